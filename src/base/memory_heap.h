@@ -1,0 +1,77 @@
+// The game's own first-fit heap over a few large, lazily committed arenas.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+struct tHeapStatistics {
+    int32_t maxAllocated = 0;
+    int32_t allocated = 0;
+    int32_t maxBlocks = 0;
+    int32_t blocks = 0;
+    int32_t largestBlock = 0;
+    int32_t smallestBlock = 2147483647;
+    int32_t committed[8] = {};
+};
+
+class cMemoryHeap {
+public:
+    // Blocks are aligned for any type on a 64-bit machine; each block is
+    // preceded by a header of this size. A free remainder is split off only when
+    // it leaves at least kMinSplitRemainder bytes after its own header.
+    static constexpr int32_t kAlign = 16;
+    static constexpr int32_t kHeaderSize = 32;
+    static constexpr int32_t kMinSplitRemainder = 1024;
+    static constexpr int kMaxArenas = 8;
+
+    cMemoryHeap();
+    ~cMemoryHeap();
+    cMemoryHeap(const cMemoryHeap&) = delete;
+    cMemoryHeap& operator=(const cMemoryHeap&) = delete;
+
+    int init(int count, const int32_t* sizesKb);
+    void* alloc(int32_t bytes);
+    void free(void* block);
+    void releaseAll();
+    void setWorkingSet(uint32_t minimum, uint32_t maximum);
+
+    const tHeapStatistics& statistics() const { return stats_; }
+    // The seven statistics lines of the shutdown, in order.
+    void writeStatistics(void (*writeLine)(const char* line)) const;
+    uint64_t physicalMemory() const { return physicalMemory_; }
+
+private:
+    struct Block;
+    struct Arena {
+        int32_t size = 0;
+        Block* memory = nullptr;
+    };
+    void count(int32_t bytes);
+    Block* takeFrom(Block* block, int32_t aligned);
+    Block* commitArena(int index, int32_t aligned);
+
+    Arena arenas_[kMaxArenas];
+    int arenaCount_ = 0;
+    tHeapStatistics stats_;
+    uint64_t physicalMemory_ = 0;
+};
+
+extern cMemoryHeap memoryHeap;
+
+// Allocation of the process's objects from the heap: construct in place,
+// null when the heap is full.
+template <class T, class... Args>
+T* heapNew(Args&&... args) {
+    void* p = memoryHeap.alloc(static_cast<int32_t>(sizeof(T)));
+    return p ? new (p) T(std::forward<Args>(args)...) : nullptr;
+}
+
+template <class T>
+void heapDelete(T*& object) {
+    if (object) {
+        object->~T();
+        memoryHeap.free(object);
+        object = nullptr;
+    }
+}

@@ -1,0 +1,15 @@
+// The system's millisecond tick count: 32 bits, wrapping, counted from an
+// arbitrary start. Tests install a source of their own to control time.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+using TickSource = uint32_t (*)();
+
+uint32_t tickCount();
+// Replaces the tick source; nullptr restores the system clock.
+void setTickSource(TickSource source);
+void sleepMs(uint32_t ms);
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+// Files and folders. Paths use '/'. The game spells some names in another case
+// than the disk has ("SCREENSHOTS" vs "Screenshots"); resolvePath finds them.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Joins two parts with exactly one '/'.
+std::string joinPath(std::string_view a, std::string_view b);
+// For each component of `path` that does not exist as spelled, uses an entry of
+// its folder whose name differs only in ASCII letter case. Components that
+// match nothing are kept as given, so the result also serves for creating.
+std::string resolvePath(const std::string& path);
+// True for a single plain file or folder name from outside input: not empty,
+// no '/', '\\' or NUL, not "." or "..". Only such names may join a path.
+bool isPlainName(std::string_view name);
+
+// fopen on the resolved path.
+std::FILE* openFile(const std::string& path, const char* mode);
+bool fileExists(const std::string& path);
+bool directoryExists(const std::string& path);
+// Creates one folder; true when it was created.
+bool createDirectory(const std::string& path);
+bool setCurrentDirectory(const std::string& path);
+std::string currentDirectory();
+bool removeFile(const std::string& path);
+bool removeDirectory(const std::string& path);
+
+struct DirEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+// The entries of a folder other than "." and "..", in the order the system lists them.
+std::vector<DirEntry> listDirectory(const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+// The settings store that stands in for the system registry: one small text
+// file with a section per key, holding string and 32-bit values. Keys live in
+// two scopes (machine and user). Opening a key that does not exist fails, so
+// callers can tell a missing key from a missing value.
+//
+// The file is VESKARN_REGISTRY when set, else veskarn/registry.ini in the
+// user's XDG config folder ($XDG_CONFIG_HOME, else ~/.config).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace plat {
+
+enum class SettingsScope { Machine, User };
+
+std::string settingsFilePath();
+
+class SettingsKey {
+public:
+    // Opens `keyPath` (e.g. "SOFTWARE\\Marvolden\\Veskarn") in the scope.
+    // With `create` a missing key is created (and the file written).
+    // False when the key is missing and not created, or the file is unusable.
+    bool open(SettingsScope scope, const std::string& keyPath, bool create);
+    void close();
+    bool isOpen() const { return open_; }
+
+    // False when the value is missing or has the other type.
+    bool readString(const std::string& name, std::string& out) const;
+    bool readDword(const std::string& name, uint32_t& out) const;
+    // Writes the value and saves the file at once. False when it cannot be saved.
+    bool writeString(const std::string& name, const std::string& value);
+    bool writeDword(const std::string& name, uint32_t value);
+
+private:
+    bool open_ = false;
+    std::string section_;
+};
+
+}  // namespace plat

@@ -1,0 +1,3 @@
+#include "world/player_table.h"
+
+cPlayerTable* players = nullptr;

@@ -1,0 +1,36 @@
+// Shared helpers of the test programs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+std::vector<uint8_t> readBytes(const std::string& path);
+void writeFile(const std::string& path, const std::string& contents);
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string output; // stdout and stderr together
+};
+// Runs a program with extra environment entries ("NAME=value") and waits for it.
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env = {});
+
+}  // namespace testsupport

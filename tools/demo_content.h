@@ -1,0 +1,11 @@
+// The content of the demo installation's data file, made by us, one function
+// per group of sections. Each adds its sections to the data file.
+#pragma once
+#include "data_file_writer.h"
+
+// "[STRING]": the game's texts, indexed as the code reads them.
+void addDemoStrings(DataFileWriter& data);
+// "[INFOTIPO]": the unit, building, site, tree and effect types of both sides.
+void addDemoTypes(DataFileWriter& data);
+// "[RESEARCH]" and "[RESEARCH_BUTTON]": the research tree over the demo types.
+void addDemoResearch(DataFileWriter& data);

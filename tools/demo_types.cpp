@@ -1,0 +1,3 @@
+#include "demo_content.h"
+
+void addDemoTypes(DataFileWriter&) {}
