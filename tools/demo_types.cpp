@@ -1,3 +1,397 @@
-#include "demo_content.h"
+// The demo installation's object types: a small but complete set of our own
+// for both sides (units, the buildings of a base, critters, resource sites,
+// trees, decorations and the effects the rules create), one line per type.
+//
+// Sprite numbers are handed out in the order the types are added below; each
+// record says where its pictures start (parts, base, building cells), so the
+// demo sprite banks follow this file. Turning parts use 9 drawn headings per
+// frame (headings 9..15 are mirrored), so their frame offsets step by 9.
+#include <cstring>
+#include <map>
 
-void addDemoTypes(DataFileWriter&) {}
+#include "demo_content.h"
+#include "type_section_writer.h"
+
+namespace {
+
+constexpr uint8_t kHuman = 0;
+constexpr uint8_t kRobot = 1;
+constexpr uint8_t kGround = TARGET_GROUND;
+constexpr uint8_t kAir = TARGET_AIR;
+constexpr uint8_t kBuild = TARGET_BUILDING;
+constexpr int kHeadings = 9;
+// Frames 0 stand, 0..3 move, 4..5 fire (the animations of unitBody).
+constexpr int kUnitFrames = 6;
+
+// Effect types this file gives pictures to, by what they are.
+constexpr uint16_t FX_BULLET_HIT = 64;      // instant hit
+constexpr uint16_t FX_SMALL_BLAST = 65;
+constexpr uint16_t FX_SHELL = 66;           // projectiles
+constexpr uint16_t FX_CANNON = 68;
+constexpr uint16_t FX_ROCKET = 70;
+constexpr uint16_t FX_LASER_HIT = 76;       // instant hit
+constexpr uint16_t FX_SIGHT = 84;           // sight marker, not drawn
+constexpr uint16_t FX_UNIT_BLAST_H = 85;    // death effects
+constexpr uint16_t FX_AIR_BLAST_H = 86;
+constexpr uint16_t FX_BUILDING_BLAST_H = 87;
+constexpr uint16_t FX_TREE_BLAST = 88;
+constexpr uint16_t FX_PLASMA = 104;         // projectiles
+constexpr uint16_t FX_BOLT = 106;
+constexpr uint16_t FX_CRITTER_DEATH = 113;
+constexpr uint16_t FX_HOLOGRAM_FADE = 122;
+constexpr uint16_t FX_UNIT_BLAST_R = 123;
+constexpr uint16_t FX_AIR_BLAST_R = 124;
+constexpr uint16_t FX_BUILDING_BLAST_R = 125;
+constexpr uint16_t FX_DEBRIS_BIG = 134;
+constexpr uint16_t FX_DEBRIS_SMALL = 135;
+constexpr uint16_t FX_SMOKE = 139;
+constexpr uint16_t FX_TOWER_BLAST_H = 142;
+constexpr uint16_t FX_TOWER_BLAST_R = 143;
+constexpr uint16_t FX_FRAGMENT = 197;       // 197..200
+
+// Hands out sprite numbers in the order the types are built.
+class cSpriteCounter {
+public:
+    uint16_t take(int count) {
+        const uint16_t first = next_;
+        next_ = uint16_t(next_ + count);
+        return first;
+    }
+
+private:
+    uint16_t next_ = 1;
+};
+
+cSpriteCounter sprites;
+
+// A type under construction, with the setters the table below reads well with.
+class cType {
+public:
+    cType(const char* name, uint8_t kind) : t_(makeTypeRecord()) {
+        std::strncpy(t_.name, name, sizeof t_.name - 1);
+        t_.kind = kind;
+        t_.shadeLevels = kind == TYPEKIND_OTHER ? 2 : 0;
+    }
+    const tTypeInfo& record() const { return t_; }
+    const std::vector<uint8_t>& shape() const { return shape_; }
+
+    cType& side(uint8_t s) { t_.side = s; return *this; }
+    cType& hp(uint16_t v) { t_.maxHp = v; return *this; }
+    cType& cost(uint16_t price, uint16_t turns) { t_.price = price; t_.buildTime = turns; return *this; }
+    cType& sight(uint8_t v) { t_.sight = v; return *this; }
+    cType& armour(uint8_t v) { t_.armour = v; return *this; }
+    cType& u8(size_t offset, uint8_t v) { t_.setU8At(offset, v); return *this; }
+    cType& u16(size_t offset, uint16_t v) { t_.setU16At(offset, v); return *this; }
+    cType& u32(size_t offset, uint32_t v) { t_.setU32At(offset, v); return *this; }
+    cType& minimap(uint8_t mode, uint16_t colour) { t_.minimapMode = mode; t_.minimapValue = colour; return *this; }
+
+    // Animations 0..7: each sequence ends in its ANIM_* control byte.
+    cType& anims(std::initializer_list<std::initializer_list<uint8_t>> list) {
+        size_t at = 0;
+        size_t n = 0;
+        for (const auto& seq : list) {
+            if (n == sizeof t_.animStart || at + seq.size() > sizeof t_.animSteps) break;
+            t_.animStart[n++] = uint8_t(at);
+            for (uint8_t b : seq) t_.animSteps[at++] = b;
+        }
+        return *this;
+    }
+
+    // A unit picture of w x h pixels standing on its cell, drawn as a turning
+    // body and optionally a turning turret that aims the weapons.
+    cType& unitBody(uint8_t w, uint8_t h, bool turret, uint8_t speedLevel, uint8_t speedClass, bool air = false) {
+        t_.ground = air ? 0 : 1;
+        t_.speedLevel = speedLevel;
+        t_.speedClass = speedClass;
+        t_.picWidth = w;
+        t_.picHeight = h;
+        t_.originX = int16_t((48 - w) / 2);
+        t_.originY = int16_t(24 - h);
+        t_.partCount = turret ? 2 : 1;
+        t_.mainPart = 0;
+        for (int p = 0; p < t_.partCount; ++p) {
+            t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * kUnitFrames),
+                           uint16_t(PARTF_TURNS | PARTF_VISIBLE | 1 << PARTF_TURN_DELAY_SHIFT)};
+            t_.idleAnim[p] = 0;
+        }
+        t_.hasBase = 1;
+        t_.baseSprite = sprites.take(kHeadings);
+        t_.baseFlags = 1;
+        t_.createFlags = 4;
+        t_.baseY = int16_t(h - 8);
+        t_.barClass = 0;
+        t_.barX = int16_t(w / 2 - 12);
+        t_.barY = -4;
+        t_.firePointX = t_.aimPointX = uint16_t(w / 2);
+        t_.firePointY = t_.aimPointY = uint16_t(h / 2);
+        t_.minimapMode = 1;
+        shape_ = rectClickShape(w, h);
+        return anims({{0, ANIM_HOLD}, {0, 9, 18, 27, ANIM_LOOP}, {36, 45, ANIM_END}});
+    }
+
+    cType& weapon(int w, uint16_t fx, uint16_t damage, uint8_t targets, uint8_t range, uint8_t reload) {
+        t_.weaponFx[w] = fx;
+        t_.weaponDamage[w] = damage;
+        t_.weaponMask[w] = targets;
+        t_.reloadDelay[w] = reload;
+        t_.aimPart[w] = uint8_t(t_.partCount - 1);
+        t_.fireAnim[w][t_.partCount - 1] = 2;  // animation 2 of units and turrets fires
+        if (range > t_.range) t_.range = range;
+        return *this;
+    }
+    cType& minRange(uint8_t v) { t_.minRange = v; return *this; }
+
+    // A building of cols x rows cells (at most 3 x 4) anchored on its
+    // top-left-middle cell; dropOff marks the cell below the middle column as
+    // the entrance for gatherers.
+    cType& building(int cols, int rows, bool dropOff, uint16_t production, uint16_t demand,
+                    bool cellPictures = true) {
+        t_.kind = TYPEKIND_BUILDING;
+        t_.ground = 1;
+        t_.powerProduction = production;
+        t_.powerDemand = demand;
+        const int k0 = 3 - (cols - 1) / 2;
+        const int i0 = 4 - (rows - 1) / 2;
+        for (int k = k0; k < k0 + cols; ++k)
+            for (int i = i0; i < i0 + rows; ++i) t_.footprint[k][i] = 1;
+        if (dropOff && i0 + rows <= 7) t_.footprint[3][i0 + rows] = 3;
+        t_.exitX = 0;
+        t_.exitY = int16_t(i0 + rows - 4 + 1);
+        t_.picWidth = uint8_t(cols * 48);
+        t_.picHeight = uint8_t(rows * 24 + 24);
+        t_.originX = int16_t((k0 - 3) * 48);
+        t_.originY = int16_t((i0 - 4) * 24 - 24);
+        // Ten visual stages (construction, finished = 7, damage), one picture
+        // per covered cell each, with shadows of the same shape.
+        const int cells = cols * rows;
+        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellPieces[p].sprite = sprites.take(cells);
+        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellShadows[p].sprite = sprites.take(cells);
+        // An animated light on the roof.
+        t_.partCount = 1;
+        t_.mainPart = kNoPart;
+        t_.parts[0] = {0, int16_t(cols * 24 - 8), 4, 16, 16, sprites.take(4), PARTF_VISIBLE};
+        t_.idleAnim[0] = 0;
+        t_.barClass = 1;
+        t_.barX = int16_t(cols * 24 - 18);
+        t_.barY = 0;
+        t_.aimPointX = uint16_t(cols * 24);
+        t_.aimPointY = uint16_t(rows * 12 + 24);
+        t_.smokeFx = FX_SMOKE;
+        t_.smokeTimer = 10;
+        t_.minimapMode = 2;
+        shape_ = rectClickShape(t_.picWidth, t_.picHeight);
+        // Animation 2 fires a turret, as on units.
+        return anims({{0, 1, 2, 3, ANIM_LOOP}, {0, ANIM_HOLD}, {9, 18, ANIM_END}});
+    }
+
+    // The resource site's four pictures, none shown until creation picks one.
+    cType& sitePictures() {
+        t_.partCount = 4;
+        t_.barClass = 255;
+        t_.smokeFx = 0;
+        for (int p = 0; p < 4; ++p) t_.parts[p] = {0, 0, 0, 48, 24, sprites.take(1), 0};
+        return *this;
+    }
+
+    // A defence building's turning gun on top of its roof.
+    cType& turret() {
+        t_.partCount = 2;
+        t_.parts[1] = {0, 8, -8, 32, 32, sprites.take(kHeadings * 3),
+                       uint16_t(PARTF_TURNS | PARTF_VISIBLE | 1 << PARTF_TURN_DELAY_SHIFT)};
+        t_.idleAnim[1] = kNoAnim;
+        t_.firePointX = 24;
+        t_.firePointY = 8;
+        return *this;
+    }
+
+    // Trees, decorations and effects: one part of `frames` pictures.
+    cType& picture(uint8_t w, uint8_t h, int frames, bool turns, bool visible) {
+        t_.picWidth = w;
+        t_.picHeight = h;
+        t_.originX = int16_t((48 - w) / 2);
+        t_.originY = int16_t((24 - h) / 2);
+        t_.partCount = 1;
+        uint16_t flags = uint16_t((turns ? PARTF_TURNS : 0) | (visible ? PARTF_VISIBLE : 8 << PARTF_LEVEL_SHIFT));
+        t_.parts[0] = {0, 0, 0, w, h, sprites.take(frames * (turns ? kHeadings : 1)), flags};
+        t_.idleAnim[0] = 0;
+        return *this;
+    }
+    // Trees and decorations cover their own cell.
+    cType& standsOnCell() { t_.footprint[3][4] = 1; return *this; }
+    cType& decoration(uint8_t kind) { t_.decorationKind = kind; return *this; }
+    cType& fx(uint8_t layer, uint8_t duration) { t_.fxLayer = layer; t_.fxDuration = duration; return *this; }
+    cType& flight(uint8_t speed, uint8_t time) {
+        t_.fxSpeed = speed;
+        t_.lineSpeed = speed;
+        t_.fxFlightTime = time;
+        return *this;
+    }
+private:
+    tTypeInfo t_;
+    std::vector<uint8_t> shape_;
+};
+
+// Adds types to the section, with one frame-table row per building shape.
+class cDemoTypes {
+public:
+    explicit cDemoTypes(TypeSectionWriter& writer) : w_(writer) {}
+
+    void add(int32_t id, const cType& type) {
+        tTypeInfo t = type.record();
+        if (t.kind == TYPEKIND_BUILDING && t.cellPieces[0].sprite != kNoneWord) {
+            const int32_t row = frameRowFor(t);
+            for (int p = 0; p < kTypeCellPieces; ++p) {
+                if (t.cellPieces[p].sprite != kNoneWord) t.cellPieces[p].frameRow = uint16_t(row);
+                if (t.cellShadows[p].sprite != kNoneWord) t.cellShadows[p].frameRow = uint16_t(row);
+            }
+        }
+        const bool clickable = t.kind == TYPEKIND_UNIT || t.kind == TYPEKIND_BUILDING;
+        w_.add(id, t, clickable ? type.shape() : std::vector<uint8_t>{});
+    }
+
+private:
+    // The frame offsets of a footprint: covered cells numbered column by
+    // column, 255 (not drawn) elsewhere. Buildings of one shape share a row.
+    int32_t frameRowFor(const tTypeInfo& t) {
+        tTypeFrameRow row;
+        row.fill(255);
+        uint8_t n = 0;
+        for (int k = 0; k < kFootprintColumns; ++k)
+            for (int i = 0; i < kFootprintRows; ++i)
+                if (t.footprint[k][i] == 1) row[size_t(k * kFootprintRows + i)] = n++;
+        auto found = rows_.find(row);
+        if (found != rows_.end()) return found->second;
+        const int32_t index = w_.addFrameRow(row);
+        rows_.emplace(row, index);
+        return index;
+    }
+
+    TypeSectionWriter& w_;
+    std::map<tTypeFrameRow, int32_t> rows_;
+};
+
+void addUnits(cDemoTypes& d) {
+    // Human side.                                       w   h turret spd cls
+    d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).unitBody(32, 32, false, 5, 0).u16(607, 5));
+    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100));
+    d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
+    d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).unitBody(32, 32, false, 4, 0).weapon(0, FX_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
+    d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
+    d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40));
+    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_CANNON, 35, kGround | kBuild, 5, 18));
+    d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).unitBody(32, 24, false, 8, 0).weapon(0, FX_BULLET_HIT, 12, kGround, 1, 12).u16(607, 5));
+
+    // Robot side.
+    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).unitBody(40, 32, false, 5, 0).u16(607, 5).u32(609, 1 << 14));
+    d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).unitBody(40, 32, false, 6, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
+    d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14));
+    d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
+    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14));
+    d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).unitBody(48, 40, false, 6, 1).u16(607, 10).u16(613, 40).u16(617, 40).u32(609, 1 << 14));
+    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).unitBody(40, 36, false, 5, 0).weapon(0, FX_PLASMA, 35, kGround | kAir | kBuild, 6, 22).u16(607, 10).u32(609, 1 << 14));
+    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).unitBody(48, 40, false, 6, 1).weapon(0, FX_LASER_HIT, 25, kGround | kBuild, 1, 14));
+}
+
+void addBuildings(cDemoTypes& d) {
+    // Human side.                                                                      cols rows drop prod dem
+    d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3));
+    d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500));
+    d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 450));
+    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350));
+    d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
+    d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
+    d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_SHELL, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
+    d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350));
+    d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250));
+    d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
+
+    // Robot side: buildings stay out of power networks and build themselves.
+    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900));
+    d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500));
+    d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500));
+    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350));
+    d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
+    d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
+    d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PLASMA, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
+    d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350));
+    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400));
+    d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250));
+}
+
+void addScenery(cDemoTypes& d) {
+    const uint16_t green = 0x03E0, darkGreen = 0x0220, grey = 0x8410, gold = 0xFEA0;
+    // Living trees burn down into one of the two dead trees.
+    const char* trees[] = {"Pine", "Oak", "Birch", "Bush"};
+    for (int i = 0; i < 4; ++i)
+        d.add(224 + i, cType(trees[i], TYPEKIND_OTHER).hp(200).picture(48, 64, 3, false, true).standsOnCell().anims({{0, 1, 2, 1, ANIM_LOOP}}).minimap(3, i < 2 ? darkGreen : green).u16(879, 60).u16(881, 244).u16(883, 245).u8(889, 2));
+    d.add(244, cType("Dead Tree", TYPEKIND_OTHER).hp(60).picture(48, 64, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).minimap(3, grey).u16(879, 60));
+    d.add(245, cType("Stump", TYPEKIND_OTHER).hp(60).picture(48, 32, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).minimap(3, grey).u16(879, 60));
+
+    // Resources: the bare site shows one of its four pictures by its richness;
+    // the scrap heap holds 10 units of resource per hit point.
+    d.add(255, cType("Resource Site", TYPEKIND_BUILDING).hp(1).building(1, 1, false, 0, 0, false).sitePictures().minimap(4, gold));
+    d.add(256, cType("Scrap Heap", TYPEKIND_BUILDING).hp(2000).building(1, 1, false, 0, 0).minimap(4, grey).u32(885, 10));
+
+    // Decorations: a rock, and fuel barrels that explode into a fire blast.
+    d.add(257, cType("Rock", TYPEKIND_OTHER).hp(5000).picture(48, 32, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).decoration(0).minimap(3, grey));
+    d.add(258, cType("Fuel Barrels", TYPEKIND_OTHER).hp(80).picture(32, 32, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).decoration(1).u16(880, FX_TREE_BLAST).u16(882, FX_DEBRIS_SMALL).u16(884, 60).u8(886, 2));
+}
+
+void addEffects(cDemoTypes& d) {
+    auto blast = [](const char* name, uint8_t size, int frames) {
+        cType t(name, TYPEKIND_OTHER);
+        t.picture(size, size, frames, false, true).fx(2, uint8_t(frames));
+        return t;
+    };
+    auto shot = [](const char* name, uint8_t speed, uint8_t flight) {
+        cType t(name, TYPEKIND_OTHER);
+        t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}});
+        return t;
+    };
+    auto hidden = [](const char* name, uint8_t duration) {
+        cType t(name, TYPEKIND_OTHER);
+        t.picture(1, 1, 1, false, false).fx(2, duration).anims({{0, ANIM_HOLD}});
+        return t;
+    };
+    const std::initializer_list<uint8_t> burst6 = {0, 1, 2, 3, 4, 5, ANIM_END};
+    const std::initializer_list<uint8_t> burst8 = {0, 1, 2, 3, 4, 5, 6, 7, ANIM_END};
+
+    d.add(FX_BULLET_HIT, hidden("Bullet Hit", 1));
+    d.add(FX_LASER_HIT, hidden("Laser Hit", 1));
+    d.add(FX_SIGHT, hidden("Sight Marker", 15));
+    d.add(FX_SMALL_BLAST, blast("Small Blast", 32, 6).anims({burst6}));
+    d.add(FX_SHELL, shot("Shell", 12, 12));
+    d.add(FX_CANNON, shot("Cannon Round", 14, 10));
+    d.add(FX_ROCKET, shot("Rocket", 10, 16));
+    d.add(FX_PLASMA, shot("Plasma Ball", 10, 14));
+    d.add(FX_BOLT, shot("Bolt", 14, 10));
+    d.add(FX_UNIT_BLAST_H, blast("Vehicle Blast", 48, 8).anims({burst8}));
+    d.add(FX_AIR_BLAST_H, blast("Air Blast", 64, 8).anims({burst8}).fx(8, 8));
+    d.add(FX_BUILDING_BLAST_H, blast("Building Blast", 96, 8).anims({burst8}));
+    d.add(FX_TREE_BLAST, blast("Fire Blast", 64, 8).anims({burst8}));
+    d.add(FX_CRITTER_DEATH, blast("Critter Death", 48, 6).anims({burst6}));
+    d.add(FX_HOLOGRAM_FADE, blast("Hologram Fade", 48, 6).anims({burst6}));
+    d.add(FX_UNIT_BLAST_R, blast("Robot Blast", 48, 8).anims({burst8}));
+    d.add(FX_AIR_BLAST_R, blast("Robot Air Blast", 64, 8).anims({burst8}).fx(8, 8));
+    d.add(FX_BUILDING_BLAST_R, blast("Robot Building Blast", 96, 8).anims({burst8}));
+    d.add(FX_TOWER_BLAST_H, blast("Tower Blast", 64, 8).anims({burst8}));
+    d.add(FX_TOWER_BLAST_R, blast("Turret Blast", 64, 8).anims({burst8}));
+    d.add(FX_DEBRIS_BIG, blast("Debris", 64, 6).anims({burst6}).fx(2, 12));
+    d.add(FX_DEBRIS_SMALL, blast("Small Debris", 32, 6).anims({burst6}).fx(2, 8));
+    d.add(FX_SMOKE, blast("Smoke", 32, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}).fx(8, 30));
+    for (int i = 0; i < 4; ++i)
+        d.add(FX_FRAGMENT + i, blast("Fragment", 16, 4).anims({{0, 1, 2, 3, ANIM_END}}).fx(2, 6));
+}
+
+}  // namespace
+
+void addDemoTypes(DataFileWriter& data) {
+    sprites = cSpriteCounter();
+    TypeSectionWriter writer;
+    cDemoTypes demo(writer);
+    addUnits(demo);
+    addBuildings(demo);
+    addScenery(demo);
+    addEffects(demo);
+    data.addSection("[INFOTIPO]", writer.build());
+}

@@ -1,1 +1,4 @@
-int main() { return 0; }
+// The program; the libraries hold all of it.
+#include "app/application.h"
+
+int main() { return veskarnMain(); }

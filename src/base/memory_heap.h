@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -30,8 +31,14 @@ public:
     cMemoryHeap(const cMemoryHeap&) = delete;
     cMemoryHeap& operator=(const cMemoryHeap&) = delete;
 
+    // Releases every arena and takes up to kMaxArenas sizes in KB (1..2097151;
+    // other sizes give an arena that never commits); returns 1.
     int init(int count, const int32_t* sizesKb);
+    // A block of at least `bytes` bytes, aligned to kAlign, or null when no
+    // arena can hold it or the size is negative. A request of 0 gets kAlign bytes.
     void* alloc(int32_t bytes);
+    // Releases a block. Null, a block that is already free and a pointer that
+    // lies in no committed arena are ignored.
     void free(void* block);
     void releaseAll();
     void setWorkingSet(uint32_t minimum, uint32_t maximum);
@@ -50,7 +57,12 @@ private:
     void count(int32_t bytes);
     Block* takeFrom(Block* block, int32_t aligned);
     Block* commitArena(int index, int32_t aligned);
+    void releaseArenas();
+    bool holds(const Block* block) const;
 
+    // The front end's game-room join thread allocates and frees too; the lock
+    // keeps the chains whole. Allocation is rare, so the cost is not felt.
+    mutable std::mutex lock_;
     Arena arenas_[kMaxArenas];
     int arenaCount_ = 0;
     tHeapStatistics stats_;

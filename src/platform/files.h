@@ -25,6 +25,10 @@ bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 // Creates one folder; true when it was created.
 bool createDirectory(const std::string& path);
+// Creates the folder and every missing folder above it; true when it exists afterwards.
+bool createDirectories(const std::string& path);
+// The folder part of a path ("a/b/c" -> "a/b", "c" -> "", "/c" -> "/").
+std::string parentPath(const std::string& path);
 bool setCurrentDirectory(const std::string& path);
 std::string currentDirectory();
 bool removeFile(const std::string& path);

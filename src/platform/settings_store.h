@@ -4,7 +4,13 @@
 // callers can tell a missing key from a missing value.
 //
 // The file is VESKARN_REGISTRY when set, else veskarn/registry.ini in the
-// user's XDG config folder ($XDG_CONFIG_HOME, else ~/.config).
+// user's XDG config folder ($XDG_CONFIG_HOME, else ~/.config). It reads like a
+// registry export:
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Marvolden\Veskarn]
+//   "pathApp"="/opt/veskarn"
+//   "AppLanguage"=dword:00000002
+// Strings are raw bytes (game texts are Latin-1) with \\, \" and \xHH for
+// bytes below 0x20. Lines that fit neither form are ignored and kept.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -33,6 +39,9 @@ public:
     bool writeDword(const std::string& name, uint32_t value);
 
 private:
+    // Replaces or adds the value's line in this key's section and saves.
+    bool writeLine(const std::string& name, const std::string& line);
+
     bool open_ = false;
     std::string section_;
 };

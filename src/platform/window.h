@@ -16,7 +16,7 @@ enum MessageKind : uint32_t {
     MSG_CLOSE,         // a request to close (window manager, Alt+F4)
     MSG_ERASEBKGND,
     MSG_ACTIVATEAPP,   // wParam 1 = activated, 0 = deactivated
-    MSG_KEYDOWN,       // wParam virtual key (VK_*), lParam bits 16..23 scan code
+    MSG_KEYDOWN,       // wParam virtual key (VK_*), lParam key data (see KEYDATA_*)
     MSG_CHAR,          // wParam one Latin-1 character
     MSG_SYSCOMMAND,    // wParam SC_* command
     MSG_TIMER,         // wParam timer id
@@ -25,6 +25,72 @@ enum MessageKind : uint32_t {
 };
 
 constexpr uint32_t SC_SCREENSAVE = 0xF140;
+
+// Virtual key codes of MSG_KEYDOWN, numbered as the system the game was
+// written for numbers them. Letters and digits are their upper-case ASCII
+// codes ('A'..'Z', '0'..'9').
+enum VirtualKey : uint32_t {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,  // Alt
+    VK_PAUSE = 0x13,
+    VK_CAPITAL = 0x14,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,  // Page Up
+    VK_NEXT = 0x22,   // Page Down
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_SNAPSHOT = 0x2C,  // Print Screen
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_LWIN = 0x5B,
+    VK_RWIN = 0x5C,
+    VK_APPS = 0x5D,
+    VK_NUMPAD0 = 0x60,  // .. VK_NUMPAD9 = 0x69
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
+    VK_F1 = 0x70,  // .. VK_F12 = 0x7B
+    VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+    VK_NUMLOCK = 0x90,
+    VK_SCROLL = 0x91,
+    VK_LSHIFT = 0xA0,
+    VK_RSHIFT = 0xA1,
+    VK_LCONTROL = 0xA2,
+    VK_RCONTROL = 0xA3,
+    VK_LMENU = 0xA4,
+    VK_RMENU = 0xA5,
+    VK_OEM_1 = 0xBA,       // ;
+    VK_OEM_PLUS = 0xBB,    // =
+    VK_OEM_COMMA = 0xBC,
+    VK_OEM_MINUS = 0xBD,
+    VK_OEM_PERIOD = 0xBE,
+    VK_OEM_2 = 0xBF,       // /
+    VK_OEM_3 = 0xC0,       // `
+    VK_OEM_4 = 0xDB,       // [
+    VK_OEM_5 = 0xDC,       // backslash
+    VK_OEM_6 = 0xDD,       // ]
+    VK_OEM_7 = 0xDE,       // '
+    VK_OEM_102 = 0xE2,     // the extra key left of Z on international keyboards
+};
+
+// MSG_KEYDOWN's lParam, laid out as the system's: repeat count 1 in bits 0..15,
+// the scan code (DIK_*, see key_codes.h) in bits 16..23, bit 24 for the keys
+// whose scan code has bit 7 set (the extended keys), bit 30 when the key was
+// already down (auto-repeat).
+constexpr intptr_t KEYDATA_EXTENDED = intptr_t(1) << 24;
+constexpr intptr_t KEYDATA_REPEAT = intptr_t(1) << 30;
+inline uint8_t scanCodeOf(intptr_t keyData) { return static_cast<uint8_t>((keyData >> 16) & 0xFF); }
 
 struct Message {
     uint32_t kind = MSG_NONE;
@@ -36,13 +102,16 @@ using WindowProc = intptr_t (*)(const Message&);
 
 // Starts SDL's video and event subsystems. Falls back to the dummy video
 // driver when no display can be opened. False only when SDL cannot start.
+// SDL's signal handlers stay off: Ctrl+C ends the process as usual.
 bool initVideo();
 // True while the dummy (headless) video driver is in use.
 bool isHeadless();
 void quitVideo();
 
-// Creates the single full-screen window; the screen saver is disabled while it
-// exists. False when the window cannot be created.
+// Creates the single full-screen window (a plain 640x480 one when headless);
+// the screen saver is disabled while it exists. MSG_ACTIVATEAPP 1 follows once
+// the window has the focus (at once when headless). False when the window
+// cannot be created or one exists already.
 bool createWindow(const char* title, WindowProc proc);
 // Destroys the window; MSG_DESTROY then reaches the procedure.
 void destroyWindow();
@@ -51,9 +120,18 @@ void setFocus();
 int screenWidth();
 int screenHeight();
 
-// Message queue. peekMessage looks without removing; getMessage removes the
-// first waiting message (false when none waits). Messages come in order:
-// posted messages, translated SDL events, then due timers.
+// Message queue: one FIFO of posted messages, translated SDL events and due
+// timers, in the order they arrived. peekMessage first translates the SDL
+// events that wait and queues the timers that are due (getMessage does so only
+// when nothing waits), then looks without removing; getMessage removes the
+// first waiting message (false when none waits; MSG_QUIT is returned like any
+// other message). postMessage may be called from any thread.
+// Translation: focus gained/lost -> MSG_ACTIVATEAPP, window close and SDL_QUIT
+// -> MSG_CLOSE, exposure -> MSG_PAINT, key down -> MSG_KEYDOWN (keys without a
+// game code are dropped), and, as the system's key translation does, Enter,
+// Backspace, Escape and Tab also -> MSG_CHAR 13, 8, 27, 9. Typed text -> one
+// MSG_CHAR per character; characters beyond Latin-1 are dropped. Nothing is
+// translated while no window exists.
 bool peekMessage(Message& out);
 bool getMessage(Message& out);
 // Hands a message to the window procedure and returns its result.
@@ -65,11 +143,14 @@ void postQuitMessage(int code);
 intptr_t defaultWindowProc(const Message& msg);
 
 // Window timers: MSG_TIMER with the id every period, measured on tickCount().
-// Returns the id, 0 when no window exists.
+// At most one MSG_TIMER of a timer waits in the queue at a time. Setting an id
+// again restarts it. Returns the id; 0 when no window exists or the id is 0.
+// Destroying the window ends its timers.
 uint32_t setTimer(uint32_t id, uint32_t periodMs);
 void killTimer(uint32_t id);
 
-// The system cursor.
+// The system cursor, in screen coordinates. Headless runs have no mouse: the
+// position is a virtual one that getCursorPos gives back as setCursorPos left it.
 void showCursor(bool shown);
 void getCursorPos(int& x, int& y);
 void setCursorPos(int x, int y);

@@ -1,0 +1,396 @@
+// Start-up and run loop of the process. The start-up builds every
+// process-wide service in a fixed order and logs each step; a step that fails
+// ends the process through the error reporter (or, before it exists, with a
+// message box and a quiet return).
+#include "app/application.h"
+
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "app/configuration.h"
+#include "app/load_lib.h"
+#include "base/app_state.h"
+#include "base/block_list.h"
+#include "base/const_table.h"
+#include "base/error_reporter.h"
+#include "base/load_text.h"
+#include "base/log_file.h"
+#include "base/memory_heap.h"
+#include "base/pump_messages.h"
+#include "base/random.h"
+#include "base/string_table.h"
+#include "base/timer_lib.h"
+#include "battle/battle.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "engine/paf_lib.h"
+#include "engine/sound_lib.h"
+#include "engine/sound_manager.h"
+#include "engine/tooltip_lib.h"
+#include "frontend/menu.h"
+#include "net/communication_lib.h"
+#include "net/cryptography_lib.h"
+#include "net/protocol.h"
+#include "net/ravix_client_lib.h"
+#include "net/socket_lib.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "save/save_control.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+
+namespace {
+
+// Every copy of the game must present the same identifier to find each
+// other's sessions; the value itself means nothing.
+constexpr uint8_t kDirectPlayAppId[16] = {0x56, 0x45, 0x53, 0x4B, 0x41, 0x52, 0x4E, 0x00,
+                                          0x9C, 0x3E, 0x41, 0xD2, 0x8B, 0x17, 0x60, 0x2F};
+
+constexpr int32_t kHeapArenasKb[] = {24576, 4096, 4096, 4096, 24576};
+constexpr uint32_t kMegabyte = 1024 * 1024;
+constexpr uint32_t kWindowSettleMs = 1000;
+constexpr int32_t kTicksPerSecond = 120;
+constexpr uint16_t kColourKey = 0xF81F;  // magenta in RGB 565
+constexpr uint32_t kWatchdogTimer = 666;
+constexpr uint32_t kWatchdogPeriodMs = 30000;
+
+// Indexes of the texts in "[STRING]" that the start-up shows.
+enum : int {
+    STR_NO_MEMORY = 0,
+    STR_NO_GRAPHICS = 1,
+    STR_NO_INPUT = 2,
+    STR_NO_TIMER = 4,
+    STR_NO_SOUND_MANAGER = 5,
+    STR_NO_COMMUNICATION = 7,
+    STR_NO_PAF = 8,
+    STR_NO_PROTOCOL = 10,
+    STR_NO_CRYPTOGRAPHY = 12,
+    STR_NO_DISPLAY_MODE = 14,
+    STR_NO_RESEARCH = 31,
+    STR_NO_CAMPAIGNS = 546,
+};
+
+[[noreturn]] void fatalString(int index) { errorReporter->fatal((*strings)[index]); }
+
+void showStartupFailure(int textId) {
+    plat::messageBox(loadText(TEXT_ERROR_CAPTION), loadText(textId));
+}
+
+// A start-up that ends before the error reporter exists: whatever was built
+// is taken down again so that the player's desktop (and, in tests, the
+// process) is left as it was.
+void abandonStartup(int textId) {
+    releaseProcessServices();
+    delete logFile;
+    logFile = nullptr;
+    memoryHeap.releaseAll();
+    plat::showCursor(true);
+    systemCursorShown = 1;
+    showStartupFailure(textId);
+    closeMainWindow();
+    plat::releaseSingleInstance();
+}
+
+void resetProcessGlobals() {
+    resetAppState();
+    setTextLanguage(&appState.appLanguage);
+    std::memset(pathApp, 0, sizeof pathApp);
+    std::memset(pathCdVideo, 0, sizeof pathCdVideo);
+    dataFilePath.clear();
+    musicFilePath.clear();
+    appActive = 0;
+    primaryLockable = 0;
+    allowClose = 0;
+    systemCursorShown = 1;
+    cursorNudgeLeft = 0;
+    watchdogTimerId = 0;
+    readOnlineHostName();
+}
+
+void prepareFolders() {
+    allowClose = 0;
+    systemCursorShown = 1;
+    const std::string screenshots = plat::joinPath(pathApp, "Screenshots");
+    if (!plat::setCurrentDirectory(screenshots)) createDirectory(screenshots);
+    plat::setCurrentDirectory(pathApp);
+}
+
+bool createMainWindow() {
+    if (!plat::initVideo()) return false;
+    if (!plat::createWindow("Veskarn", windowProc)) return false;
+    plat::setFocus();
+    // A real display needs a moment to switch before the game draws on it.
+    if (!plat::isHeadless()) plat::sleepMs(kWindowSettleMs);
+    plat::showCursor(false);
+    systemCursorShown = 0;
+    return true;
+}
+
+void startHeap() {
+    memoryHeap.init(static_cast<int>(std::size(kHeapArenasKb)), kHeapArenasKb);
+    memoryHeap.setWorkingSet(16 * kMegabyte, 24 * kMegabyte);
+}
+
+void createSingletons() {
+    graphicsLib = heapNew<cGraphicsLib>();
+    inputLib = heapNew<cInputLib>();
+    soundLib = heapNew<cSoundLib>();
+    soundManager = heapNew<cSoundManager>();
+    fontLib = heapNew<cFontLib>();
+    hotspotLib = heapNew<cHotspotLib>();
+    timerLib = heapNew<cTimerLib>();
+    tooltipLib = heapNew<cTooltipLib>();
+    pafLib = heapNew<cPafLib>();
+    communicationLib = heapNew<cCommunicationLib>();
+    protocol = heapNew<cProtocol>();
+    cryptographyLib = heapNew<cCryptographyLib>();
+    ravixClientLib = heapNew<cRavixClientLib>();
+    players = heapNew<cPlayerTable>();
+    blockList = heapNew<cBlockList>();
+    rnd = heapNew<cRandom>();
+    constants = heapNew<cConstTable>();
+    socketLib = new (std::nothrow) cSocketLib;
+    strings = heapNew<cStringTable>();
+    errorReporter = heapNew<cErrorReporter>();
+}
+
+void bindErrorReporter() {
+    tFatalHooks hooks;
+    hooks.closeCommunication = [] { if (communicationLib) communicationLib->close(); };
+    hooks.shutdownSound = [] { if (soundLib) soundLib->shutdown(); };
+    hooks.releaseInput = [] { if (inputLib) inputLib->release(); };
+    hooks.releaseGraphics = [] { if (graphicsLib) graphicsLib->release(); };
+    hooks.resetTimer = [] { if (timerLib) timerLib->reset(); };
+    hooks.destroyWindow = [] { plat::destroyWindow(); };
+    errorReporter->bind(hooks);
+}
+
+bool allSingletonsExist() {
+    return graphicsLib && inputLib && soundLib && soundManager && fontLib && hotspotLib && timerLib &&
+           tooltipLib && pafLib && communicationLib && protocol && cryptographyLib && ravixClientLib &&
+           players && blockList && rnd && constants && socketLib;
+}
+
+void startOnlineClient() {
+    logFile->write("Initializing Ravix-Client library...\n");
+    tRavixStart start;
+    std::memset(&start, 0, sizeof start);
+    start.notifyMessage = static_cast<int32_t>(plat::MSG_USER);
+    std::memcpy(start.hostName, onlineHostName, sizeof start.hostName);
+    start.hostName[sizeof start.hostName - 1] = '\0';
+    start.appVersion = appState.appVersion;
+    start.one = 1;
+    if (!ravixClientLib->init(start, socketLib, cryptographyLib)) {
+        logFile->write("Ravix-Client library initialization failure\n");
+        appState.onlineAvailable = 0;
+    }
+}
+
+void startCommunication() {
+    logFile->write("Initializing communication library...\n");
+    if (!communicationLib->init(kDirectPlayAppId, ravixClientLib, 1, 16)) fatalString(STR_NO_COMMUNICATION);
+    appState.lobbyLaunched = communicationLib->lobbyLaunchInfo(appState.lobbyPlayerName, &appState.lobbyHost);
+    if (appState.lobbyLaunched) {
+        logFile->write("Lobby launch detected...\n");
+        appState.appMode = APP_MODE_MENU;  // a lobby launch skips the intro
+        appState.startScreen = 1;
+    }
+}
+
+void startDisplay() {
+    logFile->write("Initializing graphics library...\n");
+    if (!graphicsLib->init(cGraphicsLib::MODE_PRIMARY_ONLY)) fatalString(STR_NO_GRAPHICS);
+
+    logFile->write("Checking available display modes...\n");
+    if (!graphicsLib->findDisplayMode(640, 480, 16, 0)) fatalString(STR_NO_DISPLAY_MODE);
+    appState.has800x600 = graphicsLib->findDisplayMode(800, 600, 16, 1) ? 1 : 0;
+    appState.has1024x768 = graphicsLib->findDisplayMode(1024, 768, 16, 1) ? 1 : 0;
+}
+
+void setStartDisplayMode() {
+    logFile->write("Setting display mode 640x480x16...\n");
+    if (!graphicsLib->setDisplayMode(640, 480, 16)) fatalString(STR_NO_DISPLAY_MODE);
+    graphicsLib->setColourKey(kColourKey);
+
+    logFile->write("Trying to lock the primary surface...\n");
+    graphicsLib->selectScreenTarget();
+    primaryLockable = graphicsLib->lockTarget() ? 1 : 0;
+    if (!primaryLockable) logFile->write("Cannot lock the primary surface, driver update recommended\n");
+    graphicsLib->unlockTarget();
+}
+
+void startSound() {
+    logFile->write("Initializing sound library...\n");
+    const tSoundStart start = {timerLib, 22050, 16, 10, 16, 0};
+    if (!soundLib->init(start)) {
+        // No sound card: the game runs silent.
+        logFile->write("Sound card not detected...\n");
+        soundLib->shutdown();
+        heapDelete(soundLib);
+        errorReporter->hooks().shutdownSound = nullptr;
+    }
+    if (!soundManager->init(soundLib)) fatalString(STR_NO_SOUND_MANAGER);
+    soundManager->loadMusicIndex(musicFilePath, "[MUSIC]");
+}
+
+void startProtocol() {
+    logFile->write("Initializing client-server protocol...\n");
+    const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+    if (!protocol->init(communicationLib, timerLib, sizes)) fatalString(STR_NO_PROTOCOL);
+}
+
+void startGameServices() {
+    logFile->write("Initializing configuration...\n");
+    configuration = heapNew<cConfiguration>();
+    if (!configuration) fatalString(STR_NO_MEMORY);
+    if (!configuration->loadCampaigns(dataFilePath, "[CAMPAIGN]")) fatalString(STR_NO_CAMPAIGNS);
+
+    logFile->write("Initializing load library...\n");
+    loadLib = heapNew<cLoadLib>();
+    if (!loadLib) fatalString(STR_NO_MEMORY);
+
+    logFile->write("Initializing research tree...\n");
+    researchTree = heapNew<cResearchTree>();
+    if (!researchTree) fatalString(STR_NO_MEMORY);
+    if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH);
+
+    logFile->write("Initializing saveControl...\n");
+    saveControl = heapNew<cSaveControl>();
+    if (!saveControl) fatalString(STR_NO_MEMORY);
+}
+
+// Steps after the error reporter exists: every failure is fatal.
+void startLibraries() {
+    if (!checkDirectX()) errorReporter->fatal(loadText(TEXT_WRONG_DIRECTX));
+
+    logFile->write("Reading strings...\n");
+    if (!strings->load(dataFilePath, "[STRING]")) errorReporter->fatal(loadText(TEXT_NO_STRINGS));
+    if (!allSingletonsExist()) fatalString(STR_NO_MEMORY);
+
+    logFile->write("Initializing socket library...\n");
+    if (socketLib->startup() != 0) fatalString(STR_NO_COMMUNICATION);
+
+    logFile->write("Initializing cryptography library...\n");
+    if (!cryptographyLib->init("Veskarn", 0)) fatalString(STR_NO_CRYPTOGRAPHY);
+
+    startDisplay();
+    startOnlineClient();
+    startCommunication();
+    setStartDisplayMode();
+
+    // The film recorder is never on here: filmRecording is 0 after the reset
+    // and nothing before this point sets it.
+
+    logFile->write("Initializing timer library...\n");
+    if (!timerLib->init(kTicksPerSecond)) fatalString(STR_NO_TIMER);
+    timerLib->setTicks(0);
+
+    logFile->write("Initializing input library...\n");
+    if (!inputLib->init(graphicsLib, timerLib, 0)) fatalString(STR_NO_INPUT);
+    inputLib->setRepeatDelay(kTicksPerSecond / 2);
+
+    startSound();
+    startProtocol();
+
+    logFile->write("Initializing hotspot library...\n");
+    hotspotLib->init(graphicsLib, inputLib, fontLib, timerLib);
+    hotspotLib->setCaretBlink(30);
+    hotspotLib->setShortcutHold(16);
+
+    logFile->write("Initializing PAF library...\n");
+    if (!pafLib->init(graphicsLib, soundLib, timerLib)) fatalString(STR_NO_PAF);
+
+    startGameServices();
+
+    logFile->write("Initializing watchdog timer...\n");
+    watchdogTimerId = plat::setTimer(kWatchdogTimer, kWatchdogPeriodMs);
+    if (!watchdogTimerId) errorReporter->fatal(loadText(TEXT_NO_TIMER));
+}
+
+}  // namespace
+
+int checkDirectX() { return plat::windowExists() ? 1 : 0; }
+
+int veskarnMain() {
+    // A second copy, or a start-up failure already shown to the player.
+    if (!initApplication()) return 0;
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    // A normal quit is a success for whoever started the game.
+    return 0;
+}
+
+int initApplication() {
+    // A second copy leaves without a word.
+    if (!plat::acquireSingleInstance(plat::singleInstanceLockPath())) return 0;
+    resetProcessGlobals();
+
+    if (!readRegistry()) {
+        showStartupFailure(TEXT_REGISTRY_CORRUPTED);
+        plat::releaseSingleInstance();
+        return 0;
+    }
+    prepareFolders();
+    if (!createMainWindow()) {
+        showStartupFailure(TEXT_NO_WINDOW);
+        closeMainWindow();
+        plat::releaseSingleInstance();
+        return 0;
+    }
+    startHeap();
+
+    logFile = new (std::nothrow) cLogFile(&appState.loggingOn);
+    if (!logFile) {
+        abandonStartup(TEXT_OUT_OF_MEMORY);
+        return 0;
+    }
+    logFile->open(plat::joinPath(pathApp, "Veskarn.log"));
+    logFile->write("\n[Initializing Application]\nAllocating memory...\n");
+
+    createSingletons();
+    if (!strings || !errorReporter) {
+        abandonStartup(TEXT_OUT_OF_MEMORY);
+        return 0;
+    }
+    bindErrorReporter();
+    startLibraries();
+    return 1;
+}
+
+void runApplication() {
+    readUserSetting(USER_SETTING_LAST_ID);
+    std::memcpy(appState.playerName, appState.lastId, sizeof appState.playerName);
+    appState.playerName[sizeof appState.playerName - 1] = '\0';
+    // The name becomes a folder name; one that is not a plain name means no player.
+    std::string folder;
+    if (!playerFolder(appState.playerName, folder)) appState.playerName[0] = '\0';
+    configuration->loadPlayerSettings(appState.playerName);
+
+    for (;;) {
+        pumpMessages();
+        switch (appState.appMode) {
+        case APP_MODE_INTRO:
+            playVideo("ANIM00.PAF", nullptr);
+            appState.appMode = APP_MODE_MENU;
+            appState.startScreen = 1;
+            continue;
+        case APP_MODE_MENU:
+            pumpMessages();
+            runMenu();
+            break;
+        case APP_MODE_BATTLE:
+            pumpMessages();
+            runBattle();
+            break;
+        default:
+            break;
+        }
+        if (appState.appMode == APP_MODE_EXIT) return;
+    }
+}

@@ -1,0 +1,3 @@
+#include "app/load_lib.h"
+
+cLoadLib* loadLib = nullptr;

@@ -1,0 +1,70 @@
+#include "base/data_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+// The tag of a directory entry: its text up to the NUL, or all 32 bytes when
+// the field holds none.
+bool tagMatches(const char* field, const char* tag) {
+    size_t length = strnlen(field, kSectionTagSize);
+    return std::strlen(tag) == length && std::memcmp(field, tag, length) == 0;
+}
+
+int32_t decodeInt32(const uint8_t* b) {
+    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                uint32_t(b[3]) << 24);
+}
+
+}  // namespace
+
+std::FILE* openDataSection(const std::string& path, const char* tag) {
+    if (!tag) return nullptr;
+    std::FILE* file = plat::openFile(path, "rb");
+    if (!file) return nullptr;
+
+    // The directory is outside input: its count and offsets must fit the file
+    // before anything is read or sought through them.
+    const long size = fileSize(file);
+    int32_t count = 0;
+    if (size < 4 || !readInt32(file, count) || count <= 0 ||
+        int64_t(count) > (int64_t(size) - 4) / kDirectoryEntrySize) {
+        std::fclose(file);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t entry[kDirectoryEntrySize];
+        if (!readBytes(file, entry, sizeof entry)) break;
+        const int32_t offset = decodeInt32(entry + kSectionTagSize);
+        if (offset < 0 || offset > size) break;
+        if (tagMatches(reinterpret_cast<const char*>(entry), tag)) {
+            if (std::fseek(file, offset, SEEK_SET) != 0) break;
+            return file;
+        }
+    }
+    std::fclose(file);
+    return nullptr;
+}
+
+long fileSize(std::FILE* file) {
+    if (!file) return -1;
+    const long position = std::ftell(file);
+    if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(file);
+    std::fseek(file, position, SEEK_SET);
+    return size;
+}
+
+bool readInt32(std::FILE* file, int32_t& value) {
+    uint8_t b[4];
+    if (!readBytes(file, b, sizeof b)) return false;
+    value = decodeInt32(b);
+    return true;
+}
+
+bool readBytes(std::FILE* file, void* buffer, size_t bytes) {
+    if (bytes == 0) return true;
+    return file && buffer && std::fread(buffer, 1, bytes, file) == bytes;
+}

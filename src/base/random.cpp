@@ -1,0 +1,19 @@
+#include "base/random.h"
+
+cRandom* rnd = nullptr;
+
+namespace {
+constexpr int64_t kModulus = 2147483647;
+constexpr int64_t kMultiplier = 16307;
+}  // namespace
+
+int32_t cRandom::nextInt(int32_t n) {
+    if (n == 0) return 0;
+    ++draws_;
+    // seed x 16307 mod 2^31 - 1 with a truncating remainder, as the double
+    // form computes it. Reducing first gives the same value for every seed the
+    // double form handles exactly and keeps a seed restored from outside input
+    // from overflowing.
+    seed_ = (seed_ % kModulus) * kMultiplier % kModulus;
+    return static_cast<int32_t>(seed_ % n);
+}

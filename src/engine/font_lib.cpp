@@ -1,0 +1,3 @@
+#include "engine/font_lib.h"
+
+cFontLib* fontLib = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/tooltip_lib.h"
+
+cTooltipLib* tooltipLib = nullptr;

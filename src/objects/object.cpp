@@ -1,0 +1,36 @@
+#include "objects/object.h"
+
+#include "objects/type_info.h"
+
+tObject objectPool[kObjectPoolSize];
+
+tTypeInfo* tObject::info() const {
+    if (!isTypeId(tipo) || !typeInfoTable) return nullptr;
+    return &typeInfoTable[tipo];
+}
+
+void clearObjectPool() { std::memset(static_cast<void*>(objectPool), 0, sizeof(objectPool)); }
+
+void writeObjectRecord(const tObject& object, uint8_t out[kObjectRecordBytes]) {
+    std::memcpy(out, object.bytes(), kObjectRecordBytes);
+}
+
+void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object) {
+    std::memcpy(object.bytes(), in, kObjectRecordBytes);
+    // The stored reference is whatever the saving machine held; the type
+    // decides it.
+    object.infoPtr = object.tipo;
+}
+
+bool hasValidFixedFields(const tObject& object) {
+    if (!isTypeId(object.tipo)) return false;
+    if (object.player > kNeutralPlayer || object.techOwner > kNeutralPlayer) return false;
+    if (object.mainPart >= 5 && object.mainPart != kNoMainPart) return false;
+    // Id 0 means none; anything past the pool would index outside it.
+    auto idOk = [](uint16_t id) { return id < kObjectPoolSize; };
+    if (!idOk(object.fxAttached) || !idOk(object.container) || !idOk(object.holdFx)) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!idOk(object.impactFx[i])) return false;
+    }
+    return true;
+}

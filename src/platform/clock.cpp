@@ -1,0 +1,36 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace plat {
+
+namespace {
+
+// Atomic because the sound and network threads read the clock too.
+std::atomic<TickSource> installedSource{nullptr};
+
+uint32_t systemTicks() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    // Wraps like the system's 32-bit tick count; callers compare differences.
+    return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+}  // namespace
+
+uint32_t tickCount() {
+    const TickSource source = installedSource.load(std::memory_order_acquire);
+    return source ? source() : systemTicks();
+}
+
+void setTickSource(TickSource source) {
+    installedSource.store(source, std::memory_order_release);
+}
+
+void sleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace plat

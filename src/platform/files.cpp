@@ -1,0 +1,180 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of `folder` spelled like `name` but for letter case. When several
+// qualify, the smallest name wins, so the choice does not depend on the order
+// in which the file system lists them.
+bool findIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (!equalsIgnoringCase(candidate, name)) continue;
+        if (!any || candidate < found) {
+            found.assign(candidate);
+            any = true;
+        }
+    }
+    ::closedir(dir);
+    return any;
+}
+
+bool isDirectoryEntry(const std::string& folder, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+    struct stat st;
+    return ::stat(joinPath(folder, entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string joinPath(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    while (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
+    while (!b.empty() && b.front() == '/') b.remove_prefix(1);
+    std::string out(a);
+    if (out.back() != '/') out += '/';
+    out += b;
+    return out;
+}
+
+std::string resolvePath(const std::string& path) {
+    std::string resolved;
+    size_t start = 0;
+    bool stillOnDisk = true;  // below a missing component nothing can be found
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string component = path.substr(start, end - start);
+        const std::string folder = resolved;
+
+        std::string piece = component;
+        if (stillOnDisk && !component.empty() && component != "." && component != "..") {
+            const std::string spelled = folder + component;
+            if (!pathExists(spelled)) {
+                std::string match;
+                if (findIgnoringCase(folder.empty() ? std::string(".") : folder, component, match)) {
+                    piece = match;
+                } else {
+                    stillOnDisk = false;
+                }
+            }
+        }
+        resolved += piece;
+        if (end < path.size()) resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    }
+    return true;
+}
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(resolvePath(path).c_str(), mode);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directoryExists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool createDirectory(const std::string& path) {
+    return ::mkdir(resolvePath(path).c_str(), 0755) == 0;
+}
+
+bool createDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    const std::string resolved = resolvePath(path);
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::string parent = parentPath(resolved);
+    if (!parent.empty() && parent != resolved && !createDirectories(parent)) return false;
+    // Another process may have made it in the meantime; that counts as success.
+    return ::mkdir(resolved.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+std::string parentPath(const std::string& path) {
+    std::string_view p(path);
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    const size_t slash = p.rfind('/');
+    if (slash == std::string_view::npos) return std::string();
+    if (slash == 0) return "/";
+    return std::string(p.substr(0, slash));
+}
+
+bool setCurrentDirectory(const std::string& path) {
+    return ::chdir(resolvePath(path).c_str()) == 0;
+}
+
+std::string currentDirectory() {
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+bool removeFile(const std::string& path) {
+    return ::unlink(resolvePath(path).c_str()) == 0;
+}
+
+bool removeDirectory(const std::string& path) {
+    return ::rmdir(resolvePath(path).c_str()) == 0;
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+    std::vector<DirEntry> entries;
+    const std::string folder = resolvePath(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        entries.push_back(DirEntry{std::string(name), isDirectoryEntry(folder, *entry)});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+}  // namespace plat

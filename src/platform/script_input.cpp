@@ -1,0 +1,86 @@
+#include "platform/script_input.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/sdl_window.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+Uint32 windowId() {
+    SDL_Window* window = sdlWindow();
+    return window ? SDL_GetWindowID(window) : 0;
+}
+
+void pushKey(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event ev{};
+    ev.key.type = type;
+    ev.key.timestamp = SDL_GetTicks();
+    ev.key.windowID = windowId();
+    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = scancode;
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    ev.key.keysym.mod = KMOD_NONE;
+    SDL_PushEvent(&ev);
+}
+
+void pushText(std::string_view chunk) {
+    SDL_Event ev{};
+    ev.text.type = SDL_TEXTINPUT;
+    ev.text.timestamp = SDL_GetTicks();
+    ev.text.windowID = windowId();
+    std::memcpy(ev.text.text, chunk.data(), chunk.size());
+    ev.text.text[chunk.size()] = '\0';
+    SDL_PushEvent(&ev);
+}
+
+}  // namespace
+
+void injectKey(int sdlScancode) {
+    if (sdlScancode <= SDL_SCANCODE_UNKNOWN || sdlScancode >= SDL_NUM_SCANCODES) return;
+    const auto scancode = static_cast<SDL_Scancode>(sdlScancode);
+    pushKey(SDL_KEYDOWN, scancode);
+    pushKey(SDL_KEYUP, scancode);
+}
+
+// One text event holds 31 bytes; longer text is cut between characters, as
+// SDL itself cuts what the keyboard types.
+void injectText(std::string_view utf8) {
+    constexpr size_t MAX_CHUNK = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = start;
+        size_t pos = start;
+        while (pos < utf8.size()) {
+            size_t next = pos;
+            decodeUtf8(utf8, next);
+            if (next - start > MAX_CHUNK) break;
+            pos = next;
+            end = next;
+        }
+        pushText(utf8.substr(start, end - start));
+        start = end;
+    }
+}
+
+void injectFocus(bool gained) {
+    SDL_Event ev{};
+    ev.window.type = SDL_WINDOWEVENT;
+    ev.window.timestamp = SDL_GetTicks();
+    ev.window.windowID = windowId();
+    ev.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&ev);
+}
+
+void injectCloseRequest() {
+    SDL_Event ev{};
+    ev.quit.type = SDL_QUIT;
+    ev.quit.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&ev);
+}
+
+}  // namespace plat

@@ -1,0 +1,331 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/key_codes.h"
+#include "platform/sdl_window.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int HEADLESS_WIDTH = 640;
+constexpr int HEADLESS_HEIGHT = 480;
+
+struct WindowTimer {
+    uint32_t id = 0;
+    uint32_t period = 0;
+    uint32_t last = 0;      // tick of the last firing (or of the set-up)
+    bool pending = false;   // a MSG_TIMER of it waits in the queue
+};
+
+struct WindowState {
+    bool videoUp = false;
+    bool headless = false;
+    SDL_Window* window = nullptr;
+    WindowProc proc = nullptr;
+    std::vector<WindowTimer> timers;
+    int virtualCursorX = 0;  // the cursor of headless runs, which have no mouse
+    int virtualCursorY = 0;
+};
+
+WindowState state;
+
+// The queue is shared with other threads that post (the online client's
+// socket notices); everything else here runs on the main thread.
+std::mutex queueMutex;
+std::deque<Message> queue;
+
+void enqueue(uint32_t kind, uintptr_t wParam = 0, intptr_t lParam = 0) {
+    std::lock_guard<std::mutex> guard(queueMutex);
+    queue.push_back(Message{kind, wParam, lParam});
+}
+
+bool isHeadlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+// The characters that the system's key translation makes of these keys; SDL
+// gives them no text event.
+int controlCharOf(uint32_t vk) {
+    switch (vk) {
+        case VK_RETURN: return 13;
+        case VK_BACK: return 8;
+        case VK_ESCAPE: return 27;
+        case VK_TAB: return 9;
+        default: return -1;
+    }
+}
+
+void translateKeyDown(const SDL_KeyboardEvent& key) {
+    const uint32_t vk = vkFromSdlScancode(key.keysym.scancode);
+    const uint8_t dik = dikFromSdlScancode(key.keysym.scancode);
+    if (vk == 0) return;  // a key the game has no code for
+    intptr_t keyData = 1 | (intptr_t(dik) << 16);
+    if (dik & 0x80) keyData |= KEYDATA_EXTENDED;
+    if (key.repeat) keyData |= KEYDATA_REPEAT;
+    enqueue(MSG_KEYDOWN, vk, keyData);
+    if (const int ch = controlCharOf(vk); ch >= 0) enqueue(MSG_CHAR, static_cast<uintptr_t>(ch));
+}
+
+// The game's texts are Latin-1; characters it cannot hold are not typed at all.
+void translateText(const char* utf8) {
+    const std::string_view text(utf8, strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE));
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const uint32_t cp = decodeUtf8(text, pos);
+        if (cp <= 0xFF) enqueue(MSG_CHAR, cp);
+    }
+}
+
+void translateWindowEvent(const SDL_WindowEvent& ev) {
+    if (ev.windowID != SDL_GetWindowID(state.window)) return;
+    switch (ev.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: enqueue(MSG_ACTIVATEAPP, 1); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: enqueue(MSG_ACTIVATEAPP, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: enqueue(MSG_CLOSE); break;
+        case SDL_WINDOWEVENT_EXPOSED: enqueue(MSG_PAINT); break;
+        default: break;
+    }
+}
+
+void translate(const SDL_Event& ev) {
+    if (!state.window) return;  // nothing is addressed to a window that is gone
+    switch (ev.type) {
+        case SDL_QUIT: enqueue(MSG_CLOSE); break;
+        case SDL_WINDOWEVENT: translateWindowEvent(ev.window); break;
+        case SDL_KEYDOWN: translateKeyDown(ev.key); break;
+        case SDL_TEXTINPUT: translateText(ev.text.text); break;
+        default: break;
+    }
+}
+
+// At most one MSG_TIMER per timer waits at a time, so a stalled loop does not
+// come back to a burst of them: a firing that finds the last one still
+// waiting is skipped, and the period starts anew from it.
+void queueDueTimers() {
+    const uint32_t now = tickCount();
+    for (WindowTimer& timer : state.timers) {
+        if (now - timer.last < timer.period) continue;
+        timer.last = now;
+        if (timer.pending) continue;
+        timer.pending = true;
+        enqueue(MSG_TIMER, timer.id);
+    }
+}
+
+void pump() {
+    if (!state.videoUp) return;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) translate(ev);
+    queueDueTimers();
+}
+
+void dropQueuedTimers(uint32_t id, bool all) {
+    std::lock_guard<std::mutex> guard(queueMutex);
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [&](const Message& m) {
+                                   return m.kind == MSG_TIMER && (all || m.wParam == id);
+                               }),
+                queue.end());
+}
+
+}  // namespace
+
+SDL_Window* sdlWindow() { return state.window; }
+
+bool initVideo() {
+    if (state.videoUp) return true;
+    // Close requests arrive as window events; Ctrl+C in a terminal should
+    // still end the process instead of becoming a close request that the game
+    // is free to ignore.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // No display: go on without one, as tests and servers do.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+            return false;
+        }
+    }
+    state.videoUp = true;
+    state.headless = isHeadlessDriver(SDL_GetCurrentVideoDriver());
+    return true;
+}
+
+bool isHeadless() { return state.videoUp && state.headless; }
+
+void quitVideo() {
+    if (!state.videoUp) return;
+    destroyWindow();
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        queue.clear();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    state = WindowState{};
+}
+
+bool createWindow(const char* title, WindowProc proc) {
+    if (!state.videoUp || state.window) return false;
+    const std::string utf8Title = latin1ToUtf8(title ? title : "");
+    const Uint32 flags = state.headless ? SDL_WINDOW_SHOWN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    state.window = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                    SDL_WINDOWPOS_UNDEFINED, screenWidth(), screenHeight(), flags);
+    if (!state.window) return false;
+    state.proc = proc;
+    SDL_DisableScreenSaver();
+    SDL_StartTextInput();
+    // A shown window is the active one; the dummy driver has no focus to
+    // report, so say it here (a real display reports it as a focus event).
+    if (state.headless) enqueue(MSG_ACTIVATEAPP, 1);
+    return true;
+}
+
+void destroyWindow() {
+    if (!state.window) return;
+    // The renderer must go before the window it draws to.
+    restoreDisplay();
+    SDL_StopTextInput();
+    SDL_DestroyWindow(state.window);
+    state.window = nullptr;
+    SDL_EnableScreenSaver();
+    // Timers belong to the window.
+    state.timers.clear();
+    dropQueuedTimers(0, true);
+    enqueue(MSG_DESTROY);
+}
+
+bool windowExists() { return state.window != nullptr; }
+
+void setFocus() {
+    if (state.window) SDL_RaiseWindow(state.window);
+}
+
+int screenWidth() {
+    SDL_DisplayMode mode;
+    if (state.headless || !state.videoUp || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        return HEADLESS_WIDTH;
+    }
+    return mode.w;
+}
+
+int screenHeight() {
+    SDL_DisplayMode mode;
+    if (state.headless || !state.videoUp || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        return HEADLESS_HEIGHT;
+    }
+    return mode.h;
+}
+
+bool peekMessage(Message& out) {
+    pump();
+    std::lock_guard<std::mutex> guard(queueMutex);
+    if (queue.empty()) return false;
+    out = queue.front();
+    return true;
+}
+
+bool getMessage(Message& out) {
+    bool empty = false;
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        empty = queue.empty();
+    }
+    if (empty) pump();
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        if (queue.empty()) return false;
+        out = queue.front();
+        queue.pop_front();
+    }
+    if (out.kind == MSG_TIMER) {
+        for (WindowTimer& timer : state.timers) {
+            if (timer.id == out.wParam) timer.pending = false;
+        }
+    }
+    return true;
+}
+
+intptr_t dispatchMessage(const Message& msg) {
+    return state.proc ? state.proc(msg) : 0;
+}
+
+void postMessage(const Message& msg) {
+    std::lock_guard<std::mutex> guard(queueMutex);
+    queue.push_back(msg);
+}
+
+void postQuitMessage(int code) {
+    enqueue(MSG_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(code)));
+}
+
+intptr_t defaultWindowProc(const Message& msg) {
+    if (msg.kind == MSG_CLOSE) destroyWindow();
+    return 0;
+}
+
+uint32_t setTimer(uint32_t id, uint32_t periodMs) {
+    if (!state.window || id == 0) return 0;
+    const WindowTimer fresh{id, periodMs, tickCount(), false};
+    for (WindowTimer& timer : state.timers) {
+        if (timer.id == id) {
+            // Setting an existing timer again starts its period anew.
+            timer.period = fresh.period;
+            timer.last = fresh.last;
+            return id;
+        }
+    }
+    state.timers.push_back(fresh);
+    return id;
+}
+
+void killTimer(uint32_t id) {
+    state.timers.erase(std::remove_if(state.timers.begin(), state.timers.end(),
+                                      [&](const WindowTimer& t) { return t.id == id; }),
+                       state.timers.end());
+    dropQueuedTimers(id, false);
+}
+
+void showCursor(bool shown) {
+    if (state.videoUp) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void getCursorPos(int& x, int& y) {
+    if (!state.videoUp || state.headless) {
+        x = state.virtualCursorX;
+        y = state.virtualCursorY;
+        return;
+    }
+    SDL_GetGlobalMouseState(&x, &y);
+}
+
+void setCursorPos(int x, int y) {
+    if (!state.videoUp || state.headless) {
+        state.virtualCursorX = x;
+        state.virtualCursorY = y;
+        return;
+    }
+    if (state.window) {
+        // Screen coordinates, as the game gives them; the window need not sit at 0,0.
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(state.window, &wx, &wy);
+        SDL_WarpMouseInWindow(state.window, x - wx, y - wy);
+    } else {
+        SDL_WarpMouseGlobal(x, y);
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,3 @@
+#include "save/save_control.h"
+
+cSaveControl* saveControl = nullptr;

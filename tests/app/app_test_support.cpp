@@ -1,0 +1,75 @@
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/settings_store.h"
+
+namespace apptest {
+
+const char* const kGameKey = "SOFTWARE\\Marvolden\\Veskarn";
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (previous_)
+        setenv(name_.c_str(), previous_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+namespace {
+void writeValues(plat::SettingsScope scope, const std::vector<StringValue>& strings,
+                 const std::vector<DwordValue>& dwords) {
+    plat::SettingsKey key;
+    ASSERT_TRUE(key.open(scope, kGameKey, true));
+    for (const StringValue& v : strings) ASSERT_TRUE(key.writeString(v.name, v.value)) << v.name;
+    for (const DwordValue& v : dwords) ASSERT_TRUE(key.writeDword(v.name, v.value)) << v.name;
+}
+}  // namespace
+
+void writeMachineValues(const std::vector<StringValue>& strings, const std::vector<DwordValue>& dwords) {
+    writeValues(plat::SettingsScope::Machine, strings, dwords);
+}
+
+void writeUserValues(const std::vector<StringValue>& strings, const std::vector<DwordValue>& dwords) {
+    writeValues(plat::SettingsScope::User, strings, dwords);
+}
+
+std::vector<StringValue> requiredPaths(const std::string& folder) {
+    return {{"pathApp", folder},
+            {"pathCdMusic", plat::joinPath(folder, "cd/music")},
+            {"pathCdVideo", plat::joinPath(folder, "cd/video")}};
+}
+
+KeepCurrentDirectory::KeepCurrentDirectory() : folder_(plat::currentDirectory()) {}
+KeepCurrentDirectory::~KeepCurrentDirectory() { plat::setCurrentDirectory(folder_); }
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string firstMissingInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < lines.size() && lines[at] != want) ++at;
+        if (at == lines.size()) return want.empty() ? "(empty line)" : want;
+        ++at;
+    }
+    return "";
+}
+
+}  // namespace apptest

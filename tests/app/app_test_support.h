@@ -1,0 +1,62 @@
+// Helpers of the application tests: environment overrides, settings-store
+// values and installations in temporary folders.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// Sets an environment variable for as long as it lives, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// The game's key in the settings store.
+extern const char* const kGameKey;
+
+struct StringValue {
+    const char* name;
+    std::string value;
+};
+struct DwordValue {
+    const char* name;
+    uint32_t value;
+};
+
+// Writes values into the settings file that VESKARN_REGISTRY names now.
+void writeMachineValues(const std::vector<StringValue>& strings, const std::vector<DwordValue>& dwords = {});
+void writeUserValues(const std::vector<StringValue>& strings, const std::vector<DwordValue>& dwords = {});
+
+// The three required machine values for an installation in `folder`.
+std::vector<StringValue> requiredPaths(const std::string& folder);
+
+// The current folder of the test process, given back when it goes; the
+// start-up makes the installation folder current.
+class KeepCurrentDirectory {
+public:
+    KeepCurrentDirectory();
+    ~KeepCurrentDirectory();
+    KeepCurrentDirectory(const KeepCurrentDirectory&) = delete;
+    KeepCurrentDirectory& operator=(const KeepCurrentDirectory&) = delete;
+
+private:
+    std::string folder_;
+};
+
+// The lines of a text, without their ends.
+std::vector<std::string> splitLines(const std::string& text);
+// The first line of `expected` that does not occur in `lines` after the
+// previous one, or "" when all of them occur in order.
+std::string firstMissingInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
+
+}  // namespace apptest

@@ -1,0 +1,263 @@
+// The whole life of the program inside the test process, on the demo
+// installation: start-up, the run loop left with Escape, shutdown.
+#include <SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/configuration.h"
+#include "app/load_lib.h"
+#include "app_test_support.h"
+#include "base/app_state.h"
+#include "base/block_list.h"
+#include "base/const_table.h"
+#include "base/error_reporter.h"
+#include "base/log_file.h"
+#include "base/random.h"
+#include "base/string_table.h"
+#include "base/timer_lib.h"
+#include "demo_installation.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "engine/paf_lib.h"
+#include "engine/sound_lib.h"
+#include "engine/sound_manager.h"
+#include "engine/tooltip_lib.h"
+#include "net/communication_lib.h"
+#include "net/cryptography_lib.h"
+#include "net/protocol.h"
+#include "net/ravix_client_lib.h"
+#include "net/socket_lib.h"
+#include "platform/files.h"
+#include "platform/script_input.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "save/save_control.h"
+#include "test_support.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+
+using apptest::firstMissingInOrder;
+using apptest::splitLines;
+
+namespace {
+
+std::vector<std::string> released;
+void recordRelease(const char* name) { released.push_back(name); }
+
+const std::vector<std::string> kReleaseOrder = {
+    "configuration", "saveControl",     "loadLib",      "researchTree",     "protocol",
+    "pafLib",        "tooltipLib",      "hotspotLib",   "fontLib",          "ravixClientLib",
+    "communicationLib", "socketLib",    "cryptographyLib", "soundManager",  "soundLib",
+    "timerLib",      "inputLib",        "graphicsLib",  "errorReporter",    "players",
+    "blockList",     "rnd",             "strings",      "constants",
+};
+
+bool anyServiceLeft() {
+    return graphicsLib || inputLib || soundLib || soundManager || fontLib || hotspotLib || timerLib ||
+           tooltipLib || pafLib || communicationLib || protocol || cryptographyLib || ravixClientLib ||
+           players || blockList || rnd || constants || socketLib || strings || errorReporter ||
+           configuration || loadLib || researchTree || saveControl || logFile;
+}
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
+        released.clear();
+        setReleaseObserver(recordRelease);
+    }
+    void TearDown() override { setReleaseObserver(nullptr); }
+
+    std::string log() const { return testsupport::readFile(dir_.file("Veskarn.log")); }
+
+    // The player presses Escape in the (placeholder) menu.
+    static void runUntilEscape() {
+        plat::injectKey(SDL_SCANCODE_ESCAPE);
+        runApplication();
+        EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    }
+    static void finish() {
+        shutdownApplication();
+        closeMainWindow();
+        EXPECT_FALSE(anyServiceLeft());
+        EXPECT_FALSE(plat::windowExists());
+    }
+
+    // Every line the start-up writes, in order, as this run took its steps.
+    static std::vector<std::string> startupLines(bool online, bool lockable, bool sound) {
+        std::vector<std::string> lines = {
+            "================",
+            "VESKARN LOG FILE",
+            "================",
+            "",
+            "[System Information]",
+            "Operating System: " + plat::osDescription(),
+            "Physical Memory : " + std::to_string(plat::physicalMemoryBytes() / 1024) + " kb",
+            "",
+            "[Initializing Application]",
+            "Allocating memory...",
+            "Reading strings...",
+            "Initializing socket library...",
+            "Initializing cryptography library...",
+            "Initializing graphics library...",
+            "Checking available display modes...",
+            "Initializing Ravix-Client library...",
+        };
+        if (!online) lines.push_back("Ravix-Client library initialization failure");
+        lines.push_back("Initializing communication library...");
+        lines.push_back("Setting display mode 640x480x16...");
+        lines.push_back("Trying to lock the primary surface...");
+        if (!lockable) lines.push_back("Cannot lock the primary surface, driver update recommended");
+        lines.push_back("Initializing timer library...");
+        lines.push_back("Initializing input library...");
+        lines.push_back("Initializing sound library...");
+        if (!sound) lines.push_back("Sound card not detected...");
+        for (const char* l : {"Initializing client-server protocol...", "Initializing hotspot library...",
+                              "Initializing PAF library...", "Initializing configuration...",
+                              "Initializing load library...", "Initializing research tree...",
+                              "Initializing saveControl...", "Initializing watchdog timer..."})
+            lines.push_back(l);
+        return lines;
+    }
+
+    apptest::KeepCurrentDirectory keep_;
+    testsupport::TempDir dir_;
+    apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
+};
+
+}  // namespace
+
+TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(appState.appMode, APP_MODE_INTRO);
+    EXPECT_STREQ(pathApp, dir_.path().c_str());
+    EXPECT_EQ(plat::currentDirectory(), dir_.path());
+    EXPECT_TRUE(plat::directoryExists(dir_.file("Screenshots")));
+    EXPECT_STREQ(onlineHostName, kDefaultOnlineHost);
+    EXPECT_EQ(watchdogTimerId, 666u);
+    EXPECT_EQ(systemCursorShown, 0);
+    ASSERT_NE(soundLib, nullptr) << "the dummy audio driver counts as a sound card";
+    ASSERT_NE(strings, nullptr);
+    EXPECT_GE(strings->count(), 600);
+    EXPECT_EQ(timerLib->rate(), 120);
+    EXPECT_EQ(inputLib->repeatDelay(), 60);
+    EXPECT_EQ(hotspotLib->caretBlink(), 30);
+    EXPECT_EQ(hotspotLib->shortcutHold(), 16);
+    EXPECT_EQ(graphicsLib->colourKey(), 0xF81F);
+    EXPECT_EQ(graphicsLib->width(), 640);
+    EXPECT_EQ(protocol->sizes().turnDelay, 6);
+    EXPECT_EQ(protocol->sizes().bytes[0], 65536);
+    EXPECT_EQ(protocol->sizes().slots[3], 16);
+    EXPECT_EQ(ravixClientLib->start().notifyMessage, int32_t(plat::MSG_USER));
+    EXPECT_STREQ(ravixClientLib->start().hostName, kDefaultOnlineHost);
+    EXPECT_EQ(ravixClientLib->start().one, 1);
+    EXPECT_EQ(cryptographyLib->containerName(), "Veskarn");
+
+    const std::vector<std::string> startup =
+        startupLines(appState.onlineAvailable != 0, primaryLockable != 0, soundLib != nullptr);
+    // The banner exactly; then every start-up step in order (the libraries
+    // may add lines of their own between them).
+    const std::vector<std::string> afterStart = splitLines(log());
+    const size_t bannerLines = 8;
+    ASSERT_GE(afterStart.size(), bannerLines);
+    EXPECT_EQ(std::vector<std::string>(afterStart.begin(), afterStart.begin() + bannerLines),
+              std::vector<std::string>(startup.begin(), startup.begin() + bannerLines));
+    EXPECT_EQ(firstMissingInOrder(afterStart, startup), "");
+    EXPECT_EQ(afterStart.back(), "Initializing watchdog timer...") << "the last step";
+
+    runUntilEscape();
+    EXPECT_STREQ(appState.playerName, "Player") << "the last player of the demo installation";
+    finish();
+    EXPECT_EQ(released, kReleaseOrder);
+
+    const std::vector<std::string> lines = splitLines(log());
+    EXPECT_EQ(firstMissingInOrder(lines, startup), "");
+    EXPECT_EQ(firstMissingInOrder(lines, {"[Initializing Application]", "", "[Closing Application]",
+                                          "Deallocating memory...", "Releasing watchdog timer...", "",
+                                          "[Memory Statistics]"}),
+              "");
+    // The log ends with the heap's seven statistics lines.
+    ASSERT_GE(lines.size(), 8u);
+    const std::vector<std::string> tail(lines.end() - 8, lines.end());
+    const char* const prefixes[] = {"[Memory Statistics]",       "Maximum Allocated Memory: ",
+                                    "Atual Allocated Memory:   ", "Maximum Number of Blocks: ",
+                                    "Number of Blocks:         ", "Maximum Block Allocated:  ",
+                                    "Minimum Block Allocated:  ", "Heaps Allocated:          "};
+    for (size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(tail[i].rfind(prefixes[i], 0), 0u) << tail[i];
+    EXPECT_EQ(tail[2], "Atual Allocated Memory:   0") << "every service gave its memory back";
+    EXPECT_EQ(tail[4], "Number of Blocks:         0");
+    EXPECT_EQ(tail[7], "Heaps Allocated:          25165824 0 0 0 0")
+        << "the start-up's objects fit the first arena";
+}
+
+TEST_F(StartupTest, RunsAgainInTheSameProcessWithAFreshLog) {
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(initApplication(), 1) << "run " << run;
+        runUntilEscape();
+        finish();
+    }
+    const std::string text = log();
+    EXPECT_EQ(text.rfind("================\nVESKARN LOG FILE\n", 0), 0u);
+    EXPECT_EQ(text.find("[Initializing Application]"), text.rfind("[Initializing Application]"))
+        << "the second start truncated the first run's log";
+}
+
+TEST_F(StartupTest, WithoutASoundCardTheGameRunsSilent) {
+    apptest::ScopedEnv noAudio("SDL_AUDIODRIVER", "nonexistent");
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(soundLib, nullptr);
+    ASSERT_NE(soundManager, nullptr);
+    EXPECT_TRUE(soundManager->silent());
+    EXPECT_EQ(errorReporter->hooks().shutdownSound, nullptr) << "the reporter no longer refers to it";
+    EXPECT_EQ(firstMissingInOrder(splitLines(log()), startupLines(appState.onlineAvailable != 0,
+                                                                  primaryLockable != 0, false)),
+              "");
+    runUntilEscape();
+    finish();
+    std::vector<std::string> expected = kReleaseOrder;
+    std::erase(expected, "soundLib");
+    EXPECT_EQ(released, expected);
+}
+
+TEST_F(StartupTest, ALastPlayerNameThatIsNoPlainNameMeansNoPlayer) {
+    apptest::writeUserValues({{"LastID", "../../etc"}});
+    ASSERT_EQ(initApplication(), 1);
+    runUntilEscape();
+    EXPECT_STREQ(appState.lastId, "../../etc");
+    EXPECT_STREQ(appState.playerName, "");
+    finish();
+}
+
+// The program as main runs it, in a process of its own: a normal quit
+// (Escape in the menu) ends it with code 0.
+TEST_F(StartupTest, TheProgramExitsWithZeroAfterANormalQuit) {
+    EXPECT_EXIT(
+        {
+            plat::initVideo();  // so that the key can be queued before the window exists
+            plat::injectKey(SDL_SCANCODE_ESCAPE);
+            const int code = veskarnMain();
+            // The child's own installation: the log must be complete.
+            const bool logged = log().find("[Memory Statistics]") != std::string::npos;
+            std::filesystem::remove_all(dir_.path());  // exit skips the folder's destructor
+            std::exit(logged ? code : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(StartupTest, ASecondCopyLeavesQuietly) {
+    ASSERT_TRUE(plat::acquireSingleInstance(plat::singleInstanceLockPath()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initApplication(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    plat::releaseSingleInstance();
+    EXPECT_FALSE(plat::fileExists(dir_.file("Veskarn.log"))) << "nothing was started";
+    EXPECT_FALSE(plat::windowExists());
+}

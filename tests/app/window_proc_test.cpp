@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "base/app_state.h"
+#include "base/pump_messages.h"
+#include "engine/hotspot_lib.h"
+#include "platform/window.h"
+
+namespace {
+
+// The game's window with its procedure; closed and drained after each test
+// so that no message leaks into the next one.
+class WindowProcTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("Veskarn", windowProc));
+        pumpMessages();  // whatever the window's creation queued
+        allowClose = 0;
+        appActive = 0;
+        cursorNudgeLeft = 0;
+        systemCursorShown = 1;
+    }
+    void TearDown() override {
+        closeMainWindow();
+        allowClose = 0;
+        hotspotLib = nullptr;
+    }
+    static intptr_t send(uint32_t kind, uintptr_t wParam = 0) {
+        return plat::dispatchMessage(plat::Message{kind, wParam, 0});
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowProcTest, CloseIsIgnoredUntilTheProgramAllowsIt) {
+    EXPECT_EQ(send(plat::MSG_CLOSE), 0);
+    EXPECT_TRUE(plat::windowExists()) << "Alt+F4 during the game does nothing";
+
+    allowClose = 1;
+    send(plat::MSG_CLOSE);
+    EXPECT_FALSE(plat::windowExists());
+    EXPECT_EQ(pumpMessages(), 0) << "the window's end posts the quit message";
+}
+
+TEST_F(WindowProcTest, WatchdogNudgesTheCursorOnlyWhileActive) {
+    plat::setCursorPos(100, 50);
+    send(plat::MSG_TIMER, 666);
+    int x = 0, y = 0;
+    plat::getCursorPos(x, y);
+    EXPECT_EQ(x, 100) << "inactive: the cursor stays";
+
+    appActive = 1;
+    const int expected[] = {101, 100, 101, 100};
+    for (int want : expected) {
+        EXPECT_EQ(send(plat::MSG_TIMER, 666), 0);
+        plat::getCursorPos(x, y);
+        EXPECT_EQ(x, want);
+        EXPECT_EQ(y, 50);
+    }
+}
+
+TEST_F(WindowProcTest, ActivationTogglesActiveAndTheSystemCursor) {
+    send(plat::MSG_ACTIVATEAPP, 1);
+    EXPECT_EQ(appActive, 1);
+    EXPECT_EQ(systemCursorShown, 0) << "the game draws its own cursor";
+    send(plat::MSG_ACTIVATEAPP, 0);
+    EXPECT_EQ(appActive, 0);
+    EXPECT_EQ(systemCursorShown, 1);
+}
+
+TEST_F(WindowProcTest, KeysGoToTheWidgetsWhenTheyExist) {
+    EXPECT_EQ(send(plat::MSG_KEYDOWN, 0x1B), 0) << "no widget library: default handling";
+
+    cHotspotLib hotspots;
+    ASSERT_EQ(hotspots.init(nullptr, nullptr, nullptr, nullptr), 1);
+    hotspotLib = &hotspots;
+    send(plat::MSG_KEYDOWN, 0x1B);
+    send(plat::MSG_CHAR, 'a');
+    cHotspotLib::tKeyEvent key{};
+    ASSERT_EQ(hotspots.popKey(key), 1);
+    EXPECT_EQ(key.kind, plat::MSG_KEYDOWN);
+    EXPECT_EQ(key.key, 0x1Bu);
+    ASSERT_EQ(hotspots.popKey(key), 1);
+    EXPECT_EQ(key.kind, plat::MSG_CHAR);
+    EXPECT_EQ(key.key, uint32_t('a'));
+    hotspotLib = nullptr;
+}
+
+TEST_F(WindowProcTest, ScreenSaverAndBackgroundAreHandledHere) {
+    EXPECT_EQ(send(plat::MSG_SYSCOMMAND, plat::SC_SCREENSAVE | 0x3), 0);
+    EXPECT_EQ(send(plat::MSG_ERASEBKGND), 1) << "nothing to erase: the game owns the screen";
+    EXPECT_TRUE(plat::windowExists());
+}

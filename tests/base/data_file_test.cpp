@@ -1,0 +1,113 @@
+#include "base/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "byte_writer.h"
+#include "data_file_writer.h"
+#include "test_support.h"
+
+namespace {
+
+int openDescriptors() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// The first byte of the section that openDataSection found, or -1 when none.
+int firstByte(const std::string& path, const char* tag) {
+    std::FILE* f = openDataSection(path, tag);
+    if (!f) return -1;
+    int c = std::fgetc(f);
+    std::fclose(f);
+    return c;
+}
+
+std::vector<uint8_t> sampleImage() {
+    DataFileWriter data;
+    data.addSection("[STRING]", {1, 2, 3});
+    data.addSection("[CONST_MENU]", {4, 5});
+    data.addSection("[STRING]", {9});
+    return data.image();
+}
+
+TEST(DataFile, FindsSectionsByExactTagFirstEntryWins) {
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir.file("Veskarn.dat"), sampleImage());
+    const std::string path = dir.file("Veskarn.dat");
+
+    EXPECT_EQ(firstByte(path, "[STRING]"), 1);
+    EXPECT_EQ(firstByte(path, "[CONST_MENU]"), 4);
+    EXPECT_EQ(firstByte(path, "[string]"), -1);
+    EXPECT_EQ(firstByte(path, "[STRING"), -1);
+    EXPECT_EQ(firstByte(path, "[MUSIC]"), -1);
+    // The game spells file names in another case than the disk may have.
+    EXPECT_EQ(firstByte(dir.file("VESKARN.DAT"), "[CONST_MENU]"), 4);
+    EXPECT_EQ(firstByte(dir.file("missing.dat"), "[STRING]"), -1);
+}
+
+TEST(DataFile, RefusesDirectoriesThatDoNotFitTheFile) {
+    const std::vector<uint8_t> good = sampleImage();
+    const size_t entry1Offset = 4 + kDirectoryEntrySize + kSectionTagSize;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+    };
+    auto withU32 = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> image = good;
+        putU32(image, at, v);
+        return image;
+    };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"count 0", withU32(0, 0)},
+        {"negative count", withU32(0, 0xFFFFFFFFu)},
+        {"huge count", withU32(0, 0x7FFFFFFFu)},
+        {"count beyond the file", withU32(0, 1000)},
+        {"truncated directory", std::vector<uint8_t>(good.begin(), good.begin() + 4 + 36 + 20)},
+        {"offset past the end", withU32(entry1Offset, uint32_t(good.size() + 1))},
+        {"negative offset", withU32(entry1Offset, 0xFFFFFFF0u)},
+    };
+    testsupport::TempDir dir;
+    const std::string path = dir.file("bad.dat");
+    const int descriptors = openDescriptors();
+    for (const Case& c : cases) {
+        testsupport::writeBytes(path, c.image);
+        EXPECT_EQ(openDataSection(path, "[CONST_MENU]"), nullptr) << c.what;
+        EXPECT_EQ(openDescriptors(), descriptors) << c.what;
+    }
+}
+
+TEST(DataFile, FileSizeKeepsThePosition) {
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir.file("f"), std::vector<uint8_t>(300, 7));
+    std::FILE* f = std::fopen(dir.file("f").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 100, SEEK_SET);
+    EXPECT_EQ(fileSize(f), 300);
+    EXPECT_EQ(std::ftell(f), 100);
+    std::fclose(f);
+}
+
+TEST(DataFile, ReadsLittleEndianAndReportsShortReads) {
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir.file("f"), {0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 1});
+    std::FILE* f = std::fopen(dir.file("f").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int32_t v = 0;
+    EXPECT_TRUE(readInt32(f, v));
+    EXPECT_EQ(v, 0x12345678);
+    EXPECT_TRUE(readInt32(f, v));
+    EXPECT_EQ(v, -2);
+    EXPECT_FALSE(readInt32(f, v));
+    std::fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "base/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+TEST(Random, FirstDrawFromTheStartSeed) {
+    cRandom r;
+    EXPECT_EQ(r.nextInt(100), 30);
+    EXPECT_EQ(r.seed(), 1492115830);
+    EXPECT_EQ(r.draws(), 1);
+}
+
+TEST(Random, ZeroDrawIsInvisibleToTheSequence) {
+    cRandom a, b;
+    a.nextInt(100);
+    b.nextInt(100);
+    EXPECT_EQ(a.nextInt(0), 0);
+    EXPECT_EQ(a.draws(), 1);
+    EXPECT_EQ(a.seed(), b.seed());
+    EXPECT_EQ(a.nextInt(1000), b.nextInt(1000));
+}
+
+TEST(Random, SeedZeroStaysZero) {
+    cRandom r;
+    r.setSeed(0);
+    for (int32_t n : {1, 7, 100, 2147483647}) EXPECT_EQ(r.nextInt(n), 0);
+    EXPECT_EQ(r.seed(), 0);
+}
+
+// The generator as the game first wrote it: the seed a whole number in a
+// double, stepped by multiplication and a truncating division.
+struct DoubleReference {
+    double seed = 2330247.0;
+    int32_t next(int32_t n) {
+        if (n == 0) return 0;
+        const double p = seed * 16307.0;
+        const int32_t q = static_cast<int32_t>(std::trunc(p / 2147483647.0));
+        seed = p - static_cast<double>(q) * 2147483647.0;
+        return static_cast<int32_t>(static_cast<int64_t>(seed) % n);
+    }
+};
+
+uint64_t sequenceHash(int32_t (*draw)(void*, int32_t), void* generator) {
+    const int32_t ns[] = {100, 7, 1, 0, -13, 2147483647, 65536, 3, 256, 1000};
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < 1000; ++i) {
+        hash ^= static_cast<uint32_t>(draw(generator, ns[i % 10]));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+TEST(Random, ThousandMixedDrawsMatchTheDoubleForm) {
+    constexpr uint64_t kGolden = 4721324213226300765ull;  // computed once from DoubleReference
+    DoubleReference reference;
+    cRandom r;
+    const uint64_t expected = sequenceHash(
+        [](void* g, int32_t n) { return static_cast<DoubleReference*>(g)->next(n); }, &reference);
+    const uint64_t actual =
+        sequenceHash([](void* g, int32_t n) { return static_cast<cRandom*>(g)->nextInt(n); }, &r);
+    EXPECT_EQ(expected, kGolden);
+    EXPECT_EQ(actual, kGolden);
+    EXPECT_EQ(r.seed(), static_cast<int64_t>(reference.seed));
+    EXPECT_EQ(r.draws(), 900);
+}
+
+TEST(Random, ResultsStayInRangeForAnySeed) {
+    // Seeds come back from saved games and the game set-up; none may overflow.
+    for (int64_t seed : {int64_t(1), int64_t(2147483646), int64_t(1) << 40, INT64_MAX}) {
+        cRandom r;
+        r.setSeed(seed);
+        for (int i = 0; i < 100; ++i) {
+            const int32_t v = r.nextInt(-50);
+            ASSERT_GE(v, 0) << seed;
+            ASSERT_LT(v, 50) << seed;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// String and constant tables read from data file sections.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/const_table.h"
+#include "base/log_file.h"
+#include "base/string_table.h"
+#include "byte_writer.h"
+#include "data_file_writer.h"
+#include "global_heap.h"
+#include "test_support.h"
+
+namespace {
+
+// A data file of the given sections in a temporary folder, the process heap,
+// and a log that the tables can complain into.
+class TableFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_.open(dir_.file("Veskarn.log"));
+        logFile = &log_;
+    }
+    void TearDown() override { logFile = nullptr; }
+
+    std::string write(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& sections) {
+        DataFileWriter data;
+        for (const auto& s : sections) data.addSection(s.first, s.second);
+        const std::string path = dir_.file("Veskarn.dat");
+        EXPECT_TRUE(data.write(path));
+        return path;
+    }
+    std::string logText() const { return testsupport::readFile(dir_.file("Veskarn.log")); }
+
+    GlobalHeap heap_;
+    testsupport::TempDir dir_;
+    cLogFile log_;
+};
+
+// A string section built field by field, so that it can be wrong.
+std::vector<uint8_t> rawStrings(int32_t count, int32_t blobSize, const std::vector<int32_t>& offsets,
+                                const std::string& blob) {
+    ByteWriter w;
+    w.i32(count);
+    w.i32(blobSize);
+    for (int32_t o : offsets) w.i32(o);
+    w.raw(blob.data(), blob.size());
+    return std::move(w.bytes());
+}
+
+using StringTable = TableFixture;
+using ConstTable = TableFixture;
+
+TEST_F(StringTable, LoadsTextsOfItsSectionOnly) {
+    const std::string path = write({
+        {"[STRING_MENU]", buildStringSection({"menu"})},
+        {"[STRING]", buildStringSection({"Out of memory", "", "Ol\xE1 mundo"})},
+    });
+    cStringTable table;
+    ASSERT_EQ(table.load(path, "[STRING]"), 1);
+    ASSERT_EQ(table.count(), 3);
+    EXPECT_STREQ(table[0], "Out of memory");
+    EXPECT_STREQ(table[1], "");
+    EXPECT_STREQ(table[2], "Ol\xE1 mundo");
+
+    // Reloading replaces the texts and gives the old blocks back.
+    ASSERT_EQ(table.load(path, "[STRING_MENU]"), 1);
+    EXPECT_EQ(table.count(), 1);
+    EXPECT_STREQ(table[0], "menu");
+    EXPECT_EQ(heap_.blocksInUse(), 2);
+    table.release();
+    EXPECT_EQ(heap_.blocksInUse(), 0);
+}
+
+TEST_F(StringTable, EmptySectionLoadsAndMissingSectionFails) {
+    const std::string path = write({{"[STRING]", buildStringSection({})}});
+    cStringTable table;
+    EXPECT_EQ(table.load(path, "[STRING]"), 1);
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(table.load(path, "[STRING_MENU]"), 0);
+    EXPECT_EQ(table.load(dir_.file("nothing.dat"), "[STRING]"), 0);
+}
+
+TEST_F(StringTable, IndexOutsideTheTableGivesEmptyTextAndLogs) {
+    const std::string path = write({{"[STRING]", buildStringSection({"a", "b"})}});
+    cStringTable table;
+    ASSERT_EQ(table.load(path, "[STRING]"), 1);
+    EXPECT_STREQ(table[2], "");
+    EXPECT_STREQ(table[-1], "");
+    const std::string log = logText();
+    EXPECT_NE(log.find("Text 2 asked for"), std::string::npos) << log;
+    EXPECT_NE(log.find("Text -1 asked for"), std::string::npos) << log;
+}
+
+TEST_F(StringTable, RefusesDamagedSections) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> section;
+    } cases[] = {
+        {"offset past the blob", rawStrings(2, 4, {0, 4}, std::string("abc\0", 4))},
+        {"negative offset", rawStrings(1, 4, {-1}, std::string("abc\0", 4))},
+        {"blob without final NUL", rawStrings(2, 4, {0, 2}, std::string("a\0bc", 4))},
+        {"texts but no blob", rawStrings(1, 0, {0}, "")},
+        {"blob larger than the file", rawStrings(1, 5, {0}, std::string("abc\0", 4))},
+        {"offsets beyond the file", rawStrings(1000, 4, {0}, std::string("abc\0", 4))},
+        {"negative count", rawStrings(-1, 4, {}, std::string("abc\0", 4))},
+        {"negative size", rawStrings(1, -4, {0}, std::string("abc\0", 4))},
+        {"huge count", rawStrings(0x40000000, 4, {0}, std::string("abc\0", 4))},
+        {"header cut short", {1, 0, 0}},
+    };
+    cStringTable table;
+    for (const Case& c : cases) {
+        // A good section precedes the bad one so that a failed load must empty the table.
+        const std::string path = write({{"[GOOD]", buildStringSection({"x", "y"})},
+                                        {"[STRING]", c.section}});
+        ASSERT_EQ(table.load(path, "[GOOD]"), 1) << c.what;
+        EXPECT_EQ(table.load(path, "[STRING]"), 0) << c.what;
+        EXPECT_EQ(table.count(), 0) << c.what;
+        EXPECT_STREQ(table[0], "") << c.what;
+        EXPECT_EQ(heap_.blocksInUse(), 0) << c.what;
+    }
+}
+
+TEST_F(ConstTable, ReadsThirtyTwoAndSixteenBitViews) {
+    const std::string path =
+        write({{"[CONST_MENU]", buildConstSection({0x00020001, int32_t(0xFFFE8000), -7})}});
+    cConstTable table;
+    ASSERT_EQ(table.load(path, "[CONST_MENU]"), 1);
+    EXPECT_EQ(table.count(), 3);
+    EXPECT_EQ(table.value32(0), 0x00020001);
+    EXPECT_EQ(table.value32(2), -7);
+    // Half i is the signed value at bytes 2i..2i+1 of the little-endian array.
+    const int16_t halves[] = {1, 2, -32768, -2, -7, -1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(table.value16(i), halves[i]) << i;
+
+    EXPECT_EQ(table.value32(3), 0);
+    EXPECT_EQ(table.value32(-1), 0);
+    EXPECT_EQ(table.value16(6), 0);
+    EXPECT_EQ(table.value16(-1), 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Constant 3 asked for"), std::string::npos) << log;
+    EXPECT_NE(log.find("16-bit constant 6 asked for"), std::string::npos) << log;
+}
+
+TEST_F(ConstTable, EmptyLoadsAndBadSectionsAreRefused) {
+    ByteWriter huge;
+    huge.i32(0x40000000);
+    huge.i32(1);
+    ByteWriter negative;
+    negative.i32(-1);
+    ByteWriter beyond;  // claims three values, holds two
+    beyond.i32(3);
+    beyond.i32(1);
+    beyond.i32(2);
+    const std::string path = write({
+        {"[GOOD]", buildConstSection({5, 6})},
+        {"[EMPTY]", buildConstSection({})},
+        {"[HUGE]", huge.bytes()},
+        {"[NEGATIVE]", negative.bytes()},
+        {"[BEYOND]", beyond.bytes()},
+    });
+    cConstTable table;
+    EXPECT_EQ(table.load(path, "[EMPTY]"), 1);
+    EXPECT_EQ(table.count(), 0);
+    for (const char* tag : {"[HUGE]", "[NEGATIVE]", "[BEYOND]", "[MISSING]"}) {
+        ASSERT_EQ(table.load(path, "[GOOD]"), 1);
+        EXPECT_EQ(table.load(path, tag), 0) << tag;
+        EXPECT_EQ(table.count(), 0) << tag;
+        EXPECT_EQ(heap_.blocksInUse(), 0) << tag;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "demo_installation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/memory_heap.h"
+#include "base/string_table.h"
+#include "platform/files.h"
+#include "platform/settings_store.h"
+#include "test_support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+const char* const kKey = "SOFTWARE\\Marvolden\\Veskarn";
+
+// Reads the installation's settings file while it lives; puts the test
+// program's own setting back afterwards.
+class RegistryFile {
+public:
+    explicit RegistryFile(const std::string& path) {
+        if (const char* old = std::getenv("VESKARN_REGISTRY")) previous_ = old, hadPrevious_ = true;
+        setenv("VESKARN_REGISTRY", path.c_str(), 1);
+    }
+    ~RegistryFile() {
+        if (hadPrevious_)
+            setenv("VESKARN_REGISTRY", previous_.c_str(), 1);
+        else
+            unsetenv("VESKARN_REGISTRY");
+    }
+
+private:
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// The string table reads into the game's heap.
+class DemoInstallation : public testing::Test {
+protected:
+    void SetUp() override {
+        const int32_t arenaKb[] = {1024};
+        memoryHeap.init(1, arenaKb);
+    }
+    void TearDown() override { memoryHeap.releaseAll(); }
+};
+
+TEST_F(DemoInstallation, WritesACompleteInstallation) {
+    TempDir tmp;
+    const std::string root = tmp.file("game");
+    setenv("VESKARN_REGISTRY", "/nowhere/else.ini", 1);
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
+    EXPECT_STREQ(std::getenv("VESKARN_REGISTRY"), "/nowhere/else.ini")
+        << "the caller's settings file must be restored";
+    unsetenv("VESKARN_REGISTRY");
+
+    for (const char* folder : {"Players", "Players/Player", "Maps", "Screenshots", "cd/music", "cd/video"})
+        EXPECT_TRUE(plat::directoryExists(root + "/" + folder)) << folder;
+
+    cStringTable texts;
+    ASSERT_EQ(texts.load(root + "/Veskarn.dat", "[STRING]"), 1);
+    EXPECT_GE(texts.count(), 600);
+    for (int index : {0, 1, 2, 4, 5, 7, 8, 10, 12, 14, 25, 27, 31, 546})
+        EXPECT_STRNE(texts[index], "") << index;
+    EXPECT_STREQ(texts[0], "Not enough memory.");
+    EXPECT_STREQ(texts[14], "The display cannot show 640x480 in 16-bit colour.");
+
+    RegistryFile registry(root + "/registry.ini");
+    plat::SettingsKey machine;
+    ASSERT_TRUE(machine.open(plat::SettingsScope::Machine, kKey, false));
+    std::string text;
+    uint32_t value = 0;
+    EXPECT_TRUE(machine.readString("pathApp", text));
+    EXPECT_EQ(text, root);
+    EXPECT_TRUE(machine.readString("pathCdMusic", text));
+    EXPECT_EQ(text, root + "/cd/music");
+    EXPECT_TRUE(machine.readString("pathCdVideo", text));
+    EXPECT_EQ(text, root + "/cd/video");
+    EXPECT_TRUE(machine.readDword("AppVersion", value));
+    EXPECT_EQ(value, 1u);
+    EXPECT_TRUE(machine.readDword("AppLanguage", value));
+    EXPECT_EQ(value, 2u);
+
+    plat::SettingsKey user;
+    ASSERT_TRUE(user.open(plat::SettingsScope::User, kKey, false));
+    EXPECT_TRUE(user.readString("LastID", text));
+    EXPECT_EQ(text, "Player");
+    EXPECT_TRUE(user.readDword("Brightness", value));
+    EXPECT_EQ(value, 4u);
+}
+
+TEST_F(DemoInstallation, RelativeFolderIsStoredAbsoluteAndRewritingWorks) {
+    TempDir tmp;
+    const std::string before = plat::currentDirectory();
+    ASSERT_TRUE(plat::setCurrentDirectory(tmp.path()));
+    const std::string here = plat::currentDirectory();
+    std::string error;
+    bool first = writeDemoInstallation("rel/game/", error);
+    bool second = writeDemoInstallation("rel/game", error);  // over an existing one
+    plat::setCurrentDirectory(before);
+    ASSERT_TRUE(first && second) << error;
+
+    RegistryFile registry(tmp.file("rel/game/registry.ini"));
+    plat::SettingsKey machine;
+    ASSERT_TRUE(machine.open(plat::SettingsScope::Machine, kKey, false));
+    std::string pathApp;
+    EXPECT_TRUE(machine.readString("pathApp", pathApp));
+    EXPECT_EQ(pathApp, here + "/rel/game");
+}
+
+TEST(DataKitCommand, DemoExitsZeroOnSuccessAndOneWhenTheFolderCannotBeMade) {
+    TempDir tmp;
+    auto ok = testsupport::runProcess({VESKARN_DATAKIT_BINARY, "demo", tmp.file("inst")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_TRUE(plat::fileExists(tmp.file("inst/Veskarn.dat")));
+    EXPECT_TRUE(plat::fileExists(tmp.file("inst/registry.ini")));
+
+    // A folder below a plain file cannot be made, not even by root.
+    testsupport::writeFile(tmp.file("plain"), "x");
+    auto bad = testsupport::runProcess({VESKARN_DATAKIT_BINARY, "demo", tmp.file("plain/inst")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("Cannot create"), std::string::npos) << bad.output;
+
+    auto help = testsupport::runProcess({VESKARN_DATAKIT_BINARY, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("demo <folder>"), std::string::npos);
+    EXPECT_NE(testsupport::runProcess({VESKARN_DATAKIT_BINARY, "demo"}).exitCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The demo installation: a complete installation folder made only from our
+// own content, so the game can start without any original data.
+#pragma once
+#include <string>
+
+// Creates `folder` (and its missing parents) with the sub-folders Players,
+// Players/Player, Maps, Screenshots, cd/music and cd/video, the data file
+// Veskarn.dat, and the settings file registry.ini that points the game at
+// the folder. An existing installation there is overwritten. False with a
+// message in `error` when something cannot be created or written.
+bool writeDemoInstallation(const std::string& folder, std::string& error);

@@ -1,0 +1,46 @@
+// The demo installation's "[STRING]" table: our own English texts. Indices
+// are fixed by the code that reads them; texts not yet written are
+// placeholders that name their index.
+#include <string>
+#include <vector>
+
+#include "demo_content.h"
+
+namespace {
+
+constexpr int kDemoStringCount = 600;
+
+struct DemoString {
+    int index;
+    const char* text;
+};
+
+// Every written text, by index.
+const DemoString kDemoStrings[] = {
+    {0, "Not enough memory."},
+    {1, "Cannot start the graphics library."},
+    {2, "Cannot start the input library."},
+    {4, "Cannot start the timer."},
+    {5, "Cannot start the sound manager."},
+    {7, "Cannot start the network connection library."},
+    {8, "Cannot start the video library."},
+    {10, "Cannot start the network protocol."},
+    {12, "Cannot start the cryptography library."},
+    {14, "The display cannot show 640x480 in 16-bit colour."},
+    {25, "Cannot read the terrain artwork."},
+    {27, "Cannot read the fog masks."},
+    {31, "Cannot read the research tables."},
+    {546, "Cannot read the campaign lists."},
+};
+
+}  // namespace
+
+void addDemoStrings(DataFileWriter& data) {
+    int count = kDemoStringCount;
+    for (const DemoString& s : kDemoStrings)
+        if (s.index >= count) count = s.index + 1;
+    std::vector<std::string> texts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = "Text " + std::to_string(i);
+    for (const DemoString& s : kDemoStrings) texts[static_cast<size_t>(s.index)] = s.text;
+    data.addSection("[STRING]", buildStringSection(texts));
+}

@@ -1,0 +1,62 @@
+#include "type_section_writer.h"
+
+#include <cstring>
+
+#include "byte_writer.h"
+
+tTypeInfo makeTypeRecord() {
+    tTypeInfo t{};
+    t.mainPart = kNoPart;
+    t.aimPart[0] = t.aimPart[1] = kNoPart;
+    for (uint8_t& a : t.idleAnim) a = kNoAnim;
+    for (auto& weapon : t.fireAnim)
+        for (uint8_t& a : weapon) a = kNoAnim;
+    for (int p = 0; p < kTypeCellPieces; ++p) {
+        t.cellPieces[p] = {kNoneWord, kNoneWord};
+        t.cellShadows[p] = {kNoneWord, kNoneWord};
+    }
+    t.fxSound = kNoneWord;
+    t.makeSound = kNoneWord;
+    t.abilityCost = kNoneWord;
+    t.barClass = 255;
+    return t;
+}
+
+std::vector<uint8_t> rectClickShape(int width, int height) {
+    std::vector<uint8_t> shape;
+    const uint8_t last = uint8_t(width > 0 ? width - 1 : 0);
+    for (int row = 0; row < height; ++row) {
+        shape.push_back(0);
+        shape.push_back(last);
+    }
+    return shape;
+}
+
+void TypeSectionWriter::add(int32_t typeId, const tTypeInfo& info, const std::vector<uint8_t>& clickShape) {
+    tEntry entry{typeId, info};
+    if (!clickShape.empty()) {
+        entry.info.clickShapeOffset = uint32_t(blob_.size());
+        blob_.insert(blob_.end(), clickShape.begin(), clickShape.end());
+    }
+    records_.push_back(entry);
+}
+
+int32_t TypeSectionWriter::addFrameRow(const tTypeFrameRow& row) {
+    frames_.push_back(row);
+    return int32_t(frames_.size() - 1);
+}
+
+std::vector<uint8_t> TypeSectionWriter::build() const {
+    ByteWriter out;
+    out.i32(int32_t(records_.size()));
+    for (const tEntry& e : records_) {
+        out.i32(e.typeId);
+        // The record is a packed little-endian image holding no addresses.
+        out.raw(&e.info, sizeof e.info);
+    }
+    out.i32(int32_t(blob_.size()));
+    out.raw(blob_);
+    out.i32(int32_t(frames_.size()));
+    for (const tTypeFrameRow& row : frames_) out.raw(row.data(), row.size());
+    return std::move(out.bytes());
+}

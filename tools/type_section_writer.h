@@ -1,0 +1,42 @@
+// Builds the "[INFOTIPO]" section from tTypeInfo records: int32 count, the
+// records (int32 type id + 907 bytes), int32 shape blob size, the blob, int32
+// frame count, the 48-byte frame rows.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "objects/type_info.h"
+
+using tTypeFrameRow = std::array<uint8_t, kTypeFrameRowSize>;
+
+// A record with every "none" marker set: no aiming parts, no main part, no
+// idle or fire animations, no sounds, no building cell pieces, no health bars,
+// no ability. Everything else is 0.
+tTypeInfo makeTypeRecord();
+
+// Click shape of a picture whose every row spans columns 0..width-1.
+std::vector<uint8_t> rectClickShape(int width, int height);
+
+class TypeSectionWriter {
+public:
+    // Adds a record under the given id; ids are written as given (tests write
+    // bad ones). A non-empty click shape (picHeight pairs {first x, last x}) is
+    // appended to the shape blob and its offset stored in the record; with an
+    // empty one the record's offset is written as it stands.
+    void add(int32_t typeId, const tTypeInfo& info, const std::vector<uint8_t>& clickShape = {});
+    // Appends a frame table row and returns its index.
+    int32_t addFrameRow(const tTypeFrameRow& row);
+    int32_t recordCount() const { return int32_t(records_.size()); }
+
+    std::vector<uint8_t> build() const;
+
+private:
+    struct tEntry {
+        int32_t typeId;
+        tTypeInfo info;
+    };
+    std::vector<tEntry> records_;
+    std::vector<uint8_t> blob_;
+    std::vector<tTypeFrameRow> frames_;
+};
