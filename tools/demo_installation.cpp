@@ -1,8 +1,6 @@
 #include "demo_installation.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "data_file_writer.h"
@@ -13,32 +11,10 @@
 namespace {
 
 const char* const kRegistryKey = "SOFTWARE\\Marvolden\\Veskarn";
-const char* const kRegistryVariable = "VESKARN_REGISTRY";
 const char* const kDemoPlayer = "Player";
 constexpr uint32_t kAppVersion = 1;
 constexpr uint32_t kLanguageEnglish = 2;
 constexpr uint32_t kDefaultBrightness = 4;
-
-// Points the settings store at another file for as long as it lives, then
-// gives the process its previous setting back.
-class RegistryFileOverride {
-public:
-    explicit RegistryFileOverride(const std::string& path) {
-        if (const char* old = std::getenv(kRegistryVariable)) previous_ = old;
-        setenv(kRegistryVariable, path.c_str(), 1);
-    }
-    ~RegistryFileOverride() {
-        if (previous_)
-            setenv(kRegistryVariable, previous_->c_str(), 1);
-        else
-            unsetenv(kRegistryVariable);
-    }
-    RegistryFileOverride(const RegistryFileOverride&) = delete;
-    RegistryFileOverride& operator=(const RegistryFileOverride&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
 
 // The folder as an absolute path without a trailing '/', because the game
 // joins file names to it.
@@ -56,15 +32,6 @@ bool ensureFolder(const std::string& path, std::string& error) {
     return false;
 }
 
-// Creates the folder and each missing folder above it.
-bool ensureFolderTree(const std::string& path, std::string& error) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        if (!ensureFolder(path.substr(0, slash), error)) return false;
-    }
-    return ensureFolder(path, error);
-}
-
 bool writeDataFile(const std::string& path, std::string& error) {
     DataFileWriter data;
     addDemoStrings(data);
@@ -75,9 +42,9 @@ bool writeDataFile(const std::string& path, std::string& error) {
     return false;
 }
 
-bool writeMachineSettings(const std::string& root) {
+bool writeMachineSettings(const std::string& file, const std::string& root) {
     plat::SettingsKey key;
-    if (!key.open(plat::SettingsScope::Machine, kRegistryKey, true)) return false;
+    if (!key.open(plat::SettingsScope::Machine, kRegistryKey, true, file)) return false;
     bool ok = key.writeString("pathApp", root) &&
               key.writeString("pathCdMusic", plat::joinPath(root, "cd/music")) &&
               key.writeString("pathCdVideo", plat::joinPath(root, "cd/video")) &&
@@ -87,9 +54,9 @@ bool writeMachineSettings(const std::string& root) {
     return ok;
 }
 
-bool writeUserSettings() {
+bool writeUserSettings(const std::string& file) {
     plat::SettingsKey key;
-    if (!key.open(plat::SettingsScope::User, kRegistryKey, true)) return false;
+    if (!key.open(plat::SettingsScope::User, kRegistryKey, true, file)) return false;
     bool ok = key.writeString("LastID", kDemoPlayer) &&
               key.writeDword("Brightness", kDefaultBrightness);
     key.close();
@@ -100,8 +67,7 @@ bool writeUserSettings() {
 // the format the game reads.
 bool writeSettingsFile(const std::string& root, std::string& error) {
     std::string path = plat::joinPath(root, "registry.ini");
-    RegistryFileOverride override(path);
-    if (writeMachineSettings(root) && writeUserSettings()) return true;
+    if (writeMachineSettings(path, root) && writeUserSettings(path)) return true;
     error = "Cannot write the settings file " + path;
     return false;
 }
@@ -117,7 +83,10 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     const char* const subFolders[] = {
         "Players", "Maps", "Screenshots", "cd", "cd/music", "cd/video",
     };
-    if (!ensureFolderTree(root, error)) return false;
+    if (!plat::createDirectories(root)) {
+        error = "Cannot create the folder " + root;
+        return false;
+    }
     for (const char* sub : subFolders)
         if (!ensureFolder(plat::joinPath(root, sub), error)) return false;
     if (!ensureFolder(plat::joinPath(plat::joinPath(root, "Players"), kDemoPlayer), error))

@@ -249,9 +249,10 @@ bool validKeyPath(std::string_view path) {
     return true;
 }
 
-std::optional<Value> lookUp(const std::string& section, const std::string& name) {
+std::optional<Value> lookUp(const std::string& file, const std::string& section,
+                            const std::string& name) {
     std::vector<std::string> lines;
-    if (readLines(settingsFilePath(), lines) != FileState::Read) return std::nullopt;
+    if (readLines(file, lines) != FileState::Read) return std::nullopt;
     const size_t header = findSection(lines, section);
     if (header == lines.size()) return std::nullopt;
     const size_t at = findValueLine(lines, header, name);
@@ -277,6 +278,11 @@ std::string settingsFilePath() {
 }
 
 bool SettingsKey::open(SettingsScope scope, const std::string& keyPath, bool create) {
+    return open(scope, keyPath, create, settingsFilePath());
+}
+
+bool SettingsKey::open(SettingsScope scope, const std::string& keyPath, bool create,
+                       const std::string& filePath) {
     close();
     std::string_view path(keyPath);
     while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
@@ -286,14 +292,15 @@ bool SettingsKey::open(SettingsScope scope, const std::string& keyPath, bool cre
     std::string section = std::string(root) + "\\" + std::string(path);
 
     std::vector<std::string> lines;
-    const FileState state = readLines(settingsFilePath(), lines);
+    const FileState state = readLines(filePath, lines);
     if (state == FileState::Unusable) return false;
     if (findSection(lines, section) == lines.size()) {
         if (!create) return false;
         appendSection(lines, section);
-        if (!writeLines(settingsFilePath(), lines)) return false;
+        if (!writeLines(filePath, lines)) return false;
     }
     section_ = std::move(section);
+    file_ = filePath;
     open_ = true;
     return true;
 }
@@ -301,11 +308,12 @@ bool SettingsKey::open(SettingsScope scope, const std::string& keyPath, bool cre
 void SettingsKey::close() {
     open_ = false;
     section_.clear();
+    file_.clear();
 }
 
 bool SettingsKey::readString(const std::string& name, std::string& out) const {
     if (!open_) return false;
-    auto value = lookUp(section_, name);
+    auto value = lookUp(file_, section_, name);
     if (!value || value->isDword) return false;
     out = std::move(value->text);
     return true;
@@ -313,7 +321,7 @@ bool SettingsKey::readString(const std::string& name, std::string& out) const {
 
 bool SettingsKey::readDword(const std::string& name, uint32_t& out) const {
     if (!open_) return false;
-    auto value = lookUp(section_, name);
+    auto value = lookUp(file_, section_, name);
     if (!value || !value->isDword) return false;
     out = value->dword;
     return true;
@@ -323,7 +331,7 @@ bool SettingsKey::writeLine(const std::string& name, const std::string& line) {
     if (!open_) return false;
     std::vector<std::string> lines;
     // Re-read so that values written by others since the open are kept.
-    if (readLines(settingsFilePath(), lines) == FileState::Unusable) return false;
+    if (readLines(file_, lines) == FileState::Unusable) return false;
     size_t header = findSection(lines, section_);
     if (header == lines.size()) {
         appendSection(lines, section_);
@@ -338,7 +346,7 @@ bool SettingsKey::writeLine(const std::string& name, const std::string& line) {
         while (insertAt > header + 1 && trim(lines[insertAt - 1]).empty()) --insertAt;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
     }
-    return writeLines(settingsFilePath(), lines);
+    return writeLines(file_, lines);
 }
 
 bool SettingsKey::writeString(const std::string& name, const std::string& value) {

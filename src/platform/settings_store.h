@@ -28,6 +28,10 @@ public:
     // With `create` a missing key is created (and the file written).
     // False when the key is missing and not created, or the file is unusable.
     bool open(SettingsScope scope, const std::string& keyPath, bool create);
+    // The same on a settings file of the caller's choice (the data kit writes
+    // the settings of an installation it generates).
+    bool open(SettingsScope scope, const std::string& keyPath, bool create,
+              const std::string& filePath);
     void close();
     bool isOpen() const { return open_; }
 
@@ -44,6 +48,7 @@ private:
 
     bool open_ = false;
     std::string section_;
+    std::string file_;
 };
 
 }  // namespace plat

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "base/memory_heap.h"
@@ -17,26 +16,6 @@ using testsupport::TempDir;
 
 const char* const kKey = "SOFTWARE\\Marvolden\\Veskarn";
 
-// Reads the installation's settings file while it lives; puts the test
-// program's own setting back afterwards.
-class RegistryFile {
-public:
-    explicit RegistryFile(const std::string& path) {
-        if (const char* old = std::getenv("VESKARN_REGISTRY")) previous_ = old, hadPrevious_ = true;
-        setenv("VESKARN_REGISTRY", path.c_str(), 1);
-    }
-    ~RegistryFile() {
-        if (hadPrevious_)
-            setenv("VESKARN_REGISTRY", previous_.c_str(), 1);
-        else
-            unsetenv("VESKARN_REGISTRY");
-    }
-
-private:
-    std::string previous_;
-    bool hadPrevious_ = false;
-};
-
 // The string table reads into the game's heap.
 class DemoInstallation : public testing::Test {
 protected:
@@ -50,12 +29,8 @@ protected:
 TEST_F(DemoInstallation, WritesACompleteInstallation) {
     TempDir tmp;
     const std::string root = tmp.file("game");
-    setenv("VESKARN_REGISTRY", "/nowhere/else.ini", 1);
     std::string error;
     ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
-    EXPECT_STREQ(std::getenv("VESKARN_REGISTRY"), "/nowhere/else.ini")
-        << "the caller's settings file must be restored";
-    unsetenv("VESKARN_REGISTRY");
 
     for (const char* folder : {"Players", "Players/Player", "Maps", "Screenshots", "cd/music", "cd/video"})
         EXPECT_TRUE(plat::directoryExists(root + "/" + folder)) << folder;
@@ -68,9 +43,9 @@ TEST_F(DemoInstallation, WritesACompleteInstallation) {
     EXPECT_STREQ(texts[0], "Not enough memory.");
     EXPECT_STREQ(texts[14], "The display cannot show 640x480 in 16-bit colour.");
 
-    RegistryFile registry(root + "/registry.ini");
+    const std::string registry = root + "/registry.ini";
     plat::SettingsKey machine;
-    ASSERT_TRUE(machine.open(plat::SettingsScope::Machine, kKey, false));
+    ASSERT_TRUE(machine.open(plat::SettingsScope::Machine, kKey, false, registry));
     std::string text;
     uint32_t value = 0;
     EXPECT_TRUE(machine.readString("pathApp", text));
@@ -85,7 +60,7 @@ TEST_F(DemoInstallation, WritesACompleteInstallation) {
     EXPECT_EQ(value, 2u);
 
     plat::SettingsKey user;
-    ASSERT_TRUE(user.open(plat::SettingsScope::User, kKey, false));
+    ASSERT_TRUE(user.open(plat::SettingsScope::User, kKey, false, registry));
     EXPECT_TRUE(user.readString("LastID", text));
     EXPECT_EQ(text, "Player");
     EXPECT_TRUE(user.readDword("Brightness", value));
@@ -103,9 +78,9 @@ TEST_F(DemoInstallation, RelativeFolderIsStoredAbsoluteAndRewritingWorks) {
     plat::setCurrentDirectory(before);
     ASSERT_TRUE(first && second) << error;
 
-    RegistryFile registry(tmp.file("rel/game/registry.ini"));
     plat::SettingsKey machine;
-    ASSERT_TRUE(machine.open(plat::SettingsScope::Machine, kKey, false));
+    ASSERT_TRUE(machine.open(plat::SettingsScope::Machine, kKey, false,
+                             tmp.file("rel/game/registry.ini")));
     std::string pathApp;
     EXPECT_TRUE(machine.readString("pathApp", pathApp));
     EXPECT_EQ(pathApp, here + "/rel/game");
