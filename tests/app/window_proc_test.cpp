@@ -4,6 +4,8 @@
 #include "base/app_state.h"
 #include "base/pump_messages.h"
 #include "engine/hotspot_lib.h"
+#include "platform/key_codes.h"
+#include "platform/script_input.h"
 #include "platform/window.h"
 
 namespace {
@@ -75,15 +77,21 @@ TEST_F(WindowProcTest, KeysGoToTheWidgetsWhenTheyExist) {
     cHotspotLib hotspots;
     ASSERT_EQ(hotspots.init(nullptr, nullptr, nullptr, nullptr), 1);
     hotspotLib = &hotspots;
-    send(plat::MSG_KEYDOWN, 0x1B);
-    send(plat::MSG_CHAR, 'a');
-    cHotspotLib::tKeyEvent key{};
-    ASSERT_EQ(hotspots.popKey(key), 1);
-    EXPECT_EQ(key.kind, plat::MSG_KEYDOWN);
-    EXPECT_EQ(key.key, 0x1Bu);
-    ASSERT_EQ(hotspots.popKey(key), 1);
-    EXPECT_EQ(key.kind, plat::MSG_CHAR);
-    EXPECT_EQ(key.key, uint32_t('a'));
+    // Through the whole road: the system's events, the message loop, the
+    // window procedure, the widgets' key queue. Typed text arrives as Latin-1.
+    plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
+    plat::injectText("\xC3\xA9");  // "é" in UTF-8
+    pumpMessages();
+    const cHotspotLib::tKeyEvent expected[] = {
+        {plat::MSG_KEYDOWN, plat::VK_ESCAPE}, {plat::MSG_CHAR, 27}, {plat::MSG_CHAR, 0xE9}};
+    for (const auto& want : expected) {
+        cHotspotLib::tKeyEvent key{};
+        ASSERT_EQ(hotspots.popKey(key), 1);
+        EXPECT_EQ(key.kind, want.kind);
+        EXPECT_EQ(key.key, want.key);
+    }
+    cHotspotLib::tKeyEvent none{};
+    EXPECT_EQ(hotspots.popKey(none), 0);
     hotspotLib = nullptr;
 }
 
