@@ -35,7 +35,8 @@ struct tDemoResearch {
 };
 
 // Effect values: ranges in cells, damage in 256ths (320 = +25 %), espionage
-// factors in percent, power in units of power.
+// factors in percent, power in units of power; the recycler's (84) is the
+// repair bay's cost in sixteenths of the unit's price for a full repair.
 const tDemoResearch kResearch[] = {
     // id  name                     price  turns  prerequisites  prio effect lab  unit types  state
     // Human buildings and units.
@@ -61,7 +62,7 @@ const tDemoResearch kResearch[] = {
     {46,  "Tower Range",             600,   400,  {7},           30,  2,   kHuman, {18},      kOpen},
     {50,  "Wind Turbines",           500,   350,  {12},          30,  20,  kHuman, {22},      kOpen},
     {56,  "Hardened Bullets",        500,   350,  {16},          30,  320, kHuman, {2},       kOpen},
-    {57,  "Heavy Shells",            700,   450,  {22},          30,  320, kHuman, {6, 18},   kOpen},
+    {57,  "Heavy Shells",            700,   450,  {22},          30,  320, kHuman, {6, 10, 18}, kOpen},
     {60,  "Rocket Guidance",         600,   400,  {20},          30,  1,   kHuman, {4, 10},   kOpen},
     {63,  "Warheads",                800,   500,  {20},          25,  320, kHuman, {4},       kOpen},
     // Human espionage: spy levels 65..69 and counter-spy levels 70..74.
@@ -78,7 +79,7 @@ const tDemoResearch kResearch[] = {
     // Robot buildings and units.
     {81,  "Core",                    0,     1,    {},            90,  0,   kRobot, {36},      kDone},
     {82,  "Research Node",           0,     1,    {81},          85,  0,   kRobot, {44},      kDone},
-    {84,  "Recycler",                700,   450,  {81},          55,  0,   kRobot, {45},      kOpen},
+    {84,  "Recycler",                700,   450,  {81},          55,  8,   kRobot, {45},      kOpen},
     {85,  "Assembly",                0,     1,    {81},          85,  0,   kRobot, {37},      kDone},
     {86,  "Heavy Assembly",          1200,  600,  {85},          60,  0,   kRobot, {38},      kOpen},
     {87,  "Turret",                  600,   400,  {85},          70,  0,   kRobot, {42},      kOpen},
@@ -95,7 +96,7 @@ const tDemoResearch kResearch[] = {
     {103, "Drone",                   1300,  700,  {86},          50,  0,   kRobot, {30},      kOpen},
     {124, "Turret Range",            600,   400,  {87},          30,  2,   kRobot, {42},      kOpen},
     {128, "Reactor Cores",           500,   350,  {92},          30,  20,  kRobot, {47},      kOpen},
-    {131, "Plasma Focus",            800,   500,  {100},         25,  320, kRobot, {29, 33},  kOpen},
+    {131, "Plasma Focus",            800,   500,  {100},         25,  320, kRobot, {29, 30, 33, 42}, kOpen},
     {141, "Long Sensors",            600,   400,  {100},         30,  1,   kRobot, {30, 33},  kOpen},
     // Robot espionage: spy levels 142..146 and counter-spy levels 147..151.
     {142, "Probes",                  500,   400,  {82},          20,  110, kRobot, {},        kOpen},
@@ -110,16 +111,22 @@ const tDemoResearch kResearch[] = {
     {151, "Black Ice",               1300,  800,  {150},         20,  50,  kRobot, {},        kOpen},
 };
 
-// The factory buttons and the unit types they make: the button needs the
-// type's research.
-struct tProductionButton {
+// The factory and build-menu buttons and the types they make or place: the
+// button needs the type's research, so the buttons of types the demo lacks
+// (whose research is a forbidden placeholder) are hidden.
+struct tMakeButton {
     int32_t command;
-    int32_t unitType;
+    int32_t type;
 };
-const tProductionButton kProductionButtons[] = {
+const tMakeButton kMakeButtons[] = {
+    // Factories.
     {65, 50}, {66, 0},  {67, 1},   {68, 2},   {69, 3},   {70, 4},   {71, 5},   {72, 6},   {73, 7},
     {74, 8},  {75, 9},  {76, 10},  {157, 8},  {114, 25}, {115, 26}, {116, 27}, {117, 28}, {118, 29},
-    {119, 30}, {120, 31}, {121, 32}, {122, 33}, {123, 34}, {124, 35}};
+    {119, 30}, {120, 31}, {121, 32}, {122, 33}, {123, 34}, {124, 35},
+    // Build menus.
+    {34, 12}, {35, 15}, {36, 16}, {37, 17}, {38, 13}, {39, 14}, {40, 18}, {41, 20}, {42, 19},
+    {43, 21}, {44, 22}, {45, 23}, {46, 24}, {79, 36}, {80, 39}, {81, 40}, {82, 41}, {83, 37},
+    {84, 38}, {85, 42}, {86, 45}, {87, 44}, {88, 46}, {89, 47}, {90, 48}, {96, 43}};
 
 tResearchDef placeholder(int32_t id) {
     tResearchDef def;
@@ -163,11 +170,11 @@ void addDemoResearch(DataFileWriter& data) {
     data.addSection("[RESEARCH]", writer.build());
 
     // Every interface command gets a record, so that each has its help text;
-    // only the factory buttons ask for research. A button whose unit type needs
-    // a research the demo forbids is hidden in battle.
+    // only the factory and build buttons ask for research. A button whose type
+    // needs a research the demo forbids is hidden in battle.
     std::vector<std::vector<int32_t>> buttons(kMaxResearchButtons);
-    for (const tProductionButton& b : kProductionButtons) {
-        const int32_t research = requiredResearchForType(b.unitType);
+    for (const tMakeButton& b : kMakeButtons) {
+        const int32_t research = requiredResearchForType(b.type);
         if (research != 0) buttons[size_t(b.command)] = {research};
     }
     data.addSection("[RESEARCH_BUTTON]", buildResearchButtonSection(buttons));

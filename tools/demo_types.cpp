@@ -35,18 +35,22 @@ constexpr uint16_t FX_UNIT_BLAST_H = 85;    // death effects
 constexpr uint16_t FX_AIR_BLAST_H = 86;
 constexpr uint16_t FX_BUILDING_BLAST_H = 87;
 constexpr uint16_t FX_TREE_BLAST = 88;
-constexpr uint16_t FX_PLASMA = 104;         // projectiles
-constexpr uint16_t FX_BOLT = 106;
+constexpr uint16_t FX_MISSILE = 110;        // the long-range missile
 constexpr uint16_t FX_CRITTER_DEATH = 113;
 constexpr uint16_t FX_HOLOGRAM_FADE = 122;
 constexpr uint16_t FX_UNIT_BLAST_R = 123;
 constexpr uint16_t FX_AIR_BLAST_R = 124;
 constexpr uint16_t FX_BUILDING_BLAST_R = 125;
+// Robot projectiles: the damage research of these effect types is a robot one
+// (131), so the robot lab can upgrade them.
+constexpr uint16_t FX_PLASMA = 128;
+constexpr uint16_t FX_BOLT = 132;
 constexpr uint16_t FX_DEBRIS_BIG = 134;
 constexpr uint16_t FX_DEBRIS_SMALL = 135;
 constexpr uint16_t FX_SMOKE = 139;
 constexpr uint16_t FX_TOWER_BLAST_H = 142;
 constexpr uint16_t FX_TOWER_BLAST_R = 143;
+constexpr uint16_t FX_KEEP_CLEAR = 187;     // start-cell marker, not drawn
 constexpr uint16_t FX_FRAGMENT = 197;       // 197..200
 
 // Hands out sprite numbers in the order the types are built.
@@ -381,6 +385,10 @@ void addEffects(cDemoTypes& d) {
     d.add(FX_SMOKE, blast("Smoke", 32, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}).fx(8, 30));
     for (int i = 0; i < 4; ++i)
         d.add(FX_FRAGMENT + i, blast("Fragment", 16, 4).anims({{0, 1, 2, 3, ANIM_END}}).fx(2, 6));
+    // Created by the rules themselves: the launcher's (and the triggers')
+    // missile, which must fly to land, and the marker of the standard start.
+    d.add(FX_MISSILE, shot("Missile", 8, 20));
+    d.add(FX_KEEP_CLEAR, hidden("Keep Clear", 0));
 }
 
 }  // namespace

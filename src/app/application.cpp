@@ -181,6 +181,7 @@ void startOnlineClient() {
     tRavixStart start;
     std::memset(&start, 0, sizeof start);
     start.notifyMessage = static_cast<int32_t>(plat::MSG_USER);
+    static_assert(sizeof start.hostName == sizeof onlineHostName, "the host name is copied whole");
     std::memcpy(start.hostName, onlineHostName, sizeof start.hostName);
     start.hostName[sizeof start.hostName - 1] = '\0';
     start.appVersion = appState.appVersion;

@@ -21,7 +21,7 @@ int cConstTable::load(const std::string& path, const char* tag) {
     std::FILE* file = openDataSection(path, tag);
     if (!file) return 0;
 
-    const int64_t remaining = int64_t(fileSize(file)) - int64_t(std::ftell(file));
+    const int64_t remaining = bytesToEnd(file);
     int32_t count = 0;
     bool ok = readInt32(file, count) && count >= 0 && 4 + 4 * int64_t(count) <= remaining &&
               4 * int64_t(count) <= 2147483647;

@@ -57,6 +57,12 @@ long fileSize(std::FILE* file) {
     return size;
 }
 
+int64_t bytesToEnd(std::FILE* file) {
+    const long size = fileSize(file);
+    const long position = file ? std::ftell(file) : -1;
+    return (size < 0 || position < 0 || position > size) ? 0 : int64_t(size) - position;
+}
+
 bool readInt32(std::FILE* file, int32_t& value) {
     uint8_t b[4];
     if (!readBytes(file, b, sizeof b)) return false;

@@ -16,6 +16,9 @@ std::FILE* openDataSection(const std::string& path, const char* tag);
 
 // The file's size in bytes; the read position is unchanged.
 long fileSize(std::FILE* file);
+// Bytes from the read position to the end of the file (0 when unknown): the
+// most that a section's counts and lengths may claim.
+int64_t bytesToEnd(std::FILE* file);
 
 // Little-endian reads from a section; false on a short read.
 bool readInt32(std::FILE* file, int32_t& value);

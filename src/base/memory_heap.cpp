@@ -108,33 +108,22 @@ cMemoryHeap::Block* cMemoryHeap::takeFrom(Block* block, int32_t aligned) {
 }
 
 // Commits arena `index` when it can hold `aligned` bytes and returns its
-// first block, in use; null when it is too small or the system refuses.
+// first block, in use; null when it is too small or the system refuses. A fresh
+// arena is one free block, handed out (and split) as any found block is.
 cMemoryHeap::Block* cMemoryHeap::commitArena(int index, int32_t aligned) {
     Arena& arena = arenas_[index];
-    const int64_t size = arena.size;
-    if (size < int64_t(aligned) + kHeaderSize) return nullptr;
-    void* memory = plat::commitMemory(static_cast<size_t>(size));
+    if (int64_t(arena.size) < int64_t(aligned) + kHeaderSize) return nullptr;
+    void* memory = plat::commitMemory(static_cast<size_t>(arena.size));
     if (!memory) return nullptr;
     arena.memory = static_cast<Block*>(memory);
     stats_.committed[index] = arena.size;
 
     Block* first = arena.memory;
     first->prev = nullptr;
-    if (size >= int64_t(aligned) + kSplitThreshold + kHeaderSize) {
-        auto* rest = reinterpret_cast<Block*>(first->payload() + aligned);
-        rest->prev = first;
-        rest->next = nullptr;
-        rest->size = arena.size - aligned - 2 * kHeaderSize;
-        HEAP_POISON(rest->payload(), rest->size);
-        first->next = rest;
-        first->size = -aligned;
-        count(aligned);
-    } else {
-        first->next = nullptr;
-        first->size = -(arena.size - kHeaderSize);
-        count(arena.size - kHeaderSize);
-    }
-    return first;
+    first->next = nullptr;
+    first->size = arena.size - kHeaderSize;
+    HEAP_POISON(first->payload(), first->size);
+    return takeFrom(first, aligned);
 }
 
 void cMemoryHeap::count(int32_t bytes) {

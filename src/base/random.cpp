@@ -9,7 +9,9 @@ constexpr int64_t kMultiplier = 16307;
 
 int32_t cRandom::nextInt(int32_t n) {
     if (n == 0) return 0;
-    ++draws_;
+    // The count wraps like the 32-bit counter it is (a long game can pass
+    // 2^31 draws); signed overflow would be undefined.
+    draws_ = static_cast<int32_t>(static_cast<uint32_t>(draws_) + 1u);
     // seed x 16307 mod 2^31 - 1 with a truncating remainder, as the double
     // form computes it. Reducing first gives the same value for every seed the
     // double form handles exactly and keeps a seed restored from outside input

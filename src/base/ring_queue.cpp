@@ -73,10 +73,8 @@ int cRingQueue::push(const void* bytes, int32_t length) {
 
 void cRingQueue::dropOldest() {
     if (tail_ == head_) return;
-    int32_t size = offsets_[(tail_ + 1) & slotMask_] - offsets_[tail_];
-    if (size < 0) size += capacity_;
+    free_ += sizeOf(tail_);
     tail_ = (tail_ + 1) & slotMask_;
-    free_ += size;
     oldestSeq_ += 1;
 }
 
@@ -88,14 +86,19 @@ int32_t cRingQueue::slotOf(int32_t sequence) const {
     return (tail_ + (sequence - oldestSeq_)) & slotMask_;
 }
 
+// The length of the message in `slot`: up to the next slot's offset, across
+// the end of the byte ring when that offset lies before its own.
+int32_t cRingQueue::sizeOf(int32_t slot) const {
+    const int32_t size = offsets_[(slot + 1) & slotMask_] - offsets_[slot];
+    return size < 0 ? size + capacity_ : size;
+}
+
 int cRingQueue::get(int32_t sequence, void* buffer, int32_t& length) const {
     if (!holds(sequence)) return 0;
     const int32_t slot = slotOf(sequence);
-    const int32_t start = offsets_[slot];
-    int32_t size = offsets_[(slot + 1) & slotMask_] - start;
-    if (size < 0) size += capacity_;
+    const int32_t size = sizeOf(slot);
     if (length < size || (size > 0 && !buffer)) return 0;
-    copyOut(ring_, capacity_, start, buffer, size);
+    copyOut(ring_, capacity_, offsets_[slot], buffer, size);
     length = size;
     return 1;
 }
@@ -103,11 +106,9 @@ int cRingQueue::get(int32_t sequence, void* buffer, int32_t& length) const {
 int cRingQueue::overwrite(int32_t sequence, const void* bytes) {
     if (!holds(sequence)) return 0;
     const int32_t slot = slotOf(sequence);
-    const int32_t start = offsets_[slot];
-    int32_t size = offsets_[(slot + 1) & slotMask_] - start;
-    if (size < 0) size += capacity_;
+    const int32_t size = sizeOf(slot);
     if (size > 0 && !bytes) return 0;
-    copyIn(ring_, capacity_, start, bytes, size);
+    copyIn(ring_, capacity_, offsets_[slot], bytes, size);
     return 1;
 }
 

@@ -28,6 +28,7 @@ public:
 private:
     bool holds(int32_t sequence) const;
     int32_t slotOf(int32_t sequence) const;
+    int32_t sizeOf(int32_t slot) const;
 
     uint8_t* ring_ = nullptr;
     int32_t* offsets_ = nullptr;

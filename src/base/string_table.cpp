@@ -26,7 +26,7 @@ int cStringTable::load(const std::string& path, const char* tag) {
 
     // Everything the section claims is checked against what the file still
     // holds before it sizes an allocation or becomes a pointer.
-    const int64_t remaining = int64_t(fileSize(file)) - int64_t(std::ftell(file));
+    const int64_t remaining = bytesToEnd(file);
     int32_t count = 0;
     int32_t blobSize = 0;
     bool ok = readInt32(file, count) && readInt32(file, blobSize) && count >= 0 &&

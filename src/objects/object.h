@@ -47,13 +47,14 @@ struct tObject {
     uint8_t reserved32[4];      // 32
     uint32_t infoPtr;           // 36: the type id; info() turns it into the type record
     uint32_t flags;             // 40: OBJF_*
-    uint8_t statusFlags;        // 44: bit 0 fired, 1 recompute look, 2 may be put back, 3 movement marker
+    uint8_t statusFlags;        // 44: the visual flags: bit 0 fired, 1 recompute look, 2 may be put
+                                //     back (removed by a trigger), 3 movement marker (airstrike look)
     int16_t xPix;               // 45: pixel position of the sprite origin
     int16_t yPix;               // 47
     int16_t xPixOld;            // 49: position when last drawn
     int16_t yPixOld;            // 51
-    uint16_t fxAttached;        // 53: effect bound to the object (shield, carried marker, smoke)
-    uint16_t impactFx[4];       // 55: effects of impacts (burning, marks); slot 0 set = burning
+    uint16_t fxAttached;        // 53: attachedFx: effect bound to the object (shield, carried marker, smoke)
+    uint16_t impactFx[4];       // 55: fireSlots: effects of impacts (burning, marks); slot 0 set = burning
     uint8_t altitude;           // 63: vertical draw offset (48 for a new air unit)
     uint8_t mainPart;           // 64: 255 none
     uint16_t tipo;              // 65: type id
@@ -61,7 +62,7 @@ struct tObject {
     uint8_t techOwner;          // 68: player whose research applies
     uint8_t state;              // 69: ST_*, effects 128..159
     uint8_t contOrders;         // 70: orders waiting in the queue
-    uint8_t stateTimer;         // 71: countdown of timed states
+    uint8_t stateTimer;         // 71: the timer of timed states (kDyingTimer when ST_DYING starts)
     uint8_t reserved72[2];      // 72
     uint8_t refCont;            // 74: holders of a reference on this object
     uint16_t lastPartSprite;    // 75
@@ -78,9 +79,9 @@ struct tObject {
     uint8_t yMem;               // 101
     uint8_t reload[2];          // 102: weapon reload countdowns
     uint8_t reserved104[5];     // 104
-    uint16_t container;         // 109: object held by reference (target picked up while moving, ...)
-    uint8_t moveFails;          // 111
-    uint8_t chaseRange;         // 112: pursuit beyond weapon range, cells
+    uint16_t container;         // 109: moveTarget: object held by reference (target picked up while moving, ...)
+    uint8_t moveFails;          // 111: blockCount: failed movement attempts of the order
+    uint8_t chaseRange;         // 112: pursuitRadius: pursuit beyond weapon range, cells
     uint16_t retreatHp;         // 113
     uint16_t marketPrice;       // 115
     uint8_t chasePercent;       // 117
@@ -207,7 +208,7 @@ enum : uint16_t {
     // units: movement (owned by the movement grid)
     OFS_MOVE_ENTRY = 139,        // uint32: index of the move-table entry of the current step
     OFS_MOVE_PROGRESS = 143,     // uint16: progress of the step, 8.8
-    OFS_MOVE_PHASE = 145,        // uint8: moveByte2, movement phase of the step
+    OFS_MOVE_PHASE = 145,        // uint8: moveByte2 (moveState, MOVE_*), movement phase of the step
     OFS_FAR_X = 146,             // uint8 x2: far end of a patrol or harass order
     OFS_FAR_Y = 147,
     OFS_LINE_ERROR = 148,        // int16: straight-line walk
@@ -326,6 +327,9 @@ constexpr bool isObjectIdInRange(int id) { return id > 0 && id < kObjectPoolSize
 void writeObjectRecord(const tObject& object, uint8_t out[kObjectRecordBytes]);
 void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object);
 // The checks a record read from outside must pass before the game indexes
-// anything with it: a known type, an owner 0..8, object ids of the fixed
-// fields inside the pool.
-bool hasValidFixedFields(const tObject& object);
+// anything with it: a known type, an owner 0..8, object ids inside the pool,
+// and the bytes that index fixed tables (state, hero record, trigger group,
+// unit group) inside their ranges. An effect's bytes from 77 on are its own
+// fields (timer, source, target, flight line), not the unit's, so the caller
+// says which list the id is on.
+bool hasValidFixedFields(const tObject& object, bool effect);

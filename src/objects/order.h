@@ -314,7 +314,8 @@ enum : uint32_t {
     OBJF_PREPAID = 1u << 24,           // construction paid in full in advance
     OBJF_SELF_REPAIR = 1u << 25,       // robot-side building repairing itself
     OBJF_CLOAKED_NOW = 1u << 26,       // the cloak latch: lasts one turn after the source stops
-    OBJF_CLOAKED_SET = 1u << 27,       // set by the cloak's source every turn
+    OBJF_CLOAKED_SET = 1u << 27,       // set by the cloak's source every turn; both bits are set
+                                       // on a change of owner (allegiance re-checked meanwhile)
     OBJF_CLOAKED = OBJF_CLOAKED_NOW | OBJF_CLOAKED_SET,
     OBJF_UNTARGETABLE_NOW = 1u << 28,  // the same one-turn latch for "cannot be targeted"
     OBJF_UNTARGETABLE_SET = 1u << 29,

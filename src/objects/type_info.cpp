@@ -58,13 +58,6 @@ int refuse(std::FILE* file, tLoad& load, const char* tag, const char* format, ..
     return 0;
 }
 
-// Bytes from the read position to the end of the file.
-int64_t bytesLeft(std::FILE* file) {
-    const long size = fileSize(file);
-    const long position = std::ftell(file);
-    return (size < 0 || position < 0 || position > size) ? 0 : int64_t(size) - position;
-}
-
 bool isPartIndex(uint8_t part) { return part == kNoPart || part < kTypeParts; }
 
 bool piecePresent(const tCellPiece& piece) {
@@ -100,7 +93,7 @@ int readRecords(std::FILE* file, tLoad& load, const char* tag, int screenGreenBi
     if (!readInt32(file, count)) return refuse(file, load, tag, "section too short");
     if (count < 0 || count > kTypeCount)
         return refuse(file, load, tag, "record count %d outside 0..%d", count, kTypeCount);
-    if (int64_t(count) * (4 + kTypeRecordSize) > bytesLeft(file))
+    if (int64_t(count) * (4 + kTypeRecordSize) > bytesToEnd(file))
         return refuse(file, load, tag, "section too short for %d records", count);
     for (int32_t n = 0; n < count; ++n) {
         int32_t id = 0;
@@ -122,7 +115,7 @@ uint8_t* allocBytes(int64_t bytes) {
 
 int readBlob(std::FILE* file, tLoad& load, const char* tag) {
     if (!readInt32(file, load.blobSize)) return refuse(file, load, tag, "section too short");
-    if (load.blobSize < 0 || load.blobSize > bytesLeft(file))
+    if (load.blobSize < 0 || load.blobSize > bytesToEnd(file))
         return refuse(file, load, tag, "shape blob size %d does not fit the file", load.blobSize);
     load.blob = allocBytes(load.blobSize);
     if (!load.blob) return refuse(file, load, tag, "no memory for the shape blob");
@@ -133,7 +126,7 @@ int readBlob(std::FILE* file, tLoad& load, const char* tag) {
 
 int readFrames(std::FILE* file, tLoad& load, const char* tag) {
     if (!readInt32(file, load.frameCount)) return refuse(file, load, tag, "section too short");
-    if (load.frameCount < 0 || int64_t(load.frameCount) * kTypeFrameRowSize > bytesLeft(file))
+    if (load.frameCount < 0 || int64_t(load.frameCount) * kTypeFrameRowSize > bytesToEnd(file))
         return refuse(file, load, tag, "frame count %d does not fit the file", load.frameCount);
     const int64_t bytes = int64_t(load.frameCount) * kTypeFrameRowSize;
     load.frames = allocBytes(bytes);
@@ -193,7 +186,6 @@ void tTypeInfo::setU32At(size_t offset, uint32_t v) {
 }
 
 int readTypeInfo(const std::string& dataFile, const char* tag, int screenGreenBits) {
-    logLine("Reading unit information...\n");
     tLoad load;
     std::FILE* file = openDataSection(dataFile, tag);
     if (!file) return refuse(nullptr, load, tag ? tag : "(null)", "section not found");

@@ -316,7 +316,7 @@ extern int32_t typeFrameCount;
 // short, or names a count, type id, offset, part, frame row or type it cannot
 // hold (the reason is logged). On failure the table loaded before stays as it
 // was; on success it is replaced. Type ids the section leaves out read as all
-// zeros.
+// zeros. Battle set-up writes the step's log line; this logs only a refusal.
 int readTypeInfo(const std::string& dataFile, const char* tag, int screenGreenBits = 6);
 // Frees the table, the shape blob and the frame table (battle close).
 void releaseTypeInfo();

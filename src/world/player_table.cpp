@@ -403,7 +403,8 @@ void cPlayerTable::setResearchLevel(int32_t value, int32_t p) {
 
 void cPlayerTable::noteMet(int32_t other, int32_t p) {
     tPlayerState* s = state(p);
-    if (s && uint32_t(other) < uint32_t(count_)) s->met[other] = 1;
+    other = resolve(other);
+    if (s && other >= 0) s->met[other] = 1;
 }
 
 void cPlayerTable::setFlagObject(uint16_t id, int32_t p) {
@@ -421,16 +422,18 @@ void cPlayerTable::setPauseTicksLeft(int32_t value, int32_t p) {
     if (tPlayerState* s = state(p)) s->pauseTicks = value;
 }
 
-void cPlayerTable::addCreditStat(int32_t amount, int32_t creditKind, int32_t p) {
+void cPlayerTable::bookCreditStat(int64_t delta, int32_t creditKind, int32_t p) {
     tPlayerState* s = state(p);
-    if (!s || creditKind < 0 || creditKind >= kCreditKinds) return;
-    s->creditStats[creditKind] = saturate32(int64_t(s->creditStats[creditKind]) + amount);
+    if (!s || creditKind < 0 || creditKind >= kCreditKinds) return;  // CRED_NONE books nothing
+    s->creditStats[creditKind] = saturate32(int64_t(s->creditStats[creditKind]) + delta);
+}
+
+void cPlayerTable::addCreditStat(int32_t amount, int32_t creditKind, int32_t p) {
+    bookCreditStat(amount, creditKind, p);
 }
 
 void cPlayerTable::subCreditStat(int32_t amount, int32_t creditKind, int32_t p) {
-    tPlayerState* s = state(p);
-    if (!s || creditKind < 0 || creditKind >= kCreditKinds) return;
-    s->creditStats[creditKind] = saturate32(int64_t(s->creditStats[creditKind]) - amount);
+    bookCreditStat(-int64_t(amount), creditKind, p);
 }
 
 uint16_t cPlayerTable::statistic(int32_t selector, int32_t row, int32_t p) const {

@@ -215,6 +215,14 @@ struct tPlayerState {
 #pragma pack(pop)
 
 static_assert(sizeof(tPlayerInfo) == 2188);
+static_assert(offsetof(tPlayerInfo, side) == 4);
+static_assert(offsetof(tPlayerInfo, colour) == 8);
+static_assert(offsetof(tPlayerInfo, score) == 12);
+static_assert(offsetof(tPlayerInfo, credits) == 16);
+static_assert(offsetof(tPlayerInfo, startX) == 20);
+static_assert(offsetof(tPlayerInfo, startY) == 24);
+static_assert(offsetof(tPlayerInfo, shared) == 28);
+static_assert(offsetof(tPlayerInfo, hidden) == 32);
 static_assert(offsetof(tPlayerInfo, tribute) == 36);
 static_assert(offsetof(tPlayerInfo, stance) == 68);
 static_assert(offsetof(tPlayerInfo, research) == 76);
@@ -239,18 +247,28 @@ static_assert(offsetof(tPlayerState, minesPerSector) == 55078);
 static_assert(offsetof(tPlayerState, met) == 56102);
 static_assert(offsetof(tPlayerState, resultText) == 56110);
 static_assert(offsetof(tPlayerState, resultCode) == 56494);
+static_assert(offsetof(tPlayerState, mines) == 56498);
 static_assert(offsetof(tPlayerState, creditStats) == 56502);
 static_assert(offsetof(tPlayerState, objectiveCount) == 56530);
 static_assert(offsetof(tPlayerState, battleStatus) == 56534);
+static_assert(offsetof(tPlayerState, outcome) == 56538);
 static_assert(offsetof(tPlayerState, quit) == 56542);
+static_assert(offsetof(tPlayerState, diplomacyLocked) == 56550);
+static_assert(offsetof(tPlayerState, finished) == 56554);
 static_assert(offsetof(tPlayerState, controlMode) == 56558);
+static_assert(offsetof(tPlayerState, noScrap) == 56562);
+static_assert(offsetof(tPlayerState, boxesMuted) == 56566);
 static_assert(offsetof(tPlayerState, maint) == 56570);
 static_assert(offsetof(tPlayerState, res) == 56574);
+static_assert(offsetof(tPlayerState, unused) == 56578);
 static_assert(offsetof(tPlayerState, pauseTicks) == 56602);
+static_assert(offsetof(tPlayerState, treatedUnits) == 56606);
 static_assert(offsetof(tPlayerState, keyBuildings) == 56610);
 static_assert(offsetof(tPlayerState, flagObject) == 56622);
 static_assert(offsetof(tPlayerState, numRecon) == 56624);
 static_assert(offsetof(tPlayerState, numOreList) == 56626);
+static_assert(offsetof(tPlayerState, xRecon) == 56627);
+static_assert(offsetof(tPlayerState, yRecon) == 56628);
 static_assert(offsetof(tPlayerState, numBases) == 56629);
 static_assert(offsetof(tPlayerState, lastBuildingKiller) == 56630);
 
@@ -382,6 +400,7 @@ public:
 private:
     void chainNodes();
     void recountObjectives(tPlayerState& s);
+    void bookCreditStat(int64_t delta, int32_t creditKind, int32_t p);
     void bumpRows(tPlayerState& s, const int32_t* rows, int32_t rowCount, int32_t word, int32_t delta);
     int readRecords(std::FILE* file);
     int checkGameSetup() const;

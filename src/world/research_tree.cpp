@@ -93,12 +93,6 @@ int refuse(std::FILE* file, const char* tag, const char* format, ...) {
     return 0;
 }
 
-int64_t bytesLeft(std::FILE* file) {
-    const long size = fileSize(file);
-    const long position = std::ftell(file);
-    return (size < 0 || position < 0 || position > size) ? 0 : int64_t(size) - position;
-}
-
 bool textInBlob(const char* blob, int32_t blobSize, uint32_t offset) {
     return offset < uint32_t(blobSize) && std::memchr(blob + offset, 0, size_t(blobSize) - offset);
 }
@@ -145,7 +139,6 @@ int cResearchTree::load(const std::string& dataFilePath) {
 
 int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag) {
     release();
-    logLine("Reading research...\n");
     std::FILE* file = openDataSection(dataFilePath, tag);
     if (!file) return refuse(nullptr, tag, "section not found");
 
@@ -160,7 +153,7 @@ int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag
 
     int32_t blobSize = 0;
     if (!readInt32(file, blobSize)) return refuse(file, tag, "section too short");
-    if (blobSize < 0 || blobSize > bytesLeft(file))
+    if (blobSize < 0 || blobSize > bytesToEnd(file))
         return refuse(file, tag, "text blob size %d does not fit the file", blobSize);
     char* blob = static_cast<char*>(memoryHeap.alloc(blobSize + 1));
     if (!blob) return refuse(file, tag, "no memory for the text blob");
@@ -195,7 +188,6 @@ int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag
 int cResearchTree::loadButtons(const std::string& dataFilePath, const char* tag) {
     std::memset(static_cast<void*>(buttons_), 0xFF, sizeof buttons_);
     buttonCount_ = 0;
-    logLine("Reading research buttons...\n");
     std::FILE* file = openDataSection(dataFilePath, tag);
     if (!file) return refuse(nullptr, tag, "section not found");
 
@@ -408,6 +400,7 @@ int32_t cResearchTree::nextStepToward(int32_t target, int32_t player) const {
     const tResearchInfo& rec = records_[target];
     for (int32_t i = 0; i < rec.prereqCount; ++i) {
         const int32_t q = rec.prereqs[i];
+        // Research 0 is never a step: 0 is the answer "nothing to do".
         if (q != 0 && !isCompleted(q, player) && isAllowed(q, player) && isAvailable(q, player)) consider(q);
     }
     return best;

@@ -153,6 +153,7 @@ public:
     // --- loading ---
     // Loads "[RESEARCH]" and "[RESEARCH_BUTTON]" of the data file; 1 on
     // success, 0 when either fails (start-up then stops with strings[31]).
+    // Start-up writes the step's log line; the loaders log only a refusal.
     int load(const std::string& dataFilePath);
     // Reads the research records (clearing the tree first) and computes
     // averageRate; 0 when the section is missing, short or out of range, or

@@ -172,6 +172,13 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
               std::vector<std::string>(startup.begin(), startup.begin() + bannerLines));
     EXPECT_EQ(firstMissingInOrder(afterStart, startup), "");
     EXPECT_EQ(afterStart.back(), "Initializing watchdog timer...") << "the last step";
+    // The steps that may fail without ending the game log the failure and
+    // leave their flag cleared, together.
+    const std::string text = log();
+    EXPECT_EQ(appState.onlineAvailable == 0,
+              text.find("Ravix-Client library initialization failure\n") != std::string::npos);
+    EXPECT_EQ(primaryLockable == 0,
+              text.find("Cannot lock the primary surface, driver update recommended\n") != std::string::npos);
 
     runUntilEscape();
     EXPECT_STREQ(appState.playerName, "Player") << "the last player of the demo installation";

@@ -12,6 +12,12 @@ TEST(Random, FirstDrawFromTheStartSeed) {
     EXPECT_EQ(r.nextInt(100), 30);
     EXPECT_EQ(r.seed(), 1492115830);
     EXPECT_EQ(r.draws(), 1);
+
+    // The draw count is a 32-bit counter and wraps; the sequence goes on.
+    cRandom wrapped;
+    wrapped.setDraws(2147483647);
+    EXPECT_EQ(wrapped.nextInt(100), 30);
+    EXPECT_EQ(wrapped.draws(), -2147483647 - 1);
 }
 
 TEST(Random, ZeroDrawIsInvisibleToTheSequence) {

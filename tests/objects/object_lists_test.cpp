@@ -213,6 +213,25 @@ TEST(ObjectLists, SavedStateLoadsBackAndGoesOnTheSame) {
     EXPECT_EQ(saved(*loaded), saved(*lists));
 }
 
+TEST(ObjectLists, SavedLayoutIsTheFieldsInOrder) {
+    auto lists = listNineFiveTwo();
+    lists->allocFx();   // 10
+    lists->beginUnitWalk();
+    lists->nextUnit();  // the unit cursor waits at 5
+    const auto bytes = saved(*lists);
+    ASSERT_EQ(bytes.size(), 8212u);
+    auto u16 = [&](size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+    EXPECT_EQ(u16(2 * 9), 5);  // next[9]
+    EXPECT_EQ(u16(2 * 4095), 1);  // the never-used ids, then the freed ones oldest first
+    const size_t f = 2 * kObjectPoolSize;
+    // topoAllocUnit, topoAllocFx, topoFree, lastFree, unitAtual, fxAtual
+    const int fields[] = {9, 10, 11, 8, 5, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(u16(f + 2 * i), fields[i]) << i;
+    // numUnits, numFxs as int32
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + f + 12, bytes.end()),
+              (std::vector<uint8_t>{3, 0, 0, 0, 1, 0, 0, 0}));
+}
+
 TEST(ObjectLists, InconsistentSavedStateIsRefused) {
     auto source = listNineFiveTwo();
     source->allocFx();  // id 10

@@ -134,33 +134,62 @@ TEST(ObjectRecord, TypeReferenceFollowsTheType) {
     typeInfoTable = before;
 }
 
-TEST(ObjectRecord, RecordsFromOutsideMustKeepIdsInsideThePool) {
+TEST(ObjectRecord, RecordsFromOutsideMustKeepIdsAndIndicesInRange) {
     struct Case {
         const char* what;
+        bool effect;
         void (*spoil)(tObject&);
     };
     const Case cases[] = {
-        {"type past the table", [](tObject& o) { o.tipo = kTypeCount; }},
-        {"owner past neutral", [](tObject& o) { o.player = 9; }},
-        {"tech owner past neutral", [](tObject& o) { o.techOwner = 200; }},
-        {"main part past five", [](tObject& o) { o.mainPart = 5; }},
-        {"attached effect past the pool", [](tObject& o) { o.fxAttached = kObjectPoolSize; }},
-        {"impact slot past the pool", [](tObject& o) { o.impactFx[3] = 0xFFFF; }},
-        {"held object past the pool", [](tObject& o) { o.container = 5000; }},
-        {"ability effect past the pool", [](tObject& o) { o.holdFx = 4096; }},
+        {"type past the table", false, [](tObject& o) { o.tipo = kTypeCount; }},
+        {"owner past neutral", false, [](tObject& o) { o.player = 9; }},
+        {"tech owner past neutral", true, [](tObject& o) { o.techOwner = 200; }},
+        {"main part past five", false, [](tObject& o) { o.mainPart = 5; }},
+        {"attached effect past the pool", true, [](tObject& o) { o.fxAttached = kObjectPoolSize; }},
+        {"impact slot past the pool", false, [](tObject& o) { o.impactFx[3] = 0xFFFF; }},
+        {"held object past the pool", false, [](tObject& o) { o.container = 5000; }},
+        {"ability effect past the pool", false, [](tObject& o) { o.holdFx = 4096; }},
+        {"state past the last unit state", false, [](tObject& o) { o.state = kStateCount; }},
+        {"state below the effect states", true, [](tObject& o) { o.state = kFirstEffectState - 1; }},
+        {"guard sub-state past the last", false, [](tObject& o) { o.stMoveGuard = 5; }},
+        {"hero record past the eighth", false, [](tObject& o) { o.variant = 8; }},
+        {"trigger group past the eighth", false, [](tObject& o) { o.trigGroup = 14; }},
+        {"unit group past the tenth", false, [](tObject& o) { o.group = 10; }},
+        {"state past the effect states", true, [](tObject& o) { o.state = kLastEffectState + 1; }},
+        {"effect source past the pool", true, [](tObject& o) { o.set<uint16_t>(OFS_FX_SOURCE, 4096); }},
+        {"effect target past the pool", true, [](tObject& o) { o.set<uint16_t>(OFS_FX_TARGET, 0xFFFF); }},
     };
-    tObject good{};
-    good.setType(383);
-    good.player = kNeutralPlayer;
-    good.techOwner = 7;
-    good.mainPart = kNoMainPart;
-    good.fxAttached = 4095;
-    good.impactFx[0] = 1;
-    EXPECT_TRUE(hasValidFixedFields(good));
+    tObject unit{};
+    unit.setType(383);
+    unit.player = kNeutralPlayer;
+    unit.techOwner = 7;
+    unit.mainPart = kNoMainPart;
+    unit.fxAttached = 4095;
+    unit.impactFx[0] = 1;
+    unit.state = ST_DD_INFRA;
+    unit.stMoveGuard = ST_GUARD_ATACANDO_INDEFESO;
+    unit.variant = kNoHero;
+    unit.trigGroup = 7;
+    unit.group = kNoUnitGroup;
+    EXPECT_TRUE(hasValidFixedFields(unit, false));
+
+    // An effect in flight: its line bytes overlay the unit fields from 89 on
+    // (the held-object word at 109 among them) and must not be read as them.
+    tObject effect{};
+    effect.setType(110);
+    effect.player = 3;
+    effect.state = kLastEffectState;
+    effect.set<uint16_t>(OFS_FX_SOURCE, 4095);
+    effect.set<uint16_t>(OFS_FX_TARGET, 12);
+    effect.set<uint16_t>(OFS_FX_DISTANCE, 1000);
+    for (size_t i = 89; i < 110; ++i) effect.bytes()[i] = 0xEE;
+    EXPECT_TRUE(hasValidFixedFields(effect, true));
+    EXPECT_FALSE(hasValidFixedFields(effect, false));
+
     for (const Case& c : cases) {
-        tObject bad = good;
+        tObject bad = c.effect ? effect : unit;
         c.spoil(bad);
-        EXPECT_FALSE(hasValidFixedFields(bad)) << c.what;
+        EXPECT_FALSE(hasValidFixedFields(bad, c.effect)) << c.what;
     }
 }
 

@@ -362,4 +362,7 @@ TEST_F(TypeInfoTest, DemoTypesLoadAndFormACompleteSet) {
     EXPECT_EQ(typeInfo(36)->side, 1);
     EXPECT_GT(typeInfo(256)->depositPerHp(), 0u);
     EXPECT_EQ(typeInfo(224)->deadTreeCount(), 2);
+    // The missile that launchers and triggers create flies to its target.
+    EXPECT_EQ(typeInfo(110)->kind, TYPEKIND_OTHER);
+    EXPECT_GT(typeInfo(110)->fxSpeed, 0);
 }

@@ -188,9 +188,9 @@ TEST_F(PlayerTableTest, AllocateResetsEveryPlayer) {
     }
     // Node 0 is never handed out; the free list runs 1, 2, ..., 1023, 0.
     EXPECT_EQ(t().nodeFreeHead(), 1);
-    EXPECT_EQ(t().nodes()[1].next, 2);
-    EXPECT_EQ(t().nodes()[1022].next, 1023);
-    EXPECT_EQ(t().nodes()[1023].next, 0);
+    EXPECT_EQ(+t().nodes()[1].next, 2);
+    EXPECT_EQ(+t().nodes()[1022].next, 1023);
+    EXPECT_EQ(+t().nodes()[1023].next, 0);
 
     // A second battle starts from clean records.
     t().info(0)->credits = 99;
@@ -565,6 +565,12 @@ TEST_F(PlayerTableTest, MetAndFinished) {
     t().noteMet(3, 0);
     EXPECT_EQ(+t().state(0)->met[2], 1);
     EXPECT_EQ(+t().state(0)->met[3], 0);
+    // -1 is the local player on either side.
+    ASSERT_EQ(t().setLocal(1, 0), 1);
+    t().noteMet(-1, 2);
+    t().noteMet(0, -1);
+    EXPECT_EQ(+t().state(2)->met[1], 1);
+    EXPECT_EQ(+t().state(1)->met[0], 1);
     t().state(1)->finished = 1;
     EXPECT_TRUE(t().hasFinished(1));
     EXPECT_FALSE(t().hasFinished(0));

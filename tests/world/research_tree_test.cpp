@@ -152,7 +152,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ResearchTreeTest, LoadsRecordsTextsAndButtonsAndLogsItsReading) {
+TEST_F(ResearchTreeTest, LoadsRecordsTextsAndButtonsWithoutStepLinesOfItsOwn) {
     cLogFile log;
     log.open(dir_.file("Veskarn.log"));
     cLogFile* savedLog = logFile;
@@ -180,9 +180,10 @@ TEST_F(ResearchTreeTest, LoadsRecordsTextsAndButtonsAndLogsItsReading) {
     EXPECT_EQ(+tree_->button(2)->research[2], -1);
     EXPECT_EQ(+tree_->button(100)->research[0], -1) << "commands past the section need nothing";
 
+    // Start-up writes "Initializing research tree..."; a second step line
+    // from the loader would break the log's one line per step.
     const std::string text = testsupport::readFile(dir_.file("Veskarn.log"));
-    EXPECT_NE(text.find("Reading research...\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Reading research buttons...\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Reading"), std::string::npos) << text;
 }
 
 TEST_F(ResearchTreeTest, MalformedResearchSectionsAreRefused) {
@@ -611,7 +612,12 @@ TEST_F(ResearchTreeTest, DemoTreeCoversTheDemoTypes) {
     EXPECT_GT(tree_->effectValue(46), 0);
     EXPECT_GT(tree_->effectValue(146), 100);
     EXPECT_GT(tree_->averageRate(), 0);
-    // Every factory button asks for the research of the type it makes.
+    // Every factory and build button asks for the research of the type it
+    // makes or places; those of types the demo lacks are hidden.
     EXPECT_EQ(+tree_->button(72)->research[0], tree_->requiredResearch(6));
+    EXPECT_EQ(+tree_->button(39)->research[0], tree_->requiredResearch(14));
+    EXPECT_EQ(+tree_->button(89)->research[0], tree_->requiredResearch(47));
+    for (int32_t command : {41, 43, 45, 88, 90, 96, 69, 116})
+        EXPECT_EQ(tree_->buttonForbidden(command, 0), 1) << command;
     EXPECT_EQ(tree_->buttonCount(), kMaxResearchButtons);
 }

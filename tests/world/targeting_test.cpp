@@ -25,6 +25,8 @@ enum : uint16_t {
     DISGUISED_P1 = 9,   // type 51 of player 1 (class 2)
     DISGUISED_N = 10,   // type 51 of the neutral owner, marked (still class 2)
     FLAG_P0 = 11,       // type 62 of player 0 (class 4)
+    OWNED_HOSTILE_P0 = 12,  // type 50 of player 0, provoked (class 3)
+    STRAY_OWNER = 13,   // a unit whose owner byte (9) names no player: neutral (class 4)
     OUT_OF_POOL = 4096,
 };
 
@@ -56,11 +58,13 @@ protected:
         place(DISGUISED_P1, 51, 1, 0);
         place(DISGUISED_N, 51, PLAYER_NEUTRAL, 8);
         place(FLAG_P0, 62, 0, 0);
+        place(OWNED_HOSTILE_P0, 50, 0, 1);
+        place(STRAY_OWNER, 0, 9, 0);
         stances(STATUS_ENEMY, STATUS_ENEMY);
     }
     void TearDown() override {
         players = savedPlayers_;
-        for (uint16_t id = 1; id <= FLAG_P0; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (uint16_t id = 1; id <= STRAY_OWNER; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
         targetingHooks = {};
     }
     static void place(uint16_t id, uint16_t type, uint8_t owner, uint8_t critterMark) {
@@ -91,7 +95,7 @@ TEST_F(TargetingTest, TargetClasses) {
         {UNIT_P0, TCLASS_PLAYER},       {UNIT_P1, TCLASS_PLAYER},      {TREE, TCLASS_NEUTRAL},
         {WILD_HOSTILE, TCLASS_HOSTILE_WILD}, {WILD_CALM, TCLASS_NEUTRAL}, {OWNED_HOSTILE, TCLASS_HOSTILE_OWNED},
         {OWNED_CALM, TCLASS_TAME},      {DISGUISED_P1, TCLASS_TAME},   {DISGUISED_N, TCLASS_TAME},
-        {FLAG_P0, TCLASS_NEUTRAL},      {OUT_OF_POOL, TCLASS_NEUTRAL},
+        {FLAG_P0, TCLASS_NEUTRAL},      {OUT_OF_POOL, TCLASS_NEUTRAL}, {STRAY_OWNER, TCLASS_NEUTRAL},
     };
     for (const auto& c : cases) EXPECT_EQ(targetClass(c.id), c.cls) << "object " << c.id;
 }
@@ -134,6 +138,12 @@ TEST_F(TargetingTest, AttackAndFriendshipBetweenObjects) {
         {OWNED_HOSTILE, UNIT_P0, N, E, 1, 0},
         {OWNED_HOSTILE, UNIT_P0, A, A, 0, 1},
         {OWNED_HOSTILE, WILD_HOSTILE, A, A, 0, 0},  // owned critters leave wild ones alone
+        // Between critters: provoked ones of non-allies fight, tame ones are only friends.
+        {OWNED_HOSTILE, OWNED_HOSTILE_P0, N, N, 1, 0},
+        {OWNED_HOSTILE, OWNED_HOSTILE_P0, A, A, 0, 1},
+        {OWNED_HOSTILE, OWNED_CALM, E, E, 0, 1},     // same owner: its own stance is ally
+        {OWNED_CALM, OWNED_HOSTILE_P0, E, E, 0, 0},
+        {OWNED_CALM, OWNED_HOSTILE_P0, A, A, 0, 1},
         // Ids outside the pool take part in nothing.
         {UNIT_P0, OUT_OF_POOL, E, E, 0, 0},
         {OUT_OF_POOL, UNIT_P0, E, E, 0, 0},
