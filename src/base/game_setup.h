@@ -1,37 +1,55 @@
-// The game set-up that the front end fills and the battle, the lockstep
-// session and the saved-game header read. Only the fields that the start-up
-// and the battle world already use are here; the menu work completes it.
+// The game set-up: what a battle plays. The front end fills it, the battle,
+// the lockstep session and the computer player read it, and it travels byte
+// for byte in the saved-game header and the game room's start message, so its
+// layout is fixed.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kPlayerSlots = 16;
 
-enum : uint8_t {
-    SLOT_KIND_HUMAN = 0,
-    SLOT_KIND_COMPUTER = 1,
-};
+// Kinds of a player, in a slot and in the map's player records.
+constexpr int32_t PLKIND_HUMAN = 0;
+constexpr int32_t PLKIND_COMPUTER = 1;
 
+#pragma pack(push, 1)
 struct tPlayerSlot {
-    int32_t networkId;
+    int32_t netId;      // session id of the player; 0 for a computer and in single player
     char name[32];
     uint8_t mapPlayer;  // index of the map's player record this slot plays
-    uint8_t side;
-    uint8_t kind;       // SLOT_KIND_*
+    uint8_t side;       // 0 or 1
+    uint8_t kind;       // PLKIND_*
 };
 
 struct tGameSetup {
-    char mapFileName[256];
+    char saveName[96];   // the saved game to load when fromSave is 1
+    char mapFile[256];
     uint8_t fromSave;
+    uint8_t singlePlayer;
     uint8_t campaignTrack;  // 0 none, 1..3
-    uint8_t campaignStart;
+    uint8_t packedMapFlag;  // 1: mapFile names an entry of the map index
     // 0: the map's own objects, locations and triggers; 1..4: the standard
-    // start with the built-in trigger set of that number.
+    // start with the built-in rule set of that number.
     uint8_t gameType;
     uint8_t pauseRule;      // 0..4
-    uint8_t aiDifficulty;   // 0..2
+    int32_t randomSeed;
+    int32_t savedTick;
+    int32_t hostId;
     int32_t localId;
+    uint8_t aiDifficulty;   // 0..2
+    int32_t peerCount;
+    int32_t peerIds[16];
     uint8_t slotCount;
     tPlayerSlot slots[kPlayerSlots];
-    // The battle seeds rnd from it, so every machine draws the same numbers.
-    int32_t seed;
 };
+#pragma pack(pop)
+
+static_assert(sizeof(tPlayerSlot) == 39);
+static_assert(sizeof(tGameSetup) == 1068);
+static_assert(offsetof(tGameSetup, fromSave) == 352);
+static_assert(offsetof(tGameSetup, randomSeed) == 358);
+static_assert(offsetof(tGameSetup, localId) == 370);
+static_assert(offsetof(tGameSetup, aiDifficulty) == 374);
+static_assert(offsetof(tGameSetup, peerIds) == 379);
+static_assert(offsetof(tGameSetup, slotCount) == 443);
+static_assert(offsetof(tGameSetup, slots) == 444);

@@ -238,7 +238,7 @@ void cPlayerTable::seatSlots() {
         const tPlayerSlot& slot = g.slots[k];
         const int32_t e = slot.mapPlayer;
         tPlayerInfo& i = info_[e];
-        const bool local = slot.networkId == g.localId;
+        const bool local = slot.netId == g.localId;
         if (i.kind == PLKIND_HUMAN) {
             if (i.name[0] != 0) {
                 copyText(i.secondName, slot.name);

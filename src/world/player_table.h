@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/game_setup.h"
+
 static_assert(std::endian::native == std::endian::little,
               "player records are kept in memory as the files hold them, little-endian");
 
@@ -27,8 +29,7 @@ constexpr uint8_t STATUS_ENEMY = 0;
 constexpr uint8_t STATUS_NEUTRAL = 1;
 constexpr uint8_t STATUS_ALLY = 2;
 
-constexpr int32_t PLKIND_HUMAN = 0;
-constexpr int32_t PLKIND_COMPUTER = 1;
+// PLKIND_HUMAN and PLKIND_COMPUTER are shared with the game set-up's slots.
 constexpr int32_t PLKIND_NONE = 2;
 
 constexpr int32_t PLSTATUS_PLAYING = 0;

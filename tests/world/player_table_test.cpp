@@ -682,7 +682,7 @@ protected:
     }
     static void slot(int k, int32_t id, const char* name, uint8_t mapPlayer, uint8_t kind, uint8_t side = 0) {
         tPlayerSlot& s = appState.gameSetup.slots[k];
-        s.networkId = id;
+        s.netId = id;
         std::strncpy(s.name, name, sizeof(s.name));
         s.mapPlayer = mapPlayer;
         s.kind = kind;
