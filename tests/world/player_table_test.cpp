@@ -14,18 +14,10 @@
 #include "data_file_writer.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "global_heap.h"
 #include "test_support.h"
 
 namespace {
-
-void ensureHeap() {
-    if (void* probe = memoryHeap.alloc(1)) {
-        memoryHeap.free(probe);
-        return;
-    }
-    const int32_t sizesKb[1] = {16 * 1024};
-    memoryHeap.init(1, sizesKb);
-}
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 

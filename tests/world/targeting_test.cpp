@@ -10,6 +10,8 @@
 #include "objects/type_info.h"
 #include "world/player_table.h"
 
+#include "global_heap.h"
+
 namespace {
 
 // Objects of the fixture, one per kind of target class.
@@ -29,15 +31,6 @@ enum : uint16_t {
     STRAY_OWNER = 13,   // a unit whose owner byte (9) names no player: neutral (class 4)
     OUT_OF_POOL = 4096,
 };
-
-void ensureHeap() {
-    if (void* probe = memoryHeap.alloc(1)) {
-        memoryHeap.free(probe);
-        return;
-    }
-    const int32_t sizesKb[1] = {16 * 1024};
-    memoryHeap.init(1, sizesKb);
-}
 
 class TargetingTest : public testing::Test {
 protected:
