@@ -1,0 +1,12 @@
+// What happens when a lower layer reaches a hook that no higher layer has
+// installed and whose neutral answer would change a result.
+#pragma once
+
+// Logs the hook's name (once per name) and calls the handler, if one is set.
+// The running game sets none; test programs set one that fails the test, so
+// a subsystem that forgot to install its hooks is caught.
+void reportEmptyHook(const char* name);
+
+using tEmptyHookHandler = void (*)(const char* name);
+// Returns the previous handler.
+tEmptyHookHandler setEmptyHookHandler(tEmptyHookHandler handler);
