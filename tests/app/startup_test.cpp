@@ -1,6 +1,5 @@
 // The whole life of the program inside the test process, on the demo
 // installation: start-up, the run loop left with Escape, shutdown.
-#include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include "net/ravix_client_lib.h"
 #include "net/socket_lib.h"
 #include "platform/files.h"
+#include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -80,7 +80,7 @@ protected:
 
     // The player presses Escape in the (placeholder) menu.
     static void runUntilEscape() {
-        plat::injectKey(SDL_SCANCODE_ESCAPE);
+        plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
         runApplication();
         EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     }
@@ -249,7 +249,7 @@ TEST_F(StartupTest, TheProgramExitsWithZeroAfterANormalQuit) {
     EXPECT_EXIT(
         {
             plat::initVideo();  // so that the key can be queued before the window exists
-            plat::injectKey(SDL_SCANCODE_ESCAPE);
+            plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
             const int code = veskarnMain();
             // The child's own installation: the log must be complete.
             const bool logged = log().find("[Memory Statistics]") != std::string::npos;
