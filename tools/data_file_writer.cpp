@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 
 namespace {
 constexpr size_t kTagSize = 32;
@@ -20,7 +20,7 @@ bool DataFileWriter::hasSection(const std::string& tag) const {
 }
 
 std::vector<uint8_t> DataFileWriter::image() const {
-    ByteWriter out;
+    ByteBuffer out;
     out.i32(static_cast<int32_t>(sections_.size()));
     size_t offset = 4 + kEntrySize * sections_.size();
     for (const Section& s : sections_) {
@@ -28,8 +28,8 @@ std::vector<uint8_t> DataFileWriter::image() const {
         out.i32(static_cast<int32_t>(offset));
         offset += s.bytes.size();
     }
-    for (const Section& s : sections_) out.raw(s.bytes);
-    return std::move(out.bytes());
+    for (const Section& s : sections_) out.bytes(s.bytes);
+    return std::move(out.data());
 }
 
 bool DataFileWriter::write(const std::string& path) const {
@@ -41,24 +41,24 @@ bool DataFileWriter::write(const std::string& path) const {
 }
 
 std::vector<uint8_t> buildStringSection(const std::vector<std::string>& texts) {
-    ByteWriter blob;
-    ByteWriter out;
+    ByteBuffer blob;
+    ByteBuffer out;
     out.i32(static_cast<int32_t>(texts.size()));
     size_t blobSize = 0;
     for (const std::string& t : texts) blobSize += t.size() + 1;
     out.i32(static_cast<int32_t>(blobSize));
     for (const std::string& t : texts) {
         out.i32(static_cast<int32_t>(blob.size()));
-        blob.raw(t.data(), t.size());
+        blob.bytes(t.data(), t.size());
         blob.u8(0);
     }
-    out.raw(blob.bytes());
-    return std::move(out.bytes());
+    out.bytes(blob.data());
+    return std::move(out.data());
 }
 
 std::vector<uint8_t> buildConstSection(const std::vector<int32_t>& values) {
-    ByteWriter out;
+    ByteBuffer out;
     out.i32(static_cast<int32_t>(values.size()));
     for (int32_t v : values) out.i32(v);
-    return std::move(out.bytes());
+    return std::move(out.data());
 }

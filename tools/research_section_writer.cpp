@@ -1,6 +1,6 @@
 #include "research_section_writer.h"
 
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 
 uint32_t ResearchSectionWriter::addText(const std::string& text) {
     const uint32_t offset = uint32_t(blob_.size());
@@ -29,20 +29,20 @@ int32_t ResearchSectionWriter::add(const tResearchDef& def) {
 }
 
 std::vector<uint8_t> ResearchSectionWriter::build() const {
-    ByteWriter out;
+    ByteBuffer out;
     out.i32(int32_t(records_.size()));
     // Each record is a packed little-endian image holding only offsets.
-    for (const tResearchInfo& r : records_) out.raw(&r, sizeof r);
+    for (const tResearchInfo& r : records_) out.record(r);
     out.i32(int32_t(blob_.size()));
-    out.raw(blob_);
-    return std::move(out.bytes());
+    out.bytes(blob_);
+    return std::move(out.data());
 }
 
 std::vector<uint8_t> buildResearchButtonSection(const std::vector<std::vector<int32_t>>& commands) {
-    ByteWriter out;
+    ByteBuffer out;
     out.i32(int32_t(commands.size()));
     for (const std::vector<int32_t>& ids : commands) {
         for (size_t i = 0; i < size_t(kResearchButtonIds); ++i) out.i32(i < ids.size() ? ids[i] : -1);
     }
-    return std::move(out.bytes());
+    return std::move(out.data());
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 
 tTypeInfo makeTypeRecord() {
     tTypeInfo t{};
@@ -47,16 +47,16 @@ int32_t TypeSectionWriter::addFrameRow(const tTypeFrameRow& row) {
 }
 
 std::vector<uint8_t> TypeSectionWriter::build() const {
-    ByteWriter out;
+    ByteBuffer out;
     out.i32(int32_t(records_.size()));
     for (const tEntry& e : records_) {
         out.i32(e.typeId);
         // The record is a packed little-endian image holding no addresses.
-        out.raw(&e.info, sizeof e.info);
+        out.record(e.info);
     }
     out.i32(int32_t(blob_.size()));
-    out.raw(blob_);
+    out.bytes(blob_);
     out.i32(int32_t(frames_.size()));
-    for (const tTypeFrameRow& row : frames_) out.raw(row.data(), row.size());
-    return std::move(out.bytes());
+    for (const tTypeFrameRow& row : frames_) out.bytes(row.data(), row.size());
+    return std::move(out.data());
 }

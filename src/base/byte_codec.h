@@ -1,6 +1,7 @@
 // Little-endian fields at byte offsets: the one codec every record, saved
 // form, section reader, message decoder and data-kit writer goes through.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,11 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+// Packed records whose layout is their byte layout (each checks its offsets
+// with static_assert where it is declared) are copied whole; that holds only
+// on a little-endian host.
+static_assert(std::endian::native == std::endian::little);
 
 // A read-only view of outside bytes. Every read is bounds-checked: a field
 // that does not fit leaves `ok()` false and reads as 0, so a decoder can read
@@ -33,6 +39,12 @@ public:
     bool bytes(size_t offset, void* out, size_t count);
     // The raw bytes at `offset`, or null when they do not fit.
     const uint8_t* at(size_t offset, size_t count);
+    // A packed record at `offset`; zeroed on a short view.
+    template <class T>
+    bool record(size_t offset, T& out) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return bytes(offset, &out, sizeof(T));
+    }
 
 private:
     uint32_t load(size_t offset, size_t width);
@@ -57,6 +69,11 @@ public:
     void i16(size_t offset, int16_t value) { store(offset, uint16_t(value), 2); }
     void i32(size_t offset, int32_t value) { store(offset, uint32_t(value), 4); }
     void bytes(size_t offset, const void* in, size_t count);
+    template <class T>
+    void record(size_t offset, const T& in) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes(offset, &in, sizeof(T));
+    }
 
 private:
     void store(size_t offset, uint32_t value, size_t width);
@@ -77,6 +94,11 @@ public:
     void i32(int32_t value) { append(uint32_t(value), 4); }
     void bytes(const void* in, size_t count);
     void bytes(const std::vector<uint8_t>& in) { bytes(in.data(), in.size()); }
+    template <class T>
+    void record(const T& in) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes(&in, sizeof(T));
+    }
     // Text in a fixed-size field, NUL-padded and cut to size - 1 characters.
     void fixedText(std::string_view text, size_t size);
     // Zero bytes up to `count` (a fixed-width text field, padding).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "platform/files.h"
 
 namespace {
@@ -11,11 +12,6 @@ namespace {
 bool tagMatches(const char* field, const char* tag) {
     size_t length = strnlen(field, kSectionTagSize);
     return std::strlen(tag) == length && std::memcmp(field, tag, length) == 0;
-}
-
-int32_t decodeInt32(const uint8_t* b) {
-    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                uint32_t(b[3]) << 24);
 }
 
 }  // namespace
@@ -37,7 +33,7 @@ std::FILE* openDataSection(const std::string& path, const char* tag) {
     for (int32_t i = 0; i < count; ++i) {
         uint8_t entry[kDirectoryEntrySize];
         if (!readBytes(file, entry, sizeof entry)) break;
-        const int32_t offset = decodeInt32(entry + kSectionTagSize);
+        const int32_t offset = loadLe<int32_t>(entry + kSectionTagSize);
         if (offset < 0 || offset > size) break;
         if (tagMatches(reinterpret_cast<const char*>(entry), tag)) {
             if (std::fseek(file, offset, SEEK_SET) != 0) break;
@@ -66,7 +62,7 @@ int64_t bytesToEnd(std::FILE* file) {
 bool readInt32(std::FILE* file, int32_t& value) {
     uint8_t b[4];
     if (!readBytes(file, b, sizeof b)) return false;
-    value = decodeInt32(b);
+    value = loadLe<int32_t>(b);
     return true;
 }
 

@@ -12,11 +12,11 @@ tTypeInfo* tObject::info() const {
 void clearObjectPool() { std::memset(static_cast<void*>(objectPool), 0, sizeof(objectPool)); }
 
 void writeObjectRecord(const tObject& object, uint8_t out[kObjectRecordBytes]) {
-    std::memcpy(out, object.bytes(), kObjectRecordBytes);
+    ByteWriter(out, kObjectRecordBytes).record(0, object);
 }
 
 void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object) {
-    std::memcpy(object.bytes(), in, kObjectRecordBytes);
+    ByteReader(in, kObjectRecordBytes).record(0, object);
     // The stored reference is whatever the saving machine held; the type
     // decides it.
     object.infoPtr = object.tipo;

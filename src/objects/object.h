@@ -13,6 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/byte_codec.h"
 #include "objects/order.h"
 
 struct tTypeInfo;
@@ -130,14 +131,12 @@ struct tObject {
     template <class T>
     T get(size_t ofs) const {
         assert(ofs + sizeof(T) <= kObjectRecordBytes);
-        T v;
-        std::memcpy(&v, bytes() + ofs, sizeof(T));
-        return v;
+        return loadLe<T>(bytes() + ofs);
     }
     template <class T>
     void set(size_t ofs, T v) {
         assert(ofs + sizeof(T) <= kObjectRecordBytes);
-        std::memcpy(bytes() + ofs, &v, sizeof(T));
+        storeLe<T>(bytes() + ofs, v);
     }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "base/log_file.h"
 
 cObjectLists* objectLists = nullptr;
@@ -10,19 +11,6 @@ namespace {
 
 constexpr uint16_t kLastId = kObjectPoolSize - 1;
 
-uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-int32_t readI32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                   (uint32_t(p[3]) << 24));
-}
-void writeU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void writeI32(uint8_t* p, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
-}
 
 }  // namespace
 
@@ -126,31 +114,33 @@ void cObjectLists::rebuildIndex() {
 }
 
 void cObjectLists::save(uint8_t out[kSavedBytes]) const {
-    uint8_t* p = out;
-    for (int i = 0; i < kObjectPoolSize; ++i, p += 2) writeU16(p, next_[i]);
+    ByteWriter w(out, kSavedBytes);
+    size_t at = 0;
+    for (int i = 0; i < kObjectPoolSize; ++i, at += 2) w.u16(at, next_[i]);
     for (uint16_t v : {head_[kUnits], head_[kFxs], topoFree_, lastFree_, cursor_[kUnits],
                        cursor_[kFxs]}) {
-        writeU16(p, v);
-        p += 2;
+        w.u16(at, v);
+        at += 2;
     }
-    writeI32(p, count_[kUnits]);
-    writeI32(p + 4, count_[kFxs]);
+    w.i32(at, count_[kUnits]);
+    w.i32(at + 4, count_[kFxs]);
 }
 
 bool cObjectLists::load(const uint8_t* in, size_t size) {
     if (!in || size != kSavedBytes) return false;
+    ByteReader r(in, size);
     uint16_t next[kObjectPoolSize];
-    const uint8_t* p = in;
-    for (int i = 0; i < kObjectPoolSize; ++i, p += 2) next[i] = readU16(p);
+    size_t at = 0;
+    for (int i = 0; i < kObjectPoolSize; ++i, at += 2) next[i] = r.u16(at);
     uint16_t fields[6];
     for (uint16_t& f : fields) {
-        f = readU16(p);
-        p += 2;
+        f = r.u16(at);
+        at += 2;
     }
     const uint16_t heads[2] = {fields[0], fields[1]};
     const uint16_t topoFree = fields[2], lastFree = fields[3];
     const uint16_t cursors[2] = {fields[4], fields[5]};
-    const int32_t counts[2] = {readI32(p), readI32(p + 4)};
+    const int32_t counts[2] = {r.i32(at), r.i32(at + 4)};
 
     if (next[0] != 0) return false;
     // Every id on exactly one list, each list ending with a 0 link; a link

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/byte_codec.h"
+
 namespace {
 
 // One bit per order code, built once from the code lists so that the
@@ -63,8 +65,7 @@ void writeOrder(const tOrder& order, uint8_t out[kOrderBytes]) {
     out[0] = order.order;
     out[1] = order.x;
     out[2] = order.y;
-    out[3] = uint8_t(order.obj & 0xFF);
-    out[4] = uint8_t(order.obj >> 8);
+    storeLe<uint16_t>(out + 3, order.obj);
     out[5] = order.path;
 }
 
@@ -73,7 +74,7 @@ tOrder readOrder(const uint8_t in[kOrderBytes]) {
     order.order = in[0];
     order.x = in[1];
     order.y = in[2];
-    order.obj = uint16_t(in[3] | (in[4] << 8));
+    order.obj = loadLe<uint16_t>(in + 3);
     order.path = in[5];
     return order;
 }

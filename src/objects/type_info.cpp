@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
@@ -159,31 +160,19 @@ int checkReferences(tLoad& load, const char* tag) {
 
 }  // namespace
 
-uint8_t tTypeInfo::u8At(size_t offset) const {
-    return offset < sizeof(tTypeInfo) ? reinterpret_cast<const uint8_t*>(this)[offset] : 0;
+namespace {
+ByteReader recordReader(const tTypeInfo& t) {
+    return ByteReader(reinterpret_cast<const uint8_t*>(&t), sizeof(tTypeInfo));
 }
+ByteWriter recordWriter(tTypeInfo& t) { return ByteWriter(reinterpret_cast<uint8_t*>(&t), sizeof(tTypeInfo)); }
+}  // namespace
 
-uint16_t tTypeInfo::u16At(size_t offset) const {
-    return uint16_t(u8At(offset) | u8At(offset + 1) << 8);
-}
-
-uint32_t tTypeInfo::u32At(size_t offset) const {
-    return uint32_t(u16At(offset)) | uint32_t(u16At(offset + 2)) << 16;
-}
-
-void tTypeInfo::setU8At(size_t offset, uint8_t v) {
-    if (offset < sizeof(tTypeInfo)) reinterpret_cast<uint8_t*>(this)[offset] = v;
-}
-
-void tTypeInfo::setU16At(size_t offset, uint16_t v) {
-    setU8At(offset, uint8_t(v));
-    setU8At(offset + 1, uint8_t(v >> 8));
-}
-
-void tTypeInfo::setU32At(size_t offset, uint32_t v) {
-    setU16At(offset, uint16_t(v));
-    setU16At(offset + 2, uint16_t(v >> 16));
-}
+uint8_t tTypeInfo::u8At(size_t offset) const { return recordReader(*this).u8(offset); }
+uint16_t tTypeInfo::u16At(size_t offset) const { return recordReader(*this).u16(offset); }
+uint32_t tTypeInfo::u32At(size_t offset) const { return recordReader(*this).u32(offset); }
+void tTypeInfo::setU8At(size_t offset, uint8_t v) { recordWriter(*this).u8(offset, v); }
+void tTypeInfo::setU16At(size_t offset, uint16_t v) { recordWriter(*this).u16(offset, v); }
+void tTypeInfo::setU32At(size_t offset, uint32_t v) { recordWriter(*this).u32(offset, v); }
 
 int readTypeInfo(const std::string& dataFile, const char* tag, int screenGreenBits) {
     tLoad load;

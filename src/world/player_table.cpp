@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/app_state.h"
+#include "base/byte_codec.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -58,7 +59,7 @@ const tGameSetup& setup() { return appState.gameSetup; }
 
 int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out) {
     tPlayerInfo r;
-    std::memcpy(&r, bytes, sizeof(r));
+    ByteReader(bytes, kPlayerInfoSize).record(0, r);
     if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return 0;
     if (r.side < 0 || r.side > 1) return 0;
     if (r.colour < 0 || r.colour >= kMaxPlayers) return 0;
@@ -75,7 +76,7 @@ int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out) {
 }
 
 void encodePlayerInfo(const tPlayerInfo& info, uint8_t* bytes) {
-    std::memcpy(bytes, &info, sizeof(info));
+    ByteWriter(bytes, kPlayerInfoSize).record(0, info);
 }
 
 // --- lifecycle ---

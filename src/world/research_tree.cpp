@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
@@ -598,16 +599,16 @@ const tResearchSlot* cResearchTree::slot(int32_t research, int32_t player) const
 
 int cResearchTree::restoreSlots(const void* bytes, int32_t size) {
     if (!bytes || size != kResearchSlotTableSize) return 0;
-    std::vector<tResearchSlot> restored(size_t(kResearchPlayers) * kMaxResearch);
-    std::memcpy(static_cast<void*>(restored.data()), bytes, sizeof slots_);
+    ByteReader saved(static_cast<const uint8_t*>(bytes), size_t(size));
     for (int32_t p = 0; p < kResearchPlayers; ++p) {
         for (int32_t r = 0; r < kMaxResearch; ++r) {
             const int32_t full = r < researchCount_ ? int32_t(records_[r].price) << 16 : 0;
-            const int32_t progress = restored[size_t(p) * kMaxResearch + size_t(r)].progress;
+            const size_t at = (size_t(p) * kMaxResearch + size_t(r)) * sizeof(tResearchSlot);
+            const int32_t progress = saved.i32(at + offsetof(tResearchSlot, progress));
             if (progress < 0 || progress > full) return 0;
         }
     }
-    std::memcpy(static_cast<void*>(slots_), restored.data(), sizeof slots_);
+    saved.record(0, slots_);
     refreshUpgradeFlags();
     return 1;
 }

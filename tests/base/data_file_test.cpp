@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "test_support.h"
 
@@ -62,7 +62,7 @@ TEST(DataFile, RefusesDirectoriesThatDoNotFitTheFile) {
     };
     auto withU32 = [&](size_t at, uint32_t v) {
         std::vector<uint8_t> image = good;
-        putU32(image, at, v);
+        ByteWriter(image).u32(at, v);
         return image;
     };
     const Case cases[] = {

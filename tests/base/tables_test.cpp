@@ -7,7 +7,7 @@
 #include "base/const_table.h"
 #include "base/log_file.h"
 #include "base/string_table.h"
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "global_heap.h"
 #include "test_support.h"
@@ -41,12 +41,12 @@ protected:
 // A string section built field by field, so that it can be wrong.
 std::vector<uint8_t> rawStrings(int32_t count, int32_t blobSize, const std::vector<int32_t>& offsets,
                                 const std::string& blob) {
-    ByteWriter w;
+    ByteBuffer w;
     w.i32(count);
     w.i32(blobSize);
     for (int32_t o : offsets) w.i32(o);
-    w.raw(blob.data(), blob.size());
-    return std::move(w.bytes());
+    w.bytes(blob.data(), blob.size());
+    return std::move(w.data());
 }
 
 using StringTable = TableFixture;
@@ -144,21 +144,21 @@ TEST_F(ConstTable, ReadsThirtyTwoAndSixteenBitViews) {
 }
 
 TEST_F(ConstTable, EmptyLoadsAndBadSectionsAreRefused) {
-    ByteWriter huge;
+    ByteBuffer huge;
     huge.i32(0x40000000);
     huge.i32(1);
-    ByteWriter negative;
+    ByteBuffer negative;
     negative.i32(-1);
-    ByteWriter beyond;  // claims three values, holds two
+    ByteBuffer beyond;  // claims three values, holds two
     beyond.i32(3);
     beyond.i32(1);
     beyond.i32(2);
     const std::string path = write({
         {"[GOOD]", buildConstSection({5, 6})},
         {"[EMPTY]", buildConstSection({})},
-        {"[HUGE]", huge.bytes()},
-        {"[NEGATIVE]", negative.bytes()},
-        {"[BEYOND]", beyond.bytes()},
+        {"[HUGE]", huge.data()},
+        {"[NEGATIVE]", negative.data()},
+        {"[BEYOND]", beyond.data()},
     });
     cConstTable table;
     EXPECT_EQ(table.load(path, "[EMPTY]"), 1);

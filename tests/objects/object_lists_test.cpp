@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "objects/object_lists.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST(ObjectLists, SavedLayoutIsTheFieldsInOrder) {
     lists->nextUnit();  // the unit cursor waits at 5
     const auto bytes = saved(*lists);
     ASSERT_EQ(bytes.size(), 8212u);
-    auto u16 = [&](size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+    auto u16 = [&](size_t at) { return ByteReader(bytes).u16(at); };
     EXPECT_EQ(u16(2 * 9), 5);  // next[9]
     EXPECT_EQ(u16(2 * 4095), 1);  // the never-used ids, then the freed ones oldest first
     const size_t f = 2 * kObjectPoolSize;
@@ -236,10 +237,7 @@ TEST(ObjectLists, InconsistentSavedStateIsRefused) {
     auto source = listNineFiveTwo();
     source->allocFx();  // id 10
     const auto good = saved(*source);
-    auto setU16 = [](std::vector<uint8_t>& b, size_t at, uint16_t v) {
-        b[at] = uint8_t(v);
-        b[at + 1] = uint8_t(v >> 8);
-    };
+    auto setU16 = [](std::vector<uint8_t>& b, size_t at, uint16_t v) { ByteWriter(b).u16(at, v); };
     const size_t fieldsAt = 2 * kObjectPoolSize;  // heads, free list, cursors, counts
     struct Case {
         const char* what;

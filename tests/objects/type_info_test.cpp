@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/memory_heap.h"
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "test_support.h"
@@ -153,10 +153,12 @@ TEST(TypeInfoRecord, SharedAreasReadByTheirOwnWidths) {
     EXPECT_EQ(t.deadTreeCount(), 2);
     // The decoration view of the same bytes: its death effect is the word at 880.
     EXPECT_EQ(t.decoDeathFx(), uint16_t(244 << 8));
-    // Offsets past the record read 0 and write nothing.
+    // A field that does not lie whole inside the record reads 0 and writes nothing.
+    t.setU16At(905, 0x1234);
+    EXPECT_EQ(t.u16At(905), 0x1234);
     EXPECT_EQ(t.u32At(905), 0u);
     t.setU32At(905, 0xFFFFFFFF);
-    EXPECT_EQ(t.u16At(905), 0xFFFF);
+    EXPECT_EQ(t.u16At(905), 0x1234);
     EXPECT_EQ(t.u8At(907), 0);
 }
 
@@ -243,25 +245,25 @@ TEST_F(TypeInfoTest, MalformedSectionsAreRefused) {
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const tCase cases[] = {
-        {"negative count", [](std::vector<uint8_t>& s) { putU32(s, 0, uint32_t(-1)); }},
-        {"count above the type ids", [](std::vector<uint8_t>& s) { putU32(s, 0, 385); }},
-        {"count above the records present", [](std::vector<uint8_t>& s) { putU32(s, 0, 4); }},
-        {"type id 384", [&](std::vector<uint8_t>& s) { putU32(s, record0, 384); }},
-        {"negative type id", [&](std::vector<uint8_t>& s) { putU32(s, record1, uint32_t(-5)); }},
+        {"negative count", [](std::vector<uint8_t>& s) { ByteWriter(s).u32(0, uint32_t(-1)); }},
+        {"count above the type ids", [](std::vector<uint8_t>& s) { ByteWriter(s).u32(0, 385); }},
+        {"count above the records present", [](std::vector<uint8_t>& s) { ByteWriter(s).u32(0, 4); }},
+        {"type id 384", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(record0, 384); }},
+        {"negative type id", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(record1, uint32_t(-5)); }},
         {"cut inside a record", [&](std::vector<uint8_t>& s) { cutAt(s, record1 + 100); }},
         {"cut inside the blob", [&](std::vector<uint8_t>& s) { cutAt(s, blobSizeAt + 8); }},
         {"no frame count", [&](std::vector<uint8_t>& s) { cutAt(s, frameCountAt); }},
-        {"blob larger than the file", [&](std::vector<uint8_t>& s) { putU32(s, blobSizeAt, 1 << 30); }},
-        {"negative blob size", [&](std::vector<uint8_t>& s) { putU32(s, blobSizeAt, uint32_t(-1)); }},
-        {"frame count larger than the file", [&](std::vector<uint8_t>& s) { putU32(s, frameCountAt, 2); }},
-        {"negative frame count", [&](std::vector<uint8_t>& s) { putU32(s, frameCountAt, uint32_t(-1)); }},
-        {"click shape past the blob", [&](std::vector<uint8_t>& s) { putU32(s, record1 + 4 + 533, 8); }},
-        {"cell piece frame row missing", [&](std::vector<uint8_t>& s) { putU16(s, record1 + 4 + 748 + 7 * 4 + 2, 1); }},
+        {"blob larger than the file", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(blobSizeAt, 1 << 30); }},
+        {"negative blob size", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(blobSizeAt, uint32_t(-1)); }},
+        {"frame count larger than the file", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(frameCountAt, 2); }},
+        {"negative frame count", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(frameCountAt, uint32_t(-1)); }},
+        {"click shape past the blob", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(record1 + 4 + 533, 8); }},
+        {"cell piece frame row missing", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(record1 + 4 + 748 + 7 * 4 + 2, 1); }},
         {"six sprite parts", [&](std::vector<uint8_t>& s) { s[record0 + 4 + 353] = 6; }},
         {"main part 5", [&](std::vector<uint8_t>& s) { s[record0 + 4 + 354] = 5; }},
         {"aiming part 7", [&](std::vector<uint8_t>& s) { s[record0 + 4 + 488] = 7; }},
-        {"weapon effect type 384", [&](std::vector<uint8_t>& s) { putU16(s, record0 + 4 + 489, 384); }},
-        {"smoke effect type 999", [&](std::vector<uint8_t>& s) { putU16(s, record1 + 4 + 875, 999); }},
+        {"weapon effect type 384", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(record0 + 4 + 489, 384); }},
+        {"smoke effect type 999", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(record1 + 4 + 875, 999); }},
     };
     for (const tCase& c : cases) {
         std::vector<uint8_t> section = good;
@@ -275,7 +277,7 @@ TEST_F(TypeInfoTest, MalformedSectionsAreRefused) {
     ASSERT_EQ(load(good), 1);
     tTypeInfo* before = typeInfoTable;
     std::vector<uint8_t> bad = good;
-    putU32(bad, record0, 400);
+    ByteWriter(bad).u32(record0, 400);
     EXPECT_EQ(load(bad), 0);
     EXPECT_EQ(typeInfoTable, before);
     EXPECT_STREQ(typeInfo(2)->name, "Scout");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/byte_codec.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "base/string_table.h"
@@ -18,8 +19,6 @@
 #include "test_support.h"
 
 namespace {
-
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 class PlayerTableTest : public testing::Test {
 protected:
@@ -78,7 +77,7 @@ TEST(PlayerRecords, InfoRecordBytesAreTheMapFileRecord) {
     } ints[] = {{0, 1},        {4, 0x0102},    {8, 7},   {12, 0xFFFFFFFEu}, {16, 0x11223344},
                 {20, 200},     {24, 201},      {28, 1},  {32, 1},           {36, 5},
                 {64, 0x01020304}};
-    for (const Field& f : ints) EXPECT_EQ(le32(b + f.offset), f.value) << "offset " << f.offset;
+    for (const Field& f : ints) EXPECT_EQ(loadLe<uint32_t>(b + f.offset), f.value) << "offset " << f.offset;
     struct Byte {
         int offset;
         uint8_t value;

@@ -11,7 +11,7 @@
 
 #include "base/log_file.h"
 #include "base/memory_heap.h"
-#include "byte_writer.h"
+#include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "objects/type_info.h"
@@ -197,22 +197,22 @@ TEST_F(ResearchTreeTest, MalformedResearchSectionsAreRefused) {
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const tCase cases[] = {
-        {"count above 256", [](std::vector<uint8_t>& s) { putU32(s, 0, 257); }},
-        {"negative count", [](std::vector<uint8_t>& s) { putU32(s, 0, uint32_t(-1)); }},
-        {"more records than present", [](std::vector<uint8_t>& s) { putU32(s, 0, 200); }},
+        {"count above 256", [](std::vector<uint8_t>& s) { ByteWriter(s).u32(0, 257); }},
+        {"negative count", [](std::vector<uint8_t>& s) { ByteWriter(s).u32(0, uint32_t(-1)); }},
+        {"more records than present", [](std::vector<uint8_t>& s) { ByteWriter(s).u32(0, 200); }},
         {"cut inside the records", [&](std::vector<uint8_t>& s) { cutAt(s, at(5, 10)); }},
         {"cut inside the blob", [&](std::vector<uint8_t>& s) { cutAt(s, s.size() - 3); }},
-        {"blob larger than the file", [&](std::vector<uint8_t>& s) { putU32(s, blobSizeAt, 1 << 30); }},
-        {"negative blob size", [&](std::vector<uint8_t>& s) { putU32(s, blobSizeAt, uint32_t(-2)); }},
-        {"name past the blob", [&](std::vector<uint8_t>& s) { putU32(s, at(3, 0), 100000); }},
+        {"blob larger than the file", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(blobSizeAt, 1 << 30); }},
+        {"negative blob size", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(blobSizeAt, uint32_t(-2)); }},
+        {"name past the blob", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(at(3, 0), 100000); }},
         {"text without its end", [&](std::vector<uint8_t>& s) { s.back() = 'x'; }},
-        {"21 prerequisites", [&](std::vector<uint8_t>& s) { putU32(s, at(4, 18), 21); }},
-        {"negative prerequisite count", [&](std::vector<uint8_t>& s) { putU32(s, at(4, 18), uint32_t(-1)); }},
+        {"21 prerequisites", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(at(4, 18), 21); }},
+        {"negative prerequisite count", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(at(4, 18), uint32_t(-1)); }},
         {"prerequisite id out of range", [&](std::vector<uint8_t>& s) { s[at(4, 22)] = 11; }},
-        {"11 unit types", [&](std::vector<uint8_t>& s) { putU32(s, at(2, 50), 11); }},
-        {"unit type 384", [&](std::vector<uint8_t>& s) { putU16(s, at(2, 54), 384); }},
+        {"11 unit types", [&](std::vector<uint8_t>& s) { ByteWriter(s).u32(at(2, 50), 11); }},
+        {"unit type 384", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(at(2, 54), 384); }},
         {"lab kind 2", [&](std::vector<uint8_t>& s) { s[at(2, 49)] = 2; }},
-        {"price whose progress overflows", [&](std::vector<uint8_t>& s) { putU16(s, at(2, 12), 40000); }},
+        {"price whose progress overflows", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(at(2, 12), 40000); }},
     };
     for (const tCase& c : cases) {
         std::vector<uint8_t> section = good;
@@ -232,15 +232,15 @@ TEST_F(ResearchTreeTest, MalformedButtonSectionsAreRefused) {
         {"research id out of range", buildResearchButtonSection({{1, 11}})},
         {"research id below -1", buildResearchButtonSection({{-2}})},
         {"count above 512", [] {
-             ByteWriter w;
+             ByteBuffer w;
              w.i32(513);
              w.zeros(513 * 16);
-             return w.bytes();
+             return w.data();
          }()},
         {"negative count", [] {
-             ByteWriter w;
+             ByteBuffer w;
              w.i32(-1);
-             return w.bytes();
+             return w.data();
          }()},
         {"short", [] {
              auto s = buildResearchButtonSection({{1}, {1}});
@@ -255,7 +255,7 @@ TEST_F(ResearchTreeTest, MalformedButtonSectionsAreRefused) {
     }
     // Ids after the -1 that ends a list are not read.
     std::vector<uint8_t> ended = buildResearchButtonSection({{1, -1, 0, 0}});
-    putU32(ended, 4 + 8, uint32_t(-77));
+    ByteWriter(ended).u32(4 + 8, uint32_t(-77));
     EXPECT_EQ(tree_->load(writeData(research, ended)), 1);
 }
 
@@ -577,7 +577,7 @@ TEST_F(ResearchTreeTest, SavedSlotsAreCheckedBeforeUse) {
     ASSERT_EQ(other->load(dir_.file("b.dat")), 1);
     EXPECT_EQ(other->restoreSlots(saved.data(), int32_t(saved.size()) - 1), 0);
     std::vector<uint8_t> bad = saved;
-    putU32(bad, size_t(2) * 6, uint32_t(1001 << 16));  // player 0, research 2: past its price
+    ByteWriter(bad).u32(size_t(2) * 6, uint32_t(1001 << 16));  // player 0, research 2: past its price
     EXPECT_EQ(other->restoreSlots(bad.data(), int32_t(bad.size())), 0);
     EXPECT_EQ(other->isCompleted(3, 1), 0) << "a refused table changes nothing";
 
