@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/text.h"
+
 namespace plat {
 
 namespace {
@@ -14,18 +16,6 @@ namespace {
 bool pathExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    }
-    return true;
 }
 
 // The entry of `folder` spelled like `name` but for letter case. When several

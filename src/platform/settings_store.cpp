@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -29,19 +30,6 @@ struct Value {
     uint32_t dword = 0;
 };
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Key and value names compare without regard to letter case, as the
-// registry's do.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -165,7 +153,7 @@ std::optional<std::string> unquote(std::string_view& s) {
 
 std::optional<uint32_t> parseDword(std::string_view s) {
     constexpr std::string_view PREFIX = "dword:";
-    if (s.size() <= PREFIX.size() || !sameName(s.substr(0, PREFIX.size()), PREFIX)) {
+    if (s.size() <= PREFIX.size() || !equalsIgnoringCase(s.substr(0, PREFIX.size()), PREFIX)) {
         return std::nullopt;
     }
     s.remove_prefix(PREFIX.size());
@@ -212,7 +200,7 @@ std::optional<std::string_view> sectionName(std::string_view line) {
 size_t findSection(const std::vector<std::string>& lines, const std::string& section) {
     for (size_t i = 0; i < lines.size(); ++i) {
         auto name = sectionName(lines[i]);
-        if (name && sameName(*name, section)) return i;
+        if (name && equalsIgnoringCase(*name, section)) return i;
     }
     return lines.size();
 }
@@ -229,7 +217,8 @@ size_t findValueLine(const std::vector<std::string>& lines, size_t header,
     const size_t end = sectionEnd(lines, header);
     for (size_t i = header + 1; i < end; ++i) {
         auto value = parseValue(lines[i]);
-        if (value && sameName(value->name, name)) return i;
+        // Key and value names ignore letter case, as the registry's do.
+        if (value && equalsIgnoringCase(value->name, name)) return i;
     }
     return end;
 }

@@ -7,6 +7,11 @@
 
 namespace plat {
 
+// ASCII letters without regard to case; other bytes as they are. Names on
+// disk and names in the settings store compare this way.
+char asciiLower(char c);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 std::string latin1ToUtf8(std::string_view latin1);
 // Characters beyond Latin-1 become '?'; so does each invalid UTF-8 sequence.
 std::string utf8ToLatin1(std::string_view utf8);

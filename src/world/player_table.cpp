@@ -8,6 +8,7 @@
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
+#include "base/saturate.h"
 #include "base/string_table.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -33,12 +34,6 @@ enum : int32_t { W_BUY = 0, W_MAKE = 1, W_DEATH = 2, W_KILL = 3, W_SELL = 5, W_T
 constexpr int32_t kCountedTypes = 52;
 constexpr int32_t kCritterDisguise = 51;
 constexpr int32_t kCritterCountedAs = 26;
-
-int32_t saturate32(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return int32_t(v);
-}
 
 template <size_t N>
 void terminate(char (&text)[N]) {
@@ -426,7 +421,7 @@ void cPlayerTable::setPauseTicksLeft(int32_t value, int32_t p) {
 void cPlayerTable::bookCreditStat(int64_t delta, int32_t creditKind, int32_t p) {
     tPlayerState* s = state(p);
     if (!s || creditKind < 0 || creditKind >= kCreditKinds) return;  // CRED_NONE books nothing
-    s->creditStats[creditKind] = saturate32(int64_t(s->creditStats[creditKind]) + delta);
+    s->creditStats[creditKind] = saturateToInt32(int64_t(s->creditStats[creditKind]) + delta);
 }
 
 void cPlayerTable::addCreditStat(int32_t amount, int32_t creditKind, int32_t p) {
@@ -463,7 +458,7 @@ void cPlayerTable::applyEvent(int32_t event, const tEventObject& object, int32_t
     tPlayerState& s = state_[p];
 
     const bool gain = event == STATEV_BUY || event == STATEV_MAKE || event == STATEV_KILL;
-    info.score = saturate32(int64_t(info.score) + (gain ? object.price : -int64_t(object.price)));
+    info.score = saturateToInt32(int64_t(info.score) + (gain ? object.price : -int64_t(object.price)));
 
     if (s.battleStatus != PLSTATUS_PLAYING) return;
     int32_t rows[5];

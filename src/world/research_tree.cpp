@@ -11,6 +11,7 @@
 #include "base/data_file.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
+#include "base/saturate.h"
 #include "world/player_table.h"
 
 cResearchTree* researchTree = nullptr;
@@ -115,10 +116,6 @@ const char* recordFault(const tResearchInfo& r, int32_t count, const char* blob,
     return "";
 }
 
-int32_t clampToInt32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
-
 }  // namespace
 
 int32_t requiredResearchForType(int32_t type) {
@@ -182,7 +179,7 @@ int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag
     textBlobSize_ = blobSize;
     researchCount_ = count;
     // Guarded: a tree whose durations add up to nothing has no average rate.
-    averageRate_ = durationSum > 0 ? clampToInt32(priceSum * 300 / durationSum) : 0;
+    averageRate_ = durationSum > 0 ? saturateToInt32(priceSum * 300 / durationSum) : 0;
     return 1;
 }
 
@@ -379,7 +376,7 @@ int32_t cResearchTree::researchRate(int32_t research, int32_t player, int32_t po
     // finishes in one turn instead of dividing by zero.
     if (duration < 1) duration = 1;
     const int64_t rate = int64_t(records_[research].price) * level * powerRate / duration;
-    return rate < 0 ? 0 : clampToInt32(rate);
+    return rate < 0 ? 0 : saturateToInt32(rate);
 }
 
 int32_t cResearchTree::remainingTicks(int32_t research, uint16_t lab) const {
@@ -387,7 +384,7 @@ int32_t cResearchTree::remainingTicks(int32_t research, uint16_t lab) const {
     const int32_t power = researchTreeHooks.labPowerRate ? researchTreeHooks.labPowerRate(lab) : 256;
     const int32_t rate = researchRate(research, player, power);
     if (rate <= 0) return -1;
-    return clampToInt32(int64_t(remainingCredits(research, player)) * 65536 / rate);
+    return saturateToInt32(int64_t(remainingCredits(research, player)) * 65536 / rate);
 }
 
 int32_t cResearchTree::nextStepToward(int32_t target, int32_t player) const {
@@ -496,7 +493,7 @@ int cResearchTree::advanceResearch(int32_t research, int32_t player, int32_t pow
     if (s.flags & RSF_COMPLETED) return 2;
     const int32_t full = int32_t(records_[research].price) << 16;
     const int32_t before = s.progress;
-    const int32_t after = clampToInt32(std::min<int64_t>(int64_t(before) + researchRate(research, player, powerRate), full));
+    const int32_t after = saturateToInt32(std::min<int64_t>(int64_t(before) + researchRate(research, player, powerRate), full));
     const int32_t credits = (after >> 16) - (before >> 16);
     if (credits > 0 && researchTreeHooks.availableCredits) {
         if (researchTreeHooks.availableCredits(player) < credits) {

@@ -34,4 +34,12 @@ TEST(Text, Utf8ToLatin1ReplacesWhatLatin1CannotHold) {
     }
 }
 
+TEST(Text, NamesCompareIgnoringOnlyAsciiLetterCase) {
+    EXPECT_TRUE(plat::equalsIgnoringCase("Game.Dat", "gAME.dAT"));
+    EXPECT_TRUE(plat::equalsIgnoringCase("", ""));
+    EXPECT_FALSE(plat::equalsIgnoringCase("game.dat", "game.da"));
+    EXPECT_FALSE(plat::equalsIgnoringCase("@[", "`{")) << "only letters fold";
+    EXPECT_FALSE(plat::equalsIgnoringCase("\xC9", "\xE9")) << "Latin-1 letters stay as they are";
+}
+
 }  // namespace
