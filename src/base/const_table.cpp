@@ -1,8 +1,6 @@
 #include "base/const_table.h"
 
-#include <cstdio>
-
-#include "base/data_file.h"
+#include "base/data_section.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 
@@ -17,25 +15,18 @@ void cConstTable::release() {
 }
 
 int cConstTable::load(const std::string& path, const char* tag) {
-    release();
-    std::FILE* file = openDataSection(path, tag);
-    if (!file) return 0;
+    return loadSection(path, tag, [this](cDataSection& section) { return read(section); }, [this] { release(); });
+}
 
-    const int64_t remaining = bytesToEnd(file);
+int cConstTable::read(cDataSection& section) {
     int32_t count = 0;
-    bool ok = readInt32(file, count) && count >= 0 && 4 + 4 * int64_t(count) <= remaining &&
-              4 * int64_t(count) <= 2147483647;
-    if (ok && count > 0) {
+    if (!section.readCount(count, INT32_MAX / 4, 4, "value count")) return 0;
+    if (count > 0) {
         values_ = static_cast<int32_t*>(memoryHeap.alloc(count * 4));
-        ok = values_ != nullptr;
-        for (int32_t k = 0; ok && k < count; ++k) ok = readInt32(file, values_[k]);
-    }
-    std::fclose(file);
-
-    if (!ok) {
-        logLine("Constants section %s of %s is damaged\n", tag, path.c_str());
-        release();
-        return 0;
+        if (!values_) return section.refuse("no memory for %d values", count);
+        for (int32_t k = 0; k < count; ++k) {
+            if (!section.readInt32(values_[k])) return section.refuse("section too short");
+        }
     }
     count_ = count;
     return 1;

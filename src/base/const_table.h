@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class cDataSection;
+
 class cConstTable {
 public:
     cConstTable() = default;
@@ -21,6 +23,9 @@ public:
     int16_t value16(int32_t i) const;
 
 private:
+    // The reading of load(); 0 after a logged refusal.
+    int read(cDataSection& section);
+
     int32_t* values_ = nullptr;
     int32_t count_ = 0;
 };

@@ -1,8 +1,6 @@
 #include "base/string_table.h"
 
-#include <cstdio>
-
-#include "base/data_file.h"
+#include "base/data_section.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 
@@ -20,42 +18,32 @@ void cStringTable::release() {
 }
 
 int cStringTable::load(const std::string& path, const char* tag) {
-    release();
-    std::FILE* file = openDataSection(path, tag);
-    if (!file) return 0;
+    return loadSection(path, tag, [this](cDataSection& section) { return read(section); }, [this] { release(); });
+}
 
+int cStringTable::read(cDataSection& section) {
     // Everything the section claims is checked against what the file still
     // holds before it sizes an allocation or becomes a pointer.
-    const int64_t remaining = bytesToEnd(file);
     int32_t count = 0;
     int32_t blobSize = 0;
-    bool ok = readInt32(file, count) && readInt32(file, blobSize) && count >= 0 &&
-              blobSize >= 0 && 8 + 4 * int64_t(count) + blobSize <= remaining &&
-              int64_t(count) * int64_t(sizeof(char*)) <= 2147483647;
-    if (ok && count == 0) {
-        std::fclose(file);
-        return 1;
-    }
-    if (ok) {
-        texts_ = static_cast<const char**>(
-            memoryHeap.alloc(static_cast<int32_t>(count * sizeof(char*))));
-        blob_ = texts_ ? static_cast<char*>(memoryHeap.alloc(blobSize)) : nullptr;
-        ok = blob_ != nullptr;
-    }
-    for (int32_t k = 0; ok && k < count; ++k) {
+    if (!section.readCount(count, INT32_MAX / int32_t(sizeof(char*)), 4, "text count")) return 0;
+    if (!section.readInt32(blobSize)) return section.refuse("section too short");
+    if (blobSize < 0 || 4 * int64_t(count) + blobSize > section.remaining())
+        return section.refuse("text blob size %d does not fit the file", blobSize);
+    if (count == 0) return 1;
+
+    texts_ = static_cast<const char**>(memoryHeap.alloc(static_cast<int32_t>(count * sizeof(char*))));
+    blob_ = texts_ ? static_cast<char*>(memoryHeap.alloc(blobSize)) : nullptr;
+    if (!blob_) return section.refuse("no memory for %d texts", count);
+    for (int32_t k = 0; k < count; ++k) {
         int32_t offset = 0;
-        ok = readInt32(file, offset) && offset >= 0 && offset < blobSize;
-        if (ok) texts_[k] = blob_ + offset;
+        if (!section.readInt32(offset) || offset < 0 || offset >= blobSize)
+            return section.refuse("text %d: offset outside the blob", k);
+        texts_[k] = blob_ + offset;
     }
     // Every text ends inside the blob when its last byte is a NUL.
-    ok = ok && readBytes(file, blob_, size_t(blobSize)) && blob_[blobSize - 1] == '\0';
-    std::fclose(file);
-
-    if (!ok) {
-        logLine("String section %s of %s is damaged\n", tag, path.c_str());
-        release();
-        return 0;
-    }
+    if (!section.readBytes(blob_, size_t(blobSize))) return section.refuse("section too short");
+    if (blob_[blobSize - 1] != '\0') return section.refuse("the last text has no end");
     count_ = count;
     return 1;
 }

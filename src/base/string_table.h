@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class cDataSection;
+
 class cStringTable {
 public:
     cStringTable() = default;
@@ -22,6 +24,9 @@ public:
     const char* operator[](int32_t k) const;
 
 private:
+    // The reading of load(); 0 after a logged refusal.
+    int read(cDataSection& section);
+
     const char** texts_ = nullptr;
     char* blob_ = nullptr;
     int32_t count_ = 0;

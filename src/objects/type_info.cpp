@@ -1,12 +1,11 @@
 #include "objects/type_info.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 #include "base/byte_codec.h"
-#include "base/data_file.h"
-#include "base/log_file.h"
+#include "base/data_section.h"
 #include "base/memory_heap.h"
 
 tTypeInfo* typeInfoTable = nullptr;
@@ -26,7 +25,8 @@ const uint16_t* subpalettes[kTypeCount][kTypeSubpaletteSlots] = {};
 const tTypeInfo emptyRecord{};
 
 // The blocks of one load, kept apart until everything was read and checked so
-// that a refused section leaves the table in use untouched.
+// that a refused section leaves the table in use untouched: whatever was not
+// taken over is freed when the load ends.
 struct tLoad {
     tTypeInfo* table = nullptr;
     uint8_t* blob = nullptr;
@@ -34,30 +34,12 @@ struct tLoad {
     uint8_t* frames = nullptr;
     int32_t frameCount = 0;
 
-    void free() {
+    ~tLoad() {
         memoryHeap.free(table);
         memoryHeap.free(blob);
         memoryHeap.free(frames);
-        table = nullptr;
-        blob = nullptr;
-        frames = nullptr;
     }
 };
-
-int refuse(std::FILE* file, tLoad& load, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-
-int refuse(std::FILE* file, tLoad& load, const char* tag, const char* format, ...) {
-    char reason[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
-    va_end(args);
-    logLine("Error: %s refused: %s\n", tag, reason);
-    if (file) std::fclose(file);
-    load.free();
-    return 0;
-}
 
 bool isPartIndex(uint8_t part) { return part == kNoPart || part < kTypeParts; }
 
@@ -89,69 +71,49 @@ void convertColours(tTypeInfo& t) {
     for (int i = 0; i < 48; ++i) t.setBuildingColour(i, colour565To555(t.buildingColour(i)));
 }
 
-int readRecords(std::FILE* file, tLoad& load, const char* tag, int screenGreenBits) {
+int readRecords(cDataSection& section, tLoad& load, int screenGreenBits) {
     int32_t count = 0;
-    if (!readInt32(file, count)) return refuse(file, load, tag, "section too short");
-    if (count < 0 || count > kTypeCount)
-        return refuse(file, load, tag, "record count %d outside 0..%d", count, kTypeCount);
-    if (int64_t(count) * (4 + kTypeRecordSize) > bytesToEnd(file))
-        return refuse(file, load, tag, "section too short for %d records", count);
+    if (!section.readCount(count, kTypeCount, 4 + kTypeRecordSize, "record count")) return 0;
     for (int32_t n = 0; n < count; ++n) {
         int32_t id = 0;
-        if (!readInt32(file, id)) return refuse(file, load, tag, "section too short");
-        if (!isTypeId(id)) return refuse(file, load, tag, "type id %d out of range", id);
+        if (!section.readInt32(id)) return section.refuse("section too short");
+        if (!isTypeId(id)) return section.refuse("type id %d out of range", id);
         tTypeInfo& t = load.table[id];
-        if (!readBytes(file, &t, sizeof t)) return refuse(file, load, tag, "section too short");
+        if (!section.readBytes(&t, sizeof t)) return section.refuse("section too short");
         const char* fault = recordFault(id, t);
-        if (*fault) return refuse(file, load, tag, "type %d: %s", id, fault);
+        if (*fault) return section.refuse("type %d: %s", id, fault);
         if (t.kind == TYPEKIND_BUILDING && screenGreenBits != 6) convertColours(t);
     }
     return 1;
 }
 
-// Blocks of at least one byte, so that an empty blob still has an address.
-uint8_t* allocBytes(int64_t bytes) {
-    return static_cast<uint8_t*>(memoryHeap.alloc(int32_t(bytes > 0 ? bytes : 1)));
-}
-
-int readBlob(std::FILE* file, tLoad& load, const char* tag) {
-    if (!readInt32(file, load.blobSize)) return refuse(file, load, tag, "section too short");
-    if (load.blobSize < 0 || load.blobSize > bytesToEnd(file))
-        return refuse(file, load, tag, "shape blob size %d does not fit the file", load.blobSize);
-    load.blob = allocBytes(load.blobSize);
-    if (!load.blob) return refuse(file, load, tag, "no memory for the shape blob");
-    if (!readBytes(file, load.blob, size_t(load.blobSize)))
-        return refuse(file, load, tag, "section too short");
-    return 1;
-}
-
-int readFrames(std::FILE* file, tLoad& load, const char* tag) {
-    if (!readInt32(file, load.frameCount)) return refuse(file, load, tag, "section too short");
-    if (load.frameCount < 0 || int64_t(load.frameCount) * kTypeFrameRowSize > bytesToEnd(file))
-        return refuse(file, load, tag, "frame count %d does not fit the file", load.frameCount);
-    const int64_t bytes = int64_t(load.frameCount) * kTypeFrameRowSize;
-    load.frames = allocBytes(bytes);
-    if (!load.frames) return refuse(file, load, tag, "no memory for the frame table");
-    if (!readBytes(file, load.frames, size_t(bytes))) return refuse(file, load, tag, "section too short");
+int readFrames(cDataSection& section, tLoad& load) {
+    if (!section.readCount(load.frameCount, INT32_MAX / kTypeFrameRowSize, kTypeFrameRowSize, "frame count"))
+        return 0;
+    const int32_t bytes = load.frameCount * kTypeFrameRowSize;
+    // At least one byte, so that an empty table still has an address.
+    load.frames = static_cast<uint8_t*>(memoryHeap.alloc(bytes > 0 ? bytes : 1));
+    if (!load.frames) return section.refuse("no memory for the frame table");
+    if (!section.readBytes(load.frames, size_t(bytes))) return section.refuse("section too short");
     return 1;
 }
 
 // Checks what the records address outside themselves: click shapes inside the
 // blob, building cell pieces inside the frame table.
-int checkReferences(tLoad& load, const char* tag) {
+int checkReferences(cDataSection& section, const tLoad& load) {
     for (int32_t id = 0; id < kTypeCount; ++id) {
         const tTypeInfo& t = load.table[id];
         if (t.kind == TYPEKIND_UNIT || t.kind == TYPEKIND_BUILDING) {
             const uint64_t end = uint64_t(t.clickShapeOffset) + 2u * t.picHeight;
             if (t.clickShapeOffset > uint32_t(load.blobSize) || end > uint64_t(load.blobSize))
-                return refuse(nullptr, load, tag, "type %d: click shape outside the blob", id);
+                return section.refuse("type %d: click shape outside the blob", id);
         }
         if (t.kind != TYPEKIND_BUILDING) continue;
         for (int p = 0; p < kTypeCellPieces; ++p) {
             for (const tCellPiece* piece : {&t.cellPieces[p], &t.cellShadows[p]}) {
                 if (piecePresent(*piece) && piece->frameRow >= load.frameCount)
-                    return refuse(nullptr, load, tag, "type %d: cell piece frame row %u out of range",
-                                  id, piece->frameRow);
+                    return section.refuse("type %d: cell piece frame row %u out of range", id,
+                                          piece->frameRow);
             }
         }
     }
@@ -176,24 +138,24 @@ void tTypeInfo::setU32At(size_t offset, uint32_t v) { recordWriter(*this).u32(of
 
 int readTypeInfo(const std::string& dataFile, const char* tag, int screenGreenBits) {
     tLoad load;
-    std::FILE* file = openDataSection(dataFile, tag);
-    if (!file) return refuse(nullptr, load, tag ? tag : "(null)", "section not found");
+    cDataSection section(dataFile, tag);
+    if (!section.isOpen()) return section.refuse("section not found");
 
     load.table = static_cast<tTypeInfo*>(memoryHeap.alloc(int32_t(sizeof(tTypeInfo) * kTypeCount)));
-    if (!load.table) return refuse(file, load, tag, "no memory for the type table");
+    if (!load.table) return section.refuse("no memory for the type table");
     std::memset(static_cast<void*>(load.table), 0, sizeof(tTypeInfo) * kTypeCount);
 
-    if (!readRecords(file, load, tag, screenGreenBits)) return 0;
-    if (!readBlob(file, load, tag)) return 0;
-    if (!readFrames(file, load, tag)) return 0;
-    std::fclose(file);
-    if (!checkReferences(load, tag)) return 0;
+    if (!readRecords(section, load, screenGreenBits)) return 0;
+    if (!(load.blob = section.readBlob(load.blobSize, 0, "shape blob"))) return 0;
+    if (!readFrames(section, load)) return 0;
+    section.close();
+    if (!checkReferences(section, load)) return 0;
 
     releaseTypeInfo();
-    typeInfoTable = load.table;
-    shapeBlob = load.blob;
+    typeInfoTable = std::exchange(load.table, nullptr);
+    shapeBlob = std::exchange(load.blob, nullptr);
     shapeBlobSize = load.blobSize;
-    frameBlock = load.frames;
+    frameBlock = std::exchange(load.frames, nullptr);
     typeFrameTable = frameBlock;
     typeFrameCount = load.frameCount;
     return 1;

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/byte_codec.h"
-#include "base/data_file.h"
-#include "base/log_file.h"
+#include "base/data_section.h"
 #include "base/memory_heap.h"
 #include "base/saturate.h"
 #include "world/player_table.h"
@@ -81,20 +78,6 @@ constexpr int32_t kSpyFirst[2] = {65, 142};
 constexpr int32_t kCounterFirst[2] = {70, 147};
 constexpr int32_t kEspionageLevels = 5;
 
-int refuse(std::FILE* file, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-int refuse(std::FILE* file, const char* tag, const char* format, ...) {
-    char reason[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
-    va_end(args);
-    logLine("Error: %s refused: %s\n", tag ? tag : "(null)", reason);
-    if (file) std::fclose(file);
-    return 0;
-}
-
 bool textInBlob(const char* blob, int32_t blobSize, uint32_t offset) {
     return offset < uint32_t(blobSize) && std::memchr(blob + offset, 0, size_t(blobSize) - offset);
 }
@@ -137,30 +120,20 @@ int cResearchTree::load(const std::string& dataFilePath) {
 
 int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag) {
     release();
-    std::FILE* file = openDataSection(dataFilePath, tag);
-    if (!file) return refuse(nullptr, tag, "section not found");
+    cDataSection section(dataFilePath, tag);
+    if (!section.isOpen()) return section.refuse("section not found");
 
     int32_t count = 0;
-    if (!readInt32(file, count)) return refuse(file, tag, "section too short");
-    if (count < 0 || count > kMaxResearch)
-        return refuse(file, tag, "record count %d outside 0..%d", count, kMaxResearch);
+    if (!section.readCount(count, kMaxResearch, sizeof(tResearchInfo), "record count")) return 0;
     // Staged, so that a refused section leaves nothing half-read in the tree.
     std::vector<tResearchInfo> loaded(static_cast<size_t>(count));
-    if (!readBytes(file, loaded.data(), sizeof(tResearchInfo) * size_t(count)))
-        return refuse(file, tag, "section too short");
-
+    if (!section.readBytes(loaded.data(), sizeof(tResearchInfo) * size_t(count)))
+        return section.refuse("section too short");
     int32_t blobSize = 0;
-    if (!readInt32(file, blobSize)) return refuse(file, tag, "section too short");
-    if (blobSize < 0 || blobSize > bytesToEnd(file))
-        return refuse(file, tag, "text blob size %d does not fit the file", blobSize);
-    char* blob = static_cast<char*>(memoryHeap.alloc(blobSize + 1));
-    if (!blob) return refuse(file, tag, "no memory for the text blob");
-    blob[blobSize] = 0;
-    if (!readBytes(file, blob, size_t(blobSize))) {
-        memoryHeap.free(blob);
-        return refuse(file, tag, "section too short");
-    }
-    std::fclose(file);
+    // One byte more than the blob, always 0, so that every text ends.
+    char* blob = reinterpret_cast<char*>(section.readBlob(blobSize, 1, "text blob"));
+    if (!blob) return 0;
+    section.close();
 
     int64_t priceSum = 0;
     int64_t durationSum = 0;
@@ -168,7 +141,7 @@ int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag
         const char* fault = recordFault(loaded[i], count, blob, blobSize);
         if (*fault) {
             memoryHeap.free(blob);
-            return refuse(nullptr, tag, "research %d: %s", i, fault);
+            return section.refuse("research %d: %s", i, fault);
         }
         priceSum += loaded[i].price;
         durationSum += loaded[i].duration;
@@ -186,23 +159,20 @@ int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag
 int cResearchTree::loadButtons(const std::string& dataFilePath, const char* tag) {
     std::memset(static_cast<void*>(buttons_), 0xFF, sizeof buttons_);
     buttonCount_ = 0;
-    std::FILE* file = openDataSection(dataFilePath, tag);
-    if (!file) return refuse(nullptr, tag, "section not found");
+    cDataSection section(dataFilePath, tag);
+    if (!section.isOpen()) return section.refuse("section not found");
 
     int32_t count = 0;
-    if (!readInt32(file, count)) return refuse(file, tag, "section too short");
-    if (count < 0 || count > kMaxResearchButtons)
-        return refuse(file, tag, "record count %d outside 0..%d", count, kMaxResearchButtons);
+    if (!section.readCount(count, kMaxResearchButtons, sizeof(tResearchButton), "record count")) return 0;
     std::vector<tResearchButton> loaded(static_cast<size_t>(count));
-    if (!readBytes(file, loaded.data(), sizeof(tResearchButton) * size_t(count)))
-        return refuse(file, tag, "section too short");
-    std::fclose(file);
+    if (!section.readBytes(loaded.data(), sizeof(tResearchButton) * size_t(count)))
+        return section.refuse("section too short");
+    section.close();
 
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t id : loaded[i].research) {
             if (id == -1) break;
-            if (!validResearch(id))
-                return refuse(nullptr, tag, "command %d: research id %d out of range", i, id);
+            if (!validResearch(id)) return section.refuse("command %d: research id %d out of range", i, id);
         }
     }
     if (count > 0) std::memcpy(static_cast<void*>(buttons_), loaded.data(), sizeof(tResearchButton) * size_t(count));

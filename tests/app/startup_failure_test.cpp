@@ -76,7 +76,8 @@ TEST_F(StartupFailureTest, MissingStringsAreFatal) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("Cannot read strings\n"), std::string::npos) << result.output;
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
-    const std::string tail = "[Initializing Application]\nAllocating memory...\nReading strings...\n";
+    const std::string tail = "[Initializing Application]\nAllocating memory...\nReading strings...\n"
+                             "Error: section [STRING] of " + dir_.file("Veskarn.dat") + " refused: section not found\n";
     ASSERT_GE(log.size(), tail.size());
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << "the log shows the step that failed";
 }

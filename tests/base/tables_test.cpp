@@ -1,13 +1,15 @@
-// String and constant tables read from data file sections.
+// String and constant tables read from data file sections, and the checked
+// section reading they share.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "base/const_table.h"
+#include "base/data_section.h"
 #include "base/log_file.h"
 #include "base/string_table.h"
-#include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "global_heap.h"
 #include "test_support.h"
@@ -169,6 +171,55 @@ TEST_F(ConstTable, EmptyLoadsAndBadSectionsAreRefused) {
         EXPECT_EQ(table.count(), 0) << tag;
         EXPECT_EQ(heap_.blocksInUse(), 0) << tag;
     }
+}
+
+using DataSection = TableFixture;
+
+TEST_F(DataSection, CountsAndBlobsMustFitWhatTheFileStillHolds) {
+    ByteBuffer b;
+    b.i32(2);    // two 4-byte items
+    b.i32(0);
+    b.i32(0);
+    b.i32(3);    // a blob of three bytes
+    b.bytes("abc", 3);
+    b.i32(100);  // a blob that does not fit
+    const std::string path = write({{"[S]", b.data()}});
+
+    cDataSection section(path, "[S]");
+    ASSERT_TRUE(section.isOpen());
+    int32_t count = 0;
+    ASSERT_TRUE(section.readCount(count, 2, 4, "item count"));
+    EXPECT_EQ(count, 2);
+    uint8_t items[8];
+    ASSERT_TRUE(section.readBytes(items, sizeof items));
+    int32_t size = 0;
+    uint8_t* blob = section.readBlob(size, 2, "blob");
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(blob)), "abc") << "the extra bytes are zeros";
+    memoryHeap.free(blob);
+    EXPECT_EQ(section.readBlob(size, 0, "second blob"), nullptr);
+    EXPECT_FALSE(section.isOpen()) << "a refusal closes the section";
+
+    struct Case {
+        int32_t max;
+        int64_t itemBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {1, 4, "item count 2 outside 0..1"},
+        {2, 100, "section too short for 2 item count"},
+    };
+    for (const Case& c : cases) {
+        cDataSection again(path, "[S]");
+        EXPECT_FALSE(again.readCount(count, c.max, c.itemBytes, "item count")) << c.reason;
+    }
+    EXPECT_EQ(loadSection(path, "[MISSING]", [](cDataSection&) { return 1; }, [] {}), 0);
+    const std::string log = logText();
+    for (const char* reason : {"second blob size 100 does not fit the file", cases[0].reason, cases[1].reason,
+                               "section not found"})
+        EXPECT_NE(log.find(std::string("refused: ") + reason), std::string::npos) << reason << "\n" << log;
+    EXPECT_NE(log.find("Error: section [MISSING] of " + path + " refused"), std::string::npos) << log;
 }
 
 }  // namespace
