@@ -10,15 +10,13 @@
 
 #include "app/configuration.h"
 #include "app/load_lib.h"
+#include "app/process_services.h"
 #include "base/app_state.h"
-#include "base/block_list.h"
-#include "base/const_table.h"
 #include "base/error_reporter.h"
 #include "base/load_text.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/pump_messages.h"
-#include "base/random.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/battle.h"
@@ -29,7 +27,6 @@
 #include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
-#include "engine/tooltip_lib.h"
 #include "frontend/menu.h"
 #include "net/communication_lib.h"
 #include "net/cryptography_lib.h"
@@ -41,7 +38,6 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "save/save_control.h"
-#include "world/player_table.h"
 #include "world/research_tree.h"
 
 namespace {
@@ -136,29 +132,6 @@ void startHeap() {
     memoryHeap.setWorkingSet(16 * kMegabyte, 24 * kMegabyte);
 }
 
-void createSingletons() {
-    graphicsLib = heapNew<cGraphicsLib>();
-    inputLib = heapNew<cInputLib>();
-    soundLib = heapNew<cSoundLib>();
-    soundManager = heapNew<cSoundManager>();
-    fontLib = heapNew<cFontLib>();
-    hotspotLib = heapNew<cHotspotLib>();
-    timerLib = heapNew<cTimerLib>();
-    tooltipLib = heapNew<cTooltipLib>();
-    pafLib = heapNew<cPafLib>();
-    communicationLib = heapNew<cCommunicationLib>();
-    protocol = heapNew<cProtocol>();
-    cryptographyLib = heapNew<cCryptographyLib>();
-    ravixClientLib = heapNew<cRavixClientLib>();
-    players = heapNew<cPlayerTable>();
-    blockList = heapNew<cBlockList>();
-    rnd = heapNew<cRandom>();
-    constants = heapNew<cConstTable>();
-    socketLib = new (std::nothrow) cSocketLib;
-    strings = heapNew<cStringTable>();
-    errorReporter = heapNew<cErrorReporter>();
-}
-
 void bindErrorReporter() {
     tFatalHooks hooks;
     hooks.closeCommunication = [] { if (communicationLib) communicationLib->close(); };
@@ -168,12 +141,6 @@ void bindErrorReporter() {
     hooks.resetTimer = [] { if (timerLib) timerLib->reset(); };
     hooks.destroyWindow = [] { plat::destroyWindow(); };
     errorReporter->bind(hooks);
-}
-
-bool allSingletonsExist() {
-    return graphicsLib && inputLib && soundLib && soundManager && fontLib && hotspotLib && timerLib &&
-           tooltipLib && pafLib && communicationLib && protocol && cryptographyLib && ravixClientLib &&
-           players && blockList && rnd && constants && socketLib;
 }
 
 void startOnlineClient() {
@@ -271,7 +238,7 @@ void startLibraries() {
 
     logFile->write("Reading strings...\n");
     if (!strings->load(dataFilePath, "[STRING]")) errorReporter->fatal(loadText(TEXT_NO_STRINGS));
-    if (!allSingletonsExist()) fatalString(STR_NO_MEMORY);
+    if (!processServicesCreated()) fatalString(STR_NO_MEMORY);
 
     logFile->write("Initializing socket library...\n");
     if (socketLib->startup() != 0) fatalString(STR_NO_COMMUNICATION);
@@ -354,7 +321,7 @@ int initApplication() {
     logFile->open(plat::joinPath(pathApp, "Veskarn.log"));
     logFile->write("\n[Initializing Application]\nAllocating memory...\n");
 
-    createSingletons();
+    createProcessServices();
     if (!strings || !errorReporter) {
         abandonStartup(TEXT_OUT_OF_MEMORY);
         return 0;
