@@ -214,19 +214,16 @@ void cMemoryHeap::writeStatistics(void (*writeLine)(const char* line)) const {
         std::lock_guard<std::mutex> guard(lock_);
         s = stats_;
     }
+    const std::pair<const char*, int32_t> counters[] = {
+        {"Maximum Allocated Memory: ", s.maxAllocated}, {"Atual Allocated Memory:   ", s.allocated},
+        {"Maximum Number of Blocks: ", s.maxBlocks},    {"Number of Blocks:         ", s.blocks},
+        {"Maximum Block Allocated:  ", s.largestBlock}, {"Minimum Block Allocated:  ", s.smallestBlock},
+    };
     char line[128];
-    std::snprintf(line, sizeof line, "Maximum Allocated Memory: %d\n", s.maxAllocated);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "Atual Allocated Memory:   %d\n", s.allocated);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "Maximum Number of Blocks: %d\n", s.maxBlocks);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "Number of Blocks:         %d\n", s.blocks);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "Maximum Block Allocated:  %d\n", s.largestBlock);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "Minimum Block Allocated:  %d\n", s.smallestBlock);
-    writeLine(line);
+    for (const auto& [label, value] : counters) {
+        std::snprintf(line, sizeof line, "%s%d\n", label, value);
+        writeLine(line);
+    }
     std::snprintf(line, sizeof line, "Heaps Allocated:          %d %d %d %d %d\n",
                   s.committed[0], s.committed[1], s.committed[2], s.committed[3],
                   s.committed[4]);

@@ -99,6 +99,18 @@ const char* recordFault(const tResearchInfo& r, int32_t count, const char* blob,
     return "";
 }
 
+// True when `test` holds for some research of a command's list, which ends
+// at the first -1. A command without a list has none.
+template <class Test>
+bool anyListedResearch(const tResearchButton* b, Test test) {
+    if (!b) return false;
+    for (int32_t id : b->research) {
+        if (id == -1) break;
+        if (test(id)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t requiredResearchForType(int32_t type) {
@@ -427,23 +439,11 @@ int cResearchTree::unitTypeUnlocked(int32_t unitType, int32_t player) const {
 }
 
 int cResearchTree::buttonRequirementsMet(int32_t command, int32_t player) const {
-    const tResearchButton* b = button(command);
-    if (!b) return 1;
-    for (int32_t id : b->research) {
-        if (id == -1) break;
-        if (!isCompleted(id, player)) return 0;
-    }
-    return 1;
+    return !anyListedResearch(button(command), [&](int32_t id) { return !isCompleted(id, player); });
 }
 
 int cResearchTree::buttonForbidden(int32_t command, int32_t player) const {
-    const tResearchButton* b = button(command);
-    if (!b) return 0;
-    for (int32_t id : b->research) {
-        if (id == -1) break;
-        if (!isAllowed(id, player)) return 1;
-    }
-    return 0;
+    return anyListedResearch(button(command), [&](int32_t id) { return !isAllowed(id, player); });
 }
 
 int cResearchTree::hasOpenResearch(int32_t player, int32_t labKind) const {

@@ -50,6 +50,19 @@ uint8_t relationOf(int32_t a, int32_t b) {
     return players ? players->relation(a, b) : STATUS_NEUTRAL;
 }
 
+// The matrix value between an actor (its class and owner) and an object, with
+// the relation it is read with.
+struct tRuleCase {
+    int value;
+    uint8_t relation;
+};
+tRuleCase ruleCase(int actorClass, int32_t actorPlayer, const tObject& other) {
+    const int v = kRules[actorClass][classOf(other)];
+    return {v, needsRelation(v) ? relationOf(actorPlayer, other.player) : uint8_t(STATUS_NEUTRAL)};
+}
+int mayAttack(const tRuleCase& c) { return ruleMayAttack(c.value, c.relation); }
+int allied(const tRuleCase& c) { return ruleAllied(c.value, c.relation); }
+
 }  // namespace
 
 int ruleValue(int actorClass, int otherClass) {
@@ -84,32 +97,22 @@ int targetClass(uint16_t id) {
 
 int canAttack(uint16_t a, uint16_t b) {
     if (a >= kObjectPoolSize || b >= kObjectPoolSize) return 0;
-    const tObject& oa = objectPool[a];
-    const tObject& ob = objectPool[b];
-    const int v = kRules[classOf(oa)][classOf(ob)];
-    return ruleMayAttack(v, needsRelation(v) ? relationOf(oa.player, ob.player) : STATUS_NEUTRAL);
+    return mayAttack(ruleCase(classOf(objectPool[a]), objectPool[a].player, objectPool[b]));
 }
 
 int canPlayerAttack(int32_t p, uint16_t b) {
     if (b >= kObjectPoolSize) return 0;
-    const tObject& ob = objectPool[b];
-    const int v = kRules[TCLASS_PLAYER][classOf(ob)];
-    return ruleMayAttack(v, needsRelation(v) ? relationOf(p, ob.player) : STATUS_NEUTRAL);
+    return mayAttack(ruleCase(TCLASS_PLAYER, p, objectPool[b]));
 }
 
 int isAllied(uint16_t a, uint16_t b) {
     if (a >= kObjectPoolSize || b >= kObjectPoolSize) return 0;
-    const tObject& oa = objectPool[a];
-    const tObject& ob = objectPool[b];
-    const int v = kRules[classOf(oa)][classOf(ob)];
-    return ruleAllied(v, needsRelation(v) ? relationOf(oa.player, ob.player) : STATUS_NEUTRAL);
+    return allied(ruleCase(classOf(objectPool[a]), objectPool[a].player, objectPool[b]));
 }
 
 int isAlliedToPlayer(int32_t p, uint16_t b) {
     if (b >= kObjectPoolSize) return 0;
-    const tObject& ob = objectPool[b];
-    const int v = kRules[TCLASS_PLAYER][classOf(ob)];
-    return ruleAllied(v, needsRelation(v) ? relationOf(p, ob.player) : STATUS_NEUTRAL);
+    return allied(ruleCase(TCLASS_PLAYER, p, objectPool[b]));
 }
 
 // --- damage levels ---

@@ -135,6 +135,15 @@ protected:
         ASSERT_EQ(tree_->load(writeData(researchSection(smallTree()), buttons)), 1);
         tree_->resetForBattle(1, 2, nullptr);
     }
+    // Loads the data kit's demo tree and starts a battle with its default states.
+    void loadDemoTree() {
+        DataFileWriter data;
+        addDemoResearch(data);
+        const std::string path = dir_.file("demo.dat");
+        ASSERT_TRUE(data.write(path));
+        ASSERT_EQ(tree_->load(path), 1);
+        tree_->resetForBattle(1);
+    }
     // A player table of two players, player 1 local, for the rules that read it.
     void usePlayerTable() {
         table_ = std::make_unique<cPlayerTable>();
@@ -457,12 +466,7 @@ TEST_F(ResearchTreeTest, LabsStartThroughTheirHooks) {
 
 TEST_F(ResearchTreeTest, CompletionSideEffectsGoThroughHooks) {
     usePlayerTable();
-    DataFileWriter data;
-    addDemoResearch(data);
-    const std::string path = dir_.file("demo.dat");
-    ASSERT_TRUE(data.write(path));
-    ASSERT_EQ(tree_->load(path), 1);
-    tree_->resetForBattle(1);
+    loadDemoTree();
 
     tree_->completeResearch(60, 0);
     tree_->completeResearch(141, 1);
@@ -481,12 +485,7 @@ TEST_F(ResearchTreeTest, CompletionSideEffectsGoThroughHooks) {
 
 TEST_F(ResearchTreeTest, EspionageLevelsAndFactors) {
     usePlayerTable();
-    DataFileWriter data;
-    addDemoResearch(data);
-    const std::string path = dir_.file("demo.dat");
-    ASSERT_TRUE(data.write(path));
-    ASSERT_EQ(tree_->load(path), 1);
-    tree_->resetForBattle(1);
+    loadDemoTree();
 
     EXPECT_EQ(tree_->spyFactor(0, 0), 100);
     tree_->completeResearch(65, 0);
@@ -546,11 +545,7 @@ TEST_F(ResearchTreeTest, UpgradeFlagsFollowTheLocalPlayersOpenResearch) {
     EXPECT_EQ(tree_->upgradeDone(434), 1);
     EXPECT_EQ(tree_->upgradeDone(440), 0);
 
-    DataFileWriter data;
-    addDemoResearch(data);
-    ASSERT_TRUE(data.write(dir_.file("demo.dat")));
-    ASSERT_EQ(tree_->load(dir_.file("demo.dat")), 1);
-    tree_->resetForBattle(1);
+    loadDemoTree();
     // Player 1 (local) has Heavy Shells open for the tank (6) and the tower (18).
     EXPECT_EQ(tree_->upgradeDone(434), 0);
     EXPECT_EQ(tree_->upgradeDone(432), 0);
