@@ -6,18 +6,26 @@
 
 namespace {
 
+// A message of `length` bytes at `start` lies in at most two runs of the
+// ring: up to its end, then on from its beginning. `copy(ringAt, messageAt,
+// bytes)` is called for each.
+template <class Copy>
+void forEachRun(int32_t capacity, int32_t start, int32_t length, Copy copy) {
+    const int32_t first = length < capacity - start ? length : capacity - start;
+    if (first > 0) copy(start, 0, first);
+    if (length > first) copy(0, first, length - first);
+}
+
 void copyIn(uint8_t* ring, int32_t capacity, int32_t start, const void* bytes, int32_t length) {
     const auto* src = static_cast<const uint8_t*>(bytes);
-    const int32_t first = length < capacity - start ? length : capacity - start;
-    if (first > 0) std::memcpy(ring + start, src, size_t(first));
-    if (length > first) std::memcpy(ring, src + first, size_t(length - first));
+    forEachRun(capacity, start, length,
+               [&](int32_t at, int32_t from, int32_t n) { std::memcpy(ring + at, src + from, size_t(n)); });
 }
 
 void copyOut(const uint8_t* ring, int32_t capacity, int32_t start, void* buffer, int32_t length) {
     auto* dst = static_cast<uint8_t*>(buffer);
-    const int32_t first = length < capacity - start ? length : capacity - start;
-    if (first > 0) std::memcpy(dst, ring + start, size_t(first));
-    if (length > first) std::memcpy(dst + first, ring, size_t(length - first));
+    forEachRun(capacity, start, length,
+               [&](int32_t at, int32_t to, int32_t n) { std::memcpy(dst + to, ring + at, size_t(n)); });
 }
 
 }  // namespace
