@@ -78,7 +78,8 @@ void releaseSocketLib() {
     socketLib = nullptr;
 }
 
-#define SERVICE(global, Type, rank, release) {#global, exists<Type, &global>, rank, createOnHeap<Type, &global>, release}
+#define SERVICE(global, Type, rank, release) \
+    {#global, exists<Type, &global>, rank, createOnHeap<Type, &global>, release}
 #define HEAP_SERVICE(global, Type, rank) SERVICE(global, Type, rank, (releaseAndFree<Type, &global>))
 
 // The online client's pointer is cleared with it, so the window procedure no

@@ -15,7 +15,8 @@ void cConstTable::release() {
 }
 
 int cConstTable::load(const std::string& path, const char* tag) {
-    return loadSection(path, tag, [this](cDataSection& section) { return read(section); }, [this] { release(); });
+    return loadSection(
+        path, tag, [this](cDataSection& section) { return read(section); }, [this] { release(); });
 }
 
 int cConstTable::read(cDataSection& section) {

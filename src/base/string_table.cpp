@@ -18,7 +18,8 @@ void cStringTable::release() {
 }
 
 int cStringTable::load(const std::string& path, const char* tag) {
-    return loadSection(path, tag, [this](cDataSection& section) { return read(section); }, [this] { release(); });
+    return loadSection(
+        path, tag, [this](cDataSection& section) { return read(section); }, [this] { release(); });
 }
 
 int cStringTable::read(cDataSection& section) {
