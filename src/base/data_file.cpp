@@ -14,6 +14,8 @@ bool tagMatches(const char* field, const char* tag) {
     return std::strlen(tag) == length && std::memcmp(field, tag, length) == 0;
 }
 
+int32_t decodeInt32(const uint8_t* b) { return loadLe<int32_t>(b); }
+
 }  // namespace
 
 std::FILE* openDataSection(const std::string& path, const char* tag) {
@@ -33,7 +35,7 @@ std::FILE* openDataSection(const std::string& path, const char* tag) {
     for (int32_t i = 0; i < count; ++i) {
         uint8_t entry[kDirectoryEntrySize];
         if (!readBytes(file, entry, sizeof entry)) break;
-        const int32_t offset = loadLe<int32_t>(entry + kSectionTagSize);
+        const int32_t offset = decodeInt32(entry + kSectionTagSize);
         if (offset < 0 || offset > size) break;
         if (tagMatches(reinterpret_cast<const char*>(entry), tag)) {
             if (std::fseek(file, offset, SEEK_SET) != 0) break;
@@ -62,7 +64,7 @@ int64_t bytesToEnd(std::FILE* file) {
 bool readInt32(std::FILE* file, int32_t& value) {
     uint8_t b[4];
     if (!readBytes(file, b, sizeof b)) return false;
-    value = loadLe<int32_t>(b);
+    value = decodeInt32(b);
     return true;
 }
 
