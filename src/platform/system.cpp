@@ -92,7 +92,10 @@ void releaseMemory(void* block, size_t bytes) {
 
 InstanceLock lockSingleInstance(const std::string& lockPath, std::string& problem) {
     const std::string folder = parentPath(lockPath);
-    if (!folder.empty()) createDirectories(folder);
+    if (!folder.empty() && !createDirectories(folder)) {
+        problem = "Cannot create the folder " + folder + " for the lock file: " + std::strerror(errno);
+        return InstanceLock::Failed;
+    }
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         problem = "Cannot create the lock file " + lockPath + ": " + std::strerror(errno);
@@ -154,8 +157,14 @@ void messageBox(const char* caption, const char* text, const std::string& cause)
         shownBoxes.push_back(ShownMessageBox{caption ? caption : "", text ? text : ""});
         return;
     }
+    // A full-screen window would cover the box: the desktop comes back first.
+    // Boxes come only when the game ends, so the window is not needed again.
+    if (SDL_Window* window = sdlWindow()) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_HideWindow(window);
+    }
     // SDL shows a box without a window and before its video starts.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), sdlWindow());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), nullptr);
 }
 
 std::vector<ShownMessageBox> shownMessageBoxes() {

@@ -167,8 +167,8 @@ bool initVideo() {
     // must say so. An explicitly chosen driver is left to SDL to judge.
     if (!envSet("SDL_VIDEODRIVER") && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
         lastVideoProblem =
-            "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
-            "(set SDL_VIDEODRIVER=dummy to run without one)";
+            "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; "
+            "set SDL_VIDEODRIVER=dummy to run without one";
         return false;
     }
     // Close requests arrive as window events; Ctrl+C in a terminal should

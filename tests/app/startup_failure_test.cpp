@@ -37,6 +37,8 @@ protected:
     testsupport::TempDir dir_;
     std::string registryPath_ = dir_.file("registry.ini");
     apptest::ScopedEnv registry_{"VESKARN_REGISTRY", registryPath_};
+    // The lock of each run lives and goes with its installation.
+    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
 };
 
 }  // namespace
@@ -80,7 +82,7 @@ TEST_F(StartupFailureTest, EachFailedStartNamesItsCauseAndExitsWithOne) {
         {"no settings file", {"VESKARN_REGISTRY=" + missingSettings},
          "Error: System registry corrupted (the settings file " + missingSettings + " does not exist)\n"},
         {"no lock", {"XDG_RUNTIME_DIR=" + dir_.file("not-a-folder")},
-         "Error: Cannot create the lock file " + dir_.file("not-a-folder") + "/veskarn/"},
+         "Error: Cannot create the folder " + dir_.file("not-a-folder") + "/veskarn for the lock file: "},
         {"no display", {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="},
          "Error: Cannot create the application window (no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
     };

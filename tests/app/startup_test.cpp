@@ -131,6 +131,8 @@ protected:
     apptest::KeepCurrentDirectory keep_;
     testsupport::TempDir dir_;
     apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
+    // The lock of each run lives and goes with its installation.
+    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
 };
 
 }  // namespace
