@@ -36,7 +36,8 @@ void drawAppIcon(tAppIcon& icon) {
         for (int x = 0; x < kAppIconSize; ++x) {
             uint16_t colour = kAppIconTransparent;
             const int dx = x < centre ? centre - 1 - x : x - centre;  // distance from the middle
-            if (half >= 0 && dx <= half) colour = (dx >= half - 1 || shieldHalfWidth(y - 1) < 0 || shieldHalfWidth(y + 2) < 0) ? kRim : kShield;
+            const bool edge = dx >= half - 1 || shieldHalfWidth(y - 1) < 0 || shieldHalfWidth(y + 2) < 0;
+            if (half >= 0 && dx <= half) colour = edge ? kRim : kShield;
             if (colour == kShield && onMark(x, y)) colour = kMark;
             icon.pixels[y * kAppIconSize + x] = colour;
         }

@@ -126,7 +126,8 @@ std::string prepareFolders() {
     const std::string screenshots = plat::joinPath(pathApp, "Screenshots");
     if (!plat::setCurrentDirectory(screenshots)) createDirectory(screenshots);
     if (plat::setCurrentDirectory(pathApp)) return std::string();
-    const std::string where = std::string("the folder ") + pathApp + " named by pathApp in " + plat::settingsFilePath();
+    const std::string where =
+        std::string("the folder ") + pathApp + " named by pathApp in " + plat::settingsFilePath();
     return plat::directoryExists(pathApp) ? where + " cannot be entered" : where + " does not exist";
 }
 

@@ -65,8 +65,8 @@ int readRegistry() {
     plat::SettingsKey key;
     if (!key.open(plat::SettingsScope::Machine, kRegistryKey, false)) {
         const std::string fileProblem = plat::settingsFileProblem(plat::settingsFilePath());
-        return fail(!fileProblem.empty() ? fileProblem
-                                         : std::string("has no section [HKEY_LOCAL_MACHINE\\") + kRegistryKey + "]");
+        if (!fileProblem.empty()) return fail(fileProblem);
+        return fail(std::string("has no section [HKEY_LOCAL_MACHINE\\") + kRegistryKey + "]");
     }
     auto unusable = [](const char* name) {
         return fail(std::string("has no usable value ") + name + ": missing, or longer than 255 characters");

@@ -63,8 +63,8 @@ TEST_F(StartupFailureTest, MissingInstallationValuesFailWithTheRegistryMessageNa
         const testsupport::ProcessResult result =
             runProcess({VESKARN_GAME_BINARY}, {"VESKARN_REGISTRY=" + registry});
         EXPECT_EQ(result.exitCode, 1) << c.what;
-        EXPECT_EQ(result.output, "Error: System registry corrupted (the settings file " + registry +
-                                     " has no usable value " + c.what + ": missing, or longer than 255 characters)\n");
+        EXPECT_EQ(result.output, "Error: System registry corrupted (the settings file " + registry + " has no usable value " +
+                                     c.what + ": missing, or longer than 255 characters)\n");
     }
     EXPECT_FALSE(plat::fileExists(dir_.file("Veskarn.log"))) << "the log comes later";
 }

@@ -104,8 +104,10 @@ TEST(DataFile, SectionProblemsNameTheFileAndTheSection) {
     EXPECT_EQ(describeSectionProblem(path, "[STRING]"),
               "cannot open the data file " + path + ": No such file or directory");
     testsupport::writeBytes(path, sampleImage());
-    EXPECT_EQ(describeSectionProblem(path, "[MUSIC]"), "the data file " + path + " has no readable section [MUSIC]");
-    EXPECT_EQ(describeSectionProblem(path, "[STRING]"), "the section [STRING] of the data file " + path + " is damaged");
+    EXPECT_EQ(describeSectionProblem(path, "[MUSIC]"),
+              "the data file " + path + " has no readable section [MUSIC]");
+    EXPECT_EQ(describeSectionProblem(path, "[STRING]"),
+              "the section [STRING] of the data file " + path + " is damaged");
 }
 
 TEST(DataFile, FileSizeKeepsThePosition) {

@@ -43,8 +43,8 @@ TEST(System, ALockThatCannotBeCreatedIsNoSecondCopy) {
     const std::string lock = dir.file("file/veskarn/x.lock");
     std::string problem;
     EXPECT_EQ(plat::lockSingleInstance(lock, problem), plat::InstanceLock::Failed);
-    EXPECT_EQ(problem.rfind("Cannot create the folder " + dir.file("file/veskarn") + " for the lock file: ", 0), 0u)
-        << problem;
+    const std::string expected = "Cannot create the folder " + dir.file("file/veskarn") + " for the lock file: ";
+    EXPECT_EQ(problem.rfind(expected, 0), 0u) << problem;
 
     const std::string good = dir.file("x.lock");
     ASSERT_EQ(plat::lockSingleInstance(good, problem), plat::InstanceLock::Acquired);
