@@ -54,11 +54,15 @@ bool writeMachineSettings(const std::string& file, const std::string& root) {
     return ok;
 }
 
+// The user's own values are the player's: a regenerated installation keeps
+// them and only fills in what is missing.
 bool writeUserSettings(const std::string& file) {
     plat::SettingsKey key;
     if (!key.open(plat::SettingsScope::User, kRegistryKey, true, file)) return false;
-    bool ok = key.writeString("LastID", kDemoPlayer) &&
-              key.writeDword("Brightness", kDefaultBrightness);
+    std::string name;
+    uint32_t brightness = 0;
+    bool ok = key.readString("LastID", name) || key.writeString("LastID", kDemoPlayer);
+    ok = (key.readDword("Brightness", brightness) || key.writeDword("Brightness", kDefaultBrightness)) && ok;
     key.close();
     return ok;
 }

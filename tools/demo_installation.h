@@ -6,6 +6,8 @@
 // Creates `folder` (and its missing parents) with the sub-folders Players,
 // Players/Player, Maps, Screenshots, cd/music and cd/video, the data file
 // Veskarn.dat, and the settings file registry.ini that points the game at
-// the folder. An existing installation there is overwritten. False with a
+// the folder. Over an existing installation the data file and the machine
+// settings are written anew, while the player's own settings (the user
+// section of registry.ini) and the player folders stay. False with a
 // message in `error` when something cannot be created or written.
 bool writeDemoInstallation(const std::string& folder, std::string& error);

@@ -1,17 +1,19 @@
 // Start-up and run loop of the process. The start-up builds every
 // process-wide service in a fixed order and logs each step; a step that fails
 // ends the process through the error reporter (or, before it exists, with a
-// message box and a quiet return).
+// message box and a failed return).
 #include "app/application.h"
 
 #include <cstring>
 #include <iterator>
 #include <new>
 
+#include "app/app_icon.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "app/process_services.h"
 #include "base/app_state.h"
+#include "base/data_file.h"
 #include "base/error_reporter.h"
 #include "base/load_text.h"
 #include "base/log_file.h"
@@ -35,6 +37,7 @@
 #include "net/socket_lib.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/settings_store.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "save/save_control.h"
@@ -71,26 +74,30 @@ enum : int {
     STR_NO_CAMPAIGNS = 546,
 };
 
-[[noreturn]] void fatalString(int index) { errorReporter->fatal((*strings)[index]); }
-
-void showStartupFailure(int textId) {
-    plat::messageBox(loadText(TEXT_ERROR_CAPTION), loadText(textId));
+[[noreturn]] void fatalString(int index, const std::string& cause = std::string()) {
+    errorReporter->fatal((*strings)[index], cause);
 }
 
-// A start-up that ends before the error reporter exists: whatever was built
-// is taken down again so that the player's desktop (and, in tests, the
-// process) is left as it was.
-void abandonStartup(int textId) {
+// A start-up that ends before the error reporter exists: the error stays in
+// the log when there is one, whatever was built is taken down again so that
+// the player's desktop (and, in tests, the process) is left as it was, and the
+// player is told. `text` is one of the program's own texts; `cause` names
+// what failed, for the log and stderr.
+int abandonStartup(const char* text, const std::string& cause) {
+    logFatalError(text, cause);
     releaseProcessServices();
     delete logFile;
     logFile = nullptr;
     memoryHeap.releaseAll();
     plat::showCursor(true);
     systemCursorShown = 1;
-    showStartupFailure(textId);
+    plat::messageBox(loadText(TEXT_ERROR_CAPTION), text, cause);
     closeMainWindow();
     plat::releaseSingleInstance();
+    return INIT_FAILED;
 }
+
+int abandonStartup(int textId, const std::string& cause) { return abandonStartup(loadText(textId), cause); }
 
 void resetProcessGlobals() {
     resetAppState();
@@ -108,23 +115,31 @@ void resetProcessGlobals() {
     readOnlineHostName();
 }
 
-void prepareFolders() {
+// "" when the installation folder is now the current one, else why not.
+std::string prepareFolders() {
     allowClose = 0;
     systemCursorShown = 1;
     const std::string screenshots = plat::joinPath(pathApp, "Screenshots");
     if (!plat::setCurrentDirectory(screenshots)) createDirectory(screenshots);
-    plat::setCurrentDirectory(pathApp);
+    if (plat::setCurrentDirectory(pathApp)) return std::string();
+    const std::string where =
+        std::string("the folder ") + pathApp + " named by pathApp in " + plat::settingsFilePath();
+    return plat::directoryExists(pathApp) ? where + " cannot be entered" : where + " does not exist";
 }
 
-bool createMainWindow() {
-    if (!plat::initVideo()) return false;
-    if (!plat::createWindow("Veskarn", windowProc)) return false;
+// "" when the window exists, else why not.
+std::string createMainWindow() {
+    if (!plat::initVideo()) return plat::videoProblem();
+    if (!plat::createWindow("Veskarn", windowProc)) return "the window cannot be created on this display";
+    tAppIcon icon;
+    drawAppIcon(icon);
+    plat::setWindowIcon(icon.pixels, kAppIconSize, kAppIconSize, kAppIconSize, kAppIconTransparent);
     plat::setFocus();
     // A real display needs a moment to switch before the game draws on it.
     if (!plat::isHeadless()) plat::sleepMs(kWindowSettleMs);
     plat::showCursor(false);
     systemCursorShown = 0;
-    return true;
+    return std::string();
 }
 
 void startHeap() {
@@ -212,11 +227,22 @@ void startProtocol() {
     if (!protocol->init(communicationLib, timerLib, sizes)) fatalString(STR_NO_PROTOCOL);
 }
 
+// Which of the research tree's two sections failed, as far as can be told.
+std::string researchProblem() {
+    for (const char* tag : {"[RESEARCH]", "[RESEARCH_BUTTON]"}) {
+        std::FILE* file = openDataSection(dataFilePath, tag);
+        if (!file) return describeSectionProblem(dataFilePath, tag);
+        std::fclose(file);
+    }
+    return "the sections [RESEARCH] and [RESEARCH_BUTTON] of the data file " + dataFilePath + " were refused";
+}
+
 void startGameServices() {
     logFile->write("Initializing configuration...\n");
     configuration = heapNew<cConfiguration>();
     if (!configuration) fatalString(STR_NO_MEMORY);
-    if (!configuration->loadCampaigns(dataFilePath, "[CAMPAIGN]")) fatalString(STR_NO_CAMPAIGNS);
+    if (!configuration->loadCampaigns(dataFilePath, "[CAMPAIGN]"))
+        fatalString(STR_NO_CAMPAIGNS, describeSectionProblem(dataFilePath, "[CAMPAIGN]"));
 
     logFile->write("Initializing load library...\n");
     loadLib = heapNew<cLoadLib>();
@@ -225,7 +251,7 @@ void startGameServices() {
     logFile->write("Initializing research tree...\n");
     researchTree = heapNew<cResearchTree>();
     if (!researchTree) fatalString(STR_NO_MEMORY);
-    if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH);
+    if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();
@@ -237,7 +263,8 @@ void startLibraries() {
     if (!checkDirectX()) errorReporter->fatal(loadText(TEXT_WRONG_DIRECTX));
 
     logFile->write("Reading strings...\n");
-    if (!strings->load(dataFilePath, "[STRING]")) errorReporter->fatal(loadText(TEXT_NO_STRINGS));
+    if (!strings->load(dataFilePath, "[STRING]"))
+        errorReporter->fatal(loadText(TEXT_NO_STRINGS), describeSectionProblem(dataFilePath, "[STRING]"));
     if (!processServicesCreated()) fatalString(STR_NO_MEMORY);
 
     logFile->write("Initializing socket library...\n");
@@ -285,8 +312,11 @@ void startLibraries() {
 int checkDirectX() { return plat::windowExists() ? 1 : 0; }
 
 int veskarnMain() {
-    // A second copy, or a start-up failure already shown to the player.
-    if (!initApplication()) return 0;
+    switch (initApplication()) {
+        case INIT_SECOND_COPY: return 0;  // leaves without a word
+        case INIT_FAILED: return 1;       // already shown to the player
+        default: break;
+    }
     runApplication();
     shutdownApplication();
     closeMainWindow();
@@ -295,40 +325,37 @@ int veskarnMain() {
 }
 
 int initApplication() {
-    // A second copy leaves without a word.
-    if (!plat::acquireSingleInstance(plat::singleInstanceLockPath())) return 0;
     resetProcessGlobals();
-
-    if (!readRegistry()) {
-        showStartupFailure(TEXT_REGISTRY_CORRUPTED);
-        plat::releaseSingleInstance();
-        return 0;
+    // A second copy leaves without a word; a lock that cannot be made at all
+    // is no second copy and must be said.
+    std::string lockProblem;
+    switch (plat::lockSingleInstance(plat::singleInstanceLockPath(), lockProblem)) {
+        case plat::InstanceLock::HeldElsewhere: return INIT_SECOND_COPY;
+        case plat::InstanceLock::Failed: return abandonStartup(lockProblem.c_str(), std::string());
+        case plat::InstanceLock::Acquired: break;
     }
-    prepareFolders();
-    if (!createMainWindow()) {
-        showStartupFailure(TEXT_NO_WINDOW);
-        closeMainWindow();
-        plat::releaseSingleInstance();
-        return 0;
-    }
-    startHeap();
 
+    if (!readRegistry()) return abandonStartup(TEXT_REGISTRY_CORRUPTED, registryProblem());
+    if (const std::string problem = prepareFolders(); !problem.empty())
+        return abandonStartup(TEXT_REGISTRY_CORRUPTED, problem);
+
+    // The log lives in the installation folder, so it starts as soon as that
+    // folder is known to be there: a failure from here on stays in it.
     logFile = new (std::nothrow) cLogFile(&appState.loggingOn);
-    if (!logFile) {
-        abandonStartup(TEXT_OUT_OF_MEMORY);
-        return 0;
-    }
+    if (!logFile) return abandonStartup(TEXT_OUT_OF_MEMORY, "the log cannot be allocated");
     logFile->open(plat::joinPath(pathApp, "Veskarn.log"));
+
+    if (const std::string problem = createMainWindow(); !problem.empty())
+        return abandonStartup(TEXT_NO_WINDOW, problem);
+    startHeap();
     logFile->write("\n[Initializing Application]\nAllocating memory...\n");
 
     createProcessServices();
-    if (!strings || !errorReporter) {
-        abandonStartup(TEXT_OUT_OF_MEMORY);
-        return 0;
-    }
+    if (!strings || !errorReporter)
+        return abandonStartup(TEXT_OUT_OF_MEMORY, "the first services cannot be allocated from the heap");
     bindErrorReporter();
     startLibraries();
-    return 1;
+    return INIT_READY;
 }
 
 void runApplication() {

@@ -7,13 +7,18 @@
 #include "platform/window.h"
 
 // The whole program, as main runs it: start up, run, shut down, let the
-// window close. 0 after a normal quit and when the start-up ends quietly;
-// fatal failures exit with code 1 on their own.
+// window close. 0 after a normal quit and for a second copy, which leaves
+// quietly; 1 when the start-up failed (fatal failures exit with code 1 on
+// their own).
 int veskarnMain();
 
-// 1 when the program is ready; 0 when it must exit quietly (a second copy,
-// or a failure that has already been shown to the player). Failures after
-// the window and the error reporter exist end the process with code 1.
+enum : int {
+    INIT_READY = 1,
+    INIT_SECOND_COPY = 0,  // another copy runs: exit quietly
+    INIT_FAILED = -1,      // the failure has been shown to the player
+};
+// One of INIT_*. Failures after the window and the error reporter exist end
+// the process with code 1.
 int initApplication();
 // Switches between the intro, the front end and the battle until appMode is
 // APP_MODE_EXIT.
@@ -40,7 +45,10 @@ int checkDirectX();
 extern const char* const kRegistryKey;
 extern const char* const kDefaultOnlineHost;
 // 1 when read; 0 when the installation key or a required value is missing.
+// The three paths are made absolute against the current folder.
 int readRegistry();
+// Why the last readRegistry failed, naming the settings file and the value.
+const std::string& registryProblem();
 // The online service's host name: machine value "OnlineHost", else the default.
 void readOnlineHostName();
 enum : int {
@@ -53,7 +61,8 @@ void writeUserSetting(int which);
 // Folders. createDirectory returns non-zero when the folder was created.
 int createDirectory(const std::string& path);
 // Deletes the plain files of the folder (sub-folders stay) and then the folder
-// itself when it is empty; 0 when the folder cannot be entered.
+// itself when it is empty; 0 when the folder cannot be entered, or when
+// pathApp cannot be made current again (the folder then stays).
 int deleteFolder(const std::string& path);
 // Looks for the file `name` in `folder` below pathApp (pathApp itself when
 // folder is empty) and in its sub-folders down to seven levels. 1 when found:

@@ -10,7 +10,8 @@ int deleteFolder(const std::string& path) {
     if (!plat::setCurrentDirectory(path)) return 0;
     for (const plat::DirEntry& entry : plat::listDirectory(path))
         if (!entry.isDirectory) plat::removeFile(plat::joinPath(path, entry.name));
-    plat::setCurrentDirectory(pathApp);
+    // The folder cannot go while it is still the current one.
+    if (!plat::setCurrentDirectory(pathApp)) return 0;
     plat::removeDirectory(path);  // fails while sub-folders are left; that is fine
     return 1;
 }

@@ -15,11 +15,25 @@ namespace {
 
 constexpr uint32_t kMaxBrightness = 8;
 
+std::string problem;
+
+// A relative path in the settings means the folder it names from where the
+// game was started; it is fixed once, as the game later changes folders.
+std::string absolutePath(const std::string& path) {
+    return !path.empty() && path[0] == '/' ? path : plat::joinPath(plat::currentDirectory(), path);
+}
+
+int fail(const std::string& why) {
+    problem = "the settings file " + plat::settingsFilePath() + " " + why;
+    return 0;
+}
+
 // A path value that does not fit its 256-character buffer counts as missing,
 // as a registry read into a buffer that is too small fails.
 bool readPathValue(const plat::SettingsKey& key, const char* name, std::string& out) {
-    return key.readString(name, out) && out.size() < static_cast<size_t>(kPathSize) &&
-           out.find('\0') == std::string::npos;
+    if (!key.readString(name, out) || out.find('\0') != std::string::npos) return false;
+    out = absolutePath(out);
+    return out.size() < static_cast<size_t>(kPathSize);
 }
 
 void copyText(char* dest, size_t size, const std::string& text) {
@@ -44,17 +58,26 @@ void readOnlineHostName() {
     copyText(onlineHostName, sizeof onlineHostName, host);
 }
 
-int readRegistry() {
-    plat::SettingsKey key;
-    if (!key.open(plat::SettingsScope::Machine, kRegistryKey, false)) return 0;
+const std::string& registryProblem() { return problem; }
 
+int readRegistry() {
+    problem.clear();
+    plat::SettingsKey key;
+    if (!key.open(plat::SettingsScope::Machine, kRegistryKey, false)) {
+        const std::string fileProblem = plat::settingsFileProblem(plat::settingsFilePath());
+        if (!fileProblem.empty()) return fail(fileProblem);
+        return fail(std::string("has no section [HKEY_LOCAL_MACHINE\\") + kRegistryKey + "]");
+    }
+    auto unusable = [](const char* name) {
+        return fail(std::string("has no usable value ") + name + ": missing, or longer than 255 characters");
+    };
     std::string app, music, video;
-    if (!readPathValue(key, "pathApp", app)) return 0;
+    if (!readPathValue(key, "pathApp", app)) return unusable("pathApp");
     copyText(pathApp, sizeof pathApp, app);
     dataFilePath = plat::joinPath(pathApp, "Veskarn.dat");
-    if (!readPathValue(key, "pathCdMusic", music)) return 0;
+    if (!readPathValue(key, "pathCdMusic", music)) return unusable("pathCdMusic");
     musicFilePath = plat::joinPath(music, "Music.dat");
-    if (!readPathValue(key, "pathCdVideo", video)) return 0;
+    if (!readPathValue(key, "pathCdVideo", video)) return unusable("pathCdVideo");
     copyText(pathCdVideo, sizeof pathCdVideo, video);
 
     uint32_t value = 0;

@@ -1,5 +1,6 @@
 #include "base/data_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/byte_codec.h"
@@ -35,12 +36,12 @@ std::FILE* openDataSection(const std::string& path, const char* tag) {
     for (int32_t i = 0; i < count; ++i) {
         uint8_t entry[kDirectoryEntrySize];
         if (!readBytes(file, entry, sizeof entry)) break;
+        // Only the entry that will be used must be sound: a damaged entry of
+        // another section must not hide the sections after it.
+        if (!tagMatches(reinterpret_cast<const char*>(entry), tag)) continue;
         const int32_t offset = decodeInt32(entry + kSectionTagSize);
-        if (offset < 0 || offset > size) break;
-        if (tagMatches(reinterpret_cast<const char*>(entry), tag)) {
-            if (std::fseek(file, offset, SEEK_SET) != 0) break;
-            return file;
-        }
+        if (offset < 0 || offset > size || std::fseek(file, offset, SEEK_SET) != 0) break;
+        return file;
     }
     std::fclose(file);
     return nullptr;
@@ -71,4 +72,15 @@ bool readInt32(std::FILE* file, int32_t& value) {
 bool readBytes(std::FILE* file, void* buffer, size_t bytes) {
     if (bytes == 0) return true;
     return file && buffer && std::fread(buffer, 1, bytes, file) == bytes;
+}
+
+std::string describeSectionProblem(const std::string& path, const char* tag) {
+    std::FILE* file = plat::openFile(path, "rb");
+    if (!file) return "cannot open the data file " + path + ": " + std::strerror(errno);
+    std::fclose(file);
+    if (std::FILE* section = openDataSection(path, tag)) {
+        std::fclose(section);
+        return "the section " + std::string(tag ? tag : "") + " of the data file " + path + " is damaged";
+    }
+    return "the data file " + path + " has no readable section " + (tag ? tag : "");
 }

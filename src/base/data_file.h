@@ -14,6 +14,11 @@ constexpr int kDirectoryEntrySize = 36;
 // sections. The caller closes the file.
 std::FILE* openDataSection(const std::string& path, const char* tag);
 
+// Names, for the player and the log, why the section `tag` of the data file
+// could not be used: the file cannot be opened, it has no such section, or
+// the section opened but its contents were refused.
+std::string describeSectionProblem(const std::string& path, const char* tag);
+
 // The file's size in bytes; the read position is unchanged.
 long fileSize(std::FILE* file);
 // Bytes from the read position to the end of the file (0 when unknown): the

@@ -22,6 +22,8 @@ int cDataSection::refuse(const char* format, ...) {
     return 0;
 }
 
+int cDataSection::refuseUnopened() { return refuse("%s", describeSectionProblem(path_, tag_).c_str()); }
+
 bool cDataSection::readInt32(int32_t& value) { return ::readInt32(file_, value); }
 
 bool cDataSection::readBytes(void* out, size_t bytes) { return ::readBytes(file_, out, bytes); }

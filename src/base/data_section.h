@@ -22,6 +22,9 @@ public:
     // Logs "Error: section <tag> of <path> refused: <reason>", closes the
     // section and returns 0, so that a loader can `return section.refuse(...)`.
     int refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The refusal of a section that could not be opened, naming why: the
+    // file is missing or unreadable, or holds no such section.
+    int refuseUnopened();
 
     // Little-endian reads; false on a short read.
     bool readInt32(int32_t& value);
@@ -51,7 +54,7 @@ template <class Read, class Drop>
 int loadSection(const std::string& path, const char* tag, Read read, Drop drop) {
     drop();
     cDataSection section(path, tag);
-    if (!section.isOpen()) return section.refuse("section not found");
+    if (!section.isOpen()) return section.refuseUnopened();
     if (read(section)) return 1;
     drop();
     return 0;

@@ -1,6 +1,7 @@
 #include "base/error_reporter.h"
 
 #include "base/app_state.h"
+#include "base/log_file.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -16,7 +17,12 @@ void run(void (*hook)()) {
 
 void cErrorReporter::setExitHook(ExitHook hook) { exitHook = hook; }
 
-void cErrorReporter::fatal(const char* text) {
+void cErrorReporter::fatal(const char* text, const std::string& cause) {
+    if (!text) text = "";
+    // Written before anything is shut down, so the log keeps the error even if
+    // a shutdown step goes wrong; a held log is closed so nothing stays buffered.
+    logFatalError(text, cause);
+    if (logFile) logFile->close();
     // The devices go first so that the desktop is back before the box shows.
     run(hooks_.closeCommunication);
     run(hooks_.shutdownSound);
@@ -25,8 +31,10 @@ void cErrorReporter::fatal(const char* text) {
     run(hooks_.resetTimer);
     plat::showCursor(true);
     systemCursorShown = 1;
-    plat::messageBox("", text ? text : "");
+    plat::messageBox("", text, cause);
     run(hooks_.destroyWindow);
     if (exitHook) exitHook(1);
+    // Nothing else is released: no static destructors run, as they would
+    // unmap the heap under threads that may still use it.
     plat::exitProcess(1);
 }

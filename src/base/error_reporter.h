@@ -1,6 +1,7 @@
 // The one orderly exit of the game after a failed start-up or loading step:
 // shut the engine libraries down, tell the player why, exit with code 1.
 #pragma once
+#include <string>
 
 // The libraries that must be shut down before the message box shows; the
 // start-up binds the ones that exist. Each hook may be null.
@@ -17,7 +18,9 @@ class cErrorReporter {
 public:
     void bind(const tFatalHooks& hooks) { hooks_ = hooks; }
     tFatalHooks& hooks() { return hooks_; }
-    [[noreturn]] void fatal(const char* text);
+    // The box shows `text`; the log and stderr also get `cause`, which names
+    // what failed (a file, a section, a folder) when the caller knows it.
+    [[noreturn]] void fatal(const char* text, const std::string& cause = std::string());
 
     // Tests replace the process exit; the hook must not return.
     using ExitHook = void (*)(int code);

@@ -91,3 +91,10 @@ void logLine(const char* format, ...) {
     va_end(args);
     logFile->write(text.c_str());
 }
+
+void logFatalError(const char* text, const std::string& cause) {
+    if (cause.empty())
+        logLine("Fatal error: %s\n", text ? text : "");
+    else
+        logLine("Fatal error: %s (%s)\n", text ? text : "", cause.c_str());
+}

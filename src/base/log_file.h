@@ -32,5 +32,8 @@ private:
 
 // Null until the start-up creates it; modules write through logLine().
 extern cLogFile* logFile;
+// The line of a failure that ends the process, "Fatal error: text (cause)",
+// written to logFile when it exists; the cause is left out when empty.
+void logFatalError(const char* text, const std::string& cause);
 // Writes to logFile when it exists.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

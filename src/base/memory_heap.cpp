@@ -26,7 +26,8 @@ struct cMemoryHeap::Block {
     Block* prev;
     Block* next;
     int32_t size;
-    int32_t padding[3];
+    uint32_t mark;  // markFor(this) while the header starts a block
+    int32_t padding[2];
 
     uint8_t* payload() { return reinterpret_cast<uint8_t*>(this) + kHeaderSize; }
     static Block* of(void* payload) {
@@ -41,9 +42,17 @@ constexpr int32_t kMaxArenaKb = 2147483647 / 1024;
 // kMinSplitRemainder payload bytes.
 constexpr int64_t kSplitThreshold = cMemoryHeap::kMinSplitRemainder + cMemoryHeap::kHeaderSize;
 
+// The mark of a live header depends on its address, so a pointer into the
+// middle of a block (or a copy of a header elsewhere) does not pass for one.
+uint32_t markFor(const void* header) {
+    return 0x5EB1AC3Du ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(header) >> 4);
+}
+
+bool systemCommit(void* memory, size_t bytes) { return plat::commitMemory(memory, bytes); }
+
 }  // namespace
 
-cMemoryHeap::cMemoryHeap() : physicalMemory_(plat::physicalMemoryBytes()) {
+cMemoryHeap::cMemoryHeap() : physicalMemory_(plat::physicalMemoryBytes()), commit_(systemCommit) {
     static_assert(sizeof(Block) == kHeaderSize);
     static_assert(kHeaderSize % kAlign == 0 && kMinSplitRemainder % kAlign == 0);
 }
@@ -59,6 +68,9 @@ int cMemoryHeap::init(int count, const int32_t* sizesKb) {
         int32_t kb = sizesKb[i];
         // An impossible size leaves an arena that can never be committed.
         arenas_[i].size = (kb > 0 && kb <= kMaxArenaKb) ? kb * 1024 : 0;
+        // Only address space: nothing is charged until an arena is committed.
+        if (arenas_[i].size > 0)
+            arenas_[i].memory = static_cast<Block*>(plat::reserveMemory(static_cast<size_t>(arenas_[i].size)));
     }
     arenaCount_ = count;
     return 1;
@@ -73,12 +85,13 @@ void* cMemoryHeap::alloc(int32_t bytes) {
 
     std::lock_guard<std::mutex> guard(lock_);
     for (int i = 0; i < arenaCount_; ++i) {
+        if (!arenas_[i].committed) continue;
         for (Block* b = arenas_[i].memory; b; b = b->next) {
             if (b->size >= aligned) return takeFrom(b, aligned)->payload();
         }
     }
     for (int i = 0; i < arenaCount_; ++i) {
-        if (arenas_[i].memory) continue;
+        if (arenas_[i].committed || !arenas_[i].memory) continue;
         if (Block* b = commitArena(i, aligned)) return b->payload();
     }
     return nullptr;
@@ -94,6 +107,7 @@ cMemoryHeap::Block* cMemoryHeap::takeFrom(Block* block, int32_t aligned) {
         rest->prev = block;
         rest->next = block->next;
         rest->size = size - aligned - kHeaderSize;
+        rest->mark = markFor(rest);
         if (rest->next) rest->next->prev = rest;
         block->next = rest;
         block->size = -aligned;
@@ -113,15 +127,15 @@ cMemoryHeap::Block* cMemoryHeap::takeFrom(Block* block, int32_t aligned) {
 cMemoryHeap::Block* cMemoryHeap::commitArena(int index, int32_t aligned) {
     Arena& arena = arenas_[index];
     if (int64_t(arena.size) < int64_t(aligned) + kHeaderSize) return nullptr;
-    void* memory = plat::commitMemory(static_cast<size_t>(arena.size));
-    if (!memory) return nullptr;
-    arena.memory = static_cast<Block*>(memory);
+    if (!commit_(arena.memory, static_cast<size_t>(arena.size))) return nullptr;
+    arena.committed = true;
     stats_.committed[index] = arena.size;
 
     Block* first = arena.memory;
     first->prev = nullptr;
     first->next = nullptr;
     first->size = arena.size - kHeaderSize;
+    first->mark = markFor(first);
     HEAP_POISON(first->payload(), first->size);
     return takeFrom(first, aligned);
 }
@@ -139,10 +153,10 @@ void cMemoryHeap::free(void* payload) {
     if (!payload) return;
     std::lock_guard<std::mutex> guard(lock_);
     Block* h = Block::of(payload);
-    // A pointer from elsewhere, or one freed after releaseAll (a static
-    // destroyed late), must not be written through.
-    if (!holds(h)) return;
-    if (h->size >= 0) return;  // already free
+    // A pointer from elsewhere, into the middle of a block, to a block that
+    // is already free, or freed after releaseAll (a static destroyed late)
+    // must not be written through.
+    if (!isBlockInUse(h)) return;
 
     h->size = -h->size;
     stats_.allocated -= h->size;
@@ -151,6 +165,7 @@ void cMemoryHeap::free(void* payload) {
 
     if (h->prev && h->prev->size > 0) {
         Block* prev = h->prev;
+        h->mark = 0;  // no longer the start of a block
         prev->size += h->size + kHeaderSize;
         prev->next = h->next;
         if (h->next) h->next->prev = prev;
@@ -158,25 +173,43 @@ void cMemoryHeap::free(void* payload) {
     }
     if (h->next && h->next->size > 0) {
         Block* next = h->next;
+        next->mark = 0;
         h->size += next->size + kHeaderSize;
         h->next = next->next;
         if (next->next) next->next->prev = h;
     }
 }
 
-// True when the header lies inside a committed arena on a block boundary's
-// alignment; this does not prove it starts a block, but keeps stray and stale
-// pointers away from the chains.
-bool cMemoryHeap::holds(const Block* block) const {
+// The committed arena whose memory holds the header on a block boundary's
+// alignment, or null.
+const cMemoryHeap::Arena* cMemoryHeap::arenaOf(const Block* block) const {
     const auto address = reinterpret_cast<uintptr_t>(block);
     for (int i = 0; i < arenaCount_; ++i) {
         const Arena& arena = arenas_[i];
-        if (!arena.memory) continue;
+        if (!arena.committed) continue;
         const auto start = reinterpret_cast<uintptr_t>(arena.memory);
         if (address >= start && address + kHeaderSize <= start + uintptr_t(arena.size))
-            return (address - start) % kAlign == 0;
+            return (address - start) % kAlign == 0 ? &arena : nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+// True when `block` is the header of a block in use: inside an arena, marked
+// for its address and linked from its neighbour. Cheap enough for every free.
+bool cMemoryHeap::isBlockInUse(const Block* block) const {
+    const Arena* arena = arenaOf(block);
+    if (!arena) return false;
+#if defined(__SANITIZE_ADDRESS__)
+    // Inside a free payload: poisoned, and certainly no header.
+    if (__asan_region_is_poisoned(const_cast<Block*>(block), kHeaderSize)) return false;
+#endif
+    if (block->mark != markFor(block) || block->size >= 0) return false;
+    return block->prev ? block->prev->next == block : block == arena->memory;
+}
+
+void cMemoryHeap::setCommit(CommitFn commit) {
+    std::lock_guard<std::mutex> guard(lock_);
+    commit_ = commit ? commit : systemCommit;
 }
 
 void cMemoryHeap::releaseAll() {
@@ -189,7 +222,7 @@ void cMemoryHeap::releaseArenas() {
         Arena& arena = arenas_[i];
         if (arena.memory) {
             // The system may hand these addresses out again; stale poison must go.
-            HEAP_UNPOISON(arena.memory, arena.size);
+            if (arena.committed) HEAP_UNPOISON(arena.memory, arena.size);
             plat::releaseMemory(arena.memory, static_cast<size_t>(arena.size));
         }
         arena = Arena{};

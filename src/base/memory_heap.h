@@ -32,16 +32,23 @@ public:
     cMemoryHeap& operator=(const cMemoryHeap&) = delete;
 
     // Releases every arena and takes up to kMaxArenas sizes in KB (1..2097151;
-    // other sizes give an arena that never commits); returns 1.
+    // other sizes give an arena that never commits); returns 1. Each arena's
+    // address space is reserved here and committed whole on first need.
     int init(int count, const int32_t* sizesKb);
     // A block of at least `bytes` bytes, aligned to kAlign, or null when no
     // arena can hold it or the size is negative. A request of 0 gets kAlign bytes.
     void* alloc(int32_t bytes);
     // Releases a block. Null, a block that is already free and a pointer that
-    // lies in no committed arena are ignored.
+    // is not the start of a block in use are ignored.
     void free(void* block);
     void releaseAll();
     void setWorkingSet(uint32_t minimum, uint32_t maximum);
+
+    // Commits an arena's reserved memory; false when the system refuses (the
+    // allocation then tries the next arena). Tests replace it; null restores
+    // the system's.
+    using CommitFn = bool (*)(void* memory, size_t bytes);
+    void setCommit(CommitFn commit);
 
     const tHeapStatistics& statistics() const { return stats_; }
     // The seven statistics lines of the shutdown, in order.
@@ -52,13 +59,15 @@ private:
     struct Block;
     struct Arena {
         int32_t size = 0;
-        Block* memory = nullptr;
+        Block* memory = nullptr;  // reserved address space, null when none
+        bool committed = false;
     };
     void count(int32_t bytes);
     Block* takeFrom(Block* block, int32_t aligned);
     Block* commitArena(int index, int32_t aligned);
     void releaseArenas();
-    bool holds(const Block* block) const;
+    bool isBlockInUse(const Block* block) const;
+    const Arena* arenaOf(const Block* block) const;
 
     // The front end's game-room join thread allocates and frees too; the lock
     // keeps the chains whole. Allocation is rare, so the cost is not felt.
@@ -67,6 +76,7 @@ private:
     int arenaCount_ = 0;
     tHeapStatistics stats_;
     uint64_t physicalMemory_ = 0;
+    CommitFn commit_;
 };
 
 extern cMemoryHeap memoryHeap;

@@ -139,7 +139,7 @@ void tTypeInfo::setU32At(size_t offset, uint32_t v) { recordWriter(*this).u32(of
 int readTypeInfo(const std::string& dataFile, const char* tag, int screenGreenBits) {
     tLoad load;
     cDataSection section(dataFile, tag);
-    if (!section.isOpen()) return section.refuse("section not found");
+    if (!section.isOpen()) return section.refuseUnopened();
 
     load.table = static_cast<tTypeInfo*>(memoryHeap.alloc(int32_t(sizeof(tTypeInfo) * kTypeCount)));
     if (!load.table) return section.refuse("no memory for the type table");

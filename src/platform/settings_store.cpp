@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return std::string();
 }
 
 // The whole file as lines without their ends. A file that is too big or
@@ -250,6 +245,24 @@ std::optional<Value> lookUp(const std::string& file, const std::string& section,
 }
 
 }  // namespace
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return std::string();
+}
+
+std::string settingsFileProblem(const std::string& path) {
+    std::vector<std::string> lines;
+    errno = 0;
+    switch (readLines(path, lines)) {
+        case FileState::Read: return std::string();
+        case FileState::Missing: return "does not exist";
+        case FileState::Unusable: break;
+    }
+    const int error = errno;
+    return error ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read: it is too big";
+}
 
 std::string settingsFilePath() {
     if (const char* explicitPath = std::getenv("VESKARN_REGISTRY"); explicitPath && *explicitPath) {

@@ -21,6 +21,11 @@ namespace plat {
 enum class SettingsScope { Machine, User };
 
 std::string settingsFilePath();
+// Why the settings file at `path` cannot be used ("does not exist", "cannot
+// be read: ..."), or "" when it can be read.
+std::string settingsFileProblem(const std::string& path);
+// The user's home folder ($HOME, else the password database), "" when unknown.
+std::string homeFolder();
 
 class SettingsKey {
 public:

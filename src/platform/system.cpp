@@ -7,6 +7,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +27,35 @@ namespace {
 std::mutex lockMutex;
 std::vector<int> heldLocks;  // descriptors whose open file descriptions hold the locks
 
-bool videoMayShowBoxes() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return !isHeadless();
-    // Before video starts SDL can still show a box, unless the run is meant
-    // to be headless.
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return !(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
+std::mutex boxMutex;
+std::vector<ShownMessageBox> shownBoxes;
+
+// Headless runs keep their boxes; so does a run whose video was asked for
+// but fell to a driver without a screen.
+bool showsRealBoxes() {
+    if (headlessRequested()) return false;
+    return SDL_WasInit(SDL_INIT_VIDEO) == 0 || !isHeadless();
+}
+
+// The path of the settings file as an absolute one, so that every copy of the
+// game names the same file the same way whatever its current folder.
+std::string absoluteSettingsPath() {
+    const std::string path = settingsFilePath();
+    return !path.empty() && path[0] == '/' ? path : joinPath(currentDirectory(), path);
+}
+
+std::string hexHash(const std::string& text) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+// XDG folders must be absolute by their own rules; other values are ignored.
+const char* absoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : nullptr;
 }
 
 }  // namespace
@@ -49,31 +73,51 @@ std::string osDescription() {
     return std::string(name.sysname) + " " + name.release + " (" + name.machine + ")";
 }
 
-void* commitMemory(size_t bytes) {
+void* reserveMemory(size_t bytes) {
     if (bytes == 0) return nullptr;
-    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // No access and no commit charge until commitMemory asks for it.
+    void* block = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
+}
+
+bool commitMemory(void* block, size_t bytes) {
+    // Under strict overcommit a private writable mapping is charged here, so
+    // the refusal comes now, as an error, and not later as a kill.
+    return block && bytes > 0 && ::mprotect(block, bytes, PROT_READ | PROT_WRITE) == 0;
 }
 
 void releaseMemory(void* block, size_t bytes) {
     if (block && bytes > 0) ::munmap(block, bytes);
 }
 
-bool acquireSingleInstance(const std::string& lockPath) {
+InstanceLock lockSingleInstance(const std::string& lockPath, std::string& problem) {
     const std::string folder = parentPath(lockPath);
-    if (!folder.empty()) createDirectories(folder);
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (!folder.empty() && !createDirectories(folder)) {
+        problem = "Cannot create the folder " + folder + " for the lock file: " + std::strerror(errno);
+        return InstanceLock::Failed;
+    }
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        problem = "Cannot create the lock file " + lockPath + ": " + std::strerror(errno);
+        return InstanceLock::Failed;
+    }
     // The lock belongs to this open file description, so even a second open
     // inside this process is refused while the first holds it.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK) return InstanceLock::HeldElsewhere;
+        problem = "Cannot lock the file " + lockPath + ": " + std::strerror(error);
+        return InstanceLock::Failed;
     }
     std::lock_guard<std::mutex> guard(lockMutex);
     heldLocks.push_back(fd);
-    return true;
+    return InstanceLock::Acquired;
+}
+
+bool acquireSingleInstance(const std::string& lockPath) {
+    std::string problem;
+    return lockSingleInstance(lockPath, problem) == InstanceLock::Acquired;
 }
 
 void releaseSingleInstance() {
@@ -85,30 +129,58 @@ void releaseSingleInstance() {
 }
 
 std::string singleInstanceLockPath() {
-    return settingsFilePath() + ".lock";
+    // Not beside the settings file: that folder may be read-only, and a lock
+    // that cannot be made must not look like another copy running.
+    std::string base;
+    if (const char* runtime = absoluteEnv("XDG_RUNTIME_DIR")) {
+        base = runtime;
+    } else if (const char* cache = absoluteEnv("XDG_CACHE_HOME")) {
+        base = cache;
+    } else {
+        const std::string home = homeFolder();
+        base = home.empty() ? std::string(".cache") : joinPath(home, ".cache");
+    }
+    return joinPath(joinPath(base, "veskarn"), hexHash(absoluteSettingsPath()) + ".lock");
 }
 
-void messageBox(const char* caption, const char* text) {
+void messageBox(const char* caption, const char* text, const std::string& cause) {
     const std::string utf8Caption = latin1ToUtf8(caption ? caption : "");
     const std::string utf8Text = latin1ToUtf8(text ? text : "");
-    if (videoMayShowBoxes() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(),
-                                 sdlWindow()) == 0) {
+    // stderr first: a box waits for the player, and a terminal should already
+    // say what happened meanwhile.
+    std::string line = utf8Caption.empty() ? utf8Text : utf8Caption + ": " + utf8Text;
+    if (!cause.empty()) line += " (" + latin1ToUtf8(cause) + ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (!showsRealBoxes()) {
+        std::lock_guard<std::mutex> guard(boxMutex);
+        shownBoxes.push_back(ShownMessageBox{caption ? caption : "", text ? text : ""});
         return;
     }
-    if (utf8Caption.empty()) {
-        std::fprintf(stderr, "%s\n", utf8Text.c_str());
-    } else {
-        std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    // A full-screen window would cover the box: the desktop comes back first.
+    // Boxes come only when the game ends, so the window is not needed again.
+    if (SDL_Window* window = sdlWindow()) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_HideWindow(window);
     }
-    std::fflush(stderr);
+    // SDL shows a box without a window and before its video starts.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), nullptr);
+}
+
+std::vector<ShownMessageBox> shownMessageBoxes() {
+    std::lock_guard<std::mutex> guard(boxMutex);
+    return shownBoxes;
+}
+
+void clearShownMessageBoxes() {
+    std::lock_guard<std::mutex> guard(boxMutex);
+    shownBoxes.clear();
 }
 
 void exitProcess(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
-    // A normal exit, so that leak checkers and buffered files see the end.
-    std::exit(code);
+    ::_exit(code);
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -36,7 +37,11 @@ struct WindowState {
     std::vector<WindowTimer> timers;
     int virtualCursorX = 0;  // the cursor of headless runs, which have no mouse
     int virtualCursorY = 0;
+    int iconWidth = 0;
+    int iconHeight = 0;
 };
+
+std::string lastVideoProblem;
 
 WindowState state;
 
@@ -143,21 +148,38 @@ void dropQueuedTimers(uint32_t id, bool all) {
 
 SDL_Window* sdlWindow() { return state.window; }
 
+bool headlessRequested() { return isHeadlessDriver(std::getenv("SDL_VIDEODRIVER")); }
+
+namespace {
+// An empty variable says as little as a missing one.
+bool envSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+}  // namespace
+
+const std::string& videoProblem() { return lastVideoProblem; }
+
 bool initVideo() {
     if (state.videoUp) return true;
+    lastVideoProblem.clear();
+    // Without a display the game would run invisibly for ever; headless runs
+    // must say so. An explicitly chosen driver is left to SDL to judge.
+    if (!envSet("SDL_VIDEODRIVER") && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
+        lastVideoProblem =
+            "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; "
+            "set SDL_VIDEODRIVER=dummy to run without one";
+        return false;
+    }
     // Close requests arrive as window events; Ctrl+C in a terminal should
     // still end the process instead of becoming a close request that the game
     // is free to ignore.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        // No display: go on without one, as tests and servers do.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_EVENTS);
-            return false;
-        }
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        lastVideoProblem = std::string("the display cannot be opened: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        return false;
     }
     state.videoUp = true;
     state.headless = isHeadlessDriver(SDL_GetCurrentVideoDriver());
@@ -194,8 +216,36 @@ bool createWindow(const char* title, WindowProc proc) {
     return true;
 }
 
+bool setWindowIcon(const uint16_t* pixels, int width, int height, int pitchPixels, uint16_t transparent) {
+    if (!state.window || !pixels || width <= 0 || height <= 0 || pitchPixels < width) return false;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return false;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < width; ++x) {
+            const uint16_t c = pixels[y * pitchPixels + x];
+            const uint32_t r = ((c >> 11) & 0x1F) * 255 / 31;
+            const uint32_t g = ((c >> 5) & 0x3F) * 255 / 63;
+            const uint32_t b = (c & 0x1F) * 255 / 31;
+            row[x] = c == transparent ? 0 : 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+    SDL_SetWindowIcon(state.window, icon);
+    SDL_FreeSurface(icon);
+    state.iconWidth = width;
+    state.iconHeight = height;
+    return true;
+}
+
+void windowIconSize(int& width, int& height) {
+    width = state.iconWidth;
+    height = state.iconHeight;
+}
+
 void destroyWindow() {
     if (!state.window) return;
+    state.iconWidth = 0;
+    state.iconHeight = 0;
     // The renderer must go before the window it draws to.
     restoreDisplay();
     SDL_StopTextInput();

@@ -6,6 +6,7 @@
 // CI) SDL's dummy video driver stands in, so the same code runs headless.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -100,10 +101,16 @@ struct Message {
 
 using WindowProc = intptr_t (*)(const Message&);
 
-// Starts SDL's video and event subsystems. Falls back to the dummy video
-// driver when no display can be opened. False only when SDL cannot start.
+// The headless backend is used only when asked for: SDL_VIDEODRIVER set to
+// "dummy" (or "offscreen"). Tests, CI and scripts/test ask for it.
+bool headlessRequested();
+// Starts SDL's video and event subsystems. False when no display can be
+// opened: with neither DISPLAY nor WAYLAND_DISPLAY set and no headless
+// request, or when SDL cannot start the driver; videoProblem() says why.
 // SDL's signal handlers stay off: Ctrl+C ends the process as usual.
 bool initVideo();
+// Why the last initVideo failed, "" after a success.
+const std::string& videoProblem();
 // True while the dummy (headless) video driver is in use.
 bool isHeadless();
 void quitVideo();
@@ -113,6 +120,11 @@ void quitVideo();
 // the window has the focus (at once when headless). False when the window
 // cannot be created or one exists already.
 bool createWindow(const char* title, WindowProc proc);
+// Sets the window's icon from RGB565 pixels (`pitchPixels` per row); the
+// colour key `transparent` becomes see-through. False without a window.
+bool setWindowIcon(const uint16_t* pixels, int width, int height, int pitchPixels, uint16_t transparent);
+// The size of the icon last set on the window (0 x 0 when none).
+void windowIconSize(int& width, int& height);
 // Destroys the window; MSG_DESTROY then reaches the procedure.
 void destroyWindow();
 bool windowExists();

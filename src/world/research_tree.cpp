@@ -133,7 +133,7 @@ int cResearchTree::load(const std::string& dataFilePath) {
 int cResearchTree::loadResearch(const std::string& dataFilePath, const char* tag) {
     release();
     cDataSection section(dataFilePath, tag);
-    if (!section.isOpen()) return section.refuse("section not found");
+    if (!section.isOpen()) return section.refuseUnopened();
 
     int32_t count = 0;
     if (!section.readCount(count, kMaxResearch, sizeof(tResearchInfo), "record count")) return 0;
@@ -172,7 +172,7 @@ int cResearchTree::loadButtons(const std::string& dataFilePath, const char* tag)
     std::memset(static_cast<void*>(buttons_), 0xFF, sizeof buttons_);
     buttonCount_ = 0;
     cDataSection section(dataFilePath, tag);
-    if (!section.isOpen()) return section.refuse("section not found");
+    if (!section.isOpen()) return section.refuseUnopened();
 
     int32_t count = 0;
     if (!section.readCount(count, kMaxResearchButtons, sizeof(tResearchButton), "record count")) return 0;

@@ -52,6 +52,13 @@ TEST_F(FoldersTest, DeleteFolderOfAMissingFolderFails) {
     EXPECT_EQ(deleteFolder(at("Players/Nobody")), 0);
 }
 
+TEST_F(FoldersTest, DeleteFolderFailsAndKeepsTheFolderWhenPathAppIsGone) {
+    makeFolders("Players/Cid");
+    std::strcpy(pathApp, at("vanished").c_str());
+    EXPECT_EQ(deleteFolder(at("Players/Cid")), 0);
+    EXPECT_TRUE(plat::directoryExists(at("Players/Cid"))) << "not removed while it is the current folder";
+}
+
 TEST_F(FoldersTest, FindFileSearchesTheTreeDownToSevenLevels) {
     makeFolders("Maps/a/b");
     makeFolders("Maps/1/2/3/4/5/6/7/8");

@@ -131,6 +131,8 @@ protected:
     apptest::KeepCurrentDirectory keep_;
     testsupport::TempDir dir_;
     apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
+    // The lock of each run lives and goes with its installation.
+    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
 };
 
 }  // namespace
@@ -144,6 +146,10 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     EXPECT_STREQ(onlineHostName, kDefaultOnlineHost);
     EXPECT_EQ(watchdogTimerId, 666u);
     EXPECT_EQ(systemCursorShown, 0);
+    int iconWidth = 0, iconHeight = 0;
+    plat::windowIconSize(iconWidth, iconHeight);
+    EXPECT_EQ(iconWidth, 32) << "the window wears the game's icon";
+    EXPECT_EQ(iconHeight, 32);
     ASSERT_NE(soundLib, nullptr) << "the dummy audio driver counts as a sound card";
     ASSERT_NE(strings, nullptr);
     EXPECT_GE(strings->count(), 600);
@@ -259,10 +265,40 @@ TEST_F(StartupTest, TheProgramExitsWithZeroAfterANormalQuit) {
         testing::ExitedWithCode(0), "");
 }
 
+// Before the error reporter exists the box is shown all the same; headless
+// runs keep a record of it.
+TEST_F(StartupTest, AFailureBeforeTheReporterShowsTheBox) {
+    apptest::ScopedEnv missing("VESKARN_REGISTRY", dir_.file("missing.ini"));
+    plat::clearShownMessageBoxes();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initApplication(), INIT_FAILED);
+    testing::internal::GetCapturedStderr();
+    const std::vector<plat::ShownMessageBox> shown = plat::shownMessageBoxes();
+    plat::clearShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Error");
+    EXPECT_EQ(shown[0].text, "System registry corrupted");
+    EXPECT_FALSE(plat::windowExists());
+    EXPECT_TRUE(plat::acquireSingleInstance(plat::singleInstanceLockPath())) << "the lock was given back";
+    plat::releaseSingleInstance();
+}
+
+TEST_F(StartupTest, ARelativeInstallationFolderIsMadeAbsolute) {
+    const std::string parent = plat::parentPath(dir_.path());
+    ASSERT_TRUE(plat::setCurrentDirectory(parent));
+    apptest::writeMachineValues({{"pathApp", dir_.path().substr(parent.size() + 1)}});
+    ASSERT_EQ(initApplication(), INIT_READY);
+    EXPECT_STREQ(pathApp, dir_.path().c_str());
+    EXPECT_EQ(plat::currentDirectory(), dir_.path());
+    EXPECT_NE(log().find("Initializing watchdog timer..."), std::string::npos);
+    runUntilEscape();
+    finish();
+}
+
 TEST_F(StartupTest, ASecondCopyLeavesQuietly) {
     ASSERT_TRUE(plat::acquireSingleInstance(plat::singleInstanceLockPath()));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(initApplication(), 0);
+    EXPECT_EQ(initApplication(), INIT_SECOND_COPY);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     plat::releaseSingleInstance();
     EXPECT_FALSE(plat::fileExists(dir_.file("Veskarn.log"))) << "nothing was started";

@@ -85,6 +85,31 @@ TEST(DataFile, RefusesDirectoriesThatDoNotFitTheFile) {
     }
 }
 
+TEST(DataFile, ADamagedEntryDoesNotHideTheSectionsAfterIt) {
+    std::vector<uint8_t> image = sampleImage();
+    const size_t entry0Offset = 4 + kSectionTagSize;
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Veskarn.dat");
+    for (uint32_t bad : {uint32_t(image.size() + 1), 0xFFFFFFF0u}) {
+        ByteWriter(image.data(), image.size()).u32(entry0Offset, bad);
+        testsupport::writeBytes(path, image);
+        EXPECT_EQ(firstByte(path, "[CONST_MENU]"), 4) << bad;
+        EXPECT_EQ(firstByte(path, "[STRING]"), -1) << "the damaged entry itself is refused";
+    }
+}
+
+TEST(DataFile, SectionProblemsNameTheFileAndTheSection) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Veskarn.dat");
+    EXPECT_EQ(describeSectionProblem(path, "[STRING]"),
+              "cannot open the data file " + path + ": No such file or directory");
+    testsupport::writeBytes(path, sampleImage());
+    EXPECT_EQ(describeSectionProblem(path, "[MUSIC]"),
+              "the data file " + path + " has no readable section [MUSIC]");
+    EXPECT_EQ(describeSectionProblem(path, "[STRING]"),
+              "the section [STRING] of the data file " + path + " is damaged");
+}
+
 TEST(DataFile, FileSizeKeepsThePosition) {
     testsupport::TempDir dir;
     testsupport::writeBytes(dir.file("f"), std::vector<uint8_t>(300, 7));

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/log_file.h"
+#include "test_support.h"
 
 namespace {
 
@@ -69,6 +73,41 @@ TEST(ErrorReporter, UnboundLibrariesAreSkipped) {
     testing::internal::GetCapturedStderr();
     cErrorReporter::setExitHook(nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"input", "graphics", "timer", "window"}));
+}
+
+TEST(ErrorReporter, LeavesTheErrorAndItsCauseInTheLog) {
+    testsupport::TempDir dir;
+    cLogFile log;
+    log.open(dir.file("Veskarn.log"));
+    log.hold();  // a held log must reach the disc before the process ends
+    logFile = &log;
+    cErrorReporter reporter;
+    cErrorReporter::setExitHook(recordExit);
+    testing::internal::CaptureStderr();
+    try {
+        reporter.fatal("Cannot read strings", "no data file");
+    } catch (const FatalExit&) {
+    }
+    const std::string shown = testing::internal::GetCapturedStderr();
+    cErrorReporter::setExitHook(nullptr);
+    logFile = nullptr;
+    EXPECT_EQ(shown, "Cannot read strings (no data file)\n");
+    const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
+    const std::string line = "Fatal error: Cannot read strings (no data file)\n";
+    ASSERT_GE(text.size(), line.size());
+    EXPECT_EQ(text.substr(text.size() - line.size()), line);
+}
+
+// Exit handlers and static destructors would tear the heap down under threads
+// that may still use it: the fatal exit runs none of them.
+TEST(ErrorReporterDeathTest, RunsNoExitHandlersOrStaticDestructors) {
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+            cErrorReporter reporter;
+            reporter.fatal("Cannot read strings");
+        },
+        testing::ExitedWithCode(1), "^Cannot read strings\n$");
 }
 
 TEST(ErrorReporterDeathTest, EndsTheProcessWithCodeOne) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "platform/system.h"
 
 namespace {
 
@@ -152,6 +155,57 @@ TEST(MemoryHeap, IgnoresNullAndPointersItDoesNotHold) {
     h.heap.free(bytes(a) + 8);  // inside a block, off the alignment
     EXPECT_EQ(h.heap.statistics().blocks, 1);
     EXPECT_EQ(h.heap.statistics().allocated, 64);
+}
+
+// A pointer on the alignment inside a block is not the start of a block, even
+// when the bytes before it look like a header in use: freeing it must leave
+// the chain and the statistics whole.
+TEST(MemoryHeap, FreeIgnoresPointersThatDoNotStartABlock) {
+    OneArena h(64);
+    void* a = h.heap.alloc(256);
+    void* b = h.heap.alloc(256);
+    // Player data that happens to read as {prev: a's header, next: none, size: -64}.
+    uint8_t* forged = bytes(a) + 64;
+    void* prev = bytes(a) - kH;
+    void* next = nullptr;
+    const int32_t size = -64;
+    std::memcpy(forged, &prev, sizeof prev);
+    std::memcpy(forged + 8, &next, sizeof next);
+    std::memcpy(forged + 16, &size, sizeof size);
+    h.heap.free(forged + kH);
+    EXPECT_EQ(h.heap.statistics().blocks, 2);
+    EXPECT_EQ(h.heap.statistics().allocated, 512);
+    // The chain still hands out what it should: all of the arena in one block.
+    h.heap.free(a);
+    h.heap.free(b);
+    EXPECT_EQ(h.heap.alloc(64 * 1024 - kH), a);
+}
+
+// A commit the system refuses (strict overcommit) is no kill: the next arena
+// is tried, and with none left the request is refused.
+TEST(MemoryHeap, ARefusedCommitTakesTheNextArenaThenNull) {
+    static int refusals = 0;
+    static int calls = 0;
+    const int32_t sizes[3] = {64, 64, 128};
+    cMemoryHeap heap;
+    heap.init(3, sizes);
+    heap.setCommit([](void* memory, size_t size) {
+        ++calls;
+        return calls > refusals && plat::commitMemory(memory, size);
+    });
+    refusals = 1;
+    calls = 0;
+    void* p = heap.alloc(100);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 1, 100);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(heap.statistics().committed[0], 0);
+    EXPECT_EQ(heap.statistics().committed[1], 64 * 1024);
+
+    refusals = 100;
+    EXPECT_EQ(heap.alloc(100 * 1024), nullptr) << "the only arena that fits refuses";
+    EXPECT_EQ(heap.statistics().committed[2], 0);
+    heap.setCommit(nullptr);
 }
 
 TEST(MemoryHeap, ReleaseAllNeedsInitBeforeTheNextAllocation) {

@@ -217,8 +217,8 @@ TEST_F(DataSection, CountsAndBlobsMustFitWhatTheFileStillHolds) {
     EXPECT_EQ(loadSection(path, "[MISSING]", [](cDataSection&) { return 1; }, [] {}), 0);
     const std::string log = logText();
     for (const char* reason : {"second blob size 100 does not fit the file", cases[0].reason, cases[1].reason,
-                               "section not found"})
-        EXPECT_NE(log.find(std::string("refused: ") + reason), std::string::npos) << reason << "\n" << log;
+                               "has no readable section [MISSING]"})
+        EXPECT_NE(log.find(reason), std::string::npos) << reason << "\n" << log;
     EXPECT_NE(log.find("Error: section [MISSING] of " + path + " refused"), std::string::npos) << log;
 }
 

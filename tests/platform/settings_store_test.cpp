@@ -173,7 +173,6 @@ TEST_F(SettingsStoreTest, FilePathFollowsTheEnvironment) {
     unsetenv("VESKARN_REGISTRY");
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
     EXPECT_EQ(plat::settingsFilePath(), "/cfg/veskarn/registry.ini");
-    EXPECT_EQ(plat::singleInstanceLockPath(), "/cfg/veskarn/registry.ini.lock");
     unsetenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     if (home && *home) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -59,14 +61,51 @@ TEST_F(HeadlessWindow, NewWindowIsActiveAndSingle) {
     EXPECT_FALSE(plat::createWindow("Veskarn", defaultProc));
 }
 
-TEST(Video, FallsBackToTheDummyDriverWithoutADisplay) {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    const bool started = plat::initVideo();
+TEST(Video, WithoutADisplayNorAHeadlessRequestVideoDoesNotStart) {
+    struct Case {
+        const char* driver;  // null: not set
+        const char* display;
+        bool starts;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"no-such-driver", ":99", false, "the display cannot be opened"},
+        {"dummy", nullptr, true, ""},
+    };
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string savedDisplay = oldDisplay ? oldDisplay : "";
+    const char* oldWayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedWayland = oldWayland ? oldWayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        c.driver ? setenv("SDL_VIDEODRIVER", c.driver, 1) : unsetenv("SDL_VIDEODRIVER");
+        c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        EXPECT_EQ(plat::headlessRequested(), c.driver && std::string(c.driver) == "dummy");
+        const bool started = plat::initVideo();
+        EXPECT_EQ(started, c.starts) << (c.driver ? c.driver : "(unset)");
+        EXPECT_EQ(plat::videoProblem().rfind(c.problem, 0), 0u) << plat::videoProblem();
+        if (started) {
+            EXPECT_TRUE(plat::isHeadless());
+        }
+        plat::quitVideo();
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(plat::isHeadless());
-    plat::quitVideo();
-    EXPECT_FALSE(plat::isHeadless());
+    oldDisplay ? setenv("DISPLAY", savedDisplay.c_str(), 1) : unsetenv("DISPLAY");
+    if (oldWayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+}
+
+TEST_F(HeadlessWindow, TheIconBecomesTheWindowsOwn) {
+    int w = -1, h = -1;
+    plat::windowIconSize(w, h);
+    EXPECT_EQ(w, 0);
+    uint16_t pixels[4 * 4];
+    for (uint16_t& p : pixels) p = 0x07E0;
+    pixels[0] = 0xF81F;
+    ASSERT_TRUE(plat::setWindowIcon(pixels, 4, 4, 4, 0xF81F));
+    plat::windowIconSize(w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
 }
 
 TEST_F(HeadlessWindow, TypedTextBecomesLatin1Characters) {

@@ -86,6 +86,33 @@ TEST_F(DemoInstallation, RelativeFolderIsStoredAbsoluteAndRewritingWorks) {
     EXPECT_EQ(pathApp, here + "/rel/game");
 }
 
+TEST_F(DemoInstallation, RegeneratingKeepsThePlayersOwnSettingsAndFolders) {
+    TempDir tmp;
+    const std::string root = tmp.file("game");
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
+    const std::string registry = root + "/registry.ini";
+    {
+        plat::SettingsKey user;
+        ASSERT_TRUE(user.open(plat::SettingsScope::User, kKey, false, registry));
+        ASSERT_TRUE(user.writeString("LastID", "Ana"));
+        ASSERT_TRUE(user.writeDword("Brightness", 7));
+    }
+    ASSERT_TRUE(plat::createDirectory(root + "/Players/Ana"));
+    testsupport::writeFile(root + "/Players/Ana/VESKARN.CFG", "mine");
+
+    ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
+    plat::SettingsKey user;
+    ASSERT_TRUE(user.open(plat::SettingsScope::User, kKey, false, registry));
+    std::string name;
+    uint32_t brightness = 0;
+    EXPECT_TRUE(user.readString("LastID", name));
+    EXPECT_EQ(name, "Ana");
+    EXPECT_TRUE(user.readDword("Brightness", brightness));
+    EXPECT_EQ(brightness, 7u);
+    EXPECT_EQ(testsupport::readFile(root + "/Players/Ana/VESKARN.CFG"), "mine");
+}
+
 TEST(DataKitCommand, DemoExitsZeroOnSuccessAndOneWhenTheFolderCannotBeMade) {
     TempDir tmp;
     auto ok = testsupport::runProcess({VESKARN_DATAKIT_BINARY, "demo", tmp.file("inst")});
