@@ -33,4 +33,19 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& env = {});
 
+// Every test program fails a test that reaches an empty hook whose neutral
+// answer would change a result: the test must install a fake. A test that is
+// about the neutral answer itself allows the named hook for its scope.
+void failOnEmptyHooks();
+class AllowEmptyHook {
+public:
+    explicit AllowEmptyHook(std::string name);
+    ~AllowEmptyHook();
+    AllowEmptyHook(const AllowEmptyHook&) = delete;
+    AllowEmptyHook& operator=(const AllowEmptyHook&) = delete;
+
+private:
+    std::string name_;
+};
+
 }  // namespace testsupport

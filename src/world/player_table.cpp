@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/app_state.h"
+#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -264,7 +265,7 @@ void cPlayerTable::seatSlots() {
 }
 
 void cPlayerTable::applySharedVision(bool onlyLocal) {
-    if (!playerTableHooks.setVisionShared) return;
+    if (!hookInstalled(playerTableHooks.setVisionShared, "playerTable.setVisionShared")) return;
     for (int32_t k = 0; k < count_; ++k) {
         const bool shared = onlyLocal ? k == localPlayer_
                                       : info_[localPlayer_].stance[k] == STATUS_ALLY;
@@ -341,7 +342,8 @@ void cPlayerTable::setBattleStatus(int32_t value, int32_t p) {
     p = resolve(p);
     if (p < 0 || value < PLSTATUS_PLAYING || value > PLSTATUS_WON) return;
     state_[p].battleStatus = value;
-    if (playerTableHooks.disableComputerPlayer) playerTableHooks.disableComputerPlayer(p);
+    if (hookInstalled(playerTableHooks.disableComputerPlayer, "playerTable.disableComputerPlayer"))
+        playerTableHooks.disableComputerPlayer(p);
 }
 
 int32_t cPlayerTable::kind(int32_t p) const {

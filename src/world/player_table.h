@@ -284,7 +284,8 @@ int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out);
 void encodePlayerInfo(const tPlayerInfo& info, uint8_t* bytes);
 
 // Calls into work that lies above the table or is not built yet. Each may be
-// null; the table then only keeps its own state.
+// null; the table then only keeps its own state, and reports the empty hook
+// (reportEmptyHook, "playerTable.<field>").
 struct tPlayerTableHooks {
     // A player's result is decided: its computer player stops
     // (event IAEVENT_SET_LEVEL with level IALEVEL_DISABLED).

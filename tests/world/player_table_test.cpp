@@ -28,7 +28,11 @@ protected:
         savedSetup_ = appState.gameSetup;
         std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
         rnd = &random_;
+        // The guard map and the computer player stand behind fakes that do
+        // nothing; tests that watch them install their own.
         playerTableHooks = {};
+        playerTableHooks.disableComputerPlayer = [](int32_t) {};
+        playerTableHooks.setVisionShared = [](int32_t, int32_t) {};
         table_ = std::make_unique<cPlayerTable>();
     }
     void TearDown() override {
