@@ -27,9 +27,23 @@ void failTheTest(const char* name) {
         if (allowed == name) return;
     ADD_FAILURE() << "empty hook reached: " << name << " (install a fake, or allow it with AllowEmptyHook)";
 }
+
+std::vector<std::string>* reached = nullptr;
+void recordReached(const char* name) { reached->push_back(name); }
 }  // namespace
 
 void failOnEmptyHooks() { setEmptyHookHandler(failTheTest); }
+
+std::vector<std::string> emptyHooksReachedBy(const std::function<void()>& action) {
+    std::vector<std::string> names;
+    std::vector<std::string>* const outer = reached;
+    reached = &names;
+    const tEmptyHookHandler previous = setEmptyHookHandler(recordReached);
+    action();
+    setEmptyHookHandler(previous);
+    reached = outer;
+    return names;
+}
 
 AllowEmptyHook::AllowEmptyHook(std::string name) : name_(std::move(name)) { allowedHooks().push_back(name_); }
 

@@ -1,6 +1,7 @@
 // Shared helpers of the test programs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
 // answer would change a result: the test must install a fake. A test that is
 // about the neutral answer itself allows the named hook for its scope.
 void failOnEmptyHooks();
+// The empty hooks that `action` reached, in order; none of them fails the test.
+std::vector<std::string> emptyHooksReachedBy(const std::function<void()>& action);
 class AllowEmptyHook {
 public:
     explicit AllowEmptyHook(std::string name);

@@ -474,8 +474,12 @@ void cPlayerTable::applyEvent(int32_t event, const tEventObject& object, int32_t
     rows[n++] = object.building ? STATROW_BUILDINGS : object.ground ? STATROW_GROUND : STATROW_AIR;
     const int32_t shared = n;  // T, A, C; buying does not count in G and H
     if (!object.building) {
-        if (object.trigGroup < 8) rows[n++] = STATROW_TRIGGER_GROUP + object.trigGroup;
-        if (object.hero < 8) rows[n++] = STATROW_HERO + object.hero;
+        // Every byte but "none" names its row; a byte past the table names none.
+        auto addRow = [&](int32_t first, uint8_t byte, uint8_t none) {
+            if (byte != none && first + byte < kStatRows) rows[n++] = first + byte;
+        };
+        addRow(STATROW_TRIGGER_GROUP, object.trigGroup, kNoTrigGroup);
+        addRow(STATROW_HERO, object.hero, kNoHero);
     }
     switch (event) {
     case STATEV_BUY:

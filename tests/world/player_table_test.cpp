@@ -452,6 +452,38 @@ TEST_F(CountEventTest, RowsByKindOfObject) {
     EXPECT_EQ(countersOf(t(), STATROW_ALL, 0).make, 0);
 }
 
+TEST_F(CountEventTest, GroupAndHeroRowsCountForEveryByteButNone) {
+    // Only 15 means "none": bytes 8..14 count too, in the row that they name.
+    place(kUnit, 51, 1, 9, 12);
+    t().countEvent(STATEV_MAKE, kUnit, -1);
+    EXPECT_EQ(countersOf(t(), STATROW_TRIGGER_GROUP + 9, 1).make, 1);
+    EXPECT_EQ(countersOf(t(), STATROW_HERO + 12, 1).make, 1);
+
+    // A byte whose row would lie past the table counts in no such row.
+    place(kUnit, 51, 1, 200, 255);
+    const tPlayerState before = *t().state(1);
+    t().countEvent(STATEV_MAKE, kUnit, -1);
+    EXPECT_EQ(countersOf(t(), STATROW_ALL, 1).make, 2);
+    EXPECT_EQ(std::memcmp(t().state(1)->sectors, before.sectors, sizeof before.sectors), 0);
+    const size_t groupRows = sizeof(tStatRow) * size_t(kStatRows - STATROW_TRIGGER_GROUP);
+    EXPECT_EQ(std::memcmp(&t().state(1)->stats[STATROW_TRIGGER_GROUP], &before.stats[STATROW_TRIGGER_GROUP], groupRows), 0);
+}
+
+TEST_F(CountEventTest, TypeFiftyOneCountsWithTheRecordOfTypeTwentySix) {
+    // Type 51 is counted as 26 in everything: its row, and also the price and
+    // ground flag read from type 26's record, not its own.
+    types_[51].price = 300;
+    types_[51].ground = 0;
+    types_[26].price = 700;
+    types_[26].ground = 1;
+    t().countEvent(STATEV_MAKE, kUnit, -1);
+    EXPECT_EQ(+t().info(1)->score, 700);
+    EXPECT_EQ(countersOf(t(), 26, 1).make, 1);
+    EXPECT_EQ(countersOf(t(), 51, 1).make, 0);
+    EXPECT_EQ(countersOf(t(), STATROW_GROUND, 1).make, 1);
+    EXPECT_EQ(countersOf(t(), STATROW_AIR, 1).make, 0);
+}
+
 TEST_F(CountEventTest, DecidedPlayersKeepScoringButNotCounting) {
     t().countEvent(STATEV_MAKE, kUnit, -1);
     t().state(1)->battleStatus = PLSTATUS_LOST;
