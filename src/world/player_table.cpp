@@ -578,3 +578,10 @@ uint8_t cPlayerTable::objective(char* buffer, int32_t i, int32_t p) const {
     }
     return o.status;
 }
+
+void cPlayerTable::failOpenObjectivesAfterDefeat() {
+    tPlayerState* s = state(PLAYER_LOCAL);
+    if (!s || s->battleStatus != PLSTATUS_LOST) return;
+    for (tObjective& o : s->objectives)
+        if (o.status == OBJECTIVE_OPEN) o.status = OBJECTIVE_FAILED;
+}

@@ -65,6 +65,10 @@ constexpr int32_t CRED_INCOME = 6;
 constexpr int32_t kCreditKinds = 7;
 
 constexpr int32_t kObjectives = 6;
+// Objective statuses with a meaning of their own here; scenario triggers may
+// store others.
+constexpr uint8_t OBJECTIVE_OPEN = 1;
+constexpr uint8_t OBJECTIVE_FAILED = 3;
 constexpr int32_t kObjectiveTextSize = 96;
 constexpr int32_t kStatRows = 84;
 constexpr int32_t kStatTypeRows = 52;       // rows 0..51, one per object type id
@@ -385,6 +389,9 @@ public:
     // The status (0 for none or a bad index); copies the text into `buffer`
     // (kObjectiveTextSize bytes, NUL-terminated) when one is given.
     uint8_t objective(char* buffer, int32_t i, int32_t p) const;
+    // Battle close: when the local player has lost, its open objectives
+    // (status 1) become failed (status 3).
+    void failOpenObjectivesAfterDefeat();
 
     // What a counted event does to the score and the counters, for one player,
     // given what countEvent reads from the object (exposed for the object layer

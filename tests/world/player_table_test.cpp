@@ -560,6 +560,32 @@ TEST_F(PlayerTableTest, Objectives) {
     EXPECT_EQ(t().objective(text, 5, 0), 0);
 }
 
+TEST_F(PlayerTableTest, ADefeatFailsTheLocalPlayersOpenObjectives) {
+    ASSERT_EQ(t().allocate(2), 1);
+    ASSERT_EQ(t().setLocal(1, 0), 1);
+    const uint8_t statuses[kObjectives] = {1, 2, 3, 0, 1, 7};
+    for (int32_t p : {0, 1})
+        for (int32_t i = 0; i < kObjectives; ++i) t().setObjectiveStatus(statuses[i], i, p);
+    auto statusesOf = [&](int32_t p) {
+        std::vector<int> out;
+        for (int32_t i = 0; i < kObjectives; ++i) out.push_back(t().objective(nullptr, i, p));
+        return out;
+    };
+    const std::vector<int> unchanged = {1, 2, 3, 0, 1, 7};
+
+    t().failOpenObjectivesAfterDefeat();
+    EXPECT_EQ(statusesOf(1), unchanged) << "still playing";
+    t().setBattleStatus(PLSTATUS_WON, 1);
+    t().failOpenObjectivesAfterDefeat();
+    EXPECT_EQ(statusesOf(1), unchanged) << "a victory";
+
+    t().setBattleStatus(PLSTATUS_LOST, 1);
+    t().failOpenObjectivesAfterDefeat();
+    EXPECT_EQ(statusesOf(1), (std::vector<int>{3, 2, 3, 0, 3, 7}));
+    EXPECT_EQ(+t().state(1)->objectiveCount, 5);
+    EXPECT_EQ(statusesOf(0), unchanged) << "only the local player's objectives";
+}
+
 TEST_F(PlayerTableTest, PauseAllowanceAndUnlimitedRule) {
     ASSERT_EQ(t().allocate(1), 1);
     appState.gameSetup.pauseRule = 2;
