@@ -57,15 +57,23 @@ const tGameSetup& setup() { return appState.gameSetup; }
 
 // --- record coding ---
 
+bool playerRecordUsable(const tPlayerInfo& r) {
+    if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return false;
+    if (r.colour < 0 || r.colour >= kMaxPlayers) return false;
+    for (uint8_t s : r.stance)
+        if (s > STATUS_ALLY) return false;
+    return true;
+}
+
+bool playerSeatUsable(const tPlayerInfo& r) {
+    if (r.kind == PLKIND_NONE) return true;
+    return r.side >= 0 && r.side <= 1 && r.startX >= 0 && r.startX <= 255 && r.startY >= 0 && r.startY <= 255;
+}
+
 int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out) {
     tPlayerInfo r;
     std::memcpy(&r, bytes, sizeof(r));
-    if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return 0;
-    if (r.side < 0 || r.side > 1) return 0;
-    if (r.colour < 0 || r.colour >= kMaxPlayers) return 0;
-    for (uint8_t s : r.stance)
-        if (s > STATUS_ALLY) return 0;
-    if (r.startX < 0 || r.startX > 255 || r.startY < 0 || r.startY > 255) return 0;
+    if (!playerRecordUsable(r)) return 0;
     terminate(r.briefingText);
     terminate(r.briefingSummary);
     terminate(r.briefingVoice);
@@ -264,6 +272,22 @@ void cPlayerTable::seatSlots() {
     }
 }
 
+int cPlayerTable::checkSeats() {
+    for (int32_t p = 0; p < count_; ++p) {
+        tPlayerInfo& i = info_[p];
+        if (!playerSeatUsable(i)) {
+            logLine("Player table: refused player record %d (side %d, start %d,%d)", p, i.side, i.startX, i.startY);
+            return 0;
+        }
+        if (i.kind != PLKIND_NONE) continue;
+        // An absent player's side and start are never read, so a map may leave
+        // them unset; they are brought into range so that every row is usable.
+        if (i.side < 0 || i.side > 1) i.side = 0;
+        if (i.startX < 0 || i.startX > 255 || i.startY < 0 || i.startY > 255) i.startX = i.startY = 1;
+    }
+    return 1;
+}
+
 void cPlayerTable::applySharedVision(bool onlyLocal) {
     if (!hookInstalled(playerTableHooks.setVisionShared, "playerTable.setVisionShared")) return;
     for (int32_t k = 0; k < count_; ++k) {
@@ -284,6 +308,10 @@ int cPlayerTable::readPlayerRecords(std::FILE* file, int32_t headerCount) {
     applyKinds();
     nameComputerPlayers();
     seatSlots();
+    if (!checkSeats()) {
+        release();
+        return 0;
+    }
     applySharedVision(false);
     const int32_t allowance = kPauseAllowance[setup().pauseRule];
     for (int32_t p = 0; p < count_; ++p) state_[p].pauseTicks = allowance;

@@ -280,10 +280,15 @@ static_assert(offsetof(tPlayerState, lastBuildingKiller) == 56630);
 constexpr int32_t kPlayerInfoSize = int32_t(sizeof(tPlayerInfo));
 
 // A map file's player record from its 2,188 bytes. 0 (out untouched) when a
-// field lies outside what the game can use: kind not 0..2, side not 0..1,
-// colour not 0..7, a stance not 0..2, a start outside the 256 x 256 grid. Texts
-// are cut to their field so each ends in a NUL.
+// field that every row needs lies outside what the game can use: kind not
+// 0..2, colour not 0..7, a stance not 0..2 (playerRecordUsable). Texts are cut
+// to their field so each ends in a NUL. Side and start are checked once the
+// game set-up has said who plays (playerSeatUsable).
 int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out);
+bool playerRecordUsable(const tPlayerInfo& info);
+// A player in the game (kind not PLKIND_NONE) needs side 0..1 and a start on
+// the 256 x 256 grid; an absent player's side and start are never read.
+bool playerSeatUsable(const tPlayerInfo& info);
 // The 2,188 bytes of the record, as the map file holds them.
 void encodePlayerInfo(const tPlayerInfo& info, uint8_t* bytes);
 
@@ -416,6 +421,7 @@ private:
     void applyKinds();
     void nameComputerPlayers();
     void seatSlots();
+    int checkSeats();
     void applySharedVision(bool onlyLocal);
 
     tPlayerInfo* info_ = nullptr;

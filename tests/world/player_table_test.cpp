@@ -91,10 +91,12 @@ TEST(PlayerRecords, InfoRecordBytesAreTheMapFileRecord) {
     for (const Byte& f : bytes) EXPECT_EQ(b[f.offset], f.value) << "offset " << f.offset;
 
     tPlayerInfo back{};
-    ASSERT_EQ(decodePlayerInfo(b, back), 0) << "side 0x0102 is refused";
+    ASSERT_EQ(decodePlayerInfo(b, back), 1) << "side 0x0102 waits for the seating check";
+    EXPECT_FALSE(playerSeatUsable(back));
     info.side = 1;
     encodePlayerInfo(info, b);
     ASSERT_EQ(decodePlayerInfo(b, back), 1);
+    EXPECT_TRUE(playerSeatUsable(back));
     EXPECT_EQ(std::memcmp(&back, &info, sizeof(info)), 0);
 }
 
@@ -135,11 +137,8 @@ TEST(PlayerRecords, DecodeRefusesWhatCannotBeUsed) {
     } cases[] = {
         {"kind 3", [](tPlayerInfo& r) { r.kind = 3; }},
         {"kind -1", [](tPlayerInfo& r) { r.kind = -1; }},
-        {"side 2", [](tPlayerInfo& r) { r.side = 2; }},
         {"colour 8", [](tPlayerInfo& r) { r.colour = 8; }},
         {"stance 3", [](tPlayerInfo& r) { r.stance[4] = 3; }},
-        {"start x 256", [](tPlayerInfo& r) { r.startX = 256; }},
-        {"start y -1", [](tPlayerInfo& r) { r.startY = -1; }},
     };
     for (const Case& c : cases) {
         tPlayerInfo r{};
@@ -845,6 +844,40 @@ TEST_F(ReadPlayersTest, RefusesBadCountsRecordsAndSlots) {
     std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
     slot(0, 1, "A", 1, 0);
     EXPECT_EQ(read(two, 2), 1) << "the same set-up with sound values";
+}
+
+TEST_F(ReadPlayersTest, SideAndStartMatterOnlyForPlayersInTheGame) {
+    // Three computer players in a standard game with two slots: the map's third
+    // player is absent, whatever its record says about side and start.
+    struct Case {
+        const char* what;
+        void (*spoil)(tPlayerInfo&);
+    } cases[] = {
+        {"side 2", [](tPlayerInfo& r) { r.side = 2; }},
+        {"side -1", [](tPlayerInfo& r) { r.side = -1; }},
+        {"start x 256", [](tPlayerInfo& r) { r.startX = 256; }},
+        {"start y -1", [](tPlayerInfo& r) { r.startY = -1; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<tPlayerInfo> recs = {record(PLKIND_COMPUTER, "A"), record(PLKIND_COMPUTER, "B"),
+                                         record(PLKIND_COMPUTER, "C")};
+        std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
+        appState.gameSetup.gameType = 1;
+        slot(0, 1, "Ann", 0, 0);
+        slot(1, 2, "Bea", 1, 1);
+        c.spoil(recs[2]);
+        ASSERT_EQ(read(recs, 3), 1) << c.what << " of an absent player";
+        const tPlayerInfo& absent = *t().info(2);
+        EXPECT_TRUE(absent.side == 0 || absent.side == 1) << c.what << ": the row holds a usable side";
+        EXPECT_TRUE(absent.startX >= 0 && absent.startX <= 255 && absent.startY >= 0 && absent.startY <= 255)
+            << c.what << ": the row holds a usable start";
+
+        // A scenario keeps the map's sides and starts: there they must be sound.
+        appState.gameSetup.gameType = 0;
+        c.spoil(recs[1]);
+        EXPECT_EQ(read(recs, 3), 0) << c.what << " of a player in the game";
+        EXPECT_EQ(t().count(), 0);
+    }
 }
 
 TEST_F(ReadPlayersTest, SkipLeavesTheFileAfterTheRecords) {
