@@ -57,6 +57,14 @@ const tGameSetup& setup() { return appState.gameSetup; }
 
 // --- record coding ---
 
+void terminatePlayerTexts(tPlayerInfo& r) {
+    terminate(r.briefingText);
+    terminate(r.briefingSummary);
+    terminate(r.briefingVoice);
+    terminate(r.name);
+    terminate(r.secondName);
+}
+
 bool playerRecordUsable(const tPlayerInfo& r) {
     if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return false;
     if (r.colour < 0 || r.colour >= kMaxPlayers) return false;
@@ -74,11 +82,7 @@ int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out) {
     tPlayerInfo r;
     std::memcpy(&r, bytes, sizeof(r));
     if (!playerRecordUsable(r)) return 0;
-    terminate(r.briefingText);
-    terminate(r.briefingSummary);
-    terminate(r.briefingVoice);
-    terminate(r.name);
-    terminate(r.secondName);
+    terminatePlayerTexts(r);
     out = r;
     return 1;
 }

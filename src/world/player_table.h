@@ -289,6 +289,28 @@ bool playerRecordUsable(const tPlayerInfo& info);
 // A player in the game (kind not PLKIND_NONE) needs side 0..1 and a start on
 // the 256 x 256 grid; an absent player's side and start are never read.
 bool playerSeatUsable(const tPlayerInfo& info);
+// Cuts each text of the record to its field so that it ends in a NUL.
+void terminatePlayerTexts(tPlayerInfo& info);
+
+// A saved game's player table: the node pool and its free-list head, the local
+// seat, and `count` records of each kind, as the saved game holds them.
+struct tSavedPlayers {
+    int32_t count = 0;
+    const tBaseNode* nodes = nullptr;      // kBaseNodes nodes
+    uint16_t nodeFreeHead = 0;
+    int32_t localPlayer = 0;
+    int32_t localController = 0;
+    const tPlayerInfo* info = nullptr;     // count records
+    const tPlayerState* state = nullptr;   // count records
+};
+// Why a saved player table cannot be taken over, or "" when it can. Every
+// count must fit its array (ore list, bases, and the base regions naming a
+// base), the sector scan cursor the sector grid, key-building and flag ids the
+// object pool; the free list and every base's building list must stay inside
+// the node pool, end, share no node, and each base list hold as many buildings
+// as its base counts. The records pass the map's checks for a player in the
+// game (playerRecordUsable, playerSeatUsable).
+const char* savedPlayersFault(const tSavedPlayers& saved);
 // The 2,188 bytes of the record, as the map file holds them.
 void encodePlayerInfo(const tPlayerInfo& info, uint8_t* bytes);
 
@@ -333,6 +355,11 @@ public:
     int32_t count() const { return count_; }
     int32_t localPlayer() const { return localPlayer_; }
     int32_t localController() const { return localController_; }
+    // Takes over a saved game's player table when savedPlayersFault finds
+    // nothing (the reason is logged otherwise): 1 on success; 0 with the table
+    // untouched when refused, or emptied when the heap cannot hold a different
+    // player count. Players of kind PLKIND_NONE are set PLSTATUS_LOST.
+    int restore(const tSavedPlayers& saved);
     // Saved-game load and tests place the local seat directly; refused (0) for a
     // player without a row or a controller other than 0 or 1.
     int setLocal(int32_t player, int32_t controller);

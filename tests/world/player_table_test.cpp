@@ -305,6 +305,119 @@ TEST_F(PlayerTableTest, DecidedResultSwitchesTheComputerPlayerOff) {
     EXPECT_EQ(t().battleStatus(1), PLSTATUS_PLAYING);
 }
 
+// --- saved games ---
+
+// A saved table of two players: player 0 has one base of two buildings (nodes
+// 1 and 2), the free list starts at node 3, player 1 is absent.
+struct SavedTable {
+    std::vector<tPlayerInfo> info;
+    std::vector<tPlayerState> state;
+    std::vector<tBaseNode> nodes;
+    tSavedPlayers saved;
+
+    explicit SavedTable(cPlayerTable& from) {
+        from.allocate(2);
+        from.setLocal(0, 1);
+        from.info(1)->kind = PLKIND_NONE;
+        tBaseNode* n = from.nodes();
+        n[1] = {10, 12, 4, 5, 2};
+        n[2] = {11, 13, 6, 7, 0};
+        from.setNodeFreeHead(3);
+        tPlayerState& s = *from.state(0);
+        s.numBases = 1;
+        s.baseList[0] = {1, 2, 10, 12, 5, 6};
+        s.baseRegion[0][0] = 0;
+        s.numOreList = 1;
+        s.oreList[0] = {100, 0, 16, PLAYER_NEUTRAL, 3, 4, 0, 0};
+        s.keyBuildings[1] = 4095;
+        std::strcpy(s.objectives[0].text, "Hold");
+        info.assign(from.info(0), from.info(0) + 2);
+        state.assign(from.state(0), from.state(0) + 2);
+        nodes.assign(from.nodes(), from.nodes() + kBaseNodes);
+        saved.count = 2;
+        saved.nodeFreeHead = from.nodeFreeHead();
+        saved.localPlayer = 0;
+        saved.localController = 1;
+        point();
+    }
+    void point() {
+        saved.nodes = nodes.data();
+        saved.info = info.data();
+        saved.state = state.data();
+    }
+};
+
+TEST_F(PlayerTableTest, ASavedTableIsTakenOverWhole) {
+    cPlayerTable source;
+    SavedTable good(source);
+    ASSERT_EQ(t().allocate(3), 1);
+    ASSERT_EQ(t().restore(good.saved), 1);
+    EXPECT_EQ(t().count(), 2) << "a different count reallocates";
+    EXPECT_EQ(t().localPlayer(), 0);
+    EXPECT_EQ(t().localController(), 1);
+    EXPECT_EQ(t().nodeFreeHead(), 3);
+    EXPECT_EQ(std::memcmp(t().nodes(), good.nodes.data(), sizeof(tBaseNode) * kBaseNodes), 0);
+    EXPECT_EQ(std::memcmp(t().info(0), good.info.data(), sizeof(tPlayerInfo) * 2), 0);
+    EXPECT_EQ(std::memcmp(t().state(0), good.state.data(), sizeof(tPlayerState)), 0);
+    EXPECT_EQ(t().battleStatus(1), PLSTATUS_LOST) << "an absent player has lost";
+    source.release();
+}
+
+TEST_F(PlayerTableTest, ASavedTableIsCheckedBeforeItIsTakenOver) {
+    using Spoil = void (*)(SavedTable&);
+    struct Case {
+        const char* what;
+        Spoil spoil;
+    };
+    const Case cases[] = {
+        {"no players", [](SavedTable& s) { s.saved.count = 0; }},
+        {"nine players", [](SavedTable& s) { s.saved.count = 9; }},
+        {"local player without a row", [](SavedTable& s) { s.saved.localPlayer = 2; }},
+        {"controller 2", [](SavedTable& s) { s.saved.localController = 2; }},
+        {"colour 8", [](SavedTable& s) { s.info[1].colour = 8; }},
+        {"side 2 of a player in the game", [](SavedTable& s) { s.info[0].side = 2; }},
+        {"49 ore sites", [](SavedTable& s) { s.state[0].numOreList = 49; }},
+        {"ore site owner 9", [](SavedTable& s) { s.state[0].oreList[0].owner = 9; }},
+        {"ore site of type 12", [](SavedTable& s) { s.state[0].oreList[0].type = 12; }},
+        {"101 bases", [](SavedTable& s) { s.state[0].numBases = 101; }},
+        {"base list head past the pool", [](SavedTable& s) { s.state[0].baseList[0].ptConstr = kBaseNodes; }},
+        {"region names base 1 of 1", [](SavedTable& s) { s.state[0].baseRegion[31][31] = 1; }},
+        {"scan cursor x 33", [](SavedTable& s) { s.state[1].xRecon = 33; }},
+        {"scan cursor y 200", [](SavedTable& s) { s.state[0].yRecon = 200; }},
+        {"1025 explored sectors", [](SavedTable& s) { s.state[0].numRecon = 1025; }},
+        {"key building past the pool", [](SavedTable& s) { s.state[1].keyBuildings[5] = 4096; }},
+        {"flag past the pool", [](SavedTable& s) { s.state[0].flagObject = 0xFFFF; }},
+        {"free list head past the pool", [](SavedTable& s) { s.saved.nodeFreeHead = kBaseNodes; }},
+        {"free list in a circle", [](SavedTable& s) { s.nodes[kBaseNodes - 1].next = 3; }},
+        {"free list runs into a base", [](SavedTable& s) { s.nodes[kBaseNodes - 1].next = 2; }},
+        {"base list link past the pool", [](SavedTable& s) { s.nodes[2].next = 5000; }},
+        {"base counts three buildings, lists two", [](SavedTable& s) { s.state[0].baseList[0].numConstr = 3; }},
+        {"base node names no object", [](SavedTable& s) { s.nodes[1].id = 4096; }},
+        {"base node names no type", [](SavedTable& s) { s.nodes[2].type = kTypeCount; }},
+    };
+    cPlayerTable source;
+    ASSERT_EQ(t().allocate(3), 1);
+    t().info(2)->credits = 1234;
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(t().state(0)),
+                                      reinterpret_cast<const uint8_t*>(t().state(0)) + 3 * sizeof(tPlayerState));
+    for (const Case& c : cases) {
+        SavedTable bad(source);
+        c.spoil(bad);
+        EXPECT_STRNE(savedPlayersFault(bad.saved), "") << c.what;
+        EXPECT_EQ(t().restore(bad.saved), 0) << c.what;
+        ASSERT_EQ(t().count(), 3) << c.what;
+        EXPECT_EQ(t().info(2)->credits, 1234) << c.what;
+        EXPECT_EQ(std::memcmp(t().state(0), before.data(), before.size()), 0) << c.what;
+    }
+
+    // What an absent player's record says about side and start is not read.
+    SavedTable absent(source);
+    absent.info[1].side = 7;
+    absent.info[1].startX = -1;
+    EXPECT_STREQ(savedPlayersFault(absent.saved), "");
+    source.release();
+}
+
 // --- statistics ---
 
 struct Counters {
