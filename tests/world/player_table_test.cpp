@@ -303,6 +303,15 @@ TEST_F(PlayerTableTest, DecidedResultSwitchesTheComputerPlayerOff) {
     EXPECT_EQ(t().battleStatus(2), PLSTATUS_LOST);
     EXPECT_EQ(t().battleStatus(0), PLSTATUS_WON);
     EXPECT_EQ(t().battleStatus(1), PLSTATUS_PLAYING);
+
+    // Without a computer player to stop, the status still changes, and the
+    // missing hook is reported; so is the guard map's sight sharing.
+    playerTableHooks = {};
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { t().setBattleStatus(PLSTATUS_LOST, 1); }),
+              std::vector<std::string>{"playerTable.disableComputerPlayer"});
+    EXPECT_EQ(t().battleStatus(1), PLSTATUS_LOST);
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { t().setupMultiplayer(); }),
+              std::vector<std::string>{"playerTable.setVisionShared"});
 }
 
 // --- saved games ---
