@@ -280,7 +280,8 @@ int cPlayerTable::checkSeats() {
     for (int32_t p = 0; p < count_; ++p) {
         tPlayerInfo& i = info_[p];
         if (!playerSeatUsable(i)) {
-            logLine("Player table: refused player record %d (side %d, start %d,%d)", p, i.side, i.startX, i.startY);
+            logLine("Player table: refused player record %d (side %d, start %d,%d)\n", p, i.side, i.startX,
+                    i.startY);
             return 0;
         }
         if (i.kind != PLKIND_NONE) continue;

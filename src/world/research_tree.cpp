@@ -385,8 +385,8 @@ int32_t cResearchTree::researchRate(int32_t research, int32_t player, int32_t po
 
 int32_t cResearchTree::remainingTicks(int32_t research, uint16_t lab) const {
     const int32_t player = objectPlayer(lab);
-    const int32_t power =
-        hookInstalled(researchTreeHooks.labPowerRate, "researchTree.labPowerRate") ? researchTreeHooks.labPowerRate(lab) : 256;
+    const bool powerKnown = hookInstalled(researchTreeHooks.labPowerRate, "researchTree.labPowerRate");
+    const int32_t power = powerKnown ? researchTreeHooks.labPowerRate(lab) : 256;
     const int32_t rate = researchRate(research, player, power);
     if (rate <= 0) return -1;
     return clampToInt32(int64_t(remainingCredits(research, player)) * 65536 / rate);
@@ -438,7 +438,8 @@ int32_t cResearchTree::counterSpyLevel(int32_t player, int32_t side) const {
     const tPlayerState* st = players->state(player);
     if (!st) return 0;
     const uint16_t centre = st->keyBuildings[side == 0 ? KEY_INTEL_HUMAN : KEY_INTEL_ROBOT];
-    if (!centre || !hookInstalled(researchTreeHooks.intelligenceCentreActive, "researchTree.intelligenceCentreActive") ||
+    if (!centre) return 0;
+    if (!hookInstalled(researchTreeHooks.intelligenceCentreActive, "researchTree.intelligenceCentreActive") ||
         !researchTreeHooks.intelligenceCentreActive(centre))
         return 0;
     return countCompleted(kCounterFirst[side], kCounterFirst[side] + kEspionageLevels - 1, player);
@@ -538,12 +539,13 @@ void cResearchTree::setAutoResearch(uint16_t lab, int32_t research) {
 }
 
 int32_t cResearchTree::labPlayer(uint16_t lab) {
-    return hookInstalled(researchTreeHooks.labPlayer, "researchTree.labPlayer") ? researchTreeHooks.labPlayer(lab) : -1;
+    if (!hookInstalled(researchTreeHooks.labPlayer, "researchTree.labPlayer")) return -1;
+    return researchTreeHooks.labPlayer(lab);
 }
 
 int32_t cResearchTree::objectPlayer(uint16_t id) {
-    return hookInstalled(researchTreeHooks.objectPlayer, "researchTree.objectPlayer") ? researchTreeHooks.objectPlayer(id)
-                                                                                       : -1;
+    if (!hookInstalled(researchTreeHooks.objectPlayer, "researchTree.objectPlayer")) return -1;
+    return researchTreeHooks.objectPlayer(id);
 }
 
 // --- upgrade flags -----------------------------------------------------------

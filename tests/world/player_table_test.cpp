@@ -587,7 +587,9 @@ TEST_F(CountEventTest, GroupAndHeroRowsCountForEveryByteButNone) {
     EXPECT_EQ(countersOf(t(), STATROW_ALL, 1).make, 2);
     EXPECT_EQ(std::memcmp(t().state(1)->sectors, before.sectors, sizeof before.sectors), 0);
     const size_t groupRows = sizeof(tStatRow) * size_t(kStatRows - STATROW_TRIGGER_GROUP);
-    EXPECT_EQ(std::memcmp(&t().state(1)->stats[STATROW_TRIGGER_GROUP], &before.stats[STATROW_TRIGGER_GROUP], groupRows), 0);
+    EXPECT_EQ(std::memcmp(&t().state(1)->stats[STATROW_TRIGGER_GROUP], &before.stats[STATROW_TRIGGER_GROUP],
+                          groupRows),
+              0);
 }
 
 TEST_F(CountEventTest, TypeFiftyOneCountsWithTheRecordOfTypeTwentySix) {
