@@ -83,7 +83,7 @@ void checkTakenOver(const cPlayerTable& t) {
             }
             require(steps == s.baseList[k].numConstr);
         }
-        for (uint16_t id : s.keyBuildings) require(id < kObjectPoolSize);
+        for (int32_t k = 0; k < kKeyBuildings; ++k) require(s.keyBuildings[k] < kObjectPoolSize);
         require(s.flagObject < kObjectPoolSize);
     }
 }

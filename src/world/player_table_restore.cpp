@@ -40,8 +40,9 @@ const char* stateFault(const tPlayerState& s) {
     // The cursor may stand one past the grid: a new player's first scan starts over.
     if (s.xRecon > kSectorsPerSide || s.yRecon > kSectorsPerSide) return "sector scan cursor outside the grid";
     if (s.numRecon > kSectorsPerSide * kSectorsPerSide) return "more explored sectors than the grid holds";
-    for (uint16_t id : s.keyBuildings)
-        if (id >= kObjectPoolSize) return "key building id outside the object pool";
+    // Indexed, not walked by reference: the record is packed.
+    for (int32_t k = 0; k < kKeyBuildings; ++k)
+        if (s.keyBuildings[k] >= kObjectPoolSize) return "key building id outside the object pool";
     if (s.flagObject >= kObjectPoolSize) return "flag id outside the object pool";
     return "";
 }
