@@ -9,6 +9,7 @@
 #include "base/memory_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "saved_players_image.h"
 #include "world/player_table.h"
 
 namespace {
@@ -17,40 +18,9 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-// A sound saved table of `count` players: player 0 has a base of two
-// buildings on nodes 1 and 2, the free list starts at node 3.
-struct Saved {
-    std::vector<tPlayerInfo> info;
-    std::vector<tPlayerState> state;
-    std::vector<tBaseNode> nodes;
-    tSavedPlayers saved;
-
-    Saved(const Saved& other) : info(other.info), state(other.state), nodes(other.nodes), saved(other.saved) {
-        point();
-    }
-    explicit Saved(int32_t count) {
-        cPlayerTable from;
-        from.allocate(count);
-        tBaseNode* n = from.nodes();
-        n[1] = {10, 12, 4, 5, 2};
-        n[2] = {11, 13, 6, 7, 0};
-        from.setNodeFreeHead(3);
-        tPlayerState& s = *from.state(0);
-        s.numBases = 1;
-        s.baseList[0] = {1, 2, 10, 12, 5, 6};
-        s.baseRegion[0][0] = 0;
-        info.assign(from.info(0), from.info(0) + count);
-        state.assign(from.state(0), from.state(0) + count);
-        nodes.assign(from.nodes(), from.nodes() + kBaseNodes);
-        saved.count = count;
-        saved.nodeFreeHead = from.nodeFreeHead();
-        point();
-    }
-    void point() {
-        saved.nodes = nodes.data();
-        saved.info = info.data();
-        saved.state = state.data();
-    }
+// The sound table with the bytes that the input may change.
+struct Saved : SavedPlayersImage {
+    using SavedPlayersImage::SavedPlayersImage;
     // The bytes the input may change: nodes, then the records.
     uint8_t* byteAt(size_t offset) {
         const size_t nodeBytes = nodes.size() * sizeof(tBaseNode);

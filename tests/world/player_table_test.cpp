@@ -12,6 +12,7 @@
 #include "base/random.h"
 #include "base/string_table.h"
 #include "data_file_writer.h"
+#include "saved_players_image.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "global_heap.h"
@@ -316,49 +317,21 @@ TEST_F(PlayerTableTest, DecidedResultSwitchesTheComputerPlayerOff) {
 
 // --- saved games ---
 
-// A saved table of two players: player 0 has one base of two buildings (nodes
-// 1 and 2), the free list starts at node 3, player 1 is absent.
-struct SavedTable {
-    std::vector<tPlayerInfo> info;
-    std::vector<tPlayerState> state;
-    std::vector<tBaseNode> nodes;
-    tSavedPlayers saved;
-
-    explicit SavedTable(cPlayerTable& from) {
-        from.allocate(2);
-        from.setLocal(0, 1);
-        from.info(1)->kind = PLKIND_NONE;
-        tBaseNode* n = from.nodes();
-        n[1] = {10, 12, 4, 5, 2};
-        n[2] = {11, 13, 6, 7, 0};
-        from.setNodeFreeHead(3);
-        tPlayerState& s = *from.state(0);
-        s.numBases = 1;
-        s.baseList[0] = {1, 2, 10, 12, 5, 6};
-        s.baseRegion[0][0] = 0;
-        s.numOreList = 1;
-        s.oreList[0] = {100, 0, 16, PLAYER_NEUTRAL, 3, 4, 0, 0};
-        s.keyBuildings[1] = 4095;
-        std::strcpy(s.objectives[0].text, "Hold");
-        info.assign(from.info(0), from.info(0) + 2);
-        state.assign(from.state(0), from.state(0) + 2);
-        nodes.assign(from.nodes(), from.nodes() + kBaseNodes);
-        saved.count = 2;
-        saved.nodeFreeHead = from.nodeFreeHead();
-        saved.localPlayer = 0;
+// A saved table of two players: player 0 has one base of two buildings and
+// is seated at this machine as its second human, player 1 is absent.
+struct SavedTable : SavedPlayersImage {
+    SavedTable() : SavedPlayersImage(2) {
         saved.localController = 1;
-        point();
-    }
-    void point() {
-        saved.nodes = nodes.data();
-        saved.info = info.data();
-        saved.state = state.data();
+        info[1].kind = PLKIND_NONE;
+        state[0].numOreList = 1;
+        state[0].oreList[0] = {100, 0, 16, PLAYER_NEUTRAL, 3, 4, 0, 0};
+        state[0].keyBuildings[1] = 4095;
+        std::strcpy(state[0].objectives[0].text, "Hold");
     }
 };
 
 TEST_F(PlayerTableTest, ASavedTableIsTakenOverWhole) {
-    cPlayerTable source;
-    SavedTable good(source);
+    SavedTable good;
     ASSERT_EQ(t().allocate(3), 1);
     ASSERT_EQ(t().restore(good.saved), 1);
     EXPECT_EQ(t().count(), 2) << "a different count reallocates";
@@ -369,7 +342,6 @@ TEST_F(PlayerTableTest, ASavedTableIsTakenOverWhole) {
     EXPECT_EQ(std::memcmp(t().info(0), good.info.data(), sizeof(tPlayerInfo) * 2), 0);
     EXPECT_EQ(std::memcmp(t().state(0), good.state.data(), sizeof(tPlayerState)), 0);
     EXPECT_EQ(t().battleStatus(1), PLSTATUS_LOST) << "an absent player has lost";
-    source.release();
 }
 
 TEST_F(PlayerTableTest, ASavedTableIsCheckedBeforeItIsTakenOver) {
@@ -404,13 +376,12 @@ TEST_F(PlayerTableTest, ASavedTableIsCheckedBeforeItIsTakenOver) {
         {"base node names no object", [](SavedTable& s) { s.nodes[1].id = 4096; }},
         {"base node names no type", [](SavedTable& s) { s.nodes[2].type = kTypeCount; }},
     };
-    cPlayerTable source;
     ASSERT_EQ(t().allocate(3), 1);
     t().info(2)->credits = 1234;
     const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(t().state(0)),
                                       reinterpret_cast<const uint8_t*>(t().state(0)) + 3 * sizeof(tPlayerState));
     for (const Case& c : cases) {
-        SavedTable bad(source);
+        SavedTable bad;
         c.spoil(bad);
         EXPECT_STRNE(savedPlayersFault(bad.saved), "") << c.what;
         EXPECT_EQ(t().restore(bad.saved), 0) << c.what;
@@ -420,11 +391,10 @@ TEST_F(PlayerTableTest, ASavedTableIsCheckedBeforeItIsTakenOver) {
     }
 
     // What an absent player's record says about side and start is not read.
-    SavedTable absent(source);
+    SavedTable absent;
     absent.info[1].side = 7;
     absent.info[1].startX = -1;
     EXPECT_STREQ(savedPlayersFault(absent.saved), "");
-    source.release();
 }
 
 // --- statistics ---
