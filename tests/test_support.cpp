@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,51 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/empty_hook.h"
+
 namespace testsupport {
+
+namespace {
+// Names allowed by the AllowEmptyHook objects alive now (one entry each).
+std::vector<std::string>& allowedHooks() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+void failTheTest(const char* name) {
+    for (const std::string& allowed : allowedHooks())
+        if (allowed == name) return;
+    ADD_FAILURE() << "empty hook reached: " << name << " (install a fake, or allow it with AllowEmptyHook)";
+}
+
+std::vector<std::string>* reached = nullptr;
+void recordReached(const char* name) { reached->push_back(name); }
+}  // namespace
+
+void failOnEmptyHooks() { setEmptyHookHandler(failTheTest); }
+
+std::vector<std::string> emptyHooksReachedBy(const std::function<void()>& action) {
+    std::vector<std::string> names;
+    std::vector<std::string>* const outer = reached;
+    reached = &names;
+    const tEmptyHookHandler previous = setEmptyHookHandler(recordReached);
+    action();
+    setEmptyHookHandler(previous);
+    reached = outer;
+    return names;
+}
+
+AllowEmptyHook::AllowEmptyHook(std::string name) : name_(std::move(name)) { allowedHooks().push_back(name_); }
+
+AllowEmptyHook::~AllowEmptyHook() {
+    std::vector<std::string>& names = allowedHooks();
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        if (*it == name_) {
+            names.erase(it);
+            break;
+        }
+    }
+}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "veskarn-test-XXXXXX").string();

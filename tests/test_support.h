@@ -1,6 +1,7 @@
 // Shared helpers of the test programs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,22 @@ struct ProcessResult {
 // Runs a program with extra environment entries ("NAME=value") and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& env = {});
+
+// Every test program fails a test that reaches an empty hook whose neutral
+// answer would change a result: the test must install a fake. A test that is
+// about the neutral answer itself allows the named hook for its scope.
+void failOnEmptyHooks();
+// The empty hooks that `action` reached, in order; none of them fails the test.
+std::vector<std::string> emptyHooksReachedBy(const std::function<void()>& action);
+class AllowEmptyHook {
+public:
+    explicit AllowEmptyHook(std::string name);
+    ~AllowEmptyHook();
+    AllowEmptyHook(const AllowEmptyHook&) = delete;
+    AllowEmptyHook& operator=(const AllowEmptyHook&) = delete;
+
+private:
+    std::string name_;
+};
 
 }  // namespace testsupport

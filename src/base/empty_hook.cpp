@@ -17,7 +17,7 @@ void reportEmptyHook(const char* name) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!reported_) reported_ = new std::set<std::string>;
-        if (reported_->insert(name).second) logLine("Hook not installed: %s", name);
+        if (reported_->insert(name).second) logLine("Hook not installed: %s\n", name);
     }
     if (handler_) handler_(name);
 }

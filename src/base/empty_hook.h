@@ -10,3 +10,12 @@ void reportEmptyHook(const char* name);
 using tEmptyHookHandler = void (*)(const char* name);
 // Returns the previous handler.
 tEmptyHookHandler setEmptyHookHandler(tEmptyHookHandler handler);
+
+// True when the hook is installed; otherwise reports it by name and answers
+// false, so the caller goes on with its neutral answer.
+template <class Hook>
+bool hookInstalled(Hook hook, const char* name) {
+    if (hook) return true;
+    reportEmptyHook(name);
+    return false;
+}

@@ -22,12 +22,64 @@ void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object) {
     object.infoPtr = object.tipo;
 }
 
+namespace {
+
+// Id 0 means none; anything past the pool would index outside it.
+bool idOk(uint16_t id) { return id < kObjectPoolSize; }
+
+// Types whose kind-specific areas hold ids (of objects, or types in a queue).
+bool isBuildingTypeId(uint16_t t) { return (t >= 12 && t <= 24) || (t >= 36 && t <= 48); }
+bool isFactoryType(uint16_t t) { return (t >= 12 && t <= 14) || (t >= 36 && t <= 38); }
+constexpr uint16_t kRecyclerType = 45;
+bool isTransportType(uint16_t t) { return t == 8 || t == 32; }
+bool isGathererType(uint16_t t) { return t == 1 || t == 31; }   // they also carry a flag or box
+bool isBuilderType(uint16_t t) { return t == 0 || t == 25; }
+constexpr uint8_t kListEntries = 6;
+
+// The order codes that name an object in obj; the others carry an operand
+// there (a type, a research, a price), which their handlers check.
+bool orderTargetOk(const tOrder& order) { return !orderHoldsReference(order.order) || idOk(order.obj); }
+
+// A list of up to six uint16 at `ofs` whose length is the byte at `countOfs`:
+// the length fits and every entry in use passes `entryOk`.
+bool listOk(const tObject& o, size_t ofs, size_t countOfs, bool (*entryOk)(uint16_t)) {
+    const uint8_t count = o.get<uint8_t>(countOfs);
+    if (count > kListEntries) return false;
+    for (uint8_t i = 0; i < count; ++i)
+        if (!entryOk(o.get<uint16_t>(ofs + 2 * i))) return false;
+    return true;
+}
+
+bool typeEntryOk(uint16_t type) { return isTypeId(type); }
+
+// Production queues (type ids) and the recycler's bays (object ids), each with
+// the copy the panels show.
+bool queuesOk(const tObject& o) {
+    bool (*entryOk)(uint16_t) = o.tipo == kRecyclerType ? idOk : typeEntryOk;
+    return listOk(o, OFS_PROD_QUEUE, OFS_PROD_COUNT, entryOk) &&
+           listOk(o, OFS_PROD_SHOWN, OFS_PROD_SHOWN_COUNT, entryOk);
+}
+
+bool kindAreaIdsOk(const tObject& o) {
+    const uint16_t t = o.tipo;
+    if (isBuildingTypeId(t)) {
+        if (!idOk(o.get<uint16_t>(OFS_BUILDER_FX)) || !idOk(o.get<uint16_t>(OFS_SMOKE_FX))) return false;
+        if ((isFactoryType(t) || t == kRecyclerType) && !queuesOk(o)) return false;
+    }
+    if (isTransportType(t) && !listOk(o, OFS_UNIT_KIND, OFS_CARRIED_COUNT, idOk)) return false;
+    if (isGathererType(t) && (!idOk(o.get<uint16_t>(OFS_CARRIED_WEIGHT)) || !idOk(o.get<uint16_t>(OFS_CARRIED_OBJECT))))
+        return false;
+    if (isBuilderType(t) && !idOk(o.get<uint16_t>(OFS_WORK_TARGET))) return false;
+    if (isDecorationType(t) && o.state == ST_DD_INFRA && !idOk(o.get<uint16_t>(OFS_DD_FX))) return false;
+    return true;
+}
+
+}  // namespace
+
 bool hasValidFixedFields(const tObject& object, bool effect) {
     if (!isTypeId(object.tipo)) return false;
     if (object.player > kNeutralPlayer || object.techOwner > kNeutralPlayer) return false;
     if (object.mainPart >= 5 && object.mainPart != kNoMainPart) return false;
-    // Id 0 means none; anything past the pool would index outside it.
-    auto idOk = [](uint16_t id) { return id < kObjectPoolSize; };
     if (!idOk(object.fxAttached)) return false;
     for (int i = 0; i < 4; ++i) {
         if (!idOk(object.impactFx[i])) return false;
@@ -38,6 +90,7 @@ bool hasValidFixedFields(const tObject& object, bool effect) {
     if (effect) return idOk(object.get<uint16_t>(OFS_FX_SOURCE)) && idOk(object.get<uint16_t>(OFS_FX_TARGET));
     if (object.stMoveGuard >= kMoveGuardCount) return false;
     if (!idOk(object.container) || !idOk(object.holdFx)) return false;
+    if (!orderTargetOk(object.order) || !orderTargetOk(object.savedOrder) || !kindAreaIdsOk(object)) return false;
     // Hero records and trigger groups are 0..7 with 15 for none; unit groups 0..9 with 255.
     auto smallIndexOk = [](uint8_t v, int count, uint8_t none) { return v < count || v == none; };
     return smallIndexOk(object.variant, 8, kNoHero) && smallIndexOk(object.trigGroup, 8, kNoTrigGroup) &&

@@ -328,7 +328,14 @@ void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object);
 // The checks a record read from outside must pass before the game indexes
 // anything with it: a known type, an owner 0..8, object ids inside the pool,
 // and the bytes that index fixed tables (state, hero record, trigger group,
-// unit group) inside their ranges. An effect's bytes from 77 on are its own
-// fields (timer, source, target, flight line), not the unit's, so the caller
-// says which list the id is on.
+// unit group) inside their ranges. The object ids are every one the record
+// holds: the attached and impact effects, the held object, the ability effect,
+// the targets of the current and the saved order (for codes whose operand is an
+// object), and those of the kind-specific area: a building's carried-over and
+// smoke effects, a factory's queued types and the recycler's bays (with their
+// lengths), a transport's carried units, a gatherer's site and carried object,
+// a builder's work target, an infrastructure decoration's effect. 0 (none) is
+// allowed wherever it is. An effect's bytes from 77 on are its own fields
+// (timer, source, target, flight line), not the unit's, so the caller says
+// which list the id is on.
 bool hasValidFixedFields(const tObject& object, bool effect);

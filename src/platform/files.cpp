@@ -18,23 +18,18 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` spelled like `name` but for letter case. When several
-// qualify, the smallest name wins, so the choice does not depend on the order
-// in which the file system lists them.
+// The entry of `folder` spelled like `name` but for letter case (see
+// pickNameIgnoringCase).
 bool findIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
-    bool any = false;
+    std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view candidate(entry->d_name);
-        if (!equalsIgnoringCase(candidate, name)) continue;
-        if (!any || candidate < found) {
-            found.assign(candidate);
-            any = true;
-        }
+        if (equalsIgnoringCase(entry->d_name, name)) candidates.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    return any;
+    found = pickNameIgnoringCase(candidates, name);
+    return !found.empty();
 }
 
 bool isDirectoryEntry(const std::string& folder, const dirent& entry) {
@@ -55,6 +50,16 @@ std::string joinPath(std::string_view a, std::string_view b) {
     if (out.back() != '/') out += '/';
     out += b;
     return out;
+}
+
+std::string pickNameIgnoringCase(const std::vector<std::string>& names, std::string_view wanted) {
+    const std::string* best = nullptr;
+    for (const std::string& name : names) {
+        if (!equalsIgnoringCase(name, wanted)) continue;
+        if (name == wanted) return name;
+        if (!best || name < *best) best = &name;
+    }
+    return best ? *best : std::string();
 }
 
 std::string resolvePath(const std::string& path) {

@@ -15,6 +15,10 @@ std::string joinPath(std::string_view a, std::string_view b);
 // its folder whose name differs only in ASCII letter case. Components that
 // match nothing are kept as given, so the result also serves for creating.
 std::string resolvePath(const std::string& path);
+// Of the names a folder lists, the one that `wanted` names: the same spelling,
+// else the smallest (byte order) that differs only in ASCII letter case; ""
+// for none. The order of `names` (the file system's) never changes the choice.
+std::string pickNameIgnoringCase(const std::vector<std::string>& names, std::string_view wanted);
 // True for a single plain file or folder name from outside input: not empty,
 // no '/', '\\' or NUL, not "." or "..". Only such names may join a path.
 bool isPlainName(std::string_view name);

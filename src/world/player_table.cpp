@@ -5,6 +5,7 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -52,20 +53,32 @@ const tGameSetup& setup() { return appState.gameSetup; }
 
 // --- record coding ---
 
-int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out) {
-    tPlayerInfo r;
-    ByteReader(bytes, kPlayerInfoSize).record(0, r);
-    if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return 0;
-    if (r.side < 0 || r.side > 1) return 0;
-    if (r.colour < 0 || r.colour >= kMaxPlayers) return 0;
-    for (uint8_t s : r.stance)
-        if (s > STATUS_ALLY) return 0;
-    if (r.startX < 0 || r.startX > 255 || r.startY < 0 || r.startY > 255) return 0;
+void terminatePlayerTexts(tPlayerInfo& r) {
     terminate(r.briefingText);
     terminate(r.briefingSummary);
     terminate(r.briefingVoice);
     terminate(r.name);
     terminate(r.secondName);
+}
+
+bool playerRecordUsable(const tPlayerInfo& r) {
+    if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return false;
+    if (r.colour < 0 || r.colour >= kMaxPlayers) return false;
+    for (uint8_t s : r.stance)
+        if (s > STATUS_ALLY) return false;
+    return true;
+}
+
+bool playerSeatUsable(const tPlayerInfo& r) {
+    if (r.kind == PLKIND_NONE) return true;
+    return r.side >= 0 && r.side <= 1 && r.startX >= 0 && r.startX <= 255 && r.startY >= 0 && r.startY <= 255;
+}
+
+int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out) {
+    tPlayerInfo r;
+    ByteReader(bytes, kPlayerInfoSize).record(0, r);
+    if (!playerRecordUsable(r)) return 0;
+    terminatePlayerTexts(r);
     out = r;
     return 1;
 }
@@ -259,8 +272,25 @@ void cPlayerTable::seatSlots() {
     }
 }
 
+int cPlayerTable::checkSeats() {
+    for (int32_t p = 0; p < count_; ++p) {
+        tPlayerInfo& i = info_[p];
+        if (!playerSeatUsable(i)) {
+            logLine("Player table: refused player record %d (side %d, start %d,%d)\n", p, i.side, i.startX,
+                    i.startY);
+            return 0;
+        }
+        if (i.kind != PLKIND_NONE) continue;
+        // An absent player's side and start are never read, so a map may leave
+        // them unset; they are brought into range so that every row is usable.
+        if (i.side < 0 || i.side > 1) i.side = 0;
+        if (i.startX < 0 || i.startX > 255 || i.startY < 0 || i.startY > 255) i.startX = i.startY = 1;
+    }
+    return 1;
+}
+
 void cPlayerTable::applySharedVision(bool onlyLocal) {
-    if (!playerTableHooks.setVisionShared) return;
+    if (!hookInstalled(playerTableHooks.setVisionShared, "playerTable.setVisionShared")) return;
     for (int32_t k = 0; k < count_; ++k) {
         const bool shared = onlyLocal ? k == localPlayer_
                                       : info_[localPlayer_].stance[k] == STATUS_ALLY;
@@ -279,6 +309,10 @@ int cPlayerTable::readPlayerRecords(std::FILE* file, int32_t headerCount) {
     applyKinds();
     nameComputerPlayers();
     seatSlots();
+    if (!checkSeats()) {
+        release();
+        return 0;
+    }
     applySharedVision(false);
     const int32_t allowance = kPauseAllowance[setup().pauseRule];
     for (int32_t p = 0; p < count_; ++p) state_[p].pauseTicks = allowance;
@@ -337,7 +371,8 @@ void cPlayerTable::setBattleStatus(int32_t value, int32_t p) {
     p = resolve(p);
     if (p < 0 || value < PLSTATUS_PLAYING || value > PLSTATUS_WON) return;
     state_[p].battleStatus = value;
-    if (playerTableHooks.disableComputerPlayer) playerTableHooks.disableComputerPlayer(p);
+    if (hookInstalled(playerTableHooks.disableComputerPlayer, "playerTable.disableComputerPlayer"))
+        playerTableHooks.disableComputerPlayer(p);
 }
 
 int32_t cPlayerTable::kind(int32_t p) const {
@@ -468,8 +503,12 @@ void cPlayerTable::applyEvent(int32_t event, const tEventObject& object, int32_t
     rows[n++] = object.building ? STATROW_BUILDINGS : object.ground ? STATROW_GROUND : STATROW_AIR;
     const int32_t shared = n;  // T, A, C; buying does not count in G and H
     if (!object.building) {
-        if (object.trigGroup < 8) rows[n++] = STATROW_TRIGGER_GROUP + object.trigGroup;
-        if (object.hero < 8) rows[n++] = STATROW_HERO + object.hero;
+        // Every byte but "none" names its row; a byte past the table names none.
+        auto addRow = [&](int32_t first, uint8_t byte, uint8_t none) {
+            if (byte != none && first + byte < kStatRows) rows[n++] = first + byte;
+        };
+        addRow(STATROW_TRIGGER_GROUP, object.trigGroup, kNoTrigGroup);
+        addRow(STATROW_HERO, object.hero, kNoHero);
     }
     switch (event) {
     case STATEV_BUY:
@@ -567,4 +606,11 @@ uint8_t cPlayerTable::objective(char* buffer, int32_t i, int32_t p) const {
         buffer[n] = 0;
     }
     return o.status;
+}
+
+void cPlayerTable::failOpenObjectivesAfterDefeat() {
+    tPlayerState* s = state(PLAYER_LOCAL);
+    if (!s || s->battleStatus != PLSTATUS_LOST) return;
+    for (tObjective& o : s->objectives)
+        if (o.status == OBJECTIVE_OPEN) o.status = OBJECTIVE_FAILED;
 }

@@ -65,6 +65,10 @@ constexpr int32_t CRED_INCOME = 6;
 constexpr int32_t kCreditKinds = 7;
 
 constexpr int32_t kObjectives = 6;
+// Objective statuses with a meaning of their own here; scenario triggers may
+// store others.
+constexpr uint8_t OBJECTIVE_OPEN = 1;
+constexpr uint8_t OBJECTIVE_FAILED = 3;
 constexpr int32_t kObjectiveTextSize = 96;
 constexpr int32_t kStatRows = 84;
 constexpr int32_t kStatTypeRows = 52;       // rows 0..51, one per object type id
@@ -276,15 +280,43 @@ static_assert(offsetof(tPlayerState, lastBuildingKiller) == 56630);
 constexpr int32_t kPlayerInfoSize = int32_t(sizeof(tPlayerInfo));
 
 // A map file's player record from its 2,188 bytes. 0 (out untouched) when a
-// field lies outside what the game can use: kind not 0..2, side not 0..1,
-// colour not 0..7, a stance not 0..2, a start outside the 256 x 256 grid. Texts
-// are cut to their field so each ends in a NUL.
+// field that every row needs lies outside what the game can use: kind not
+// 0..2, colour not 0..7, a stance not 0..2 (playerRecordUsable). Texts are cut
+// to their field so each ends in a NUL. Side and start are checked once the
+// game set-up has said who plays (playerSeatUsable).
 int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out);
+bool playerRecordUsable(const tPlayerInfo& info);
+// A player in the game (kind not PLKIND_NONE) needs side 0..1 and a start on
+// the 256 x 256 grid; an absent player's side and start are never read.
+bool playerSeatUsable(const tPlayerInfo& info);
+// Cuts each text of the record to its field so that it ends in a NUL.
+void terminatePlayerTexts(tPlayerInfo& info);
+
+// A saved game's player table: the node pool and its free-list head, the local
+// seat, and `count` records of each kind, as the saved game holds them.
+struct tSavedPlayers {
+    int32_t count = 0;
+    const tBaseNode* nodes = nullptr;      // kBaseNodes nodes
+    uint16_t nodeFreeHead = 0;
+    int32_t localPlayer = 0;
+    int32_t localController = 0;
+    const tPlayerInfo* info = nullptr;     // count records
+    const tPlayerState* state = nullptr;   // count records
+};
+// Why a saved player table cannot be taken over, or "" when it can. Every
+// count must fit its array (ore list, bases, and the base regions naming a
+// base), the sector scan cursor the sector grid, key-building and flag ids the
+// object pool; the free list and every base's building list must stay inside
+// the node pool, end, share no node, and each base list hold as many buildings
+// as its base counts. The records pass the map's checks for a player in the
+// game (playerRecordUsable, playerSeatUsable).
+const char* savedPlayersFault(const tSavedPlayers& saved);
 // The 2,188 bytes of the record, as the map file holds them.
 void encodePlayerInfo(const tPlayerInfo& info, uint8_t* bytes);
 
 // Calls into work that lies above the table or is not built yet. Each may be
-// null; the table then only keeps its own state.
+// null; the table then only keeps its own state, and reports the empty hook
+// (reportEmptyHook, "playerTable.<field>").
 struct tPlayerTableHooks {
     // A player's result is decided: its computer player stops
     // (event IAEVENT_SET_LEVEL with level IALEVEL_DISABLED).
@@ -323,6 +355,11 @@ public:
     int32_t count() const { return count_; }
     int32_t localPlayer() const { return localPlayer_; }
     int32_t localController() const { return localController_; }
+    // Takes over a saved game's player table when savedPlayersFault finds
+    // nothing (the reason is logged otherwise): 1 on success; 0 with the table
+    // untouched when refused, or emptied when the heap cannot hold a different
+    // player count. Players of kind PLKIND_NONE are set PLSTATUS_LOST.
+    int restore(const tSavedPlayers& saved);
     // Saved-game load and tests place the local seat directly; refused (0) for a
     // player without a row or a controller other than 0 or 1.
     int setLocal(int32_t player, int32_t controller);
@@ -384,6 +421,9 @@ public:
     // The status (0 for none or a bad index); copies the text into `buffer`
     // (kObjectiveTextSize bytes, NUL-terminated) when one is given.
     uint8_t objective(char* buffer, int32_t i, int32_t p) const;
+    // Battle close: when the local player has lost, its open objectives
+    // (status 1) become failed (status 3).
+    void failOpenObjectivesAfterDefeat();
 
     // What a counted event does to the score and the counters, for one player,
     // given what countEvent reads from the object (exposed for the object layer
@@ -408,6 +448,7 @@ private:
     void applyKinds();
     void nameComputerPlayers();
     void seatSlots();
+    int checkSeats();
     void applySharedVision(bool onlyLocal);
 
     tPlayerInfo* info_ = nullptr;

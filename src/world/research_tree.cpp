@@ -7,6 +7,8 @@
 
 #include "base/byte_codec.h"
 #include "base/data_section.h"
+#include "base/empty_hook.h"
+#include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/saturate.h"
 #include "world/player_table.h"
@@ -272,15 +274,17 @@ void cResearchTree::completeResearch(int32_t research, int32_t player) {
     if (!validResearch(research) || !validPlayer(player)) return;
     slotRef(research, player).flags |= RSF_COMPLETED;
     updateAvailability(player);
-    if (researchTreeHooks.reregisterGuards) {
-        for (const tRangeResearch& r : kRangeResearch)
-            if (r.research == research) researchTreeHooks.reregisterGuards(player, r.typeA, r.typeB);
+    for (const tRangeResearch& r : kRangeResearch) {
+        if (r.research == research &&
+            hookInstalled(researchTreeHooks.reregisterGuards, "researchTree.reregisterGuards"))
+            researchTreeHooks.reregisterGuards(player, r.typeA, r.typeB);
     }
     afterStateChange(research, player);
-    if (research == RESEARCH_REFINERY_CHARGE && researchTreeHooks.refineryResearchDone && players) {
+    if (research == RESEARCH_REFINERY_CHARGE && players) {
         const tPlayerState* st = players->state(player);
         const uint16_t building = st ? st->keyBuildings[KEY_MAIN_HUMAN] : 0;
-        if (building) researchTreeHooks.refineryResearchDone(player, building);
+        if (building && hookInstalled(researchTreeHooks.refineryResearchDone, "researchTree.refineryResearchDone"))
+            researchTreeHooks.refineryResearchDone(player, building);
     }
 }
 
@@ -346,8 +350,7 @@ int32_t cResearchTree::remainingCredits(int32_t research, int32_t player) const 
 }
 
 int32_t cResearchTree::remainingCreditsForObject(int32_t research, uint16_t object) const {
-    const int32_t player = researchTreeHooks.objectPlayer ? researchTreeHooks.objectPlayer(object) : -1;
-    return remainingCredits(research, player);
+    return remainingCredits(research, objectPlayer(object));
 }
 
 int32_t cResearchTree::researchRate(int32_t research, int32_t player, int32_t powerRate) const {
@@ -362,28 +365,30 @@ int32_t cResearchTree::researchRate(int32_t research, int32_t player, int32_t po
 }
 
 int32_t cResearchTree::remainingTicks(int32_t research, uint16_t lab) const {
-    const int32_t player = researchTreeHooks.objectPlayer ? researchTreeHooks.objectPlayer(lab) : -1;
-    const int32_t power = researchTreeHooks.labPowerRate ? researchTreeHooks.labPowerRate(lab) : 256;
+    const int32_t player = objectPlayer(lab);
+    const bool powerKnown = hookInstalled(researchTreeHooks.labPowerRate, "researchTree.labPowerRate");
+    const int32_t power = powerKnown ? researchTreeHooks.labPowerRate(lab) : 256;
     const int32_t rate = researchRate(research, player, power);
     if (rate <= 0) return -1;
     return saturateToInt32(int64_t(remainingCredits(research, player)) * 65536 / rate);
 }
 
 int32_t cResearchTree::nextStepToward(int32_t target, int32_t player) const {
-    if (target == 0 || !validResearch(target) || !validPlayer(player)) return 0;
-    int32_t best = 0;
+    if (!validResearch(target) || !validPlayer(player)) return 0;
+    // Research 0 is a candidate like any other (it is never completed); when it
+    // comes first the answer is 0, the same as no candidate at all.
+    int32_t best = -1;
     auto consider = [&](int32_t r) {
         // Falling priority; equal priorities keep the order of consideration.
-        if (best == 0 || records_[r].priority > records_[best].priority) best = r;
+        if (best < 0 || records_[r].priority > records_[best].priority) best = r;
     };
     if (!isCompleted(target, player) && isAvailable(target, player)) consider(target);
     const tResearchInfo& rec = records_[target];
     for (int32_t i = 0; i < rec.prereqCount; ++i) {
         const int32_t q = rec.prereqs[i];
-        // Research 0 is never a step: 0 is the answer "nothing to do".
-        if (q != 0 && !isCompleted(q, player) && isAllowed(q, player) && isAvailable(q, player)) consider(q);
+        if (!isCompleted(q, player) && isAllowed(q, player) && isAvailable(q, player)) consider(q);
     }
-    return best;
+    return best < 0 ? 0 : best;
 }
 
 int32_t cResearchTree::listStealableResearch(int32_t spy, int32_t target, int32_t labKind, uint8_t* out,
@@ -410,12 +415,14 @@ int32_t cResearchTree::spyLevel(int32_t player, int32_t side) const {
 }
 
 int32_t cResearchTree::counterSpyLevel(int32_t player, int32_t side) const {
-    if ((side != 0 && side != 1) || player < 0 || !players || !researchTreeHooks.intelligenceCentreActive)
-        return 0;
+    if ((side != 0 && side != 1) || player < 0 || !players) return 0;
     const tPlayerState* st = players->state(player);
     if (!st) return 0;
     const uint16_t centre = st->keyBuildings[side == 0 ? KEY_INTEL_HUMAN : KEY_INTEL_ROBOT];
-    if (!centre || !researchTreeHooks.intelligenceCentreActive(centre)) return 0;
+    if (!centre) return 0;
+    if (!hookInstalled(researchTreeHooks.intelligenceCentreActive, "researchTree.intelligenceCentreActive") ||
+        !researchTreeHooks.intelligenceCentreActive(centre))
+        return 0;
     return countCompleted(kCounterFirst[side], kCounterFirst[side] + kEspionageLevels - 1, player);
 }
 
@@ -465,12 +472,14 @@ int cResearchTree::advanceResearch(int32_t research, int32_t player, int32_t pow
     const int32_t before = s.progress;
     const int32_t after = saturateToInt32(std::min<int64_t>(int64_t(before) + researchRate(research, player, powerRate), full));
     const int32_t credits = (after >> 16) - (before >> 16);
-    if (credits > 0 && researchTreeHooks.availableCredits) {
+    if (credits > 0 && hookInstalled(researchTreeHooks.availableCredits, "researchTree.availableCredits")) {
         if (researchTreeHooks.availableCredits(player) < credits) {
-            if (researchTreeHooks.bookResearchShortfall) researchTreeHooks.bookResearchShortfall(player, credits);
+            if (hookInstalled(researchTreeHooks.bookResearchShortfall, "researchTree.bookResearchShortfall"))
+                researchTreeHooks.bookResearchShortfall(player, credits);
             return 0;
         }
-        if (researchTreeHooks.debitResearch) researchTreeHooks.debitResearch(player, credits);
+        if (hookInstalled(researchTreeHooks.debitResearch, "researchTree.debitResearch"))
+            researchTreeHooks.debitResearch(player, credits);
     }
     setProgress(research, after, player);
     if (after >= full) {
@@ -481,19 +490,31 @@ int cResearchTree::advanceResearch(int32_t research, int32_t player, int32_t pow
 }
 
 void cResearchTree::startLabResearch(uint16_t lab, int32_t research) {
-    if (research == 0 || !validResearch(research) || !researchTreeHooks.labPlayer) return;
-    const int32_t player = researchTreeHooks.labPlayer(lab);
+    if (research == 0 || !validResearch(research)) return;
+    const int32_t player = labPlayer(lab);
     if (!validPlayer(player)) return;
-    if (researchTreeHooks.beginLabResearch)
+    if (hookInstalled(researchTreeHooks.beginLabResearch, "researchTree.beginLabResearch"))
         researchTreeHooks.beginLabResearch(lab, research, nextStepToward(research, player));
 }
 
 void cResearchTree::setAutoResearch(uint16_t lab, int32_t research) {
-    if (research == 0 || !validResearch(research) || !researchTreeHooks.labPlayer) return;
-    if (!validPlayer(researchTreeHooks.labPlayer(lab))) return;
-    if (!researchTreeHooks.labIsResearching || !researchTreeHooks.labIsResearching(lab))
-        startLabResearch(lab, research);
-    if (researchTreeHooks.setLabAutomatic) researchTreeHooks.setLabAutomatic(lab);
+    if (research == 0 || !validResearch(research)) return;
+    if (!validPlayer(labPlayer(lab))) return;
+    const bool busy = hookInstalled(researchTreeHooks.labIsResearching, "researchTree.labIsResearching") &&
+                      researchTreeHooks.labIsResearching(lab);
+    if (!busy) startLabResearch(lab, research);
+    if (hookInstalled(researchTreeHooks.setLabAutomatic, "researchTree.setLabAutomatic"))
+        researchTreeHooks.setLabAutomatic(lab);
+}
+
+int32_t cResearchTree::labPlayer(uint16_t lab) {
+    if (!hookInstalled(researchTreeHooks.labPlayer, "researchTree.labPlayer")) return -1;
+    return researchTreeHooks.labPlayer(lab);
+}
+
+int32_t cResearchTree::objectPlayer(uint16_t id) {
+    if (!hookInstalled(researchTreeHooks.objectPlayer, "researchTree.objectPlayer")) return -1;
+    return researchTreeHooks.objectPlayer(id);
 }
 
 // --- upgrade flags -----------------------------------------------------------

@@ -94,7 +94,10 @@ static_assert(kResearchSlotTableSize == 12288);
 
 // Calls into work that lies above the research tree or is not built yet (the
 // lab objects, the economy, the guard map, the interface). Each may be null;
-// the tree then does only its own part, as each line says.
+// the tree then does only its own part, as each line says. An empty hook whose
+// neutral answer would change a result is reported (reportEmptyHook, name
+// "researchTree.<field>"); only the interface hooks (labListChanged,
+// markLabPanelDirty) and the debug switch (fastResearch) stay silent.
 struct tResearchTreeHooks {
     // The owner of `lab` when it is a lab in ST_RESEARCH, else -1.
     // Null: no lab can start research.
@@ -257,6 +260,9 @@ private:
     int32_t countCompleted(int32_t first, int32_t last, int32_t player) const;
     int32_t researchLevel(int32_t player) const;
     int32_t localPlayer() const;
+    // The owner answers of the hooks; -1 when the hook is empty (reported).
+    static int32_t labPlayer(uint16_t lab);
+    static int32_t objectPlayer(uint16_t id);
 
     tResearchInfo records_[kMaxResearch];
     tResearchSlot slots_[kResearchPlayers][kMaxResearch];

@@ -1,5 +1,6 @@
 #include "world/targeting.h"
 
+#include "base/empty_hook.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/player_table.h"
@@ -121,7 +122,8 @@ int damageLevel(uint16_t id) {
     if (id >= kObjectPoolSize) return kDamageLevels - 1;
     const tObject& o = objectPool[id];
     uint32_t maximum = 0;
-    if (o.variant != kNoHero && targetingHooks.heroMaxHp) maximum = targetingHooks.heroMaxHp(o.variant);
+    if (o.variant != kNoHero && hookInstalled(targetingHooks.heroMaxHp, "targeting.heroMaxHp"))
+        maximum = targetingHooks.heroMaxHp(o.variant);
     if (maximum == 0) maximum = typeInfoOrEmpty(o.tipo).maxHp;
     // A type without hit points is never weakened rather than divided by zero.
     if (maximum == 0) return kDamageLevels - 1;

@@ -53,6 +53,19 @@ TEST(DataFile, FindsSectionsByExactTagFirstEntryWins) {
     EXPECT_EQ(firstByte(dir.file("missing.dat"), "[STRING]"), -1);
 }
 
+TEST(DataFile, AStoredTagMatchesOnlyWhenEqualNeverAsAPrefix) {
+    DataFileWriter data;
+    data.addSection("", {1});
+    data.addSection("[STR", {2});
+    data.addSection("[STRING]", {3});
+    testsupport::TempDir dir;
+    const std::string path = dir.file("tags.dat");
+    testsupport::writeBytes(path, data.image());
+    EXPECT_EQ(firstByte(path, "[STRING]"), 3) << "neither the empty tag nor a prefix of it matches";
+    EXPECT_EQ(firstByte(path, "[STR"), 2);
+    EXPECT_EQ(firstByte(path, "[STRING]X"), -1) << "the requested tag may not run on past the stored one";
+}
+
 TEST(DataFile, RefusesDirectoriesThatDoNotFitTheFile) {
     const std::vector<uint8_t> good = sampleImage();
     const size_t entry1Offset = 4 + kDirectoryEntrySize + kSectionTagSize;

@@ -28,6 +28,18 @@ TEST(Tokenize, LineEndSeparatorsTakeTheRestOfTheLine) {
     EXPECT_EQ(tokenize(nullptr, "\r\n"), nullptr);
 }
 
+TEST(Tokenize, AfterTheEndOfATextEndingInSeparatorsItStaysAtTheEnd) {
+    // The byte after the text's NUL shows any write past the end.
+    char text[] = "go now \t \0X";
+    EXPECT_STREQ(tokenize(text, kBlanks), "go");
+    EXPECT_STREQ(tokenize(nullptr, kBlanks), "now");
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(tokenize(nullptr, kBlanks), nullptr) << call;
+        EXPECT_EQ(text[9], '\0') << "the final NUL stays, call " << call;
+    }
+    EXPECT_STREQ(text, "go now \t ");
+}
+
 TEST(Tokenize, UnclosedQuoteRunsToTheEnd) {
     char text[] = "  \"open ended";
     EXPECT_STREQ(tokenize(text, kBlanks), "open ended");

@@ -193,6 +193,84 @@ TEST(ObjectRecord, RecordsFromOutsideMustKeepIdsAndIndicesInRange) {
     }
 }
 
+TEST(ObjectRecord, EveryIdOfOrdersAndKindAreasMustNameAnObject) {
+    struct Case {
+        const char* what;
+        uint16_t type;
+        uint8_t state;
+        bool valid;
+        void (*fill)(tObject&);
+    };
+    const Case cases[] = {
+        {"attack target past the pool", 2, ST_ATTACK, false,
+         [](tObject& o) { o.order = tOrder{ORDEM_ATTACK, 1, 2, 4096, PATH_NONE}; }},
+        {"attack target at the last id", 2, ST_ATTACK, true,
+         [](tObject& o) { o.order = tOrder{ORDEM_ATTACK, 1, 2, 4095, PATH_NONE}; }},
+        {"a price is no object", 20, ST_MARKET, true,
+         [](tObject& o) { o.order = tOrder{ORDEM_SELL_UNIT, 3, 0, 4500, PATH_NONE}; }},
+        {"saved order target past the pool", 2, ST_GUARD, false,
+         [](tObject& o) { o.savedOrder = tOrder{ORDEM_GUARD | ORDER_QUEUE_BEHIND, 1, 2, 0xFFFF, PATH_NONE}; }},
+        {"transport carrying two", 8, ST_GUARD, true,
+         [](tObject& o) {
+             o.set<uint8_t>(OFS_CARRIED_COUNT, 2);
+             o.set<uint16_t>(OFS_UNIT_KIND, 4095);
+             o.set<uint16_t>(OFS_UNIT_KIND + 4, 0xFFFF);  // past the count: not in use
+         }},
+        {"transport carrying an id past the pool", 32, ST_GUARD, false,
+         [](tObject& o) {
+             o.set<uint8_t>(OFS_CARRIED_COUNT, 2);
+             o.set<uint16_t>(OFS_UNIT_KIND + 2, 4096);
+         }},
+        {"transport carrying seven", 8, ST_GUARD, false, [](tObject& o) { o.set<uint8_t>(OFS_CARRIED_COUNT, 7); }},
+        {"gatherer's carried object past the pool", 1, ST_GUARD, false,
+         [](tObject& o) { o.set<uint16_t>(OFS_CARRIED_OBJECT, 4096); }},
+        {"gatherer's site past the pool", 31, ST_GATHER, false,
+         [](tObject& o) { o.set<uint16_t>(OFS_CARRIED_WEIGHT, 60000); }},
+        {"builder's work target past the pool", 25, ST_BUILD, false,
+         [](tObject& o) { o.set<uint16_t>(OFS_WORK_TARGET, 4096); }},
+        {"factory queue of two types", 36, ST_NONE, true,
+         [](tObject& o) {
+             o.set<uint8_t>(OFS_PROD_COUNT, 2);
+             o.set<uint16_t>(OFS_PROD_QUEUE, 0);
+             o.set<uint16_t>(OFS_PROD_QUEUE + 2, kTypeCount - 1);
+         }},
+        {"factory queue naming no type", 12, ST_NONE, false,
+         [](tObject& o) {
+             o.set<uint8_t>(OFS_PROD_COUNT, 1);
+             o.set<uint16_t>(OFS_PROD_QUEUE, kTypeCount);
+         }},
+        {"factory's shown queue of seven", 13, ST_NONE, false,
+         [](tObject& o) { o.set<uint8_t>(OFS_PROD_SHOWN_COUNT, 7); }},
+        {"recycler bay past the pool", 45, ST_RECYCLE, false,
+         [](tObject& o) {
+             o.set<uint8_t>(OFS_PROD_COUNT, 1);
+             o.set<uint16_t>(OFS_PROD_QUEUE, 4096);
+         }},
+        {"building's smoke past the pool", 20, ST_NONE, false,
+         [](tObject& o) { o.set<uint16_t>(OFS_SMOKE_FX, 4096); }},
+        {"building's carried-over effect past the pool", 40, ST_NONE, false,
+         [](tObject& o) { o.set<uint16_t>(OFS_BUILDER_FX, 0xFFFF); }},
+        {"infrastructure effect past the pool", 300, ST_DD_INFRA, false,
+         [](tObject& o) { o.set<uint16_t>(OFS_DD_FX, 4096); }},
+        {"the same bytes of a static decoration are no id", 300, ST_DD_STATIC, true,
+         [](tObject& o) { o.set<uint16_t>(OFS_DD_FX, 4096); }},
+    };
+    for (const Case& c : cases) {
+        tObject o{};
+        o.setType(c.type);
+        o.player = 1;
+        o.techOwner = 1;
+        o.state = c.state;
+        o.mainPart = kNoMainPart;
+        o.variant = kNoHero;
+        o.trigGroup = kNoTrigGroup;
+        o.group = kNoUnitGroup;
+        EXPECT_TRUE(hasValidFixedFields(o, false)) << c.what << ": ids 0 mean none";
+        c.fill(o);
+        EXPECT_EQ(hasValidFixedFields(o, false), c.valid) << c.what;
+    }
+}
+
 TEST(ObjectRefCont, CountsHoldersAndPinsRatherThanWrap) {
     tObject o{};
     for (int i = 0; i < 254; ++i) o.addRef();

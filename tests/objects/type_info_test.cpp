@@ -232,6 +232,21 @@ TEST_F(TypeInfoTest, BuildingColoursFollowTheScreenFormat) {
     EXPECT_EQ(typeInfo(2)->u16At(604), 0) << "only buildings hold colours";
 }
 
+TEST(ColourConversion, FiveFiveFiveKeepsTheTopFiveBitsOfEachField) {
+    const struct {
+        uint16_t from, to;
+    } cases[] = {
+        {0x0400, 0x0200},  // green's top bit alone
+        {0x0020, 0x0000},  // green's lowest bit is dropped
+        {0x0440, 0x0220},  // mixed green bits
+        {0x07E0, 0x03E0},
+        {0xF800, 0x7C00},
+        {0x001F, 0x001F},
+        {0xFFFF, 0x7FFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(colour565To555(c.from), c.to) << std::hex << c.from;
+}
+
 TEST_F(TypeInfoTest, MalformedSectionsAreRefused) {
     const std::vector<uint8_t> good = sampleWriter().build();
     const size_t record0 = 4;                               // id of the first record

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -40,6 +42,24 @@ TEST(Files, ResolvePathFindsNamesSpelledInAnotherCase) {
     EXPECT_TRUE(plat::fileExists(dir.file("screenshots/film/shot01.bmp")));
     EXPECT_TRUE(plat::directoryExists(dir.file("SCREENSHOTS/film")));
     EXPECT_FALSE(plat::fileExists(dir.file("SCREENSHOTS/film")));
+}
+
+TEST(Files, NamesDifferingOnlyInCaseResolveTheSameInAnyListingOrder) {
+    std::vector<std::string> names = {"data.DAT", "DATA.dat", "Data.dat", "other"};
+    std::sort(names.begin(), names.end());
+    do {
+        EXPECT_EQ(plat::pickNameIgnoringCase(names, "DATA.DAT"), "DATA.dat") << "the smallest spelling";
+        EXPECT_EQ(plat::pickNameIgnoringCase(names, "Data.dat"), "Data.dat") << "the exact spelling";
+        EXPECT_EQ(plat::pickNameIgnoringCase(names, "data.da"), "");
+    } while (std::next_permutation(names.begin(), names.end()));
+
+    // On disk, whichever of the two names the folder lists first.
+    for (const bool upperFirst : {true, false}) {
+        TempDir dir;
+        testsupport::writeFile(dir.file(upperFirst ? "MAP.txt" : "map.TXT"), "1");
+        testsupport::writeFile(dir.file(upperFirst ? "map.TXT" : "MAP.txt"), "2");
+        EXPECT_EQ(plat::resolvePath(dir.file("Map.Txt")), dir.file("MAP.txt")) << upperFirst;
+    }
 }
 
 TEST(Files, ResolvePathWorksOnRelativePaths) {

@@ -13,6 +13,7 @@
 #include "base/random.h"
 #include "base/string_table.h"
 #include "data_file_writer.h"
+#include "saved_players_image.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "global_heap.h"
@@ -27,7 +28,11 @@ protected:
         savedSetup_ = appState.gameSetup;
         std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
         rnd = &random_;
+        // The guard map and the computer player stand behind fakes that do
+        // nothing; tests that watch them install their own.
         playerTableHooks = {};
+        playerTableHooks.disableComputerPlayer = [](int32_t) {};
+        playerTableHooks.setVisionShared = [](int32_t, int32_t) {};
         table_ = std::make_unique<cPlayerTable>();
     }
     void TearDown() override {
@@ -86,10 +91,12 @@ TEST(PlayerRecords, InfoRecordBytesAreTheMapFileRecord) {
     for (const Byte& f : bytes) EXPECT_EQ(b[f.offset], f.value) << "offset " << f.offset;
 
     tPlayerInfo back{};
-    ASSERT_EQ(decodePlayerInfo(b, back), 0) << "side 0x0102 is refused";
+    ASSERT_EQ(decodePlayerInfo(b, back), 1) << "side 0x0102 waits for the seating check";
+    EXPECT_FALSE(playerSeatUsable(back));
     info.side = 1;
     encodePlayerInfo(info, b);
     ASSERT_EQ(decodePlayerInfo(b, back), 1);
+    EXPECT_TRUE(playerSeatUsable(back));
     EXPECT_EQ(std::memcmp(&back, &info, sizeof(info)), 0);
 }
 
@@ -130,11 +137,8 @@ TEST(PlayerRecords, DecodeRefusesWhatCannotBeUsed) {
     } cases[] = {
         {"kind 3", [](tPlayerInfo& r) { r.kind = 3; }},
         {"kind -1", [](tPlayerInfo& r) { r.kind = -1; }},
-        {"side 2", [](tPlayerInfo& r) { r.side = 2; }},
         {"colour 8", [](tPlayerInfo& r) { r.colour = 8; }},
         {"stance 3", [](tPlayerInfo& r) { r.stance[4] = 3; }},
-        {"start x 256", [](tPlayerInfo& r) { r.startX = 256; }},
-        {"start y -1", [](tPlayerInfo& r) { r.startY = -1; }},
     };
     for (const Case& c : cases) {
         tPlayerInfo r{};
@@ -299,6 +303,97 @@ TEST_F(PlayerTableTest, DecidedResultSwitchesTheComputerPlayerOff) {
     EXPECT_EQ(t().battleStatus(2), PLSTATUS_LOST);
     EXPECT_EQ(t().battleStatus(0), PLSTATUS_WON);
     EXPECT_EQ(t().battleStatus(1), PLSTATUS_PLAYING);
+
+    // Without a computer player to stop, the status still changes, and the
+    // missing hook is reported; so is the guard map's sight sharing.
+    playerTableHooks = {};
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { t().setBattleStatus(PLSTATUS_LOST, 1); }),
+              std::vector<std::string>{"playerTable.disableComputerPlayer"});
+    EXPECT_EQ(t().battleStatus(1), PLSTATUS_LOST);
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { t().setupMultiplayer(); }),
+              std::vector<std::string>{"playerTable.setVisionShared"});
+}
+
+// --- saved games ---
+
+// A saved table of two players: player 0 has one base of two buildings and
+// is seated at this machine as its second human, player 1 is absent.
+struct SavedTable : SavedPlayersImage {
+    SavedTable() : SavedPlayersImage(2) {
+        saved.localController = 1;
+        info[1].kind = PLKIND_NONE;
+        state[0].numOreList = 1;
+        state[0].oreList[0] = {100, 0, 16, PLAYER_NEUTRAL, 3, 4, 0, 0};
+        state[0].keyBuildings[1] = 4095;
+        std::strcpy(state[0].objectives[0].text, "Hold");
+    }
+};
+
+TEST_F(PlayerTableTest, ASavedTableIsTakenOverWhole) {
+    SavedTable good;
+    ASSERT_EQ(t().allocate(3), 1);
+    ASSERT_EQ(t().restore(good.saved), 1);
+    EXPECT_EQ(t().count(), 2) << "a different count reallocates";
+    EXPECT_EQ(t().localPlayer(), 0);
+    EXPECT_EQ(t().localController(), 1);
+    EXPECT_EQ(t().nodeFreeHead(), 3);
+    EXPECT_EQ(std::memcmp(t().nodes(), good.nodes.data(), sizeof(tBaseNode) * kBaseNodes), 0);
+    EXPECT_EQ(std::memcmp(t().info(0), good.info.data(), sizeof(tPlayerInfo) * 2), 0);
+    EXPECT_EQ(std::memcmp(t().state(0), good.state.data(), sizeof(tPlayerState)), 0);
+    EXPECT_EQ(t().battleStatus(1), PLSTATUS_LOST) << "an absent player has lost";
+}
+
+TEST_F(PlayerTableTest, ASavedTableIsCheckedBeforeItIsTakenOver) {
+    using Spoil = void (*)(SavedTable&);
+    struct Case {
+        const char* what;
+        Spoil spoil;
+    };
+    const Case cases[] = {
+        {"no players", [](SavedTable& s) { s.saved.count = 0; }},
+        {"nine players", [](SavedTable& s) { s.saved.count = 9; }},
+        {"local player without a row", [](SavedTable& s) { s.saved.localPlayer = 2; }},
+        {"controller 2", [](SavedTable& s) { s.saved.localController = 2; }},
+        {"colour 8", [](SavedTable& s) { s.info[1].colour = 8; }},
+        {"side 2 of a player in the game", [](SavedTable& s) { s.info[0].side = 2; }},
+        {"49 ore sites", [](SavedTable& s) { s.state[0].numOreList = 49; }},
+        {"ore site owner 9", [](SavedTable& s) { s.state[0].oreList[0].owner = 9; }},
+        {"ore site of type 12", [](SavedTable& s) { s.state[0].oreList[0].type = 12; }},
+        {"101 bases", [](SavedTable& s) { s.state[0].numBases = 101; }},
+        {"base list head past the pool", [](SavedTable& s) { s.state[0].baseList[0].ptConstr = kBaseNodes; }},
+        {"region names base 1 of 1", [](SavedTable& s) { s.state[0].baseRegion[31][31] = 1; }},
+        {"scan cursor x 33", [](SavedTable& s) { s.state[1].xRecon = 33; }},
+        {"scan cursor y 200", [](SavedTable& s) { s.state[0].yRecon = 200; }},
+        {"1025 explored sectors", [](SavedTable& s) { s.state[0].numRecon = 1025; }},
+        {"key building past the pool", [](SavedTable& s) { s.state[1].keyBuildings[5] = 4096; }},
+        {"flag past the pool", [](SavedTable& s) { s.state[0].flagObject = 0xFFFF; }},
+        {"free list head past the pool", [](SavedTable& s) { s.saved.nodeFreeHead = kBaseNodes; }},
+        {"free list in a circle", [](SavedTable& s) { s.nodes[kBaseNodes - 1].next = 3; }},
+        {"free list runs into a base", [](SavedTable& s) { s.nodes[kBaseNodes - 1].next = 2; }},
+        {"base list link past the pool", [](SavedTable& s) { s.nodes[2].next = 5000; }},
+        {"base counts three buildings, lists two", [](SavedTable& s) { s.state[0].baseList[0].numConstr = 3; }},
+        {"base node names no object", [](SavedTable& s) { s.nodes[1].id = 4096; }},
+        {"base node names no type", [](SavedTable& s) { s.nodes[2].type = kTypeCount; }},
+    };
+    ASSERT_EQ(t().allocate(3), 1);
+    t().info(2)->credits = 1234;
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(t().state(0)),
+                                      reinterpret_cast<const uint8_t*>(t().state(0)) + 3 * sizeof(tPlayerState));
+    for (const Case& c : cases) {
+        SavedTable bad;
+        c.spoil(bad);
+        EXPECT_STRNE(savedPlayersFault(bad.saved), "") << c.what;
+        EXPECT_EQ(t().restore(bad.saved), 0) << c.what;
+        ASSERT_EQ(t().count(), 3) << c.what;
+        EXPECT_EQ(t().info(2)->credits, 1234) << c.what;
+        EXPECT_EQ(std::memcmp(t().state(0), before.data(), before.size()), 0) << c.what;
+    }
+
+    // What an absent player's record says about side and start is not read.
+    SavedTable absent;
+    absent.info[1].side = 7;
+    absent.info[1].startX = -1;
+    EXPECT_STREQ(savedPlayersFault(absent.saved), "");
 }
 
 // --- statistics ---
@@ -447,6 +542,40 @@ TEST_F(CountEventTest, RowsByKindOfObject) {
     EXPECT_EQ(countersOf(t(), STATROW_ALL, 0).make, 0);
 }
 
+TEST_F(CountEventTest, GroupAndHeroRowsCountForEveryByteButNone) {
+    // Only 15 means "none": bytes 8..14 count too, in the row that they name.
+    place(kUnit, 51, 1, 9, 12);
+    t().countEvent(STATEV_MAKE, kUnit, -1);
+    EXPECT_EQ(countersOf(t(), STATROW_TRIGGER_GROUP + 9, 1).make, 1);
+    EXPECT_EQ(countersOf(t(), STATROW_HERO + 12, 1).make, 1);
+
+    // A byte whose row would lie past the table counts in no such row.
+    place(kUnit, 51, 1, 200, 255);
+    const tPlayerState before = *t().state(1);
+    t().countEvent(STATEV_MAKE, kUnit, -1);
+    EXPECT_EQ(countersOf(t(), STATROW_ALL, 1).make, 2);
+    EXPECT_EQ(std::memcmp(t().state(1)->sectors, before.sectors, sizeof before.sectors), 0);
+    const size_t groupRows = sizeof(tStatRow) * size_t(kStatRows - STATROW_TRIGGER_GROUP);
+    EXPECT_EQ(std::memcmp(&t().state(1)->stats[STATROW_TRIGGER_GROUP], &before.stats[STATROW_TRIGGER_GROUP],
+                          groupRows),
+              0);
+}
+
+TEST_F(CountEventTest, TypeFiftyOneCountsWithTheRecordOfTypeTwentySix) {
+    // Type 51 is counted as 26 in everything: its row, and also the price and
+    // ground flag read from type 26's record, not its own.
+    types_[51].price = 300;
+    types_[51].ground = 0;
+    types_[26].price = 700;
+    types_[26].ground = 1;
+    t().countEvent(STATEV_MAKE, kUnit, -1);
+    EXPECT_EQ(+t().info(1)->score, 700);
+    EXPECT_EQ(countersOf(t(), 26, 1).make, 1);
+    EXPECT_EQ(countersOf(t(), 51, 1).make, 0);
+    EXPECT_EQ(countersOf(t(), STATROW_GROUND, 1).make, 1);
+    EXPECT_EQ(countersOf(t(), STATROW_AIR, 1).make, 0);
+}
+
 TEST_F(CountEventTest, DecidedPlayersKeepScoringButNotCounting) {
     t().countEvent(STATEV_MAKE, kUnit, -1);
     t().state(1)->battleStatus = PLSTATUS_LOST;
@@ -521,6 +650,32 @@ TEST_F(PlayerTableTest, Objectives) {
     t().clearObjectives(0);
     EXPECT_EQ(+t().state(0)->objectiveCount, 0);
     EXPECT_EQ(t().objective(text, 5, 0), 0);
+}
+
+TEST_F(PlayerTableTest, ADefeatFailsTheLocalPlayersOpenObjectives) {
+    ASSERT_EQ(t().allocate(2), 1);
+    ASSERT_EQ(t().setLocal(1, 0), 1);
+    const uint8_t statuses[kObjectives] = {1, 2, 3, 0, 1, 7};
+    for (int32_t p : {0, 1})
+        for (int32_t i = 0; i < kObjectives; ++i) t().setObjectiveStatus(statuses[i], i, p);
+    auto statusesOf = [&](int32_t p) {
+        std::vector<int> out;
+        for (int32_t i = 0; i < kObjectives; ++i) out.push_back(t().objective(nullptr, i, p));
+        return out;
+    };
+    const std::vector<int> unchanged = {1, 2, 3, 0, 1, 7};
+
+    t().failOpenObjectivesAfterDefeat();
+    EXPECT_EQ(statusesOf(1), unchanged) << "still playing";
+    t().setBattleStatus(PLSTATUS_WON, 1);
+    t().failOpenObjectivesAfterDefeat();
+    EXPECT_EQ(statusesOf(1), unchanged) << "a victory";
+
+    t().setBattleStatus(PLSTATUS_LOST, 1);
+    t().failOpenObjectivesAfterDefeat();
+    EXPECT_EQ(statusesOf(1), (std::vector<int>{3, 2, 3, 0, 3, 7}));
+    EXPECT_EQ(+t().state(1)->objectiveCount, 5);
+    EXPECT_EQ(statusesOf(0), unchanged) << "only the local player's objectives";
 }
 
 TEST_F(PlayerTableTest, PauseAllowanceAndUnlimitedRule) {
@@ -782,6 +937,40 @@ TEST_F(ReadPlayersTest, RefusesBadCountsRecordsAndSlots) {
     std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
     slot(0, 1, "A", 1, 0);
     EXPECT_EQ(read(two, 2), 1) << "the same set-up with sound values";
+}
+
+TEST_F(ReadPlayersTest, SideAndStartMatterOnlyForPlayersInTheGame) {
+    // Three computer players in a standard game with two slots: the map's third
+    // player is absent, whatever its record says about side and start.
+    struct Case {
+        const char* what;
+        void (*spoil)(tPlayerInfo&);
+    } cases[] = {
+        {"side 2", [](tPlayerInfo& r) { r.side = 2; }},
+        {"side -1", [](tPlayerInfo& r) { r.side = -1; }},
+        {"start x 256", [](tPlayerInfo& r) { r.startX = 256; }},
+        {"start y -1", [](tPlayerInfo& r) { r.startY = -1; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<tPlayerInfo> recs = {record(PLKIND_COMPUTER, "A"), record(PLKIND_COMPUTER, "B"),
+                                         record(PLKIND_COMPUTER, "C")};
+        std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
+        appState.gameSetup.gameType = 1;
+        slot(0, 1, "Ann", 0, 0);
+        slot(1, 2, "Bea", 1, 1);
+        c.spoil(recs[2]);
+        ASSERT_EQ(read(recs, 3), 1) << c.what << " of an absent player";
+        const tPlayerInfo& absent = *t().info(2);
+        EXPECT_TRUE(absent.side == 0 || absent.side == 1) << c.what << ": the row holds a usable side";
+        EXPECT_TRUE(absent.startX >= 0 && absent.startX <= 255 && absent.startY >= 0 && absent.startY <= 255)
+            << c.what << ": the row holds a usable start";
+
+        // A scenario keeps the map's sides and starts: there they must be sound.
+        appState.gameSetup.gameType = 0;
+        c.spoil(recs[1]);
+        EXPECT_EQ(read(recs, 3), 0) << c.what << " of a player in the game";
+        EXPECT_EQ(t().count(), 0);
+    }
 }
 
 TEST_F(ReadPlayersTest, SkipLeavesTheFileAfterTheRecords) {

@@ -381,6 +381,14 @@ TEST_F(ResearchTreeTest, ShortOfCreditsTheLabMakesNoProgress) {
     EXPECT_EQ(log_.shortfall, 10);
     EXPECT_EQ(+tree_->slot(2, 0)->progress, 20 << 16);
     EXPECT_EQ(log_.credits, 5);
+
+    // Exactly the turn's cost is enough: it is paid and nothing is booked short.
+    log_.credits = 10;
+    log_.shortfall = 0;
+    EXPECT_EQ(tree_->advanceResearch(2, 0, 256), 1);
+    EXPECT_EQ(log_.credits, 0);
+    EXPECT_EQ(log_.shortfall, 0);
+    EXPECT_EQ(+tree_->slot(2, 0)->progress, 30 << 16);
 }
 
 TEST_F(ResearchTreeTest, PercentAndRemainingTimeEdgeCases) {
@@ -445,6 +453,101 @@ TEST_F(ResearchTreeTest, NextStepFollowsPriorityOverDirectPrerequisites) {
     EXPECT_EQ(tree_->nextStepToward(0, 1), 0);
 }
 
+TEST_F(ResearchTreeTest, NextStepWeighsResearchZeroLikeAnyPrerequisite) {
+    // 0 Zero (priority 30)   1 Low (priority 10)   2 Goal <- 1, 0
+    std::vector<tResearchDef> defs(3);
+    defs[0].name = "Zero";
+    defs[0].priority = 30;
+    defs[1].name = "Low";
+    defs[1].priority = 10;
+    defs[2].name = "Goal";
+    defs[2].prerequisites = {1, 0};
+    for (tResearchDef& d : defs) {
+        d.price = 100;
+        d.duration = 10;
+        d.defaultState = kOpen;
+    }
+    ASSERT_EQ(tree_->load(writeData(researchSection(defs), buildResearchButtonSection({}))), 1);
+    tree_->resetForBattle(1, 1, nullptr);
+    // Research 0 is never completed, so while it is allowed it is a candidate;
+    // ranked first it makes the answer 0, the same as "nothing to do".
+    EXPECT_EQ(tree_->nextStepToward(2, 0), 0);
+    tree_->setResearchState(0, RSTATE_FORBID, 0);
+    EXPECT_EQ(tree_->nextStepToward(2, 0), 1) << "a forbidden research 0 is no candidate";
+}
+
+TEST_F(ResearchTreeTest, EmptyHooksAreReportedAndGiveTheirNeutralAnswer) {
+    loadSmallTree();
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        void (*empty)();
+        std::function<void()> action;
+        Names reported;
+    };
+    cResearchTree& tree = *tree_;
+    tHookLog& log = log_;
+    const Case cases[] = {
+        {"no economy: the turn is free",
+         [] { researchTreeHooks.availableCredits = nullptr; },
+         [&] {
+             EXPECT_EQ(tree.advanceResearch(2, 0, 256), 1);
+             EXPECT_EQ(log.debited, 0);
+         },
+         {"researchTree.availableCredits"}},
+        {"no debit: progress without paying",
+         [] { researchTreeHooks.debitResearch = nullptr; },
+         [&] { EXPECT_EQ(tree.advanceResearch(3, 0, 256), 1); },
+         {"researchTree.debitResearch"}},
+        {"no shortfall book: still no progress",
+         [] {
+             researchTreeHooks.bookResearchShortfall = nullptr;
+             hookLog->credits = 0;
+         },
+         [&] { EXPECT_EQ(tree.advanceResearch(7, 0, 256), 0); },
+         {"researchTree.bookResearchShortfall"}},
+        {"no power rate: full power",
+         [] { researchTreeHooks.labPowerRate = nullptr; },
+         [&] { EXPECT_EQ(tree.remainingTicks(8, 77), 30); },
+         {"researchTree.labPowerRate"}},
+        {"no owner answer: no player",
+         [] { researchTreeHooks.objectPlayer = nullptr; },
+         [&] { EXPECT_EQ(tree.remainingCreditsForObject(8, 77), 0); },
+         {"researchTree.objectPlayer"}},
+        {"no lab owner: nothing starts",
+         [] { researchTreeHooks.labPlayer = nullptr; },
+         [&] {
+             tree.startLabResearch(77, 4);
+             EXPECT_TRUE(log.calls.empty());
+         },
+         {"researchTree.labPlayer"}},
+        {"no lab to put on the research",
+         [] { researchTreeHooks.beginLabResearch = nullptr; },
+         [&] { tree.startLabResearch(77, 4); },
+         {"researchTree.beginLabResearch"}},
+        {"unknown whether busy: the lab starts, and cannot turn automatic",
+         [] { researchTreeHooks.setLabAutomatic = nullptr; },
+         [&] {
+             tree.setAutoResearch(77, 2);
+             EXPECT_EQ(log.calls, (std::vector<std::vector<int32_t>>{{1, 77, 2, 2}}));
+         },
+         {"researchTree.labIsResearching", "researchTree.setLabAutomatic"}},
+        {"the interface and the debug switch stay quiet",
+         [] {},
+         [&] {
+             EXPECT_EQ(tree.researchDuration(2, 0), 100);
+             tree.setResearchState(6, RSTATE_ALLOW, 0);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        installHooks(log_);
+        log_ = tHookLog{};
+        c.empty();
+        EXPECT_EQ(testsupport::emptyHooksReachedBy(c.action), c.reported) << c.what;
+    }
+}
+
 TEST_F(ResearchTreeTest, LabsStartThroughTheirHooks) {
     loadSmallTree();
     tree_->startLabResearch(77, 4);
@@ -472,6 +575,12 @@ TEST_F(ResearchTreeTest, CompletionSideEffectsGoThroughHooks) {
     tree_->completeResearch(141, 1);
     EXPECT_EQ(log_.calls, (std::vector<std::vector<int32_t>>{{3, 0, 4, 10}, {3, 1, 33, 30}}));
 
+    researchTreeHooks.reregisterGuards = nullptr;
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { tree_->completeResearch(61, 0); }),
+              std::vector<std::string>{"researchTree.reregisterGuards"})
+        << "the guard map would keep the old ranges";
+    installHooks(log_);
+
     log_.calls.clear();
     tree_->completeResearch(26, 0);
     EXPECT_TRUE(log_.calls.empty()) << "no type-12 building: only the flags change";
@@ -480,6 +589,9 @@ TEST_F(ResearchTreeTest, CompletionSideEffectsGoThroughHooks) {
     tree_->setResearchState(26, RSTATE_ALLOW, 1);
     tree_->grantResearch(26, 1);
     EXPECT_EQ(log_.calls, (std::vector<std::vector<int32_t>>{{4, 1, 321}}));
+    researchTreeHooks.refineryResearchDone = nullptr;
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { tree_->grantResearch(26, 1); }),
+              std::vector<std::string>{"researchTree.refineryResearchDone"});
     EXPECT_EQ(tree_->slot(26, 1)->percent, 100) << "a granted research is paid in full";
 }
 
@@ -497,6 +609,8 @@ TEST_F(ResearchTreeTest, EspionageLevelsAndFactors) {
     tree_->completeResearch(70, 0);
     EXPECT_EQ(tree_->counterSpyLevel(0, 0), 0) << "no intelligence centre";
     players->state(0)->keyBuildings[2] = 55;
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { EXPECT_EQ(tree_->counterSpyLevel(0, 0), 0); }),
+              std::vector<std::string>{"researchTree.intelligenceCentreActive"});
     researchTreeHooks.intelligenceCentreActive = [](uint16_t id) { return id == 55 ? 1 : 0; };
     EXPECT_EQ(tree_->counterSpyLevel(0, 0), 1);
     EXPECT_EQ(tree_->counterSpyFactor(0), tree_->effectValue(70));

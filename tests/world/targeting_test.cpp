@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/memory_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "test_support.h"
 #include "world/player_table.h"
 
 #include "global_heap.h"
@@ -255,6 +258,14 @@ TEST_F(DamageTest, HeroMaximumAndMissingMaximum) {
     EXPECT_EQ(damageLevel(kId), 1) << "12 of the hero's 40";
     objectPool[kId].variant = 3;  // no such hero record: the type's maximum
     EXPECT_EQ(damageLevel(kId), 4);
+
+    // Without the hero records the type's maximum stands in, and it is reported.
+    targetingHooks.heroMaxHp = nullptr;
+    objectPool[kId].variant = 2;
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([] { EXPECT_EQ(damageLevel(kId), 4); }),
+              std::vector<std::string>{"targeting.heroMaxHp"});
+    objectPool[kId].variant = kNoHero;
+    EXPECT_TRUE(testsupport::emptyHooksReachedBy([] { damageLevel(kId); }).empty()) << "no hero, no question";
 
     // A type without hit points, or an id outside the pool, is never weakened.
     types_[kType].maxHp = 0;
