@@ -10,6 +10,7 @@
 
 #include "app/configuration.h"
 #include "app/load_lib.h"
+#include "app/world_hooks.h"
 #include "base/app_state.h"
 #include "base/block_list.h"
 #include "base/const_table.h"
@@ -259,6 +260,7 @@ void startGameServices() {
     researchTree = heapNew<cResearchTree>();
     if (!researchTree) fatalString(STR_NO_MEMORY);
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH);
+    installWorldHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();
