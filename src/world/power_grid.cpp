@@ -238,7 +238,10 @@ void cPowerGrid::remove(uint16_t b) {
     group_[b] = 0;
     splitAfterRemoval(b, g);
     freeLinks(b);
-    if (networkCount_ == 1 && linkCount_ == 0) droppedLinks_ = 0;   // nothing left that lacks a link
+    if (networkCount_ == 1 && linkCount_ == 0) {   // nothing left that lacks a link or shares an id
+        droppedLinks_ = 0;
+        sharedIds_ = false;
+    }
 }
 
 // Gives each part of g that is still connected through links its own id
@@ -248,7 +251,7 @@ void cPowerGrid::splitAfterRemoval(uint16_t b, int32_t g) {
     visited_[b] = 1;
     if (adj_[b] == 0) {
         bool othersLeft = false;
-        if (droppedLinks_ != 0)
+        if (partsMayShareIds())
             for (int32_t o = 1; o < kPowerObjects && !othersLeft; ++o) othersLeft = group_[o] == g;
         if (othersLeft) resumStragglers(g);
         else freeNetworkId(g);
@@ -259,11 +262,14 @@ void cPowerGrid::splitAfterRemoval(uint16_t b, int32_t g) {
     for (uint16_t node = adj_[b]; node != 0; node = links_[node].next) {
         const uint16_t n = links_[node].object;
         if (visited_[n]) continue;
-        if (!first && networkCount_ < kFirstPowerPool) id = networkCount_++;
+        if (!first) {
+            if (networkCount_ < kFirstPowerPool) id = networkCount_++;
+            else sharedIds_ = true;   // this part keeps the id given last
+        }
         first = false;
         floodNetwork(n, id);
     }
-    if (droppedLinks_ != 0) resumStragglers(g);
+    if (partsMayShareIds()) resumStragglers(g);
 }
 
 void cPowerGrid::addSums(uint16_t o, int32_t network) {
@@ -273,8 +279,9 @@ void cPowerGrid::addSums(uint16_t o, int32_t network) {
     totalNeed_ += objNeed_[o];
 }
 
-// Members of g that no link reached (their links were dropped when the pool
-// ran out) stay in g and bring their sums back into it.
+// Members of g that no link reached stay in g and bring their sums back into
+// it: their links were dropped when the pool ran out, or they are another part
+// that kept the same id when the ids ran out.
 void cPowerGrid::resumStragglers(int32_t g) {
     for (int32_t o = 1; o < kPowerObjects; ++o) {
         if (group_[o] != g || visited_[o]) continue;

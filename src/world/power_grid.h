@@ -144,6 +144,9 @@ private:
     void splitAfterRemoval(uint16_t id, int32_t g);
     void floodNetwork(uint16_t start, int32_t network);
     void resumStragglers(int32_t g);
+    // Links were dropped or a split ran out of ids: a network's members may
+    // then not all be reachable through its links.
+    bool partsMayShareIds() const { return droppedLinks_ != 0 || sharedIds_; }
     void addSums(uint16_t id, int32_t network);
     void eraseOverlay();
     void clearInfoCache();
@@ -174,6 +177,7 @@ private:
     int32_t previewY_ = 0;
     int32_t nextAlertTurn_ = 0;
     int32_t droppedLinks_ = 0;
+    bool sharedIds_ = false;
     int32_t mapWidth_ = 256;
     int32_t mapHeight_ = 256;
 };

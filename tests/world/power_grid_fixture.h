@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "global_heap.h"
+#include "../global_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/cell_grid.h"
@@ -120,6 +120,8 @@ public:
         return state_ >> 8;
     }
     int present() const { return presentCount_; }
+    // Once every id was taken, a split may leave two parts under one id.
+    bool idsRanOut() const { return idsRanOut_; }
     const std::vector<Member>& members() const { return members_; }
     // Joins a new building at a free interior cell; false when none is left.
     bool join() {
@@ -141,6 +143,7 @@ public:
             const int32_t network = m.pooled ? grid_.addUnlinked(id, m.production, m.demand)
                                              : grid_.connect(id, m.production, m.demand);
             m.present = network != 0;
+            noteIds();
             if (!m.present) world_.lift(id);
             else ++presentCount_;
             return true;
@@ -157,12 +160,15 @@ public:
             world_.lift(id);
             members_[id].present = false;
             --presentCount_;
+            noteIds();
             return id;
         }
         return 0;
     }
 
 private:
+    void noteIds() { idsRanOut_ = idsRanOut_ || grid_.networkCount() >= kFirstPowerPool; }
+
     PowerWorld& world_;
     cPowerGrid& grid_;
     std::vector<Member> members_;
@@ -170,12 +176,14 @@ private:
     int maxRadius_;
     uint32_t state_;
     int presentCount_ = 0;
+    bool idsRanOut_ = false;
 };
 
 // The grid's invariants against what the sequence placed; "" when they hold.
-// With no dropped link and ids to spare, every network is exactly one
+// While no link was dropped and no id ran out, every network is exactly one
 // component of the mutual-reach graph.
-inline std::string checkPowerInvariants(const cPowerGrid& grid, const std::vector<Member>& members) {
+inline std::string checkPowerInvariants(const cPowerGrid& grid, const std::vector<Member>& members,
+                                        bool idsRanOut) {
     std::ostringstream err;
     const int32_t count = grid.networkCount();
     std::vector<int64_t> gen(kPowerNetworkIds), need(kPowerNetworkIds), pGen(8), pNeed(8);
@@ -214,7 +222,7 @@ inline std::string checkPowerInvariants(const cPowerGrid& grid, const std::vecto
     if (grid.totalProduction() != totalGen || grid.totalDemand() != totalNeed) err << "totals; ";
     for (int32_t p = 0; p < 8; ++p)
         if (grid.playerProduction(p) != pGen[p] || grid.playerDemand(p) != pNeed[p]) err << "player " << p << "; ";
-    if (grid.droppedLinks() == 0 && count < kFirstPowerPool - 1) {
+    if (grid.droppedLinks() == 0 && !idsRanOut) {
         // Same network <=> connected through mutual reach.
         std::vector<int> component(members.size(), 0);
         int next = 0;

@@ -181,10 +181,12 @@ TEST_F(PowerGridTest, EmptyGeometryHooksAreReported) {
 }
 
 // The invariants after every step of random sequences: a sparse one in which
-// every link fits the pool, and a dense one that runs the pool out.
+// every link fits the pool and ids are left, a dense one that runs the link
+// pool out, and a wide one that runs the ids out.
 TEST(PowerGridProperty, InvariantsHoldOverRandomJoinsAndRemovals) {
-    struct Config { int buildings, mapSize, maxRadius, steps; bool expectDrops; };
-    const Config configs[] = {{300, 200, 5, 1500, false}, {1000, 64, 12, 2500, true}};
+    struct Config { int buildings, mapSize, maxRadius, steps; bool expectDrops, expectIdsRanOut; };
+    const Config configs[] = {
+        {300, 200, 5, 1500, false, false}, {1000, 64, 12, 2500, true, false}, {1000, 200, 5, 2500, false, true}};
     for (const Config& c : configs) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             PowerWorld world;
@@ -195,14 +197,15 @@ TEST(PowerGridProperty, InvariantsHoldOverRandomJoinsAndRemovals) {
                 // Grow to the full count first, then mix.
                 const bool grow = seq.present() < c.buildings / 2 || seq.next() % 2 == 0;
                 if (!(grow && seq.join())) seq.removeOne();
-                const std::string broken = checkPowerInvariants(grid, seq.members());
+                const std::string broken = checkPowerInvariants(grid, seq.members(), seq.idsRanOut());
                 ASSERT_EQ(broken, "") << "seed " << seed << " step " << step;
             }
             EXPECT_EQ(grid.droppedLinks() > 0, c.expectDrops) << "seed " << seed;
+            EXPECT_EQ(seq.idsRanOut(), c.expectIdsRanOut) << "seed " << seed;
             while (seq.present() > 0) seq.removeOne();
             EXPECT_EQ(grid.networkCount(), 1);
             EXPECT_EQ(grid.linkCount(), 0);
-            EXPECT_EQ(checkPowerInvariants(grid, seq.members()), "");
+            EXPECT_EQ(checkPowerInvariants(grid, seq.members(), seq.idsRanOut()), "");
         }
     }
 }
