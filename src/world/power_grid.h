@@ -59,7 +59,8 @@ struct tPowerGridHooks {
     // with its sound). Null: nothing shown.
     void (*ping)(int32_t x, int32_t y) = nullptr;
     void (*lowPowerMessage)() = nullptr;
-    // The screen rectangle between two linked buildings needs redrawing.
+    // The screen rectangle between two linked buildings needs redrawing;
+    // b = 0 stands for the placement preview's cell.
     void (*markLinkDirty)(uint16_t a, uint16_t b) = nullptr;
 };
 extern tPowerGridHooks powerGridHooks;

@@ -180,6 +180,37 @@ TEST_F(PowerGridTest, EmptyGeometryHooksAreReported) {
     EXPECT_EQ(reported, "powerGrid.sightDisc");
 }
 
+TEST_F(PowerGridTest, PlacementPreviewListsTheBuildingsThatWouldLink) {
+    join(1, 5, 10, 10, 0, 0);
+    join(2, 2, 14, 10, 0, 0);    // radius 2: reaches neither building 1 nor (12, 12)
+    join(3, 5, 40, 40, 0, 0);
+    EXPECT_EQ(grid_.previewLinks(12, 12, 5), 1);
+    EXPECT_EQ(grid_.wouldLink(12, 12, 5, 1, 0), 1);
+    EXPECT_EQ(grid_.wouldLink(12, 12, 5, 1, 3), 0) << "network 3 is out of reach";
+    EXPECT_EQ(grid_.wouldLink(13, 10, 5, 1, 2), 1);
+    static uint16_t hiddenId = 1;
+    powerGridHooks.isHidden = [](uint16_t id) { return id == hiddenId ? 1 : 0; };
+    EXPECT_EQ(grid_.previewLinks(12, 12, 5), 0) << "a building hidden from the local player is not shown";
+    EXPECT_EQ(grid_.wouldLink(12, 12, 5, 1, 0), 1) << "the computer player's test sees it";
+}
+
+TEST_F(PowerGridTest, OverlayShowsANetworkAndItsEfficiency) {
+    join(1, 5, 10, 10, 30, 60);
+    join(2, 5, 40, 40, 0, 0);
+    world_.placeWithRadius(3, 3, 1, 60, 60);
+    grid_.addUnlinked(3, 5, 5);
+    grid_.showNetworkOf(1);
+    EXPECT_EQ(grid_.overlayNetwork(), 1);
+    EXPECT_EQ(grid_.markOverlay(), 50);
+    grid_.showNetworkOf(2);
+    EXPECT_EQ(grid_.markOverlay(), 25) << "no production and no demand";
+    EXPECT_NE(objectPool[1].flags & OBJF_REDRAW, 0u) << "leaving a network redraws its producers";
+    grid_.showAll();
+    EXPECT_EQ(grid_.markOverlay(), 50);
+    grid_.showNetworkOf(3);
+    EXPECT_EQ(grid_.overlayNetwork(), OVERLAY_NONE) << "pools have no overlay";
+}
+
 // The invariants after every step of random sequences: a sparse one in which
 // every link fits the pool and ids are left, a dense one that runs the link
 // pool out, and a wide one that runs the ids out.
