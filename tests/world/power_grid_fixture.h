@@ -179,6 +179,42 @@ private:
     bool idsRanOut_ = false;
 };
 
+// Same network <=> connected through mutual reach.
+inline void checkComponents(const cPowerGrid& grid, const std::vector<Member>& members, std::ostringstream& err) {
+    std::vector<int> component(members.size(), 0);
+    int next = 0;
+    for (uint16_t s = 1; s < members.size(); ++s) {
+        if (!members[s].present || members[s].pooled || component[s]) continue;
+        std::vector<uint16_t> todo{s};
+        component[s] = ++next;
+        while (!todo.empty()) {
+            const uint16_t a = todo.back();
+            todo.pop_back();
+            for (uint16_t b = 1; b < members.size(); ++b) {
+                if (!members[b].present || members[b].pooled || component[b]) continue;
+                const tObject& oa = objectPool[a];
+                const tObject& ob = objectPool[b];
+                const int ra = typeInfo(oa.tipo)->sight, rb = typeInfo(ob.tipo)->sight;
+                if (!inRoundDisc(ob.xCel, ob.yCel, oa.xCel, oa.yCel, ra) ||
+                    !inRoundDisc(oa.xCel, oa.yCel, ob.xCel, ob.yCel, rb))
+                    continue;
+                component[b] = component[s];
+                todo.push_back(b);
+            }
+        }
+    }
+    std::vector<int> networkOf(next + 1, -1);
+    std::vector<int> componentOf(kPowerNetworkIds, -1);
+    for (uint16_t id = 1; id < members.size(); ++id) {
+        if (!component[id]) continue;
+        const int g = grid.group(id);
+        if (networkOf[component[id]] == -1) networkOf[component[id]] = g;
+        if (componentOf[g] == -1) componentOf[g] = component[id];
+        if (networkOf[component[id]] != g || componentOf[g] != component[id])
+            err << id << " is not in its component's own network; ";
+    }
+}
+
 // The grid's invariants against what the sequence placed; "" when they hold.
 // While no link was dropped and no id ran out, every network is exactly one
 // component of the mutual-reach graph.
@@ -222,41 +258,7 @@ inline std::string checkPowerInvariants(const cPowerGrid& grid, const std::vecto
     if (grid.totalProduction() != totalGen || grid.totalDemand() != totalNeed) err << "totals; ";
     for (int32_t p = 0; p < 8; ++p)
         if (grid.playerProduction(p) != pGen[p] || grid.playerDemand(p) != pNeed[p]) err << "player " << p << "; ";
-    if (grid.droppedLinks() == 0 && !idsRanOut) {
-        // Same network <=> connected through mutual reach.
-        std::vector<int> component(members.size(), 0);
-        int next = 0;
-        for (uint16_t s = 1; s < members.size(); ++s) {
-            if (!members[s].present || members[s].pooled || component[s]) continue;
-            std::vector<uint16_t> todo{s};
-            component[s] = ++next;
-            while (!todo.empty()) {
-                const uint16_t a = todo.back();
-                todo.pop_back();
-                for (uint16_t b = 1; b < members.size(); ++b) {
-                    if (!members[b].present || members[b].pooled || component[b]) continue;
-                    const tObject& oa = objectPool[a];
-                    const tObject& ob = objectPool[b];
-                    const int ra = typeInfo(oa.tipo)->sight, rb = typeInfo(ob.tipo)->sight;
-                    if (!inRoundDisc(ob.xCel, ob.yCel, oa.xCel, oa.yCel, ra) ||
-                        !inRoundDisc(oa.xCel, oa.yCel, ob.xCel, ob.yCel, rb))
-                        continue;
-                    component[b] = component[s];
-                    todo.push_back(b);
-                }
-            }
-        }
-        std::vector<int> networkOf(next + 1, -1);
-        std::vector<int> componentOf(kPowerNetworkIds, -1);
-        for (uint16_t id = 1; id < members.size(); ++id) {
-            if (!component[id]) continue;
-            const int g = grid.group(id);
-            if (networkOf[component[id]] == -1) networkOf[component[id]] = g;
-            if (componentOf[g] == -1) componentOf[g] = component[id];
-            if (networkOf[component[id]] != g || componentOf[g] != component[id])
-                err << id << " is not in its component's own network; ";
-        }
-    }
+    if (grid.droppedLinks() == 0 && !idsRanOut) checkComponents(grid, members, err);
     return err.str();
 }
 
