@@ -73,8 +73,10 @@ cMaintenance::cMaintenance() {
 
 int32_t cMaintenance::levelOf(int32_t p) const {
     const tPlayerState* state = players ? players->state(p) : nullptr;
+    if (!state) return 0;
     // Levels arrive checked by their command; a stray saved value is held to 0..100.
-    return state ? std::clamp(state->maint, 0, 100) : 0;
+    const int32_t level = state->maint;   // a copy: the record is packed
+    return std::clamp(level, 0, 100);
 }
 
 void cMaintenance::tick() {

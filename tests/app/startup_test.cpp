@@ -152,7 +152,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
     researchTreeHooks.debitResearch(1, 20);
     researchTreeHooks.bookResearchShortfall(1, 5);
     EXPECT_EQ(battleEconomy.available(1), 30);
-    EXPECT_EQ(players->state(1)->creditStats[CRED_RESEARCH], 20);
+    EXPECT_EQ(int32_t(players->state(1)->creditStats[CRED_RESEARCH]), 20);
     EXPECT_EQ(battleEconomy.costWindow(1, kCurrentWindow), 25);
     economy = nullptr;
     finish();

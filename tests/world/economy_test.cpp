@@ -276,7 +276,7 @@ TEST_F(EconomyPanelTest, EchoOfOwnCommandNeverMovesTheSliderBack) {
     click(HS_ECO_MAINT_DOWN);   // 80, newer than the command in flight
     eco_.executeLevelCommand(CMD_MAINT, 90, 0);   // the echo of 90 arrives
     EXPECT_EQ(eco_.maintSlider(), 80);
-    EXPECT_EQ(players->state(0)->maint, 90) << "the level itself is stored";
+    EXPECT_EQ(int32_t(players->state(0)->maint), 90) << "the level itself is stored";
     // The other human sharing the player moves the slider: it shows.
     eco_.executeLevelCommand(CMD_MAINT, 30, 0x80);
     EXPECT_EQ(eco_.maintSlider(), 30);
@@ -296,8 +296,8 @@ TEST_F(EconomyPanelTest, LevelCommandsOutsideZeroToHundredAreRefused) {
     for (const Case& c : cases) {
         EXPECT_EQ(eco_.executeLevelCommand(c.code, c.value, c.player), c.expected) << c.code << " " << c.value;
     }
-    EXPECT_EQ(players->state(1)->maint, 0);
-    EXPECT_EQ(players->state(1)->res, 100);
+    EXPECT_EQ(int32_t(players->state(1)->maint), 0);
+    EXPECT_EQ(int32_t(players->state(1)->res), 100);
     EXPECT_EQ(eco_.maintSlider(), 100) << "another player's level does not move the local slider";
 }
 

@@ -112,7 +112,7 @@ TEST_F(MaintenanceTest, CollectionFollowsTheTableOfPaymentCases) {
         m.collect();
         EXPECT_EQ(eco.pendingCredits(0), -c.debited);
         EXPECT_EQ(eco.costWindow(0, kCurrentWindow), c.debited + c.shortfall);
-        EXPECT_EQ(players->state(0)->creditStats[CRED_MAINT], c.debited);
+        EXPECT_EQ(int32_t(players->state(0)->creditStats[CRED_MAINT]), c.debited);
         EXPECT_EQ(m.paidLevel(0), c.paidLevel);
         EXPECT_EQ(m.accumulated(0), c.fraction);
         for (uint16_t id : ids_) std::memset(&objectPool[id], 0, sizeof(tObject));

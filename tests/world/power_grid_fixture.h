@@ -190,14 +190,18 @@ inline void checkComponents(const cPowerGrid& grid, const std::vector<Member>& m
         while (!todo.empty()) {
             const uint16_t a = todo.back();
             todo.pop_back();
-            for (uint16_t b = 1; b < members.size(); ++b) {
-                if (!members[b].present || members[b].pooled || component[b]) continue;
-                const tObject& oa = objectPool[a];
-                const tObject& ob = objectPool[b];
-                const int ra = typeInfo(oa.tipo)->sight, rb = typeInfo(ob.tipo)->sight;
-                if (!inRoundDisc(ob.xCel, ob.yCel, oa.xCel, oa.yCel, ra) ||
-                    !inRoundDisc(oa.xCel, oa.yCel, ob.xCel, ob.yCel, rb))
+            const tObject& oa = objectPool[a];
+            const int ra = typeInfo(oa.tipo)->sight;
+            const tCellOffset* cells = nullptr;
+            const int32_t n = roundDisc(ra, &cells);
+            for (int32_t i = 0; i < n; ++i) {
+                const int x = oa.xCel + cells[i].dx, y = oa.yCel + cells[i].dy;
+                if (!cCellGrid::inGrid(x, y)) continue;
+                const uint16_t b = cellGrid->objTer(x, y);
+                if (b == 0 || b >= members.size() || !members[b].present || members[b].pooled || component[b])
                     continue;
+                const tObject& ob = objectPool[b];
+                if (!inRoundDisc(oa.xCel, oa.yCel, ob.xCel, ob.yCel, typeInfo(ob.tipo)->sight)) continue;
                 component[b] = component[s];
                 todo.push_back(b);
             }
@@ -225,6 +229,7 @@ inline std::string checkPowerInvariants(const cPowerGrid& grid, const std::vecto
     std::vector<int64_t> gen(kPowerNetworkIds), need(kPowerNetworkIds), pGen(8), pNeed(8);
     std::vector<int> size(kPowerNetworkIds);
     int64_t totalGen = 0, totalNeed = 0;
+    std::vector<uint16_t> around(kPowerObjects), back(kPowerObjects);
     for (uint16_t id = 1; id < members.size(); ++id) {
         const Member& m = members[id];
         const int32_t g = grid.group(id);
@@ -242,12 +247,10 @@ inline std::string checkPowerInvariants(const cPowerGrid& grid, const std::vecto
         totalNeed += m.demand;
         pGen[objectPool[id].techOwner] += m.production;
         pNeed[objectPool[id].techOwner] += m.demand;
-        uint16_t around[kPowerObjects];
-        const int32_t n = grid.neighbours(id, around, kPowerObjects);
+        const int32_t n = grid.neighbours(id, around.data(), kPowerObjects);
         for (int32_t i = 0; i < n; ++i) {
-            uint16_t back[kPowerObjects];
-            const int32_t k = grid.neighbours(around[i], back, kPowerObjects);
-            if (std::find(back, back + k, id) == back + k) err << "link " << id << "-" << around[i] << " one-way; ";
+            const int32_t k = grid.neighbours(around[i], back.data(), kPowerObjects);
+            if (std::find(back.begin(), back.begin() + k, id) == back.begin() + k) err << "link " << id << "-" << around[i] << " one-way; ";
             if (grid.group(around[i]) != g) err << "link " << id << "-" << around[i] << " across networks; ";
         }
     }

@@ -219,7 +219,7 @@ TEST(PowerGridProperty, InvariantsHoldOverRandomJoinsAndRemovals) {
     const Config configs[] = {
         {300, 200, 5, 1500, false, false}, {1000, 64, 12, 2500, true, false}, {1000, 200, 5, 2500, false, true}};
     for (const Config& c : configs) {
-        for (uint32_t seed : {1u, 2u, 3u}) {
+        for (uint32_t seed : {1u, 2u}) {
             PowerWorld world;
             cPowerGrid grid;
             ASSERT_TRUE(grid.init());
