@@ -18,33 +18,55 @@ namespace {
 
 constexpr int kUnits = 2000;
 
+// 8 players, 2,000 units of eight types (both classes), maintenance levels
+// 100 down to 30; player 7 has no credits and pays by shortfall.
+class MoneyWorld {
+public:
+    MoneyWorld() {
+        if (void* probe = memoryHeap.alloc(1)) {
+            memoryHeap.free(probe);
+        } else {
+            const int32_t sizesKb[1] = {16 * 1024};
+            memoryHeap.init(1, sizesKb);
+        }
+        table_ = std::make_unique<cPlayerTable>();
+        table_->allocate(kMaxPlayers);
+        players = table_.get();
+        types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
+        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
+        typeInfoTable = types_.get();
+        for (uint16_t t = 2; t < 10; ++t) {
+            types_[t].price = uint16_t(100 * t);
+            types_[t].side = t % 2;
+        }
+        for (int id = 1; id <= kUnits; ++id) {
+            tObject& o = objectPool[id];
+            std::memset(&o, 0, sizeof o);
+            o.setType(uint16_t(2 + id % 8));
+            o.player = uint8_t(id % kMaxPlayers);
+            o.state = ST_GUARD;
+            o.set<uint8_t>(OFS_MAINT, 100);
+        }
+        for (int p = 0; p < kMaxPlayers; ++p) {
+            players->info(p)->credits = p == 7 ? 0 : 1000000;
+            players->state(p)->maint = 100 - 10 * p;
+        }
+    }
+    ~MoneyWorld() {
+        for (int id = 1; id <= kUnits; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
+        typeInfoTable = savedTypes_;
+        players = savedPlayers_;
+    }
+
+private:
+    cPlayerTable* savedPlayers_ = players;
+    tTypeInfo* savedTypes_ = typeInfoTable;
+    std::unique_ptr<cPlayerTable> table_;
+    std::unique_ptr<tTypeInfo[]> types_;
+};
+
 void BM_EconomyTurn(benchmark::State& state) {
-    if (void* probe = memoryHeap.alloc(1)) {
-        memoryHeap.free(probe);
-    } else {
-        const int32_t sizesKb[1] = {16 * 1024};
-        memoryHeap.init(1, sizesKb);
-    }
-    auto table = std::make_unique<cPlayerTable>();
-    table->allocate(kMaxPlayers);
-    cPlayerTable* savedPlayers = players;
-    players = table.get();
-    auto types = std::make_unique<tTypeInfo[]>(kTypeCount);
-    std::memset(types.get(), 0, sizeof(tTypeInfo) * kTypeCount);
-    tTypeInfo* savedTypes = typeInfoTable;
-    typeInfoTable = types.get();
-    for (uint16_t t = 2; t < 10; ++t) {
-        types[t].price = uint16_t(100 * t);
-        types[t].side = t % 2;
-    }
-    for (int id = 1; id <= kUnits; ++id) {
-        tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof o);
-        o.setType(uint16_t(2 + id % 8));
-        o.player = uint8_t(id % kMaxPlayers);
-        o.state = ST_GUARD;
-        o.set<uint8_t>(OFS_MAINT, 100);
-    }
+    MoneyWorld world;
     cEconomy eco;
     cEconomy* savedEconomy = economy;
     economy = &eco;
@@ -56,10 +78,6 @@ void BM_EconomyTurn(benchmark::State& state) {
     tuning.surchargeClass0 = 4;
     tuning.surchargeClass1 = 4;
     upkeep.setTuning(tuning);
-    for (int p = 0; p < kMaxPlayers; ++p) {
-        players->info(p)->credits = p == 7 ? 0 : 1000000;
-        players->state(p)->maint = 100 - 10 * p;
-    }
     for (auto _ : state) {
         eco.tickHistory();
         upkeep.tick();
@@ -73,10 +91,7 @@ void BM_EconomyTurn(benchmark::State& state) {
         benchmark::DoNotOptimize(eco.available(0));
     }
     state.SetItemsProcessed(state.iterations() * kUnits);
-    for (int id = 1; id <= kUnits; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
     economy = savedEconomy;
-    typeInfoTable = savedTypes;
-    players = savedPlayers;
 }
 BENCHMARK(BM_EconomyTurn)->Unit(benchmark::kMicrosecond);
 
