@@ -12,6 +12,7 @@
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "app/process_services.h"
+#include "app/world_hooks.h"
 #include "base/app_state.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
@@ -252,6 +253,7 @@ void startGameServices() {
     researchTree = heapNew<cResearchTree>();
     if (!researchTree) fatalString(STR_NO_MEMORY);
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
+    installWorldHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();

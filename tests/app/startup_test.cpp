@@ -41,6 +41,7 @@
 #include "save/save_control.h"
 #include "test_support.h"
 #include "world/player_table.h"
+#include "world/economy.h"
 #include "world/research_tree.h"
 
 using apptest::firstMissingInOrder;
@@ -136,6 +137,28 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
+    researchTreeHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(researchTreeHooks.availableCredits, nullptr);
+    ASSERT_NE(researchTreeHooks.debitResearch, nullptr);
+    ASSERT_NE(researchTreeHooks.bookResearchShortfall, nullptr);
+    ASSERT_NE(researchTreeHooks.labPowerRate, nullptr);
+    // They reach the battle's economy.
+    ASSERT_EQ(players->allocate(2), 1);
+    cEconomy battleEconomy;
+    economy = &battleEconomy;
+    battleEconomy.credit(1, 50, CRED_NONE);
+    EXPECT_EQ(researchTreeHooks.availableCredits(1), 50);
+    researchTreeHooks.debitResearch(1, 20);
+    researchTreeHooks.bookResearchShortfall(1, 5);
+    EXPECT_EQ(battleEconomy.available(1), 30);
+    EXPECT_EQ(int32_t(players->state(1)->creditStats[CRED_RESEARCH]), 20);
+    EXPECT_EQ(battleEconomy.costWindow(1, kCurrentWindow), 25);
+    economy = nullptr;
+    finish();
+}
 
 TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     ASSERT_EQ(initApplication(), 1);
