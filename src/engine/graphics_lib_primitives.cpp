@@ -6,12 +6,12 @@
 #include "base/log_file.h"
 #include "engine/bmp_file.h"
 #include "engine/graphics_lib.h"
+#include "engine/line_profiles.h"
 #include "platform/disk_space.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int kMaxLine = 1024;
 constexpr int kLastShot = 9999;
 
 // Steps per octant: 4 * (x0 < x1) + 2 * (y0 < y1) + (|dy| < |dx|).
@@ -21,33 +21,6 @@ constexpr int kDiagonalX[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
 constexpr int kDiagonalY[8] = {-1, -1, 1, 1, -1, -1, 1, 1};
 constexpr int kAcrossX[8] = {-1, 0, -1, 0, 1, 0, 1, 0};
 constexpr int kAcrossY[8] = {0, -1, 0, 1, 0, -1, 0, 1};
-
-// The colour fades along a line's cross-section, built per line.
-struct Profiles {
-    uint16_t nearSide[kMaxLine + 1];
-    uint16_t farSide[kMaxLine + 1];
-};
-
-void fillProfiles(Profiles& p, int length, uint16_t c, uint16_t e, const tPixelFormat& f) {
-    const uint16_t bands[5][2] = {
-        {c, 0},
-        {uint16_t(c - f.eighth(c) + f.eighth(e)), uint16_t(e - f.eighth(e) + f.eighth(c))},
-        {uint16_t(f.half(c) + f.quarter(c) + f.quarter(e)), uint16_t(f.half(e) + f.quarter(e) + f.quarter(c))},
-        {uint16_t(f.half(c) + f.eighth(c) + f.quarter(e) + f.eighth(e)),
-         uint16_t(f.half(e) + f.eighth(e) + f.quarter(c) + f.eighth(c))},
-        {uint16_t(f.half(c) + f.half(e)), uint16_t(f.half(c) + f.half(e))}};
-    for (int i = 0; i < length; ++i) {
-        int band = 4;
-        for (int b = 1; b <= 4; ++b) {
-            if (i < b * length / 5) {
-                band = b - 1;
-                break;
-            }
-        }
-        p.nearSide[i] = bands[band][0];
-        p.farSide[i] = bands[band][1];
-    }
-}
 
 int roundHalfUp(double v) { return int(v + 0.5); }
 
@@ -137,8 +110,8 @@ void cGraphicsLib::drawLine(int x0, int y0, int x1, int y1, uint16_t colour, uin
     const int major = std::max(dx, dy), minor = std::min(dx, dy), length = major + 1;
     const int oct = 4 * (x0 < x1) + 2 * (y0 < y1) + (dy < dx);
     const uint16_t c = format_.fromRgb565(colour), e = format_.fromRgb565(edge);
-    static Profiles profiles;
-    fillProfiles(profiles, length, c, e, format_);
+    static tLineProfiles profiles;
+    fillLineProfiles(profiles, length, c, e, format_);
     auto put = [&](int px, int py, uint16_t v) {
         if (v != 0 && px >= 0 && py >= 0 && px < width_ && py < height_) target_->row(py)[px] = v;
     };

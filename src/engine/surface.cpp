@@ -38,7 +38,7 @@ bool cSurface::contains(const tRect& r) const {
 }
 
 uint16_t* cSurface::lock(const tRect* rect, int& pitch) {
-    if (!exists() || lost_) return nullptr;
+    if (!exists() || lost_ || !lockable_) return nullptr;
     const tRect whole{0, 0, width_, height_};
     const tRect& r = rect ? *rect : whole;
     if (!contains(r)) return nullptr;

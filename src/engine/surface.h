@@ -34,6 +34,9 @@ public:
     uint16_t* lock(const tRect* rect, int& pitch);
     void unlock() {}
 
+    // Some drivers refuse to lock the primary; tests switch this to take that road.
+    void setLockable(bool lockable) { lockable_ = lockable; }
+
     bool lost() const { return lost_; }
     // A lost surface keeps no pixels worth showing; restoring gives it back
     // its memory cleared, and the owner refills it.
@@ -58,6 +61,7 @@ private:
     uint16_t colourKey_ = 0;
     bool videoMemory_ = false;
     bool lost_ = false;
+    bool lockable_ = true;
 };
 
 // Copies src's rect to (x, y) of dst, leaving out pixels equal to src's
