@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/application.h"
+#include "app/film_recorder.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "base/app_state.h"
@@ -140,8 +141,7 @@ void shutdownApplication() {
         graphicsLib->fill(0);
     }
     writeLog("\n[Closing Application]\n");
-    // The film recorder is never on (see the start-up), so there are no film
-    // frames to write here.
+    writeFilmAtShutdown();
 
     writeLog("Deallocating memory...\n");
     releaseProcessServices();
