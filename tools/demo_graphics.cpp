@@ -1,4 +1,5 @@
 // The demo installation's placeholder artwork, drawn procedurally.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -149,28 +150,37 @@ std::vector<uint8_t> menuBank() {
     return bank.build();
 }
 
-// A loading-screen background: sky, a ridge and an emblem, tinted per set,
-// with a frame where the progress marks appear.
-Picture565 loadingBackground(int w, int h, int set, int barX, int barY) {
-    const int tint[6][3] = {{0, 0, 40}, {40, 0, 0}, {0, 30, 0}, {30, 30, 0}, {0, 30, 30}, {20, 20, 20}};
+// A loading-screen background: sky, a ridge and an emblem, with a frame
+// where the progress marks appear. Each set tints the same scene.
+Picture565 loadingBackground(int w, int h, int barX, int barY) {
     Picture565 pic{w, h, std::vector<uint16_t>(size_t(w * h))};
-    const int barW = kProgressMarks * w / 20 + 4;
+    const int barW = kProgressMarks * w / 20 + 4, barBottom = barY + h / 40 + 1;
+    std::vector<double> ridge(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) ridge[size_t(x)] = h * (0.62 + 0.05 * std::sin(x * 0.013) + 0.03 * std::sin(x * 0.041));
+    const double inner = h * 0.09 * h * 0.09, outer = h * 0.12 * h * 0.12;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const double ridge = h * (0.62 + 0.05 * std::sin(x * 0.013) + 0.03 * std::sin(x * 0.041 + set));
-            const double er = std::hypot(x - w / 2.0, y - h * 0.3);
-            int r, g, b;
-            if (y > ridge) {
-                r = 50 + noise(x, y, set), g = 45 + noise(x, y, set), b = 40;
-            } else {
-                r = 20 + y * 60 / h, g = 30 + y * 90 / h, b = 80 + y * 120 / h;
-            }
-            if (er < h * 0.12 && er > h * 0.09) r = 230, g = 200, b = 90;
-            r += tint[set][0], g += tint[set][1], b += tint[set][2];
-            const bool frame = (x >= barX - 2 && x < barX + barW && (y == barY - 2 || y == barY + h / 40 + 1)) ||
-                               (y >= barY - 2 && y <= barY + h / 40 + 1 && (x == barX - 2 || x == barX + barW - 1));
-            pic.pixels[size_t(y * w + x)] = frame ? rgb(230, 200, 90) : rgb(r, g, b);
+            const double ex = x - w / 2.0, ey = y - h * 0.3, e2 = ex * ex + ey * ey;
+            int r = 20 + y * 60 / h, g = 30 + y * 90 / h, b = 80 + y * 120 / h;
+            if (y > ridge[size_t(x)]) r = 50 + noise(x, y, 0), g = 45 + noise(x, y, 0), b = 40;
+            if (e2 < outer && e2 > inner) r = 230, g = 200, b = 90;
+            const bool frame = (x >= barX - 2 && x < barX + barW && (y == barY - 2 || y == barBottom)) ||
+                               (y >= barY - 2 && y <= barBottom && (x == barX - 2 || x == barX + barW - 1));
+            if (frame) r = 230, g = 200, b = 90;
+            pic.pixels[size_t(y * w + x)] = rgb(r, g, b);
         }
+    }
+    return pic;
+}
+
+Picture565 tinted(Picture565 pic, int set) {
+    const uint16_t tint[6] = {rgb(0, 0, 40), rgb(40, 0, 0), rgb(0, 28, 0), rgb(32, 28, 0), rgb(0, 28, 32), 0};
+    for (uint16_t& p : pic.pixels) {
+        // Adds per component without carrying into the next one.
+        const int r = std::min((p >> 11) + (tint[set] >> 11), 31);
+        const int g = std::min(((p >> 5) & 63) + ((tint[set] >> 5) & 63), 63);
+        const int b = std::min((p & 31) + (tint[set] & 31), 31);
+        p = uint16_t((r << 11) | (g << 5) | b);
     }
     return pic;
 }
@@ -185,9 +195,9 @@ Picture565 progressMark(int w, int h, int n) {
     return pic;
 }
 
-std::vector<uint8_t> pictureSet(int w, int h, int set, int barX, int barY) {
-    std::vector<Picture565> pictures = {loadingBackground(w, h, set, barX, barY)};
-    for (int n = 1; n <= kProgressMarks; ++n) pictures.push_back(progressMark(w, h, n));
+std::vector<uint8_t> pictureSet(const Picture565& background, int set) {
+    std::vector<Picture565> pictures = {tinted(background, set)};
+    for (int n = 1; n <= kProgressMarks; ++n) pictures.push_back(progressMark(background.width, background.height, n));
     return buildPictureList(pictures);
 }
 
@@ -211,12 +221,13 @@ void addDemoGraphics(DataFileWriter& data) {
     data.addSection("[GRAPH_MENU]", menuBank());
     const char* const sets[5] = {"MAIN", "MULTI", "HUMAN", "ROBOT", "COOP"};
     const int modes[3][4] = {{640, 480, 168, 419}, {800, 600, 210, 524}, {1024, 768, 268, 671}};
-    for (int set = 0; set < 5; ++set) {
-        for (const auto& m : modes) {
+    for (const auto& m : modes) {
+        const Picture565 background = loadingBackground(m[0], m[1], m[2], m[3]);
+        for (int set = 0; set < 5; ++set) {
             data.addSection(std::string("[PICT_") + sets[set] + "_" + std::to_string(m[0]) + "]",
-                            pictureSet(m[0], m[1], set, m[2], m[3]));
+                            pictureSet(background, set));
         }
+        if (m[0] == 640) data.addSection("[PICT_INIT]", pictureSet(background, 5));
     }
-    data.addSection("[PICT_INIT]", pictureSet(640, 480, 5, 168, 419));
     data.addSection("[SUBPALETA]", subpalettes());
 }

@@ -6,7 +6,9 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "data_file_writer.h"
 #include "demo_installation.h"
+#include "sprite_bank_writer.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
 #include "test_support.h"
@@ -15,21 +17,27 @@ namespace {
 
 class LoadLibTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        demo = new testsupport::TempDir;
-        std::string error;
-        ASSERT_TRUE(writeDemoInstallation(demo->path(), error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete demo;
-        demo = nullptr;
+    // A small data file with a few picture sets: picture 0 as wide as its mode.
+    std::string writeSmallData() {
+        DataFileWriter data;
+        const struct {
+            const char* tag;
+            int width;
+        } sets[] = {{"[PICT_MAIN_640]", 640}, {"[PICT_MAIN_800]", 800}, {"[PICT_INIT]", 640},
+                    {"[PICT_ROBOT_800]", 800}, {"[PICT_MULTI_800]", 800}};
+        for (const auto& s : sets) {
+            data.addSection(s.tag, buildPictureList({{s.width, 1, std::vector<uint16_t>(size_t(s.width), 0x1234)},
+                                                     {4, 1, {7, 7, 7, 7}}}));
+        }
+        EXPECT_TRUE(data.write(dir.file("small.dat")));
+        return dir.file("small.dat");
     }
     void SetUp() override {
         ASSERT_TRUE(plat::initVideo());
         ASSERT_TRUE(plat::createWindow("loading test", plat::defaultWindowProc));
         ASSERT_EQ(graphics.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
         savedData = dataFilePath;
-        dataFilePath = demo->file("Veskarn.dat");
+        dataFilePath = writeSmallData();
         graphicsLib = &graphics;
         appActive = 1;
     }
@@ -42,12 +50,11 @@ protected:
         plat::destroyWindow();
         plat::quitVideo();
     }
-    static testsupport::TempDir* demo;
+    testsupport::TempDir dir;
     std::string savedData;
     cGraphicsLib graphics;
     cLoadLib load;
 };
-testsupport::TempDir* LoadLibTest::demo = nullptr;
 
 TEST_F(LoadLibTest, BeforeASetIsChosenNothingIsLoadedOrDrawn) {
     ASSERT_EQ(graphics.setDisplayMode(640, 480, 16), 1);
@@ -86,6 +93,9 @@ TEST_F(LoadLibTest, NothingIsDrawnWhileTheGameIsSwitchedAway) {
 }
 
 TEST_F(LoadLibTest, TheLoadingScreenIsSavedAsABmpThatShowsThePicture) {
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.file("demo"), error)) << error;
+    dataFilePath = dir.file("demo/Veskarn.dat");
     ASSERT_EQ(graphics.setDisplayMode(640, 480, 16), 1);
     ASSERT_EQ(load.show(cLoadLib::MODE_640, 1), 1);
     load.begin();
