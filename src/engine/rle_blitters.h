@@ -37,9 +37,36 @@ inline void walk(const uint8_t* s, uint16_t* origin, const int32_t* rows, int wi
     }
 }
 
+// Writes palette colours of `count` bytes from left to right, four pixels
+// per 64-bit store once the destination is aligned.
+inline void copyRun(uint16_t* px, const uint8_t* bytes, int count, const uint16_t* palette) {
+    int i = 0;
+    while (i < count && (reinterpret_cast<uintptr_t>(px + i) & 7) != 0) {
+        px[i] = palette[bytes[i]];
+        ++i;
+    }
+    for (; i + 4 <= count; i += 4) {
+        const uint64_t v = uint64_t(palette[bytes[i]]) | uint64_t(palette[bytes[i + 1]]) << 16 |
+                           uint64_t(palette[bytes[i + 2]]) << 32 | uint64_t(palette[bytes[i + 3]]) << 48;
+        std::memcpy(px + i, &v, 8);
+    }
+    for (; i < count; ++i) px[i] = palette[bytes[i]];
+}
+
 template <bool Mirror>
 inline void plain(const uint8_t* s, uint16_t* origin, const int32_t* rows, int width, const uint16_t* palette) {
-    walk<Mirror>(s, origin, rows, width, [palette](uint16_t& d, uint8_t b) { d = palette[b]; });
+    if constexpr (Mirror) {
+        walk<true>(s, origin, rows, width, [palette](uint16_t& d, uint8_t b) { d = palette[b]; });
+        return;
+    }
+    auto* at = reinterpret_cast<uint8_t*>(origin);
+    for (int32_t h = head(s); h != -1; h = head(s)) {
+        at += rows[uint32_t(h) & 0xFFFF] + int16_t(uint32_t(h) >> 16);
+        const int count = s[4];
+        copyRun(reinterpret_cast<uint16_t*>(at), s + 5, count, palette);
+        at += 2 * count;
+        s += 5 + count;
+    }
 }
 
 // Keeps level/8 of the destination and adds the palette colour unclamped.
