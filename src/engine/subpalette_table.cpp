@@ -32,7 +32,9 @@ int cSubpaletteTable::load(const std::string& file, const char* tag) {
     for (int i = 0; i < count; ++i) {
         const uint8_t* r = &table[size_t(i) * kSubpaletteRecordSize];
         const int64_t offset = loadLe<int32_t>(r), a = loadLe<int32_t>(r + 8), b = loadLe<int32_t>(r + 12);
-        if (offset < 0 || offset % 2 || a < 0 || b < 0 || offset + a * b * 512 > blobBytes) {
+        // Counted in whole palettes so that huge counts cannot overflow the product.
+        const int64_t room = offset >= 0 && offset <= blobBytes ? (blobBytes - offset) / 512 : -1;
+        if (room < 0 || offset % 2 || a < 0 || b < 0 || (a > 0 && b > room / a)) {
             return refuse(tag, "a record's colours lie outside the colour data");
         }
     }

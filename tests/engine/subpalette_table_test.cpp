@@ -50,10 +50,11 @@ TEST_F(SubpaletteTableTest, RecordsOutsideTheColourDataAreRefused) {
     const struct {
         size_t offset;
         int32_t value;
-    } damages[] = {{0, 1 << 28}, {0, -1}, {4, 1 << 30}, {8, 4096}, {16, 2}, {20, 3}, {8, 1}};
+    } damages[] = {{0, 1 << 28}, {0, -1}, {4, 1 << 30}, {8, 4096}, {16, 2}, {20, 3}, {8, 1}, {16, 0x38000000}};
     for (const auto& d : damages) {
         std::vector<uint8_t> bad = good;
         ByteWriter(bad.data(), bad.size()).i32(d.offset, d.value);
+        if (d.value == 0x38000000) ByteWriter(bad.data(), bad.size()).i32(20, 0x38383838);  // a product past 64 bits
         const std::string path = write(good, bad);
         ASSERT_EQ(table.load(path, "[SUBPALETA]"), 1);
         EXPECT_EQ(table.load(path, "[BAD]"), 0) << "field at " << d.offset;
