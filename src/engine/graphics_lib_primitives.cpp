@@ -176,7 +176,7 @@ int cGraphicsLib::saveScreenshot(int fullScreen) {
     if (!plat::directoryExists(folder)) plat::createDirectory(folder);
     std::string path;
     for (int i = 0; i <= kLastShot && path.empty(); ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "SHOT%04d.BMP", i);
         const std::string candidate = plat::joinPath(folder, name);
         if (!plat::fileExists(candidate)) path = candidate;

@@ -75,7 +75,7 @@ void cVideoRecordingLib::writeFrame(const std::string& path, const uint16_t* fra
 
 void cVideoRecordingLib::writeFilm(const std::string& prefix) {
     for (int i = 0; i < frames_; ++i) {
-        char number[16];
+        char number[24];
         std::snprintf(number, sizeof number, "%04d.BMP", nextFile_++);
         writeFrame(prefix + number, buffer_.data() + size_t(i) * size_t(frameBytes_ / 2));
     }
