@@ -9,3 +9,7 @@ void addDemoStrings(DataFileWriter& data);
 void addDemoTypes(DataFileWriter& data);
 // "[RESEARCH]" and "[RESEARCH_BUTTON]": the research tree over the demo types.
 void addDemoResearch(DataFileWriter& data);
+// Placeholder artwork of our own: "[GRAPH_SPR]" (terrain cells, unit sprites
+// with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
+// and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".
+void addDemoGraphics(DataFileWriter& data);

@@ -3,6 +3,7 @@
 // ends the process through the error reporter (or, before it exists, with a
 // message box and a failed return).
 #include "app/application.h"
+#include "app/film_recorder.h"
 
 #include <cstring>
 #include <iterator>
@@ -280,8 +281,8 @@ void startLibraries() {
     startCommunication();
     setStartDisplayMode();
 
-    // The film recorder is never on here: filmRecording is 0 after the reset
-    // and nothing before this point sets it.
+    readFilmSettings();
+    if (!startFilmRecorder()) fatalString(0);
 
     logFile->write("Initializing timer library...\n");
     if (!timerLib->init(kTicksPerSecond)) fatalString(STR_NO_TIMER);

@@ -2,6 +2,7 @@
 // order of the services table (later services hold pointers to earlier
 // ones), then the heap statistics go to the log and the heap is given back.
 #include "app/application.h"
+#include "app/film_recorder.h"
 #include "app/process_services.h"
 #include "base/app_state.h"
 #include "base/log_file.h"
@@ -39,8 +40,7 @@ void shutdownApplication() {
         graphicsLib->fill(0);
     }
     writeLog("\n[Closing Application]\n");
-    // The film recorder is never on (see the start-up), so there are no film
-    // frames to write here.
+    writeFilmAtShutdown();
 
     writeLog("Deallocating memory...\n");
     releaseProcessServices();

@@ -1,0 +1,83 @@
+// Fuzzes the sprite bank and picture list readers. A refused section leaves
+// the loaded banks as they were; an accepted one satisfies the bank
+// invariants, and every sprite draws at every edge without leaving a buffer.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "data_file_writer.h"
+#include "engine/graphics_lib.h"
+#include "engine/rle_stream.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "sprite_bank_writer.h"
+
+namespace {
+
+cGraphicsLib& library() {
+    static cGraphicsLib* lib = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        plat::initVideo();
+        plat::createWindow("fuzz", plat::defaultWindowProc);
+        auto* g = new cGraphicsLib;
+        g->init(cGraphicsLib::MODE_PRIMARY_ONLY);
+        g->setDisplayMode(640, 480, 16);
+        g->setColourKey(0xF81F);
+        return g;
+    }();
+    return *lib;
+}
+
+std::vector<uint8_t> goodBank() {
+    SpriteBankWriter w;
+    w.addPage({8, 8, 2, 1, 0, std::vector<uint16_t>(128, 7)});
+    const int group = w.addPalettes(std::vector<uint16_t>(256, 3));
+    w.addSprite({2, 2, {1, 1, -1, 1}}, group);
+    return w.build();
+}
+
+void checkAccepted(cGraphicsLib& lib, int cellsBefore) {
+    if (lib.bankCellEnd(1) < cellsBefore) std::abort();
+    for (int n = 0; n < lib.spriteCount(); ++n) {
+        const tRleSprite& s = lib.sprite(n);
+        static const uint16_t palette[256] = {};
+        const int xs[] = {-s.width / 2, 0, 320, 640 - s.width / 2};
+        for (int x : xs) {
+            lib.drawSpriteClipped(n, x, 100, palette);
+            lib.drawSpriteMirroredTranslucentClipped(n, x, 470, palette, 3);
+            lib.drawShadowClipped(n, x, -2);
+            lib.drawSpriteDistorted(n, x, 200);
+        }
+    }
+    for (int n = 0; n < lib.cellCount(); ++n) lib.drawCellClipped(n, -3, 475);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    cGraphicsLib& lib = library();
+    const std::string path = "/tmp/veskarn_bank_fuzz_" + std::to_string(getpid()) + ".dat";
+    DataFileWriter file;
+    file.addSection("[GOOD]", goodBank());
+    file.addSection("[FUZZ]", std::vector<uint8_t>(data, data + size));
+    if (!file.write(path)) return 0;
+    if (!lib.loadSpriteBank(path, "[GOOD]")) std::abort();
+    const int sprites = lib.spriteCount(), cells = lib.cellCount(), pages = lib.pageCount();
+    if (lib.addSpriteBank("[FUZZ]")) {
+        checkAccepted(lib, cells);
+    } else if (lib.bankCount() != 1 || lib.spriteCount() != sprites || lib.cellCount() != cells ||
+               lib.pageCount() != pages) {
+        std::abort();  // a refused bank changed what was loaded
+    }
+    if (lib.loadPictures(path, "[FUZZ]")) {
+        for (int n = 0; n < lib.pictureCount(); ++n) lib.drawPicture(n, -1, 470);
+    } else if (lib.pictureCount() != 0) {
+        std::abort();
+    }
+    lib.releaseSpriteBanks(0, 0);
+    plat::removeFile(path);
+    return 0;
+}
