@@ -143,8 +143,19 @@ uint16_t MoveSandbox::place(uint16_t id, uint16_t typeId, int x, int y, uint8_t 
     o.xPix = int16_t(x * kCellPixelsX);
     o.yPix = int16_t(y * kCellPixelsY);
     const int layer = objectLayer(o);
-    cells_->setObject(layer, x, y, id);
-    cells_->set(x, y, cCellGrid::reservBit(layer) | cCellGrid::anchorBit(layer));
+    const tTypeInfo& t = types_[typeId];
+    auto hold = [&](int cx, int cy) {
+        cells_->setObject(layer, cx, cy, id);
+        cells_->set(cx, cy, cCellGrid::reservBit(layer));
+    };
+    if (t.kind == TYPEKIND_BUILDING) {
+        for (int j = 0; j < kFootprintColumns; ++j)
+            for (int i = 0; i < kFootprintRows; ++i)
+                if (t.footprint[j][i] == 1) hold(x + j - 3, y + i - 4);
+    } else {
+        hold(x, y);
+    }
+    cells_->set(x, y, cCellGrid::anchorBit(layer));
     grid_->blockFootprint(id);
     return id;
 }
