@@ -1,8 +1,8 @@
 // Fixed queries against golden results, so that a change of any tie order
-// Run with VESKARN_PRINT_GOLDEN=1 to print the table for path_golden.inc after an
-// intended change of the searches.
 // in the searches shows; and the workspace's limits: a full queue, costs that
 // would pass the "unreached" value, ring walks without an answer.
+// Run with VESKARN_PRINT_GOLDEN=1 to print the table for path_golden.inc after an
+// intended change of the searches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
