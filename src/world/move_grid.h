@@ -188,6 +188,8 @@ public:
     int isSectorOpen(int sectorX, int sectorY) const;
     // The per-step update: the budget's carried-over debt shrinks by 2048.
     void payExpansionDebt();
+    // Every search starts here: all cells unreached but the start, queue empty.
+    void resetQueue(int startX, int startY);
 
     uint16_t cost(int x, int y) const { return searchGrid[cCellGrid::index(x, y)].cost; }
     uint16_t firstDir(int x, int y) const { return searchGrid[cCellGrid::index(x, y)].firstDir; }
@@ -214,7 +216,6 @@ public:
 
 private:
     // Workspace.
-    void resetQueue(int startX, int startY);
     bool push(int x, int y, int cost);
     bool pushSeed(int x, int y, int cost);
     void pop(int& x, int& y);
