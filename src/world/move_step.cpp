@@ -32,8 +32,12 @@ const tSpeedRecord& speedOf(const cMoveGrid& grid, const tObject& o) {
     return grid.tables().speed(moveunit::slot(o), moveunit::level(o));
 }
 
-// Applies sub-steps [from, to) of the unit's table to its pixel position and facing.
+// Applies sub-steps [from, to) of the unit's table to its pixel position and
+// facing. Progress that overshoots the table's length applies nothing past
+// its end: those words belong to the next table of the blob.
 void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
+    const int length = speedOf(grid, o).length >> 8;
+    if (to > length) to = length;
     int facing = moveunit::facing(o);
     for (int i = from; i < to; ++i) {
         const tSubStep s = decodeSubStep(grid.tables().subStep(moveunit::slot(o), i));

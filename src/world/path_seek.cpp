@@ -191,6 +191,8 @@ bool cellReached(const cMoveGrid& grid, int x, int y, const void*) { return grid
 void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
     const tObject& o = objectPool[unit];
     const tGoalTest test{objectLayer(o), acceptSpecial, o.xNext, o.yNext};
+    // The unit's own claim on its next cell is no obstacle to it.
+    if (x == o.xNext && y == o.yNext) return;
     if (test.layer == LAYER_GROUND && acceptSpecial) {
         const uint16_t id = cellGrid->objTer(x, y);
         if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
@@ -201,6 +203,7 @@ void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
 
 void cMoveGrid::adjustGoalGround(int& x, int& y, int startX, int startY, bool acceptSpecial) {
     const tGoalTest test{LAYER_GROUND, acceptSpecial, startX, startY};
+    if (x == startX && y == startY) return;
     if (acceptSpecial) {
         const uint16_t id = cellGrid->objTer(x, y);
         if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
