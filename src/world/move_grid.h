@@ -216,9 +216,36 @@ public:
 
 private:
     // Workspace.
-    bool push(int x, int y, int cost);
-    bool pushSeed(int x, int y, int cost);
-    void pop(int& x, int& y);
+    // Links a node at the head of its cost's bucket. With no free node left
+    // the push fails and the caller ends its search with what it has, so a
+    // crowded search gives the same answer on every machine.
+    bool push(int x, int y, int cost) { return pushSeed(x, y, (curBucket + cost - curCost) & (kBuckets - 1)); }
+    bool pushSeed(int x, int y, int bucket) {
+        if (queueFree == 0) {
+            queueRanOut_ = true;
+            return false;
+        }
+        const uint16_t node = queueFree;
+        bucket &= kBuckets - 1;
+        queueFree = queueNodes[node].next;
+        queueNodes[node] = {uint8_t(x), uint8_t(y), bucketHead[bucket]};
+        bucketHead[bucket] = node;
+        ++queueCount;
+        return true;
+    }
+    // The last node pushed into the lowest non-empty bucket from curBucket on;
+    // curCost becomes its cell's cost now (it may have fallen since the push).
+    void pop(int& x, int& y) {
+        while (bucketHead[curBucket] == 0) curBucket = (curBucket + 1) & (kBuckets - 1);
+        const uint16_t node = bucketHead[curBucket];
+        bucketHead[curBucket] = queueNodes[node].next;
+        queueNodes[node].next = queueFree;
+        queueFree = node;
+        --queueCount;
+        x = queueNodes[node].x;
+        y = queueNodes[node].y;
+        curCost = searchGrid[cCellGrid::index(x, y)].cost;
+    }
     bool cellFree(int layer, int x, int y) const;
     bool moveBlocked(int layer, int x, int y, int d) const {
         return (blockMask[layer][cCellGrid::index(x, y)] >> d) & 1;

@@ -32,38 +32,6 @@ void cMoveGrid::resetQueue(int startX, int startY) {
     queueRanOut_ = false;
 }
 
-// Links a node at the head of its cost's bucket. With no free node left the
-// push fails and the caller ends its search with what it has, so a crowded
-// search gives the same answer on every machine.
-bool cMoveGrid::push(int x, int y, int cost) {
-    return pushSeed(x, y, (curBucket + cost - curCost) & (kBuckets - 1));
-}
-
-bool cMoveGrid::pushSeed(int x, int y, int bucket) {
-    if (queueFree == 0) {
-        queueRanOut_ = true;
-        return false;
-    }
-    const uint16_t node = queueFree;
-    queueFree = queueNodes[node].next;
-    queueNodes[node] = {uint8_t(x), uint8_t(y), bucketHead[bucket & (kBuckets - 1)]};
-    bucketHead[bucket & (kBuckets - 1)] = node;
-    ++queueCount;
-    return true;
-}
-
-void cMoveGrid::pop(int& x, int& y) {
-    while (bucketHead[curBucket] == 0) curBucket = (curBucket + 1) & (kBuckets - 1);
-    const uint16_t node = bucketHead[curBucket];
-    bucketHead[curBucket] = queueNodes[node].next;
-    queueNodes[node].next = queueFree;
-    queueFree = node;
-    --queueCount;
-    x = queueNodes[node].x;
-    y = queueNodes[node].y;
-    curCost = searchGrid[cCellGrid::index(x, y)].cost;
-}
-
 bool cMoveGrid::cellFree(int layer, int x, int y) const {
     const uint32_t w = cellGrid->word(x, y);
     if (layer == LAYER_AIR) return (w & CELL_RESERV_AER) == 0;
