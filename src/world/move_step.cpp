@@ -116,7 +116,10 @@ void cMoveGrid::enterCell(uint16_t unit) {
             reportEmptyHook("moveGrid.sight");
         } else if (moveGridHooks.visionShareCount(o.player) != 0) {
             int radius = typeInfoOrEmpty(o.tipo).sight;
-            if (o.variant != kNoHero && moveGridHooks.heroSight) radius = moveGridHooks.heroSight(o.variant);
+            if (o.variant != kNoHero) {
+                if (moveGridHooks.heroSight) radius = moveGridHooks.heroSight(o.variant);
+                else reportEmptyHook("moveGrid.heroSight");
+            }
             moveGridHooks.removeSight(ox, oy, radius, heading(o), o.player);
             moveGridHooks.addSight(nx, ny, radius, heading(o), o.player);
         }
