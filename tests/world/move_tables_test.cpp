@@ -1,8 +1,11 @@
 // The "[MOVE]" tables: generator, writer, reader and what the reader refuses.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/byte_codec.h"
 #include "data_file_writer.h"
+#include "demo_installation.h"
 #include "move_section_writer.h"
 #include "test_support.h"
 #include "world/move_grid.h"
@@ -58,7 +61,8 @@ TEST(MoveTablesTest, SectionRoundTripsThroughTheDataFile) {
     DataFileWriter data;
     data.addSection("[MOVE]", buildMoveSection(made));
     ASSERT_TRUE(data.write(dir.file("v.dat")));
-    cMoveGrid grid;
+    auto owned = std::make_unique<cMoveGrid>();
+    cMoveGrid& grid = *owned;
     std::string error;
     ASSERT_TRUE(grid.load(dir.file("v.dat"), error)) << error;
     EXPECT_EQ(grid.tables().blob, made.blob);
@@ -72,7 +76,8 @@ TEST(MoveTablesTest, MissingSectionIsRefusedWithTheTablesKept) {
     DataFileWriter data;
     data.addSection("[OTHER]", {1, 2, 3});
     ASSERT_TRUE(data.write(dir.file("v.dat")));
-    cMoveGrid grid;
+    auto owned = std::make_unique<cMoveGrid>();
+    cMoveGrid& grid = *owned;
     grid.setTables(generateMoveTables());
     std::string error;
     EXPECT_FALSE(grid.load(dir.file("v.dat"), error));
@@ -115,4 +120,14 @@ TEST(MoveTablesTest, DamagedSectionsAreRefused) {
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(out.offsets[0], 77u) << c.what;
     }
+}
+
+TEST(MoveTablesTest, TheDemoInstallationCarriesTablesTheGridReads) {
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    auto owned = std::make_unique<cMoveGrid>();
+    cMoveGrid& grid = *owned;
+    ASSERT_TRUE(grid.load(dir.file("Veskarn.dat"), error)) << error;
+    EXPECT_EQ(grid.tables().blob, generateMoveTables().blob);
 }
