@@ -29,6 +29,9 @@ const uint8_t* penaltyRow(int x, int y, int gx, int gy) {
     return kPenalty[y <= gy ? 0 : 1];
 }
 
+// Index offsets of the eight neighbours (index = x * 256 + y).
+constexpr int kNeighbourOffset[8] = {-1, 255, 256, 257, 1, -255, -256, -257};
+
 int manhattan(int ax, int ay, int bx, int by) { return std::abs(ax - bx) + std::abs(ay - by); }
 
 }  // namespace
@@ -54,20 +57,27 @@ int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
     }
     if (queueCount == 0) return 0;
     curBucket = 1;
+    // Expansions run on cell indices: only interior cells are expanded (the
+    // masks close everything else), so a neighbour's index never wraps.
+    const uint8_t* masks = blockMask[layer];
+    const uint8_t* costs = dangerCost[layer];
+    const int goal = cCellGrid::index(gx, gy);
     while (!reached && queueCount > 0) {
         int x = 0, y = 0;
         pop(x, y);
-        const uint16_t first = searchGrid[cCellGrid::index(x, y)].firstDir;
+        const int here = cCellGrid::index(x, y);
+        const uint16_t first = searchGrid[here].firstDir;
+        const uint8_t blocked = masks[here];
         pen = penaltyRow(x, y, gx, gy);
         for (int d : kExpansionOrder) {
-            if (moveBlocked(layer, x, y, d)) continue;
-            const int nx = x + kDirX[d], ny = y + kDirY[d];
-            const int fresh = saturate(curCost + pen[d] + stepCost(layer, nx, ny, danger));
-            tSearchEntry& e = searchGrid[cCellGrid::index(nx, ny)];
+            if ((blocked >> d) & 1) continue;
+            const int n = here + kNeighbourOffset[d];
+            const int fresh = saturate(curCost + pen[d] + (danger ? costs[n] : 1));
+            tSearchEntry& e = searchGrid[n];
             if (e.cost <= fresh) continue;
             e = {uint16_t(fresh), first};
-            if (!push(nx, ny, fresh)) return reached ? 1 : 0;
-            reached = reached || (nx == gx && ny == gy);
+            if (!push(n >> 8, n & 0xFF, fresh)) return reached ? 1 : 0;
+            reached = reached || n == goal;
         }
         ++expansions;
     }
