@@ -288,11 +288,12 @@ void chooseMoveTarget(uint16_t unit, tObject& o) {
     const int range = moveGridHooks.weaponRange(unit);
     const int minRange = typeInfoOrEmpty(o.tipo).minRange;
     uint16_t target = moveGridHooks.searchTargetAround(unit, range, minRange);
+    if (!isObjectIdInRange(target)) target = 0;
     if (o.state == ST_INCINERATE && target != 0 && objectPool[target].tipo == 7 && target == o.order.obj) target = 0;
     if (o.state == ST_ATTACK && o.order.obj != 0 &&
         moveGridHooks.inRangeRing(o.order.obj, o.xNext, o.yNext, range, minRange))
         target = o.order.obj;
-    if (target == 0 || !isObjectIdInRange(target)) return;
+    if (!isObjectIdInRange(target)) return;
     objectPool[target].addRef();
     o.container = target;
 }

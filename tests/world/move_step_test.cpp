@@ -248,3 +248,35 @@ TEST(MoveStepTest, TwoUnitsClaimingEachOthersCellsDoNotWaitForEver) {
         EXPECT_FALSE(o.parts[0].pose & POSE_FROZEN);
     }
 }
+
+TEST(MoveStepTest, CrossingACellPicksTheTargetToFireAtOnTheMove) {
+    MoveSandbox box;
+    box.place(1, SANDBOX_GROUND, 10, 10);
+    box.place(7, SANDBOX_GROUND, 30, 30, 1);
+    box.place(8, SANDBOX_GROUND, 31, 30, 1);
+    moveGridHooks.searchTargetAround = [](uint16_t, int, int) -> uint16_t { return 7; };
+    moveGridHooks.inRangeRing = [](uint16_t target, int, int, int, int) { return target == 8; };
+    face(1, 4);
+    box.order(1, 20, 10);
+    auto cross = [&] {
+        while (moveunit::state(objectPool[1]) != MOVE_CROSS) tick(box, 1);
+        tick(box, 1);
+    };
+    cross();
+    EXPECT_EQ(objectPool[1].container, 7);
+    EXPECT_EQ(objectPool[7].refCont, 1);
+    objectPool[1].state = ST_ATTACK;
+    objectPool[1].order.obj = 8;
+    cross();
+    EXPECT_EQ(objectPool[1].container, 8) << "the order's target while it is in reach";
+    EXPECT_EQ(objectPool[7].refCont, 0) << "the previous one is let go";
+    EXPECT_EQ(objectPool[8].refCont, 1);
+    objectPool[1].state = ST_SCOUT;
+    cross();
+    EXPECT_EQ(objectPool[1].container, 0) << "scouts do not fire on the move";
+    EXPECT_EQ(objectPool[8].refCont, 0);
+    moveGridHooks.searchTargetAround = [](uint16_t, int, int) -> uint16_t { return 5000; };
+    objectPool[1].state = 0;
+    cross();
+    EXPECT_EQ(objectPool[1].container, 0) << "an id outside the pool is no target";
+}
