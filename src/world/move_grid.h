@@ -25,6 +25,7 @@ constexpr uint16_t kUnreached = 0xFFFF;
 // Costs stop here rather than wrap into "unreached".
 constexpr uint16_t kCostCeiling = 0xFFFE;
 constexpr int32_t kExpansionBudget = 2048;
+constexpr int saturateCost(int cost) { return cost > kCostCeiling ? kCostCeiling : cost; }
 constexpr int kMaxRing = 255;
 constexpr uint8_t kDangerFloor = 1;
 constexpr uint8_t kDangerCap = 250;

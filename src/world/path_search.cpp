@@ -11,12 +11,6 @@
 #include "world/move_grid.h"
 #include "world/move_unit.h"
 
-namespace {
-
-int saturate(int cost) { return cost > kCostCeiling ? kCostCeiling : cost; }
-
-}  // namespace
-
 // --- the bucket queue ---
 
 void cMoveGrid::resetQueue(int startX, int startY) {
@@ -152,7 +146,7 @@ int cMoveGrid::searchExpand(const tPathQuery& q, int layer, bool danger, int res
         for (int d : kExpansionOrder) {
             const int nx = x + kDirX[d];
             const int ny = y + kDirY[d];
-            const int fresh = saturate(curCost + stepCost(layer, nx, ny, danger));
+            const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, danger));
             tSearchEntry& e = searchGrid[cCellGrid::index(nx, ny)];
             if (e.cost <= fresh) continue;
             const bool blocked = moveBlocked(layer, x, y, d);

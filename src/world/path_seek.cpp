@@ -12,8 +12,6 @@
 
 namespace {
 
-int saturate(int cost) { return cost > kCostCeiling ? kCostCeiling : cost; }
-
 bool isSpecialGoalType(int type) { return (type >= 224 && type <= 254) || type == 256; }
 
 // Extra cost of direction d from (x, y) toward the goal: 0 toward it on the
@@ -72,7 +70,7 @@ int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
         for (int d : kExpansionOrder) {
             if ((blocked >> d) & 1) continue;
             const int n = here + kNeighbourOffset[d];
-            const int fresh = saturate(curCost + pen[d] + (danger ? costs[n] : 1));
+            const int fresh = saturateCost(curCost + pen[d] + (danger ? costs[n] : 1));
             tSearchEntry& e = searchGrid[n];
             if (e.cost <= fresh) continue;
             e = {uint16_t(fresh), first};
@@ -251,7 +249,7 @@ int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {
         pop(px, py);
         for (int d : kExpansionOrder) {
             const int nx = px + kDirX[d], ny = py + kDirY[d];
-            const int fresh = saturate(curCost + stepCost(layer, nx, ny, true));
+            const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, true));
             tSearchEntry& e = searchGrid[cCellGrid::index(nx, ny)];
             if (e.cost <= fresh) continue;
             if (!moveBlocked(layer, px, py, d)) {
