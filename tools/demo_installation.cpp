@@ -5,6 +5,7 @@
 
 #include "data_file_writer.h"
 #include "demo_content.h"
+#include "move_section_writer.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 
@@ -38,6 +39,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
     addDemoTypes(data);
     addDemoResearch(data);
     addDemoGraphics(data);
+    addDemoMove(data);
     if (data.write(path)) return true;
     error = "Cannot write the data file " + path;
     return false;
