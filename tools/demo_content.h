@@ -9,3 +9,5 @@ void addDemoStrings(DataFileWriter& data);
 void addDemoTypes(DataFileWriter& data);
 // "[RESEARCH]" and "[RESEARCH_BUTTON]": the research tree over the demo types.
 void addDemoResearch(DataFileWriter& data);
+// "[GUARD_MSK]": the circle masks and sight shapes of the guard map.
+void addDemoGuardMasks(DataFileWriter& data);

@@ -37,6 +37,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
     addDemoStrings(data);
     addDemoTypes(data);
     addDemoResearch(data);
+    addDemoGuardMasks(data);
     if (data.write(path)) return true;
     error = "Cannot write the data file " + path;
     return false;

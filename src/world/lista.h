@@ -160,6 +160,18 @@ public:
     static int sightRadiusOf(uint16_t id);
     static int clampRadius(int r) { return r < 0 ? 0 : r > kMaskRadii - 1 ? kMaskRadii - 1 : r; }
 
+    // The interior cells of the full disc of radius r (0..15) around (x, y),
+    // in the shape's order.
+    template <class F>
+    void forEachDiscCell(int x, int y, int r, F&& f) const {
+        if (!hasSightShapes()) return;
+        const tShapeCell* s = shape(r, kFullDisc);
+        for (int k = 0; k < shapeCount[r][kFullDisc]; ++k) {
+            const int cx = x + s[k].dx, cy = y + s[k].dy;
+            if (battleMapSize.interior(cx, cy)) f(cx, cy);
+        }
+    }
+
     // --- sight grid ---
     void addSight(int x, int y, int r, int d);
     void removeSight(int x, int y, int r, int d);
@@ -223,8 +235,6 @@ private:
     void applyEffectSight(uint16_t fx, int delta);
     void applySweep(const tEffectSight& s, int delta);
     void bumpCell(int x, int y, int delta);
-    template <class F>
-    void forEachDiscCell(int x, int y, int r, F&& f) const;
 
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
