@@ -10,6 +10,7 @@
 
 #include "app/configuration.h"
 #include "app/load_lib.h"
+#include "app/spatial_hooks.h"
 #include "base/app_state.h"
 #include "base/block_list.h"
 #include "base/const_table.h"
@@ -110,6 +111,7 @@ void resetProcessGlobals() {
     cursorNudgeLeft = 0;
     watchdogTimerId = 0;
     readOnlineHostName();
+    installSpatialHooks();
 }
 
 void prepareFolders() {

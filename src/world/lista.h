@@ -177,6 +177,11 @@ public:
     void removeSight(int x, int y, int r, int d);
     void addSightLines(int x, int y);
     void removeSightLines(int x, int y);
+    // The count as the player table sets it at battle start, before any sight
+    // is added (players outside 0..7 are ignored).
+    void setVisionShareCount(int32_t player, int32_t count) {
+        if (player >= 0 && player < kSightPlayers) visionShare[player] = count < 0 ? 0 : count;
+    }
     void shareVision(int32_t player);
     void unshareVision(int32_t player);
     bool sightCounts(int32_t player) const {

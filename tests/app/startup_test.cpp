@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@
 #include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
+#include "world/lista.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
 #include "engine/tooltip_lib.h"
 #include "net/communication_lib.h"
 #include "net/cryptography_lib.h"
@@ -240,6 +244,23 @@ TEST_F(StartupTest, ALastPlayerNameThatIsNoPlainNameMeansNoPlayer) {
     runUntilEscape();
     EXPECT_STREQ(appState.lastId, "../../etc");
     EXPECT_STREQ(appState.playerName, "");
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
+    playerTableHooks.setVisionShared = nullptr;
+    researchTreeHooks.reregisterGuards = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(playerTableHooks.setVisionShared, nullptr);
+    ASSERT_NE(researchTreeHooks.reregisterGuards, nullptr);
+    playerTableHooks.setVisionShared(3, 0);  // no battle: nothing to reach
+    auto battle = std::make_unique<cLista>();
+    lista = battle.get();
+    playerTableHooks.setVisionShared(3, 1);
+    EXPECT_EQ(lista->visionShare[3], 1);
+    researchTreeHooks.reregisterGuards(0, 4, 10);
+    lista = nullptr;
+    runUntilEscape();
     finish();
 }
 
