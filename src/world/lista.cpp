@@ -110,10 +110,12 @@ int cLista::adoptSightShapes(const uint8_t* section, size_t size) {
     std::memcpy(shapeCount, counts, sizeof counts);
     std::memcpy(shapeStart, starts, sizeof starts);
     shapeBlob.assign(blob, blob + blobSize);
+    shapesLoaded_ = true;
     return 1;
 }
 
 void cLista::freeSightShapes() {
+    shapesLoaded_ = false;
     shapeBlob.clear();
     shapeBlob.shrink_to_fit();
     std::memset(shapeStart, 0, sizeof shapeStart);

@@ -109,7 +109,7 @@ public:
     // does not match the bytes.
     int adoptSightShapes(const uint8_t* section, size_t size);
     void freeSightShapes();
-    bool hasSightShapes() const { return !shapeBlob.empty(); }
+    bool hasSightShapes() const { return shapesLoaded_; }
     const tShapeCell* shape(int radius, int dir) const {
         return reinterpret_cast<const tShapeCell*>(shapeBlob.data() + shapeStart[radius][dir]);
     }
@@ -242,6 +242,7 @@ private:
     void bumpCell(int x, int y, int delta);
 
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
+    bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
     int32_t refusedInserts_ = 0;
     int32_t nodeHighWater_ = 0;
