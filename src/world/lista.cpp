@@ -338,6 +338,10 @@ void cLista::removeGuard(uint16_t id) {
     if (r != kNotRegistered) {
         const tObject& o = objectPool[id];
         forEachSquare(o.xCel, o.yCel, r, [&](int sq) { listRemove(mapaGuard[sq], id); });
+    } else {
+        // Registered before this run knew its range (a restored game): every
+        // square is cleared, so no stale entry can outlive the guard.
+        for (uint16_t& head : mapaGuard) listRemove(head, id);
     }
     registeredRange_[id] = kNotRegistered;
     listFree(listaGuard[id]);

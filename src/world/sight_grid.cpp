@@ -105,7 +105,8 @@ void cLista::applyEffectSight(uint16_t fx, int delta) {
         return;
     }
     if (!listaHooks.effectSight(fx, s)) return;
-    const int radius = s.radius > 255 ? 255 : s.radius;
+    // 255 is the whole map; any other radius past the shapes is cut to 15.
+    const int radius = s.radius > kWholeMapRadius ? kMaskRadii - 1 : s.radius;
     switch (o.tipo) {
     case 79:
     case 205:

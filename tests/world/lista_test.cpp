@@ -81,6 +81,18 @@ TEST_F(ListaTest, AGuardSitsInTheSquaresItsRangeTouches) {
     EXPECT_EQ(lista->nodeCount, 0);
 }
 
+TEST_F(ListaTest, AGuardWhoseRegisteredRangeIsUnknownIsRemovedFromEverySquare) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    lista->addGuard(g, 12, 0);
+    cLista restored;  // the lists as a restored game holds them, without the ranges
+    std::memcpy(restored.idNodes, lista->idNodes, sizeof restored.idNodes);
+    std::memcpy(restored.mapaGuard, lista->mapaGuard, sizeof restored.mapaGuard);
+    restored.nodeFree = lista->nodeFree;
+    restored.nodeCount = lista->nodeCount;
+    restored.removeGuard(g, 3);
+    EXPECT_TRUE(squaresOf(restored, g).empty());
+}
+
 TEST_F(ListaTest, TheGuardSquaresAreClippedToTheMap) {
     const uint16_t g = spawn(T_TANK, 0, 62, 1);
     lista->addGuard(g, 15, 0);  // map is 64 x 64: x 47..63, y 0..16

@@ -60,6 +60,17 @@ TEST_F(SightGridTest, CountsSaturateInsteadOfWrapping) {
     EXPECT_EQ(lista->sightAt(10, 10), kSightMaxSources - 1);
 }
 
+TEST_F(SightGridTest, RadiiAndDirectionsOutsideTheShapesAreClamped) {
+    cLista reference;
+    const auto section = buildGuardMaskSection(makeGuardMasks());
+    ASSERT_EQ(reference.adoptSightShapes(section.data(), section.size()), 1);
+    reference.addSight(30, 30, 15, kFullDisc);
+    reference.addSight(30, 30, 0, kFullDisc);
+    lista->addSight(30, 30, 200, kFullDisc);  // a radius from a record, above 15
+    lista->addSight(30, 30, -4, 12);          // a negative radius and no such direction
+    EXPECT_EQ(std::memcmp(reference.sightGrid, lista->sightGrid, sizeof reference.sightGrid), 0);
+}
+
 TEST_F(SightGridTest, TheWholeMapAndLinesTouchOnlyInteriorCells) {
     lista->addSight(5, 5, kWholeMapRadius, kFullDisc);
     lista->removeSight(5, 5, kWholeMapRadius, kFullDisc);
@@ -146,9 +157,9 @@ TEST_F(SightGridTest, VisibilityMarksKeepThePreviousHiddenCache) {
     EXPECT_EQ(objectPool[unit].flags & 0x3F0u, 0x1F0u);
     objectPool[unit].flags = 0;
     lista->invalidateVisibility(0);
-    EXPECT_EQ(objectPool[unit].flags, 0u);
+    EXPECT_EQ(uint32_t(objectPool[unit].flags), 0u);
     lista->invalidateVisibility(1);
-    EXPECT_EQ(objectPool[unit].flags, 0xF0u);
+    EXPECT_EQ(uint32_t(objectPool[unit].flags), 0xF0u);
 }
 
 }  // namespace
