@@ -114,6 +114,20 @@ public:
         return reinterpret_cast<const tShapeCell*>(shapeBlob.data() + shapeStart[radius][dir]);
     }
 
+    // --- saved form ---
+    // The state in field order: nodes, masks, square and object lists, choices,
+    // free head, node count, the 144 shape offsets (4 bytes each) and counts,
+    // the sight grid and the share counts.
+    static constexpr size_t kSavedBytes = kGuardNodes * 8 + kMaskRadii * kMaskBytes + 2 * kGuardSquares +
+                                          4 * kGuardObjects + 2 + 4 + 6 * kShapeCount + kGridCellsForSight +
+                                          4 * kSightPlayers;
+    std::vector<uint8_t> save() const;
+    // 1 when the bytes hold a sound state (every list and the free list end,
+    // share no node, and together hold every node once; every id and choice
+    // lies in the pool; share counts are not negative): it is then taken, the
+    // masks and shapes of the data file staying in use. 0 leaves all unchanged.
+    int restore(const uint8_t* bytes, size_t size);
+
     // --- id lists ---
     int listInsert(uint16_t& head, uint16_t id);
     void listRemove(uint16_t& head, uint16_t id);
@@ -226,6 +240,8 @@ private:
     static void setNext(tGuardNode& n, uint16_t next);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
+    static bool walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
+                               int32_t& used);
     uint16_t takeNode();
     void giveNode(uint16_t n);
     void noteRefusal();

@@ -241,3 +241,62 @@ TEST_F(ListaTest, ASectionWhoseShapesLeaveTheBlobIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+// --- saved form ---
+
+namespace {
+
+using ListaSavedTest = SpatialFixture;
+
+TEST_F(ListaSavedTest, ASavedStateRestoresWithItsListsChoicesAndSight) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    const uint16_t enemy = spawn(T_TANK, 1, 23, 20);
+    guard(g);
+    lista->shareVision(0);
+    lista->addSight(20, 20, 6, kFullDisc);
+    const std::vector<uint8_t> bytes = lista->save();
+    ASSERT_EQ(bytes.size(), cLista::kSavedBytes);
+    cLista restored;  // the masks and shapes come from the data file
+    const auto section = buildGuardMaskSection(makeGuardMasks());
+    ASSERT_EQ(restored.adoptSightShapes(section.data(), section.size()), 1);
+    ASSERT_EQ(restored.restore(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(restored.save(), bytes);
+    EXPECT_EQ(restored.guardBest[g], enemy);
+    EXPECT_EQ(restored.isGuard(g), 1);
+    EXPECT_EQ(restored.sightAt(20, 20), 2);  // the guard's own sight and the extra source
+    restored.removeGuard(g);
+    EXPECT_EQ(restored.nodeCount, 0);
+}
+
+TEST_F(ListaSavedTest, AStateWhoseListsDoNotHoldTogetherIsRefused) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    spawn(T_TANK, 1, 23, 20);
+    guard(g);
+    const std::vector<uint8_t> good = lista->save();
+    const size_t squares = kGuardNodes * 8 + kMaskRadii * kMaskBytes;
+    const size_t nodeFreeAt = squares + 2 * kGuardSquares + 4 * kGuardObjects;
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> value;
+    } cases[] = {
+        {"a square list sharing the free list's head", squares, {uint8_t(good[nodeFreeAt]), uint8_t(good[nodeFreeAt + 1])}},
+        {"a free head past the pool", nodeFreeAt, {0xFF, 0xFF}},
+        {"a node count that does not match", nodeFreeAt + 2, {9, 0, 0, 0}},
+        {"a choice past the pool", squares + 2 * kGuardSquares + 2 * kGuardObjects, {0, 0x10}},
+        {"a node with an empty first slot", 8, {0, 0, 0, 0}},
+        {"a negative share count", cLista::kSavedBytes - 4, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + long(c.offset));
+        cLista fresh;
+        EXPECT_EQ(fresh.restore(bad.data(), bad.size()), 0) << c.what;
+        EXPECT_EQ(fresh.nodeCount, 0) << c.what;
+        EXPECT_EQ(fresh.sightAt(5, 5), kSightNeverExplored) << c.what;
+    }
+    cLista fresh;
+    EXPECT_EQ(fresh.restore(good.data(), good.size() - 1), 0);
+}
+
+}  // namespace
