@@ -3,6 +3,9 @@
 // player.
 #include "world/sight_spy.h"
 
+#include <cstring>
+
+#include "base/byte_codec.h"
 #include "base/log_file.h"
 #include "world/lista.h"
 #include "world/player_table.h"
@@ -73,4 +76,37 @@ void cSightSpy::reapply(int32_t player) {
 void cSightSpy::revoke(int32_t player) {
     for (int32_t i = 0; i < count_; ++i)
         if (vetSpy[i].src == player && lista) lista->unshareVision(vetSpy[i].alvo);
+}
+
+std::vector<uint8_t> cSightSpy::save() const {
+    std::vector<uint8_t> out(kSavedBytes);
+    ByteWriter w(out.data(), out.size());
+    for (int i = 0; i < kSightSpyEntries; ++i) {
+        w.u8(4 * size_t(i), vetSpy[i].src);
+        w.u8(4 * size_t(i) + 1, vetSpy[i].alvo);
+        w.u16(4 * size_t(i) + 2, vetSpy[i].cont);
+    }
+    w.i32(kSightSpyEntries * 4, count_);
+    return out;
+}
+
+int cSightSpy::restore(const uint8_t* bytes, size_t size) {
+    if (size != kSavedBytes) return 0;
+    ByteReader in(bytes, size);
+    const int32_t count = in.i32(kSightSpyEntries * 4);
+    if (count < 0 || count > kSightSpyEntries) return 0;
+    tSpyGrant entries[kSightSpyEntries];
+    for (int i = 0; i < kSightSpyEntries; ++i) {
+        entries[i] = {in.u8(4 * size_t(i)), in.u8(4 * size_t(i) + 1), in.u16(4 * size_t(i) + 2)};
+        if (i < count && (!isPlayer(entries[i].src) || !isPlayer(entries[i].alvo) || entries[i].cont == 0)) return 0;
+    }
+    std::memcpy(vetSpy, entries, sizeof vetSpy);
+    count_ = count;
+    return 1;
+}
+
+void cSightSpy::dump(std::FILE* out) const {
+    std::fprintf(out, "Sight Spy\n");
+    for (int32_t i = 0; i < count_; ++i)
+        std::fprintf(out, "vetSpy[%2d]%8d%8d%8d\n", i, vetSpy[i].src, vetSpy[i].alvo, vetSpy[i].cont);
 }

@@ -3,6 +3,8 @@
 // the local player the target's sight is shared into the local sight grid.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 constexpr int kSightSpyEntries = 16;
 
@@ -34,6 +36,15 @@ public:
     int has(int32_t src, int32_t alvo) const;
     void reapply(int32_t player);
     void revoke(int32_t player);
+
+    // Saved form: the 16 entries {src, alvo, cont} then the int32 count (68
+    // bytes). A restore is refused (0, unchanged) unless the count is 0..16 and
+    // every used entry names players 0..7 with turns left.
+    static constexpr size_t kSavedBytes = kSightSpyEntries * 4 + 4;
+    std::vector<uint8_t> save() const;
+    int restore(const uint8_t* bytes, size_t size);
+    // The sync dump's table: "Sight Spy", then one line per entry.
+    void dump(std::FILE* out) const;
 
     int32_t count() const { return count_; }
     const tSpyGrant& entry(int32_t i) const { return vetSpy[i]; }

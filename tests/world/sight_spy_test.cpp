@@ -2,6 +2,8 @@
 // the refusals that keep the table and the share counts sound.
 #include "world/sight_spy.h"
 
+#include <cstdio>
+
 #include "spatial_fixture.h"
 
 namespace {
@@ -76,6 +78,35 @@ TEST_F(SightSpyTest, ASeventeenthGrantAndAGrantOfNoTurnsAreRefused) {
     EXPECT_EQ(other.grant(0, 9, 3), 0);
     EXPECT_EQ(other.count(), 0);
     EXPECT_EQ(other.refusedGrants(), 2);
+}
+
+TEST_F(SightSpyTest, TheTableSavesRestoresAndDumpsItsEntries) {
+    spy.grant(2, 1, 7);
+    spy.grant(0, 2, 3);
+    const auto bytes = spy.save();
+    cSightSpy restored;
+    ASSERT_EQ(restored.restore(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(restored.save(), bytes);
+    EXPECT_EQ(restored.has(0, 2), 1);
+    std::FILE* f = std::tmpfile();
+    restored.dump(f);
+    std::rewind(f);
+    char text[200] = {};
+    EXPECT_GT(std::fread(text, 1, sizeof text - 1, f), 0u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "Sight Spy\nvetSpy[ 0]       2       1       7\nvetSpy[ 1]       0       2       3\n");
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+    } bad[] = {{"a count above 16", 64, 17}, {"a spy outside 0..7", 0, 8}, {"an entry without turns", 6, 0}};
+    for (const auto& c : bad) {
+        auto spoiled = bytes;
+        spoiled[c.offset] = c.value;
+        if (c.offset == 6) spoiled[7] = 0;
+        EXPECT_EQ(restored.restore(spoiled.data(), spoiled.size()), 0) << c.what;
+        EXPECT_EQ(restored.save(), bytes) << c.what;
+    }
 }
 
 }  // namespace
