@@ -101,7 +101,7 @@ public:
     bool step(uint16_t id, bool sight) {
         tObject& o = objectPool[id];
         const int d = random.nextInt(8);
-        const int nx = o.xCel + kDirDx[d], ny = o.yCel + kDirDy[d];
+        const int nx = o.xCel + kSightStepDx[d], ny = o.yCel + kSightStepDy[d];
         if (!battleMapSize.interior(nx, ny) || grid->objTer(nx, ny) != 0) return false;
         lista->objectLeavesCell(id, o.xCel, o.yCel);
         if (sight) lista->removeSight(o.xCel, o.yCel, o.yMem, d);

@@ -46,9 +46,10 @@ static_assert(kGuardMskBlobSizeOffset == kMaskRadii * kMaskBytes);
 static_assert(kGuardMskOffsetsOffset == kGuardMskCountsOffset + 2 * kShapeCount);
 static_assert(kGuardMskBlobOffset == kGuardMskOffsetsOffset + 4 * kShapeCount);
 
-// Cell offsets of the eight directions (north first, clockwise).
-constexpr int kDirDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int kDirDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+// Cell offsets of the eight step directions (north first, clockwise), the
+// directions of the leading-edge shapes.
+constexpr int kSightStepDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kSightStepDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 // Four 12-bit ids in two words; the top bytes of the words are the low and
 // high byte of the next node's index.

@@ -34,7 +34,7 @@ TEST_F(SightGridTest, EdgeShapesOverWalksEqualRemovingAndReAddingTheFullDisc) {
             incremental.addSight(x, y, r, kFullDisc);
             whole.addSight(x, y, r, kFullDisc);
             for (int s = 0; s < 20; ++s) {
-                const int nx = x + kDirDx[d], ny = y + kDirDy[d];
+                const int nx = x + kSightStepDx[d], ny = y + kSightStepDy[d];
                 incremental.removeSight(x, y, r, d);
                 incremental.addSight(nx, ny, r, d);
                 whole.removeSight(x, y, r, kFullDisc);

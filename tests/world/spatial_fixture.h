@@ -144,7 +144,7 @@ protected:
     // Moves a unit by one step as the movement grid would.
     void step(uint16_t id, int d) {
         tObject& o = objectPool[id];
-        const int x = o.xCel, y = o.yCel, nx = x + kDirDx[d], ny = y + kDirDy[d];
+        const int x = o.xCel, y = o.yCel, nx = x + kSightStepDx[d], ny = y + kSightStepDy[d];
         const int layer = types_[o.tipo].ground == 0 ? LAYER_AIR : LAYER_GROUND;
         lista_->objectLeavesCell(id, x, y);
         grid_->setObject(layer, x, y, 0);
