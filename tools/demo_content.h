@@ -13,3 +13,5 @@ void addDemoResearch(DataFileWriter& data);
 // with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
 // and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".
 void addDemoGraphics(DataFileWriter& data);
+// "[GUARD_MSK]": the circle masks and sight shapes of the guard map.
+void addDemoGuardMasks(DataFileWriter& data);

@@ -40,6 +40,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
     addDemoResearch(data);
     addDemoGraphics(data);
     addDemoMove(data);
+    addDemoGuardMasks(data);
     if (data.write(path)) return true;
     error = "Cannot write the data file " + path;
     return false;

@@ -1,7 +1,10 @@
-// Installs the research tree's hooks that the economy and the power grid answer.
+// Installs the hooks through which the records reach the battle world's
+// services: the economy, the power grid, the guard map and shared sight.
 #include "app/world_hooks.h"
 
 #include "world/economy.h"
+#include "world/lista.h"
+#include "world/move_grid_services.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
@@ -27,9 +30,20 @@ int32_t labPowerRate(uint16_t lab) {
     return rate;
 }
 
+void setVisionShared(int32_t player, int32_t shared) {
+    if (lista) lista->setVisionShareCount(player, shared ? 1 : 0);
+}
+
+void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
+    if (lista) lista->rescanGuardsOfTypes(player, typeA, typeB);
+}
+
 }  // namespace
 
 void installWorldHooks() {
+    playerTableHooks.setVisionShared = setVisionShared;
+    researchTreeHooks.reregisterGuards = reregisterGuards;
+    installMoveGridWorldServices();
     researchTreeHooks.availableCredits = availableCredits;
     researchTreeHooks.debitResearch = debitResearch;
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "world/cell_grid.h"
+#include "world/directions.h"
 #include "world/move_tables.h"
 
 struct tObject;
 
-// Directions 0..7 clockwise from (0, -1).
-constexpr int kDirX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int kDirY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 // Diagonals first.
 constexpr int kExpansionOrder[8] = {1, 3, 5, 7, 0, 2, 4, 6};
 
@@ -80,11 +78,6 @@ struct tCellNode {
 struct tSearchEntry {
     uint16_t cost;
     uint16_t firstDir;
-};
-
-struct tCellOffset {
-    int8_t dx;
-    int8_t dy;
 };
 
 // What the movement grid asks of the services above and beside it: the guard

@@ -1,6 +1,10 @@
-// The movement grid's hooks answered by the research tree and the player table.
+// The movement grid's hooks answered by the other services of the battle
+// world: research, the player table, the guard map, sight and cell searches.
+// The sector survey, orders, weapons and heroes answer theirs when they exist.
 #include "world/move_grid_services.h"
 
+#include "world/cell_search.h"
+#include "world/lista.h"
 #include "world/move_grid.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
@@ -25,9 +29,52 @@ int sectorThreat(int player, int sx, int sy) {
     return s->sectors[sx][sy].hostileGround;
 }
 
+// Outside a battle there is no guard map: nothing to tell.
+void cellLeave(uint16_t unit, int x, int y) {
+    if (lista) lista->objectLeavesCell(unit, x, y);
+}
+void cellEnter(uint16_t unit, int x, int y) {
+    if (lista) lista->objectEntersCell(unit, x, y);
+}
+
+int sightCounts(int owner) { return lista && lista->sightCounts(owner) ? 1 : 0; }
+void removeSight(int x, int y, int radius, int heading, int) {
+    if (lista) lista->removeSight(x, y, radius, heading);
+}
+void addSight(int x, int y, int radius, int heading, int) {
+    if (lista) lista->addSight(x, y, radius, heading);
+}
+
+int discShape(int radius, const tCellOffset** cells) {
+    if (!lista || radius < 0 || radius >= kMaskRadii) {
+        *cells = nullptr;
+        return 0;
+    }
+    *cells = lista->shape(radius, kFullDisc);
+    return lista->shapeCount[radius][kFullDisc];
+}
+
+uint16_t searchTargetAround(uint16_t unit, int range, int minRange) {
+    return lista ? lista->searchTargetAround(unit, range, minRange) : 0;
+}
+bool inRangeRing(uint16_t target, int x, int y, int range, int minRange) {
+    return lista && lista->inRangeRing(target, x, y, range, minRange) != 0;
+}
+
+void freeGroundCell(int* x, int* y) { findFreeGroundCell(*x, *y); }
+
 }  // namespace
 
 void installMoveGridWorldServices() {
+    moveGridHooks.onCellLeave = cellLeave;
+    moveGridHooks.onCellEnter = cellEnter;
+    moveGridHooks.visionShareCount = sightCounts;
+    moveGridHooks.removeSight = removeSight;
+    moveGridHooks.addSight = addSight;
+    moveGridHooks.discShape = discShape;
+    moveGridHooks.searchTargetAround = searchTargetAround;
+    moveGridHooks.inRangeRing = inRangeRing;
+    moveGridHooks.findFreeGroundCell = freeGroundCell;
     moveGridHooks.isResearchCompleted = researchCompleted;
     moveGridHooks.researchEffect = researchEffect;
     moveGridHooks.totalOfType = totalOfType;

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/directions.h"
+
 constexpr int32_t kPowerObjects = 4096;
 constexpr int32_t kPowerNetworkIds = 256;
 constexpr int32_t kFirstPowerPool = 240;
@@ -35,11 +37,6 @@ struct tPowerLink {
 #pragma pack(pop)
 static_assert(sizeof(tNetworkInfo) == 6);
 static_assert(sizeof(tPowerLink) == 4);
-
-struct tCellOffset {
-    int8_t dx;
-    int8_t dy;
-};
 
 // What the grid needs of the guard map, the scenario, the minimap and the
 // interface.

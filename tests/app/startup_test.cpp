@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@
 #include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
+#include "world/lista.h"
+#include "world/move_grid.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
 #include "engine/tooltip_lib.h"
 #include "net/communication_lib.h"
 #include "net/cryptography_lib.h"
@@ -269,6 +274,32 @@ TEST_F(StartupTest, ALastPlayerNameThatIsNoPlainNameMeansNoPlayer) {
     runUntilEscape();
     EXPECT_STREQ(appState.lastId, "../../etc");
     EXPECT_STREQ(appState.playerName, "");
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
+    playerTableHooks.setVisionShared = nullptr;
+    researchTreeHooks.reregisterGuards = nullptr;
+    moveGridHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(playerTableHooks.setVisionShared, nullptr);
+    ASSERT_NE(researchTreeHooks.reregisterGuards, nullptr);
+    // The movement grid reaches the guard lists, sight and the cell searches.
+    for (const void* hook : {(const void*)moveGridHooks.onCellLeave, (const void*)moveGridHooks.onCellEnter,
+                             (const void*)moveGridHooks.visionShareCount, (const void*)moveGridHooks.addSight,
+                             (const void*)moveGridHooks.removeSight, (const void*)moveGridHooks.discShape,
+                             (const void*)moveGridHooks.searchTargetAround, (const void*)moveGridHooks.inRangeRing,
+                             (const void*)moveGridHooks.findFreeGroundCell,
+                             (const void*)moveGridHooks.isResearchCompleted})
+        EXPECT_NE(hook, nullptr);
+    playerTableHooks.setVisionShared(3, 0);  // no battle: nothing to reach
+    auto battle = std::make_unique<cLista>();
+    lista = battle.get();
+    playerTableHooks.setVisionShared(3, 1);
+    EXPECT_EQ(lista->visionShare[3], 1);
+    researchTreeHooks.reregisterGuards(0, 4, 10);
+    lista = nullptr;
+    runUntilEscape();
     finish();
 }
 

@@ -1,0 +1,257 @@
+// What a unit or building shoots at: the best target of a guard's in-range
+// list, the best target around a moving unit, and the special searches of
+// abilities and the interface. Ties go to the first in list or shape order.
+#include "world/lista.h"
+
+#include "base/empty_hook.h"
+#include "objects/object.h"
+#include "objects/type_info.h"
+#include "world/cell_grid.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+#include "world/targeting.h"
+
+namespace {
+
+constexpr uint8_t kClassGround = 1, kClassAir = 2, kClassBuilding = 4;
+constexpr uint8_t kSurfaceMask = kClassGround | kClassBuilding;
+constexpr uint16_t kNoRating = 0xFFFF;
+
+const tTypeInfo& typeOf(const tObject& o) {
+    static const tTypeInfo kNone{};
+    const tTypeInfo* t = o.info();
+    return t ? *t : kNone;
+}
+
+uint8_t layerClass(const tObject& o) {
+    const tTypeInfo& t = typeOf(o);
+    if (t.kind == TYPEKIND_BUILDING) return kClassBuilding;
+    return t.ground == 0 ? kClassAir : kClassGround;
+}
+
+uint8_t kindByte(const tObject& o) { return o.get<uint8_t>(OFS_ABILITY_ON); }
+
+bool outOfGame(const tObject& o) { return players && players->battleStatus(o.player) == 1; }
+
+bool researched(const tObject& o, int32_t research) {
+    return researchTree && researchTree->isCompleted(research, o.techOwner);
+}
+
+bool neverTargets(const tObject& s) {
+    if (s.tipo == 50) return s.get<uint8_t>(OFS_CRITTER_MARK) == 0;
+    if (s.tipo == 10) return kindByte(s) != 0;
+    return s.tipo == 51;
+}
+
+// Steps 2..6 of the candidate filter: everything but the layer class.
+bool passesRules(uint16_t sId, uint16_t tId) {
+    const tObject& s = objectPool[sId];
+    const tObject& t = objectPool[tId];
+    if (!canAttack(sId, tId)) return false;
+    if (t.state == ST_DYING || (t.flags & OBJF_OFF_MAP)) return false;
+    const bool friendly = isAlliedToPlayer(s.player, tId) != 0;
+    if ((t.flags & OBJF_CLOAKED) && friendly) return false;
+    if (t.flags & OBJF_UNTARGETABLE) return false;
+    return friendly || !(t.tipo == 10 && kindByte(t) != 0);
+}
+
+bool isCandidate(uint16_t sId, uint16_t tId, uint8_t mask) {
+    return (layerClass(objectPool[tId]) & mask) != 0 && passesRules(sId, tId);
+}
+
+bool canAttackLayer(uint16_t id, int layer) {
+    if (listaHooks.canAttackLayer) return listaHooks.canAttackLayer(id, layer) != 0;
+    reportEmptyHook("listaHooks.canAttackLayer");
+    return true;
+}
+
+bool canHitBack(uint16_t tId, uint8_t searcherClass) {
+    const tTypeInfo& t = typeOf(objectPool[tId]);
+    return (canAttackLayer(tId, LAYER_GROUND) && (t.weaponMask[0] & searcherClass)) ||
+           (canAttackLayer(tId, LAYER_AIR) && (t.weaponMask[1] & searcherClass));
+}
+
+uint16_t effectiveHp(const tObject& s, const tObject& t) {
+    if (t.fxAttached == 0 || !players || players->relation(t.techOwner, s.player) != STATUS_ALLY)
+        return t.hp;
+    if (listaHooks.effectStrength) return listaHooks.effectStrength(t.fxAttached);
+    reportEmptyHook("listaHooks.effectStrength");
+    return t.hp;
+}
+
+uint16_t weaponDamage(uint16_t id, int weapon) {
+    if (listaHooks.weaponDamage) return listaHooks.weaponDamage(id, weapon);
+    reportEmptyHook("listaHooks.weaponDamage");
+    return typeOf(objectPool[id]).weaponDamage[weapon];
+}
+
+// The three running choices of a target search; lower rating wins, the first
+// of equal ratings stays.
+struct tChoice {
+    enum { kThreat, kOther, kSpecial };
+    uint16_t id[3] = {0, 0, 0};
+    uint16_t rating[3] = {kNoRating, kNoRating, kNoRating};
+    void offer(int category, uint16_t t, uint16_t hp) {
+        if (hp < rating[category]) id[category] = t, rating[category] = hp;
+    }
+    uint16_t best() const { return id[kThreat] ? id[kThreat] : id[kOther] ? id[kOther] : id[kSpecial]; }
+};
+
+// Offers a ground-layer or building candidate to its category.
+void offerSurface(tChoice& c, uint16_t sId, uint16_t tId) {
+    const tObject& s = objectPool[sId];
+    const tObject& t = objectPool[tId];
+    int category = tChoice::kOther;
+    if (t.tipo == 7 && kindByte(t) != 0) category = tChoice::kSpecial;
+    else if (canHitBack(tId, layerClass(s)) && t.state != ST_ESCAPING &&
+             !(s.tipo == 5 && t.impactFx[0] != 0))
+        category = tChoice::kThreat;
+    c.offer(category, tId, effectiveHp(s, t));
+}
+
+}  // namespace
+
+uint8_t cLista::groundMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    if (outOfGame(s)) return 0;
+    const uint16_t type = s.tipo;
+    const bool armed = type <= 11 || (type >= 25 && type <= 35) || (type >= 49 && type <= 51);
+    const bool building = type == 18 || type == 42 || type == 43;
+    if (building && (s.state == ST_INCOMPLETE || s.state == ST_DEMOLISHED)) return 0;
+    return armed || building ? typeOf(s).weaponMask[0] : 0;
+}
+
+uint8_t cLista::airMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    if (outOfGame(s)) return 0;
+    const bool armed = s.tipo == 10 || (s.tipo == 9 && researched(s, 41)) ||
+                       (s.tipo == 28 && researched(s, 114)) || (s.tipo == 33 && researched(s, 116));
+    return armed ? typeOf(s).weaponMask[1] : 0;
+}
+
+uint16_t cLista::pickBestTarget(uint16_t id) {
+    if (!isObjectIdInRange(id)) return 0;
+    if (neverTargets(objectPool[id])) return guardBest[id] = 0;
+    const uint8_t mask = groundMask(id) | airMask(id);
+    tChoice choice;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        if (isCandidate(id, t, mask)) offerSurface(choice, id, t);
+    });
+    return guardBest[id] = choice.best();
+}
+
+uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
+    if (!isObjectIdInRange(id) || neverTargets(objectPool[id])) return 0;
+    const tObject& s = objectPool[id];
+    const uint8_t gm = groundMask(id), am = airMask(id), mask = gm | am;
+    const int cx = s.xNext, cy = s.yNext;
+    m = clampRadius(m);
+    tChoice choice;
+    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
+        if (inCircle(cx, cy, x, y, m)) return;
+        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
+        if ((mask & kClassAir) && air != 0 && passesRules(id, air)) {
+            const bool threat = canHitBack(air, layerClass(s));
+            choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
+        }
+        if ((mask & kSurfaceMask) && ground != 0 && isCandidate(id, ground, mask))
+            offerSurface(choice, id, ground);
+    });
+    return choice.best();
+}
+
+int cLista::findTargetAround(uint16_t id, int r) const {
+    if (!isObjectIdInRange(id)) return 0;
+    const tObject& s = objectPool[id];
+    const uint8_t mask = groundMask(id) | airMask(id);
+    auto found = [&](uint16_t t) {
+        const tObject& o = objectPool[t];
+        if (isAllied(id, t) || o.state == ST_DYING || (o.flags & OBJF_OFF_MAP)) return false;
+        const bool friendly = isAlliedToPlayer(s.player, t) != 0;
+        if (((o.flags & OBJF_CLOAKED) && friendly) || (o.flags & OBJF_UNTARGETABLE)) return false;
+        if (!friendly && o.tipo == 10 && kindByte(o) != 0) return false;
+        return o.player != kNeutralPlayer;
+    };
+    int result = 0;
+    forEachDiscCell(s.xNext, s.yNext, clampRadius(r), [&](int x, int y) {
+        if (result) return;
+        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
+        if ((mask & kClassAir) && air != 0 && found(air)) result = 1;
+        if (!result && (mask & kSurfaceMask) && ground != 0 && (layerClass(objectPool[ground]) & mask) &&
+            found(ground)) {
+            int hostile = 0;
+            if (listaHooks.isCritterHostileTo) hostile = listaHooks.isCritterHostileTo(ground, id);
+            else reportEmptyHook("listaHooks.isCritterHostileTo");
+            result = hostile == 0;
+        }
+    });
+    return result;
+}
+
+uint16_t cLista::nextTargetAfter(uint16_t id, uint16_t previous) const {
+    if (!isObjectIdInRange(id)) return 0;
+    const uint8_t mask = airMask(id);
+    uint16_t above = 0, smallest = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        if (!isCandidate(id, t, mask)) return;
+        if (smallest == 0 || t < smallest) smallest = t;
+        if (t > previous && (above == 0 || t < above)) above = t;
+    });
+    return above ? above : smallest;
+}
+
+namespace {
+
+uint16_t strongest(const cLista& l, uint16_t id, bool groundOnly) {
+    if (!isObjectIdInRange(id) || neverTargets(objectPool[id])) return 0;
+    uint16_t best = 0, bestScore = 0, bestHp = 0;
+    l.forEachId(l.listaGuard[id], [&](uint16_t t) {
+        const tObject& o = objectPool[t];
+        if (!passesRules(id, t) || o.fxAttached != 0 || o.variant < 8 || (o.flags & OBJF_HOLOGRAM)) return;
+        if (groundOnly && typeOf(o).ground != 1) return;
+        const uint16_t score = uint16_t(weaponDamage(t, 0) + weaponDamage(t, 1));
+        if (best == 0 || score > bestScore || (score == bestScore && o.hp > bestHp))
+            best = t, bestScore = score, bestHp = o.hp;
+    });
+    return best;
+}
+
+}  // namespace
+
+uint16_t cLista::pickStrongestTarget(uint16_t id) const { return strongest(*this, id, false); }
+uint16_t cLista::pickStrongestGroundTarget(uint16_t id) const { return strongest(*this, id, true); }
+
+uint16_t cLista::findCritterInRange(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    uint16_t first = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        const tObject& o = objectPool[t];
+        const bool critter = o.tipo == 51 || (o.tipo == 50 && !(o.flags & OBJF_INCUBATED) && kindByte(o) == 8);
+        if (first == 0 && critter && !isAllied(id, t)) first = t;
+    });
+    return first;
+}
+
+uint16_t cLista::findGroundTargetInRange(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    uint16_t first = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        if (first == 0 && typeOf(objectPool[t]).ground == 1 && passesRules(id, t)) first = t;
+    });
+    return first;
+}
+
+int32_t cLista::countTargets(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    const uint8_t mask = groundMask(id) | airMask(id);
+    int32_t n = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) { n += isCandidate(id, t, mask); });
+    return n;
+}
+
+int32_t cLista::countSurfaceTargets(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    int32_t n = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) { n += isCandidate(id, t, kSurfaceMask); });
+    return n;
+}

@@ -1,0 +1,142 @@
+// Target selection: ratings and categories of a guard's choice, the scans
+// around a moving unit, and the special searches and counts.
+#include "spatial_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+class TargetSelectionTest : public SpatialFixture {
+protected:
+    // A tank guard of player 0 at (30, 30) with the given objects in range.
+    uint16_t guardWith(std::initializer_list<uint16_t> targets) {
+        const uint16_t g = spawn(T_TANK, 0, 30, 30);
+        for (uint16_t t : targets) lista->listInsert(lista->listaGuard[g], t);
+        return g;
+    }
+};
+
+TEST_F(TargetSelectionTest, AnArmedEnemyIsPreferredToAWeakerUnarmedOne) {
+    const uint16_t harvester = spawn(T_HARVESTER, 1, 32, 30, 10);
+    const uint16_t tank = spawn(T_TANK, 1, 33, 30, 120);
+    const uint16_t g = guardWith({harvester, tank});
+    EXPECT_EQ(lista->pickBestTarget(g), tank);
+    EXPECT_EQ(lista->guardBest[g], tank);
+}
+
+TEST_F(TargetSelectionTest, RatingsAndCategoriesDecideTheChoice) {
+    struct Case {
+        const char* what;
+        void (*prepare)(tObject& first, tObject& second);
+        int chosen;  // 0 first, 1 second
+    } cases[] = {
+        {"equal hit points: the earlier in the list", [](tObject&, tObject&) {}, 0},
+        {"fewer hit points win", [](tObject&, tObject& b) { b.hp = 49; }, 1},
+        {"an escaping threat falls to the other category",
+         [](tObject& a, tObject& b) { a.state = ST_ESCAPING; b.hp = 90; }, 1},
+        {"a special target only when nothing else",
+         [](tObject& a, tObject&) { a.setType(T_SPECIAL); a.set<uint8_t>(OFS_ABILITY_ON, 1); a.hp = 1; }, 1},
+        {"dying targets are skipped", [](tObject& a, tObject&) { a.state = ST_DYING; }, 1},
+        {"untargetable targets are skipped", [](tObject& a, tObject&) { a.flags |= OBJF_UNTARGETABLE; }, 1},
+        {"off-map targets are skipped", [](tObject& a, tObject&) { a.flags |= OBJF_OFF_MAP; }, 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        const uint16_t a = spawn(T_TANK, 1, 32, 30, 50);
+        const uint16_t b = spawn(T_TANK, 1, 33, 30, 50);
+        c.prepare(objectPool[a], objectPool[b]);
+        const uint16_t g = guardWith({a, b});
+        EXPECT_EQ(lista->pickBestTarget(g), c.chosen == 0 ? a : b) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(TargetSelectionTest, AShieldedEnemyOfAnAlliedTechnologyOwnerIsRatedByItsShield) {
+    const uint16_t plain = spawn(T_TANK, 1, 32, 30, 20);
+    const uint16_t shielded = spawn(T_TANK, 1, 33, 30, 90);
+    objectPool[shielded].fxAttached = 200;
+    objectPool[shielded].techOwner = 2;  // allied with player 0; the shield reads 7
+    const uint16_t g = guardWith({plain, shielded});
+    EXPECT_EQ(lista->pickBestTarget(g), shielded);
+    objectPool[shielded].techOwner = 1;
+    EXPECT_EQ(lista->pickBestTarget(g), plain);
+}
+
+TEST_F(TargetSelectionTest, AFlamerDemotesABurningThreat) {
+    const uint16_t burning = spawn(T_TANK, 1, 32, 30, 10);
+    objectPool[burning].impactFx[0] = 300;
+    const uint16_t other = spawn(T_TANK, 1, 33, 30, 80);
+    const uint16_t flamer = spawn(T_FLAMER, 0, 30, 30);
+    lista->listInsert(lista->listaGuard[flamer], burning);
+    lista->listInsert(lista->listaGuard[flamer], other);
+    EXPECT_EQ(lista->pickBestTarget(flamer), other);
+}
+
+TEST_F(TargetSelectionTest, SearchersThatNeverTargetAndPlayersOutOfTheGameChooseNothing) {
+    const uint16_t enemy = spawn(T_TANK, 1, 32, 30);
+    const uint16_t g = guardWith({enemy});
+    objectPool[g].setType(51);
+    EXPECT_EQ(lista->pickBestTarget(g), 0);
+    objectPool[g].setType(T_TANK);
+    const testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+    table_->setBattleStatus(PLSTATUS_LOST, 0);
+    EXPECT_EQ(cLista::groundMask(g), 0);
+    EXPECT_EQ(lista->pickBestTarget(g), 0);
+    EXPECT_EQ(lista->countTargets(g), 0);
+    EXPECT_EQ(lista->countSurfaceTargets(g), 1);  // whatever its weapons
+}
+
+TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
+    const uint16_t unit = spawn(T_TANK, 0, 30, 30);
+    const uint16_t nearEnemy = spawn(T_TANK, 1, 31, 30, 90);
+    const uint16_t farEnemy = spawn(T_TANK, 1, 36, 30, 10);
+    spawn(T_FLYER, 1, 32, 30);  // air: the tank cannot hit it
+    EXPECT_EQ(lista->searchTargetAround(unit, 6, 0), farEnemy);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), nearEnemy);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 1), 0);  // inside the minimum range
+    objectPool[unit].xNext = 40;
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), farEnemy);
+    EXPECT_EQ(lista->findTargetAround(unit, 4), 1);
+    objectPool[unit].xNext = 55;
+    EXPECT_EQ(lista->findTargetAround(unit, 4), 0);
+}
+
+TEST_F(TargetSelectionTest, AnAntiAirUnitSeesOnlyAirAndFiresAtTargetsInTurn) {
+    const uint16_t aa = spawn(T_AA, 0, 30, 30);
+    const uint16_t f1 = spawn(T_FLYER, 1, 31, 30);
+    const uint16_t f2 = spawn(T_FLYER, 1, 32, 30);
+    const uint16_t tank = spawn(T_TANK, 1, 33, 30);
+    for (uint16_t t : {f2, tank, f1}) lista->listInsert(lista->listaGuard[aa], t);
+    EXPECT_EQ(lista->searchTargetAround(aa, 5, 0), f1);
+    EXPECT_EQ(lista->nextTargetAfter(aa, 0), f1);
+    EXPECT_EQ(lista->nextTargetAfter(aa, f1), f2);
+    EXPECT_EQ(lista->nextTargetAfter(aa, f2), f1);  // wraps to the smallest
+    EXPECT_EQ(lista->countTargets(aa), 2);
+}
+
+TEST_F(TargetSelectionTest, TheStrongestTargetIgnoresHologramsAndHeroes) {
+    const uint16_t flyer = spawn(T_FLYER, 1, 31, 30, 10);   // damage 20 + 10
+    const uint16_t tank = spawn(T_TANK, 1, 32, 30, 50);     // damage 30, more hp
+    const uint16_t hero = spawn(T_TANK, 1, 33, 30, 99);
+    objectPool[hero].variant = 0;
+    const uint16_t holo = spawn(T_TANK, 1, 34, 30, 99);
+    objectPool[holo].flags |= OBJF_HOLOGRAM;
+    listaHooks.heroRange = [](uint8_t) { return uint8_t(5); };
+    const uint16_t g = guardWith({flyer, hero, holo, tank});
+    EXPECT_EQ(lista->pickStrongestTarget(g), tank);
+    EXPECT_EQ(lista->pickStrongestGroundTarget(g), tank);
+    objectPool[tank].hp = 5;  // equal scores: the higher hit points, here the first
+    EXPECT_EQ(lista->pickStrongestTarget(g), flyer);
+    EXPECT_EQ(lista->pickStrongestGroundTarget(g), tank);
+    EXPECT_EQ(lista->findGroundTargetInRange(g), hero);
+}
+
+TEST_F(TargetSelectionTest, TheFirstUnalliedCritterInRangeIsFound) {
+    const uint16_t tame = spawn(50, 0, 31, 30);
+    const uint16_t wild = spawn(50, 8, 32, 30);
+    objectPool[wild].set<uint8_t>(OFS_INCUBATOR, 8);
+    objectPool[tame].set<uint8_t>(OFS_INCUBATOR, 8);
+    const uint16_t g = guardWith({tame, wild});
+    EXPECT_EQ(lista->findCritterInRange(g), wild);
+}
+
+}  // namespace
