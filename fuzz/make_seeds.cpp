@@ -10,6 +10,7 @@
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "demo_installation.h"
+#include "fuzz_support.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -153,6 +154,22 @@ void researchSeeds() {
     const std::vector<tBytes> sections = sectionsOf(research.image());
     seed("research_section_fuzz", sections.at(0));
     seed("research_button_fuzz", sections.at(1));
+
+    // The slot table of a battle under way.
+    const std::string path = plat::joinPath(outFolder, "demo-research.dat");
+    cResearchTree* tree = new cResearchTree;  // too big for the stack
+    if (!research.write(path) || !tree->load(path)) {
+        std::fprintf(stderr, "veskarn-fuzz-seeds: cannot load the demo research from %s\n", path.c_str());
+        failed = true;
+    }
+    tree->resetForBattle(1, kResearchPlayers, nullptr);
+    for (int32_t r = 1; r < tree->researchCount(); r += 3) {
+        tree->setProgress(r, (tree->record(r)->price << 16) / 2, 0);
+        tree->completeResearch(r + 1, 1);
+    }
+    const auto* slots = reinterpret_cast<const uint8_t*>(tree->slotTable());
+    seed("research_slots_fuzz", tBytes(slots, slots + kResearchSlotTableSize));
+    delete tree;
 }
 
 tPlayerInfo playerRecord(int32_t kind, int32_t side, const char* name) {
@@ -252,6 +269,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     outFolder = argv[1];
+    fuzzStartHeap();
     dataFileAndSettingsSeeds();
     tableSeeds();
     typeSeeds();

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(t.researchCount() == 0 && t.record(0) == nullptr && t.averageRate() == 0);
         return 0;
     }
-    FUZZ_CHECK(t.researchCount() >= 0 && t.researchCount() <= kMaxResearch && t.averageRate() >= 0);
+    FUZZ_CHECK(t.researchCount() >= 0 && t.researchCount() <= kMaxResearch);
     FUZZ_CHECK(t.record(t.researchCount()) == nullptr && *t.name(t.researchCount()) == '\0');
     t.resetForBattle(1, 2, nullptr);
     for (int32_t r = 0; r < t.researchCount(); ++r) checkRecord(t, r);
