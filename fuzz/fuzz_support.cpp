@@ -6,7 +6,9 @@
 
 #include "base/memory_heap.h"
 #include "data_file_writer.h"
+#include "demo_content.h"
 #include "platform/files.h"
+#include "world/research_tree.h"
 
 void fuzzCheckFailed(const char* what, const char* file, int line) {
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, file, line);
@@ -70,4 +72,19 @@ void writeSectionFile(const FuzzFile& file, const std::string& tag, const uint8_
 
 void writeSectionFile(const FuzzFile& file, const std::string& tag, const std::vector<uint8_t>& section) {
     writeSectionFile(file, tag, section.data(), section.size());
+}
+
+cResearchTree& demoResearchTree() {
+    static cResearchTree* tree = [] {
+        auto* t = new cResearchTree;
+        const FuzzFile demo("demo-research.dat");
+        DataFileWriter data;
+        addDemoResearch(data);
+        demo.write(data.image());
+        fuzzStartHeap();
+        FUZZ_CHECK(t->load(demo.path()) == 1);
+        t->resetForBattle(1, kResearchPlayers, nullptr);
+        return t;
+    }();
+    return *tree;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class cResearchTree;
+
 // Unlike assert, stays on in every build: a fuzz target exists to check.
 #define FUZZ_CHECK(condition)                                             \
     do {                                                                  \
@@ -39,3 +41,7 @@ const std::string& fuzzFolder();
 // writes it, into `file`.
 void writeSectionFile(const FuzzFile& file, const std::string& tag, const uint8_t* section, size_t size);
 void writeSectionFile(const FuzzFile& file, const std::string& tag, const std::vector<uint8_t>& section);
+
+// The demo installation's research tree (never freed), reset for a battle of
+// every player.
+cResearchTree& demoResearchTree();

@@ -25,10 +25,13 @@ void checkAccepted(const cPlayerTable& table, const tGameSetup& setup, int32_t h
     for (int32_t p = 0; p < table.count(); ++p) {
         const tPlayerInfo& i = *table.info(p);
         FUZZ_CHECK(i.kind >= PLKIND_HUMAN && i.kind <= PLKIND_NONE);
-        FUZZ_CHECK(i.side == 0 || i.side == 1);
         FUZZ_CHECK(i.colour >= 0 && i.colour < kMaxPlayers);
         for (int32_t q = 0; q < kMaxPlayers; ++q) FUZZ_CHECK(table.stance(q, p) <= STATUS_ALLY);
-        FUZZ_CHECK(i.startX >= 0 && i.startX <= 255 && i.startY >= 0 && i.startY <= 255);
+        // Every player that takes part has a side and a start on the map.
+        if (i.kind != PLKIND_NONE) {
+            FUZZ_CHECK(i.side == 0 || i.side == 1);
+            FUZZ_CHECK(i.startX >= 0 && i.startX <= 255 && i.startY >= 0 && i.startY <= 255);
+        }
         FUZZ_CHECK(terminated(i.name) && terminated(i.secondName) && terminated(i.briefingText));
         FUZZ_CHECK(table.pauseTicksLeft(p) >= 0);
         // What the table holds is a record the map reader would take again.

@@ -156,20 +156,13 @@ void researchSeeds() {
     seed("research_button_fuzz", sections.at(1));
 
     // The slot table of a battle under way.
-    const std::string path = plat::joinPath(outFolder, "demo-research.dat");
-    cResearchTree* tree = new cResearchTree;  // too big for the stack
-    if (!research.write(path) || !tree->load(path)) {
-        std::fprintf(stderr, "veskarn-fuzz-seeds: cannot load the demo research from %s\n", path.c_str());
-        failed = true;
+    cResearchTree& tree = demoResearchTree();
+    for (int32_t r = 1; r + 1 < tree.researchCount(); r += 3) {
+        tree.setProgress(r, (tree.record(r)->price << 16) / 2, 0);
+        tree.completeResearch(r + 1, 1);
     }
-    tree->resetForBattle(1, kResearchPlayers, nullptr);
-    for (int32_t r = 1; r < tree->researchCount(); r += 3) {
-        tree->setProgress(r, (tree->record(r)->price << 16) / 2, 0);
-        tree->completeResearch(r + 1, 1);
-    }
-    const auto* slots = reinterpret_cast<const uint8_t*>(tree->slotTable());
+    const auto* slots = reinterpret_cast<const uint8_t*>(tree.slotTable());
     seed("research_slots_fuzz", tBytes(slots, slots + kResearchSlotTableSize));
-    delete tree;
 }
 
 tPlayerInfo playerRecord(int32_t kind, int32_t side, const char* name) {

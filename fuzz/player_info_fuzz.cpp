@@ -29,17 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(out.kind >= PLKIND_HUMAN && out.kind <= PLKIND_NONE);
-    FUZZ_CHECK(out.side == 0 || out.side == 1);
     FUZZ_CHECK(out.colour >= 0 && out.colour < kMaxPlayers);
     for (uint8_t s : out.stance) FUZZ_CHECK(s <= STATUS_ALLY);
-    FUZZ_CHECK(out.startX >= 0 && out.startX <= 255 && out.startY >= 0 && out.startY <= 255);
+    // An absent player's side and start are never used.
+    const bool present = out.kind != PLKIND_NONE;
+    if (present) {
+        FUZZ_CHECK(out.side == 0 || out.side == 1);
+        FUZZ_CHECK(out.startX >= 0 && out.startX <= 255 && out.startY >= 0 && out.startY <= 255);
+    }
     FUZZ_CHECK(terminated(out.briefingText) && terminated(out.briefingSummary) && terminated(out.briefingVoice));
     FUZZ_CHECK(terminated(out.name) && terminated(out.secondName));
 
-    // The bytes of the record are the input's but for the texts' last bytes.
+    // The bytes of a present player's record are the input's but for the
+    // texts' last bytes.
     uint8_t encoded[kPlayerInfoSize];
     encodePlayerInfo(out, encoded);
-    for (size_t i = 0; i < sizeof encoded; ++i) {
+    for (size_t i = 0; present && i < sizeof encoded; ++i) {
         const bool textEnd = i == offsetof(tPlayerInfo, briefingSummary) - 1 ||
                              i == offsetof(tPlayerInfo, briefingVoice) - 1 ||
                              i == offsetof(tPlayerInfo, name) - 1 || i == offsetof(tPlayerInfo, secondName) - 1 ||

@@ -4,34 +4,15 @@
 // research that exists and reads back the same when the data kit writes it.
 #include <vector>
 
-#include "demo_content.h"
 #include "fuzz_support.h"
 #include "research_section_writer.h"
 #include "world/research_tree.h"
-
-namespace {
-
-cResearchTree& demoTree() {
-    static cResearchTree* t = [] {
-        auto* tree = new cResearchTree;  // never freed: no static destructor
-        const FuzzFile demo("demo-research.dat");
-        DataFileWriter data;
-        addDemoResearch(data);
-        demo.write(data.image());
-        FUZZ_CHECK(tree->loadResearch(demo.path(), "[RESEARCH]") == 1);
-        tree->resetForBattle(1, 1, nullptr);
-        return tree;
-    }();
-    return *t;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzStartHeap();
     static const FuzzFile dataFile("buttons.dat");
     static const FuzzFile again("buttons-again.dat");
-    cResearchTree& t = demoTree();
+    cResearchTree& t = demoResearchTree();
     writeSectionFile(dataFile, "[RESEARCH_BUTTON]", data, size);
 
     if (!t.loadButtons(dataFile.path(), "[RESEARCH_BUTTON]")) {

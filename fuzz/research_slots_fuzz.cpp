@@ -6,25 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "demo_content.h"
 #include "fuzz_support.h"
 #include "world/research_tree.h"
 
 namespace {
-
-cResearchTree& demoTree() {
-    static cResearchTree* t = [] {
-        auto* tree = new cResearchTree;  // never freed: no static destructor
-        const FuzzFile demo("demo-research.dat");
-        DataFileWriter data;
-        addDemoResearch(data);
-        demo.write(data.image());
-        FUZZ_CHECK(tree->load(demo.path()) == 1);
-        tree->resetForBattle(1, kResearchPlayers, nullptr);
-        return tree;
-    }();
-    return *t;
-}
 
 std::vector<uint8_t> slotBytes(const cResearchTree& t) {
     const auto* p = reinterpret_cast<const uint8_t*>(t.slotTable());
@@ -35,7 +20,7 @@ std::vector<uint8_t> slotBytes(const cResearchTree& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzStartHeap();
-    cResearchTree& t = demoTree();
+    cResearchTree& t = demoResearchTree();
     const std::vector<uint8_t> before = slotBytes(t);
     if (size != size_t(kResearchSlotTableSize)) {
         FUZZ_CHECK(t.restoreSlots(data, int32_t(size)) == 0);
