@@ -18,7 +18,9 @@
 #include "platform/text.h"
 #include "research_section_writer.h"
 #include "type_section_writer.h"
+#include "world/lista.h"
 #include "world/player_table.h"
+#include "world/sight_spy.h"
 
 namespace {
 
@@ -84,6 +86,50 @@ std::vector<tBytes> sectionsOf(const tBytes& image) {
     return sections;
 }
 
+// The section of a data file image with this tag, empty when there is none.
+tBytes sectionTagged(const tBytes& image, const char* tag) {
+    ByteReader in(image.data(), image.size());
+    const std::vector<tBytes> sections = sectionsOf(image);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        char stored[33] = {};
+        in.bytes(4 + 36 * i, stored, 32);
+        if (std::strcmp(stored, tag) == 0) return sections[i];
+    }
+    return {};
+}
+
+tBytes demoImage;
+
+// The demo installation's own sections seed the readers of battle data.
+void demoSectionSeeds() {
+    const struct {
+        const char* target;
+        const char* tag;
+    } readers[] = {
+        {"sprite_bank_fuzz", "[GRAPH_SPR]"}, {"sprite_bank_fuzz", "[GRAPH_MENU]"},
+        {"subpalette_fuzz", "[SUBPALETA]"},  {"move_tables_fuzz", "[MOVE]"},
+        {"guard_mask_fuzz", "[GUARD_MSK]"},
+    };
+    for (const auto& r : readers) {
+        const tBytes section = sectionTagged(demoImage, r.tag);
+        if (section.empty()) {
+            std::fprintf(stderr, "veskarn-fuzz-seeds: the demo data has no %s\n", r.tag);
+            failed = true;
+        }
+        seed(r.target, section);
+    }
+}
+
+void savedStateSeeds() {
+    seed("lista_saved_fuzz", cLista().save());
+    cSightSpy spy;
+    spy.grant(0, 1, 5);
+    spy.grant(2, 3, 900);
+    seed("sight_spy_saved_fuzz", spy.save());
+    seed("sight_spy_saved_fuzz", cSightSpy().save());
+    for (uint8_t players = 0; players < 4; ++players) seed("saved_players_fuzz", {players, 0, 0, 1, 2, 3});
+}
+
 void dataFileAndSettingsSeeds() {
     const std::string demo = plat::joinPath(outFolder, "demo-installation");
     std::string error;
@@ -93,6 +139,7 @@ void dataFileAndSettingsSeeds() {
         return;
     }
     const tBytes image = readFile(plat::joinPath(demo, "Veskarn.dat"));
+    demoImage = image;
     for (uint8_t tag = 0; tag < 4; ++tag) seed("data_file_fuzz", withPrefix(tag, image));
     DataFileWriter small;
     small.addSection("[A]", {1, 2, 3});
@@ -270,5 +317,7 @@ int main(int argc, char** argv) {
     playerSeeds();
     objectSeeds();
     textSeeds();
+    demoSectionSeeds();
+    savedStateSeeds();
     return failed ? 1 : 0;
 }

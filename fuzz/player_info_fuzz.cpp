@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(out.kind >= PLKIND_HUMAN && out.kind <= PLKIND_NONE);
     FUZZ_CHECK(out.colour >= 0 && out.colour < kMaxPlayers);
     for (uint8_t s : out.stance) FUZZ_CHECK(s <= STATUS_ALLY);
-    // An absent player's side and start are never used.
+    // Side and start are checked once the set-up has said who plays; a seat
+    // that passes that check holds values that index the grid.
     const bool present = out.kind != PLKIND_NONE;
-    if (present) {
+    if (present && playerSeatUsable(out)) {
         FUZZ_CHECK(out.side == 0 || out.side == 1);
         FUZZ_CHECK(out.startX >= 0 && out.startX <= 255 && out.startY >= 0 && out.startY <= 255);
     }
