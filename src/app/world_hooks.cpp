@@ -4,7 +4,7 @@
 
 #include "world/economy.h"
 #include "world/lista.h"
-#include "world/move_grid_services.h"
+#include "world/world_services.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
@@ -43,7 +43,7 @@ void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
 void installWorldHooks() {
     playerTableHooks.setVisionShared = setVisionShared;
     researchTreeHooks.reregisterGuards = reregisterGuards;
-    installMoveGridWorldServices();
+    installBattleWorldServices();
     researchTreeHooks.availableCredits = availableCredits;
     researchTreeHooks.debitResearch = debitResearch;
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;

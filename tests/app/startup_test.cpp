@@ -30,6 +30,7 @@
 #include "engine/sound_manager.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
+#include "world/power_grid.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
 #include "engine/tooltip_lib.h"
@@ -281,6 +282,7 @@ TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
     playerTableHooks.setVisionShared = nullptr;
     researchTreeHooks.reregisterGuards = nullptr;
     moveGridHooks = {};
+    powerGridHooks = {};
     ASSERT_EQ(initApplication(), 1);
     ASSERT_NE(playerTableHooks.setVisionShared, nullptr);
     ASSERT_NE(researchTreeHooks.reregisterGuards, nullptr);
@@ -290,7 +292,8 @@ TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
                              (const void*)moveGridHooks.removeSight, (const void*)moveGridHooks.discShape,
                              (const void*)moveGridHooks.searchTargetAround, (const void*)moveGridHooks.inRangeRing,
                              (const void*)moveGridHooks.findFreeGroundCell,
-                             (const void*)moveGridHooks.isResearchCompleted})
+                             (const void*)moveGridHooks.isResearchCompleted,
+                             (const void*)powerGridHooks.sightDisc, (const void*)powerGridHooks.inCircle})
         EXPECT_NE(hook, nullptr);
     playerTableHooks.setVisionShared(3, 0);  // no battle: nothing to reach
     auto battle = std::make_unique<cLista>();

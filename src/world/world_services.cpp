@@ -1,12 +1,13 @@
 // The movement grid's hooks answered by the other services of the battle
 // world: research, the player table, the guard map, sight and cell searches.
 // The sector survey, orders, weapons and heroes answer theirs when they exist.
-#include "world/move_grid_services.h"
+#include "world/world_services.h"
 
 #include "world/cell_search.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
 #include "world/player_table.h"
+#include "world/power_grid.h"
 #include "world/research_tree.h"
 
 namespace {
@@ -63,9 +64,16 @@ bool inRangeRing(uint16_t target, int x, int y, int range, int minRange) {
 
 void freeGroundCell(int* x, int* y) { findFreeGroundCell(*x, *y); }
 
+int32_t sightDisc(int32_t radius, const tCellOffset** cells) { return discShape(radius, cells); }
+
+// Without the guard map's masks no cell is in the circle.
+int inCircle(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t radius) {
+    return lista ? lista->inCircle(cx, cy, x, y, radius) : 0;
+}
+
 }  // namespace
 
-void installMoveGridWorldServices() {
+void installBattleWorldServices() {
     moveGridHooks.onCellLeave = cellLeave;
     moveGridHooks.onCellEnter = cellEnter;
     moveGridHooks.visionShareCount = sightCounts;
@@ -75,6 +83,8 @@ void installMoveGridWorldServices() {
     moveGridHooks.searchTargetAround = searchTargetAround;
     moveGridHooks.inRangeRing = inRangeRing;
     moveGridHooks.findFreeGroundCell = freeGroundCell;
+    powerGridHooks.sightDisc = sightDisc;
+    powerGridHooks.inCircle = inCircle;
     moveGridHooks.isResearchCompleted = researchCompleted;
     moveGridHooks.researchEffect = researchEffect;
     moveGridHooks.totalOfType = totalOfType;
