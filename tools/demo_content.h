@@ -13,3 +13,6 @@ void addDemoResearch(DataFileWriter& data);
 // with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
 // and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".
 void addDemoGraphics(DataFileWriter& data);
+// "[HOT_MENU]" and "[MOUSE_ANIM_*]": a small widget screen and the cursor
+// animations of the menu and of each battle side and resolution.
+void addDemoWidgets(DataFileWriter& data);
