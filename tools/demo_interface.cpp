@@ -113,7 +113,7 @@ void addDemoWidgets(DataFileWriter& data) {
     hot[DEMO_HOT_EASY].state = 2;
     for (const char* tip : {"Your name", "Your password"}) {
         HotspotSpec edit;
-        edit.type = 9, edit.group = 5, edit.x = 360, edit.y = hot.size() == 6 ? 60 : 96, edit.w = 200, edit.h = 24;
+        edit.type = 9, edit.group = 5, edit.x = 360, edit.y = hot.size() == 6 ? 60 : 112, edit.w = 200, edit.h = 24;
         edit.text = tip, edit.hasEditBuffer = true, edit.editCapacity = 24;
         hot.push_back(edit);
     }
