@@ -110,4 +110,22 @@ TEST_F(WidgetScreen, DrawsTheDemoWidgetsLegiblyAndSavesAScreenshot) {
     EXPECT_EQ(px(box.left + 1, box.top + 1), 0xFFF6) << "the tooltip box is drawn";
 }
 
+TEST_F(WidgetScreen, EveryBattleSideAndResolutionHasAFontAndCursorsInItsBank) {
+    ASSERT_EQ(lib.loadSpriteBank(data, "[GRAPH_SPR]"), 1);
+    for (const char* side : {"HUM", "ROB"}) {
+        for (int width : {640, 800, 1024}) {
+            const std::string suffix = std::string(side) + "_" + std::to_string(width) + "]";
+            cFontLib battleFonts;
+            ASSERT_EQ(battleFonts.load(data, ("[FONT_" + suffix).c_str(), &lib), 1) << suffix;
+            const tFontRecord& f = battleFonts.record(0);
+            EXPECT_LE(f.firstGlyph + f.lastChar, lib.spriteCount() - 1) << "every glyph is a sprite of the bank";
+            EXPECT_GE(f.lineHeight, 12);
+            cAnimSequencer anims;
+            ASSERT_EQ(anims.load(data, ("[MOUSE_ANIM_" + suffix).c_str(), &input, &timer), 1) << suffix;
+            anims.select(1);
+            EXPECT_LT(input.cursorSprite(), lib.spriteCount());
+        }
+    }
+}
+
 }  // namespace
