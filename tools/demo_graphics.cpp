@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo_content.h"
+#include "demo_interface.h"
 #include "sprite_bank_writer.h"
 
 namespace {
@@ -108,7 +109,7 @@ std::vector<uint16_t> unitPalette(int player) {
     return p;
 }
 
-std::vector<uint8_t> spriteBank() {
+std::vector<uint8_t> spriteBank(DataFileWriter& data) {
     SpriteBankWriter bank;
     bank.addPage(terrainPage());
     std::vector<uint16_t> palettes;
@@ -122,11 +123,12 @@ std::vector<uint8_t> spriteBank() {
         bank.addSprite(shadowImage(walker), -1);
     }
     bank.addSprite(shimmerImage(), -1);
+    addDemoBattleInterface(bank, data);
     return bank.build();
 }
 
 // Interface panels: bevelled button cells, and a round symbol sprite.
-std::vector<uint8_t> menuBank() {
+std::vector<uint8_t> menuBank(DataFileWriter& data) {
     SpriteBankWriter bank;
     bank.setWantsBackgroundPage(true);
     BankPage page{96, 24, 2, 2, 0, std::vector<uint16_t>(size_t(192 * 48))};
@@ -147,6 +149,7 @@ std::vector<uint8_t> menuBank() {
         }
     }
     bank.addSprite(symbol, bank.addPalettes(unitPalette(1)));
+    addDemoMenuInterface(bank, data);
     return bank.build();
 }
 
@@ -217,8 +220,8 @@ std::vector<uint8_t> subpalettes() {
 }  // namespace
 
 void addDemoGraphics(DataFileWriter& data) {
-    data.addSection("[GRAPH_SPR]", spriteBank());
-    data.addSection("[GRAPH_MENU]", menuBank());
+    data.addSection("[GRAPH_SPR]", spriteBank(data));
+    data.addSection("[GRAPH_MENU]", menuBank(data));
     const char* const sets[5] = {"MAIN", "MULTI", "HUMAN", "ROBOT", "COOP"};
     const int modes[3][4] = {{640, 480, 168, 419}, {800, 600, 210, 524}, {1024, 768, 268, 671}};
     for (const auto& m : modes) {

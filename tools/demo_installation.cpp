@@ -1,6 +1,7 @@
 #include "demo_installation.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "data_file_writer.h"
@@ -35,12 +36,18 @@ bool ensureFolder(const std::string& path, std::string& error) {
 
 bool writeDataFile(const std::string& path, std::string& error) {
     DataFileWriter data;
-    addDemoStrings(data);
-    addDemoTypes(data);
-    addDemoResearch(data);
-    addDemoGraphics(data);
-    addDemoMove(data);
-    addDemoGuardMasks(data);
+    try {
+        addDemoStrings(data);
+        addDemoTypes(data);
+        addDemoResearch(data);
+        addDemoGraphics(data);
+        addDemoWidgets(data);
+        addDemoMove(data);
+        addDemoGuardMasks(data);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return false;
+    }
     if (data.write(path)) return true;
     error = "Cannot write the data file " + path;
     return false;

@@ -5,8 +5,9 @@
 #include "base/app_state.h"
 #include "base/pump_messages.h"
 #include "engine/graphics_lib.h"
-#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
 #include "platform/clock.h"
+#include "platform/key_codes.h"
 #include "platform/window.h"
 
 namespace {
@@ -14,14 +15,12 @@ namespace {
 // Keeps the idle screen from taking a whole core.
 constexpr uint32_t kPassSleepMs = 10;
 
-// Empties the key queue; true when Escape was pressed among the keys.
+// One frame's input; true when it pressed Escape.
 bool escapePressed() {
-    if (!hotspotLib) return false;
-    bool escape = false;
-    cHotspotLib::tKeyEvent key;
-    while (hotspotLib->popKey(key))
-        if (key.kind == plat::MSG_KEYDOWN && key.key == plat::VK_ESCAPE) escape = true;
-    return escape;
+    if (!inputLib || !inputLib->initialised()) return false;
+    tInputState input;
+    inputLib->poll(input);
+    return input.key == plat::DIK_ESCAPE;
 }
 
 void showBlackScreen() {

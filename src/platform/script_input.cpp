@@ -47,6 +47,47 @@ void injectKey(int sdlScancode) {
     pushKey(SDL_KEYUP, scancode);
 }
 
+void injectKeyDown(int sdlScancode) {
+    if (sdlScancode <= SDL_SCANCODE_UNKNOWN || sdlScancode >= SDL_NUM_SCANCODES) return;
+    pushKey(SDL_KEYDOWN, static_cast<SDL_Scancode>(sdlScancode));
+}
+
+void injectKeyUp(int sdlScancode) {
+    if (sdlScancode <= SDL_SCANCODE_UNKNOWN || sdlScancode >= SDL_NUM_SCANCODES) return;
+    pushKey(SDL_KEYUP, static_cast<SDL_Scancode>(sdlScancode));
+}
+
+void injectMouseMotion(int dx, int dy) {
+    SDL_Event ev{};
+    ev.motion.type = SDL_MOUSEMOTION;
+    ev.motion.timestamp = SDL_GetTicks();
+    ev.motion.windowID = windowId();
+    ev.motion.xrel = dx;
+    ev.motion.yrel = dy;
+    SDL_PushEvent(&ev);
+}
+
+void injectMouseButton(int button, bool down) {
+    SDL_Event ev{};
+    ev.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.timestamp = SDL_GetTicks();
+    ev.button.windowID = windowId();
+    ev.button.button = static_cast<Uint8>(button);
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    SDL_PushEvent(&ev);
+}
+
+void injectMouseWheel(int steps) {
+    SDL_Event ev{};
+    ev.wheel.type = SDL_MOUSEWHEEL;
+    ev.wheel.timestamp = SDL_GetTicks();
+    ev.wheel.windowID = windowId();
+    ev.wheel.y = steps;
+    ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&ev);
+}
+
 // One text event holds 31 bytes; longer text is cut between characters, as
 // SDL itself cuts what the keyboard types.
 void injectText(std::string_view utf8) {

@@ -9,6 +9,14 @@ namespace plat {
 // game's scan codes). Numbers that are no SDL scancode are ignored.
 void injectKey(int sdlScancode);
 // Typed text, UTF-8; long text is sent in several events, cut between characters.
+// A key going down or up alone, so that tests can hold keys over several frames.
+void injectKeyDown(int sdlScancode);
+void injectKeyUp(int sdlScancode);
+// Relative mouse motion in mouse counts, a button (1 left, 2 right, 3 middle,
+// as SDL numbers them) going down or up, and wheel steps.
+void injectMouseMotion(int dx, int dy);
+void injectMouseButton(int button, bool down);
+void injectMouseWheel(int steps);
 void injectText(std::string_view utf8);
 void injectFocus(bool gained);
 // A close request from the window manager.

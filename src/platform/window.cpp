@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/key_codes.h"
+#include "platform/input_devices.h"
 #include "platform/sdl_window.h"
 #include "platform/text.h"
 
@@ -92,11 +93,19 @@ void translateText(const char* utf8) {
     }
 }
 
+void translateMouseButton(const SDL_MouseButtonEvent& ev) {
+    const int bit = ev.button == SDL_BUTTON_LEFT    ? MOUSE_LEFT
+                    : ev.button == SDL_BUTTON_RIGHT ? MOUSE_RIGHT
+                    : ev.button == SDL_BUTTON_MIDDLE ? MOUSE_MIDDLE
+                                                     : 0;
+    if (bit) noteMouseButton(bit, ev.state == SDL_PRESSED);
+}
+
 void translateWindowEvent(const SDL_WindowEvent& ev) {
     if (ev.windowID != SDL_GetWindowID(state.window)) return;
     switch (ev.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: enqueue(MSG_ACTIVATEAPP, 1); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: enqueue(MSG_ACTIVATEAPP, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: noteFocus(true); enqueue(MSG_ACTIVATEAPP, 1); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: noteFocus(false); enqueue(MSG_ACTIVATEAPP, 0); break;
         case SDL_WINDOWEVENT_CLOSE: enqueue(MSG_CLOSE); break;
         case SDL_WINDOWEVENT_EXPOSED: enqueue(MSG_PAINT); break;
         default: break;
@@ -108,8 +117,18 @@ void translate(const SDL_Event& ev) {
     switch (ev.type) {
         case SDL_QUIT: enqueue(MSG_CLOSE); break;
         case SDL_WINDOWEVENT: translateWindowEvent(ev.window); break;
-        case SDL_KEYDOWN: translateKeyDown(ev.key); break;
+        case SDL_KEYDOWN:
+            if (!ev.key.repeat) noteKey(dikFromSdlScancode(ev.key.keysym.scancode), true);
+            translateKeyDown(ev.key);
+            break;
+        case SDL_KEYUP: noteKey(dikFromSdlScancode(ev.key.keysym.scancode), false); break;
         case SDL_TEXTINPUT: translateText(ev.text.text); break;
+        case SDL_MOUSEMOTION: noteMouseMotion(ev.motion.xrel, ev.motion.yrel); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: translateMouseButton(ev.button); break;
+        case SDL_MOUSEWHEEL:
+            noteMouseWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+            break;
         default: break;
     }
 }
@@ -249,6 +268,11 @@ void destroyWindow() {
     // The renderer must go before the window it draws to.
     restoreDisplay();
     SDL_StopTextInput();
+    if (mouseGrabbed()) {
+        SDL_SetWindowGrab(state.window, SDL_FALSE);
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+    resetInputDevices();
     SDL_DestroyWindow(state.window);
     state.window = nullptr;
     SDL_EnableScreenSaver();

@@ -4,6 +4,7 @@
 #include "base/app_state.h"
 #include "base/pump_messages.h"
 #include "engine/hotspot_lib.h"
+#include "widget_section_writer.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "platform/window.h"
@@ -71,27 +72,34 @@ TEST_F(WindowProcTest, ActivationTogglesActiveAndTheSystemCursor) {
     EXPECT_EQ(systemCursorShown, 1);
 }
 
-TEST_F(WindowProcTest, KeysGoToTheWidgetsWhenTheyExist) {
+TEST_F(WindowProcTest, KeysGoToTheFocusedEditField) {
     EXPECT_EQ(send(plat::MSG_KEYDOWN, 0x1B), 0) << "no widget library: default handling";
 
     cHotspotLib hotspots;
     ASSERT_EQ(hotspots.init(nullptr, nullptr, nullptr, nullptr), 1);
+    HotspotSpec field;
+    field.type = HOT_EDIT, field.w = 100, field.h = 20, field.hasEditBuffer = true, field.editCapacity = 16;
+    const std::vector<uint8_t> bytes = buildHotspotSection({field}, {});
+    tHotspotSection section;
+    std::string why;
+    ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), section, why)) << why;
+    hotspots.loadSection(std::move(section));
     hotspotLib = &hotspots;
+    EXPECT_EQ(send(plat::MSG_CHAR, 'a'), 0) << "no field has the focus";
+    hotspots.setFocus(FOCUS_DROP, 0, nullptr);
     // Through the whole road: the system's events, the message loop, the
-    // window procedure, the widgets' key queue. Typed text arrives as Latin-1.
+    // window procedure, the field's key queue. Escape's key-down is no edit
+    // command; its character is. Typed text arrives as Latin-1.
     plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
     plat::injectText("\xC3\xA9");  // "é" in UTF-8
     pumpMessages();
-    const cHotspotLib::tKeyEvent expected[] = {
-        {plat::MSG_KEYDOWN, plat::VK_ESCAPE}, {plat::MSG_CHAR, 27}, {plat::MSG_CHAR, 0xE9}};
-    for (const auto& want : expected) {
-        cHotspotLib::tKeyEvent key{};
-        ASSERT_EQ(hotspots.popKey(key), 1);
-        EXPECT_EQ(key.kind, want.kind);
-        EXPECT_EQ(key.key, want.key);
-    }
-    cHotspotLib::tKeyEvent none{};
-    EXPECT_EQ(hotspots.popKey(none), 0);
+    EXPECT_EQ(hotspots.queuedKeys(), 2);
+    tInputState input;
+    tHotspotEvent event;
+    plat::injectText("x");
+    pumpMessages();
+    hotspots.update(input, event);
+    EXPECT_STREQ(hotspots.editText(), "") << "Escape first empties the queue";
     hotspotLib = nullptr;
 }
 

@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/app_state.h"
-#include "engine/hotspot_lib.h"
+#include "base/timer_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/input_lib.h"
 #include "platform/script_input.h"
 #include "platform/window.h"
 
 namespace {
-
-// Forwards key messages to the key queue as the game's window procedure does.
-intptr_t keyForwardingProc(const plat::Message& msg) {
-    if (hotspotLib && hotspotLib->onKeyMessage(msg.kind, msg.wParam)) return 0;
-    return plat::defaultWindowProc(msg);
-}
 
 constexpr int kSdlScancodeA = 4;
 constexpr int kSdlScancodeEscape = 41;
@@ -22,17 +18,20 @@ class PlaceholderMenu : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(plat::initVideo());
-        ASSERT_TRUE(plat::createWindow("menu test", keyForwardingProc));
-        hotspots.init(nullptr, nullptr, nullptr, nullptr);
-        hotspotLib = &hotspots;
+        ASSERT_TRUE(plat::createWindow("menu test", plat::defaultWindowProc));
+        ASSERT_EQ(input.init(&graphics, &timer, 1), 1);
+        inputLib = &input;
         appState.appMode = APP_MODE_MENU;
     }
     void TearDown() override {
-        hotspotLib = nullptr;
+        inputLib = nullptr;
+        input.release();
         plat::destroyWindow();
         plat::quitVideo();
     }
-    cHotspotLib hotspots;
+    cGraphicsLib graphics;
+    cTimerLib timer;
+    cInputLib input;
 };
 
 TEST_F(PlaceholderMenu, EscapeLeavesTheGameAfterOtherKeys) {

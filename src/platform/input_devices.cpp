@@ -1,0 +1,102 @@
+// Device buffers behind the input library, filled by the window's event pump.
+#include "platform/input_devices.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/sdl_window.h"
+
+namespace plat {
+
+namespace {
+
+struct Devices {
+    MouseReading mouse;
+    KeyEvent keys[kKeyBufferEvents];
+    int keyFirst = 0, keyCount = 0;
+    uint8_t keyState[256] = {};
+    bool grabWhileActive = false;
+    bool grabbed = false;
+};
+
+Devices devices;
+
+void applyGrab(bool grab) {
+    SDL_Window* window = sdlWindow();
+    if (!window) {
+        devices.grabbed = false;
+        return;
+    }
+    SDL_SetWindowGrab(window, grab ? SDL_TRUE : SDL_FALSE);
+    // Relative mode is missing on some drivers (the headless one); the grab
+    // still stands for the game.
+    SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+    devices.grabbed = grab;
+}
+
+}  // namespace
+
+void readMouse(MouseReading& out) {
+    out = devices.mouse;
+    devices.mouse.dx = devices.mouse.dy = devices.mouse.wheel = 0;
+}
+
+bool readKeyEvent(KeyEvent& out) {
+    if (devices.keyCount == 0) return false;
+    out = devices.keys[devices.keyFirst];
+    devices.keyFirst = (devices.keyFirst + 1) % kKeyBufferEvents;
+    --devices.keyCount;
+    return true;
+}
+
+void readKeyboardState(uint8_t out[256]) { std::memcpy(out, devices.keyState, 256); }
+
+void resetInputDevices() {
+    const bool grab = devices.grabWhileActive, grabbed = devices.grabbed;
+    devices = Devices{};
+    devices.grabWhileActive = grab;
+    devices.grabbed = grabbed;
+}
+
+void setMouseGrabWhileActive(bool grab) {
+    devices.grabWhileActive = grab;
+    if (!grab && devices.grabbed) applyGrab(false);
+    SDL_Window* window = sdlWindow();
+    if (grab && window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) applyGrab(true);
+}
+
+bool mouseGrabWhileActive() { return devices.grabWhileActive; }
+bool mouseGrabbed() { return devices.grabbed; }
+
+void noteMouseMotion(int dx, int dy) {
+    devices.mouse.dx += dx;
+    devices.mouse.dy += dy;
+}
+
+void noteMouseButton(int bit, bool down) {
+    if (down) devices.mouse.buttons |= bit;
+    else devices.mouse.buttons &= ~bit;
+}
+
+void noteMouseWheel(int steps) { devices.mouse.wheel += steps; }
+
+void noteKey(uint8_t scanCode, bool pressed) {
+    if (scanCode == 0) return;
+    devices.keyState[scanCode] = pressed ? 1 : 0;
+    if (devices.keyCount == kKeyBufferEvents) return;
+    devices.keys[(devices.keyFirst + devices.keyCount) % kKeyBufferEvents] = KeyEvent{scanCode, pressed};
+    ++devices.keyCount;
+}
+
+// Keys and buttons let go while another window had the focus never report
+// their release, so losing the focus lets them all go.
+void noteFocus(bool gained) {
+    if (!gained) {
+        std::memset(devices.keyState, 0, sizeof devices.keyState);
+        devices.mouse.buttons = 0;
+    }
+    if (devices.grabWhileActive) applyGrab(gained);
+}
+
+}  // namespace plat

@@ -1,0 +1,48 @@
+// The mouse and keyboard as devices the input library reads once a frame:
+// relative mouse motion and buttons, a 16-event keyboard buffer of scan codes
+// and the keyboard's immediate state. The window's event pump fills them
+// (real and scripted events alike); the mouse is grabbed while the window is
+// active when the game asks for it.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+constexpr int kKeyBufferEvents = 16;
+constexpr int MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4;
+
+struct MouseReading {
+    int dx = 0, dy = 0;  // motion since the last read, in mouse counts
+    int wheel = 0;       // wheel steps since the last read (positive: away from the user)
+    int buttons = 0;     // MOUSE_* bits down now
+};
+
+struct KeyEvent {
+    uint8_t scanCode = 0;  // DIK_* (key_codes.h)
+    bool pressed = false;
+};
+
+// Takes the motion and wheel gathered since the last read; buttons as they are now.
+void readMouse(MouseReading& out);
+// The oldest buffered key event; false when none waits. Events beyond 16
+// unread ones are lost, as a full device buffer loses them.
+bool readKeyEvent(KeyEvent& out);
+// 256 bytes, one per scan code: 1 down, 0 up.
+void readKeyboardState(uint8_t out[256]);
+// Forgets gathered motion, buffered keys and held keys and buttons (focus loss, tests).
+void resetInputDevices();
+
+// While set, the window holds the mouse (relative motion, confined pointer)
+// whenever it has the focus; the full-screen game sets it.
+void setMouseGrabWhileActive(bool grab);
+bool mouseGrabWhileActive();
+bool mouseGrabbed();
+
+// Called by the window's event pump only.
+void noteMouseMotion(int dx, int dy);
+void noteMouseButton(int bit, bool down);
+void noteMouseWheel(int steps);
+void noteKey(uint8_t scanCode, bool pressed);
+void noteFocus(bool gained);
+
+}  // namespace plat

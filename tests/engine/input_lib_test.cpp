@@ -1,0 +1,130 @@
+#include "engine/input_lib.h"
+
+#include <gtest/gtest.h>
+
+#include "widget_fixture.h"
+
+namespace {
+
+using InputLibTest = WidgetFixture;
+
+int sdl(uint8_t dik) { return plat::sdlScancodeFromDik(dik); }
+
+TEST_F(InputLibTest, SensitivityAccumulatesSubPixelMotion) {
+    input.setSensitivity(64);
+    plat::injectMouseMotion(1, 1);
+    EXPECT_EQ(frame().x, 0);
+    plat::injectMouseMotion(1, 1);
+    EXPECT_EQ(frame().x, 1) << "64 + 64 = one pixel";
+    EXPECT_EQ(state.y, 1);
+}
+
+TEST_F(InputLibTest, MotionAgainstAClipEdgeIsNotStoredUp) {
+    input.setClipRect(100, 50, 200, 100);
+    EXPECT_EQ(input.clipRight(), 299);
+    EXPECT_EQ(input.clipBottom(), 149);
+    frame();
+    EXPECT_EQ(state.x, 100) << "the cursor moves inside the new clip";
+    EXPECT_EQ(state.y, 50);
+    plat::injectMouseMotion(250, 0);
+    EXPECT_EQ(frame().x, 299);
+    plat::injectMouseMotion(-1, 0);
+    EXPECT_EQ(frame().x, 298) << "one count back moves off the edge at once";
+    input.setClipRect(600, 0, 100, 480);
+    EXPECT_EQ(input.clipRight(), 639) << "the clip ends at the screen";
+}
+
+TEST_F(InputLibTest, ButtonsReportTheirEdges) {
+    plat::injectMouseButton(1, true);
+    EXPECT_EQ(frame().left, BUTTON_PRESSED);
+    EXPECT_EQ(frame().left, BUTTON_HELD);
+    EXPECT_EQ(frame().left, BUTTON_HELD);
+    plat::injectMouseButton(1, false);
+    EXPECT_EQ(frame().left, BUTTON_RELEASED);
+    EXPECT_EQ(frame().left, BUTTON_UP);
+    plat::injectMouseButton(3, true);
+    plat::injectMouseButton(3, false);
+    EXPECT_EQ(frame().right, BUTTON_UP) << "a click between two polls is missed, as the device reports it";
+    plat::injectMouseButton(3, true);
+    EXPECT_EQ(frame().right, BUTTON_PRESSED);
+    plat::injectMouseWheel(2);
+    EXPECT_EQ(frame().wheel, 2);
+    EXPECT_EQ(frame().wheel, 0);
+}
+
+TEST_F(InputLibTest, OneKeyPerPollAndCapsLockToggles) {
+    plat::injectKey(sdl(plat::DIK_A));
+    plat::injectKey(sdl(plat::DIK_B));
+    EXPECT_EQ(frame().key, plat::DIK_A);
+    EXPECT_EQ(frame().key, plat::DIK_B) << "the second key waits for the next poll";
+    EXPECT_EQ(frame().key, NO_KEY);
+    plat::injectKey(sdl(plat::DIK_CAPITAL));
+    EXPECT_EQ(frame().caps, 1);
+    EXPECT_EQ(state.key, NO_KEY) << "Caps Lock is no key press";
+    plat::injectKey(sdl(plat::DIK_CAPITAL));
+    EXPECT_EQ(frame().caps, 0);
+}
+
+TEST_F(InputLibTest, ModifiersFollowTheKeyboardState) {
+    plat::injectKeyDown(sdl(plat::DIK_RSHIFT));
+    plat::injectKeyDown(sdl(plat::DIK_LCONTROL));
+    frame();
+    EXPECT_EQ(state.shift, 1);
+    EXPECT_EQ(state.ctrl, 1);
+    EXPECT_EQ(state.alt, 0);
+    plat::injectKeyUp(sdl(plat::DIK_RSHIFT));
+    frame();
+    EXPECT_EQ(state.shift, 0);
+    uint8_t keys[256];
+    EXPECT_EQ(input.readKeyboard(keys), 256);
+    EXPECT_EQ(keys[plat::DIK_LCONTROL], 1);
+}
+
+TEST_F(InputLibTest, AHeldKeyRepeatsOnEveryPollOnceTheDelayPassed) {
+    input.setRepeatDelay(60);
+    timer.setTicks(1000);
+    plat::injectKeyDown(sdl(plat::DIK_X));
+    EXPECT_EQ(frame().key, plat::DIK_X);
+    timer.setTicks(1059);
+    EXPECT_EQ(frame().key, NO_KEY);
+    timer.setTicks(1060);
+    EXPECT_EQ(frame().key, plat::DIK_X);
+    timer.setTicks(1061);
+    EXPECT_EQ(frame().key, plat::DIK_X) << "every following poll repeats";
+    plat::injectKeyUp(sdl(plat::DIK_X));
+    timer.setTicks(1200);
+    EXPECT_EQ(frame().key, NO_KEY);
+}
+
+TEST_F(InputLibTest, TheKeyBufferHoldsSixteenEvents) {
+    for (int i = 0; i < 12; ++i) plat::injectKey(sdl(plat::DIK_1));  // 24 events
+    pump();
+    int presses = 0;
+    for (int i = 0; i < 20; ++i) presses += frame().key == plat::DIK_1;
+    EXPECT_EQ(presses, 8) << "events past the 16th are lost";
+}
+
+TEST_F(InputLibTest, TheFullScreenGameGrabsTheMouseWhileActive) {
+    EXPECT_TRUE(plat::mouseGrabWhileActive());
+    plat::injectFocus(false);
+    pump();
+    EXPECT_FALSE(plat::mouseGrabbed());
+    plat::injectFocus(true);
+    pump();
+    EXPECT_TRUE(plat::mouseGrabbed());
+    input.release();
+    EXPECT_FALSE(plat::mouseGrabWhileActive());
+    EXPECT_FALSE(plat::mouseGrabbed());
+}
+
+TEST_F(InputLibTest, TheCursorMarksItsOldAndNewPlaceDirty) {
+    lib.clearDirtyNext();
+    const int before = lib.dirtyNextCount() + lib.dirtyCurrentCount();
+    input.setCursorLook(5, 3, 4);
+    plat::injectMouseMotion(10, 10);
+    frame();
+    EXPECT_GT(lib.dirtyNextCount() + lib.dirtyCurrentCount(), before);
+    EXPECT_EQ(input.cursorSprite(), 5);
+}
+
+}  // namespace
