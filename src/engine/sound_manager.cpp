@@ -1,13 +1,131 @@
+// The sound manager: placement of battle sounds by distance and side, the
+// per-step queue, interface sounds and banks.
 #include "engine/sound_manager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/data_file.h"
+#include "base/empty_hook.h"
+#include "engine/sound_lib.h"
 
 cSoundManager* soundManager = nullptr;
 
+tSoundManagerHooks& soundManagerHooks() {
+    static tSoundManagerHooks hooks;
+    return hooks;
+}
+
+tStereoVolume placeSound(int32_t dx, int32_t dy, int32_t effects) {
+    const int32_t m = std::max(std::abs(dx), std::abs(dy));
+    int32_t near;
+    if (m <= 3) {
+        near = effects;
+    } else if (m <= 31) {
+        near = (3170 - 90 * m) * effects / 2900;
+    } else {
+        near = effects / 10;
+    }
+    const int32_t o = std::abs(dx);
+    int32_t far;
+    if (o <= 3) {
+        far = near;
+    } else if (o <= 10) {
+        far = (10 - o) * near * 100 / 700;
+    } else {
+        far = 0;
+    }
+    // The ear away from the sound hears the far volume.
+    return dx >= 0 ? tStereoVolume{far, near} : tStereoVolume{near, far};
+}
+
 int cSoundManager::init(cSoundLib* lib) {
     lib_ = lib;
+    queueCount_ = 0;
+    return 1;
+}
+
+tSoundVolumes cSoundManager::volumes() const {
+    tSoundVolumes out;
+    const auto hook = soundManagerHooks().volumes;
+    if (hookInstalled(hook, "soundVolumes")) hook(out);
+    return out;
+}
+
+void cSoundManager::playSoundAt(int sound, int x, int y, int32_t objectId) {
+    if (!lib_ || sound < 0 || sound >= lib_->soundCount()) return;
+    const tSoundManagerHooks& hooks = soundManagerHooks();
+    if (objectId != 0 && hookInstalled(hooks.isHidden, "isHidden") && hooks.isHidden(objectId)) return;
+    tSoundView view;
+    if (hookInstalled(hooks.view, "soundView")) hooks.view(view);
+    const int32_t dx = x - view.columns / 2 - view.scrollColumn;
+    const int32_t dy =
+        y - ((view.rows - view.coverableRows + view.coverableRows * view.slide / kFullSlide) >> 1) - view.scrollRow;
+    const tStereoVolume v = placeSound(dx, dy, volumes().effects);
+    const int32_t sum = v.left + v.right;
+    for (int i = 0; i < queueCount_; ++i) {
+        if (queue_[i].sound != sound) continue;
+        // One start per sound id and flush: the louder placement wins.
+        if (sum > queue_[i].left + queue_[i].right) queue_[i] = {sound, v.left, v.right};
+        return;
+    }
+    if (queueCount_ < kQueue) {
+        queue_[queueCount_++] = {sound, v.left, v.right};
+        return;
+    }
+    // Full: the weakest entry (lowest priority, then smallest sum) may give way.
+    int weakest = 0;
+    for (int i = 1; i < kQueue; ++i) {
+        const int pi = lib_->sound(queue_[i].sound).priority, pw = lib_->sound(queue_[weakest].sound).priority;
+        const int32_t si = queue_[i].left + queue_[i].right, sw = queue_[weakest].left + queue_[weakest].right;
+        if (pi < pw || (pi == pw && si < sw)) weakest = i;
+    }
+    const int lowest = lib_->sound(queue_[weakest].sound).priority, mine = lib_->sound(sound).priority;
+    if (lowest < mine || (lowest == mine && sum > queue_[weakest].left + queue_[weakest].right)) {
+        queue_[weakest] = {sound, v.left, v.right};
+    }
+}
+
+void cSoundManager::flushQueue() {
+    if (!lib_) return;
+    for (int i = 0; i < queueCount_; ++i) lib_->play(queue_[i].sound, queue_[i].left, queue_[i].right);
+    queueCount_ = 0;
+}
+
+int32_t cSoundManager::playSound(int sound, int volume) {
+    if (!lib_) return 0;
+    if (volume == -1) volume = volumes().voice;
+    if (volume <= 0) return 0;
+    return lib_->play(sound, volume, volume);
+}
+
+void cSoundManager::stopSound(int32_t handle) {
+    if (lib_) lib_->stop(handle);
+}
+
+int cSoundManager::loadBank(const std::string& file, const char* tag) {
+    return lib_ ? lib_->loadBank(file, tag) : 1;
+}
+
+void cSoundManager::unloadBank() {
+    queueCount_ = 0;
+    if (lib_) lib_->releaseBank();
+}
+
+void cSoundManager::waitSoundsIdle() {
+    if (lib_) lib_->waitCacheIdle();
+}
+
+void cSoundManager::resetChannels() {
+    if (lib_) lib_->resetTimes();
+}
+
+int cSoundManager::getStats(void* out32) {
+    if (!lib_) return 0;
+    const tSoundStats stats = lib_->stats();
+    std::memcpy(out32, &stats, sizeof stats);
     return 1;
 }
 
@@ -23,5 +141,6 @@ int cSoundManager::loadMusicIndex(const std::string& musicFilePath, const char* 
 
 void cSoundManager::release() {
     lib_ = nullptr;
+    queueCount_ = 0;
     musicIndexFound_ = false;
 }
