@@ -139,11 +139,11 @@ bool cSoundLib::readBank(std::FILE* file, const std::string& /*path*/) {
         slots_.assign(size_t(slots), tCacheSlot{});
         for (int32_t s = 0; s < slots; ++s) {
             ByteReader record(bytes.data() + size_t(s) * kCacheSlotBytes, kCacheSlotBytes);
-            tCacheSlot& slot = slots_[size_t(s)];
-            slot.duplicates = record.i32(80);
-            slot.size = record.i32(84);
-            if (slot.duplicates < 1 || slot.duplicates > kMaxDuplicates) return false;
-            if (slot.size <= 0 || slot.size > kMaxSoundBytes || slot.size % sampleBytes) return false;
+            const int32_t duplicates = record.i32(80), bytes = record.i32(84);
+            if (duplicates < 1 || duplicates > kMaxDuplicates) return false;
+            if (bytes <= 0 || bytes > kMaxSoundBytes || bytes % sampleBytes) return false;
+            slots_[size_t(s)].duplicates = duplicates;
+            slots_[size_t(s)].size = bytes;
         }
     }
     // The sound data must lie inside the file.
