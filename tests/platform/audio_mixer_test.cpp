@@ -2,7 +2,12 @@
 // notification events, duplicates, lost and hardware buffers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "platform/audio.h"
@@ -176,6 +181,42 @@ TEST(NullAudioDevice, PlaysAsFarAsTheClockHasMoved) {
     plat::setAudioMixer(nullptr, nullptr);
     plat::setTickSource(nullptr);
     EXPECT_FALSE(plat::audioIsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// Reads back what was written to stderr while `action` ran.
+template <class Action>
+std::string stderrDuring(Action action) {
+    std::fflush(stderr);
+    char name[] = "/tmp/veskarn-stderr-XXXXXX";
+    const int file = mkstemp(name);
+    const int saved = dup(2);
+    dup2(file, 2);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    char buffer[256];
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(file);
+    unlink(name);
+    return text;
+}
+
+TEST(Audio, AMachineWithoutASoundCardStaysQuiet) {
+    // The drivers that talk to real cards; where none is present their
+    // complaints must not reach the terminal.
+    setenv("SDL_AUDIODRIVER", "alsa,pulseaudio,pipewire,jack", 1);
+    const std::string said = stderrDuring([] {
+        if (plat::audioOpen(22050, 16, 2)) plat::audioClose();
+    });
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace
