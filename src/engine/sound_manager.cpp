@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/empty_hook.h"
 #include "engine/sound_lib.h"
@@ -129,12 +130,47 @@ int cSoundManager::getStats(void* out32) {
     return 1;
 }
 
+namespace {
+
+constexpr int32_t kMaxTracks = 256;
+constexpr uint32_t kMusicFrameBytes = 4;  // 16-bit stereo
+
+// The index: int32 n, then n {int32 offset, int32 length}, offsets counted
+// from the end of the index. Every track must lie inside the file.
+bool readMusicIndex(std::FILE* file, std::vector<cSoundManager::tMusicTrack>& tracks) {
+    uint8_t count[4];
+    if (std::fread(count, 1, 4, file) != 4) return false;
+    const int32_t n = loadLe<int32_t>(count);
+    if (n < 0 || n > kMaxTracks) return false;
+    std::vector<uint8_t> entries(size_t(n) * 8);
+    if (!entries.empty() && std::fread(entries.data(), 1, entries.size(), file) != entries.size()) return false;
+    const long base = std::ftell(file);
+    if (base < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
+    const int64_t end = std::ftell(file);
+    ByteReader reader(entries.data(), entries.size());
+    tracks.assign(size_t(n), {});
+    for (int32_t t = 0; t < n; ++t) {
+        const int32_t offset = reader.i32(size_t(t) * 8), length = reader.i32(size_t(t) * 8 + 4);
+        if (offset < 0 || length < 0 || uint32_t(length) % kMusicFrameBytes) return false;
+        if (int64_t(base) + offset + length > end) return false;
+        tracks[size_t(t)] = {uint32_t(base + offset), uint32_t(length)};
+    }
+    return true;
+}
+
+}  // namespace
+
 int cSoundManager::loadMusicIndex(const std::string& musicFilePath, const char* tag) {
     musicIndexFound_ = false;
+    tracks_.clear();
     if (!tag) return 0;
     std::FILE* file = openDataSection(musicFilePath, tag);
     if (!file) return 0;
+    std::vector<tMusicTrack> tracks;
+    const bool read = readMusicIndex(file, tracks);
     std::fclose(file);
+    if (!read) return 0;
+    tracks_ = std::move(tracks);
     musicIndexFound_ = true;
     return 1;
 }
@@ -143,4 +179,5 @@ void cSoundManager::release() {
     lib_ = nullptr;
     queueCount_ = 0;
     musicIndexFound_ = false;
+    tracks_.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class cSoundLib;
 
@@ -59,10 +60,17 @@ public:
     // The 32-byte statistics block; 0 when silent.
     int getStats(void* out32);
 
-    // 1 when the music file holds the index section; its tracks are not
-    // streamed yet. 0 when the file or the section is missing.
+    // Reads the music index: 1 when the section holds a sound index (every
+    // track whole stereo 16-bit frames inside the file); 0 when the file or
+    // the section is missing or the index is refused. Tracks are not
+    // streamed yet.
     int loadMusicIndex(const std::string& musicFilePath, const char* tag);
     bool hasMusicIndex() const { return musicIndexFound_; }
+    struct tMusicTrack {
+        uint32_t offset = 0;  // in the file
+        uint32_t length = 0;
+    };
+    const std::vector<tMusicTrack>& musicTracks() const { return tracks_; }
     void release();
 
     int queueCount() const { return queueCount_; }
@@ -73,6 +81,7 @@ private:
 
     cSoundLib* lib_ = nullptr;
     bool musicIndexFound_ = false;
+    std::vector<tMusicTrack> tracks_;
     tQueuedSound queue_[kQueue];
     int queueCount_ = 0;
 };

@@ -4,7 +4,9 @@
 #include "base/empty_hook.h"
 #include "data_file_writer.h"
 #include "engine/sound_lib.h"
+#include "base/byte_codec.h"
 #include "engine/sound_manager.h"
+#include "music_writer.h"
 #include "sound_bank_writer.h"
 #include "test_support.h"
 
@@ -135,6 +137,48 @@ TEST(SoundManager, ASilentGameAnswersAtOnce) {
     EXPECT_EQ(manager.loadBank("none", "[SOUND]"), 1);
     char stats[32];
     EXPECT_EQ(manager.getStats(stats), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MusicIndex, TracksAreFoundAfterTheIndexAndBadIndexesAreRefused) {
+    testsupport::TempDir dir;
+    cSoundLib lib;
+    ASSERT_EQ(lib.init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true), 1);
+    cSoundManager manager;
+    manager.init(&lib);
+    const std::vector<std::vector<uint8_t>> tracks = {std::vector<uint8_t>(400, 1), std::vector<uint8_t>(40, 2)};
+    auto write = [&](const std::vector<uint8_t>& section) {
+        DataFileWriter file;
+        file.addSection("[MUSIC]", section);
+        file.write(dir.file("Music.dat"));
+        return manager.loadMusicIndex(dir.file("Music.dat"), "[MUSIC]");
+    };
+    const auto good = buildMusicSection(tracks);
+    ASSERT_EQ(write(good), 1);
+    ASSERT_EQ(manager.musicTracks().size(), 2u);
+    EXPECT_EQ(manager.musicTracks()[1].offset - manager.musicTracks()[0].offset, 400u);
+    EXPECT_EQ(manager.musicTracks()[1].length, 40u);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"a negative count", 0, -1},       {"a count past the entries", 0, 1000},
+        {"a track past the file", 12, 40 + 1000}, {"half a frame", 16, 42},
+        {"a negative offset", 4, -8},
+    };
+    for (const Case& c : cases) {
+        auto bytes = good;
+        storeLe<int32_t>(bytes.data() + c.at, c.value);
+        EXPECT_EQ(write(bytes), 0) << c.what;
+        EXPECT_FALSE(manager.hasMusicIndex()) << c.what;
+        EXPECT_TRUE(manager.musicTracks().empty()) << c.what;
+    }
+    EXPECT_EQ(write({}), 0) << "an empty section";
 }
 
 }  // namespace
