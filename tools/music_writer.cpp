@@ -33,3 +33,15 @@ std::vector<uint8_t> synthMusicTrack(int seconds, int rootHertz) {
     }
     return out.data();
 }
+
+std::vector<uint8_t> buildVoiceTable(const std::vector<VoiceClipEntry>& clips) {
+    ByteBuffer out;
+    out.i32(int32_t(clips.size()));
+    for (const VoiceClipEntry& clip : clips) {
+        out.zeros(44);
+        out.fixedText(clip.name, 132);
+        out.i32(clip.length);
+        out.i32(clip.offset);
+    }
+    return out.data();
+}

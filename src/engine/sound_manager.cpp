@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/empty_hook.h"
@@ -175,7 +177,57 @@ int cSoundManager::loadMusicIndex(const std::string& musicFilePath, const char* 
     return 1;
 }
 
+namespace {
+
+constexpr int32_t kMaxClips = 32;
+constexpr size_t kClipBytes = 184, kClipNameAt = 44, kClipNameBytes = 132;
+
+bool readVoiceTable(std::FILE* file, uint32_t at, uint32_t mapStart, std::vector<cSoundManager::tVoiceClip>& clips) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    const int64_t end = std::ftell(file);
+    uint8_t count[4];
+    if (std::fseek(file, long(at), SEEK_SET) != 0 || std::fread(count, 1, 4, file) != 4) return false;
+    const int32_t n = loadLe<int32_t>(count);
+    if (n < 0 || n > kMaxClips) return false;
+    std::vector<uint8_t> entries(size_t(n) * kClipBytes);
+    if (!entries.empty() && std::fread(entries.data(), 1, entries.size(), file) != entries.size()) return false;
+    for (int32_t c = 0; c < n; ++c) {
+        const uint8_t* entry = entries.data() + size_t(c) * kClipBytes;
+        const char* name = reinterpret_cast<const char*>(entry + kClipNameAt);
+        const size_t nameLength = strnlen(name, kClipNameBytes);
+        if (nameLength == kClipNameBytes) return false;
+        const int32_t length = loadLe<int32_t>(entry + 176), offset = loadLe<int32_t>(entry + 180);
+        if (length < 0 || offset < 0 || int64_t(mapStart) + offset + length > end) return false;
+        clips.push_back({std::string(name, nameLength), uint32_t(length), mapStart + uint32_t(offset)});
+    }
+    return true;
+}
+
+}  // namespace
+
+int cSoundManager::loadVoiceClips(const std::string& path, uint32_t tableOffset, uint32_t mapStart) {
+    if (!lib_ || tableOffset == 0) return 1;
+    closeVoiceClips();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return 0;
+    std::vector<tVoiceClip> clips;
+    const bool read = uint64_t(tableOffset) + mapStart <= 0x7FFFFFFF &&
+                      readVoiceTable(file, tableOffset + mapStart, mapStart, clips);
+    std::fclose(file);
+    if (!read) return 0;
+    clips_ = std::move(clips);
+    return 1;
+}
+
+int cSoundManager::findVoiceClip(const char* name) const {
+    for (size_t c = 0; c < clips_.size(); ++c) {
+        if (strcasecmp(clips_[c].name.c_str(), name) == 0) return int(c);
+    }
+    return -1;
+}
+
 void cSoundManager::release() {
+    clips_.clear();
     lib_ = nullptr;
     queueCount_ = 0;
     musicIndexFound_ = false;

@@ -71,6 +71,22 @@ public:
         uint32_t length = 0;
     };
     const std::vector<tMusicTrack>& musicTracks() const { return tracks_; }
+
+    // Reads a map's voice-clip table at tableOffset + mapStart of `path`.
+    // Maps come from other players: a count outside 0..32, a name without
+    // its NUL or clip data outside the file refuses the table (0, no clips).
+    // 1 when read, or at once when silent or the offset is 0 (no clips).
+    // The clips are not streamed yet.
+    int loadVoiceClips(const std::string& path, uint32_t tableOffset, uint32_t mapStart);
+    void closeVoiceClips() { clips_.clear(); }
+    struct tVoiceClip {
+        std::string name;
+        uint32_t length = 0;
+        uint32_t offset = 0;  // in the file
+    };
+    const std::vector<tVoiceClip>& voiceClips() const { return clips_; }
+    // The clip of that name (case-insensitive), or -1.
+    int findVoiceClip(const char* name) const;
     void release();
 
     int queueCount() const { return queueCount_; }
@@ -82,6 +98,7 @@ private:
     cSoundLib* lib_ = nullptr;
     bool musicIndexFound_ = false;
     std::vector<tMusicTrack> tracks_;
+    std::vector<tVoiceClip> clips_;
     tQueuedSound queue_[kQueue];
     int queueCount_ = 0;
 };

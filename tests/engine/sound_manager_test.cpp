@@ -182,3 +182,50 @@ TEST(MusicIndex, TracksAreFoundAfterTheIndexAndBadIndexesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoiceClips, AMapsClipTableIsCheckedBeforeItIsKept) {
+    testsupport::TempDir dir;
+    cSoundLib lib;
+    ASSERT_EQ(lib.init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true), 1);
+    cSoundManager manager;
+    manager.init(&lib);
+    // A "map" at offset 100 of its file: the table at 20 inside it, the
+    // clips' data behind the table.
+    const uint32_t mapStart = 100, table = 20;
+    auto mapFile = [&](std::vector<uint8_t> tableBytes) {
+        std::vector<uint8_t> file(mapStart + table + tableBytes.size() + 3000, 0x80);
+        std::copy(tableBytes.begin(), tableBytes.end(), file.begin() + mapStart + table);
+        testsupport::writeBytes(dir.file("map.dat"), file);
+        return manager.loadVoiceClips(dir.file("map.dat"), table, mapStart);
+    };
+    const uint32_t data = table + 4 + 2 * 184;
+    const std::vector<VoiceClipEntry> good = {{"Alarm", 1000, int32_t(data)}, {"Welcome", 2000, int32_t(data + 1000)}};
+    ASSERT_EQ(mapFile(buildVoiceTable(good)), 1);
+    ASSERT_EQ(manager.voiceClips().size(), 2u);
+    EXPECT_EQ(manager.voiceClips()[1].offset, mapStart + data + 1000);
+    EXPECT_EQ(manager.findVoiceClip("WELCOME"), 1);
+    EXPECT_EQ(manager.findVoiceClip("nothing"), -1);
+
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<uint8_t>&);
+    };
+    const Case cases[] = {
+        {"33 clips", [](std::vector<uint8_t>& t) { storeLe<int32_t>(t.data(), 33); }},
+        {"a negative count", [](std::vector<uint8_t>& t) { storeLe<int32_t>(t.data(), -1); }},
+        {"a name without its NUL", [](std::vector<uint8_t>& t) { std::fill(t.begin() + 4 + 44, t.begin() + 4 + 176, 'a'); }},
+        {"data past the file", [](std::vector<uint8_t>& t) { storeLe<int32_t>(t.data() + 4 + 184 + 176, 5000); }},
+        {"a negative offset", [](std::vector<uint8_t>& t) { storeLe<int32_t>(t.data() + 4 + 180, -200); }},
+    };
+    for (const Case& c : cases) {
+        auto bytes = buildVoiceTable(good);
+        c.spoil(bytes);
+        EXPECT_EQ(mapFile(bytes), 0) << c.what;
+        EXPECT_TRUE(manager.voiceClips().empty()) << c.what;
+    }
+    EXPECT_EQ(manager.loadVoiceClips(dir.file("map.dat"), 0, mapStart), 1) << "offset 0: the map has no clips";
+}
+
+}  // namespace
