@@ -7,6 +7,7 @@
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "move_section_writer.h"
+#include "music_writer.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 
@@ -50,6 +51,15 @@ bool writeDataFile(const std::string& path, std::string& error) {
     }
     if (data.write(path)) return true;
     error = "Cannot write the data file " + path;
+    return false;
+}
+
+// The menu's music: track 0, which the menu's playlist repeats.
+bool writeMusicFile(const std::string& path, std::string& error) {
+    DataFileWriter music;
+    music.addSection("[MUSIC]", buildMusicSection({synthMusicTrack(4, 220)}));
+    if (music.write(path)) return true;
+    error = "Cannot write the music file " + path;
     return false;
 }
 
@@ -107,5 +117,6 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (!ensureFolder(plat::joinPath(plat::joinPath(root, "Players"), kDemoPlayer), error))
         return false;
     if (!writeDataFile(plat::joinPath(root, "Veskarn.dat"), error)) return false;
+    if (!writeMusicFile(plat::joinPath(root, "cd/music/Music.dat"), error)) return false;
     return writeSettingsFile(root, error);
 }

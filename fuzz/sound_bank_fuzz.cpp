@@ -1,0 +1,39 @@
+// Fuzzes the sound-bank reader. A refused bank leaves nothing loaded; an
+// accepted one has every sound's runtime fields cleared, instance counts of
+// 1..8, slots of 1..8 duplicates, and every sound plays or refuses cleanly.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "data_file_writer.h"
+#include "engine/sound_lib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static cSoundLib* lib = [] {
+        auto* l = new cSoundLib;
+        l->init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true);
+        return l;
+    }();
+    static const std::string path = "/tmp/sound_bank_fuzz_" + std::to_string(getpid()) + ".dat";
+    DataFileWriter file;
+    file.addSection("[SOUND]", std::vector<uint8_t>(data, data + size));
+    if (!file.write(path)) return 0;
+    if (!lib->loadBank(path, "[SOUND]")) {
+        if (lib->soundCount() != 0 || lib->slotCount() != 0) std::abort();
+        return 0;
+    }
+    for (int n = 0; n < lib->soundCount(); ++n) {
+        const tSoundRecord& sound = lib->sound(n);
+        if (sound.slot != -1 || sound.maxInstances < 1 || sound.maxInstances > 8) std::abort();
+    }
+    for (int s = 0; s < lib->slotCount(); ++s) {
+        const tCacheSlot& slot = lib->slot(s);
+        if (slot.sound != -1 || slot.duplicates < 1 || slot.duplicates > 8) std::abort();
+    }
+    for (int n = -1; n <= lib->soundCount() && n < 64; ++n) lib->play(n, 100, 50);
+    lib->releaseBank();
+    return 0;
+}
