@@ -108,7 +108,8 @@ void demoSectionSeeds() {
     } readers[] = {
         {"sprite_bank_fuzz", "[GRAPH_SPR]"}, {"sprite_bank_fuzz", "[GRAPH_MENU]"},
         {"subpalette_fuzz", "[SUBPALETA]"},  {"move_tables_fuzz", "[MOVE]"},
-        {"guard_mask_fuzz", "[GUARD_MSK]"},
+        {"guard_mask_fuzz", "[GUARD_MSK]"},    {"font_section_fuzz", "[FONT_MENU]"},
+        {"hotspot_section_fuzz", "[HOT_MENU]"}, {"cursor_anim_fuzz", "[MOUSE_ANIM_MENU]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);
