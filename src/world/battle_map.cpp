@@ -1,0 +1,314 @@
+// The map body reader: its checks at the boundary, then the terrain, heroes,
+// objects by type, markers, locations, triggers and scenery.
+#include "world/battle_map.h"
+
+#include <cstring>
+
+#include "base/byte_codec.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/locations.h"
+#include "world/map_size.h"
+#include "world/object_creation.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+#include "world/trigger_data.h"
+
+cBattleMap* battleMap = nullptr;
+
+tMapObject decodeMapObject(const uint8_t* at) {
+    tMapObject r;
+    r.player = at[0];
+    r.type = loadLe<uint16_t>(at + 1);
+    r.x = at[3];
+    r.y = at[4];
+    r.hp = loadLe<uint16_t>(at + 5);
+    r.energy = loadLe<uint16_t>(at + 7);
+    r.value = loadLe<int32_t>(at + 9);
+    r.index = loadLe<int32_t>(at + 13);
+    r.groups = at[17];
+    return r;
+}
+
+namespace {
+
+// Header offsets read by the body.
+enum : size_t {
+    H_TERRAIN_SET = 16, H_WIDTH = 20, H_HEIGHT = 24, H_PLAYERS = 28, H_OBJECTS = 32, H_MARKERS = 36,
+    H_VOICE_TABLE = 54, H_INTRO_VIDEO = 80, H_OUTRO_VIDEO = 144, H_INTRO_VOICE = 3520,
+    H_OUTRO_VOICE = 3584, H_MAX_ABO = 3648, H_SPAWN = 3652, H_REVOLT = 3656,
+};
+
+// A name from a map that the game opens: NUL-terminated inside its field, no
+// folder part, no parent step.
+bool isPlainName(const uint8_t* field, size_t size) {
+    const void* end = std::memchr(field, 0, size);
+    if (!end) return false;
+    const std::string name(reinterpret_cast<const char*>(field));
+    return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
+}
+
+bool isUnitType(int t) { return t == 0 || (t >= 2 && t <= 11) || (t >= 25 && t <= 30) || (t >= 32 && t <= 35) || t == 49 || t == 50; }
+bool isCarrierType(int t) { return t == 1 || t == 31; }
+bool isStoreType(int t) { return t == 12 || t == 15 || t == 36 || t == 39; }
+bool isResourceType(int t) { return t == 16 || t == 17 || t == 40 || t == 41; }
+bool isFixedType(int t) {
+    const tTypeInfo* info = typeInfo(t);
+    return info && info->kind != TYPEKIND_UNIT && !isEffectType(t);
+}
+
+bool footprintOnMap(int type, int x, int y, int w, int h) {
+    const tTypeInfo* t = typeInfo(type);
+    if (!t) return true;
+    for (int k = 0; k < kFootprintColumns; ++k)
+        for (int i = 0; i < kFootprintRows; ++i)
+            if (t->footprint[k][i]) {
+                const int cx = x + k - 3, cy = y + i - 4;
+                if (cx < 0 || cy < 0 || cx >= w || cy >= h) return false;
+            }
+    return true;
+}
+
+// One object record against the map and the player count.
+const char* objectFault(const tMapObject& r, int32_t playerCount, int w, int h) {
+    if (r.type >= kTypeCount) return "a type id beyond the type table";
+    if (r.player >= playerCount && r.player != kNeutralPlayer) return "a player beyond the player count";
+    if (r.x >= w || r.y >= h) return "a cell outside the map";
+    if ((r.groups & 0xF) > 7 && (r.groups & 0xF) != 15) return "a trigger group beyond the groups";
+    if ((r.groups >> 4) > 7 && (r.groups >> 4) != 15) return "a hero record beyond the records";
+    if ((isCarrierType(r.type) || isStoreType(r.type)) && (r.index < 0 || r.index > 2))
+        return "a cargo or store slot beyond its array";
+    if (isFixedType(r.type) && !footprintOnMap(r.type, r.x, r.y, w, h)) return "a footprint leaving the map";
+    return nullptr;
+}
+
+const char* markerFault(const tMapObject& r, int32_t playerCount, int w, int h) {
+    if (r.type >= kTypeCount) return "a marker type beyond the type table";
+    if (r.player >= playerCount && r.player != kNeutralPlayer) return "a marker player beyond the player count";
+    if (r.x >= w || r.y >= h) return "a marker cell outside the map";
+    if (r.type == 136 && r.index != 0 && (r.value < 0 || r.value >= kMaskRadii)) return "a reveal radius beyond the shapes";
+    return nullptr;
+}
+
+bool playerPresent(int32_t p) { return players && players->hasRow(p) && players->kind(p) != PLKIND_NONE; }
+
+}  // namespace
+
+bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error) const {
+    ByteReader h(bytes, size);
+    if (!h.fits(0, kMapHeaderBytes)) return error = "map header cut short", false;
+    if (std::memcmp(bytes, "VM", 3) != 0) return error = "not a map file (magic)", false;
+    const int32_t w = h.i32(H_WIDTH), hh = h.i32(H_HEIGHT), pc = h.i32(H_PLAYERS);
+    const int32_t objects = h.i32(H_OBJECTS), markers = h.i32(H_MARKERS);
+    if (w < kMinMapSide || w > kMaxMapSide || hh < kMinMapSide || hh > kMaxMapSide) return error = "map size out of range", false;
+    if (pc < 1 || pc > kMaxPlayers) return error = "player count out of range", false;
+    if (players && players->count() != pc) return error = "player count differs from the player table", false;
+    if (h.i32(H_SPAWN) < 0 || h.i32(H_SPAWN) > 6 || h.i32(H_REVOLT) < 0 || h.i32(H_REVOLT) > 6)
+        return error = "critter rate beyond its table", false;
+    const int32_t voice = h.i32(H_VOICE_TABLE);
+    if (voice < 0 || size_t(voice) > size) return error = "voice table offset outside the file", false;
+    for (size_t f : {H_INTRO_VIDEO, H_OUTRO_VIDEO, H_INTRO_VOICE, H_OUTRO_VOICE})
+        if (!isPlainName(bytes + f, 64)) return error = "video or voice name is not a plain file name", false;
+    tMapCursor c{ByteReader(bytes, size), kMapHeaderBytes};
+    if (!c.skip(size_t(pc) * kMapPlayerRecordBytes)) return error = "player records cut short", false;
+    if (!c.skip(size_t(w) * size_t(hh) * 2)) return error = "terrain cut short", false;
+    if (!c.skip(kHeroBlockBytes)) return error = "hero block cut short", false;
+    if (objects < 0 || markers < 0 || size_t(objects) + size_t(markers) > c.remaining() / kMapObjectBytes)
+        return error = "object and marker counts beyond the file", false;
+    for (int32_t k = 0; k < objects + markers; ++k) {
+        const tMapObject r = decodeMapObject(bytes + c.pos + size_t(k) * kMapObjectBytes);
+        const char* fault = k < objects ? objectFault(r, pc, w, hh) : markerFault(r, pc, w, hh);
+        if (fault) return error = std::string("map object ") + std::to_string(k) + ": " + fault, false;
+    }
+    c.pos += size_t(objects + markers) * kMapObjectBytes;
+    if (gameType == 0) {
+        cLocations probe;
+        cTriggers probeTriggers;
+        if (!probe.load(c, w, hh, error) || !probeTriggers.load(c, error)) return false;
+    }
+    return true;
+}
+
+bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error) {
+    if (!checkBody(bytes, size, error) || !cellGrid || !objectLists) {
+        if (error.empty()) error = "no battle world to load into";
+        return false;
+    }
+    ByteReader h(bytes, size);
+    cellGrid->clear();
+    width = h.i32(H_WIDTH);
+    height = h.i32(H_HEIGHT);
+    terrainSet = h.i32(H_TERRAIN_SET);
+    voiceTableOffset = h.i32(H_VOICE_TABLE);
+    battleMapSize.set(width, height);
+    const int32_t pc = h.i32(H_PLAYERS), objects = h.i32(H_OBJECTS), markers = h.i32(H_MARKERS);
+    size_t pos = kMapHeaderBytes + size_t(pc) * kMapPlayerRecordBytes;
+    // Rows of the file (y outer, x inner) go to the x-major plane.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
+    if (triggers) triggers->loadHeroes(bytes + pos);
+    pos += kHeroBlockBytes;
+    objectLists->reset();
+    const size_t objectStart = pos, markerStart = pos + size_t(objects) * kMapObjectBytes;
+    const size_t end = markerStart + size_t(markers) * kMapObjectBytes;
+    if (!fromSave) {
+        for (int32_t k = 0; k < objects; ++k) {
+            const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
+            if (gameType == 0) createMapObject(r);
+            else createStandardObject(r);
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            for (int32_t k = 0; k < markers; ++k)
+                placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
+    }
+    if (gameType == 0) {
+        maxAbo = h.i32(H_MAX_ABO);
+        perAbo = kSpawnRates[h.i32(H_SPAWN)];
+        revoltAbo = kRevoltRates[h.i32(H_REVOLT)];
+        std::memcpy(introVideo, bytes + H_INTRO_VIDEO, sizeof introVideo);
+        std::memcpy(outroVideo, bytes + H_OUTRO_VIDEO, sizeof outroVideo);
+        tMapCursor c{ByteReader(bytes, size), end};
+        cLocations scratchLocations;
+        cTriggers scratchTriggers;
+        // Checked above; these loads cannot fail now.
+        (locations ? *locations : scratchLocations).load(c, width, height, error);
+        (triggers ? *triggers : scratchTriggers).load(c, error);
+    } else {
+        maxAbo = 5;
+        perAbo = 3333;
+        revoltAbo = 0;
+        introVideo[0] = outroVideo[0] = 0;
+    }
+    placeScenery();
+    numAbo = 0;
+    xAbo = yAbo = 1;
+    wAbo = width - 2;
+    hAbo = height - 2;
+    return true;
+}
+
+void cBattleMap::createMapObject(const tMapObject& r) {
+    const int t = r.type;
+    const bool present = playerPresent(r.player);
+    if (!present) {
+        // Absent players' resource buildings leave bare neutral sites.
+        if (isResourceType(t))
+            createSite(255, kNeutralPlayer, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
+        return;
+    }
+    uint16_t id = 0;
+    const int hero = r.groups >> 4;
+    if (isUnitType(t) || isCarrierType(t) || (t >= 54 && t <= 62)) {
+        tUnitSpawn s{t, (t >= 54 && t <= 61) ? kNeutralPlayer : r.player, r.x, r.y, hero};
+        id = createUnit(s);
+        if (id && isCarrierType(t)) objectPool[id].set<int32_t>(OFS_UNIT_KIND + 4 * size_t(r.index), r.value);
+    } else if (isStoreType(t) || (t >= 13 && t <= 24 && !isResourceType(t)) || t == 37 || t == 38 ||
+               (t >= 42 && t <= 48 && t != 45)) {
+        id = createBuilding(t, r.player, r.x, r.y, true);
+        if (id && isStoreType(t)) {
+            objectPool[id].set<int32_t>(OFS_STORED + 4 * size_t(r.index), r.value);
+            objectPool[id].set<uint8_t>(OFS_REFINE_KIND, uint8_t(r.index));
+        }
+    } else if (isResourceType(t)) {
+        id = createSite(t, r.player, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), true);
+    } else if (t == 45) {
+        id = createSite(45, r.player, r.x, r.y, 0, 2, 100, true);
+    } else if (t == 255) {
+        id = createSite(255, r.player, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
+    } else if (t == 256) {
+        id = createSite(256, r.player, r.x, r.y, r.value, 2, uint8_t(r.index), false);
+    } else {
+        id = createDoodad(t, r.player, r.x, r.y, t == 340 ? (r.value >> 16) : 0);
+        if (id && (t == 340 || isDecorationType(t))) {
+            objectPool[id].set<uint8_t>(OFS_DD_TRIGGERED, uint8_t(r.value));
+            objectPool[id].set<uint8_t>(OFS_DD_SWITCH, uint8_t(r.index));
+        }
+    }
+    if (id == 0) return;
+    tObject& o = objectPool[id];
+    if (r.hp && o.hp > r.hp) o.hp = r.hp;
+    const tTypeInfo& info = *o.info();
+    if (info.abilityCost != 0xFFFF) o.sp = int32_t(uint32_t(r.energy) << 16);
+    if (triggers) {
+        triggers->addGroupUnit(r.groups & 0xF, id);
+        triggers->setHeroUnit(hero, id);
+    }
+}
+
+void cBattleMap::createStandardObject(const tMapObject& r) {
+    const int t = r.type;
+    if (isResourceType(t) || t == 255) {
+        createSite(255, kNeutralPlayer, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
+    } else if (t == 256) {
+        if (playerPresent(r.player) || r.player == kNeutralPlayer)
+            createSite(256, r.player, r.x, r.y, r.value, 2, uint8_t(r.index), false);
+    } else if (t >= 63 && (playerPresent(r.player) || r.player == kNeutralPlayer)) {
+        createDoodad(t, r.player, r.x, r.y, 0);
+    }
+}
+
+void cBattleMap::placeMarker(const tMapObject& r, int pass) {
+    if (!playerPresent(r.player) && r.player != kNeutralPlayer) return;
+    const bool reveal = r.type == 136 && r.index != 0;
+    const bool revealForUs = reveal && lista && players && players->relation(r.player, PLAYER_LOCAL) == STATUS_ALLY;
+    if (pass == 1) {
+        // The revealed area was seen once; it falls back to fog.
+        if (revealForUs) lista->removeSight(r.x, r.y, r.value, kFullDisc);
+        return;
+    }
+    if ((r.type == 79 || r.type == 205) && gameType == 0) {
+        tFxSpawn s;
+        s.type = s.kind = r.type;
+        s.x = r.x;
+        s.y = r.y;
+        s.xPix = int16_t(r.x * 48 + 24);
+        s.yPix = int16_t(r.y * 24 + 12);
+        s.player = r.player;
+        if (createFx(s) && r.player != kNeutralPlayer) {
+            tPlayerState* st = players->state(r.player);
+            ++st->mines;
+            ++st->minesPerSector[r.x >> 3][r.y >> 3];
+        }
+    } else if (r.type == 136 && r.index == 0) {
+        tFxSpawn s;
+        s.type = s.kind = 136;
+        s.paramC = r.x;
+        s.paramD = r.y;
+        s.area = uint16_t(r.value & 0xFF);
+        s.player = r.player;
+        createFx(s);
+    } else if (revealForUs) {
+        lista->addSight(r.x, r.y, r.value, kFullDisc);
+    } else if (r.type == 137 && players->info(r.player)) {
+        players->info(r.player)->startX = r.x;
+        players->info(r.player)->startY = r.y;
+    } else if (r.type == 187 && gameType == 0) {
+        tFxSpawn s;
+        s.type = s.kind = 187;
+        s.paramC = r.x;
+        s.paramD = r.y;
+        s.player = r.player;
+        createFx(s);
+    }
+}
+
+void cBattleMap::placeScenery() {
+    for (int by = 0; by < height; by += 16)
+        for (int bx = 0; bx < width; bx += 16) {
+            bool placed = false;
+            for (int y = by; y < by + 16 && y < height - 1 && !placed; ++y)
+                for (int x = bx; x < bx + 16 && x < width - 1 && !placed; ++x)
+                    if (cellGrid->terrainClass(x, y) == 1 && cellGrid->terrainClass(x + 1, y) == 1 &&
+                        cellGrid->terrainClass(x, y + 1) == 1 && cellGrid->terrainClass(x + 1, y + 1) == 1) {
+                        tFxSpawn s;
+                        s.type = s.kind = 201;
+                        s.paramC = uint8_t(x);
+                        s.paramD = uint8_t(y);
+                        createFx(s);
+                        placed = true;
+                    }
+        }
+}

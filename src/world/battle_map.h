@@ -1,0 +1,57 @@
+// The battle map: reading a map file's body into the cell grid, the hero
+// records, the objects, markers, locations and triggers, and the critter
+// settings the battle keeps with it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr size_t kMapHeaderBytes = 3776;
+constexpr size_t kMapPlayerRecordBytes = 2188;
+constexpr size_t kMapObjectBytes = 18;
+constexpr int kMaxMapSide = 256;
+constexpr int kMinMapSide = 3;
+constexpr int32_t kSpawnRates[7] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
+constexpr int32_t kRevoltRates[7] = {0, 37, 56, 111, 556, 1667, 1000000};
+
+// One object or marker record of the map file.
+struct tMapObject {
+    uint8_t player = 0;
+    uint16_t type = 0;
+    uint8_t x = 0, y = 0;
+    uint16_t hp = 0, energy = 0;
+    int32_t value = 0, index = 0;
+    uint8_t groups = 0xFF;  // low nibble trigger group, high nibble hero record; 15 none
+};
+
+class cBattleMap {
+public:
+    // Reads the body of a map file held in memory (header, skipped player
+    // records, terrain, heroes, objects and markers, then locations and
+    // triggers for game type 0). Every field is checked before anything is
+    // changed: a refused map returns false with `error` naming what failed and
+    // leaves the grid, players and objects as they were.
+    bool readBody(const uint8_t* bytes, size_t size, std::string& error);
+    // The checks alone (the battle's second read is checked the same way).
+    bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
+    void placeScenery();
+
+    int32_t gameType = 0;
+    bool fromSave = false;
+    int32_t terrainSet = 1;
+    int32_t width = 0, height = 0;
+    int32_t voiceTableOffset = 0;
+    int32_t maxAbo = 0, numAbo = 0, perAbo = 0, revoltAbo = 0;
+    int32_t xAbo = 0, yAbo = 0, wAbo = 0, hAbo = 0;
+    char introVideo[64] = {}, outroVideo[64] = {};
+
+private:
+    void createMapObject(const tMapObject& rec);
+    void placeMarker(const tMapObject& rec, int pass);
+    void createStandardObject(const tMapObject& rec);
+};
+
+extern cBattleMap* battleMap;
+
+// Decodes one 18-byte record.
+tMapObject decodeMapObject(const uint8_t* at);
