@@ -39,3 +39,35 @@ void appendMapBody(ByteBuffer& out, const MapFileParts& map);
 // The whole file. The header's player count follows `players`.
 std::vector<uint8_t> buildMapFile(const MapFileParts& map);
 bool writeMapFile(const std::string& path, const MapFileParts& map);
+
+// --- the body after the terrain ---
+#include "world/battle_map.h"
+#include "world/locations.h"
+#include "world/trigger_data.h"
+
+struct MapLocation {
+    int32_t id;
+    tLocationRect cells;  // written in pixels (48 x 24 a cell)
+};
+struct MapTriggerItem {
+    uint8_t kind = 0;               // bit 7 set on actions
+    uint8_t fields[24] = {};        // bytes 5..28 of the record
+    std::string text;               // written with its NUL when not empty
+};
+struct MapTrigger {
+    uint16_t players = 0x1000;
+    std::vector<MapTriggerItem> conditions, actions;
+};
+struct MapBody {
+    tHeroInfo heroes[kHeroRecords] = {};
+    std::vector<tMapObject> objects, markers;
+    bool scenario = false;          // writes the locations and trigger blocks
+    std::vector<MapLocation> locations;
+    std::vector<MapTrigger> triggers;
+};
+void appendMapObject(ByteBuffer& out, const tMapObject& record);
+// The hero block, object and marker records and, for scenarios, the
+// locations and trigger blocks.
+std::vector<uint8_t> buildMapAfterTerrain(const MapBody& body);
+// Puts the body into the map and its counts into the header.
+void setMapBody(MapFileParts& map, const MapBody& body);

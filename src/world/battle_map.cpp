@@ -11,6 +11,7 @@
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/locations.h"
+#include "world/map_header.h"
 #include "world/map_size.h"
 #include "world/object_creation.h"
 #include "world/player_table.h"
@@ -34,22 +35,6 @@ tMapObject decodeMapObject(const uint8_t* at) {
 }
 
 namespace {
-
-// Header offsets read by the body.
-enum : size_t {
-    H_TERRAIN_SET = 16, H_WIDTH = 20, H_HEIGHT = 24, H_PLAYERS = 28, H_OBJECTS = 32, H_MARKERS = 36,
-    H_VOICE_TABLE = 54, H_INTRO_VIDEO = 80, H_OUTRO_VIDEO = 144, H_INTRO_VOICE = 3520,
-    H_OUTRO_VOICE = 3584, H_MAX_ABO = 3648, H_SPAWN = 3652, H_REVOLT = 3656,
-};
-
-// A name from a map that the game opens: NUL-terminated inside its field, no
-// folder part, no parent step.
-bool isPlainName(const uint8_t* field, size_t size) {
-    const void* end = std::memchr(field, 0, size);
-    if (!end) return false;
-    const std::string name(reinterpret_cast<const char*>(field));
-    return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
-}
 
 bool isUnitType(int t) { return t == 0 || (t >= 2 && t <= 11) || (t >= 25 && t <= 30) || (t >= 32 && t <= 35) || t == 49 || t == 50; }
 bool isCarrierType(int t) { return t == 1 || t == 31; }
@@ -98,25 +83,17 @@ bool playerPresent(int32_t p) { return players && players->hasRow(p) && players-
 }  // namespace
 
 bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error) const {
-    ByteReader h(bytes, size);
-    if (!h.fits(0, kMapHeaderBytes)) return error = "map header cut short", false;
-    if (std::memcmp(bytes, "VM", 3) != 0) return error = "not a map file (magic)", false;
-    const int32_t w = h.i32(H_WIDTH), hh = h.i32(H_HEIGHT), pc = h.i32(H_PLAYERS);
-    const int32_t objects = h.i32(H_OBJECTS), markers = h.i32(H_MARKERS);
-    if (w < kMinMapSide || w > kMaxMapSide || hh < kMinMapSide || hh > kMaxMapSide) return error = "map size out of range", false;
-    if (pc < 1 || pc > kMaxPlayers) return error = "player count out of range", false;
+    tMapHeader header;
+    const char* reason = nullptr;
+    if (!decodeMapHeader(bytes, size, header, &reason)) return error = std::string("map header: ") + reason, false;
+    const int32_t w = header.width, hh = header.height, pc = header.playerCount;
+    const int32_t objects = header.objectCount, markers = header.markerCount;
     if (players && players->count() != pc) return error = "player count differs from the player table", false;
-    if (h.i32(H_SPAWN) < 0 || h.i32(H_SPAWN) > 6 || h.i32(H_REVOLT) < 0 || h.i32(H_REVOLT) > 6)
-        return error = "critter rate beyond its table", false;
-    const int32_t voice = h.i32(H_VOICE_TABLE);
-    if (voice < 0 || size_t(voice) > size) return error = "voice table offset outside the file", false;
-    for (size_t f : {H_INTRO_VIDEO, H_OUTRO_VIDEO, H_INTRO_VOICE, H_OUTRO_VOICE})
-        if (!isPlainName(bytes + f, 64)) return error = "video or voice name is not a plain file name", false;
-    tMapCursor c{ByteReader(bytes, size), kMapHeaderBytes};
-    if (!c.skip(size_t(pc) * kMapPlayerRecordBytes)) return error = "player records cut short", false;
-    if (!c.skip(size_t(w) * size_t(hh) * 2)) return error = "terrain cut short", false;
+    if (!mapVoiceTableInside(header, int64_t(size))) return error = "voice table offset outside the file", false;
+    tMapCursor c{ByteReader(bytes, size), size_t(mapHeroBlockOffset(header))};
+    if (!c.reader.fits(0, c.pos)) return error = "player records or terrain cut short", false;
     if (!c.skip(kHeroBlockBytes)) return error = "hero block cut short", false;
-    if (objects < 0 || markers < 0 || size_t(objects) + size_t(markers) > c.remaining() / kMapObjectBytes)
+    if (size_t(objects) + size_t(markers) > c.remaining() / kMapObjectBytes)
         return error = "object and marker counts beyond the file", false;
     for (int32_t k = 0; k < objects + markers; ++k) {
         const tMapObject r = decodeMapObject(bytes + c.pos + size_t(k) * kMapObjectBytes);
@@ -137,15 +114,16 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
         if (error.empty()) error = "no battle world to load into";
         return false;
     }
-    ByteReader h(bytes, size);
+    tMapHeader header;
+    decodeMapHeader(bytes, size, header);
     cellGrid->clear();
-    width = h.i32(H_WIDTH);
-    height = h.i32(H_HEIGHT);
-    terrainSet = h.i32(H_TERRAIN_SET);
-    voiceTableOffset = h.i32(H_VOICE_TABLE);
+    width = header.width;
+    height = header.height;
+    terrainSet = header.terrainSet;
+    voiceTableOffset = header.voiceTableOffset;
     battleMapSize.set(width, height);
-    const int32_t pc = h.i32(H_PLAYERS), objects = h.i32(H_OBJECTS), markers = h.i32(H_MARKERS);
-    size_t pos = kMapHeaderBytes + size_t(pc) * kMapPlayerRecordBytes;
+    const int32_t objects = header.objectCount, markers = header.markerCount;
+    size_t pos = size_t(mapTerrainOffset(header));
     // Rows of the file (y outer, x inner) go to the x-major plane.
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
@@ -165,11 +143,11 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
                 placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
     }
     if (gameType == 0) {
-        maxAbo = h.i32(H_MAX_ABO);
-        perAbo = kSpawnRates[h.i32(H_SPAWN)];
-        revoltAbo = kRevoltRates[h.i32(H_REVOLT)];
-        std::memcpy(introVideo, bytes + H_INTRO_VIDEO, sizeof introVideo);
-        std::memcpy(outroVideo, bytes + H_OUTRO_VIDEO, sizeof outroVideo);
+        maxAbo = header.maxAbo;
+        perAbo = kSpawnRates[header.spawnRate];
+        revoltAbo = kRevoltRates[header.revoltRate];
+        std::memcpy(introVideo, header.introVideo, sizeof introVideo);
+        std::memcpy(outroVideo, header.outroVideo, sizeof outroVideo);
         tMapCursor c{ByteReader(bytes, size), end};
         cLocations scratchLocations;
         cTriggers scratchTriggers;

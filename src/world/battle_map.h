@@ -6,11 +6,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr size_t kMapHeaderBytes = 3776;
-constexpr size_t kMapPlayerRecordBytes = 2188;
 constexpr size_t kMapObjectBytes = 18;
-constexpr int kMaxMapSide = 256;
-constexpr int kMinMapSide = 3;
 constexpr int32_t kSpawnRates[7] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
 constexpr int32_t kRevoltRates[7] = {0, 37, 56, 111, 556, 1667, 1000000};
 
