@@ -5,6 +5,7 @@
 
 #include "data_file_writer.h"
 #include "demo_content.h"
+#include "demo_maps.h"
 #include "move_section_writer.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
@@ -100,5 +101,6 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (!ensureFolder(plat::joinPath(plat::joinPath(root, "Players"), kDemoPlayer), error))
         return false;
     if (!writeDataFile(plat::joinPath(root, "Veskarn.dat"), error)) return false;
+    if (!writeDemoMaps(plat::joinPath(root, "Maps"), error)) return false;
     return writeSettingsFile(root, error);
 }
