@@ -141,6 +141,10 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
         for (int pass = 0; pass < 2; ++pass)
             for (int32_t k = 0; k < markers; ++k)
                 placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
+        if (gameType != 0 && players) {
+            players->shuffleStarts();
+            setupStandardStart();
+        }
     }
     if (gameType == 0) {
         maxAbo = header.maxAbo;
@@ -263,7 +267,7 @@ void cBattleMap::placeMarker(const tMapObject& r, int pass) {
     } else if (r.type == 137 && players->info(r.player)) {
         players->info(r.player)->startX = r.x;
         players->info(r.player)->startY = r.y;
-    } else if (r.type == 187 && gameType == 0) {
+    } else if (r.type == 187 && gameType == 0 && pass == 0) {
         tFxSpawn s;
         s.type = s.kind = 187;
         s.paramC = r.x;

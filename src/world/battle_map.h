@@ -31,6 +31,13 @@ public:
     // The checks alone (the battle's second read is checked the same way).
     bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
     void placeScenery();
+    // The standard start of game types 1..4 (after the map's sites and
+    // starts are read and the starts shuffled).
+    void setupStandardStart();
+    bool isStartAreaClear(int x, int y) const;
+    int placeDepot(int& x, int& y) const;
+    int placeMainBuilding(int& x, int& y) const;
+    int placeAnnex(int& x, int& y) const;
 
     int32_t gameType = 0;
     bool fromSave = false;

@@ -112,9 +112,9 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
         uint64_t golden;
     };
     const Case cases[] = {
-        {"Duel.MAP", 1, 0},
-        {"Crossroads.MAP", 2, 0},
-        {"Outpost.MAP", 0, 0},
+        {"Duel.MAP", 1, 0x73e9003094d8d926ull},
+        {"Crossroads.MAP", 2, 0xe5b0ce3460d74213ull},
+        {"Outpost.MAP", 0, 0x8f3aa74f2af8a1bdull},
     };
     for (const Case& c : cases) {
         std::string error;
