@@ -2,12 +2,15 @@
 // objects by type, markers, locations, triggers and scenery.
 #include "world/battle_map.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/byte_codec.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "platform/files.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/locations.h"
@@ -106,6 +109,20 @@ bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error
         cTriggers probeTriggers;
         if (!probe.load(c, w, hh, error) || !probeTriggers.load(c, error)) return false;
     }
+    return true;
+}
+
+bool cBattleMap::load(const std::string& path, std::string& error) {
+    std::FILE* f = plat::openFile(path, "rb");
+    if (!f) return error = "cannot open the map " + path, false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool readFailed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readFailed) return error = "cannot read the map " + path, false;
+    if (!readBody(bytes.data(), bytes.size(), error)) return error = path + ": " + error, false;
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     // changed: a refused map returns false with `error` naming what failed and
     // leaves the grid, players and objects as they were.
     bool readBody(const uint8_t* bytes, size_t size, std::string& error);
+    // Opens the map file and reads its body as readBody does; a file that
+    // cannot be opened or read to its end is refused (false) like a bad one.
+    bool load(const std::string& path, std::string& error);
     // The checks alone (the battle's second read is checked the same way).
     bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
     void placeScenery();

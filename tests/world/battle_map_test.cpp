@@ -2,6 +2,10 @@
 // triggers, scenery, and the refusal of malformed maps.
 #include "map_fixture.h"
 
+#include <cstdio>
+
+#include "test_support.h"
+
 namespace {
 
 TEST_F(MapFixture, TerrainRowsLandInTheXMajorPlaneOfANonSquareMap) {
@@ -172,6 +176,30 @@ TEST_F(MapFixture, MalformedMapsAreRefusedAndLeaveTheWorldUntouched) {
         EXPECT_EQ(lists_->units() + lists_->effects(), 0) << c.name;
         EXPECT_EQ(grid_->word(10, 10), 0u) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFixture, TheBattlesReadOfAMapFileIsCheckedAndAShortFileFails) {
+    testsupport::TempDir dir;
+    MapBody body;
+    body.objects = {rec(0, T_TANK, 10, 10)};
+    const std::vector<uint8_t> bytes = buildMapFile(mapParts(body));
+    const std::string whole = dir.file("whole.MAP"), cut = dir.file("cut.MAP");
+    for (const auto& [path, size] : {std::pair{whole, bytes.size()}, std::pair{cut, bytes.size() - 7}}) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, size, f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(map_.load(dir.file("missing.MAP"), error_));
+    EXPECT_FALSE(map_.load(cut, error_));
+    EXPECT_NE(error_.find("cut.MAP"), std::string::npos) << error_;
+    EXPECT_EQ(lists_->units(), 0);
+    EXPECT_TRUE(map_.load(whole, error_)) << error_;
+    EXPECT_EQ(lists_->units(), 1);
 }
 
 }  // namespace
