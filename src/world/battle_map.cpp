@@ -191,7 +191,8 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
 
 void cBattleMap::createMapObject(const tMapObject& r) {
     const int t = r.type;
-    const bool present = playerPresent(r.player);
+    // The neutral player owns the author's scenery and sites; it is always there.
+    const bool present = playerPresent(r.player) || r.player == kNeutralPlayer;
     if (!present) {
         // Absent players' resource buildings leave bare neutral sites.
         if (isResourceType(t))

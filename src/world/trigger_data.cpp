@@ -23,7 +23,7 @@ void cTriggers::allocate(int32_t n, int32_t m) {
     itemPool.assign(size_t(m) + 1, tTriggerItem{});
     for (int32_t i = 1; i < n; ++i) triggerPool[i].next = uint16_t(i + 1);
     for (int32_t i = 1; i < m; ++i) itemPool[i].next = uint16_t(i + 1);
-    firstTrigger = 0;
+    firstTrigger = lastTrigger = 0;
     freeTrigger = n > 0 ? 1 : 0;
     freeItem = m > 0 ? 1 : 0;
     triggerCount = itemCount = 0;
@@ -48,11 +48,8 @@ uint16_t cTriggers::addTrigger(uint16_t playerMask) {
     triggerPool[t] = tTrigger{};
     triggerPool[t].players = playerMask;
     if (firstTrigger == 0) firstTrigger = t;
-    else {
-        uint16_t last = firstTrigger;
-        while (triggerPool[last].next) last = triggerPool[last].next;
-        triggerPool[last].next = t;
-    }
+    else triggerPool[lastTrigger].next = t;
+    lastTrigger = t;
     ++triggerCount;
     return t;
 }
@@ -85,6 +82,10 @@ bool cTriggers::load(tMapCursor& in, std::string& error) {
     // Pool indices are 16-bit and record 0 is unused; the text size is bounded by the block.
     if (n < 0 || m < 0 || n > 0xFFFE || m > 0xFFFE || b < 0 || size_t(b) > size)
         return error = "trigger block: counts out of range", false;
+    // Every trigger and item takes its record bytes: counts the block cannot hold are refused
+    // before the pools are sized.
+    if (size_t(n) > size / kTriggerRecordBytes || size_t(m) > size / (kTriggerItemBytes + 4))
+        return error = "trigger block: counts beyond the file", false;
     cTriggers fresh;
     fresh.allocate(n, m);
     int32_t itemsSeen = 0;
@@ -117,6 +118,7 @@ bool cTriggers::load(tMapCursor& in, std::string& error) {
     itemPool = std::move(fresh.itemPool);
     textBlob = std::move(fresh.textBlob);
     firstTrigger = fresh.firstTrigger;
+    lastTrigger = fresh.lastTrigger;
     freeTrigger = fresh.freeTrigger;
     freeItem = fresh.freeItem;
     triggerCount = fresh.triggerCount;

@@ -92,6 +92,7 @@ public:
     std::vector<tTriggerItem> itemPool;
     std::vector<char> textBlob;
     uint16_t firstTrigger = 0, freeTrigger = 1, freeItem = 1;
+    uint16_t lastTrigger = 0;  // the end of the trigger list, where new triggers go
     int32_t triggerCount = 0, itemCount = 0;
 
 private:

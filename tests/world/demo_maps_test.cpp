@@ -114,7 +114,7 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
     const Case cases[] = {
         {"Duel.MAP", 1, 0x73e9003094d8d926ull},
         {"Crossroads.MAP", 2, 0xe5b0ce3460d74213ull},
-        {"Outpost.MAP", 0, 0x8f3aa74f2af8a1bdull},
+        {"Outpost.MAP", 0, 0x64022eb0871c578dull},
     };
     for (const Case& c : cases) {
         std::string error;
