@@ -33,15 +33,15 @@ TEST_F(MapFixture, ScenarioObjectsArePlacedByTypeAndAbsentPlayersLeaveNeutralSit
     ASSERT_TRUE(load(buildMapFile(mapParts(body)))) << error_;
     const uint16_t tank = grid_->objTer(10, 10);
     ASSERT_NE(tank, 0);
-    EXPECT_EQ(objectPool[tank].tipo, T_TANK);
-    EXPECT_EQ(objectPool[tank].hp, 50);
+    EXPECT_EQ(+objectPool[tank].tipo, T_TANK);
+    EXPECT_EQ(+objectPool[tank].hp, 50);
     EXPECT_EQ(objectPool[tank].trigGroup, 1);
     EXPECT_EQ(triggers_.groups[1].count, 1);
-    EXPECT_EQ(triggers_.heroes[3].unitId, tank);
+    EXPECT_EQ(+triggers_.heroes[3].unitId, tank);
     EXPECT_EQ(grid_->objTer(12, 10), 0);
     const uint16_t site = grid_->objTer(14, 10);
     ASSERT_NE(site, 0);
-    EXPECT_EQ(objectPool[site].tipo, T_SITE);
+    EXPECT_EQ(+objectPool[site].tipo, T_SITE);
     EXPECT_EQ(objectPool[site].player, kNeutralPlayer);
     EXPECT_EQ(objectPool[site].get<uint8_t>(OFS_SITE_KIND), 1);
     const uint16_t refinery = grid_->objTer(20, 10);
@@ -57,7 +57,7 @@ TEST_F(MapFixture, MarkersSetStartsLayMinesAndRevealOnlyOnce) {
     EXPECT_EQ(table_->info(1)->startX, 30);
     EXPECT_EQ(table_->info(1)->startY, 31);
     EXPECT_TRUE(grid_->has(20, 20, CELL_HAS_MINE));
-    EXPECT_EQ(table_->state(1)->mines, 1);
+    EXPECT_EQ(int32_t{table_->state(1)->mines}, 1);
     EXPECT_EQ(table_->state(1)->minesPerSector[20 >> 3][20 >> 3], 1);
     EXPECT_EQ(lists_->effects(), 1);
 }
@@ -94,7 +94,7 @@ TEST_F(MapFixture, ScenarioLocationsAndTriggersLoadInFileOrder) {
     EXPECT_EQ(triggers_.triggerCount, 2);
     EXPECT_EQ(triggers_.itemCount, 3);
     const tTrigger& first = triggers_.triggerPool[triggers_.firstTrigger];
-    EXPECT_EQ(first.players, 0x0003);
+    EXPECT_EQ(+first.players, 0x0003);
     EXPECT_EQ(first.conditionCount, 1);
     EXPECT_EQ(first.actionCount, 2);
     const tTriggerItem& a = triggers_.itemPool[first.firstAction];
@@ -110,8 +110,8 @@ TEST_F(MapFixture, SceneryComesOncePerBlockAndNeverOnTheLastRowOrColumn) {
     EXPECT_EQ(lists_->effects(), 4);
     for (uint16_t id = 1; id < kObjectPoolSize; ++id)
         if (lists_->isFx(id)) {
-            EXPECT_LT(objectPool[id].xCel, 19);
-            EXPECT_LT(objectPool[id].yCel, 19);
+            EXPECT_LT(+objectPool[id].xCel, 19);
+            EXPECT_LT(+objectPool[id].yCel, 19);
         }
 }
 

@@ -86,7 +86,7 @@ TEST_F(MapFixture, ASecondUniqueBuildingTakesThePlayersSlot) {
     const uint16_t a = createBuilding(T_REFINERY, 1, 10, 10, false);
     const uint16_t b = createBuilding(T_REFINERY, 1, 20, 10, false);
     ASSERT_NE(a, 0);
-    EXPECT_EQ(table_->state(1)->keyBuildings[0], b);
+    EXPECT_EQ(uint16_t{table_->state(1)->keyBuildings[0]}, b);
 }
 
 TEST_F(MapFixture, ANinthMissileFliesButIsNotListed) {
@@ -109,7 +109,7 @@ TEST_F(MapFixture, ABurntTreeBecomesOneOfItsDeadTrees) {
     const int32_t before = random_.draws();
     becomeDeadTree(id);
     EXPECT_EQ(random_.draws() - before, 1);
-    EXPECT_TRUE(objectPool[id].tipo == 245 || objectPool[id].tipo == 246);
+    EXPECT_TRUE(+objectPool[id].tipo == 245 || objectPool[id].tipo == 246);
     EXPECT_EQ(objectPool[id].state, ST_DEAD_TREE);
     EXPECT_EQ(grid_->objTer(30, 30), id);
 }
