@@ -81,6 +81,28 @@ const char* markerFault(const tMapObject& r, int32_t playerCount, int w, int h) 
     return nullptr;
 }
 
+// Some abilities start charged only once their research is done.
+bool abilityResearched(const tObject& o) {
+    auto done = [&](int research) { return researchTree && researchTree->isCompleted(research, o.techOwner) != 0; };
+    switch (o.tipo) {
+    case 2: return done(30);
+    case 3: return done(37) || done(35);
+    case 4: return done(39);
+    case 5: return done(38);
+    case 7: return done(45);
+    case 9: return done(40);
+    case 10: return done(44);
+    case 26: case 51: return done(108);
+    case 27: return done(113);
+    case 28: return done(115);
+    case 29: return done(117);
+    case 30: return done(119);
+    case 32: return done(111);
+    case 33: case 34: case 35: return done(136);
+    default: return true;
+    }
+}
+
 bool playerPresent(int32_t p) { return players && players->hasRow(p) && players->kind(p) != PLKIND_NONE; }
 
 }  // namespace
@@ -231,7 +253,9 @@ void cBattleMap::createMapObject(const tMapObject& r) {
     tObject& o = objectPool[id];
     if (r.hp && o.hp > r.hp) o.hp = r.hp;
     const tTypeInfo& info = *o.info();
-    if (info.abilityCost != 0xFFFF) o.sp = int32_t(uint32_t(r.energy) << 16);
+    if (info.abilityCost != 0xFFFF && abilityResearched(o)) o.sp = int32_t(uint32_t(r.energy) << 16);
+    const bool critterOrFlag = t >= 54 && t <= 62;
+    if (!critterOrFlag && t < 52) bookCreatedObject(id, o.player, info.kind == TYPEKIND_BUILDING);
     if (triggers) {
         triggers->addGroupUnit(r.groups & 0xF, id);
         triggers->setHeroUnit(hero, id);

@@ -59,5 +59,9 @@ private:
 
 extern cBattleMap* battleMap;
 
+// Statistics of an object the map made: made, and its price booked as a
+// building or a unit and in the total.
+void bookCreatedObject(uint16_t id, int32_t player, bool building);
+
 // Decodes one 18-byte record.
 tMapObject decodeMapObject(const uint8_t* at);

@@ -36,19 +36,10 @@ void credit(int32_t p, int32_t amount) {
     if (tPlayerInfo* info = players->info(p)) info->credits += amount;
 }
 
-// Statistics of a created object: made, and its price booked.
-void book(uint16_t id, int32_t p, bool building) {
-    if (id == 0) return;
-    players->countEvent(STATEV_MAKE, id, p);
-    const int32_t cost = objectPool[id].info()->price;
-    players->addCreditStat(cost, building ? CRED_BUILD : CRED_UNIT, p);
-    players->addCreditStat(cost, CRED_TOTAL, p);
-}
-
 uint16_t unitAt(int type, int32_t p, int x, int y) {
     tUnitSpawn s{type, p, x, y, kNoHero};
     const uint16_t id = createUnit(s);
-    book(id, p, false);
+    bookCreatedObject(id, p, false);
     return id;
 }
 
@@ -110,7 +101,7 @@ bool placeForAll(tStart* s, int32_t count, const int (&types)[2], Place place, i
     }
     for (int32_t p = 0; p < count; ++p) {
         if (!s[p].present) continue;
-        if (all) book(createBuilding(types[s[p].side], p, x[p], y[p], true), p, true);
+        if (all) bookCreatedObject(createBuilding(types[s[p].side], p, x[p], y[p], true), p, true);
         else credit(p, price(types[s[p].side]));
     }
     return all;
@@ -137,7 +128,7 @@ void buildBases(cBattleMap& map, tStart* s, int32_t count) {
                        site.get<uint8_t>(OFS_SITE_KIND), site.get<uint8_t>(OFS_SITE_RICHNESS), false);
             continue;
         }
-        book(id, p, true);
+        bookCreatedObject(id, p, true);
     }
     int x[kMaxPlayers] = {}, y[kMaxPlayers] = {};
     int failures = 0;
@@ -172,6 +163,14 @@ void buildBases(cBattleMap& map, tStart* s, int32_t count) {
 }
 
 }  // namespace
+
+void bookCreatedObject(uint16_t id, int32_t player, bool building) {
+    if (id == 0 || !players) return;
+    players->countEvent(STATEV_MAKE, id, player);
+    const int32_t cost = objectPool[id].info()->price;
+    players->addCreditStat(cost, building ? CRED_BUILD : CRED_UNIT, player);
+    players->addCreditStat(cost, CRED_TOTAL, player);
+}
 
 bool cBattleMap::isStartAreaClear(int x, int y) const {
     if (x < 2 || x > width - 3 || y < 2 || y > height - 3) return false;

@@ -203,3 +203,21 @@ TEST_F(MapFixture, TheBattlesReadOfAMapFileIsCheckedAndAShortFileFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapFixture, AbilityEnergyWaitsForItsResearchWhereTheTypeNeedsOne) {
+    for (uint16_t t : {2, 6}) {
+        types_[t].kind = TYPEKIND_UNIT;
+        types_[t].ground = 1;
+        types_[t].abilityCost = 10;
+    }
+    MapBody body;
+    body.objects = {rec(0, 2, 10, 10), rec(0, 6, 12, 10)};
+    body.objects[0].energy = body.objects[1].energy = 5;
+    ASSERT_TRUE(load(buildMapFile(mapParts(body)))) << error_;
+    EXPECT_EQ(int32_t{objectPool[grid_->objTer(10, 10)].sp}, 0);  // research 30 not done
+    EXPECT_EQ(int32_t{objectPool[grid_->objTer(12, 10)].sp}, 5 << 16);
+}
+
+}  // namespace
