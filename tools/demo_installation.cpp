@@ -6,6 +6,7 @@
 
 #include "data_file_writer.h"
 #include "demo_content.h"
+#include "demo_maps.h"
 #include "move_section_writer.h"
 #include "music_writer.h"
 #include "platform/files.h"
@@ -118,5 +119,6 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
         return false;
     if (!writeDataFile(plat::joinPath(root, "Veskarn.dat"), error)) return false;
     if (!writeMusicFile(plat::joinPath(root, "cd/music/Music.dat"), error)) return false;
+    if (!writeDemoMaps(plat::joinPath(root, "Maps"), error)) return false;
     return writeSettingsFile(root, error);
 }

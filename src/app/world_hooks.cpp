@@ -4,11 +4,13 @@
 
 #include "world/economy.h"
 #include "world/lista.h"
+#include "world/move_grid.h"
 #include "world/world_services.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
 #include "world/targeting.h"
+#include "world/trigger_data.h"
 
 namespace {
 
@@ -38,9 +40,19 @@ void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
     if (lista) lista->rescanGuardsOfTypes(player, typeA, typeB);
 }
 
+// A hero record's values; 0 outside a scenario battle or for "no hero".
+const tHeroInfo* hero(uint8_t h) { return triggers && h < kHeroRecords ? &triggers->heroes[h] : nullptr; }
+uint8_t heroRange(uint8_t h) { return hero(h) ? hero(h)->range : 0; }
+uint8_t heroSight(uint8_t h) { return hero(h) ? hero(h)->sight : 0; }
+
 }  // namespace
 
 void installWorldHooks() {
+    // The hero records live with the trigger data that the map loads.
+    listaHooks.heroRange = heroRange;
+    listaHooks.heroSight = heroSight;
+    powerGridHooks.heroSight = [](uint8_t h) { return int32_t(heroSight(h)); };
+    moveGridHooks.heroSight = [](uint8_t h) { return int(heroSight(h)); };
     playerTableHooks.setVisionShared = setVisionShared;
     researchTreeHooks.reregisterGuards = reregisterGuards;
     installBattleWorldServices();

@@ -1,0 +1,96 @@
+// Fuzzes the map body reader. A refused map leaves the battle world as it
+// was; an accepted one keeps every object inside the map and on the grid.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/memory_heap.h"
+#include "base/random.h"
+#include "guard_mask_writer.h"
+#include "map_writer.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/battle_map.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/locations.h"
+#include "world/player_table.h"
+#include "world/trigger_data.h"
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct World {
+    std::unique_ptr<cCellGrid> grid = std::make_unique<cCellGrid>();
+    std::unique_ptr<tTypeInfo[]> types = std::make_unique<tTypeInfo[]>(kTypeCount);
+    cObjectLists lists;
+    cPlayerTable table;
+    cLista sight;
+    cTriggers trig;
+    cLocations locs;
+    cBattleMap map;
+    cRandom random;
+
+    World() {
+        const int32_t sizesKb[1] = {8 * 1024};
+        memoryHeap.init(1, sizesKb);
+        std::memset(types.get(), 0, sizeof(tTypeInfo) * kTypeCount);
+        for (int t = 0; t < kTypeCount; ++t) {
+            types[t].kind = t < 12 || (t >= 25 && t <= 35) ? TYPEKIND_UNIT : t < 64 || t >= 255 ? TYPEKIND_BUILDING : TYPEKIND_OTHER;
+            types[t].ground = 1;
+            types[t].maxHp = 100;
+            types[t].sight = 4;
+            types[t].footprint[3][4] = types[t].footprint[5][6] = types[t].kind != TYPEKIND_UNIT;
+        }
+        typeInfoTable = types.get();
+        cellGrid = grid.get();
+        objectLists = &lists;
+        players = &table;
+        lista = &sight;
+        triggers = &trig;
+        locations = &locs;
+        battleMap = &map;
+        rnd = &random;
+        table.allocate(3);
+        table.setLocal(0, 0);
+        const auto section = buildGuardMaskSection(makeGuardMasks());
+        sight.adoptSightShapes(section.data(), section.size());
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    if (size < 1) return 0;
+    world.map.gameType = data[0] % 3;
+    world.grid->clear();
+    world.lists.reset();
+    clearObjectPool();
+    const uint32_t before = world.grid->word(5, 5);
+    std::string error;
+    if (!world.map.readBody(data + 1, size - 1, error)) {
+        require(!error.empty());
+        require(world.lists.units() == 0 && world.lists.effects() == 0);
+        require(world.grid->word(5, 5) == before);
+        return 0;
+    }
+    require(world.map.width >= 3 && world.map.width <= 256 && world.map.height >= 3 && world.map.height <= 256);
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+        if (world.lists.isUnit(id)) {
+            const tObject& o = objectPool[id];
+            require(o.xCel < world.map.width && o.yCel < world.map.height);
+        }
+    for (int id = world.locs.firstLocation, n = 0; id != 0; id = world.locs.locNext[id], ++n) {
+        require(n < kLocationIds);
+        require(world.locs.loc[id].right <= world.map.width && world.locs.loc[id].bottom <= world.map.height);
+    }
+    return 0;
+}

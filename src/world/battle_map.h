@@ -1,0 +1,67 @@
+// The battle map: reading a map file's body into the cell grid, the hero
+// records, the objects, markers, locations and triggers, and the critter
+// settings the battle keeps with it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr size_t kMapObjectBytes = 18;
+constexpr int32_t kSpawnRates[7] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
+constexpr int32_t kRevoltRates[7] = {0, 37, 56, 111, 556, 1667, 1000000};
+
+// One object or marker record of the map file.
+struct tMapObject {
+    uint8_t player = 0;
+    uint16_t type = 0;
+    uint8_t x = 0, y = 0;
+    uint16_t hp = 0, energy = 0;
+    int32_t value = 0, index = 0;
+    uint8_t groups = 0xFF;  // low nibble trigger group, high nibble hero record; 15 none
+};
+
+class cBattleMap {
+public:
+    // Reads the body of a map file held in memory (header, skipped player
+    // records, terrain, heroes, objects and markers, then locations and
+    // triggers for game type 0). Every field is checked before anything is
+    // changed: a refused map returns false with `error` naming what failed and
+    // leaves the grid, players and objects as they were.
+    bool readBody(const uint8_t* bytes, size_t size, std::string& error);
+    // Opens the map file and reads its body as readBody does; a file that
+    // cannot be opened or read to its end is refused (false) like a bad one.
+    bool load(const std::string& path, std::string& error);
+    // The checks alone (the battle's second read is checked the same way).
+    bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
+    void placeScenery();
+    // The standard start of game types 1..4 (after the map's sites and
+    // starts are read and the starts shuffled).
+    void setupStandardStart();
+    bool isStartAreaClear(int x, int y) const;
+    int placeDepot(int& x, int& y) const;
+    int placeMainBuilding(int& x, int& y) const;
+    int placeAnnex(int& x, int& y) const;
+
+    int32_t gameType = 0;
+    bool fromSave = false;
+    int32_t terrainSet = 1;
+    int32_t width = 0, height = 0;
+    int32_t voiceTableOffset = 0;
+    int32_t maxAbo = 0, numAbo = 0, perAbo = 0, revoltAbo = 0;
+    int32_t xAbo = 0, yAbo = 0, wAbo = 0, hAbo = 0;
+    char introVideo[64] = {}, outroVideo[64] = {};
+
+private:
+    void createMapObject(const tMapObject& rec);
+    void placeMarker(const tMapObject& rec, int pass);
+    void createStandardObject(const tMapObject& rec);
+};
+
+extern cBattleMap* battleMap;
+
+// Statistics of an object the map made: made, and its price booked as a
+// building or a unit and in the total.
+void bookCreatedObject(uint16_t id, int32_t player, bool building);
+
+// Decodes one 18-byte record.
+tMapObject decodeMapObject(const uint8_t* at);

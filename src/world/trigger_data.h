@@ -1,0 +1,102 @@
+// The scenario's trigger data: hero records, trigger unit groups and the
+// trigger and item pools read from a scenario map's trigger block.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/byte_codec.h"
+
+// A reading position over a map file's bytes, for the sections read in turn.
+struct tMapCursor {
+    ByteReader reader;
+    size_t pos = 0;
+    size_t remaining() const { return reader.size() - pos; }
+    bool take(void* out, size_t count) {
+        if (!reader.fits(pos, count)) return false;
+        reader.bytes(pos, out, count);
+        pos += count;
+        return true;
+    }
+    bool i32(int32_t& out) {
+        if (!reader.fits(pos, 4)) return false;
+        out = reader.i32(pos);
+        pos += 4;
+        return true;
+    }
+    bool skip(size_t count) {
+        if (!reader.fits(pos, count)) return false;
+        pos += count;
+        return true;
+    }
+};
+
+constexpr int kHeroRecords = 8;
+constexpr int kTriggerGroups = 8;
+constexpr int kGroupUnits = 128;
+constexpr size_t kHeroBlockBytes = 544;
+constexpr size_t kTriggerRecordBytes = 139;
+constexpr size_t kTriggerItemBytes = 29;
+
+#pragma pack(push, 1)
+struct tHeroInfo {
+    char name[32];
+    uint16_t unitId;
+    uint16_t maxHp;
+    uint8_t colour, armour, range, sight, picture;
+    uint8_t selectVoices[8], orderVoices[8], attackVoices[8];
+    uint8_t selectCount, orderCount, attackCount;
+};
+#pragma pack(pop)
+static_assert(sizeof(tHeroInfo) == 68);
+static_assert(sizeof(tHeroInfo) * kHeroRecords == kHeroBlockBytes);
+
+struct tUnitGroup {
+    uint16_t ids[kGroupUnits] = {};
+    int32_t count = 0;
+};
+
+// A trigger of the pool (runtime form; the map's 139-byte record is decoded).
+struct tTrigger {
+    uint16_t next = 0, firstCondition = 0, firstAction = 0, players = 0;
+    uint8_t isExec = 0, conditionCount = 0, actionCount = 0;
+};
+// A condition or action: bytes 4..28 of the map record kept as they stand, the
+// text as an offset into the text blob (-1 none).
+struct tTriggerItem {
+    uint16_t next = 0, trigger = 0;
+    uint8_t body[25] = {};
+    int32_t textOffset = -1;
+};
+
+class cTriggers {
+public:
+    // Clears groups and heroes and takes the 544-byte hero block; unit ids 0.
+    void loadHeroes(const uint8_t* block);
+    // The trigger block at the cursor, which moves past it. Refused (false,
+    // `error` says why) when a count, a list length or a text leaves the block
+    // or the pools it sizes; the pools are then left as they were.
+    bool load(tMapCursor& in, std::string& error);
+    // Empty pools with room for n triggers and m items (record 0 unused).
+    void allocate(int32_t n, int32_t m);
+    void addGroupUnit(int group, uint16_t id);
+    void setHeroUnit(int hero, uint16_t id);
+    uint16_t addTrigger(uint16_t playerMask);
+    uint16_t addCondition(uint16_t trigger) { return addItem(trigger, false); }
+    uint16_t addAction(uint16_t trigger) { return addItem(trigger, true); }
+
+    tUnitGroup groups[kTriggerGroups];
+    tHeroInfo heroes[kHeroRecords] = {};
+    std::vector<tTrigger> triggerPool;
+    std::vector<tTriggerItem> itemPool;
+    std::vector<char> textBlob;
+    uint16_t firstTrigger = 0, freeTrigger = 1, freeItem = 1;
+    uint16_t lastTrigger = 0;  // the end of the trigger list, where new triggers go
+    int32_t triggerCount = 0, itemCount = 0;
+
+private:
+    uint16_t addItem(uint16_t trigger, bool action);
+};
+
+extern cTriggers* triggers;

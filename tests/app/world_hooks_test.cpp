@@ -1,0 +1,31 @@
+// The running game's world hooks: the hero values come from the map's records.
+#include <gtest/gtest.h>
+
+#include "app/world_hooks.h"
+#include "world/lista.h"
+#include "world/move_grid.h"
+#include "world/power_grid.h"
+#include "world/trigger_data.h"
+
+namespace {
+
+TEST(WorldHooks, HeroRangeAndSightAnswerFromTheMapsHeroRecords) {
+    installWorldHooks();
+    ASSERT_NE(listaHooks.heroRange, nullptr);
+    ASSERT_NE(listaHooks.heroSight, nullptr);
+    ASSERT_NE(powerGridHooks.heroSight, nullptr);
+    ASSERT_NE(moveGridHooks.heroSight, nullptr);
+    cTriggers data;
+    data.heroes[2].range = 7;
+    data.heroes[2].sight = 9;
+    triggers = &data;
+    EXPECT_EQ(listaHooks.heroRange(2), 7);
+    EXPECT_EQ(listaHooks.heroSight(2), 9);
+    EXPECT_EQ(powerGridHooks.heroSight(2), 9);
+    EXPECT_EQ(moveGridHooks.heroSight(2), 9);
+    EXPECT_EQ(listaHooks.heroSight(15), 0);
+    triggers = nullptr;
+    EXPECT_EQ(listaHooks.heroSight(2), 0);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Object creation: the pool limit, the draws from rnd, registrations, the
+// missile list and the rules at the map edge.
+#include "map_fixture.h"
+
+namespace {
+
+TEST_F(MapFixture, CreationStopsAt4094ObjectsOfAnyKind) {
+    int made = 0;
+    for (int k = 0; k < 4094; ++k) {
+        tFxSpawn s;
+        s.type = T_MARK;
+        made += createFx(s) != 0;
+    }
+    EXPECT_EQ(made, 4094);
+    const uint32_t before = grid_->word(20, 20);
+    tUnitSpawn unit{T_TANK, 0, 20, 20, kNoHero};
+    EXPECT_EQ(createUnit(unit), 0);
+    EXPECT_EQ(createBuilding(T_REFINERY, 0, 20, 20, false), 0);
+    EXPECT_EQ(createSite(T_SITE, 8, 20, 20, 0, 0, 0, false), 0);
+    EXPECT_EQ(createDoodad(T_TREE, 8, 20, 20, 0), 0);
+    EXPECT_EQ(grid_->word(20, 20), before);
+    EXPECT_EQ(lists_->units(), 0);
+}
+
+TEST_F(MapFixture, EachKindDrawsFromRndExactlyWhereItShould) {
+    struct Case {
+        const char* name;
+        std::function<uint16_t()> create;
+        int draws;
+    };
+    int x = 10;
+    const std::vector<Case> cases = {
+        {"ground unit", [&] { tUnitSpawn s{T_TANK, 0, x, 10, kNoHero}; return createUnit(s); }, 1},
+        {"box", [&] { tUnitSpawn s{T_BOX, 8, x, 10, kNoHero}; return createUnit(s); }, 0},
+        {"building", [&] { return createBuilding(T_REFINERY, 0, x, 10, false); }, 0},
+        {"tree", [&] { return createDoodad(T_TREE, 8, x, 10, 0); }, 0},
+        {"site", [&] { return createSite(T_SITE, 8, x, 10, 0, 0, 0, false); }, 0},
+        {"mine", [&] { tFxSpawn s; s.type = T_MINE; s.x = uint8_t(x); s.y = 10; return createFx(s); }, 1},
+        {"scenery", [&] { tFxSpawn s; s.type = T_SCENERY; s.paramC = uint8_t(x); s.paramD = 10; return createFx(s); }, 1},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = random_.draws();
+        EXPECT_NE(c.create(), 0) << c.name;
+        EXPECT_EQ(random_.draws() - before, c.draws) << c.name;
+        x += 4;
+    }
+}
+
+TEST_F(MapFixture, AnEffectSoundDrawsItsNumberEvenWithoutSound) {
+    types_[T_MINE].fxSound = 100;
+    types_[T_MINE].fxSoundCount = 4;
+    tFxSpawn s;
+    s.type = T_MINE;
+    s.x = s.y = 12;
+    const int32_t before = random_.draws();
+    ASSERT_NE(createFx(s), 0);
+    EXPECT_EQ(random_.draws() - before, 2);  // timer, then the sound
+}
+
+TEST_F(MapFixture, AUnitOnATakenCellMovesToTheNearestFreeOneAndRegisters) {
+    tUnitSpawn first{T_TANK, 0, 20, 20, kNoHero};
+    const uint16_t a = createUnit(first);
+    tUnitSpawn second{T_TANK, 0, 20, 20, kNoHero};
+    const uint16_t b = createUnit(second);
+    ASSERT_NE(b, 0);
+    EXPECT_FALSE(second.x == 20 && second.y == 20);
+    EXPECT_EQ(grid_->objTer(20, 20), a);
+    EXPECT_EQ(grid_->objTer(second.x, second.y), b);
+    EXPECT_TRUE(grid_->has(second.x, second.y, CELL_GROUND_ANCHOR | CELL_RESERV_TER));
+    EXPECT_TRUE(lista_->isGuard(b));  // the tank has a weapon range
+    EXPECT_EQ(objectPool[b].state, ST_GUARD);
+}
+
+TEST_F(MapFixture, ABuildingAtTheEdgeGetsItsRallyCellClamped) {
+    types_[T_REFINERY].exitX = -5;
+    types_[T_REFINERY].exitY = 9;
+    const uint16_t id = createBuilding(T_REFINERY, 0, 3, kMapSide - 2, false);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(objectPool[id].get<uint8_t>(OFS_RALLY_X), 1);
+    EXPECT_EQ(objectPool[id].get<uint8_t>(OFS_RALLY_Y), kMapSide - 2);
+    EXPECT_EQ(createBuilding(T_REFINERY, 0, 1, 10, false), 0);  // footprint would leave the map
+    EXPECT_EQ(lists_->units(), 1);
+}
+
+TEST_F(MapFixture, ASecondUniqueBuildingTakesThePlayersSlot) {
+    const uint16_t a = createBuilding(T_REFINERY, 1, 10, 10, false);
+    const uint16_t b = createBuilding(T_REFINERY, 1, 20, 10, false);
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(uint16_t{table_->state(1)->keyBuildings[0]}, b);
+}
+
+TEST_F(MapFixture, ANinthMissileFliesButIsNotListed) {
+    types_[110].kind = TYPEKIND_OTHER;
+    types_[110].fxSound = 0xFFFF;
+    for (int k = 0; k < 9; ++k) EXPECT_NE(launchIcbm(0, 10 + k, 10, 0), 0);
+    EXPECT_EQ(missileList.count, kMaxMissiles);
+    EXPECT_EQ(lists_->effects(), 9);
+}
+
+TEST_F(MapFixture, ABurntTreeBecomesOneOfItsDeadTrees) {
+    types_[T_TREE].setU16At(881, 245);
+    types_[T_TREE].setU16At(883, 246);
+    types_[T_TREE].setU8At(889, 2);
+    for (uint16_t t : {245, 246}) {
+        types_[t].kind = TYPEKIND_OTHER;
+        types_[t].footprint[3][4] = 1;
+    }
+    const uint16_t id = createDoodad(T_TREE, 8, 30, 30, 0);
+    const int32_t before = random_.draws();
+    becomeDeadTree(id);
+    EXPECT_EQ(random_.draws() - before, 1);
+    EXPECT_TRUE(+objectPool[id].tipo == 245 || objectPool[id].tipo == 246);
+    EXPECT_EQ(objectPool[id].state, ST_DEAD_TREE);
+    EXPECT_EQ(grid_->objTer(30, 30), id);
+}
+
+}  // namespace

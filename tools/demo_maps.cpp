@@ -1,0 +1,130 @@
+// The demo maps, laid out by hand: open ground with rocky patches and woods,
+// resource sites near every start and a few decorations.
+#include "demo_maps.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "world/cell_grid.h"
+
+namespace {
+
+constexpr uint16_t kRocky = 1 << TERRAIN_CLASS_SHIFT;
+
+tMapObject object(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0) {
+    tMapObject r;
+    r.player = player;
+    r.type = type;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    r.value = value;
+    r.index = index;
+    return r;
+}
+
+MapFileParts blankMap(int w, int h, const char* title) {
+    MapFileParts m;
+    m.header = makeMapHeader(w, h);
+    std::snprintf(m.header.title, sizeof m.header.title, "%s", title);
+    m.terrain.assign(size_t(w) * size_t(h), 0);
+    return m;
+}
+
+// A rocky patch of w x h cells (scenery grows on it).
+void rocks(MapFileParts& m, int x0, int y0, int w, int h) {
+    for (int x = x0; x < x0 + w; ++x)
+        for (int y = y0; y < y0 + h; ++y) m.terrain[size_t(x) * size_t(m.header.height) + size_t(y)] = kRocky;
+}
+
+// A start for player p with two resource sites and a small wood nearby.
+void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
+    m.players.push_back(makeMapPlayer(p, p == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, p % 2, x, y));
+    body.markers.push_back(object(uint8_t(p), 137, x, y));
+    body.objects.push_back(object(8, 255, x + 3, y + 1, 30, 0));
+    body.objects.push_back(object(8, 255, x - 3, y - 1, 10, 1));
+    for (int k = 0; k < 3; ++k) body.objects.push_back(object(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));
+}
+
+MapFileParts duel() {
+    MapFileParts m = blankMap(48, 40, "Duel");
+    MapBody body;
+    start(m, body, 0, 8, 8);
+    start(m, body, 1, 39, 31);
+    rocks(m, 20, 16, 8, 8);
+    body.objects.push_back(object(8, 256, 24, 8, 5000, 1));
+    body.objects.push_back(object(8, 257, 16, 30));
+    body.objects.push_back(object(8, 258, 32, 10));
+    setMapBody(m, body);
+    return m;
+}
+
+MapFileParts crossroads() {
+    MapFileParts m = blankMap(96, 96, "Crossroads");
+    MapBody body;
+    const int starts[8][2] = {{10, 10}, {85, 85}, {85, 10}, {10, 85}, {48, 8}, {48, 87}, {8, 48}, {87, 48}};
+    for (int p = 0; p < 8; ++p) start(m, body, p, starts[p][0], starts[p][1]);
+    rocks(m, 40, 40, 16, 16);
+    rocks(m, 20, 60, 6, 6);
+    rocks(m, 70, 28, 6, 6);
+    for (int k = 0; k < 4; ++k) body.objects.push_back(object(8, 256, 30 + 12 * k, 30 + 12 * k, 3000, k & 3));
+    setMapBody(m, body);
+    return m;
+}
+
+MapTriggerItem item(uint8_t kind, const char* text = "") {
+    MapTriggerItem i;
+    i.kind = kind;
+    i.text = text;
+    return i;
+}
+
+MapFileParts outpost() {
+    MapFileParts m = blankMap(40, 32, "Outpost");
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 32, 24));
+    m.header.maxAbo = 3;
+    m.header.spawnRate = 2;
+    m.header.revoltRate = 1;
+    rocks(m, 16, 12, 6, 6);
+    MapBody body;
+    body.scenario = true;
+    std::snprintf(body.heroes[0].name, sizeof body.heroes[0].name, "Captain Arlo");
+    body.heroes[0].maxHp = 400;
+    body.heroes[0].range = 5;
+    body.heroes[0].sight = 8;
+    body.objects = {object(0, 0, 6, 8), object(0, 1, 8, 8, 20, 0), object(0, 12, 6, 5, 200, 0),
+                    object(0, 2, 9, 6), object(1, 36, 32, 24), object(1, 33, 30, 22), object(1, 26, 29, 24),
+                    object(8, 255, 12, 8, 30, 0), object(1, 16, 28, 20, 26, 0), object(8, 225, 20, 4)};
+    body.objects[3].groups = 0x00;  // hero 0, trigger group 0
+    body.markers = {object(0, 137, 6, 6), object(1, 137, 32, 24), object(1, 79, 24, 20)};
+    body.locations = {{1, {26, 18, 36, 28}}, {2, {2, 2, 12, 12}}};
+    MapTrigger briefing;
+    briefing.players = 0x0001;
+    briefing.conditions = {item(14)};
+    briefing.actions = {item(0x80 | 10, "Destroy the enemy core."), item(0x80 | 11, "Keep Captain Arlo alive.")};
+    MapTrigger victory;
+    victory.players = 0x0001;
+    victory.conditions = {item(3)};
+    victory.conditions[0].fields[6] = 1;  // location 1
+    victory.actions = {item(0x80 | 2)};
+    body.triggers = {briefing, victory};
+    setMapBody(m, body);
+    return m;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
+    return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()}};
+}
+
+bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
+    for (const auto& [name, parts] : demoMaps()) {
+        const std::string path = plat::joinPath(mapsFolder, name);
+        if (!writeMapFile(path, parts)) {
+            error = "Cannot write the map " + path;
+            return false;
+        }
+    }
+    return true;
+}
