@@ -4,7 +4,15 @@
 
 #include "platform/system.h"
 
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_ASAN 1
+#endif
+#endif
+#if defined(HEAP_ASAN)
 #include <sanitizer/asan_interface.h>
 // Free payloads are poisoned so that AddressSanitizer catches a use after free
 // inside our arenas as it would with malloc. Headers always stay readable, also

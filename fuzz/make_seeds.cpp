@@ -1,0 +1,274 @@
+// veskarn-fuzz-seeds <folder>: writes a seed corpus for every fuzz target
+// into <folder>/<target>/, made by the data kit's writers.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/byte_codec.h"
+#include "base/game_setup.h"
+#include "data_file_writer.h"
+#include "demo_content.h"
+#include "demo_installation.h"
+#include "fuzz_support.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "platform/files.h"
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "research_section_writer.h"
+#include "type_section_writer.h"
+#include "world/player_table.h"
+
+namespace {
+
+using tBytes = std::vector<uint8_t>;
+
+std::string outFolder;
+bool failed = false;
+
+tBytes bytesOf(const std::string& text) { return tBytes(text.begin(), text.end()); }
+
+tBytes withPrefix(uint8_t prefix, const tBytes& rest) {
+    tBytes out{prefix};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+template <class T>
+tBytes bytesOfRecord(const T& record) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&record);
+    return tBytes(p, p + sizeof record);
+}
+
+tBytes readFile(const std::string& path) {
+    tBytes bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        std::fprintf(stderr, "veskarn-fuzz-seeds: cannot read %s\n", path.c_str());
+        failed = true;
+        return bytes;
+    }
+    uint8_t buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+void seed(const char* target, const tBytes& bytes) {
+    static std::string lastTarget;
+    static int number = 0;
+    number = lastTarget == target ? number + 1 : 0;
+    lastTarget = target;
+    const std::string folder = plat::joinPath(outFolder, target);
+    const std::string path = plat::joinPath(folder, "seed-" + std::to_string(number));
+    std::FILE* file = plat::createDirectories(folder) ? std::fopen(path.c_str(), "wb") : nullptr;
+    const bool ok = file && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    if (!file || std::fclose(file) != 0 || !ok) {
+        std::fprintf(stderr, "veskarn-fuzz-seeds: cannot write %s\n", path.c_str());
+        failed = true;
+    }
+}
+
+// The sections of a data file image, in directory order.
+std::vector<tBytes> sectionsOf(const tBytes& image) {
+    ByteReader in(image.data(), image.size());
+    const int32_t count = in.i32(0);
+    std::vector<tBytes> sections;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t start = in.u32(4 + 36 * size_t(i) + 32);
+        const uint32_t end = i + 1 < count ? in.u32(4 + 36 * size_t(i + 1) + 32) : uint32_t(image.size());
+        sections.emplace_back(image.begin() + start, image.begin() + end);
+    }
+    return sections;
+}
+
+void dataFileAndSettingsSeeds() {
+    const std::string demo = plat::joinPath(outFolder, "demo-installation");
+    std::string error;
+    if (!writeDemoInstallation(demo, error)) {
+        std::fprintf(stderr, "veskarn-fuzz-seeds: %s\n", error.c_str());
+        failed = true;
+        return;
+    }
+    const tBytes image = readFile(plat::joinPath(demo, "Veskarn.dat"));
+    for (uint8_t tag = 0; tag < 4; ++tag) seed("data_file_fuzz", withPrefix(tag, image));
+    DataFileWriter small;
+    small.addSection("[A]", {1, 2, 3});
+    small.addSection("[B]", {});
+    small.addSection("[C]", {4});
+    for (uint8_t tag = 8; tag < 11; ++tag) seed("data_file_fuzz", withPrefix(tag, small.image()));
+
+    const tBytes settings = readFile(plat::joinPath(demo, "registry.ini"));
+    seed("settings_fuzz", settings);
+    seed("settings_fuzz", withPrefix(1, settings));
+    const std::string userFile = plat::joinPath(demo, "user.ini");
+    plat::SettingsKey key;
+    if (key.open(plat::SettingsScope::User, "SOFTWARE\\Marvolden\\Veskarn", true, userFile)) {
+        key.writeString("Player", "N\xE9o \"quoted\"\\\n");
+        key.writeDword("AppLanguage", 2);
+    }
+    seed("settings_fuzz", withPrefix(1, readFile(userFile)));
+}
+
+void tableSeeds() {
+    seed("string_table_fuzz", buildStringSection({"Veskarn", "", "Gr\xF6\xDF" "e", "%s %d"}));
+    seed("string_table_fuzz", buildStringSection({}));
+    DataFileWriter strings;
+    addDemoStrings(strings);
+    seed("string_table_fuzz", sectionsOf(strings.image()).at(0));
+    seed("const_table_fuzz", buildConstSection({0, 1, -1, 640, 480, 0x7FFF0001}));
+    seed("const_table_fuzz", buildConstSection({}));
+}
+
+void typeSeeds() {
+    TypeSectionWriter writer;
+    tTypeInfo unit = makeTypeRecord();
+    unit.picHeight = 3;
+    writer.add(0, unit, rectClickShape(4, 3));
+    tTypeInfo building = makeTypeRecord();
+    building.kind = TYPEKIND_BUILDING;
+    building.picHeight = 2;
+    building.cellPieces[0] = {1, uint16_t(writer.addFrameRow(tTypeFrameRow{}))};
+    writer.add(12, building, rectClickShape(8, 2));
+    tTypeInfo tree = makeTypeRecord();
+    tree.kind = TYPEKIND_OTHER;
+    writer.add(224, tree);
+    seed("type_section_fuzz", withPrefix(0, writer.build()));
+    seed("type_section_fuzz", withPrefix(1, writer.build()));
+    DataFileWriter types;
+    addDemoTypes(types);
+    seed("type_section_fuzz", withPrefix(0, sectionsOf(types.image()).at(0)));
+}
+
+void researchSeeds() {
+    ResearchSectionWriter writer;
+    writer.add({"Base", "base", "", 0, 0, {}, 0, 0, 0, {}, RSF_ALLOWED | RSF_COMPLETED});
+    writer.add({"Armour", "armour", "third", 500, 40, {0}, 3, 10, 0, {1, 2}, RSF_ALLOWED});
+    writer.add({"Lasers", "lasers", "", 900, 60, {0, 1}, 5, 20, 1, {30}, 0});
+    seed("research_section_fuzz", writer.build());
+    seed("research_button_fuzz", buildResearchButtonSection({{1}, {}, {1, 2, 3, 4, 5}, {2, 1}}));
+    DataFileWriter research;
+    addDemoResearch(research);
+    const std::vector<tBytes> sections = sectionsOf(research.image());
+    seed("research_section_fuzz", sections.at(0));
+    seed("research_button_fuzz", sections.at(1));
+
+    // The slot table of a battle under way.
+    cResearchTree& tree = demoResearchTree();
+    for (int32_t r = 1; r + 1 < tree.researchCount(); r += 3) {
+        tree.setProgress(r, (tree.record(r)->price << 16) / 2, 0);
+        tree.completeResearch(r + 1, 1);
+    }
+    const auto* slots = reinterpret_cast<const uint8_t*>(tree.slotTable());
+    seed("research_slots_fuzz", tBytes(slots, slots + kResearchSlotTableSize));
+}
+
+tPlayerInfo playerRecord(int32_t kind, int32_t side, const char* name) {
+    tPlayerInfo info{};
+    info.kind = kind;
+    info.side = side;
+    info.colour = side * 4;
+    info.credits = 5000;
+    info.startX = 20 + 200 * side;
+    info.startY = 30;
+    for (int32_t q = 0; q < kMaxPlayers; ++q) info.stance[q] = STATUS_ALLY;
+    std::strcpy(info.name, name);
+    std::strcpy(info.briefingText, "Hold the ridge.");
+    return info;
+}
+
+void playerSeeds() {
+    const tPlayerInfo human = playerRecord(PLKIND_HUMAN, 0, "Aster");
+    const tPlayerInfo computer = playerRecord(PLKIND_COMPUTER, 1, "");
+    tBytes encoded(kPlayerInfoSize);
+    encodePlayerInfo(human, encoded.data());
+    seed("player_info_fuzz", encoded);
+
+    tGameSetup setup{};
+    std::strcpy(setup.mapFile, "Maps/ridge.map");
+    setup.singlePlayer = 1;
+    setup.pauseRule = 2;
+    setup.localId = 7;
+    setup.slotCount = 2;
+    setup.slots[0] = tPlayerSlot{7, "Aster", 0, 0, uint8_t(PLKIND_HUMAN)};
+    setup.slots[1] = tPlayerSlot{0, "", 1, 1, uint8_t(PLKIND_COMPUTER)};
+    for (uint8_t gameType : {0, 2}) {
+        setup.gameType = gameType;
+        tBytes bytes = bytesOfRecord(setup);
+        bytes.push_back(2);
+        for (const tPlayerInfo* info : {&human, &computer}) {
+            encodePlayerInfo(*info, encoded.data());
+            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+        }
+        seed("game_setup_fuzz", bytes);
+    }
+}
+
+void objectSeeds() {
+    tObject unit{};
+    unit.setType(3);
+    unit.player = 1;
+    unit.mainPart = kNoMainPart;
+    unit.hp = 120;
+    unit.trigGroup = kNoTrigGroup;
+    unit.variant = kNoHero;
+    unit.group = kNoUnitGroup;
+    unit.order = tOrder{ORDEM_ATTACK, 10, 12, 5, 255};
+    tBytes record(kObjectRecordBytes);
+    writeObjectRecord(unit, record.data());
+    seed("object_record_fuzz", withPrefix(0, record));
+    tObject effect{};
+    effect.setType(64);
+    effect.state = kFirstEffectState;
+    effect.set<uint16_t>(OFS_FX_SOURCE, 5);
+    effect.set<uint16_t>(OFS_FX_TARGET, 9);
+    writeObjectRecord(effect, record.data());
+    seed("object_record_fuzz", withPrefix(1, record));
+
+    cObjectLists lists;
+    tBytes saved(cObjectLists::kSavedBytes);
+    lists.save(saved.data());
+    seed("object_lists_fuzz", saved);
+    for (int i = 0; i < 40; ++i) lists.allocUnit();
+    for (int i = 0; i < 10; ++i) lists.allocFx();
+    for (int id = 3; id < 30; id += 4) lists.freeUnit(id);
+    lists.beginUnitWalk();
+    lists.nextUnit();
+    lists.save(saved.data());
+    tBytes withOps = saved;
+    for (uint8_t op : {0, 1, 64, 128, 129, 200, 2, 65}) withOps.push_back(op);
+    seed("object_lists_fuzz", withOps);
+}
+
+void textSeeds() {
+    seed("ring_queue_fuzz", {16, 2, 4, 'a', 8, 'b', 2, 0, 12, 'c', 3, 1, 252, 0});
+    seed("ring_queue_fuzz", {200, 5, 252, 1, 248, 2, 244, 3, 2, 0, 240, 4, 7, 9});
+    seed("tokenize_fuzz", bytesOf(std::string("\x02 ,") + "unit \"two words\" ,,x 12 "));
+    seed("tokenize_fuzz", bytesOf(std::string("\x01=") + "pathApp=\"/opt/veskarn\"=="));
+    seed("tokenize_fuzz", bytesOf(std::string("\x00") + "\"open"));
+    seed("utf8_fuzz", bytesOf(plat::latin1ToUtf8("Gr\xF6\xDF" "e \xC4rger")));
+    seed("utf8_fuzz", bytesOf("\xE2\x82\xAC \xF0\x9F\x98\x80 \xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80"));
+    for (const char* name : {"Player", "player", "..", "a/b", "MAPS", "Save 1.sav", "back\\slash"})
+        seed("plain_name_fuzz", bytesOf(name));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
+        return 2;
+    }
+    outFolder = argv[1];
+    fuzzStartHeap();
+    dataFileAndSettingsSeeds();
+    tableSeeds();
+    typeSeeds();
+    researchSeeds();
+    playerSeeds();
+    objectSeeds();
+    textSeeds();
+    return failed ? 1 : 0;
+}
