@@ -1,6 +1,7 @@
 // The content of the demo installation's data file, made by us, one function
 // per group of sections. Each adds its sections to the data file.
 #pragma once
+#include "campaign_section_writer.h"
 #include "data_file_writer.h"
 
 // "[STRING]": the game's texts, indexed as the code reads them.
@@ -15,3 +16,6 @@ void addDemoResearch(DataFileWriter& data);
 void addDemoGraphics(DataFileWriter& data);
 // "[GUARD_MSK]": the circle masks and sight shapes of the guard map.
 void addDemoGuardMasks(DataFileWriter& data);
+// "[CAMPAIGN]": the demo campaign tracks and their packed maps.
+CampaignSectionParts demoCampaigns();
+void addDemoCampaigns(DataFileWriter& data);

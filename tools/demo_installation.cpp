@@ -41,6 +41,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
     addDemoGraphics(data);
     addDemoMove(data);
     addDemoGuardMasks(data);
+    addDemoCampaigns(data);
     if (data.write(path)) return true;
     error = "Cannot write the data file " + path;
     return false;

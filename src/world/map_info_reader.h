@@ -20,8 +20,6 @@ struct tMapReaderHooks {
     // The data file positioned at the packed map of that name, or null when it
     // is not in the map index; `mapBytes` gets the bytes from there to the end.
     std::FILE* (*openPackedMap)(const char* name, int64_t* mapBytes) = nullptr;
-    // The data file's path, for the voice clips of packed maps.
-    const char* (*packedMapPath)() = nullptr;
 };
 extern tMapReaderHooks mapReaderHooks;
 
