@@ -194,6 +194,9 @@ TEST_F(Configuration, SavingWithTheCarryFlagHandsAWonMissionsSwitchesOn) {
     appState.carrySwitches = 0;
     ASSERT_EQ(config_->savePlayerSettings(0), 1);
     EXPECT_EQ(appState.carrySwitches, 0) << "without the flag nothing is carried";
+    std::strcpy(appState.playerName, "Ghost");  // no folder: the file cannot be made
+    EXPECT_EQ(config_->savePlayerSettings(1), 0);
+    EXPECT_EQ(appState.carrySwitches, 0) << "an unwritten file carries nothing";
 }
 
 TEST_F(Configuration, SetCampaignEntryOpensTheMissionAndMarksThoseBeforeItDone) {
