@@ -206,10 +206,10 @@ TEST_F(Configuration, SetCampaignEntryOpensTheMissionAndMarksThoseBeforeItDone) 
     const tPlayerSettings& s = config_->settings();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(s.progress[0][i].flag, CAMPAIGN_DONE) << i;
-        EXPECT_EQ(s.progress[0][i].switches, 0) << i;
+        EXPECT_EQ(int(s.progress[0][i].switches), 0) << i;
     }
     EXPECT_EQ(s.progress[0][3].flag, CAMPAIGN_OPEN);
-    EXPECT_EQ(s.progress[0][3].switches, 0x1234);
+    EXPECT_EQ(int(s.progress[0][3].switches), 0x1234);
     EXPECT_EQ(config_->campaignSwitches(1, "CAMP02.MAP"), 0x1234);
 
     const tPlayerSettings before = s;

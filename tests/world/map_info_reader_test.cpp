@@ -89,10 +89,10 @@ TEST_F(MapInfoReader, TheSummaryTakesTheHeaderAndClassifiesEverySlot) {
     EXPECT_EQ(info.hasIntroVideo, 1);
     EXPECT_EQ(info.hasOutroVideo, 0);
     EXPECT_STREQ(info.outroVoice, "OUTRO.WAV");
-    EXPECT_EQ(info.introBackground, 4);
-    EXPECT_EQ(info.outroBackground, -1);
-    EXPECT_EQ(info.spare4, 44);
-    EXPECT_EQ(info.spare8, 88);
+    EXPECT_EQ(int(info.introBackground), 4);
+    EXPECT_EQ(int(info.outroBackground), -1);
+    EXPECT_EQ(int(info.spare4), 44);
+    EXPECT_EQ(int(info.spare8), 88);
     EXPECT_EQ(info.creditsAfter, 1);
     EXPECT_EQ(info.mapId[0], 7);
     EXPECT_EQ(info.briefingText[0], 0) << "the briefing comes later, from loadBriefingFromMap";
