@@ -6,6 +6,7 @@
 // bytes, and an accepted summary's slots agree with each other.
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "fuzz_support.h"
 #include "world/map_header.h"
 #include "world/map_info_reader.h"
@@ -35,7 +36,7 @@ void checkHeader(const uint8_t* data, size_t size) {
     FUZZ_CHECK(out.revoltRate >= 0 && out.revoltRate < kCritterRates);
     FUZZ_CHECK(terminated(out.title) && terminated(out.introText) && terminated(out.outroText));
     FUZZ_CHECK(std::memchr(out.description, 0, kMapDescriptionLength) != nullptr);
-    FUZZ_CHECK(mapMinimumSize(out) > mapObjectsOffset(out));
+    FUZZ_CHECK(mapMinimumSize(out) >= mapObjectsOffset(out) && mapObjectsOffset(out) > mapTerrainOffset(out));
     uint8_t encoded[kMapHeaderSize];
     encodeMapHeader(out, encoded);
     FUZZ_CHECK(std::memcmp(encoded, data, sizeof encoded) == 0);
