@@ -7,10 +7,13 @@
 
 #include "base/byte_codec.h"
 #include "base/game_setup.h"
+#include "base/player_settings.h"
+#include "campaign_section_writer.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "demo_installation.h"
 #include "fuzz_support.h"
+#include "map_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -302,6 +305,25 @@ void textSeeds() {
         seed("plain_name_fuzz", bytesOf(name));
 }
 
+void mapSeeds() {
+    const CampaignSectionParts campaigns = demoCampaigns();
+    for (const PackedMapParts& map : campaigns.maps) seed("map_header_fuzz", map.bytes);
+    MapFileParts wide{makeMapHeader(256, 3), {}, {}, {}};
+    wide.header.title[0] = 0;
+    wide.header.voiceTableOffset = kMapHeaderSize;
+    for (int32_t p = 0; p < 8; ++p) wide.players.push_back(makeMapPlayer(p, p % 3, p % 2, p, 1));
+    seed("map_header_fuzz", buildMapFile(wide));
+    seed("campaign_lists_fuzz", buildCampaignSection(campaigns));
+    seed("campaign_lists_fuzz", buildCampaignSection(CampaignSectionParts{}));
+    tPlayerSettings settings;
+    defaultPlayerSettings(settings);
+    seed("player_settings_fuzz", bytesOfRecord(settings));
+    settings.progress[1][3] = tCampaignProgress{CAMPAIGN_OPEN, 0x8001};
+    settings.baudRate = 256000;
+    settings.resolution = 2;
+    seed("player_settings_fuzz", bytesOfRecord(settings));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,5 +342,6 @@ int main(int argc, char** argv) {
     textSeeds();
     demoSectionSeeds();
     savedStateSeeds();
+    mapSeeds();
     return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The content of the demo installation's data file, made by us, one function
 // per group of sections. Each adds its sections to the data file.
 #pragma once
+#include "campaign_section_writer.h"
 #include "data_file_writer.h"
 
 // "[STRING]": the game's texts, indexed as the code reads them.
@@ -18,3 +19,6 @@ void addDemoGuardMasks(DataFileWriter& data);
 // "[HOT_MENU]" and "[MOUSE_ANIM_*]": a small widget screen and the cursor
 // animations of the menu and of each battle side and resolution.
 void addDemoWidgets(DataFileWriter& data);
+// "[CAMPAIGN]": the demo campaign tracks and their packed maps.
+CampaignSectionParts demoCampaigns();
+void addDemoCampaigns(DataFileWriter& data);

@@ -46,6 +46,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoWidgets(data);
         addDemoMove(data);
         addDemoGuardMasks(data);
+        addDemoCampaigns(data);
     } catch (const std::runtime_error& e) {
         error = e.what();
         return false;

@@ -245,6 +245,7 @@ void startGameServices() {
     if (!configuration) fatalString(STR_NO_MEMORY);
     if (!configuration->loadCampaigns(dataFilePath, "[CAMPAIGN]"))
         fatalString(STR_NO_CAMPAIGNS, describeSectionProblem(dataFilePath, "[CAMPAIGN]"));
+    installConfigurationHooks();
 
     logFile->write("Initializing load library...\n");
     loadLib = heapNew<cLoadLib>();

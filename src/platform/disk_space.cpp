@@ -9,9 +9,8 @@ namespace plat {
 
 int64_t freeDiskBytes(const std::string& path) {
     struct statvfs info {};
-    std::string folder = directoryExists(path) ? path : parentPath(path);
-    if (folder.empty()) folder = ".";
-    if (statvfs(folder.c_str(), &info) != 0) return -1;
+    const std::string folder = directoryExists(path) ? path : parentPath(path);
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return -1;
     return int64_t(info.f_bavail) * int64_t(info.f_frsize);
 }
 

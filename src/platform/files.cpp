@@ -39,6 +39,13 @@ bool isDirectoryEntry(const std::string& folder, const dirent& entry) {
     return ::stat(joinPath(folder, entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isLinkEntry(const std::string& folder, const dirent& entry) {
+    if (entry.d_type == DT_LNK) return true;
+    if (entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::lstat(joinPath(folder, entry.d_name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 std::string joinPath(std::string_view a, std::string_view b) {
@@ -166,7 +173,8 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
-        entries.push_back(DirEntry{std::string(name), isDirectoryEntry(folder, *entry)});
+        entries.push_back(DirEntry{std::string(name), isDirectoryEntry(folder, *entry),
+                                   isLinkEntry(folder, *entry)});
     }
     ::closedir(dir);
     return entries;

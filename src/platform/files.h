@@ -40,7 +40,8 @@ bool removeDirectory(const std::string& path);
 
 struct DirEntry {
     std::string name;
-    bool isDirectory = false;
+    bool isDirectory = false;  // also for a link to a folder
+    bool isLink = false;       // a symbolic link (to a file or a folder)
 };
 // The entries of a folder other than "." and "..", in the order the system lists them.
 std::vector<DirEntry> listDirectory(const std::string& path);

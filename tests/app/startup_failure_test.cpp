@@ -136,9 +136,10 @@ TEST_F(StartupFailureTest, MissingStringsAreFatalAndNameTheSection) {
 }
 
 TEST_F(StartupFailureTest, ALibraryThatFailsEndsTheGameWithItsText) {
-    // The game's texts are there, the research tables are not.
+    // The game's texts and campaigns are there, the research tables are not.
     DataFileWriter data;
     addDemoStrings(data);
+    addDemoCampaigns(data);
     ASSERT_TRUE(data.write(dir_.file("Veskarn.dat")));
     const testsupport::ProcessResult result = runGame();
     EXPECT_EQ(result.exitCode, 1);
@@ -164,4 +165,16 @@ TEST_F(StartupFailureTest, ASecondCopyExitsAtOnceWithoutAWord) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_FALSE(plat::fileExists(dir_.file("Veskarn.log")));
+}
+
+TEST_F(StartupFailureTest, MissingCampaignListsAreFatalAndNameTheSection) {
+    DataFileWriter data;
+    addDemoStrings(data);
+    ASSERT_TRUE(data.write(dir_.file("Veskarn.dat")));
+    const testsupport::ProcessResult result = runGame();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("has no readable section [CAMPAIGN]"), std::string::npos) << result.output;
+    const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
+    EXPECT_NE(log.find("Initializing configuration...\n"), std::string::npos);
+    EXPECT_EQ(log.find("Initializing load library..."), std::string::npos) << "nothing after the failure";
 }

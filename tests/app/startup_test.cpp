@@ -29,6 +29,7 @@
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
 #include "world/lista.h"
+#include "world/map_info_reader.h"
 #include "world/move_grid.h"
 #include "world/power_grid.h"
 #include "world/player_table.h"
@@ -360,4 +361,21 @@ TEST_F(StartupTest, ASecondCopyLeavesQuietly) {
     plat::releaseSingleInstance();
     EXPECT_FALSE(plat::fileExists(dir_.file("Veskarn.log"))) << "nothing was started";
     EXPECT_FALSE(plat::windowExists());
+}
+
+TEST_F(StartupTest, TheConfigurationStepReadsTheCampaignsAndTheRunLoopThePlayersSettings) {
+    mapReaderHooks.openPackedMap = nullptr;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->campaigns().mapCount, 3);
+    EXPECT_STREQ(configuration->campaigns().tracks[0].entries[1].name, "CAMP01.MAP");
+    ASSERT_NE(mapReaderHooks.openPackedMap, nullptr) << "the map reader reaches the packed maps";
+    int64_t bytes = 0;
+    std::FILE* map = mapReaderHooks.openPackedMap("camp03.map", &bytes);
+    ASSERT_NE(map, nullptr);
+    std::fclose(map);
+    runUntilEscape();
+    // The demo's player had no settings file yet: the defaults were written.
+    EXPECT_EQ(testsupport::readBytes(dir_.file("Players/Player/VESKARN.CFG")).size(), 2344u);
+    finish();
 }

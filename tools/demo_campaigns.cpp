@@ -1,0 +1,44 @@
+// The demo installation's campaigns: two short tracks of packed maps of our
+// own with text pages and a video between the missions.
+#include <cstdio>
+#include <cstring>
+
+#include "campaign_section_writer.h"
+#include "demo_content.h"
+#include "map_writer.h"
+
+namespace {
+
+MapFileParts campaignMap(int32_t number, const char* title, const char* orders) {
+    MapFileParts map{makeMapHeader(48, 40), {}, {}, {}};
+    std::snprintf(map.header.title, sizeof(map.header.title), "%s", title);
+    std::snprintf(map.header.description, kMapDescriptionLength, "Mission %d of the demo campaign.", int(number));
+    std::snprintf(map.header.introText, sizeof(map.header.introText), "%s", orders);
+    map.header.introBackground = 0;
+    map.header.mapId[0] = 'C';
+    map.header.mapId[1] = uint8_t(number);
+    map.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
+    map.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 40, 32));
+    std::snprintf(map.players[0].briefingText, sizeof(map.players[0].briefingText), "%s", orders);
+    std::snprintf(map.players[0].briefingSummary, sizeof(map.players[0].briefingSummary), "%s", title);
+    return map;
+}
+
+}  // namespace
+
+CampaignSectionParts demoCampaigns() {
+    CampaignSectionParts parts;
+    parts.tracks[0] = {{"CAMP1_INTRO", CAMPAIGN_ENTRY_TEXT},
+                       {"CAMP01.MAP", CAMPAIGN_ENTRY_MAP},
+                       {"ANIM01.PAF", CAMPAIGN_ENTRY_VIDEO},
+                       {"CAMP02.MAP", CAMPAIGN_ENTRY_MAP}};
+    parts.tracks[1] = {{"CAMP03.MAP", CAMPAIGN_ENTRY_MAP}};
+    parts.maps.push_back({"CAMP01.MAP", buildMapFile(campaignMap(1, "First Light", "Hold the ford."))});
+    parts.maps.push_back({"CAMP02.MAP", buildMapFile(campaignMap(2, "Iron Bridge", "Take the bridge."))});
+    parts.maps.push_back({"CAMP03.MAP", buildMapFile(campaignMap(3, "Far Shore", "Land and dig in."))});
+    return parts;
+}
+
+void addDemoCampaigns(DataFileWriter& data) {
+    data.addSection("[CAMPAIGN]", buildCampaignSection(demoCampaigns()));
+}
