@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "base/memory_heap.h"
-#include "base/random.h"
+#include "battle_world.h"
 #include "guard_mask_writer.h"
 #include "map_writer.h"
 #include "objects/object.h"
-#include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/battle_map.h"
-#include "world/cell_grid.h"
-#include "world/lista.h"
-#include "world/locations.h"
-#include "world/player_table.h"
-#include "world/trigger_data.h"
 
 namespace {
 
@@ -27,16 +20,9 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-struct World {
-    std::unique_ptr<cCellGrid> grid = std::make_unique<cCellGrid>();
+// The fuzzed world: all types are simple, the masks are the data kit's.
+struct World : BattleWorld {
     std::unique_ptr<tTypeInfo[]> types = std::make_unique<tTypeInfo[]>(kTypeCount);
-    cObjectLists lists;
-    cPlayerTable table;
-    cLista sight;
-    cTriggers trig;
-    cLocations locs;
-    cBattleMap map;
-    cRandom random;
 
     World() {
         const int32_t sizesKb[1] = {8 * 1024};
@@ -50,14 +36,6 @@ struct World {
             types[t].footprint[3][4] = types[t].footprint[5][6] = types[t].kind != TYPEKIND_UNIT;
         }
         typeInfoTable = types.get();
-        cellGrid = grid.get();
-        objectLists = &lists;
-        players = &table;
-        lista = &sight;
-        triggers = &trig;
-        locations = &locs;
-        battleMap = &map;
-        rnd = &random;
         table.allocate(3);
         table.setLocal(0, 0);
         const auto section = buildGuardMaskSection(makeGuardMasks());
@@ -71,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) return 0;
     world.map.gameType = data[0] % 3;
-    world.grid->clear();
-    world.lists.reset();
-    clearObjectPool();
+    world.clear();
     const uint32_t before = world.grid->word(5, 5);
     std::string error;
     if (!world.map.readBody(data + 1, size - 1, error)) {

@@ -2,6 +2,8 @@
 // registrations with the cell grid, sight, guards, movement and power grids.
 #include "world/object_creation.h"
 
+#include "base/empty_hook.h"
+
 #include <cstring>
 
 #include "base/random.h"
@@ -209,7 +211,8 @@ int32_t powerAmount(const tObject& o, const tTypeInfo& t) {
     };
     switch (o.tipo) {
     case 22:
-        amount += (creationHooks.windValue ? creationHooks.windValue() : 50) - 50;
+        // Without the battle's wind a generator gets no wind bonus.
+        if (hookInstalled(creationHooks.windValue, "creation.windValue")) amount += creationHooks.windValue() - 50;
         if (high) amount += effectValue(12);
         add(50);
         break;
@@ -307,7 +310,7 @@ void finishBuilding(uint16_t id, bool joinPower) {
     if (t.baseFlags & 1) o.drawFlags |= DRAWF_HAS_BASE;
     setBuildingState(o, o.player, id);
     if (creationHooks.ghostAdd) creationHooks.ghostAdd(id);
-    if (o.player != kNeutralPlayer && creationHooks.addBaseBuilding)
+    if (o.player != kNeutralPlayer && hookInstalled(creationHooks.addBaseBuilding, "creation.addBaseBuilding"))
         creationHooks.addBaseBuilding(id, o.tipo, o.xCel, o.yCel, o.player);
 }
 
@@ -546,7 +549,7 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
         missileList.values[missileList.count] = 0;
         ++missileList.count;
     }
-    if (creationHooks.aiEvent && players)
+    if (players && hookInstalled(creationHooks.aiEvent, "creation.aiEvent"))
         for (int32_t p = 0; p < players->count(); ++p) creationHooks.aiEvent(p, 16, id);
     return id;
 }

@@ -5,20 +5,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/random.h"
+#include "battle_world.h"
 #include "demo_installation.h"
 #include "global_heap.h"
 #include "objects/object.h"
-#include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "test_support.h"
-#include "world/battle_map.h"
-#include "world/cell_grid.h"
-#include "world/lista.h"
-#include "world/locations.h"
-#include "world/player_table.h"
-#include "world/trigger_data.h"
 
 namespace {
 
@@ -52,51 +45,25 @@ protected:
     // Loads a demo map into a fresh battle world and sums the world up.
     uint64_t loadAndSum(const std::string& name, int gameType, std::string& error) {
         const std::vector<uint8_t> bytes = readAll(dir_->file("Maps/" + name));
-        auto grid = std::make_unique<cCellGrid>();
-        cObjectLists lists;
-        cPlayerTable table;
-        cLista sight;
-        cTriggers trig;
-        cLocations locs;
-        cBattleMap map;
-        cRandom random;
-        cellGrid = grid.get();
-        objectLists = &lists;
-        players = &table;
-        lista = &sight;
-        triggers = &trig;
-        locations = &locs;
-        battleMap = &map;
-        rnd = &random;
-        clearObjectPool();
+        BattleWorld world;
         const int32_t count = loadLe<int32_t>(bytes.data() + 28);
-        EXPECT_EQ(table.allocate(count), 1);
-        table.setLocal(0, 0);
-        EXPECT_EQ(sight.loadSightShapes(dir_->file("Veskarn.dat")), 1);
-        map.gameType = gameType;
-        const bool ok = map.readBody(bytes.data(), bytes.size(), error);
+        EXPECT_EQ(world.table.allocate(count), 1);
+        world.table.setLocal(0, 0);
+        EXPECT_EQ(world.sight.loadSightShapes(dir_->file("Veskarn.dat")), 1);
+        world.map.gameType = gameType;
+        const bool ok = world.map.readBody(bytes.data(), bytes.size(), error);
         uint64_t h = 1469598103934665603ull;
-        h = fnv(h, grid.get(), sizeof *grid);
+        h = fnv(h, world.grid.get(), sizeof *world.grid);
         for (uint16_t id = 1; id < kObjectPoolSize; ++id)
-            if (lists.isLive(id)) h = fnv(h, &objectPool[id], sizeof(tObject));
+            if (world.lists.isLive(id)) h = fnv(h, &objectPool[id], sizeof(tObject));
         uint8_t saved[cObjectLists::kSavedBytes];
-        lists.save(saved);
+        world.lists.save(saved);
         h = fnv(h, saved, sizeof saved);
-        const int64_t draws[2] = {random.seed(), random.draws()};
+        const int64_t draws[2] = {world.random.seed(), world.random.draws()};
         h = fnv(h, draws, sizeof draws);
-        units_ = lists.units();
-        effects_ = lists.effects();
-        triggerCount_ = trig.triggerCount;
-        table.release();
-        cellGrid = nullptr;
-        objectLists = nullptr;
-        players = nullptr;
-        lista = nullptr;
-        triggers = nullptr;
-        locations = nullptr;
-        battleMap = nullptr;
-        rnd = nullptr;
-        clearObjectPool();
+        units_ = world.lists.units();
+        effects_ = world.lists.effects();
+        triggerCount_ = world.trig.triggerCount;
         return ok ? h : 0;
     }
 

@@ -4,6 +4,7 @@
 #include "spatial_fixture.h"
 
 #include "base/random.h"
+#include "battle_world.h"
 #include "map_writer.h"
 #include "world/battle_map.h"
 #include "world/locations.h"
@@ -25,6 +26,7 @@ protected:
         locations = &locations_;
         battleMap = &map_;
         missileList = {};
+        savedCreationHooks_ = installCreationStandIns();
         types_[T_BUILDER].kind = TYPEKIND_UNIT;
         types_[T_BUILDER].ground = 1;
         types_[T_BUILDER].maxHp = 100;
@@ -49,6 +51,7 @@ protected:
         triggers = nullptr;
         locations = nullptr;
         battleMap = nullptr;
+        creationHooks = savedCreationHooks_;
         SpatialFixture::TearDown();
     }
     // A 3-player map of the fixture's size; the terrain is all open.
@@ -81,6 +84,7 @@ protected:
     }
 
     cRandom random_;
+    tCreationHooks savedCreationHooks_;
     cRandom* savedRnd_ = nullptr;
     cTriggers triggers_;
     cLocations locations_;

@@ -1,0 +1,42 @@
+// The headless battle world that map loads in tests and fuzz targets share.
+#include "battle_world.h"
+
+tCreationHooks installCreationStandIns() {
+    const tCreationHooks saved = creationHooks;
+    creationHooks.windValue = [] { return int32_t(50); };
+    creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
+    creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
+    return saved;
+}
+
+BattleWorld::BattleWorld() : savedHooks_(installCreationStandIns()) {
+    cellGrid = grid.get();
+    objectLists = &lists;
+    players = &table;
+    lista = &sight;
+    triggers = &trig;
+    locations = &locs;
+    battleMap = &map;
+    rnd = &random;
+    clearObjectPool();
+}
+
+BattleWorld::~BattleWorld() {
+    table.release();
+    cellGrid = nullptr;
+    objectLists = nullptr;
+    players = nullptr;
+    lista = nullptr;
+    triggers = nullptr;
+    locations = nullptr;
+    battleMap = nullptr;
+    rnd = nullptr;
+    clearObjectPool();
+    creationHooks = savedHooks_;
+}
+
+void BattleWorld::clear() {
+    grid->clear();
+    lists.reset();
+    clearObjectPool();
+}

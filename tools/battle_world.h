@@ -1,0 +1,44 @@
+// A battle world for headless map loads (tests, fuzz targets): the services a
+// map body fills, installed as the globals, and stand-ins for the creation
+// hooks whose services are not part of such a world.
+#pragma once
+#include <memory>
+
+#include "base/random.h"
+#include "objects/object_lists.h"
+#include "world/battle_map.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/locations.h"
+#include "world/object_creation.h"
+#include "world/player_table.h"
+#include "world/trigger_data.h"
+
+// Calm wind, no base records, no computer players to tell: what a world
+// without those services answers. Returns the hooks they replace.
+tCreationHooks installCreationStandIns();
+
+class BattleWorld {
+public:
+    // Installs the world's services as the globals and clears the pool.
+    BattleWorld();
+    // Puts the globals back to none and restores the creation hooks.
+    ~BattleWorld();
+    BattleWorld(const BattleWorld&) = delete;
+    BattleWorld& operator=(const BattleWorld&) = delete;
+
+    // Empties the grid, the lists and the pool for the next load.
+    void clear();
+
+    std::unique_ptr<cCellGrid> grid = std::make_unique<cCellGrid>();
+    cObjectLists lists;
+    cPlayerTable table;
+    cLista sight;
+    cTriggers trig;
+    cLocations locs;
+    cBattleMap map;
+    cRandom random;
+
+private:
+    tCreationHooks savedHooks_;
+};
