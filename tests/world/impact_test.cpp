@@ -189,3 +189,63 @@ TEST_F(Impact, ABuildingBurnsAtNoMoreThanFourFirePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Impact, TheShortConeHitsItsCellsByWeightAndSetsThemOnFireWhenTheSourceBurns) {
+    types_[T_HARVESTER].setU16At(375, 3000);
+    types_[T_FLAMER].setU16At(380, 6);  // fire damage
+    types_[T_FLAMER].setU16At(382, 4);  // fire strength
+    const uint16_t src = unit(T_FLAMER, 1, 30, 34);
+    objectPool[src].set<uint8_t>(OFS_ABILITY_ON, 1);
+    const uint16_t far = unit(T_HARVESTER, 2, 32, 28);   // heading 2: (2,-2) weight 2
+    const uint16_t near = unit(T_HARVESTER, 2, 31, 29);  // (1,-1) weight 2
+    const uint16_t fx = effect(112, 30, 30, 10, src);
+    objectPool[fx].set<uint8_t>(FXOFS_HEADING, 2);
+    impactEffect(fx);
+    EXPECT_EQ(lost(far), 10);
+    EXPECT_EQ(lost(near), 10);
+    EXPECT_NE(objectPool[far].impactFx[0], 0);
+    EXPECT_TRUE(lists_->isFx(fx));  // lingers
+}
+
+TEST_F(Impact, TheFilteredBlastSparesFriendsAndHitsTheRimByAQuarter) {
+    const uint16_t centre = unit(T_HARVESTER, 2, 30, 30);
+    const uint16_t rim = unit(T_HARVESTER, 2, 31, 30);
+    const uint16_t friendOfShooter = unit(T_HARVESTER, 1, 29, 30);
+    impactEffect(effect(81, 30, 30, 40, 0, 1));
+    EXPECT_EQ(lost(centre), 40);
+    EXPECT_EQ(lost(rim), 10);
+    EXPECT_EQ(lost(friendOfShooter), 0);
+}
+
+TEST_F(Impact, IncubationMarksItsTargetOnceWithTheOwner) {
+    types_[T_HARVESTER].setU16At(384, 77);
+    const uint16_t t = unit(T_HARVESTER, 2, 30, 30);
+    const uint16_t fx = effect(91, 30, 30, 0, 0, 1);
+    objectPool[fx].set<uint16_t>(FXOFS_TARGET, t);
+    impactEffect(fx);
+    EXPECT_TRUE(objectPool[t].flags & OBJF_INCUBATED);
+    EXPECT_EQ(objectPool[t].get<uint16_t>(OFS_INCUBATION_COUNTDOWN), 77);
+    EXPECT_EQ(objectPool[t].get<uint8_t>(OFS_INCUBATOR), 1);
+}
+
+TEST_F(Impact, TheLargeBlastHitsItsCircleBurnsTheOuterOneAndTellsTheComputerPlayer) {
+    static int events = 0;
+    events = 0;
+    damageHooks.aiEvent = [](int32_t, int32_t event, uint16_t, int, int) { events += event == 20; };
+    types_[12].setU8At(431, 4);  // outer radius
+    types_[12].setU16At(427, 3);
+    types_[12].setU16At(429, 5);
+    const uint16_t inner = unit(T_HARVESTER, 2, 31, 30);
+    const uint16_t outer = unit(T_HARVESTER, 2, 33, 30);
+    const uint16_t fx = effect(110, 30, 30, 50, 0, 1);
+    objectPool[fx].set<uint16_t>(FXOFS_RADIUS, 1);
+    impactEffect(fx);
+    EXPECT_EQ(lost(inner), 50);
+    EXPECT_EQ(lost(outer), 0);
+    EXPECT_NE(objectPool[outer].impactFx[0], 0);  // burning
+    EXPECT_EQ(events, 1);
+}
+
+}  // namespace
