@@ -203,6 +203,15 @@ struct tTypeInfo {
     uint16_t decoDeathDamage() const { return u16At(884); }
     uint8_t decoDeathArea() const { return u8At(886); }
     uint32_t depositPerHp() const { return u32At(885); }         // the deposit (256)
+    // Values the order rules read, kept in the reserved bytes 577..603 that no
+    // other reader uses (the data kit writes them at these offsets).
+    uint16_t passengerLimit() const { return u16At(577); }       // transports 8, 32
+    uint16_t dominationCost() const { return u16At(579); }       // type 3, whole sp points
+    uint16_t incubationCost() const { return u16At(581); }       // type 3
+    uint16_t novaCost() const { return u16At(583); }             // type 27
+    uint16_t mineCost() const { return u16At(585); }             // types 0, 25: work to install
+    uint16_t devicePrice() const { return u16At(587); }          // types 0, 25: mine or device price
+    uint8_t virusLimit() const { return u8At(589); }             // intelligence centre 46
 };
 
 #pragma pack(pop)
