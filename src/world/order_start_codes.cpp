@@ -10,6 +10,7 @@
 #include "world/economy.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
+#include "world/object_removal.h"
 #include "world/object_creation.h"
 #include "world/order_dispatch.h"
 #include "world/order_handlers.h"
@@ -18,6 +19,8 @@
 #include "world/player_table.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
+#include "world/targeting.h"
+#include "world/unit_behaviours.h"
 
 namespace {
 
@@ -345,6 +348,60 @@ void sendUnit(uint16_t unit, tOrder order) {
 
 namespace {
 
+void startDeath(uint16_t id) { removeObject(id); }
+
+void startInstall(tObject& o, tOrder& order, uint8_t state) {
+    pursuitOff(o);
+    o.flags |= OBJF_STATUS_DIRTY;
+    o.state = state;
+    o.set<uint8_t>(OFS_WORK_X, order.x);
+    o.set<uint8_t>(OFS_WORK_Y, order.y);
+    o.set<uint16_t>(OFS_WORK_PROGRESS, 0);
+    o.set<uint16_t>(OFS_WORK_COMPANION, 0);
+    storeOrder(o, order);
+}
+
+// The special attacks that close in on a target object.
+void startTakeover(tObject& o, tOrder& order, uint8_t state) {
+    pursuitOff(o);
+    o.state = state;
+    if (const tObject* t = findObject(order.obj)) {
+        takeRef(order.obj);
+        setCell(order, t->xCel, t->yCel);
+    }
+    storeOrder(o, order);
+}
+
+// Codes 36..41: the market and the takeovers.
+bool startMarketCode(uint16_t id, tObject& o, tOrder& order) {
+    switch (order.order) {
+    case ORDEM_SELL_UNIT: marketSellOffer(id, order.x, order.y, order.obj); return false;
+    case ORDEM_BUY_UNIT: sendUnit(order.obj, tOrder{ORDEM_GOTO_MARKET, order.x, order.y, id, PATH_NONE}); return false;
+    case ORDEM_GOTO_MARKET:
+        o.marketPrice = uint16_t(order.y * 256 + order.x);
+        startTakeover(o, order, ST_GOTO_MARKET);
+        marketCountSale(order.obj, o.tipo, +1);
+        return true;
+    case ORDEM_DOMINATION: startTakeover(o, order, ST_DOMINATION); return true;
+    case ORDEM_INCUBATION: startTakeover(o, order, ST_INCUBATION); return true;
+    case ORDEM_MORPH_VAMPIRE: {
+        pursuitOff(o);
+        o.flags &= ~OBJF_COMMANDABLE;
+        o.state = ST_MORPH_ABOMINABLE;
+        int x = o.xCel, y = o.yCel;
+        findCellWithFreeAirAbove(id, x, y);
+        setCell(order, x, y);
+        storeOrder(o, order);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Codes 0..20.
 bool startMovementCode(uint16_t id, tObject& o, tOrder& order) {
     switch (order.order) {
@@ -441,4 +498,164 @@ bool startUnitCode(uint16_t id, tObject& o, tOrder& order) {
 bool startLowCode(uint16_t id, tOrder& order) {
     tObject& o = objectPool[id];
     return order.order <= ORDEM_LOAD ? startMovementCode(id, o, order) : startUnitCode(id, o, order);
+}
+
+namespace {
+
+// A robot-side building taking itself down first cancels what it runs.
+void cancelBuildingWork(uint16_t id, tObject& o) {
+    if (o.tipo == 45) {
+        for (int slot = o.get<uint8_t>(OFS_PROD_COUNT); slot > 0; --slot) releaseHeldUnit(id, slot - 1);
+    } else {
+        const int count = std::min<int>(o.get<uint8_t>(OFS_PROD_COUNT), kProductionSlots);
+        for (int i = 0; i < count; ++i) refundEntry(o, i);
+        o.set<int32_t>(OFS_PROD_PROGRESS, 0);
+        o.set<uint8_t>(OFS_PROD_COUNT, 0);
+        o.set<uint8_t>(OFS_PROD_SHOWN_COUNT, 0);
+    }
+    if (o.tipo == 46) {
+        for (int v = o.get<uint8_t>(OFS_VIRUS_QUEUED); v > 0; --v) cancelVirus(id, v - 1);
+        cancelSpyOperation(id);
+    }
+    if (o.tipo == 44 && o.get<uint8_t>(OFS_LAB_RESEARCHING)) {
+        o.set<uint8_t>(OFS_LAB_RESEARCHING, 0);
+        o.set<uint8_t>(OFS_LAB_AUTO, 0);
+    }
+}
+
+void startTakeDown(uint16_t id, tObject& o, tOrder& order) {
+    cancelBuildingWork(id, o);
+    o.set<int32_t>(OFS_BUILD_PROGRESS, 0);
+    o.state = ST_DEMOLISHED;
+    o.set<uint8_t>(OFS_DEMOLISHERS, 1);
+    o.flags &= ~(OBJF_SELF_REPAIR | OBJF_COMMANDABLE);
+    lookChanged(o);
+    if (powerGrid) powerGrid->remove(id);
+    setCell(order, 0, 0);
+    storeOrder(o, order);
+}
+
+void startCopy(uint16_t id, tObject& o, const tOrder& order, bool hologram) {
+    const tObject* t = findObject(order.obj);
+    if (!t) return;
+    if (atUnitLimit(o.player, typeSide(*t))) {
+        if (isLocal(o)) showOrderMessage(id, 441);
+        return;
+    }
+    if (hologram) makeHologram(id, order.obj);
+    else cloneUnit(id, order.obj);
+}
+
+void startIcbm(uint16_t id, tObject& o, const tOrder& order) {
+    if (launchIcbm(id, order.x, order.y, o.player) != 0) o.set<int32_t>(OFS_MISSILE_CHARGE, 0);
+}
+
+// An automatic attack interrupts the current order, which resumes later.
+void startAutoAttack(uint16_t id, tObject& o, tOrder& order) {
+    requeueCurrentOrder(id);
+    const uint8_t code = order.order;
+    switch (code) {
+    case ORDEM_INCENDIARY_AUTO: startTakeover(o, order, ST_INCENDIARY); break;
+    case ORDEM_DOMINATION_AUTO: startTakeover(o, order, ST_DOMINATION); break;
+    case ORDEM_INCUBATION_AUTO: startTakeover(o, order, ST_INCUBATION); break;
+    case ORDEM_INCINERATE_AUTO: startTakeover(o, order, ST_INCINERATE); break;
+    default:
+        pursuitOff(o);
+        o.state = ST_RADIOACTIVE_FOG;
+        storeOrder(o, order);
+        break;
+    }
+    if (code == ORDEM_INCENDIARY_AUTO && findObject(order.obj))
+        setCell(o.order, objectPool[order.obj].xNext, objectPool[order.obj].yNext);
+}
+
+// Codes 42..72.
+bool startBuildingCode(uint16_t id, tObject& o, tOrder& order) {
+    const uint8_t code = order.order;
+    if (code <= ORDEM_SPY_ICBM_RB) {
+        startSpyOperation(id, code - kFirstSpyOrder, int32_t(order.obj & 0xFF), order.x, order.y);
+        return true;
+    }
+    switch (code) {
+    case ORDEM_SPY_RESEARCH_STEAL: stealSpyResearch(id, order.obj); return true;
+    case ORDEM_CANCEL_ESPIONAGE: cancelSpyOperation(id); return true;
+    case ORDEM_MAKE_VIRUS: queueVirus(id); return true;
+    case ORDEM_CANCEL_VIRUS: cancelVirus(id, order.obj); return true;
+    case ORDEM_INCENDIARY: case ORDEM_KAMIKAZE:
+        pursuitOff(o);
+        o.state = code == ORDEM_KAMIKAZE ? ST_KAMIKAZE : ST_INCENDIARY;
+        if (const tObject* t = findObject(order.obj)) {
+            takeRef(order.obj);
+            setCell(order, t->xNext, t->yNext);
+        }
+        storeOrder(o, order);
+        return true;
+    case ORDEM_ICBM: startIcbm(id, o, order); return false;
+    case ORDEM_NAPALM: startOneShot(o, 282); return false;
+    case ORDEM_MORPH: startWork(o, order, ST_MORPH, false); return true;
+    case ORDEM_DEMOLISH_RB: startTakeDown(id, o, order); return true;
+    case ORDEM_REPAIR_RB:
+        if (!(o.flags & OBJF_SELF_REPAIR) && order.x != 0) playAt(o, 287);
+        if (order.x & 1) o.flags |= OBJF_SELF_REPAIR;
+        else o.flags &= ~OBJF_SELF_REPAIR;
+        return false;
+    case ORDEM_LOAD_RB: startPickUp(o, order, ST_LOAD_RB, -2); return true;
+    case ORDEM_TRANSPORT_RB: startPickUp(o, order, ST_WAIT_TRANSPORT_RB, +2); return true;
+    case ORDEM_UNLOAD_RB: startUnload(o, order, ST_UNLOAD_RB); return true;
+    case ORDEM_RECYCLE_UNIT: case ORDEM_REPAIR_UNIT:
+        sendUnit(order.obj, tOrder{uint8_t(code == ORDEM_RECYCLE_UNIT ? ORDEM_GOTO_RECYCLE : ORDEM_GOTO_REPAIR),
+                                   o.xCel, o.yCel, id, PATH_NONE});
+        return false;
+    case ORDEM_GOTO_RECYCLE: startTakeover(o, order, ST_GOTO_RECYCLE); return true;
+    case ORDEM_GOTO_REPAIR: startTakeover(o, order, ST_GOTO_REPAIR); return true;
+    case ORDEM_CANCEL_REPAIR_RB: releaseHeldUnit(id, order.obj); return true;
+    default: return true;
+    }
+}
+
+// Codes 73..92.
+bool startAbilityCode(uint16_t id, tObject& o, tOrder& order) {
+    switch (order.order) {
+    case ORDEM_CLONE: startCopy(id, o, order, false); return false;
+    case ORDEM_HOLOGRAM: startCopy(id, o, order, true); return false;
+    case ORDEM_CAMOUFLAGE: setCamouflage(id, order.x == 1); return false;
+    case ORDEM_TELEPORT: teleportTo(id, order.x, order.y); return true;
+    case ORDEM_SHIELD:
+        if (order.x == 1) raiseShield(id);
+        else removeShield(id);
+        return false;
+    case ORDEM_QUAD_DAMAGE: startOneShot(o, 292); return false;
+    case ORDEM_RADIOACTIVE_FOG:
+        pursuitOff(o);
+        o.state = ST_RADIOACTIVE_FOG;
+        storeOrder(o, order);
+        return true;
+    case ORDEM_NOVA: novaBlast(id); return false;
+    case ORDEM_ENERGY_STEAL: startTakeover(o, order, ST_INIT_STEAL); return true;
+    case ORDEM_INCINERATE: startTakeover(o, order, ST_INCINERATE); return true;
+    case ORDEM_AMPLIFY: startOneShot(o, 293); return false;
+    case ORDEM_SCATTER_AUTO: return startScatterAuto(id, order);
+    case ORDEM_INCENDIARY_AUTO: case ORDEM_DOMINATION_AUTO: case ORDEM_INCUBATION_AUTO:
+    case ORDEM_RADIOACTIVE_FOG_AUTO: case ORDEM_INCINERATE_AUTO:
+        startAutoAttack(id, o, order);
+        return true;
+    case ORDEM_RELEASE_FLAG: releaseCarriedFlag(id); return false;
+    case ORDEM_AUTO_RESEARCH:
+        if (order.x == 1) {
+            if (researchTree) researchTree->setAutoResearch(id, order.obj);
+            if (isLocal(o)) withdrawLabMessages(id);
+        } else {
+            o.set<uint8_t>(OFS_LAB_AUTO, 0);
+        }
+        return false;
+    case ORDEM_INSTALL_FREEZE: startInstall(o, order, ST_INSTALL_FREEZE); return true;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+bool startHighCode(uint16_t id, tOrder& order) {
+    tObject& o = objectPool[id];
+    return order.order <= ORDEM_CANCEL_REPAIR_RB ? startBuildingCode(id, o, order) : startAbilityCode(id, o, order);
 }
