@@ -5,7 +5,19 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "objects/order_queue.h"
+#include "world/ability_energy.h"
+#include "world/damage.h"
+#include "world/effects.h"
+#include "world/impact.h"
 #include "world/lista.h"
+#include "world/order_dispatch.h"
+#include "world/order_handlers.h"
+#include "world/order_start.h"
+#include "world/sprite_parts.h"
+#include "world/weapons.h"
+#include "world/wind_fire.h"
+#include "world/object_timers.h"
 #include "world/move_grid.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
@@ -16,7 +28,46 @@ tPassPhases passPhases;
 tPassServices passServices;
 tActionHooks actionHooks;
 
-void installPassServices() {}
+void installPassServices() {
+    passServices.stepOrder = stepOrder;
+    passServices.leaveOrder = [](uint16_t u, const tOrder& next) { leaveOrder(u, next); };
+    passServices.startOrder = [](uint16_t u, const tOrder& next) {
+        tOrder copy = next;
+        startOrder(u, copy);
+    };
+    passServices.weaponRange = weaponRange;
+    passServices.canAttackLayer = canAttackLayer;
+    passServices.isInvalidTarget = isInvalidTarget;
+    passServices.clearOrders = [](uint16_t id) {
+        if (orderQueue) orderQueue->clearOrders(id);
+    };
+    passServices.fireAt = [](uint16_t u, uint16_t t, int moving) { attackStep(u, t, moving != 0); };
+    passServices.abilityTurn = abilityTurn;
+    passServices.killObject = killObject;
+    passServices.destroyObject = [](uint16_t id, int32_t p, uint16_t cause) { destroyObject(id, p, cause); };
+    passServices.impact = impactEffect;
+    passServices.wind = updateWind;
+    passServices.spreadFire = spreadFire;
+    passServices.smokeDrift = driftSmoke;
+    passServices.effectTurn = effectTurnAction;
+    passServices.effectStep = effectStepAction;
+    passServices.followStep = followStep;
+    passServices.setEffectStrength = [](uint16_t fx, uint16_t v) { objectPool[fx].set<uint16_t>(FXOFS_STRENGTH, v); };
+    passServices.animateObject = [](uint16_t id) {
+        tObject& o = objectPool[id];
+        const int parts = typeInfoOrEmpty(o.tipo).partCount;
+        for (int n = 0; n < parts && n < kTypeParts; ++n) turnPart(o, n);
+        animateParts(o);
+    };
+    passServices.restartPartAnimations = [](uint16_t id) {
+        tObject& o = objectPool[id];
+        const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+        for (int n = 0; n < t.partCount && n < kTypeParts; ++n) setPartAnim(o, n, t.idleAnim[n] & ANIM_INDEX);
+    };
+    passServices.turnPartRandomly = [](uint16_t id, int part, int heading) {
+        setPartWantedHeading(objectPool[id], part, heading);
+    };
+}
 
 tPhaseWraps advanceStepPhases(tPassPhases& phases) {
     tPhaseWraps w;

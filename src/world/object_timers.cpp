@@ -16,6 +16,7 @@
 #include "world/research_tree.h"
 #include "world/sight_spy.h"
 #include "world/targeting.h"
+#include "world/ability_energy.h"
 #include "world/unit_behaviours.h"
 #include "world/unit_step.h"
 
