@@ -119,7 +119,7 @@ void makeHologram(uint16_t, uint16_t) {}
 void teleportTo(uint16_t, int, int) {}
 void novaBlast(uint16_t) {}
 void raiseShield(uint16_t) {}
-void removeShield(uint16_t) {}
+void removeUnitShield(uint16_t) {}
 void setCamouflage(uint16_t, bool) {}
 void releaseCarriedFlag(uint16_t) {}
 void marketSellOffer(uint16_t, int, int, uint16_t) {}

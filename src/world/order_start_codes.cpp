@@ -622,7 +622,7 @@ bool startAbilityCode(uint16_t id, tObject& o, tOrder& order) {
     case ORDEM_TELEPORT: teleportTo(id, order.x, order.y); return true;
     case ORDEM_SHIELD:
         if (order.x == 1) raiseShield(id);
-        else removeShield(id);
+        else removeUnitShield(id);
         return false;
     case ORDEM_QUAD_DAMAGE: startOneShot(o, 292); return false;
     case ORDEM_RADIOACTIVE_FOG:
