@@ -8,6 +8,8 @@
 #include "world/trigger_data.h"
 #include "world/object_creation.h"
 #include "world/wind_fire.h"
+#include "world/effects.h"
+#include "world/impact.h"
 
 namespace {
 
@@ -40,6 +42,12 @@ TEST(WorldHooks, CreationReadsTheBattlesWind) {
     wind.windStrength = 37;
     EXPECT_EQ(creationHooks.windValue(), 37);
     wind = tWind{};
+}
+
+TEST(WorldHooks, EffectsReachTheCombatRules) {
+    installWorldHooks();
+    EXPECT_EQ(effectHooks.impactEffect, &impactEffect);
+    EXPECT_NE(effectHooks.damageObject, nullptr);
 }
 
 }  // namespace
