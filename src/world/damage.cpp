@@ -164,7 +164,9 @@ int32_t shieldsAbsorb(uint16_t t, tObject& o, int32_t d, int32_t h) {
         o.set<int32_t>(OFS_UNIT_KIND, shield);
     }
     if (o.holdFx && live(o.holdFx) && objectLists->isFx(o.holdFx)) {
-        absorb(o.sp, d, h, false);
+        int32_t energy = o.sp;  // the record is packed: no reference to its fields
+        absorb(energy, d, h, false);
+        o.sp = energy;
         shieldHit(o.holdFx);
     }
     (void)t;

@@ -289,7 +289,7 @@ void cluster(const tFx& fx) {
     damageCell(fx.x(), fx.y(), fx.damage(), fx.id);
     const uint8_t packed = typeInfoOrEmpty(fx.o.tipo).clusterByte();
     const int radius = packed / 32, count = packed % 32;
-    if (!lista || !lista->hasSightShapes()) return;
+    if (!rnd || !lista || !lista->hasSightShapes() || radius >= kMaskRadii) return;
     const tShapeCell* list = lista->shape(radius, kFullDisc);
     const int n = lista->shapeCount[radius][kFullDisc];
     if (n == 0) return;
@@ -475,9 +475,11 @@ void ignite(uint16_t id, int damage, int strength) {
     if (!live(id)) return;
     tObject& o = objectPool[id];
     if (o.impactFx[0] != 0) {
-        for (uint16_t slot : o.impactFx)
+        for (int p = 0; p < 4; ++p) {
+            const uint16_t slot = o.impactFx[p];
             if (slot && objectLists->isFx(slot) && objectPool[slot].get<uint16_t>(FXOFS_DAMAGE) < strength)
                 objectPool[slot].set<uint16_t>(FXOFS_DAMAGE, uint16_t(strength));
+        }
         return;
     }
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
@@ -485,7 +487,7 @@ void ignite(uint16_t id, int damage, int strength) {
         igniteBuilding(id, o, t, damage, strength);
         return;
     }
-    if (o.state == ST_FLAG || o.state == ST_BOX) return;
+    if (o.state == ST_FLAG || o.state == ST_BOX || !rnd) return;
     tFxSpawn s;
     s.type = s.kind = uint16_t(objectSize(id) >= 1500 ? 94 + rnd->nextInt(2) : 96 + rnd->nextInt(2));  // draw: fire
     s.player = kNeutralPlayer;

@@ -70,11 +70,11 @@ TEST_F(Damage, AShieldAbsorbsWholePointsFromEnergy) {
     objectPool[t].sp = (5 << 16) | 0x8000;
     damageObject(t, 12, 0);  // five points absorbed, seven taken
     EXPECT_EQ(lost(t), 7);
-    EXPECT_EQ(objectPool[t].sp, 0);
+    EXPECT_EQ(int32_t(objectPool[t].sp), 0);
     objectPool[t].sp = 20 << 16;
     damageObject(t, 12, 0);
     EXPECT_EQ(lost(t), 7);
-    EXPECT_EQ(objectPool[t].sp, 8 << 16);
+    EXPECT_EQ(int32_t(objectPool[t].sp), 8 << 16);
 }
 
 TEST_F(Damage, InvulnerabilityActsOnThePlayerWhoSetIt) {
@@ -95,7 +95,7 @@ TEST_F(Damage, AResourceSiteLosesLevelsDownToTwentyFiveButNeverHitPoints) {
     for (int k = 0; k < 10; ++k) damageObject(site, 10, 0);
     EXPECT_EQ(objectPool[site].get<uint8_t>(OFS_SITE_RICHNESS), 25);
     EXPECT_EQ(objectPool[site].get<int32_t>(OFS_SITE_ACC), 0);
-    EXPECT_EQ(objectPool[site].hp, 500);
+    EXPECT_EQ(+objectPool[site].hp, 500);
 }
 
 TEST_F(Damage, TheDyingAndTheStaticTakeNothing) {
@@ -188,7 +188,7 @@ TEST_F(Damage, TheLastHitPointSpawnsTheDeathEffectOnce) {
     const uint16_t t = unit(T_TANK, 2, 10, 10, 30);
     const uint16_t s = unit(T_TANK, 1, 12, 10);
     damageObject(t, 50, effect(64, 10, 10, 50, s));
-    EXPECT_EQ(objectPool[t].hp, 0);
+    EXPECT_EQ(+objectPool[t].hp, 0);
     EXPECT_EQ(deathEffects, 1);
 }
 

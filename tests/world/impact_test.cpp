@@ -170,7 +170,7 @@ TEST_F(Impact, IgnitingSpawnsAFireOnceAndThenRaisesItsStrength) {
     ASSERT_NE(fire, 0);
     objectPool[fire].set<uint16_t>(FXOFS_DAMAGE, 2);
     ignite(a, 3, 9);
-    EXPECT_EQ(objectPool[a].impactFx[0], fire);
+    EXPECT_EQ(+objectPool[a].impactFx[0], fire);
     EXPECT_EQ(objectPool[fire].get<uint16_t>(FXOFS_DAMAGE), 9);
 }
 
@@ -184,7 +184,7 @@ TEST_F(Impact, ABuildingBurnsAtNoMoreThanFourFirePoints) {
     uint8_t guard[4];
     std::memcpy(guard, objectPool[b].bytes() + 63, 4);  // the field after the slots
     ignite(b, 5, 5);
-    for (int p = 0; p < 4; ++p) EXPECT_NE(objectPool[b].impactFx[p], 0);
+    for (int p = 0; p < 4; ++p) EXPECT_NE(+objectPool[b].impactFx[p], 0);
     EXPECT_EQ(std::memcmp(guard, objectPool[b].bytes() + 63, 4), 0);
 }
 
@@ -205,7 +205,7 @@ TEST_F(Impact, TheShortConeHitsItsCellsByWeightAndSetsThemOnFireWhenTheSourceBur
     impactEffect(fx);
     EXPECT_EQ(lost(far), 10);
     EXPECT_EQ(lost(near), 10);
-    EXPECT_NE(objectPool[far].impactFx[0], 0);
+    EXPECT_NE(+objectPool[far].impactFx[0], 0);
     EXPECT_TRUE(lists_->isFx(fx));  // lingers
 }
 
@@ -244,7 +244,7 @@ TEST_F(Impact, TheLargeBlastHitsItsCircleBurnsTheOuterOneAndTellsTheComputerPlay
     impactEffect(fx);
     EXPECT_EQ(lost(inner), 50);
     EXPECT_EQ(lost(outer), 0);
-    EXPECT_NE(objectPool[outer].impactFx[0], 0);  // burning
+    EXPECT_NE(+objectPool[outer].impactFx[0], 0);  // burning
     EXPECT_EQ(events, 1);
 }
 

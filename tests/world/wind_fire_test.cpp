@@ -67,14 +67,14 @@ TEST_F(WindFire, SmokeRisesInCalmAndDriftsWithStrongWind) {
     objectPool[fx].yPix = 100;
     wind.windStrength = 0;
     driftSmoke(fx);
-    EXPECT_GE(objectPool[fx].yPix, 94);
-    EXPECT_LE(objectPool[fx].yPix, 96);
+    EXPECT_GE(+objectPool[fx].yPix, 94);
+    EXPECT_LE(+objectPool[fx].yPix, 96);
     wind.windStrength = 60;
     wind.windDir = 4;
     objectPool[fx].xPix = 100;
     driftSmoke(fx);
-    EXPECT_GE(objectPool[fx].xPix, 106);
-    EXPECT_LE(objectPool[fx].xPix, 108);
+    EXPECT_GE(+objectPool[fx].xPix, 106);
+    EXPECT_LE(+objectPool[fx].xPix, 108);
     EXPECT_TRUE(objectPool[fx].flags & OBJF_REDRAW);
 }
 
