@@ -15,6 +15,7 @@
 #include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
 #include "graphics_fixture.h"
+#include "demo_sound.h"
 #include "paf_writer.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -230,6 +231,17 @@ TEST_F(PafFileTest, PlaybackInRealTimeOnTheNullDeviceFeedsEveryAudioChunkWithout
     EXPECT_NEAR(played.passes, 59 * 8 * 1000 / 120 / 16, 2);
     for (int c = 0; c < 60; ++c) EXPECT_EQ(played.marks.count(chunkMark(c)), 1u) << "chunk " << c;
     EXPECT_FALSE(sound.mixer().isPlaying(sound.streamBuffer(paf.soundStream(slot)))) << "stopped at the end";
+}
+
+TEST_F(PafFileTest, TheDemoIntroPlaysInRealTimeWithSoundAndNoStall) {
+    const int slot = paf.openFile(write(buildDemoIntro(), "ANIM00.PAF"), 0, 1);
+    ASSERT_NE(slot, 0);
+    ASSERT_NE(paf.soundStream(slot), 0);
+    ASSERT_EQ(paf.start(slot, 1), 1);
+    const Played played = playInRealTime(slot, 10000);
+    EXPECT_EQ(played.frames, kDemoIntroFrames);
+    EXPECT_EQ(paf.stallCount(slot), 0);
+    EXPECT_TRUE(paf.problem(slot).empty()) << paf.problem(slot);
 }
 
 TEST_F(PafFileTest, ASlowDiscStallsPictureAndSoundTogetherWithoutDroppingFrames) {
