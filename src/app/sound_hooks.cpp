@@ -1,5 +1,6 @@
-// Sound and film hooks answered by the shell: the player's volumes and the
-// font that draws film subtitles; and the intro that uses them.
+// Sound and film hooks answered by the shell: the player's volumes, the
+// local player's side and the font that draws film subtitles; and the intro
+// that uses them.
 #include "app/sound_hooks.h"
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/graphics_lib.h"
 #include "engine/paf_lib.h"
 #include "engine/sound_manager.h"
+#include "world/player_table.h"
 
 namespace {
 
@@ -21,6 +23,12 @@ bool playerVolumes(tSoundVolumes& out) {
     const tPlayerSettings& settings = configuration->settings();
     out = {settings.voiceVolume, settings.effectsVolume, settings.musicVolume};
     return true;
+}
+
+// The side of the local player picks the battle's playlist.
+int localSide() {
+    const tPlayerInfo* info = players ? players->info(PLAYER_LOCAL) : nullptr;
+    return info ? info->side : 0;
 }
 
 bool subtitleFontLoaded() { return fontLib && graphicsLib && fontLib->hasFont(kSubtitleFont); }
@@ -40,6 +48,7 @@ int subtitleCharWidth(uint8_t ch) {
 
 void installSoundHooks() {
     soundManagerHooks().volumes = playerVolumes;
+    soundManagerHooks().localSide = localSide;
     videoHooks().subtitleDrawer = drawSubtitleLine;
     videoHooks().subtitleCharWidth = subtitleCharWidth;
 }

@@ -245,10 +245,12 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
 
 TEST_F(StartupTest, TheRunningGamePlaysTheIntroWithSubtitlesAndTakesVolumesFromTheSettings) {
     soundManagerHooks().volumes = nullptr;
+    soundManagerHooks().localSide = nullptr;
     videoHooks().subtitleDrawer = nullptr;
     videoHooks().subtitleCharWidth = nullptr;
     ASSERT_EQ(initApplication(), 1);
     ASSERT_NE(soundManagerHooks().volumes, nullptr);
+    ASSERT_NE(soundManagerHooks().localSide, nullptr);
     ASSERT_NE(videoHooks().subtitleDrawer, nullptr);
     ASSERT_NE(videoHooks().subtitleCharWidth, nullptr);
     configuration->settings().musicVolume = 40;
