@@ -1,18 +1,28 @@
 // Sound and video costs: the mixer with 16 voices and 2 streams as a share of
 // one core, play latency of a burst of 64 sounds (hits and misses), and PAF
-// decode plus copy of 640x300 frames for three opcode mixes.
+// decode plus copy of 640x300 frames for three opcode mixes, and the demo
+// intro played from its file in real time on the null device.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include <atomic>
+#include <thread>
+
 #include "base/timer_lib.h"
 #include "data_file_writer.h"
+#include "demo_sound.h"
+#include "engine/graphics_lib.h"
 #include "engine/paf_codec.h"
+#include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
 #include "paf_writer.h"
+#include "platform/audio.h"
 #include "platform/audio_mixer.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 #include "sound_bank_writer.h"
 #include "test_support.h"
 
@@ -117,5 +127,58 @@ void BM_PafDecodeCopy640x300(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PafDecodeCopy640x300)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"mix"})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+std::atomic<uint32_t> introNow{0};
+uint32_t introClock() { return introNow.load(); }
+
+// The demo intro from its file, a pass every 16 ms of the test clock with
+// the null device playing that time: the wall time of a whole playback,
+// its passes and its stalls (which must stay 0).
+void BM_DemoIntroRealTime(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    plat::initVideo();
+    plat::createWindow("bench", plat::defaultWindowProc);
+    cGraphicsLib graphics;
+    graphics.init(cGraphicsLib::MODE_PRIMARY_ONLY);
+    graphics.setDisplayMode(640, 480, 16);
+    plat::setTickSource(introClock);
+    cTimerLib timer(introClock);
+    timer.init(120);
+    timer.start();
+    cSoundLib sound;
+    sound.init(tSoundStart{&timer, 22050, 16, 10, 16, 0}, true);
+    cPafLib paf;
+    paf.init(&graphics, &sound, &timer);
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir.file("ANIM00.PAF"), buildDemoIntro());
+    int64_t passes = 0, stalls = 0, frames = 0;
+    for (auto _ : state) {
+        const int slot = paf.openFile(dir.file("ANIM00.PAF"), 0, 1);
+        paf.start(slot, 1);
+        while (paf.playing(slot)) {
+            introNow += 16;
+            plat::audioAdvance();
+            frames += paf.update(slot, 0, 45);
+            while (!paf.readerSettled(slot)) std::this_thread::yield();
+            ++passes;
+        }
+        stalls += paf.stallCount(slot);
+        paf.closeFile(slot);
+    }
+    state.counters["stalls"] = double(stalls);
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["seconds_per_pass"] =
+        benchmark::Counter(double(passes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    paf.release();
+    sound.shutdown();
+    plat::setTickSource(nullptr);
+    graphics.release();
+    plat::destroyWindow();
+}
+BENCHMARK(BM_DemoIntroRealTime)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "demo_installation.h"
+#include "demo_sound.h"
 #include "fuzz_support.h"
 #include "map_writer.h"
+#include "paf_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -324,6 +326,27 @@ void mapSeeds() {
     seed("player_settings_fuzz", bytesOfRecord(settings));
 }
 
+// Films for both PAF roads: a small one with every chunk type and its
+// subtitles, the same with a chunk that wraps a small ring, and the intro.
+void filmSeeds() {
+    PafFileWriter small(16, 8, 15);
+    small.setAudio(8, 64, 1);
+    small.setSubtitleLanguages(2);
+    small.addPalette(tBytes(4096 * 3, 0x40));
+    small.addAudio(0, tBytes(64, 1));
+    small.addSubtitle(1, 2, "Hello");
+    for (int f = 0; f < 4; ++f) {
+        // One painted block, a skip over three, four painted: 8 blocks.
+        const PafBlock paint{1, 0, {uint16_t(f)}};
+        small.addFrame(encodePafBlocks({paint, PafBlock{15, 0, {}}, paint, paint, paint, paint}));
+        small.addAudio(0, tBytes(64, uint8_t(f)));
+    }
+    for (const char* target : {"paf_film_fuzz", "paf_file_fuzz"}) {
+        seed(target, small.bytes());
+        seed(target, buildDemoIntro());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,5 +366,6 @@ int main(int argc, char** argv) {
     demoSectionSeeds();
     savedStateSeeds();
     mapSeeds();
+    filmSeeds();
     return failed ? 1 : 0;
 }

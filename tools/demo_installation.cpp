@@ -7,6 +7,7 @@
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "demo_maps.h"
+#include "demo_sound.h"
 #include "move_section_writer.h"
 #include "music_writer.h"
 #include "platform/files.h"
@@ -47,6 +48,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoMove(data);
         addDemoGuardMasks(data);
         addDemoCampaigns(data);
+        addDemoInterfaceSounds(data);
     } catch (const std::runtime_error& e) {
         error = e.what();
         return false;
@@ -62,6 +64,17 @@ bool writeMusicFile(const std::string& path, std::string& error) {
     music.addSection("[MUSIC]", buildMusicSection({synthMusicTrack(4, 220)}));
     if (music.write(path)) return true;
     error = "Cannot write the music file " + path;
+    return false;
+}
+
+// The intro film, in the disc's video folder where the game looks first.
+bool writeIntroFilm(const std::string& path, std::string& error) {
+    const std::vector<uint8_t> film = buildDemoIntro();
+    std::FILE* file = plat::openFile(path, "wb");
+    bool written = file && std::fwrite(film.data(), 1, film.size(), file) == film.size();
+    if (file && std::fclose(file) != 0) written = false;
+    if (written) return true;
+    error = "Cannot write the intro film " + path;
     return false;
 }
 
@@ -121,5 +134,6 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (!writeDataFile(plat::joinPath(root, "Veskarn.dat"), error)) return false;
     if (!writeMusicFile(plat::joinPath(root, "cd/music/Music.dat"), error)) return false;
     if (!writeDemoMaps(plat::joinPath(root, "Maps"), error)) return false;
+    if (!writeIntroFilm(plat::joinPath(root, "cd/video/ANIM00.PAF"), error)) return false;
     return writeSettingsFile(root, error);
 }

@@ -13,6 +13,7 @@
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "app/process_services.h"
+#include "app/sound_hooks.h"
 #include "app/world_hooks.h"
 #include "base/app_state.h"
 #include "base/data_file.h"
@@ -221,6 +222,7 @@ void startSound() {
     }
     if (!soundManager->init(soundLib)) fatalString(STR_NO_SOUND_MANAGER);
     soundManager->loadMusicIndex(musicFilePath, "[MUSIC]");
+    installSoundHooks();
 }
 
 void startProtocol() {
@@ -375,7 +377,7 @@ void runApplication() {
         pumpMessages();
         switch (appState.appMode) {
         case APP_MODE_INTRO:
-            playVideo("ANIM00.PAF", nullptr);
+            playIntro();
             appState.appMode = APP_MODE_MENU;
             appState.startScreen = 1;
             continue;

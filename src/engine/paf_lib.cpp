@@ -1,5 +1,5 @@
-// The PAF video library: header and chunk checks, memory slots in step with
-// the game timer, and subtitle layout.
+// The PAF video library: header checks, subtitle layout, and opening,
+// starting, stopping and closing the slots.
 #include "engine/paf_lib.h"
 
 #include <algorithm>
@@ -9,6 +9,10 @@
 #include "base/empty_hook.h"
 #include "base/timer_lib.h"
 #include "engine/graphics_lib.h"
+#include "engine/paf_slot.h"
+#include "engine/sound_lib.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 cPafLib* pafLib = nullptr;
 
@@ -19,9 +23,14 @@ constexpr int32_t kMaxChunk = 16 << 20;
 constexpr int32_t kMaxCount = 64;
 constexpr int32_t kTimerRate = 120;
 constexpr int kSubtitleTop = 365, kSubtitleWidth = 600, kScreenWidth = 640;
+constexpr int64_t kMaxRing = 64 << 20;
+constexpr uint32_t kStartPollMs = 100;
 
+int audioBits(int32_t format) { return format >= 6 ? 16 : 8; }
+int audioChannels(int32_t format) { return format % 2 ? 2 : 1; }
+int audioRate(int32_t format) { return 11025 << ((format % 6) / 2); }
 // Bytes per sample frame of an audio format index 0..11.
-int audioBlockAlign(int32_t format) { return (format >= 6 ? 2 : 1) * (format % 2 ? 2 : 1); }
+int audioBlockAlign(int32_t format) { return audioBits(format) / 8 * audioChannels(format); }
 
 }  // namespace
 
@@ -93,37 +102,33 @@ void drawVideoSubtitle(const std::string& text) {
     }
 }
 
-// ---- Slots ----
+int64_t pafRingSize(const tPafHeader& header) {
+    const int64_t a = header.field[PAF_PREBUFFER_A], b = header.field[PAF_PREBUFFER_B];
+    const int64_t largest = header.field[PAF_LARGEST_CHUNK];
+    const int64_t ring = std::max({4 * a, a + largest + b, 3 * largest});
+    // A size already on a block boundary still grows by a block.
+    const int64_t rounded = (ring + kPafReadBlock) & ~(kPafReadBlock - 1);
+    return rounded > kMaxRing ? 0 : rounded;
+}
 
-struct cPafLib::Slot {
-    enum State { FREE = 1, FILE = 2, MEMORY = 3 };
-    State state = FREE;
-    tPafHeader header;
-    std::vector<uint16_t> colours = std::vector<uint16_t>(kPafColourTableSize, 0);
-    std::string subtitle;
-    std::string problem;
-    std::vector<uint16_t> frame;
-    const uint8_t* data = nullptr;
-    size_t end = 0;  // header and chunk data
-    bool playOnce = false, playing = false;
-    int audioStream = -1, language = -1;
-    int32_t subtitleLast = 0, frames = 0, timeBase = 0, ticksPerFrame = 1;
-    size_t parse = kPafHeaderBytes;
-};
+// ---- Slots ----
 
 cPafLib::cPafLib() = default;
 cPafLib::~cPafLib() { release(); }
 
 int cPafLib::init(cGraphicsLib* graphics, cSoundLib* sound, cTimerLib* timer) {
     if (!graphics || !timer) return 0;
+    release();
     graphics_ = graphics;
     sound_ = sound;
     timer_ = timer;
-    slots_.assign(kSlots, Slot{});
+    slots_.clear();
+    slots_.resize(kSlots);
     return 1;
 }
 
 void cPafLib::release() {
+    for (int s = 1; s <= int(slots_.size()); ++s) close(s);
     slots_.clear();
     graphics_ = nullptr;
     sound_ = nullptr;
@@ -132,36 +137,151 @@ void cPafLib::release() {
 
 cPafLib::Slot* cPafLib::at(int slot) const {
     if (slot < 1 || slot > int(slots_.size())) return nullptr;
-    Slot* s = const_cast<Slot*>(&slots_[size_t(slot) - 1]);
-    return s->state == Slot::FREE ? nullptr : s;
+    return slots_[size_t(slot) - 1].get();
 }
 
-int cPafLib::openMemory(const uint8_t* data, size_t bytes, int audioStream, int language) {
-    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.state == Slot::FREE; });
-    if (free == slots_.end() || !data) return 0;
-    Slot slot;
-    if (!readPafHeader(data, bytes, slot.header).empty()) return 0;
-    const int32_t* h = slot.header.field;
-    // A film shorter than its header says is played as far as it goes.
-    slot.end = std::min(bytes, kPafHeaderBytes + size_t(h[PAF_DATA_BYTES]));
-    slot.data = data;
-    slot.audioStream = audioStream >= 0 && audioStream < h[PAF_AUDIO_STREAMS] ? audioStream : -1;
-    slot.language = language >= 0 && language < h[PAF_LANGUAGES] ? language : -1;
-    slot.frame.assign(size_t(h[PAF_WIDTH]) * size_t(h[PAF_HEIGHT]), 0);
-    slot.state = Slot::MEMORY;
+int cPafLib::takeSlot(std::unique_ptr<Slot> slot) {
+    auto free = std::find(slots_.begin(), slots_.end(), nullptr);
+    if (free == slots_.end()) return 0;
+    if (slot->audioStream >= 0 && !openAudio(*slot)) slot->audioStream = -1;
     *free = std::move(slot);
     return int(free - slots_.begin()) + 1;
 }
 
+// The slot's audio plays through a stream of the sound library, two audio
+// chunks long, refilled a half at a time as playback passes its start and
+// middle. Without a sound library (or a device) the film plays silent.
+bool cPafLib::openAudio(Slot& slot) {
+    const int32_t* h = slot.header.field;
+    if (h[PAF_AUDIO_FORMAT] == kPafNoAudio || !sound_ || !sound_->deviceOpen()) return false;
+    slot.atStart = std::make_unique<plat::Event>(plat::Event::Reset::Manual);
+    slot.atHalf = std::make_unique<plat::Event>(plat::Event::Reset::Manual);
+    const int32_t format = h[PAF_AUDIO_FORMAT];
+    slot.stream = sound_->createStream(audioRate(format), audioBits(format), audioChannels(format),
+                                       uint32_t(2 * h[PAF_AUDIO_CHUNK]), slot.atStart.get(), slot.atHalf.get());
+    slot.silence = audioBits(format) == 8 ? 0x80 : 0;
+    return slot.stream != 0;
+}
+
+void cPafLib::releaseAudio(Slot& slot) {
+    if (slot.stream && sound_) sound_->releaseStream(slot.stream);
+    slot.stream = 0;
+}
+
+namespace {
+
+// The common part of a new slot: header, stream and language in range, a
+// black frame.
+std::unique_ptr<cPafLib::Slot> newSlot(const tPafHeader& header, int audioStream, int language) {
+    auto slot = std::make_unique<cPafLib::Slot>();
+    slot->header = header;
+    const int32_t* h = header.field;
+    slot->audioStream = audioStream >= 0 && audioStream < h[PAF_AUDIO_STREAMS] ? audioStream : -1;
+    slot->language = language >= 0 && language < h[PAF_LANGUAGES] ? language : -1;
+    slot->frame.assign(size_t(h[PAF_WIDTH]) * size_t(h[PAF_HEIGHT]), 0);
+    return slot;
+}
+
+}  // namespace
+
+int cPafLib::openMemory(const uint8_t* data, size_t bytes, int audioStream, int language) {
+    if (!data || !timer_) return 0;
+    tPafHeader header;
+    if (!readPafHeader(data, bytes, header).empty()) return 0;
+    auto slot = newSlot(header, audioStream, language);
+    slot->state = Slot::MEMORY;
+    slot->ring = data;
+    // A film shorter than its header says is played as far as it goes.
+    slot->end = int64_t(std::min(bytes, kPafHeaderBytes + size_t(header.field[PAF_DATA_BYTES])));
+    slot->ringSize = slot->end + 1;
+    return takeSlot(std::move(slot));
+}
+
+int cPafLib::openFile(const std::string& path, int audioStream, int language) {
+    if (!timer_) return 0;
+    if (fileOwner_) closeFile(fileOwner_);
+    if (std::find(slots_.begin(), slots_.end(), nullptr) == slots_.end()) return 0;
+    std::FILE* file = plat::openFile(path, "rb");
+    if (!file) return 0;
+    // The reader's 16 KB reads go straight to the ring.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    uint8_t first[kPafHeaderBytes];
+    const size_t got = std::fread(first, 1, sizeof first, file);
+    tPafHeader header;
+    const int64_t ring = readPafHeader(first, got, header).empty() ? pafRingSize(header) : 0;
+    if (ring == 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return 0;
+    }
+    auto slot = newSlot(header, audioStream, language);
+    slot->state = Slot::FILE;
+    slot->file = file;
+    slot->ringSize = ring;
+    slot->end = int64_t(kPafHeaderBytes) + header.field[PAF_DATA_BYTES];
+    // Room beyond the ring's end for a chunk that wraps to be made whole.
+    slot->ownRing.assign(size_t(ring + header.field[PAF_LARGEST_CHUNK] + kPafReadBlock), 0);
+    slot->ring = slot->ownRing.data();
+    const int number = takeSlot(std::move(slot));
+    if (number == 0) {
+        std::fclose(file);
+        return 0;
+    }
+    fileOwner_ = number;
+    return number;
+}
+
+// Waits for the pre-buffer: until it is read, the file has no more to give
+// or the ring is full. With audio, until the first audio chunk of the stream
+// is there, the file is read or the ring is full. False when the film holds
+// no audio chunk of its stream.
+bool cPafLib::waitForData(Slot& slot) {
+    const int32_t* h = slot.header.field;
+    const int64_t preBuffer = int64_t(kPafHeaderBytes) + h[PAF_PREBUFFER_A] + h[PAF_PREBUFFER_B];
+    for (;;) {
+        std::unique_lock lock(lock_);
+        const bool full = slot.freeSpace() < kPafReadBlock;
+        const bool buffered = slot.written >= preBuffer || slot.done || full;
+        if (slot.stream) scanAudio(slot);
+        const bool audioThere = !slot.stream || slot.audio < slot.scanned || slot.done || full;
+        if (buffered && audioThere) return true;
+        lock.unlock();
+        // The reader says when it has read a block; the timeout only guards
+        // against a reader that ended between the check and the wait.
+        progress_.wait(kStartPollMs);
+    }
+}
+
 int cPafLib::start(int slot, int playOnce) {
     Slot* s = at(slot);
-    if (!s || s->playing || !timer_) return 0;
+    if (!s || s->playing) return 0;
     const int32_t rate = timer_->rate();
     if (rate % s->header.field[PAF_FPS] != 0) return 0;
     s->ticksPerFrame = rate / s->header.field[PAF_FPS];
     s->frames = 0;
-    s->parse = kPafHeaderBytes;
     s->problem.clear();
+    s->subtitle.clear();
+    s->stalled = false;
+    {
+        std::lock_guard lock(lock_);
+        s->resetPositions();
+        if (s->state == Slot::MEMORY) {
+            s->written = s->end;
+            s->done = true;
+            s->scanChunks();
+        }
+    }
+    if (s->state == Slot::FILE) startReader(*s);
+    waitForData(*s);
+    if (s->stream) {
+        std::lock_guard lock(lock_);
+        if (s->atStart) s->atStart->reset();
+        if (s->atHalf) s->atHalf->reset();
+        refillHalf(*s, 0);
+        playAudio(*s);
+        // Playback starting at the buffer's start is the first pass over it:
+        // the second half is asked for at once.
+        s->atStart->set();
+    }
     if (!timer_->running()) timer_->start();
     // The first frame is due at once.
     s->timeBase = timer_->getTicks() - s->ticksPerFrame;
@@ -170,101 +290,72 @@ int cPafLib::start(int slot, int playOnce) {
     return 1;
 }
 
-void cPafLib::takeSubtitle(Slot& slot, const uint8_t* payload, int32_t size) {
-    ByteReader reader(payload, size_t(size));
-    if (reader.i32(0) != slot.language) return;
-    slot.subtitleLast = reader.i32(4);
-    const char* text = reinterpret_cast<const char*>(payload + 8);
-    // The text ends at its NUL, or at the chunk's end when it has none.
-    slot.subtitle.assign(text, strnlen(text, size_t(size) - 8));
-}
-
-// Takes the chunk at the parse position. False when the film ends here
-// (its data is used up, or a chunk is malformed: then `problem` says so).
-bool cPafLib::nextChunk(Slot& slot, bool& frameDone) {
-    const int32_t* h = slot.header.field;
-    if (slot.end - slot.parse < 8) return false;
-    ByteReader head(slot.data + slot.parse, 8);
-    const int32_t type = head.i32(0), size = head.i32(4);
-    if (size < 0 || int64_t(size) + 8 > h[PAF_LARGEST_CHUNK] || size_t(size) > slot.end - slot.parse - 8) {
-        slot.problem = "a chunk larger than the largest chunk or the file";
-        return false;
-    }
-    const uint8_t* payload = slot.data + slot.parse + 8;
-    if (type == PAF_PALETTE && size == kPafPaletteBytes) {
-        buildPafColourTable(payload, slot.colours.data());
-    } else if (type == PAF_PALETTE || (type == PAF_AUDIO && size != 4 + h[PAF_AUDIO_CHUNK])) {
-        slot.problem = type == PAF_PALETTE ? "a palette of the wrong size" : "an audio chunk of the wrong size";
-        return false;
-    } else if (type == PAF_SUBTITLE) {
-        if (size <= 8 || size > 8 + kPafSubtitleBytes) {
-            slot.problem = "a subtitle longer than 256 bytes";
-            return false;
-        }
-        takeSubtitle(slot, payload, size);
-    } else if (type == PAF_FRAME) {
-        if (!decodePafFrame(slot.frame.data(), payload, size_t(size), slot.colours.data(), h[PAF_WIDTH],
-                            h[PAF_HEIGHT])) {
-            slot.problem = "a frame that asks for more than it holds";
-            return false;
-        }
-        frameDone = true;
-    }
-    slot.parse += 8 + size_t(size);
-    return true;
-}
-
-int cPafLib::update(int slot, int x, int y) {
-    Slot* s = at(slot);
-    if (!s || !s->playing) return 0;
-    if (timer_->getTicks() - s->timeBase < s->ticksPerFrame) return 0;
-    bool frameDone = false;
-    while (!frameDone && nextChunk(*s, frameDone)) {
-    }
-    if (frameDone) {
-        // One frame per pass at most: a late caller slows the film down.
-        s->timeBase += s->ticksPerFrame;
-        ++s->frames;
-        if (s->subtitleLast < s->frames) s->subtitle.clear();
-        if (graphics_) graphics_->addDirtyRect(x & ~1, y, s->header.field[PAF_WIDTH], s->header.field[PAF_HEIGHT]);
-    }
-    if (!frameDone || s->frames >= s->header.field[PAF_FRAMES]) {
-        stop(slot);
-        if (!s->playOnce && frameDone) {
-            rewind(slot);
-            start(slot, 0);
-        }
-    }
-    return frameDone ? 1 : 0;
-}
-
 void cPafLib::stop(int slot) {
-    if (Slot* s = at(slot)) s->playing = false;
+    Slot* s = at(slot);
+    if (!s) return;
+    if (s->stream && sound_) {
+        plat::AudioMixer& mixer = sound_->mixer();
+        mixer.stop(sound_->streamBuffer(s->stream));
+        mixer.setPosition(sound_->streamBuffer(s->stream), 0);
+    }
+    if (s->state == Slot::FILE) stopReader();
+    s->playing = false;
+    s->stalled = false;
 }
 
 void cPafLib::rewind(int slot) {
     Slot* s = at(slot);
     if (!s) return;
     stop(slot);
-    s->parse = kPafHeaderBytes;
+    std::lock_guard lock(lock_);
+    s->resetPositions();
+    if (s->file) std::fseek(s->file, 0, SEEK_SET);
     s->frames = 0;
 }
 
-void cPafLib::closeMemory(int slot) {
-    if (Slot* s = at(slot)) *s = Slot{};
+void cPafLib::close(int slot) {
+    Slot* s = at(slot);
+    if (!s) return;
+    stop(slot);
+    releaseAudio(*s);
+    if (s->file) std::fclose(s->file);
+    if (fileOwner_ == slot) fileOwner_ = 0;
+    slots_[size_t(slot) - 1].reset();
+}
+
+void cPafLib::closeFile(int slot) { close(slot); }
+void cPafLib::closeMemory(int slot) { close(slot); }
+
+int cPafLib::blit(int slot, int x, int y) {
+    Slot* s = at(slot);
+    if (!s || !graphics_) return 0;
+    int pitch = 0;
+    uint16_t* target = graphics_->lockTarget(pitch, nullptr);
+    if (target && graphics_->target()) {
+        const int32_t* h = s->header.field;
+        const int left = x & ~1;
+        const int width = std::min(h[PAF_WIDTH], graphics_->target()->width() - left);
+        const int rows = std::min(h[PAF_HEIGHT], graphics_->target()->height() - y);
+        for (int row = 0; left >= 0 && y >= 0 && row < rows; ++row) {
+            std::memcpy(reinterpret_cast<uint8_t*>(target) + size_t(y + row) * size_t(pitch) + size_t(left) * 2,
+                        s->frame.data() + size_t(row) * size_t(h[PAF_WIDTH]), size_t(std::max(width, 0)) * 2);
+        }
+    }
+    graphics_->unlockTarget();
+    return s->frames;
 }
 
 bool cPafLib::playing(int slot) const { return at(slot) && at(slot)->playing; }
+bool cPafLib::stalled(int slot) const { return at(slot) && at(slot)->stalled; }
+int cPafLib::stallCount(int slot) const { return at(slot) ? at(slot)->stalls : 0; }
 int cPafLib::framesDecoded(int slot) const { return at(slot) ? at(slot)->frames : 0; }
 const char* cPafLib::subtitle(int slot) const { return at(slot) ? at(slot)->subtitle.c_str() : ""; }
 int cPafLib::language(int slot) const { return at(slot) ? at(slot)->language : -1; }
+int cPafLib::audioStream(int slot) const { return at(slot) ? at(slot)->audioStream : -1; }
+int cPafLib::soundStream(int slot) const { return at(slot) ? at(slot)->stream : 0; }
 const uint16_t* cPafLib::frame(int slot) const { return at(slot) ? at(slot)->frame.data() : nullptr; }
 const tPafHeader* cPafLib::header(int slot) const { return at(slot) ? &at(slot)->header : nullptr; }
 const std::string& cPafLib::problem(int slot) const {
     static const std::string none;
     return at(slot) ? at(slot)->problem : none;
-}
-
-int playVideo(const char* /*name*/, int (*/*frameCallback*/)(int frame)) {
-    return 0;
 }

@@ -1,14 +1,21 @@
 // The PAF video library: validated headers and chunks, slots that play a film
-// held in memory in step with the game timer (palettes, subtitles, frames,
-// looping), subtitle line breaking, and full-screen playback.
+// from a file (streamed by a reader thread into a ring) or from memory in step
+// with the game timer (palettes, audio, subtitles, frames, stalls, looping),
+// subtitle line breaking, and full-screen playback.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/paf_codec.h"
+#include "platform/event.h"
 
 class cGraphicsLib;
 class cSoundLib;
@@ -42,7 +49,8 @@ std::string readPafHeader(const uint8_t* bytes, size_t size, tPafHeader& header)
 using tCharWidth = int (*)(uint8_t ch);
 std::vector<std::pair<size_t, size_t>> breakSubtitleLines(const std::string& text, int maxWidth, tCharWidth width);
 
-// Where playback meets the font renderer, which lives above this library.
+// Where playback meets the font renderer and the shell, which live above this
+// library.
 struct tVideoHooks {
     // Draws one subtitle line in white at (x, y) on the draw target.
     void (*subtitleDrawer)(const char* text, size_t length, int x, int y) = nullptr;
@@ -52,6 +60,13 @@ struct tVideoHooks {
 tVideoHooks& videoHooks();
 // Draws a subtitle centred on 640 pixels, lines from y = 365.
 void drawVideoSubtitle(const std::string& text);
+
+// Bytes of one disc read, and the alignment of the ring.
+constexpr int64_t kPafReadBlock = 16384;
+// The ring a file slot streams through, for a checked header: at least four
+// first pre-buffers, the whole pre-buffer with a largest chunk, and three
+// largest chunks, rounded up past the next 16 KB. 0 when above 64 MB.
+int64_t pafRingSize(const tPafHeader& header);
 
 class cPafLib {
 public:
@@ -67,41 +82,99 @@ public:
     bool initialised() const { return timer_ != nullptr; }
     void release();
 
+    // A film streamed from a file; only one slot at a time plays from a file
+    // (opening another closes it). The slot 1..8, or 0 when the file is
+    // missing or refused or every slot is taken.
+    int openFile(const std::string& path, int audioStream, int language);
     // A complete film in memory (header and chunk data, `bytes` long; the
     // caller keeps it alive). The slot 1..8, or 0 when the film is refused or
     // every slot is taken. A stream or language outside the film's is -1.
     int openMemory(const uint8_t* data, size_t bytes, int audioStream, int language);
+    // 1 when playing. Waits until the pre-buffer is read (or the file has no
+    // more to give) and, with audio, the first audio chunk is there.
     int start(int slot, int playOnce);
-    // The per-pass service: decodes at most one frame when it is due and
-    // marks (x with its lowest bit cleared, y) dirty. 1 when a frame came.
+    // The per-pass service: feeds the audio, decodes at most one frame when
+    // it is due and marks (x with its lowest bit cleared, y) dirty. 1 when a
+    // frame came.
     int update(int slot, int x, int y);
+    // Copies the frame to the draw target at (x rounded down to even, y);
+    // the number of frames decoded.
+    int blit(int slot, int x, int y);
     void stop(int slot);
     void rewind(int slot);
+    void closeFile(int slot);
     void closeMemory(int slot);
 
     bool playing(int slot) const;
+    bool stalled(int slot) const;
+    // Times the slot stalled since it was opened.
+    int stallCount(int slot) const;
     int framesDecoded(int slot) const;
     const char* subtitle(int slot) const;
     int language(int slot) const;
+    int audioStream(int slot) const;
+    // The sound library's stream the slot's audio plays on, 0 none.
+    int soundStream(int slot) const;
     const uint16_t* frame(int slot) const;
     const tPafHeader* header(int slot) const;
     // The reason a film stopped early, empty when none.
     const std::string& problem(int slot) const;
 
-private:
+    // For tests: a held reader reads nothing (a disc that has fallen
+    // behind); true when the file slot's reader has nothing it can do now
+    // (ring full, file read, held, or stopped).
+    void holdReader(bool hold);
+    bool readerSettled(int slot);
+
+    // A slot's state; its definition is private to the library's files.
     struct Slot;
+
+private:
     Slot* at(int slot) const;
-    bool nextChunk(Slot& slot, bool& frameDone);
+    int takeSlot(std::unique_ptr<Slot> slot);
+    bool openAudio(Slot& slot);
+    bool nextChunk(Slot& slot, bool& frameDone, std::unique_lock<std::recursive_mutex>& lock);
     void takeSubtitle(Slot& slot, const uint8_t* payload, int32_t size);
+    bool waitForData(Slot& slot);
+    void startReader(Slot& slot);
+    void stopReader();
+    void readerThread(Slot* slot);
+    void readBlock(Slot& slot);
+    void scanAudio(Slot& slot);
+    bool scanParse(Slot& slot, std::unique_lock<std::recursive_mutex>& lock);
+    bool stallContinues(Slot& slot);
+    bool feedAudio(Slot& slot);
+    bool refillHalf(Slot& slot, uint32_t offset);
+    void beginStall(Slot& slot);
+    bool moreDataCanCome(const Slot& slot) const;
+    int nextFrame(Slot& slot, int x, int y, std::unique_lock<std::recursive_mutex>& lock);
+    void playAudio(Slot& slot);
+    void releaseAudio(Slot& slot);
+    void close(int slot);
 
     cGraphicsLib* graphics_ = nullptr;
     cSoundLib* sound_ = nullptr;
     cTimerLib* timer_ = nullptr;
-    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    // Guards every slot's ring positions against the reader.
+    mutable std::recursive_mutex lock_;
+    std::thread reader_;
+    std::atomic<bool> readerRunning_{false};
+    std::atomic<bool> stopReader_{false};
+    std::atomic<bool> holdReader_{false};
+    bool reading_ = false;  // under the lock: the reader is reading a block
+    plat::Event wake_{plat::Event::Reset::Auto};
+    // Set by the reader after each block, so a waiting start sees it at once.
+    plat::Event progress_{plat::Event::Reset::Auto};
+    int fileOwner_ = 0;
 };
 
 extern cPafLib* pafLib;
 
-// Plays a video of the disc's video folder full screen, calling frameCallback
-// (when given) once per frame. 1 when played; 0 when not played.
-int playVideo(const char* name, int (*frameCallback)(int frame));
+// Plays a video of the disc's video folder (or the installation's Video
+// folder) full screen with subtitles in the game's language, until it ends,
+// a key is pressed or a mouse button released. frameCallback, when given,
+// gets each pass's result (1 go on, 2 stop) and answers the one that counts.
+// 2 when the film ended or was skipped, the callback's answer when it ended
+// the loop, 0 when the film could not be played.
+int playVideo(const char* name, int (*frameCallback)(int result));

@@ -1,5 +1,6 @@
 // The sound manager: placement of battle sounds by distance and side, the
-// per-step queue, interface sounds and banks.
+// per-step queue, interface sounds, banks, and reading the music index and
+// a map's voice clips.
 #include "engine/sound_manager.h"
 
 #include <algorithm>
@@ -44,9 +45,25 @@ tStereoVolume placeSound(int32_t dx, int32_t dy, int32_t effects) {
     return dx >= 0 ? tStereoVolume{far, near} : tStereoVolume{near, far};
 }
 
+cSoundManager::cSoundManager() {
+    for (plat::Event* event : {&musicStart_, &musicHalf_, &voiceStart_, &voiceHalf_, &stop_}) event->forwardTo(&any_);
+}
+
 int cSoundManager::init(cSoundLib* lib) {
-    lib_ = lib;
+    release();
     queueCount_ = 0;
+    if (!lib) return 1;
+    lib_ = lib;
+    music_ = {-int32_t(kMusicHalf), 0, -1, -1};
+    voice_ = {-int32_t(kVoiceHalf), 0, -1, -1};
+    musicStream_ = lib->createStream(22050, 16, 2, kMusicBuffer, &musicStart_, &musicHalf_);
+    voiceStream_ = lib->createStream(22050, 8, 1, kVoiceBuffer, &voiceStart_, &voiceHalf_);
+    if (!musicStream_ || !voiceStream_) {
+        release();
+        return 0;
+    }
+    stop_.reset();
+    thread_ = std::thread(&cSoundManager::streamThread, this);
     return 1;
 }
 
@@ -163,15 +180,18 @@ bool readMusicIndex(std::FILE* file, std::vector<cSoundManager::tMusicTrack>& tr
 }  // namespace
 
 int cSoundManager::loadMusicIndex(const std::string& musicFilePath, const char* tag) {
-    musicIndexFound_ = false;
-    tracks_.clear();
+    if (!lib_) return 1;
+    releaseMusic();
     if (!tag) return 0;
     std::FILE* file = openDataSection(musicFilePath, tag);
     if (!file) return 0;
     std::vector<tMusicTrack> tracks;
-    const bool read = readMusicIndex(file, tracks);
-    std::fclose(file);
-    if (!read) return 0;
+    if (!readMusicIndex(file, tracks)) {
+        std::fclose(file);
+        return 0;
+    }
+    std::lock_guard lock(streamLock_);
+    musicFile_ = file;
     tracks_ = std::move(tracks);
     musicIndexFound_ = true;
     return 1;
@@ -213,8 +233,12 @@ int cSoundManager::loadVoiceClips(const std::string& path, uint32_t tableOffset,
     std::vector<tVoiceClip> clips;
     const bool read = uint64_t(tableOffset) + mapStart <= 0x7FFFFFFF &&
                       readVoiceTable(file, tableOffset + mapStart, mapStart, clips);
-    std::fclose(file);
-    if (!read) return 0;
+    if (!read) {
+        std::fclose(file);
+        return 0;
+    }
+    std::lock_guard lock(streamLock_);
+    voiceFile_ = file;
     clips_ = std::move(clips);
     return 1;
 }
@@ -227,9 +251,17 @@ int cSoundManager::findVoiceClip(const char* name) const {
 }
 
 void cSoundManager::release() {
-    clips_.clear();
+    closeVoiceClips();
+    releaseMusic();
+    if (thread_.joinable()) {
+        stop_.set();
+        thread_.join();
+    }
+    if (lib_) {
+        lib_->releaseStream(voiceStream_);
+        lib_->releaseStream(musicStream_);
+    }
+    musicStream_ = voiceStream_ = 0;
     lib_ = nullptr;
     queueCount_ = 0;
-    musicIndexFound_ = false;
-    tracks_.clear();
 }

@@ -6,10 +6,13 @@
 namespace plat {
 
 void Event::set() {
+    Event* listener = nullptr;
     {
         std::lock_guard lock(mutex_);
         set_ = true;
+        listener = listener_;
     }
+    if (listener) listener->set();
     // A manual event releases every waiter, an auto event only one.
     if (manual_) {
         changed_.notify_all();
@@ -35,6 +38,11 @@ bool Event::wait(uint32_t ms) {
     if (!changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return set_; })) return false;
     if (!manual_) set_ = false;
     return true;
+}
+
+void Event::forwardTo(Event* listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
 }
 
 bool Event::isSet() const {

@@ -22,8 +22,12 @@ public:
     // event is consumed by the waiter that sees it.
     bool wait(uint32_t ms);
     bool isSet() const;
+    // Sets `listener` too whenever this event is set, so that one thread can
+    // wait for any of several events (null: none).
+    void forwardTo(Event* listener);
 
 private:
+    Event* listener_ = nullptr;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool set_ = false;

@@ -86,8 +86,10 @@ protected:
 
     std::string log() const { return testsupport::readFile(dir_.file("Veskarn.log")); }
 
-    // The player presses Escape in the (placeholder) menu.
+    // The player skips the intro with Escape and presses it again in the
+    // (placeholder) menu.
     static void runUntilEscape() {
+        plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
         plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
         runApplication();
         EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
@@ -241,6 +243,28 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
         << "the start-up's objects fit the first arena";
 }
 
+TEST_F(StartupTest, TheRunningGamePlaysTheIntroWithSubtitlesAndTakesVolumesFromTheSettings) {
+    soundManagerHooks().volumes = nullptr;
+    soundManagerHooks().localSide = nullptr;
+    videoHooks().subtitleDrawer = nullptr;
+    videoHooks().subtitleCharWidth = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(soundManagerHooks().volumes, nullptr);
+    ASSERT_NE(soundManagerHooks().localSide, nullptr);
+    ASSERT_NE(videoHooks().subtitleDrawer, nullptr);
+    ASSERT_NE(videoHooks().subtitleCharWidth, nullptr);
+    configuration->settings().musicVolume = 40;
+    tSoundVolumes volumes;
+    ASSERT_TRUE(soundManagerHooks().volumes(volumes));
+    EXPECT_EQ(volumes.music, 40);
+    EXPECT_EQ(volumes.voice, configuration->settings().voiceVolume);
+    EXPECT_GT(soundManager->musicStream(), 0) << "the music and voice streams exist";
+    EXPECT_GT(soundManager->voiceStream(), 0);
+    runUntilEscape();
+    EXPECT_NE(log().find("Playing PAF file...\n"), std::string::npos) << "the intro was played, then skipped";
+    finish();
+}
+
 TEST_F(StartupTest, RunsAgainInTheSameProcessWithAFreshLog) {
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(initApplication(), 1) << "run " << run;
@@ -312,7 +336,8 @@ TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
 TEST_F(StartupTest, TheProgramExitsWithZeroAfterANormalQuit) {
     EXPECT_EXIT(
         {
-            plat::initVideo();  // so that the key can be queued before the window exists
+            plat::initVideo();  // so that the keys can be queued before the window exists
+            plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));  // skips the intro
             plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
             const int code = veskarnMain();
             // The child's own installation: the log must be complete.

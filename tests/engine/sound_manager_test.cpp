@@ -229,3 +229,193 @@ TEST(VoiceClips, AMapsClipTableIsCheckedBeforeItIsKept) {
 }
 
 }  // namespace
+
+// ---- Music and voice streaming ----
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "base/app_state.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+
+namespace {
+
+std::atomic<uint32_t> streamNow{0};
+uint32_t streamClock() { return streamNow.load(); }
+tSoundVolumes streamVolumes{100, 100, 100};
+int localSide = 0;
+
+class SoundStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = soundManagerHooks();
+        savedMode_ = appState.appMode;
+        streamVolumes = {100, 100, 100};
+        localSide = 0;
+        soundManagerHooks().volumes = [](tSoundVolumes& out) {
+            out = streamVolumes;
+            return true;
+        };
+        soundManagerHooks().localSide = [] { return localSide; };
+        streamNow = 1000;
+        plat::setTickSource(streamClock);
+        ASSERT_EQ(lib.init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true), 1);
+        ASSERT_EQ(manager.init(&lib), 1);
+    }
+    void TearDown() override {
+        manager.release();
+        lib.shutdown();
+        plat::setTickSource(nullptr);
+        soundManagerHooks() = saved_;
+        appState.appMode = savedMode_;
+    }
+    // Tracks of constant bytes 1, 2, 3, ... (16-bit stereo: lengths whole frames).
+    void loadTracks(const std::vector<uint32_t>& lengths) {
+        std::vector<std::vector<uint8_t>> tracks;
+        for (size_t t = 0; t < lengths.size(); ++t) tracks.emplace_back(lengths[t], uint8_t(t + 1));
+        DataFileWriter file;
+        file.addSection("[MUSIC]", buildMusicSection(tracks));
+        ASSERT_TRUE(file.write(dir.file("Music.dat")));
+        ASSERT_EQ(manager.loadMusicIndex(dir.file("Music.dat"), "[MUSIC]"), 1);
+    }
+    // Plays `ms` of sound on the null device and waits until the streaming
+    // thread has served what that asked for.
+    void play(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            streamNow += 10;
+            plat::audioAdvance();
+            waitIdle();
+        }
+    }
+    void waitIdle() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!manager.streamsIdle()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), limit);
+            std::this_thread::yield();
+        }
+    }
+    // The stream's bytes as runs: {value, count}.
+    std::vector<std::pair<int, uint32_t>> runs(int stream, uint32_t bytes) {
+        plat::AudioRegion regions[2];
+        std::vector<std::pair<int, uint32_t>> out;
+        if (!lib.lockStream(stream, 0, bytes, regions)) return out;
+        for (uint32_t i = 0; i < regions[0].bytes; ++i) {
+            const int v = regions[0].data[i];
+            if (out.empty() || out.back().first != v) out.emplace_back(v, 0);
+            ++out.back().second;
+        }
+        return out;
+    }
+    bool streamPlaying(int stream) { return lib.mixer().isPlaying(lib.streamBuffer(stream)); }
+
+    testsupport::TempDir dir;
+    cSoundLib lib;
+    cSoundManager manager;
+    tSoundManagerHooks saved_;
+    int32_t savedMode_ = 0;
+};
+
+constexpr uint32_t kHalf = cSoundManager::kMusicHalf;
+
+TEST_F(SoundStreamTest, ThePlaylistFollowsTheModeAndTheLocalSide) {
+    loadTracks(std::vector<uint32_t>(7, 400));
+    struct Case {
+        int32_t mode;
+        int side, track, next;
+    };
+    const Case cases[] = {
+        {APP_MODE_MENU, 0, 0, 0},    {APP_MODE_MENU, 0, -1, 0},  {APP_MODE_BATTLE, 0, -1, 1},
+        {APP_MODE_BATTLE, 1, -1, 4}, {APP_MODE_BATTLE, 0, 1, 2}, {APP_MODE_BATTLE, 0, 3, 1},
+        {APP_MODE_BATTLE, 1, 4, 5},  {APP_MODE_BATTLE, 1, 6, 4}, {APP_MODE_BATTLE, 0, 0, -1},
+        {APP_MODE_INTRO, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        appState.appMode = c.mode;
+        localSide = c.side;
+        EXPECT_EQ(manager.nextTrack(c.track), c.next) << c.mode << " " << c.side << " " << c.track;
+    }
+    loadTracks({400, 400, 400});
+    appState.appMode = APP_MODE_BATTLE;
+    EXPECT_EQ(manager.nextTrack(2), -1) << "a file without track 3 ends the playlist";
+}
+
+TEST_F(SoundStreamTest, TracksShorterThanHalfABufferChainInPlaylistOrder) {
+    appState.appMode = APP_MODE_BATTLE;
+    loadTracks({400, 1000, 200000, 100});  // battle playlist 1 -> 2 -> 3 -> 1
+    manager.playMusic(1);
+    waitIdle();
+    EXPECT_TRUE(streamPlaying(manager.musicStream()));
+    using Runs = std::vector<std::pair<int, uint32_t>>;
+    // First half: track 1 (bytes 2), then track 2 (bytes 3); the second half
+    // goes on with track 2, then track 3 (bytes 4), track 1, track 2 again.
+    EXPECT_EQ(runs(manager.musicStream(), 2 * kHalf),
+              (Runs{{2, 1000}, {3, 200000}, {4, 100}, {2, 1000}, {3, 2 * kHalf - 202100}}));
+    play(1600);  // past the middle: the first half is refilled
+    EXPECT_EQ(runs(manager.musicStream(), kHalf).front(), (std::pair<int, uint32_t>{3, kHalf}));
+}
+
+TEST_F(SoundStreamTest, ATrackWithNothingAfterItStopsOnceItHasBeenHeard) {
+    appState.appMode = APP_MODE_INTRO;  // no playlist
+    loadTracks({1000});
+    manager.playMusic(0);
+    waitIdle();
+    using Runs = std::vector<std::pair<int, uint32_t>>;
+    EXPECT_EQ(runs(manager.musicStream(), 2 * kHalf), (Runs{{1, 1000}, {0, 2 * kHalf - 1000}}));
+    EXPECT_EQ(manager.currentTrack(), 0);
+    play(1600);
+    EXPECT_EQ(manager.currentTrack(), -1);
+    EXPECT_FALSE(streamPlaying(manager.musicStream()));
+    manager.playMusic(5);
+    EXPECT_EQ(manager.currentTrack(), -1) << "no such track";
+}
+
+TEST_F(SoundStreamTest, MusicAtVolumeZeroStopsAndPlaysOnFromWhereItWasWhenRaised) {
+    appState.appMode = APP_MODE_MENU;
+    loadTracks({400000});
+    EXPECT_EQ(manager.updateMusicVolume(), -1) << "no track plays";
+    manager.playMusic(0);
+    play(500);
+    const int buffer = lib.streamBuffer(manager.musicStream());
+    const uint32_t position = lib.mixer().position(buffer);
+    EXPECT_GT(position, 0u);
+    streamVolumes.music = 0;
+    EXPECT_EQ(manager.updateMusicVolume(), 1);
+    EXPECT_FALSE(streamPlaying(manager.musicStream()));
+    play(500);
+    streamVolumes.music = 50;
+    manager.updateMusicVolume();
+    EXPECT_TRUE(streamPlaying(manager.musicStream()));
+    EXPECT_EQ(lib.mixer().position(buffer), position);
+    manager.stopMusic();
+    EXPECT_FALSE(streamPlaying(manager.musicStream()));
+    EXPECT_EQ(manager.currentTrack(), -1);
+}
+
+TEST_F(SoundStreamTest, AVoiceClipPlaysOnceThenSilenceAndStops) {
+    const uint32_t mapStart = 64, table = 16;
+    const uint32_t data = table + 4 + 184;
+    std::vector<uint8_t> file(mapStart + data + 1000, 7);
+    const auto tableBytes = buildVoiceTable({{"Alarm", 1000, int32_t(data)}});
+    std::copy(tableBytes.begin(), tableBytes.end(), file.begin() + mapStart + table);
+    testsupport::writeBytes(dir.file("map.dat"), file);
+    ASSERT_EQ(manager.loadVoiceClips(dir.file("map.dat"), table, mapStart), 1);
+    manager.playVoiceClip("nothing");
+    EXPECT_EQ(manager.currentClip(), -1);
+    manager.playVoiceClip("ALARM");
+    waitIdle();
+    EXPECT_EQ(manager.currentClip(), 0);
+    using Runs = std::vector<std::pair<int, uint32_t>>;
+    EXPECT_EQ(runs(manager.voiceStream(), cSoundManager::kVoiceBuffer),
+              (Runs{{7, 1000}, {0x80, cSoundManager::kVoiceBuffer - 1000}}));
+    play(2100);  // half the buffer heard: the clip is over
+    EXPECT_EQ(manager.currentClip(), -1);
+    EXPECT_FALSE(streamPlaying(manager.voiceStream()));
+    manager.playVoiceClip("Alarm");
+    EXPECT_TRUE(streamPlaying(manager.voiceStream()));
+    manager.stopVoiceClip();
+    EXPECT_FALSE(streamPlaying(manager.voiceStream()));
+}
+
+}  // namespace
