@@ -138,7 +138,7 @@ TEST_F(DirtyCellsTest, AnObjectMovingOutOfViewMarksItsOldCellsOnce) {
     objectPool[1].flags |= OBJF_REDRAW;
     grid_.redrawObject(1);
     EXPECT_EQ(marked(), (Cells{{2, 2}}));
-    EXPECT_EQ(objectPool[1].xPixOld, 3000);
+    EXPECT_EQ(int(objectPool[1].xPixOld), 3000);
     EXPECT_EQ(objectPool[1].flags & OBJF_REDRAW, 0u);
     grid_.clearRedraw();
     grid_.redrawObject(1);
@@ -200,8 +200,8 @@ TEST_F(DirtyCellsTest, ChangedPartsMarkTheirCellsAndShownPartsClearTheirFog) {
     EXPECT_EQ(marked(), (Cells{{0, 1}, {4, 0}}));
     EXPECT_EQ(grid_.fog(2, 1), FOGCLASS_NORMAL) << "a shown part clears the fog under it";
     EXPECT_EQ(grid_.fog(2, 0), FOGCLASS_DARK);
-    EXPECT_EQ(objectPool[1].parts[0].pose, POSE_VISIBLE);
-    EXPECT_EQ(objectPool[1].drawFlags, DRAWF_HAS_BASE);
+    EXPECT_EQ(int(objectPool[1].parts[0].pose), POSE_VISIBLE);
+    EXPECT_EQ(int(objectPool[1].drawFlags), DRAWF_HAS_BASE);
     EXPECT_TRUE(grid_.isPartDirty(1, 0));
     EXPECT_FALSE(grid_.isPartDirty(1, 1));
     EXPECT_TRUE(grid_.isPartDirty(1, kBasePartSlot));
@@ -274,7 +274,7 @@ TEST_F(DirtyCellsTest, TheFrameMarksEffectsThenTheViewsObjectsThenTheCollectedRe
     EXPECT_EQ(marked(), (Cells{{0, 0}, {5, 5}, {6, 5}, {20, 0}}));
     EXPECT_EQ(bars, (std::vector<uint16_t>{unit}));
     EXPECT_EQ(objectPool[fx].flags & OBJF_REDRAW, 0u);
-    EXPECT_EQ(objectPool[unit].xPixOld, 6 * 48);
+    EXPECT_EQ(int(objectPool[unit].xPixOld), 6 * 48);
 
     grid_.clearRedraw();
     grid_.markFrame({true, nullptr, 0});

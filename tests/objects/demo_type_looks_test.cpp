@@ -104,7 +104,7 @@ TEST_F(DemoTypeLooks, TurretsTurnSlowerThanBodiesAndTowersCarryThreeDamageLooks)
         EXPECT_EQ(t.aimPart[0], 0) << t.name;
         // The next part's pictures start after the wrecked look (offset 90 + 45).
         const tTypeInfo& next = *typeInfo(tower == 18 ? 19 : 44);
-        EXPECT_GE(next.parts[0].firstSprite, t.parts[0].firstSprite + 135) << t.name;
+        EXPECT_GE(int(next.parts[0].firstSprite), int(t.parts[0].firstSprite) + 135) << t.name;
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(SpritePartsTest, TheTurnDelayCountsStepsAndTheMainPartMarksTheObject) {
     o.drawFlags = 0;
     turnPart(o, 1);
     EXPECT_EQ(partHeading(o, 1), 1);
-    EXPECT_EQ(o.drawFlags, 0);
+    EXPECT_EQ(int(o.drawFlags), 0);
 }
 
 TEST_F(SpritePartsTest, ADeployedTypeTwoReadsItsDelayFromTheUpperFourBits) {
@@ -126,7 +126,7 @@ TEST_F(SpritePartsTest, HiddenPartsAndPartsOffTheMapNeitherTurnNorAnimate) {
         animateParts(o);
     }
     EXPECT_EQ(o.parts[0].pose & (POSE_HEADING | POSE_CHANGED), 0);
-    EXPECT_EQ(o.parts[1].anim, 0);
+    EXPECT_EQ(int(o.parts[1].anim), 0);
     EXPECT_EQ(partHeading(o, 1), 0);
 }
 
@@ -283,12 +283,12 @@ TEST_F(SpritePartsTest, NewPartsTakeTheTypesPosesAndAreMarkedChanged) {
     tObject& o = objectPool[spawn(T_PARTS, 0, 20, 20)];
     o.parts[0].pose = POSE_FROZEN;
     startTypePoses(o, true);
-    EXPECT_EQ(o.parts[0].anim, (5 << 11) | 2);
-    EXPECT_EQ(o.parts[1].anim, (3 << 11) | ANIM_NONE);
-    EXPECT_EQ(o.parts[0].anim2, ANIM_NONE);
-    EXPECT_EQ(o.parts[0].pose, POSE_VISIBLE | POSE_CHANGED);
-    EXPECT_EQ(o.parts[1].pose, POSE_CHANGED);
-    EXPECT_EQ(o.parts[2].pose, 0) << "parts beyond the type's count stay as they are";
+    EXPECT_EQ(int(o.parts[0].anim), (5 << 11) | 2);
+    EXPECT_EQ(int(o.parts[1].anim), (3 << 11) | ANIM_NONE);
+    EXPECT_EQ(int(o.parts[0].anim2), ANIM_NONE);
+    EXPECT_EQ(int(o.parts[0].pose), POSE_VISIBLE | POSE_CHANGED);
+    EXPECT_EQ(int(o.parts[1].pose), POSE_CHANGED);
+    EXPECT_EQ(int(o.parts[2].pose), 0) << "parts beyond the type's count stay as they are";
     startTypePoses(o, false);
     EXPECT_EQ(o.parts[0].anim & ANIM_INDEX, ANIM_NONE);
     EXPECT_NE(o.parts[1].pose & POSE_VISIBLE, 0) << "without idle animations every part shows";
