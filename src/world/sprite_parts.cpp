@@ -44,28 +44,28 @@ uint16_t channelWord(const tSpritePart& part, int channel) {
     return channel == PART_FRAME_CHANNEL ? part.anim : part.anim2;
 }
 
-// One step of one channel. Returns true when the part must be marked changed.
-bool stepChannel(const tTypeInfo& t, uint16_t& word) {
+// One step of one channel's animation word (the record is packed, so the
+// word travels by value). Sets `changed` when the part must be marked changed.
+uint16_t stepChannel(const tTypeInfo& t, uint16_t word, bool& changed) {
     const int anim = word & ANIM_INDEX;
-    if (anim == ANIM_NONE) return false;
+    if (anim == ANIM_NONE) return word;
     const int step = (word >> kStepShift) & kStepMask;
     const int start = t.animStart[anim & 7];
     const uint8_t frame = sequenceByte(t, start + step);
     const uint8_t next = sequenceByte(t, start + step + 1);
     if (next == ANIM_END) {
-        word = uint16_t((word & ~(ANIM_INDEX | ANIM_STEP)) | ANIM_NONE);
-        return true;
+        changed = true;
+        return uint16_t((word & ~(ANIM_INDEX | ANIM_STEP)) | ANIM_NONE);
     }
     if (next == ANIM_HOLD) {
         // Animation 7 with the held bit would read as 15, "none", and stop
         // being drawn: it stays on its hold step without the bit instead, and
         // partAnimHeld reads the sequence, so it still answers "held".
-        if ((anim & 7) != 7) word |= ANIM_HELD;
-        return false;
+        return (anim & 7) != 7 ? uint16_t(word | ANIM_HELD) : word;
     }
     const int newStep = next == ANIM_LOOP ? 0 : (step + 1) & kStepMask;
-    word = uint16_t((word & ~ANIM_STEP) | (newStep << kStepShift));
-    return sequenceByte(t, start + newStep) != frame;
+    if (sequenceByte(t, start + newStep) != frame) changed = true;
+    return uint16_t((word & ~ANIM_STEP) | (newStep << kStepShift));
 }
 
 int damageLevel(const tObject& o, const tTypeInfo& t) {
@@ -137,8 +137,12 @@ void animatePart(tObject& object, int n) {
     if (!t || !isPart(n)) return;
     tSpritePart& part = object.parts[n];
     if (isIdle(object, part) || (part.pose & POSE_FROZEN)) return;
-    if (stepChannel(*t, part.anim)) markChanged(object, n);
-    if (stepChannel(*t, part.anim2)) markChanged(object, n);
+    bool changed = false;
+    part.anim = stepChannel(*t, part.anim, changed);
+    if (changed) markChanged(object, n);
+    changed = false;
+    part.anim2 = stepChannel(*t, part.anim2, changed);
+    if (changed) markChanged(object, n);
 }
 
 void animateParts(tObject& object) {
