@@ -5,6 +5,7 @@
 #include "world/economy.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
+#include "world/object_actions.h"
 #include "world/world_services.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
@@ -60,4 +61,5 @@ void installWorldHooks() {
     researchTreeHooks.debitResearch = debitResearch;
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
+    installPassServices();
 }
