@@ -31,17 +31,19 @@ const std::string& installation() {
     return folder;
 }
 
-// The fixture: the 96 x 96 demo map with the armies, buildings, trees and
+// The fixture: the 96 x 96 demo map (standard start) with the armies, buildings, trees and
 // effects added in a fixed pattern.
-std::unique_ptr<BattleRunner> battleWorld(int unitsPerSide, int buildings, int trees, int effects) {
+std::unique_ptr<BattleRunner> battleWorld(int unitsPerSide, int buildings, int trees, int effects,
+                                          bool melee = false) {
     auto runner = std::make_unique<BattleRunner>();
     std::string error;
-    if (!runner->load(installation(), "Crossroads.MAP", 0, error)) return nullptr;
+    if (!runner->load(installation(), "Crossroads.MAP", 2, error)) return nullptr;
     static const int32_t kHuman[] = {0, 2, 3, 4, 5, 6, 7};
     static const int32_t kRobot[] = {25, 26, 27, 28, 29, 30};
     for (int k = 0; k < unitsPerSide; ++k) {
         tUnitSpawn a{kHuman[k % 7], 0, 30 + k % 15, 30 + k / 15, 15};
-        tUnitSpawn b{kRobot[k % 6], 1, 50 + k % 15, 30 + k / 15, 15};
+        // Apart, the armies face each other; in melee their rows interleave.
+        tUnitSpawn b{kRobot[k % 6], 1, melee ? 30 + k % 15 : 50 + k % 15, melee ? 30 + 10 + k / 15 : 30 + k / 15, 15};
         createUnit(a);
         createUnit(b);
     }
@@ -106,7 +108,7 @@ BENCHMARK(BM_UpdateObjectActions)->Unit(benchmark::kMillisecond)->Iterations(1);
 // 300 units of two players in one block, each choosing its target and calling
 // its friends, as the per-turn pass does.
 void BM_CallForHelpMelee(benchmark::State& state) {
-    auto world = battleWorld(150, 0, 0, 0);
+    auto world = battleWorld(150, 0, 0, 0, true);
     if (!world) return state.SkipWithError("the demo installation did not load");
     for (auto _ : state) {
         helpStats = {};
