@@ -119,6 +119,10 @@ MapFileParts skirmish() {
     MapFileParts m = blankMap(48, 32, "Skirmish");
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 16));
     m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 41, 16));
+    for (int p = 0; p < 2; ++p) {
+        m.players[size_t(p)].stance[p] = STATUS_ALLY;
+        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
+    }
     rocks(m, 22, 4, 4, 8);
     rocks(m, 22, 20, 4, 8);
     MapBody body;
@@ -139,20 +143,20 @@ MapFileParts skirmish() {
 
 }  // namespace
 
-// The scripted order stream of the demo battle on "Skirmish.MAP": both armies
-// advance through the gap, fight, regroup and advance again.
+// The scripted order stream of the demo battle on "Skirmish.MAP" (the map's
+// objects get the ids 1..26 in their order: units of players 0 and 1 by
+// turns, then the two towers 25 and 26): both armies attack, then regroup.
 const char* demoBattleOrders() {
     return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
            "# play: veskarn-sim <installation> Skirmish.MAP <installation>/Maps/Skirmish.orders 1000 0\n"
-           "2 0 MOVE 24 16 0 all\n"
-           "2 1 MOVE 25 16 0 all\n"
-           "150 0 MOVE 30 14 0 all\n"
-           "150 1 MOVE 18 18 0 all\n"
-           "400 0 GUARD 20 16 0 all\n"
-           "400 1 MOVE 12 16 0 all\n"
-           "650 0 MOVE 40 16 0 all\n"
-           "650 1 MOVE 8 16 0 all\n"
-           "900 0 GUARD 0 0 0 all\n";
+           "# the armies attack each other's tower, then units in the other's lines\n"
+           "2 0 ATTACK 0 0 26 all\n"
+           "2 1 ATTACK 0 0 25 all\n"
+           "300 0 ATTACK 0 0 14 all\n"
+           "300 1 ATTACK 0 0 13 all\n"
+           "600 0 ATTACK 0 0 2 all\n"
+           "600 1 ATTACK 0 0 1 all\n"
+           "900 0 GUARD 20 16 0 all\n";
 }
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {

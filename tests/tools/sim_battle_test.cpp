@@ -6,6 +6,8 @@
 #include "demo_installation.h"
 #include "demo_maps.h"
 #include "platform/files.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
 
@@ -37,6 +39,26 @@ TEST(SimBattle, TheDemoBattleGivesTheSameChecksumOnEveryTurnOfTwoRuns) {
     ASSERT_EQ(first.size(), second.size());
     for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;
     testsupport::checkGolden("battle_skirmish_1000", first.back());
+}
+
+TEST(SimBattle, TheStreamsOrdersMoveTheArmiesTowardEachOther) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream(demoBattleOrders(), orders, error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    for (int t = 0; t < 120; ++t) runner.runTurn();
+    EXPECT_EQ(runner.droppedOrders(), 0);
+    int east = 0, west = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+        if (!objectLists->isUnit(id) || typeInfoOrEmpty(objectPool[id].tipo).kind != TYPEKIND_UNIT) continue;
+        if (objectPool[id].player == 0 && objectPool[id].xCel > 14) ++east;
+        if (objectPool[id].player == 1 && objectPool[id].xCel < 33) ++west;
+    }
+    EXPECT_GT(east + west, 0);
 }
 
 TEST(SimBattle, OrderStreamLinesAreReadOrRefusedWithTheirLineNumber) {

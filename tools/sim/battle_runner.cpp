@@ -89,6 +89,9 @@ bool BattleRunner::load(const std::string& installFolder, const std::string& map
     ensureProcessHeap();
     installWorldHooks();
     installPassServices();
+    // The sector survey of the reconnaissance is not built yet: a headless
+    // battle runs without it, as a world without that service answers.
+    moveGridHooks.updateSector = [](int, int, int) {};
     world_.reset();
     world_ = std::make_unique<World>();
     World& w = *world_;
