@@ -88,7 +88,7 @@ TEST_F(ObjectPasses, ARemovedObjectGivesBackItsMoveTarget) {
     objectPool[tank].container = target;
     objectPool[target].refCont = 1;
     removeObject(tank);
-    EXPECT_EQ(objectPool[tank].container, 0);
+    EXPECT_EQ(uint16_t(objectPool[tank].container), 0);
     EXPECT_EQ(objectPool[target].refCont, 0);
 }
 
@@ -233,7 +233,7 @@ TEST_F(ObjectPasses, CallForHelpAsksFriendsLeftAndAboveButNotRightOrBelowAtTheSi
     EXPECT_EQ(helpStats.cells, int64_t(2 * r) * (2 * r));
     for (uint16_t m : {left, above}) {
         EXPECT_EQ(objectPool[m].order.order, ORDEM_HELP) << m;
-        EXPECT_EQ(objectPool[m].order.obj, enemy);
+        EXPECT_EQ(uint16_t(objectPool[m].order.obj), enemy);
         EXPECT_EQ(objectPool[m].savedOrder.order, ORDEM_GUARD);
     }
     for (uint16_t m : {right, below, foe}) EXPECT_EQ(objectPool[m].order.order, ORDEM_GUARD) << m;
