@@ -4,6 +4,7 @@
 #include "app/world_hooks.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
+#include "world/object_actions.h"
 #include "world/power_grid.h"
 #include "objects/object.h"
 #include "world/trigger_data.h"
@@ -64,6 +65,19 @@ TEST(WorldHooks, EffectsReachTheCombatRules) {
     installWorldHooks();
     EXPECT_EQ(effectHooks.impactEffect, &impactEffect);
     EXPECT_NE(effectHooks.damageObject, nullptr);
+}
+
+TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {
+    passServices = {};
+    installWorldHooks();
+    EXPECT_NE(passServices.stepOrder, nullptr);
+    EXPECT_NE(passServices.leaveOrder, nullptr);
+    EXPECT_NE(passServices.startOrder, nullptr);
+    EXPECT_NE(passServices.fireAt, nullptr);
+    EXPECT_NE(passServices.killObject, nullptr);
+    EXPECT_NE(passServices.effectTurn, nullptr);
+    EXPECT_NE(passServices.effectStep, nullptr);
+    EXPECT_NE(passServices.animateObject, nullptr);
 }
 
 }  // namespace
