@@ -6,6 +6,9 @@ tCreationHooks installCreationStandIns() {
     creationHooks.windValue = [] { return int32_t(50); };
     creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
     creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
+    creationHooks.clearOrders = [](uint16_t id) {
+        if (orderQueue) orderQueue->clearOrders(id);
+    };
     return saved;
 }
 
@@ -18,6 +21,7 @@ BattleWorld::BattleWorld() : savedHooks_(installCreationStandIns()) {
     locations = &locs;
     battleMap = &map;
     rnd = &random;
+    orderQueue = &orders;
     clearObjectPool();
 }
 
@@ -31,6 +35,7 @@ BattleWorld::~BattleWorld() {
     locations = nullptr;
     battleMap = nullptr;
     rnd = nullptr;
+    orderQueue = nullptr;
     clearObjectPool();
     creationHooks = savedHooks_;
 }
@@ -38,5 +43,6 @@ BattleWorld::~BattleWorld() {
 void BattleWorld::clear() {
     grid->clear();
     lists.reset();
+    orders.reset();
     clearObjectPool();
 }

@@ -170,7 +170,7 @@ TEST_F(OrderValidationTest, RewritesEscortOfItselfAndPatrolInPlaceIntoGuard) {
     tOrder escort{ORDEM_ESCORT, 0, 0, tank_, PATH_NONE};
     ASSERT_EQ(isOrderValid(tank_, escort), 1);
     EXPECT_EQ(escort.order, ORDEM_GUARD);
-    EXPECT_EQ(escort.obj, 0);
+    EXPECT_EQ(uint16_t(escort.obj), 0);
     EXPECT_EQ(escort.x, 10);
     tOrder patrol{ORDEM_PATROL, 10, 10, 0, PATH_NONE};
     ASSERT_EQ(isOrderValid(tank_, patrol), 1);
