@@ -45,11 +45,9 @@ struct tOrderWorld {
         typeInfoTable = types.get();
         researchTree = &demoResearchTree();
         economy = &money;
-        orderQueue = &queue;
     }
     void place() {
         world.clear();
-        queue.reset();
         for (int i = 0; i < kPlaced; ++i) {
             const uint16_t id = world.lists.allocUnit();
             tObject& o = objectPool[id];
@@ -71,7 +69,6 @@ struct tOrderWorld {
     BattleWorld world;
     std::unique_ptr<tTypeInfo[]> types;
     cEconomy money;
-    cOrderQueue queue;
 };
 
 tOrderWorld& orderWorld() {

@@ -8,6 +8,9 @@ tCreationHooks installCreationStandIns() {
     creationHooks.windValue = windValue;
     creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
     creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
+    creationHooks.clearOrders = [](uint16_t id) {
+        if (orderQueue) orderQueue->clearOrders(id);
+    };
     return saved;
 }
 
@@ -23,6 +26,7 @@ BattleWorld::BattleWorld() : savedHooks_(installCreationStandIns()) {
     // A moderate wind, as a battle set-up would start it.
     wind = tWind{};
     wind.windStrength = wind.windStrengthGoal = 50;
+    orderQueue = &orders;
     clearObjectPool();
 }
 
@@ -36,6 +40,7 @@ BattleWorld::~BattleWorld() {
     locations = nullptr;
     battleMap = nullptr;
     rnd = nullptr;
+    orderQueue = nullptr;
     clearObjectPool();
     creationHooks = savedHooks_;
 }
@@ -43,5 +48,6 @@ BattleWorld::~BattleWorld() {
 void BattleWorld::clear() {
     grid->clear();
     lists.reset();
+    orders.reset();
     clearObjectPool();
 }

@@ -6,6 +6,7 @@
 
 #include "base/random.h"
 #include "objects/object_lists.h"
+#include "objects/order_queue.h"
 #include "world/battle_map.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
@@ -38,6 +39,7 @@ public:
     cLocations locs;
     cBattleMap map;
     cRandom random;
+    cOrderQueue orders;
 
 private:
     tCreationHooks savedHooks_;

@@ -29,6 +29,10 @@ bool isType(const tObject& o, std::initializer_list<int> types) {
 
 bool isReal(const tObject& o) { return !(o.flags & OBJF_HOLOGRAM); }
 
+// The record obj names, for the rules that read it; for an obj that is an
+// operand or out of the pool, the empty record 0 (no kind, no type).
+const tObject& targetOf(const tOrder& order) { return objectPool[isObjectIdInRange(order.obj) ? order.obj : 0]; }
+
 bool fullCharge(const tObject& o, uint16_t ofs) { return o.get<int32_t>(ofs) >= kFullCharge; }
 
 void refuseWith(uint16_t id, const tObject& u, int text) {
@@ -275,17 +279,17 @@ bool unitOrderRule(uint16_t id, tObject& u, int code, tOrder& order) {
                typeSideOf(order.obj) == 0 && typeUnlocked(u, order.obj);
     case ORDEM_REPAIR: return repairOk(id, u, order);
     case ORDEM_DEMOLISH: {
-        const tObject& t = objectPool[order.obj];
+        const tObject& t = targetOf(order);
         return isReal(u) && u.tipo == 0 && isBuildingKind(t) && typeSide(t) == 0 && t.player == u.player;
     }
     case ORDEM_EXIT_POINT: return isType(u, {12, 13, 14, 20, 36, 37, 38, 45});
-    case ORDEM_GATHER: return isReal(u) && isType(u, {1, 31}) && (order.obj == 0 || isType(objectPool[order.obj], {16, 17, 40, 41, 255, 256}));
+    case ORDEM_GATHER: return isReal(u) && isType(u, {1, 31}) && (order.obj == 0 || isType(targetOf(order), {16, 17, 40, 41, 255, 256}));
     case ORDEM_RETURN:
         return isReal(u) && isType(u, {1, 31}) &&
                (u.get<int32_t>(OFS_UNIT_KIND) | u.get<int32_t>(OFS_UNIT_KIND + 4) | u.get<int32_t>(OFS_UNIT_KIND + 8)) != 0 &&
-               (order.obj == 0 || isType(objectPool[order.obj], {12, 15, 36, 39}));
+               (order.obj == 0 || isType(targetOf(order), {12, 15, 36, 39}));
     case ORDEM_ESCORT:
-        if (!unit || !isUnitKind(objectPool[order.obj])) return false;
+        if (!unit || !isUnitKind(targetOf(order))) return false;
         if (order.obj == id) order = tOrder{ORDEM_GUARD, u.xNext, u.yNext, 0, PATH_NONE};
         return true;
     case ORDEM_PATROL:
@@ -302,7 +306,7 @@ bool unitOrderRule(uint16_t id, tObject& u, int code, tOrder& order) {
 }
 
 bool marketRule(const tObject& u, int code, const tOrder& order) {
-    const tObject& t = objectPool[order.obj];
+    const tObject& t = targetOf(order);
     auto sellable = [](const tObject& unit, const tObject& market) {
         return isUnitKind(unit) && typeSide(unit) == 0 && !isType(unit, {11, 49, 50}) && unit.player == market.player &&
                unit.techOwner == market.player && unit.state != ST_GOTO_MARKET;
@@ -339,10 +343,10 @@ bool abilityRuleA(uint16_t id, tObject& u, int code, const tOrder& order) {
     case ORDEM_SELL_UNIT: case ORDEM_BUY_UNIT: case ORDEM_GOTO_MARKET: return marketRule(u, code, order);
     case ORDEM_DOMINATION:
         return isReal(u) && u.tipo == 3 && researchDone(u, 37) && energyOf(u) >= u.info()->dominationCost() &&
-               isUnitKind(objectPool[order.obj]) && objectPool[order.obj].variant >= 8;
+               isUnitKind(targetOf(order)) && targetOf(order).variant >= 8;
     case ORDEM_INCUBATION:
         return isReal(u) && u.tipo == 3 && researchDone(u, 35) && energyOf(u) >= u.info()->incubationCost() &&
-               isUnitKind(objectPool[order.obj]);
+               isUnitKind(targetOf(order));
     case ORDEM_SPY_RESEARCH_STEAL: return isType(u, {21, 46}) && u.get<uint8_t>(OFS_SPY_PHASE) == 3;
     case ORDEM_CANCEL_ESPIONAGE: return u.tipo == 21 && u.get<uint8_t>(OFS_SPY_PHASE) == 1;
     case ORDEM_MAKE_VIRUS:
@@ -381,7 +385,7 @@ bool goInOk(const tObject& u, int code, const tObject& t) {
 
 // Codes 58..92.
 bool abilityRuleB(uint16_t id, tObject& u, int code, const tOrder& order) {
-    const tObject& t = objectPool[order.obj];
+    const tObject& t = targetOf(order);
     const uint16_t oneShot = u.get<uint8_t>(OFS_ONE_SHOT);
     switch (code) {
     case ORDEM_INCENDIARY: case ORDEM_INCENDIARY_AUTO:
@@ -481,6 +485,8 @@ int isOrderValid(uint32_t unit, tOrder& order) {
     tObject* u = findObject(id);
     const int code = orderCode(order.order);
     if (!u || !u->info() || isInternalOrder(code) || !isKnownOrder(code)) return 0;
+    // What passes becomes a current order, which never carries the queue-behind flag.
+    order.order = uint8_t(code);
     if (!operandsOk(*u, code, order)) return 0;
     if (code == ORDEM_SELL_UNIT || code == ORDEM_BUY_UNIT || code == ORDEM_GOTO_MARKET) {
         if (!repriceMarketOrder(id, order)) return 0;

@@ -72,7 +72,7 @@ TEST_F(OrderDispatchTest, HelpEndsBeyondItsLeashAndTakesAnotherTargetWhenItsOwnI
     lista_->pickBestTarget(tank);
     ASSERT_NE(lista_->guardBest[tank], 0);
     EXPECT_EQ(stepOrder(tank), STEP_GUARD);
-    EXPECT_EQ(o.order.obj, other);
+    EXPECT_EQ(uint16_t(o.order.obj), other);
     EXPECT_EQ(objectPool[enemy].refCont, 0);
     EXPECT_EQ(objectPool[other].refCont, 1);
     o.chaseRange = 0;

@@ -148,7 +148,7 @@ TEST_F(OrderStartTest, AnAttackOnATargetTheUnitCannotHitBecomesAnAttackMoveWitho
     const uint16_t flyer = place(T_FLYER, 1, 15, 12);
     give(tank, tOrder{ORDEM_ATTACK, 0, 0, flyer, PATH_NONE});
     EXPECT_EQ(objectPool[tank].order.order, ORDEM_GUARD);
-    EXPECT_EQ(objectPool[tank].order.obj, 0);
+    EXPECT_EQ(uint16_t(objectPool[tank].order.obj), 0);
     EXPECT_EQ(objectPool[tank].order.x, 15);
     EXPECT_EQ(objectPool[flyer].refCont, 0);
     EXPECT_FALSE(objectPool[tank].flags & OBJF_READY);

@@ -105,6 +105,9 @@ TEST_F(OrderValidationTest, TheRuleTableAndTheOperandChecksDecideEveryOrder) {
         {"exit point of a factory", &F::factory_, ORDEM_EXIT_POINT, 31, 35, none, PATH_NONE, 1},
         {"exit point of a tank", &F::tank_, ORDEM_EXIT_POINT, 31, 35, none, PATH_NONE, 0},
         {"a virus cancel of index 200", &F::spy_, ORDEM_CANCEL_VIRUS, 0, 0, obj(200), PATH_NONE, 0},
+        {"an ignored obj past the pool", &F::tank_, ORDEM_QUAD_DAMAGE, 0, 0, obj(47615), PATH_NONE, 0},
+        {"a sale whose price is past the pool's ids", &F::tank_, ORDEM_SELL_UNIT, 1, 2, obj(60000), PATH_NONE, 0},
+        {"an order still flagged to wait behind", &F::tank_, ORDEM_SCOUT | ORDER_QUEUE_BEHIND, 0, 0, none, PATH_NONE, 1},
     };
     objectPool[tank_].sp = 60 << 16;
     objectPool[factory_].hp = 50;
@@ -170,7 +173,7 @@ TEST_F(OrderValidationTest, RewritesEscortOfItselfAndPatrolInPlaceIntoGuard) {
     tOrder escort{ORDEM_ESCORT, 0, 0, tank_, PATH_NONE};
     ASSERT_EQ(isOrderValid(tank_, escort), 1);
     EXPECT_EQ(escort.order, ORDEM_GUARD);
-    EXPECT_EQ(escort.obj, 0);
+    EXPECT_EQ(uint16_t(escort.obj), 0);
     EXPECT_EQ(escort.x, 10);
     tOrder patrol{ORDEM_PATROL, 10, 10, 0, PATH_NONE};
     ASSERT_EQ(isOrderValid(tank_, patrol), 1);
