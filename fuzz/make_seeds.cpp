@@ -23,6 +23,7 @@
 #include "type_section_writer.h"
 #include "world/lista.h"
 #include "world/player_table.h"
+#include "world/route_table.h"
 #include "world/sight_spy.h"
 
 namespace {
@@ -122,6 +123,28 @@ void demoSectionSeeds() {
         }
         seed(r.target, section);
     }
+}
+
+// Route commands (tag 0) and a saved route table (tag 1).
+void routeSeeds() {
+    tBytes commands{0};
+    const tRouteCommand sent[] = {
+        {ROUTE_ADD_POINT, 2, false, 5, 0, 10, 12}, {ROUTE_SET_KIND, 2, true, 5, 2, 0, 0},
+        {ROUTE_REMOVE_LAST, 2, false, 5, 0, 0, 0}, {ROUTE_CLEAR, 7, false, 11, 0, 0, 0},
+    };
+    for (const tRouteCommand& c : sent) {
+        uint8_t bytes[kRouteCommandBytes];
+        encodeRouteCommand(c, bytes);
+        commands.insert(commands.end(), bytes, bytes + kRouteCommandBytes);
+    }
+    seed("route_command_fuzz", commands);
+    cRouteTable table;
+    table.addPoint(1, 2, 30, 40);
+    table.addPoint(1, 2, 31, 41);
+    table.setKind(1, 2, 1);
+    tBytes saved{1};
+    table.save(saved);
+    seed("route_command_fuzz", saved);
 }
 
 void savedStateSeeds() {
@@ -342,6 +365,7 @@ int main(int argc, char** argv) {
     textSeeds();
     demoSectionSeeds();
     savedStateSeeds();
+    routeSeeds();
     mapSeeds();
     return failed ? 1 : 0;
 }

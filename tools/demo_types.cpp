@@ -8,6 +8,8 @@
 // frame (headings 9..15 are mirrored), so their frame offsets step by 9.
 #include <cstring>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "demo_content.h"
 #include "type_section_writer.h"
@@ -89,15 +91,22 @@ public:
     cType& u32(size_t offset, uint32_t v) { t_.setU32At(offset, v); return *this; }
     cType& minimap(uint8_t mode, uint16_t colour) { t_.minimapMode = mode; t_.minimapValue = colour; return *this; }
 
-    // Animations 0..7: each sequence ends in its ANIM_* control byte.
+    // Animations 0..7: each sequence ends in its ANIM_* control byte. A
+    // table the game cannot play as written is refused.
     cType& anims(std::initializer_list<std::initializer_list<uint8_t>> list) {
+        if (list.size() > sizeof t_.animStart) throw std::invalid_argument(std::string(t_.name) + ": more than 8 animations");
+        std::memset(t_.animStart, 0, sizeof t_.animStart);
+        std::memset(t_.animSteps, 0, sizeof t_.animSteps);
         size_t at = 0;
         size_t n = 0;
         for (const auto& seq : list) {
-            if (n == sizeof t_.animStart || at + seq.size() > sizeof t_.animSteps) break;
+            if (at + seq.size() > sizeof t_.animSteps)
+                throw std::invalid_argument(std::string(t_.name) + ": animations longer than the sequence bytes");
             t_.animStart[n++] = uint8_t(at);
             for (uint8_t b : seq) t_.animSteps[at++] = b;
         }
+        const std::string error = animationTableError(t_, int(n));
+        if (!error.empty()) throw std::invalid_argument(std::string(t_.name) + ": " + error);
         return *this;
     }
 
@@ -113,9 +122,12 @@ public:
         t_.originY = int16_t(24 - h);
         t_.partCount = turret ? 2 : 1;
         t_.mainPart = 0;
+        // The body turns a heading a step; a turret turns slower, so a tank
+        // turning toward a target shows the delay.
         for (int p = 0; p < t_.partCount; ++p) {
+            const int delay = p == 0 ? 1 : 3;
             t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * kUnitFrames),
-                           uint16_t(PARTF_TURNS | PARTF_VISIBLE | 1 << PARTF_TURN_DELAY_SHIFT)};
+                           uint16_t(PARTF_TURNS | PARTF_VISIBLE | delay << PARTF_TURN_DELAY_SHIFT)};
             t_.idleAnim[p] = 0;
         }
         t_.hasBase = 1;
@@ -130,7 +142,9 @@ public:
         t_.firePointY = t_.aimPointY = uint16_t(h / 2);
         t_.minimapMode = 1;
         shape_ = rectClickShape(w, h);
-        return anims({{0, ANIM_HOLD}, {0, 9, 18, 27, ANIM_LOOP}, {36, 45, ANIM_END}});
+        // Stand (held), walk (looped), fire (ends back at the stand frame),
+        // and hide: the part is not drawn while the last step holds.
+        return anims({{0, ANIM_HOLD}, {0, 9, 18, 27, ANIM_LOOP}, {36, 45, ANIM_END}, {36, ANIM_HIDE_FRAME, ANIM_HOLD}});
     }
 
     cType& weapon(int w, uint16_t fx, uint16_t damage, uint8_t targets, uint8_t range, uint8_t reload) {
@@ -197,15 +211,18 @@ public:
         return *this;
     }
 
-    // A defence building's turning gun on top of its roof.
+    // A defence building drawn as its turning gun, in place of the roof
+    // light: five frames of nine headings in three looks, intact first, then
+    // damaged (45 on) and wrecked (90 on), as the tower types pick them by
+    // their hit points. It turns a heading every two steps.
     cType& turret() {
-        t_.partCount = 2;
-        t_.parts[1] = {0, 8, -8, 32, 32, sprites.take(kHeadings * 3),
-                       uint16_t(PARTF_TURNS | PARTF_VISIBLE | 1 << PARTF_TURN_DELAY_SHIFT)};
-        t_.idleAnim[1] = kNoAnim;
+        t_.partCount = 1;
+        t_.parts[0] = {0, 8, -8, 32, 32, sprites.take(kHeadings * 5 * 3),
+                       uint16_t(PARTF_TURNS | PARTF_VISIBLE | 2 << PARTF_TURN_DELAY_SHIFT)};
+        t_.idleAnim[0] = 0;
         t_.firePointX = 24;
         t_.firePointY = 8;
-        return *this;
+        return anims({{0, ANIM_HOLD}, {0, ANIM_HOLD}, {9, 18, 27, 36, ANIM_END}});
     }
 
     // Trees, decorations and effects: one part of `frames` pictures.
@@ -359,32 +376,35 @@ void addEffects(cDemoTypes& d) {
     };
     const std::initializer_list<uint8_t> burst6 = {0, 1, 2, 3, 4, 5, ANIM_END};
     const std::initializer_list<uint8_t> burst8 = {0, 1, 2, 3, 4, 5, 6, 7, ANIM_END};
+    // Animation 1 runs on the level channel of effects: full strength, then
+    // fading, holding the faintest level.
+    const std::initializer_list<uint8_t> fade = {0, 0, 0, 4, 5, 6, ANIM_HOLD};
 
     d.add(FX_BULLET_HIT, hidden("Bullet Hit", 1));
     d.add(FX_LASER_HIT, hidden("Laser Hit", 1));
     d.add(FX_SIGHT, hidden("Sight Marker", 15));
-    d.add(FX_SMALL_BLAST, blast("Small Blast", 32, 6).anims({burst6}));
+    d.add(FX_SMALL_BLAST, blast("Small Blast", 32, 6).anims({burst6, fade}));
     d.add(FX_SHELL, shot("Shell", 12, 12));
     d.add(FX_CANNON, shot("Cannon Round", 14, 10));
     d.add(FX_ROCKET, shot("Rocket", 10, 16));
     d.add(FX_PLASMA, shot("Plasma Ball", 10, 14));
     d.add(FX_BOLT, shot("Bolt", 14, 10));
-    d.add(FX_UNIT_BLAST_H, blast("Vehicle Blast", 48, 8).anims({burst8}));
-    d.add(FX_AIR_BLAST_H, blast("Air Blast", 64, 8).anims({burst8}).fx(8, 8));
-    d.add(FX_BUILDING_BLAST_H, blast("Building Blast", 96, 8).anims({burst8}));
-    d.add(FX_TREE_BLAST, blast("Fire Blast", 64, 8).anims({burst8}));
-    d.add(FX_CRITTER_DEATH, blast("Critter Death", 48, 6).anims({burst6}));
-    d.add(FX_HOLOGRAM_FADE, blast("Hologram Fade", 48, 6).anims({burst6}));
-    d.add(FX_UNIT_BLAST_R, blast("Robot Blast", 48, 8).anims({burst8}));
-    d.add(FX_AIR_BLAST_R, blast("Robot Air Blast", 64, 8).anims({burst8}).fx(8, 8));
-    d.add(FX_BUILDING_BLAST_R, blast("Robot Building Blast", 96, 8).anims({burst8}));
-    d.add(FX_TOWER_BLAST_H, blast("Tower Blast", 64, 8).anims({burst8}));
-    d.add(FX_TOWER_BLAST_R, blast("Turret Blast", 64, 8).anims({burst8}));
-    d.add(FX_DEBRIS_BIG, blast("Debris", 64, 6).anims({burst6}).fx(2, 12));
-    d.add(FX_DEBRIS_SMALL, blast("Small Debris", 32, 6).anims({burst6}).fx(2, 8));
-    d.add(FX_SMOKE, blast("Smoke", 32, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}).fx(8, 30));
+    d.add(FX_UNIT_BLAST_H, blast("Vehicle Blast", 48, 8).anims({burst8, fade}));
+    d.add(FX_AIR_BLAST_H, blast("Air Blast", 64, 8).anims({burst8, fade}).fx(8, 8));
+    d.add(FX_BUILDING_BLAST_H, blast("Building Blast", 96, 8).anims({burst8, fade}));
+    d.add(FX_TREE_BLAST, blast("Fire Blast", 64, 8).anims({burst8, fade}));
+    d.add(FX_CRITTER_DEATH, blast("Critter Death", 48, 6).anims({burst6, fade}));
+    d.add(FX_HOLOGRAM_FADE, blast("Hologram Fade", 48, 6).anims({burst6, fade}));
+    d.add(FX_UNIT_BLAST_R, blast("Robot Blast", 48, 8).anims({burst8, fade}));
+    d.add(FX_AIR_BLAST_R, blast("Robot Air Blast", 64, 8).anims({burst8, fade}).fx(8, 8));
+    d.add(FX_BUILDING_BLAST_R, blast("Robot Building Blast", 96, 8).anims({burst8, fade}));
+    d.add(FX_TOWER_BLAST_H, blast("Tower Blast", 64, 8).anims({burst8, fade}));
+    d.add(FX_TOWER_BLAST_R, blast("Turret Blast", 64, 8).anims({burst8, fade}));
+    d.add(FX_DEBRIS_BIG, blast("Debris", 64, 6).anims({burst6, fade}).fx(2, 12));
+    d.add(FX_DEBRIS_SMALL, blast("Small Debris", 32, 6).anims({burst6, fade}).fx(2, 8));
+    d.add(FX_SMOKE, blast("Smoke", 32, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}, fade}).fx(8, 30));
     for (int i = 0; i < 4; ++i)
-        d.add(FX_FRAGMENT + i, blast("Fragment", 16, 4).anims({{0, 1, 2, 3, ANIM_END}}).fx(2, 6));
+        d.add(FX_FRAGMENT + i, blast("Fragment", 16, 4).anims({{0, 1, 2, 3, ANIM_END}, fade}).fx(2, 6));
     // Created by the rules themselves: the launcher's (and the triggers')
     // missile, which must fly to land, and the marker of the standard start.
     d.add(FX_MISSILE, shot("Missile", 8, 20));

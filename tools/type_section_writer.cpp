@@ -1,3 +1,4 @@
+// Writes the type section: the records, their click shapes and the building-cell frame rows.
 #include "type_section_writer.h"
 
 #include <cstring>
@@ -20,6 +21,35 @@ tTypeInfo makeTypeRecord() {
     t.abilityCost = kNoneWord;
     t.barClass = 255;
     return t;
+}
+
+namespace {
+
+constexpr int kMaxAnimSteps = 128;  // the step field holds 0..127
+constexpr int kHeldAnimLimit = 7;   // 7 | held bit = 15, "none"
+
+// Why animation `a` cannot be played, or "".
+std::string sequenceError(const tTypeInfo& t, int a) {
+    const std::string name = "animation " + std::to_string(a);
+    for (int step = 0; step < kMaxAnimSteps; ++step) {
+        const int at = t.animStart[a] + step;
+        if (at + 1 >= kTypeAnimBytes) return name + " runs off the end of the sequence bytes";
+        if (t.animSteps[at] > ANIM_HIDE_FRAME) return name + " has a control byte where a frame belongs";
+        const uint8_t next = t.animSteps[at + 1];
+        if (next == ANIM_HOLD && a == kHeldAnimLimit) return name + " cannot hold: its held mark would read as none";
+        if (next == ANIM_END || next == ANIM_LOOP || next == ANIM_HOLD) return "";
+    }
+    return name + " is longer than 127 steps";
+}
+
+}  // namespace
+
+std::string animationTableError(const tTypeInfo& info, int defined) {
+    for (int a = 0; a < defined && a < int(sizeof info.animStart); ++a) {
+        const std::string error = sequenceError(info, a);
+        if (!error.empty()) return error;
+    }
+    return "";
 }
 
 std::vector<uint8_t> rectClickShape(int width, int height) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "objects/type_info.h"
@@ -14,6 +15,13 @@ using tTypeFrameRow = std::array<uint8_t, kTypeFrameRowSize>;
 // idle or fire animations, no sounds, no building cell pieces, no health bars,
 // no ability. Everything else is 0.
 tTypeInfo makeTypeRecord();
+
+// Why the first `defined` animations of a record cannot be played as written,
+// or "" when they can: a start outside the sequence bytes, a frame value the
+// game reads as a control byte, a sequence that runs off the end of the bytes
+// or past step 127 before its end, loop or hold byte, or a hold in animation 7
+// (its held mark would read as "no animation").
+std::string animationTableError(const tTypeInfo& info, int defined);
 
 // Click shape of a picture whose every row spans columns 0..width-1.
 std::vector<uint8_t> rectClickShape(int width, int height);

@@ -2,6 +2,7 @@
 // services: the economy, the power grid, the guard map and shared sight.
 #include "app/world_hooks.h"
 
+#include "objects/object.h"
 #include "world/economy.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
@@ -9,6 +10,7 @@
 #include "world/player_table.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
+#include "world/sprite_parts.h"
 #include "world/targeting.h"
 #include "world/trigger_data.h"
 
@@ -45,6 +47,11 @@ const tHeroInfo* hero(uint8_t h) { return triggers && h < kHeroRecords ? &trigge
 uint8_t heroRange(uint8_t h) { return hero(h) ? hero(h)->range : 0; }
 uint8_t heroSight(uint8_t h) { return hero(h) ? hero(h)->sight : 0; }
 
+int critterHostileTo(uint16_t critter, uint16_t other) {
+    if (!isObjectIdInRange(critter) || !isObjectIdInRange(other)) return 0;
+    return isCritterHostileTo(objectPool[critter], objectPool[other]) ? 1 : 0;
+}
+
 }  // namespace
 
 void installWorldHooks() {
@@ -60,4 +67,5 @@ void installWorldHooks() {
     researchTreeHooks.debitResearch = debitResearch;
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
+    listaHooks.isCritterHostileTo = critterHostileTo;
 }

@@ -17,6 +17,7 @@
 #include "world/move_grid.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
+#include "world/sprite_parts.h"
 #include "world/research_tree.h"
 #include "world/battle_map.h"
 #include "world/trigger_data.h"
@@ -106,16 +107,6 @@ void finishObject(uint16_t id) {
     o.flags = (o.flags & ~uint32_t(0x300)) | kVisibilityCacheBits | ((o.flags >> 2) & 0x300u);
 }
 
-void startParts(tObject& o, const tTypeInfo& t, bool idle) {
-    for (int n = 0; n < t.partCount && n < kTypeParts; ++n) {
-        tSpritePart& part = o.parts[n];
-        part.anim = uint16_t(((t.parts[n].flags >> PARTF_LEVEL_SHIFT) & 0xF) << 11) |
-                    (idle ? (t.idleAnim[n] & 0xF) : ANIM_NONE);
-        part.anim2 = ANIM_NONE;
-        if (!idle || (t.parts[n].flags & PARTF_VISIBLE)) part.pose |= POSE_VISIBLE;
-    }
-}
-
 }  // namespace
 
 uint16_t createUnit(tUnitSpawn& spawn) {
@@ -163,7 +154,7 @@ uint16_t createUnit(tUnitSpawn& spawn) {
     const int layer = ground ? LAYER_GROUND : LAYER_AIR;
     cellGrid->setObject(layer, x, y, id);
     cellGrid->set(x, y, cCellGrid::anchorBit(layer) | cCellGrid::reservBit(layer));
-    startParts(o, *t, false);
+    startTypePoses(o, false);
     if (type != 11 && type != 50 && !boxOrFlag) {
         const int heading = rnd ? rnd->nextInt(16) : 0;  // draw: unit heading
         const int turning = o.mainPart < kTypeParts ? o.mainPart : 0;
@@ -306,7 +297,7 @@ void finishBuilding(uint16_t id, bool joinPower) {
         if (t.side == 0) powerGrid->connect(id, powerAmount(o, t), demand);
         else powerGrid->addUnlinked(id, powerAmount(o, t), demand);
     }
-    startParts(o, t, true);
+    startTypePoses(o, true);
     if (t.baseFlags & 1) o.drawFlags |= DRAWF_HAS_BASE;
     setBuildingState(o, o.player, id);
     if (creationHooks.ghostAdd) creationHooks.ghostAdd(id);
@@ -353,7 +344,7 @@ uint16_t createDoodad(int32_t type, int32_t player, int x, int y, int32_t value)
     o.flags = bits({0, 3, 4, 5, 6, 7, 8, 9, 13});
     registerSightAndGuard(id);
     enterFootprint(id, t, player != kNeutralPlayer);
-    startParts(o, t, true);
+    startTypePoses(o, true);
     finishObject(id);
     return id;
 }

@@ -13,10 +13,13 @@ struct tObject;
 constexpr int PART_FRAME_CHANNEL = 0;
 constexpr int PART_LEVEL_CHANNEL = 1;
 // Bit 3 of a channel's animation number: the animation reached a hold entry.
+// Animation 7 never gets it (7 | 8 is 15, "none"): it stays on its hold step
+// without the bit. partAnimHeld answers for every animation.
 constexpr uint16_t ANIM_HELD = 0x0008;
 
 // One step of part n toward its wanted heading, the shorter way round the
-// 16 headings, one heading change every turnDelay(n) + 1 steps.
+// 16 headings: one heading change every turnDelay(n) steps (every step for a
+// delay of 0 or 1).
 void turnPart(tObject& object, int n);
 // Steps between two heading changes of part n (from the type's part word).
 int turnDelay(const tObject& object, int n);

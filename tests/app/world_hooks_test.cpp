@@ -5,6 +5,7 @@
 #include "world/lista.h"
 #include "world/move_grid.h"
 #include "world/power_grid.h"
+#include "objects/object.h"
 #include "world/trigger_data.h"
 
 namespace {
@@ -26,6 +27,21 @@ TEST(WorldHooks, HeroRangeAndSightAnswerFromTheMapsHeroRecords) {
     EXPECT_EQ(listaHooks.heroSight(15), 0);
     triggers = nullptr;
     EXPECT_EQ(listaHooks.heroSight(2), 0);
+}
+
+TEST(WorldHooks, TheGuardMapAsksTheCrittersOwnHostilityTest) {
+    installWorldHooks();
+    ASSERT_NE(listaHooks.isCritterHostileTo, nullptr);
+    objectPool[1] = {};
+    objectPool[1].setType(50);
+    objectPool[1].player = 0;
+    objectPool[2] = {};
+    objectPool[2].player = 1;
+    EXPECT_EQ(listaHooks.isCritterHostileTo(1, 2), 1) << "no player table: nobody is an ally";
+    EXPECT_EQ(listaHooks.isCritterHostileTo(2, 1), 0) << "not a critter";
+    EXPECT_EQ(listaHooks.isCritterHostileTo(1, 0), 0);
+    objectPool[1] = {};
+    objectPool[2] = {};
 }
 
 }  // namespace

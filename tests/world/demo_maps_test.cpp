@@ -79,9 +79,9 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
         uint64_t golden;
     };
     const Case cases[] = {
-        {"Duel.MAP", 1, 0x73e9003094d8d926ull},
-        {"Crossroads.MAP", 2, 0xe5b0ce3460d74213ull},
-        {"Outpost.MAP", 0, 0x64022eb0871c578dull},
+        {"Duel.MAP", 1, 0xdfb67c899db8bb66ull},
+        {"Crossroads.MAP", 2, 0x076d4dee35bb1513ull},
+        {"Outpost.MAP", 0, 0xb288512e918179cdull},
     };
     for (const Case& c : cases) {
         std::string error;
