@@ -254,7 +254,9 @@ void followShielded(uint16_t fx) {
     if (liveUnit(unit)) rideOn(fx, unit, false);
 }
 
-void removeShield(uint16_t fx) {
+void removeShield(uint16_t id) {
+    // Order code passes the unit, the effect code the shield itself.
+    const uint16_t fx = objectLists && objectLists->isUnit(id) ? objectPool[id].holdFx : id;
     if (!objectLists || !objectLists->isFx(fx)) return;
     const uint16_t unit = source(objectPool[fx]);
     if (liveUnit(unit)) {

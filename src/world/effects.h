@@ -77,9 +77,6 @@ struct tEffectHooks {
     void (*endDisguise)(uint16_t id) = nullptr;
     void (*leaveUnitGroups)(uint16_t id) = nullptr;
     void (*markObjectCells)(uint16_t id) = nullptr;  // the screen's dirty cells
-    // The impact of an effect and a plain damage call (the combat rules).
-    void (*impactEffect)(uint16_t fx) = nullptr;
-    void (*damageObject)(uint16_t target, int32_t damage, uint16_t sourceFx) = nullptr;
 };
 extern tEffectHooks effectHooks;
 
@@ -106,7 +103,8 @@ int stepDomination(uint16_t fx);
 bool attachShield(uint16_t fx, uint16_t unit);
 void stepShield(uint16_t fx);
 void followShielded(uint16_t fx);
-void removeShield(uint16_t fx);
+// Takes the shield effect, or a unit whose shield it removes.
+void removeShield(uint16_t id);
 void shieldHit(uint16_t fx);
 
 // Per-turn handlers; those returning int give 0 when the effect ended.

@@ -8,6 +8,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/cell_grid.h"
+#include "world/damage.h"
 #include "world/directions.h"
 #include "world/effects_internal.h"
 #include "world/lista.h"
@@ -87,8 +88,7 @@ int stepAttachedDamage(uint16_t fx) {
     }
     o.set<uint16_t>(OFS_FX_TURNS, uint16_t(turns - 1));
     const uint16_t damage = o.get<uint16_t>(OFS_FX_DAMAGE);
-    if (damage != 0 && hookInstalled(effectHooks.damageObject, "effects.damageObject"))
-        effectHooks.damageObject(host, burnValue(h) + damage, 0);
+    if (damage != 0) damageObject(host, burnValue(h) + damage, 0);
     if (typeInfoOrEmpty(h.tipo).kind == TYPEKIND_BUILDING && !(o.flags & OBJF_OFF_MAP)) {
         tFxSpawn smoke;
         smoke.type = uint16_t(98 + draw(3));  // draw: smoke of a burning building

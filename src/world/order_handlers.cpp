@@ -17,7 +17,6 @@ void makeHologram(uint16_t, uint16_t) {}
 void teleportTo(uint16_t, int, int) {}
 void novaBlast(uint16_t) {}
 void raiseShield(uint16_t) {}
-void removeShield(uint16_t) {}
 void setCamouflage(uint16_t, bool) {}
 void releaseCarriedFlag(uint16_t) {}
 uint16_t launchIcbm(uint16_t, int, int, int32_t) { return 0; }

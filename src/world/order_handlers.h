@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "objects/order.h"
+#include "world/effects.h"
 
 // --- shared routines ---------------------------------------------------------------
 
@@ -82,7 +83,7 @@ void makeHologram(uint16_t building, uint16_t unit);
 void teleportTo(uint16_t unit, int x, int y);
 void novaBlast(uint16_t unit);
 void raiseShield(uint16_t unit);
-void removeShield(uint16_t unit);
+// removeShield (the unit or its shield effect) is the effects' own: world/effects.h.
 void setCamouflage(uint16_t unit, bool on);
 // Drops the flag the gatherer carries (put back on the map).
 void releaseCarriedFlag(uint16_t unit);

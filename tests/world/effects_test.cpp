@@ -18,7 +18,6 @@ enum : uint16_t {
 
 std::vector<int> sounds;
 std::vector<std::pair<uint16_t, int>> putBack;
-std::vector<std::pair<uint16_t, int32_t>> damage;
 
 class EffectsTest : public MapFixture {
 protected:
@@ -26,12 +25,10 @@ protected:
         MapFixture::SetUp();
         sounds.clear();
         putBack.clear();
-        damage.clear();
         savedEffectHooks_ = effectHooks;
         effectHooks = {};
         effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t) { objectPool[id].player = uint8_t(player); };
         effectHooks.putOnMap = [](uint16_t id, int x, int y) { putBack.push_back({id, x * 256 + y}); };
-        effectHooks.damageObject = [](uint16_t id, int32_t amount, uint16_t) { damage.push_back({id, amount}); };
         creationHooks.playSoundAt = [](int32_t sound, int, int, uint16_t) { sounds.push_back(sound); };
         for (int type = 64; type <= 208; ++type) {
             tTypeInfo& t = types_[type];
@@ -330,8 +327,6 @@ TEST_F(EffectsTest, AmbientAndAttachedDamageDrawTheGoldenSequence) {
     EXPECT_EQ(lives, 0);
     EXPECT_EQ(objectPool[host].refCont, 0);
     EXPECT_EQ(objectPool[host].impactFx[0], 0);
-    ASSERT_EQ(damage.size(), 12u);
-    EXPECT_EQ(damage[0].second, 8);
     uint64_t h = 1469598103934665603ull;
     for (int32_t v : log) h = (h ^ uint32_t(v)) * 1099511628211ull;
     h = (h ^ uint32_t(objectPool[ambient].get<uint8_t>(OFS_FX_CELL_X) * 256 + objectPool[ambient].get<uint8_t>(OFS_FX_CELL_Y))) * 1099511628211ull;
