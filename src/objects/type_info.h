@@ -203,6 +203,34 @@ struct tTypeInfo {
     uint16_t decoDeathDamage() const { return u16At(884); }
     uint8_t decoDeathArea() const { return u8At(886); }
     uint32_t depositPerHp() const { return u32At(885); }         // the deposit (256)
+    // Combat values (our placement in the free bytes after 375).
+    uint16_t size() const { return u16At(375); }                 // counts against transport room
+    uint8_t clusterByte() const { return u8At(377); }            // bits 5..7 radius index, 0..4 count
+    uint16_t areaDamage() const { return u16At(378); }           // a weapon type's three fire values
+    uint16_t fireDamage() const { return u16At(380); }
+    uint16_t fireStrength() const { return u16At(382); }
+    uint16_t incubationTime() const { return u16At(384); }
+    int16_t spriteFireX() const { return i16At(386); }           // where a unit burns, from its origin
+    int16_t spriteFireY() const { return i16At(388); }
+    uint8_t firePointCount() const { return u8At(390); }         // building fire points, at most 4
+    int16_t firePointDx(int p) const { return i16At(391 + 7 * size_t(p)); }
+    int16_t firePointDy(int p) const { return i16At(393 + 7 * size_t(p)); }
+    uint8_t firePointAlways(int p) const { return u8At(395 + 7 * size_t(p)); }
+    uint16_t firePointFx(int p) const { return u16At(396 + 7 * size_t(p)); }
+    uint32_t resourcePerDamage() const { return u32At(419); }    // types 255, 256
+    uint32_t resourcePerLevel() const { return u32At(423); }
+    uint16_t blastFireDamage() const { return u16At(427); }      // type 12: the large blast
+    uint16_t blastFireStrength() const { return u16At(429); }
+    uint8_t blastOuterRadius() const { return u8At(431); }
+    // Values the order rules read, kept in the reserved bytes 577..603 that no
+    // other reader uses (the data kit writes them at these offsets).
+    uint16_t passengerLimit() const { return u16At(577); }       // transports 8, 32
+    uint16_t dominationCost() const { return u16At(579); }       // type 3, whole sp points
+    uint16_t incubationCost() const { return u16At(581); }       // type 3
+    uint16_t novaCost() const { return u16At(583); }             // type 27
+    uint16_t mineCost() const { return u16At(585); }             // types 0, 25: work to install
+    uint16_t devicePrice() const { return u16At(587); }          // types 0, 25: mine or device price
+    uint8_t virusLimit() const { return u8At(589); }             // intelligence centre 46
 };
 
 #pragma pack(pop)

@@ -1,0 +1,52 @@
+// Damage and death of objects: armour, shields and multipliers, the alerts and
+// messages of an attack, the kill, and what a survivor does next.
+#pragma once
+#include <cstdint>
+
+#include "world/player_table.h"
+
+// Calls into the interface, the effect code and the computer players, which
+// lie above the world or are not built yet. Each may stay empty in a headless
+// run; none of them changes the synchronised state through its answer except
+// those marked "sim", which report an empty hook when asked.
+struct tDamageHooks {
+    void (*blinkObject)(uint16_t id) = nullptr;
+    void (*ping)(int x, int y, uint16_t id) = nullptr;
+    void (*attackAlert)(int x, int y, uint16_t id, int kind) = nullptr;
+    // A message line (not displaceable) with its interface sound.
+    void (*showMessage)(const char* text, int32_t sound) = nullptr;
+    // The interface's selection kind, and the two ways a retreating unit
+    // leaves the local selections.
+    int (*selectionKind)() = nullptr;
+    void (*toggleSelection)(uint16_t id) = nullptr;
+    int (*partnerSelectionCount)() = nullptr;
+    void (*removePartnerSelection)(uint16_t id) = nullptr;
+    void (*markObjectCells)(uint16_t id) = nullptr;
+    void (*unitGroupsRemove)(uint16_t id) = nullptr;
+    // sim: the object services of the effect code.
+    void (*spawnDeathEffect)(uint16_t id) = nullptr;
+    void (*setCritterHostile)(uint16_t id, int hostile) = nullptr;
+    void (*unmaskCritter)(uint16_t id) = nullptr;
+    void (*flashShield)(uint16_t id) = nullptr;
+    // sim: tells the computer players.
+    void (*aiEvent)(int32_t player, int32_t event, uint16_t id, int x, int y) = nullptr;
+};
+extern tDamageHooks damageHooks;
+
+// The debug command's invulnerability switch, per player who set it: objects
+// of that player take no damage.
+constexpr int kDamageDebugPlayers = 9;
+extern bool debugInvulnerable[kDamageDebugPlayers];
+
+// Attack messages: the last message time per attacking player (interface
+// state of the whole battle), and how far apart they must be.
+constexpr uint32_t kAttackMessageTicks = 600;
+void resetAttackMessages();
+
+// Hurts object `target` by `damage` through effect `fx` (0: no effect).
+void damageObject(uint16_t target, int damage, uint16_t fx);
+// Gives the object its death order unless it is dying already.
+void killObject(uint16_t id);
+// Ends the object without damage; `player` is credited with the kill, `cause`
+// 1..3 goes into the death order.
+void destroyObject(uint16_t id, int32_t player, int32_t cause);

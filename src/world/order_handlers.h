@@ -1,0 +1,114 @@
+// The per-code order handlers that stepOrder dispatches to, the routines they
+// share, and the object operations that starting an order calls. Handlers
+// answer with the STEP_* results of order_dispatch.h. The handlers of the
+// movement, building-work, transport and special-attack orders are filled by
+// later work; until then each ends its order (STEP_DONE), and each object
+// operation below does the neutral thing (nothing, or "not done").
+#pragma once
+#include <cstdint>
+
+#include "objects/order.h"
+#include "world/effects.h"
+
+// --- shared routines ---------------------------------------------------------------
+
+// 1 when the object is no longer a target for the player: dying, off the map,
+// cloaked while friendly, untargetable, or a type 10 with its stealth on while
+// not friendly.
+int isInvalidTarget(uint16_t object, int32_t player);
+// Whole sp points the unit's special ability costs; 65535 (never affordable)
+// while the ability research of its type is not complete.
+int32_t abilityCost(uint16_t unit);
+// Sends the unit toward the cell: a changed order cell stops it so that its
+// movement plans again.
+void goToward(uint16_t unit, int x, int y);
+
+// --- movement orders ----------------------------------------------------------------
+int guardHandler(uint16_t unit);     // ORDEM_GUARD, ORDEM_HOLD_POS, ORDEM_SCATTER
+int escortHandler(uint16_t unit);    // ORDEM_ESCORT
+int patrolHandler(uint16_t unit);    // ORDEM_PATROL
+int harassHandler(uint16_t unit);    // ORDEM_HARASS
+int retreatHandler(uint16_t unit);   // ORDEM_RETREAT
+int scoutHandler(uint16_t unit);     // ORDEM_SCOUT
+int critterHandler(uint16_t unit);   // ORDEM_ABOMINABLE
+
+// --- building work orders -------------------------------------------------------------
+int buildHandler(uint16_t unit);             // ORDEM_BUILD
+int repairHandler(uint16_t unit);            // ORDEM_REPAIR
+int demolishHandler(uint16_t unit);          // ORDEM_DEMOLISH
+int morphHandler(uint16_t unit);             // ORDEM_MORPH
+int energyStealHandler(uint16_t unit);       // ORDEM_ENERGY_STEAL
+int gatherHandler(uint16_t unit);            // ORDEM_GATHER
+int returnHandler(uint16_t unit);            // ORDEM_RETURN
+int gotoMarketHandler(uint16_t unit);        // ORDEM_GOTO_MARKET
+int gotoRecycleRepairHandler(uint16_t unit); // ORDEM_GOTO_RECYCLE, ORDEM_GOTO_REPAIR
+
+// --- transport orders -------------------------------------------------------------------
+int loadHandler(uint16_t unit);         // ORDEM_LOAD
+int transportHandler(uint16_t unit);    // ORDEM_TRANSPORT
+int unloadHandler(uint16_t unit);       // ORDEM_UNLOAD
+int loadRbHandler(uint16_t unit);       // ORDEM_LOAD_RB
+int transportRbHandler(uint16_t unit);  // ORDEM_TRANSPORT_RB
+int unloadRbHandler(uint16_t unit);     // ORDEM_UNLOAD_RB
+
+// --- special attack and ability orders ------------------------------------------------------
+int airstrikeHandler(uint16_t unit);        // ORDEM_AIRSTRIKE
+int sabotageHandler(uint16_t unit);         // ORDEM_SABOTAGE
+int kamikazeHandler(uint16_t unit);         // ORDEM_KAMIKAZE
+int installMineHandler(uint16_t unit);      // ORDEM_INSTALL_MINE
+int installFreezeHandler(uint16_t unit);    // ORDEM_INSTALL_FREEZE
+int morphVampireHandler(uint16_t unit);     // ORDEM_MORPH_VAMPIRE
+int dominationHandler(uint16_t unit);       // ORDEM_DOMINATION, ORDEM_DOMINATION_AUTO
+int incubationHandler(uint16_t unit);       // ORDEM_INCUBATION, ORDEM_INCUBATION_AUTO
+int incendiaryHandler(uint16_t unit);       // ORDEM_INCENDIARY, ORDEM_INCENDIARY_AUTO
+int radioactiveFogHandler(uint16_t unit);   // ORDEM_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG_AUTO
+int incinerateHandler(uint16_t unit);       // ORDEM_INCINERATE, ORDEM_INCINERATE_AUTO
+
+// --- object operations the order start calls ------------------------------------------------
+// Puts the unit's current order back at the front of its queue behind the flag
+// (the codes worth resuming, with their cell, target and route).
+void requeueCurrentOrder(uint16_t unit);
+// Follows route `order.path` of the owner: sets the waypoint index and the
+// order cell. false when the path byte names no current route (255 = none).
+bool startRoute(uint16_t unit, tOrder& order);
+// True when the owner has route `route` (0..11) with at least one waypoint.
+bool routeExists(int32_t player, int route);
+// A robot-side unit queues ORDEM_GOTO_REPAIR to its owner's recycler on its
+// home cell, when one stands there complete.
+void queueRepairRetreat(uint16_t unit);
+// Sets the held unit of the building's slot free at its exit cell.
+void releaseHeldUnit(uint16_t building, int slot);
+void cloneUnit(uint16_t building, uint16_t unit);
+void makeHologram(uint16_t building, uint16_t unit);
+void teleportTo(uint16_t unit, int x, int y);
+void novaBlast(uint16_t unit);
+void raiseShield(uint16_t unit);
+// removeShield (the unit or its shield effect) is the effects' own: world/effects.h.
+void setCamouflage(uint16_t unit, bool on);
+// Drops the flag the gatherer carries (put back on the map).
+void releaseCarriedFlag(uint16_t unit);
+// Launches the missile of the launcher toward the cell: the missile's id or 0.
+uint16_t launchIcbm(uint16_t launcher, int x, int y, int32_t player);
+// The market: the sale of an offer, and the pending sales of a unit type.
+void marketSellOffer(uint16_t market, int good, int slot, uint16_t price);
+void marketCountSale(uint16_t market, int type, int delta);
+// The market's price for an order that names one (ORDEM_SELL_UNIT,
+// ORDEM_BUY_UNIT, ORDEM_GOTO_MARKET) is worked out on every machine when the
+// turn runs; the price the sender put in the order is replaced. false when the
+// order names nothing the market offers or buys.
+bool repriceMarketOrder(uint16_t unit, tOrder& order);
+// Espionage of an intelligence centre: start an operation (code - 42), steal a
+// research, cancel, queue or cancel a virus.
+void startSpyOperation(uint16_t centre, int operation, int32_t targetPlayer, int x, int y);
+void stealSpyResearch(uint16_t centre, int research);
+void cancelSpyOperation(uint16_t centre);
+void queueVirus(uint16_t centre);
+void cancelVirus(uint16_t centre, int index);
+// 1 when the battle's list of missiles in flight holds one not friendly to the
+// player that is not yet marked.
+int hasUnmarkedHostileMissile(int32_t player);
+// Interface side: a stealthed unit leaves the local selections; message boxes
+// about a lab are withdrawn; a refusal text is shown to the local player.
+void dropFromLocalSelection(uint16_t unit);
+void withdrawLabMessages(uint16_t lab);
+void showOrderMessage(uint16_t unit, int text);

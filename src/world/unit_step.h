@@ -1,0 +1,30 @@
+// The unit's movement step (the movement machine's result turned into the
+// guard/move sub-state), the guard-cell reset, the automatic target search
+// and the call for help to idle friends.
+#pragma once
+#include <cstdint>
+
+// One movement step of a moving (or blocked) unit; `stepPhase` 0..31.
+void stepMovement(uint16_t id, int32_t stepPhase);
+// Forgets the cell a pursuing unit returns to, when it is back or has strayed.
+void resetGuardPosition(uint16_t id);
+// Sends the idle friends in the unit's sight against `enemy` with ORDEM_HELP.
+void callForHelp(uint16_t id, uint16_t enemy);
+// The per-turn automatic target choice of a combat object: its best target in
+// the guard map, and a call for help against it. Returns the target, 0 none.
+uint16_t searchTarget(uint16_t id);
+
+// The layer class of an object for attack masks: 1 ground unit, 2 air unit,
+// 4 building.
+int layerClass(uint16_t id);
+// Object `a` can hit object `b` with one of its weapons now.
+bool canHit(uint16_t a, uint16_t b);
+// Combat types take part in automatic target choice.
+bool isCombatObject(uint16_t id);
+
+// Counters of the help calls (benchmarks): calls made and cells scanned.
+struct tHelpStats {
+    int64_t calls = 0;
+    int64_t cells = 0;
+};
+extern tHelpStats helpStats;
