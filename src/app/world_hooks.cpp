@@ -13,6 +13,11 @@
 #include "world/sprite_parts.h"
 #include "world/targeting.h"
 #include "world/trigger_data.h"
+#include "world/object_creation.h"
+#include "world/wind_fire.h"
+#include "world/damage.h"
+#include "world/effects.h"
+#include "world/impact.h"
 
 namespace {
 
@@ -68,4 +73,7 @@ void installWorldHooks() {
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
     listaHooks.isCritterHostileTo = critterHostileTo;
+    creationHooks.windValue = windValue;
+    effectHooks.impactEffect = impactEffect;
+    effectHooks.damageObject = [](uint16_t target, int32_t damage, uint16_t fx) { damageObject(target, damage, fx); };
 }

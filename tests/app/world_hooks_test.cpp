@@ -7,6 +7,10 @@
 #include "world/power_grid.h"
 #include "objects/object.h"
 #include "world/trigger_data.h"
+#include "world/object_creation.h"
+#include "world/wind_fire.h"
+#include "world/effects.h"
+#include "world/impact.h"
 
 namespace {
 
@@ -42,6 +46,24 @@ TEST(WorldHooks, TheGuardMapAsksTheCrittersOwnHostilityTest) {
     EXPECT_EQ(listaHooks.isCritterHostileTo(1, 0), 0);
     objectPool[1] = {};
     objectPool[2] = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldHooks, CreationReadsTheBattlesWind) {
+    installWorldHooks();
+    ASSERT_NE(creationHooks.windValue, nullptr);
+    wind.windStrength = 37;
+    EXPECT_EQ(creationHooks.windValue(), 37);
+    wind = tWind{};
+}
+
+TEST(WorldHooks, EffectsReachTheCombatRules) {
+    installWorldHooks();
+    EXPECT_EQ(effectHooks.impactEffect, &impactEffect);
+    EXPECT_NE(effectHooks.damageObject, nullptr);
 }
 
 }  // namespace
