@@ -94,11 +94,13 @@ TEST_F(WeaponsFixture, TheAutomaticShieldRisesAtItsThresholdOnlyAfterAHit) {
         o.sp = c.whole * kPoint;
         o.flags = (o.flags & ~uint32_t(OBJF_HIT | OBJF_AUTO_SWITCHED)) | (c.hit ? uint32_t(OBJF_HIT) : 0u);
         o.hitClock = 9;
+        o.holdFx = 0;
         const int32_t effects = lists_->effects();
         autoAbilities(id);
         EXPECT_EQ(lists_->effects() - effects, c.shield ? 1 : 0) << c.whole << " " << c.hit;
         EXPECT_EQ((o.flags & OBJF_AUTO_SWITCHED) != 0, c.shield);
         EXPECT_EQ(o.hitClock, c.shield ? 0 : 9);
+        EXPECT_EQ(o.holdFx != 0, c.shield);  // the shield holds on to its unit
     }
 }
 
