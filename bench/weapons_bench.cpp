@@ -65,6 +65,8 @@ void fightStep(const Armies& a) {
 
 void BM_ArmiesFight(benchmark::State& state) {
     BenchWorld bench(256);
+    const tPassServices saved = passServices;
+    installPassServices();
     const Armies armies = deploy();
     int64_t steps = 0;
     double spent = 0;
@@ -79,6 +81,7 @@ void BM_ArmiesFight(benchmark::State& state) {
     double damage = 0;
     for (uint16_t id : armies.targets) damage += kTough - objectPool[id].hp;
     state.counters["damage_dealt"] = damage;
+    passServices = saved;
 }
 BENCHMARK(BM_ArmiesFight)->Unit(benchmark::kMicrosecond)->Iterations(3);
 
