@@ -325,6 +325,10 @@ void addUnits(cDemoTypes& d) {
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).unitBody(48, 40, false, 6, 1).u16(607, 10).u16(613, 40).u16(617, 40).u32(609, 1 << 14));
     d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).u16(607, 10).u32(609, 1 << 14));
     d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).unitBody(48, 40, false, 6, 1).weapon(0, FX_LASER_HIT, 25, kGround | kBuild, 1, 14));
+    // Shield bearers: ability cost in points (544), energy per turn in 16.16
+    // (564) and the turns an automatic shield lasts after the last hit (569).
+    d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).unitBody(40, 36, false, 5, 0).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));
+    d.add(35, cType("Bastion", TYPEKIND_UNIT).side(kRobot).hp(650).cost(850, 200).sight(6).armour(5).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 45, kGround | kBuild, 5, 26).u16(607, 10).u32(609, 1 << 14).u16(544, 120).u32(564, 3u << 16).u8(569, 8).u16(617, 60).u32(613, 2u << 16));
 }
 
 void addBuildings(cDemoTypes& d) {
