@@ -353,11 +353,13 @@ tFxSpawn projectileSpawn(uint16_t id, const tObject& o, const tTypeInfo& t, uint
     if (target != 0) damage = terrainScaled(o, t, objectPool[target], damage);
     s.damage = uint16_t(damage);
     if (s.type == 112 || s.type == 165) {
-        const uint8_t count = t.u8At(613) == 0 ? 1 : t.u8At(613);  // a count of 0 fires one piece
-        s.paramC = count;
+        // The count is the effect's duration in turns, one piece of damage a
+        // turn; a count of 0 deals it all at once rather than dividing by 0.
+        const uint8_t count = t.u8At(613) == 0 ? 1 : t.u8At(613);
+        s.timer = count;
         s.damage = uint16_t(damage / count);
     }
-    if (s.type == 169) s.timer = uint16_t(cLista::guardRangeOf(id) * 48);
+    if (s.type == 169) s.area = uint16_t(cLista::guardRangeOf(id) * 48);  // flight length in pixels
     return s;
 }
 

@@ -2,6 +2,10 @@
 // special cases of firing, on a small battle.
 #include "weapons_fixture.h"
 
+#include <algorithm>
+
+#include "world/effects.h"
+
 namespace {
 
 TEST(AimHeading, FollowsTheTableWithItsRatioEdges) {
@@ -161,6 +165,69 @@ TEST_F(WeaponsFixture, AimCellOnBuildingPicksTheInRangeCellNearestTheAnchor) {
     aimCellOnBuilding(gunner, wall, x, y);
     EXPECT_EQ(x, 17);
     EXPECT_EQ(y, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The newest effects of a type, oldest first.
+std::vector<uint16_t> effectsOf(const cObjectLists& lists, uint16_t type) {
+    std::vector<uint16_t> ids;
+    for (int id = 1; id < kObjectPoolSize; ++id)
+        if (lists.isFx(id) && objectPool[id].tipo == type) ids.push_back(uint16_t(id));
+    return ids;
+}
+
+TEST_F(WeaponsFixture, ProjectilesCarryTheirDamageCountAndLayer) {
+    struct Case {
+        const char* name;
+        uint16_t fx;
+        uint8_t count;       // type value 613
+        bool highTarget;     // the target's cell is high ground
+        bool airTarget;
+        uint16_t damage;     // per piece
+        int32_t timer;       // turns of 112
+        uint8_t layer;
+    };
+    const Case cases[] = {
+        {"plain shot", 66, 0, false, false, 40, -1, 4},
+        {"uphill shot", 66, 0, true, false, 30, -1, 4},
+        {"shot at the air", 66, 0, false, true, 40, -1, 9},
+        {"mounted, count 4", 112, 4, false, false, 10, 4, 4},
+        {"mounted, count 0", 112, 0, false, false, 40, 1, 4},
+    };
+    int y = 10;
+    for (const Case& c : cases) {
+        y += 2;
+        types_[T_GUNNER].weaponFx[0] = c.fx;
+        types_[T_GUNNER].setU8At(613, c.count);
+        types_[T_FLYER].aimPart[0] = kNoPart;
+        const uint16_t gunner = unit(T_GUNNER, 0, 10, y);
+        const uint16_t target = unit(c.airTarget ? uint16_t(T_FLYER) : uint16_t(T_TARGET), 1, 14, y);
+        if (c.highTarget) grid_->setTerrain(14, y, TERRAIN_HIGH_GROUND);
+        const tAim aim{14, uint8_t(y), int16_t(14 * 48 + 24), int16_t(y * 24 + 12)};
+        const uint16_t fx = fireWeapon(gunner, target, 0, aim);
+        ASSERT_NE(fx, 0) << c.name;
+        EXPECT_EQ(objectPool[fx].get<uint16_t>(OFS_FX_WORD), c.damage) << c.name;
+        EXPECT_EQ(objectPool[fx].get<uint8_t>(OFS_FX_PARAM), c.layer) << c.name;
+        if (c.timer >= 0) {
+            EXPECT_EQ(objectPool[fx].get<int32_t>(OFS_FX_TIMER), c.timer) << c.name;
+        }
+    }
+}
+
+TEST_F(WeaponsFixture, TheFanSpreadsItsPiecesOverThirtyTwoHeadings) {
+    types_[T_GUNNER].weaponFx[0] = 168;
+    const uint16_t gunner = unit(T_GUNNER, 0, 10, 10);
+    const uint16_t target = unit(T_TARGET, 1, 14, 10);
+    objectPool[gunner].parts[0].pose = 4;  // facing right
+    objectPool[gunner].set<int32_t>(OFS_UNIT_KIND, 65536);
+    fireWeapon(gunner, target, 0, tAim{14, 10, int16_t(14 * 48 + 24), int16_t(10 * 24 + 12)});
+    std::vector<int> headings;
+    for (uint16_t id : effectsOf(*lists_, 168)) headings.push_back(objectPool[id].get<uint8_t>(OFS_FX_HEADING));
+    std::sort(headings.begin(), headings.end());
+    EXPECT_EQ(headings, (std::vector<int>{1, 8, 15, 20, 28}));  // (4 - 6) x 2 = 28, +5, +7, +7, +5
 }
 
 }  // namespace
