@@ -280,10 +280,9 @@ void reloadInsteadOfFiring(uint16_t id, tObject& o, const tTypeInfo& t) {
 }
 
 // A shooter beyond its target's sight gives itself away to the target's owner.
-void revealShooter(uint16_t id, tObject& o, const tObject& target) {
-    if (!lista || lista->inCircle(target.xCel, target.yCel, o.xCel, o.yCel, cLista::sightRadiusOf(
-                                      uint16_t(&target - objectPool))))
-        return;
+void revealShooter(uint16_t id, tObject& o, uint16_t targetId) {
+    const tObject& target = objectPool[targetId];
+    if (!lista || lista->inCircle(target.xCel, target.yCel, o.xCel, o.yCel, cLista::sightRadiusOf(targetId))) return;
     tFxSpawn s;
     s.type = 84;
     s.src = id;
@@ -375,7 +374,7 @@ uint16_t fireWeapon(uint16_t id, uint16_t target, int w, const tAim& aim) {
         reloadInsteadOfFiring(id, *o, *t);
         return 0;
     }
-    if (target != 0) revealShooter(id, *o, objectPool[target]);
+    if (target != 0) revealShooter(id, *o, target);
     if (o->tipo == 51) endDisguise(id);
     if (o->tipo == 50) critterFired(id);
     startFireAnimations(*o, *t, w);
