@@ -42,7 +42,7 @@ TEST_F(WeaponsFixture, EnergyRefillsByRateUpToTheCapacity) {
         objectPool[id].sp = c.sp;
         if (c.research == 136) complete(137);
         abilityTurn(id);
-        EXPECT_EQ(objectPool[id].sp, c.expected) << c.name;
+        EXPECT_EQ(+objectPool[id].sp, c.expected) << c.name;
         EXPECT_EQ((objectPool[id].flags & OBJF_STATUS_DIRTY) != 0, c.sp != c.expected) << c.name;
         lists_->freeUnit(id);
         tree_->resetForBattle(1, 3, nullptr);
@@ -56,10 +56,10 @@ TEST_F(WeaponsFixture, BuildingsGainTheFullAmountAndFrozenOnesNothing) {
     ASSERT_NE(tower, 0);
     objectPool[tower].set<uint8_t>(OFS_MAINT, 10);  // read for units only
     abilityTurn(tower);
-    EXPECT_EQ(objectPool[tower].sp, 7 * kPoint);
+    EXPECT_EQ(+objectPool[tower].sp, 7 * kPoint);
     objectPool[tower].freeze = 3;
     abilityTurn(tower);
-    EXPECT_EQ(objectPool[tower].sp, 7 * kPoint);
+    EXPECT_EQ(+objectPool[tower].sp, 7 * kPoint);
 }
 
 TEST_F(WeaponsFixture, CapacityFollowsTheGatingResearch) {
@@ -127,12 +127,12 @@ TEST_F(WeaponsFixture, HoldingAShieldCostsResearchUpkeepEveryTurn) {
     o.holdFx = 4000;
     o.sp = 3 * kPoint;
     holdUpkeep(id);
-    EXPECT_EQ(o.sp, kPoint);
+    EXPECT_EQ(+o.sp, kPoint);
     EXPECT_EQ(o.abilityBytes[2], 1);
     EXPECT_TRUE(o.flags & OBJF_STATUS_DIRTY);
     o.sp = kPoint;
     holdUpkeep(id);
-    EXPECT_EQ(o.sp, 0);
+    EXPECT_EQ(+o.sp, 0);
 }
 
 class SelfRepairTest : public WeaponsFixture {
@@ -155,7 +155,7 @@ protected:
 
 TEST_F(SelfRepairTest, ADamagedRobotBuildingWithoutCreditsStaysDamaged) {
     selfRepair(tower_);
-    EXPECT_EQ(objectPool[tower_].hp, 100);
+    EXPECT_EQ(+objectPool[tower_].hp, 100);
     EXPECT_EQ(objectPool[tower_].abilityBytes[2], 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SelfRepairTest, WithCreditsItGainsHitPointsAndPaysForThem) {
     economy_->credit(0, 1000, CRED_NONE);
     // step = 256 x 500 / 80 = 1600: 6 hit points and a fraction of 64.
     selfRepair(tower_);
-    EXPECT_EQ(objectPool[tower_].hp, 106);
+    EXPECT_EQ(+objectPool[tower_].hp, 106);
     EXPECT_EQ(objectPool[tower_].get<int32_t>(OFS_BUILD_PROGRESS) & 0xFF, 64);
     EXPECT_EQ(economy_->available(0), 1000 - (106 * 500 / 500 - 100));
     objectPool[tower_].hp = 500;
@@ -177,7 +177,7 @@ TEST_F(SelfRepairTest, AZeroBuildTimeUnderFastWorkStillRepairs) {
     types_[T_TOWER].buildTime = 15;  // 15 >> 4 = 0
     fastWorkPlayers = 1;
     selfRepair(tower_);
-    EXPECT_EQ(objectPool[tower_].hp, 100 + 256 * 500 / 8 / 256);
+    EXPECT_EQ(+objectPool[tower_].hp, 100 + 256 * 500 / 8 / 256);
 }
 
 }  // namespace
