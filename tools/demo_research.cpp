@@ -98,6 +98,10 @@ const tDemoResearch kResearch[] = {
     {128, "Reactor Cores",           500,   350,  {92},          30,  20,  kRobot, {47},      kOpen},
     {131, "Plasma Focus",            800,   500,  {100},         25,  320, kRobot, {29, 30, 33, 42}, kOpen},
     {141, "Long Sensors",            600,   400,  {100},         30,  1,   kRobot, {30, 33},  kOpen},
+    {102, "Warden",                  1100,  600,  {100},         50,  0,   kRobot, {34},      kOpen},
+    {104, "Bastion",                 1300,  700,  {101},         45,  0,   kRobot, {35},      kOpen},
+    // The shield of types 33..35: its effect value is the upkeep per turn, 16.16.
+    {136, "Shield Matrix",           900,   500,  {100},         30,  1 << 16, kRobot, {33, 34, 35}, kOpen},
     // Robot espionage: spy levels 142..146 and counter-spy levels 147..151.
     {142, "Probes",                  500,   400,  {82},          20,  110, kRobot, {},        kOpen},
     {143, "Listeners",               700,   500,  {142},         20,  120, kRobot, {},        kOpen},

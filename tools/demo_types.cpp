@@ -31,6 +31,10 @@ constexpr uint16_t FX_SMALL_BLAST = 65;
 constexpr uint16_t FX_SHELL = 66;           // projectiles
 constexpr uint16_t FX_CANNON = 68;
 constexpr uint16_t FX_ROCKET = 70;
+constexpr uint16_t FX_SEEKER = 74;          // homes on its target
+constexpr uint16_t FX_TRAIL_PUFF = 101;     // left behind by trail rockets
+constexpr uint16_t FX_TRAIL_ROCKET = 140;   // leaves a trail
+constexpr uint16_t FX_GUIDED = 168;         // turns toward its target, finds another
 constexpr uint16_t FX_LASER_HIT = 76;       // instant hit
 constexpr uint16_t FX_SIGHT = 84;           // sight marker, not drawn
 constexpr uint16_t FX_UNIT_BLAST_H = 85;    // death effects
@@ -247,6 +251,16 @@ public:
         t_.fxFlightTime = time;
         return *this;
     }
+    // The explosion an arriving projectile leaves (368), and the trail effect
+    // (370) left every `distance` half-steps (365).
+    cType& followUp(uint16_t fx) { t_.fxFollowUp[0] = fx; return *this; }
+    cType& trail(uint16_t fx, uint8_t distance) { t_.fxFollowUp[1] = fx; t_.fxValue365 = distance; return *this; }
+    // A flying sprite is centred on its line.
+    cType& centred() {
+        t_.originX = int16_t(-t_.picWidth / 2);
+        t_.originY = int16_t(-t_.picHeight / 2);
+        return *this;
+    }
 private:
     tTypeInfo t_;
     std::vector<uint8_t> shape_;
@@ -296,10 +310,10 @@ void addUnits(cDemoTypes& d) {
     d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).unitBody(32, 32, false, 5, 0).u16(607, 5));
     d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100));
     d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
-    d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).unitBody(32, 32, false, 4, 0).weapon(0, FX_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
+    d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
     d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
     d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40));
-    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_CANNON, 35, kGround | kBuild, 5, 18));
+    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_SEEKER, 35, kGround | kBuild, 5, 18));
     d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).unitBody(32, 24, false, 8, 0).weapon(0, FX_BULLET_HIT, 12, kGround, 1, 12).u16(607, 5));
 
     // Robot side.
@@ -309,8 +323,12 @@ void addUnits(cDemoTypes& d) {
     d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
     d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14));
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).unitBody(48, 40, false, 6, 1).u16(607, 10).u16(613, 40).u16(617, 40).u32(609, 1 << 14));
-    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).unitBody(40, 36, false, 5, 0).weapon(0, FX_PLASMA, 35, kGround | kAir | kBuild, 6, 22).u16(607, 10).u32(609, 1 << 14));
+    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).u16(607, 10).u32(609, 1 << 14));
     d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).unitBody(48, 40, false, 6, 1).weapon(0, FX_LASER_HIT, 25, kGround | kBuild, 1, 14));
+    // Shield bearers: ability cost in points (544), energy per turn in 16.16
+    // (564) and the turns an automatic shield lasts after the last hit (569).
+    d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).unitBody(40, 36, false, 5, 0).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));
+    d.add(35, cType("Bastion", TYPEKIND_UNIT).side(kRobot).hp(650).cost(850, 200).sight(6).armour(5).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 45, kGround | kBuild, 5, 26).u16(607, 10).u32(609, 1 << 14).u16(544, 120).u32(564, 3u << 16).u8(569, 8).u16(617, 60).u32(613, 2u << 16));
 }
 
 void addBuildings(cDemoTypes& d) {
@@ -366,7 +384,8 @@ void addEffects(cDemoTypes& d) {
     };
     auto shot = [](const char* name, uint8_t speed, uint8_t flight) {
         cType t(name, TYPEKIND_OTHER);
-        t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}});
+        t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
+        t.followUp(FX_SMALL_BLAST);
         return t;
     };
     auto hidden = [](const char* name, uint8_t duration) {
@@ -387,6 +406,11 @@ void addEffects(cDemoTypes& d) {
     d.add(FX_SHELL, shot("Shell", 12, 12));
     d.add(FX_CANNON, shot("Cannon Round", 14, 10));
     d.add(FX_ROCKET, shot("Rocket", 10, 16));
+    d.add(FX_SEEKER, shot("Seeker", 12, 16));
+    d.add(FX_TRAIL_ROCKET, shot("Trail Rocket", 12, 16).trail(FX_TRAIL_PUFF, 24));
+    // Period (361): the guided missile turns one of 32 headings every 2 steps.
+    d.add(FX_GUIDED, shot("Guided Missile", 12, 24).fx(8, 2));
+    d.add(FX_TRAIL_PUFF, blast("Trail Puff", 16, 4).anims({{0, 1, 2, 3, ANIM_END}}));
     d.add(FX_PLASMA, shot("Plasma Ball", 10, 14));
     d.add(FX_BOLT, shot("Bolt", 14, 10));
     d.add(FX_UNIT_BLAST_H, blast("Vehicle Blast", 48, 8).anims({burst8, fade}));
@@ -407,7 +431,7 @@ void addEffects(cDemoTypes& d) {
         d.add(FX_FRAGMENT + i, blast("Fragment", 16, 4).anims({{0, 1, 2, 3, ANIM_END}, fade}).fx(2, 6));
     // Created by the rules themselves: the launcher's (and the triggers')
     // missile, which must fly to land, and the marker of the standard start.
-    d.add(FX_MISSILE, shot("Missile", 8, 20));
+    d.add(FX_MISSILE, shot("Missile", 8, 20).followUp(FX_BUILDING_BLAST_H));
     d.add(FX_KEEP_CLEAR, hidden("Keep Clear", 0));
 }
 

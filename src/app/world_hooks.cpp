@@ -3,6 +3,7 @@
 #include "app/world_hooks.h"
 
 #include "objects/object.h"
+#include "world/ability_handlers.h"
 #include "world/economy.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
@@ -17,6 +18,7 @@
 #include "world/sprite_parts.h"
 #include "world/targeting.h"
 #include "world/trigger_data.h"
+#include "world/weapons.h"
 #include "world/object_creation.h"
 #include "world/wind_fire.h"
 #include "world/damage.h"
@@ -77,8 +79,6 @@ void installWorldHooks() {
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
     creationHooks.windValue = windValue;
-    effectHooks.impactEffect = impactEffect;
-    effectHooks.damageObject = [](uint16_t target, int32_t damage, uint16_t fx) { damageObject(target, damage, fx); };
     listaHooks.isCritterHostileTo = critterHostileTo;
     // Combat reach and the order step come from the order dispatch.
     listaHooks.canAttackLayer = canAttackLayer;
@@ -89,4 +89,6 @@ void installWorldHooks() {
         if (orderQueue) orderQueue->clearOrders(id);
     };
     installPassServices();
+    listaHooks.weaponDamage = [](uint16_t id, int w) { return uint16_t(weaponDamage(id, w)); };
+    effectHooks.endDisguise = endDisguise;
 }

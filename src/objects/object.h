@@ -126,6 +126,13 @@ struct tObject {
     // A dying object may be freed only when nothing holds it.
     bool isFreeable() const { return refCont == 0; }
 
+    // Marks both visibility caches for recomputation; the hidden answer as it
+    // was moves to its "previous" copy first (flag bits 4..9).
+    void resetVisibility() {
+        const uint32_t previous = (flags & (3u << 6)) << 2;
+        flags = (flags & ~uint32_t(3u << 8)) | previous | 0xF0u;
+    }
+
     // The kind-specific fields and the effect fields that overlay the order
     // records: typed, unaligned little-endian access by record offset (OFS_*).
     template <class T>

@@ -185,6 +185,8 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
             setupStandardStart();
         }
     }
+    // Game types 1..4 play by the built-in rules of their type.
+    if (gameType >= 1 && gameType <= 4 && triggers) triggers->buildStandardRules(gameType);
     if (gameType == 0) {
         maxAbo = header.maxAbo;
         perAbo = kSpawnRates[header.spawnRate];

@@ -31,6 +31,15 @@ public:
     // Opens the map file and reads its body as readBody does; a file that
     // cannot be opened or read to its end is refused (false) like a bad one.
     bool load(const std::string& path, std::string& error);
+    // Battle set-up's first read of the map the game set-up names (a file, or
+    // a campaign map packed in the data file): the header's magic, size and
+    // terrain set, then the player records into the player table; also takes
+    // the set-up's game type and save flag. 1, or 0 when the map cannot be
+    // opened, its header is refused or the player records are.
+    int readPlayerInformation();
+    // Battle set-up's second read: the same map's body (readBody), then its
+    // voice clips. 1, or 0 with `error` naming what failed.
+    int loadFromSetup(std::string& error);
     // The checks alone (the battle's second read is checked the same way).
     bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
     void placeScenery();

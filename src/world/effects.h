@@ -77,12 +77,6 @@ struct tEffectHooks {
     void (*endDisguise)(uint16_t id) = nullptr;
     void (*leaveUnitGroups)(uint16_t id) = nullptr;
     void (*markObjectCells)(uint16_t id) = nullptr;  // the screen's dirty cells
-    // The impact of an effect and a plain damage call (the combat rules).
-    void (*impactEffect)(uint16_t fx) = nullptr;
-    void (*damageObject)(uint16_t target, int32_t damage, uint16_t sourceFx) = nullptr;
-    // A player has left the battle (domination ends).
-    bool (*playerLeft)(int32_t player) = nullptr;
-    int32_t (*relation)(int32_t a, int32_t b) = nullptr;  // STATUS_* of a toward b
 };
 extern tEffectHooks effectHooks;
 
@@ -109,7 +103,8 @@ int stepDomination(uint16_t fx);
 bool attachShield(uint16_t fx, uint16_t unit);
 void stepShield(uint16_t fx);
 void followShielded(uint16_t fx);
-void removeShield(uint16_t fx);
+// Takes the shield effect, or a unit whose shield it removes.
+void removeShield(uint16_t id);
 void shieldHit(uint16_t fx);
 
 // Per-turn handlers; those returning int give 0 when the effect ended.
@@ -127,6 +122,8 @@ int lineStep(uint16_t fx, int speed);
 int flyStep(uint16_t fx, int speed);
 void homeOnTarget(uint16_t fx);
 int steerGuided(uint16_t fx, int speed);
+// The drawn facing of a guided missile on heading 0..31.
+int guidedFacing(int heading);
 
 // The groups the object passes call (one routine per state group):
 // effectLivesOn is stepAttachedDamage; effectTurnStep runs the per-turn
@@ -137,3 +134,8 @@ int effectLivesOn(uint16_t fx);
 int effectTurnStep(uint16_t fx);
 int effectStep(uint16_t fx);
 void followStep(uint16_t fx);
+// The three kinds of flight by state: the line walk (129, 130), straight
+// lines (145, 148) and the guided missile (147); 1 on arrival.
+int flightStep(uint16_t fx, int speed);
+// The first row or column of a map sweep in direction 0..3.
+int sweepStartLine(int dir);

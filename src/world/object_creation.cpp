@@ -21,6 +21,7 @@
 #include "world/research_tree.h"
 #include "world/battle_map.h"
 #include "world/trigger_data.h"
+#include "world/object_creation_fx.h"
 
 tCreationHooks creationHooks;
 tMissileList missileList;
@@ -384,94 +385,6 @@ uint16_t createSite(int32_t type, int32_t player, int x, int y, int32_t amount, 
     return id;
 }
 
-namespace {
-
-// The targeted effects' shared fields: owner, source, target, damage, cell.
-void fxCommon(tObject& o, const tFxSpawn& s) {
-    o.player = s.player;
-    o.set<uint16_t>(OFS_FX_SOURCE, s.src);
-    o.set<uint16_t>(OFS_FX_TARGET, s.target);
-    o.set<uint16_t>(OFS_FX_WORD, s.damage);
-    o.set<uint8_t>(OFS_FX_TARGET_X, s.x);
-    o.set<uint8_t>(OFS_FX_TARGET_Y, s.y);
-    o.set<uint8_t>(OFS_FX_PARAM, s.paramA);
-    o.set<uint8_t>(OFS_FX_STEP, s.paramB);
-    o.xCel = s.x;
-    o.yCel = s.y;
-}
-
-// The effect kinds placed from the spawn; returns true when the case names a
-// cell for the creation sound.
-bool setUpFx(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& s) {
-    const int type = s.type;
-    switch (type) {
-    case 79: case 205:  // mine, freeze field
-        o.player = s.player;
-        o.state = type == 79 ? 135 : 159;
-        o.xCel = s.x;
-        o.yCel = s.y;
-        o.xPix = s.xPix;
-        o.yPix = s.yPix;
-        o.set<int32_t>(OFS_FX_TIMER, 1 + (rnd ? rnd->nextInt(t.fxDuration) : 0));  // draw: mine timer
-        if (cellGrid && battleMapSize.onMap(s.x, s.y)) {
-            cellGrid->set(s.x, s.y, CELL_HAS_MINE);
-            cellGrid->clearBits(s.x, s.y, CELL_EXPLODE_MINE);
-        }
-        if (type == 205) {
-            o.set<uint16_t>(OFS_FX_AREA, uint16_t(effectValue(29)));
-            if (lista && lista->sightCounts(o.player)) lista->addSight(s.x, s.y, effectValue(29), kFullDisc);
-        }
-        return true;
-    case 187:  // keep-clear ring
-        o.set<uint8_t>(81, s.paramC);
-        o.set<uint8_t>(82, s.paramD);
-        if (cellGrid)
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    if (battleMapSize.onMap(s.paramC + dx, s.paramD + dy))
-                        cellGrid->set(s.paramC + dx, s.paramD + dy, CELL_KEEP_CLEAR);
-        o.xCel = s.paramC;
-        o.yCel = s.paramD;
-        return true;
-    case 201:  // scenery
-        o.player = kNeutralPlayer;
-        o.state = 157;
-        o.set<uint8_t>(81, 0);
-        o.set<uint8_t>(82, s.paramC);
-        o.set<uint8_t>(83, s.paramD);
-        o.set<int32_t>(OFS_FX_TIMER, rnd ? rnd->nextInt(t.fxDuration * 10) : 0);  // draw: scenery timer
-        o.xPix = int16_t(s.paramC * 48 + 48 + t.originX);
-        o.yPix = int16_t(s.paramD * 24 + 24 + t.originY);
-        o.xCel = s.paramC;
-        o.yCel = s.paramD;
-        return true;
-    case 110:  // the missile
-        fxCommon(o, s);
-        o.state = 139;
-        o.set<int32_t>(OFS_FX_TIMER, s.timer);
-        o.flags |= 1u << 10;
-        o.set<uint16_t>(OFS_FX_AREA, s.area);
-        return true;
-    default:
-        break;
-    }
-    if (isEffectType(type) && type != 137) {
-        // The plain animation effects: neutral, at the origin plus the offsets.
-        o.player = kNeutralPlayer;
-        o.state = 132;
-        o.xPix = int16_t(t.originX + s.dxPix);
-        o.yPix = int16_t(t.originY + s.dyPix);
-        o.xCel = uint8_t(s.dxPix / 48);
-        o.yCel = uint8_t(s.dyPix / 24);
-        if (type == 92 || type == 113 || type == 116 || type == 196) o.player = s.player;
-        return true;
-    }
-    (void)id;
-    return false;
-}
-
-}  // namespace
-
 uint16_t createFx(const tFxSpawn& spawn) {
     const tTypeInfo* t = typeInfo(spawn.type);
     if (!t || !objectLists) return 0;
@@ -482,7 +395,9 @@ uint16_t createFx(const tFxSpawn& spawn) {
     o.setType(spawn.type);
     o.mainPart = t->mainPart;
     o.flags = bits({0, 4, 5, 6, 7, 8, 9});
-    const bool hasCell = setUpFx(id, o, *t, spawn);
+    const bool hasCell = setUpEffect(id, o, *t, spawn);
+    // A marker bound to an object that already has one is freed at once.
+    if (!objectLists->isFx(id)) return 0;
     o.techOwner = o.player;
     finishObject(id);
     if (hasCell && o.xCel != 0 && o.yCel != 0 && t->fxSound != 0xFFFF) {

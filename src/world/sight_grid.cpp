@@ -154,11 +154,7 @@ void cLista::applySweep(const tEffectSight& s, int delta) {
 
 namespace {
 
-void markForVisibility(tObject& o) {
-    // The hidden cache as it was goes to its "previous" copy before the reset.
-    const uint32_t previous = (o.flags & OBJF_HIDDEN_CACHE) << 2;
-    o.flags = (o.flags & ~uint32_t(OBJF_HIDDEN_PREVIOUS)) | previous | 0xF0u;
-}
+void markForVisibility(tObject& o) { o.resetVisibility(); }
 
 }  // namespace
 

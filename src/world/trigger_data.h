@@ -74,6 +74,9 @@ class cTriggers {
 public:
     // Clears groups and heroes and takes the 544-byte hero block; unit ids 0.
     void loadHeroes(const uint8_t* block);
+    // The built-in trigger set of game types 1..4 (victory and defeat rules),
+    // built after the standard start.
+    void buildStandardRules(int32_t gameType);
     // The trigger block at the cursor, which moves past it. Refused (false,
     // `error` says why) when a count, a list length or a text leaves the block
     // or the pools it sizes; the pools are then left as they were.

@@ -15,6 +15,9 @@ struct tAim {
 int32_t weaponReload(uint16_t id, int w);
 // Damage of weapon w with the owner's research; units scaled by their maintenance.
 int32_t weaponDamage(uint16_t id, int w);
+// The heading 0..15 (0 up, clockwise) of a shot along (dx, dy), dy already
+// doubled for the half-height cells.
+int aimHeading(int dx, int dy);
 // Turns weapon w toward `target` (0: the aim record's cell). True when it points
 // at it; the aim record gets the target cell and pixel, scatter included.
 bool aimWeapon(uint16_t id, uint16_t target, int w, tAim& aim, bool keepHeading);

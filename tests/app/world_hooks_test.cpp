@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/world_hooks.h"
+#include "world/ability_handlers.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
 #include "world/object_actions.h"
@@ -61,10 +62,10 @@ TEST(WorldHooks, CreationReadsTheBattlesWind) {
     wind = tWind{};
 }
 
-TEST(WorldHooks, EffectsReachTheCombatRules) {
+TEST(WorldHooks, TargetingAndEffectsReachTheWeaponsAndAbilities) {
     installWorldHooks();
-    EXPECT_EQ(effectHooks.impactEffect, &impactEffect);
-    EXPECT_NE(effectHooks.damageObject, nullptr);
+    EXPECT_NE(listaHooks.weaponDamage, nullptr);
+    EXPECT_EQ(effectHooks.endDisguise, &endDisguise);
 }
 
 TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {

@@ -151,7 +151,7 @@ TEST_F(Impact, TheClusterDrawsInItsOrderAndSpawnsOnFreeEntries) {
     impactEffect(fx);
     EXPECT_EQ(random_.draws() - before, 16);
     EXPECT_EQ(random_.seed(), expected.seed());
-    EXPECT_EQ(lists_->effects() - effectsBefore, 4);
+    EXPECT_EQ(lists_->effects() - effectsBefore, 4 - 1);  // four spawned, the cluster itself ended
 }
 
 TEST_F(Impact, AClusterWithMoreSubMunitionsThanEntriesStops) {
@@ -159,7 +159,7 @@ TEST_F(Impact, AClusterWithMoreSubMunitionsThanEntriesStops) {
     const uint16_t fx = effect(151, 30, 30, 40);
     const int32_t effectsBefore = lists_->effects();
     impactEffect(fx);  // must return
-    EXPECT_EQ(lists_->effects(), effectsBefore);
+    EXPECT_EQ(lists_->effects(), effectsBefore - 1);  // only the cluster itself ended
 }
 
 TEST_F(Impact, IgnitingSpawnsAFireOnceAndThenRaisesItsStrength) {

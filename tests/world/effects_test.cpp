@@ -1,0 +1,393 @@
+// Effects: flight along integer lines, guided missiles, carried markers,
+// domination, shields, reveal markers, and the draws of timed effects.
+#include "map_fixture.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "world/effects.h"
+
+namespace {
+
+enum : uint16_t {
+    F_SHELL = 66, F_GUIDED = 168, F_CARRIED = 178, F_CONTROL = 89, F_SHIELD = 146, F_REVEAL = 84,
+    F_AMBIENT = 201, F_BURN = 94, F_HIT = 64, F_HOMING = 74, F_LAUNCH = 114, F_MOUNTED = 112, F_BEAM = 165,
+    F_LINE = 169, F_FALL = 172, F_SHARD = 190, F_FOLLOW = 83, F_CLOUD = 93, F_SMOKE = 98, F_TIMED = 134,
+    F_DEBRIS = 197, F_SWEEP = 188, F_BLAST = 65, F_PLAIN = 139, F_STATIC = 207,
+};
+
+std::vector<int> sounds;
+std::vector<std::pair<uint16_t, int>> putBack;
+
+class EffectsTest : public MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        sounds.clear();
+        putBack.clear();
+        savedEffectHooks_ = effectHooks;
+        effectHooks = {};
+        effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t) { objectPool[id].player = uint8_t(player); };
+        effectHooks.putOnMap = [](uint16_t id, int x, int y) { putBack.push_back({id, x * 256 + y}); };
+        creationHooks.playSoundAt = [](int32_t sound, int, int, uint16_t) { sounds.push_back(sound); };
+        for (int type = 64; type <= 208; ++type) {
+            tTypeInfo& t = types_[type];
+            t.kind = TYPEKIND_OTHER;
+            t.fxSound = kNoneWord;
+            t.originX = -8;
+            t.originY = -8;
+            t.picWidth = 16;
+            t.picHeight = 16;
+            t.fxDuration = 3;
+        }
+        types_[F_REVEAL].fxDuration = 2;
+        types_[F_CONTROL].fxFollowUp[0] = 1;  // the active value
+        types_[T_TANK].lineSpeed = 0;
+        for (int p = 0; p < 3; ++p) lista_->setVisionShareCount(p, 1);
+    }
+    void TearDown() override {
+        effectHooks = savedEffectHooks_;
+        MapFixture::TearDown();
+    }
+    uint16_t unit(uint16_t type, int player, int x, int y) {
+        tUnitSpawn s{type, player, x, y, kNoHero};
+        const uint16_t id = createUnit(s);
+        EXPECT_NE(id, 0);
+        return id;
+    }
+    // A projectile whose line runs from (sx, sy) to (ex, ey).
+    uint16_t shell(int sx, int sy, int ex, int ey) {
+        tFxSpawn s;
+        s.type = F_SHELL;
+        s.player = 0;
+        const uint16_t id = createFx(s);
+        tObject& o = objectPool[id];
+        o.set<int16_t>(OFS_FX_START_X, int16_t(sx));
+        o.set<int16_t>(OFS_FX_START_Y, int16_t(sy));
+        o.set<int16_t>(OFS_FX_END_X, int16_t(ex));
+        o.set<int16_t>(OFS_FX_END_Y, int16_t(ey));
+        initFxLine(id);
+        return id;
+    }
+    tEffectHooks savedEffectHooks_;
+};
+
+TEST_F(EffectsTest, AShellInEveryOctantFollowsItsLineAndArrivesInsideItsBox) {
+    struct Case {
+        int dx, dy;
+        int steps;  // flyStep calls at speed 16
+    };
+    const Case cases[] = {
+        {200, -50, 15}, {50, -200, 25}, {-50, -200, 25}, {-200, -50, 15},
+        {-200, 50, 15}, {-50, 200, 25}, {50, 200, 25}, {200, 50, 15},
+    };
+    const int sx = 1500, sy = 700;
+    for (const Case& c : cases) {
+        const uint16_t id = shell(sx, sy, sx + c.dx, sy + c.dy);
+        int steps = 0, arrived = 0;
+        while (!arrived && steps < 100) {
+            arrived = flyStep(id, 16);
+            ++steps;
+            const tObject& o = objectPool[id];
+            const int64_t px = o.get<int16_t>(OFS_FX_START_X) - sx, py = o.get<int16_t>(OFS_FX_START_Y) - sy;
+            // Every walk point lies within a pixel of the true line.
+            EXPECT_LE(std::abs(c.dx * py - c.dy * px), std::max(std::abs(c.dx), std::abs(c.dy)))
+                << c.dx << "," << c.dy << " step " << steps;
+        }
+        const tObject& o = objectPool[id];
+        EXPECT_EQ(arrived, 1) << c.dx << "," << c.dy;
+        EXPECT_EQ(steps, c.steps) << c.dx << "," << c.dy;
+        const int ex = sx + c.dx, ey = sy + c.dy;
+        EXPECT_TRUE(ex > o.xPix && ex < o.xPix + 16 && ey > o.yPix && ey < o.yPix + 16) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(EffectsTest, AShellWhoseTargetDiesFliesOnToTheLastPoint) {
+    const uint16_t target = unit(T_TANK, 1, 40, 20);
+    const uint16_t id = shell(500, 500, 700, 500);
+    objectPool[id].set<uint16_t>(OFS_FX_TARGET, target);
+    objectPool[target].addRef();
+    objectPool[target].state = ST_DYING;
+    EXPECT_EQ(flyStep(id, 8), 0);
+    EXPECT_EQ(objectPool[id].get<uint16_t>(OFS_FX_TARGET), 0);
+    EXPECT_EQ(objectPool[target].refCont, 0);
+}
+
+TEST_F(EffectsTest, AGuidedMissileTurnsOneHeadingPerPeriodAndFindsANewTargetWhenItsTargetDies) {
+    const uint16_t launcher = unit(T_TANK, 0, 20, 20);
+    const uint16_t first = unit(T_TANK, 1, 24, 20);
+    const uint16_t second = unit(T_TANK, 1, 20, 23);
+    tFxSpawn s;
+    s.type = F_GUIDED;
+    s.src = launcher;
+    s.target = first;
+    s.player = 0;
+    s.paramB = 0;  // heading north; the target lies east
+    s.xPix = objectPool[first].xPix;
+    s.yPix = objectPool[first].yPix;
+    const uint16_t id = createFx(s);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(objectPool[first].refCont, 1);
+    int previous = 0, turns = 0;
+    for (int step = 0; step < 12; ++step) {
+        ASSERT_EQ(steerGuided(id, 4), 0) << step;
+        const int h = objectPool[id].get<uint8_t>(OFS_FX_HEADING);
+        EXPECT_LE(std::abs(h - previous), 1) << step;
+        turns += h != previous;
+        previous = h;
+    }
+    EXPECT_EQ(turns, 4) << "one turn every three steps";
+    EXPECT_GT(previous, 0);
+    EXPECT_LE(previous, 8);
+
+    objectPool[first].state = ST_DYING;
+    steerGuided(id, 4);
+    EXPECT_EQ(objectPool[id].get<uint16_t>(OFS_FX_TARGET), second);
+    EXPECT_EQ(objectPool[first].refCont, 0);
+    EXPECT_EQ(objectPool[second].refCont, 1);
+    int arrived = 0;
+    for (int step = 0; step < 400 && !arrived; ++step) arrived = steerGuided(id, 4);
+    EXPECT_EQ(arrived, 1) << "the missile reaches its new target";
+}
+
+class CarriedTest : public EffectsTest {
+protected:
+    void carry() {
+        carrier_ = unit(T_HARVESTER, 0, 20, 20);
+        box_ = unit(T_BOX, 8, 23, 20);
+        tFxSpawn s;
+        s.type = F_CARRIED;
+        s.target = carrier_;
+        s.src = box_;
+        s.player = 0;
+        marker_ = createFx(s);
+        ASSERT_NE(marker_, 0);
+    }
+    uint16_t carrier_ = 0, box_ = 0, marker_ = 0;
+};
+
+TEST_F(CarriedTest, TheMarkerHoldsBothAndKeepsTheCarriedObjectWithTheCarrier) {
+    carry();
+    EXPECT_EQ(objectPool[carrier_].refCont, 1);
+    EXPECT_EQ(objectPool[box_].refCont, 1);
+    EXPECT_EQ(objectPool[carrier_].get<uint16_t>(OFS_CARRIED_COUNT), marker_);
+    EXPECT_EQ(objectPool[box_].xCel, 20);
+    objectPool[carrier_].xCel = 21;
+    objectPool[carrier_].xPix = int16_t(objectPool[carrier_].xPix + 48);
+    followCarrier(marker_);
+    EXPECT_EQ(objectPool[marker_].xCel, 21);
+    EXPECT_EQ(objectPool[box_].xCel, 21);
+    EXPECT_EQ(objectPool[box_].xNext, 21);
+    EXPECT_EQ(stepCarried(marker_), 1);
+}
+
+TEST_F(CarriedTest, ADyingCarrierPutsTheObjectBackAndADyingObjectIsNotPutBack) {
+    carry();
+    objectPool[carrier_].state = ST_DYING;
+    EXPECT_EQ(stepCarried(marker_), 0);
+    EXPECT_FALSE(lists_->isFx(marker_));
+    ASSERT_EQ(putBack.size(), 1u);
+    EXPECT_EQ(putBack[0].first, box_);
+    EXPECT_EQ(putBack[0].second, 20 * 256 + 20);
+    EXPECT_EQ(objectPool[box_].refCont, 0);
+    EXPECT_EQ(objectPool[carrier_].refCont, 0);
+    EXPECT_EQ(lists_->effects(), 1) << "a reveal marker stays where the object was dropped";
+
+    carry();
+    objectPool[box_].state = ST_DYING;
+    EXPECT_EQ(stepCarried(marker_), 0);
+    EXPECT_EQ(putBack.size(), 1u);
+    EXPECT_EQ(objectPool[box_].stateTimer, 150);
+    EXPECT_EQ(objectPool[box_].order.order, ORDEM_DIE);
+    EXPECT_EQ(objectPool[carrier_].get<uint16_t>(OFS_CARRIED_OBJECT), 0);
+    EXPECT_EQ(objectPool[carrier_].get<uint8_t>(OFS_PICKUP_DELAY), 25);
+}
+
+class DominationTest : public EffectsTest {
+protected:
+    uint16_t dominate(uint16_t victim) {
+        tFxSpawn s;
+        s.type = F_CONTROL;
+        s.target = victim;
+        s.player = 0;
+        return createFx(s);
+    }
+    void leaves(int player) { table_->state(player)->battleStatus = PLSTATUS_LOST; }
+};
+
+TEST_F(DominationTest, TheVictimIsKeptWhileBothPlayersPlay) {
+    const uint16_t victim = unit(T_TANK, 1, 30, 30);
+    const uint16_t marker = dominate(victim);
+    ASSERT_NE(marker, 0);
+    EXPECT_EQ(objectPool[victim].player, 0);
+    EXPECT_EQ(objectPool[victim].fxAttached, marker);
+    EXPECT_EQ(objectPool[victim].refCont, 1);
+    EXPECT_EQ(stepDomination(marker), 1);
+    EXPECT_EQ(dominate(victim), 0) << "a second marker is freed at once";
+    EXPECT_EQ(lists_->effects(), 1);
+}
+
+TEST_F(DominationTest, TheVictimStaysForGoodWhenItsOwnerLeavesAndGoesBackWhenTheDominatorLeaves) {
+    const uint16_t kept = unit(T_TANK, 1, 30, 30);
+    const uint16_t keptMarker = dominate(kept);
+    leaves(1);
+    EXPECT_EQ(stepDomination(keptMarker), 0);
+    EXPECT_EQ(objectPool[kept].player, 0);
+    EXPECT_EQ(objectPool[kept].fxAttached, 0);
+    EXPECT_EQ(objectPool[kept].refCont, 0);
+
+    const uint16_t returned = unit(T_TANK, 2, 34, 30);
+    const uint16_t marker = dominate(returned);
+    leaves(0);
+    EXPECT_EQ(stepDomination(marker), 0);
+    EXPECT_EQ(objectPool[returned].player, 2);
+    EXPECT_FALSE(lists_->isFx(marker));
+}
+
+TEST_F(EffectsTest, AShieldEndsWhenItsUnitsEnergyIsGoneAndASecondShieldIsFreed) {
+    const uint16_t u = unit(T_TANK, 0, 30, 30);
+    objectPool[u].sp = 5 << 16;
+    tFxSpawn s;
+    s.type = F_SHIELD;
+    s.target = u;
+    s.player = 0;
+    const uint16_t shield = createFx(s);
+    ASSERT_NE(shield, 0);
+    EXPECT_EQ(objectPool[u].holdFx, shield);
+    EXPECT_EQ(createFx(s), 0);
+    EXPECT_EQ(objectPool[u].refCont, 1);
+    shieldHit(shield);
+    EXPECT_EQ(objectPool[shield].parts[0].anim & ANIM_INDEX, 1);
+    stepShield(shield);
+    EXPECT_TRUE(lists_->isFx(shield));
+    objectPool[u].sp = 0;
+    stepShield(shield);
+    EXPECT_FALSE(lists_->isFx(shield));
+    EXPECT_EQ(objectPool[u].holdFx, 0);
+    EXPECT_EQ(objectPool[u].refCont, 0);
+    EXPECT_EQ(sounds, (std::vector<int>{290, 291}));
+}
+
+TEST_F(EffectsTest, ARevealMarkerShrinksEachPeriodAndOneOfRadius255EndsAtItsFirst) {
+    tFxSpawn s;
+    s.type = F_REVEAL;
+    s.player = 0;
+    s.paramC = s.paramD = 30;
+    s.area = 2;
+    const uint16_t id = createFx(s);
+    EXPECT_EQ(lista_->sightAt(30, 30), 1);
+    EXPECT_EQ(lista_->sightAt(32, 30), 1);
+    std::vector<int> radius;
+    for (int turn = 0; turn < 8 && lists_->isFx(id); ++turn) {
+        stepReveal(id);
+        radius.push_back(lists_->isFx(id) ? objectPool[id].get<uint8_t>(OFS_FX_RADIUS) : -1);
+    }
+    EXPECT_EQ(radius, (std::vector<int>{2, 1, 1, 0, 0, -1}));
+    EXPECT_EQ(lista_->sightAt(30, 30), 0) << "seen once, now fogged";
+
+    s.area = 255;
+    const uint16_t wide = createFx(s);
+    stepReveal(wide);
+    EXPECT_TRUE(lists_->isFx(wide));
+    stepReveal(wide);
+    EXPECT_FALSE(lists_->isFx(wide));
+    EXPECT_EQ(lista_->sightAt(5, 5), 0) << "the whole map was seen and is fogged again";
+}
+
+TEST_F(EffectsTest, AmbientAndAttachedDamageDrawTheGoldenSequence) {
+    for (int x = 30; x < 50; ++x)
+        for (int y = 30; y < 50; ++y) grid_->setTerrainClass(x, y, 1);
+    types_[F_AMBIENT].picWidth = 8;
+    types_[F_AMBIENT].picHeight = 8;
+    types_[T_REFINERY].impactValues[0] = 3;
+    random_.setSeed(12345);
+    tFxSpawn a;
+    a.type = F_AMBIENT;
+    a.paramC = a.paramD = 40;
+    const uint16_t ambient = createFx(a);
+    const uint16_t host = createBuilding(T_REFINERY, 0, 10, 10, false);
+    tFxSpawn b;
+    b.type = F_BURN;
+    b.target = host;
+    b.damage = 5;
+    b.timer = 12;
+    const uint16_t burn = createFx(b);
+    objectPool[host].impactFx[0] = burn;
+    std::vector<int32_t> log;
+    int lives = 1;
+    for (int turn = 0; turn < 40; ++turn) {
+        if (objectPool[ambient].state == FXST_AMBIENT) stepAmbient(ambient);
+        else if (turn % 7 == 0) {
+            objectPool[ambient].state = FXST_AMBIENT;
+            objectPool[ambient].set<int32_t>(OFS_FX_TIMER, 30);
+        }
+        if (lives) lives = stepAttachedDamage(burn);
+        log.push_back(random_.draws());
+    }
+    EXPECT_EQ(lives, 0);
+    EXPECT_EQ(objectPool[host].refCont, 0);
+    EXPECT_EQ(objectPool[host].impactFx[0], 0);
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t v : log) h = (h ^ uint32_t(v)) * 1099511628211ull;
+    h = (h ^ uint32_t(objectPool[ambient].get<uint8_t>(OFS_FX_CELL_X) * 256 + objectPool[ambient].get<uint8_t>(OFS_FX_CELL_Y))) * 1099511628211ull;
+    h = (h ^ uint32_t(random_.seed())) * 1099511628211ull;
+    std::printf("effects rnd log %016llx after %d draws\n", static_cast<unsigned long long>(h), random_.draws());
+    EXPECT_EQ(h, 0x5f501a4cb0a448b5ull);
+}
+
+TEST_F(EffectsTest, EachCreationRowSetsItsStateAndHoldsWhatItShould) {
+    struct Case {
+        uint16_t type;
+        uint8_t state;
+        int srcRefs, targetRefs;
+    };
+    const Case cases[] = {
+        {F_HIT, FXST_IMPACT, 1, 1},        {F_SHELL, FXST_FLIGHT, 1, 1},    {F_HOMING, FXST_HOMING, 1, 1},
+        {F_LAUNCH, FXST_LAUNCH_WAIT, 1, 1}, {F_MOUNTED, FXST_MOUNTED, 0, 0}, {F_BEAM, FXST_BEAM, 1, 0},
+        {F_GUIDED, FXST_GUIDED, 1, 1},     {F_LINE, FXST_LINE, 1, 1},       {F_FALL, FXST_DELAYED_IMPACT, 1, 1},
+        {F_SHARD, FXST_SHARD, 1, 1},       {F_FOLLOW, FXST_FOLLOW_SOURCE, 1, 0}, {F_CLOUD, FXST_CLOUD, 1, 0},
+        {F_BURN, FXST_ATTACHED, 0, 1},     {F_SMOKE, FXST_SMOKE, 0, 0},     {F_TIMED, FXST_TIMED, 0, 0},
+        {F_DEBRIS, FXST_CELL_WAIT, 0, 0},  {F_SWEEP, FXST_SWEEP, 0, 0},     {F_BLAST, FXST_ANIMATION, 0, 0},
+        {F_PLAIN, FXST_ANIMATION, 0, 0},   {F_STATIC, 0, 0, 0},             {110, FXST_MISSILE_WAIT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint16_t src = unit(T_TANK, 0, 20, 20), target = unit(T_TANK, 1, 26, 20);
+        tFxSpawn s;
+        s.type = c.type;
+        s.src = src;
+        s.target = target;
+        s.player = 0;
+        s.x = 26;
+        s.y = 20;
+        s.xPix = objectPool[target].xPix;
+        s.yPix = objectPool[target].yPix;
+        s.dxPix = 600;
+        s.dyPix = 300;
+        s.timer = 10;
+        const uint16_t id = createFx(s);
+        ASSERT_NE(id, 0) << c.type;
+        EXPECT_EQ(objectPool[id].state, c.state) << c.type;
+        EXPECT_EQ(objectPool[src].refCont, c.srcRefs) << c.type;
+        EXPECT_EQ(objectPool[target].refCont, c.targetRefs) << c.type;
+        EXPECT_EQ(objectPool[id].techOwner, objectPool[id].player) << c.type;
+    }
+}
+
+TEST_F(EffectsTest, TheMissileFallsFromTheTopOfTheMapAndKeepsItsAreaWhileFlying) {
+    tFxSpawn s;
+    s.type = 110;
+    s.x = 12;
+    s.y = 30;
+    s.area = 0x0304;
+    s.player = 0;
+    const uint16_t id = createFx(s);
+    ASSERT_NE(id, 0);
+    int arrived = 0;
+    for (int step = 0; step < 200 && !arrived; ++step) arrived = flyStep(id, 16);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(objectPool[id].get<uint16_t>(OFS_FX_AREA), 0x0304);
+    EXPECT_EQ(objectPool[id].get<int16_t>(OFS_FX_END_X), 12 * 48 + 24);
+    EXPECT_EQ(objectPool[id].get<int16_t>(OFS_FX_END_Y), 30 * 24 + 12);
+}
+
+}  // namespace
