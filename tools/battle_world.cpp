@@ -1,9 +1,11 @@
 // The headless battle world that map loads in tests and fuzz targets share.
 #include "battle_world.h"
 
+#include "world/wind_fire.h"
+
 tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;
-    creationHooks.windValue = [] { return int32_t(50); };
+    creationHooks.windValue = windValue;
     creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
     creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
     return saved;
@@ -18,6 +20,9 @@ BattleWorld::BattleWorld() : savedHooks_(installCreationStandIns()) {
     locations = &locs;
     battleMap = &map;
     rnd = &random;
+    // A moderate wind, as a battle set-up would start it.
+    wind = tWind{};
+    wind.windStrength = wind.windStrengthGoal = 50;
     clearObjectPool();
 }
 

@@ -14,7 +14,7 @@
 #include "world/player_table.h"
 #include "world/trigger_data.h"
 
-// Calm wind, no base records, no computer players to tell: what a world
+// The battle's wind (moderate), no base records, no computer players to tell: what a world
 // without those services answers. Returns the hooks they replace.
 tCreationHooks installCreationStandIns();
 

@@ -11,6 +11,8 @@
 #include "world/research_tree.h"
 #include "world/targeting.h"
 #include "world/trigger_data.h"
+#include "world/object_creation.h"
+#include "world/wind_fire.h"
 
 namespace {
 
@@ -60,4 +62,5 @@ void installWorldHooks() {
     researchTreeHooks.debitResearch = debitResearch;
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
+    creationHooks.windValue = windValue;
 }

@@ -50,3 +50,10 @@ void killObject(uint16_t id);
 // Ends the object without damage; `player` is credited with the kill, `cause`
 // 1..3 goes into the death order.
 void destroyObject(uint16_t id, int32_t player, int32_t cause);
+// The damage that hit points take from `damage` after armour (step of
+// damageObject, shared with the weapon rules): 0 for no damage, at least 1.
+int32_t armouredDamage(uint16_t target, int32_t damage, uint16_t fx);
+// A fighting unit in danger (a cloud, a burning neighbour) that finds a safe
+// cell gets ORDEM_SCATTER_AUTO; under ORDEM_ATTACK only when its target stays
+// in weapon range of that cell. Critters' ORDEM_ABOMINABLE counts when asked.
+bool scatterFromDanger(uint16_t id, bool includeAbominable);

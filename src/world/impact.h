@@ -28,3 +28,14 @@ void impactEffect(uint16_t fx);
 // Sets the object on fire, or raises the damage of the fires it carries to
 // `strength`.
 void ignite(uint16_t id, int damage, int strength);
+
+// The size an object counts with in area damage and transport room: a
+// building 3000, a type-49 unit that of type 0, else its type's size.
+int32_t objectSize(uint16_t id);
+
+// Calls into the player table's reconnaissance, not built yet.
+struct tImpactHooks {
+    // The owner of a large blast sees its cell.
+    void (*seeCell)(int x, int y, int32_t player) = nullptr;
+};
+extern tImpactHooks impactHooks;

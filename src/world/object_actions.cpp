@@ -1,9 +1,324 @@
 // The per-step pass over the battle's objects and the per-unit order step.
 #include "world/object_actions.h"
 
-tPassPhases passPhases;
+#include "base/random.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "objects/order_queue.h"
+#include "world/ability_energy.h"
+#include "world/damage.h"
+#include "world/effects.h"
+#include "world/impact.h"
+#include "world/lista.h"
+#include "world/order_dispatch.h"
+#include "world/order_handlers.h"
+#include "world/order_start.h"
+#include "world/sprite_parts.h"
+#include "world/weapons.h"
+#include "world/wind_fire.h"
+#include "world/object_timers.h"
+#include "world/move_grid.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+#include "world/unit_behaviours.h"
+#include "world/unit_step.h"
 
-tPhaseWraps advanceStepPhases(tPassPhases&) { return {}; }  // filled below
-void updateObjectActions() {}                                // filled below
-int stepUnitOrder(uint16_t, bool, int32_t, int32_t) { return 0; }  // filled below
-bool canStrikeBack(uint16_t, uint16_t) { return false; }     // filled below
+tPassPhases passPhases;
+tPassServices passServices;
+tActionHooks actionHooks;
+
+void installPassServices() {
+    passServices.stepOrder = stepOrder;
+    passServices.leaveOrder = [](uint16_t u, const tOrder& next) { leaveOrder(u, next); };
+    passServices.startOrder = [](uint16_t u, const tOrder& next) {
+        tOrder copy = next;
+        startOrder(u, copy);
+    };
+    passServices.weaponRange = weaponRange;
+    passServices.canAttackLayer = canAttackLayer;
+    passServices.isInvalidTarget = isInvalidTarget;
+    passServices.clearOrders = [](uint16_t id) {
+        if (orderQueue) orderQueue->clearOrders(id);
+    };
+    passServices.fireAt = [](uint16_t u, uint16_t t, int moving) { attackStep(u, t, moving != 0); };
+    passServices.abilityTurn = abilityTurn;
+    passServices.killObject = killObject;
+    passServices.destroyObject = [](uint16_t id, int32_t p, uint16_t cause) { destroyObject(id, p, cause); };
+    passServices.impact = impactEffect;
+    passServices.wind = updateWind;
+    passServices.spreadFire = spreadFire;
+    passServices.smokeDrift = driftSmoke;
+    passServices.effectTurn = effectTurnAction;
+    passServices.effectStep = effectStepAction;
+    passServices.followStep = followStep;
+    passServices.setEffectStrength = [](uint16_t fx, uint16_t v) { objectPool[fx].set<uint16_t>(FXOFS_STRENGTH, v); };
+    passServices.animateObject = [](uint16_t id) {
+        tObject& o = objectPool[id];
+        const int parts = typeInfoOrEmpty(o.tipo).partCount;
+        for (int n = 0; n < parts && n < kTypeParts; ++n) turnPart(o, n);
+        animateParts(o);
+    };
+    passServices.restartPartAnimations = [](uint16_t id) {
+        tObject& o = objectPool[id];
+        const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+        for (int n = 0; n < t.partCount && n < kTypeParts; ++n) setPartAnim(o, n, t.idleAnim[n] & ANIM_INDEX);
+    };
+    passServices.turnPartRandomly = [](uint16_t id, int part, int heading) {
+        setPartWantedHeading(objectPool[id], part, heading);
+    };
+}
+
+tPhaseWraps advanceStepPhases(tPassPhases& phases) {
+    tPhaseWraps w;
+    phases.stepPhase = (phases.stepPhase + 1) & 31;
+    if (++phases.moveCount >= 32) {
+        phases.moveCount = 0;
+        phases.movePhase = (phases.movePhase + 1) & 15;
+        w.move32 = true;
+    }
+    if (++phases.bobCount >= 2) {
+        phases.bobCount = 0;
+        phases.bobPhase = (phases.bobPhase + 1) & 15;
+        w.bob2 = true;
+    }
+    if (++phases.animCount >= 4) {
+        phases.animCount = 0;
+        phases.animPhase = (phases.animPhase + 1) & 15;
+        w.anim4 = true;
+    }
+    return w;
+}
+
+namespace {
+
+bool researchDone(int32_t research, int32_t player) {
+    return researchTree && researchTree->isCompleted(research, player) != 0;
+}
+
+const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }
+
+bool ownerLost(int32_t player) { return players && players->battleStatus(player) == PLSTATUS_LOST; }
+
+// Can the object fire at air targets (the attack choice's own copy of the rule).
+bool hitsAir(const tObject& b) {
+    if (passServices.canAttackLayer) return passServices.canAttackLayer(uint16_t(&b - objectPool), LAYER_AIR) != 0;
+    switch (b.tipo) {
+    case 10: return true;
+    case 9: return researchDone(41, b.techOwner);
+    case 28: return researchDone(114, b.techOwner);
+    case 33: return researchDone(116, b.techOwner);
+    default: return false;
+    }
+}
+
+void stopHelping(uint16_t id, tObject& u) {
+    if (isObjectIdInRange(u.order.obj)) objectPool[u.order.obj].releaseRef();
+    u.order = u.savedOrder;
+    if (moveGrid) moveGrid->stopUnit(id);
+}
+
+void fallBackToGuard(uint16_t id, tObject& u) {
+    u.flags |= OBJF_READY;
+    const tOrder guard{ORDEM_GUARD, u.xNext, u.yNext, 0, PATH_NONE};
+    if (passServices.leaveOrder) passServices.leaveOrder(id, guard);
+    if (passServices.startOrder) passServices.startOrder(id, guard);
+}
+
+// The unit leaves the guard map to move toward its order cell.
+void startMoving(uint16_t id, tObject& u) {
+    if (lista) lista->removeGuard(id);
+    u.stMoveGuard = ST_MOVE;
+    if (moveGrid) moveGrid->detachUnit(id);
+}
+
+// A random heading for one sprite part of an idle unit or building.
+void idleLook(uint16_t id, const tObject& u, bool wrapped32, int32_t movePhase) {
+    if (u.tipo == 50 || u.tipo == 51) {
+        if (wrapped32 && ((id ^ movePhase) & 7) == 0) idleAbility(id);
+        return;
+    }
+    const tTypeInfo& t = typeOf(u);
+    const bool turret = u.tipo == 18 || u.tipo == 42 || u.tipo == 43;
+    if (turret && (u.state == ST_INCOMPLETE || u.state == ST_DEMOLISHED)) return;
+    if (!turret && t.kind != TYPEKIND_UNIT) return;
+    if (!wrapped32 || (id & 15) != movePhase) return;
+    const int part = turret ? 0 : (t.mainPart == kNoPart ? 0 : t.mainPart);
+    const int heading = rnd->nextInt(16);  // draw: idle look
+    if (passServices.turnPartRandomly) passServices.turnPartRandomly(id, part, heading);
+}
+
+void guardMachine(uint16_t id, tObject& u, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
+    uint16_t b = lista ? lista->guardBest[id] : 0;
+    // A best target that is no longer on the unit list counts as gone.
+    if (b != 0 && (!objectLists || !objectLists->isUnit(b))) b = 0;
+    switch (u.stMoveGuard) {
+    case ST_GUARD_WAITING:
+        if (b != 0) u.stMoveGuard = canStrikeBack(b, id) ? ST_GUARD_ATACANDO : ST_GUARD_ATACANDO_INDEFESO;
+        else if (!(u.flags & OBJF_OFF_MAP)) idleLook(id, u, wrapped32, movePhase);
+        break;
+    case ST_GUARD_ATACANDO:
+    case ST_GUARD_ATACANDO_INDEFESO:
+        if (b == 0) {
+            u.stMoveGuard = ST_GUARD_WAITING;
+            break;
+        }
+        u.stMoveGuard = canStrikeBack(b, id) ? ST_GUARD_ATACANDO : ST_GUARD_ATACANDO_INDEFESO;
+        if (passServices.fireAt) passServices.fireAt(id, b, 0);
+        break;
+    case ST_GUARD_BLOCKED: u.stMoveGuard = ST_GUARD_WAITING; break;
+    case ST_MOVE: stepMovement(id, stepPhase); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+bool canStrikeBack(uint16_t target, uint16_t unit) {
+    if (!isObjectIdInRange(target) || !isObjectIdInRange(unit)) return false;
+    const tObject& b = objectPool[target];
+    if (ownerLost(b.player)) return false;
+    const uint8_t c = uint8_t(layerClass(unit));
+    const tTypeInfo& t = typeOf(b);
+    if (isCombatObject(target) && (t.weaponMask[0] & c)) return true;
+    return hitsAir(b) && (t.weaponMask[1] & c) != 0;
+}
+
+int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
+    tObject& u = objectPool[id];
+    const int r = passServices.stepOrder ? passServices.stepOrder(id) : 0;
+    int result = 0;
+    switch (r) {
+    case 3:
+        if (u.order.order == ORDEM_HELP) {
+            stopHelping(id, u);
+        } else {
+            fallBackToGuard(id, u);
+            result = 1;
+        }
+        break;
+    case 0:
+        if (u.stMoveGuard == ST_MOVE) {
+            stepMovement(id, stepPhase);
+        } else {
+            u.stMoveGuard = ST_GUARD_WAITING;
+            result = 1;
+        }
+        break;
+    case 2:
+        if (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED) stepMovement(id, stepPhase);
+        else startMoving(id, u);
+        break;
+    case 1:
+        if (u.freeze == 0) guardMachine(id, u, wrapped32, movePhase, stepPhase);
+        break;
+    default: break;
+    }
+    resetGuardPosition(id);
+    return result;
+}
+
+namespace {
+
+void takeoffStep(tObject& u) {
+    if (u.altitude == 0) {
+        u.flags |= OBJF_COMMANDABLE;
+        u.state = ST_GUARD;
+        u.order.order = ORDEM_GUARD;
+        return;
+    }
+    u.altitude = uint8_t(u.altitude > 2 ? u.altitude - 2 : 0);
+    u.flags |= OBJF_REDRAW;
+}
+
+void stateAction(uint16_t id, tObject& u) {
+    switch (u.state) {
+    case ST_ATTACK: case ST_INCINERATE:
+        if (u.state == ST_INCINERATE) incinerateStep(id);
+        else if (passServices.fireAt) passServices.fireAt(id, u.order.obj, 0);
+        break;
+    case ST_INIT_BUILD: arriveBuildSite(id); break;
+    case ST_INIT_REPAIR: arriveRepair(id); break;
+    case ST_INIT_DEMOLISH: arriveDemolish(id); break;
+    case ST_INIT_GATHER: arriveGather(id); break;
+    case ST_INIT_RETURN: arriveDropOff(id); break;
+    case ST_CRITTER: case ST_ABOMINABLE: case ST_ESCAPING: critterStep(id); break;
+    case ST_LOAD: case ST_LOAD_DOWN: case ST_LOAD_UP: loadStep(id); break;
+    case ST_UNLOAD: case ST_UNLOAD_DOWN: case ST_UNLOAD_UP: unloadStep(id); break;
+    case ST_TAKEOFF: takeoffStep(u); break;
+    case ST_HARASS_ATTACK: case ST_HARASS_RETREAT: harassStep(id); break;
+    case ST_GOTO_MARKET: marketReceives(id); break;
+    case ST_DOMINATION: dominationStep(id); break;
+    case ST_INCUBATION: incubationStep(id); break;
+    case ST_MORPH_ABOMINABLE: morphAbominableStep(id); break;
+    case ST_INCENDIARY: incendiaryStep(id); break;
+    case ST_ABO_BIRTH: aboBirthStep(id); break;
+    case ST_MORPH: morphStep(id); break;
+    case ST_RADIOACTIVE_FOG: radioactiveFogStep(id); break;
+    case ST_INIT_STEAL: arriveSteal(id); break;
+    case ST_GOTO_RECYCLE: gotoRecycleStep(id); break;
+    case ST_GOTO_REPAIR: gotoRepairStep(id); break;
+    case ST_UNLOAD_RB: unloadRbStep(id); break;
+    case ST_DD_INFRA: infraStep(id); break;
+    case ST_LOAD_RB: case ST_LOADING_RB: loadRbStep(id); break;
+    case ST_KAMIKAZE:
+        if (passServices.destroyObject) passServices.destroyObject(id, kNeutralPlayer, DEATH_DESTROYED);
+        break;
+    default:
+        if (u.state >= ST_INSTALL_FREEZE && u.state <= ST_INSTALL_FREEZE_END) installFreezeStep(id);
+        break;
+    }
+}
+
+bool hovers(const tObject& u) {
+    switch (u.tipo) {
+    case 9: case 10: case 30: case 31: case 32: case 33: case 34: case 35: return true;
+    case 8:
+        return u.state != ST_LOAD_DOWN && u.state != ST_LOAD_UP && u.state != ST_UNLOAD_DOWN &&
+               u.state != ST_UNLOAD_UP;
+    default: return false;
+    }
+}
+
+void fadeCounters(tObject& u) {
+    for (int k = 0; k < 2; ++k)
+        if (u.abilityBytes[1 + k] > 0) --u.abilityBytes[1 + k];
+}
+
+void unitStep(uint16_t id, const tPhaseWraps& w) {
+    tObject& u = objectPool[id];
+    if (u.tipo >= 224 && u.tipo <= 254) {
+        if (passServices.animateObject) passServices.animateObject(id);
+        return;
+    }
+    fadeCounters(u);
+    if (typeOf(u).kind == TYPEKIND_UNIT && u.freeze != 0) return;
+    if (u.tipo == 28) stepAbility(id);
+    if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
+    if (w.bob2 && (id & 15) == passPhases.bobPhase && u.stMoveGuard != ST_MOVE && u.state != ST_TAKEOFF &&
+        hovers(u)) {
+        u.altitude ^= 1;
+        u.flags |= OBJF_REDRAW;
+    }
+    if (u.statusFlags & STATUSF_LOOK_CHANGED) updateLook(id, w.anim4, passPhases.animPhase);
+    if (passServices.animateObject) passServices.animateObject(id);
+}
+
+}  // namespace
+
+void updateObjectActions() {
+    if (!objectLists) return;
+    if (moveGrid) moveGrid->payExpansionDebt();
+    const tPhaseWraps w = advanceStepPhases(passPhases);
+    objectLists->beginFxWalk();
+    for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx())
+        if (passServices.effectStep) passServices.effectStep(fx);
+    objectLists->beginUnitWalk();
+    for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) unitStep(id, w);
+    objectLists->beginFxWalk();
+    for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx()) {
+        const uint8_t st = objectPool[fx].state;
+        if ((st == 133 || st == 136 || st == 144 || st == 150) && passServices.followStep) passServices.followStep(fx);
+    }
+    if (actionHooks.flushSounds) actionHooks.flushSounds();
+}

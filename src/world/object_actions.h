@@ -4,6 +4,54 @@
 #pragma once
 #include <cstdint>
 
+#include "objects/order.h"
+
+// The simulation services of the order, effect, damage, weapon and sprite
+// modules that the passes call. installPassServices() fills them with those
+// modules' functions; tests put their own in to drive one pass at a time.
+// Each empty entry answers neutrally (nothing happens; results 0).
+struct tPassServices {
+    // orders
+    int (*stepOrder)(uint16_t unit) = nullptr;
+    void (*leaveOrder)(uint16_t unit, const tOrder& next) = nullptr;
+    void (*startOrder)(uint16_t unit, const tOrder& next) = nullptr;
+    uint8_t (*weaponRange)(uint16_t id) = nullptr;
+    int (*canAttackLayer)(uint16_t id, int layer) = nullptr;
+    int (*isInvalidTarget)(uint16_t target, int32_t player) = nullptr;
+    void (*clearOrders)(uint16_t id) = nullptr;
+    // weapons and abilities
+    void (*fireAt)(uint16_t unit, uint16_t target, int moving) = nullptr;
+    void (*abilityTurn)(uint16_t id) = nullptr;
+    // damage, death, fire
+    void (*killObject)(uint16_t id) = nullptr;
+    void (*destroyObject)(uint16_t id, int32_t creditedPlayer, uint16_t cause) = nullptr;
+    void (*impact)(uint16_t fx) = nullptr;
+    void (*wind)() = nullptr;
+    void (*spreadFire)(uint16_t id) = nullptr;
+    void (*smokeDrift)(uint16_t fx) = nullptr;
+    // effects
+    void (*effectTurn)(uint16_t fx) = nullptr;     // per-turn action of an effect's state
+    void (*effectStep)(uint16_t fx) = nullptr;     // per-step flight action of an effect's state
+    void (*followStep)(uint16_t fx) = nullptr;
+    void (*setEffectStrength)(uint16_t fx, uint16_t strength) = nullptr;
+    // sprite parts
+    void (*animateObject)(uint16_t id) = nullptr;  // the animation steps of every part
+    void (*restartPartAnimations)(uint16_t id) = nullptr;
+    void (*turnPartRandomly)(uint16_t id, int part, int heading) = nullptr;
+};
+extern tPassServices passServices;
+// The per-turn and per-step actions of an effect by its state.
+void effectTurnAction(uint16_t fx);
+void effectStepAction(uint16_t fx);
+// Puts the real services in (start-up and the headless runner).
+void installPassServices();
+
+// Calls above the world: the positional sounds queued during a step.
+struct tActionHooks {
+    void (*flushSounds)() = nullptr;
+};
+extern tActionHooks actionHooks;
+
 // The phase counters of the per-step and per-turn passes (they belong to the
 // battle information block, which saves them); all synchronised.
 struct tPassPhases {

@@ -20,6 +20,9 @@ struct tRemovalHooks {
     void (*showMessage)(int32_t text, int32_t soundConstant) = nullptr;
     void (*endMission)(uint16_t centre) = nullptr;           // espionage of an intelligence centre
     void (*resetVirusBuild)(uint16_t centre) = nullptr;
+    // Sector reconnaissance and base regions of the player table.
+    void (*seeCell)(int x, int y, int32_t player) = nullptr;
+    void (*removeBaseBuilding)(int x, int y, int32_t player) = nullptr;
 };
 extern tRemovalHooks removalHooks;
 

@@ -11,6 +11,13 @@ struct tTimerHooks {
     void (*lowPowerAlert)(int32_t turn) = nullptr;
     void (*clearMinimapBlink)(uint16_t id) = nullptr;
     void (*showMessage)(int32_t text, int32_t soundConstant) = nullptr;
+    // World jobs not built yet: the market and the sector reconnaissance.
+    void (*market)() = nullptr;
+    void (*reconnaissance)(int32_t player) = nullptr;
+    // A trigger switch is set (the switches of the triggers).
+    bool (*switchSet)(int32_t number) = nullptr;
+    // The research tree's research cost constant (the advice's measure).
+    int32_t (*researchCostConstant)() = nullptr;
 };
 extern tTimerHooks timerHooks;
 

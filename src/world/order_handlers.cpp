@@ -1,25 +1,127 @@
 // The routines the order handlers share and the object operations that the
 // order start calls; the operations whose subsystem is not built yet do the
-// neutral thing and are listed as such.
+// neutral thing (nothing, or "not done") until that subsystem fills them.
 #include "world/order_handlers.h"
 
-int isInvalidTarget(uint16_t, int32_t) { return 0; }  // filled below
-int32_t abilityCost(uint16_t) { return 65535; }
-void goToward(uint16_t, int, int) {}
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/move_grid.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+#include "world/targeting.h"
+
+// --- shared routines ---------------------------------------------------------------
+
+bool isUnitKind(const tObject& o) {
+    const tTypeInfo* t = o.info();
+    return t && t->kind == TYPEKIND_UNIT;
+}
+
+bool isBuildingKind(const tObject& o) {
+    const tTypeInfo* t = o.info();
+    return t && t->kind == TYPEKIND_BUILDING;
+}
+
+bool isGroundUnit(const tObject& o) {
+    const tTypeInfo* t = o.info();
+    return t && t->kind == TYPEKIND_UNIT && t->ground == 1;
+}
+
+int typeSide(const tObject& o) {
+    const tTypeInfo* t = o.info();
+    return t ? t->side : 0;
+}
+
+int typeSideOf(int type) {
+    return typeInfoTable && type >= 0 && type < kTypeCount ? typeInfoTable[type].side : 0;
+}
+
+bool researchDone(const tObject& o, int research) {
+    return researchTree && researchTree->isCompleted(research, o.techOwner) != 0;
+}
+
+int32_t researchBonus(int research) { return researchTree ? researchTree->effectValue(research) : 0; }
+
+bool ownerLost(const tObject& o) { return players && players->battleStatus(o.player) == PLSTATUS_LOST; }
+
+int32_t energyOf(const tObject& o) { return o.sp >> 16; }
+
+bool atUnitLimit(int32_t player, int side) {
+    if (!players || !players->hasRow(player)) return false;
+    auto alive = [&](int from, int to) {
+        int32_t sum = 0;
+        for (int type = from; type <= to; ++type) sum += players->statistic(STAT_TOTAL, type, player);
+        return sum;
+    };
+    if (side == 0) return alive(0, 11) + alive(49, 50) >= 150;
+    return alive(25, 31) + alive(33, 35) >= 100;
+}
+
+int isInvalidTarget(uint16_t object, int32_t player) {
+    const tObject* t = findObject(object);
+    if (!t || t->state == ST_DYING || (t->flags & OBJF_OFF_MAP) || (t->flags & OBJF_UNTARGETABLE)) return 1;
+    const bool friendly = isAlliedToPlayer(player, object) != 0;
+    if ((t->flags & OBJF_CLOAKED) && friendly) return 1;
+    if (t->tipo == 10 && t->get<uint8_t>(OFS_ABILITY_ON) != 0 && !friendly) return 1;
+    return 0;
+}
+
+namespace {
+
+// The research that unlocks a type's special ability; 0 for none needed.
+int abilityResearch(int type) {
+    switch (type) {
+    case 2: return 30;
+    case 4: return 39;
+    case 5: return 38;
+    case 7: return 45;
+    case 9: return 40;
+    case 10: return 44;
+    case 26: case 51: return 108;
+    case 27: return 113;
+    case 28: return 115;
+    case 29: return 117;
+    case 30: return 119;
+    case 32: return 111;
+    case 33: case 34: case 35: return 136;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int32_t abilityCost(uint16_t unit) {
+    const tObject* o = findObject(unit);
+    const tTypeInfo* t = o ? o->info() : nullptr;
+    if (!t) return 65535;
+    // Type 3 has two abilities; either research opens its cost.
+    const bool open = o->tipo == 3 ? researchDone(*o, 37) || researchDone(*o, 35)
+                                   : abilityResearch(o->tipo) == 0 || researchDone(*o, abilityResearch(o->tipo));
+    return open ? t->abilityCost : 65535;
+}
+
+void goToward(uint16_t unit, int x, int y) {
+    tObject* o = findObject(unit);
+    if (!o || (o->order.x == x && o->order.y == y)) return;
+    o->order.x = uint8_t(x);
+    o->order.y = uint8_t(y);
+    if (moveGrid) moveGrid->stopUnit(unit);
+}
+
+// --- object operations of later work: neutral until filled ----------------------------
 
 void requeueCurrentOrder(uint16_t) {}
 bool startRoute(uint16_t, tOrder&) { return false; }
 bool routeExists(int32_t, int) { return false; }
 void queueRepairRetreat(uint16_t) {}
-void releaseHeldUnit(uint16_t, int) {}
 void cloneUnit(uint16_t, uint16_t) {}
 void makeHologram(uint16_t, uint16_t) {}
 void teleportTo(uint16_t, int, int) {}
 void novaBlast(uint16_t) {}
 void raiseShield(uint16_t) {}
+void removeUnitShield(uint16_t) {}
 void setCamouflage(uint16_t, bool) {}
 void releaseCarriedFlag(uint16_t) {}
-uint16_t launchIcbm(uint16_t, int, int, int32_t) { return 0; }
 void marketSellOffer(uint16_t, int, int, uint16_t) {}
 void marketCountSale(uint16_t, int, int) {}
 bool repriceMarketOrder(uint16_t, tOrder&) { return true; }

@@ -7,8 +7,32 @@
 #pragma once
 #include <cstdint>
 
+#include "objects/object.h"
 #include "objects/order.h"
-#include "world/effects.h"
+
+// --- kind-area fields of the order rules ---------------------------------------------
+// Fields the orders keep that the object record does not name elsewhere yet,
+// placed in the parts of the kind area that the kinds concerned leave free.
+enum : uint16_t {
+    OFS_ONE_SHOT = 130,          // uint8: ability byte of the one-shot abilities (4, 5, 7, 28, 34)
+    OFS_SWITCH = 131,            // uint8: camouflage (26, 51) and shield (33..35) switch
+    OFS_WORK_X = 160,            // uint8 x2: builder, mine layer, morph: the work cell
+    OFS_WORK_Y = 161,
+    OFS_WORK_PROGRESS = 164,     // uint16: mine or freeze device installation progress
+    OFS_WORK_COMPANION = 166,    // uint16
+    OFS_CRITTER_GROWN = 164,     // uint8: type 50 has grown
+    OFS_GATHER_SITE = OFS_CARRIED_WEIGHT,  // uint16: a gatherer's resource site (types 1, 31)
+    OFS_FLAG_CARRIED = OFS_CARRIED_COUNT,  // uint16: a gatherer's carried flag
+    OFS_STRIKE_CHARGE = 180,     // int32 16.16: type 8 airstrike charge
+    OFS_SABOTAGE_CHARGE = 184,   // int32 16.16: type 2
+    OFS_AMPLIFY_CHARGE = 188,    // int32 16.16: type 34
+    OFS_UNLOAD_X = 192,          // uint8 x2: a transport's unload cell
+    OFS_UNLOAD_Y = 193,
+    OFS_BASE_X = 194,            // uint8 x2: airstrike base, saboteur home
+    OFS_BASE_Y = 195,
+    OFS_CLONE_CHARGE = OFS_MISSILE_CHARGE,  // int32 16.16: type 36
+};
+constexpr int32_t kFullCharge = 100 << 16;
 
 // --- shared routines ---------------------------------------------------------------
 
@@ -22,6 +46,25 @@ int32_t abilityCost(uint16_t unit);
 // Sends the unit toward the cell: a changed order cell stops it so that its
 // movement plans again.
 void goToward(uint16_t unit, int x, int y);
+
+// Small questions the order rules ask of an object (a live record is assumed;
+// a record without a type answers as no unit, no building, side 0).
+bool isUnitKind(const tObject& o);
+bool isBuildingKind(const tObject& o);
+bool isGroundUnit(const tObject& o);
+int typeSide(const tObject& o);
+int typeSideOf(int type);
+// Research done for the object's tech owner (research 0 never is).
+bool researchDone(const tObject& o, int research);
+// The research's effect value, 0 without a research tree.
+int32_t researchBonus(int research);
+// The owner has lost the battle.
+bool ownerLost(const tObject& o);
+// The owner's living units of a side are at the unit limit (150 human side,
+// 100 robot side).
+bool atUnitLimit(int32_t player, int side);
+// Energy: the integer part of the unit's 16.16 sp.
+int32_t energyOf(const tObject& o);
 
 // --- movement orders ----------------------------------------------------------------
 int guardHandler(uint16_t unit);     // ORDEM_GUARD, ORDEM_HOLD_POS, ORDEM_SCATTER
@@ -76,19 +119,15 @@ bool routeExists(int32_t player, int route);
 // A robot-side unit queues ORDEM_GOTO_REPAIR to its owner's recycler on its
 // home cell, when one stands there complete.
 void queueRepairRetreat(uint16_t unit);
-// Sets the held unit of the building's slot free at its exit cell.
-void releaseHeldUnit(uint16_t building, int slot);
 void cloneUnit(uint16_t building, uint16_t unit);
 void makeHologram(uint16_t building, uint16_t unit);
 void teleportTo(uint16_t unit, int x, int y);
 void novaBlast(uint16_t unit);
 void raiseShield(uint16_t unit);
-// removeShield (the unit or its shield effect) is the effects' own: world/effects.h.
+void removeUnitShield(uint16_t unit);
 void setCamouflage(uint16_t unit, bool on);
 // Drops the flag the gatherer carries (put back on the map).
 void releaseCarriedFlag(uint16_t unit);
-// Launches the missile of the launcher toward the cell: the missile's id or 0.
-uint16_t launchIcbm(uint16_t launcher, int x, int y, int32_t player);
 // The market: the sale of an offer, and the pending sales of a unit type.
 void marketSellOffer(uint16_t market, int good, int slot, uint16_t price);
 void marketCountSale(uint16_t market, int type, int delta);

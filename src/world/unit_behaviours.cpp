@@ -5,7 +5,6 @@ void spawnDeathEffect(uint16_t) {}
 void ejectPassengers(uint16_t) {}
 void releaseHeldUnit(uint16_t, int) {}
 void moveCarried(uint16_t) {}
-void autoAbilities(uint16_t) {}
 void freezeCountdown(uint16_t) {}
 void regenerate(uint16_t) {}
 void powerNeed(uint16_t) {}

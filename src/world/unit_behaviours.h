@@ -17,7 +17,6 @@ void releaseHeldUnit(uint16_t building, int slot);
 void moveCarried(uint16_t transport);
 
 // --- per-turn work of every object ---
-void autoAbilities(uint16_t id);
 void freezeCountdown(uint16_t id);
 void regenerate(uint16_t id);
 void powerNeed(uint16_t id);

@@ -1,12 +1,284 @@
 // The movement step, guard reset, target search and call for help of units.
 #include "world/unit_step.h"
 
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/battle_map.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/map_size.h"
+#include "world/move_grid.h"
+#include "world/object_actions.h"
+#include "world/targeting.h"
+#include "world/unit_behaviours.h"
+
 tHelpStats helpStats;
 
-void stepMovement(uint16_t, int32_t) {}           // filled below
-void resetGuardPosition(uint16_t) {}              // filled below
-void callForHelp(uint16_t, uint16_t) {}           // filled below
-uint16_t searchTarget(uint16_t) { return 0; }     // filled below
-int layerClass(uint16_t) { return 0; }            // filled below
-bool canHit(uint16_t, uint16_t) { return false; } // filled below
-bool isCombatObject(uint16_t) { return false; }   // filled below
+namespace {
+
+const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }
+
+// Weapon range (type or hero, with research), cut to 8 bits, as the guard
+// map registers it.
+int guardRange(uint16_t id) {
+    if (passServices.weaponRange) return passServices.weaponRange(id);
+    return cLista::guardRangeOf(id);
+}
+
+void registerGuard(uint16_t id) {
+    if (lista) lista->addGuard(id, guardRange(id), cLista::guardMinRangeOf(id));
+}
+
+// Every sprite part takes its standing animation (from the first frame) where
+// it shows another one.
+void standStill(tObject& u) {
+    const tTypeInfo& t = typeOf(u);
+    for (int k = 0; k < t.partCount && k < kTypeParts; ++k) {
+        const uint16_t wanted = t.idleAnim[k] & ANIM_INDEX;
+        if ((u.parts[k].anim & ANIM_INDEX) != wanted)
+            u.parts[k].anim = uint16_t((u.parts[k].anim & ~(ANIM_INDEX | ANIM_STEP)) | wanted);
+    }
+}
+
+// The moving animation of a part: 2 for a deployed type 2, else the type's.
+void walkAnimation(tObject& u) {
+    const tTypeInfo& t = typeOf(u);
+    const bool special = u.tipo == 2 && u.get<uint8_t>(OFS_ABILITY_ON) != 0;
+    for (int k = 0; k < t.partCount && k < kTypeParts; ++k) {
+        const uint16_t wanted = special ? 2 : uint16_t(t.u8At(465 + size_t(k)) & ANIM_INDEX);
+        const uint16_t current = u.parts[k].anim & ANIM_INDEX;
+        if (current != wanted && (current == ANIM_NONE || u.tipo == 50 || u.tipo == 51))
+            u.parts[k].anim = uint16_t((u.parts[k].anim & ~(ANIM_INDEX | ANIM_STEP)) | wanted);
+    }
+}
+
+void halted(uint16_t id, tObject& u, int result) {
+    if (result == STEP_ORDER_WAITS) u.flags |= OBJF_READY;
+    if (moveGrid) moveGrid->blockFootprint(id);
+    registerGuard(id);
+    u.stMoveGuard = ST_GUARD_WAITING;
+    u.flags &= ~OBJF_BLOCKED;
+    standStill(u);
+    if (u.state == ST_SCATTER) {
+        u.state = ST_GUARD;
+        u.order.order = ORDEM_GUARD;
+    }
+    if (u.state == ST_GUARD && u.order.order != ORDEM_HELP) u.flags |= OBJF_GUARD | OBJF_READY;
+}
+
+void becomeBlocked(uint16_t id, tObject& u) {
+    if (moveGrid) moveGrid->blockFootprint(id);
+    registerGuard(id);
+    u.stMoveGuard = ST_GUARD_BLOCKED;
+    u.moveFails = 0;
+    u.flags |= OBJF_BLOCKED;
+    standStill(u);
+}
+
+bool neverGivesUp(uint8_t code) {
+    switch (code) {
+    case ORDEM_HELP: case ORDEM_GATHER: case ORDEM_RETURN: case ORDEM_TRANSPORT: case ORDEM_TRANSPORT_RB:
+    case ORDEM_SCOUT: case ORDEM_HARASS:
+        return true;
+    default: return false;
+    }
+}
+
+void retryFailed(uint16_t id, tObject& u, int result) {
+    if (result == STEP_NO_HEADING && !neverGivesUp(u.order.order) && u.moveFails < 255) ++u.moveFails;
+    if (u.moveFails <= 6 && !(u.tipo == 50 && u.player == kNeutralPlayer)) return;
+    u.flags |= OBJF_READY;
+    const tOrder guard{ORDEM_GUARD, u.xCel, u.yCel, 0, PATH_NONE};
+    if (passServices.leaveOrder) passServices.leaveOrder(id, guard);
+    if (passServices.startOrder) passServices.startOrder(id, guard);
+    u.stMoveGuard = ST_GUARD_WAITING;
+}
+
+bool invalidTarget(uint16_t target, int32_t player) {
+    if (passServices.isInvalidTarget) return passServices.isInvalidTarget(target, player) != 0;
+    const tObject& t = objectPool[target];
+    return t.state == ST_DYING || (t.flags & (OBJF_OFF_MAP | OBJF_UNTARGETABLE)) != 0;
+}
+
+void checkMoveTarget(uint16_t id, tObject& u) {
+    const uint16_t t = u.container;
+    if (invalidTarget(t, u.player) || !canAttack(id, t)) {
+        objectPool[t].releaseRef();
+        u.container = 0;
+        return;
+    }
+    if (passServices.fireAt) passServices.fireAt(id, t, 1);
+    callForHelp(id, t);
+}
+
+void entered(uint16_t id, tObject& u) {
+    const tTypeInfo& t = typeOf(u);
+    if (u.container == 0) {
+        const uint16_t body = u.parts[0].pose & POSE_HEADING;
+        for (int k = 1; k < t.partCount && k < kTypeParts; ++k)
+            if (t.parts[k].flags & PARTF_TURNS)
+                u.parts[k].pose = uint16_t((u.parts[k].pose & ~POSE_WANTED) | (body << 4));
+    }
+    if (u.tipo == 8 || u.tipo == 32) moveCarried(id);
+}
+
+void onTheWay(uint16_t id, tObject& u) {
+    if (u.container != 0) checkMoveTarget(id, u);
+    if (u.stMoveGuard == ST_GUARD_BLOCKED) {
+        if (moveGrid) moveGrid->unblockFootprint(id);
+        if (lista) lista->removeGuard(id);
+        u.stMoveGuard = ST_MOVE;
+    }
+    u.flags &= ~OBJF_BLOCKED;
+    walkAnimation(u);
+}
+
+}  // namespace
+
+void stepMovement(uint16_t id, int32_t stepPhase) {
+    tObject& u = objectPool[id];
+    if (u.stMoveGuard == ST_GUARD_BLOCKED && stepPhase != 2 * (id % 16)) return;
+    if (!moveGrid) return;
+    const int result = moveGrid->step(id);
+    switch (result) {
+    case STEP_HALTED: case STEP_ORDER_WAITS: halted(id, u, result); return;
+    case STEP_NO_HEADING: case STEP_POSTPONED:
+        if (u.stMoveGuard == ST_MOVE) becomeBlocked(id, u);
+        else retryFailed(id, u, result);
+        return;
+    case STEP_ENTERED: entered(id, u); onTheWay(id, u); return;
+    case STEP_ON_WAY: onTheWay(id, u); return;
+    default: return;
+    }
+}
+
+void resetGuardPosition(uint16_t id) {
+    tObject& u = objectPool[id];
+    if ((u.xMem == 0 && u.yMem == 0) || u.order.order == ORDEM_HELP) return;
+    if (u.xMem != u.xNext || u.yMem != u.yNext) {
+        const bool inside = lista && lista->inCircle(u.xMem, u.yMem, u.xCel, u.yCel, u.chaseRange + 1) != 0;
+        const bool guardsHere = u.order.order == ORDEM_GUARD && u.stMoveGuard == ST_GUARD_WAITING &&
+                                u.order.x == u.xCel && u.order.y == u.yCel;
+        if (inside && !guardsHere) return;
+    }
+    u.xMem = 0;
+    u.yMem = 0;
+}
+
+int layerClass(uint16_t id) {
+    if (!isObjectIdInRange(id)) return 0;
+    const tTypeInfo& t = typeOf(objectPool[id]);
+    if (t.kind == TYPEKIND_BUILDING) return TARGET_BUILDING;
+    return t.ground ? TARGET_GROUND : TARGET_AIR;
+}
+
+bool canHit(uint16_t a, uint16_t b) {
+    if (!isObjectIdInRange(a) || !isObjectIdInRange(b)) return false;
+    const tTypeInfo& t = typeOf(objectPool[a]);
+    const uint8_t c = uint8_t(layerClass(b));
+    const auto layerOk = [&](int layer) {
+        if (passServices.canAttackLayer) return passServices.canAttackLayer(a, layer) != 0;
+        return listaHooks.canAttackLayer && listaHooks.canAttackLayer(a, layer) != 0;
+    };
+    return ((t.weaponMask[0] & c) && layerOk(LAYER_GROUND)) || ((t.weaponMask[1] & c) && layerOk(LAYER_AIR));
+}
+
+bool isCombatObject(uint16_t id) {
+    if (!isObjectIdInRange(id)) return false;
+    const tObject& o = objectPool[id];
+    const uint16_t t = o.tipo;
+    if (t <= 11 || (t >= 25 && t <= 35) || (t >= 49 && t <= 51)) return true;
+    if (t == 18 || t == 42 || t == 43) return o.state != ST_INCOMPLETE && o.state != ST_DEMOLISHED;
+    return false;
+}
+
+uint16_t searchTarget(uint16_t id) {
+    if (!lista) return 0;
+    const uint16_t best = lista->pickBestTarget(id);
+    if (best != 0) callForHelp(id, best);
+    return best;
+}
+
+namespace {
+
+bool hiddenType10(const tObject& m) { return m.tipo == 10 && m.get<uint8_t>(OFS_ABILITY_ON) != 0; }
+
+// The tests of a friend M before its guard circle is looked at.
+bool mayAnswer(uint16_t id, uint16_t mid, uint16_t enemy) {
+    const tObject& caller = objectPool[id];
+    const tObject& m = objectPool[mid];
+    const tObject& e = objectPool[enemy];
+    const bool critters = caller.tipo == 50 && m.tipo == 50 && m.fxAttached == 0;
+    if (!isAllied(id, mid) && !critters) return false;
+    if (m.player == kNeutralPlayer && m.tipo != 50) return false;
+    if ((m.flags & (OBJF_ASSIST | OBJF_COMMANDABLE)) != (OBJF_ASSIST | OBJF_COMMANDABLE)) return false;
+    if (typeOf(m).kind == TYPEKIND_BUILDING || isAllied(mid, enemy)) return false;
+    if (m.xCel == e.xCel && m.yCel == e.yCel) return false;
+    if (hiddenType10(m) || m.tipo == 51 || (m.tipo == 50 && e.tipo == 50)) return false;
+    const bool defenceless = m.stMoveGuard == ST_GUARD_ATACANDO_INDEFESO && canHit(enemy, mid);
+    const bool idle = m.order.order != ORDEM_HELP && (m.flags & OBJF_GUARD) &&
+                      (m.stMoveGuard == ST_GUARD_WAITING || m.stMoveGuard == ST_GUARD_BLOCKED ||
+                       m.stMoveGuard == ST_MOVE);
+    if (!defenceless && !idle) return false;
+    return canHit(mid, enemy) && m.state != ST_ESCAPING;
+}
+
+// The enemy's next cell lies in M's pursuit circle (an escort's: the escorted
+// unit's sight around that unit).
+bool inPursuitCircle(const tObject& m, const tObject& e, uint8_t gx, uint8_t gy, uint16_t mid) {
+    int cx = gx, cy = gy;
+    int r = m.chaseRange + guardRange(mid);
+    if (r > 255) r = 255;  // the leash is a byte: it saturates rather than wraps
+    if (m.state == ST_ESCORT && isObjectIdInRange(m.savedOrder.obj)) {
+        const tObject& escorted = objectPool[m.savedOrder.obj];
+        cx = escorted.xNext;
+        cy = escorted.yNext;
+        r = cLista::sightRadiusOf(m.savedOrder.obj);
+    }
+    return lista->inCircle(cx, cy, e.xNext, e.yNext, r) != 0;
+}
+
+void answer(uint16_t mid, uint16_t enemy, bool ground) {
+    tObject& m = objectPool[mid];
+    tObject& e = objectPool[enemy];
+    const uint8_t gx = (m.xMem != 0 || m.yMem != 0) ? m.xMem : m.xNext;
+    const uint8_t gy = (m.xMem != 0 || m.yMem != 0) ? m.yMem : m.yNext;
+    if (!inPursuitCircle(m, e, gx, gy, mid)) return;
+    if (ground && m.tipo == 50) {
+        setCritterHostile(mid, 1);
+        if (m.player == kNeutralPlayer) {
+            m.state = ST_ABOMINABLE;
+            m.flags |= OBJF_GUARD | OBJF_ASSIST;
+        }
+    }
+    if (m.order.order == ORDEM_HELP) {
+        if (isObjectIdInRange(m.order.obj)) objectPool[m.order.obj].releaseRef();
+    } else {
+        m.savedOrder = m.order;
+        m.xMem = gx;
+        m.yMem = gy;
+    }
+    m.order = tOrder{ORDEM_HELP, e.xNext, e.yNext, enemy, m.order.path};
+    e.addRef();
+}
+
+}  // namespace
+
+void callForHelp(uint16_t id, uint16_t enemy) {
+    if (!cellGrid || !lista || !isObjectIdInRange(id) || !isObjectIdInRange(enemy)) return;
+    ++helpStats.calls;
+    const tObject& c = objectPool[id];
+    const int r = cLista::sightRadiusOf(id);
+    const int y0 = c.yCel - r < 1 ? 1 : c.yCel - r;
+    const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;
+    const int x0 = c.xCel - r < 1 ? 1 : c.xCel - r;
+    const int x1 = c.xCel + r < battleMapSize.width - 1 ? c.xCel + r : battleMapSize.width - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            ++helpStats.cells;
+            const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
+            if (air != 0 && mayAnswer(id, air, enemy)) answer(air, enemy, false);
+            if (ground != 0 && mayAnswer(id, ground, enemy)) answer(ground, enemy, true);
+        }
+}

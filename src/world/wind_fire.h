@@ -19,3 +19,8 @@ void updateWind();
 void spreadFire(uint16_t tree);
 // Moves a smoke effect with the wind.
 void driftSmoke(uint16_t fx);
+
+// The 3x3 spread weights for a wind, [row dy + 1][column dx + 1].
+const uint8_t (&spreadWeights(int strength, int dir))[3][3];
+// The wind as the object creation reads it (0..100).
+int32_t windValue();

@@ -6,6 +6,8 @@
 #include "world/move_grid.h"
 #include "world/power_grid.h"
 #include "world/trigger_data.h"
+#include "world/object_creation.h"
+#include "world/wind_fire.h"
 
 namespace {
 
@@ -26,6 +28,18 @@ TEST(WorldHooks, HeroRangeAndSightAnswerFromTheMapsHeroRecords) {
     EXPECT_EQ(listaHooks.heroSight(15), 0);
     triggers = nullptr;
     EXPECT_EQ(listaHooks.heroSight(2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldHooks, CreationReadsTheBattlesWind) {
+    installWorldHooks();
+    ASSERT_NE(creationHooks.windValue, nullptr);
+    wind.windStrength = 37;
+    EXPECT_EQ(creationHooks.windValue(), 37);
+    wind = tWind{};
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Ability energy (sp): the per-turn refill and its research gating, the upkeep
+// of a held effect, the automatic shield, the self-repair of robot buildings,
+// and the per-turn dispatch to each type's ability handlers.
+#pragma once
+#include <cstdint>
+
+struct tObject;
+
+// Per turn, every unit and building: energy, upkeep, self-repair, the type's
+// per-turn ability.
+void abilityTurn(uint16_t id);
+// Per turn, every object (acts on units with automatic abilities on).
+void autoAbilities(uint16_t id);
+// Per turn, types 33..35 after their research: the automatic shield.
+void autoShield(uint16_t id);
+// The energy cap in whole points: the type's ability cost when its gating
+// research is completed by the tech owner, 0xFFFF otherwise (no ability).
+uint16_t abilityCapacity(const tObject& obj);
+// Per turn, robot-side buildings repairing themselves (paid hit points).
+void selfRepair(uint16_t id);
+// Per turn, types 33..35 after their research: pays for the held effect.
+void holdUpkeep(uint16_t id);
+
+// The fast-work debug switch, per player: bit p set while player p has it on.
+// It speeds up only the objects of the player who set it, so every machine
+// computes the same.
+extern uint8_t fastWorkPlayers;
+bool fastWorkFor(int32_t player);
