@@ -326,6 +326,9 @@ TEST_F(EffectsTest, AmbientAndAttachedDamageDrawTheGoldenSequence) {
     }
     EXPECT_EQ(lives, 0);
     EXPECT_EQ(objectPool[host].refCont, 0);
+    objectPool[host].addRef();  // another holder
+    EXPECT_EQ(stepAttachedDamage(burn), 0);
+    EXPECT_EQ(objectPool[host].refCont, 1) << "an ended effect lets its host go only once";
     EXPECT_EQ(objectPool[host].impactFx[0], 0);
     uint64_t h = 1469598103934665603ull;
     for (int32_t v : log) h = (h ^ uint32_t(v)) * 1099511628211ull;
