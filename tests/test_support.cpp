@@ -117,4 +117,38 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
     return result;
 }
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> readGoldens() {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::ifstream in(VESKARN_GOLDEN_FILE);
+    std::string name, hex;
+    while (in >> name >> hex) lines.emplace_back(name, hex);
+    return lines;
+}
+
+}  // namespace
+
+void checkGolden(const std::string& name, uint64_t value) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
+    auto lines = readGoldens();
+    if (std::getenv("VESKARN_RECORD_GOLDENS")) {
+        bool found = false;
+        for (auto& [n, h] : lines)
+            if (n == name) h = hex, found = true;
+        if (!found) lines.emplace_back(name, hex);
+        std::ofstream out(VESKARN_GOLDEN_FILE, std::ios::trunc);
+        for (const auto& [n, h] : lines) out << n << ' ' << h << '\n';
+        return;
+    }
+    for (const auto& [n, h] : lines)
+        if (n == name) {
+            EXPECT_EQ(h, hex) << "golden checksum " << name << " (scripts/record-goldens re-records it)";
+            return;
+        }
+    ADD_FAILURE() << "no golden checksum " << name << " in " << VESKARN_GOLDEN_FILE
+                  << " (scripts/record-goldens records it)";
+}
+
 }  // namespace testsupport

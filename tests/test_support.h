@@ -51,4 +51,10 @@ private:
     std::string name_;
 };
 
+// The golden checksums of tests/golden/checksums.txt ("<name> <hex>" a line).
+// checkGolden compares `value` with the line of `name`; with the environment
+// variable VESKARN_RECORD_GOLDENS set (scripts/record-goldens) it writes the
+// value into the file instead.
+void checkGolden(const std::string& name, uint64_t value);
+
 }  // namespace testsupport

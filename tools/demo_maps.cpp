@@ -2,6 +2,7 @@
 // resource sites near every start and a few decorations.
 #include "demo_maps.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -112,10 +113,55 @@ MapFileParts outpost() {
     return m;
 }
 
+// Two armies facing each other across a rocky middle, for the headless
+// battle runner's scripted demo battle (played with the map's own objects).
+MapFileParts skirmish() {
+    MapFileParts m = blankMap(48, 32, "Skirmish");
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 16));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 41, 16));
+    for (int p = 0; p < 2; ++p) {
+        m.players[size_t(p)].stance[p] = STATUS_ALLY;
+        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
+    }
+    rocks(m, 22, 4, 4, 8);
+    rocks(m, 22, 20, 4, 8);
+    MapBody body;
+    body.scenario = true;
+    const uint16_t human[] = {0, 2, 3, 4, 5, 0, 2, 3, 4, 5, 6, 7};
+    const uint16_t robot[] = {25, 26, 27, 28, 29, 30, 25, 26, 27, 28, 29, 30};
+    for (int k = 0; k < 12; ++k) {
+        body.objects.push_back(object(0, human[k], 6 + (k % 3) * 2, 10 + (k / 3) * 3));
+        body.objects.push_back(object(1, robot[k], 41 - (k % 3) * 2, 10 + (k / 3) * 3));
+    }
+    body.objects.push_back(object(0, 18, 12, 16));
+    body.objects.push_back(object(1, 42, 36, 16));
+    for (int k = 0; k < 6; ++k) body.objects.push_back(object(8, uint16_t(224 + (k % 3)), 18 + 2 * k, 2));
+    body.markers = {object(0, 137, 6, 16), object(1, 137, 41, 16)};
+    setMapBody(m, body);
+    return m;
+}
+
 }  // namespace
 
+// The scripted order stream of the demo battle on "Skirmish.MAP" (the map's
+// objects get the ids 1..26 in their order: units of players 0 and 1 by
+// turns, then the two towers 25 and 26): both armies attack, then regroup.
+const char* demoBattleOrders() {
+    return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
+           "# play: veskarn-sim <installation> Skirmish.MAP <installation>/Maps/Skirmish.orders 1000 0\n"
+           "# the armies attack each other's tower, then units in the other's lines\n"
+           "2 0 ATTACK 0 0 26 all\n"
+           "2 1 ATTACK 0 0 25 all\n"
+           "300 0 ATTACK 0 0 14 all\n"
+           "300 1 ATTACK 0 0 13 all\n"
+           "600 0 ATTACK 0 0 2 all\n"
+           "600 1 ATTACK 0 0 1 all\n"
+           "900 0 GUARD 20 16 0 all\n";
+}
+
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
-    return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()}};
+    return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
+            {"Skirmish.MAP", skirmish()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -126,5 +172,11 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
             return false;
         }
     }
-    return true;
+    const std::string orders = plat::joinPath(mapsFolder, "Skirmish.orders");
+    std::FILE* f = std::fopen(orders.c_str(), "wb");
+    const std::string text = demoBattleOrders();
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) return error = "Cannot write the order stream " + orders, false;
+    if (!ok) error = "Cannot write the order stream " + orders;
+    return ok;
 }

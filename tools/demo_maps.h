@@ -9,5 +9,7 @@
 
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
+// The order stream of the demo battle (Maps/Skirmish.orders), for veskarn-sim.
+const char* demoBattleOrders();
 // Writes them into `mapsFolder`.
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error);

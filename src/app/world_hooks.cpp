@@ -5,13 +5,16 @@
 #include "world/economy.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
+#include "objects/order_queue.h"
+#include "world/object_actions.h"
+#include "world/object_creation.h"
+#include "world/order_dispatch.h"
 #include "world/world_services.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
 #include "world/targeting.h"
 #include "world/trigger_data.h"
-#include "world/object_creation.h"
 #include "world/wind_fire.h"
 
 namespace {
@@ -63,4 +66,13 @@ void installWorldHooks() {
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
     creationHooks.windValue = windValue;
+    // Combat reach and the order step come from the order dispatch.
+    listaHooks.canAttackLayer = canAttackLayer;
+    moveGridHooks.weaponRange = [](uint16_t unit) { return int(weaponRange(unit)); };
+    moveGridHooks.stepOrder = [](uint16_t unit) { return stepOrder(unit); };
+    moveGridHooks.orderWaits = [](uint16_t unit) { return orderQueue && orderQueue->peekOrder(unit, nullptr); };
+    creationHooks.clearOrders = [](uint16_t id) {
+        if (orderQueue) orderQueue->clearOrders(id);
+    };
+    installPassServices();
 }

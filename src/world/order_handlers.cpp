@@ -8,6 +8,7 @@
 #include "world/move_grid.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
+#include "world/route_table.h"
 #include "world/targeting.h"
 
 // --- shared routines ---------------------------------------------------------------
@@ -108,11 +109,32 @@ void goToward(uint16_t unit, int x, int y) {
     if (moveGrid) moveGrid->stopUnit(unit);
 }
 
+// --- routes --------------------------------------------------------------------------------
+
+bool routeExists(int32_t player, int route) {
+    return cRouteTable::isRoute(player, route) && routeTable.length(player, route) > 0;
+}
+
+bool startRoute(uint16_t unit, tOrder& order) {
+    if (order.path == PATH_NONE) return true;
+    tObject* o = findObject(unit);
+    const int route = pathRoute(order.path);
+    if (!o || !routeExists(o->player, route)) return false;
+    // An edited route no longer matches the order given for it.
+    if (routeTable.version(o->player, route) != pathVersion(order.path)) return false;
+    const int length = routeTable.length(o->player, route);
+    const int index = pathReversed(order.path) ? length - 1 : 0;
+    tRoutePoint point{};
+    if (!routeTable.point(o->player, route, index, point)) return false;
+    o->set<uint8_t>(OFS_WAYPOINT, uint8_t(index));
+    order.x = point.x;
+    order.y = point.y;
+    return true;
+}
+
 // --- object operations of later work: neutral until filled ----------------------------
 
 void requeueCurrentOrder(uint16_t) {}
-bool startRoute(uint16_t, tOrder&) { return false; }
-bool routeExists(int32_t, int) { return false; }
 void queueRepairRetreat(uint16_t) {}
 void cloneUnit(uint16_t, uint16_t) {}
 void makeHologram(uint16_t, uint16_t) {}

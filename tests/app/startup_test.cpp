@@ -379,3 +379,20 @@ TEST_F(StartupTest, TheConfigurationStepReadsTheCampaignsAndTheRunLoopThePlayers
     EXPECT_EQ(testsupport::readBytes(dir_.file("Players/Player/VESKARN.CFG")).size(), 2344u);
     finish();
 }
+
+TEST_F(StartupTest, TheRunningGameAnswersCombatReachAndTheOrderStepFromTheOrderDispatch) {
+    listaHooks.canAttackLayer = nullptr;
+    moveGridHooks.weaponRange = nullptr;
+    moveGridHooks.stepOrder = nullptr;
+    moveGridHooks.orderWaits = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(listaHooks.canAttackLayer, nullptr);
+    ASSERT_NE(moveGridHooks.weaponRange, nullptr);
+    ASSERT_NE(moveGridHooks.stepOrder, nullptr);
+    ASSERT_NE(moveGridHooks.orderWaits, nullptr);
+    // Outside a battle nobody is there to fire or to wait.
+    EXPECT_EQ(listaHooks.canAttackLayer(5, 0), 0);
+    EXPECT_EQ(moveGridHooks.weaponRange(5), 0);
+    EXPECT_FALSE(moveGridHooks.orderWaits(5));
+    finish();
+}

@@ -4,6 +4,7 @@
 #include "app/world_hooks.h"
 #include "world/lista.h"
 #include "world/move_grid.h"
+#include "world/object_actions.h"
 #include "world/power_grid.h"
 #include "world/trigger_data.h"
 #include "world/object_creation.h"
@@ -28,6 +29,19 @@ TEST(WorldHooks, HeroRangeAndSightAnswerFromTheMapsHeroRecords) {
     EXPECT_EQ(listaHooks.heroSight(15), 0);
     triggers = nullptr;
     EXPECT_EQ(listaHooks.heroSight(2), 0);
+}
+
+TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {
+    passServices = {};
+    installWorldHooks();
+    EXPECT_NE(passServices.stepOrder, nullptr);
+    EXPECT_NE(passServices.leaveOrder, nullptr);
+    EXPECT_NE(passServices.startOrder, nullptr);
+    EXPECT_NE(passServices.fireAt, nullptr);
+    EXPECT_NE(passServices.killObject, nullptr);
+    EXPECT_NE(passServices.effectTurn, nullptr);
+    EXPECT_NE(passServices.effectStep, nullptr);
+    EXPECT_NE(passServices.animateObject, nullptr);
 }
 
 }  // namespace

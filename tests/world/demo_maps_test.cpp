@@ -11,17 +11,12 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
+#include "world/world_checksum.h"
 #include "test_support.h"
 
 namespace {
 
 using testsupport::TempDir;
-
-uint64_t fnv(uint64_t h, const void* data, size_t size) {
-    const auto* b = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-}
 
 std::vector<uint8_t> readAll(const std::string& path) {
     const std::string text = testsupport::readFile(path);
@@ -52,15 +47,7 @@ protected:
         EXPECT_EQ(world.sight.loadSightShapes(dir_->file("Veskarn.dat")), 1);
         world.map.gameType = gameType;
         const bool ok = world.map.readBody(bytes.data(), bytes.size(), error);
-        uint64_t h = 1469598103934665603ull;
-        h = fnv(h, world.grid.get(), sizeof *world.grid);
-        for (uint16_t id = 1; id < kObjectPoolSize; ++id)
-            if (world.lists.isLive(id)) h = fnv(h, &objectPool[id], sizeof(tObject));
-        uint8_t saved[cObjectLists::kSavedBytes];
-        world.lists.save(saved);
-        h = fnv(h, saved, sizeof saved);
-        const int64_t draws[2] = {world.random.seed(), world.random.draws()};
-        h = fnv(h, draws, sizeof draws);
+        const uint64_t h = worldChecksum();
         units_ = world.lists.units();
         effects_ = world.lists.effects();
         triggerCount_ = world.trig.triggerCount;
@@ -76,12 +63,13 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
     struct Case {
         const char* name;
         int gameType;
-        uint64_t golden;
+        const char* golden;
     };
     const Case cases[] = {
-        {"Duel.MAP", 1, 0x73e9003094d8d926ull},
-        {"Crossroads.MAP", 2, 0xe5b0ce3460d74213ull},
-        {"Outpost.MAP", 0, 0x64022eb0871c578dull},
+        {"Duel.MAP", 1, "map_load_duel"},
+        {"Crossroads.MAP", 2, "map_load_crossroads"},
+        {"Outpost.MAP", 0, "map_load_outpost"},
+        {"Skirmish.MAP", 0, "map_load_skirmish"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -90,9 +78,7 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
         EXPECT_GT(units_, 0) << c.name;
         EXPECT_EQ(loadAndSum(c.name, c.gameType, error), first) << c.name;
         std::printf("%s world checksum %016llx\n", c.name, static_cast<unsigned long long>(first));
-        if (c.golden != 0) {
-            EXPECT_EQ(first, c.golden) << c.name;
-        }
+        testsupport::checkGolden(c.golden, first);
     }
 }
 

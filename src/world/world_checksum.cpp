@@ -1,0 +1,50 @@
+// The checksum of a battle world's synchronised records.
+#include "world/world_checksum.h"
+
+#include "base/random.h"
+#include "objects/object_lists.h"
+#include "world/cell_grid.h"
+#include "world/object_actions.h"
+
+namespace {
+
+// Flag bits that only the local machine's view sets.
+constexpr uint32_t kLocalFlags = OBJF_SELECTED | OBJF_PARTNER_SELECTED | OBJF_UNEXPLORED_CACHE | OBJF_HIDDEN_CACHE |
+                                 OBJF_HIDDEN_PREVIOUS | OBJF_HOVER | OBJF_REDRAW;
+
+}  // namespace
+
+uint64_t checksumBytes(uint64_t h, const void* data, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+tObject syncView(const tObject& object) {
+    tObject v = object;
+    v.flags &= ~kLocalFlags;
+    v.xPixOld = v.yPixOld = 0;
+    v.barShown = v.secondBarShown = 0;
+    v.group = kNoUnitGroup;
+    return v;
+}
+
+uint64_t worldChecksum() {
+    uint64_t h = kChecksumSeed;
+    if (cellGrid) h = checksumBytes(h, cellGrid, sizeof *cellGrid);
+    if (objectLists) {
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+            if (!objectLists->isLive(id)) continue;
+            const tObject v = syncView(objectPool[id]);
+            h = checksumBytes(h, &v, sizeof v);
+        }
+        uint8_t saved[cObjectLists::kSavedBytes];
+        objectLists->save(saved);
+        h = checksumBytes(h, saved, sizeof saved);
+    }
+    if (rnd) {
+        const int64_t draws[2] = {rnd->seed(), rnd->draws()};
+        h = checksumBytes(h, draws, sizeof draws);
+    }
+    return checksumBytes(h, &passPhases, sizeof passPhases);
+}

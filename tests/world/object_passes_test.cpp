@@ -1,0 +1,275 @@
+// Removal, the per-turn and per-step object passes, the unit order step with
+// its guard machine, and the call for help, on the spatial fixture.
+#include <string>
+#include <vector>
+
+#include "spatial_fixture.h"
+#include "world/object_actions.h"
+#include "world/object_removal.h"
+#include "world/object_timers.h"
+#include "world/unit_step.h"
+
+namespace {
+
+class ObjectPasses : public SpatialFixture {
+protected:
+    void SetUp() override {
+        SpatialFixture::SetUp();
+        savedServices_ = passServices;
+        passServices = {};
+        passPhases = {};
+        passServices.stepOrder = [](uint16_t) { return answer_; };
+        passServices.fireAt = [](uint16_t u, uint16_t t, int moving) {
+            calls_.push_back("fire " + std::to_string(u) + ">" + std::to_string(t) + (moving ? " moving" : ""));
+        };
+        passServices.leaveOrder = [](uint16_t u, const tOrder& n) {
+            calls_.push_back("leave " + std::to_string(u) + " " + std::to_string(n.order));
+        };
+        passServices.startOrder = [](uint16_t u, const tOrder& n) {
+            objectPool[u].order = n;
+            calls_.push_back("start " + std::to_string(u) + " " + std::to_string(n.order));
+        };
+        calls_.clear();
+        answer_ = 0;
+    }
+    void TearDown() override {
+        passServices = savedServices_;
+        SpatialFixture::TearDown();
+    }
+    // Every cell word, guard bucket, in-range list and best choice, by name.
+    bool anythingNames(uint16_t id) const {
+        for (int x = 0; x < kMapSide; ++x)
+            for (int y = 0; y < kMapSide; ++y)
+                if (grid_->objTer(x, y) == id || grid_->objAer(x, y) == id) return true;
+        for (uint16_t head : lista_->mapaGuard)
+            if (lista_->listContains(head, id)) return true;
+        for (uint16_t g = 1; g < kGuardObjects; ++g)
+            if (lista_->guardBest[g] == id || lista_->listContains(lista_->listaGuard[g], id)) return true;
+        return false;
+    }
+    uint16_t armed(uint16_t type, uint8_t owner, int x, int y) {
+        const uint16_t id = spawn(type, owner, x, y);
+        objectPool[id].flags |= OBJF_COMMANDABLE | OBJF_ASSIST | OBJF_GUARD;
+        objectPool[id].state = ST_GUARD;
+        objectPool[id].order = tOrder{ORDEM_GUARD, uint8_t(x), uint8_t(y), 0, PATH_NONE};
+        return id;
+    }
+
+    static inline int answer_ = 0;
+    static inline std::vector<std::string> calls_;
+    tPassServices savedServices_;
+};
+
+TEST_F(ObjectPasses, ARemovedUnitOrBuildingIsNamedByNoCellGuardBucketOrList) {
+    const uint16_t tower = spawn(T_TOWER, 0, 20, 20);
+    const uint16_t tank = spawn(T_TANK, 1, 23, 20);
+    const uint16_t watcher = spawn(T_TANK, 0, 26, 20);
+    guard(tower);
+    guard(tank);
+    guard(watcher);
+    ASSERT_TRUE(anythingNames(tower));
+    ASSERT_EQ(lista_->guardBest[watcher], tank);
+    for (uint16_t id : {tank, tower}) {
+        removeObject(id);
+        EXPECT_FALSE(anythingNames(id)) << id;
+        const tObject& o = objectPool[id];
+        EXPECT_EQ(o.state, ST_DYING);
+        EXPECT_EQ(o.stateTimer, kDyingTimer);
+        EXPECT_EQ(o.order.order, ORDEM_DIE);
+        EXPECT_TRUE(o.flags & OBJF_OFF_MAP);
+        EXPECT_FALSE(o.flags & (OBJF_COMMANDABLE | OBJF_READY | OBJF_ASSIST));
+    }
+    EXPECT_EQ(lista_->guardBest[watcher], 0);
+}
+
+TEST_F(ObjectPasses, ARemovedObjectGivesBackItsMoveTarget) {
+    const uint16_t tank = spawn(T_TANK, 0, 10, 10);
+    const uint16_t target = spawn(T_TANK, 1, 14, 10);
+    objectPool[tank].container = target;
+    objectPool[target].refCont = 1;
+    removeObject(tank);
+    EXPECT_EQ(objectPool[tank].container, 0);
+    EXPECT_EQ(objectPool[target].refCont, 0);
+}
+
+TEST_F(ObjectPasses, ADyingObjectCountsDownOnlyWhileUnreferencedAndIsFreedAtZero) {
+    const uint16_t id = spawn(T_TANK, 0, 10, 10);
+    removeObject(id);
+    objectPool[id].refCont = 1;
+    for (int t = 1; t <= 10; ++t) updateObjectTimers(t);
+    EXPECT_EQ(objectPool[id].stateTimer, kDyingTimer);
+    objectPool[id].refCont = 0;
+    for (int t = 11; t < 11 + kDyingTimer - 1; ++t) updateObjectTimers(t);
+    ASSERT_TRUE(lists_->isUnit(id));
+    EXPECT_EQ(objectPool[id].stateTimer, 1);
+    updateObjectTimers(200);
+    EXPECT_FALSE(lists_->isLive(id));
+}
+
+TEST_F(ObjectPasses, ADyingObjectWhoseTimerIsZeroIsFreedRatherThanWrapping) {
+    const uint16_t id = spawn(T_TANK, 0, 10, 10);
+    removeObject(id);
+    objectPool[id].stateTimer = 0;
+    updateObjectTimers(1);
+    EXPECT_FALSE(lists_->isLive(id));
+}
+
+TEST_F(ObjectPasses, PassengersKilledWithTheirTransportGiveBackTheirOrderReferences) {
+    const uint16_t transport = spawn(T_TANK, 0, 10, 10);
+    objectPool[transport].setType(32);
+    const uint16_t rider = spawn(T_TANK, 0, 12, 12);
+    objectPool[transport].set<uint8_t>(OFS_CARRIED_COUNT, 1);
+    objectPool[transport].set<uint16_t>(OFS_UNIT_KIND, rider);
+    objectPool[rider].refCont = 1;
+    removeObject(transport);
+    EXPECT_EQ(objectPool[rider].state, ST_DYING);
+    EXPECT_EQ(objectPool[rider].refCont, 0);
+    EXPECT_EQ(objectPool[transport].get<uint8_t>(OFS_CARRIED_COUNT), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0], "leave " + std::to_string(rider) + " 4");
+}
+
+TEST_F(ObjectPasses, PhaseCountersAdvanceOnTheirPeriodsAndSayWhenTheyWrapped) {
+    int wraps32 = 0, wraps2 = 0, wraps4 = 0;
+    for (int step = 1; step <= 64; ++step) {
+        const tPhaseWraps w = advanceStepPhases(passPhases);
+        EXPECT_EQ(w.move32, step % 32 == 0) << step;
+        EXPECT_EQ(w.bob2, step % 2 == 0) << step;
+        EXPECT_EQ(w.anim4, step % 4 == 0) << step;
+        wraps32 += w.move32;
+        wraps2 += w.bob2;
+        wraps4 += w.anim4;
+    }
+    EXPECT_EQ(passPhases.stepPhase, 0);
+    EXPECT_EQ(passPhases.movePhase, wraps32);
+    EXPECT_EQ(passPhases.bobPhase, wraps2 & 15);
+    EXPECT_EQ(passPhases.animPhase, wraps4 & 15);
+    for (int t = 0; t < 5; ++t) updateObjectTimers(t + 1);
+    EXPECT_EQ(passPhases.targetPhase, 5 & 3);
+}
+
+TEST_F(ObjectPasses, TheUnitOrderStepTurnsEachOrderAnswerIntoItsResult) {
+    struct Case {
+        int answer;
+        uint8_t moveGuard;
+        int result;
+        uint8_t after;
+    };
+    const Case cases[] = {
+        {0, ST_GUARD_ATACANDO, 1, ST_GUARD_WAITING},  // goal reached: the state's action runs
+        {2, ST_GUARD_WAITING, 0, ST_MOVE},             // starts moving, leaves the guard map
+        {1, ST_GUARD_BLOCKED, 0, ST_GUARD_WAITING},    // guard in place
+        {3, ST_GUARD_WAITING, 1, ST_GUARD_WAITING},    // over: back to guarding, ready
+        {7, ST_GUARD_ATACANDO, 0, ST_GUARD_ATACANDO},  // unknown answer: nothing
+    };
+    for (const Case& c : cases) {
+        const uint16_t id = armed(T_TANK, 0, 30, 30);
+        guard(id);
+        objectPool[id].stMoveGuard = c.moveGuard;
+        answer_ = c.answer;
+        calls_.clear();
+        EXPECT_EQ(stepUnitOrder(id, false, 0, 0), c.result) << c.answer;
+        EXPECT_EQ(objectPool[id].stMoveGuard, c.after) << c.answer;
+        if (c.answer == 2) {
+            EXPECT_FALSE(lista_->isGuard(id));
+        }
+        if (c.answer == 3) {
+            EXPECT_TRUE(objectPool[id].flags & OBJF_READY);
+            EXPECT_EQ(calls_, (std::vector<std::string>{"leave " + std::to_string(id) + " 1",
+                                                        "start " + std::to_string(id) + " 1"}));
+        }
+    }
+}
+
+TEST_F(ObjectPasses, AFinishedHelpOrderReturnsToTheSavedOrderWithoutGuarding) {
+    const uint16_t id = armed(T_TANK, 0, 30, 30);
+    const uint16_t enemy = spawn(T_TANK, 1, 33, 30);
+    objectPool[enemy].refCont = 1;
+    objectPool[id].savedOrder = tOrder{ORDEM_PATROL, 5, 6, 0, PATH_NONE};
+    objectPool[id].order = tOrder{ORDEM_HELP, 33, 30, enemy, PATH_NONE};
+    answer_ = 3;
+    EXPECT_EQ(stepUnitOrder(id, false, 0, 0), 0);
+    EXPECT_EQ(objectPool[id].order.order, ORDEM_PATROL);
+    EXPECT_EQ(objectPool[enemy].refCont, 0);
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(ObjectPasses, AGuardAttacksItsBestTargetFromTheStepAfterItFindsIt) {
+    const uint16_t id = armed(T_TANK, 0, 30, 30);
+    const uint16_t harvester = spawn(T_HARVESTER, 1, 33, 30);
+    guard(id);
+    ASSERT_EQ(lista_->guardBest[id], harvester);
+    answer_ = 1;
+    stepUnitOrder(id, false, 0, 0);
+    EXPECT_EQ(objectPool[id].stMoveGuard, ST_GUARD_ATACANDO_INDEFESO);  // it cannot strike back
+    EXPECT_TRUE(calls_.empty());
+    stepUnitOrder(id, false, 0, 0);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"fire " + std::to_string(id) + ">" + std::to_string(harvester)}));
+    lista_->guardBest[id] = 0;
+    stepUnitOrder(id, false, 0, 0);
+    EXPECT_EQ(objectPool[id].stMoveGuard, ST_GUARD_WAITING);
+}
+
+TEST_F(ObjectPasses, ATargetWhoseOwnerHasLostNeverStrikesBack) {
+    const uint16_t id = spawn(T_TANK, 0, 30, 30);
+    const uint16_t enemy = spawn(T_TANK, 1, 33, 30);
+    EXPECT_TRUE(canStrikeBack(enemy, id));
+    table_->state(1)->battleStatus = PLSTATUS_LOST;
+    EXPECT_FALSE(canStrikeBack(enemy, id));
+}
+
+TEST_F(ObjectPasses, CallForHelpAsksFriendsLeftAndAboveButNotRightOrBelowAtTheSightEdge) {
+    const int r = 6;  // the fixture's sight
+    const uint16_t caller = armed(T_TANK, 0, 30, 30);
+    const uint16_t enemy = spawn(T_TANK, 1, 31, 31);
+    const uint16_t left = armed(T_TANK, 0, 30 - r, 30), above = armed(T_TANK, 0, 30, 30 - r);
+    const uint16_t right = armed(T_TANK, 0, 30 + r, 32), below = armed(T_TANK, 0, 32, 30 + r);
+    const uint16_t foe = armed(T_TANK, 1, 28, 28);
+    for (uint16_t m : {left, above, right, below}) objectPool[m].chaseRange = 10;
+    objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;  // busy: it does not answer itself
+    helpStats = {};
+    callForHelp(caller, enemy);
+    EXPECT_EQ(helpStats.calls, 1);
+    EXPECT_EQ(helpStats.cells, int64_t(2 * r) * (2 * r));
+    for (uint16_t m : {left, above}) {
+        EXPECT_EQ(objectPool[m].order.order, ORDEM_HELP) << m;
+        EXPECT_EQ(objectPool[m].order.obj, enemy);
+        EXPECT_EQ(objectPool[m].savedOrder.order, ORDEM_GUARD);
+    }
+    for (uint16_t m : {right, below, foe}) EXPECT_EQ(objectPool[m].order.order, ORDEM_GUARD) << m;
+    EXPECT_EQ(objectPool[enemy].refCont, 2);
+    // Asked again while helping: the first saved order and guard cell stay.
+    const tOrder saved = objectPool[left].savedOrder;
+    callForHelp(caller, enemy);
+    EXPECT_EQ(objectPool[left].savedOrder.order, saved.order);
+    EXPECT_EQ(objectPool[enemy].refCont, 2);
+}
+
+TEST_F(ObjectPasses, AGuardPositionIsForgottenBackOnItOrBeyondThePursuitCircle) {
+    const uint16_t id = armed(T_TANK, 0, 30, 30);
+    tObject& u = objectPool[id];
+    u.chaseRange = 3;
+    u.xMem = 32;
+    u.yMem = 30;
+    u.order.x = 5;
+    resetGuardPosition(id);
+    EXPECT_EQ(u.xMem, 32);  // inside the circle: kept
+    u.order.x = 30;
+    resetGuardPosition(id);
+    EXPECT_EQ(u.xMem, 0);  // guarding in place at its own order cell
+    u.xMem = 32;
+    u.order.x = 5;
+    u.xMem = 40;
+    resetGuardPosition(id);
+    EXPECT_EQ(u.xMem, 0);  // strayed
+    u.xMem = 30;
+    u.yMem = 30;
+    u.order.order = ORDEM_HELP;
+    resetGuardPosition(id);
+    EXPECT_EQ(u.xMem, 30);  // helping: kept
+    u.order.order = ORDEM_GUARD;
+    resetGuardPosition(id);
+    EXPECT_EQ(u.xMem, 0);  // standing on it
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Order dispatch and combat reach: the results of the attack and help steps,
+// the weapon range with its bonuses, and the layers a unit can fire at.
+#include <gtest/gtest.h>
+
+#include "order_fixture.h"
+
+namespace {
+
+class OrderDispatchTest : public OrderFixture {};
+
+TEST_F(OrderDispatchTest, AnAttackFiresInReachFollowsOutOfItAndEndsOnALostTarget) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    tree_->setResearchState(60, RSTATE_FORBID, 0);  // range 6 without its bonuses
+    tree_->setResearchState(61, RSTATE_FORBID, 0);
+    give(tank, tOrder{ORDEM_ATTACK, 0, 0, enemy, PATH_NONE});
+    EXPECT_EQ(stepOrder(tank), STEP_REACHED) << "within range 6";
+    step(enemy, 2);
+    step(enemy, 2);
+    step(enemy, 2);
+    EXPECT_EQ(stepOrder(tank), STEP_MOVE);
+    EXPECT_EQ(objectPool[tank].order.x, 17) << "the order cell follows the target";
+    objectPool[tank].freeze = 2;
+    EXPECT_EQ(stepOrder(tank), STEP_GUARD) << "frozen";
+    objectPool[tank].freeze = 0;
+    objectPool[enemy].flags |= OBJF_OFF_MAP;
+    EXPECT_EQ(stepOrder(tank), STEP_DONE);
+}
+
+TEST_F(OrderDispatchTest, ADefensiveBuildingDropsATargetThatLeftItsRange) {
+    const uint16_t tower = place(T_TOWER, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    tree_->setResearchState(46, RSTATE_FORBID, 0);  // range 7 without its bonus
+    give(tower, tOrder{ORDEM_ATTACK, 0, 0, enemy, PATH_NONE});
+    ASSERT_EQ(objectPool[tower].state, ST_ATTACK);
+    EXPECT_EQ(stepOrder(tower), STEP_REACHED);
+    for (int i = 0; i < 5; ++i) step(enemy, 2);
+    EXPECT_EQ(stepOrder(tower), STEP_DONE);
+}
+
+TEST_F(OrderDispatchTest, ATargetInsideTheMinimumRangeMakesTheUnitBackOff) {
+    const uint16_t flyer = place(T_FLYER, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 11, 10);
+    give(flyer, tOrder{ORDEM_ATTACK, 0, 0, enemy, PATH_NONE});
+    ASSERT_EQ(objectPool[flyer].state, ST_ATTACK);
+    EXPECT_EQ(stepOrder(flyer), STEP_GUARD);
+    EXPECT_EQ(objectPool[flyer].order.order, ORDEM_SCATTER);
+    EXPECT_EQ(objectPool[enemy].refCont, 0);
+}
+
+TEST_F(OrderDispatchTest, CodesPastTheTableAndCodesWithoutAHandlerStepNothing) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    objectPool[tank].order.order = 100;
+    EXPECT_EQ(stepOrder(tank), STEP_REACHED);
+    objectPool[tank].order.order = ORDEM_MAKE;
+    EXPECT_EQ(stepOrder(tank), STEP_REACHED);
+}
+
+TEST_F(OrderDispatchTest, HelpEndsBeyondItsLeashAndTakesAnotherTargetWhenItsOwnIsGone) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    const uint16_t other = place(T_TANK, 1, 12, 12);
+    tObject& o = objectPool[tank];
+    o.savedOrder = o.order;
+    o.order = {ORDEM_HELP, 14, 10, enemy, PATH_NONE};
+    objectPool[enemy].addRef();
+    o.xMem = 10;
+    o.yMem = 10;
+    o.chaseRange = 250;  // 6 + 250 stays 255 rather than wrapping to 0
+    guard(tank);
+    objectPool[enemy].state = ST_DYING;
+    lista_->pickBestTarget(tank);
+    ASSERT_NE(lista_->guardBest[tank], 0);
+    EXPECT_EQ(stepOrder(tank), STEP_GUARD);
+    EXPECT_EQ(o.order.obj, other);
+    EXPECT_EQ(objectPool[enemy].refCont, 0);
+    EXPECT_EQ(objectPool[other].refCont, 1);
+    o.chaseRange = 0;
+    o.xMem = 40;
+    o.yMem = 40;
+    EXPECT_EQ(stepOrder(tank), STEP_DONE) << "the guard cell is far away";
+}
+
+TEST_F(OrderDispatchTest, WeaponRangeAddsItsResearchBonusesAndStopsAt255) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    EXPECT_EQ(weaponRange(tank), 6 + 10 + 10) << "researches 60 and 61 of the fixture add 10 each";
+    types_[T_TANK].range = 250;
+    EXPECT_EQ(weaponRange(tank), 255);
+    tree_->setResearchState(60, RSTATE_FORBID, 0);
+    tree_->setResearchState(61, RSTATE_FORBID, 0);
+    EXPECT_EQ(weaponRange(tank), 250);
+    const uint16_t flyer = place(T_FLYER, 0, 12, 12);
+    EXPECT_EQ(weaponRange(flyer), 4) << "type 9 has no range research";
+    EXPECT_EQ(weaponRange(4000), 0) << "no object";
+}
+
+TEST_F(OrderDispatchTest, CanAttackLayerFollowsTheTypeTableResearchAndTheOwnersState) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t flyer = place(T_FLYER, 0, 12, 12);
+    const uint16_t aa = place(T_AA, 0, 14, 14);
+    const uint16_t tower = place(T_TOWER, 0, 20, 20);
+    EXPECT_EQ(canAttackLayer(tank, 0), 1);
+    EXPECT_EQ(canAttackLayer(tank, 1), 0);
+    EXPECT_EQ(canAttackLayer(flyer, 1), 1) << "research 41 is done";
+    tree_->setResearchState(41, RSTATE_FORBID, 0);
+    EXPECT_EQ(canAttackLayer(flyer, 1), 0);
+    EXPECT_EQ(canAttackLayer(aa, 1), 1);
+    EXPECT_EQ(canAttackLayer(tower, 0), 1);
+    objectPool[tower].state = ST_INCOMPLETE;
+    EXPECT_EQ(canAttackLayer(tower, 0), 0);
+    table_->state(0)->battleStatus = PLSTATUS_LOST;
+    EXPECT_EQ(canAttackLayer(tank, 0), 0) << "a beaten owner's units fire no more";
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// Order start and the per-turn start of queued orders: the effect of every
+// code, the references audited after every start and leave, one order per unit
+// and turn, orders queued behind, and turns while the game is paused.
+#include <gtest/gtest.h>
+
+#include "order_fixture.h"
+
+namespace {
+
+class OrderStartTest : public OrderFixture {};
+
+constexpr int kUnchanged = -1;
+
+// What a start leaves on a unit that stood guard: its state and the code of
+// its current order (kUnchanged: the guard goes on).
+struct tStartRow {
+    uint8_t code;
+    uint16_t type;
+    int target;  // 0 none, 1 an enemy tank, 2 an own tank, 3 an own robot unit, 4 the market, 5 the recycler
+    int state;
+    int stored;
+};
+
+const tStartRow kStartRows[] = {
+    {ORDEM_NONE, T_TANK, 0, ST_NONE, ORDEM_NONE},
+    {ORDEM_GUARD, T_TANK, 0, ST_GUARD, ORDEM_GUARD},
+    {ORDEM_MOVE, T_TANK, 0, ST_GUARD, ORDEM_GUARD},
+    {ORDEM_ATTACK, T_TANK, 1, ST_ATTACK, ORDEM_ATTACK},
+    {ORDEM_MOVE_FORM, T_TANK, 0, kUnchanged, kUnchanged},
+    {ORDEM_HELP, T_TANK, 0, kUnchanged, kUnchanged},
+    {ORDEM_HOLD_POS, T_TANK, 0, ST_GUARD, ORDEM_HOLD_POS},
+    {ORDEM_MAKE, 13, 0, ST_MAKING, ORDEM_MAKE},
+    {ORDEM_CANCEL_MAKE, 13, 0, kUnchanged, kUnchanged},
+    {ORDEM_BUILD, 0, 0, ST_INIT_BUILD, ORDEM_BUILD},
+    {ORDEM_REPAIR, 0, 6, ST_INIT_REPAIR, ORDEM_REPAIR},
+    {ORDEM_DEMOLISH, 0, 6, ST_INIT_DEMOLISH, ORDEM_DEMOLISH},
+    {ORDEM_EXIT_POINT, 13, 0, kUnchanged, kUnchanged},
+    {ORDEM_GATHER, 1, 0, ST_INIT_GATHER, ORDEM_GATHER},
+    {ORDEM_RETURN, 1, 0, ST_CALC_RETURN, ORDEM_RETURN},
+    {ORDEM_RETREAT, T_TANK, 0, ST_RETREAT, ORDEM_RETREAT},
+    {ORDEM_ABOMINABLE, T_TANK, 0, kUnchanged, kUnchanged},
+    {ORDEM_ESCORT, T_TANK, 2, ST_ESCORT, ORDEM_ESCORT},
+    {ORDEM_PATROL, T_TANK, 0, ST_PATROL, ORDEM_PATROL},
+    {ORDEM_LOAD, 8, 2, ST_LOAD, ORDEM_LOAD},
+    {ORDEM_TRANSPORT, T_TANK, 7, ST_WAIT_TRANSPORT, ORDEM_TRANSPORT},
+    {ORDEM_UNLOAD, 8, 0, ST_UNLOAD, ORDEM_UNLOAD},
+    {ORDEM_SCOUT, T_TANK, 0, ST_SCOUT, ORDEM_SCOUT},
+    {ORDEM_SCATTER, T_TANK, 0, ST_SCATTER, ORDEM_SCATTER},
+    {ORDEM_HARASS, T_TANK, 0, ST_HARASS_ATTACK, ORDEM_HARASS},
+    {ORDEM_ADV_SETTINGS, T_TANK, 0, kUnchanged, kUnchanged},
+    {ORDEM_AIRSTRIKE, 8, 0, ST_AIRSTRIKE, ORDEM_AIRSTRIKE},
+    {ORDEM_NITRO, 2, 0, kUnchanged, kUnchanged},
+    {ORDEM_SABOTAGE, 2, 1, ST_SABOTAGE, ORDEM_SABOTAGE},
+    {ORDEM_INSTALL_MINE, 0, 0, ST_INSTALL_MINE, ORDEM_INSTALL_MINE},
+    {ORDEM_FAST_REPEAT, T_TANK, 0, kUnchanged, kUnchanged},
+    {ORDEM_INVULNERABILITY, 7, 0, kUnchanged, kUnchanged},
+    {ORDEM_RESEARCH, 19, 0, ST_RESEARCH, ORDEM_RESEARCH},
+    {ORDEM_STOP_RESEARCH, 19, 0, ST_RESEARCH, ORDEM_STOP_RESEARCH},
+    {ORDEM_STEALTH, T_AA, 0, kUnchanged, kUnchanged},
+    {ORDEM_SELL_UNIT, 20, 0, kUnchanged, kUnchanged},
+    {ORDEM_BUY_UNIT, 20, 2, kUnchanged, kUnchanged},
+    {ORDEM_GOTO_MARKET, T_TANK, 4, ST_GOTO_MARKET, ORDEM_GOTO_MARKET},
+    {ORDEM_DOMINATION, 3, 1, ST_DOMINATION, ORDEM_DOMINATION},
+    {ORDEM_MORPH_VAMPIRE, 50, 0, ST_MORPH_ABOMINABLE, ORDEM_MORPH_VAMPIRE},
+    {ORDEM_INCUBATION, 3, 1, ST_INCUBATION, ORDEM_INCUBATION},
+    {ORDEM_SPY_INFO, 21, 0, kUnchanged, kUnchanged},
+    {ORDEM_SPY_LOCK_RB, 46, 0, kUnchanged, kUnchanged},
+    {ORDEM_SPY_RESEARCH_STEAL, 21, 0, kUnchanged, kUnchanged},
+    {ORDEM_CANCEL_ESPIONAGE, 21, 0, kUnchanged, kUnchanged},
+    {ORDEM_MAKE_VIRUS, 46, 0, kUnchanged, kUnchanged},
+    {ORDEM_CANCEL_VIRUS, 46, 0, kUnchanged, kUnchanged},
+    {ORDEM_INCENDIARY, T_FLYER, 1, ST_INCENDIARY, ORDEM_INCENDIARY},
+    {ORDEM_KAMIKAZE, 11, 1, ST_KAMIKAZE, ORDEM_KAMIKAZE},
+    {ORDEM_ICBM, 12, 0, kUnchanged, kUnchanged},
+    {ORDEM_NAPALM, T_FLAMER, 0, kUnchanged, kUnchanged},
+    {ORDEM_MORPH, 25, 0, ST_MORPH, ORDEM_MORPH},
+    {ORDEM_DEMOLISH_RB, 42, 0, ST_DEMOLISHED, ORDEM_DEMOLISH_RB},
+    {ORDEM_REPAIR_RB, 42, 0, kUnchanged, kUnchanged},
+    {ORDEM_LOAD_RB, 32, 3, ST_LOAD_RB, ORDEM_LOAD_RB},
+    {ORDEM_TRANSPORT_RB, 33, 8, ST_WAIT_TRANSPORT_RB, ORDEM_TRANSPORT_RB},
+    {ORDEM_UNLOAD_RB, 32, 0, ST_UNLOAD_RB, ORDEM_UNLOAD_RB},
+    {ORDEM_RECYCLE_UNIT, 45, 3, kUnchanged, kUnchanged},
+    {ORDEM_REPAIR_UNIT, 45, 3, kUnchanged, kUnchanged},
+    {ORDEM_GOTO_RECYCLE, 33, 5, ST_GOTO_RECYCLE, ORDEM_GOTO_RECYCLE},
+    {ORDEM_GOTO_REPAIR, 33, 5, ST_GOTO_REPAIR, ORDEM_GOTO_REPAIR},
+    {ORDEM_CANCEL_REPAIR_RB, 45, 0, kUnchanged, kUnchanged},
+    {ORDEM_CLONE, 36, 2, kUnchanged, kUnchanged},
+    {ORDEM_HOLOGRAM, 36, 2, kUnchanged, kUnchanged},
+    {ORDEM_CAMOUFLAGE, 26, 0, kUnchanged, kUnchanged},
+    {ORDEM_TELEPORT, 32, 0, kUnchanged, kUnchanged},
+    {ORDEM_SHIELD, 33, 0, kUnchanged, kUnchanged},
+    {ORDEM_QUAD_DAMAGE, 28, 0, kUnchanged, kUnchanged},
+    {ORDEM_RADIOACTIVE_FOG, 29, 0, ST_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG},
+    {ORDEM_NOVA, 27, 0, kUnchanged, kUnchanged},
+    {ORDEM_ENERGY_STEAL, 27, 6, ST_INIT_STEAL, ORDEM_ENERGY_STEAL},
+    {ORDEM_INCINERATE, 30, 1, ST_INCINERATE, ORDEM_INCINERATE},
+    {ORDEM_AMPLIFY, 34, 0, kUnchanged, kUnchanged},
+    {ORDEM_SCATTER_AUTO, T_TANK, 0, ST_SCATTER, ORDEM_SCATTER},
+    {ORDEM_INCENDIARY_AUTO, T_FLYER, 1, ST_INCENDIARY, ORDEM_INCENDIARY_AUTO},
+    {ORDEM_DOMINATION_AUTO, 3, 1, ST_DOMINATION, ORDEM_DOMINATION_AUTO},
+    {ORDEM_INCUBATION_AUTO, 3, 1, ST_INCUBATION, ORDEM_INCUBATION_AUTO},
+    {ORDEM_RADIOACTIVE_FOG_AUTO, 29, 0, ST_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG_AUTO},
+    {ORDEM_INCINERATE_AUTO, 30, 1, ST_INCINERATE, ORDEM_INCINERATE_AUTO},
+    {ORDEM_RELEASE_FLAG, 1, 0, kUnchanged, kUnchanged},
+    {ORDEM_AUTO_RESEARCH, 19, 0, kUnchanged, kUnchanged},
+    {ORDEM_INSTALL_FREEZE, 25, 0, ST_INSTALL_FREEZE, ORDEM_INSTALL_FREEZE},
+};
+
+TEST_F(OrderStartTest, EveryCodeStartsWithItsEffectAndEveryLeaveGivesItsReferencesBack) {
+    // Death has its own road through removal; every other code is here.
+    const uint16_t enemy = place(T_TANK, 1, 40, 40);
+    const uint16_t own = place(T_TANK, 0, 42, 40);
+    const uint16_t robot = place(33, 0, 44, 40);
+    const uint16_t market = place(20, 0, 46, 46);
+    const uint16_t recycler = place(45, 0, 50, 50);
+    const uint16_t building = place(13, 0, 54, 54);
+    const uint16_t transport = place(8, 0, 56, 40);
+    const uint16_t robotTransport = place(32, 0, 58, 40);
+    const uint16_t targets[] = {0, enemy, own, robot, market, recycler, building, transport, robotTransport};
+    // The missile launch tells the computer players, which this battle has none of.
+    testsupport::AllowEmptyHook missileNews("creation.aiEvent");
+    for (const tStartRow& r : kStartRows) {
+        const uint16_t u = place(r.type, 0, 20, 20);
+        tObject& o = objectPool[u];
+        o.state = ST_GUARD;
+        o.set<uint8_t>(OFS_PROD_COUNT, r.code == ORDEM_CANCEL_MAKE ? 1 : 0);
+        tOrder order{r.code, 22, 24, targets[r.target], PATH_NONE};
+        if (r.code == ORDEM_RESEARCH) order.obj = kResearchCount - 1;  // the open research
+        give(u, order);
+        const char* name = orderName(r.code);
+        EXPECT_EQ(o.state, r.state == kUnchanged ? ST_GUARD : r.state) << name;
+        EXPECT_EQ(o.order.order, r.stored == kUnchanged ? ORDEM_GUARD : r.stored) << name;
+        EXPECT_FALSE(isQueuedBehind(o.order.order)) << name;
+        auditReferences(name);
+        give(u, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+        auditReferences(name);
+        // Units a building sent on their way come back to guard as well.
+        for (uint16_t t : targets)
+            if (t && objectPool[t].state != ST_GUARD && isUnitKind(objectPool[t]))
+                give(t, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+        auditReferences(name);
+        ASSERT_TRUE(lists_->freeUnit(u));
+    }
+}
+
+TEST_F(OrderStartTest, AnAttackOnATargetTheUnitCannotHitBecomesAnAttackMoveWithoutAReference) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t flyer = place(T_FLYER, 1, 15, 12);
+    give(tank, tOrder{ORDEM_ATTACK, 0, 0, flyer, PATH_NONE});
+    EXPECT_EQ(objectPool[tank].order.order, ORDEM_GUARD);
+    EXPECT_EQ(objectPool[tank].order.obj, 0);
+    EXPECT_EQ(objectPool[tank].order.x, 15);
+    EXPECT_EQ(objectPool[flyer].refCont, 0);
+    EXPECT_FALSE(objectPool[tank].flags & OBJF_READY);
+    give(tank, tOrder{ORDEM_ATTACK, 10, 10, 0, PATH_NONE});
+    EXPECT_TRUE(objectPool[tank].flags & OBJF_READY) << "an attack-move onto its own cell is done";
+}
+
+TEST_F(OrderStartTest, MakeAppendsAndPaysEvenAtTheLimitButNeverPastTheSixthPlace) {
+    const uint16_t f = place(13, 0, 30, 30);
+    types_[4].price = 250;
+    const int32_t before = economy_->available(0);
+    for (int i = 0; i < 8; ++i) give(f, tOrder{ORDEM_MAKE, 0, 0, T_TANK, PATH_NONE});
+    EXPECT_EQ(objectPool[f].get<uint8_t>(OFS_PROD_COUNT), 6);
+    EXPECT_EQ(economy_->available(0), before - 6 * 250);
+    give(f, tOrder{ORDEM_CANCEL_MAKE, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(objectPool[f].get<uint8_t>(OFS_PROD_COUNT), 5);
+    EXPECT_EQ(economy_->available(0), before - 5 * 250);
+}
+
+TEST_F(OrderStartTest, LeavingABuildSiteAsItsLastBuilderRefundsTheUnspentPriceOnce) {
+    const uint16_t site = place(13, 0, 30, 30);
+    const uint16_t builder = place(0, 0, 28, 30);
+    tObject& b = objectPool[site];
+    b.flags |= OBJF_PREPAID;
+    b.set<int32_t>(OFS_BUILD_PAID, 100);
+    b.set<uint8_t>(OFS_BUILDERS, 1);
+    tObject& u = objectPool[builder];
+    u.state = ST_BUILD;
+    u.set<uint16_t>(OFS_WORK_TARGET, site);
+    b.addRef();
+    const int32_t before = economy_->available(0);
+    give(builder, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(economy_->available(0), before + 200);
+    EXPECT_FALSE(b.flags & OBJF_PREPAID);
+    EXPECT_EQ(b.get<uint8_t>(OFS_BUILDERS), 0);
+    EXPECT_EQ(b.refCont, 0);
+}
+
+TEST_F(OrderStartTest, LeavingAMineForDeathRefundsNothing) {
+    const uint16_t layer = place(0, 0, 28, 30);
+    types_[0].setU16At(585, 40);   // work to install
+    types_[0].setU16At(587, 75);   // the mine's price
+    give(layer, tOrder{ORDEM_INSTALL_MINE, 20, 20, 0, PATH_NONE});
+    objectPool[layer].set<uint16_t>(OFS_WORK_PROGRESS, 5);
+    const int32_t before = economy_->available(0);
+    leaveOrder(layer, tOrder{ORDEM_DIE, 0, 0, 1, PATH_NONE});
+    EXPECT_EQ(economy_->available(0), before);
+    leaveOrder(layer, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(economy_->available(0), before + 75);
+}
+
+TEST_F(OrderStartTest, AnInstantOrderLeavesEvenAHelpOrderRunning) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 12, 10);
+    tObject& o = objectPool[tank];
+    o.savedOrder = o.order;
+    o.order = {ORDEM_HELP, 12, 10, enemy, PATH_NONE};
+    objectPool[enemy].addRef();
+    leaveOrder(tank, tOrder{ORDEM_FAST_REPEAT, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(o.order.order, ORDEM_HELP);
+    EXPECT_EQ(objectPool[enemy].refCont, 1);
+    leaveOrder(tank, tOrder{ORDEM_HOLD_POS, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(o.order.order, ORDEM_GUARD) << "the saved order is back";
+    EXPECT_EQ(objectPool[enemy].refCont, 0);
+}
+
+// --- the per-turn start ---------------------------------------------------------------------
+
+TEST_F(OrderStartTest, OneQueuedOrderStartsPerUnitAndTurnAndOrdersBehindWaitForReady) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const tOrder hold{uint8_t(ORDEM_HOLD_POS | ORDER_QUEUE_BEHIND), 0, 0, 0, PATH_NONE};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue_->queueOrder(tank, hold));
+    EXPECT_EQ(objectPool[tank].contOrders, 3);
+    for (int turn = 1; turn <= 3; ++turn) {
+        startQueuedOrders();
+        EXPECT_EQ(objectPool[tank].contOrders, 3 - turn) << "turn " << turn;
+        EXPECT_EQ(objectPool[tank].order.order, ORDEM_HOLD_POS);
+    }
+    // A move clears READY: what waits behind it holds back until it is over.
+    ASSERT_TRUE(queue_->queueOrder(tank, tOrder{ORDEM_MOVE, 30, 30, 0, PATH_NONE}));
+    ASSERT_TRUE(queue_->queueOrder(tank, hold));
+    startQueuedOrders();
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].contOrders, 1);
+    objectPool[tank].flags |= OBJF_READY;
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].contOrders, 0);
+    EXPECT_EQ(objectPool[tank].order.order, ORDEM_HOLD_POS);
+}
+
+TEST_F(OrderStartTest, ARefusedOrderIsDroppedAndTheNextStartsOnTheNextTurn) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    ASSERT_TRUE(queue_->queueOrder(tank, tOrder{ORDEM_BUILD, 20, 20, 13, PATH_NONE}));
+    ASSERT_TRUE(queue_->queueOrder(tank, tOrder{uint8_t(ORDEM_SCOUT | ORDER_QUEUE_BEHIND), 0, 0, 0, PATH_NONE}));
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].contOrders, 1);
+    EXPECT_EQ(objectPool[tank].order.order, ORDEM_GUARD);
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].order.order, ORDEM_SCOUT);
+}
+
+TEST_F(OrderStartTest, AUnitThatTakesNoOrdersKeepsItsQueueAndItsReferences) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    objectPool[tank].flags &= ~OBJF_COMMANDABLE;
+    ASSERT_TRUE(queue_->queueOrder(tank, tOrder{ORDEM_ATTACK, 0, 0, enemy, PATH_NONE}));
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].contOrders, 1);
+    EXPECT_EQ(objectPool[enemy].refCont, 1);
+    auditReferences("waiting");
+    objectPool[tank].flags |= OBJF_COMMANDABLE;
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].state, ST_ATTACK);
+    EXPECT_EQ(objectPool[enemy].refCont, 1) << "the queue's reference went, the order's came";
+    auditReferences("started");
+}
+
+TEST_F(OrderStartTest, AnOrderGivenWhilePausedStartsButTheUnitDoesNotMove) {
+    // A paused turn runs the start of queued orders and nothing else.
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    ASSERT_TRUE(queue_->queueOrder(tank, tOrder{ORDEM_MOVE, 30, 30, 0, PATH_NONE}));
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].order.x, 30);
+    EXPECT_EQ(objectPool[tank].xCel, 10);
+    EXPECT_EQ(objectPool[tank].xNext, 10);
+}
+
+TEST_F(OrderStartTest, AnOrderWhoseTargetDiedWhileItWaitedIsJudgedAgainstTheDyingTarget) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    ASSERT_TRUE(queue_->queueOrder(tank, tOrder{ORDEM_ATTACK, 0, 0, enemy, PATH_NONE}));
+    objectPool[enemy].state = ST_DYING;
+    startQueuedOrders();
+    EXPECT_EQ(objectPool[tank].state, ST_ATTACK) << "the attack starts and ends at its first step";
+    EXPECT_EQ(stepOrder(tank), STEP_DONE);
+    auditReferences("dying target");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Order validation: the rule table, the operand checks for orders from other
+// machines, the repeat rule and the rewrites.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "order_fixture.h"
+
+namespace {
+
+class OrderValidationTest : public OrderFixture {
+protected:
+    void SetUp() override {
+        OrderFixture::SetUp();
+        tank_ = place(T_TANK, 0, 10, 10);
+        enemy_ = place(T_TANK, 1, 14, 10);
+        friend_ = place(T_TANK, 0, 12, 12);
+        builder_ = place(0, 0, 20, 20);
+        factory_ = place(13, 0, 30, 30);
+        transport_ = place(8, 0, 24, 24);
+        enemyTransport_ = place(8, 1, 26, 26);
+        lab_ = place(19, 0, 34, 34);
+        objectPool[lab_].state = ST_RESEARCH;
+        spy_ = place(21, 0, 38, 38);
+        tower_ = place(T_TOWER, 0, 40, 40);
+        depot_ = place(15, 0, 44, 44);
+        robotBuilding_ = place(42, 0, 48, 48);
+    }
+
+public:
+    uint16_t tank_ = 0, enemy_ = 0, friend_ = 0, builder_ = 0, factory_ = 0, transport_ = 0, enemyTransport_ = 0;
+    uint16_t lab_ = 0, spy_ = 0, tower_ = 0, depot_ = 0, robotBuilding_ = 0;
+};
+
+struct tValidationRow {
+    const char* what;
+    uint16_t OrderValidationTest::*unit;
+    uint8_t code, x, y;
+    std::function<uint16_t(OrderValidationTest&)> obj;
+    uint8_t path;
+    int expected;
+};
+
+uint16_t none(OrderValidationTest&) { return 0; }
+uint16_t value(uint16_t v, OrderValidationTest&) { return v; }
+
+TEST_F(OrderValidationTest, TheRuleTableAndTheOperandChecksDecideEveryOrder) {
+    using namespace std::placeholders;
+    auto obj = [](uint16_t v) { return std::function<uint16_t(OrderValidationTest&)>(std::bind(value, v, _1)); };
+    auto ref = [](uint16_t OrderValidationTest::*m) {
+        return std::function<uint16_t(OrderValidationTest&)>([m](OrderValidationTest& f) { return f.*m; });
+    };
+    using F = OrderValidationTest;
+    const tValidationRow rows[] = {
+        {"a guard for a unit", &F::tank_, ORDEM_GUARD, 10, 10, none, PATH_NONE, 1},
+        {"a move across the map", &F::tank_, ORDEM_MOVE, 30, 11, none, PATH_NONE, 1},
+        {"a move off the map", &F::tank_, ORDEM_MOVE, 200, 11, none, PATH_NONE, 0},
+        {"a move along a route that does not exist", &F::tank_, ORDEM_MOVE, 30, 11, none, 3, 0},
+        {"a move along route 13", &F::tank_, ORDEM_MOVE, 30, 11, none, 13, 0},
+        {"a building cannot move", &F::tower_, ORDEM_MOVE, 30, 11, none, PATH_NONE, 0},
+        {"an attack on an enemy", &F::tank_, ORDEM_ATTACK, 0, 0, ref(&F::enemy_), PATH_NONE, 1},
+        {"an attack on itself", &F::tank_, ORDEM_ATTACK, 0, 0, ref(&F::tank_), PATH_NONE, 0},
+        {"an attack on a free id", &F::tank_, ORDEM_ATTACK, 0, 0, obj(4000), PATH_NONE, 0},
+        {"an attack on an id past the pool", &F::tank_, ORDEM_ATTACK, 0, 0, obj(65535), PATH_NONE, 0},
+        {"a tower's attack needs a target", &F::tower_, ORDEM_ATTACK, 5, 5, none, PATH_NONE, 0},
+        {"the internal help order", &F::tank_, ORDEM_HELP, 0, 0, ref(&F::enemy_), PATH_NONE, 0},
+        {"the internal death order", &F::tank_, ORDEM_DIE, 0, 0, none, PATH_NONE, 0},
+        {"code 93", &F::tank_, 93, 0, 0, none, PATH_NONE, 0},
+        {"code 127", &F::tank_, 127, 0, 0, none, PATH_NONE, 0},
+        {"a factory makes its own type", &F::factory_, ORDEM_MAKE, 0, 0, obj(4), PATH_NONE, 1},
+        {"a factory does not make another's type", &F::factory_, ORDEM_MAKE, 0, 0, obj(8), PATH_NONE, 0},
+        {"a type id of 384", &F::factory_, ORDEM_MAKE, 0, 0, obj(384), PATH_NONE, 0},
+        {"a type id of 65535", &F::factory_, ORDEM_MAKE, 0, 0, obj(65535), PATH_NONE, 0},
+        {"a cancel past the list", &F::factory_, ORDEM_CANCEL_MAKE, 0, 0, obj(0), PATH_NONE, 0},
+        {"a cancel of a huge index", &F::factory_, ORDEM_CANCEL_MAKE, 0, 0, obj(60000), PATH_NONE, 0},
+        {"a build of a human building", &F::builder_, ORDEM_BUILD, 20, 25, obj(13), PATH_NONE, 1},
+        {"a build whose footprint leaves the map", &F::builder_, ORDEM_BUILD, 62, 25, obj(13), PATH_NONE, 0},
+        {"a build of a type id past the table", &F::builder_, ORDEM_BUILD, 20, 25, obj(500), PATH_NONE, 0},
+        {"a build of a unit type", &F::builder_, ORDEM_BUILD, 20, 25, obj(4), PATH_NONE, 0},
+        {"only builders build", &F::tank_, ORDEM_BUILD, 20, 25, obj(13), PATH_NONE, 0},
+        {"a demolition of an own building", &F::builder_, ORDEM_DEMOLISH, 0, 0, ref(&F::factory_), PATH_NONE, 1},
+        {"a demolition of a unit", &F::builder_, ORDEM_DEMOLISH, 0, 0, ref(&F::tank_), PATH_NONE, 0},
+        {"a repair of a damaged own building", &F::builder_, ORDEM_REPAIR, 0, 0, ref(&F::factory_), PATH_NONE, 1},
+        {"an escort of a friend", &F::tank_, ORDEM_ESCORT, 0, 0, ref(&F::friend_), PATH_NONE, 1},
+        {"an escort of a building", &F::tank_, ORDEM_ESCORT, 0, 0, ref(&F::tower_), PATH_NONE, 0},
+        {"an escort without a charge", &F::tank_, ORDEM_ESCORT, 0, 0, none, PATH_NONE, 0},
+        {"boarding an own transport", &F::tank_, ORDEM_TRANSPORT, 0, 0, ref(&F::transport_), PATH_NONE, 1},
+        {"boarding another player's transport", &F::tank_, ORDEM_TRANSPORT, 0, 0, ref(&F::enemyTransport_), PATH_NONE, 0},
+        {"a transport loads an own unit", &F::transport_, ORDEM_LOAD, 0, 0, ref(&F::tank_), PATH_NONE, 1},
+        {"a transport loads an enemy", &F::transport_, ORDEM_LOAD, 0, 0, ref(&F::enemy_), PATH_NONE, 0},
+        {"an empty transport unloads nothing", &F::transport_, ORDEM_UNLOAD, 24, 24, none, PATH_NONE, 0},
+        {"a lab researches", &F::lab_, ORDEM_RESEARCH, 0, 0, obj(20), PATH_NONE, 1},
+        {"a research id past the tree", &F::lab_, ORDEM_RESEARCH, 0, 0, obj(152), PATH_NONE, 0},
+        {"a research id of 65535", &F::lab_, ORDEM_RESEARCH, 0, 0, obj(65535), PATH_NONE, 0},
+        {"spying on another player", &F::spy_, ORDEM_SPY_INFO, 5, 5, obj(1), PATH_NONE, 1},
+        {"spying on oneself", &F::spy_, ORDEM_SPY_INFO, 5, 5, obj(0), PATH_NONE, 0},
+        {"spying on a player without a seat", &F::spy_, ORDEM_SPY_INFO, 5, 5, obj(7), PATH_NONE, 0},
+        {"spying on player 256", &F::spy_, ORDEM_SPY_INFO, 5, 5, obj(256), PATH_NONE, 0},
+        {"a market slot of 8", &F::tank_, ORDEM_SELL_UNIT, 0, 8, obj(10), PATH_NONE, 0},
+        {"an airstrike at the border", &F::transport_, ORDEM_AIRSTRIKE, 0, 30, none, PATH_NONE, 0},
+        {"a fast repeat with energy", &F::tank_, ORDEM_FAST_REPEAT, 0, 0, none, PATH_NONE, 1},
+        {"a drop-off that is no drop-off", &F::tank_, ORDEM_RETURN, 0, 0, ref(&F::tower_), PATH_NONE, 0},
+        {"self-repair switched on by x", &F::robotBuilding_, ORDEM_REPAIR_RB, 1, 0, none, PATH_NONE, 1},
+        {"self-repair switched off while off", &F::robotBuilding_, ORDEM_REPAIR_RB, 0, 0, obj(1), PATH_NONE, 0},
+        {"exit point of a factory", &F::factory_, ORDEM_EXIT_POINT, 31, 35, none, PATH_NONE, 1},
+        {"exit point of a tank", &F::tank_, ORDEM_EXIT_POINT, 31, 35, none, PATH_NONE, 0},
+        {"a virus cancel of index 200", &F::spy_, ORDEM_CANCEL_VIRUS, 0, 0, obj(200), PATH_NONE, 0},
+    };
+    objectPool[tank_].sp = 60 << 16;
+    objectPool[factory_].hp = 50;
+    types_[13].footprint[5][4] = 1;  // reaches two cells east of its anchor
+    for (const tValidationRow& r : rows) {
+        tOrder order{r.code, r.x, r.y, r.obj(*this), r.path};
+        EXPECT_EQ(isOrderValid(this->*r.unit, order), r.expected) << r.what;
+    }
+}
+
+TEST_F(OrderValidationTest, EnergyComparesWholePointsOfTheAbilityCost) {
+    tOrder order{ORDEM_FAST_REPEAT, 0, 0, 0, PATH_NONE};
+    objectPool[tank_].sp = (50 << 16) - 1;
+    EXPECT_EQ(isOrderValid(tank_, order), 0) << "just below";
+    objectPool[tank_].sp = 50 << 16;
+    EXPECT_EQ(isOrderValid(tank_, order), 1);
+    tree_->setResearchState(39, RSTATE_FORBID, 0);
+    EXPECT_EQ(isOrderValid(tank_, order), 0) << "the ability's research is gone: the cost is out of reach";
+}
+
+TEST_F(OrderValidationTest, AFactoryTakesASixthEntryButNotASeventh) {
+    tObject& f = objectPool[factory_];
+    f.set<uint8_t>(OFS_PROD_COUNT, 5);
+    tOrder order{ORDEM_MAKE, 0, 0, 4, PATH_NONE};
+    EXPECT_EQ(isOrderValid(factory_, order), 1);
+    f.set<uint8_t>(OFS_PROD_COUNT, 6);
+    EXPECT_EQ(isOrderValid(factory_, order), 0);
+}
+
+TEST_F(OrderValidationTest, TheTransportCapacityCountsTheLoadExactly) {
+    tObject& t = objectPool[transport_];
+    tOrder order{ORDEM_TRANSPORT, 0, 0, transport_, PATH_NONE};
+    tree_->setResearchState(32, RSTATE_FORBID, 0);  // no extra capacity
+    t.set<uint16_t>(OFS_CARRIED_WEIGHT, 7);  // 7 + 3 = 10 = capacity
+    EXPECT_EQ(isOrderValid(tank_, order), 1);
+    t.set<uint16_t>(OFS_CARRIED_WEIGHT, 8);
+    EXPECT_EQ(isOrderValid(tank_, order), 0);
+    t.set<uint16_t>(OFS_CARRIED_WEIGHT, 0);
+    t.set<uint8_t>(OFS_CARRIED_COUNT, 4);  // the passenger limit
+    EXPECT_EQ(isOrderValid(tank_, order), 0);
+    t.set<uint8_t>(OFS_CARRIED_COUNT, 0);
+    tree_->setResearchState(32, RSTATE_ALLOW, 0);
+    tree_->setResearchState(32, RSTATE_COMPLETE, 0);
+    t.set<uint16_t>(OFS_CARRIED_WEIGHT, 17);  // the research adds 10
+    EXPECT_EQ(isOrderValid(tank_, order), 1);
+}
+
+TEST_F(OrderValidationTest, TheRepeatRuleRefusesWhatTheUnitAlreadyDoes) {
+    tOrder stay{ORDEM_MOVE, 10, 10, 0, PATH_NONE};
+    EXPECT_EQ(isOrderValid(tank_, stay), 0) << "a move to the cell it guards";
+    objectPool[tank_].stMoveGuard = ST_MOVE;
+    EXPECT_EQ(isOrderValid(tank_, stay), 1) << "while moving it is a way back";
+    give(tank_, tOrder{ORDEM_ATTACK, 0, 0, enemy_, PATH_NONE});
+    ASSERT_EQ(objectPool[tank_].state, ST_ATTACK);
+    tOrder again{ORDEM_ATTACK, 0, 0, enemy_, PATH_NONE};
+    EXPECT_EQ(isOrderValid(tank_, again), 0);
+    objectPool[robotBuilding_].state = ST_DEMOLISHED;
+    tOrder any{ORDEM_REPAIR_RB, 1, 0, 0, PATH_NONE};
+    EXPECT_EQ(isOrderValid(robotBuilding_, any), 0) << "a building taking itself down takes no order";
+}
+
+TEST_F(OrderValidationTest, RewritesEscortOfItselfAndPatrolInPlaceIntoGuard) {
+    tOrder escort{ORDEM_ESCORT, 0, 0, tank_, PATH_NONE};
+    ASSERT_EQ(isOrderValid(tank_, escort), 1);
+    EXPECT_EQ(escort.order, ORDEM_GUARD);
+    EXPECT_EQ(escort.obj, 0);
+    EXPECT_EQ(escort.x, 10);
+    tOrder patrol{ORDEM_PATROL, 10, 10, 0, PATH_NONE};
+    ASSERT_EQ(isOrderValid(tank_, patrol), 1);
+    EXPECT_EQ(patrol.order, ORDEM_GUARD);
+}
+
+TEST_F(OrderValidationTest, AFrozenBuildingTakesNoOrder) {
+    objectPool[factory_].freeze = 3;
+    tOrder order{ORDEM_MAKE, 0, 0, 4, PATH_NONE};
+    EXPECT_EQ(isOrderValid(factory_, order), 0);
+}
+
+}  // namespace
