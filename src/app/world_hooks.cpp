@@ -21,9 +21,6 @@
 #include "world/weapons.h"
 #include "world/object_creation.h"
 #include "world/wind_fire.h"
-#include "world/damage.h"
-#include "world/effects.h"
-#include "world/impact.h"
 
 namespace {
 

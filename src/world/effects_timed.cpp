@@ -84,6 +84,9 @@ int stepAttachedDamage(uint16_t fx) {
         h.releaseRef();
         const int slot = hostSlot(h, fx);
         if (slot >= 0) h.impactFx[slot] = 0;
+        // The host is let go once: a caller that steps the ended effect again
+        // finds no host and cannot release it a second time.
+        o.set<uint16_t>(OFS_FX_SOURCE, 0);
         return 0;
     }
     o.set<uint16_t>(OFS_FX_TURNS, uint16_t(turns - 1));

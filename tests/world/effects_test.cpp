@@ -220,7 +220,7 @@ TEST_F(DominationTest, TheVictimIsKeptWhileBothPlayersPlay) {
     const uint16_t marker = dominate(victim);
     ASSERT_NE(marker, 0);
     EXPECT_EQ(objectPool[victim].player, 0);
-    EXPECT_EQ(objectPool[victim].fxAttached, marker);
+    EXPECT_EQ(+objectPool[victim].fxAttached, marker);
     EXPECT_EQ(objectPool[victim].refCont, 1);
     EXPECT_EQ(stepDomination(marker), 1);
     EXPECT_EQ(dominate(victim), 0) << "a second marker is freed at once";
@@ -233,7 +233,7 @@ TEST_F(DominationTest, TheVictimStaysForGoodWhenItsOwnerLeavesAndGoesBackWhenThe
     leaves(1);
     EXPECT_EQ(stepDomination(keptMarker), 0);
     EXPECT_EQ(objectPool[kept].player, 0);
-    EXPECT_EQ(objectPool[kept].fxAttached, 0);
+    EXPECT_EQ(+objectPool[kept].fxAttached, 0);
     EXPECT_EQ(objectPool[kept].refCont, 0);
 
     const uint16_t returned = unit(T_TANK, 2, 34, 30);
@@ -253,7 +253,7 @@ TEST_F(EffectsTest, AShieldEndsWhenItsUnitsEnergyIsGoneAndASecondShieldIsFreed) 
     s.player = 0;
     const uint16_t shield = createFx(s);
     ASSERT_NE(shield, 0);
-    EXPECT_EQ(objectPool[u].holdFx, shield);
+    EXPECT_EQ(+objectPool[u].holdFx, shield);
     EXPECT_EQ(createFx(s), 0);
     EXPECT_EQ(objectPool[u].refCont, 1);
     shieldHit(shield);
@@ -263,7 +263,7 @@ TEST_F(EffectsTest, AShieldEndsWhenItsUnitsEnergyIsGoneAndASecondShieldIsFreed) 
     objectPool[u].sp = 0;
     stepShield(shield);
     EXPECT_FALSE(lists_->isFx(shield));
-    EXPECT_EQ(objectPool[u].holdFx, 0);
+    EXPECT_EQ(+objectPool[u].holdFx, 0);
     EXPECT_EQ(objectPool[u].refCont, 0);
     EXPECT_EQ(sounds, (std::vector<int>{290, 291}));
 }
@@ -326,7 +326,10 @@ TEST_F(EffectsTest, AmbientAndAttachedDamageDrawTheGoldenSequence) {
     }
     EXPECT_EQ(lives, 0);
     EXPECT_EQ(objectPool[host].refCont, 0);
-    EXPECT_EQ(objectPool[host].impactFx[0], 0);
+    objectPool[host].addRef();  // another holder
+    EXPECT_EQ(stepAttachedDamage(burn), 0);
+    EXPECT_EQ(objectPool[host].refCont, 1) << "an ended effect lets its host go only once";
+    EXPECT_EQ(+objectPool[host].impactFx[0], 0);
     uint64_t h = 1469598103934665603ull;
     for (int32_t v : log) h = (h ^ uint32_t(v)) * 1099511628211ull;
     h = (h ^ uint32_t(objectPool[ambient].get<uint8_t>(OFS_FX_CELL_X) * 256 + objectPool[ambient].get<uint8_t>(OFS_FX_CELL_Y))) * 1099511628211ull;
