@@ -26,7 +26,8 @@ public:
     // A machine with player id `playerId`; the network keeps it. Null when the
     // id is 0 or already taken.
     cLoopTransport* join(int32_t playerId);
-    // Removes the player: every other machine gets the transport's notice.
+    // Cuts the player off (its transport stays valid, sends and receives
+    // nothing): every other machine gets the transport's notice.
     void destroyPlayer(int32_t playerId);
     // Tells `playerId` that it now hosts the transport session.
     void announceHost(int32_t playerId);
@@ -62,6 +63,7 @@ private:
         int32_t id;
         std::unique_ptr<cLoopTransport> transport;
         std::deque<tMessage> inbox;
+        bool present;  // a destroyed player's transport stays valid but is cut off
     };
 
     tMachine* machine(int32_t playerId);
