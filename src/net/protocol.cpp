@@ -505,8 +505,11 @@ bool chatLengthOk(int32_t length) { return length > 4 && length <= kProtocolPack
 
 }  // namespace
 
-// A notice of the transport (sender 0): a player's departure or the host role.
-void cProtocol::transportNotice(int32_t length, bool host) {
+// A notice of the transport (sender 0): a player's departure or the host
+// role. The host drops the player through the turn stream; a client marks it
+// gone and, when it was the host, lets the next pump find the host lost;
+// during an election the player is only marked gone.
+void cProtocol::transportNotice(int32_t length, int32_t role) {
     if (length != kTransportNoticeBytes) return;
     ByteReader reader(packet_, size_t(length));
     const int32_t kind = reader.i32(0);
@@ -516,14 +519,13 @@ void cProtocol::transportNotice(int32_t length, bool host) {
         return;
     }
     if (kind != TRANSPORT_PLAYER_DESTROYED || id == localId()) return;
-    if (host) {
-        const int32_t slot = slotOf(id);
-        if (slot >= 0) dropPlayer(slot);
+    if (role == kNoticeAsHost) {
+        dropPlayer(slotOf(id));
         return;
     }
     for (int32_t slot = 0; slot < playerCount_; ++slot)
         if (players_[slot].id == id && players_[slot].active) markInactive(slot);
-    if (id == hostId_) {
+    if (role == kNoticeAsClient && id == hostId_) {
         waitingHost_ = 1;
         hostHeard_ = now() - params_.dropTimeout - 1;
     }
@@ -537,7 +539,7 @@ void cProtocol::receiveAsHost() {
     int32_t length = 0;
     while (state_ == PROTOSTATE_RUNNING && isHost_ && receive(from, length)) {
         if (from == TRANSPORT_SYSTEM_SENDER) {
-            transportNotice(length, true);
+            transportNotice(length, kNoticeAsHost);
             continue;
         }
         const int32_t slot = slotOf(from);
@@ -727,7 +729,7 @@ void cProtocol::receiveAsClient() {
     int32_t length = 0;
     while (state_ == PROTOSTATE_RUNNING && !isHost_ && receive(from, length)) {
         if (from == TRANSPORT_SYSTEM_SENDER) {
-            transportNotice(length, false);
+            transportNotice(length, kNoticeAsClient);
             continue;
         }
         const int32_t slot = slotOf(from);
@@ -1007,7 +1009,7 @@ void cProtocol::receiveMigration() {
     int32_t length = 0;
     while ((state_ == PROTOSTATE_ELECTING || state_ == PROTOSTATE_AWAIT_HOST) && receive(from, length)) {
         if (from == TRANSPORT_SYSTEM_SENDER) {
-            transportNotice(length, true);
+            transportNotice(length, kNoticeInElection);
             continue;
         }
         const int32_t slot = slotOf(from);

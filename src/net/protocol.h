@@ -257,7 +257,8 @@ private:
     void runElection();
     void receiveMigration();
     int receive(int32_t& from, int32_t& length);
-    void transportNotice(int32_t length, bool host);
+    enum : int32_t { kNoticeAsHost, kNoticeAsClient, kNoticeInElection };
+    void transportNotice(int32_t length, int32_t role);
     void receiveAsHost();
     void hostMessage(int32_t slot, int32_t length);
     void hostOrders(int32_t slot, int32_t length);

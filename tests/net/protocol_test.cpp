@@ -266,4 +266,20 @@ TEST(Events, AClientDroppedByTheHostPlaysOnAsItsOwnHost) {
     EXPECT_GT(s.at(1).protocol->currentTurn(), turn);
 }
 
+TEST(Events, WhenTheHostVanishesTheLowestClientTakesOverAndTurnsGoOn) {
+    cSession s(3);
+    ASSERT_TRUE(s.runUntilTurn(10));
+    s.network().destroyPlayer(1);
+    s.run(3000);
+    EXPECT_TRUE(s.at(1).protocol->isHost());
+    EXPECT_FALSE(s.at(2).protocol->isHost());
+    EXPECT_EQ(s.at(2).protocol->hostId(), 2);
+    EXPECT_EQ(s.at(2).protocol->state(), PROTOSTATE_RUNNING);
+    const int32_t from = std::max(s.at(1).protocol->currentTurn(), s.at(2).protocol->currentTurn());
+    s.at(2).protocol->sendOrders(block(9, 3).data(), 9);
+    ASSERT_TRUE(s.runUntilTurn(from + 10));
+    for (int32_t turn = from; turn <= from + 10; ++turn) EXPECT_EQ(s.at(1).turns[turn], s.at(2).turns[turn]) << turn;
+    EXPECT_EQ(blocksOf(s, 1, 3, from + 10), std::vector<std::vector<uint8_t>>{block(9, 3)});
+}
+
 }  // namespace
