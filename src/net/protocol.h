@@ -168,9 +168,11 @@ public:
     // Frees the queues; `init` may follow.
     void release();
 
-    // Starts a session: 1, or 0 when the local id is not among the player ids
-    // or the parameters are out of range. The session runs with every slot
-    // present; the start handshake comes with session management.
+    // Starts a session: 1, or 0 when the local id or the host id is not among
+    // the player ids, an id repeats or is 0 in a networked session, a
+    // parameter is out of range, or the transport's messages are too short for
+    // a turn with one full block. The session runs with every slot present;
+    // the start handshake (-17/-18) comes with session management.
     int start(const tProtocolParams& params);
     // Services the network; 1 while the session runs, else 0.
     int pump();
@@ -190,8 +192,9 @@ public:
     // sender's player id; 0 at the end of the turn, which closes it. A block
     // longer than the caller's buffer is skipped.
     int nextOrder(void* buffer, int32_t& length, int32_t& senderId);
-    // Sends a chat text to one player id, or to all with `target` 0. 0 when it
-    // is empty or longer than `kMaxChatBytes`.
+    // Sends a chat text to one player id, or to every other player with
+    // `target` 0 (the sender does not get its own text back; a single player
+    // sends nothing). 0 when it is empty or longer than `kMaxChatBytes`.
     int sendChat(const void* text, int32_t length, int32_t target);
     // The oldest received chat text: 1 with the text, its length and the
     // sender's id; 0 when none waits. A text longer than the buffer is dropped.
