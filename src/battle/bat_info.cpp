@@ -11,7 +11,8 @@ tBatInfo* batInfo = nullptr;
 
 void resetBatInfo(tBatInfo& info) {
     std::memset(&info, 0, sizeof info);
-    for (int32_t& request : info.speedRequests) request = -1;
+    // The block is packed: its fields are reached by index, never by reference.
+    for (int32_t i = 0; i < 16; ++i) info.speedRequests[i] = -1;
     info.fpsMin = 1000;
     info.pausingPlayer = kNoPausingPlayer;
     info.tickLimit = 0x7FFFFFFF;
@@ -31,8 +32,8 @@ bool inRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 // The synchronised fields steer the simulation; a saved value out of its
 // range would index the speed table, the wind tables or the missile list.
 bool syncFieldsOk(const tBatInfo& info) {
-    for (int32_t request : info.speedRequests)
-        if (!inRange(request, -1, 4)) return false;
+    for (int32_t i = 0; i < 16; ++i)
+        if (!inRange(info.speedRequests[i], -1, 4)) return false;
     return inRange(info.effectiveSpeed, 0, 4) && inRange(info.windDir, 0, 15) && inRange(info.windForce, 0, 99) &&
            inRange(info.windDirTarget, 0, 15) && inRange(info.windForceTarget, 0, 99) &&
            inRange(info.paused, 0, 1) && inRange(info.pausingPlayer, 0, kNoPausingPlayer) &&

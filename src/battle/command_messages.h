@@ -20,14 +20,14 @@ constexpr int32_t kMaxSelection = 256;
 // The partner selection notice: reaches no unit, only stores the selection.
 constexpr uint8_t kPartnerSelectionCode = 99;
 
-#pragma pack(push, 1)
+// Every field lies at its natural alignment, so the ids can be passed on as
+// a plain array.
 struct tOrderMsg {
     tOrder order;
     uint8_t senderByte;  // player in bits 0..6, controller in bit 7
     uint8_t count;       // ids that follow, or kSameUnits
     uint16_t ids[kMaxOrderMsgIds];
 };
-#pragma pack(pop)
 static_assert(offsetof(tOrderMsg, senderByte) == 6);
 static_assert(offsetof(tOrderMsg, count) == 7);
 static_assert(offsetof(tOrderMsg, ids) == 8);

@@ -675,7 +675,7 @@ int32_t cProtocol::buildTurnPacket() {
     }
     if (count == 0) return 0;
     ByteWriter(packet_, 4).i32(0, count);
-    stats_.maxTick = std::max(stats_.maxTick, count);
+    if (count > stats_.maxTick) stats_.maxTick = count;  // packed: no reference to the field
     return at;
 }
 
@@ -813,7 +813,7 @@ void cProtocol::clientTurnPacket(int32_t length) {
     int32_t count = 0;
     if (!checkTurnPacket(length, count)) return;
     ByteReader reader(packet_, size_t(length));
-    stats_.maxTick = std::max(stats_.maxTick, count);
+    if (count > stats_.maxTick) stats_.maxTick = count;  // packed: no reference to the field
     // The newest record's turn: walk to the last record.
     int32_t at = 4;
     for (int32_t k = 0; k + 1 < count; ++k) at += turnRecordSize(packet_ + at, length - at);
@@ -889,18 +889,19 @@ void cProtocol::accountTurn(const uint8_t* record, int32_t size) {
 }
 
 void cProtocol::addLatencySample(int32_t sample) {
-    int32_t* samples = stats_.latencySamples;
-    std::memmove(samples + 1, samples, sizeof(int32_t) * (kLatencySampleCount - 1));
-    samples[0] = sample;
+    // The statistics record is packed: its samples are reached by index.
+    tProtocolStats& st = stats_;
+    for (int32_t i = kLatencySampleCount - 1; i > 0; --i) st.latencySamples[i] = st.latencySamples[i - 1];
+    st.latencySamples[0] = sample;
     int64_t sum = 0;
-    for (int32_t i = 0; i < kLatencySampleCount; ++i) sum += samples[i];
+    for (int32_t i = 0; i < kLatencySampleCount; ++i) sum += st.latencySamples[i];
     // The first sample fills the window, so the average starts from it.
     if (sum == sample) {
-        for (int32_t i = 0; i < kLatencySampleCount; ++i) samples[i] = sample;
+        for (int32_t i = 0; i < kLatencySampleCount; ++i) st.latencySamples[i] = sample;
         sum = int64_t(sample) * kLatencySampleCount;
     }
     const float average = float(sum) * 0.1f - float(turnLength_ / 2);
-    stats_.avgLatency = average < 0 ? 0.0f : average;
+    st.avgLatency = average < 0 ? 0.0f : average;
 }
 
 void cProtocol::adaptDelay() {

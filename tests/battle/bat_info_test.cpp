@@ -31,15 +31,16 @@ tBatInfo filled() {
 }
 
 TEST(BatInfo, StartsWithNoRequestsNoPauseAndNoTickLimit) {
+    // The block is packed: the checks take its fields by value (+).
     tBatInfo info;
     std::memset(&info, 0x55, sizeof info);
     resetBatInfo(info);
-    for (int32_t request : info.speedRequests) EXPECT_EQ(request, -1);
-    EXPECT_EQ(info.pausingPlayer, 8);
-    EXPECT_EQ(info.fpsMin, 1000);
-    EXPECT_EQ(info.tickLimit, 0x7FFFFFFF);
-    EXPECT_EQ(info.paused, 0);
-    EXPECT_EQ(info.missileCount, 0);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(+info.speedRequests[i], -1);
+    EXPECT_EQ(+info.pausingPlayer, 8);
+    EXPECT_EQ(+info.fpsMin, 1000);
+    EXPECT_EQ(+info.tickLimit, 0x7FFFFFFF);
+    EXPECT_EQ(+info.paused, 0);
+    EXPECT_EQ(+info.missileCount, 0);
 }
 
 TEST(BatInfo, SavedFormIsTheExactLayoutAndReadsBack) {

@@ -141,11 +141,11 @@ TEST(Turns, AMissedPacketIsCoveredByTheRepeatOrAskedForAgain) {
         ASSERT_TRUE(s.runUntilTurn(12));
         EXPECT_EQ(packetsLost, 1);
         const tProtocolStats& client = s.at(1).protocol->stats();
-        EXPECT_EQ(client.ticksFailed, 0);
+        EXPECT_EQ(+client.ticksFailed, 0);  // packed: taken by value
         int32_t missed = 0;
         for (uint8_t entry : client.lossWindow) missed += entry;
         EXPECT_EQ(missed, 1);
-        EXPECT_EQ(client.avgPacketLoss, 2.0f);
+        EXPECT_EQ(+client.avgPacketLoss, 2.0f);
         expectSameTurns(s, 12);
     }
     {
@@ -153,8 +153,8 @@ TEST(Turns, AMissedPacketIsCoveredByTheRepeatOrAskedForAgain) {
         cSession s(2, 0);
         loseNewestTurn(s, 5);
         ASSERT_TRUE(s.runUntilTurn(12));
-        EXPECT_EQ(s.at(1).protocol->stats().ticksFailed, 1);
-        EXPECT_GE(s.at(0).protocol->stats().maxTick, 2);
+        EXPECT_EQ(+s.at(1).protocol->stats().ticksFailed, 1);
+        EXPECT_GE(+s.at(0).protocol->stats().maxTick, 2);
         expectSameTurns(s, 12);
     }
 }
@@ -166,8 +166,8 @@ TEST(Turns, TheFirstReturnedBlockFillsTheLatencyWindow) {
     s.at(1).protocol->sendOrders(block(8, 1).data(), 8);
     ASSERT_TRUE(s.runUntilTurn(10));
     const tProtocolStats& stats = s.at(1).protocol->stats();
-    EXPECT_GT(stats.latencySamples[0], 0);
-    for (int32_t sample : stats.latencySamples) EXPECT_EQ(sample, stats.latencySamples[0]);
+    EXPECT_GT(+stats.latencySamples[0], 0);
+    for (int32_t i = 1; i < kLatencySampleCount; ++i) EXPECT_EQ(+stats.latencySamples[i], +stats.latencySamples[0]);
     EXPECT_LE(s.at(1).protocol->extraDelay(), 120);
 }
 
