@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/byte_codec.h"
+#include "battle/bat_info.h"
+#include "battle/command_messages.h"
 #include "base/game_setup.h"
 #include "base/player_settings.h"
 #include "campaign_section_writer.h"
@@ -372,6 +374,60 @@ void filmSeeds() {
 
 }  // namespace
 
+// One message of the protocol fuzz target: {sender, receiver, u16 length, bytes}.
+void appendMessage(tBytes& out, uint8_t sender, uint8_t receiver, const tBytes& message) {
+    out.push_back(sender);
+    out.push_back(receiver);
+    out.push_back(uint8_t(message.size()));
+    out.push_back(uint8_t(message.size() >> 8));
+    out.insert(out.end(), message.begin(), message.end());
+}
+
+tBytes le32(int32_t value) {
+    tBytes out(4);
+    storeLe(out.data(), uint32_t(value));
+    return out;
+}
+
+tBytes joined(std::initializer_list<tBytes> parts) {
+    tBytes out;
+    for (const tBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void protocolSeeds() {
+    // A turn packet of turns 1 and 2 from the host to a client, a block from a
+    // client to the host, a chat, a latency table and a resend request.
+    const tBytes turn1 = joined({le32(1), le32(0), {1, 1, 4, 0, 'a', 'b', 'c', 'd'}});
+    const tBytes turn2 = joined({le32(2), le32(0), {2, 0, 2, 0, 'x', 'y', 2, 0, 0}});
+    tBytes session;
+    appendMessage(session, 0, 1, joined({le32(2), turn1, turn2}));
+    appendMessage(session, 2, 0, joined({le32(0), {0, 0, 0, 9, 9, 9}}));
+    appendMessage(session, 2, 2, joined({le32(-12), {'h', 'i'}}));
+    appendMessage(session, 0, 2, joined({le32(-19), tBytes(12, 1)}));
+    appendMessage(session, 1, 0, joined({le32(-10), le32(1)}));
+    seed("protocol_turns_fuzz", session);
+    tBytes leaving;
+    appendMessage(leaving, 0, 1, joined({le32(-13), {2}}));
+    appendMessage(leaving, 3, 1, le32(-14));
+    appendMessage(leaving, 3, 0, joined({le32(5), le32(3)}));
+    seed("protocol_turns_fuzz", leaving);
+
+    uint8_t order[kCommandBufferBytes];
+    const uint16_t ids[3] = {7, 8, 9};
+    const tOrder move{ORDEM_MOVE, 10, 12, 0, PATH_NONE};
+    seed("command_messages_fuzz", tBytes(order, order + encodeOrderMsg(move, senderByteOf(2, 1), ids, 3, false, order)));
+    seed("command_messages_fuzz", tBytes(order, order + encodeOrderMsg(move, senderByteOf(0, 0), ids, 0, true, order)));
+    seed("command_messages_fuzz", {CMD_CHAT, 0xFF, 0x01, 'g', 'g', 0});
+    seed("command_messages_fuzz", {CMD_RESEARCH, 0x01, 5, 0, 30, 0, 1, 0, 0, 0});
+    seed("command_messages_fuzz", {CMD_SAVE, 's', 'a', 'v', 'e', 0});
+    tBatInfo info;
+    resetBatInfo(info);
+    tBytes saved(kBatInfoBytes);
+    writeBatInfo(info, saved.data());
+    seed("command_messages_fuzz", saved);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
@@ -391,5 +447,6 @@ int main(int argc, char** argv) {
     routeSeeds();
     mapSeeds();
     filmSeeds();
+    protocolSeeds();
     return failed ? 1 : 0;
 }

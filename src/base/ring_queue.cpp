@@ -61,6 +61,11 @@ void cRingQueue::clear() {
     if (offsets_) offsets_[0] = 0;
 }
 
+void cRingQueue::restartAt(int32_t firstSequence) {
+    clear();
+    nextSeq_ = oldestSeq_ = firstSequence;
+}
+
 // A message as long as the ring would start and end at the same offset and
 // read back as empty, so its bytes could never be given back: lengths must
 // stay below the capacity.

@@ -17,6 +17,8 @@ public:
     int push(const void* bytes, int32_t length);
     void dropOldest();
     void clear();
+    // Empties the queue; the next item pushed gets `firstSequence`.
+    void restartAt(int32_t firstSequence);
     int get(int32_t sequence, void* buffer, int32_t& length) const;
     int overwrite(int32_t sequence, const void* bytes);
     int32_t freeBytes() const;

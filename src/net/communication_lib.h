@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "net/protocol_transport.h"
+
 class cRavixClientLib;
 
-class cCommunicationLib {
+class cCommunicationLib : public cProtocolTransport {
 public:
     cCommunicationLib() = default;
     ~cCommunicationLib() { release(); }
@@ -21,6 +23,12 @@ public:
     // Closes the session's connection; none is ever open yet.
     void close() {}
     void release();
+
+    // No session exists yet: nothing is sent or received.
+    int send(int32_t, const void*, int32_t) override { return 0; }
+    int sendGuaranteed(int32_t, const void*, int32_t) override { return 0; }
+    int receive(int32_t&, void*, int32_t&) override { return 0; }
+    int32_t maxMessage() const override { return 4096; }
 
 private:
     uint8_t appGuid_[16] = {};

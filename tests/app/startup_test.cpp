@@ -191,7 +191,7 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     EXPECT_EQ(hotspotLib->shortcutHold(), 16);
     EXPECT_EQ(graphicsLib->colourKey(), 0xF81F);
     EXPECT_EQ(graphicsLib->width(), 640);
-    EXPECT_EQ(protocol->sizes().turnDelay, 6);
+    EXPECT_EQ(protocol->sizes().checksumDelay, 6);
     EXPECT_EQ(protocol->sizes().bytes[0], 65536);
     EXPECT_EQ(protocol->sizes().slots[3], 16);
     EXPECT_EQ(ravixClientLib->start().notifyMessage, int32_t(plat::MSG_USER));

@@ -1,0 +1,285 @@
+// The lockstep protocol: the step clock, turns between simulated machines with
+// loss and repeats, the limits on blocks, chat and packets, and events.
+#include "net/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/byte_codec.h"
+#include "protocol_rig.h"
+
+namespace {
+
+using rig::block;
+using rig::cSession;
+
+// Every machine executed the same blocks in the same turns.
+void expectSameTurns(cSession& s, int32_t upTo) {
+    for (int32_t i = 1; i < s.size(); ++i)
+        for (int32_t turn = 1; turn <= upTo; ++turn)
+            ASSERT_EQ(s.at(i).turns[turn], s.at(0).turns[turn]) << "machine " << i << " turn " << turn;
+}
+
+// The blocks of one sender across the executed turns, in order.
+std::vector<std::vector<uint8_t>> blocksOf(cSession& s, int32_t machine, int32_t sender, int32_t upTo) {
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t turn = 1; turn <= upTo; ++turn)
+        for (const rig::tBlock& b : s.at(machine).turns[turn])
+            if (b.sender == sender) out.push_back(b.bytes);
+    return out;
+}
+
+TEST(StepClock, FollowsTheTimingTableFromTheFirstTurn) {
+    // Step length 8, three steps a turn: the first turn opens at once; its
+    // first step is due 8 later, the second 24 after that, then every 8.
+    cSession s(1, 0, 8);
+    struct {
+        int32_t at;
+        int32_t tick;  // step index, or 100 + turn
+    } const expected[] = {{0, 101}, {8, 1}, {32, 2}, {40, 102}, {48, 1}, {56, 2}, {64, 103}, {72, 1}, {80, 2},
+                          {88, 104}};
+    const uint32_t start = rig::nowMs + 1;
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    for (int32_t ms = 0; ms <= 88; ++ms) {
+        const size_t before = s.at(0).ticks.size();
+        s.tick();
+        for (size_t k = before; k < s.at(0).ticks.size(); ++k)
+            seen.push_back({int32_t(rig::nowMs - start), s.at(0).ticks[k]});
+    }
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k].first, expected[k].at) << k;
+        EXPECT_EQ(seen[k].second, expected[k].tick) << k;
+    }
+    EXPECT_EQ(s.network().sent(), 0);  // one player: no traffic
+}
+
+TEST(StepClock, CatchesUpAtTheLeastSpacingAndRestartsAfterASpeedChange) {
+    cSession s(1, 0, 8);
+    s.run(100);
+    // Stalled for 12 steps' worth: the due steps follow 2 ticks apart.
+    rig::nowMs += 100;
+    const size_t before = s.at(0).ticks.size();
+    s.run(20);
+    EXPECT_GE(s.at(0).ticks.size() - before, 6u);
+    // A slower speed re-anchors on the latest turn: steps then come 16 apart.
+    s.run(100);
+    s.at(0).protocol->setTickLength(16);
+    const size_t mark = s.at(0).ticks.size();
+    s.run(96);
+    EXPECT_LE(s.at(0).ticks.size() - mark, 7u);
+    EXPECT_GE(s.at(0).ticks.size() - mark, 4u);
+}
+
+TEST(Turns, BlocksFromEveryMachineReachEveryMachineInTheSameTurns) {
+    for (int32_t players : {2, 3, 8}) {
+        cSession s(players);
+        for (int32_t turn = 0; turn < 40; ++turn) {
+            for (int32_t i = 0; i < players; ++i)
+                ASSERT_EQ(s.at(i).protocol->sendOrders(block(5 + i, uint8_t(turn)).data(), 5 + i), 1);
+            s.run(24);
+        }
+        ASSERT_TRUE(s.runUntilTurn(60));
+        expectSameTurns(s, 60);
+        for (int32_t i = 0; i < players; ++i) {
+            const auto got = blocksOf(s, 0, i + 1, 60);
+            ASSERT_EQ(got.size(), 40u) << players << " players, sender " << i;
+            for (int32_t k = 0; k < 40; ++k) EXPECT_EQ(got[size_t(k)], block(5 + i, uint8_t(k)));
+        }
+    }
+}
+
+TEST(Turns, RandomLossAndDelayLoseNoBlockAndKeepEveryMachineInStep) {
+    cSession s(4, 1);
+    s.network().setLoss(25, 77);
+    s.network().setDelay(20, 40);
+    // The own-order history may fill while blocks wait for a resend; what
+    // it took must arrive, once and in order.
+    std::vector<std::vector<uint8_t>> taken[4];
+    for (int32_t turn = 0; turn < 120; ++turn) {
+        for (int32_t i = 0; i < 4; ++i) {
+            const std::vector<uint8_t> b = block(40 + 100 * (turn % 5), uint8_t(turn));
+            if (s.at(i).protocol->sendOrders(b.data(), int32_t(b.size()))) taken[i].push_back(b);
+        }
+        s.run(24);
+    }
+    s.network().setLoss(0, 1);
+    ASSERT_TRUE(s.runUntilTurn(600));
+    expectSameTurns(s, 600);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_GT(taken[i].size(), 60u);
+        EXPECT_EQ(blocksOf(s, 0, i + 1, 600), taken[i]) << "sender " << i;
+        EXPECT_EQ(s.at(i).protocol->pendingOwnOrders(), 0);
+    }
+    EXPECT_GT(s.network().lost(), 0);
+    EXPECT_GT(s.at(0).protocol->stats().ordersRepeated + s.at(1).protocol->stats().ticksFailed, 0);
+}
+
+// Loses the first turn packet to player 2 that carries `turn` as its newest.
+int32_t packetsLost = 0;
+
+void loseNewestTurn(cSession& s, int32_t turn) {
+    packetsLost = 0;
+    s.network().setDropFilter([turn](int32_t from, int32_t to, const uint8_t* data, int32_t length) {
+        if (from != 1 || to != 2 || length < 13 || packetsLost > 0) return false;
+        ByteReader reader(data, size_t(length));
+        const int32_t count = reader.i32(0);
+        int32_t at = 4;
+        for (int32_t k = 0; k + 1 < count; ++k) at += turnRecordSize(data + at, length - at);
+        if (count < 1 || reader.i32(size_t(at)) != turn) return false;
+        packetsLost += 1;
+        return true;
+    });
+}
+
+TEST(Turns, AMissedPacketIsCoveredByTheRepeatOrAskedForAgain) {
+    {
+        // Two players repeat one older turn: the next packet brings both.
+        cSession s(2);
+        loseNewestTurn(s, 5);
+        ASSERT_TRUE(s.runUntilTurn(12));
+        EXPECT_EQ(packetsLost, 1);
+        const tProtocolStats& client = s.at(1).protocol->stats();
+        EXPECT_EQ(+client.ticksFailed, 0);  // packed: taken by value
+        int32_t missed = 0;
+        for (uint8_t entry : client.lossWindow) missed += entry;
+        EXPECT_EQ(missed, 1);
+        EXPECT_EQ(+client.avgPacketLoss, 2.0f);
+        expectSameTurns(s, 12);
+    }
+    {
+        // Without repeats the client finds a gap and asks from the missing turn.
+        cSession s(2, 0);
+        loseNewestTurn(s, 5);
+        ASSERT_TRUE(s.runUntilTurn(12));
+        EXPECT_EQ(+s.at(1).protocol->stats().ticksFailed, 1);
+        EXPECT_GE(+s.at(0).protocol->stats().maxTick, 2);
+        expectSameTurns(s, 12);
+    }
+}
+
+TEST(Turns, TheFirstReturnedBlockFillsTheLatencyWindow) {
+    cSession s(2);
+    s.network().setDelay(30);
+    s.run(50);
+    s.at(1).protocol->sendOrders(block(8, 1).data(), 8);
+    ASSERT_TRUE(s.runUntilTurn(10));
+    const tProtocolStats& stats = s.at(1).protocol->stats();
+    EXPECT_GT(+stats.latencySamples[0], 0);
+    for (int32_t i = 1; i < kLatencySampleCount; ++i) EXPECT_EQ(+stats.latencySamples[i], +stats.latencySamples[0]);
+    EXPECT_LE(s.at(1).protocol->extraDelay(), 120);
+}
+
+TEST(Limits, OversizedAndEmptyBlocksAreRefusedAndABlockTooLongForTheReaderIsSkipped) {
+    cSession s(2);
+    EXPECT_EQ(s.at(0).protocol->sendOrders(block(513, 0).data(), 513), 0);
+    EXPECT_EQ(s.at(1).protocol->sendOrders(block(513, 0).data(), 513), 0);
+    EXPECT_EQ(s.at(1).protocol->sendOrders(block(1, 0).data(), 0), 0);
+    s.readBuffer = 100;
+    s.at(0).protocol->sendOrders(block(200, 1).data(), 200);
+    s.at(0).protocol->sendOrders(block(50, 2).data(), 50);
+    ASSERT_TRUE(s.runUntilTurn(6));
+    // The long block is passed over; the turn still ends and the next block comes.
+    EXPECT_EQ(blocksOf(s, 0, 1, 6), std::vector<std::vector<uint8_t>>{block(50, 2)});
+    expectSameTurns(s, 6);
+}
+
+TEST(Limits, BlocksBeyondAFullTurnWaitForLaterTurnsInOrder) {
+    cSession s(2);
+    s.run(30);
+    // Ten 500-byte blocks from each side: four fit a turn.
+    for (int32_t k = 0; k < 10; ++k) {
+        ASSERT_EQ(s.at(0).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
+        ASSERT_EQ(s.at(1).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
+    }
+    ASSERT_TRUE(s.runUntilTurn(40));
+    for (int32_t sender : {1, 2}) {
+        const auto got = blocksOf(s, 1, sender, 40);
+        ASSERT_EQ(got.size(), 10u) << sender;
+        for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(got[size_t(k)], block(500, uint8_t(k)));
+    }
+    expectSameTurns(s, 40);
+}
+
+TEST(Limits, TurnPacketsNeverExceedTheTransportMaximum) {
+    cSession s(2);
+    s.network().setMaxMessage(1500);
+    int32_t longest = 0;
+    s.network().setDropFilter([&](int32_t from, int32_t, const uint8_t*, int32_t length) {
+        if (from == 1) longest = std::max(longest, length);
+        return false;
+    });
+    for (int32_t k = 0; k < 6; ++k) s.at(0).protocol->sendOrders(block(450, uint8_t(k)).data(), 450);
+    ASSERT_TRUE(s.runUntilTurn(10));
+    EXPECT_LE(longest, 1500);
+    EXPECT_EQ(blocksOf(s, 1, 1, 10).size(), 6u);
+}
+
+TEST(Chat, ArrivesWithItsSenderAndATextTooLongForTheReaderIsDropped) {
+    cSession s(3);
+    s.at(1).protocol->sendChat("long text here", 14, 0);
+    s.at(1).protocol->sendChat("hi", 2, 0);
+    EXPECT_EQ(s.at(1).protocol->sendChat("", 0, 0), 0);
+    s.run(5);
+    for (int32_t i : {0, 2}) {
+        char text[8];
+        int32_t length = sizeof text;
+        int32_t sender = 0;
+        ASSERT_EQ(s.at(i).protocol->nextChat(text, length, sender), 1);
+        EXPECT_EQ(std::string(text, size_t(length)), "hi");
+        EXPECT_EQ(sender, 2);
+        length = sizeof text;
+        EXPECT_EQ(s.at(i).protocol->nextChat(text, length, sender), 0);
+    }
+}
+
+TEST(Events, GameClosedStaysAtTheHeadAndPlayersWhoLeaveAreReported) {
+    cSession s(3);
+    s.run(50);
+    s.network().destroyPlayer(3);
+    s.run(50);
+    tProtocolEvent event;
+    ASSERT_EQ(s.at(1).protocol->nextEvent(event), 1);
+    EXPECT_EQ(event.code, PROTOEV_PLAYER_LEFT);
+    EXPECT_EQ(event.playerId, 3);
+    EXPECT_FALSE(s.at(0).protocol->playerActive(2));
+    s.at(1).protocol->leave();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(s.at(1).protocol->nextEvent(event), 1);
+        EXPECT_EQ(event.code, PROTOEV_GAME_CLOSED);
+    }
+    s.run(50);
+    EXPECT_FALSE(s.at(0).protocol->playerActive(1));
+}
+
+TEST(Events, AClientDroppedByTheHostPlaysOnAsItsOwnHost) {
+    cSession s(2);
+    s.run(50);
+    // Silence from the client past the drop time-out.
+    s.network().setDropFilter([](int32_t from, int32_t, const uint8_t*, int32_t) { return from == 2; });
+    s.run(2000);
+    EXPECT_FALSE(s.at(0).protocol->playerActive(1));
+    EXPECT_TRUE(s.at(1).protocol->isHost());
+    const int32_t turn = s.at(1).protocol->currentTurn();
+    s.run(200);
+    EXPECT_GT(s.at(1).protocol->currentTurn(), turn);
+}
+
+TEST(Events, WhenTheHostVanishesTheLowestClientTakesOverAndTurnsGoOn) {
+    cSession s(3);
+    ASSERT_TRUE(s.runUntilTurn(10));
+    s.network().destroyPlayer(1);
+    s.run(3000);
+    EXPECT_TRUE(s.at(1).protocol->isHost());
+    EXPECT_FALSE(s.at(2).protocol->isHost());
+    EXPECT_EQ(s.at(2).protocol->hostId(), 2);
+    EXPECT_EQ(s.at(2).protocol->state(), PROTOSTATE_RUNNING);
+    const int32_t from = std::max(s.at(1).protocol->currentTurn(), s.at(2).protocol->currentTurn());
+    s.at(2).protocol->sendOrders(block(9, 3).data(), 9);
+    ASSERT_TRUE(s.runUntilTurn(from + 10));
+    for (int32_t turn = from; turn <= from + 10; ++turn) EXPECT_EQ(s.at(1).turns[turn], s.at(2).turns[turn]) << turn;
+    EXPECT_EQ(blocksOf(s, 1, 3, from + 10), std::vector<std::vector<uint8_t>>{block(9, 3)});
+}
+
+}  // namespace
