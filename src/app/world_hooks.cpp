@@ -19,8 +19,8 @@
 #include "world/targeting.h"
 #include "world/trigger_data.h"
 #include "world/weapons.h"
-#include "world/object_creation.h"
 #include "world/wind_fire.h"
+#include "world/effects.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "world/trigger_data.h"
 #include "world/object_creation.h"
 #include "world/wind_fire.h"
+#include "world/effects.h"
+#include "world/weapons.h"
 
 namespace {
 
