@@ -45,26 +45,31 @@ void showToggle(tObject& o, uint8_t value) {
     if (o.abilityBytes[0] == 0 && o.contOrders == 0) o.abilityBytes[2] = value;
 }
 
-// The research that unlocks a type's ability; 0 when the type needs none.
-int32_t gatingResearch(const tObject& o) {
+}  // namespace
+
+// The research that opens a unit type's ability (type 3 has two, either
+// serves); types without one need none.
+bool abilityResearched(const tObject& o) {
     switch (o.tipo) {
-    case 2: return 30;
-    case 3: return researched(o, 37) ? 37 : 35;
-    case 4: return 39;
-    case 5: return 38;
-    case 7: return 45;
-    case 9: return 40;
-    case 10: return 44;
-    case 26: case 51: return 108;
-    case 27: return 113;
-    case 28: return 115;
-    case 29: return 117;
-    case 30: return 119;
-    case 32: return 111;
-    case 33: case 34: case 35: return 136;
-    default: return 0;
+    case 2: return researched(o, 30);
+    case 3: return researched(o, 37) || researched(o, 35);
+    case 4: return researched(o, 39);
+    case 5: return researched(o, 38);
+    case 7: return researched(o, 45);
+    case 9: return researched(o, 40);
+    case 10: return researched(o, 44);
+    case 26: case 51: return researched(o, 108);
+    case 27: return researched(o, 113);
+    case 28: return researched(o, 115);
+    case 29: return researched(o, 117);
+    case 30: return researched(o, 119);
+    case 32: return researched(o, 111);
+    case 33: case 34: case 35: return researched(o, 136);
+    default: return true;
     }
 }
+
+namespace {
 
 // sp is a signed 16.16 word: a cap of 32768 points or more stops at its top.
 int32_t fullEnergy(uint16_t capacity) {
@@ -135,8 +140,7 @@ void runTurnAbility(uint16_t id, const tObject& o) {
 uint16_t abilityCapacity(const tObject& obj) {
     const tTypeInfo* t = obj.info();
     if (!t) return kNoAbility;
-    const int32_t research = gatingResearch(obj);
-    if (research != 0 && !researched(obj, research)) return kNoAbility;
+    if (!abilityResearched(obj)) return kNoAbility;
     return t->abilityCost;
 }
 

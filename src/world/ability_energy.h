@@ -16,6 +16,8 @@ void autoShield(uint16_t id);
 // The energy cap in whole points: the type's ability cost when its gating
 // research is completed by the tech owner, 0xFFFF otherwise (no ability).
 uint16_t abilityCapacity(const tObject& obj);
+// Whether the research that opens the unit type's ability is done for its tech owner.
+bool abilityResearched(const tObject& o);
 // Per turn, robot-side buildings repairing themselves (paid hit points).
 void selfRepair(uint16_t id);
 // Per turn, types 33..35 after their research: pays for the held effect.

@@ -11,6 +11,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
+#include "world/ability_energy.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/locations.h"
@@ -81,27 +82,6 @@ const char* markerFault(const tMapObject& r, int32_t playerCount, int w, int h) 
     return nullptr;
 }
 
-// Some abilities start charged only once their research is done.
-bool abilityResearched(const tObject& o) {
-    auto done = [&](int research) { return researchTree && researchTree->isCompleted(research, o.techOwner) != 0; };
-    switch (o.tipo) {
-    case 2: return done(30);
-    case 3: return done(37) || done(35);
-    case 4: return done(39);
-    case 5: return done(38);
-    case 7: return done(45);
-    case 9: return done(40);
-    case 10: return done(44);
-    case 26: case 51: return done(108);
-    case 27: return done(113);
-    case 28: return done(115);
-    case 29: return done(117);
-    case 30: return done(119);
-    case 32: return done(111);
-    case 33: case 34: case 35: return done(136);
-    default: return true;
-    }
-}
 
 bool playerPresent(int32_t p) { return players && players->hasRow(p) && players->kind(p) != PLKIND_NONE; }
 

@@ -3,6 +3,8 @@
 // neutral thing (nothing, or "not done") until that subsystem fills them.
 #include "world/order_handlers.h"
 
+#include "world/ability_energy.h"
+
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/move_grid.h"
@@ -69,25 +71,6 @@ int isInvalidTarget(uint16_t object, int32_t player) {
 
 namespace {
 
-// The research that unlocks a type's special ability; 0 for none needed.
-int abilityResearch(int type) {
-    switch (type) {
-    case 2: return 30;
-    case 4: return 39;
-    case 5: return 38;
-    case 7: return 45;
-    case 9: return 40;
-    case 10: return 44;
-    case 26: case 51: return 108;
-    case 27: return 113;
-    case 28: return 115;
-    case 29: return 117;
-    case 30: return 119;
-    case 32: return 111;
-    case 33: case 34: case 35: return 136;
-    default: return 0;
-    }
-}
 
 }  // namespace
 
@@ -95,10 +78,7 @@ int32_t abilityCost(uint16_t unit) {
     const tObject* o = findObject(unit);
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 65535;
-    // Type 3 has two abilities; either research opens its cost.
-    const bool open = o->tipo == 3 ? researchDone(*o, 37) || researchDone(*o, 35)
-                                   : abilityResearch(o->tipo) == 0 || researchDone(*o, abilityResearch(o->tipo));
-    return open ? t->abilityCost : 65535;
+    return abilityResearched(*o) ? t->abilityCost : 65535;
 }
 
 void goToward(uint16_t unit, int x, int y) {
