@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "objects/order.h"
+#include "world/route_table.h"  // CMD_PATH, the route command
 
 // --- unit-order message --------------------------------------------------------
 // Bytes: 0..5 the order (tOrder), 6 the sender byte, 7 the id count n or
@@ -63,11 +64,11 @@ enum : uint8_t {
     CMD_AUTO_RESEARCH = 109,
     CMD_BOX_CHOICE = 110,
     CMD_BOX_CLOSE = 111,
-    CMD_PATH = 112,
     CMD_SAVE = 113,
     CMD_SPEED_REQUEST = 114,
     CMD_PLAYER_DONE = 115,
 };
+static_assert(CMD_PATH == CMD_BOX_CLOSE + 1 && CMD_SAVE == CMD_PATH + 1);
 constexpr uint8_t kFirstSystemCommand = CMD_MAINT;
 constexpr uint8_t kLastSystemCommand = CMD_PLAYER_DONE;
 constexpr int32_t kSystemMsgBytes = 163;   // the longest: chat
