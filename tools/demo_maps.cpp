@@ -127,8 +127,9 @@ MapFileParts skirmish() {
     rocks(m, 22, 20, 4, 8);
     MapBody body;
     body.scenario = true;
-    const uint16_t human[] = {0, 2, 3, 4, 5, 0, 2, 3, 4, 5, 6, 7};
-    const uint16_t robot[] = {25, 26, 27, 28, 29, 30, 25, 26, 27, 28, 29, 30};
+    // Combat types of the demo data only: every unit can fight.
+    const uint16_t human[] = {2, 4, 6, 2, 4, 6, 2, 4, 6, 10, 2, 4};
+    const uint16_t robot[] = {26, 29, 30, 26, 29, 30, 26, 29, 30, 33, 26, 29};
     for (int k = 0; k < 12; ++k) {
         body.objects.push_back(object(0, human[k], 6 + (k % 3) * 2, 10 + (k / 3) * 3));
         body.objects.push_back(object(1, robot[k], 41 - (k % 3) * 2, 10 + (k / 3) * 3));

@@ -311,8 +311,11 @@ void updateObjectActions() {
     if (moveGrid) moveGrid->payExpansionDebt();
     const tPhaseWraps w = advanceStepPhases(passPhases);
     objectLists->beginFxWalk();
-    for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx())
+    for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx()) {
         if (passServices.effectStep) passServices.effectStep(fx);
+        // An effect that ended in its action is not animated any more.
+        if (objectLists->isFx(fx) && passServices.animateObject) passServices.animateObject(fx);
+    }
     objectLists->beginUnitWalk();
     for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) unitStep(id, w);
     objectLists->beginFxWalk();

@@ -51,8 +51,9 @@ void explode(const tObject& fx) {
     tFxSpawn s;
     s.type = kind;
     s.player = fx.player;
-    s.xPix = fx.get<int16_t>(OFS_FX_END_X);
-    s.yPix = fx.get<int16_t>(OFS_FX_END_Y);
+    // Targeted kinds read the spawn pixel, animations the offset pixel.
+    s.xPix = s.dxPix = fx.get<int16_t>(OFS_FX_END_X);
+    s.yPix = s.dyPix = fx.get<int16_t>(OFS_FX_END_Y);
     s.x = fx.get<uint8_t>(OFS_FX_TARGET_X);
     s.y = fx.get<uint8_t>(OFS_FX_TARGET_Y);
     createFx(s);
@@ -71,8 +72,8 @@ void trail(tObject& fx, int heading) {
     tFxSpawn s;
     s.type = kind;
     s.player = fx.player;
-    s.xPix = fx.get<int16_t>(OFS_FX_START_X);
-    s.yPix = fx.get<int16_t>(OFS_FX_START_Y);
+    s.xPix = s.dxPix = fx.get<int16_t>(OFS_FX_START_X);
+    s.yPix = s.dyPix = fx.get<int16_t>(OFS_FX_START_Y);
     s.x = fx.xCel;
     s.y = fx.yCel;
     s.paramB = uint8_t(heading);
