@@ -127,8 +127,9 @@ MapFileParts skirmish() {
     rocks(m, 22, 20, 4, 8);
     MapBody body;
     body.scenario = true;
-    const uint16_t human[] = {0, 2, 3, 4, 5, 0, 2, 3, 4, 5, 6, 7};
-    const uint16_t robot[] = {25, 26, 27, 28, 29, 30, 25, 26, 27, 28, 29, 30};
+    // Combat types of the demo data only: every unit can fight.
+    const uint16_t human[] = {2, 4, 6, 2, 4, 6, 2, 4, 6, 10, 2, 4};
+    const uint16_t robot[] = {26, 29, 30, 26, 29, 30, 26, 29, 30, 33, 26, 29};
     for (int k = 0; k < 12; ++k) {
         body.objects.push_back(object(0, human[k], 6 + (k % 3) * 2, 10 + (k / 3) * 3));
         body.objects.push_back(object(1, robot[k], 41 - (k % 3) * 2, 10 + (k / 3) * 3));
@@ -145,18 +146,38 @@ MapFileParts skirmish() {
 
 // The scripted order stream of the demo battle on "Skirmish.MAP" (the map's
 // objects get the ids 1..26 in their order: units of players 0 and 1 by
-// turns, then the two towers 25 and 26): both armies attack, then regroup.
+// turns, then the two towers 25 and 26): both armies fight to the end.
 const char* demoBattleOrders() {
     return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
            "# play: veskarn-sim <installation> Skirmish.MAP <installation>/Maps/Skirmish.orders 1000 0\n"
-           "# the armies attack each other's tower, then units in the other's lines\n"
-           "2 0 ATTACK 0 0 26 all\n"
-           "2 1 ATTACK 0 0 25 all\n"
-           "300 0 ATTACK 0 0 14 all\n"
-           "300 1 ATTACK 0 0 13 all\n"
-           "600 0 ATTACK 0 0 2 all\n"
-           "600 1 ATTACK 0 0 1 all\n"
-           "900 0 GUARD 20 16 0 all\n";
+           "# each army attacks the other's units one after another (queued behind), then its tower;\n"
+           "# an order whose target has died is dropped and the next one starts\n"
+           "2 0 ATTACK 0 0 2 all\n"
+           "2 0 ATTACK+ 0 0 4 all\n"
+           "2 0 ATTACK+ 0 0 6 all\n"
+           "2 0 ATTACK+ 0 0 8 all\n"
+           "2 0 ATTACK+ 0 0 10 all\n"
+           "2 0 ATTACK+ 0 0 12 all\n"
+           "2 0 ATTACK+ 0 0 14 all\n"
+           "2 1 ATTACK 0 0 1 all\n"
+           "2 1 ATTACK+ 0 0 3 all\n"
+           "2 1 ATTACK+ 0 0 5 all\n"
+           "2 1 ATTACK+ 0 0 7 all\n"
+           "2 1 ATTACK+ 0 0 9 all\n"
+           "2 1 ATTACK+ 0 0 11 all\n"
+           "2 1 ATTACK+ 0 0 13 all\n"
+           "400 0 ATTACK+ 0 0 16 all\n"
+           "400 0 ATTACK+ 0 0 18 all\n"
+           "400 0 ATTACK+ 0 0 20 all\n"
+           "400 0 ATTACK+ 0 0 22 all\n"
+           "400 0 ATTACK+ 0 0 24 all\n"
+           "400 0 ATTACK+ 0 0 26 all\n"
+           "400 1 ATTACK+ 0 0 15 all\n"
+           "400 1 ATTACK+ 0 0 17 all\n"
+           "400 1 ATTACK+ 0 0 19 all\n"
+           "400 1 ATTACK+ 0 0 21 all\n"
+           "400 1 ATTACK+ 0 0 23 all\n"
+           "400 1 ATTACK+ 0 0 25 all\n";
 }
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {

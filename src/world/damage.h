@@ -27,7 +27,6 @@ struct tDamageHooks {
     void (*spawnDeathEffect)(uint16_t id) = nullptr;
     void (*setCritterHostile)(uint16_t id, int hostile) = nullptr;
     void (*unmaskCritter)(uint16_t id) = nullptr;
-    void (*flashShield)(uint16_t id) = nullptr;
     // sim: tells the computer players.
     void (*aiEvent)(int32_t player, int32_t event, uint16_t id, int x, int y) = nullptr;
 };

@@ -310,11 +310,13 @@ void cluster(const tFx& fx) {
         s.target = fx.target();
         s.damage = uint16_t(fx.damage() / 2);
         s.paramA = 4;
-        s.xPix = fx.o.xPix;
-        s.yPix = fx.o.yPix;
-        s.dxPix = int16_t(cx * 48 + 12 + a);
-        s.dyPix = int16_t(cy * 24 + 6 + b);
-        s.paramB = uint8_t(directionOf(s.xPix, s.yPix, s.dxPix, s.dyPix));
+        // The sub-munition's flight starts at the offset pixel and ends at
+        // the spawn pixel: from the bomb to its scatter point.
+        s.dxPix = fx.o.xPix;
+        s.dyPix = fx.o.yPix;
+        s.xPix = int16_t(cx * 48 + 12 + a);
+        s.yPix = int16_t(cy * 24 + 6 + b);
+        s.paramB = uint8_t(directionOf(s.dxPix, s.dyPix, s.xPix, s.yPix));
         createFx(s);
     }
 }

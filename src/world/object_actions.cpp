@@ -285,6 +285,13 @@ void fadeCounters(tObject& u) {
         if (u.abilityBytes[1 + k] > 0) --u.abilityBytes[1 + k];
 }
 
+// The weapons' reload countdowns run every step, so a weapon fires again
+// its reload delay in steps after the last shot.
+void reloadCountdowns(tObject& u) {
+    for (int w = 0; w < 2; ++w)
+        if (u.reload[w] > 0) u.reload[w] = uint8_t(u.reload[w] - 1);
+}
+
 void unitStep(uint16_t id, const tPhaseWraps& w) {
     tObject& u = objectPool[id];
     if (u.tipo >= 224 && u.tipo <= 254) {
@@ -292,6 +299,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
         return;
     }
     fadeCounters(u);
+    reloadCountdowns(u);
     if (typeOf(u).kind == TYPEKIND_UNIT && u.freeze != 0) return;
     if (u.tipo == 28) stepAbility(id);
     if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
@@ -311,8 +319,11 @@ void updateObjectActions() {
     if (moveGrid) moveGrid->payExpansionDebt();
     const tPhaseWraps w = advanceStepPhases(passPhases);
     objectLists->beginFxWalk();
-    for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx())
+    for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx()) {
         if (passServices.effectStep) passServices.effectStep(fx);
+        // An effect that ended in its action is not animated any more.
+        if (objectLists->isFx(fx) && passServices.animateObject) passServices.animateObject(fx);
+    }
     objectLists->beginUnitWalk();
     for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) unitStep(id, w);
     objectLists->beginFxWalk();

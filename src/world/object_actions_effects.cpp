@@ -51,17 +51,46 @@ void explode(const tObject& fx) {
     tFxSpawn s;
     s.type = kind;
     s.player = fx.player;
-    s.xPix = fx.get<int16_t>(OFS_FX_END_X);
-    s.yPix = fx.get<int16_t>(OFS_FX_END_Y);
+    // Targeted kinds read the spawn pixel, animations the offset pixel.
+    s.xPix = s.dxPix = fx.get<int16_t>(OFS_FX_END_X);
+    s.yPix = s.dyPix = fx.get<int16_t>(OFS_FX_END_Y);
     s.x = fx.get<uint8_t>(OFS_FX_TARGET_X);
     s.y = fx.get<uint8_t>(OFS_FX_TARGET_Y);
     createFx(s);
 }
 
-void fly(uint16_t id, bool explodes) {
+// While flying, a type with a trail kind counts its timer down and spawns the
+// trail at the walk point when it runs out (types 140 and 148 lay their trail
+// by distance inside the line walk instead).
+void trail(tObject& fx, int heading) {
+    const tTypeInfo& t = typeInfoOrEmpty(fx.tipo);
+    const uint16_t kind = t.fxFollowUp[1];
+    if (kind == 0 || kind == kNoneWord || fx.tipo == 140 || fx.tipo == 148) return;
+    setFxTimer(fx, fxTimer(fx) - 1);
+    if (fxTimer(fx) > 0) return;
+    setFxTimer(fx, t.fxFlightTime);
+    tFxSpawn s;
+    s.type = kind;
+    s.player = fx.player;
+    s.xPix = s.dxPix = fx.get<int16_t>(OFS_FX_START_X);
+    s.yPix = s.dyPix = fx.get<int16_t>(OFS_FX_START_Y);
+    s.x = fx.xCel;
+    s.y = fx.yCel;
+    s.paramB = uint8_t(heading);
+    if (isEffectType(kind)) createFx(s);  // a trail that cannot be created is skipped
+}
+
+// One step of flight by the effect's state (the line walk, the straight line
+// or the guided missile); on arrival the explosion kind and the impact.
+void fly(uint16_t id) {
     tObject& fx = objectPool[id];
-    if (flyStep(id, typeInfoOrEmpty(fx.tipo).fxSpeed) == 0) return;
-    if (explodes) explode(fx);
+    const uint8_t state = fx.state;
+    if (flightStep(id, typeInfoOrEmpty(fx.tipo).fxSpeed) == 0) {
+        if (state == FXST_FLIGHT || state == FXST_HOMING) trail(fx, fx.get<uint8_t>(OFS_FX_HEADING));
+        else if (state == FXST_GUIDED) trail(fx, 0);
+        return;
+    }
+    explode(fx);
     impact(id);
 }
 
@@ -70,7 +99,9 @@ void fly(uint16_t id, bool explodes) {
 void effectTurnAction(uint16_t id) {
     tObject& fx = objectPool[id];
     switch (fx.state) {
-    case FXST_ATTACHED: effectLivesOn(id); break;
+    case FXST_ATTACHED:
+        if (effectLivesOn(id) == 0) removeEffect(id);  // the host is gone or the damage ran out
+        break;
     case FXST_REVEAL: case FXST_SWEEP: case FXST_SWEEP_HOLD: case FXST_SWEEP_CLEAR: case FXST_CELL_WAIT:
     case FXST_AMBIENT:
         effectTurnStep(id);
@@ -108,9 +139,11 @@ void effectStepAction(uint16_t id) {
     tObject& fx = objectPool[id];
     switch (fx.state) {
     case FXST_IMPACT: explode(fx); impact(id); break;
-    case FXST_FLIGHT: case FXST_LINE: fly(id, true); break;
-    case FXST_HOMING: effectStep(id); fly(id, true); break;
-    case FXST_GUIDED: fly(id, true); break;
+    case FXST_FLIGHT: case FXST_LINE: case FXST_GUIDED: fly(id); break;
+    case FXST_HOMING:
+        effectStep(id);
+        fly(id);
+        break;
     case FXST_SMOKE:
         setFxTimer(fx, fxTimer(fx) - 1);
         if (fxTimer(fx) <= 0) {

@@ -395,6 +395,10 @@ uint16_t createFx(const tFxSpawn& spawn) {
     o.setType(spawn.type);
     o.mainPart = t->mainPart;
     o.flags = bits({0, 4, 5, 6, 7, 8, 9});
+    // The zeroed parts play animation 0 from its first step; the parts the
+    // type shows are visible, so they animate and an animation effect ends.
+    for (int n = 0; n < t->partCount && n < kTypeParts; ++n)
+        if (t->parts[n].flags & PARTF_VISIBLE) o.parts[n].pose |= POSE_VISIBLE;
     const bool hasCell = setUpEffect(id, o, *t, spawn);
     // A marker bound to an object that already has one is freed at once.
     if (!objectLists->isFx(id)) return 0;

@@ -1,6 +1,7 @@
 // The headless battle runner plays the demo battle the same way every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "demo_installation.h"
@@ -15,7 +16,17 @@ namespace {
 
 using testsupport::TempDir;
 
-std::vector<uint64_t> playDemoBattle(const std::string& folder, int turns) {
+// Objects of a player still fighting: on the unit list and not dying.
+int fighting(int player) {
+    int n = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+        if (objectLists->isUnit(id) && objectPool[id].player == player && objectPool[id].state != ST_DYING) ++n;
+    return n;
+}
+
+// Plays the demo battle; `left` gets the objects each player still has
+// fighting, then the number of objects in the world at the end.
+std::vector<uint64_t> playDemoBattle(const std::string& folder, int turns, int* left = nullptr) {
     std::vector<tScriptedOrder> orders;
     std::string error;
     EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/Skirmish.orders"), orders, error)) << error;
@@ -26,15 +37,23 @@ std::vector<uint64_t> playDemoBattle(const std::string& folder, int turns) {
     std::vector<uint64_t> sums;
     for (int t = 0; t < turns; ++t) sums.push_back(runner.runTurn());
     EXPECT_EQ(runner.turn(), turns);
-    EXPECT_GT(runner.objects(), 24);
+    if (left)
+        left[0] = fighting(0), left[1] = fighting(1), left[2] = runner.objects();
     return sums;
 }
 
-TEST(SimBattle, TheDemoBattleGivesTheSameChecksumOnEveryTurnOfTwoRuns) {
+TEST(SimBattle, TwoArmiesGivenAttackOrdersFightUntilOneSideIsDestroyedTheSameWayOnEveryRun) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
-    const std::vector<uint64_t> first = playDemoBattle(dir.path(), 1000);
+    int left[3] = {};
+    const std::vector<uint64_t> first = playDemoBattle(dir.path(), 1000, left);
+    // Twelve units and a tower each: one side is gone, the other still stands.
+    EXPECT_EQ(std::min(left[0], left[1]), 0);
+    EXPECT_GT(std::max(left[0], left[1]), 0);
+    // The dead were removed and their ids freed: fewer objects than the
+    // map's 34 (armies, towers, trees and markers) remain.
+    EXPECT_LT(left[2], 34);
     const std::vector<uint64_t> second = playDemoBattle(dir.path(), 1000);
     ASSERT_EQ(first.size(), second.size());
     for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;

@@ -71,6 +71,7 @@ TEST_F(Damage, AShieldAbsorbsWholePointsFromEnergy) {
     damageObject(t, 12, 0);  // five points absorbed, seven taken
     EXPECT_EQ(lost(t), 7);
     EXPECT_EQ(int32_t(objectPool[t].sp), 0);
+    EXPECT_EQ(objectPool[objectPool[t].holdFx].parts[0].anim & ANIM_INDEX, 1);  // the shield flashes
     objectPool[t].sp = 20 << 16;
     damageObject(t, 12, 0);
     EXPECT_EQ(lost(t), 7);

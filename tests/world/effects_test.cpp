@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/effects.h"
+#include "world/object_actions.h"
 
 namespace {
 
@@ -391,6 +392,47 @@ TEST_F(EffectsTest, TheMissileFallsFromTheTopOfTheMapAndKeepsItsAreaWhileFlying)
     EXPECT_EQ(objectPool[id].get<uint16_t>(OFS_FX_AREA), 0x0304);
     EXPECT_EQ(objectPool[id].get<int16_t>(OFS_FX_END_X), 12 * 48 + 24);
     EXPECT_EQ(objectPool[id].get<int16_t>(OFS_FX_END_Y), 30 * 24 + 12);
+}
+
+int impacts = 0;
+
+TEST_F(EffectsTest, ThePassesFlyEachStateWithItsRoutineAndEndWhatStopsLiving) {
+    const tPassServices saved = passServices;
+    passServices = {};
+    passServices.impact = [](uint16_t) { ++impacts; };
+    impacts = 0;
+    types_[F_LINE].fxSpeed = 8;
+    types_[F_GUIDED].fxSpeed = 4;
+    const uint16_t src = unit(T_TANK, 0, 20, 20), target = unit(T_TANK, 1, 30, 20);
+    tFxSpawn s;
+    s.src = src;
+    s.target = target;
+    s.player = 0;
+    s.xPix = objectPool[target].xPix;
+    s.yPix = objectPool[target].yPix;
+    // The straight line walks its length along its heading.
+    s.type = F_LINE;
+    const uint16_t line = createFx(s);
+    effectStepAction(line);
+    EXPECT_EQ(objectPool[line].get<uint16_t>(OFS_FX_DISTANCE), 8);
+    // The guided missile turns one heading toward its target (east, 8 of 32).
+    s.type = F_GUIDED;
+    s.paramB = 0;
+    const uint16_t guided = createFx(s);
+    objectPool[guided].stateTimer = 1;
+    effectStepAction(guided);
+    EXPECT_EQ(objectPool[guided].get<uint8_t>(OFS_FX_HEADING), 1);
+    for (int step = 0; step < 400 && impacts == 0; ++step) effectStepAction(line);
+    EXPECT_EQ(impacts, 1) << "the line strikes at its end";
+    // Attached damage whose host left the map ends, and the pass frees it.
+    s.type = F_BURN;
+    s.damage = 5;
+    s.timer = 12;
+    const uint16_t burn = createFx(s);
+    objectPool[target].flags |= OBJF_OFF_MAP;
+    effectTurnAction(burn);
+    EXPECT_FALSE(objectLists->isFx(burn));
+    passServices = saved;
 }
 
 }  // namespace

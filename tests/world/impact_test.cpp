@@ -2,8 +2,10 @@
 // and the safe ends of the hit list and the cluster marks.
 #include "damage_fixture.h"
 
+#include <cstdlib>
 #include <set>
 
+#include "world/effects.h"
 #include "world/impact_tables.h"
 
 namespace {
@@ -152,6 +154,32 @@ TEST_F(Impact, TheClusterDrawsInItsOrderAndSpawnsOnFreeEntries) {
     EXPECT_EQ(random_.draws() - before, 16);
     EXPECT_EQ(random_.seed(), expected.seed());
     EXPECT_EQ(lists_->effects() - effectsBefore, 4 - 1);  // four spawned, the cluster itself ended
+}
+
+TEST_F(Impact, ClusterSubMunitionsFlyFromTheBombToTheirScatterCells) {
+    types_[151].setU8At(377, uint8_t(2 * 32 + 4));
+    const uint16_t bomb = effect(151, 30, 30, 40);
+    objectPool[bomb].xPix = 30 * 48 + 20;
+    objectPool[bomb].yPix = 30 * 24 + 10;
+    impactEffect(bomb);
+    int subs = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+        if (!lists_->isFx(id) || objectPool[id].tipo < 153 || objectPool[id].tipo > 157) continue;
+        ++subs;
+        const tObject& s = objectPool[id];
+        EXPECT_EQ(s.get<int16_t>(OFS_FX_START_X), 30 * 48 + 20);
+        EXPECT_EQ(s.get<int16_t>(OFS_FX_START_Y), 30 * 24 + 10);
+        const int ex = s.get<int16_t>(OFS_FX_END_X), ey = s.get<int16_t>(OFS_FX_END_Y);
+        const int cx = ex / 48, cy = ey / 24;
+        EXPECT_TRUE(cx != 30 || cy != 30) << "a scatter point on the centre cell";
+        EXPECT_LE(std::abs(cx - 30) + std::abs(cy - 30), 4);
+        EXPECT_GE(ex % 48, 12);
+        EXPECT_LT(ex % 48, 12 + 24);
+        EXPECT_GE(ey % 24, 6);
+        EXPECT_LT(ey % 24, 6 + 12);
+        EXPECT_EQ(s.get<uint8_t>(OFS_FX_HEADING), directionOf(30 * 48 + 20, 30 * 24 + 10, ex, ey));
+    }
+    EXPECT_EQ(subs, 4);
 }
 
 TEST_F(Impact, AClusterWithMoreSubMunitionsThanEntriesStops) {
