@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "world/cell_grid.h"
+#include "world/research_tree.h"
 
 namespace {
 
@@ -142,7 +143,58 @@ MapFileParts skirmish() {
     return m;
 }
 
+// A small field where every kind of effect shows: rockets that leave trails
+// and homing seekers (human), guided missiles and shield bearers (robot, with
+// the shield research completed at the start), and robot collectors that see
+// less far than the rockets reach, so each rocket volley leaves a sight
+// marker on the shooter.
+MapFileParts effects() {
+    MapFileParts m = blankMap(40, 24, "Effects");
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 8, 11));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 31, 11));
+    for (int p = 0; p < 2; ++p) {
+        m.players[size_t(p)].stance[p] = STATUS_ALLY;
+        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
+    }
+    m.players[1].research[136] = RSTATE_COMPLETE;
+    rocks(m, 18, 2, 4, 5);
+    MapBody body;
+    body.scenario = true;
+    // Ids 1..6: Rocket Squads, Gunships and a Trooper.
+    body.objects = {object(0, 4, 8, 8), object(0, 4, 8, 11), object(0, 4, 8, 14),
+                    object(0, 10, 6, 9), object(0, 10, 6, 13), object(0, 2, 10, 11),
+                    // Ids 7..13: Guardians, Wardens, a Bastion and two Collectors.
+                    object(1, 33, 31, 8), object(1, 33, 31, 14), object(1, 34, 30, 10), object(1, 34, 30, 12),
+                    object(1, 35, 32, 11), object(1, 31, 33, 6), object(1, 31, 33, 16)};
+    body.markers = {object(0, 137, 8, 11), object(1, 137, 31, 11)};
+    setMapBody(m, body);
+    return m;
+}
+
 }  // namespace
+
+// The effects battle on "Effects.MAP": the robots switch their automatic
+// abilities on (advanced settings: home cell, automatic abilities 0x8000,
+// pursuit 100 << 7), then the sides attack each other; the humans start with
+// the collectors, which cannot see the rockets' range.
+const char* demoEffectsOrders() {
+    return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
+           "# play: veskarn-sim <installation> Effects.MAP <installation>/Maps/Effects.orders 2000 0\n"
+           "1 1 ADV_SETTINGS 31 11 45568 all\n"
+           "2 0 ATTACK 0 0 12 all\n"
+           "2 0 ATTACK+ 0 0 13 all\n"
+           "2 0 ATTACK+ 0 0 9 all\n"
+           "2 0 ATTACK+ 0 0 10 all\n"
+           "2 0 ATTACK+ 0 0 11 all\n"
+           "2 0 ATTACK+ 0 0 7 all\n"
+           "2 0 ATTACK+ 0 0 8 all\n"
+           "40 1 ATTACK 0 0 1 all\n"
+           "40 1 ATTACK+ 0 0 2 all\n"
+           "40 1 ATTACK+ 0 0 3 all\n"
+           "40 1 ATTACK+ 0 0 4 all\n"
+           "40 1 ATTACK+ 0 0 5 all\n"
+           "40 1 ATTACK+ 0 0 6 all\n";
+}
 
 // The scripted order stream of the demo battle on "Skirmish.MAP" (the map's
 // objects get the ids 1..26 in their order: units of players 0 and 1 by
@@ -180,9 +232,20 @@ const char* demoBattleOrders() {
            "400 1 ATTACK+ 0 0 25 all\n";
 }
 
+namespace {
+
+bool writeOrderStream(const std::string& path, const std::string& text, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if ((f && std::fclose(f) != 0) || !ok) return error = "Cannot write the order stream " + path, false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
-            {"Skirmish.MAP", skirmish()}};
+            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -193,11 +256,9 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
             return false;
         }
     }
-    const std::string orders = plat::joinPath(mapsFolder, "Skirmish.orders");
-    std::FILE* f = std::fopen(orders.c_str(), "wb");
-    const std::string text = demoBattleOrders();
-    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && std::fclose(f) != 0) return error = "Cannot write the order stream " + orders, false;
-    if (!ok) error = "Cannot write the order stream " + orders;
-    return ok;
+    const std::pair<const char*, const char*> streams[] = {{"Skirmish.orders", demoBattleOrders()},
+                                                          {"Effects.orders", demoEffectsOrders()}};
+    for (const auto& [name, text] : streams)
+        if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
+    return true;
 }

@@ -11,5 +11,7 @@
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
 // The order stream of the demo battle (Maps/Skirmish.orders), for veskarn-sim.
 const char* demoBattleOrders();
+// The order stream of the effects battle (Maps/Effects.orders).
+const char* demoEffectsOrders();
 // Writes them into `mapsFolder`.
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error);

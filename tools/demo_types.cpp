@@ -410,6 +410,8 @@ void addEffects(cDemoTypes& d) {
     d.add(FX_TRAIL_ROCKET, shot("Trail Rocket", 12, 16).trail(FX_TRAIL_PUFF, 24));
     // Period (361): the guided missile turns one of 32 headings every 2 steps.
     d.add(FX_GUIDED, shot("Guided Missile", 12, 24).fx(8, 2));
+    // Shields of the Bastion (146) and the Warden (147): bound to their bearer.
+    for (uint16_t shield : {146, 147}) d.add(shield, blast("Shield", 48, 4).anims({{0, 1, 2, 3, ANIM_LOOP}}));
     d.add(FX_TRAIL_PUFF, blast("Trail Puff", 16, 4).anims({{0, 1, 2, 3, ANIM_END}}));
     d.add(FX_PLASMA, shot("Plasma Ball", 10, 14));
     d.add(FX_BOLT, shot("Bolt", 14, 10));

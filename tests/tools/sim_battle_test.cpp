@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "demo_installation.h"
@@ -15,6 +17,8 @@
 namespace {
 
 using testsupport::TempDir;
+
+constexpr int kEffectsBound = 79;
 
 // Objects of a player still fighting: on the unit list and not dying.
 int fighting(int player) {
@@ -58,6 +62,85 @@ TEST(SimBattle, TwoArmiesGivenAttackOrdersFightUntilOneSideIsDestroyedTheSameWay
     ASSERT_EQ(first.size(), second.size());
     for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;
     testsupport::checkGolden("battle_skirmish_1000", first.back());
+}
+
+// What the effects battle showed, seen between turns: the effects alive
+// after each turn, by type, and which of them have ended since.
+bool isProjectile(uint16_t type) { return type == 74 || type == 128 || type == 132 || type == 140 || type == 168; }
+
+struct EffectsSeen {
+    int flights = 0;          // projectiles seen moving between two turns
+    int guidedFlights = 0;    // of them guided missiles (168) and seekers (74)
+    int shieldsRaised = 0;
+    int shieldsEnded = 0;
+    int markersExpired = 0;
+    int trailPuffs = 0;
+    int peakEffects = 0;
+    std::map<uint16_t, std::pair<uint16_t, uint32_t>> alive;  // id -> type, position
+
+    void observe() {
+        std::map<uint16_t, std::pair<uint16_t, uint32_t>> now;
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+            if (objectLists->isFx(id))
+                now[id] = {objectPool[id].tipo, uint32_t(objectPool[id].xPix) << 16 | uint16_t(objectPool[id].yPix)};
+        for (const auto& [id, seen] : now) {
+            auto before = alive.find(id);
+            const bool isNew = before == alive.end() || before->second.first != seen.first;
+            const bool moved = !isNew && before->second.second != seen.second;
+            if (moved && isProjectile(seen.first)) ++flights;
+            if (moved && (seen.first == 168 || seen.first == 74)) ++guidedFlights;
+            if ((seen.first == 146 || seen.first == 147) && isNew) ++shieldsRaised;
+            if (seen.first == 101 && isNew) ++trailPuffs;
+        }
+        for (const auto& [id, seen] : alive) {
+            auto after = now.find(id);
+            if (after != now.end() && after->second.first == seen.first) continue;
+            if (seen.first == 146 || seen.first == 147) ++shieldsEnded;
+            if (seen.first == 84) ++markersExpired;
+        }
+        alive = std::move(now);
+        peakEffects = std::max(peakEffects, objectLists->effects());
+    }
+};
+
+std::vector<uint64_t> playEffectsBattle(const std::string& folder, int turns, EffectsSeen& seen) {
+    std::vector<tScriptedOrder> orders;
+    std::string error;
+    EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/Effects.orders"), orders, error)) << error;
+    BattleRunner runner;
+    EXPECT_TRUE(runner.load(folder, "Effects.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    std::vector<uint64_t> sums;
+    for (int t = 0; t < turns; ++t) {
+        sums.push_back(runner.runTurn());
+        seen.observe();
+    }
+    return sums;
+}
+
+TEST(SimBattle, TheEffectsBattleFliesMissilesRaisesShieldsAndEndsItsEffectsTheSameWayOnEveryRun) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    EffectsSeen seen;
+    const std::vector<uint64_t> first = playEffectsBattle(dir.path(), 2000, seen);
+    EXPECT_GT(seen.flights, 0);
+    EXPECT_GT(seen.trailPuffs, 0);
+    EXPECT_GT(seen.shieldsRaised, 0);
+    EXPECT_GT(seen.shieldsEnded, 0);
+    EXPECT_GT(seen.markersExpired, 0);
+    // Every effect ends: each of the thirteen units has at most one shot in
+    // flight, its impact, two puffs of a rocket trail and two sight markers
+    // (a marker outlasts one reload) alive at once, 13 x 6 = 78, plus the
+    // start cell's marker; ids that leaked would pile up over 2,000 turns.
+    EXPECT_LE(seen.peakEffects, kEffectsBound);
+    std::printf("effects battle: %d projectile steps, %d guided steps, %d shields up, %d down, %d markers expired, peak %d effects\n",
+                seen.flights, seen.guidedFlights, seen.shieldsRaised, seen.shieldsEnded, seen.markersExpired, seen.peakEffects);
+    EffectsSeen again;
+    const std::vector<uint64_t> second = playEffectsBattle(dir.path(), 2000, again);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;
+    testsupport::checkGolden("battle_effects_2000", first.back());
 }
 
 TEST(SimBattle, TheStreamsOrdersMoveTheArmiesTowardEachOther) {

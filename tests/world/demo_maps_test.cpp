@@ -70,6 +70,7 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
         {"Crossroads.MAP", 2, "map_load_crossroads"},
         {"Outpost.MAP", 0, "map_load_outpost"},
         {"Skirmish.MAP", 0, "map_load_skirmish"},
+        {"Effects.MAP", 0, "map_load_effects"},
     };
     for (const Case& c : cases) {
         std::string error;

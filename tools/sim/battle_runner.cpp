@@ -1,6 +1,7 @@
 // The headless battle runner: world set-up from an installation, the turn loop.
 #include "sim/battle_runner.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "world/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_timers.h"
+#include "world/player_table.h"
 #include "world/order_start.h"
 #include "world/power_grid.h"
 #include "world/research_tree.h"
@@ -44,6 +46,19 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
     return ok;
+}
+
+// Research the map's player records mark completed at the start (a scenario
+// hands a side its upgrades) is done before the first turn. The records
+// follow the header; the player count was checked against the table.
+void completeMapResearch(cResearchTree& research, const std::vector<uint8_t>& map, int32_t playerCount) {
+    constexpr size_t kHeaderBytes = 3776;
+    for (int32_t p = 0; p < playerCount; ++p) {
+        const size_t at = kHeaderBytes + size_t(p) * sizeof(tPlayerInfo) + offsetof(tPlayerInfo, research);
+        if (at + kResearchIds > map.size()) return;
+        for (int32_t r = 0; r < kResearchIds; ++r)
+            if (map[at + size_t(r)] == RSTATE_COMPLETE) research.completeResearch(r, p);
+    }
 }
 
 }  // namespace
@@ -116,6 +131,7 @@ bool BattleRunner::load(const std::string& installFolder, const std::string& map
         error = "the map " + mapFile + " is refused: " + error;
         return false;
     }
+    completeMapResearch(w.research, map, loadLe<int32_t>(map.data() + 28));
     w.move->rebuildBlockMasks(w.base.map.width, w.base.map.height);
     w.power.setMapSize(w.base.map.width, w.base.map.height);
     turn_ = 0;
