@@ -118,7 +118,7 @@ std::vector<uint64_t> playEffectsBattle(const std::string& folder, int turns, Ef
     return sums;
 }
 
-TEST(SimBattle, TheEffectsBattleFliesMissilesRaisesShieldsAndEndsItsEffectsTheSameWayOnEveryRun) {
+TEST(SimBattle, TheEffectsBattleFliesProjectilesRaisesShieldsAndEndsItsEffectsTheSameWayOnEveryRun) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
