@@ -423,16 +423,18 @@ void addScenery(cDemoTypes& d) {
     d.add(258, cType("Fuel Barrels", TYPEKIND_OTHER).hp(80).picture(32, 32, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).decoration(1).u16(880, FX_TREE_BLAST).u16(882, FX_DEBRIS_SMALL).u16(884, 60).u8(886, 2));
 }
 
+// A projectile that turns with its heading and leaves a small blast.
+cType shot(const char* name, uint8_t speed, uint8_t flight) {
+    cType t(name, TYPEKIND_OTHER);
+    t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
+    t.followUp(FX_SMALL_BLAST);
+    return t;
+}
+
 void addEffects(cDemoTypes& d) {
     auto blast = [](const char* name, uint8_t size, int frames) {
         cType t(name, TYPEKIND_OTHER);
         t.picture(size, size, frames, false, true).fx(2, uint8_t(frames));
-        return t;
-    };
-    auto shot = [](const char* name, uint8_t speed, uint8_t flight) {
-        cType t(name, TYPEKIND_OTHER);
-        t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
-        t.followUp(FX_SMALL_BLAST);
         return t;
     };
     auto hidden = [](const char* name, uint8_t duration) {
@@ -484,12 +486,6 @@ void addEffects(cDemoTypes& d) {
 
 // The effects of the impact families the demo weapons fire.
 void addCombatFamilies(cDemoTypes& d) {
-    auto shot = [](const char* name, uint8_t speed, uint8_t flight) {
-        cType t(name, TYPEKIND_OTHER);
-        t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
-        t.followUp(FX_SMALL_BLAST);
-        return t;
-    };
     const std::initializer_list<uint8_t> burst6 = {0, 1, 2, 3, 4, 5, ANIM_END};
     d.add(FX_HEAVY_SHELL, shot("Heavy Shell", 12, 12));
     d.add(FX_CLUSTER, shot("Cluster Bomb", 10, 16).cluster(1, 4));
