@@ -6,12 +6,14 @@
 // record says where its pictures start (parts, base, building cells), so the
 // demo sprite banks follow this file. Turning parts use 9 drawn headings per
 // frame (headings 9..15 are mirrored), so their frame offsets step by 9.
+#include <array>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "demo_content.h"
+#include "demo_types.h"
 #include "type_section_writer.h"
 
 namespace {
@@ -58,6 +60,26 @@ constexpr uint16_t FX_TOWER_BLAST_H = 142;
 constexpr uint16_t FX_TOWER_BLAST_R = 143;
 constexpr uint16_t FX_KEEP_CLEAR = 187;     // start-cell marker, not drawn
 constexpr uint16_t FX_FRAGMENT = 197;       // 197..200
+// Effect types of the impact families the weapons use, added after the rest
+// so that the sprite numbers of the types above stay where they are.
+constexpr uint16_t FX_BUILDING_FIRE = 89;   // burns on a building's fire point
+constexpr uint16_t FX_INCUBATOR = 91;       // homes on its target, incubates it
+constexpr uint16_t FX_HEAVY_SHELL = 72;     // 3x3 blast, half outside the centre
+constexpr uint16_t FX_FLAME = 112;          // short cone in front of the gun
+constexpr uint16_t FX_CLUSTER = 151;        // scatters sub-munitions 153, 155, 157
+constexpr uint16_t FX_SUB_MUNITION = 153;   // 153, 155, 157
+constexpr uint16_t FX_INCENDIARY = 108;     // sets its 3x3 cells on fire
+constexpr uint16_t FX_NAPALM = 160;         // leaves a burning area (162)
+constexpr uint16_t FX_BURNING_AREA = 162;   // circle of the napalm's radius
+constexpr uint16_t FX_CONE_BLAST = 169;     // cone masks turned to the shot's heading
+constexpr uint16_t FX_SHOCK_RING = 190;     // expanding rings
+
+// Combat sizes (375): what area damage scales with (buildings count 3000).
+constexpr uint16_t kSizeInfantry = 1000;
+constexpr uint16_t kSizeVehicle = 2000;
+constexpr uint16_t kSizeHeavy = 3000;
+// Turns an incubated unit carries its incubation before it hatches (384).
+constexpr uint16_t kIncubationTurns = 600;
 
 // Hands out sprite numbers in the order the types are built.
 class cSpriteCounter {
@@ -162,6 +184,25 @@ public:
         return *this;
     }
     cType& minRange(uint8_t v) { t_.minRange = v; return *this; }
+    // Combat size and the turns an incubation takes on this type.
+    cType& combat(uint16_t size) { return u16(375, size).u16(384, kIncubationTurns); }
+    // A weapon type's fire values: area damage, fire damage, fire strength.
+    cType& fire(uint16_t area, uint16_t damage, uint16_t strength) { return u16(378, area).u16(380, damage).u16(382, strength); }
+    // Sub-munitions (at most 31) over the full disc of a radius index (0..7).
+    cType& cluster(uint8_t radiusIndex, uint8_t count) { return u8(377, uint8_t(radiusIndex << 5 | count)); }
+    // Where a building burns: up to four points, 7 bytes each, the first
+    // ones burning even while the building is sound.
+    cType& firePoints(std::initializer_list<std::array<int16_t, 2>> points, uint8_t always, uint16_t fx) {
+        if (points.size() > 4) throw std::invalid_argument(std::string(t_.name) + ": more than 4 fire points");
+        u8(390, uint8_t(points.size()));
+        size_t at = 391;
+        uint8_t n = 0;
+        for (const auto& p : points) {
+            u16(at, uint16_t(p[0])).u16(at + 2, uint16_t(p[1])).u8(at + 4, n++ < always ? 1 : 0).u16(at + 5, fx);
+            at += 7;
+        }
+        return *this;
+    }
 
     // A building of cols x rows cells (at most 3 x 4) anchored on its
     // top-left-middle cell; dropOff marks the cell below the middle column as
@@ -307,54 +348,60 @@ private:
 
 void addUnits(cDemoTypes& d) {
     // Human side.                                       w   h turret spd cls
-    d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).unitBody(32, 32, false, 5, 0).u16(607, 5));
-    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100));
-    d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
-    d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
-    d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
-    d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40));
-    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_SEEKER, 35, kGround | kBuild, 5, 18));
-    d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).unitBody(32, 24, false, 8, 0).weapon(0, FX_BULLET_HIT, 12, kGround, 1, 12).u16(607, 5));
+    d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).u16(607, 5));
+    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100));
+    d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
+    d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
+    d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
+    d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).combat(kSizeHeavy).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40));
+    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).combat(kSizeVehicle).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_SEEKER, 35, kGround | kBuild, 5, 18).weapon(1, FX_INCENDIARY, 30, kGround | kBuild, 5, 30).fire(0, 25, 25));
+    d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).combat(kSizeInfantry).unitBody(32, 24, false, 8, 0).weapon(0, FX_FLAME, 12, kGround, 1, 12).u8(613, 4).fire(0, 20, 30).u16(607, 5));
 
     // Robot side.
-    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).unitBody(40, 32, false, 5, 0).u16(607, 5).u32(609, 1 << 14));
-    d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).unitBody(40, 32, false, 6, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
-    d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14));
-    d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
-    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14));
-    d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).unitBody(48, 40, false, 6, 1).u16(607, 10).u16(613, 40).u16(617, 40).u32(609, 1 << 14));
-    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).u16(607, 10).u32(609, 1 << 14));
-    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).unitBody(48, 40, false, 6, 1).weapon(0, FX_LASER_HIT, 25, kGround | kBuild, 1, 14));
+    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14));
+    d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
+    d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14));
+    d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
+    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14));
+    d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(617, 40).u32(609, 1 << 14));
+    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
+    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20));
     // Shield bearers: ability cost in points (544), energy per turn in 16.16
     // (564) and the turns an automatic shield lasts after the last hit (569).
-    d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).unitBody(40, 36, false, 5, 0).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));
-    d.add(35, cType("Bastion", TYPEKIND_UNIT).side(kRobot).hp(650).cost(850, 200).sight(6).armour(5).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 45, kGround | kBuild, 5, 26).u16(607, 10).u32(609, 1 << 14).u16(544, 120).u32(564, 3u << 16).u8(569, 8).u16(617, 60).u32(613, 2u << 16));
+    d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_CONE_BLAST, 30, kGround | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));
+    d.add(35, cType("Bastion", TYPEKIND_UNIT).side(kRobot).hp(650).cost(850, 200).sight(6).armour(5).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_NAPALM, 45, kGround | kBuild, 5, 26).fire(20, 2, 40).u16(607, 10).u32(609, 1 << 14).u16(544, 120).u32(564, 3u << 16).u8(569, 8).u16(617, 60).u32(613, 2u << 16));
 }
+
+// Fire points from a building's position: three over a big roof, two over a
+// small one.
+constexpr std::initializer_list<std::array<int16_t, 2>> kBigFire = {{24, 30}, {-24, 42}, {60, 54}};
+constexpr std::initializer_list<std::array<int16_t, 2>> kSmallFire = {{12, 24}, {36, 36}};
 
 void addBuildings(cDemoTypes& d) {
     // Human side.                                                                      cols rows drop prod dem
-    d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3));
-    d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500));
-    d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 450));
-    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350));
+    d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3)
+           .u16(427, 300).u16(429, 60).u8(431, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
     d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
     d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_SHELL, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
-    d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350));
-    d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250));
+    d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
-    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900));
-    d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500));
-    d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500));
-    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350));
+    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PLASMA, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
-    d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350));
-    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400));
-    d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250));
+    d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
 }
 
 void addScenery(cDemoTypes& d) {
@@ -376,16 +423,18 @@ void addScenery(cDemoTypes& d) {
     d.add(258, cType("Fuel Barrels", TYPEKIND_OTHER).hp(80).picture(32, 32, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).decoration(1).u16(880, FX_TREE_BLAST).u16(882, FX_DEBRIS_SMALL).u16(884, 60).u8(886, 2));
 }
 
+// A projectile that turns with its heading and leaves a small blast.
+cType shot(const char* name, uint8_t speed, uint8_t flight) {
+    cType t(name, TYPEKIND_OTHER);
+    t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
+    t.followUp(FX_SMALL_BLAST);
+    return t;
+}
+
 void addEffects(cDemoTypes& d) {
     auto blast = [](const char* name, uint8_t size, int frames) {
         cType t(name, TYPEKIND_OTHER);
         t.picture(size, size, frames, false, true).fx(2, uint8_t(frames));
-        return t;
-    };
-    auto shot = [](const char* name, uint8_t speed, uint8_t flight) {
-        cType t(name, TYPEKIND_OTHER);
-        t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
-        t.followUp(FX_SMALL_BLAST);
         return t;
     };
     auto hidden = [](const char* name, uint8_t duration) {
@@ -437,15 +486,39 @@ void addEffects(cDemoTypes& d) {
     d.add(FX_KEEP_CLEAR, hidden("Keep Clear", 0));
 }
 
+// The effects of the impact families the demo weapons fire.
+void addCombatFamilies(cDemoTypes& d) {
+    const std::initializer_list<uint8_t> burst6 = {0, 1, 2, 3, 4, 5, ANIM_END};
+    d.add(FX_HEAVY_SHELL, shot("Heavy Shell", 12, 12));
+    d.add(FX_CLUSTER, shot("Cluster Bomb", 10, 16).cluster(1, 4));
+    for (int i = 0; i < 3; ++i) d.add(FX_SUB_MUNITION + 2 * i, shot("Bomblet", 8, 6));
+    d.add(FX_NAPALM, shot("Napalm Shell", 10, 14));
+    d.add(FX_INCENDIARY, shot("Incendiary Bomb", 10, 14));
+    d.add(FX_INCUBATOR, shot("Incubator Dart", 12, 16));
+    d.add(FX_CONE_BLAST, shot("Cone Blast", 16, 8));
+    d.add(FX_SHOCK_RING, shot("Shock Ring", 16, 8));
+    cType flame("Flame", TYPEKIND_OTHER);
+    d.add(FX_FLAME, flame.picture(32, 32, 6, true, true).fx(8, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
+    cType area("Burning Area", TYPEKIND_OTHER);
+    d.add(FX_BURNING_AREA, area.picture(48, 24, 6, false, true).fx(2, 30).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
+    cType fire("Building Fire", TYPEKIND_OTHER);
+    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}));
+}
+
 }  // namespace
 
-void addDemoTypes(DataFileWriter& data) {
+void addDemoTypeRecords(TypeSectionWriter& writer) {
     sprites = cSpriteCounter();
-    TypeSectionWriter writer;
     cDemoTypes demo(writer);
     addUnits(demo);
     addBuildings(demo);
     addScenery(demo);
     addEffects(demo);
+    addCombatFamilies(demo);
+}
+
+void addDemoTypes(DataFileWriter& data) {
+    TypeSectionWriter writer;
+    addDemoTypeRecords(writer);
     data.addSection("[INFOTIPO]", writer.build());
 }

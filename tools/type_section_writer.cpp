@@ -90,3 +90,9 @@ std::vector<uint8_t> TypeSectionWriter::build() const {
     for (const tTypeFrameRow& row : frames_) out.bytes(row.data(), row.size());
     return std::move(out.data());
 }
+
+const tTypeInfo* TypeSectionWriter::find(int32_t typeId) const {
+    for (const tEntry& e : records_)
+        if (e.typeId == typeId) return &e.info;
+    return nullptr;
+}

@@ -39,11 +39,15 @@ public:
 
     std::vector<uint8_t> build() const;
 
-private:
     struct tEntry {
         int32_t typeId;
         tTypeInfo info;
     };
+    const std::vector<tEntry>& records() const { return records_; }
+    // The first record added under an id, or nullptr.
+    const tTypeInfo* find(int32_t typeId) const;
+
+private:
     std::vector<tEntry> records_;
     std::vector<uint8_t> blob_;
     std::vector<tTypeFrameRow> frames_;

@@ -1,0 +1,120 @@
+// The demo types reach every impact family with values the combat code can use.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demo_types.h"
+#include "objects/type_info.h"
+
+namespace {
+
+// The impact families by the effect types that strike with them.
+struct tFamily {
+    const char* name;
+    std::vector<uint16_t> types;
+};
+const tFamily kFamilies[] = {
+    {"single cell", {64, 66, 68, 74, 76, 79, 83, 104, 106, 114, 126, 128, 132, 138, 140, 148, 149, 163, 202, 203}},
+    {"direct hit", {165, 166, 168}},
+    {"3x3", {72, 78, 81}},
+    {"short cone", {112}},
+    {"cone masks", {169, 170}},
+    {"rings", {190, 191, 192}},
+    {"circles", {162, 171, 172, 189, 208}},
+    {"cluster", {151}},
+    {"sub-munitions", {153, 155, 157}},
+    {"incendiary", {108}},
+    {"burning area", {160}},
+    {"incubation", {91}},
+    {"large blast", {110}},
+};
+
+// Effects that other effects or the rules create from a demo type.
+const std::multimap<uint16_t, uint16_t> kSpawns = {
+    {151, 153}, {151, 155}, {151, 157},  // the cluster's sub-munitions
+    {160, 162},                          // napalm leaves a burning area
+};
+
+class DemoTypes : public testing::Test {
+protected:
+    void SetUp() override { addDemoTypeRecords(writer); }
+    const tTypeInfo& type(int32_t id) {
+        const tTypeInfo* t = writer.find(id);
+        if (!t) ADD_FAILURE() << "no demo type " << id;
+        static const tTypeInfo none{};
+        return t ? *t : none;
+    }
+    TypeSectionWriter writer;
+};
+
+// Every effect a demo weapon, a fire point or the launcher (type 12, whose
+// missile is the large blast) sets off, with what those effects spawn.
+std::set<uint16_t> reachedEffects(const TypeSectionWriter& writer) {
+    std::set<uint16_t> reached;
+    for (const auto& e : writer.records()) {
+        for (uint16_t fx : e.info.weaponFx)
+            if (fx != 0 && fx != kNoneWord) reached.insert(fx);
+        for (int p = 0; p < e.info.firePointCount() && p < 4; ++p) reached.insert(e.info.firePointFx(p));
+    }
+    if (writer.find(12) && writer.find(12)->blastOuterRadius() != 0) reached.insert(110);
+    std::vector<uint16_t> open(reached.begin(), reached.end());
+    while (!open.empty()) {
+        const uint16_t fx = open.back();
+        open.pop_back();
+        for (auto [it, end] = kSpawns.equal_range(fx); it != end; ++it)
+            if (reached.insert(it->second).second) open.push_back(it->second);
+    }
+    return reached;
+}
+
+TEST_F(DemoTypes, ReachEveryImpactFamilyThroughTypesTheyDefine) {
+    const std::set<uint16_t> reached = reachedEffects(writer);
+    for (uint16_t fx : reached) EXPECT_NE(writer.find(fx), nullptr) << "effect " << fx << " has no demo type";
+    for (const tFamily& family : kFamilies) {
+        bool used = false;
+        for (uint16_t fx : family.types) used = used || reached.count(fx);
+        EXPECT_TRUE(used) << "no demo weapon or ability uses the " << family.name << " family";
+    }
+}
+
+TEST_F(DemoTypes, KeepTheValuesCombatDividesByOrIndexesWithInRange) {
+    for (const auto& e : writer.records()) {
+        const tTypeInfo& t = e.info;
+        const std::string name = t.name;
+        if (t.kind == TYPEKIND_UNIT) {
+            EXPECT_GT(t.size(), 0) << name << ": area damage scales with the size";
+            EXPECT_GT(t.incubationTime(), 0) << name;
+            EXPECT_GT(t.maxHp, 0) << name;
+        }
+        // A cluster's radius index names a disc and it scatters at least one piece.
+        if (t.clusterByte() != 0) {
+            EXPECT_LT(t.clusterByte() / 32, 16) << name;
+            EXPECT_GT(t.clusterByte() % 32, 0) << name;
+        }
+        EXPECT_LE(t.firePointCount(), 4) << name;
+        for (int p = 0; p < t.firePointCount() && p < 4; ++p) {
+            const tTypeInfo* fire = writer.find(t.firePointFx(p));
+            EXPECT_TRUE(fire && fire->kind == TYPEKIND_OTHER) << name << ": fire point " << p;
+        }
+        for (int w = 0; w < 2; ++w) {
+            // The napalm's fire damage is its burning area's radius index.
+            if (t.weaponFx[w] == 160) {
+                EXPECT_LT(t.fireDamage(), 16) << name;
+            }
+            // The flame's count divides its damage.
+            if (t.weaponFx[w] == 112) {
+                EXPECT_GT(t.u8At(613), 0) << name;
+            }
+        }
+    }
+    EXPECT_GT(type(151).clusterByte() % 32, 0) << "the cluster bomb scatters nothing";
+    const tTypeInfo& launcher = type(12);
+    EXPECT_GT(launcher.blastOuterRadius(), 0);
+    EXPECT_LT(launcher.blastOuterRadius(), 16);
+    EXPECT_GT(type(6).size(), 0) << "rockets compare sizes with the battle tank's";
+}
+
+}  // namespace
