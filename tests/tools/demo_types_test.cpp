@@ -55,8 +55,10 @@ protected:
 std::set<uint16_t> reachedEffects(const TypeSectionWriter& writer) {
     std::set<uint16_t> reached;
     for (const auto& e : writer.records()) {
-        for (uint16_t fx : e.info.weaponFx)
+        for (size_t w = 0; w < sizeof e.info.weaponFx / sizeof e.info.weaponFx[0]; ++w) {
+            const uint16_t fx = e.info.weaponFx[w];  // a packed field: read by value
             if (fx != 0 && fx != kNoneWord) reached.insert(fx);
+        }
         for (int p = 0; p < e.info.firePointCount() && p < 4; ++p) reached.insert(e.info.firePointFx(p));
     }
     if (writer.find(12) && writer.find(12)->blastOuterRadius() != 0) reached.insert(110);

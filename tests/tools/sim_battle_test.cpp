@@ -82,7 +82,7 @@ struct EffectsSeen {
         std::map<uint16_t, std::pair<uint16_t, uint32_t>> now;
         for (uint16_t id = 1; id < kObjectPoolSize; ++id)
             if (objectLists->isFx(id))
-                now[id] = {objectPool[id].tipo, uint32_t(objectPool[id].xPix) << 16 | uint16_t(objectPool[id].yPix)};
+                now[id] = {uint16_t(objectPool[id].tipo), uint32_t(objectPool[id].xPix) << 16 | uint16_t(objectPool[id].yPix)};
         for (const auto& [id, seen] : now) {
             auto before = alive.find(id);
             const bool isNew = before == alive.end() || before->second.first != seen.first;
