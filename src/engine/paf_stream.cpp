@@ -305,6 +305,8 @@ bool cPafLib::feedAudio(Slot& slot) {
 // yet, -1 when the film has ended (used up, or a malformed chunk).
 int cPafLib::nextFrame(Slot& slot, int x, int y, std::unique_lock<std::recursive_mutex>& lock) {
     if (timer_->getTicks() - slot.timeBase < slot.ticksPerFrame) return 0;
+    // A film plays no more frames than its header holds (none for a count of 0).
+    if (slot.frames >= slot.header.field[PAF_FRAMES]) return -1;
     bool frameDone = false;
     while (!frameDone) {
         if (slot.parse >= slot.scanned) {

@@ -182,6 +182,19 @@ TEST_F(PafLibTest, AFilmShorterThanItsHeaderSaysPlaysWhatItHolds) {
     EXPECT_EQ(paf.framesDecoded(slot), 4);
 }
 
+TEST_F(PafLibTest, AFilmPlaysNoMoreFramesThanItsHeaderHolds) {
+    for (const int32_t count : {0, 2}) {
+        auto bytes = film(5).bytes();
+        setPafHeaderField(bytes, PAF_FRAMES, count);
+        const int slot = paf.openMemory(bytes.data(), bytes.size(), -1, -1);
+        ASSERT_EQ(paf.start(slot, 1), 1) << count;
+        playOut(slot, 200);
+        EXPECT_FALSE(paf.playing(slot)) << count;
+        EXPECT_EQ(paf.framesDecoded(slot), count);
+        paf.closeMemory(slot);
+    }
+}
+
 int unitWidth(uint8_t) { return 1; }
 
 TEST(SubtitleLines, LinesBreakAtBlanksAndAlwaysMoveOn) {
