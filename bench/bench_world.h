@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "global_heap.h"
 #include "base/memory_heap.h"
 #include "battle_world.h"
 #include "guard_mask_writer.h"
@@ -19,12 +20,7 @@ constexpr uint16_t kBenchUnit = 4, kBenchTree = 230, kBenchSite = 255, kBenchShe
 class BenchWorld {
 public:
     explicit BenchWorld(int side = 128) {
-        if (void* probe = memoryHeap.alloc(1)) {
-            memoryHeap.free(probe);
-        } else {
-            const int32_t sizesKb[1] = {16 * 1024};
-            memoryHeap.init(1, sizesKb);
-        }
+        ensureHeap();
         savedTypes_ = typeInfoTable;
         types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
         std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "global_heap.h"
 #include "base/memory_heap.h"
 #include "objects/object.h"
 #include "objects/order.h"
@@ -23,12 +24,7 @@ constexpr int kUnits = 2000;
 class MoneyWorld {
 public:
     MoneyWorld() {
-        if (void* probe = memoryHeap.alloc(1)) {
-            memoryHeap.free(probe);
-        } else {
-            const int32_t sizesKb[1] = {16 * 1024};
-            memoryHeap.init(1, sizesKb);
-        }
+        ensureHeap();
         table_ = std::make_unique<cPlayerTable>();
         table_->allocate(kMaxPlayers);
         players = table_.get();

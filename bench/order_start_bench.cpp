@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "global_heap.h"
 #include "base/memory_heap.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -24,11 +25,7 @@ constexpr uint16_t kUnitType = 4;
 class OrderWorld {
 public:
     OrderWorld() {
-        if (void* probe = memoryHeap.alloc(1)) memoryHeap.free(probe);
-        else {
-            const int32_t sizesKb[1] = {16 * 1024};
-            memoryHeap.init(1, sizesKb);
-        }
+        ensureHeap();
         grid = std::make_unique<cCellGrid>();
         grid->clear();
         cellGrid = grid.get();

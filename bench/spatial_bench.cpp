@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "global_heap.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "guard_mask_writer.h"
@@ -29,11 +30,7 @@ constexpr uint16_t kTowerType = 18;
 class SpatialWorld {
 public:
     SpatialWorld() {
-        if (void* probe = memoryHeap.alloc(1)) memoryHeap.free(probe);
-        else {
-            const int32_t sizesKb[1] = {16 * 1024};
-            memoryHeap.init(1, sizesKb);
-        }
+        ensureHeap();
         grid = std::make_unique<cCellGrid>();
         grid->clear();
         cellGrid = grid.get();

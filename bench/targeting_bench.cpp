@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "global_heap.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "objects/object.h"
@@ -18,12 +19,7 @@ constexpr int kWorldObjects = 4000;
 class TargetingWorld : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override {
-        if (void* probe = memoryHeap.alloc(1)) {
-            memoryHeap.free(probe);
-        } else {
-            const int32_t sizesKb[1] = {16 * 1024};
-            memoryHeap.init(1, sizesKb);
-        }
+        ensureHeap();
         table_ = std::make_unique<cPlayerTable>();
         table_->allocate(kMaxPlayers);
         players = table_.get();
