@@ -152,6 +152,8 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
     const size_t objectStart = pos, markerStart = pos + size_t(objects) * kMapObjectBytes;
     const size_t end = markerStart + size_t(markers) * kMapObjectBytes;
     if (!fromSave) {
+        // Research states come first: objects start charged by what is done.
+        if (researchTree) researchTree->resetForBattle(gameType == 0 ? 0 : 1);
         for (int32_t k = 0; k < objects; ++k) {
             const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
             if (gameType == 0) createMapObject(r);

@@ -22,6 +22,7 @@
 #include "world/power_grid.h"
 #include "world/research_tree.h"
 #include "world/sight_spy.h"
+#include "world/map_header.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -48,17 +49,15 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     return ok;
 }
 
-// Research the map's player records mark completed at the start (a scenario
-// hands a side its upgrades) is done before the first turn. The records
-// follow the header; the player count was checked against the table.
-void completeMapResearch(cResearchTree& research, const std::vector<uint8_t>& map, int32_t playerCount) {
-    constexpr size_t kHeaderBytes = 3776;
+// The map's player records follow its header (the player count was checked
+// against the table); a battle set-up reads them with the game set-up's slots,
+// the runner takes them as the map gives them.
+bool readMapPlayers(cPlayerTable& table, const std::vector<uint8_t>& map, int32_t playerCount) {
     for (int32_t p = 0; p < playerCount; ++p) {
-        const size_t at = kHeaderBytes + size_t(p) * sizeof(tPlayerInfo) + offsetof(tPlayerInfo, research);
-        if (at + kResearchIds > map.size()) return;
-        for (int32_t r = 0; r < kResearchIds; ++r)
-            if (map[at + size_t(r)] == RSTATE_COMPLETE) research.completeResearch(r, p);
+        const size_t at = kMapHeaderSize + size_t(p) * sizeof(tPlayerInfo);
+        if (at + sizeof(tPlayerInfo) > map.size() || !decodePlayerInfo(map.data() + at, *table.info(p))) return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -126,12 +125,14 @@ bool BattleRunner::load(const std::string& installFolder, const std::string& map
     }
     w.base.table.setLocal(0, 0);
     w.base.map.gameType = gameType;
-    w.research.resetForBattle(1);
+    if (!readMapPlayers(w.base.table, map, loadLe<int32_t>(map.data() + 28))) {
+        error = "the map " + mapFile + " has a refused player record";
+        return false;
+    }
     if (!w.base.map.readBody(map.data(), map.size(), error)) {
         error = "the map " + mapFile + " is refused: " + error;
         return false;
     }
-    completeMapResearch(w.research, map, loadLe<int32_t>(map.data() + 28));
     w.move->rebuildBlockMasks(w.base.map.width, w.base.map.height);
     w.power.setMapSize(w.base.map.width, w.base.map.height);
     turn_ = 0;
