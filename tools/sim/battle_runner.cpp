@@ -102,7 +102,6 @@ bool BattleRunner::load(const std::string& installFolder, const std::string& map
                         std::string& error) {
     ensureProcessHeap();
     installWorldHooks();
-    installPassServices();
     // The sector survey of the reconnaissance is not built yet: a headless
     // battle runs without it, as a world without that service answers.
     moveGridHooks.updateSector = [](int, int, int) {};
