@@ -85,6 +85,14 @@ uint16_t workTargetOf(const tObject& w) {
     return b;
 }
 
+// The worker's live target building once the worker faces it, or 0.
+uint16_t facedWorkTarget(tObject& w, int& quadrant) {
+    const uint16_t id = workTargetOf(w);
+    if (id == 0) return 0;
+    const tObject& b = objectPool[id];
+    return facesTarget(w, b.xCel, b.yCel, quadrant) ? id : 0;
+}
+
 int32_t available(int32_t player) { return economy ? economy->available(player) : 0; }
 
 void debit(int32_t player, int64_t amount) {
@@ -279,11 +287,10 @@ void backToConstruction(uint16_t id, tObject& b) {
 
 void stepInitRepair(uint16_t worker) {
     tObject& w = objectPool[worker];
-    const uint16_t id = workTargetOf(w);
+    int quadrant = 0;
+    const uint16_t id = facedWorkTarget(w, quadrant);
     if (id == 0) return;
     tObject& b = objectPool[id];
-    int quadrant = 0;
-    if (!facesTarget(w, b.xCel, b.yCel, quadrant)) return;
     if (b.state != ST_INCOMPLETE && isWreck(b)) backToConstruction(id, b);
     if (b.state == ST_INCOMPLETE) {
         b.set<uint8_t>(OFS_BUILDERS, uint8_t(b.get<uint8_t>(OFS_BUILDERS) + 1));
@@ -341,11 +348,10 @@ void stopWorkForDemolition(uint16_t id, tObject& b) {
 
 void stepInitDemolish(uint16_t worker) {
     tObject& w = objectPool[worker];
-    const uint16_t id = workTargetOf(w);
+    int quadrant = 0;
+    const uint16_t id = facedWorkTarget(w, quadrant);
     if (id == 0) return;
     tObject& b = objectPool[id];
-    int quadrant = 0;
-    if (!facesTarget(w, b.xCel, b.yCel, quadrant)) return;
     w.state = ST_DEMOLISH;
     startWorkAnim(w, kDemolishAnim[quadrant]);
     if (b.state == ST_DEMOLISHED) {

@@ -156,20 +156,16 @@ void transportLeavesOwner(uint16_t id, tObject& o) {
     else if (o.tipo == 8 || o.tipo == 32) killPassengers(o);
 }
 
-void countAsRemoved(uint16_t id, const tObject& o, int32_t player) {
+// Steps 9 and 11: the statistics and credit books of the owner the object
+// leaves (made = false) or joins. Holograms count for nothing.
+void book(uint16_t id, const tObject& o, int32_t player, bool made) {
     if ((o.flags & OBJF_HOLOGRAM) || !players) return;
     const int32_t price = typeInfoOrEmpty(o.tipo).price;
-    players->countEvent(STATEV_REMOVE, id, player);
-    players->subCreditStat(price, CRED_UNIT, player);
-    players->subCreditStat(price, CRED_TOTAL, player);
-}
-
-void countAsMade(uint16_t id, const tObject& o, int32_t player) {
-    if ((o.flags & OBJF_HOLOGRAM) || !players) return;
-    const int32_t price = typeInfoOrEmpty(o.tipo).price;
-    players->countEvent(STATEV_MAKE, id, player);
-    players->addCreditStat(price, CRED_UNIT, player);
-    players->addCreditStat(price, CRED_TOTAL, player);
+    players->countEvent(made ? STATEV_MAKE : STATEV_REMOVE, id, player);
+    for (int32_t kind : {CRED_UNIT, CRED_TOTAL}) {
+        if (made) players->addCreditStat(price, kind, player);
+        else players->subCreditStat(price, kind, player);
+    }
 }
 
 // Step 15: a working building rejoins the grid; defences guard again.
@@ -228,11 +224,11 @@ bool changeOwner(uint16_t id, int32_t newPlayer, int32_t techPlayer) {
     transportLeavesOwner(id, o);
     aiEvent(oldPlayer, IAEVENT_UNIT_REMOVED, id, 0);
     if (onMap(o)) leaveSightBehind(id, oldPlayer);
-    countAsRemoved(id, o, oldPlayer);
+    book(id, o, oldPlayer, false);
     o.player = uint8_t(newPlayer);
     o.techOwner = uint8_t(techPlayer);
     o.flags |= OBJF_REDRAW | OBJF_CLOAKED_NOW | OBJF_CLOAKED_SET;
-    countAsMade(id, o, newPlayer);
+    book(id, o, newPlayer, true);
     o.xHome = o.xNext;
     o.yHome = o.yNext;
     o.homeRoute = 255;

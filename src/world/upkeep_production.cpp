@@ -297,6 +297,16 @@ void selfConstructionDone(uint16_t id, tObject& o) {
     if (isLocalPlayer(o.player) && upkeepHooks.buildingCompleted) upkeepHooks.buildingCompleted(id, 396, true);
 }
 
+// Hit points x 256 a robot-side building builds or takes down in a turn.
+int64_t selfWorkStep(const tObject& o, int64_t maxHp) {
+    return maxHp * 256 / workTime(typeInfoOrEmpty(o.tipo).buildTime, fastFor(fastOwnWorkPlayers, o.player));
+}
+
+void markWorked(tObject& o) {
+    o.flags |= OBJF_STATUS_DIRTY;
+    o.statusFlags |= STATUSF_LOOK_CHANGED;
+}
+
 }  // namespace
 
 void selfConstruct(uint16_t id) {
@@ -304,15 +314,14 @@ void selfConstruct(uint16_t id) {
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     const int64_t maxHp = maxHpOf(o);
     if (maxHp == 0) return;
-    const int64_t step = maxHp * 256 / workTime(t.buildTime, fastFor(fastOwnWorkPlayers, o.player));
+    const int64_t step = selfWorkStep(o, maxHp);
     const int64_t old = o.get<int32_t>(OFS_BUILD_PROGRESS);
     const int64_t progress = std::min(old + step, maxHp << 8);
     o.set<int32_t>(OFS_BUILD_PROGRESS, int32_t(progress));
     o.hp = uint16_t(o.hp + (progress >> 8) - (old >> 8));
     o.set<int32_t>(OFS_BUILD_PAID, int32_t(int64_t(t.price) * (progress >> 8) / maxHp));
     o.set<uint8_t>(OFS_PERCENT_SHOWN, uint8_t(std::max<int64_t>(1, (progress >> 8) * 100 / maxHp)));
-    o.flags |= OBJF_STATUS_DIRTY;
-    o.statusFlags |= STATUSF_LOOK_CHANGED;
+    markWorked(o);
     if (progress == maxHp << 8) selfConstructionDone(id, o);
 }
 
@@ -321,8 +330,7 @@ void selfDismantle(uint16_t id) {
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     const int64_t maxHp = maxHpOf(o);
     if (maxHp == 0) return;
-    const int64_t step = maxHp * 256 / workTime(t.buildTime, fastFor(fastOwnWorkPlayers, o.player));
-    const int64_t total = o.get<int32_t>(OFS_BUILD_PROGRESS) + step;
+    const int64_t total = o.get<int32_t>(OFS_BUILD_PROGRESS) + selfWorkStep(o, maxHp);
     const int64_t oldHp = o.hp;
     const int64_t newHp = std::max<int64_t>(0, oldHp - (total >> 8));
     o.set<int32_t>(OFS_BUILD_PROGRESS, int32_t(total & 255));
@@ -330,8 +338,7 @@ void selfDismantle(uint16_t id) {
     const int64_t refund = oldHp * t.price / maxHp - int64_t(t.price) * newHp / maxHp;
     if (economy && refund != 0) economy->credit(o.player, int32_t(refund), CRED_BUILD);
     o.set<uint8_t>(OFS_PERCENT_SHOWN, uint8_t(std::max<int64_t>(1, newHp * 100 / maxHp)));
-    o.flags |= OBJF_STATUS_DIRTY;
-    o.statusFlags |= STATUSF_LOOK_CHANGED;
+    markWorked(o);
     if ((total >> 8) < oldHp) return;
     if (players) players->countEvent(STATEV_REMOVE, id, PLAYER_LOCAL);
     if (passServices.killObject) passServices.killObject(id);
