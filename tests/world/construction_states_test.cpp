@@ -71,13 +71,13 @@ TEST_F(Construction, AWorkerTurnsFirstThenStartsAPrepaidEighth) {
     const tObject& o = objectPool[b];
     EXPECT_EQ(before - credits(0), 300);
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PROGRESS), 200 * 32);
-    EXPECT_EQ(o.hp, 25);
+    EXPECT_EQ(int(o.hp), 25);
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PAID), 37);
     EXPECT_EQ(o.get<uint8_t>(OFS_PERCENT_SHOWN), 12);
     EXPECT_EQ(int(o.state), ST_INCOMPLETE);
     EXPECT_TRUE(o.flags & OBJF_PREPAID);
     EXPECT_FALSE(o.flags & OBJF_COMMANDABLE);
-    EXPECT_EQ(o.refCont, 1);
+    EXPECT_EQ(int(o.refCont), 1);
     EXPECT_EQ(events.back(), (tAiEventRecord{0, 2, b, w}));
 
     // Prepaid: the steps charge nothing even without credits.
@@ -89,7 +89,7 @@ TEST_F(Construction, AWorkerTurnsFirstThenStartsAPrepaidEighth) {
     }
     EXPECT_EQ(credits(0), 0);
     EXPECT_FALSE(holding(w));
-    EXPECT_EQ(o.hp, 200);
+    EXPECT_EQ(int(o.hp), 200);
     EXPECT_EQ(int(o.state), ST_MAKING);
     EXPECT_FALSE(o.flags & OBJF_PREPAID);
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PROGRESS), 0);
@@ -136,17 +136,17 @@ TEST_F(Construction, AWreckBecomesAConstructionChargedStepByStepThatWaitsForCred
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PROGRESS), 60 * 256);
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PAID), 120);
     EXPECT_EQ(int(objectPool[w].state), ST_BUILD);
-    EXPECT_EQ(objectPool[w].order.obj, 23);
+    EXPECT_EQ(int(objectPool[w].order.obj), 23);
     // One step: 200 x 256 / 20 = 2,560 = 10 hp, worth 20 credits.
     setCredits(0, 19);
     stepBuild(w);
     EXPECT_TRUE(holding(w));
-    EXPECT_EQ(o.hp, 60);
+    EXPECT_EQ(int(o.hp), 60);
     EXPECT_EQ(credits(0), 19);
     setCredits(0, 20);
     stepBuild(w);
     EXPECT_FALSE(holding(w));
-    EXPECT_EQ(o.hp, 70);
+    EXPECT_EQ(int(o.hp), 70);
     EXPECT_EQ(credits(0), 0);
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PAID), 140);
 }
@@ -163,12 +163,12 @@ TEST_F(Construction, RepairCostTruncatesEachShareAndIsZeroAtFullHealth) {
     const int32_t before = credits(0);
     stepRepair(w);
     // 101 + 1706 / 256 = 107; 107 x 7 / 200 - 101 x 7 / 200 = 3 - 3.
-    EXPECT_EQ(objectPool[b].hp, 107);
+    EXPECT_EQ(int(objectPool[b].hp), 107);
     EXPECT_EQ(objectPool[b].get<int32_t>(OFS_BUILD_PROGRESS), 1706 & 255);
     EXPECT_EQ(before - credits(0), 0);
     objectPool[b].hp = 200;
     stepRepair(w);
-    EXPECT_EQ(objectPool[b].hp, 200);
+    EXPECT_EQ(int(objectPool[b].hp), 200);
     EXPECT_EQ(before - credits(0), 0);
 }
 
@@ -230,11 +230,11 @@ TEST_F(Construction, AFreedAndReusedWorkTargetIsLeftAlone) {
     stepBuild(w);
     stepRepair(w);
     stepDemolish(w);
-    EXPECT_EQ(objectPool[b].hp, 50);
+    EXPECT_EQ(int(objectPool[b].hp), 50);
     objectPool[b].setType(13);
     objectLists->freeUnit(b);
     stepBuild(w);
-    EXPECT_EQ(objectPool[b].hp, 50);
+    EXPECT_EQ(int(objectPool[b].hp), 50);
 }
 
 TEST_F(Construction, AMorphWithAFullPoolLeavesTheUnitAlive) {
@@ -253,10 +253,10 @@ TEST_F(Construction, AMorphWithAFullPoolLeavesTheUnitAlive) {
     EXPECT_EQ(int(objectPool[u].state), ST_DYING);
     ASSERT_EQ(events.back().event, 6);
     const uint16_t b = events.back().a;
-    EXPECT_EQ(objectPool[b].tipo, 36);
+    EXPECT_EQ(int(objectPool[b].tipo), 36);
     EXPECT_EQ(int(objectPool[b].state), ST_INCOMPLETE);
     EXPECT_EQ(objectPool[b].get<uint16_t>(OFS_BUILDER_HP), 100);
-    EXPECT_EQ(objectPool[b].refCont, 0);
+    EXPECT_EQ(int(objectPool[b].refCont), 0);
     EXPECT_EQ(before - credits(0), 300);
 }
 

@@ -43,8 +43,8 @@ TEST_F(MapPresence, UnitLimitsRefuseAtTheCapAndAcceptJustBelow) {
         countLiving(c.counted, 1, c.living);
         objectPool[id].techOwner = 2;
         EXPECT_EQ(changeOwner(id, 1, -1), c.changes);
-        EXPECT_EQ(objectPool[id].player, c.changes ? 1 : 0);
-        EXPECT_EQ(objectPool[id].techOwner, c.changes ? 1 : 0) << "a refusal resets the tech owner";
+        EXPECT_EQ(int(objectPool[id].player), c.changes ? 1 : 0);
+        EXPECT_EQ(int(objectPool[id].techOwner), c.changes ? 1 : 0) << "a refusal resets the tech owner";
         objectPool[id] = {};
         objectLists->freeUnit(id);
         power_->remove(id);
@@ -57,7 +57,7 @@ TEST_F(MapPresence, ASecondUniqueBuildingIsRefusedAndTheSlotMovesOtherwise) {
     table_->state(0)->keyBuildings[1] = lab;
     table_->state(1)->keyBuildings[1] = 999;
     EXPECT_FALSE(changeOwner(lab, 1, -1));
-    EXPECT_EQ(objectPool[lab].player, 0);
+    EXPECT_EQ(int(objectPool[lab].player), 0);
     table_->state(1)->keyBuildings[1] = 0;
     EXPECT_TRUE(changeOwner(lab, 1, -1));
     EXPECT_EQ(table_->state(0)->keyBuildings[1], 0);
@@ -118,9 +118,9 @@ TEST_F(MapPresence, OnlyADominationMarkerDefersTheChange) {
             objectPool[id].fxAttached = fx;
         }
         EXPECT_EQ(changeOwner(id, 1, -1), c.changes);
-        EXPECT_EQ(objectPool[id].player, c.changes ? 1 : 0);
-        EXPECT_EQ(objectPool[id].techOwner, 1) << "a deferred change hands over when the marker ends";
-        EXPECT_EQ(objectPool[id].fxAttached, fx);
+        EXPECT_EQ(int(objectPool[id].player), c.changes ? 1 : 0);
+        EXPECT_EQ(int(objectPool[id].techOwner), 1) << "a deferred change hands over when the marker ends";
+        EXPECT_EQ(int(objectPool[id].fxAttached), fx);
         if (fx) objectLists->freeFx(fx);
         objectLists->freeUnit(id);
         cellGrid->setObjTer(12, 12, 0);
@@ -131,8 +131,8 @@ TEST_F(MapPresence, PlayersOutsideTheTableAreRefused) {
     const uint16_t id = made(2, 0, 12, 12);
     for (auto [p, tech] : {std::pair{9, -1}, {-1, -1}, {1, 9}, {1, -2}}) {
         EXPECT_FALSE(changeOwner(id, p, tech));
-        EXPECT_EQ(objectPool[id].player, 0);
-        EXPECT_EQ(objectPool[id].techOwner, 0);
+        EXPECT_EQ(int(objectPool[id].player), 0);
+        EXPECT_EQ(int(objectPool[id].techOwner), 0);
     }
     EXPECT_FALSE(changeOwner(0, 1, -1));
     EXPECT_FALSE(changeOwner(kObjectPoolSize, 1, -1));
@@ -224,10 +224,10 @@ TEST_F(MapPresence, FragmentLoopsDrawTheirBoundBeforeEveryPassAndRetryOutsideThe
     std::vector<uint16_t> ids;
     for (uint16_t id = objectLists->topoAllocFx(); id != 0; id = objectLists->link(id)) ids.insert(ids.begin(), id);
     ASSERT_EQ(ids.size(), want.size() + 2);
-    EXPECT_EQ(objectPool[ids[0]].tipo, 87) << "a human-side building";
-    EXPECT_EQ(objectPool[ids[1]].tipo, 134);
+    EXPECT_EQ(int(objectPool[ids[0]].tipo), 87) << "a human-side building";
+    EXPECT_EQ(int(objectPool[ids[1]].tipo), 134);
     for (size_t k = 0; k < want.size(); ++k) {
-        EXPECT_EQ(objectPool[ids[k + 2]].tipo, want[k][0]);
+        EXPECT_EQ(int(objectPool[ids[k + 2]].tipo), want[k][0]);
     }
     EXPECT_EQ(random_.seed(), r.seed()) << "no draw more or less than written";
     EXPECT_GE(want.size(), 4u);

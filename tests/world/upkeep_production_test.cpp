@@ -59,7 +59,7 @@ TEST_F(Upkeep, ProgressIsCappedAtTheMaximumAndTheUnitGoesToTheRallyPoint) {
     ASSERT_EQ(events.size(), 1u);
     const uint16_t u = events[0].a;
     EXPECT_EQ(events[0], (tAiEventRecord{0, 10, u, f}));
-    EXPECT_EQ(objectPool[u].tipo, 2);
+    EXPECT_EQ(int(objectPool[u].tipo), 2);
     tOrder queued{};
     int queuedCount = 0;
     queue_->forEach(u, [&](const tOrder& q, bool) {
@@ -96,7 +96,7 @@ TEST_F(Upkeep, RegenerationFollowsMaintenanceAndCarriesTheFraction) {
         const uint16_t u = place(2, 0, 30, 30);
         objectPool[u].set<uint8_t>(OFS_MAINT, c.maint);
         for (int k = 0; k < c.turns; ++k) regenerate(u);
-        EXPECT_EQ(objectPool[u].hp, c.hp);
+        EXPECT_EQ(int(objectPool[u].hp), c.hp);
         EXPECT_EQ(objectPool[u].get<uint16_t>(OFS_MAINT_ACC), c.acc);
         objectLists->freeUnit(u);
         cellGrid->setObjTer(30, 30, 0);
@@ -105,7 +105,7 @@ TEST_F(Upkeep, RegenerationFollowsMaintenanceAndCarriesTheFraction) {
     objectPool[full].hp = 200;
     objectPool[full].set<uint8_t>(OFS_MAINT, 100);
     regenerate(full);
-    EXPECT_EQ(objectPool[full].hp, 200);
+    EXPECT_EQ(int(objectPool[full].hp), 200);
 }
 
 TEST_F(Upkeep, OneSmokeEffectStaysAliveAndAReusedIdIsNotTouched) {
@@ -162,11 +162,11 @@ TEST_F(Upkeep, SelfConstructionCompletesIntoItsWorkingStateAndJoinsThePool) {
     o.state = ST_INCOMPLETE;
     o.set<int32_t>(OFS_BUILD_PROGRESS, 12 * 256);
     selfConstruct(b);
-    EXPECT_EQ(o.hp, 37);
+    EXPECT_EQ(int(o.hp), 37);
     EXPECT_EQ(o.get<int32_t>(OFS_BUILD_PAID), 185);
     EXPECT_EQ(o.get<uint8_t>(OFS_PERCENT_SHOWN), 37);
     for (int k = 0; k < 3; ++k) selfConstruct(b);
-    EXPECT_EQ(o.hp, 100);
+    EXPECT_EQ(int(o.hp), 100);
     EXPECT_EQ(int(o.state), ST_RESEARCH);
     EXPECT_EQ(powerGrid->group(b), kFirstPowerPool + 1);
     int32_t demand = 0;
@@ -222,9 +222,9 @@ TEST_F(Upkeep, AFrozenBuildingRejoinsTheGridWhenItsCountdownEnds) {
     EXPECT_EQ(powerGrid->group(f), 0);
     freezeCountdown(f);
     EXPECT_NE(powerGrid->group(f), 0);
-    EXPECT_EQ(objectPool[f].freeze, 0);
+    EXPECT_EQ(int(objectPool[f].freeze), 0);
     freezeCountdown(f);
-    EXPECT_EQ(objectPool[f].freeze, 0);
+    EXPECT_EQ(int(objectPool[f].freeze), 0);
 }
 
 }  // namespace
