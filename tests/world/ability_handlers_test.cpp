@@ -84,7 +84,9 @@ TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOu
         EXPECT_EQ(+objectPool[id].sp, c.spAfter) << c.name;
         EXPECT_EQ(on(id), c.onAfter) << c.name;
         EXPECT_EQ(objectPool[id].abilityBytes[1], 1) << c.name << ": the panel saw the toggle before the drain";
-        if (c.type == T_STEALTH) EXPECT_EQ(+objectPool[id].reload[1], 9);
+        if (c.type == T_STEALTH) {
+            EXPECT_EQ(+objectPool[id].reload[1], 9) << "the weapons cool down after stealth";
+        }
         lists_->freeUnit(id);
         cellGrid->setObjTer(10, 10, 0);
     }
@@ -164,9 +166,9 @@ TEST_F(AbilityHandlersTest, AutomaticQuadDamageNeedsAFullChargeAndTheThreshold) 
     types_[kQuad].abilityCost = 50;
     types_[kQuad].setU8At(617, 1);  // threshold
     complete(115);
+    unit(T_TARGET, 1, 22, 20);
     const uint16_t quad = unit(kQuad, 0, 20, 20);
     guard(quad);
-    const uint16_t foe = unit(T_TARGET, 1, 22, 20);
     objectPool[quad].sp = 49 * kPoint;
     autoQuadDamage(quad);
     EXPECT_EQ(on(quad), 0) << "one point short";
@@ -177,7 +179,6 @@ TEST_F(AbilityHandlersTest, AutomaticQuadDamageNeedsAFullChargeAndTheThreshold) 
     autoQuadDamage(quad);
     EXPECT_EQ(on(quad), 1) << "below an eighth of its hit points one target suffices";
     EXPECT_EQ(+objectPool[quad].sp, 50 * kPoint) << "switching on spends nothing";
-    (void)foe;
 }
 
 TEST_F(AbilityHandlersTest, NovaAlwaysCreatesThirtyTwoShardsAndDrawsThirtyTwoTimes) {

@@ -20,7 +20,7 @@ protected:
         economy = economy_.get();
         for (int p = 0; p < 3; ++p) economy_->credit(p, 1000, CRED_NONE);
         savedTimerHooks_ = timerHooks;
-        for (uint16_t id : {T_LAYER, T_INSTALLER, T_CRITTER}) {
+        for (uint16_t id : {uint16_t(T_LAYER), uint16_t(T_INSTALLER), uint16_t(T_CRITTER)}) {
             tTypeInfo& t = types_[id];
             t.kind = TYPEKIND_UNIT;
             t.ground = 1;
@@ -30,7 +30,7 @@ protected:
             t.setU16At(617, 9);   // mine value
             noAiming(t);
         }
-        for (uint16_t fx : {T_MINE, T_FREEZE, T_BARRIER_FX}) {
+        for (uint16_t fx : {uint16_t(T_MINE), uint16_t(T_FREEZE), uint16_t(T_BARRIER_FX)}) {
             types_[fx].kind = TYPEKIND_OTHER;
             types_[fx].fxSound = 0xFFFF;
             types_[fx].fxDuration = 1;
@@ -131,7 +131,7 @@ TEST_F(MinesBarriersTest, AFreezeFieldCatchesAWalkerOnlyInMovementPhasesZeroAndO
         objectPool[walker].set<uint8_t>(OFS_MOVE_PHASE, c.phase);
         stepFreezeField(field);
         EXPECT_EQ(objectPool[walker].freeze, c.caught ? 12 : 0) << "phase " << int(c.phase);
-        EXPECT_EQ(lists_->isFx(field), c.caught) << "phase " << int(c.phase);
+        EXPECT_NE(lists_->isFx(field), c.caught) << "phase " << int(c.phase) << ": a field that caught is gone";
         if (lists_->isFx(field)) removeEffect(field);
         cellGrid->clearBits(40, 40, CELL_HAS_MINE);
         lists_->freeUnit(walker);

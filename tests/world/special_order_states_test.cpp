@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "world/ability_handlers.h"
+#include "world/effects.h"
 #include "world/special_order_states.h"
+#include "world/unit_behaviours.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ protected:
     void SetUp() override {
         WeaponsFixture::SetUp();
         savedHooks_ = behaviourHooks;
+        savedEffectHooks_ = effectHooks;
+        effectHooks.changeOwner = [](uint16_t, int32_t, int32_t) {};  // the marker's own business
         behaviourHooks = {};
         shown_.clear();
         behaviourHooks.showText = [](int32_t text, int32_t, bool) { shown_.push_back(text); };
@@ -45,6 +49,7 @@ protected:
     }
     void TearDown() override {
         behaviourHooks = savedHooks_;
+        effectHooks = savedEffectHooks_;
         WeaponsFixture::TearDown();
     }
     uint16_t dominator(int x, int y) {
@@ -60,6 +65,7 @@ protected:
 
     static inline std::vector<int32_t> shown_;
     tBehaviourHooks savedHooks_;
+    tEffectHooks savedEffectHooks_;
 };
 
 TEST_F(SpecialOrderStatesTest, DominationProceedsAt149AndIsRefusedAt150WithText441) {
@@ -98,7 +104,8 @@ TEST_F(SpecialOrderStatesTest, AMarkerThatCannotBeCreatedCostsNothing) {
     const uint16_t d = dominator(30, 30);
     const uint16_t victim = unit(T_GUNNER, 1, 32, 30);
     aimAt(d, victim);
-    while (lists_->effects() + lists_->units() < kObjectPoolSize - 1) lists_->allocFx();
+    while (lists_->allocFx() != 0) {
+    }
     dominationStep(d);
     EXPECT_EQ(+objectPool[d].sp, 100 * kPoint);
     EXPECT_EQ(objectPool[victim].fxAttached, 0);
@@ -129,8 +136,10 @@ TEST_F(SpecialOrderStatesTest, CandidateCellsScoreByOccupantsAndZeroNextToOwnUni
     EXPECT_EQ(o.x, 13) << "first cell found of the ties";
     EXPECT_EQ(std::abs(o.y - 10) <= 1 || std::abs(o.y - 11) <= 1, true);
 
-    // An own unit next to the pair: those blocks score 0.
-    unit(T_GUNNER, 0, 15, 10);
+    // Own units just above and below the pair: every block holding it scores 0,
+    // so the lone enemy wins.
+    unit(T_GUNNER, 0, 14, 9);
+    unit(T_GUNNER, 0, 14, 12);
     tOrder again{};
     EXPECT_EQ(bestIncendiaryCell(bomber, again), 10);
 }
