@@ -207,7 +207,7 @@ void wreckOrScrap(const tDeath& d, int chanceDraw) {
 // transport held on it and the references its own current order holds, as
 // leaving the order would (its target and its move target), so that nothing
 // it named stays pinned in the pool for ever.
-static void killPassengers(tObject& transport) {
+void killPassengers(tObject& transport) {
     const int count = transport.get<uint8_t>(OFS_CARRIED_COUNT);
     for (int k = 0; k < count && k < kCarriedSlots; ++k) {
         const uint16_t qid = transport.get<uint16_t>(OFS_UNIT_KIND + 2 * k);

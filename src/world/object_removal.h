@@ -36,3 +36,8 @@ constexpr uint32_t kScrapRatio = 40;
 // Takes the object off the battlefield and puts it in ST_DYING (see above).
 // Run only by the start of an ORDEM_DIE order, whose obj is the cause of death.
 void removeObject(uint16_t id);
+
+struct tObject;
+// The passengers of a transport die with it (or are lost when it changes
+// hands): each counts as a death of its owner and frees its id in time.
+void killPassengers(tObject& transport);
