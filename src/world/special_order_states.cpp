@@ -28,6 +28,7 @@
 #include "world/sprite_parts.h"
 #include "world/targeting.h"
 #include "world/unit_behaviours.h"
+#include "world/upkeep_production.h"
 #include "world/weapons.h"
 
 namespace {
@@ -259,7 +260,10 @@ void arriveSteal(uint16_t id) {
     if (beam == 0) return;
     o->set<uint16_t>(OFS_STEAL_FX, beam);
     o->state = ST_STEAL;
-    b->set<uint8_t>(OFS_POWER_STEPS, uint8_t(b->get<uint8_t>(OFS_POWER_STEPS) + 1));
+    // A byte: the count stops at its top rather than wrapping to no stealers.
+    const uint8_t steps = b->get<uint8_t>(OFS_POWER_STEPS);
+    if (steps < 255) b->set<uint8_t>(OFS_POWER_STEPS, uint8_t(steps + 1));
+    refreshDemand(o->order.obj);
 }
 
 void stealStep(uint16_t id) {

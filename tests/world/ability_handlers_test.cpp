@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/ability_handlers.h"
+#include "world/map_presence.h"
 #include "world/order_handlers.h"
 #include "world/route_table.h"
 
@@ -241,32 +242,62 @@ TEST_F(AbilityHandlersTest, TeleportWithoutEnoughEnergyTurnsIntoAGuardOrderAndMo
     EXPECT_EQ(+objectPool[porter].sp, 29 * kPoint);
 }
 
-TEST_F(AbilityHandlersTest, TeleportHomeGoesToTheRouteEndOnlyForAValidCurrentRoute) {
-    types_[T_PORTER].setU32At(616, 1000);  // no energy: the rule stops at the cost, so
+TEST_F(AbilityHandlersTest, TeleportPaysMovesTheUnitAndHoldsItUntargetable) {
+    types_[T_PORTER].setU32At(616, 30);
+    types_[T_PORTER].setU8At(620, 4);
     const uint16_t porter = unit(T_PORTER, 0, 10, 10);
-    objectPool[porter].order.order = ORDEM_RETREAT;
-    objectPool[porter].flags |= OBJF_HIT;
-    objectPool[porter].sp = 10 * kPoint;
-    // a too expensive teleport shows whether a destination was found: a found
-    // one would reach teleport, which turns the order into guard.
+    objectPool[porter].sp = 35 * kPoint;
+    teleportTo(porter, 40, 41);
+    const tObject& o = objectPool[porter];
+    EXPECT_EQ(o.xCel, 40);
+    EXPECT_EQ(o.yCel, 41);
+    EXPECT_EQ(cellGrid->objTer(10, 10), 0);
+    EXPECT_EQ(cellGrid->objTer(40, 41), porter);
+    EXPECT_EQ(+o.sp, 5 * kPoint);
+    EXPECT_EQ(o.state, ST_TELEPORT);
+    EXPECT_EQ(o.order.order, ORDEM_TELEPORT);
+    EXPECT_EQ(o.stateTimer, 4);
+    EXPECT_EQ(o.flags & OBJF_UNTARGETABLE, OBJF_UNTARGETABLE);
+    EXPECT_EQ(o.flags & OBJF_COMMANDABLE, 0u);
+    EXPECT_EQ(countEffects(144), 2) << "a flash where it left and where it arrived";
+}
+
+TEST_F(AbilityHandlersTest, TeleportHomeGoesToTheRouteEndOnlyForAValidCurrentRoute) {
     types_[T_PORTER].setU32At(616, 5);
     routeTable.clear();
+    routeTable.addPoint(0, 2, 30, 31);
+    routeTable.addPoint(0, 2, 50, 51);  // route 2, version 0
     struct Case {
         const char* name;
         uint8_t homeRoute;
-        bool teleports;
+        int x, y;  // where it ends; (10, 10) stays
     };
     const Case cases[] = {
-        {"route 12 counts as no route", 0x0C, false},
-        {"route 15 counts as no route", 0x0F, false},
-        {"an empty route", 0x01, false},
+        {"home cell", 255, 20, 21},
+        {"last waypoint", 0x02, 50, 51},
+        {"first waypoint with bit 7", 0x82, 30, 31},
+        {"an old version of the route", 0x12, 10, 10},
+        {"an empty route", 0x01, 10, 10},
+        {"route 12 counts as no route", 0x0C, 10, 10},
+        {"route 15 counts as no route", 0x0F, 10, 10},
     };
     for (const Case& c : cases) {
-        objectPool[porter].homeRoute = c.homeRoute;
-        objectPool[porter].sp = 10 * kPoint;
+        const uint16_t porter = unit(T_PORTER, 0, 10, 10);
+        tObject& o = objectPool[porter];
+        o.order.order = ORDEM_RETREAT;
+        o.flags |= OBJF_HIT;
+        o.sp = 10 * kPoint;
+        o.xHome = 20;
+        o.yHome = 21;
+        o.homeRoute = c.homeRoute;
         autoTeleportHome(porter);
-        EXPECT_EQ(+objectPool[porter].sp, 10 * kPoint) << c.name;
+        EXPECT_EQ(o.xCel, c.x) << c.name;
+        EXPECT_EQ(o.yCel, c.y) << c.name;
+        EXPECT_EQ(+o.sp, c.x == 10 ? 10 * kPoint : 5 * kPoint) << c.name;
+        removeFromMap(porter, false);
+        lists_->freeUnit(porter);
     }
+    routeTable.clear();
 }
 
 }  // namespace
