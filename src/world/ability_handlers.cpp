@@ -96,12 +96,6 @@ void drainToggle(uint16_t id, int32_t amount, bool markWorked, End end) {
     if (drain(*o, amount, markWorked)) end(*o);
 }
 
-void sendToGuard(uint16_t id) {
-    tOrder guard{ORDEM_GUARD, objectPool[id].order.x, objectPool[id].order.y, 0, PATH_NONE};
-    leaveOrder(id, guard);
-    startOrder(id, guard);
-}
-
 // A building's power factor in 1/256, damage taken into account.
 int32_t powerFactor(uint16_t id) {
     int32_t demand = 0, received = 0;
@@ -132,6 +126,12 @@ void chargeLaunch(uint16_t id, uint16_t field, int32_t rate, int64_t capacity, i
 }
 
 }  // namespace
+
+void sendToGuard(uint16_t id) {
+    tOrder guard{ORDEM_GUARD, objectPool[id].order.x, objectPool[id].order.y, 0, PATH_NONE};
+    leaveOrder(id, guard);
+    startOrder(id, guard);
+}
 
 bool thresholdRule(int32_t targets, int threshold, int32_t hp, int32_t maxHp) {
     return targets > threshold || (targets >= 1 && int64_t(hp) * 8 < maxHp);

@@ -53,6 +53,9 @@ enum : uint16_t {
     OFS_LAUNCHED_MISSILE = 211,  // uint16: type 12, its missile still in flight
 };
 
+// The unit leaves its order for guard where its order cell is.
+void sendToGuard(uint16_t id);
+
 // The whole-points answer of the threshold rule of the automatic abilities:
 // more targets than the threshold, or any target while badly hurt.
 bool thresholdRule(int32_t targets, int threshold, int32_t hp, int32_t maxHp);

@@ -32,15 +32,8 @@ tObject* liveObject(uint16_t id) { return isValidObjectId(id) ? &objectPool[id] 
 const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }
 bool onMap(int x, int y) { return battleMapSize.onMap(x, y); }
 
-void tell(const tObject& o, int text) {
+void tell(int text) {
     if (behaviourHooks.showText) behaviourHooks.showText(text, 232, false);
-    (void)o;
-}
-
-void sendToGuard(uint16_t id) {
-    tOrder guard{ORDEM_GUARD, objectPool[id].order.x, objectPool[id].order.y, 0, PATH_NONE};
-    leaveOrder(id, guard);
-    startOrder(id, guard);
 }
 
 // The installer works only standing still on its order cell.
@@ -100,7 +93,7 @@ void stepInstallMine(uint16_t id) {
         if (cellGrid->has(o->xCel, o->yCel, CELL_HAS_MINE)) return;
         const int32_t cost = t.u16At(613);
         if (!economy || economy->available(o->player) < cost) {
-            if (isLocal(*o)) tell(*o, 361);
+            if (isLocal(*o)) tell(361);
             sendToGuard(id);
             return;
         }
@@ -132,7 +125,7 @@ void startFreezeInstall(uint16_t id, tObject& o) {
     }
     const int32_t cost = typeOf(o).u16At(613);
     if (!economy || economy->available(o.player) < cost) {
-        if (isLocal(o) || id == 0) tell(o, 361);
+        if (isLocal(o) || id == 0) tell(361);
         sendToGuard(id);
         return;
     }

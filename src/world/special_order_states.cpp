@@ -46,10 +46,6 @@ void order(uint16_t id, tOrder next) {
     startOrder(id, next);
 }
 
-void sendToGuard(uint16_t id) {
-    order(id, tOrder{ORDEM_GUARD, objectPool[id].order.x, objectPool[id].order.y, 0, PATH_NONE});
-}
-
 void tellLimit(const tObject& o) {
     if (isLocal(o) && behaviourHooks.showText) behaviourHooks.showText(441, 232, false);
 }

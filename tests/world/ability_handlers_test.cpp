@@ -211,25 +211,25 @@ TEST_F(AbilityHandlersTest, ADisguiseRoundTripKeepsTheSpriteInPlace) {
     const int16_t x = objectPool[spy].xPix, y = objectPool[spy].yPix;
     objectPool[spy].set<uint8_t>(OFS_CRITTER_MARK, 0);
     setCamouflage(spy, true);
-    EXPECT_EQ(objectPool[spy].tipo, T_DISGUISED);
+    EXPECT_EQ(+objectPool[spy].tipo, +T_DISGUISED);
     EXPECT_TRUE(objectPool[spy].infoConsistent());
-    EXPECT_EQ(objectPool[spy].xPix, x - 10 + 4);
-    EXPECT_EQ(objectPool[spy].yPix, y - 6);
+    EXPECT_EQ(+objectPool[spy].xPix, x - 10 + 4);
+    EXPECT_EQ(+objectPool[spy].yPix, y - 6);
     EXPECT_EQ(on(spy), 1);
     EXPECT_EQ(objectPool[spy].get<uint8_t>(OFS_CRITTER_MARK), 8);
     setCamouflage(spy, true);  // already on: nothing
-    EXPECT_EQ(objectPool[spy].xPix, x - 6);
+    EXPECT_EQ(+objectPool[spy].xPix, x - 6);
     setCamouflage(spy, false);
-    EXPECT_EQ(objectPool[spy].tipo, T_SPY);
-    EXPECT_EQ(objectPool[spy].xPix, x);
-    EXPECT_EQ(objectPool[spy].yPix, y);
+    EXPECT_EQ(+objectPool[spy].tipo, +T_SPY);
+    EXPECT_EQ(+objectPool[spy].xPix, x);
+    EXPECT_EQ(+objectPool[spy].yPix, y);
     EXPECT_EQ(on(spy), 0);
 
     // An enemy in sight prevents the disguise.
     unit(T_GUNNER, 1, 32, 30);
     types_[T_SPY].weaponMask[0] = 5;
     setCamouflage(spy, true);
-    EXPECT_EQ(objectPool[spy].tipo, T_SPY);
+    EXPECT_EQ(+objectPool[spy].tipo, +T_SPY);
 }
 
 TEST_F(AbilityHandlersTest, TeleportWithoutEnoughEnergyTurnsIntoAGuardOrderAndMovesNothing) {

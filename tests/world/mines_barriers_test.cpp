@@ -88,8 +88,8 @@ TEST_F(MinesBarriersTest, AMineLayerOnAMinedCellSpendsNothingAndLaysNothing) {
     stepInstallMine(layer);
     EXPECT_EQ(countEffects(T_MINE), 1);
     EXPECT_EQ(objectPool[layer].get<uint16_t>(OFS_MINES_LAID), 1);
-    EXPECT_EQ(players->state(0)->mines, 1);
-    EXPECT_EQ(players->state(0)->minesPerSector[1][1], 1);
+    EXPECT_EQ(+players->state(0)->mines, 1);
+    EXPECT_EQ(+players->state(0)->minesPerSector[1][1], 1);
 }
 
 TEST_F(MinesBarriersTest, AnInstallTimeOfZeroStillLaysAMineEachTurn) {
@@ -115,7 +115,7 @@ TEST_F(MinesBarriersTest, WithNinetyEightHazardsTheInstallerLaysOnlyTwoFields) {
     objectPool[installer].parts[1].anim = ANIM_NONE;
     stepInstallFreezeAnim(installer);
     EXPECT_EQ(countEffects(T_FREEZE), 2);
-    EXPECT_EQ(players->state(0)->mines, 100);
+    EXPECT_EQ(+players->state(0)->mines, 100);
 }
 
 TEST_F(MinesBarriersTest, AFreezeFieldCatchesAWalkerOnlyInMovementPhasesZeroAndOne) {
@@ -130,7 +130,7 @@ TEST_F(MinesBarriersTest, AFreezeFieldCatchesAWalkerOnlyInMovementPhasesZeroAndO
         objectPool[walker].stMoveGuard = ST_MOVE;
         objectPool[walker].set<uint8_t>(OFS_MOVE_PHASE, c.phase);
         stepFreezeField(field);
-        EXPECT_EQ(objectPool[walker].freeze, c.caught ? 12 : 0) << "phase " << int(c.phase);
+        EXPECT_EQ(+objectPool[walker].freeze, c.caught ? 12 : 0) << "phase " << int(c.phase);
         EXPECT_NE(lists_->isFx(field), c.caught) << "phase " << int(c.phase) << ": a field that caught is gone";
         if (lists_->isFx(field)) removeEffect(field);
         cellGrid->clearBits(40, 40, CELL_HAS_MINE);

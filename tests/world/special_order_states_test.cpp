@@ -108,7 +108,7 @@ TEST_F(SpecialOrderStatesTest, AMarkerThatCannotBeCreatedCostsNothing) {
     }
     dominationStep(d);
     EXPECT_EQ(+objectPool[d].sp, 100 * kPoint);
-    EXPECT_EQ(objectPool[victim].fxAttached, 0);
+    EXPECT_EQ(+objectPool[victim].fxAttached, 0);
 }
 
 TEST_F(SpecialOrderStatesTest, IncendiaryFiresOnlyWithACompletelyFullCharge) {
