@@ -1,6 +1,7 @@
 // The per-type ability handlers that the ability dispatch calls each turn:
-// upkeep of charges and toggles, and the automatic rules. Entry points only
-// for now: each does nothing (its energy, charge or toggle stays as it is).
+// upkeep of charges and toggles, the automatic rules, and the instant
+// abilities (teleport, nova, disguise), the airstrike's bombs, the countdown
+// building and the volley of type 28.
 #pragma once
 #include <cstdint>
 
@@ -35,3 +36,42 @@ void autoAmplify(uint16_t id);           // type 34
 // Firing hooks: a disguised type 51 shows itself; a critter (type 50) fired.
 void endDisguise(uint16_t id);
 void critterFired(uint16_t id);
+
+// Instant abilities and the other per-type entry points.
+void teleport(uint16_t id, int x, int y);  // type 32
+void nova(uint16_t id);                    // type 27: 32 shards
+void disguise(uint16_t id);                // types 26 -> 51
+void dropBomb(uint16_t plane, uint16_t value);  // type 8 in its airstrike
+void stepCountdown(uint16_t id);           // type 63, per turn in ST_COUNTDOWN
+void autoVolley(uint16_t id);              // type 28, every step
+
+// Fields of the abilities in the kind-specific area (16.16 charges).
+enum : uint16_t {
+    OFS_ARMOUR_CHARGE = 160,     // int32: types 6 and 35
+    OFS_VOLLEY_TARGET = 161,     // uint16: type 28, its last automatic target
+    OFS_SILO_CHARGE2 = 211,      // int32: type 36, second charge
+    OFS_LAUNCHED_MISSILE = 211,  // uint16: type 12, its missile still in flight
+};
+
+// The unit leaves its order for guard where its order cell is.
+void sendToGuard(uint16_t id);
+
+// The whole-points answer of the threshold rule of the automatic abilities:
+// more targets than the threshold, or any target while badly hurt.
+bool thresholdRule(int32_t targets, int threshold, int32_t hp, int32_t maxHp);
+
+// Interface calls of the behaviours (messages, pings, selections). None
+// changes the synchronised state: an empty entry does nothing.
+struct tBehaviourHooks {
+    // A text of the string table in the message lines with the sound of
+    // constants entry `sound`; `history` also files it in the message history.
+    void (*showText)(int32_t text, int32_t sound, bool history) = nullptr;
+    void (*ping)(int x, int y) = nullptr;  // forced minimap ping
+    void (*blinkObject)(uint16_t id) = nullptr;
+    void (*attackAlert)(int x, int y, uint16_t id, int kind) = nullptr;
+    void (*toggleSelection)(uint16_t id) = nullptr;
+    void (*removePartnerSelection)(uint16_t id) = nullptr;
+    void (*addPartnerSelection)(uint16_t id) = nullptr;
+    void (*markObjectCells)(uint16_t id) = nullptr;
+};
+extern tBehaviourHooks behaviourHooks;

@@ -5,6 +5,7 @@
 #include "objects/type_info.h"
 #include "world/effects.h"
 #include "world/lista.h"
+#include "world/mines_barriers.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/sprite_parts.h"
@@ -155,7 +156,8 @@ void effectStepAction(uint16_t id) {
     case FXST_ANIMATION: case FXST_FADE:
         if (animationDone(fx)) removeEffect(id);
         break;
-    case FXST_MINE: case FXST_FREEZE_FIELD: case FXST_DOMINATION: case FXST_SHIELD: case FXST_CARRIED:
+    case FXST_MINE: case FXST_FREEZE_FIELD: stepHazard(id); break;
+    case FXST_DOMINATION: case FXST_SHIELD: case FXST_CARRIED:
         effectStep(id);
         break;
     case FXST_CLOUD_END:

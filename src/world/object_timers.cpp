@@ -17,6 +17,7 @@
 #include "world/sight_spy.h"
 #include "world/targeting.h"
 #include "world/ability_energy.h"
+#include "world/special_order_states.h"
 #include "world/unit_behaviours.h"
 #include "world/unit_step.h"
 
@@ -276,6 +277,7 @@ void unitTurn(uint16_t id, int32_t turn) {
     if ((o.tipo == 1 || o.tipo == 31) && o.get<uint8_t>(OFS_STRIKE_COUNT) > 0)
         o.set<uint8_t>(OFS_STRIKE_COUNT, uint8_t(o.get<uint8_t>(OFS_STRIKE_COUNT) - 1));
     autoAbilities(id);
+    autoSpecialOrders(id);
     if (o.freeze != 0) return;  // OBJF_HIT stays until an unfrozen turn
     automaticTargetChoice(id, o);
     timerStateTurn(id, o, turn);

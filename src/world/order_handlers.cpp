@@ -118,11 +118,6 @@ void requeueCurrentOrder(uint16_t) {}
 void queueRepairRetreat(uint16_t) {}
 void cloneUnit(uint16_t, uint16_t) {}
 void makeHologram(uint16_t, uint16_t) {}
-void teleportTo(uint16_t, int, int) {}
-void novaBlast(uint16_t) {}
-void raiseShield(uint16_t) {}
-void removeUnitShield(uint16_t) {}
-void setCamouflage(uint16_t, bool) {}
 void releaseCarriedFlag(uint16_t) {}
 void marketSellOffer(uint16_t, int, int, uint16_t) {}
 void marketCountSale(uint16_t, int, int) {}

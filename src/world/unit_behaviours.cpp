@@ -12,16 +12,12 @@ int refiningStep(uint16_t) { return 0; }
 void gatherStep(uint16_t) {}
 void processingStep(uint16_t) {}
 void dropOffStep(uint16_t) {}
-void countdownStep(uint16_t) {}
-void installMineStep(uint16_t) {}
 void researchStep(uint16_t) {}
 void intelligenceStep(uint16_t) {}
 void recycleStep(uint16_t) {}
-void stealStep(uint16_t) {}
 void harassTurn(uint16_t) {}
 void flagStep(uint16_t) {}
 void boxStep(uint16_t) {}
-void installFreezeTurn(uint16_t) {}
 void deadTreeLook(uint16_t) {}
 void critterStep(uint16_t) {}
 void aboBirthStep(uint16_t) {}
@@ -30,21 +26,12 @@ void loadStep(uint16_t) {}
 void unloadStep(uint16_t) {}
 void loadRbStep(uint16_t) {}
 void unloadRbStep(uint16_t) {}
-void arriveSteal(uint16_t) {}
 void arriveGather(uint16_t) {}
 void arriveDropOff(uint16_t) {}
 void harassStep(uint16_t) {}
-void dominationStep(uint16_t) {}
-void incubationStep(uint16_t) {}
-void incinerateStep(uint16_t) {}
-void incendiaryStep(uint16_t) {}
-void radioactiveFogStep(uint16_t) {}
 void gotoRecycleStep(uint16_t) {}
 void gotoRepairStep(uint16_t) {}
-void installFreezeStep(uint16_t) {}
-void infraStep(uint16_t) {}
 void marketReceives(uint16_t) {}
 void idleAbility(uint16_t) {}
-void stepAbility(uint16_t) {}
 void setCritterHostile(uint16_t, int) {}
 void updateLook(uint16_t, bool, int32_t) {}

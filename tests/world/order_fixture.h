@@ -95,6 +95,7 @@ protected:
         types_[46].setU8At(589, 3);
         types_[9].minRange = 2;
         types_[9].abilityCost = 10;
+        types_[27].setU16At(617, 1);  // nova cost: without energy the nova makes no shards
     }
 
     // A unit or building of the fixture, standing guard, taking orders.
