@@ -209,6 +209,25 @@ TEST_F(TransportOrdersTest, ASeventhPassengerIsRefused) {
     EXPECT_EQ(objectPool[a].order.obj, p) << "still waiting";
 }
 
+TEST_F(TransportOrdersTest, ABeamTransportTakesItsPassengerInOneStepAndWaitsToBeamOutWithoutAFreeCell) {
+    const uint16_t p = place(T_TANK, 0, 20, 22);
+    const uint16_t a = transport(T_BEAMER, 20, 20, p);
+    objectPool[p].stMoveGuard = ST_MOVE;
+    loadRbStep(a);
+    EXPECT_EQ(count(a), 0) << "a walking passenger is waited for";
+    objectPool[p].stMoveGuard = ST_GUARD_WAITING;
+    loadRbStep(a);
+    EXPECT_EQ(objectPool[a].state, ST_LOADING_RB);
+    EXPECT_EQ(count(a), 1);
+    EXPECT_EQ(objectPool[a].order.obj, 0);
+    // Every cell around the landing cell is taken: the passenger stays aboard.
+    objectPool[a].state = ST_UNLOAD_RB;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) grid_->set(20 + dx, 22 + dy, CELL_RESERV_TER);
+    unloadRbStep(a);
+    EXPECT_EQ(count(a), 1);
+}
+
 TEST_F(TransportOrdersTest, UnloadingWithTargetZeroPutsTheFirstLoadedDownFirst) {
     const uint16_t first = place(T_TANK, 0, 30, 30), second = place(T_TANK, 0, 31, 30);
     const uint16_t a = place(T_LIFTER, 0, 20, 20);
