@@ -263,6 +263,17 @@ TEST_F(TransportOrdersTest, LeavingTheUnloadHalfWayGivesBackTheLandingCell) {
     EXPECT_TRUE(grid_->has(40, 22, CELL_RESERV_TER));
 }
 
+TEST_F(TransportOrdersTest, AnUnloadOverTheLastRowReservesNothingPastTheMap) {
+    const uint16_t p = place(T_TANK, 0, 30, 30);
+    const uint16_t a = place(T_LIFTER, 0, 20, kMapSide - 2);
+    carry(a, {p});
+    objectPool[a].state = ST_UNLOAD;
+    unloadStep(a);
+    EXPECT_EQ(objectPool[a].state, ST_UNLOAD_DOWN);
+    for (int y = kMapSide; y < kGridSize; ++y) EXPECT_FALSE(grid_->has(20, y, CELL_RESERV_TER)) << "row " << y;
+    EXPECT_FALSE(grid_->has(20, 0, CELL_RESERV_TER));
+}
+
 TEST_F(TransportOrdersTest, EjectingSixPassengersAmongBlockedCellsKillsThoseWithoutACell) {
     uint16_t ids[6];
     for (int k = 0; k < 6; ++k) ids[k] = place(T_TANK, 0, 40 + k, 50);
