@@ -238,7 +238,7 @@ TEST_F(TransportOrdersTest, UnloadingWithTargetZeroPutsTheFirstLoadedDownFirst) 
     EXPECT_EQ(objectPool[a].state, ST_UNLOAD_DOWN);
     EXPECT_TRUE(grid_->has(20, 22, CELL_RESERV_TER)) << "the landing cell is reserved";
     for (int k = 0; k < 7; ++k) unloadStep(a);
-    EXPECT_FALSE(grid_->has(20, 22, CELL_RESERV_TER));
+    EXPECT_EQ(grid_->objTer(20, 22), first) << "set down on the landing cell";
     EXPECT_EQ(objectPool[a].state, ST_UNLOAD_UP);
     EXPECT_EQ(count(a), 1);
     EXPECT_EQ(objectPool[a].get<uint16_t>(OFS_UNIT_KIND), second) << "the rest close up";
