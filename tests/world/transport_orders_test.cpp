@@ -88,7 +88,7 @@ TEST_F(TransportOrdersTest, TheLoadHandlerCallsThePassengerAndFliesAboveIt) {
     const uint16_t a = transport(T_LIFTER, 20, 20, p);
     EXPECT_EQ(loadHandler(a), STEP_MOVE);
     EXPECT_EQ(objectPool[p].order.order, ORDEM_TRANSPORT) << "within sight of its order cell";
-    EXPECT_EQ(objectPool[p].order.obj, a);
+    EXPECT_EQ(uint16_t(objectPool[p].order.obj), a);
     EXPECT_EQ(objectPool[p].state, ST_WAIT_TRANSPORT);
     EXPECT_EQ(objectPool[a].order.y, 28) << "the cell above the passenger";
     objectPool[a].state = ST_LOAD_DOWN;
@@ -102,7 +102,7 @@ TEST_F(TransportOrdersTest, TheTransportHandlerCallsAnIdleTransportAndWalksBelow
     give(p, tOrder{ORDEM_TRANSPORT, 0, 0, a, PATH_NONE});
     EXPECT_EQ(transportHandler(p), STEP_MOVE);
     EXPECT_EQ(objectPool[a].order.order, ORDEM_LOAD);
-    EXPECT_EQ(objectPool[a].order.obj, p);
+    EXPECT_EQ(uint16_t(objectPool[a].order.obj), p);
     EXPECT_EQ(objectPool[p].order.y, 22) << "the cell below the transport";
     objectPool[p].yNext = 22;
     EXPECT_EQ(transportHandler(p), STEP_GUARD) << "in place";
@@ -173,7 +173,7 @@ TEST_F(TransportOrdersTest, ALoadCycleTakesSixStepsDownOneToBoardAndSixUp) {
     EXPECT_EQ(count(a), 1) << "aboard on the step after the lift reached 24";
     EXPECT_EQ(objectPool[a].get<uint16_t>(OFS_UNIT_KIND), p);
     EXPECT_EQ(objectPool[a].get<uint16_t>(OFS_CARRIED_WEIGHT), 3);
-    EXPECT_EQ(objectPool[a].order.obj, 0);
+    EXPECT_EQ(uint16_t(objectPool[a].order.obj), 0);
     EXPECT_EQ(objectPool[p].xNext, 20);
     EXPECT_EQ(objectPool[p].yNext, 20) << "the passenger takes the transport's cell";
     EXPECT_EQ(objectPool[a].state, ST_LOAD_UP);
@@ -206,7 +206,7 @@ TEST_F(TransportOrdersTest, ASeventhPassengerIsRefused) {
     carry(a, {ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]});
     loadRbStep(a);
     EXPECT_EQ(count(a), 6);
-    EXPECT_EQ(objectPool[a].order.obj, p) << "still waiting";
+    EXPECT_EQ(uint16_t(objectPool[a].order.obj), p) << "still waiting";
 }
 
 TEST_F(TransportOrdersTest, ABeamTransportTakesItsPassengerInOneStepAndWaitsToBeamOutWithoutAFreeCell) {
@@ -219,7 +219,7 @@ TEST_F(TransportOrdersTest, ABeamTransportTakesItsPassengerInOneStepAndWaitsToBe
     loadRbStep(a);
     EXPECT_EQ(objectPool[a].state, ST_LOADING_RB);
     EXPECT_EQ(count(a), 1);
-    EXPECT_EQ(objectPool[a].order.obj, 0);
+    EXPECT_EQ(uint16_t(objectPool[a].order.obj), 0);
     // Every cell around the landing cell is taken: the passenger stays aboard.
     objectPool[a].state = ST_UNLOAD_RB;
     for (int dx = -1; dx <= 1; ++dx)
