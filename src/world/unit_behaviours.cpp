@@ -1,9 +1,7 @@
 // Neutral stand-ins for the per-object behaviours that later work fills in.
 #include "world/unit_behaviours.h"
 
-void ejectPassengers(uint16_t) {}
 void releaseHeldUnit(uint16_t, int) {}
-void moveCarried(uint16_t) {}
 void checkRoute(uint16_t) {}
 void metamorphosisCountdown(uint16_t) {}
 void critterTurn(uint16_t) {}
@@ -22,10 +20,6 @@ void deadTreeLook(uint16_t) {}
 void critterStep(uint16_t) {}
 void aboBirthStep(uint16_t) {}
 void morphAbominableStep(uint16_t) {}
-void loadStep(uint16_t) {}
-void unloadStep(uint16_t) {}
-void loadRbStep(uint16_t) {}
-void unloadRbStep(uint16_t) {}
 void arriveGather(uint16_t) {}
 void arriveDropOff(uint16_t) {}
 void harassStep(uint16_t) {}
