@@ -3,6 +3,7 @@
 // speed of a networked battle, pause and the turns after a result.
 #include <gtest/gtest.h>
 
+#include "app/world_hooks.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "battle/bat_info.h"
@@ -10,6 +11,7 @@
 #include "battle/multi.h"
 #include "demo_installation.h"
 #include "demo_maps.h"
+#include "global_heap.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/world_checksum.h"
@@ -21,6 +23,8 @@ using testsupport::TempDir;
 struct DriverFixture : ::testing::Test {
     TempDir dir;
     void SetUp() override {
+        ensureHeap();
+        installWorldHooks();
         std::string error;
         ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
     }
