@@ -83,6 +83,15 @@ void countFrame(int32_t t) {
 uint32_t virtualMs = 0;
 uint32_t virtualClock() { return virtualMs; }
 
+// The window is gone: the battle ends and the program with it (the game menu
+// that would otherwise close it belongs to the battle interface).
+void pumpWindow() {
+    if (pumpMessages() == 0) {
+        batInfo->quit = 1;
+        appState.appMode = APP_MODE_EXIT;
+    }
+}
+
 }  // namespace
 
 plat::TickSource headlessClock() { return virtualClock; }
@@ -106,7 +115,7 @@ void beginBattleLoop() {
 
 int32_t runBattlePass() {
     const bool headless = battleHeadless();
-    if (!headless) pumpMessages();
+    if (!headless) pumpWindow();
     protocol->pump();
     multi->executeImmediate();
     int32_t turn = 0;
@@ -132,7 +141,7 @@ int32_t runBattlePass() {
     countFrame(t);
     multi->adaptSpeed();
     if (appActive) {
-        pumpMessages();
+        pumpWindow();
         drawBattleScreen();
     }
     batInfo->lastFrameTime = t;
