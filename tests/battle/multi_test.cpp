@@ -92,9 +92,9 @@ TEST_F(MultiFixture, RaisingTheSpeedFollowsTheRequestsOnlyWhenNobodyAsksForLess)
         for (int32_t& r : info.speedRequests) r = -1;
         info.speedRequests[0] = info.speedRequests[1] = c.request;
         m.setSpeed(4);
-        EXPECT_EQ(info.effectiveSpeed, c.effective) << c.request;
-        EXPECT_EQ(info.speedRequests[0], c.requestAfter) << c.request;
-        EXPECT_EQ(info.speedRequests[2], -1);
+        EXPECT_EQ(int32_t(info.effectiveSpeed), c.effective) << c.request;
+        EXPECT_EQ(int32_t(info.speedRequests[0]), c.requestAfter) << c.request;
+        EXPECT_EQ(int32_t(info.speedRequests[2]), -1);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(MultiFixture, ASlowMachineAsksForALowerSpeedAfterTwoAndAHalfSecondsAndFor
             EXPECT_EQ(view->pendingSystemCommand.bytes[0], CMD_SPEED_REQUEST) << c.fps;
             EXPECT_EQ(view->pendingSystemCommand.bytes[1], c.asks) << c.fps;
         }
-        EXPECT_EQ(info.fpsClassTime, 0);
+        EXPECT_EQ(int32_t(info.fpsClassTime), 0);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(TurnFixture, UnderTheFourthPauseRuleAPauseCostsNothing) {
     while (!info.paused) nextTurn();
     for (int i = 0; i < 10; ++i) nextTurn();
     EXPECT_EQ(world.table.pauseTicksLeft(0), 100);
-    EXPECT_EQ(info.paused, 1);
+    EXPECT_EQ(int32_t(info.paused), 1);
 }
 
 TEST_F(TurnFixture, TheLocalSendRoadReachesTheQueueOnlyWhenTheTurnRuns) {
@@ -219,11 +219,11 @@ TEST_F(MultiFixture, EverySystemCommandInAnotherPlayersNameIsRefusedWithNoChange
     for (const auto& cmd : foreign) {
         EXPECT_EQ(m.executeSystemCommand(cmd.data(), int32_t(cmd.size()), 5, 2), 1) << int(cmd[0]);
     }
-    EXPECT_EQ(world.table.state(1)->maint, 100);
-    EXPECT_EQ(info.paused, 0);
+    EXPECT_EQ(int32_t(world.table.state(1)->maint), 100);
+    EXPECT_EQ(int32_t(info.paused), 0);
     EXPECT_EQ(money.available(1), creditsBefore);
     EXPECT_EQ(world.table.stance(0, 1), stanceBefore);
-    EXPECT_EQ(info.speedRequests[1], -1);
+    EXPECT_EQ(int32_t(info.speedRequests[1]), -1);
     EXPECT_EQ(m.configuredSpeed(), 2);
 }
 
@@ -244,8 +244,8 @@ TEST_F(MultiFixture, MalformedSystemCommandsAreConsumedButChangeNothing) {
     money.credit(0, 100, CRED_NONE);
     for (const auto& cmd : bad) EXPECT_EQ(m.executeSystemCommand(cmd.data(), int32_t(cmd.size()), 3, 0), 1);
     multiHooks.saveGame = nullptr;
-    EXPECT_EQ(world.table.state(0)->maint, 100);
-    EXPECT_EQ(info.speedRequests[0], -1);
+    EXPECT_EQ(int32_t(world.table.state(0)->maint), 100);
+    EXPECT_EQ(int32_t(info.speedRequests[0]), -1);
     EXPECT_EQ(money.available(1), 0);
     EXPECT_EQ(saves, 0);
     const uint8_t order[8] = {ORDEM_MOVE, 1, 1, 0, 0, 0xFF, 0, 0};
@@ -257,35 +257,35 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     world.table.setPauseTicksLeft(1000, 1);
     const uint8_t withdraw[3] = {CMD_SPEED_REQUEST, 255, senderByteOf(1, 0)};
     m.executeSystemCommand(withdraw, 3, 4, 2);
-    EXPECT_EQ(info.speedRequests[1], -1);
+    EXPECT_EQ(int32_t(info.speedRequests[1]), -1);
     const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(1, 0)};
     m.executeSystemCommand(pause, 3, 4, 2);
-    EXPECT_EQ(info.paused, 0);
+    EXPECT_EQ(int32_t(info.paused), 0);
     m.executeSystemCommand(pause, 3, 4, 1);
-    EXPECT_EQ(info.paused, 1);
-    EXPECT_EQ(info.pausingPlayer, 1);
+    EXPECT_EQ(int32_t(info.paused), 1);
+    EXPECT_EQ(int32_t(info.pausingPlayer), 1);
     const uint8_t resume[3] = {CMD_PAUSE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(resume, 3, 6, 2);
-    EXPECT_EQ(info.paused, 0);
+    EXPECT_EQ(int32_t(info.paused), 0);
     const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(done, 3, 7, 2);
-    EXPECT_EQ(world.table.state(1)->quit[0], 1);
+    EXPECT_EQ(int32_t(world.table.state(1)->quit[0]), 1);
 }
 
 TEST_F(MultiFixture, APauseNeedsAllowanceAndAResumeComesFromThePausingPlayer) {
     world.table.setPauseTicksLeft(0, 0);
     const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(0, 0)};
     m.executeSystemCommand(pause, 3, 2, 0);
-    EXPECT_EQ(info.paused, 0) << "no allowance";
+    EXPECT_EQ(int32_t(info.paused), 0) << "no allowance";
     world.table.setPauseTicksLeft(50, 0);
     m.executeSystemCommand(pause, 3, 2, 0);
-    EXPECT_EQ(info.paused, 1);
+    EXPECT_EQ(int32_t(info.paused), 1);
     const uint8_t other[3] = {CMD_PAUSE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(other, 3, 3, 1);
-    EXPECT_EQ(info.paused, 1);
+    EXPECT_EQ(int32_t(info.paused), 1);
     const uint8_t partner[3] = {CMD_PAUSE, 0, senderByteOf(0, 1)};
     m.executeSystemCommand(partner, 3, 3, 0);
-    EXPECT_EQ(info.paused, 0) << "the other controller of the pausing player resumes";
+    EXPECT_EQ(int32_t(info.paused), 0) << "the other controller of the pausing player resumes";
 }
 
 TEST_F(MultiFixture, TributeMovesCreditsOnlyToAPlayerStillPlayingAndOnlyWhatTheGiverHas) {
@@ -306,7 +306,7 @@ TEST_F(MultiFixture, TributeMovesCreditsOnlyToAPlayerStillPlayingAndOnlyWhatTheG
     multiHooks.messageLine = nullptr;
     EXPECT_EQ(money.available(0), 8999);
     EXPECT_EQ(money.available(1), 1000);
-    EXPECT_EQ(world.table.info(0)->tribute[1], 1000);
+    EXPECT_EQ(int32_t(world.table.info(0)->tribute[1]), 1000);
     EXPECT_EQ(shown, (std::vector<int32_t>{361, 463}));
 }
 

@@ -92,7 +92,7 @@ TEST_F(DriverFixture, ANetworkedBattleWithoutATransportFailsToSynchroniseAndQuit
     env.gameSpeed = 4;
     EXPECT_EQ(initBattle(setup, env), 0);
     ASSERT_NE(batInfo, nullptr);
-    EXPECT_EQ(batInfo->quit, 1);
+    EXPECT_EQ(int32_t(batInfo->quit), 1);
     EXPECT_EQ(multi->configuredSpeed(), 2) << "a networked battle plays at the normal speed";
     EXPECT_EQ(multi->localPlayer, 0) << "the session never started";
     closeBattle();
@@ -110,7 +110,7 @@ TEST_F(DriverFixture, ASinglePlayerKeepsItsOwnSpeedAndTheOutcomeCountsTheMapsPla
     env.gameSpeed = 4;
     ASSERT_NE(initBattle(setup, env), 0);
     EXPECT_EQ(multi->configuredSpeed(), 4);
-    EXPECT_EQ(batInfo->effectiveSpeed, 4);
+    EXPECT_EQ(int32_t(batInfo->effectiveSpeed), 4);
     closeBattle();
     EXPECT_EQ(battleOutcome().playerCount, 2);
     EXPECT_EQ(battleOutcome().syncFailed, 0);
