@@ -27,7 +27,7 @@ constexpr int kMaxMachines = 8;
 constexpr uint32_t kIdleStepMs = 67;  // one game step at the normal speed (8 ticks of 120 a second)
 
 // What the machines share: the clock, and every machine's checksums.
-struct tShared {
+struct alignas(8) tShared {
     std::atomic<uint32_t> ms;
     std::atomic<int32_t> idle;
     std::atomic<uint32_t> generation;
