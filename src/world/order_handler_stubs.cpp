@@ -11,15 +11,6 @@ int harassHandler(uint16_t) { return STEP_DONE; }
 int retreatHandler(uint16_t) { return STEP_DONE; }
 int scoutHandler(uint16_t) { return STEP_DONE; }
 int critterHandler(uint16_t) { return STEP_DONE; }
-int buildHandler(uint16_t) { return STEP_DONE; }
-int repairHandler(uint16_t) { return STEP_DONE; }
-int demolishHandler(uint16_t) { return STEP_DONE; }
-int morphHandler(uint16_t) { return STEP_DONE; }
-int energyStealHandler(uint16_t) { return STEP_DONE; }
-int gatherHandler(uint16_t) { return STEP_DONE; }
-int returnHandler(uint16_t) { return STEP_DONE; }
-int gotoMarketHandler(uint16_t) { return STEP_DONE; }
-int gotoRecycleRepairHandler(uint16_t) { return STEP_DONE; }
 int loadHandler(uint16_t) { return STEP_DONE; }
 int transportHandler(uint16_t) { return STEP_DONE; }
 int unloadHandler(uint16_t) { return STEP_DONE; }

@@ -3,7 +3,6 @@
 
 void spawnDeathEffect(uint16_t) {}
 void ejectPassengers(uint16_t) {}
-void releaseHeldUnit(uint16_t, int) {}
 void moveCarried(uint16_t) {}
 void freezeCountdown(uint16_t) {}
 void regenerate(uint16_t) {}
@@ -14,21 +13,16 @@ void metamorphosisCountdown(uint16_t) {}
 void critterTurn(uint16_t) {}
 void critterSpawnTurn() {}
 int productionStep(uint16_t) { return 0; }
-int refiningStep(uint16_t) { return 0; }
 void constructionStep(uint16_t) {}
 void repairStep(uint16_t) {}
 void selfBuildStep(uint16_t) {}
 void demolitionStep(uint16_t) {}
 void takeDownStep(uint16_t) {}
-void gatherStep(uint16_t) {}
-void processingStep(uint16_t) {}
-void dropOffStep(uint16_t) {}
 void energyStep(uint16_t) {}
 void countdownStep(uint16_t) {}
 void installMineStep(uint16_t) {}
 void researchStep(uint16_t) {}
 void intelligenceStep(uint16_t) {}
-void recycleStep(uint16_t) {}
 void stealStep(uint16_t) {}
 void harassTurn(uint16_t) {}
 void flagStep(uint16_t) {}
@@ -47,16 +41,12 @@ void arriveBuildSite(uint16_t) {}
 void arriveRepair(uint16_t) {}
 void arriveDemolish(uint16_t) {}
 void arriveSteal(uint16_t) {}
-void arriveGather(uint16_t) {}
-void arriveDropOff(uint16_t) {}
 void harassStep(uint16_t) {}
 void dominationStep(uint16_t) {}
 void incubationStep(uint16_t) {}
 void incinerateStep(uint16_t) {}
 void incendiaryStep(uint16_t) {}
 void radioactiveFogStep(uint16_t) {}
-void gotoRecycleStep(uint16_t) {}
-void gotoRepairStep(uint16_t) {}
 void installFreezeStep(uint16_t) {}
 void infraStep(uint16_t) {}
 void marketReceives(uint16_t) {}
