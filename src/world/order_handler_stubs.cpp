@@ -4,19 +4,6 @@
 
 #include "world/order_dispatch.h"
 
-int guardHandler(uint16_t) { return STEP_DONE; }
-int escortHandler(uint16_t) { return STEP_DONE; }
-int patrolHandler(uint16_t) { return STEP_DONE; }
-int harassHandler(uint16_t) { return STEP_DONE; }
-int retreatHandler(uint16_t) { return STEP_DONE; }
-int scoutHandler(uint16_t) { return STEP_DONE; }
-int critterHandler(uint16_t) { return STEP_DONE; }
-int loadHandler(uint16_t) { return STEP_DONE; }
-int transportHandler(uint16_t) { return STEP_DONE; }
-int unloadHandler(uint16_t) { return STEP_DONE; }
-int loadRbHandler(uint16_t) { return STEP_DONE; }
-int transportRbHandler(uint16_t) { return STEP_DONE; }
-int unloadRbHandler(uint16_t) { return STEP_DONE; }
 int airstrikeHandler(uint16_t) { return STEP_DONE; }
 int sabotageHandler(uint16_t) { return STEP_DONE; }
 int kamikazeHandler(uint16_t) { return STEP_DONE; }

@@ -2,8 +2,6 @@
 #include "world/unit_behaviours.h"
 
 void spawnDeathEffect(uint16_t) {}
-void ejectPassengers(uint16_t) {}
-void moveCarried(uint16_t) {}
 void freezeCountdown(uint16_t) {}
 void regenerate(uint16_t) {}
 void powerNeed(uint16_t) {}
@@ -32,10 +30,6 @@ void deadTreeLook(uint16_t) {}
 void critterStep(uint16_t) {}
 void aboBirthStep(uint16_t) {}
 void morphAbominableStep(uint16_t) {}
-void loadStep(uint16_t) {}
-void unloadStep(uint16_t) {}
-void loadRbStep(uint16_t) {}
-void unloadRbStep(uint16_t) {}
 void morphStep(uint16_t) {}
 void arriveBuildSite(uint16_t) {}
 void arriveRepair(uint16_t) {}
