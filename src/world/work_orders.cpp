@@ -2,7 +2,6 @@
 // and morph sites, and the walks to the access cells of buildings and sites.
 #include "world/work_orders.h"
 
-#include <cstdlib>
 
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -39,8 +38,6 @@ bool usable(uint16_t building, const tObject& unit) {
 
 bool atFullHp(const tObject& b) { return b.hp >= typeInfoOrEmpty(b.tipo).maxHp; }
 
-const uint8_t (*maskOf(int type))[kFootprintRows] { return typeInfoOrEmpty(type).footprint; }
-
 // What lies under the occupied entries of a footprint laid over a site.
 struct tSiteCheck {
     bool blocked = false;   // terrain or a kept-clear cell: the building cannot stand there
@@ -56,10 +53,9 @@ bool outsideMap(int x, int y) { return !battleMapSize.onMap(x, y); }
 tSiteCheck checkPlainSite(uint16_t unit, int type, int sx, int sy, bool ownCellFree) {
     tSiteCheck c;
     const tObject& u = objectPool[unit];
-    const auto mask = maskOf(type);
     for (int k = 0; k < kFootprintColumns; ++k)
         for (int i = 0; i < kFootprintRows; ++i) {
-            if (mask[k][i] != 1) continue;
+            if (footprintEntry(type, k, i) != 1) continue;
             const int x = sx + k - 3, y = sy + i - 4;
             if (outsideMap(x, y) || cellGrid->terrainClass(x, y) != 0 || cellGrid->has(x, y, CELL_KEEP_CLEAR)) {
                 c.blocked = true;
@@ -79,10 +75,9 @@ tSiteCheck checkPlainSite(uint16_t unit, int type, int sx, int sy, bool ownCellF
 // (type 255); with `emptyTaken` an empty cell counts as occupied too.
 tSiteCheck checkResourceSite(int type, int sx, int sy, bool emptyTaken) {
     tSiteCheck c;
-    const auto mask = maskOf(type);
     for (int k = 0; k < kFootprintColumns; ++k)
         for (int i = 0; i < kFootprintRows; ++i) {
-            if (mask[k][i] != 1) continue;
+            if (footprintEntry(type, k, i) != 1) continue;
             const int x = sx + k - 3, y = sy + i - 4;
             if (outsideMap(x, y)) {
                 c.occupied = true;
@@ -94,68 +89,15 @@ tSiteCheck checkResourceSite(int type, int sx, int sy, bool emptyTaken) {
     return c;
 }
 
-// --- access cells ---------------------------------------------------------------------
-// Which access entries count and what makes one taken.
-enum tAccessMode {
-    ACCESS_ALL,           // entries 2..4; taken: ground reservation or any terrain class
-    ACCESS_DROP_OFF,      // entry 3 only (gatherers); taken as ACCESS_ALL
-    ACCESS_SKIP_TERRAIN,  // entries 2..4 on open terrain only; taken: ground reservation
-    ACCESS_BY_LAYER,      // entries 2..4; taken by the unit's layer (air: air reservation or class 3)
-};
-
-constexpr int kNoDistance = 1 << 30;
-
-// The nearest taken and the nearest free access cell (Manhattan distance from
-// the unit's next cell; the first found wins a tie).
-struct tAccessCells {
-    int takenDist = kNoDistance, takenX = 0, takenY = 0;
-    int freeDist = kNoDistance, freeX = 0, freeY = 0;
-    bool hasTaken() const { return takenDist != kNoDistance; }
-    bool hasFree() const { return freeDist != kNoDistance; }
-};
-
-bool takenCell(int x, int y, tAccessMode mode, bool air) {
-    if (mode == ACCESS_BY_LAYER && air) return cellGrid->has(x, y, CELL_RESERV_AER) || cellGrid->terrainClass(x, y) == 3;
-    if (mode == ACCESS_SKIP_TERRAIN) return cellGrid->has(x, y, CELL_RESERV_TER);
-    return cellGrid->has(x, y, CELL_RESERV_TER) || cellGrid->terrainClass(x, y) != 0;
-}
-
-// Rows outer, columns inner. Cells outside the map are never candidates.
-tAccessCells searchAccess(uint16_t unit, int x, int y, const uint8_t (*mask)[kFootprintRows], tAccessMode mode) {
-    tAccessCells a;
-    const tObject& u = objectPool[unit];
-    const bool air = !isGroundUnit(u) && isUnitKind(u);
-    for (int j = 0; j < kFootprintRows; ++j)
-        for (int n = 0; n < kFootprintColumns; ++n) {
-            const uint8_t e = mask[n][j];
-            if (mode == ACCESS_DROP_OFF ? e != 3 : (e < 2 || e > 4)) continue;
-            const int cx = x - 3 + n, cy = y - 4 + j;
-            if (outsideMap(cx, cy)) continue;
-            if (mode == ACCESS_SKIP_TERRAIN && cellGrid->terrainClass(cx, cy) != 0) continue;
-            const int d = std::abs(cy - u.yNext) + std::abs(cx - u.xNext);
-            const bool taken = takenCell(cx, cy, mode, air);
-            int& best = taken ? a.takenDist : a.freeDist;
-            if (d >= best) continue;
-            best = d;
-            (taken ? a.takenX : a.freeX) = cx;
-            (taken ? a.takenY : a.freeY) = cy;
-        }
-    return a;
-}
-
 int walkTo(uint16_t unit, int x, int y) {
     goToward(unit, x, y);
     return STEP_MOVE;
 }
 
-// In place on an access cell, else toward the nearest free one, else toward
-// the nearest taken one, else nowhere to stand.
-int approach(uint16_t unit, int x, int y, const uint8_t (*mask)[kFootprintRows], tAccessMode mode) {
-    const tAccessCells a = searchAccess(unit, x, y, mask, mode);
-    if (a.takenDist == 0) return STEP_REACHED;
-    if (a.hasFree()) return walkTo(unit, a.freeX, a.freeY);
-    if (a.hasTaken()) return walkTo(unit, a.takenX, a.takenY);
-    return STEP_DONE;
+// In place on an access cell of the building's footprint at (x, y), else
+// toward the nearest free one, else the nearest taken one, else nowhere.
+int approach(uint16_t unit, int type, int x, int y, int onlyEntry = 0) {
+    return walkToAccessCell(unit, findAccessCells(unit, type, x, y, onlyEntry));
 }
 
 }  // namespace
@@ -180,8 +122,8 @@ int buildHandler(uint16_t unit) {
     const bool resource = type == 16 || type == 17;
     const tSiteCheck site = resource ? checkResourceSite(type, sx, sy, true) : checkPlainSite(unit, type, sx, sy, false);
     if (site.blocked) return STEP_DONE;
-    const tAccessCells a = searchAccess(unit, sx, sy, maskOf(type), ACCESS_SKIP_TERRAIN);
-    if (a.takenDist == 0) {
+    const tAccessCells a = findAccessCells(unit, type, sx, sy, 0, ACCESS_OPEN_GROUND);
+    if (a.inPlace()) {
         if (!site.occupied) return STEP_REACHED;
         aiEvent(u.player, AIEV_BUILD_SITE_TAKEN, type, sx, sy);
         return STEP_GUARD;
@@ -201,7 +143,7 @@ int repairHandler(uint16_t unit) {
     const bool done = lost(b, u) || atFullHp(objectPool[b]) || objectPool[b].state == ST_DEMOLISHED;
     if (u.state != ST_INIT_REPAIR) return done ? STEP_DONE : STEP_REACHED;
     if (done) return STEP_DONE;
-    return approach(unit, u.get<uint8_t>(OFS_WORK_X), u.get<uint8_t>(OFS_WORK_Y), maskOf(objectPool[b].tipo), ACCESS_ALL);
+    return approach(unit, objectPool[b].tipo, u.get<uint8_t>(OFS_WORK_X), u.get<uint8_t>(OFS_WORK_Y));
 }
 
 int demolishHandler(uint16_t unit) {
@@ -209,7 +151,7 @@ int demolishHandler(uint16_t unit) {
     const uint16_t b = u.get<uint16_t>(OFS_WORK_TARGET);
     if (lost(b, u)) return STEP_DONE;
     if (u.state != ST_INIT_DEMOLISH) return STEP_REACHED;
-    return approach(unit, u.get<uint8_t>(OFS_WORK_X), u.get<uint8_t>(OFS_WORK_Y), maskOf(objectPool[b].tipo), ACCESS_ALL);
+    return approach(unit, objectPool[b].tipo, u.get<uint8_t>(OFS_WORK_X), u.get<uint8_t>(OFS_WORK_Y));
 }
 
 int energyStealHandler(uint16_t unit) {
@@ -218,7 +160,7 @@ int energyStealHandler(uint16_t unit) {
     if (!usable(b, u)) return STEP_DONE;
     if (u.state != ST_INIT_STEAL) return STEP_REACHED;
     const tObject& target = objectPool[b];
-    return approach(unit, target.xCel, target.yCel, maskOf(target.tipo), ACCESS_ALL);
+    return approach(unit, target.tipo, target.xCel, target.yCel);
 }
 
 // --- gather and return ---------------------------------------------------------------------
@@ -255,7 +197,7 @@ int gatherHandler(uint16_t unit) {
     if (site != 0 && usable(site, u)) {
         if (u.state != ST_INIT_GATHER) return STEP_REACHED;
         const tObject& s = objectPool[site];
-        return approach(unit, s.xCel, s.yCel, maskOf(s.tipo), ACCESS_DROP_OFF);
+        return approach(unit, s.tipo, s.xCel, s.yCel, 3);
     }
     // The site is gone: look for another around the same cell.
     giveOrder(unit, tOrder{ORDEM_GATHER, u.order.x, u.order.y, 0, PATH_NONE});
@@ -276,7 +218,7 @@ int returnHandler(uint16_t unit) {
     if (usable(d, u) && objectPool[d].freeze == 0) {
         if (u.state != ST_INIT_RETURN) return STEP_REACHED;
         const tObject& b = objectPool[d];
-        return approach(unit, b.xCel, b.yCel, maskOf(b.tipo), ACCESS_DROP_OFF);
+        return approach(unit, b.tipo, b.xCel, b.yCel, 3);
     }
     giveOrder(unit, tOrder{ORDEM_RETURN, 0, 0, 0, PATH_NONE});
     return STEP_GUARD;
@@ -294,11 +236,9 @@ int tripTo(uint16_t unit, int layoutType) {
     const uint16_t d = u.order.obj;
     if (!usable(d, u)) return STEP_DONE;
     const tObject& b = objectPool[d];
-    const tAccessCells a = searchAccess(unit, b.xCel, b.yCel, maskOf(layoutType), ACCESS_BY_LAYER);
-    if (a.takenDist == 0 || a.freeDist == 0) return u.freeze != 0 ? STEP_GUARD : STEP_REACHED;
-    if (a.hasFree()) return walkTo(unit, a.freeX, a.freeY);
-    if (a.hasTaken()) return walkTo(unit, a.takenX, a.takenY);
-    return STEP_DONE;
+    const tAccessCells a = findAccessCells(unit, layoutType, b.xCel, b.yCel, 0, isGroundUnit(u) ? ACCESS_GROUND : ACCESS_AIR);
+    if (a.inPlace()) return u.freeze != 0 ? STEP_GUARD : STEP_REACHED;
+    return walkToAccessCell(unit, a);
 }
 
 }  // namespace
@@ -317,12 +257,8 @@ int morphHandler(uint16_t unit) {
     const tSiteCheck site = resource ? checkResourceSite(type, sx, sy, false) : checkPlainSite(unit, type, sx, sy, true);
     if (site.blocked) return STEP_DONE;
     if (resource) {
-        const tAccessCells a = searchAccess(unit, sx, sy, maskOf(type), ACCESS_ALL);
-        if (a.takenDist != 0) {
-            if (a.hasFree()) return walkTo(unit, a.freeX, a.freeY);
-            if (a.hasTaken()) return walkTo(unit, a.takenX, a.takenY);
-            return STEP_DONE;
-        }
+        const tAccessCells a = findAccessCells(unit, type, sx, sy);
+        if (!a.inPlace()) return walkToAccessCell(unit, a);
     } else if (u.xNext != sx || u.yNext != sy) {
         return STEP_MOVE;
     }
