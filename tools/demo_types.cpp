@@ -256,6 +256,8 @@ public:
     // Economy values: work rate (432), stock capacity (444), units per
     // richness step (423).
     cType& economy(uint32_t rate, uint32_t stock, uint32_t perLevel = 0) { return u32(432, rate).u32(444, stock).u32(423, perLevel); }
+    // A drop-off's weight in the gatherers' search for the nearest (452).
+    cType& dropOffWeight(uint32_t w) { return u32(452, w); }
     // A gatherer's load capacity (436), units handed over per turn (440) and
     // the animation it plays while it works (448).
     cType& gatherer(uint32_t capacity, uint32_t unloadRate) { return u32(436, capacity).u32(440, unloadRate).u8(448, 1); }
@@ -393,10 +395,10 @@ constexpr std::initializer_list<std::array<int16_t, 2>> kSmallFire = {{12, 24}, 
 void addBuildings(cDemoTypes& d) {
     // Human side.                                                                      cols rows drop prod dem
     d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3)
-           .u16(427, 300).u16(429, 60).u8(431, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000));
+           .u16(427, 300).u16(429, 60).u8(431, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
     d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000));
+    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
     d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
     d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
     d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_SHELL, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
@@ -405,10 +407,10 @@ void addBuildings(cDemoTypes& d) {
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
-    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000));
+    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
     d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000));
+    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
     d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PLASMA, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));

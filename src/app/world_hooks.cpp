@@ -8,6 +8,7 @@
 #include "world/lista.h"
 #include "world/move_grid.h"
 #include "objects/order_queue.h"
+#include "objects/type_info.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/order_dispatch.h"
@@ -88,4 +89,6 @@ void installWorldHooks() {
     installPassServices();
     listaHooks.weaponDamage = [](uint16_t id, int w) { return uint16_t(weaponDamage(id, w)); };
     effectHooks.endDisguise = endDisguise;
+    // The drop-off search weighs each drop-off type by its own path weight.
+    moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
 }

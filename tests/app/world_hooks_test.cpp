@@ -13,6 +13,7 @@
 #include "world/wind_fire.h"
 #include "world/effects.h"
 #include "world/weapons.h"
+#include "objects/type_info.h"
 
 namespace {
 
@@ -79,6 +80,23 @@ TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {
     EXPECT_NE(passServices.effectTurn, nullptr);
     EXPECT_NE(passServices.effectStep, nullptr);
     EXPECT_NE(passServices.animateObject, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldHooks, TheDropOffSearchWeighsEachDropOffByItsTypesPathWeight) {
+    installWorldHooks();
+    ASSERT_NE(moveGridHooks.dropOffWeight, nullptr);
+    tTypeInfo* saved = typeInfoTable;
+    static tTypeInfo types[kTypeCount];
+    types[15].setU32At(452, 48);
+    typeInfoTable = types;
+    EXPECT_EQ(moveGridHooks.dropOffWeight(15), 48u);
+    EXPECT_EQ(moveGridHooks.dropOffWeight(12), 0u);
+    EXPECT_EQ(moveGridHooks.dropOffWeight(999), 0u) << "an unknown type weighs nothing";
+    typeInfoTable = saved;
 }
 
 }  // namespace

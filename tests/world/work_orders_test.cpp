@@ -7,6 +7,7 @@
 
 #include "order_fixture.h"
 #include "world/gathering_bays.h"
+#include "world/object_creation.h"
 #include "world/work_orders.h"
 
 namespace {
@@ -247,6 +248,17 @@ TEST_F(WorkOrdersTest, AMorphWaitsOnItsSiteAndReportsAnOccupiedOne) {
     EXPECT_EQ(morphHandler(unit), STEP_GUARD);
     ASSERT_EQ(aiEvents.size(), 1u);
     EXPECT_EQ(aiEvents[0].event, AIEV_MORPH_SITE_TAKEN);
+}
+
+TEST_F(WorkOrdersTest, ACreatedSiteOccupiesOnlyItsOwnCellsSoThatGatherersCanStandAtItsAccessCells) {
+    const uint16_t site = createSite(T_RAW, kNeutralPlayer, 20, 20, 500, 2, 0, false);
+    ASSERT_NE(site, 0);
+    EXPECT_EQ(cellGrid->objTer(20, 20), site);
+    EXPECT_TRUE(cellGrid->has(20, 20, CELL_RESERV_TER));
+    for (const auto& [x, y] : {std::pair{20, 21}, std::pair{21, 20}}) {
+        EXPECT_EQ(cellGrid->objTer(x, y), 0) << x << "," << y;
+        EXPECT_FALSE(cellGrid->has(x, y, CELL_RESERV_TER)) << x << "," << y;
+    }
 }
 
 }  // namespace
