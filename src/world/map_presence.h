@@ -21,3 +21,16 @@ bool putOnMap(uint16_t id, int x, int y, bool onlyIfReturnable = false);
 // The explosion and debris effects of a dying object; spawnDeathEffect
 // (unit_behaviours.h) is the same operation.
 void deathEffects(uint16_t id);
+
+// Calls above the world. Empty hooks do nothing; neither changes a
+// synchronised result.
+struct tPresenceHooks {
+    // A building died and its death effect `fx` was made: the screen forgets
+    // the building's remembered look when the local player sees the effect.
+    void (*ghostRemoveIfSeen)(uint16_t building, uint16_t fx) = nullptr;
+    // Sets trigger switch `index` (a scenario's switch table).
+    void (*setTriggerSwitch)(int index, int value) = nullptr;
+};
+extern tPresenceHooks presenceHooks;
+// Trigger switches a decoration may name.
+constexpr int kTriggerSwitches = 256;

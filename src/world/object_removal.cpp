@@ -228,7 +228,7 @@ void killCarriedUnit(uint16_t qid) {
 }
 
 // Passengers die with their transport.
-static void killPassengers(tObject& transport) {
+void killPassengers(tObject& transport) {
     const int count = transport.get<uint8_t>(OFS_CARRIED_COUNT);
     for (int k = 0; k < count && k < kCarriedSlots; ++k) killCarriedUnit(transport.get<uint16_t>(OFS_UNIT_KIND + 2 * k));
     transport.set<uint8_t>(OFS_CARRIED_COUNT, 0);

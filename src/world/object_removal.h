@@ -40,3 +40,8 @@ void removeObject(uint16_t id);
 // A carried unit dies inside its transport: its references go back, it counts
 // as a death and waits in ST_DYING (the caller clears the carried list).
 void killCarriedUnit(uint16_t id);
+
+struct tObject;
+// The passengers of a transport die with it (or are lost when it changes
+// hands): each counts as a death of its owner and frees its id in time.
+void killPassengers(tObject& transport);

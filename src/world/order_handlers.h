@@ -1,9 +1,9 @@
 // The per-code order handlers that stepOrder dispatches to, the routines they
 // share, and the object operations that starting an order calls. Handlers
-// answer with the STEP_* results of order_dispatch.h. The handlers of the
-// movement, building-work, transport and special-attack orders are filled by
-// later work; until then each ends its order (STEP_DONE), and each object
-// operation below does the neutral thing (nothing, or "not done").
+// answer with the STEP_* results of order_dispatch.h. Movement orders live in
+// movement_orders.cpp, transport orders in transport_orders.cpp; handlers not
+// built yet end their order (STEP_DONE), and the object operations of later
+// work do the neutral thing (nothing, or "not done").
 #pragma once
 #include <cstdint>
 

@@ -124,8 +124,12 @@ void unloadDown(uint16_t id, tObject& t) {
     clearLanding(t);
     const uint16_t p = passengerToDrop(t);
     if (p == 0) return;
-    int x = t.xCel, y = t.yCel;
-    landingCell(t, x, y);
+    int x = 0, y = 0;
+    // Over the last rows the passenger is set down nearest the transport itself.
+    if (!landingCell(t, x, y)) {
+        x = t.xCel;
+        y = t.yCel;
+    }
     // No free cell: the passenger stays aboard and the cycle ends.
     if (!putOnMap(p, x, y)) return;
     dropFromList(id, t, p);

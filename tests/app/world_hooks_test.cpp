@@ -14,6 +14,8 @@
 #include "world/effects.h"
 #include "world/weapons.h"
 #include "objects/type_info.h"
+#include "world/damage.h"
+#include "world/map_presence.h"
 
 namespace {
 
@@ -85,6 +87,15 @@ TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {
 }  // namespace
 
 namespace {
+
+TEST(WorldHooks, EffectsAndDamageReachOwnerChangeMapPresenceAndDeathEffects) {
+    effectHooks = {};
+    damageHooks = {};
+    installWorldHooks();
+    EXPECT_NE(effectHooks.changeOwner, nullptr);
+    EXPECT_NE(effectHooks.putOnMap, nullptr);
+    EXPECT_EQ(damageHooks.spawnDeathEffect, &deathEffects);
+}
 
 TEST(WorldHooks, TheDropOffSearchWeighsEachDropOffByItsTypesPathWeight) {
     installWorldHooks();

@@ -209,6 +209,25 @@ TEST_F(TransportOrdersTest, ASeventhPassengerIsRefused) {
     EXPECT_EQ(objectPool[a].order.obj, p) << "still waiting";
 }
 
+TEST_F(TransportOrdersTest, ABeamTransportTakesItsPassengerInOneStepAndWaitsToBeamOutWithoutAFreeCell) {
+    const uint16_t p = place(T_TANK, 0, 20, 22);
+    const uint16_t a = transport(T_BEAMER, 20, 20, p);
+    objectPool[p].stMoveGuard = ST_MOVE;
+    loadRbStep(a);
+    EXPECT_EQ(count(a), 0) << "a walking passenger is waited for";
+    objectPool[p].stMoveGuard = ST_GUARD_WAITING;
+    loadRbStep(a);
+    EXPECT_EQ(objectPool[a].state, ST_LOADING_RB);
+    EXPECT_EQ(count(a), 1);
+    EXPECT_EQ(objectPool[a].order.obj, 0);
+    // Every cell around the landing cell is taken: the passenger stays aboard.
+    objectPool[a].state = ST_UNLOAD_RB;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) grid_->set(20 + dx, 22 + dy, CELL_RESERV_TER);
+    unloadRbStep(a);
+    EXPECT_EQ(count(a), 1);
+}
+
 TEST_F(TransportOrdersTest, UnloadingWithTargetZeroPutsTheFirstLoadedDownFirst) {
     const uint16_t first = place(T_TANK, 0, 30, 30), second = place(T_TANK, 0, 31, 30);
     const uint16_t a = place(T_LIFTER, 0, 20, 20);
@@ -219,7 +238,7 @@ TEST_F(TransportOrdersTest, UnloadingWithTargetZeroPutsTheFirstLoadedDownFirst) 
     EXPECT_EQ(objectPool[a].state, ST_UNLOAD_DOWN);
     EXPECT_TRUE(grid_->has(20, 22, CELL_RESERV_TER)) << "the landing cell is reserved";
     for (int k = 0; k < 7; ++k) unloadStep(a);
-    EXPECT_FALSE(grid_->has(20, 22, CELL_RESERV_TER));
+    EXPECT_EQ(grid_->objTer(20, 22), first) << "set down on the landing cell";
     EXPECT_EQ(objectPool[a].state, ST_UNLOAD_UP);
     EXPECT_EQ(count(a), 1);
     EXPECT_EQ(objectPool[a].get<uint16_t>(OFS_UNIT_KIND), second) << "the rest close up";
@@ -242,6 +261,17 @@ TEST_F(TransportOrdersTest, LeavingTheUnloadHalfWayGivesBackTheLandingCell) {
     objectPool[b].state = ST_UNLOAD_DOWN;
     releaseLandingCell(b);
     EXPECT_TRUE(grid_->has(40, 22, CELL_RESERV_TER));
+}
+
+TEST_F(TransportOrdersTest, AnUnloadOverTheLastRowReservesNothingPastTheMap) {
+    const uint16_t p = place(T_TANK, 0, 30, 30);
+    const uint16_t a = place(T_LIFTER, 0, 20, kMapSide - 2);
+    carry(a, {p});
+    objectPool[a].state = ST_UNLOAD;
+    unloadStep(a);
+    EXPECT_EQ(objectPool[a].state, ST_UNLOAD_DOWN);
+    for (int y = kMapSide; y < kGridSize; ++y) EXPECT_FALSE(grid_->has(20, y, CELL_RESERV_TER)) << "row " << y;
+    EXPECT_FALSE(grid_->has(20, 0, CELL_RESERV_TER));
 }
 
 TEST_F(TransportOrdersTest, EjectingSixPassengersAmongBlockedCellsKillsThoseWithoutACell) {
