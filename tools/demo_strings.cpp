@@ -31,6 +31,20 @@ const DemoString kDemoStrings[] = {
     {27, "Cannot read the fog masks."},
     {31, "Cannot read the research tables."},
     {546, "Cannot read the campaign lists."},
+    // Construction, production and owner change.
+    {90, "Hologram"},
+    {371, "ready."},
+    {388, "You already have a headquarters."},
+    {389, "You already have a laboratory."},
+    {390, "You already have an intelligence centre."},
+    {391, "You already have a core."},
+    {392, "You already have a research node."},
+    {393, "You already have a signal centre."},
+    {394, "Not enough credits."},
+    {395, "Construction complete"},
+    {396, "Assembly complete"},
+    {441, "Unit limit reached."},
+    {464, "Building limit reached."},
 };
 
 }  // namespace

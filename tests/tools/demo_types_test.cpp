@@ -120,3 +120,20 @@ TEST_F(DemoTypes, KeepTheValuesCombatDividesByOrIndexesWithInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Production and construction divide by the build time and the maximum hit
+// points; the transport record holds six passengers.
+TEST_F(DemoTypes, BuiltAndProducedTypesKeepTheirDivisorsAndTransportsHoldSixAtMost) {
+    for (const auto& e : writer.records()) {
+        const tTypeInfo& t = e.info;
+        // Critters (50, 51) are born, not built.
+        if (e.typeId >= 50 || (t.kind != TYPEKIND_UNIT && t.kind != TYPEKIND_BUILDING)) continue;
+        EXPECT_GT(t.maxHp, 0) << t.name;
+        EXPECT_GT(t.buildTime, 0) << t.name;
+        EXPECT_LE(t.passengerLimit(), 6) << t.name;
+    }
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
+#include "world/trigger_data.h"
 #include "world/upkeep_production.h"
+
+#include <cstring>
 
 namespace {
 
@@ -222,6 +225,38 @@ TEST_F(Upkeep, AFrozenBuildingRejoinsTheGridWhenItsCountdownEnds) {
     EXPECT_EQ(objectPool[f].freeze, 0);
     freezeCountdown(f);
     EXPECT_EQ(objectPool[f].freeze, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Upkeep, TheDisplayNameDependsOnWhoLooks) {
+    std::strcpy(types_[2].name, "Trooper");
+    std::strcpy(types_[50].name, "Beast");
+    std::strcpy(types_[51].name, "Disguised");
+    upkeepHooks.gameString = [](int32_t n) { return n == 90 ? "Hologram" : "?"; };
+    cTriggers heroes;
+    std::strcpy(heroes.heroes[3].name, "Vera");
+    cTriggers* const saved = triggers;
+    triggers = &heroes;
+    struct Case {
+        uint16_t type;
+        uint8_t player;
+        uint32_t flags;
+        uint8_t variant;
+        const char* name;
+    } cases[] = {{2, 2, OBJF_HOLOGRAM, kNoHero, "Hologram"}, {2, 1, OBJF_HOLOGRAM, kNoHero, "Trooper"},
+                 {51, 1, 0, kNoHero, "Beast"},                {51, 2, 0, kNoHero, "Disguised"},
+                 {2, 0, 0, 3, "Vera"},                        {2, 1, 0, kNoHero, "Trooper"}};
+    for (const Case& c : cases) {
+        const uint16_t id = place(c.type, c.player, 30, 30);
+        objectPool[id].flags |= c.flags;
+        objectPool[id].variant = c.variant;
+        EXPECT_STREQ(displayName(id), c.name);
+        objectLists->freeUnit(id);
+    }
+    triggers = saved;
 }
 
 }  // namespace
