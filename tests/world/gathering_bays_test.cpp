@@ -231,3 +231,79 @@ TEST_F(GatheringBaysTest, RecyclingAUnitAtHalfHitPointsStoresHalfItsPriceInMater
 }
 
 }  // namespace
+
+namespace {
+
+class RepairBayTest : public GatheringBaysTest {
+protected:
+    uint16_t bayUnit(uint16_t r, int k) const { return objectPool[r].get<uint16_t>(OFS_PROD_QUEUE + 2 * k); }
+    int bayCount(uint16_t r) const { return objectPool[r].get<uint8_t>(OFS_PROD_COUNT); }
+};
+
+TEST_F(RepairBayTest, TheBayTakesDamagedUnitsOffTheMapAndRefusesAFullOneOrASeventh) {
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    const uint16_t sound = place(T_ROBOT_TANK, 1, 20, 22);
+    objectPool[sound].hp = 200;
+    EXPECT_EQ(repairArrive(recycler, sound), 0) << "full hit points";
+    uint16_t ids[7];
+    for (int k = 0; k < 7; ++k) {
+        ids[k] = place(T_ROBOT_TANK, 1, 10 + k, 30);
+        objectPool[ids[k]].hp = 50;
+    }
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(repairArrive(recycler, ids[k]), 1) << k;
+    EXPECT_EQ(repairArrive(recycler, ids[6]), 0) << "a seventh";
+    EXPECT_EQ(bayCount(recycler), 6);
+    EXPECT_EQ(bayUnit(recycler, 5), ids[5]);
+    EXPECT_TRUE(objectPool[ids[0]].flags & OBJF_OFF_MAP);
+    EXPECT_EQ(objectPool[ids[0]].xCel, 20);
+    EXPECT_EQ(objectPool[ids[0]].refCont, 1) << "the bay holds it";
+}
+
+TEST_F(RepairBayTest, AUnitRepairedToExactlyItsMaximumLeavesInTheSameTurnWithTheRallyOrderFirst) {
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    objectPool[recycler].set<uint8_t>(OFS_RALLY_X, 25);
+    objectPool[recycler].set<uint8_t>(OFS_RALLY_Y, 26);
+    objectPool[recycler].set<uint8_t>(OFS_RALLY_ROUTE, PATH_NONE);
+    const uint16_t tank = place(T_ROBOT_TANK, 1, 20, 22);
+    const uint16_t waiting = place(T_ROBOT_TANK, 1, 21, 23);
+    // A build time of 4 turns with research 122 (effect 10): 2 turns, 100 hit points a turn.
+    objectPool[tank].hp = 100;
+    objectPool[waiting].hp = 10;
+    ASSERT_EQ(repairArrive(recycler, tank), 1);
+    ASSERT_EQ(repairArrive(recycler, waiting), 1);
+    const int32_t before = credits(1);
+    recycleStep(recycler);
+    EXPECT_EQ(objectPool[tank].hp, 200);
+    EXPECT_FALSE(objectPool[tank].flags & OBJF_OFF_MAP) << "left the bay in the same turn";
+    EXPECT_EQ(objectPool[tank].refCont, 0);
+    EXPECT_EQ(bayCount(recycler), 1);
+    EXPECT_EQ(bayUnit(recycler, 0), waiting) << "the list closed up and the next was repaired too";
+    EXPECT_EQ(objectPool[waiting].hp, 110);
+    tOrder first{};
+    bool seen = false;
+    queue_->forEach(tank, [&](const tOrder& q, bool) {
+        if (seen) return;
+        seen = true;
+        first = q;
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(first.order, 0x83);
+    EXPECT_EQ(first.x, 25);
+    EXPECT_EQ(first.y, 26);
+    // Price 400, cost factor 10/16: 250 a full repair; 100 + 100 hit points.
+    EXPECT_EQ(credits(1), before - 125 - 125);
+}
+
+TEST_F(RepairBayTest, ShortCreditsHoldTheRepair) {
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    const uint16_t tank = place(T_ROBOT_TANK, 1, 20, 22);
+    objectPool[tank].hp = 100;
+    ASSERT_EQ(repairArrive(recycler, tank), 1);
+    economy_->debit(1, credits(1) - 10, CRED_NONE);
+    recycleStep(recycler);
+    EXPECT_EQ(objectPool[tank].hp, 100);
+    EXPECT_EQ(bayCount(recycler), 1);
+    EXPECT_EQ(credits(1), 10);
+}
+
+}  // namespace
