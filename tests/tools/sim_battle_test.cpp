@@ -178,10 +178,10 @@ TEST(SimBattle, TheGatherersOfTheDemoBattleBringTheirLoadsHomeAndTheDropOffsPayF
     ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
     runner.setOrders(orders);
     // Gatherers 34 and 37 at scrap heaps 35 and 38, drop-offs 33 and 36.
-    ASSERT_EQ(objectPool[34].tipo, 1);
-    ASSERT_EQ(objectPool[37].tipo, 31);
-    ASSERT_EQ(objectPool[35].tipo, 256);
-    ASSERT_EQ(objectPool[38].tipo, 256);
+    ASSERT_EQ(int(objectPool[34].tipo), 1);
+    ASSERT_EQ(int(objectPool[37].tipo), 31);
+    ASSERT_EQ(int(objectPool[35].tipo), 256);
+    ASSERT_EQ(int(objectPool[38].tipo), 256);
     int returns[2] = {};
     for (int t = 0; t < 600; ++t) {
         runner.runTurn();
@@ -192,7 +192,8 @@ TEST(SimBattle, TheGatherersOfTheDemoBattleBringTheirLoadsHomeAndTheDropOffsPayF
         const tObject& heap = objectPool[p == 0 ? 35 : 38];
         EXPECT_GT(heap.get<int32_t>(OFS_SITE_EXTRACTED), 0) << "player " << p;
         EXPECT_GT(returns[p], 0) << "player " << p << " unloaded at its drop-off";
-        EXPECT_GT(players->state(p)->creditStats[CRED_INCOME], 0) << "player " << p << " earned from refining";
+        const int32_t income = players->state(p)->creditStats[CRED_INCOME];  // a packed record: read by value
+        EXPECT_GT(income, 0) << "player " << p << " earned from refining";
     }
     EXPECT_EQ(runner.droppedOrders(), 0);
 }

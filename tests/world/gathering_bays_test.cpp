@@ -71,7 +71,7 @@ TEST_F(GatheringBaysTest, AGathererAtASiteHoldingLessThanItCouldTakeGetsExactlyT
     gatherStep(harvester);
     EXPECT_EQ(load(harvester, 2), 16);
     EXPECT_EQ(objectPool[site].get<int32_t>(OFS_SITE_AMOUNT), 9);
-    EXPECT_EQ(objectPool[site].hp, 1) << "hit points follow the amount, at least 1";
+    EXPECT_EQ(int(objectPool[site].hp), 1) << "hit points follow the amount, at least 1";
     gatherStep(harvester);
     EXPECT_EQ(load(harvester, 2), 25);
     EXPECT_EQ(objectPool[site].get<int32_t>(OFS_SITE_AMOUNT), 0);
@@ -273,12 +273,12 @@ TEST_F(RepairBayTest, AUnitRepairedToExactlyItsMaximumLeavesInTheSameTurnWithThe
     ASSERT_EQ(repairArrive(recycler, waiting), 1);
     const int32_t before = credits(1);
     recycleStep(recycler);
-    EXPECT_EQ(objectPool[tank].hp, 200);
+    EXPECT_EQ(int(objectPool[tank].hp), 200);
     EXPECT_FALSE(objectPool[tank].flags & OBJF_OFF_MAP) << "left the bay in the same turn";
     EXPECT_EQ(objectPool[tank].refCont, 0);
     EXPECT_EQ(bayCount(recycler), 1);
     EXPECT_EQ(bayUnit(recycler, 0), waiting) << "the list closed up and the next was repaired too";
-    EXPECT_EQ(objectPool[waiting].hp, 110);
+    EXPECT_EQ(int(objectPool[waiting].hp), 110);
     tOrder first{};
     bool seen = false;
     queue_->forEach(tank, [&](const tOrder& q, bool) {
@@ -301,7 +301,7 @@ TEST_F(RepairBayTest, ShortCreditsHoldTheRepair) {
     ASSERT_EQ(repairArrive(recycler, tank), 1);
     economy_->debit(1, credits(1) - 10, CRED_NONE);
     recycleStep(recycler);
-    EXPECT_EQ(objectPool[tank].hp, 100);
+    EXPECT_EQ(int(objectPool[tank].hp), 100);
     EXPECT_EQ(bayCount(recycler), 1);
     EXPECT_EQ(credits(1), 10);
 }

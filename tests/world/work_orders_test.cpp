@@ -156,7 +156,7 @@ TEST_F(WorkOrdersTest, AFullGathererWithASiteGoesHomeAndWithoutOneLooksForASiteF
     objectPool[h].yNext = objectPool[h].yCel = 24;
     EXPECT_EQ(gatherHandler(h), STEP_GUARD);
     EXPECT_EQ(u(h).order.order, ORDEM_GATHER);
-    EXPECT_EQ(u(h).order.obj, site);
+    EXPECT_EQ(int(u(h).order.obj), site);
     EXPECT_EQ(gatherHandler(h), STEP_GUARD) << "full, with a site";
     EXPECT_EQ(u(h).order.order, ORDEM_RETURN);
 }
@@ -171,7 +171,7 @@ TEST_F(WorkOrdersTest, AGathererWalksToTheSitesDropCellAndLooksElsewhereWhenTheS
     objectPool[site].state = ST_DYING;  // emptied by another gatherer
     EXPECT_EQ(gatherHandler(h), STEP_GUARD);
     EXPECT_EQ(u(h).order.order, ORDEM_GATHER);
-    EXPECT_EQ(u(h).order.obj, 0);
+    EXPECT_EQ(int(u(h).order.obj), 0);
     EXPECT_EQ(u(h).order.x, 20);
     // Nothing near and nothing carried: it stands guard.
     objectPool[h].xNext = 20;
@@ -193,13 +193,13 @@ TEST_F(WorkOrdersTest, AnEmptyGathererGoesBackToItsLastSiteAndAFrozenDropOffIsSe
     objectPool[depot].freeze = 5;
     EXPECT_EQ(returnHandler(h), STEP_GUARD);
     EXPECT_EQ(u(h).order.order, ORDEM_RETURN);
-    EXPECT_EQ(u(h).order.obj, 0);
+    EXPECT_EQ(int(u(h).order.obj), 0);
     EXPECT_EQ(u(h).state, ST_CALC_RETURN);
     EXPECT_EQ(returnHandler(h), STEP_GUARD) << "the state looks for a drop-off";
     objectPool[h].set<int32_t>(OFS_LOADS + 4, 0);
     EXPECT_EQ(returnHandler(h), STEP_GUARD);
     EXPECT_EQ(u(h).order.order, ORDEM_GATHER);
-    EXPECT_EQ(u(h).order.obj, site);
+    EXPECT_EQ(int(u(h).order.obj), site);
     auditReferences("after the round trip");
 }
 
