@@ -138,6 +138,14 @@ MapFileParts skirmish() {
     body.objects.push_back(object(0, 18, 12, 16));
     body.objects.push_back(object(1, 42, 36, 16));
     for (int k = 0; k < 6; ++k) body.objects.push_back(object(8, uint16_t(224 + (k % 3)), 18 + 2 * k, 2));
+    // The economy, behind each army: a drop-off, a gatherer and a scrap heap
+    // (ids 33..38).
+    body.objects.push_back(object(0, 15, 3, 25));
+    body.objects.push_back(object(0, 1, 6, 28));
+    body.objects.push_back(object(8, 256, 10, 29, 6000, 0));
+    body.objects.push_back(object(1, 39, 44, 25));
+    body.objects.push_back(object(1, 31, 41, 28));
+    body.objects.push_back(object(8, 256, 37, 29, 6000, 0));
     body.markers = {object(0, 137, 6, 16), object(1, 137, 41, 16)};
     setMapBody(m, body);
     return m;
@@ -218,6 +226,9 @@ const char* demoBattleOrders() {
            "2 1 ATTACK+ 0 0 9 all\n"
            "2 1 ATTACK+ 0 0 11 all\n"
            "2 1 ATTACK+ 0 0 13 all\n"
+           "# the gatherers (34, 37) work their scrap heaps (35, 38) and bring the loads home\n"
+           "3 0 GATHER 10 29 35 34\n"
+           "3 1 GATHER 37 29 38 37\n"
            "400 0 ATTACK+ 0 0 16 all\n"
            "400 0 ATTACK+ 0 0 18 all\n"
            "400 0 ATTACK+ 0 0 20 all\n"

@@ -247,6 +247,21 @@ public:
         return anims({{0, 1, 2, 3, ANIM_LOOP}, {0, ANIM_HOLD}, {9, 18, ANIM_END}});
     }
 
+    // Gatherers reach a site or extractor from the four cells beside it
+    // (footprint entry 3, the gatherers' access cells).
+    cType& accessAround() {
+        t_.footprint[2][4] = t_.footprint[4][4] = t_.footprint[3][3] = t_.footprint[3][5] = 3;
+        return *this;
+    }
+    // Economy values: work rate (432), stock capacity (444), units per
+    // richness step (423).
+    cType& economy(uint32_t rate, uint32_t stock, uint32_t perLevel = 0) { return u32(432, rate).u32(444, stock).u32(423, perLevel); }
+    // A drop-off's weight in the gatherers' search for the nearest (452).
+    cType& dropOffWeight(uint32_t w) { return u32(452, w); }
+    // A gatherer's load capacity (436), units handed over per turn (440) and
+    // the animation it plays while it works (448).
+    cType& gatherer(uint32_t capacity, uint32_t unloadRate) { return u32(436, capacity).u32(440, unloadRate).u8(448, 1); }
+
     // The resource site's four pictures, none shown until creation picks one.
     cType& sitePictures() {
         t_.partCount = 4;
@@ -349,7 +364,7 @@ private:
 void addUnits(cDemoTypes& d) {
     // Human side.                                       w   h turret spd cls
     d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).u16(607, 5));
-    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100));
+    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).gatherer(300, 50));
     d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
     d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
     d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
@@ -363,7 +378,7 @@ void addUnits(cDemoTypes& d) {
     d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
     d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14));
     d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
-    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14));
+    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14).gatherer(300, 50));
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(617, 40).u16(577, 6).u32(609, 1 << 14));
     d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
     d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20));
@@ -381,27 +396,27 @@ constexpr std::initializer_list<std::array<int16_t, 2>> kSmallFire = {{12, 24}, 
 void addBuildings(cDemoTypes& d) {
     // Human side.                                                                      cols rows drop prod dem
     d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3)
-           .u16(427, 300).u16(429, 60).u8(431, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+           .u16(427, 300).u16(429, 60).u8(431, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
     d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
-    d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
+    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
+    d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
+    d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
     d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_SHELL, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
-    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
     d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
-    d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300));
+    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
+    d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
+    d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PLASMA, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(20, 5000));
     d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
 }
 
@@ -417,7 +432,7 @@ void addScenery(cDemoTypes& d) {
     // Resources: the bare site shows one of its four pictures by its richness;
     // the scrap heap holds 10 units of resource per hit point.
     d.add(255, cType("Resource Site", TYPEKIND_BUILDING).hp(1).building(1, 1, false, 0, 0, false).sitePictures().minimap(4, gold));
-    d.add(256, cType("Scrap Heap", TYPEKIND_BUILDING).hp(2000).building(1, 1, false, 0, 0).minimap(4, grey).u32(885, 10));
+    d.add(256, cType("Scrap Heap", TYPEKIND_BUILDING).hp(2000).building(1, 1, false, 0, 0).minimap(4, grey).u32(885, 10).accessAround().economy(20, 0));
 
     // Decorations: a rock, and fuel barrels that explode into a fire blast.
     d.add(257, cType("Rock", TYPEKIND_OTHER).hp(5000).picture(48, 32, 1, false, true).standsOnCell().anims({{0, ANIM_HOLD}}).decoration(0).minimap(3, grey));

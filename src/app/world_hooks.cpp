@@ -8,6 +8,7 @@
 #include "world/lista.h"
 #include "world/move_grid.h"
 #include "objects/order_queue.h"
+#include "objects/type_info.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/order_dispatch.h"
@@ -94,4 +95,6 @@ void installWorldHooks() {
     effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t techPlayer) { changeOwner(id, player, techPlayer); };
     effectHooks.putOnMap = [](uint16_t id, int x, int y) { putOnMap(id, x, y, false); };
     damageHooks.spawnDeathEffect = deathEffects;
+    // The drop-off search weighs each drop-off type by its own path weight.
+    moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
 }

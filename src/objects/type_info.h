@@ -231,6 +231,14 @@ struct tTypeInfo {
     uint16_t mineCost() const { return u16At(585); }             // types 0, 25: work to install
     uint16_t devicePrice() const { return u16At(587); }          // types 0, 25: mine or device price
     uint8_t virusLimit() const { return u8At(589); }             // intelligence centre 46
+    // Economy values, our placement in the free bytes 432..455 after the combat
+    // values (the data kit writes them there).
+    uint32_t workRate() const { return u32At(432); }       // resource units per turn: sites, drop-offs, recycler
+    uint32_t gatherCapacity() const { return u32At(436); } // gatherers 1, 31: the three loads together
+    uint32_t unloadRate() const { return u32At(440); }     // gatherers: units handed over per turn
+    uint32_t stockCapacity() const { return u32At(444); }  // drop-offs and the recycler
+    uint8_t gatherAnim() const { return u8At(448); }       // gatherers: animation while they work
+    uint32_t dropOffWeight() const { return u32At(452); }  // drop-offs: path weight in the drop-off search
 };
 
 #pragma pack(pop)

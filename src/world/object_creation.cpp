@@ -188,7 +188,7 @@ template <class F>
 void forFootprint(const tTypeInfo& t, int x, int y, F&& f) {
     for (int k = 0; k < kFootprintColumns; ++k)
         for (int i = 0; i < kFootprintRows; ++i)
-            if (t.footprint[k][i]) f(x + k - 3, y + i - 4);
+            if (t.footprint[k][i] == 1) f(x + k - 3, y + i - 4);  // access cells (2..4) stay open
 }
 
 int clampInterior(int v, int size) { return v < 1 ? 1 : v > size - 2 ? size - 2 : v; }

@@ -4,15 +4,6 @@
 
 #include "world/order_dispatch.h"
 
-int buildHandler(uint16_t) { return STEP_DONE; }
-int repairHandler(uint16_t) { return STEP_DONE; }
-int demolishHandler(uint16_t) { return STEP_DONE; }
-int morphHandler(uint16_t) { return STEP_DONE; }
-int energyStealHandler(uint16_t) { return STEP_DONE; }
-int gatherHandler(uint16_t) { return STEP_DONE; }
-int returnHandler(uint16_t) { return STEP_DONE; }
-int gotoMarketHandler(uint16_t) { return STEP_DONE; }
-int gotoRecycleRepairHandler(uint16_t) { return STEP_DONE; }
 int airstrikeHandler(uint16_t) { return STEP_DONE; }
 int sabotageHandler(uint16_t) { return STEP_DONE; }
 int kamikazeHandler(uint16_t) { return STEP_DONE; }

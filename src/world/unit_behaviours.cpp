@@ -1,18 +1,12 @@
 // Neutral stand-ins for the per-object behaviours that later work fills in.
 #include "world/unit_behaviours.h"
 
-void releaseHeldUnit(uint16_t, int) {}
 void checkRoute(uint16_t) {}
 void metamorphosisCountdown(uint16_t) {}
 void critterTurn(uint16_t) {}
 void critterSpawnTurn() {}
-int refiningStep(uint16_t) { return 0; }
-void gatherStep(uint16_t) {}
-void processingStep(uint16_t) {}
-void dropOffStep(uint16_t) {}
 void researchStep(uint16_t) {}
 void intelligenceStep(uint16_t) {}
-void recycleStep(uint16_t) {}
 void harassTurn(uint16_t) {}
 void flagStep(uint16_t) {}
 void boxStep(uint16_t) {}
@@ -20,11 +14,7 @@ void deadTreeLook(uint16_t) {}
 void critterStep(uint16_t) {}
 void aboBirthStep(uint16_t) {}
 void morphAbominableStep(uint16_t) {}
-void arriveGather(uint16_t) {}
-void arriveDropOff(uint16_t) {}
 void harassStep(uint16_t) {}
-void gotoRecycleStep(uint16_t) {}
-void gotoRepairStep(uint16_t) {}
 void marketReceives(uint16_t) {}
 void idleAbility(uint16_t) {}
 void setCritterHostile(uint16_t, int) {}

@@ -13,6 +13,7 @@
 #include "world/wind_fire.h"
 #include "world/effects.h"
 #include "world/weapons.h"
+#include "objects/type_info.h"
 #include "world/damage.h"
 #include "world/map_presence.h"
 
@@ -94,6 +95,19 @@ TEST(WorldHooks, EffectsAndDamageReachOwnerChangeMapPresenceAndDeathEffects) {
     EXPECT_NE(effectHooks.changeOwner, nullptr);
     EXPECT_NE(effectHooks.putOnMap, nullptr);
     EXPECT_EQ(damageHooks.spawnDeathEffect, &deathEffects);
+}
+
+TEST(WorldHooks, TheDropOffSearchWeighsEachDropOffByItsTypesPathWeight) {
+    installWorldHooks();
+    ASSERT_NE(moveGridHooks.dropOffWeight, nullptr);
+    tTypeInfo* saved = typeInfoTable;
+    static tTypeInfo types[kTypeCount];
+    types[15].setU32At(452, 48);
+    typeInfoTable = types;
+    EXPECT_EQ(moveGridHooks.dropOffWeight(15), 48u);
+    EXPECT_EQ(moveGridHooks.dropOffWeight(12), 0u);
+    EXPECT_EQ(moveGridHooks.dropOffWeight(999), 0u) << "an unknown type weighs nothing";
+    typeInfoTable = saved;
 }
 
 }  // namespace

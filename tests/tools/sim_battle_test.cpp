@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/player_table.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
 #include "test_support.h"
@@ -21,10 +22,14 @@ using testsupport::TempDir;
 
 constexpr int kEffectsBound = 79;
 
+// The armies and towers of the demo battle are its first 26 objects; the
+// economy behind them (drop-offs, gatherers, scrap heaps) takes no part.
+constexpr uint16_t kLastFighter = 26;
+
 // Objects of a player still fighting: on the unit list and not dying.
 int fighting(int player) {
     int n = 0;
-    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+    for (uint16_t id = 1; id <= kLastFighter; ++id)
         if (objectLists->isUnit(id) && objectPool[id].player == player && objectPool[id].state != ST_DYING) ++n;
     return n;
 }
@@ -57,8 +62,8 @@ TEST(SimBattle, TwoArmiesGivenAttackOrdersFightUntilOneSideIsDestroyedTheSameWay
     EXPECT_EQ(std::min(left[0], left[1]), 0);
     EXPECT_GT(std::max(left[0], left[1]), 0);
     // The dead were removed and their ids freed: fewer objects than the
-    // map's 34 (armies, towers, trees and markers) remain.
-    EXPECT_LT(left[2], 34);
+    // map's 40 (armies, towers, trees, economy and markers) remain.
+    EXPECT_LT(left[2], 40);
     const std::vector<uint64_t> second = playDemoBattle(dir.path(), 1000);
     ASSERT_EQ(first.size(), second.size());
     for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;
@@ -162,6 +167,36 @@ TEST(SimBattle, TheStreamsOrdersMoveTheArmiesTowardEachOther) {
         if (objectPool[id].player == 1 && objectPool[id].xCel < 33) ++west;
     }
     EXPECT_GT(east + west, 0);
+}
+
+TEST(SimBattle, TheGatherersOfTheDemoBattleBringTheirLoadsHomeAndTheDropOffsPayForThem) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream(demoBattleOrders(), orders, error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    // Gatherers 34 and 37 at scrap heaps 35 and 38, drop-offs 33 and 36.
+    ASSERT_EQ(int(objectPool[34].tipo), 1);
+    ASSERT_EQ(int(objectPool[37].tipo), 31);
+    ASSERT_EQ(int(objectPool[35].tipo), 256);
+    ASSERT_EQ(int(objectPool[38].tipo), 256);
+    int returns[2] = {};
+    for (int t = 0; t < 600; ++t) {
+        runner.runTurn();
+        for (int p = 0; p < 2; ++p)
+            if (objectPool[p == 0 ? 34 : 37].state == ST_RETURN) ++returns[p];
+    }
+    for (int p = 0; p < 2; ++p) {
+        const tObject& heap = objectPool[p == 0 ? 35 : 38];
+        EXPECT_GT(heap.get<int32_t>(OFS_SITE_EXTRACTED), 0) << "player " << p;
+        EXPECT_GT(returns[p], 0) << "player " << p << " unloaded at its drop-off";
+        const int32_t income = players->state(p)->creditStats[CRED_INCOME];  // a packed record: read by value
+        EXPECT_GT(income, 0) << "player " << p << " earned from refining";
+    }
+    EXPECT_EQ(runner.droppedOrders(), 0);
 }
 
 TEST(SimBattle, OrderStreamLinesAreReadOrRefusedWithTheirLineNumber) {
