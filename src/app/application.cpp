@@ -15,6 +15,7 @@
 #include "app/process_services.h"
 #include "app/sound_hooks.h"
 #include "app/world_hooks.h"
+#include "app/screen_hooks.h"
 #include "base/app_state.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
@@ -258,6 +259,7 @@ void startGameServices() {
     if (!researchTree) fatalString(STR_NO_MEMORY);
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
     installWorldHooks();
+    installScreenHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();

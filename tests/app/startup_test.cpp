@@ -20,6 +20,7 @@
 #include "base/random.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
+#include "battle/dirty_cells.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -166,6 +167,21 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
     EXPECT_EQ(int32_t(players->state(1)->creditStats[CRED_RESEARCH]), 20);
     EXPECT_EQ(battleEconomy.costWindow(1, kCurrentWindow), 25);
     economy = nullptr;
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
+    soundManagerHooks().isHidden = nullptr;
+    dirtyCellHooks.isHidden = nullptr;
+    powerGridHooks.isHidden = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(soundManagerHooks().isHidden, nullptr);
+    ASSERT_NE(dirtyCellHooks.isHidden, nullptr);
+    ASSERT_NE(powerGridHooks.isHidden, nullptr);
+    // An id that names no object is never heard or drawn.
+    EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
+    EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);
+    EXPECT_EQ(powerGridHooks.isHidden(17), 1);
     finish();
 }
 

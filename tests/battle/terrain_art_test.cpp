@@ -108,11 +108,18 @@ TEST(TerrainArt, RefusesMalformedSectionsAndHoldsNothing) {
         if (c.parts) c.parts(parts);
         std::vector<uint8_t> bytes = buildTerrainSection(parts);
         if (c.bytes) c.bytes(bytes);
-        TempDir dir;
-        const std::string path = writeData(dir, bytes, buildFogMaskSection(makeDemoFogMasks()));
         cTerrainArt art;
         const auto good = buildTerrainSection(makeDemoTileset(0));
         ASSERT_EQ(art.adopt(good.data(), good.size(), tPixelFormat::rgb565()), 1);
+        const uint16_t before = art.tile(1).palette[3];
+        EXPECT_EQ(art.adopt(bytes.data(), bytes.size(), tPixelFormat::rgb555()), 0);
+        EXPECT_EQ(art.tileCount(), DEMO_TILE_COUNT);
+        EXPECT_EQ(art.tile(1).palette[3], before);
+        // In a data file a section's end is where its counts say, so only
+        // the record faults show there.
+        if (!c.parts) continue;
+        TempDir dir;
+        const std::string path = writeData(dir, bytes, buildFogMaskSection(makeDemoFogMasks()));
         EXPECT_EQ(art.load(path, "[TERRAIN_FOREST]", tPixelFormat::rgb565()), 0);
         EXPECT_FALSE(art.loaded());
         EXPECT_EQ(art.pixelBytes(), 0u);

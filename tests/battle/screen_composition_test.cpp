@@ -1,0 +1,428 @@
+// The battle screen on a headless display: the fog corner table and fog pass,
+// the local view's visibility and palette rules, and whole frames of a small
+// world (layering, fog, a still frame copying nothing, a moved unit).
+#include "battle/screen_composition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "battle/battle_screen.h"
+#include "battle/fog_mask.h"
+#include "battle/terrain_art.h"
+#include "battle/tile_blitters.h"
+#include "data_file_writer.h"
+#include "engine/graphics_lib.h"
+#include "global_heap.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "platform/window.h"
+#include "sprite_bank_writer.h"
+#include "test_support.h"
+#include "tileset_writer.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/map_size.h"
+#include "world/player_table.h"
+#include "world/sprite_parts.h"
+
+namespace {
+
+constexpr uint16_t T_TANK = 4, T_PLANE = 6, T_DEPOT = 20, T_SPRITED = 7, T_SPARK = 89, T_TREE = 230;
+constexpr uint8_t kSeen = 1, kSeenBefore = 0, kNever = 255;
+
+// --- the corner table and fog classes ----------------------------------------------
+
+TEST(FogCorners, ACornerIsDarkExactlyWhenItsThreeNeighboursAre) {
+    uint8_t table[256];
+    buildCornerTable(table);
+    // Corner bit -> the neighbour bits around it (0 up, clockwise).
+    const int around[4][3] = {{2, 3, 4}, {4, 5, 6}, {0, 1, 2}, {6, 7, 0}};
+    for (int n = 0; n < 256; ++n) {
+        int want = 0;
+        for (int corner = 0; corner < 4; ++corner) {
+            bool dark = true;
+            for (int k : around[corner]) dark = dark && (n & (1 << k));
+            if (dark) want |= 1 << corner;
+        }
+        ASSERT_EQ(table[n], want) << "code " << n;
+    }
+}
+
+TEST(FogCorners, OnlyWhollyUnseenAndWhollyUnexploredCellsHaveAClass) {
+    EXPECT_EQ(fogClassFor(0x0F), FOGCLASS_DARK);
+    EXPECT_EQ(fogClassFor(0xFF), FOGCLASS_BLACK);
+    for (int b : {0x00, 0x01, 0x8F, 0x0E, 0xF0}) EXPECT_EQ(fogClassFor(uint8_t(b)), FOGCLASS_NORMAL) << b;
+}
+
+// --- a small world ---------------------------------------------------------------
+
+class ScreenWorld : public testing::Test {
+protected:
+    void SetUp() override {
+        ensureHeap();
+        savedTypes_ = typeInfoTable;
+        types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
+        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
+        typeInfoTable = types_.get();
+        defineTypes();
+        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_ = std::make_unique<cCellGrid>();
+        grid_->clear();
+        cellGrid = grid_.get();
+        sight_ = std::make_unique<cLista>();
+        lista = sight_.get();
+        battleMapSize.set(40, 40);
+        table_ = std::make_unique<cPlayerTable>();
+        ASSERT_EQ(table_->allocate(2), 1);
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) table_->setStance(a == b ? STATUS_ALLY : STATUS_ENEMY, a, b);
+        table_->info(1)->colour = 1;
+        players = table_.get();
+        localView = {};
+        seeAll(kSeen);
+    }
+    void TearDown() override {
+        players = nullptr;
+        lista = nullptr;
+        cellGrid = nullptr;
+        objectLists = nullptr;
+        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        typeInfoTable = savedTypes_;
+        localView = {};
+    }
+    void defineTypes() {
+        auto unit = [&](uint16_t id, uint8_t w, uint8_t h, uint8_t ground, uint16_t sprite) {
+            tTypeInfo& t = types_[id];
+            t.kind = TYPEKIND_UNIT;
+            t.partCount = 1;
+            t.mainPart = 255;
+            t.picWidth = w;
+            t.picHeight = h;
+            t.ground = ground;
+            t.parts[0] = {0, 0, 0, w, h, sprite, uint16_t(PARTF_VISIBLE)};
+            t.animStart[0] = 0;
+            t.maxHp = 100;
+            t.barClass = 255;
+            t.overlaySprite = kNoneWord;
+        };
+        unit(T_TANK, 24, 20, 1, 9000);
+        unit(T_PLANE, 30, 16, 0, 9000);
+        types_[T_PLANE].hasBase = 1;
+        types_[T_PLANE].baseSprite = 9100;
+        types_[T_PLANE].baseY = 40;
+        unit(T_DEPOT, 90, 60, 1, 9000);
+        types_[T_DEPOT].kind = TYPEKIND_BUILDING;
+        unit(T_SPRITED, 16, 16, 1, 0);
+        types_[T_SPRITED].colourMode = 1;
+        unit(T_TREE, 40, 40, 1, 9000);
+        types_[T_TREE].kind = TYPEKIND_OTHER;
+        types_[T_SPARK].kind = TYPEKIND_OTHER;
+    }
+    void seeAll(uint8_t value) { std::memset(sight_->sightGrid, value, sizeof sight_->sightGrid); }
+    void setSight(int x0, int y0, int x1, int y1, uint8_t value) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) sight_->sightGrid[(x << 8) | y] = value;
+    }
+    // A live object on its cell (anchor), drawn at its cell's corner.
+    uint16_t place(uint16_t type, int player, int cx, int cy, bool air = false) {
+        const uint16_t id = lists_->allocUnit();
+        tObject& o = objectPool[id];
+        o.setType(type);
+        o.player = uint8_t(player);
+        o.xCel = uint8_t(cx);
+        o.yCel = uint8_t(cy);
+        o.xPix = o.xPixOld = int16_t(cx * 48);
+        o.yPix = o.yPixOld = int16_t(cy * 24);
+        o.hp = 100;
+        o.mainPart = 255;
+        o.parts[0].pose = 1u << 13;
+        o.parts[0].anim = 15;
+        o.parts[0].anim2 = 15;
+        o.flags = 0xF0u | (3u << 8);
+        const int layer = air ? LAYER_AIR : LAYER_GROUND;
+        grid_->setObject(layer, cx, cy, id);
+        grid_->set(cx, cy, cCellGrid::anchorBit(layer));
+        return id;
+    }
+
+    std::unique_ptr<tTypeInfo[]> types_;
+    tTypeInfo* savedTypes_ = nullptr;
+    std::unique_ptr<cObjectLists> lists_;
+    std::unique_ptr<cCellGrid> grid_;
+    std::unique_ptr<cLista> sight_;
+    std::unique_ptr<cPlayerTable> table_;
+};
+
+// --- visibility --------------------------------------------------------------------
+
+TEST_F(ScreenWorld, VisibilityFollowsAlliesFogRevealAndFollowers) {
+    setSight(10, 10, 10, 10, kNever);
+    setSight(12, 10, 12, 10, kSeenBefore);
+    const uint16_t ownInDark = place(T_TANK, 0, 10, 10);
+    const uint16_t enemyInDark = place(T_TANK, 1, 10, 10);
+    const uint16_t enemySeenBefore = place(T_TANK, 1, 12, 10);
+    const uint16_t enemyInSight = place(T_TANK, 1, 14, 10);
+    struct Case {
+        const char* what;
+        uint16_t id;
+        bool fog, reveal;
+        int hidden, unexplored;
+    };
+    const Case cases[] = {
+        {"an ally under unexplored cells", ownInDark, true, false, 0, 0},
+        {"an enemy in unexplored land", enemyInDark, true, false, 1, 1},
+        {"an enemy on a cell seen long ago, fog on", enemySeenBefore, true, false, 1, 0},
+        {"the same with fog off", enemySeenBefore, false, false, 0, 0},
+        {"an enemy in sight", enemyInSight, true, false, 0, 0},
+        {"an enemy in the dark while the map is revealed", enemyInDark, true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        localView = {c.reveal, c.fog};
+        objectPool[c.id].resetVisibility();
+        EXPECT_EQ(isHidden(objectPool[c.id]), c.hidden);
+        objectPool[c.id].resetVisibility();
+        EXPECT_EQ(isUnexplored(objectPool[c.id]), c.unexplored);
+    }
+    // A spark following the hidden enemy is hidden with it.
+    localView = {};
+    const uint16_t spark = lists_->allocFx();
+    objectPool[spark].setType(T_SPARK);
+    objectPool[spark].player = 1;
+    objectPool[spark].flags = 0xF0u;
+    objectPool[spark].set<uint16_t>(OFS_FX_TARGET, enemySeenBefore);
+    objectPool[enemySeenBefore].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[spark]), 1);
+    objectPool[spark].set<uint16_t>(OFS_FX_TARGET, enemyInSight);
+    objectPool[spark].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[spark]), 0);
+}
+
+TEST_F(ScreenWorld, TheAnswerIsCachedUntilTheCachesAreReset) {
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    EXPECT_EQ(isHidden(objectPool[enemy]), 0);
+    setSight(14, 10, 14, 10, kSeenBefore);
+    EXPECT_EQ(isHidden(objectPool[enemy]), 0);  // still the cached answer
+    objectPool[enemy].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[enemy]), 1);
+}
+
+TEST_F(ScreenWorld, AnEnemyTreePartlyUnderSeenCellsIsShown) {
+    seeAll(kNever);
+    const uint16_t tree = place(T_TREE, 1, 10, 10);
+    EXPECT_EQ(isHidden(objectPool[tree]), 1);
+    setSight(10, 11, 10, 11, kSeen);  // under the picture's lower edge
+    objectPool[tree].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[tree]), 0);
+    EXPECT_EQ(isUnexplored(objectPool[tree]), 0);
+}
+
+// --- palette offsets ------------------------------------------------------------------
+
+TEST_F(ScreenWorld, PaletteBlocksFollowTheColourModeLayoutColourFreezeAndLevel) {
+    struct Case {
+        const char* what;
+        uint16_t type;
+        uint8_t colourMode, shadeLevels, kind;
+        int player;
+        bool frozen;
+        int level;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"eight levels, owner colour 1, level 3", T_TANK, 0, 0, TYPEKIND_UNIT, 1, false, 3, 1 * 8 + 3},
+        {"eight levels, frozen", T_TANK, 0, 0, TYPEKIND_UNIT, 1, true, 2, 64 + 2},
+        {"two levels, dark half", T_TANK, 0, 2, TYPEKIND_UNIT, 1, false, 5, 1 * 2 + 1},
+        {"two levels, frozen", T_TANK, 0, 2, TYPEKIND_UNIT, 1, true, 0, 16},
+        {"critter not allied: neutral colours", 50, 0, 2, TYPEKIND_UNIT, 1, false, 0, 8 * 2},
+        {"critter allied: its owner's colours", 50, 0, 2, TYPEKIND_UNIT, 0, false, 0, 0},
+        {"critter 51 allied: the colour + 10", 51, 0, 2, TYPEKIND_UNIT, 0, false, 4, 10 * 2 + 1},
+        {"critter frozen", 113, 0, 2, TYPEKIND_UNIT, 1, true, 0, 18},
+        {"mode 1: the level", T_TANK, 1, 0, TYPEKIND_UNIT, 1, false, 6, 6},
+        {"mode 1, two levels, not kind 2", T_TANK, 1, 2, TYPEKIND_UNIT, 1, false, 6, 1},
+        {"mode 1, kind 2", T_TREE, 1, 2, TYPEKIND_OTHER, 1, false, 6, 6},
+        {"mode 4: no palette", T_TANK, 4, 0, TYPEKIND_UNIT, 1, false, 6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        types_[c.type].colourMode = c.colourMode;
+        types_[c.type].shadeLevels = c.shadeLevels;
+        types_[c.type].kind = c.kind;
+        tObject o{};
+        o.setType(c.type);
+        o.player = uint8_t(c.player);
+        o.freeze = c.frozen ? 5 : 0;
+        EXPECT_EQ(partPaletteIndex(o, 0, c.level), c.want);
+    }
+}
+
+// --- fog pass --------------------------------------------------------------------------
+
+TEST_F(ScreenWorld, TheFogPassDarkensUnseenCellsBlacksUnexploredOnesAndExploresEnclosedCells) {
+    cVideoControl video;
+    video.setup(0);
+    video.scrollTo(1, 1);
+    seeAll(kSeenBefore);
+    setSight(1, 1, 4, 4, kSeen);
+    setSight(9, 1, 38, 38, kNever);
+    setSight(3, 15, 3, 15, kNever);  // enclosed by explored cells
+    video.fogPass(*sight_);
+    auto byte = [&](int x, int y) { return video.fogCorners[(x - 1) * kScreenRows + (y - 1)]; };
+    EXPECT_EQ(byte(2, 2), 0x00);
+    EXPECT_EQ(byte(2, 12), 0x0F);
+    EXPECT_EQ(video.cells.fog(1, 11), FOGCLASS_DARK);
+    EXPECT_EQ(byte(11, 10), 0xFF);
+    EXPECT_EQ(video.cells.fog(10, 9), FOGCLASS_BLACK);
+    EXPECT_EQ(sight_->sightAt(3, 15), kSeenBefore);  // explored the first time it is in view
+    EXPECT_EQ(byte(5, 2), 0x05);                      // next to seen land: dark at its right corners
+    EXPECT_EQ(byte(9, 2), 0x5F);                      // unexplored beside explored land: black at its right corners
+    // Fog off: explored cells are never darkened; unexplored land stays black.
+    localView.fogOfWar = false;
+    video.fogPass(*sight_);
+    EXPECT_EQ(byte(2, 12), 0x00);
+    EXPECT_EQ(byte(11, 10), 0xFF);
+    // Revealed: nothing dark.
+    localView.revealMap = true;
+    video.fogPass(*sight_);
+    EXPECT_EQ(byte(11, 10), 0x00);
+    EXPECT_EQ(video.cells.fog(10, 9), FOGCLASS_NORMAL);
+}
+
+// --- whole frames ------------------------------------------------------------------------
+
+class ScreenFrames : public ScreenWorld {
+protected:
+    void SetUp() override {
+        ScreenWorld::SetUp();
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("screen test", plat::defaultWindowProc));
+        ASSERT_EQ(lib_.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib_.setDisplayMode(640, 480, 16), 1);
+        lib_.setColourKey(0xF81F);
+        DataFileWriter data;
+        data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
+        data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
+        data.addSection("[GRAPH_SPR]", spriteBank());
+        path_ = dir_.file("data.dat");
+        ASSERT_TRUE(data.write(path_));
+        ASSERT_EQ(lib_.loadSpriteBank(path_, "[GRAPH_SPR]"), 1);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 40; ++y) grid_->setTerrain(x, y, uint16_t((x + y) % DEMO_TILE_COUNT));
+    }
+    void TearDown() override {
+        closeBattleScreen();
+        lib_.release();
+        plat::destroyWindow();
+        plat::quitVideo();
+        ScreenWorld::TearDown();
+    }
+    // One 16 x 16 sprite of colour index 1 through 8 palettes of one colour each.
+    static std::vector<uint8_t> spriteBank() {
+        SpriteBankWriter w;
+        w.setWantsBackgroundPage(true);
+        std::vector<uint16_t> palettes(8 * 256, 0);
+        for (int p = 0; p < 8; ++p) palettes[size_t(p) * 256 + 1] = uint16_t(0x1111 * (p + 1));
+        const int group = w.addPalettes(palettes);
+        w.addSprite({16, 16, std::vector<int>(256, 1)}, group);
+        return w.build();
+    }
+    cVideoControl& open() {
+        std::string error;
+        EXPECT_TRUE(openBattleScreenFrom({path_, 1, &lib_}, error)) << error;
+        battleScreen()->scrollTo(1, 1);
+        return *battleScreen();
+    }
+    uint16_t screenAt(int x, int y) { return lib_.screen().pixel(x, y); }
+    uint64_t screenHash() {
+        uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) h = (h ^ screenAt(x, y)) * 1099511628211ull;
+        return h;
+    }
+    // Screen pixel of map pixel (x, y) with the view scrolled to cell (1, 1).
+    static int sx(int x) { return x - 48 + 8; }
+    static int sy(int y) { return y - 24; }
+
+    testsupport::TempDir dir_;
+    cGraphicsLib lib_;
+    std::string path_;
+};
+
+TEST_F(ScreenFrames, AnAirUnitsShadowLiesOverABuildingAndItsBodyOverBoth) {
+    place(T_DEPOT, 1, 4, 4);
+    place(T_PLANE, 0, 4, 4, true);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 13 * 20);
+    // Building: map pixels (192..281, 96..155); the plane's body (192..221,
+    // 96..111); its shadow strip 4 rows from y 96 + 40 + 8 = 144.
+    EXPECT_EQ(screenAt(sx(260), sy(100)), video.playerColours[1]);  // building alone
+    EXPECT_EQ(screenAt(sx(200), sy(100)), video.playerColours[0]);  // body over the building
+    EXPECT_EQ(screenAt(sx(200), sy(145)), 0x2104);                  // shadow over the building
+    EXPECT_EQ(screenAt(sx(260), sy(145)), video.playerColours[1]);
+}
+
+TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasAndIs) {
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    place(T_SPRITED, 1, 9, 6);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    const uint64_t first = screenHash();
+    // The sprite drawn through palette 0 of its block, at level 0.
+    EXPECT_EQ(screenAt(sx(9 * 48 + 5), sy(6 * 24 + 5)), 0x1111);
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 0);
+    EXPECT_EQ(screenHash(), first);
+    // Move the tank one cell right: its old and new cells are composed again.
+    objectPool[tank].xPix = int16_t(objectPool[tank].xPix + 48);
+    objectPool[tank].flags |= OBJF_REDRAW;
+    drawBattleScreenWith(*sight_);
+    EXPECT_GT(video.lastCopied, 0);
+    EXPECT_LE(video.lastCopied, 6);
+    EXPECT_EQ(screenAt(sx(7 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
+    EXPECT_NE(screenAt(sx(6 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
+}
+
+TEST_F(ScreenFrames, FogHidesEnemiesAndDarkensTheTerrain) {
+    setSight(1, 1, 38, 38, kSeenBefore);
+    setSight(1, 1, 5, 5, kSeen);
+    place(T_TANK, 1, 10, 10);
+    place(T_TANK, 0, 10, 12);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(sx(10 * 48 + 5), sy(10 * 24 + 5)), video.playerColours[1]);
+    // Our own unit in the fog is drawn, darkened with its cell.
+    EXPECT_EQ(screenAt(sx(10 * 48 + 5), sy(12 * 24 + 5)), (video.playerColours[0] >> 1) & 0x7BEF);
+    // A fogged cell's terrain is the tile through its half-bright palette.
+    const int c = 8, r = 15;
+    const uint16_t word = grid_->terrain(1 + c, 1 + r);
+    cTerrainArt art;
+    const auto section = buildTerrainSection(makeDemoTileset(1));
+    ASSERT_EQ(art.adopt(section.data(), section.size(), lib_.format()), 1);
+    const tTerrainTile& tile = art.tile(word & TERRAIN_TILE_MASK);
+    EXPECT_EQ(screenAt(8 + c * 48 + 3, r * 24 + 2), tile.palette[256 + tile.pixels[2 * 48 + 3]]);
+    // Fully unexplored cells are black.
+    setSight(11, 15, 13, 20, kNever);
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(12 * 48 + 20), sy(18 * 24 + 10)), 0);
+}
+
+TEST_F(ScreenFrames, AMapNamingAMissingTileOrTerrainSetIsRefused) {
+    std::string error;
+    EXPECT_FALSE(openBattleScreenFrom({path_, 2, &lib_}, error));
+    EXPECT_NE(error.find("terrain set 2"), std::string::npos);
+    grid_->setTerrain(7, 9, DEMO_TILE_COUNT);
+    EXPECT_FALSE(openBattleScreenFrom({path_, 1, &lib_}, error));
+    EXPECT_NE(error.find("7, 9"), std::string::npos) << error;
+    EXPECT_EQ(battleScreen(), nullptr);
+    grid_->setTerrain(7, 9, 0);
+    EXPECT_FALSE(openBattleScreenFrom({path_, 0, &lib_}, error));  // the file has no urban tileset
+    EXPECT_NE(error.find("[TERRAIN_URBAN]"), std::string::npos) << error;
+}
+
+}  // namespace
