@@ -11,6 +11,8 @@
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/fog_mask.h"
+#include "battle/minimap.h"
+#include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
@@ -19,18 +21,29 @@
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/map_size.h"
+#include "world/player_table.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
 
 namespace {
 
 constexpr int kTextTerrainFailed = 25;
 constexpr int kTextFogFailed = 27;
 
+constexpr int kMinimapPanel[3] = {96, 112, 128};
+constexpr int kMinimapMargin = 4;
+// Frames between two refreshes of the minimap's dots and fog.
+constexpr int kMinimapRefreshFrames = 8;
+
 struct tScreenState {
     cVideoControl video;
     cTerrainArt terrain;
     cFogMask fog;
+    cMinimap minimap;
+    cGhostBuildings ghosts;
     tBattleScreenSource source;
     int32_t lastStep = -1;
+    int frame = 0;
 };
 std::unique_ptr<tScreenState> screen;
 
@@ -46,6 +59,42 @@ bool missingTile(const cTerrainArt& art, int& x, int& y) {
 }
 
 const char* text(int k, const char* fallback) { return strings ? (*strings)[k] : fallback; }
+
+// The view starts over the local player's first object.
+void centreOnLocalPlayer(cVideoControl& v) {
+    if (!objectLists || !players) return;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        if (o.player != players->localPlayer()) continue;
+        v.scrollTo(o.xCel - v.cols / 2, o.yCel - v.rows / 2);
+        return;
+    }
+}
+
+// The minimap sits in the top right corner of the view until the panels come.
+void layoutMinimap(tScreenState& s) {
+    const int mode = displayModeOf(*s.source.lib), panel = kMinimapPanel[mode];
+    const cVideoControl& v = s.video;
+    s.minimap.layout(battleMapSize.width, battleMapSize.height, panel, panel,
+                     v.viewX + v.viewWidth - panel - kMinimapMargin, kMinimapMargin, mode);
+    s.minimap.renderTerrain(s.terrain);
+}
+
+void drawMinimap(tScreenState& s, const cLista& sight) {
+    if (s.frame++ % kMinimapRefreshFrames == 0) {
+        s.minimap.collectDots();
+        s.ghosts.collectMinimapDots(s.minimap);
+        s.minimap.compose(sight, !localView.revealMap, localView.fogOfWar);
+    }
+    const cVideoControl& v = s.video;
+    s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+    cGraphicsLib& lib = *s.source.lib;
+    int pitch = 0;
+    if (uint8_t* screen = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
+        s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight);
+        lib.unlockTarget();
+    }
+}
 
 }  // namespace
 
@@ -76,9 +125,12 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     s->video.terrain = &s->terrain;
     s->video.fog = &s->fog;
     s->video.setup(displayModeOf(*source.lib));
+    centreOnLocalPlayer(s->video);
+    layoutMinimap(*s);
     screen = std::move(s);
     videoControl = &screen->video;
     dirtyCells = &screen->video.cells;
+    ghostBuildings = &screen->ghosts;
     return true;
 }
 
@@ -94,7 +146,13 @@ void drawBattleScreenWith(cLista& sight) {
         screen->lastStep = batInfo->stepCount;
         screen->video.stepRan = true;
     }
+    // The remembered buildings follow the world before the frame draws them.
+    if (screen->frame % kMinimapRefreshFrames == 0) {
+        screen->ghosts.follow();
+        screen->ghosts.refresh(false);
+    }
     screen->video.drawFrame(*screen->source.lib, sight);
+    drawMinimap(*screen, sight);
 }
 
 bool reloadBattleScreenColours() {
@@ -107,6 +165,8 @@ bool reloadBattleScreenColours() {
 }
 
 cVideoControl* battleScreen() { return screen ? &screen->video : nullptr; }
+
+cMinimap* battleMinimap() { return screen ? &screen->minimap : nullptr; }
 
 void openBattleScreen() {
     if (!graphicsLib || !battleMap) return;
@@ -127,5 +187,6 @@ void drawBattleScreen() {
 void closeBattleScreen() {
     if (videoControl == battleScreen()) videoControl = nullptr;
     if (screen && dirtyCells == &screen->video.cells) dirtyCells = nullptr;
+    if (screen && ghostBuildings == &screen->ghosts) ghostBuildings = nullptr;
     screen.reset();
 }

@@ -14,6 +14,7 @@ void closeBattleScreen();
 
 class cGraphicsLib;
 class cLista;
+class cMinimap;
 class cVideoControl;
 
 // What the battle screen draws from: the data file, the map's terrain set and
@@ -33,3 +34,4 @@ void drawBattleScreenWith(cLista& sight);
 bool reloadBattleScreenColours();
 // The screen while open (null otherwise).
 cVideoControl* battleScreen();
+cMinimap* battleMinimap();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/fog_mask.h"
+#include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
@@ -110,6 +111,11 @@ void cVideoControl::buildDrawLists() {
             if (word & CELL_AIR_ANCHOR) addObject(cellGrid->object(LAYER_AIR, x, y), true);
             if (word & CELL_GROUND_ANCHOR) addObject(cellGrid->object(LAYER_GROUND, x, y), false);
         }
+    if (ghostBuildings)
+        ghostBuildings->addDrawItems(lists, x0, y0, x1, y1, scrollCellX * kCellW, scrollCellY * kCellH,
+                                     [](int x, int y, int w, int h) {
+                                         return videoControl && videoControl->cells.rectDirty(x, y, w, h);
+                                     });
 }
 
 void cVideoControl::addEffects() {

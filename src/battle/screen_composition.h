@@ -86,6 +86,7 @@ private:
     void drawItem(cGraphicsLib& lib, const tDrawItem& item) const;
     void drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;
     int shadeOf(const tDrawItem& item) const;
+    void copyPage(cGraphicsLib& lib);
 };
 
 // The battle screen while a battle is shown; null otherwise.

@@ -149,17 +149,36 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
         lib.unlockTarget();
     }
     lastCopied = 0;
-    if (page) {
-        int pagePitch = 0, screenPitch = 0;
-        lib.selectScreenTarget();
-        const uint8_t* from = reinterpret_cast<const uint8_t*>(lib.lockBackground(pagePitch, nullptr));
-        uint8_t* to = reinterpret_cast<uint8_t*>(lib.lockTarget(screenPitch, nullptr));
-        // When either lock fails nothing is copied this frame.
-        if (from && to) lastCopied = copyToScreen(from, pagePitch, to, screenPitch);
-        lib.unlockBackground();
-        lib.unlockTarget();
-    }
+    if (page) copyPage(lib);
     fillScreenBorders(lib);
     lib.swapDirtyLists();
     endFrame();
+}
+
+// The locked block copy when the screen can be locked, else one blit per
+// marked cell (a lost surface is restored and the blit tried once more).
+void cVideoControl::copyPage(cGraphicsLib& lib) {
+    cSurface* pageSurface = lib.target();
+    lib.selectScreenTarget();
+    int pagePitch = 0, screenPitch = 0;
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(lib.lockBackground(pagePitch, nullptr));
+    uint8_t* to = reinterpret_cast<uint8_t*>(lib.lockTarget(screenPitch, nullptr));
+    lib.unlockBackground();
+    lib.unlockTarget();
+    if (from && to) {
+        lastCopied = copyToScreen(from, pagePitch, to, screenPitch);
+        return;
+    }
+    if (!pageSurface || !lib.target()) return;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (!cells.redraw(c, r)) continue;
+            const tRect cell{viewX + c * kScreenCellWidth, r * kScreenCellHeight, viewX + (c + 1) * kScreenCellWidth,
+                             (r + 1) * kScreenCellHeight};
+            if (blitSurface(*lib.target(), cell.left, cell.top, *pageSurface, cell, false) == SurfaceResult::lost) {
+                lib.restoreSurfaces();
+                blitSurface(*lib.target(), cell.left, cell.top, *pageSurface, cell, false);
+            }
+            ++lastCopied;
+        }
 }

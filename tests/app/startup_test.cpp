@@ -33,6 +33,9 @@
 #include "world/map_info_reader.h"
 #include "world/move_grid.h"
 #include "world/power_grid.h"
+#include "world/damage.h"
+#include "world/effects.h"
+#include "world/object_removal.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
 #include "engine/tooltip_lib.h"
@@ -178,6 +181,9 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     ASSERT_NE(soundManagerHooks().isHidden, nullptr);
     ASSERT_NE(dirtyCellHooks.isHidden, nullptr);
     ASSERT_NE(powerGridHooks.isHidden, nullptr);
+    EXPECT_NE(damageHooks.markObjectCells, nullptr);
+    EXPECT_NE(effectHooks.markObjectCells, nullptr);
+    EXPECT_NE(removalHooks.markObjectCells, nullptr);
     // An id that names no object is never heard or drawn.
     EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
     EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);

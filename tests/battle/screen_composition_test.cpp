@@ -10,6 +10,8 @@
 
 #include "battle/battle_screen.h"
 #include "battle/fog_mask.h"
+#include "battle/minimap.h"
+#include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
 #include "data_file_writer.h"
@@ -293,6 +295,244 @@ TEST_F(ScreenWorld, TheFogPassDarkensUnseenCellsBlacksUnexploredOnesAndExploresE
     EXPECT_EQ(video.cells.fog(10, 9), FOGCLASS_NORMAL);
 }
 
+// --- the minimap ------------------------------------------------------------------------
+
+TEST(Minimap, LayoutKeepsTheMapsProportionsAndSpreadsEveryCellOverThePixels) {
+    cMinimap m;
+    m.layout(256, 128, 128, 128, 100, 10, 2);
+    EXPECT_EQ(m.width(), 128);
+    EXPECT_EQ(m.height(), 64);
+    EXPECT_EQ(m.originY(), 10 + 32);
+    EXPECT_EQ(m.pixelToCellY(63), 126);
+    EXPECT_EQ(m.pixelToCellX(127), 254);
+    EXPECT_EQ(m.cellToPixelY(127), 63);
+    EXPECT_EQ(m.dotSize(5).w, 4);  // the row of n = 256, 1024 x 768
+    m.layout(64, 64, 128, 128, 0, 0, 2);
+    EXPECT_EQ(m.width(), 128);
+    EXPECT_EQ(m.height(), 128);
+    m.layout(40, 30, 96, 96, 0, 0, 0);  // below 64 cells: the first row
+    EXPECT_EQ(m.dotSize(3).w, 6);
+    EXPECT_EQ(m.frameSize().w, 27);
+}
+
+TEST(Minimap, PingsAreDroppedWhenNearOrFullAndForcedOnesReplaceTheLeastAdvanced) {
+    cMinimap m;
+    m.layout(128, 128, 128, 128, 0, 0, 2);
+    EXPECT_TRUE(m.ping(10, 10, false, 0, false, 2));
+    EXPECT_FALSE(m.ping(14, 13, false, 0, false, 2));  // within 7 cells of it
+    for (int i = 1; i < kMinimapPings; ++i) EXPECT_TRUE(m.ping(10 + 12 * i, 100, i == 3, 0, false, 2));
+    EXPECT_EQ(m.pingAt(3).colour, 0x07E0);
+    m.updatePings(0, 100, 5);
+    m.updatePings(100, 100, 5);  // every ping one step on
+    EXPECT_FALSE(m.ping(60, 20, false, 0, false, 2));
+    EXPECT_TRUE(m.ping(60, 20, false, 0, true, 2));
+    int x, y;
+    ASSERT_TRUE(m.lastEvent(x, y));
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(m.pingAt(0).step, 0);  // the first ping was reused
+    for (int t = 200; t <= 600; t += 100) m.updatePings(t, 100, 5);
+    EXPECT_EQ(m.pingAt(1).state, 0);  // ended after its steps
+}
+
+TEST(Minimap, AnAttackAlertOfTheSameKindStaysSilentFor300Turns) {
+    cMinimap m;
+    EXPECT_TRUE(m.attackAlert(0, 50));
+    EXPECT_FALSE(m.attackAlert(0, 349));
+    EXPECT_TRUE(m.attackAlert(1, 100));
+    EXPECT_TRUE(m.attackAlert(0, 350));
+}
+
+TEST_F(ScreenWorld, MinimapDotsShowWhatTheLocalPlayerSeesWithFogOverTheTerrain) {
+    for (uint16_t t : {T_TANK, T_DEPOT}) types_[t].minimapMode = 1;
+    types_[T_DEPOT].minimapValue = 0x1234;
+    setSight(20, 20, 30, 30, kSeenBefore);
+    setSight(31, 31, 38, 38, kNever);
+    place(T_TANK, 0, 5, 5);
+    const uint16_t fogged = place(T_TANK, 1, 25, 25);
+    place(T_DEPOT, 1, 8, 8);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(2), 1);
+    ASSERT_EQ(m.dotCount(1), 1);
+    EXPECT_EQ(m.dot(1, 0).colour, 0x1234);
+    EXPECT_EQ(m.dot(2, 0).colour, m.playerColours[0]);
+    m.compose(*sight_, true, true);
+    EXPECT_EQ(m.pixel(m.cellToPixelX(5), m.cellToPixelY(5)), m.playerColours[0]);
+    EXPECT_EQ(m.pixel(m.cellToPixelX(35), m.cellToPixelY(35)), 0);
+    // Fog of war off: the enemy in the old sight shows.
+    localView.fogOfWar = false;
+    objectPool[fogged].resetVisibility();
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(2), 2);
+}
+
+TEST_F(ScreenWorld, EveryObjectFitsOneMinimapLayer) {
+    types_[T_TANK].minimapMode = 1;
+    int placed = 0;
+    for (int i = 0; i < 4094; ++i) {
+        const uint16_t id = lists_->allocUnit();
+        if (id == 0) break;
+        tObject& o = objectPool[id];
+        o.setType(T_TANK);
+        o.xCel = uint8_t(1 + i % 38), o.yCel = uint8_t(1 + (i / 38) % 38);
+        o.flags = 0xF0u;
+        ++placed;
+    }
+    EXPECT_GE(placed, 4094 - 1);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(2), placed);
+}
+
+TEST_F(ScreenWorld, ABlinkingDotAlternatesWithRedAndEndsAfterThreeSteps) {
+    types_[T_TANK].minimapMode = 1;
+    const uint16_t tank = place(T_TANK, 1, 5, 5);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.blinkObject(tank, 0, false);  // not ours: no blink
+    EXPECT_EQ(m.dotColour(tank), m.playerColours[1]);
+    m.blinkObject(tank, 0, true);
+    std::vector<uint16_t> seen;
+    for (int i = 0; i < 5; ++i) seen.push_back(m.dotColour(tank));
+    const uint16_t own = m.playerColours[1];
+    EXPECT_EQ(seen, (std::vector<uint16_t>{0xF800, own, 0xF800, own, own}));
+}
+
+// --- remembered buildings -------------------------------------------------------------------
+
+class Ghosts : public ScreenWorld {
+protected:
+    void SetUp() override {
+        ScreenWorld::SetUp();
+        types_[T_DEPOT].footprint[3][4] = 1;
+        types_[T_DEPOT].footprint[4][4] = 1;
+        types_[T_DEPOT].minimapMode = 3;
+    }
+    uint16_t depot(int player, int x, int y) {
+        const uint16_t id = place(T_DEPOT, player, x, y);
+        ghosts_.follow();
+        ghosts_.refresh(true);
+        return id;
+    }
+    void destroy(uint16_t id) {
+        grid_->setObject(LAYER_GROUND, objectPool[id].xCel, objectPool[id].yCel, 0);
+        lists_->freeUnit(id);
+        ghosts_.follow();
+    }
+    // Sight changes: the caches go stale as after a game step.
+    void refresh() {
+        for (uint16_t id = lists_->topoAllocUnit(); id != 0; id = lists_->link(id)) objectPool[id].resetVisibility();
+        ghosts_.refresh(true);
+    }
+    cGhostBuildings ghosts_;
+};
+
+TEST_F(Ghosts, ABuildingDestroyedOutOfSightStaysUntilItsPlaceIsSeenAgain) {
+    const uint16_t id = depot(1, 10, 10);
+    ASSERT_EQ(ghosts_.count(), 1);
+    ASSERT_NE(ghosts_.findAt(10, 10), nullptr);
+    EXPECT_TRUE(ghosts_.footprintMarked(10, 10));
+    EXPECT_TRUE(ghosts_.footprintMarked(11, 10));
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    destroy(id);
+    ASSERT_EQ(ghosts_.count(), 1);
+    EXPECT_EQ(ghosts_.findAt(10, 10)->ghost, 1);
+    refresh();
+    EXPECT_EQ(ghosts_.count(), 1);  // still out of sight
+    setSight(11, 11, 11, 11, kSeen);
+    refresh();
+    EXPECT_EQ(ghosts_.count(), 0);
+    EXPECT_FALSE(ghosts_.footprintMarked(10, 10));
+}
+
+TEST_F(Ghosts, ABuildingDestroyedInSightGoesAtOnceAndOwnBuildingsAreNeverRemembered) {
+    depot(0, 5, 5);
+    EXPECT_EQ(ghosts_.count(), 0);
+    const uint16_t id = depot(1, 10, 10);
+    destroy(id);
+    EXPECT_EQ(ghosts_.count(), 0);
+}
+
+TEST_F(Ghosts, GhostsGoWhenTheirPlayerIsForgottenOrFogOfWarIsSwitchedOff) {
+    const uint16_t a = depot(1, 10, 10), b = depot(1, 20, 20);
+    setSight(1, 1, 38, 38, kSeenBefore);
+    refresh();
+    destroy(a);
+    destroy(b);
+    ASSERT_EQ(ghosts_.count(), 2);
+    localView.fogOfWar = false;
+    ghosts_.refresh(false);
+    EXPECT_EQ(ghosts_.count(), 0);
+    localView.fogOfWar = true;
+    const uint16_t c = depot(1, 10, 10);
+    setSight(1, 1, 38, 38, kSeenBefore);
+    refresh();
+    destroy(c);
+    ghosts_.forgetPlayer(1);
+    EXPECT_EQ(ghosts_.count(), 0);
+}
+
+TEST_F(Ghosts, AHiddenRememberedBuildingIsDrawnFromMemoryAndShownOnTheMinimap) {
+    depot(1, 10, 10);
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    cDrawLists lists;
+    ghosts_.addDrawItems(lists, 0, 0, 40, 40, 48, 24, nullptr);
+    ASSERT_EQ(lists.count(LAYER_GROUND_OBJECTS), 1);
+    EXPECT_EQ(lists.item(LAYER_GROUND_OBJECTS, 0).x, 10 * 48 - 48);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(1), 0);  // the living building is hidden
+    ghosts_.collectMinimapDots(m);
+    ASSERT_EQ(m.dotCount(1), 1);
+    EXPECT_EQ(m.dot(1, 0).colour, m.playerColours[1]);
+}
+
+TEST_F(Ghosts, TheSavedFormRoundTripsAndABadRecordChangesNothing) {
+    const uint16_t a = depot(1, 10, 10);
+    depot(1, 20, 12);
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    destroy(a);
+    const std::vector<uint8_t> saved = ghosts_.save();
+    ASSERT_EQ(saved.size(), 4u + 2 * kGhostSavedSize);
+    cGhostBuildings other;
+    ASSERT_TRUE(other.load(saved.data(), saved.size()));
+    EXPECT_EQ(other.save(), saved);
+    EXPECT_TRUE(other.footprintMarked(10, 10));
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"a type outside the table", 4 + 149, 0xFF},
+        {"a pointer where the type record was", 4 + 138, 1},
+        {"seven parts", 4 + 142, 7},
+        {"a ghost that still names an object", 4 + 151, 9},
+        {"rows out of order", 4 + 158, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = saved;
+        bad[c.at] = c.value;
+        EXPECT_FALSE(other.load(bad.data(), bad.size()));
+        EXPECT_EQ(other.save(), saved);
+    }
+    EXPECT_FALSE(other.load(saved.data(), saved.size() - 1));
+}
+
+TEST_F(Ghosts, AFullPoolRefusesNewBuildings) {
+    cGhostBuildings small(3);  // entries 1 and 2
+    for (int i = 0; i < 3; ++i) place(T_DEPOT, 1, 5 + 5 * i, 5);
+    small.follow();
+    EXPECT_EQ(small.count(), 2);
+}
+
 // --- whole frames ------------------------------------------------------------------------
 
 class ScreenFrames : public ScreenWorld {
@@ -338,10 +578,10 @@ protected:
         return *battleScreen();
     }
     uint16_t screenAt(int x, int y) { return lib_.screen().pixel(x, y); }
-    uint64_t screenHash() {
+    uint64_t screenHash(int width = 640) {
         uint64_t h = 1469598103934665603ull;
         for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) h = (h ^ screenAt(x, y)) * 1099511628211ull;
+            for (int x = 0; x < width; ++x) h = (h ^ screenAt(x, y)) * 1099511628211ull;
         return h;
     }
     // Screen pixel of map pixel (x, y) with the view scrolled to cell (1, 1).
@@ -410,6 +650,22 @@ TEST_F(ScreenFrames, FogHidesEnemiesAndDarkensTheTerrain) {
     setSight(11, 15, 13, 20, kNever);
     drawBattleScreenWith(*sight_);
     EXPECT_EQ(screenAt(sx(12 * 48 + 20), sy(18 * 24 + 10)), 0);
+}
+
+TEST_F(ScreenFrames, BothCopyRoadsGiveTheSameScreen) {
+    place(T_DEPOT, 1, 4, 4);
+    place(T_SPRITED, 0, 9, 6);
+    setSight(8, 1, 13, 20, kSeenBefore);
+    open();
+    drawBattleScreenWith(*sight_);
+    // Left of the minimap, which is drawn on the locked screen only.
+    const uint64_t locked = screenHash(500);
+    fillSurface(lib_.screen(), 0x1234, nullptr);
+    lib_.screen().setLockable(false);
+    battleScreen()->markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(battleScreen()->lastCopied, 13 * 20);
+    EXPECT_EQ(screenHash(500), locked);
 }
 
 TEST_F(ScreenFrames, AMapNamingAMissingTileOrTerrainSetIsRefused) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_hooks.h"
 #include "battle/battle_screen.h"
 #include "battle/screen_composition.h"
 #include "demo_installation.h"
@@ -16,6 +17,7 @@
 #include "test_support.h"
 #include "world/battle_map.h"
 #include "world/lista.h"
+#include "world/player_table.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
     BattleRunner runner;
     ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
     runner.setOrders(orders);
+    // The runner keeps no one's sight; the screen shows the local player's.
+    lista->shareVision(players->localPlayer());
+    installScreenHooks();
 
     ASSERT_TRUE(plat::initVideo());
     ASSERT_TRUE(plat::createWindow("battle screen", plat::defaultWindowProc));
