@@ -60,6 +60,7 @@ struct Display {
         DataFileWriter data;
         data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
         data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
+        data.addSection(interfaceCellsTag(0, 2), demoInterfaceCells(2));
         ok = ok && data.write(dir.file("data.dat"));
     }
     ~Display() {

@@ -2,8 +2,10 @@
 #include "tileset_writer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/byte_codec.h"
+#include "battle/screen_composition.h"
 #include "data_file_writer.h"
 
 namespace {
@@ -131,8 +133,29 @@ std::vector<uint8_t> buildFogMaskSection(const tFogMaskParts& parts) {
     return std::move(out.data());
 }
 
+std::vector<uint8_t> demoInterfaceCells(int displayMode) {
+    const tScreenMode& mode = screenModeFor(displayMode);
+    auto cells = std::make_unique<tInterfaceCells>();
+    tInterfaceCells& c = *cells;
+    std::fill(std::begin(c.panelCells), std::end(c.panelCells), int16_t(-1));
+    std::fill(std::begin(c.boxCells), std::end(c.boxCells), int16_t(-1));
+    std::fill(std::begin(c.econCells1), std::end(c.econCells1), int16_t(-1));
+    std::fill(std::begin(c.econCells2), std::end(c.econCells2), int16_t(-1));
+    for (int col = 0; col < kScreenColumns; ++col) {
+        c.rowFirstBoxOpen[col] = c.rowFirstShown[col] = 0;
+        c.rowLast[col] = uint8_t(col < mode.cols ? mode.rows - 1 : 0);
+    }
+    for (int x = 0; x < 1024; ++x) {
+        c.mapTop[x] = -1;
+        c.mapBottom[x] = uint16_t(x < mode.screenWidth ? mode.viewHeight : 0);
+    }
+    return encodeInterfaceCells(c);
+}
+
 void addDemoTilesets(DataFileWriter& data) {
     data.addSection("[TERRAIN_URBAN]", buildTerrainSection(makeDemoTileset(0)));
     data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
     data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) data.addSection(interfaceCellsTag(side, mode), demoInterfaceCells(mode));
 }

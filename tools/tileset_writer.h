@@ -46,5 +46,9 @@ uint8_t demoFogLevel(uint8_t corners, int column, int row);
 tFogMaskParts makeDemoFogMasks();
 std::vector<uint8_t> buildFogMaskSection(const tFogMaskParts& parts);
 
-// "[TERRAIN_URBAN]", "[TERRAIN_FOREST]" and "[FOG_MSK]".
+// The six interface cells sections: until the panels come, the whole
+// viewport of each display mode shows the map.
+std::vector<uint8_t> demoInterfaceCells(int displayMode);
+
+// "[TERRAIN_URBAN]", "[TERRAIN_FOREST]", "[FOG_MSK]" and the six "[MAPA_CEL_*]".
 void addDemoTilesets(DataFileWriter& data);

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kTextTerrainFailed = 25;
 constexpr int kTextFogFailed = 27;
+constexpr int kTextCellsFailed = 22;
 
 constexpr int kMinimapPanel[3] = {96, 112, 128};
 constexpr int kMinimapMargin = 4;
@@ -120,11 +121,16 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
                 std::to_string(y);
         return false;
     }
+    const char* cellsTag = interfaceCellsTag(source.side, displayModeOf(*source.lib));
+    s->video.setup(displayModeOf(*source.lib));
+    if (!cellsTag || !s->video.readInterfaceCells(source.dataFile, cellsTag)) {
+        error = cellsTag ? describeSectionProblem(source.dataFile, cellsTag) : "the local side has no interface cells";
+        return false;
+    }
     setFogPixelFormat(source.lib->format());
     s->source = source;
     s->video.terrain = &s->terrain;
     s->video.fog = &s->fog;
-    s->video.setup(displayModeOf(*source.lib));
     centreOnLocalPlayer(s->video);
     layoutMinimap(*s);
     screen = std::move(s);
@@ -171,12 +177,15 @@ cMinimap* battleMinimap() { return screen ? &screen->minimap : nullptr; }
 void openBattleScreen() {
     if (!graphicsLib || !battleMap) return;
     std::string error;
-    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib}, error)) return;
+    const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
+    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, local ? local->side : 0}, error)) return;
     logLine("Error: the battle screen cannot open: %s", error.c_str());
     const bool fog = error.find("[FOG_MSK]") != std::string::npos;
+    const bool cells = error.find("[MAPA_CEL_") != std::string::npos;
     if (errorReporter)
-        errorReporter->fatal(fog ? text(kTextFogFailed, "Cannot read the fog masks.")
-                                 : text(kTextTerrainFailed, "Cannot read the terrain artwork."),
+        errorReporter->fatal(cells ? text(kTextCellsFailed, "Cannot read the interface cells.")
+                             : fog ? text(kTextFogFailed, "Cannot read the fog masks.")
+                                   : text(kTextTerrainFailed, "Cannot read the terrain artwork."),
                              error);
 }
 

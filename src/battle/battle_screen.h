@@ -23,6 +23,7 @@ struct tBattleScreenSource {
     std::string dataFile;
     int32_t terrainSet = 0;
     cGraphicsLib* lib = nullptr;
+    int32_t side = 0;  // the local player's side picks the interface cells
 };
 // Loads the tileset and fog masks, checks every terrain word of the map names
 // a tile of the tileset, and sets the screen up for the library's display

@@ -4,7 +4,10 @@
 // cells, the layers and the fog into the background page (or the screen when
 // there is none), and copies only the marked cells to the screen.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "battle/dirty_cells.h"
 #include "battle/draw_lists.h"
@@ -37,6 +40,30 @@ uint8_t neighbourCode(int x, int y, Dark dark) {
     return n;
 }
 
+// The interface cells section ("[MAPA_CEL_HUM_640]" and the five others):
+// which screen cells the panels cover and which pixel rows of each column
+// show the map.
+constexpr size_t kInterfaceCellsSize = 11619;
+constexpr int kCellGrid = kScreenColumns * kScreenRows;
+
+struct tInterfaceCells {
+    int32_t panelRows = 0;
+    int16_t panelCells[kCellGrid], boxCells[kCellGrid], econCells1[kCellGrid], econCells2[kCellGrid];
+    uint8_t rowFirstBoxOpen[kScreenColumns], rowFirstShown[kScreenColumns], rowLast[kScreenColumns];
+    uint16_t mapBottom[1024];
+    int32_t mapTop[1024];
+    int32_t boxFirstColumn = 0, boxColumns = 0;
+    int16_t boxTopFirstX = 0, boxTopCount = 0;
+    int32_t econFirstColumn = 0, econColumns = 0;
+    int16_t econTopFirstX = 0, econTopCount = 0;
+};
+// The section of a side (0, 1) and display mode (0..2); null for others.
+const char* interfaceCellsTag(int side, int displayMode);
+// Reads the section's bytes; false when any count, row, column or pixel
+// range lies outside the screen (nothing is changed then).
+bool decodeInterfaceCells(const uint8_t* section, size_t size, tInterfaceCells& out);
+std::vector<uint8_t> encodeInterfaceCells(const tInterfaceCells& cells);
+
 class cVideoControl {
 public:
     // Sizes for the display mode (0, 1, 2), empties the lists, builds the
@@ -46,6 +73,11 @@ public:
     // rows and columns; a change marks the whole view.
     void scrollTo(int cellX, int cellY);
     void markWholeView();
+    // Reads the interface cells section into the screen (1), or 0 when it
+    // cannot be opened or is refused.
+    int readInterfaceCells(const std::string& path, const char* tag);
+    // The decoded section into the screen's rows and panel tables.
+    void adoptInterfaceCells(const tInterfaceCells& cells);
 
     // The frame's steps, in the order drawFrame runs them.
     void fogPass(cLista& sight);
@@ -74,6 +106,12 @@ public:
     int scrollCellX = 1, scrollCellY = 1;
     bool stepRan = false;
     int lastCopied = 0;  // cells the last frame copied to the screen
+    tInterfaceCells panel{};
+    uint8_t rowFirstShown[kScreenColumns] = {}, rowLastShown[kScreenColumns] = {};
+    uint8_t panelTopRow[kScreenColumns] = {}, boxRows[kScreenColumns] = {};
+    uint8_t econRows1[kScreenColumns] = {}, econRows2[kScreenColumns] = {};
+    int32_t mapTopSaved[1024] = {};
+    uint16_t mapBottomSaved[1024] = {};
 
 private:
     static int index(int c, int r) { return c * kScreenRows + r; }

@@ -13,6 +13,7 @@
 #include "battle/minimap.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
+#include "base/byte_codec.h"
 #include "battle/tile_blitters.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
@@ -548,6 +549,7 @@ protected:
         data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
         data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
         data.addSection("[GRAPH_SPR]", spriteBank());
+        data.addSection(interfaceCellsTag(0, 0), demoInterfaceCells(0));
         path_ = dir_.file("data.dat");
         ASSERT_TRUE(data.write(path_));
         ASSERT_EQ(lib_.loadSpriteBank(path_, "[GRAPH_SPR]"), 1);
@@ -666,6 +668,57 @@ TEST_F(ScreenFrames, BothCopyRoadsGiveTheSameScreen) {
     drawBattleScreenWith(*sight_);
     EXPECT_EQ(battleScreen()->lastCopied, 13 * 20);
     EXPECT_EQ(screenHash(500), locked);
+}
+
+TEST(InterfaceCells, TheDemoSectionsRoundTripAndBadRangesAreRefused) {
+    const std::vector<uint8_t> good = demoInterfaceCells(2);
+    ASSERT_EQ(good.size(), kInterfaceCellsSize);
+    auto cells = std::make_unique<tInterfaceCells>();
+    ASSERT_TRUE(decodeInterfaceCells(good.data(), good.size(), *cells));
+    EXPECT_EQ(encodeInterfaceCells(*cells), good);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"panel rows past the grid", 0, 33},
+        {"a cell below -1", 4 + 10, -2},
+        {"a last row past the grid", 5422 + 3, 32},
+        {"box columns past the screen", 11587 + 4, 22},
+        {"a box top range past the screen", 11599, 2000},
+        {"a map top below the screen", 7491 + 4 * 5, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        if (c.at >= 5380 && c.at < 5443) bad[c.at] = uint8_t(c.value);
+        else if (c.at >= 4 && c.at < 5380) storeLe<int16_t>(bad.data() + c.at, int16_t(c.value));
+        else storeLe<int32_t>(bad.data() + c.at, c.value);
+        cells->panelRows = 5;
+        EXPECT_FALSE(decodeInterfaceCells(bad.data(), bad.size(), *cells));
+        EXPECT_EQ(cells->panelRows, 5);
+    }
+    EXPECT_FALSE(decodeInterfaceCells(good.data(), good.size() - 1, *cells));
+}
+
+TEST_F(ScreenWorld, AColumnWhoseFirstRowLiesBelowItsLastShowsNoMap) {
+    auto cells = std::make_unique<tInterfaceCells>();
+    const std::vector<uint8_t> bytes = demoInterfaceCells(0);
+    ASSERT_TRUE(decodeInterfaceCells(bytes.data(), bytes.size(), *cells));
+    cells->rowFirstShown[4] = 10;
+    cells->rowLast[4] = 9;
+    cells->panelCells[5 * kScreenRows + 17] = 3;  // a panel from row 17 of column 5
+    cVideoControl video;
+    video.setup(0);
+    video.adoptInterfaceCells(*cells);
+    EXPECT_EQ(video.panelTopRow[5], 17);
+    EXPECT_EQ(video.panelTopRow[4], kScreenRows);
+    std::vector<uint8_t> page(size_t(640) * 480 * 2, 0xAB);
+    video.drawTerrain(page.data(), 1280);
+    // Column 4 (x 200..247) is untouched; column 3 is drawn (black: no tileset).
+    EXPECT_EQ(page[size_t(100) * 1280 + 210 * 2], 0xAB);
+    EXPECT_EQ(page[size_t(100) * 1280 + 160 * 2], 0);
 }
 
 TEST_F(ScreenFrames, AMapNamingAMissingTileOrTerrainSetIsRefused) {
