@@ -1,28 +1,25 @@
-// The battle driver's entry points; set-up, close and the loop fill them in.
+// runBattle: set-up, the loop of passes until the battle quits, close.
 #include "battle/battle.h"
 
 #include "base/app_state.h"
+#include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
+#include "battle/bat_info.h"
 
 namespace {
 tBattleOutcome outcome = {};
 }
 
-int initBattle(const tGameSetup&, const tBattleEnvironment&) {
-    return 0;
-}
+void storeBattleOutcome(const tBattleOutcome& result) { outcome = result; }
 
-int initBattle() {
-    return initBattle(appState.gameSetup, tBattleEnvironment{});
-}
-
-void closeBattle() {}
+const tBattleOutcome& battleOutcome() { return outcome; }
 
 void runBattle() {
-    if (initBattle()) {}
+    if (initBattle()) {
+        beginBattleLoop();
+        // The quit flag is looked at only after a frame pass.
+        while (!batInfo->quit) runBattlePass();
+    }
     closeBattle();
-    appState.appMode = APP_MODE_MENU;
-}
-
-const tBattleOutcome& battleOutcome() {
-    return outcome;
+    if (appState.appMode == APP_MODE_BATTLE) appState.appMode = APP_MODE_MENU;
 }

@@ -35,6 +35,10 @@ struct tBattleEnvironment {
     cProtocolTransport* transport = nullptr;
     cTimerLib* timer = nullptr;           // null: the application's timer
     bool headless = false;                // no screen, no input, no sound, no pacing
+    int32_t gameSpeed = 2;                // the player's speed setting (single player)
+    // Headless: called on a pass with nothing due, to let time pass. Null: the
+    // battle's own clock moves on by one tick (full speed).
+    void (*idle)() = nullptr;
 };
 
 // Sets a battle up from `setup`. Nonzero when the battle runs; 0 when the
