@@ -176,6 +176,10 @@ cMinimap* battleMinimap() { return screen ? &screen->minimap : nullptr; }
 
 void openBattleScreen() {
     if (!graphicsLib || !battleMap) return;
+    // The battle's sprites replace the menu's.
+    if (!graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"))
+        logLine("Error: the battle sprites [GRAPH_SPR] of %s cannot be read; objects are drawn as boxes",
+                dataFilePath.c_str());
     std::string error;
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, local ? local->side : 0}, error)) return;
@@ -190,7 +194,9 @@ void openBattleScreen() {
 }
 
 void drawBattleScreen() {
-    if (lista) drawBattleScreenWith(*lista);
+    if (!lista || !screen) return;
+    drawBattleScreenWith(*lista);
+    screen->source.lib->present();
 }
 
 void closeBattleScreen() {
