@@ -118,6 +118,8 @@ void demoSectionSeeds() {
         {"subpalette_fuzz", "[SUBPALETA]"},  {"move_tables_fuzz", "[MOVE]"},
         {"guard_mask_fuzz", "[GUARD_MSK]"},    {"font_section_fuzz", "[FONT_MENU]"},
         {"hotspot_section_fuzz", "[HOT_MENU]"}, {"cursor_anim_fuzz", "[MOUSE_ANIM_MENU]"},
+        {"terrain_art_fuzz", "[TERRAIN_URBAN]"}, {"terrain_art_fuzz", "[FOG_MSK]"},
+        {"interface_cells_fuzz", "[MAPA_CEL_HUM_1024]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);

@@ -6,6 +6,7 @@
 
 #include "data_file_writer.h"
 #include "demo_content.h"
+#include "tileset_writer.h"
 #include "demo_maps.h"
 #include "demo_sound.h"
 #include "move_section_writer.h"
@@ -47,6 +48,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoWidgets(data);
         addDemoMove(data);
         addDemoGuardMasks(data);
+        addDemoTilesets(data);
         addDemoCampaigns(data);
         addDemoInterfaceSounds(data);
     } catch (const std::runtime_error& e) {

@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "tileset_writer.h"
 #include "world/cell_grid.h"
 #include "world/research_tree.h"
 
 namespace {
 
-constexpr uint16_t kRocky = 1 << TERRAIN_CLASS_SHIFT;
+constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
 
 tMapObject object(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0) {
     tMapObject r;
@@ -29,6 +30,9 @@ MapFileParts blankMap(int w, int h, const char* title) {
     m.header = makeMapHeader(w, h);
     std::snprintf(m.header.title, sizeof m.header.title, "%s", title);
     m.terrain.assign(size_t(w) * size_t(h), 0);
+    // Ground tiles vary by place; the tile is only the look of a cell.
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) m.terrain[size_t(x) * size_t(h) + size_t(y)] = uint16_t((x * 7 + y * 13) % 4);
     return m;
 }
 

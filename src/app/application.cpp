@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/film_recorder.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -15,6 +16,8 @@
 #include "app/process_services.h"
 #include "app/sound_hooks.h"
 #include "app/world_hooks.h"
+#include "app/screen_hooks.h"
+#include "base/random.h"
 #include "base/app_state.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
@@ -188,6 +191,23 @@ void startCommunication() {
     }
 }
 
+// Until the front end offers skirmishes, VESKARN_BATTLE=<map file> (which
+// scripts/play sets from --battle) starts a single-player battle on a map of
+// the installation's Maps folder at once.
+void startBattleFromSwitch() {
+    const char* map = std::getenv("VESKARN_BATTLE");
+    if (!map || !*map) return;
+    if (!plat::isPlainName(map) || std::strlen(map) >= sizeof appState.gameSetup.mapFile) {
+        logFile->write("VESKARN_BATTLE must name a map file of the Maps folder; ignored\n");
+        return;
+    }
+    appState.gameSetup = {};
+    std::strcpy(appState.gameSetup.mapFile, map);
+    appState.gameSetup.singlePlayer = 1;
+    appState.gameSetup.randomSeed = int32_t(cRandom::kInitialSeed);
+    appState.appMode = APP_MODE_BATTLE;
+}
+
 void startDisplay() {
     logFile->write("Initializing graphics library...\n");
     if (!graphicsLib->init(cGraphicsLib::MODE_PRIMARY_ONLY)) fatalString(STR_NO_GRAPHICS);
@@ -258,6 +278,7 @@ void startGameServices() {
     if (!researchTree) fatalString(STR_NO_MEMORY);
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
     installWorldHooks();
+    installScreenHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();
@@ -282,6 +303,7 @@ void startLibraries() {
     startDisplay();
     startOnlineClient();
     startCommunication();
+    startBattleFromSwitch();
     setStartDisplayMode();
 
     readFilmSettings();

@@ -8,3 +8,31 @@ void openBattleScreen();
 void drawBattleScreen();
 // Before the world is released.
 void closeBattleScreen();
+
+#include <cstdint>
+#include <string>
+
+class cGraphicsLib;
+class cLista;
+class cMinimap;
+class cVideoControl;
+
+// What the battle screen draws from: the data file, the map's terrain set and
+// the display. Tests and headless runs call it with their own library.
+struct tBattleScreenSource {
+    std::string dataFile;
+    int32_t terrainSet = 0;
+    cGraphicsLib* lib = nullptr;
+    int32_t side = 0;  // the local player's side picks the interface cells
+};
+// Loads the tileset and fog masks, checks every terrain word of the map names
+// a tile of the tileset, and sets the screen up for the library's display
+// mode. False with `error` naming what failed (nothing stays open then).
+bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error);
+// One frame from the given sight grid; nothing when the screen is not open.
+void drawBattleScreenWith(cLista& sight);
+// The display's colours changed: the tileset's palettes are converted anew.
+bool reloadBattleScreenColours();
+// The screen while open (null otherwise).
+cVideoControl* battleScreen();
+cMinimap* battleMinimap();

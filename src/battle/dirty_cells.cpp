@@ -132,6 +132,9 @@ bool cDirtyCells::partBox(const tObject& o, int part, tBox& out) const {
     const int altitude = part < kBasePartSlot ? o.altitude : 0;
     out = {o.xPix + t->i16At(at + 4) - scrollX_, o.yPix + t->i16At(at + 6) + altitude - scrollY_, t->u8At(at + 8),
            t->u8At(at + 9)};
+    // The base sprite's offsets sit where a part's would, but its record has
+    // no box of its own: it covers the type's picture box.
+    if (part == kBasePartSlot) out.w = t->picWidth, out.h = t->picHeight;
     return true;
 }
 

@@ -63,3 +63,61 @@ bool canPlaceAt(uint16_t unit, int32_t type, int x, int y, bool tolerateOwnUnits
 // True when `object` is a critter (type 50 or 51) and `other`'s owner is not
 // its owner's ally.
 bool isCritterHostileTo(const tObject& object, const tObject& other);
+
+// --- the local view ---------------------------------------------------------
+// What follows answers for the local player only and may differ between
+// machines. It never feeds the simulation: its caches live in the object's
+// flag bits 4..9, which the synchronisation checksum leaves out.
+
+// The interface's view switches the battle screen copies here every frame.
+struct tLocalView {
+    bool revealMap = false;  // debug: everything in view is seen
+    bool fogOfWar = true;    // cells seen before but not now hide enemies
+};
+extern tLocalView localView;
+
+// 1 when the local player does not see the object now, else 0 (cached in
+// flag bits 6..7 until resetVisibility).
+int isHidden(tObject& object);
+// 1 when the local player has never explored where the object stands
+// (cached in flag bits 4..5).
+int isUnexplored(tObject& object);
+// isHidden by id; 1 for an id that names no object.
+int isObjectHidden(int32_t id);
+
+// One thing the screen draws over the terrain. Palettes are counted in
+// blocks of 256 colours from the first palette of the sprite's own
+// sub-palette block; the screen checks the index against the block.
+constexpr uint8_t DRAW_SPRITE = 0;     // the sprite through its palette, at `level`
+constexpr uint8_t DRAW_SHADOW = 1;     // the sprite as a shadow in `colourArg`
+constexpr uint8_t DRAW_DISTORTED = 2;  // the sprite shifting what lies under it
+constexpr uint8_t DRAW_LINE = 3;       // from (x, y) to (x2, y2) in `colourArg`
+constexpr uint8_t DRAW_BAR = 4;        // a health bar: `x2` of `y2` steps filled
+constexpr uint8_t kDrawLevelNone = 8;  // a part at this level is not drawn
+constexpr int kBasePart = 5;
+
+struct tDrawItem {
+    int32_t sprite = 0;
+    int32_t palette = 0;      // palette block index (see above)
+    uint16_t colourArg = 0;
+    int16_t x = 0, y = 0;     // map pixels until the screen subtracts its scroll origin
+    int16_t x2 = 0, y2 = 0;
+    uint8_t level = 0;
+    uint8_t mirrored = 0;
+    uint8_t layer = 0;        // fog shading class: 0 none, 2 one step darker, else four
+    uint8_t colourMode = DRAW_SPRITE;
+    uint8_t part = 0;         // 0..4, kBasePart, 9 lines
+    // Where a sprite is missing from the loaded banks the screen draws the
+    // picture box in the owner's colour instead.
+    uint8_t width = 0, height = 0;
+    uint8_t colour = 0;       // the owner's colour index 0..8
+};
+
+// The palette block index of part n at `level` by the type's colour mode, or
+// -1 when the mode moves the palette not at all (shadows, distortion).
+int32_t partPaletteIndex(const tObject& object, int n, int level);
+// The items of part n, the base (shadow) sprite and the overlay; false when
+// there is nothing to draw. Positions are map pixels.
+bool partDrawItem(const tObject& object, int n, tDrawItem& item);
+bool baseDrawItem(const tObject& object, tDrawItem& item);
+bool overlayDrawItem(const tObject& object, tDrawItem& item);

@@ -20,6 +20,7 @@
 #include "base/random.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
+#include "battle/dirty_cells.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -32,6 +33,9 @@
 #include "world/map_info_reader.h"
 #include "world/move_grid.h"
 #include "world/power_grid.h"
+#include "world/damage.h"
+#include "world/effects.h"
+#include "world/object_removal.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
 #include "engine/tooltip_lib.h"
@@ -166,6 +170,24 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
     EXPECT_EQ(int32_t(players->state(1)->creditStats[CRED_RESEARCH]), 20);
     EXPECT_EQ(battleEconomy.costWindow(1, kCurrentWindow), 25);
     economy = nullptr;
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
+    soundManagerHooks().isHidden = nullptr;
+    dirtyCellHooks.isHidden = nullptr;
+    powerGridHooks.isHidden = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(soundManagerHooks().isHidden, nullptr);
+    ASSERT_NE(dirtyCellHooks.isHidden, nullptr);
+    ASSERT_NE(powerGridHooks.isHidden, nullptr);
+    EXPECT_NE(damageHooks.markObjectCells, nullptr);
+    EXPECT_NE(effectHooks.markObjectCells, nullptr);
+    EXPECT_NE(removalHooks.markObjectCells, nullptr);
+    // An id that names no object is never heard or drawn.
+    EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
+    EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);
+    EXPECT_EQ(powerGridHooks.isHidden(17), 1);
     finish();
 }
 

@@ -1,0 +1,6 @@
+// The battle screen's answers to the lower layers: whether the local player
+// sees an object (positional sound, the dirty-cell marking, the power grid's
+// icons).
+#pragma once
+
+void installScreenHooks();

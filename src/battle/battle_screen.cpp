@@ -1,0 +1,207 @@
+// The battle screen's life: opened after the map is read, one frame per
+// frame pass, closed before the world goes.
+#include "battle/battle_screen.h"
+
+#include <memory>
+
+#include "base/app_state.h"
+#include "base/data_file.h"
+#include "base/error_reporter.h"
+#include "base/log_file.h"
+#include "base/string_table.h"
+#include "battle/bat_info.h"
+#include "battle/fog_mask.h"
+#include "battle/minimap.h"
+#include "battle/remembered_buildings.h"
+#include "battle/screen_composition.h"
+#include "battle/terrain_art.h"
+#include "battle/tile_blitters.h"
+#include "engine/graphics_lib.h"
+#include "world/battle_map.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/map_size.h"
+#include "world/player_table.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+
+namespace {
+
+constexpr int kTextTerrainFailed = 25;
+constexpr int kTextFogFailed = 27;
+constexpr int kTextCellsFailed = 22;
+
+constexpr int kMinimapPanel[3] = {96, 112, 128};
+constexpr int kMinimapMargin = 4;
+// Frames between two refreshes of the minimap's dots and fog.
+constexpr int kMinimapRefreshFrames = 8;
+
+struct tScreenState {
+    cVideoControl video;
+    cTerrainArt terrain;
+    cFogMask fog;
+    cMinimap minimap;
+    cGhostBuildings ghosts;
+    tBattleScreenSource source;
+    int32_t lastStep = -1;
+    int frame = 0;
+};
+std::unique_ptr<tScreenState> screen;
+
+int displayModeOf(const cGraphicsLib& lib) { return lib.width() >= 1024 ? 2 : lib.width() >= 800 ? 1 : 0; }
+
+// The first map cell whose terrain word names a tile the tileset lacks; false when none.
+bool missingTile(const cTerrainArt& art, int& x, int& y) {
+    if (!cellGrid) return false;
+    for (x = 0; x < battleMapSize.width; ++x)
+        for (y = 0; y < battleMapSize.height; ++y)
+            if ((cellGrid->terrain(x, y) & TERRAIN_TILE_MASK) >= art.tileCount()) return true;
+    return false;
+}
+
+const char* text(int k, const char* fallback) { return strings ? (*strings)[k] : fallback; }
+
+// The view starts over the local player's first object.
+void centreOnLocalPlayer(cVideoControl& v) {
+    if (!objectLists || !players) return;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        if (o.player != players->localPlayer()) continue;
+        v.scrollTo(o.xCel - v.cols / 2, o.yCel - v.rows / 2);
+        return;
+    }
+}
+
+// The minimap sits in the top right corner of the view until the panels come.
+void layoutMinimap(tScreenState& s) {
+    const int mode = displayModeOf(*s.source.lib), panel = kMinimapPanel[mode];
+    const cVideoControl& v = s.video;
+    s.minimap.layout(battleMapSize.width, battleMapSize.height, panel, panel,
+                     v.viewX + v.viewWidth - panel - kMinimapMargin, kMinimapMargin, mode);
+    s.minimap.renderTerrain(s.terrain);
+}
+
+void drawMinimap(tScreenState& s, const cLista& sight) {
+    if (s.frame++ % kMinimapRefreshFrames == 0) {
+        s.minimap.collectDots();
+        s.ghosts.collectMinimapDots(s.minimap);
+        s.minimap.compose(sight, !localView.revealMap, localView.fogOfWar);
+    }
+    const cVideoControl& v = s.video;
+    s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+    cGraphicsLib& lib = *s.source.lib;
+    int pitch = 0;
+    if (uint8_t* screen = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
+        s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight);
+        lib.unlockTarget();
+    }
+}
+
+}  // namespace
+
+bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error) {
+    screen.reset();
+    const char* tag = terrainArtTag(source.terrainSet);
+    if (!tag || !source.lib) {
+        error = "the map's terrain set " + std::to_string(source.terrainSet) + " has no tileset";
+        return false;
+    }
+    auto s = std::make_unique<tScreenState>();
+    if (!s->terrain.load(source.dataFile, tag, source.lib->format())) {
+        error = describeSectionProblem(source.dataFile, tag);
+        return false;
+    }
+    if (!s->fog.load(source.dataFile, "[FOG_MSK]")) {
+        error = describeSectionProblem(source.dataFile, "[FOG_MSK]");
+        return false;
+    }
+    int x = 0, y = 0;
+    if (missingTile(s->terrain, x, y)) {
+        error = "the map names a tile the tileset " + std::string(tag) + " lacks, at cell " + std::to_string(x) + ", " +
+                std::to_string(y);
+        return false;
+    }
+    const char* cellsTag = interfaceCellsTag(source.side, displayModeOf(*source.lib));
+    s->video.setup(displayModeOf(*source.lib));
+    if (!cellsTag || !s->video.readInterfaceCells(source.dataFile, cellsTag)) {
+        error = cellsTag ? describeSectionProblem(source.dataFile, cellsTag) : "the local side has no interface cells";
+        return false;
+    }
+    setFogPixelFormat(source.lib->format());
+    s->source = source;
+    s->video.terrain = &s->terrain;
+    s->video.fog = &s->fog;
+    centreOnLocalPlayer(s->video);
+    layoutMinimap(*s);
+    screen = std::move(s);
+    videoControl = &screen->video;
+    dirtyCells = &screen->video.cells;
+    ghostBuildings = &screen->ghosts;
+    return true;
+}
+
+void drawBattleScreenWith(cLista& sight) {
+    if (!screen) return;
+    if (interf) {
+        localView.revealMap = interf->revealMap != 0;
+        localView.fogOfWar = interf->fogOfWar != 0;
+    }
+    // A game step ran since the last frame: the visibility caches go stale
+    // after this frame.
+    if (batInfo && batInfo->stepCount != screen->lastStep) {
+        screen->lastStep = batInfo->stepCount;
+        screen->video.stepRan = true;
+    }
+    // The remembered buildings follow the world before the frame draws them.
+    if (screen->frame % kMinimapRefreshFrames == 0) {
+        screen->ghosts.follow();
+        screen->ghosts.refresh(false);
+    }
+    screen->video.drawFrame(*screen->source.lib, sight);
+    drawMinimap(*screen, sight);
+}
+
+bool reloadBattleScreenColours() {
+    if (!screen) return false;
+    const tBattleScreenSource& s = screen->source;
+    const int ok = screen->terrain.reload(s.dataFile, terrainArtTag(s.terrainSet), s.lib->format());
+    setFogPixelFormat(s.lib->format());
+    screen->video.markWholeView();
+    return ok != 0;
+}
+
+cVideoControl* battleScreen() { return screen ? &screen->video : nullptr; }
+
+cMinimap* battleMinimap() { return screen ? &screen->minimap : nullptr; }
+
+void openBattleScreen() {
+    if (!graphicsLib || !battleMap) return;
+    // The battle's sprites replace the menu's.
+    if (!graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"))
+        logLine("Error: the battle sprites [GRAPH_SPR] of %s cannot be read; objects are drawn as boxes",
+                dataFilePath.c_str());
+    std::string error;
+    const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
+    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, local ? local->side : 0}, error)) return;
+    logLine("Error: the battle screen cannot open: %s", error.c_str());
+    const bool fog = error.find("[FOG_MSK]") != std::string::npos;
+    const bool cells = error.find("[MAPA_CEL_") != std::string::npos;
+    if (errorReporter)
+        errorReporter->fatal(cells ? text(kTextCellsFailed, "Cannot read the interface cells.")
+                             : fog ? text(kTextFogFailed, "Cannot read the fog masks.")
+                                   : text(kTextTerrainFailed, "Cannot read the terrain artwork."),
+                             error);
+}
+
+void drawBattleScreen() {
+    if (!lista || !screen) return;
+    drawBattleScreenWith(*lista);
+    screen->source.lib->present();
+}
+
+void closeBattleScreen() {
+    if (videoControl == battleScreen()) videoControl = nullptr;
+    if (screen && dirtyCells == &screen->video.cells) dirtyCells = nullptr;
+    if (screen && ghostBuildings == &screen->ghosts) ghostBuildings = nullptr;
+    screen.reset();
+}

@@ -1,0 +1,89 @@
+// cGhostBuildings: the other players' buildings as the local player last saw
+// them. A seen building keeps being drawn in its last look while it is out of
+// sight; one destroyed out of sight stays as a ghost until its place is seen
+// again. Only the local view reads any of this; the marks of remembered
+// footprints live here, not in the shared cell grid.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "world/sprite_parts.h"
+
+class cDrawLists;
+class cMinimap;
+class cLista;
+
+constexpr int kGhostCapacity = 3072;
+constexpr int kGhostParts = 6;  // parts 0..4 and the base sprite
+constexpr int kGhostSavedSize = 165;
+
+struct tGhost {
+    tDrawItem parts[kGhostParts];
+    int32_t partCount = 0;
+    uint8_t owner = 0;
+    uint8_t ghost = 0;       // the object no longer exists
+    uint16_t type = 0;
+    uint8_t siteA = 0;
+    uint16_t id = 0;         // 0 for a ghost
+    int16_t xPix = 0, yPix = 0;
+    uint8_t xCel = 0, yCel = 0;
+    uint8_t altitude = 0;
+    uint8_t hidden = 0, unexplored = 0, seen = 0;
+    uint8_t look = 7;
+    uint8_t frozen = 0;
+};
+
+class cGhostBuildings {
+public:
+    explicit cGhostBuildings(int capacity = kGhostCapacity);
+
+    // An object of another player came into the world; false when it is the
+    // local player's, or the pool is full (logged once).
+    bool add(uint16_t id);
+    // The object went away (or changed owner): a seen, explored building
+    // that is hidden now becomes a ghost unless `drop`; otherwise the entry goes.
+    void remove(uint16_t id, bool drop);
+    // Brings every entry up to date with what the local player sees.
+    void refresh(bool recompute);
+    // Adds entries for new objects and removes those of objects gone since
+    // the last call, for worlds that do not report them one by one.
+    void follow();
+    void forgetPlayer(int player);
+
+    // Queues the sprites of the remembered buildings of the view rectangle
+    // whose pictures touch a marked cell (map pixels shifted by the scroll).
+    void addDrawItems(cDrawLists& lists, int x0, int y0, int x1, int y1, int scrollX, int scrollY,
+                      bool (*dirty)(int x, int y, int w, int h));
+    void collectMinimapDots(cMinimap& minimap) const;
+    // The entry whose footprint covers the cell; null when none.
+    const tGhost* findAt(int x, int y) const;
+    bool footprintMarked(int x, int y) const { return (marks_[size_t(x & 0xFF) * 256 + size_t(y & 0xFF)]) != 0; }
+
+    int count() const { return count_; }
+    // The saved form: in-use entries row by row, 165 bytes each, with no
+    // pointer (the type record is found again from the type).
+    std::vector<uint8_t> save() const;
+    bool load(const uint8_t* bytes, size_t size);
+
+private:
+    int takeFree();
+    void link(int e);
+    void unlink(int e);
+    void drop(int e);
+    void copyPicture(int e, const tObject& o);
+    void markFootprint(const tGhost& g, bool on);
+    bool pictureHidden(const tGhost& g) const;
+    void refreshLiving(int e, bool recompute);
+    int find(uint16_t id) const;
+
+    std::vector<tGhost> pool_;
+    std::vector<int32_t> next_;
+    int32_t rows_[256];
+    int32_t free_ = 0;
+    int count_ = 0;
+    bool fullLogged_ = false;
+    std::vector<uint8_t> marks_;
+};
+
+extern cGhostBuildings* ghostBuildings;

@@ -1,0 +1,258 @@
+// The battle screen's frame: modes, scrolling, draw lists from the world,
+// terrain, layers and the copy of the marked cells to the screen.
+#include "battle/screen_composition.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "battle/fog_mask.h"
+#include "battle/remembered_buildings.h"
+#include "battle/terrain_art.h"
+#include "battle/tile_blitters.h"
+#include "engine/graphics_lib.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/cell_grid.h"
+#include "world/map_size.h"
+
+cVideoControl* videoControl = nullptr;
+
+namespace {
+
+constexpr tScreenMode kModes[3] = {
+    {13, 20, 624, 480, 8, 640, 480},
+    {16, 25, 768, 600, 16, 800, 600},
+    {21, 32, 1008, 768, 8, 1024, 768},
+};
+constexpr int kCellW = kScreenCellWidth, kCellH = kScreenCellHeight;
+constexpr uint16_t kBlack = 0;
+constexpr uint16_t kLineEffect = 165;
+
+bool neverListedEffect(uint16_t type) {
+    return type == 89 || type == 90 || (type >= 94 && type <= 97) || type == 146 || type == 147 || type == 164;
+}
+
+void fillCell(uint8_t* dest, int pitch, uint16_t colour) {
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x) std::memcpy(dest + y * pitch + x * 2, &colour, 2);
+}
+
+void shift(tDrawItem& item, int scrollX, int scrollY) {
+    item.x = int16_t(item.x - scrollX);
+    item.y = int16_t(item.y - scrollY);
+    item.x2 = int16_t(item.x2 - scrollX);
+    item.y2 = int16_t(item.y2 - scrollY);
+}
+
+}  // namespace
+
+const tScreenMode& screenModeFor(int displayMode) { return kModes[std::clamp(displayMode, 0, 2)]; }
+
+void cVideoControl::setup(int displayMode) {
+    const tScreenMode& m = screenModeFor(displayMode);
+    cols = m.cols;
+    rows = m.rows;
+    viewWidth = m.viewWidth;
+    viewHeight = m.viewHeight;
+    viewX = m.viewX;
+    screenWidth = m.screenWidth;
+    screenHeight = m.screenHeight;
+    cells.setup(cols, rows, viewWidth, viewHeight, viewX);
+    lists.clear();
+    buildCornerTable(cornerTable);
+    std::memset(fogCorners, 0, sizeof fogCorners);
+    scrollTo(scrollCellX, scrollCellY);
+    markWholeView();
+}
+
+void cVideoControl::scrollTo(int cellX, int cellY) {
+    // The border rows and columns never show, so the fog's neighbour reads
+    // stay inside the map.
+    cellX = std::clamp(cellX, 1, std::max(1, battleMapSize.width - 1 - cols));
+    cellY = std::clamp(cellY, 1, std::max(1, battleMapSize.height - 1 - rows));
+    const bool moved = cellX != scrollCellX || cellY != scrollCellY;
+    scrollCellX = cellX;
+    scrollCellY = cellY;
+    cells.setScroll(scrollCellX * kCellW, scrollCellY * kCellH);
+    updateViewCells();
+    if (moved) markWholeView();
+}
+
+void cVideoControl::updateViewCells() {
+    cells.setViewCells(std::max(0, scrollCellX - 6), std::max(0, scrollCellY - 6),
+                       std::min(battleMapSize.width, scrollCellX + cols + 3),
+                       std::min(battleMapSize.height, scrollCellY + rows + 3));
+}
+
+void cVideoControl::markWholeView() {
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) cells.redrawGrid[index(c, r)] = 1;
+}
+
+bool cVideoControl::onMapCell(int c, int r) const {
+    return battleMapSize.interior(scrollCellX + c, scrollCellY + r);
+}
+
+// --- draw lists -------------------------------------------------------------------
+
+void cVideoControl::buildDrawLists() {
+    addEffects();
+    if (!cellGrid) return;
+    int y0, y1, x0, x1;
+    y0 = std::max(0, scrollCellY - 6);
+    y1 = std::min(battleMapSize.height, scrollCellY + rows + 3);
+    x0 = std::max(0, scrollCellX - 6);
+    x1 = std::min(battleMapSize.width, scrollCellX + cols + 3);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t word = cellGrid->word(x, y);
+            if (word & CELL_AIR_ANCHOR) addObject(cellGrid->object(LAYER_AIR, x, y), true);
+            if (word & CELL_GROUND_ANCHOR) addObject(cellGrid->object(LAYER_GROUND, x, y), false);
+        }
+    if (ghostBuildings)
+        ghostBuildings->addDrawItems(lists, x0, y0, x1, y1, scrollCellX * kCellW, scrollCellY * kCellH,
+                                     [](int x, int y, int w, int h) {
+                                         return videoControl && videoControl->cells.rectDirty(x, y, w, h);
+                                     });
+}
+
+void cVideoControl::addEffects() {
+    if (!objectLists) return;
+    const int sx = scrollCellX * kCellW, sy = scrollCellY * kCellH;
+    for (uint16_t id = objectLists->topoAllocFx(); id != 0; id = objectLists->link(id)) {
+        tObject& fx = objectPool[id];
+        if (neverListedEffect(fx.tipo) || isHidden(fx)) continue;
+        const tTypeInfo& t = typeInfoOrEmpty(fx.tipo);
+        if (fx.tipo == kLineEffect) {
+            tDrawItem line;
+            line.x = int16_t(fx.get<int16_t>(OFS_FX_LINE));
+            line.y = int16_t(fx.get<int16_t>(OFS_FX_LINE + 2));
+            line.x2 = int16_t(fx.get<int16_t>(OFS_FX_LINE + 4));
+            line.y2 = int16_t(fx.get<int16_t>(OFS_FX_LINE + 6));
+            line.colourMode = DRAW_LINE;
+            line.colourArg = 0xFFE0;
+            line.part = 9;
+            shift(line, sx, sy);
+            lists.add(LAYER_LINES, line);
+        }
+        for (int n = 0; n < std::min<int>(t.partCount, kTypeParts); ++n) {
+            tDrawItem item;
+            if (!cells.isPartDirty(id, n) || !partDrawItem(fx, n, item)) continue;
+            shift(item, sx, sy);
+            lists.add(t.fxLayer, item);
+        }
+    }
+}
+
+void cVideoControl::addObject(uint16_t id, bool air) {
+    if (id == 0 || !cells.isObjectDirty(id)) return;
+    tObject& o = objectPool[id];
+    if (isHidden(o)) return;
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    const int partLayer = air ? LAYER_AIR_OBJECTS : o.tipo == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS;
+    const int baseLayer = air ? LAYER_AIR_SHADOWS : partLayer;
+    const int sx = scrollCellX * kCellW, sy = scrollCellY * kCellH;
+    tDrawItem item;
+    if (cells.isPartDirty(id, kBasePart) && baseDrawItem(o, item)) {
+        shift(item, sx, sy);
+        lists.add(baseLayer, item);
+    }
+    for (int n = 0; n < std::min<int>(t.partCount, kTypeParts); ++n) {
+        if (!cells.isPartDirty(id, n) || !partDrawItem(o, n, item)) continue;
+        shift(item, sx, sy);
+        lists.add(partLayer, item);
+    }
+    if (t.kind != TYPEKIND_OTHER && t.barClass != 255 && o.tipo != 255) addBars(o, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS);
+}
+
+void cVideoControl::addBars(const tObject& o, int layer) {
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    int health = 0, second = 255;
+    barValues(o, health, second);
+    const tBarSize size = kBarSizes[std::min<int>(t.barClass, 2)];
+    tDrawItem bar;
+    bar.colourMode = DRAW_BAR;
+    bar.x = int16_t(t.barX + o.xPix - scrollCellX * kCellW);
+    bar.y = int16_t(t.barY + o.yPix + o.altitude - scrollCellY * kCellH);
+    bar.x2 = int16_t(health);
+    bar.y2 = int16_t(size.steps);
+    bar.width = uint8_t(size.width);
+    bar.height = 3;
+    lists.add(layer, bar);
+}
+
+// --- drawing ----------------------------------------------------------------------
+
+void cVideoControl::drawTerrain(uint8_t* page, int pitch) const {
+    for (int c = 0; c < cols; ++c)
+        for (int r = cells.rowFirst[c]; r <= cells.rowLast[c] && r < rows; ++r) {
+            if (!cells.redraw(c, r)) continue;
+            uint8_t* dest = page + size_t(r) * kCellH * size_t(pitch) + size_t(viewX + c * kCellW) * 2;
+            const uint8_t fogClass = cells.fog(c, r);
+            if (fogClass == FOGCLASS_BLACK) continue;
+            const uint16_t word = onMapCell(c, r) && cellGrid ? cellGrid->terrain(scrollCellX + c, scrollCellY + r) : 0;
+            const int tile = word & TERRAIN_TILE_MASK;
+            if (!onMapCell(c, r) || !terrain || tile >= terrain->tileCount()) {
+                fillCell(dest, pitch, kBlack);
+                continue;
+            }
+            const tTerrainTile& t = terrain->tile(tile);
+            const uint16_t* palette = t.palette + (fogClass == FOGCLASS_DARK ? 256 : 0);
+            if (word & 0x4000) blitTileMirrored(t.pixels, dest, palette, pitch);
+            else blitTile(t.pixels, dest, palette, pitch);
+        }
+}
+
+void cVideoControl::drawFog(uint8_t* page, int pitch) const {
+    static const auto halfMask = [] {
+        std::array<uint8_t, kFogMaskBytes> m;
+        m.fill(4);
+        return m;
+    }();
+    for (int c = 0; c < cols; ++c)
+        for (int r = cells.rowFirst[c]; r <= cells.rowLast[c] && r < rows; ++r) {
+            if (!cells.redraw(c, r)) continue;
+            uint8_t* dest = page + size_t(r) * kCellH * size_t(pitch) + size_t(viewX + c * kCellW) * 2;
+            const uint8_t corners = fogCorners[index(c, r)];
+            if (cells.fog(c, r) == FOGCLASS_BLACK) {
+                fillCell(dest, pitch, kBlack);
+                continue;
+            }
+            // A fully unseen cell whose class an object's marking lowered to 0.
+            if (cells.fog(c, r) == FOGCLASS_NORMAL && corners == 0x0F) blitFogCell(halfMask.data(), dest, pitch);
+            const uint8_t* mask = fog ? fog->mask(corners) : nullptr;
+            if (mask) blitFogCell(mask, dest, pitch);
+        }
+}
+
+int cVideoControl::copyToScreen(const uint8_t* page, int pagePitch, uint8_t* screen, int screenPitch) const {
+    int copied = 0;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (!cells.redraw(c, r)) continue;
+            const size_t x = size_t(viewX + c * kCellW) * 2, y = size_t(r) * kCellH;
+            copyBlock48x24(page + y * size_t(pagePitch) + x, screen + y * size_t(screenPitch) + x, pagePitch,
+                           screenPitch);
+            ++copied;
+        }
+    return copied;
+}
+
+void cVideoControl::fillScreenBorders(cGraphicsLib& lib) const {
+    const tRect left{0, 0, viewX, screenHeight};
+    const tRect right{viewX + viewWidth, 0, screenWidth, screenHeight};
+    lib.fill(kBlack, &left);
+    lib.fill(kBlack, &right);
+}
+
+void cVideoControl::endFrame() {
+    cells.clearRedraw();
+    lists.clear();
+    if (!stepRan || !objectLists) return;
+    for (uint16_t id = objectLists->topoAllocFx(); id != 0; id = objectLists->link(id)) objectPool[id].resetVisibility();
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id))
+        objectPool[id].resetVisibility();
+    stepRan = false;
+}

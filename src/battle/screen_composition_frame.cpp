@@ -1,0 +1,184 @@
+// The fog pass, the drawing of the layers and the frame in its order.
+#include <algorithm>
+
+#include "battle/fog_mask.h"
+#include "battle/screen_composition.h"
+#include "battle/tile_blitters.h"
+#include "engine/graphics_lib.h"
+#include "world/lista.h"
+#include "world/map_size.h"
+
+namespace {
+
+constexpr uint8_t kNeverSeen = 255;
+constexpr uint8_t kSeenBefore = 0;
+constexpr uint16_t kBarEmpty = 0x2104, kBarFull = 0x07E0, kBarLow = 0xF800;
+constexpr uint16_t kShadowPlaceholder = 0x2104;
+
+}  // namespace
+
+void buildCornerTable(uint8_t (&table)[256]) {
+    static constexpr uint8_t neighbourMask[8] = {3, 11, 10, 14, 12, 13, 5, 7};
+    for (int n = 0; n < 256; ++n) {
+        uint8_t corners = 15;
+        for (int k = 0; k < 8; ++k)
+            if (!(n & (1 << k))) corners &= neighbourMask[k];
+        table[n] = corners;
+    }
+}
+
+uint8_t fogClassFor(uint8_t corners) {
+    if (corners == 0x0F) return FOGCLASS_DARK;
+    if (corners == 0xFF) return FOGCLASS_BLACK;
+    return FOGCLASS_NORMAL;
+}
+
+uint8_t cVideoControl::fogByte(cLista& sight, int x, int y) const {
+    const uint8_t b = sight.sightAt(x, y);
+    if ((b != kSeenBefore && b != kNeverSeen) || localView.revealMap) return 0;
+    uint8_t unexploredCode = 0, byte = 0;
+    if (b == kNeverSeen) {
+        unexploredCode = neighbourCode(x, y, [&](int nx, int ny) { return sight.sightAt(nx, ny) == kNeverSeen; });
+        byte = uint8_t(cornerTable[unexploredCode] << 4);
+        // No corner unexplored: the cell counts as explored from now on.
+        if (byte == 0) sight.sightGrid[(x << 8) | y] = kSeenBefore;
+    }
+    if (localView.fogOfWar) {
+        const uint8_t unseen = neighbourCode(x, y, [&](int nx, int ny) {
+            const uint8_t s = sight.sightAt(nx, ny);
+            return s == kSeenBefore || s == kNeverSeen;
+        });
+        return uint8_t(byte | cornerTable[unseen]);
+    }
+    return uint8_t(byte | cornerTable[unexploredCode]);
+}
+
+void cVideoControl::fogPass(cLista& sight) {
+    for (int c = 0; c < cols; ++c)
+        for (int r = cells.rowFirst[c]; r <= cells.rowLast[c] && r < rows; ++r) {
+            const uint8_t byte = onMapCell(c, r) ? fogByte(sight, scrollCellX + c, scrollCellY + r) : 0xFF;
+            uint8_t& stored = fogCorners[index(c, r)];
+            if (byte != stored) {
+                stored = byte;
+                cells.redrawGrid[index(c, r)] = 1;
+            }
+            cells.setFog(c, r, fogClassFor(byte));
+        }
+}
+
+// Palette blocks an item moves on over a darkened cell: 1 for layer class 2,
+// 4 for the others, none for class 0 or outside the grid.
+int cVideoControl::shadeOf(const tDrawItem& item) const {
+    if (item.layer == 0 || item.x < 0 || item.y < 0) return 0;
+    const int c = item.x / kScreenCellWidth, r = item.y / kScreenCellHeight;
+    if (c >= cols || r >= rows || cells.fog(c, r) != FOGCLASS_DARK) return 0;
+    return item.layer == 2 ? 1 : 4;
+}
+
+void cVideoControl::drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const {
+    // A sprite the loaded banks do not hold: the picture box in the owner's
+    // colour (a dark strip for a shadow), clipped to the viewport.
+    uint16_t colour = item.part == kBasePart ? kShadowPlaceholder : playerColours[std::min<int>(item.colour, 8)];
+    if (shadeOf(item)) colour = uint16_t((colour >> 1) & 0x7BEF);
+    int top = item.y, height = item.height;
+    if (item.part == kBasePart) top += std::max(0, height - 4), height = std::min(height, 4);
+    const tRect box{viewX + std::max<int>(item.x, 0), std::max(top, 0),
+                    viewX + std::min<int>(item.x + item.width, viewWidth), std::min(top + height, viewHeight)};
+    if (box.left < box.right && box.top < box.bottom) lib.fill(colour, &box);
+}
+
+void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
+    const bool known = item.sprite >= 0 && item.sprite < lib.spriteCount();
+    const int x = item.x + viewX, y = item.y;
+    switch (item.colourMode) {
+    case DRAW_SPRITE: {
+        const tRleSprite& s = known ? lib.sprite(item.sprite) : tRleSprite{};
+        const int palette = item.palette + shadeOf(item);
+        if (!known || !s.palette || palette >= s.paletteCount) return drawPlaceholder(lib, item);
+        const uint16_t* p = s.palette + size_t(palette) * 256;
+        if (item.mirrored) lib.drawSpriteMirroredTranslucentClipped(item.sprite, x, y, p, item.level);
+        else lib.drawSpriteTranslucentClipped(item.sprite, x, y, p, item.level);
+        return;
+    }
+    case DRAW_SHADOW:
+        if (!known) return drawPlaceholder(lib, item);
+        lib.setShadowColour(item.colourArg);
+        lib.drawShadowClipped(item.sprite, x, y);
+        return;
+    case DRAW_DISTORTED:
+        if (known) lib.drawSpriteDistorted(item.sprite, x, y);
+        return;
+    case DRAW_LINE:
+        lib.drawSmoothLine(x, y, item.x2 + viewX, item.y2, item.colourArg, 0x4208);
+        return;
+    case DRAW_BAR: {
+        const int filled = item.y2 > 0 ? item.width * item.x2 / item.y2 : 0;
+        const tRect back{std::max(x, viewX), std::max(y, 0), std::min(x + item.width, viewX + viewWidth), std::min(y + item.height, viewHeight)};
+        const tRect full{back.left, back.top, std::min(x + filled, back.right), back.bottom};
+        if (back.left >= back.right || back.top >= back.bottom) return;
+        lib.fill(kBarEmpty, &back);
+        if (full.left < full.right) lib.fill(item.x2 * 3 <= item.y2 ? kBarLow : kBarFull, &full);
+        return;
+    }
+    default: return;
+    }
+}
+
+void cVideoControl::drawLayers(cGraphicsLib& lib) const {
+    for (int layer = 0; layer < kDrawLayers; ++layer)
+        for (int i = 0; i < lists.count(layer); ++i) drawItem(lib, lists.item(layer, i));
+}
+
+void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
+    fogPass(sight);
+    tFrameMarks marks;
+    marks.rects = lib.dirtyCurrent();
+    marks.rectCount = lib.dirtyCurrentCount();
+    cells.markFrame(marks);
+    buildDrawLists();
+    const bool page = lib.hasBackgroundPage();
+    if (page) lib.selectBackgroundTarget();
+    int pitch = 0;
+    if (uint8_t* target = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
+        drawTerrain(target, pitch);
+        lib.unlockTarget();
+    }
+    drawLayers(lib);
+    if (uint8_t* target = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
+        drawFog(target, pitch);
+        lib.unlockTarget();
+    }
+    lastCopied = 0;
+    if (page) copyPage(lib);
+    fillScreenBorders(lib);
+    lib.swapDirtyLists();
+    endFrame();
+}
+
+// The locked block copy when the screen can be locked, else one blit per
+// marked cell (a lost surface is restored and the blit tried once more).
+void cVideoControl::copyPage(cGraphicsLib& lib) {
+    cSurface* pageSurface = lib.target();
+    lib.selectScreenTarget();
+    int pagePitch = 0, screenPitch = 0;
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(lib.lockBackground(pagePitch, nullptr));
+    uint8_t* to = reinterpret_cast<uint8_t*>(lib.lockTarget(screenPitch, nullptr));
+    lib.unlockBackground();
+    lib.unlockTarget();
+    if (from && to) {
+        lastCopied = copyToScreen(from, pagePitch, to, screenPitch);
+        return;
+    }
+    if (!pageSurface || !lib.target()) return;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (!cells.redraw(c, r)) continue;
+            const tRect cell{viewX + c * kScreenCellWidth, r * kScreenCellHeight, viewX + (c + 1) * kScreenCellWidth,
+                             (r + 1) * kScreenCellHeight};
+            if (blitSurface(*lib.target(), cell.left, cell.top, *pageSurface, cell, false) == SurfaceResult::lost) {
+                lib.restoreSurfaces();
+                blitSurface(*lib.target(), cell.left, cell.top, *pageSurface, cell, false);
+            }
+            ++lastCopied;
+        }
+}

@@ -1,0 +1,737 @@
+// The battle screen on a headless display: the fog corner table and fog pass,
+// the local view's visibility and palette rules, and whole frames of a small
+// world (layering, fog, a still frame copying nothing, a moved unit).
+#include "battle/screen_composition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "battle/battle_screen.h"
+#include "battle/fog_mask.h"
+#include "battle/minimap.h"
+#include "battle/remembered_buildings.h"
+#include "battle/terrain_art.h"
+#include "base/byte_codec.h"
+#include "battle/tile_blitters.h"
+#include "data_file_writer.h"
+#include "engine/graphics_lib.h"
+#include "global_heap.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "platform/window.h"
+#include "sprite_bank_writer.h"
+#include "test_support.h"
+#include "tileset_writer.h"
+#include "world/cell_grid.h"
+#include "world/lista.h"
+#include "world/map_size.h"
+#include "world/player_table.h"
+#include "world/sprite_parts.h"
+
+namespace {
+
+constexpr uint16_t T_TANK = 4, T_PLANE = 6, T_DEPOT = 20, T_SPRITED = 7, T_SPARK = 89, T_TREE = 230;
+constexpr uint8_t kSeen = 1, kSeenBefore = 0, kNever = 255;
+
+// --- the corner table and fog classes ----------------------------------------------
+
+TEST(FogCorners, ACornerIsDarkExactlyWhenItsThreeNeighboursAre) {
+    uint8_t table[256];
+    buildCornerTable(table);
+    // Corner bit -> the neighbour bits around it (0 up, clockwise).
+    const int around[4][3] = {{2, 3, 4}, {4, 5, 6}, {0, 1, 2}, {6, 7, 0}};
+    for (int n = 0; n < 256; ++n) {
+        int want = 0;
+        for (int corner = 0; corner < 4; ++corner) {
+            bool dark = true;
+            for (int k : around[corner]) dark = dark && (n & (1 << k));
+            if (dark) want |= 1 << corner;
+        }
+        ASSERT_EQ(table[n], want) << "code " << n;
+    }
+}
+
+TEST(FogCorners, OnlyWhollyUnseenAndWhollyUnexploredCellsHaveAClass) {
+    EXPECT_EQ(fogClassFor(0x0F), FOGCLASS_DARK);
+    EXPECT_EQ(fogClassFor(0xFF), FOGCLASS_BLACK);
+    for (int b : {0x00, 0x01, 0x8F, 0x0E, 0xF0}) EXPECT_EQ(fogClassFor(uint8_t(b)), FOGCLASS_NORMAL) << b;
+}
+
+// --- a small world ---------------------------------------------------------------
+
+class ScreenWorld : public testing::Test {
+protected:
+    void SetUp() override {
+        ensureHeap();
+        savedTypes_ = typeInfoTable;
+        types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
+        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
+        typeInfoTable = types_.get();
+        defineTypes();
+        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_ = std::make_unique<cCellGrid>();
+        grid_->clear();
+        cellGrid = grid_.get();
+        sight_ = std::make_unique<cLista>();
+        lista = sight_.get();
+        battleMapSize.set(40, 40);
+        table_ = std::make_unique<cPlayerTable>();
+        ASSERT_EQ(table_->allocate(2), 1);
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) table_->setStance(a == b ? STATUS_ALLY : STATUS_ENEMY, a, b);
+        table_->info(1)->colour = 1;
+        players = table_.get();
+        localView = {};
+        seeAll(kSeen);
+    }
+    void TearDown() override {
+        players = nullptr;
+        lista = nullptr;
+        cellGrid = nullptr;
+        objectLists = nullptr;
+        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        typeInfoTable = savedTypes_;
+        localView = {};
+    }
+    void defineTypes() {
+        auto unit = [&](uint16_t id, uint8_t w, uint8_t h, uint8_t ground, uint16_t sprite) {
+            tTypeInfo& t = types_[id];
+            t.kind = TYPEKIND_UNIT;
+            t.partCount = 1;
+            t.mainPart = 255;
+            t.picWidth = w;
+            t.picHeight = h;
+            t.ground = ground;
+            t.parts[0] = {0, 0, 0, w, h, sprite, uint16_t(PARTF_VISIBLE)};
+            t.animStart[0] = 0;
+            t.maxHp = 100;
+            t.barClass = 255;
+            t.overlaySprite = kNoneWord;
+        };
+        unit(T_TANK, 24, 20, 1, 9000);
+        unit(T_PLANE, 30, 16, 0, 9000);
+        types_[T_PLANE].hasBase = 1;
+        types_[T_PLANE].baseSprite = 9100;
+        types_[T_PLANE].baseY = 40;
+        unit(T_DEPOT, 90, 60, 1, 9000);
+        types_[T_DEPOT].kind = TYPEKIND_BUILDING;
+        unit(T_SPRITED, 16, 16, 1, 0);
+        types_[T_SPRITED].colourMode = 1;
+        unit(T_TREE, 40, 40, 1, 9000);
+        types_[T_TREE].kind = TYPEKIND_OTHER;
+        types_[T_SPARK].kind = TYPEKIND_OTHER;
+    }
+    void seeAll(uint8_t value) { std::memset(sight_->sightGrid, value, sizeof sight_->sightGrid); }
+    void setSight(int x0, int y0, int x1, int y1, uint8_t value) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) sight_->sightGrid[(x << 8) | y] = value;
+    }
+    // A live object on its cell (anchor), drawn at its cell's corner.
+    uint16_t place(uint16_t type, int player, int cx, int cy, bool air = false) {
+        const uint16_t id = lists_->allocUnit();
+        tObject& o = objectPool[id];
+        o.setType(type);
+        o.player = uint8_t(player);
+        o.xCel = uint8_t(cx);
+        o.yCel = uint8_t(cy);
+        o.xPix = o.xPixOld = int16_t(cx * 48);
+        o.yPix = o.yPixOld = int16_t(cy * 24);
+        o.hp = 100;
+        o.mainPart = 255;
+        o.parts[0].pose = 1u << 13;
+        o.parts[0].anim = 15;
+        o.parts[0].anim2 = 15;
+        o.flags = 0xF0u | (3u << 8);
+        const int layer = air ? LAYER_AIR : LAYER_GROUND;
+        grid_->setObject(layer, cx, cy, id);
+        grid_->set(cx, cy, cCellGrid::anchorBit(layer));
+        return id;
+    }
+
+    std::unique_ptr<tTypeInfo[]> types_;
+    tTypeInfo* savedTypes_ = nullptr;
+    std::unique_ptr<cObjectLists> lists_;
+    std::unique_ptr<cCellGrid> grid_;
+    std::unique_ptr<cLista> sight_;
+    std::unique_ptr<cPlayerTable> table_;
+};
+
+// --- visibility --------------------------------------------------------------------
+
+TEST_F(ScreenWorld, VisibilityFollowsAlliesFogRevealAndFollowers) {
+    setSight(10, 10, 10, 10, kNever);
+    setSight(12, 10, 12, 10, kSeenBefore);
+    const uint16_t ownInDark = place(T_TANK, 0, 10, 10);
+    const uint16_t enemyInDark = place(T_TANK, 1, 10, 10);
+    const uint16_t enemySeenBefore = place(T_TANK, 1, 12, 10);
+    const uint16_t enemyInSight = place(T_TANK, 1, 14, 10);
+    struct Case {
+        const char* what;
+        uint16_t id;
+        bool fog, reveal;
+        int hidden, unexplored;
+    };
+    const Case cases[] = {
+        {"an ally under unexplored cells", ownInDark, true, false, 0, 0},
+        {"an enemy in unexplored land", enemyInDark, true, false, 1, 1},
+        {"an enemy on a cell seen long ago, fog on", enemySeenBefore, true, false, 1, 0},
+        {"the same with fog off", enemySeenBefore, false, false, 0, 0},
+        {"an enemy in sight", enemyInSight, true, false, 0, 0},
+        {"an enemy in the dark while the map is revealed", enemyInDark, true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        localView = {c.reveal, c.fog};
+        objectPool[c.id].resetVisibility();
+        EXPECT_EQ(isHidden(objectPool[c.id]), c.hidden);
+        objectPool[c.id].resetVisibility();
+        EXPECT_EQ(isUnexplored(objectPool[c.id]), c.unexplored);
+    }
+    // A spark following the hidden enemy is hidden with it.
+    localView = {};
+    const uint16_t spark = lists_->allocFx();
+    objectPool[spark].setType(T_SPARK);
+    objectPool[spark].player = 1;
+    objectPool[spark].flags = 0xF0u;
+    objectPool[spark].set<uint16_t>(OFS_FX_TARGET, enemySeenBefore);
+    objectPool[enemySeenBefore].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[spark]), 1);
+    objectPool[spark].set<uint16_t>(OFS_FX_TARGET, enemyInSight);
+    objectPool[spark].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[spark]), 0);
+}
+
+TEST_F(ScreenWorld, TheAnswerIsCachedUntilTheCachesAreReset) {
+    const uint16_t enemy = place(T_TANK, 1, 14, 10);
+    EXPECT_EQ(isHidden(objectPool[enemy]), 0);
+    setSight(14, 10, 14, 10, kSeenBefore);
+    EXPECT_EQ(isHidden(objectPool[enemy]), 0);  // still the cached answer
+    objectPool[enemy].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[enemy]), 1);
+}
+
+TEST_F(ScreenWorld, AnEnemyTreePartlyUnderSeenCellsIsShown) {
+    seeAll(kNever);
+    const uint16_t tree = place(T_TREE, 1, 10, 10);
+    EXPECT_EQ(isHidden(objectPool[tree]), 1);
+    setSight(10, 11, 10, 11, kSeen);  // under the picture's lower edge
+    objectPool[tree].resetVisibility();
+    EXPECT_EQ(isHidden(objectPool[tree]), 0);
+    EXPECT_EQ(isUnexplored(objectPool[tree]), 0);
+}
+
+// --- palette offsets ------------------------------------------------------------------
+
+TEST_F(ScreenWorld, PaletteBlocksFollowTheColourModeLayoutColourFreezeAndLevel) {
+    struct Case {
+        const char* what;
+        uint16_t type;
+        uint8_t colourMode, shadeLevels, kind;
+        int player;
+        bool frozen;
+        int level;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"eight levels, owner colour 1, level 3", T_TANK, 0, 0, TYPEKIND_UNIT, 1, false, 3, 1 * 8 + 3},
+        {"eight levels, frozen", T_TANK, 0, 0, TYPEKIND_UNIT, 1, true, 2, 64 + 2},
+        {"two levels, dark half", T_TANK, 0, 2, TYPEKIND_UNIT, 1, false, 5, 1 * 2 + 1},
+        {"two levels, frozen", T_TANK, 0, 2, TYPEKIND_UNIT, 1, true, 0, 16},
+        {"critter not allied: neutral colours", 50, 0, 2, TYPEKIND_UNIT, 1, false, 0, 8 * 2},
+        {"critter allied: its owner's colours", 50, 0, 2, TYPEKIND_UNIT, 0, false, 0, 0},
+        {"critter 51 allied: the colour + 10", 51, 0, 2, TYPEKIND_UNIT, 0, false, 4, 10 * 2 + 1},
+        {"critter frozen", 113, 0, 2, TYPEKIND_UNIT, 1, true, 0, 18},
+        {"mode 1: the level", T_TANK, 1, 0, TYPEKIND_UNIT, 1, false, 6, 6},
+        {"mode 1, two levels, not kind 2", T_TANK, 1, 2, TYPEKIND_UNIT, 1, false, 6, 1},
+        {"mode 1, kind 2", T_TREE, 1, 2, TYPEKIND_OTHER, 1, false, 6, 6},
+        {"mode 4: no palette", T_TANK, 4, 0, TYPEKIND_UNIT, 1, false, 6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        types_[c.type].colourMode = c.colourMode;
+        types_[c.type].shadeLevels = c.shadeLevels;
+        types_[c.type].kind = c.kind;
+        tObject o{};
+        o.setType(c.type);
+        o.player = uint8_t(c.player);
+        o.freeze = c.frozen ? 5 : 0;
+        EXPECT_EQ(partPaletteIndex(o, 0, c.level), c.want);
+    }
+}
+
+// --- fog pass --------------------------------------------------------------------------
+
+TEST_F(ScreenWorld, TheFogPassDarkensUnseenCellsBlacksUnexploredOnesAndExploresEnclosedCells) {
+    cVideoControl video;
+    video.setup(0);
+    video.scrollTo(1, 1);
+    seeAll(kSeenBefore);
+    setSight(1, 1, 4, 4, kSeen);
+    setSight(9, 1, 38, 38, kNever);
+    setSight(3, 15, 3, 15, kNever);  // enclosed by explored cells
+    video.fogPass(*sight_);
+    auto byte = [&](int x, int y) { return video.fogCorners[(x - 1) * kScreenRows + (y - 1)]; };
+    EXPECT_EQ(byte(2, 2), 0x00);
+    EXPECT_EQ(byte(2, 12), 0x0F);
+    EXPECT_EQ(video.cells.fog(1, 11), FOGCLASS_DARK);
+    EXPECT_EQ(byte(11, 10), 0xFF);
+    EXPECT_EQ(video.cells.fog(10, 9), FOGCLASS_BLACK);
+    EXPECT_EQ(sight_->sightAt(3, 15), kSeenBefore);  // explored the first time it is in view
+    EXPECT_EQ(byte(5, 2), 0x05);                      // next to seen land: dark at its right corners
+    EXPECT_EQ(byte(9, 2), 0x5F);                      // unexplored beside explored land: black at its right corners
+    // Fog off: explored cells are never darkened; unexplored land stays black.
+    localView.fogOfWar = false;
+    video.fogPass(*sight_);
+    EXPECT_EQ(byte(2, 12), 0x00);
+    EXPECT_EQ(byte(11, 10), 0xFF);
+    // Revealed: nothing dark.
+    localView.revealMap = true;
+    video.fogPass(*sight_);
+    EXPECT_EQ(byte(11, 10), 0x00);
+    EXPECT_EQ(video.cells.fog(10, 9), FOGCLASS_NORMAL);
+}
+
+// --- the minimap ------------------------------------------------------------------------
+
+TEST(Minimap, LayoutKeepsTheMapsProportionsAndSpreadsEveryCellOverThePixels) {
+    cMinimap m;
+    m.layout(256, 128, 128, 128, 100, 10, 2);
+    EXPECT_EQ(m.width(), 128);
+    EXPECT_EQ(m.height(), 64);
+    EXPECT_EQ(m.originY(), 10 + 32);
+    EXPECT_EQ(m.pixelToCellY(63), 126);
+    EXPECT_EQ(m.pixelToCellX(127), 254);
+    EXPECT_EQ(m.cellToPixelY(127), 63);
+    EXPECT_EQ(m.dotSize(5).w, 4);  // the row of n = 256, 1024 x 768
+    m.layout(64, 64, 128, 128, 0, 0, 2);
+    EXPECT_EQ(m.width(), 128);
+    EXPECT_EQ(m.height(), 128);
+    m.layout(40, 30, 96, 96, 0, 0, 0);  // below 64 cells: the first row
+    EXPECT_EQ(m.dotSize(3).w, 6);
+    EXPECT_EQ(m.frameSize().w, 27);
+}
+
+TEST(Minimap, PingsAreDroppedWhenNearOrFullAndForcedOnesReplaceTheLeastAdvanced) {
+    cMinimap m;
+    m.layout(128, 128, 128, 128, 0, 0, 2);
+    EXPECT_TRUE(m.ping(10, 10, false, 0, false, 2));
+    EXPECT_FALSE(m.ping(14, 13, false, 0, false, 2));  // within 7 cells of it
+    for (int i = 1; i < kMinimapPings; ++i) EXPECT_TRUE(m.ping(10 + 12 * i, 100, i == 3, 0, false, 2));
+    EXPECT_EQ(m.pingAt(3).colour, 0x07E0);
+    m.updatePings(0, 100, 5);
+    m.updatePings(100, 100, 5);  // every ping one step on
+    EXPECT_FALSE(m.ping(60, 20, false, 0, false, 2));
+    EXPECT_TRUE(m.ping(60, 20, false, 0, true, 2));
+    int x, y;
+    ASSERT_TRUE(m.lastEvent(x, y));
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(m.pingAt(0).step, 0);  // the first ping was reused
+    for (int t = 200; t <= 600; t += 100) m.updatePings(t, 100, 5);
+    EXPECT_EQ(m.pingAt(1).state, 0);  // ended after its steps
+}
+
+TEST(Minimap, AnAttackAlertOfTheSameKindStaysSilentFor300Turns) {
+    cMinimap m;
+    EXPECT_TRUE(m.attackAlert(0, 50));
+    EXPECT_FALSE(m.attackAlert(0, 349));
+    EXPECT_TRUE(m.attackAlert(1, 100));
+    EXPECT_TRUE(m.attackAlert(0, 350));
+}
+
+TEST_F(ScreenWorld, MinimapDotsShowWhatTheLocalPlayerSeesWithFogOverTheTerrain) {
+    for (uint16_t t : {T_TANK, T_DEPOT}) types_[t].minimapMode = 1;
+    types_[T_DEPOT].minimapValue = 0x1234;
+    setSight(20, 20, 30, 30, kSeenBefore);
+    setSight(31, 31, 38, 38, kNever);
+    place(T_TANK, 0, 5, 5);
+    const uint16_t fogged = place(T_TANK, 1, 25, 25);
+    place(T_DEPOT, 1, 8, 8);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(2), 1);
+    ASSERT_EQ(m.dotCount(1), 1);
+    EXPECT_EQ(m.dot(1, 0).colour, 0x1234);
+    EXPECT_EQ(m.dot(2, 0).colour, m.playerColours[0]);
+    m.compose(*sight_, true, true);
+    EXPECT_EQ(m.pixel(m.cellToPixelX(5), m.cellToPixelY(5)), m.playerColours[0]);
+    EXPECT_EQ(m.pixel(m.cellToPixelX(35), m.cellToPixelY(35)), 0);
+    // Fog of war off: the enemy in the old sight shows.
+    localView.fogOfWar = false;
+    objectPool[fogged].resetVisibility();
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(2), 2);
+}
+
+TEST_F(ScreenWorld, EveryObjectFitsOneMinimapLayer) {
+    types_[T_TANK].minimapMode = 1;
+    int placed = 0;
+    for (int i = 0; i < 4094; ++i) {
+        const uint16_t id = lists_->allocUnit();
+        if (id == 0) break;
+        tObject& o = objectPool[id];
+        o.setType(T_TANK);
+        o.xCel = uint8_t(1 + i % 38), o.yCel = uint8_t(1 + (i / 38) % 38);
+        o.flags = 0xF0u;
+        ++placed;
+    }
+    EXPECT_GE(placed, 4094 - 1);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(2), placed);
+}
+
+TEST_F(ScreenWorld, ABlinkingDotAlternatesWithRedAndEndsAfterThreeSteps) {
+    types_[T_TANK].minimapMode = 1;
+    const uint16_t tank = place(T_TANK, 1, 5, 5);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.blinkObject(tank, 0, false);  // not ours: no blink
+    EXPECT_EQ(m.dotColour(tank), m.playerColours[1]);
+    m.blinkObject(tank, 0, true);
+    std::vector<uint16_t> seen;
+    for (int i = 0; i < 5; ++i) seen.push_back(m.dotColour(tank));
+    const uint16_t own = m.playerColours[1];
+    EXPECT_EQ(seen, (std::vector<uint16_t>{0xF800, own, 0xF800, own, own}));
+}
+
+// --- remembered buildings -------------------------------------------------------------------
+
+class Ghosts : public ScreenWorld {
+protected:
+    void SetUp() override {
+        ScreenWorld::SetUp();
+        types_[T_DEPOT].footprint[3][4] = 1;
+        types_[T_DEPOT].footprint[4][4] = 1;
+        types_[T_DEPOT].minimapMode = 3;
+    }
+    uint16_t depot(int player, int x, int y) {
+        const uint16_t id = place(T_DEPOT, player, x, y);
+        ghosts_.follow();
+        ghosts_.refresh(true);
+        return id;
+    }
+    void destroy(uint16_t id) {
+        grid_->setObject(LAYER_GROUND, objectPool[id].xCel, objectPool[id].yCel, 0);
+        lists_->freeUnit(id);
+        ghosts_.follow();
+    }
+    // Sight changes: the caches go stale as after a game step.
+    void refresh() {
+        for (uint16_t id = lists_->topoAllocUnit(); id != 0; id = lists_->link(id)) objectPool[id].resetVisibility();
+        ghosts_.refresh(true);
+    }
+    cGhostBuildings ghosts_;
+};
+
+TEST_F(Ghosts, ABuildingDestroyedOutOfSightStaysUntilItsPlaceIsSeenAgain) {
+    const uint16_t id = depot(1, 10, 10);
+    ASSERT_EQ(ghosts_.count(), 1);
+    ASSERT_NE(ghosts_.findAt(10, 10), nullptr);
+    EXPECT_TRUE(ghosts_.footprintMarked(10, 10));
+    EXPECT_TRUE(ghosts_.footprintMarked(11, 10));
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    destroy(id);
+    ASSERT_EQ(ghosts_.count(), 1);
+    EXPECT_EQ(ghosts_.findAt(10, 10)->ghost, 1);
+    refresh();
+    EXPECT_EQ(ghosts_.count(), 1);  // still out of sight
+    setSight(11, 11, 11, 11, kSeen);
+    refresh();
+    EXPECT_EQ(ghosts_.count(), 0);
+    EXPECT_FALSE(ghosts_.footprintMarked(10, 10));
+}
+
+TEST_F(Ghosts, ABuildingDestroyedInSightGoesAtOnceAndOwnBuildingsAreNeverRemembered) {
+    depot(0, 5, 5);
+    EXPECT_EQ(ghosts_.count(), 0);
+    const uint16_t id = depot(1, 10, 10);
+    destroy(id);
+    EXPECT_EQ(ghosts_.count(), 0);
+}
+
+TEST_F(Ghosts, GhostsGoWhenTheirPlayerIsForgottenOrFogOfWarIsSwitchedOff) {
+    const uint16_t a = depot(1, 10, 10), b = depot(1, 20, 20);
+    setSight(1, 1, 38, 38, kSeenBefore);
+    refresh();
+    destroy(a);
+    destroy(b);
+    ASSERT_EQ(ghosts_.count(), 2);
+    localView.fogOfWar = false;
+    ghosts_.refresh(false);
+    EXPECT_EQ(ghosts_.count(), 0);
+    localView.fogOfWar = true;
+    const uint16_t c = depot(1, 10, 10);
+    setSight(1, 1, 38, 38, kSeenBefore);
+    refresh();
+    destroy(c);
+    ghosts_.forgetPlayer(1);
+    EXPECT_EQ(ghosts_.count(), 0);
+}
+
+TEST_F(Ghosts, AHiddenRememberedBuildingIsDrawnFromMemoryAndShownOnTheMinimap) {
+    depot(1, 10, 10);
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    cDrawLists lists;
+    ghosts_.addDrawItems(lists, 0, 0, 40, 40, 48, 24, nullptr);
+    ASSERT_EQ(lists.count(LAYER_GROUND_OBJECTS), 1);
+    EXPECT_EQ(lists.item(LAYER_GROUND_OBJECTS, 0).x, 10 * 48 - 48);
+    cMinimap m;
+    m.layout(40, 40, 80, 80, 0, 0, 2);
+    m.collectDots();
+    EXPECT_EQ(m.dotCount(1), 0);  // the living building is hidden
+    ghosts_.collectMinimapDots(m);
+    ASSERT_EQ(m.dotCount(1), 1);
+    EXPECT_EQ(m.dot(1, 0).colour, m.playerColours[1]);
+}
+
+TEST_F(Ghosts, TheSavedFormRoundTripsAndABadRecordChangesNothing) {
+    const uint16_t a = depot(1, 10, 10);
+    depot(1, 20, 12);
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    destroy(a);
+    const std::vector<uint8_t> saved = ghosts_.save();
+    ASSERT_EQ(saved.size(), 4u + 2 * kGhostSavedSize);
+    cGhostBuildings other;
+    ASSERT_TRUE(other.load(saved.data(), saved.size()));
+    EXPECT_EQ(other.save(), saved);
+    EXPECT_TRUE(other.footprintMarked(10, 10));
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"a type outside the table", 4 + 149, 0xFF},
+        {"a pointer where the type record was", 4 + 138, 1},
+        {"seven parts", 4 + 142, 7},
+        {"a ghost that still names an object", 4 + 151, 9},
+        {"rows out of order", 4 + 158, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = saved;
+        bad[c.at] = c.value;
+        EXPECT_FALSE(other.load(bad.data(), bad.size()));
+        EXPECT_EQ(other.save(), saved);
+    }
+    EXPECT_FALSE(other.load(saved.data(), saved.size() - 1));
+}
+
+TEST_F(Ghosts, AFullPoolRefusesNewBuildings) {
+    cGhostBuildings small(3);  // entries 1 and 2
+    for (int i = 0; i < 3; ++i) place(T_DEPOT, 1, 5 + 5 * i, 5);
+    small.follow();
+    EXPECT_EQ(small.count(), 2);
+}
+
+// --- whole frames ------------------------------------------------------------------------
+
+class ScreenFrames : public ScreenWorld {
+protected:
+    void SetUp() override {
+        ScreenWorld::SetUp();
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("screen test", plat::defaultWindowProc));
+        ASSERT_EQ(lib_.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib_.setDisplayMode(640, 480, 16), 1);
+        lib_.setColourKey(0xF81F);
+        DataFileWriter data;
+        data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
+        data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
+        data.addSection("[GRAPH_SPR]", spriteBank());
+        data.addSection(interfaceCellsTag(0, 0), demoInterfaceCells(0));
+        path_ = dir_.file("data.dat");
+        ASSERT_TRUE(data.write(path_));
+        ASSERT_EQ(lib_.loadSpriteBank(path_, "[GRAPH_SPR]"), 1);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 40; ++y) grid_->setTerrain(x, y, uint16_t((x + y) % DEMO_TILE_COUNT));
+    }
+    void TearDown() override {
+        closeBattleScreen();
+        lib_.release();
+        plat::destroyWindow();
+        plat::quitVideo();
+        ScreenWorld::TearDown();
+    }
+    // One 16 x 16 sprite of colour index 1 through 8 palettes of one colour each.
+    static std::vector<uint8_t> spriteBank() {
+        SpriteBankWriter w;
+        w.setWantsBackgroundPage(true);
+        std::vector<uint16_t> palettes(8 * 256, 0);
+        for (int p = 0; p < 8; ++p) palettes[size_t(p) * 256 + 1] = uint16_t(0x1111 * (p + 1));
+        const int group = w.addPalettes(palettes);
+        w.addSprite({16, 16, std::vector<int>(256, 1)}, group);
+        return w.build();
+    }
+    cVideoControl& open() {
+        std::string error;
+        EXPECT_TRUE(openBattleScreenFrom({path_, 1, &lib_}, error)) << error;
+        battleScreen()->scrollTo(1, 1);
+        return *battleScreen();
+    }
+    uint16_t screenAt(int x, int y) { return lib_.screen().pixel(x, y); }
+    uint64_t screenHash(int width = 640) {
+        uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < width; ++x) h = (h ^ screenAt(x, y)) * 1099511628211ull;
+        return h;
+    }
+    // Screen pixel of map pixel (x, y) with the view scrolled to cell (1, 1).
+    static int sx(int x) { return x - 48 + 8; }
+    static int sy(int y) { return y - 24; }
+
+    testsupport::TempDir dir_;
+    cGraphicsLib lib_;
+    std::string path_;
+};
+
+TEST_F(ScreenFrames, AnAirUnitsShadowLiesOverABuildingAndItsBodyOverBoth) {
+    place(T_DEPOT, 1, 4, 4);
+    place(T_PLANE, 0, 4, 4, true);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 13 * 20);
+    // Building: map pixels (192..281, 96..155); the plane's body (192..221,
+    // 96..111); its shadow strip 4 rows from y 96 + 40 + 8 = 144.
+    EXPECT_EQ(screenAt(sx(260), sy(100)), video.playerColours[1]);  // building alone
+    EXPECT_EQ(screenAt(sx(200), sy(100)), video.playerColours[0]);  // body over the building
+    EXPECT_EQ(screenAt(sx(200), sy(145)), 0x2104);                  // shadow over the building
+    EXPECT_EQ(screenAt(sx(260), sy(145)), video.playerColours[1]);
+}
+
+TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasAndIs) {
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    place(T_SPRITED, 1, 9, 6);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    const uint64_t first = screenHash();
+    // The sprite drawn through palette 0 of its block, at level 0.
+    EXPECT_EQ(screenAt(sx(9 * 48 + 5), sy(6 * 24 + 5)), 0x1111);
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 0);
+    EXPECT_EQ(screenHash(), first);
+    // Move the tank one cell right: its old and new cells are composed again.
+    objectPool[tank].xPix = int16_t(objectPool[tank].xPix + 48);
+    objectPool[tank].flags |= OBJF_REDRAW;
+    drawBattleScreenWith(*sight_);
+    EXPECT_GT(video.lastCopied, 0);
+    EXPECT_LE(video.lastCopied, 6);
+    EXPECT_EQ(screenAt(sx(7 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
+    EXPECT_NE(screenAt(sx(6 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
+}
+
+TEST_F(ScreenFrames, FogHidesEnemiesAndDarkensTheTerrain) {
+    setSight(1, 1, 38, 38, kSeenBefore);
+    setSight(1, 1, 5, 5, kSeen);
+    place(T_TANK, 1, 10, 10);
+    place(T_TANK, 0, 10, 12);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(sx(10 * 48 + 5), sy(10 * 24 + 5)), video.playerColours[1]);
+    // Our own unit in the fog is drawn, darkened with its cell.
+    EXPECT_EQ(screenAt(sx(10 * 48 + 5), sy(12 * 24 + 5)), (video.playerColours[0] >> 1) & 0x7BEF);
+    // A fogged cell's terrain is the tile through its half-bright palette.
+    const int c = 8, r = 15;
+    const uint16_t word = grid_->terrain(1 + c, 1 + r);
+    cTerrainArt art;
+    const auto section = buildTerrainSection(makeDemoTileset(1));
+    ASSERT_EQ(art.adopt(section.data(), section.size(), lib_.format()), 1);
+    const tTerrainTile& tile = art.tile(word & TERRAIN_TILE_MASK);
+    EXPECT_EQ(screenAt(8 + c * 48 + 3, r * 24 + 2), tile.palette[256 + tile.pixels[2 * 48 + 3]]);
+    // Fully unexplored cells are black.
+    setSight(11, 15, 13, 20, kNever);
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(12 * 48 + 20), sy(18 * 24 + 10)), 0);
+}
+
+TEST_F(ScreenFrames, BothCopyRoadsGiveTheSameScreen) {
+    place(T_DEPOT, 1, 4, 4);
+    place(T_SPRITED, 0, 9, 6);
+    setSight(8, 1, 13, 20, kSeenBefore);
+    open();
+    drawBattleScreenWith(*sight_);
+    // Left of the minimap, which is drawn on the locked screen only.
+    const uint64_t locked = screenHash(500);
+    fillSurface(lib_.screen(), 0x1234, nullptr);
+    lib_.screen().setLockable(false);
+    battleScreen()->markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(battleScreen()->lastCopied, 13 * 20);
+    EXPECT_EQ(screenHash(500), locked);
+}
+
+TEST(InterfaceCells, TheDemoSectionsRoundTripAndBadRangesAreRefused) {
+    const std::vector<uint8_t> good = demoInterfaceCells(2);
+    ASSERT_EQ(good.size(), kInterfaceCellsSize);
+    auto cells = std::make_unique<tInterfaceCells>();
+    ASSERT_TRUE(decodeInterfaceCells(good.data(), good.size(), *cells));
+    EXPECT_EQ(encodeInterfaceCells(*cells), good);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"panel rows past the grid", 0, 33},
+        {"a cell below -1", 4 + 10, -2},
+        {"a last row past the grid", 5422 + 3, 32},
+        {"box columns past the screen", 11587 + 4, 22},
+        {"a box top range past the screen", 11599, 2000},
+        {"a map top below the screen", 7491 + 4 * 5, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        if (c.at >= 5380 && c.at < 5443) bad[c.at] = uint8_t(c.value);
+        else if (c.at >= 4 && c.at < 5380) storeLe<int16_t>(bad.data() + c.at, int16_t(c.value));
+        else storeLe<int32_t>(bad.data() + c.at, c.value);
+        cells->panelRows = 5;
+        EXPECT_FALSE(decodeInterfaceCells(bad.data(), bad.size(), *cells));
+        EXPECT_EQ(cells->panelRows, 5);
+    }
+    EXPECT_FALSE(decodeInterfaceCells(good.data(), good.size() - 1, *cells));
+}
+
+TEST_F(ScreenWorld, AColumnWhoseFirstRowLiesBelowItsLastShowsNoMap) {
+    auto cells = std::make_unique<tInterfaceCells>();
+    const std::vector<uint8_t> bytes = demoInterfaceCells(0);
+    ASSERT_TRUE(decodeInterfaceCells(bytes.data(), bytes.size(), *cells));
+    cells->rowFirstShown[4] = 10;
+    cells->rowLast[4] = 9;
+    cells->panelCells[5 * kScreenRows + 17] = 3;  // a panel from row 17 of column 5
+    cVideoControl video;
+    video.setup(0);
+    video.adoptInterfaceCells(*cells);
+    EXPECT_EQ(video.panelTopRow[5], 17);
+    EXPECT_EQ(video.panelTopRow[4], kScreenRows);
+    std::vector<uint8_t> page(size_t(640) * 480 * 2, 0xAB);
+    video.drawTerrain(page.data(), 1280);
+    // Column 4 (x 200..247) is untouched; column 3 is drawn (black: no tileset).
+    EXPECT_EQ(page[size_t(100) * 1280 + 210 * 2], 0xAB);
+    EXPECT_EQ(page[size_t(100) * 1280 + 160 * 2], 0);
+}
+
+TEST_F(ScreenFrames, AMapNamingAMissingTileOrTerrainSetIsRefused) {
+    std::string error;
+    EXPECT_FALSE(openBattleScreenFrom({path_, 2, &lib_}, error));
+    EXPECT_NE(error.find("terrain set 2"), std::string::npos);
+    grid_->setTerrain(7, 9, DEMO_TILE_COUNT);
+    EXPECT_FALSE(openBattleScreenFrom({path_, 1, &lib_}, error));
+    EXPECT_NE(error.find("7, 9"), std::string::npos) << error;
+    EXPECT_EQ(battleScreen(), nullptr);
+    grid_->setTerrain(7, 9, 0);
+    EXPECT_FALSE(openBattleScreenFrom({path_, 0, &lib_}, error));  // the file has no urban tileset
+    EXPECT_NE(error.find("[TERRAIN_URBAN]"), std::string::npos) << error;
+}
+
+}  // namespace

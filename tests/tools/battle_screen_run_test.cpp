@@ -1,0 +1,79 @@
+// The battle screen over a demo battle run headless: screenshots at turns 1,
+// 100 and 500 are valid pictures, differ from each other, and show the
+// terrain, the units of both sides and the fog.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/screen_hooks.h"
+#include "battle/battle_screen.h"
+#include "battle/screen_composition.h"
+#include "demo_installation.h"
+#include "engine/graphics_lib.h"
+#include "platform/window.h"
+#include "sim/battle_runner.h"
+#include "test_support.h"
+#include "world/battle_map.h"
+#include "world/lista.h"
+#include "world/player_table.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+bool validBmp(const std::vector<uint8_t>& b, int w, int h) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    auto le32 = [&](size_t at) { return int(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+    return le32(2) == int(b.size()) && le32(18) == w && std::abs(le32(22)) == h;
+}
+
+TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file("Maps/Skirmish.orders")), orders, error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    // The runner keeps no one's sight; the screen shows the local player's.
+    lista->shareVision(players->localPlayer());
+    installScreenHooks();
+
+    ASSERT_TRUE(plat::initVideo());
+    ASSERT_TRUE(plat::createWindow("battle screen", plat::defaultWindowProc));
+    {
+        cGraphicsLib lib;
+        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib.setDisplayMode(1024, 768, 16), 1);
+        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
+        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        std::vector<std::vector<uint8_t>> shots;
+        std::set<uint16_t> colours;
+        for (int turn = 1; turn <= 500; ++turn) {
+            runner.runTurn();
+            drawBattleScreenWith(*lista);
+            if (turn != 1 && turn != 100 && turn != 500) continue;
+            const std::string path = dir.file("shot" + std::to_string(turn) + ".bmp");
+            ASSERT_EQ(lib.saveBmp(path, {0, 0, 1024, 768}), 1);
+            shots.push_back(testsupport::readBytes(path));
+            EXPECT_TRUE(validBmp(shots.back(), 1024, 768)) << turn;
+            for (int y = 0; y < 768; y += 4)
+                for (int x = 8; x < 1016; x += 4) colours.insert(lib.screen().pixel(x, y));
+        }
+        closeBattleScreen();
+        ASSERT_EQ(shots.size(), 3u);
+        EXPECT_NE(shots[0], shots[1]);
+        EXPECT_NE(shots[1], shots[2]);
+        // Terrain of several tiles, black unexplored land and some unit colours.
+        EXPECT_GT(colours.size(), 20u);
+        EXPECT_TRUE(colours.count(0));
+        lib.release();
+    }
+    plat::destroyWindow();
+    plat::quitVideo();
+}
+
+}  // namespace
