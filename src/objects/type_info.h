@@ -231,6 +231,8 @@ struct tTypeInfo {
     uint16_t mineCost() const { return u16At(585); }             // types 0, 25: work to install
     uint16_t devicePrice() const { return u16At(587); }          // types 0, 25: mine or device price
     uint8_t virusLimit() const { return u8At(589); }             // intelligence centre 46
+    uint16_t chargeCountdown() const { return u16At(596); }      // type 2: the charge's fuse, turns
+    uint16_t chargeDamage() const { return u16At(598); }         // type 2: the charge's blast
 };
 
 #pragma pack(pop)

@@ -26,15 +26,4 @@ int unloadHandler(uint16_t) { return STEP_DONE; }
 int loadRbHandler(uint16_t) { return STEP_DONE; }
 int transportRbHandler(uint16_t) { return STEP_DONE; }
 int unloadRbHandler(uint16_t) { return STEP_DONE; }
-int airstrikeHandler(uint16_t) { return STEP_DONE; }
-int sabotageHandler(uint16_t) { return STEP_DONE; }
-int kamikazeHandler(uint16_t) { return STEP_DONE; }
-int installMineHandler(uint16_t) { return STEP_DONE; }
-int installFreezeHandler(uint16_t) { return STEP_DONE; }
-int morphVampireHandler(uint16_t) { return STEP_DONE; }
-int dominationHandler(uint16_t) { return STEP_DONE; }
-int incubationHandler(uint16_t) { return STEP_DONE; }
-int incendiaryHandler(uint16_t) { return STEP_DONE; }
-int radioactiveFogHandler(uint16_t) { return STEP_DONE; }
-int incinerateHandler(uint16_t) { return STEP_DONE; }
 
