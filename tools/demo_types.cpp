@@ -368,7 +368,7 @@ void addUnits(cDemoTypes& d) {
     d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14));
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(617, 40).u32(609, 1 << 14));
     d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
-    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_SPORES, 25, kGround | kBuild, 2, 20));
+    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20).weapon(1, FX_SPORES, 15, kGround, 2, 40));
     // Shield bearers: ability cost in points (544), energy per turn in 16.16
     // (564) and the turns an automatic shield lasts after the last hit (569).
     d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_CONE_BLAST, 30, kGround | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));

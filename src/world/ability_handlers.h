@@ -35,3 +35,4 @@ void autoAmplify(uint16_t id);           // type 34
 // Firing hooks: a disguised type 51 shows itself; a critter (type 50) fired.
 void endDisguise(uint16_t id);
 void critterFired(uint16_t id);
+void dropBomb(uint16_t plane, uint16_t value);  // type 8 in its airstrike

@@ -2,6 +2,7 @@
 // each does the neutral thing: a handler ends its order.
 #include "world/order_handlers.h"
 
+#include "world/ability_handlers.h"
 #include "world/order_dispatch.h"
 
 int guardHandler(uint16_t) { return STEP_DONE; }
@@ -27,3 +28,4 @@ int loadRbHandler(uint16_t) { return STEP_DONE; }
 int transportRbHandler(uint16_t) { return STEP_DONE; }
 int unloadRbHandler(uint16_t) { return STEP_DONE; }
 
+void dropBomb(uint16_t, uint16_t) {}

@@ -3,6 +3,7 @@
 #include "map_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "world/effects.h"
@@ -520,6 +521,7 @@ TEST_F(EffectStatesTest, ATriggerHeldRevealMarkerWaitsForItsSwitch) {
 
 TEST_F(EffectStatesTest, ALaunchWaitFliesOnlyWhileItsLauncherStillFires) {
     types_[F_LAUNCH].fxTimer = 2;
+    std::memset(types_[T_TANK].fireAnim, kNoAnim, sizeof types_[T_TANK].fireAnim);
     types_[T_TANK].fireAnim[0][0] = 2;
     setPartAnim(objectPool[src], 0, 2);
     const uint16_t shot = spawn(F_LAUNCH);

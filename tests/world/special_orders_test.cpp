@@ -89,6 +89,8 @@ TEST_F(SpecialOrdersTest, ASaboteurBesideItsHomeMirrorsItAndTriesAgainWhenItsDep
 TEST_F(SpecialOrdersTest, TheChargeGoesDownOnAFreeDeployCellWithTheSaboteursValues) {
     types_[2].setU16At(596, 30);
     types_[2].setU16At(598, 400);
+    types_[63].footprint[3][4] = 1;
+    testsupport::AllowEmptyHook base("creation.addBaseBuilding");
     const uint16_t sab = withOrder(2, 0, 30, 30, ST_SABOTAGE_DEPLOY, {ORDEM_SABOTAGE, 34, 30, 0, PATH_NONE});
     at(sab).set<uint8_t>(OFS_BASE_X, 31);
     at(sab).set<uint8_t>(OFS_BASE_Y, 30);
