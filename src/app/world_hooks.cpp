@@ -21,6 +21,8 @@
 #include "world/weapons.h"
 #include "world/wind_fire.h"
 #include "world/effects.h"
+#include "world/damage.h"
+#include "world/map_presence.h"
 
 namespace {
 
@@ -88,4 +90,8 @@ void installWorldHooks() {
     installPassServices();
     listaHooks.weaponDamage = [](uint16_t id, int w) { return uint16_t(weaponDamage(id, w)); };
     effectHooks.endDisguise = endDisguise;
+    // Owner change, map presence and death effects.
+    effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t techPlayer) { changeOwner(id, player, techPlayer); };
+    effectHooks.putOnMap = [](uint16_t id, int x, int y) { putOnMap(id, x, y, false); };
+    damageHooks.spawnDeathEffect = deathEffects;
 }

@@ -162,6 +162,11 @@ public:
     // --- geometry ---
     int inCircle(int cx, int cy, int x, int y, int r) const;
     int inRangeRing(uint16_t id, int x, int y, int r, int m) const;
+    // The target lies within the unit's weapon range and outside its minimum
+    // range, seen from the unit's next cell (a building by any footprint cell).
+    int inWeaponRange(uint16_t unit, uint16_t target) const;
+    // The target's next cell lies within the unit's minimum range.
+    int inMinimumRange(uint16_t unit, uint16_t target) const;
     // The weapon range with research, the minimum range and the sight radius of
     // an object, each clamped to the masks (0..15).
     static int guardRangeOf(uint16_t id);

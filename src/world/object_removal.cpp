@@ -203,32 +203,34 @@ void wreckOrScrap(const tDeath& d, int chanceDraw) {
 
 }  // namespace
 
-// Passengers die with their transport. Each gives back the reference the
+// A passenger dies inside its transport. It gives back the reference the
 // transport held on it and the references its own current order holds, as
 // leaving the order would (its target and its move target), so that nothing
 // it named stays pinned in the pool for ever.
-static void killPassengers(tObject& transport) {
-    const int count = transport.get<uint8_t>(OFS_CARRIED_COUNT);
-    for (int k = 0; k < count && k < kCarriedSlots; ++k) {
-        const uint16_t qid = transport.get<uint16_t>(OFS_UNIT_KIND + 2 * k);
-        if (!isObjectIdInRange(qid)) continue;
-        tObject& q = objectPool[qid];
-        q.releaseRef();
-        if (!(q.flags & OBJF_HOLOGRAM) && players) players->countEvent(STATEV_DEATH, qid, PLAYER_LOCAL);
-        if (removalHooks.removeFromUnitGroups) removalHooks.removeFromUnitGroups(qid);
-        if (passServices.leaveOrder) passServices.leaveOrder(qid, tOrder{ORDEM_DIE, 0, 0, DEATH_DESTROYED, PATH_NONE});
-        if (q.container != 0) {
-            objectPool[q.container].releaseRef();
-            q.container = 0;
-        }
-        q.flags &= ~(OBJF_COMMANDABLE | OBJF_ASSIST | OBJF_REDRAW | OBJF_READY);
-        q.state = ST_DYING;
-        q.stMoveGuard = ST_GUARD_WAITING;
-        q.order.order = ORDEM_DIE;
-        q.order.obj = DEATH_DESTROYED;
-        q.stateTimer = kDyingTimer;
-        aiEvent(q.player, IAEVENT_UNIT_REMOVED, qid, 0);
+void killCarriedUnit(uint16_t qid) {
+    if (!isObjectIdInRange(qid)) return;
+    tObject& q = objectPool[qid];
+    q.releaseRef();
+    if (!(q.flags & OBJF_HOLOGRAM) && players) players->countEvent(STATEV_DEATH, qid, PLAYER_LOCAL);
+    if (removalHooks.removeFromUnitGroups) removalHooks.removeFromUnitGroups(qid);
+    if (passServices.leaveOrder) passServices.leaveOrder(qid, tOrder{ORDEM_DIE, 0, 0, DEATH_DESTROYED, PATH_NONE});
+    if (q.container != 0) {
+        objectPool[q.container].releaseRef();
+        q.container = 0;
     }
+    q.flags &= ~(OBJF_COMMANDABLE | OBJF_ASSIST | OBJF_REDRAW | OBJF_READY);
+    q.state = ST_DYING;
+    q.stMoveGuard = ST_GUARD_WAITING;
+    q.order.order = ORDEM_DIE;
+    q.order.obj = DEATH_DESTROYED;
+    q.stateTimer = kDyingTimer;
+    aiEvent(q.player, IAEVENT_UNIT_REMOVED, qid, 0);
+}
+
+// Passengers die with their transport.
+void killPassengers(tObject& transport) {
+    const int count = transport.get<uint8_t>(OFS_CARRIED_COUNT);
+    for (int k = 0; k < count && k < kCarriedSlots; ++k) killCarriedUnit(transport.get<uint16_t>(OFS_UNIT_KIND + 2 * k));
     transport.set<uint8_t>(OFS_CARRIED_COUNT, 0);
     transport.set<uint16_t>(OFS_CARRIED_WEIGHT, 0);
 }

@@ -36,3 +36,12 @@ constexpr uint32_t kScrapRatio = 40;
 // Takes the object off the battlefield and puts it in ST_DYING (see above).
 // Run only by the start of an ORDEM_DIE order, whose obj is the cause of death.
 void removeObject(uint16_t id);
+
+// A carried unit dies inside its transport: its references go back, it counts
+// as a death and waits in ST_DYING (the caller clears the carried list).
+void killCarriedUnit(uint16_t id);
+
+struct tObject;
+// The passengers of a transport die with it (or are lost when it changes
+// hands): each counts as a death of its owner and frees its id in time.
+void killPassengers(tObject& transport);

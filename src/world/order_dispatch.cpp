@@ -14,6 +14,7 @@
 #include "world/order_start.h"
 #include "world/player_table.h"
 #include "world/targeting.h"
+#include "world/transport_states.h"
 
 namespace {
 
@@ -82,16 +83,9 @@ int minRangeOf(const tObject& o) {
     return t ? t->minRange : 0;
 }
 
-bool inWeaponRange(uint16_t u, uint16_t t) {
-    const tObject& o = objectPool[u];
-    return lista && lista->inRangeRing(t, o.xNext, o.yNext, weaponRange(u), minRangeOf(o));
-}
+bool inWeaponRange(uint16_t u, uint16_t t) { return lista && lista->inWeaponRange(u, t); }
 
-bool inMinimumRange(uint16_t u, uint16_t t) {
-    const tObject& o = objectPool[u];
-    const tObject& x = objectPool[t];
-    return lista && lista->inCircle(o.xNext, o.yNext, x.xNext, x.yNext, minRangeOf(o));
-}
+bool inMinimumRange(uint16_t u, uint16_t t) { return lista && lista->inMinimumRange(u, t); }
 
 bool isDefensiveBuilding(int type) { return type == 18 || type == 42 || type == 43; }
 
@@ -358,6 +352,7 @@ bool leaveSimpleState(uint16_t id, tObject& u, const tOrder& next) {
         return true;
     case ST_LOAD: case ST_LOAD_DOWN: case ST_LOAD_UP: leaveLoading(id, ORDEM_TRANSPORT); return true;
     case ST_LOAD_RB: case ST_LOADING_RB: leaveLoading(id, ORDEM_TRANSPORT_RB); return true;
+    case ST_UNLOAD_DOWN: releaseLandingCell(id); return true;
     case ST_WAIT_TRANSPORT: leaveWaiting(id, ORDEM_LOAD, ST_LOAD); return true;
     case ST_WAIT_TRANSPORT_RB: leaveWaiting(id, ORDEM_LOAD_RB, ST_LOAD_RB); return true;
     case ST_AIRSTRIKE: case ST_AIRSTRIKE_RETURN:

@@ -5,9 +5,14 @@
 
 #include "world/ability_energy.h"
 
+#include <cstdlib>
+
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/lista.h"
+#include "world/map_size.h"
 #include "world/move_grid.h"
+#include "world/order_dispatch.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
 #include "world/route_table.h"
@@ -69,11 +74,6 @@ int isInvalidTarget(uint16_t object, int32_t player) {
     return 0;
 }
 
-namespace {
-
-
-}  // namespace
-
 int32_t abilityCost(uint16_t unit) {
     const tObject* o = findObject(unit);
     const tTypeInfo* t = o ? o->info() : nullptr;
@@ -87,6 +87,117 @@ void goToward(uint16_t unit, int x, int y) {
     o->order.x = uint8_t(x);
     o->order.y = uint8_t(y);
     if (moveGrid) moveGrid->stopUnit(unit);
+}
+
+// --- range tests -------------------------------------------------------------------
+
+namespace {
+
+int minRangeOf(uint16_t unit) {
+    const tTypeInfo* t = objectPool[unit].info();
+    return t ? t->minRange : 0;
+}
+
+}  // namespace
+
+int cLista::inWeaponRange(uint16_t unit, uint16_t target) const {
+    if (!findObject(unit) || !findObject(target)) return 0;
+    const tObject& o = objectPool[unit];
+    return inRangeRing(target, o.xNext, o.yNext, weaponRange(unit), minRangeOf(unit));
+}
+
+int cLista::inMinimumRange(uint16_t unit, uint16_t target) const {
+    if (!findObject(unit) || !findObject(target)) return 0;
+    const tObject& o = objectPool[unit];
+    const tObject& t = objectPool[target];
+    return inCircle(t.xNext, t.yNext, o.xNext, o.yNext, minRangeOf(unit));
+}
+
+// --- arrival -----------------------------------------------------------------------
+
+namespace {
+
+// The cell cannot be entered on the unit's layer.
+bool cellClosedFor(const tObject& o, int x, int y) {
+    if (!cellGrid) return false;
+    if (isGroundUnit(o)) return cellGrid->terrainClass(x, y) != 0 || cellGrid->has(x, y, CELL_RESERV_TER);
+    return cellGrid->terrainClass(x, y) == 3 || cellGrid->has(x, y, CELL_RESERV_AER);
+}
+
+}  // namespace
+
+bool hasArrived(uint16_t unit) {
+    const tObject* o = findObject(unit);
+    if (!o) return false;
+    const int dx = int(o->xNext) - o->order.x, dy = int(o->yNext) - o->order.y;
+    if (dx == 0 && dy == 0) return true;
+    if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return false;
+    return cellClosedFor(*o, o->order.x, o->order.y);
+}
+
+// --- access cells --------------------------------------------------------------------
+
+uint8_t footprintEntry(int type, int column, int row) {
+    if (!typeInfoTable || type < 0 || type >= kTypeCount) return 0;
+    return typeInfoTable[type].footprint[column][row];
+}
+
+void tAccessCells::consider(int x, int y, int dist, bool taken) {
+    int& best = taken ? takenDist : freeDist;
+    if (best >= 0 && dist >= best) return;
+    best = dist;
+    (taken ? takenX : freeX) = x;
+    (taken ? takenY : freeY) = y;
+}
+
+namespace {
+
+// -1: not a candidate; 1 taken; 0 free.
+int accessCellKind(const tObject& u, int x, int y, tAccessRule rule) {
+    if (!battleMapSize.interior(x, y)) return -1;
+    if (x == u.xNext && y == u.yNext) return 1;
+    if (!cellGrid) return 0;
+    const int cls = cellGrid->terrainClass(x, y);
+    switch (rule) {
+    case ACCESS_AIR: return cellGrid->has(x, y, CELL_RESERV_AER) || cls == 3 ? 1 : 0;
+    case ACCESS_OPEN_GROUND:
+        if (cls != 0) return -1;
+        return cellGrid->has(x, y, CELL_RESERV_TER) ? 1 : 0;
+    default: return cellGrid->has(x, y, CELL_RESERV_TER) || cls != 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+tAccessCells findAccessCells(uint16_t unit, int type, int x, int y, int onlyEntry, tAccessRule rule) {
+    tAccessCells cells;
+    const tObject* u = findObject(unit);
+    if (!u) return cells;
+    for (int j = 0; j < kFootprintRows; ++j) {
+        for (int n = 0; n < kFootprintColumns; ++n) {
+            const uint8_t e = footprintEntry(type, n, j);
+            if (onlyEntry ? e != onlyEntry : (e < 2 || e > 4)) continue;
+            const int cx = x - 3 + n, cy = y - 4 + j;
+            const int kind = accessCellKind(*u, cx, cy, rule);
+            if (kind < 0) continue;
+            const int dist = std::abs(cy - u->yNext) + std::abs(cx - u->xNext);
+            cells.consider(cx, cy, dist, kind == 1);
+        }
+    }
+    return cells;
+}
+
+int walkToAccessCell(uint16_t unit, const tAccessCells& cells) {
+    if (cells.inPlace()) return STEP_REACHED;
+    if (cells.hasFree()) {
+        goToward(unit, cells.freeX, cells.freeY);
+        return STEP_MOVE;
+    }
+    if (cells.hasTaken()) {
+        goToward(unit, cells.takenX, cells.takenY);
+        return STEP_MOVE;
+    }
+    return STEP_DONE;
 }
 
 // --- routes --------------------------------------------------------------------------------
@@ -109,6 +220,60 @@ bool startRoute(uint16_t unit, tOrder& order) {
     o->set<uint8_t>(OFS_WAYPOINT, uint8_t(index));
     order.x = point.x;
     order.y = point.y;
+    return true;
+}
+
+bool routeStillValid(uint16_t unit, uint8_t path) {
+    if (path == PATH_NONE) return true;
+    const tObject* o = findObject(unit);
+    const int route = pathRoute(path);
+    return o && routeExists(o->player, route) && routeTable.version(o->player, route) == pathVersion(path);
+}
+
+namespace {
+
+// The waypoint after `index` walking in the path's direction; false when the
+// route ends there in this mode. There-and-back turns the direction bit.
+bool advanceWaypoint(uint8_t& path, int& index, int length, int mode) {
+    const int step = pathReversed(path) ? -1 : 1;
+    int next = index + step;
+    if (next >= 0 && next < length) {
+        index = next;
+        return true;
+    }
+    if (mode == ROUTE_LOOP) {
+        index = step > 0 ? 0 : length - 1;
+        return true;
+    }
+    if (mode != ROUTE_THERE_AND_BACK || length < 2) return false;
+    path = uint8_t(path ^ 0x80);
+    index -= step;
+    return true;
+}
+
+}  // namespace
+
+bool nextRouteWaypoint(uint16_t unit, int modeKind0, int modeKind1, int modeKind2) {
+    tObject* o = findObject(unit);
+    if (!o || o->order.path == PATH_NONE) return false;
+    uint8_t path = o->order.path;
+    if (!routeStillValid(unit, path)) {
+        o->order.path = PATH_NONE;
+        return false;
+    }
+    const int route = pathRoute(path), kind = routeTable.kind(o->player, route);
+    const int mode = kind == 1 ? modeKind1 : kind == 2 ? modeKind2 : modeKind0;
+    const int length = routeTable.length(o->player, route);
+    int index = o->get<uint8_t>(OFS_WAYPOINT);
+    tRoutePoint point{};
+    if (!advanceWaypoint(path, index, length, mode) || !routeTable.point(o->player, route, index, point)) {
+        o->order.path = PATH_NONE;
+        return false;
+    }
+    o->order.path = path;
+    o->set<uint8_t>(OFS_WAYPOINT, uint8_t(index));
+    if (o->order.x == point.x && o->order.y == point.y) return false;
+    goToward(unit, point.x, point.y);
     return true;
 }
 

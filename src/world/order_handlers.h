@@ -1,9 +1,9 @@
 // The per-code order handlers that stepOrder dispatches to, the routines they
 // share, and the object operations that starting an order calls. Handlers
-// answer with the STEP_* results of order_dispatch.h. The handlers of the
-// movement, building-work, transport and special-attack orders are filled by
-// later work; until then each ends its order (STEP_DONE), and each object
-// operation below does the neutral thing (nothing, or "not done").
+// answer with the STEP_* results of order_dispatch.h. Movement orders live in
+// movement_orders.cpp, transport orders in transport_orders.cpp; handlers not
+// built yet end their order (STEP_DONE), and the object operations of later
+// work do the neutral thing (nothing, or "not done").
 #pragma once
 #include <cstdint>
 
@@ -46,6 +46,53 @@ int32_t abilityCost(uint16_t unit);
 // Sends the unit toward the cell: a changed order cell stops it so that its
 // movement plans again.
 void goToward(uint16_t unit, int x, int y);
+
+// The unit has reached its order cell, or stands next to it while the cell
+// cannot be entered on the unit's layer.
+bool hasArrived(uint16_t unit);
+// The path byte is PATH_NONE or names an existing route of the owner in the
+// version the order was given for.
+bool routeStillValid(uint16_t unit, uint8_t path);
+// Route walking modes.
+enum : int { ROUTE_ONE_WAY = 0, ROUTE_THERE_AND_BACK = 1, ROUTE_LOOP = 2 };
+// Moves the unit on to the next waypoint of the route its order follows, in
+// the mode chosen by the route's kind (kind 0 / 1 / 2). true when a new order
+// cell was set (the unit re-plans); false when the route has ended (path
+// becomes PATH_NONE) or the waypoint already is the order cell.
+bool nextRouteWaypoint(uint16_t unit, int modeKind0, int modeKind1, int modeKind2);
+
+// --- access cells of a building ---------------------------------------------------
+// Which cells of an access search count as taken.
+enum tAccessRule : uint8_t {
+    ACCESS_GROUND,       // reservTer or any terrain class bit
+    ACCESS_AIR,          // reservAer or both terrain class bits
+    ACCESS_OPEN_GROUND,  // cells with terrain class bits are skipped; reservTer is taken
+};
+// The nearest taken and nearest free access cells (distance -1: none of that
+// kind). Distances are Manhattan distances from the unit's next cell.
+struct tAccessCells {
+    int takenDist = -1;
+    int takenX = 0, takenY = 0;
+    int freeDist = -1;
+    int freeX = 0, freeY = 0;
+    bool inPlace() const { return takenDist == 0; }
+    bool hasTaken() const { return takenDist >= 0; }
+    bool hasFree() const { return freeDist >= 0; }
+    // Counts one candidate cell; the first found keeps a tie.
+    void consider(int x, int y, int dist, bool taken);
+};
+// Scans the access entries of `type`'s footprint laid over the reference cell
+// (x, y): rows y - 4 .. y + 3 outer, columns x - 3 .. x + 2 inner. Entries
+// 2..4 count, or only `onlyEntry` when it is not 0. The unit's own next cell
+// counts as taken (the unit reserves it). Cells off the map's interior are
+// never candidates.
+tAccessCells findAccessCells(uint16_t unit, int type, int x, int y, int onlyEntry = 0,
+                             tAccessRule rule = ACCESS_GROUND);
+// The usual decision on a search: in place STEP_REACHED, else toward the
+// nearest free cell, else the nearest taken one (STEP_MOVE), else STEP_DONE.
+int walkToAccessCell(uint16_t unit, const tAccessCells& cells);
+// The unit's footprint entry (column n, row j) of a type, 0 for no type.
+uint8_t footprintEntry(int type, int column, int row);
 
 // Small questions the order rules ask of an object (a live record is assumed;
 // a record without a type answers as no unit, no building, side 0).

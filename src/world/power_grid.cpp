@@ -214,6 +214,28 @@ void cPowerGrid::addLink(uint16_t a, uint16_t b) {
     addNode(b, a);
 }
 
+bool cPowerGrid::replaceAmounts(uint16_t b, int32_t production, int32_t demand) {
+    if (!inPool(b) || group_[b] == 0) return false;
+    const int32_t g = group_[b];
+    const int32_t dGen = int32_t(clampAmount(production)) - objGen_[b];
+    const int32_t dNeed = int32_t(clampAmount(demand)) - objNeed_[b];
+    objGen_[b] = clampAmount(production);
+    objNeed_[b] = clampAmount(demand);
+    groupGen_[g] += dGen;
+    groupNeed_[g] += dNeed;
+    if (g < kFirstPowerPool) {
+        totalGen_ += dGen;
+        totalNeed_ += dNeed;
+        const uint8_t owner = ownerOf(b);
+        if (validOwner(owner)) {
+            playerGen_[owner] += dGen;
+            playerNeed_[owner] += dNeed;
+        }
+        if (overlayNetwork_ == g || overlayNetwork_ == OVERLAY_ALL) overlayEfficiency_ = 0;
+    }
+    return true;
+}
+
 void cPowerGrid::remove(uint16_t b) {
     if (!inPool(b) || group_[b] == 0) return;
     clearInfoCache();

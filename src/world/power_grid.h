@@ -82,6 +82,10 @@ public:
     // A second-side building enters its owner's pool: 240 + owner, or 0.
     int32_t addUnlinked(uint16_t id, int32_t production, int32_t demand);
     void remove(uint16_t id);
+    // Replaces the production and demand the grid holds for a building; its
+    // network's sums (and for a linked network the owner's and the overall
+    // sums) move by the differences. False when it is not in the grid.
+    bool replaceAmounts(uint16_t id, int32_t production, int32_t demand);
 
     // --- questions ---
     // Any out pointer may be null. received = demand x production / demand

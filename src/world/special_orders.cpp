@@ -46,6 +46,9 @@ int playerMines(int32_t player) {
     return s ? s->mines : 0;
 }
 
+bool inReach(uint16_t unit, uint16_t target) { return lista && lista->inWeaponRange(unit, target) != 0; }
+bool inMinimumReach(uint16_t unit, uint16_t target) { return lista && lista->inMinimumRange(unit, target) != 0; }
+
 // Result 0 in reach of the target, else a step toward its next cell.
 int closeIn(uint16_t unit, uint16_t target) {
     if (inReach(unit, target)) return STEP_REACHED;
@@ -158,19 +161,6 @@ bool mineCellFits(uint16_t unit, int x, int y) {
 }
 
 }  // namespace
-
-bool inReach(uint16_t unit, uint16_t target) {
-    if (!lista || !objectLists || !objectLists->isLive(unit)) return false;
-    const tObject& o = objectPool[unit];
-    return lista->inRangeRing(target, o.xNext, o.yNext, weaponRange(unit), cLista::guardMinRangeOf(unit)) != 0;
-}
-
-bool inMinimumReach(uint16_t unit, uint16_t target) {
-    if (!lista || !objectLists || !objectLists->isLive(unit) || !objectLists->isLive(target)) return false;
-    const tObject& o = objectPool[unit];
-    const tObject& t = objectPool[target];
-    return lista->inCircle(t.xNext, t.yNext, o.xNext, o.yNext, cLista::guardMinRangeOf(unit)) != 0;
-}
 
 int isNextTo(uint16_t unit, uint16_t target) {
     if (!cellGrid || target == 0) return 0;

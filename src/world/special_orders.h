@@ -1,17 +1,13 @@
 // The per-step handlers of the special attack and ability orders (declared
-// with the other handlers in order_handlers.h) and the reach tests they share.
+// with the other handlers in order_handlers.h) and what they share.
 #pragma once
 #include <cstdint>
 
-// The target lies within the unit's weapon range and outside its minimum
-// range, measured from the unit's next cell (a building by any footprint cell).
-bool inReach(uint16_t unit, uint16_t target);
-// The target's next cell lies within the unit type's minimum range.
-bool inMinimumReach(uint16_t unit, uint16_t target);
+#include "world/order_handlers.h"
+
 // 1 when the target's ground object stands right of, left of, below or above
 // the unit's next cell (tested in that order).
 int isNextTo(uint16_t unit, uint16_t target);
-#include "world/order_handlers.h"
 
 // The mine layer's candidate cell index (0..3), in the work fields it shares
 // with the installation.

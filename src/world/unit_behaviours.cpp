@@ -1,29 +1,15 @@
 // Neutral stand-ins for the per-object behaviours that later work fills in.
 #include "world/unit_behaviours.h"
 
-void spawnDeathEffect(uint16_t) {}
-void ejectPassengers(uint16_t) {}
 void releaseHeldUnit(uint16_t, int) {}
-void moveCarried(uint16_t) {}
-void freezeCountdown(uint16_t) {}
-void regenerate(uint16_t) {}
-void powerNeed(uint16_t) {}
-void damageEffects(uint16_t) {}
 void checkRoute(uint16_t) {}
 void metamorphosisCountdown(uint16_t) {}
 void critterTurn(uint16_t) {}
 void critterSpawnTurn() {}
-int productionStep(uint16_t) { return 0; }
 int refiningStep(uint16_t) { return 0; }
-void constructionStep(uint16_t) {}
-void repairStep(uint16_t) {}
-void selfBuildStep(uint16_t) {}
-void demolitionStep(uint16_t) {}
-void takeDownStep(uint16_t) {}
 void gatherStep(uint16_t) {}
 void processingStep(uint16_t) {}
 void dropOffStep(uint16_t) {}
-void energyStep(uint16_t) {}
 void countdownStep(uint16_t) {}
 void installMineStep(uint16_t) {}
 void researchStep(uint16_t) {}
@@ -38,14 +24,6 @@ void deadTreeLook(uint16_t) {}
 void critterStep(uint16_t) {}
 void aboBirthStep(uint16_t) {}
 void morphAbominableStep(uint16_t) {}
-void loadStep(uint16_t) {}
-void unloadStep(uint16_t) {}
-void loadRbStep(uint16_t) {}
-void unloadRbStep(uint16_t) {}
-void morphStep(uint16_t) {}
-void arriveBuildSite(uint16_t) {}
-void arriveRepair(uint16_t) {}
-void arriveDemolish(uint16_t) {}
 void arriveSteal(uint16_t) {}
 void arriveGather(uint16_t) {}
 void arriveDropOff(uint16_t) {}

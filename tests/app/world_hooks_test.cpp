@@ -13,6 +13,8 @@
 #include "world/wind_fire.h"
 #include "world/effects.h"
 #include "world/weapons.h"
+#include "world/damage.h"
+#include "world/map_presence.h"
 
 namespace {
 
@@ -79,6 +81,19 @@ TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {
     EXPECT_NE(passServices.effectTurn, nullptr);
     EXPECT_NE(passServices.effectStep, nullptr);
     EXPECT_NE(passServices.animateObject, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldHooks, EffectsAndDamageReachOwnerChangeMapPresenceAndDeathEffects) {
+    effectHooks = {};
+    damageHooks = {};
+    installWorldHooks();
+    EXPECT_NE(effectHooks.changeOwner, nullptr);
+    EXPECT_NE(effectHooks.putOnMap, nullptr);
+    EXPECT_EQ(damageHooks.spawnDeathEffect, &deathEffects);
 }
 
 }  // namespace
