@@ -511,10 +511,10 @@ TEST_F(EffectStatesTest, ATriggerHeldRevealMarkerWaitsForItsSwitch) {
     static bool set = false;
     timerHooks.switchSet = [](int32_t sw) { return set && sw == 5; };
     effectTurnAction(marker);
-    EXPECT_EQ(objectPool[marker].state, FXST_REVEAL_WAIT);
+    EXPECT_EQ(int(objectPool[marker].state), FXST_REVEAL_WAIT);
     set = true;
     effectTurnAction(marker);
-    EXPECT_EQ(objectPool[marker].state, FXST_REVEAL);
+    EXPECT_EQ(int(objectPool[marker].state), FXST_REVEAL);
     EXPECT_EQ(objectPool[marker].get<int32_t>(OFS_FX_TIMER), 1);
     set = false;
 }
@@ -551,8 +551,9 @@ TEST_F(EffectStatesTest, AMountedFlameAndAMuzzleFlashRideOnTheirSource) {
     effectStepAction(flame);
     effectStepAction(flash);
     EXPECT_EQ(objectPool[flame].get<uint8_t>(OFS_FX_TARGET_X), 21);
-    EXPECT_EQ(objectPool[flame].xPix, objectPool[src].xPix + 10 - 8);
-    EXPECT_EQ(objectPool[flash].xPix, objectPool[src].xPix);
+    const int carrierX = objectPool[src].xPix, flameX = objectPool[flame].xPix, flashX = objectPool[flash].xPix;
+    EXPECT_EQ(flameX, carrierX + 10 - 8);
+    EXPECT_EQ(flashX, carrierX);
     EXPECT_EQ(impacts, 0);
     // Once their animations end, the flash strikes and the flame lets go.
     objectPool[flame].parts[0].anim = 0xF;
@@ -584,7 +585,8 @@ TEST_F(EffectStatesTest, ABeamFollowsItsTargetAndEndsWhenTheTargetCannotBeHit) {
     const uint16_t beam = spawn(F_BEAM, 3);
     objectPool[target].xPix = int16_t(objectPool[target].xPix + 30);
     effectStepAction(beam);
-    EXPECT_EQ(objectPool[beam].get<int16_t>(OFS_FX_END_X), objectPool[target].xPix + 4);
+    const int endX = objectPool[beam].get<int16_t>(OFS_FX_END_X), targetX = objectPool[target].xPix;
+    EXPECT_EQ(endX, targetX + 4);
     objectPool[target].state = ST_DYING;
     effectStepAction(beam);
     expectEndedAndReleased(beam);

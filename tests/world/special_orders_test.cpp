@@ -99,7 +99,7 @@ TEST_F(SpecialOrdersTest, TheChargeGoesDownOnAFreeDeployCellWithTheSaboteursValu
     EXPECT_EQ(at(sab).state, ST_SABOTAGE_RETURN);
     const uint16_t charge = grid_->objTer(31, 30);
     ASSERT_NE(charge, 0);
-    EXPECT_EQ(at(charge).tipo, 63);
+    EXPECT_EQ(int(at(charge).tipo), 63);
     EXPECT_EQ(at(charge).get<uint16_t>(OFS_COUNTDOWN_A), 30);
     EXPECT_EQ(at(charge).get<uint16_t>(OFS_COUNTDOWN_B), 400);
     EXPECT_EQ(at(sab).get<int32_t>(OFS_SABOTAGE_CHARGE), 50 << 16);
