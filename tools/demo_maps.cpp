@@ -188,7 +188,8 @@ MapFileParts effects() {
 // The effects battle on "Effects.MAP": the robots switch their automatic
 // abilities on (advanced settings: home cell, automatic abilities 0x8000,
 // pursuit 100 << 7), then the sides attack each other; the humans start with
-// the collectors, which cannot see the rockets' range.
+// the collectors, which cannot see the rockets' range. The Gunships take off
+// first and take no orders before they are airborne: theirs come later.
 const char* demoEffectsOrders() {
     return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
            "# play: veskarn-sim <installation> Effects.MAP <installation>/Maps/Effects.orders 2000 0\n"
@@ -200,6 +201,13 @@ const char* demoEffectsOrders() {
            "2 0 ATTACK+ 0 0 11 all\n"
            "2 0 ATTACK+ 0 0 7 all\n"
            "2 0 ATTACK+ 0 0 8 all\n"
+           "30 0 ATTACK 0 0 12 4,5\n"
+           "30 0 ATTACK+ 0 0 13 4,5\n"
+           "30 0 ATTACK+ 0 0 9 4,5\n"
+           "30 0 ATTACK+ 0 0 10 4,5\n"
+           "30 0 ATTACK+ 0 0 11 4,5\n"
+           "30 0 ATTACK+ 0 0 7 4,5\n"
+           "30 0 ATTACK+ 0 0 8 4,5\n"
            "40 1 ATTACK 0 0 1 all\n"
            "40 1 ATTACK+ 0 0 2 all\n"
            "40 1 ATTACK+ 0 0 3 all\n"

@@ -73,6 +73,9 @@ constexpr uint16_t FX_NAPALM = 160;         // leaves a burning area (162)
 constexpr uint16_t FX_BURNING_AREA = 162;   // circle of the napalm's radius
 constexpr uint16_t FX_CONE_BLAST = 169;     // cone masks turned to the shot's heading
 constexpr uint16_t FX_SHOCK_RING = 190;     // expanding rings
+constexpr uint16_t FX_PULSE = 130;          // strikes its target, or the cell once the target is gone
+constexpr uint16_t FX_SPORES = 93;          // a lingering cloud over the struck cell
+constexpr uint16_t FX_MORTAR = 172;         // falls on the cell after a delay, a circle
 
 // Combat sizes (375): what area damage scales with (buildings count 3000).
 constexpr uint16_t kSizeInfantry = 1000;
@@ -375,13 +378,13 @@ void addUnits(cDemoTypes& d) {
 
     // Robot side.
     d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14));
-    d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
+    d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_MORTAR, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
     d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14));
     d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
     d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14).gatherer(300, 50));
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(617, 40).u16(577, 6).u32(609, 1 << 14));
     d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
-    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20));
+    d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20).weapon(1, FX_SPORES, 15, kGround, 2, 40));
     // Shield bearers: ability cost in points (544), energy per turn in 16.16
     // (564) and the turns an automatic shield lasts after the last hit (569).
     d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_CONE_BLAST, 30, kGround | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));
@@ -402,7 +405,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
     d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
     d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
-    d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_SHELL, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
+    d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_ROCKET, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
@@ -414,7 +417,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
     d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
-    d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PLASMA, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
+    d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(20, 5000));
     d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
@@ -513,6 +516,13 @@ void addCombatFamilies(cDemoTypes& d) {
     d.add(FX_INCUBATOR, shot("Incubator Dart", 12, 16));
     d.add(FX_CONE_BLAST, shot("Cone Blast", 16, 8));
     d.add(FX_SHOCK_RING, shot("Shock Ring", 16, 8));
+    d.add(FX_PULSE, shot("Pulse", 12, 12));
+    cType spores("Spore Cloud", TYPEKIND_OTHER);
+    d.add(FX_SPORES, spores.picture(48, 24, 6, false, true).fx(2, 30).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
+    // Falls for 6 steps (372), then strikes the cell's circle and plays its blast.
+    cType mortar = shot("Mortar Shell", 12, 12);
+    mortar.u8(372, 6).anims({{0, ANIM_END}});
+    d.add(FX_MORTAR, mortar);
     cType flame("Flame", TYPEKIND_OTHER);
     d.add(FX_FLAME, flame.picture(32, 32, 6, true, true).fx(8, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
     cType area("Burning Area", TYPEKIND_OTHER);

@@ -239,6 +239,8 @@ struct tTypeInfo {
     uint32_t stockCapacity() const { return u32At(444); }  // drop-offs and the recycler
     uint8_t gatherAnim() const { return u8At(448); }       // gatherers: animation while they work
     uint32_t dropOffWeight() const { return u32At(452); }  // drop-offs: path weight in the drop-off search
+    uint16_t chargeCountdown() const { return u16At(596); }      // type 2: the charge's fuse, turns
+    uint16_t chargeDamage() const { return u16At(598); }         // type 2: the charge's blast
 };
 
 #pragma pack(pop)

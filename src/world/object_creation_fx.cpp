@@ -227,6 +227,7 @@ bool setUpTargeted(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& 
         fxCommon(o, s);
         o.state = FXST_MOUNTED;
         o.set<int32_t>(OFS_FX_TIMER, s.timer);
+        holdBoth(s);  // its end gives both back
         const tPoint p = firePoint(s);
         o.xPix = int16_t(p.x + t.originX);
         o.yPix = int16_t(p.y + t.originY);
@@ -237,7 +238,7 @@ bool setUpTargeted(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& 
         o.state = FXST_BEAM;
         o.set<int32_t>(OFS_FX_TIMER, s.timer);
         setLine(id, firePoint(s), liveUnit(s.target) ? aimPoint(s.target) : tPoint{s.xPix, s.yPix});
-        hold(s.src);
+        holdBoth(s);  // the beam follows its target, and its end gives both back
         return true;
     case 168: {
         fxCommon(o, s);
@@ -274,7 +275,7 @@ bool setUpTargeted(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& 
             o.yPix = objectPool[s.src].yPix;
         }
         o.parts[0].pose = uint16_t((o.parts[0].pose & ~0xFF) | (s.paramB & 15) | ((s.paramB & 15) << 4));
-        hold(s.src);
+        holdBoth(s);  // its impact gives both back
         return true;
     default:
         if (!isProjectile(type)) return false;

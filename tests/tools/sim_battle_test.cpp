@@ -131,6 +131,7 @@ TEST(SimBattle, TheEffectsBattleFliesProjectilesRaisesShieldsAndEndsItsEffectsTh
     EffectsSeen seen;
     const std::vector<uint64_t> first = playEffectsBattle(dir.path(), 2000, seen);
     EXPECT_GT(seen.flights, 0);
+    EXPECT_GT(seen.guidedFlights, 0) << "the Gunships' seekers home on their targets";
     EXPECT_GT(seen.trailPuffs, 0);
     EXPECT_GT(seen.shieldsRaised, 0);
     EXPECT_GT(seen.shieldsEnded, 0);

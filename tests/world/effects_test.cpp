@@ -3,10 +3,13 @@
 #include "map_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "world/effects.h"
 #include "world/object_actions.h"
+#include "world/object_timers.h"
+#include "world/sprite_parts.h"
 
 namespace {
 
@@ -347,9 +350,9 @@ TEST_F(EffectsTest, EachCreationRowSetsItsStateAndHoldsWhatItShould) {
     };
     const Case cases[] = {
         {F_HIT, FXST_IMPACT, 1, 1},        {F_SHELL, FXST_FLIGHT, 1, 1},    {F_HOMING, FXST_HOMING, 1, 1},
-        {F_LAUNCH, FXST_LAUNCH_WAIT, 1, 1}, {F_MOUNTED, FXST_MOUNTED, 0, 0}, {F_BEAM, FXST_BEAM, 1, 0},
+        {F_LAUNCH, FXST_LAUNCH_WAIT, 1, 1}, {F_MOUNTED, FXST_MOUNTED, 1, 1}, {F_BEAM, FXST_BEAM, 1, 1},
         {F_GUIDED, FXST_GUIDED, 1, 1},     {F_LINE, FXST_LINE, 1, 1},       {F_FALL, FXST_DELAYED_IMPACT, 1, 1},
-        {F_SHARD, FXST_SHARD, 1, 1},       {F_FOLLOW, FXST_FOLLOW_SOURCE, 1, 0}, {F_CLOUD, FXST_CLOUD, 1, 0},
+        {F_SHARD, FXST_SHARD, 1, 1},       {F_FOLLOW, FXST_FOLLOW_SOURCE, 1, 1}, {F_CLOUD, FXST_CLOUD, 1, 0},
         {F_BURN, FXST_ATTACHED, 0, 1},     {F_SMOKE, FXST_SMOKE, 0, 0},     {F_TIMED, FXST_TIMED, 0, 0},
         {F_DEBRIS, FXST_CELL_WAIT, 0, 0},  {F_SWEEP, FXST_SWEEP, 0, 0},     {F_BLAST, FXST_ANIMATION, 0, 0},
         {F_PLAIN, FXST_ANIMATION, 0, 0},   {F_STATIC, 0, 0, 0},             {110, FXST_MISSILE_WAIT, 0, 0},
@@ -433,6 +436,160 @@ TEST_F(EffectsTest, ThePassesFlyEachStateWithItsRoutineAndEndWhatStopsLiving) {
     effectTurnAction(burn);
     EXPECT_FALSE(objectLists->isFx(burn));
     passServices = saved;
+}
+
+
+// The waiting and riding states of the step and turn passes: each ends by
+// giving back exactly what its creation held.
+class EffectStatesTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        savedPass_ = passServices;
+        savedTimers_ = timerHooks;
+        passServices = {};
+        passServices.impact = [](uint16_t) { ++impacts; };
+        impacts = 0;
+        src = unit(T_TANK, 0, 20, 20);
+        target = unit(T_TANK, 1, 26, 20);
+    }
+    void TearDown() override {
+        passServices = savedPass_;
+        timerHooks = savedTimers_;
+        EffectsTest::TearDown();
+    }
+    uint16_t spawn(uint16_t type, uint8_t timer = 10) {
+        tFxSpawn s;
+        s.type = type;
+        s.src = src;
+        s.target = target;
+        s.player = 0;
+        s.x = objectPool[target].xCel;
+        s.y = objectPool[target].yCel;
+        s.xPix = objectPool[target].xPix;
+        s.yPix = objectPool[target].yPix;
+        s.timer = timer;
+        const uint16_t id = createFx(s);
+        EXPECT_NE(id, 0) << type;
+        return id;
+    }
+    void expectEndedAndReleased(uint16_t fx) {
+        EXPECT_FALSE(objectLists->isFx(fx));
+        EXPECT_EQ(objectPool[src].refCont, 0);
+        EXPECT_EQ(objectPool[target].refCont, 0);
+    }
+    uint16_t src = 0, target = 0;
+    tPassServices savedPass_;
+    tTimerHooks savedTimers_;
+};
+
+TEST_F(EffectStatesTest, TheMissileWaitsHiddenThenLeavesTheListAndFalls) {
+    missileList = {};
+    const uint16_t other = launchIcbm(0, 5, 5, 0);
+    const uint16_t missile = launchIcbm(0, 26, 20, 0);
+    ASSERT_EQ(missileList.count, 2);
+    objectPool[missile].set<int32_t>(OFS_FX_TIMER, 2);
+    effectTurnAction(missile);
+    EXPECT_EQ(objectPool[missile].state, FXST_MISSILE_WAIT);
+    effectTurnAction(missile);
+    EXPECT_EQ(objectPool[missile].state, FXST_FLIGHT);
+    EXPECT_EQ(objectPool[missile].flags & OBJF_OFF_MAP, 0u);
+    EXPECT_EQ(missileList.count, 1);
+    EXPECT_EQ(missileList.ids[0], other);
+    missileList = {};
+}
+
+TEST_F(EffectStatesTest, ATriggerHeldRevealMarkerWaitsForItsSwitch) {
+    tFxSpawn s;
+    s.type = F_REVEAL;
+    s.player = 0;
+    s.paramC = 10;
+    s.paramD = 10;
+    s.area = 3;
+    s.paramE = 5;
+    const uint16_t marker = createFx(s);
+    static bool set = false;
+    timerHooks.switchSet = [](int32_t sw) { return set && sw == 5; };
+    effectTurnAction(marker);
+    EXPECT_EQ(int(objectPool[marker].state), FXST_REVEAL_WAIT);
+    set = true;
+    effectTurnAction(marker);
+    EXPECT_EQ(int(objectPool[marker].state), FXST_REVEAL);
+    EXPECT_EQ(objectPool[marker].get<int32_t>(OFS_FX_TIMER), 1);
+    set = false;
+}
+
+TEST_F(EffectStatesTest, ALaunchWaitFliesOnlyWhileItsLauncherStillFires) {
+    types_[F_LAUNCH].fxTimer = 2;
+    std::memset(types_[T_TANK].fireAnim, kNoAnim, sizeof types_[T_TANK].fireAnim);
+    types_[T_TANK].fireAnim[0][0] = 2;
+    setPartAnim(objectPool[src], 0, 2);
+    const uint16_t shot = spawn(F_LAUNCH);
+    effectStepAction(shot);
+    effectStepAction(shot);
+    EXPECT_EQ(objectPool[shot].state, FXST_FLIGHT);
+    EXPECT_EQ(objectPool[shot].flags & OBJF_OFF_MAP, 0u);
+    // A launcher that stopped its fire animation drops the next shot.
+    setPartAnim(objectPool[src], 0, 0);
+    const uint16_t dropped = spawn(F_LAUNCH);
+    removeEffect(shot);
+    objectPool[src].releaseRef();
+    objectPool[target].releaseRef();
+    effectStepAction(dropped);
+    effectStepAction(dropped);
+    expectEndedAndReleased(dropped);
+}
+
+TEST_F(EffectStatesTest, AMountedFlameAndAMuzzleFlashRideOnTheirSource) {
+    types_[T_TANK].firePointX = 10;
+    const uint16_t flame = spawn(F_MOUNTED);
+    const uint16_t flash = spawn(F_FOLLOW);
+    setPartAnim(objectPool[flame], 0, 0);
+    setPartAnim(objectPool[flash], 0, 0);
+    objectPool[src].xPix = int16_t(objectPool[src].xPix + 48);
+    objectPool[src].xCel = 21;
+    effectStepAction(flame);
+    effectStepAction(flash);
+    EXPECT_EQ(objectPool[flame].get<uint8_t>(OFS_FX_TARGET_X), 21);
+    const int carrierX = objectPool[src].xPix, flameX = objectPool[flame].xPix, flashX = objectPool[flash].xPix;
+    EXPECT_EQ(flameX, carrierX + 10 - 8);
+    EXPECT_EQ(flashX, carrierX);
+    EXPECT_EQ(impacts, 0);
+    // Once their animations end, the flash strikes and the flame lets go.
+    objectPool[flame].parts[0].anim = 0xF;
+    objectPool[flash].parts[0].anim = 0xF;
+    effectStepAction(flash);
+    EXPECT_EQ(impacts, 1);
+    removeEffect(flash);  // the counted impact stands in for the real one, which frees it
+    objectPool[src].releaseRef();
+    objectPool[target].releaseRef();
+    effectStepAction(flame);
+    expectEndedAndReleased(flame);
+}
+
+TEST_F(EffectStatesTest, AShardStrikesOncePerCellWidthAndEndsAtTheEndOfItsLine) {
+    types_[F_SHARD].fxSpeed = 16;
+    const uint16_t shard = spawn(F_SHARD);
+    const int length = objectPool[shard].get<uint16_t>(OFS_FX_LINE_LENGTH);
+    int steps = 0;
+    while (objectLists->isFx(shard) && steps < 100) {
+        effectStepAction(shard);
+        ++steps;
+    }
+    EXPECT_EQ(impacts, length / 48);
+    expectEndedAndReleased(shard);
+}
+
+TEST_F(EffectStatesTest, ABeamFollowsItsTargetAndEndsWhenTheTargetCannotBeHit) {
+    types_[T_TANK].aimPointX = 4;
+    const uint16_t beam = spawn(F_BEAM, 3);
+    objectPool[target].xPix = int16_t(objectPool[target].xPix + 30);
+    effectStepAction(beam);
+    const int endX = objectPool[beam].get<int16_t>(OFS_FX_END_X), targetX = objectPool[target].xPix;
+    EXPECT_EQ(endX, targetX + 4);
+    objectPool[target].state = ST_DYING;
+    effectStepAction(beam);
+    expectEndedAndReleased(beam);
 }
 
 }  // namespace
