@@ -14,6 +14,7 @@
 #include "app/load_lib.h"
 #include "app/process_services.h"
 #include "app/sound_hooks.h"
+#include "app/menu_hooks.h"
 #include "app/world_hooks.h"
 #include "base/app_state.h"
 #include "base/data_file.h"
@@ -258,6 +259,7 @@ void startGameServices() {
     if (!researchTree) fatalString(STR_NO_MEMORY);
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
     installWorldHooks();
+    installMenuHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();
