@@ -10,6 +10,7 @@
 #include "battle/command_messages.h"
 #include "net/protocol.h"
 #include "objects/order.h"
+#include "world/object_creation.h"  // kMaxMissiles
 
 #pragma pack(push, 1)
 // 406 bytes: saved whole in a saved game. Synchronised: speed fields, wind,
@@ -76,7 +77,6 @@ static_assert(offsetof(tBatInfo, lastFrameTime) == 402);
 
 constexpr int32_t kBatInfoBytes = 406;
 constexpr int32_t kNoPausingPlayer = 8;
-constexpr int32_t kMaxMissiles = 8;
 
 // The values set-up starts from before it fills the wind and the speed:
 // every request -1, no pause (player 8), `fpsMin` 1000, the tick limit at the

@@ -1,6 +1,56 @@
-// The battle driver comes with the battle work; until then a battle ends at
-// once and the game goes back to the menu.
+// The battle driver: `initBattle` turns the game set-up into a running battle,
+// `runBattle` is the whole life of one battle on this machine (set-up, the
+// loop of turns, steps and frames, close), `closeBattle` keeps the results the
+// front end shows and releases everything. A single-player battle runs through
+// the same lockstep protocol object, over the loop transport, as a networked one.
 #pragma once
+#include <cstdint>
 
-// Runs one battle; sets appState.appMode to the mode that follows it.
+#include "base/game_setup.h"
+
+class cProtocolTransport;
+class cTimerLib;
+
+// What the front end reads after a battle (also kept in appState:
+// battleResult, battleTimeText).
+struct tBattleOutcome {
+    int32_t playerCount;     // players of the map (at most 8)
+    int32_t localPlayer;     // the local player's number, 0..7
+    int32_t status[8];       // per player: PLSTATUS_* of the player table (0 playing, 1 lost, 2 won)
+    int32_t localLost;       // appState.battleResult[0]: 0 won, 1 lost
+    int32_t localLeft;       // appState.battleResult[1]: 1 when the player left
+    int32_t syncFailed;      // the session could not start or fell out of step
+    int32_t turns;           // turns run
+    char timeText[9];        // the battle clock at close, "hh:mm:ss"
+};
+
+// Where a battle runs: the installation (its data file and maps), the
+// transport and timer of the session, and whether frames are drawn. The
+// application fills it from its globals; the headless runner and the
+// multi-machine simulation fill their own.
+struct tBattleEnvironment {
+    const char* installFolder = nullptr;  // null: the application's pathApp
+    // Null: single player over a loop transport of its own; a networked game
+    // without a transport cannot start ("Synchronization failed...").
+    cProtocolTransport* transport = nullptr;
+    cTimerLib* timer = nullptr;           // null: the application's timer
+    bool headless = false;                // no screen, no input, no sound, no pacing
+    int32_t gameSpeed = 2;                // the player's speed setting (single player)
+    // Headless: called on a pass with nothing due, to let time pass. Null: the
+    // battle's own clock moves on by one tick (full speed).
+    void (*idle)() = nullptr;
+};
+
+// Sets a battle up from `setup`. Nonzero when the battle runs; 0 when the
+// lockstep session could not start (the battle is then already set to quit).
+int initBattle(const tGameSetup& setup, const tBattleEnvironment& env);
+// The application's form: appState.gameSetup in the application's environment.
+int initBattle();
+// Keeps the results, leaves the session, writes the statistics to the log and
+// releases every battle object. Safe to call when `initBattle` failed part way.
+void closeBattle();
+// Runs one battle from appState.gameSetup; sets appState.appMode to the mode
+// that follows it.
 void runBattle();
+// The results of the last closed battle.
+const tBattleOutcome& battleOutcome();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "objects/order.h"
+#include "world/economy.h"      // CMD_MAINT, CMD_RES, the slider commands
 #include "world/route_table.h"  // CMD_PATH, the route command
 
 // --- unit-order message --------------------------------------------------------
@@ -52,8 +53,6 @@ int decodeOrderMsg(const uint8_t* data, int32_t length, tOrderMsg& out);
 
 // --- system commands -------------------------------------------------------------
 enum : uint8_t {
-    CMD_MAINT = 100,
-    CMD_RES = 101,
     CMD_CHAT = 102,
     CMD_SPEED = 103,
     CMD_PAUSE = 104,

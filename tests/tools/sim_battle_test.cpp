@@ -12,6 +12,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "sim/battle_runner.h"
+#include "sim/machines.h"
 #include "test_support.h"
 
 namespace {
@@ -190,6 +191,58 @@ TEST(SimBattle, AMissingMapIsRefusedByName) {
     BattleRunner runner;
     EXPECT_FALSE(runner.load(dir.path(), "Nowhere.MAP", 0, error));
     EXPECT_NE(error.find("Nowhere.MAP"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint64_t> singleMachine(const std::string& folder, int turns) {
+    std::vector<tScriptedOrder> orders;
+    std::string error;
+    EXPECT_TRUE(parseOrderStream(demoBattleOrders(), orders, error)) << error;
+    BattleRunner runner;
+    EXPECT_TRUE(runner.load(folder, "Skirmish.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    std::vector<uint64_t> sums;
+    for (int t = 0; t < turns; ++t) sums.push_back(runner.runTurn());
+    return sums;
+}
+
+TEST(SimMachines, TwoAndFourMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoWhenMessagesAreLost) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    constexpr int kTurns = 400;
+    const std::vector<uint64_t> single = singleMachine(dir.path(), kTurns);
+    const struct {
+        int machines;
+        int loss;
+    } cases[] = {{2, 0}, {4, 0}, {4, 25}};
+    for (const auto& c : cases) {
+        tMachinesRun run;
+        run.installFolder = dir.path();
+        run.mapName = "Skirmish.MAP";
+        run.machines = c.machines;
+        run.lossPercent = c.loss;
+        run.turns = kTurns;
+        ASSERT_TRUE(parseOrderStream(demoBattleOrders(), run.orders, error)) << error;
+        std::vector<std::vector<uint64_t>> sums;
+        ASSERT_TRUE(runMachines(run, sums, error)) << c.machines << " machines: " << error;
+        int a = 0, b = 0;
+        EXPECT_EQ(firstDifference(sums, a, b), 0) << c.machines << " machines, loss " << c.loss;
+        ASSERT_EQ(sums[0].size(), single.size());
+        for (size_t t = 0; t < single.size(); ++t) ASSERT_EQ(sums[0][t], single[t]) << "turn " << t + 1;
+    }
+}
+
+TEST(SimMachines, TheFirstDifferingTurnNamesTheMachines) {
+    std::vector<std::vector<uint64_t>> sums = {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 9, 4}};
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(sums, a, b), 3);
+    EXPECT_EQ(b, 3);
+    sums[2][2] = 3;
+    EXPECT_EQ(firstDifference(sums, a, b), 0);
 }
 
 }  // namespace

@@ -6,23 +6,15 @@
 #include <cstring>
 
 #include "app/world_hooks.h"
-#include "base/byte_codec.h"
 #include "base/memory_heap.h"
-#include "battle_world.h"
-#include "objects/order_queue.h"
+#include "base/random.h"
+#include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
+#include "battle/command_messages.h"
+#include "battle/multi.h"
+#include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "platform/files.h"
-#include "world/economy.h"
-#include "world/maintenance.h"
 #include "world/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_timers.h"
-#include "world/player_table.h"
-#include "world/order_start.h"
-#include "world/power_grid.h"
-#include "world/research_tree.h"
-#include "world/sight_spy.h"
-#include "world/map_header.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -38,105 +30,55 @@ void ensureProcessHeap() {
     memoryHeap.init(1, sizesKb);
 }
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
-// The map's player records follow its header (the player count was checked
-// against the table); a battle set-up reads them with the game set-up's slots,
-// the runner takes them as the map gives them.
-bool readMapPlayers(cPlayerTable& table, const std::vector<uint8_t>& map, int32_t playerCount) {
-    for (int32_t p = 0; p < playerCount; ++p) {
-        const size_t at = kMapHeaderSize + size_t(p) * sizeof(tPlayerInfo);
-        if (at + sizeof(tPlayerInfo) > map.size() || !decodePlayerInfo(map.data() + at, *table.info(p))) return false;
-    }
-    return true;
-}
+BattleRunner* scripted = nullptr;
 
 }  // namespace
 
-struct BattleRunner::World {
-    BattleWorld base;
-    std::unique_ptr<cMoveGrid> move = std::make_unique<cMoveGrid>();
-    cEconomy money;
-    cMaintenance upkeep;
-    cPowerGrid power;
-    cResearchTree research;
-    cSightSpy spy;
-    std::unique_ptr<cOrderQueue> queue = std::make_unique<cOrderQueue>();
-
-    World() {
-        moveGrid = move.get();
-        economy = &money;
-        maintenance = &upkeep;
-        powerGrid = &power;
-        researchTree = &research;
-        sightSpy = &spy;
-        orderQueue = queue.get();
-        passPhases = {};
-        nextAdviceTurn = 0;
-    }
-    ~World() {
-        moveGrid = nullptr;
-        economy = nullptr;
-        maintenance = nullptr;
-        powerGrid = nullptr;
-        researchTree = nullptr;
-        sightSpy = nullptr;
-        orderQueue = nullptr;
-        releaseTypeInfo();
-    }
-};
-
 BattleRunner::BattleRunner() = default;
-BattleRunner::~BattleRunner() = default;
+
+BattleRunner::~BattleRunner() {
+    if (running_) closeBattle();
+    if (scripted == this) {
+        scripted = nullptr;
+        battleLoopHooks.turnScript = nullptr;
+    }
+}
 
 bool BattleRunner::load(const std::string& installFolder, const std::string& mapName, int gameType,
                         std::string& error) {
+    tGameSetup setup = {};
+    const size_t n = mapName.size() < sizeof setup.mapFile - 1 ? mapName.size() : sizeof setup.mapFile - 1;
+    mapName.copy(setup.mapFile, n);
+    setup.singlePlayer = 1;
+    setup.gameType = uint8_t(gameType);
+    setup.randomSeed = int32_t(cRandom::kInitialSeed);
+    tBattleEnvironment env;
+    env.installFolder = installFolder.c_str();
+    env.headless = true;
+    return load(setup, env, error);
+}
+
+bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::string& error) {
+    if (running_) closeBattle();
+    running_ = false;
     ensureProcessHeap();
     installWorldHooks();
     // The sector survey of the reconnaissance is not built yet: a headless
     // battle runs without it, as a world without that service answers.
     moveGridHooks.updateSector = [](int, int, int) {};
-    world_.reset();
-    world_ = std::make_unique<World>();
-    World& w = *world_;
-    const std::string dataFile = plat::joinPath(installFolder, "Veskarn.dat");
-    const std::string mapFile = plat::joinPath(plat::joinPath(installFolder, "Maps"), mapName);
-    std::vector<uint8_t> map;
-    if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
-    else if (w.base.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
-    else if (!w.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
-    else if (w.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
-    else if (!w.power.init()) error = "cannot allocate the power grid";
-    else if (!readFileBytes(mapFile, map) || map.size() < 32) error = "cannot read the map " + mapFile;
-    if (!error.empty()) return false;
-    if (w.base.table.allocate(loadLe<int32_t>(map.data() + 28)) != 1) {
-        error = "the map " + mapFile + " names a player count the battle cannot hold";
-        return false;
-    }
-    w.base.table.setLocal(0, 0);
-    w.base.map.gameType = gameType;
-    if (!readMapPlayers(w.base.table, map, loadLe<int32_t>(map.data() + 28))) {
-        error = "the map " + mapFile + " has a refused player record";
-        return false;
-    }
-    if (!w.base.map.readBody(map.data(), map.size(), error)) {
-        error = "the map " + mapFile + " is refused: " + error;
-        return false;
-    }
-    w.move->rebuildBlockMasks(w.base.map.width, w.base.map.height);
-    w.power.setMapSize(w.base.map.width, w.base.map.height);
+    scripted = this;
+    battleLoopHooks.turnScript = scriptTurn;
+    env.headless = true;
     turn_ = 0;
     nextOrder_ = 0;
     dropped_ = 0;
+    if (!initBattle(setup, env)) {
+        error = battleSetupError().empty() ? "the lockstep session could not start" : battleSetupError();
+        closeBattle();
+        return false;
+    }
+    running_ = true;
+    beginBattleLoop();
     return true;
 }
 
@@ -147,19 +89,36 @@ void BattleRunner::setOrders(std::vector<tScriptedOrder> orders) {
 
 int32_t BattleRunner::objects() const { return objectLists ? objectLists->units() + objectLists->effects() : 0; }
 
-// A command names only units of its own player, as the command layer checks.
-void BattleRunner::queueFor(const tScriptedOrder& o, uint16_t unit) {
-    if (!objectLists->isUnit(unit) || objectPool[unit].player != o.player ||
-        !(objectPool[unit].flags & OBJF_COMMANDABLE) || !orderQueue->queueOrder(unit, o.order))
-        ++dropped_;
+void BattleRunner::scriptTurn(int32_t turn) {
+    if (scripted) scripted->giveTurnOrders(turn);
 }
 
-void BattleRunner::queueTurnOrders() {
-    while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn_) {
+// A scripted order goes the road of a received order message of its player,
+// in pieces of at most 252 units; units not of the player are counted dropped.
+void BattleRunner::give(const tScriptedOrder& o, const std::vector<uint16_t>& units) {
+    std::vector<uint16_t> ids;
+    for (uint16_t unit : units) {
+        if (!objectLists->isUnit(unit) || objectPool[unit].player != o.player ||
+            !(objectPool[unit].flags & OBJF_COMMANDABLE))
+            ++dropped_;
+        else
+            ids.push_back(unit);
+    }
+    uint8_t message[kCommandBufferBytes];
+    for (size_t at = 0; at < ids.size(); at += kMaxOrderMsgIds) {
+        const int32_t n = int32_t(ids.size() - at < size_t(kMaxOrderMsgIds) ? ids.size() - at : kMaxOrderMsgIds);
+        const int32_t length = encodeOrderMsg(o.order, senderByteOf(o.player, 0), ids.data() + at, n, false, message);
+        multi->executeUnitOrder(message, length, o.player);
+    }
+}
+
+void BattleRunner::giveTurnOrders(int32_t turn) {
+    turn_ = turn;
+    while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn) {
         const tScriptedOrder& o = orders_[nextOrder_++];
-        if (o.turn != turn_) continue;  // the stream was not in turn order: late orders are dropped
+        if (o.turn != turn) continue;  // the stream was not in turn order: late orders are dropped
         if (!o.allUnits) {
-            for (uint16_t unit : o.units) queueFor(o, unit);
+            give(o, o.units);
             continue;
         }
         std::vector<uint16_t> units;
@@ -168,21 +127,22 @@ void BattleRunner::queueTurnOrders() {
             if (objectPool[id].player == o.player && (objectPool[id].flags & OBJF_COMMANDABLE) &&
                 typeInfoOrEmpty(objectPool[id].tipo).kind == TYPEKIND_UNIT)
                 units.push_back(id);
-        for (uint16_t unit : units) queueFor(o, unit);
+        give(o, units);
     }
 }
 
+int32_t BattleRunner::runPass() { return running_ && !batInfo->quit ? runBattlePass() : -1; }
+
 uint64_t BattleRunner::runTurn() {
-    if (!world_) return 0;
-    ++turn_;
-    queueTurnOrders();
-    startQueuedOrders();
-    updateObjectTimers(turn_);
-    for (int s = 0; s < kStepsPerTurn; ++s) {
-        economy->countUp();
-        updateObjectActions();
+    if (!running_) return 0;
+    int32_t steps = -1;
+    while (!batInfo->quit) {
+        const int32_t c = runBattlePass();
+        if (c == 2) steps = 1;
+        else if (c == 1 && steps >= 0) ++steps;
+        if (steps == kStepsPerTurn) return worldChecksum();
     }
-    return worldChecksum();
+    return 0;
 }
 
 int64_t peakRssKib() {

@@ -1,6 +1,8 @@
-// The headless battle runner: a battle world loaded from an installation's
-// data file and a map, run turn by turn at full speed from a scripted order
-// stream, with the world checksum after every turn. Tests, benchmarks and the
+// The headless battle runner: a battle set up by initBattle from a game
+// set-up naming an installation's map, run through the battle loop (the
+// lockstep session over a loop transport, or the transport it is given) at
+// full speed from a scripted order stream, with the world checksum after
+// every turn, and closed by closeBattle. Tests, benchmarks and the
 // veskarn-sim command share it.
 #pragma once
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
 #include "sim/order_stream.h"
 
 class BattleRunner {
@@ -21,13 +24,18 @@ public:
     // the game type (0 the map's own objects, 1..4 the standard start). false
     // with the reason in `error`.
     bool load(const std::string& installFolder, const std::string& mapName, int gameType, std::string& error);
+    // The same from a whole game set-up and environment (networked machines).
+    bool load(const tGameSetup& setup, tBattleEnvironment env, std::string& error);
     void setOrders(std::vector<tScriptedOrder> orders);
 
-    // One lockstep turn: the turn's orders are queued, the queued orders
-    // start, the per-turn pass runs, then the turn's three game steps.
-    // Returns the world checksum after it.
+    // Battle-loop passes until the next turn and its three game steps have
+    // run; the stream's orders of that turn are given on every machine alike
+    // right after the turn's messages. Returns the world checksum after it
+    // (0 when the battle has quit).
     uint64_t runTurn();
     int32_t turn() const { return turn_; }
+    // One battle-loop pass (the step clock's answer), or -1 when the battle has quit.
+    int32_t runPass();
     int32_t objects() const;
     // Orders of the stream that were dropped (a unit not of the player, a
     // full queue).
@@ -36,11 +44,11 @@ public:
     static constexpr int kStepsPerTurn = 3;
 
 private:
-    struct World;
-    void queueTurnOrders();
-    void queueFor(const tScriptedOrder& o, uint16_t unit);
+    static void scriptTurn(int32_t turn);
+    void giveTurnOrders(int32_t turn);
+    void give(const tScriptedOrder& o, const std::vector<uint16_t>& units);
 
-    std::unique_ptr<World> world_;
+    bool running_ = false;
     std::vector<tScriptedOrder> orders_;
     size_t nextOrder_ = 0;
     int32_t turn_ = 0;

@@ -1,21 +1,27 @@
 // veskarn-sim: plays a battle headless from a scripted order stream and prints
-// the world checksum of every turn.
+// the world checksum of every turn; with --machines K it plays it on K
+// simulated machines and stops with an error at the first turn where their
+// checksums differ.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sim/battle_runner.h"
+#include "sim/machines.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: veskarn-sim <installation folder> <map file name> <order stream file> [turns] [game type]\n"
-                 "  e.g. veskarn-sim demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n");
+                 "usage: veskarn-sim [--machines K] [--loss PERCENT] <installation folder> <map file name>\n"
+                 "                   <order stream file> [turns] [game type]\n"
+                 "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n");
     return 2;
 }
 
@@ -28,25 +34,65 @@ bool readText(const std::string& path, std::string& out) {
     return true;
 }
 
+int runMany(tMachinesRun& run) {
+    std::vector<std::vector<uint64_t>> sums;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = runMachines(run, sums, error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int a = 0, b = 0;
+    if (const int turn = firstDifference(sums, a, b)) {
+        std::fprintf(stderr, "veskarn-sim: machines %d and %d differ at turn %d\n", a, b, turn);
+        return 1;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "veskarn-sim: %s\n", error.c_str());
+        return 1;
+    }
+    for (size_t t = 0; t < sums[0].size(); ++t) std::printf("turn %zu %016" PRIx64 "\n", t + 1, sums[0][t]);
+    std::printf("machines=%d turns=%d agree turns_per_s=%.0f\n", run.machines, run.turns,
+                seconds > 0 ? run.turns / seconds : 0.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) return usage();
-    const long turns = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 1000;
-    const long gameType = argc > 5 ? std::strtol(argv[5], nullptr, 10) : 1;
+    tMachinesRun run;
+    run.machines = 0;
+    int arg = 1;
+    for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
+        if (std::strcmp(argv[arg], "--machines") == 0) run.machines = std::atoi(argv[arg + 1]);
+        else if (std::strcmp(argv[arg], "--loss") == 0) run.lossPercent = std::atoi(argv[arg + 1]);
+        else return usage();
+    }
+    const int rest = argc - arg;
+    if (rest < 3 || rest > 5 || run.machines < 0 || run.machines > 8 || run.lossPercent < 0 || run.lossPercent > 90)
+        return usage();
+    char** a = argv + arg;
+    const long turns = rest > 3 ? std::strtol(a[3], nullptr, 10) : 1000;
+    const long gameType = rest > 4 ? std::strtol(a[4], nullptr, 10) : 1;
     if (turns < 1 || turns > 10000000 || gameType < 0 || gameType > 4) return usage();
     std::string text, error;
-    if (!readText(argv[3], text)) {
-        std::fprintf(stderr, "veskarn-sim: cannot read the order stream %s\n", argv[3]);
+    if (!readText(a[2], text)) {
+        std::fprintf(stderr, "veskarn-sim: cannot read the order stream %s\n", a[2]);
         return 1;
     }
     std::vector<tScriptedOrder> orders;
     if (!parseOrderStream(text, orders, error)) {
-        std::fprintf(stderr, "veskarn-sim: %s: %s\n", argv[3], error.c_str());
+        std::fprintf(stderr, "veskarn-sim: %s: %s\n", a[2], error.c_str());
         return 1;
     }
+    if (run.machines > 0) {
+        run.installFolder = a[0];
+        run.mapName = a[1];
+        run.gameType = int(gameType);
+        run.turns = int(turns);
+        run.orders = std::move(orders);
+        return runMany(run);
+    }
     BattleRunner runner;
-    if (!runner.load(argv[1], argv[2], int(gameType), error)) {
+    if (!runner.load(a[0], a[1], int(gameType), error)) {
         std::fprintf(stderr, "veskarn-sim: %s\n", error.c_str());
         return 1;
     }
@@ -57,7 +103,9 @@ int main(int argc, char** argv) {
         std::printf("turn %d %016" PRIx64 "\n", runner.turn(), sum);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("turns=%d objects=%d turns_per_s=%.0f peak_rss_kib=%" PRId64 "\n", runner.turn(), runner.objects(),
-                seconds > 0 ? double(runner.turn()) / seconds : 0.0, peakRssKib());
+    const double perSecond = seconds > 0 ? double(runner.turn()) / seconds : 0.0;
+    // A turn is 200 ms of game time at the normal speed.
+    std::printf("turns=%d objects=%d turns_per_s=%.0f x_real_time=%.0f peak_rss_kib=%" PRId64 "\n", runner.turn(),
+                runner.objects(), perSecond, perSecond * 0.2, peakRssKib());
     return 0;
 }

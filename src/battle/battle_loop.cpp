@@ -1,0 +1,149 @@
+// The battle loop: the passes of one battle from set-up to close.
+#include "battle/battle_loop.h"
+
+#include "base/app_state.h"
+#include "base/pump_messages.h"
+#include "base/timer_lib.h"
+#include "battle/battle.h"
+#include "battle/battle_screen.h"
+#include "battle/battle_setup.h"
+#include "battle/multi.h"
+#include "net/protocol.h"
+#include "world/economy.h"
+#include "world/object_actions.h"
+#include "world/object_timers.h"
+#include "world/order_start.h"
+#include "world/world_checksum.h"
+
+tBattleLoopHooks battleLoopHooks;
+
+namespace {
+
+// Frames while the machine falls behind: one per this many ticks.
+constexpr int32_t kCatchUpFrameGap = 30;
+constexpr int32_t kFpsWindow = 120;
+
+void call(void (*hook)()) {
+    if (hook) hook();
+}
+
+int32_t now() {
+    cTimerLib* timer = battleTimer();
+    return timer ? timer->getTicks() : 0;
+}
+
+void runJob(int32_t job) {
+    const bool panelShown = true;
+    switch (job) {
+    case JOB_GHOSTS: call(battleLoopHooks.refreshGhosts); break;
+    case JOB_MINIMAP_DOTS: if (panelShown) call(battleLoopHooks.collectMinimapDots); break;
+    case JOB_MINIMAP_IMAGE: if (panelShown) call(battleLoopHooks.composeMinimap); break;
+    case JOB_AI: if (worldMayAdvance()) call(battleLoopHooks.computerPlayerStep); break;
+    case JOB_TRIGGERS: if (worldMayAdvance()) call(battleLoopHooks.evaluateTriggers); break;
+    default: break;
+    }
+}
+
+void newTurn(int32_t turn) {
+    protocol->setTurnChecksum(turn, syncChecksum());
+    multi->executeTurn(turn);
+    if (battleLoopHooks.turnScript) battleLoopHooks.turnScript(turn);
+    startQueuedOrders();
+    if (worldMayAdvance()) {
+        updateObjectTimers(turn);
+        call(battleLoopHooks.tickTriggerTimers);
+    }
+}
+
+void gameStep() {
+    ++batInfo->stepCount;
+    if (economy) economy->countUp();
+    runJob(multi->nextJob());
+    if (worldMayAdvance()) {
+        call(battleLoopHooks.advanceBattleClock);
+        updateObjectActions();
+    }
+}
+
+void countFrame(int32_t t) {
+    tBatInfo& i = *batInfo;
+    ++i.fpsFrames;
+    ++i.frameCount;
+    if (t - i.fpsWindowStart < kFpsWindow) return;
+    i.fpsSum += i.fpsFrames;
+    ++i.fpsWindows;
+    if (i.fpsFrames < i.fpsMin) i.fpsMin = i.fpsFrames;
+    if (i.fpsFrames > i.fpsMax) i.fpsMax = i.fpsFrames;
+    i.fps = i.fpsFrames;
+    i.fpsFrames = 0;
+    i.fpsWindowStart += kFpsWindow;
+}
+
+// The battle's own clock when headless: time moves on only when nothing is due.
+uint32_t virtualMs = 0;
+uint32_t virtualClock() { return virtualMs; }
+
+// The window is gone: the battle ends and the program with it (the game menu
+// that would otherwise close it belongs to the battle interface).
+void pumpWindow() {
+    if (pumpMessages() == 0) {
+        batInfo->quit = 1;
+        appState.appMode = APP_MODE_EXIT;
+    }
+}
+
+}  // namespace
+
+plat::TickSource headlessClock() { return virtualClock; }
+void advanceHeadlessClock() { virtualMs += 9; }
+
+bool worldMayAdvance() { return batInfo && !batInfo->paused && multi->tickObjAtual <= batInfo->tickLimit; }
+
+int32_t syncChecksum() {
+    const uint64_t sum = worldChecksum();
+    return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
+}
+
+void beginBattleLoop() {
+    call(battleLoopHooks.evaluateTriggers);
+    batInfo->fpsWindowStart = now();
+    batInfo->lastFrameTime = now();
+    batInfo->frameCount = 0;
+    batInfo->stepCount = 0;
+    batInfo->filmStep = 0;
+}
+
+int32_t runBattlePass() {
+    const bool headless = battleHeadless();
+    if (!headless) pumpWindow();
+    protocol->pump();
+    multi->executeImmediate();
+    int32_t turn = 0;
+    const int32_t c = protocol->nextTick(turn);
+    if (c == 2) newTurn(turn);
+    if (c == 1 || c == 2) gameStep();
+    multi->pollEvents();
+    batInfo->netStats = protocol->loopStats();
+    if (!headless) {
+        call(battleLoopHooks.readMouseInput);
+        call(battleLoopHooks.runInterfaceFrame);
+    }
+    multi->sendLocalCommands();
+    if (headless) {
+        if (c == 0) {
+            if (tIdleFn idle = battleIdle()) idle();
+            else advanceHeadlessClock();
+        }
+        return c;
+    }
+    const int32_t t = now();
+    if (c != 0 && t - batInfo->lastFrameTime < kCatchUpFrameGap) return c;
+    countFrame(t);
+    multi->adaptSpeed();
+    if (appActive) {
+        pumpWindow();
+        drawBattleScreen();
+    }
+    batInfo->lastFrameTime = t;
+    return c;
+}

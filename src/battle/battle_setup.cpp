@@ -1,0 +1,402 @@
+// Battle set-up and close: the battle's objects and blocks from a game set-up
+// and an installation, the session start, and at close the results, the
+// statistics and the release of everything in a fixed order.
+#include "battle/battle_setup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/app_state.h"
+#include "base/byte_codec.h"
+#include "base/log_file.h"
+#include "base/memory_heap.h"
+#include "base/random.h"
+#include "base/timer_lib.h"
+#include "battle/battle_loop.h"
+#include "battle/battle_screen.h"
+#include "battle/multi.h"
+#include "net/loop_transport.h"
+#include "net/protocol.h"
+#include "objects/object_lists.h"
+#include "objects/order_queue.h"
+#include "objects/type_info.h"
+#include "platform/files.h"
+#include "world/ability_energy.h"
+#include "world/battle_map.h"
+#include "world/cell_grid.h"
+#include "world/economy.h"
+#include "world/lista.h"
+#include "world/locations.h"
+#include "world/maintenance.h"
+#include "world/map_header.h"
+#include "world/move_grid.h"
+#include "world/object_actions.h"
+#include "world/object_creation.h"
+#include "world/object_timers.h"
+#include "world/player_table.h"
+#include "world/power_grid.h"
+#include "world/research_tree.h"
+#include "world/sight_spy.h"
+#include "world/trigger_data.h"
+#include "world/wind_fire.h"
+
+namespace {
+
+// Every object of one battle; the globals point into it while it runs.
+struct tBattle {
+    std::unique_ptr<cCellGrid> grid = std::make_unique<cCellGrid>();
+    cObjectLists lists;
+    cPlayerTable table;
+    cLista sight;
+    cTriggers trig;
+    cLocations locs;
+    cBattleMap map;
+    cRandom random;
+    std::unique_ptr<cOrderQueue> queue = std::make_unique<cOrderQueue>();
+    std::unique_ptr<cMoveGrid> move = std::make_unique<cMoveGrid>();
+    cEconomy money;
+    cMaintenance upkeep;
+    cPowerGrid power;
+    cResearchTree research;
+    cSightSpy spy;
+    cMulti commands;
+    cProtocol session;
+    std::unique_ptr<cLoopNetwork> loop;  // single player's own transport
+    std::unique_ptr<cTimerLib> ownTimer;
+    tBatInfo info = {};
+    std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
+    tGameSetup setup = {};
+    tBattleEnvironment env;
+    tCreationHooks savedCreation = {};
+};
+
+std::unique_ptr<tBattle> battle;
+
+void log(const char* text) {
+    if (logFile) logFile->write(text);
+}
+
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+void installGlobals(tBattle& b) {
+    cellGrid = b.grid.get();
+    objectLists = &b.lists;
+    players = &b.table;
+    lista = &b.sight;
+    triggers = &b.trig;
+    locations = &b.locs;
+    battleMap = &b.map;
+    rnd = &b.random;
+    orderQueue = b.queue.get();
+    moveGrid = b.move.get();
+    economy = &b.money;
+    maintenance = &b.upkeep;
+    powerGrid = &b.power;
+    researchTree = &b.research;
+    sightSpy = &b.spy;
+    multi = &b.commands;
+    protocol = &b.session;
+    batInfo = &b.info;
+    interf = b.view.get();
+    passPhases = {};
+    nextAdviceTurn = 0;
+    fastWorkPlayers = 0;
+    routeTable.clear();
+    clearObjectPool();
+}
+
+void clearGlobals() {
+    cellGrid = nullptr;
+    objectLists = nullptr;
+    players = nullptr;
+    lista = nullptr;
+    triggers = nullptr;
+    locations = nullptr;
+    battleMap = nullptr;
+    rnd = nullptr;
+    orderQueue = nullptr;
+    moveGrid = nullptr;
+    economy = nullptr;
+    maintenance = nullptr;
+    powerGrid = nullptr;
+    researchTree = nullptr;
+    sightSpy = nullptr;
+    multi = nullptr;
+    protocol = nullptr;
+    batInfo = nullptr;
+    interf = nullptr;
+}
+
+// The services a battle answers for object creation; the computer player's
+// base records and events come with it (neutral until then).
+void installCreationHooks(tBattle& b) {
+    b.savedCreation = creationHooks;
+    creationHooks.windValue = windValue;
+    if (!creationHooks.addBaseBuilding) creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
+    if (!creationHooks.aiEvent) creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
+    creationHooks.clearOrders = [](uint16_t id) {
+        if (orderQueue) orderQueue->clearOrders(id);
+    };
+}
+
+std::string mapPath(const tGameSetup& setup, const std::string& install) {
+    const std::string name(setup.mapFile, strnlen(setup.mapFile, sizeof setup.mapFile));
+    if (!name.empty() && name[0] == '/') return name;
+    return plat::joinPath(plat::joinPath(install, "Maps"), name);
+}
+
+bool readPlayers(cPlayerTable& table, const std::vector<uint8_t>& map, int32_t count) {
+    for (int32_t p = 0; p < count; ++p) {
+        const size_t at = kMapHeaderSize + size_t(p) * sizeof(tPlayerInfo);
+        if (at + sizeof(tPlayerInfo) > map.size() || !decodePlayerInfo(map.data() + at, *table.info(p))) return false;
+    }
+    return true;
+}
+
+// The local player: the map player of the first human slot with the local id.
+int32_t localPlayerOf(const tGameSetup& setup) {
+    for (int32_t s = 0; s < setup.slotCount && s < kPlayerSlots; ++s)
+        if (setup.slots[s].kind != PLKIND_COMPUTER && setup.slots[s].netId == setup.localId)
+            return setup.slots[s].mapPlayer < 8 ? setup.slots[s].mapPlayer : 0;
+    return 0;
+}
+
+bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
+    const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
+    const std::string mapFile = mapPath(b.setup, install);
+    std::vector<uint8_t> map;
+    log("Reading unit information...\n");
+    if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
+    else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
+    else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
+    else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
+    else if (!b.power.init()) error = "cannot allocate the power grid";
+    else if (!readFileBytes(mapFile, map) || map.size() < 32) error = "cannot read the map " + mapFile;
+    if (!error.empty()) return false;
+    log("Reading player information...\n");
+    const int32_t count = loadLe<int32_t>(map.data() + 28);
+    if (b.table.allocate(count) != 1) {
+        error = "the map " + mapFile + " names a player count the battle cannot hold";
+        return false;
+    }
+    b.table.setLocal(localPlayerOf(b.setup) < count ? localPlayerOf(b.setup) : 0, 0);
+    b.map.gameType = b.setup.gameType;
+    if (!readPlayers(b.table, map, count)) {
+        error = "the map " + mapFile + " has a refused player record";
+        return false;
+    }
+    log("Reading battle map...\n");
+    if (!b.map.readBody(map.data(), map.size(), error)) {
+        error = "the map " + mapFile + " is refused: " + error;
+        return false;
+    }
+    b.move->rebuildBlockMasks(b.map.width, b.map.height);
+    b.power.setMapSize(b.map.width, b.map.height);
+    return true;
+}
+
+// The synchronised start of the battle information: wind drawn from the
+// seeded generator, no pause, no tick limit.
+void initBatInfo(tBattle& b) {
+    log("Initializing batInfo...\n");
+    resetBatInfo(b.info);
+    b.info.windDir = b.random.nextInt(16);
+    b.info.windForce = b.random.nextInt(100);
+    b.info.windDirTarget = b.info.windDir;
+    b.info.windForceTarget = b.info.windForce;
+    wind = tWind{};
+    wind.windDir = wind.windDirGoal = b.info.windDir;
+    wind.windStrength = wind.windStrengthGoal = b.info.windForce;
+}
+
+void initInterf(tBattle& b, int32_t speed) {
+    log("Initializing interf...\n");
+    std::memset(b.view.get(), 0, sizeof(tInterf));
+    b.view->interfaceMode = 13;
+    b.view->previousMode = 13;
+    b.view->orderMode = 0xFFFF;
+    b.view->boxSelectEnabled = 1;
+    b.view->clickTimer = 60;
+    b.view->gameSpeed = speed;
+    b.view->fogOfWar = 1;
+    clearPendingOrder(b.view->pendingOrder);
+}
+
+int startSession(tBattle& b) {
+    log("Initializing timer...\n");
+    cTimerLib* timer = b.env.timer;
+    if (!timer) {
+        b.ownTimer = std::make_unique<cTimerLib>(b.env.headless ? headlessClock() : plat::tickCount);
+        timer = b.ownTimer.get();
+    }
+    timer->init(120);
+    timer->stop();
+    timer->setTicks(0);
+    timer->start();
+    b.env.timer = timer;
+    const bool single = b.setup.singlePlayer != 0;
+    cProtocolTransport* transport = b.env.transport;
+    if (!transport && single) {
+        // A single player plays through the same session, over a loop of its own.
+        b.loop = std::make_unique<cLoopNetwork>();
+        transport = b.loop->join(1);
+    }
+    const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+    if (!transport || !b.session.init(transport, timer, sizes)) return 0;
+    const int32_t host = single || b.setup.hostId == b.setup.localId;
+    return b.commands.startSession(b.table.localPlayer(), b.table.localController(), host, timer);
+}
+
+void syncFailed(tBattle& b) {
+    log("Synchronization failed...\n");
+    b.info.quit = 1;
+    appState.appMode = APP_MODE_MENU;
+    appState.startScreen = 2;
+}
+
+}  // namespace
+
+int32_t battleSyncFailed = 0;
+
+int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
+    if (battle) closeBattle();
+    battleSyncFailed = 0;
+    log("\n[Initializing Battle]\n");
+    battle = std::make_unique<tBattle>();
+    tBattle& b = *battle;
+    b.setup = setup;
+    b.env = env;
+    installGlobals(b);
+    installCreationHooks(b);
+    b.random.setSeed(setup.randomSeed);
+    // A networked battle plays at the normal speed; the player's own setting is kept.
+    const int32_t speed = setup.singlePlayer ? env.gameSpeed : 2;
+    b.commands.setConfiguredSpeed(speed);
+    b.commands.bind(&b.setup, &b.session, &b.info, b.view.get());
+    std::string error;
+    const std::string install = env.installFolder ? env.installFolder : pathApp;
+    log("Allocating memory...\n");
+    if (!loadWorld(b, install, error)) {
+        log(("Battle set-up failed: " + error + "\n").c_str());
+        battleSetupError() = error;
+        battleSyncFailed = 1;
+        syncFailed(b);
+        return 0;
+    }
+    initInterf(b, speed);
+    initBatInfo(b);
+    if (!env.headless) openBattleScreen();
+    log("Initializing save game feature...\n");
+    const int result = startSession(b);
+    if (!result) {
+        battleSyncFailed = 1;
+        syncFailed(b);
+        return 0;
+    }
+    appState.afterBattleText[0] = 0;
+    appState.nextMapName[0] = 0;
+    log("Running battle...\n");
+    b.view->advisoryTick = b.commands.tickObjAtual + 300;
+    return result;
+}
+
+int initBattle() {
+    tBattleEnvironment env;
+    return initBattle(appState.gameSetup, env);
+}
+
+std::string& battleSetupError() {
+    static std::string error;
+    return error;
+}
+
+namespace {
+
+void keepOutcome(tBattle& b) {
+    tBattleOutcome out = {};
+    out.playerCount = b.table.count();
+    out.localPlayer = b.table.localPlayer();
+    for (int32_t p = 0; p < out.playerCount && p < 8; ++p) out.status[p] = b.table.battleStatus(p);
+    out.localLost = b.table.count() > 0 && b.table.battleStatus(out.localPlayer) == PLSTATUS_LOST;
+    const tPlayerState* local = b.table.state(out.localPlayer);
+    out.localLeft = local && local->quit[b.table.localController()] ? 1 : 0;
+    out.syncFailed = battleSyncFailed;
+    out.turns = b.commands.tickSyncAtual;
+    const int32_t seconds = b.commands.tickObjAtual * 3 * 8 / 120;
+    const int hours = (seconds / 3600) % 100, minutes = seconds / 60 % 60, secs = seconds % 60;
+    out.timeText[0] = char('0' + hours / 10);
+    out.timeText[1] = char('0' + hours % 10);
+    out.timeText[2] = ':';
+    out.timeText[3] = char('0' + minutes / 10);
+    out.timeText[4] = char('0' + minutes % 10);
+    out.timeText[5] = ':';
+    out.timeText[6] = char('0' + secs / 10);
+    out.timeText[7] = char('0' + secs % 10);
+    out.timeText[8] = 0;
+    appState.battleResult[0] = out.localLost;
+    appState.battleResult[1] = out.localLeft;
+    std::memcpy(appState.battleTimeText, out.timeText, sizeof appState.battleTimeText);
+    storeBattleOutcome(out);
+}
+
+void writeStatistics(const tBattle& b) {
+    if (!logFile) return;
+    const tBatInfo& i = b.info;
+    logFile->write("\n[Profile]\n");
+    logFile->writef("Minimum FPS: %d\n", i.fpsMin);
+    logFile->writef("Average FPS: %4.1f\n", i.fpsWindows ? double(i.fpsSum) / i.fpsWindows : 0.0);
+    logFile->writef("Maximum FPS: %d\n", i.fpsMax);
+    const tHeapStatistics& h = memoryHeap.statistics();
+    logFile->write("\n[Memory Statistics]\n");
+    logFile->writef("Maximum Allocated Memory: %d\n", int(h.maxAllocated));
+    logFile->writef("Atual Allocated Memory:   %d\n", int(h.allocated));
+    logFile->writef("Maximum Number of Blocks: %d\n", int(h.maxBlocks));
+    logFile->writef("Number of Blocks:         %d\n", int(h.blocks));
+    logFile->writef("Maximum Block Allocated:  %d\n", int(h.largestBlock));
+    logFile->writef("Minimum Block Allocated:  %d\n", int(h.smallestBlock));
+    logFile->writef("Heaps Allocated:          %d %d %d %d %d\n\n", int(h.committed[0]), int(h.committed[1]),
+                    int(h.committed[2]), int(h.committed[3]), int(h.committed[4]));
+    logFile->write("\n[Sound Statistics]\n");
+    logFile->write("Sound support disabled\n");
+}
+
+}  // namespace
+
+void closeBattle() {
+    if (!battle) return;
+    tBattle& b = *battle;
+    if (b.table.count() > 0 && b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_LOST)
+        b.table.failOpenObjectivesAfterDefeat();
+    keepOutcome(b);
+    b.session.leave();
+    writeStatistics(b);
+    log("\n[Closing Battle]\n");
+    log("Releasing AI...\n");
+    if (b.env.timer) b.env.timer->stop();
+    if (!b.env.headless) closeBattleScreen();
+    log("Deallocating memory...\n");
+    b.session.release();
+    b.table.release();
+    releaseTypeInfo();
+    creationHooks = b.savedCreation;
+    clearObjectPool();
+    clearGlobals();
+    battle.reset();
+    log("Releasing artwork...\n");
+}
+
+cTimerLib* battleTimer() { return battle ? battle->env.timer : nullptr; }
+bool battleHeadless() { return battle && battle->env.headless; }
+bool battleRunning() { return battle != nullptr; }
+tIdleFn battleIdle() { return battle ? battle->env.idle : nullptr; }

@@ -1,0 +1,20 @@
+// What the battle loop and the outcome keep share with set-up and close.
+#pragma once
+#include <string>
+
+#include "battle/battle.h"
+
+class cTimerLib;
+
+// Set when the last set-up could not start its session (or load its world).
+extern int32_t battleSyncFailed;
+// Why the last set-up failed, for the headless tools ("" when it did not).
+std::string& battleSetupError();
+void storeBattleOutcome(const tBattleOutcome& outcome);
+// The running battle's timer and mode; null / false outside a battle.
+cTimerLib* battleTimer();
+bool battleHeadless();
+bool battleRunning();
+// The headless idle of the running battle's environment (null: own clock).
+using tIdleFn = void (*)();
+tIdleFn battleIdle();

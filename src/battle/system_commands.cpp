@@ -1,0 +1,256 @@
+// System commands: economy levels, chat, speed, pause, tribute, stances, debug
+// switches, research, message-box answers, routes, saving and giving up, run
+// alike on every machine in turn order.
+#include <cstring>
+
+#include "battle/multi.h"
+#include "world/ability_energy.h"
+#include "world/battle_map.h"
+#include "world/damage.h"
+#include "world/economy.h"
+#include "world/player_table.h"
+#include "world/research_tree.h"
+#include "world/route_table.h"
+
+namespace {
+
+constexpr int32_t kSoundAlert = 232;
+constexpr int32_t kSoundTribute = 238;
+constexpr int32_t kSoundStance = 253;
+constexpr int32_t kSoundNotice = 235;
+constexpr int32_t kTextNoCredits = 361;
+constexpr int32_t kTextTributeRefused = 463;
+constexpr int32_t kTextTributeReceived = 294;
+constexpr int32_t kTextStance = 295;
+constexpr int32_t kTextDebugOn = 465;
+constexpr int32_t kTextDebugOff = 466;
+constexpr int32_t kCheatCredits = 25000;
+// The trigger result of a player who gave up.
+constexpr int32_t kResultDefeat = 1;
+
+void messageLine(int32_t text, int32_t sound) {
+    if (multiHooks.messageLine) multiHooks.messageLine(text, sound);
+}
+
+uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int32_t i32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+
+// A save name from a message names a file in the save folder and nothing else.
+bool plainFileName(const char* name) {
+    if (!name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':') return false;
+    return true;
+}
+
+// The withdrawals that any machine sends in the name of a player who left:
+// they name another player on purpose, and change nothing but that player's
+// own claims (its speed request, its pause, its place in the battle).
+bool isWithdrawal(const uint8_t* m) {
+    return (m[0] == CMD_SPEED_REQUEST && m[1] == 255) || (m[0] == CMD_PAUSE && m[1] == 0) || m[0] == CMD_PLAYER_DONE;
+}
+
+}  // namespace
+
+bool cMulti::cheatsAllowed() const { return !setup_ || setup_->singlePlayer || setup_->gameType != 0; }
+
+int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn, int32_t sender) {
+    if (length < 1 || !isSystemCommand(m[0])) return 0;
+    if (!checkSystemMsg(m, length)) return 1;
+    const int32_t at = systemMsgSenderOffset(m[0]);
+    const int32_t player = at < 0 ? sender : ::senderPlayer(m[at]);
+    const int32_t controller = at < 0 ? 0 : senderController(m[at]);
+    if (player != sender && !(at >= 0 && isWithdrawal(m))) return 1;
+    if (!players || !players->hasRow(player)) return 1;
+    const bool local = player == localPlayer;
+    const bool own = local && controller == localController;
+    switch (m[0]) {
+    case CMD_MAINT:
+        players->state(player)->maint = m[1];
+        if (local && economy) economy->applyMaintSlider(m[1], controller);
+        break;
+    case CMD_RES:
+        players->setResearchLevel(m[1], player);
+        if (local && economy) economy->applyResearchSlider(m[1], controller);
+        break;
+    case CMD_CHAT:
+        if ((m[1] >> localPlayer & 1) && !own && multiHooks.echoChat)
+            multiHooks.echoChat(reinterpret_cast<const char*>(m + 3), player, controller);
+        break;
+    case CMD_SPEED:
+        setSpeed(m[1]);
+        if (interf_ && !(own && interf_->gameSpeedHeld)) {
+            interf_->gameSpeedHeld = 0;
+            interf_->gameSpeed = m[1];
+        }
+        break;
+    case CMD_PAUSE:
+        pauseCommand(m, turn);
+        break;
+    case CMD_TRIBUTE:
+        payTribute(player, controller, m[1], u16(m + 3));
+        break;
+    case CMD_STANCE:
+        if (!players->state(player)->diplomacyLocked) applyStance(player, controller, m[1], u16(m + 3), 1);
+        break;
+    case CMD_DEBUG:
+        debugCommand(m, player, controller);
+        break;
+    case CMD_RESEARCH:
+    case CMD_AUTO_RESEARCH:
+        researchCommand(m, player, m[0] == CMD_AUTO_RESEARCH);
+        break;
+    case CMD_BOX_CHOICE:
+    case CMD_BOX_CLOSE:
+        if (multiHooks.acceptAnswer && multiHooks.acceptAnswer(i32(m + 3), player)) {
+            if (m[0] == CMD_BOX_CHOICE && multiHooks.setTriggerSwitch) multiHooks.setTriggerSwitch(m[1]);
+            if (local && multiHooks.closeCurrentBox) multiHooks.closeCurrentBox();
+        }
+        break;
+    case CMD_PATH: {
+        tRouteCommand route;
+        const int w = battleMap ? battleMap->width : 256, h = battleMap ? battleMap->height : 256;
+        if (decodeRouteCommand(m, size_t(length), w, h, route)) applyRouteCommand(routeTable, route, localPlayer, own);
+        break;
+    }
+    case CMD_SAVE:
+        if (plainFileName(reinterpret_cast<const char*>(m + 1)) && multiHooks.saveGame)
+            multiHooks.saveGame(reinterpret_cast<const char*>(m + 1));
+        break;
+    case CMD_SPEED_REQUEST:
+        if (m[1] > kMaxGameSpeed && m[1] != 255) break;
+        if (info_) info_->speedRequests[controller << 3 | player] = m[1] == 255 ? -1 : m[1];
+        setSpeed(gameSpeedSetting_);
+        break;
+    case CMD_PLAYER_DONE:
+        playerDone(m);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void cMulti::pauseCommand(const uint8_t* m, int32_t turn) {
+    const int32_t player = ::senderPlayer(m[2]), controller = senderController(m[2]);
+    if (!info_ || players->state(player)->controlMode == 2) return;
+    if (info_->paused) {
+        if (player == info_->pausingPlayer && m[1] == 0) info_->paused = 0;
+    } else if (players->pauseTicksLeft(player) > 0 && m[1] == 1) {
+        info_->paused = 1;
+        info_->pausingPlayer = player;
+        info_->pausingController = controller;
+        info_->pauseTick = turn;
+    }
+}
+
+void cMulti::playerDone(const uint8_t* m) {
+    const int32_t player = ::senderPlayer(m[2]);
+    players->state(player)->quit[senderController(m[2])] = 1;
+    if (players->hasQuit(player) && players->battleStatus(player) == PLSTATUS_PLAYING) {
+        players->state(player)->resultCode = kResultDefeat;
+        if (multiHooks.resolveResults) multiHooks.resolveResults();
+    }
+}
+
+void cMulti::debugCommand(const uint8_t* m, int32_t player, int32_t controller) {
+    const int32_t value = u16(m + 2);
+    const bool cheats = cheatsAllowed();
+    switch (m[1]) {
+    case 1:
+        if (interf_ && player == localPlayer) interf_->debugOverlayMode = value;
+        break;
+    case 2:
+        if (!cheats) break;
+        if (interf_ && player == localPlayer) interf_->fogOfWar = value;
+        announceDebugToggle(player, controller, value == 0);
+        break;
+    case 3:
+        if (!cheats) break;
+        if (interf_ && player == localPlayer) interf_->revealMap = value;
+        announceDebugToggle(player, controller, value);
+        break;
+    case 5:
+        if (!cheats || !economy) break;
+        economy->credit(player, kCheatCredits, CRED_NONE);
+        announceDebugToggle(player, controller, 1);
+        break;
+    case 6:
+        if (multiHooks.unlockCampaignMaps) multiHooks.unlockCampaignMaps();
+        announceDebugToggle(player, controller, 1);
+        break;
+    case 8:
+        // The switch protects the player who set it, on every machine.
+        if (!cheats) break;
+        debugInvulnerable[player] = value != 0;
+        if (interf_ && player == localPlayer) interf_->ownUnitsInvulnerable = value;
+        announceDebugToggle(player, controller, value);
+        break;
+    case 9:
+        if (multiHooks.writeUnitDump) multiHooks.writeUnitDump();
+        break;
+    case 10:
+        if (!cheats) break;
+        fastWorkPlayers = uint8_t(value ? fastWorkPlayers | 1u << player : fastWorkPlayers & ~(1u << player));
+        if (interf_ && player == localPlayer) interf_->fastOwnWork = value;
+        announceDebugToggle(player, controller, value);
+        break;
+    case 11:
+        if (multiHooks.writeSyncDump) multiHooks.writeSyncDump(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void cMulti::researchCommand(const uint8_t* m, int32_t player, bool automatic) {
+    const uint16_t lab = u16(m + 2);
+    const int32_t research = u16(m + 4);
+    // Only a lab of the sender's player that stands in research state.
+    if (!researchTree || !researchTreeHooks.labPlayer || researchTreeHooks.labPlayer(lab) != player) return;
+    if (!multiHooks.acceptAnswer || !multiHooks.acceptAnswer(i32(m + 6), player)) return;
+    if (automatic) researchTree->setAutoResearch(lab, research);
+    else researchTree->startLabResearch(lab, research);
+    if (player == localPlayer && multiHooks.closeCurrentBox) multiHooks.closeCurrentBox();
+}
+
+void cMulti::payTribute(int32_t giver, int32_t giverController, int32_t receiver, int32_t amount) {
+    if (giver == PLAYER_LOCAL) giver = localPlayer;
+    if (giverController < 0) giverController = localController;
+    const bool own = giver == localPlayer && giverController == localController;
+    // Amounts are whole credits above 0; a tribute to oneself moves nothing.
+    if (amount <= 0 || !economy || !players->hasRow(receiver) || receiver == giver) return;
+    if (players->battleStatus(receiver) != PLSTATUS_PLAYING) {
+        if (own) messageLine(kTextTributeRefused, kSoundAlert);
+        return;
+    }
+    if (economy->available(giver) < amount) {
+        if (own) messageLine(kTextNoCredits, kSoundAlert);
+        return;
+    }
+    economy->debit(giver, amount, CRED_NONE);
+    economy->credit(receiver, amount, CRED_NONE);
+    players->info(giver)->tribute[receiver] += amount;
+    if (receiver == localPlayer) messageLine(kTextTributeReceived, kSoundTribute);
+}
+
+void cMulti::applyStance(int32_t player, int32_t controller, int32_t other, int32_t stance, int32_t announce) {
+    (void)controller;
+    if (player == PLAYER_LOCAL) player = localPlayer;
+    if (!players || !players->hasRow(player) || !players->hasRow(other) || other == player) return;
+    const uint8_t before = players->relation(other, player);
+    if (!players->setStance(stance, other, player)) return;
+    const uint8_t after = players->relation(other, player);
+    if (announce && other == localPlayer) messageLine(kTextStance, kSoundStance);
+    if (before == after) return;
+    const int32_t partner = player == localPlayer ? other : other == localPlayer ? player : -1;
+    if (partner < 0 || !multiHooks.allianceChanged) return;
+    if (after == STATUS_ALLY) multiHooks.allianceChanged(partner, 1);
+    else if (before == STATUS_ALLY) multiHooks.allianceChanged(partner, 0);
+}
+
+void cMulti::announceDebugToggle(int32_t player, int32_t controller, int32_t on) {
+    (void)player;
+    (void)controller;
+    messageLine(on ? kTextDebugOn : kTextDebugOff, kSoundNotice);
+}

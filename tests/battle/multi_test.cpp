@@ -1,0 +1,393 @@
+// The command layer: job schedule, speed control, pause charge, system
+// commands, unit-order distribution, and messages of the wrong sender.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/timer_lib.h"
+#include "battle/multi.h"
+#include "battle_world.h"
+#include "global_heap.h"
+#include "net/loop_transport.h"
+#include "net/protocol.h"
+#include "world/damage.h"
+#include "world/economy.h"
+
+namespace {
+
+struct MultiFixture : ::testing::Test {
+    BattleWorld world;
+    cEconomy money;
+    tGameSetup setup = {};
+    tBatInfo info = {};
+    std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
+    cMulti m;
+
+    void SetUp() override {
+        ensureHeap();
+        economy = &money;
+        ASSERT_EQ(world.table.allocate(3), 1);
+        world.table.setLocal(0, 0);
+        world.map.width = world.map.height = 64;
+        resetBatInfo(info);
+        std::memset(view.get(), 0, sizeof(tInterf));
+        setup.singlePlayer = 0;
+        setup.gameType = 0;
+        setup.slotCount = 3;
+        for (int s = 0; s < 3; ++s) {
+            setup.slots[s].netId = s + 1;
+            setup.slots[s].mapPlayer = uint8_t(s);
+        }
+        m.bind(&setup, nullptr, &info, view.get());
+    }
+    void TearDown() override { economy = nullptr; }
+
+    uint16_t unit(int player, int x, int y) {
+        const uint16_t id = world.lists.allocUnit();
+        objectPool[id].player = uint8_t(player);
+        objectPool[id].xCel = uint8_t(x);
+        objectPool[id].yCel = uint8_t(y);
+        return id;
+    }
+    // Runs an order message of `player` with `ids` as if its turn came.
+    void order(int player, uint8_t code, int x, int y, std::vector<uint16_t> ids, int sender = -1) {
+        uint8_t msg[kCommandBufferBytes];
+        tOrder o{code, uint8_t(x), uint8_t(y), 0, PATH_NONE};
+        const int32_t n = encodeOrderMsg(o, senderByteOf(player, 0), ids.data(), int32_t(ids.size()), false, msg);
+        m.executeUnitOrder(msg, n, sender < 0 ? player : sender);
+    }
+    int queued(uint16_t id) {
+        int n = 0;
+        world.orders.forEach(id, [&](const tOrder&, bool) { ++n; });
+        return n;
+    }
+    tOrder first(uint16_t id) {
+        tOrder out{};
+        bool seen = false;
+        world.orders.forEach(id, [&](const tOrder& o, bool) {
+            if (!seen) out = o;
+            seen = true;
+        });
+        return out;
+    }
+};
+
+TEST(Multi, TheFirstSixteenStepsRunTheJobScheduleAndWrap) {
+    cMulti m;
+    const int32_t expected[16] = {103, 101, 103, 100, 103, 104, 103, 0, 103, 102, 103, 0, 103, 104, 103, 103};
+    for (int32_t job : expected) EXPECT_EQ(m.nextJob(), job);
+}
+
+TEST_F(MultiFixture, RaisingTheSpeedFollowsTheRequestsOnlyWhenNobodyAsksForLess) {
+    struct Case {
+        int32_t request;  // of players 0 and 1
+        int32_t effective;
+        int32_t requestAfter;
+    } cases[] = {{3, 4, 5}, {2, 2, 2}};
+    for (const Case& c : cases) {
+        m.setConfiguredSpeed(2);
+        info.effectiveSpeed = 2;
+        for (int32_t& r : info.speedRequests) r = -1;
+        info.speedRequests[0] = info.speedRequests[1] = c.request;
+        m.setSpeed(4);
+        EXPECT_EQ(info.effectiveSpeed, c.effective) << c.request;
+        EXPECT_EQ(info.speedRequests[0], c.requestAfter) << c.request;
+        EXPECT_EQ(info.speedRequests[2], -1);
+    }
+}
+
+TEST_F(MultiFixture, ASlowMachineAsksForALowerSpeedAfterTwoAndAHalfSecondsAndForMoreWhenFast) {
+    struct Case {
+        int32_t fps;
+        int32_t speed;
+        int32_t asks;  // -1: no request
+    } cases[] = {{6, 4, 3}, {12, 3, -1}, {17, 3, 4}, {3, 0, -1}};
+    for (const Case& c : cases) {
+        info.effectiveSpeed = c.speed;
+        info.speedRequests[0] = c.speed;
+        info.fps = c.fps;
+        info.fpsClass = c.fps <= 7 ? 0 : c.fps <= 16 ? 1 : 2;
+        info.fpsClassTime = 301;
+        info.fpsClassStamp = 0;
+        view->pendingSystemCommand.bytes[0] = 0;
+        m.adaptSpeed();
+        if (c.asks < 0) {
+            EXPECT_EQ(view->pendingSystemCommand.bytes[0], 0) << c.fps;
+        } else {
+            EXPECT_EQ(view->pendingSystemCommand.bytes[0], CMD_SPEED_REQUEST) << c.fps;
+            EXPECT_EQ(view->pendingSystemCommand.bytes[1], c.asks) << c.fps;
+        }
+        EXPECT_EQ(info.fpsClassTime, 0);
+    }
+}
+
+// A single-player session over a loop transport whose turns carry `blocks`.
+struct TurnFixture : MultiFixture {
+    static inline uint32_t clockMs = 0;
+    static uint32_t clock() { return clockMs; }
+    cLoopNetwork net{clock};
+    cTimerLib timer{clock};
+    cProtocol session;
+
+    void SetUp() override {
+        MultiFixture::SetUp();
+        clockMs = 0;
+        setup.singlePlayer = 1;
+        timer.init(120);
+        timer.start();
+        const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+        ASSERT_EQ(session.init(net.join(1), &timer, sizes), 1);
+        m.bind(&setup, &session, &info, view.get());
+        ASSERT_NE(m.startSession(0, 0, 1, &timer), 0);
+    }
+    // Runs the clock until the next turn is due and executes it; its number.
+    int32_t nextTurn() {
+        for (int i = 0; i < 100000; ++i) {
+            session.pump();
+            int32_t turn = 0;
+            if (session.nextTick(turn) == 2) {
+                m.executeTurn(turn);
+                return turn;
+            }
+            clockMs += 1;
+        }
+        return -1;
+    }
+};
+
+TEST_F(TurnFixture, APauseChargesThreeStepsOfTheSpeedPerTurnUntilTheAllowanceIsSpent) {
+    world.table.setPauseTicksLeft(1000, 0);
+    info.effectiveSpeed = 2;
+    const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(0, 0)};
+    ASSERT_EQ(session.sendOrders(pause, 3), 1);
+    int32_t pausedAt = 0;
+    while (!info.paused) pausedAt = nextTurn();
+    const int32_t objTurn = m.tickObjAtual;
+    for (int i = 0; i < 10; ++i) nextTurn();
+    EXPECT_EQ(world.table.pauseTicksLeft(0), 1000 - 10 * 8 * 3);
+    EXPECT_EQ(m.tickObjAtual, objTurn) << "objects stand still while paused";
+    EXPECT_EQ(m.tickSyncAtual, pausedAt + 10);
+    // The allowance runs out: the game resumes by itself.
+    while (info.paused) nextTurn();
+    EXPECT_EQ(world.table.pauseTicksLeft(0), 0);
+}
+
+TEST_F(TurnFixture, UnderTheFourthPauseRuleAPauseCostsNothing) {
+    setup.pauseRule = 4;
+    world.table.setPauseTicksLeft(100, 0);
+    const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(0, 0)};
+    ASSERT_EQ(session.sendOrders(pause, 3), 1);
+    while (!info.paused) nextTurn();
+    for (int i = 0; i < 10; ++i) nextTurn();
+    EXPECT_EQ(world.table.pauseTicksLeft(0), 100);
+    EXPECT_EQ(info.paused, 1);
+}
+
+TEST_F(TurnFixture, TheLocalSendRoadReachesTheQueueOnlyWhenTheTurnRuns) {
+    const uint16_t a = unit(0, 10, 10);
+    view->pendingOrder = tOrder{ORDEM_MOVE, 20, 21, 0, PATH_NONE};
+    view->selectionKind = 1;
+    view->selectionSingle = a;
+    m.sendLocalCommands();
+    EXPECT_EQ(view->pendingOrder.order, 0);
+    EXPECT_EQ(queued(a), 0);
+    for (int i = 0; i < 4 && queued(a) == 0; ++i) nextTurn();
+    ASSERT_EQ(queued(a), 1);
+    EXPECT_EQ(first(a).x, 20);
+}
+
+// --- system commands ----------------------------------------------------------------
+
+TEST_F(MultiFixture, EverySystemCommandInAnotherPlayersNameIsRefusedWithNoChange) {
+    money.credit(1, 5000, CRED_NONE);
+    const uint8_t s1 = senderByteOf(1, 0);
+    const std::vector<std::vector<uint8_t>> foreign = {
+        {CMD_MAINT, 50, s1},
+        {CMD_RES, 50, s1},
+        {CMD_SPEED, 4, s1},
+        {CMD_PAUSE, 1, s1},
+        {CMD_TRIBUTE, 0, s1, 0x10, 0x00},
+        {CMD_STANCE, 0, s1, STATUS_ALLY, 0},
+        {CMD_DEBUG, 5, 1, 0, s1},
+        {CMD_SPEED_REQUEST, 0, s1},
+    };
+    world.table.setPauseTicksLeft(1000, 1);
+    const uint8_t stanceBefore = world.table.stance(0, 1);
+    const int32_t creditsBefore = money.available(1);
+    for (const auto& cmd : foreign) {
+        EXPECT_EQ(m.executeSystemCommand(cmd.data(), int32_t(cmd.size()), 5, 2), 1) << int(cmd[0]);
+    }
+    EXPECT_EQ(world.table.state(1)->maint, 100);
+    EXPECT_EQ(info.paused, 0);
+    EXPECT_EQ(money.available(1), creditsBefore);
+    EXPECT_EQ(world.table.stance(0, 1), stanceBefore);
+    EXPECT_EQ(info.speedRequests[1], -1);
+    EXPECT_EQ(m.configuredSpeed(), 2);
+}
+
+TEST_F(MultiFixture, MalformedSystemCommandsAreConsumedButChangeNothing) {
+    const std::vector<std::vector<uint8_t>> bad = {
+        {CMD_MAINT, 50},                                 // short
+        {CMD_MAINT, 50, 0, 0},                           // long
+        {CMD_SPEED, 4, 9},                               // player 9
+        {CMD_SPEED_REQUEST, 7, 0},                       // speed out of range
+        {CMD_TRIBUTE, 1, 0, 0, 0},                       // amount 0
+        {CMD_SAVE, '.', '.', '/', 'x', 0},               // not a plain file name
+        {CMD_CHAT, 1, 0, 'h', 'i'},                      // text without its end
+    };
+    int saves = 0;
+    static int* saveCount;
+    saveCount = &saves;
+    multiHooks.saveGame = [](const char*) { ++*saveCount; };
+    money.credit(0, 100, CRED_NONE);
+    for (const auto& cmd : bad) EXPECT_EQ(m.executeSystemCommand(cmd.data(), int32_t(cmd.size()), 3, 0), 1);
+    multiHooks.saveGame = nullptr;
+    EXPECT_EQ(world.table.state(0)->maint, 100);
+    EXPECT_EQ(info.speedRequests[0], -1);
+    EXPECT_EQ(money.available(1), 0);
+    EXPECT_EQ(saves, 0);
+    const uint8_t order[8] = {ORDEM_MOVE, 1, 1, 0, 0, 0xFF, 0, 0};
+    EXPECT_EQ(m.executeSystemCommand(order, 8, 3, 0), 0) << "no system command: a unit order";
+}
+
+TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedForByOthers) {
+    info.speedRequests[1] = 1;
+    world.table.setPauseTicksLeft(1000, 1);
+    const uint8_t withdraw[3] = {CMD_SPEED_REQUEST, 255, senderByteOf(1, 0)};
+    m.executeSystemCommand(withdraw, 3, 4, 2);
+    EXPECT_EQ(info.speedRequests[1], -1);
+    const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(1, 0)};
+    m.executeSystemCommand(pause, 3, 4, 2);
+    EXPECT_EQ(info.paused, 0);
+    m.executeSystemCommand(pause, 3, 4, 1);
+    EXPECT_EQ(info.paused, 1);
+    EXPECT_EQ(info.pausingPlayer, 1);
+    const uint8_t resume[3] = {CMD_PAUSE, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(resume, 3, 6, 2);
+    EXPECT_EQ(info.paused, 0);
+    const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(done, 3, 7, 2);
+    EXPECT_EQ(world.table.state(1)->quit[0], 1);
+}
+
+TEST_F(MultiFixture, APauseNeedsAllowanceAndAResumeComesFromThePausingPlayer) {
+    world.table.setPauseTicksLeft(0, 0);
+    const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(0, 0)};
+    m.executeSystemCommand(pause, 3, 2, 0);
+    EXPECT_EQ(info.paused, 0) << "no allowance";
+    world.table.setPauseTicksLeft(50, 0);
+    m.executeSystemCommand(pause, 3, 2, 0);
+    EXPECT_EQ(info.paused, 1);
+    const uint8_t other[3] = {CMD_PAUSE, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(other, 3, 3, 1);
+    EXPECT_EQ(info.paused, 1);
+    const uint8_t partner[3] = {CMD_PAUSE, 0, senderByteOf(0, 1)};
+    m.executeSystemCommand(partner, 3, 3, 0);
+    EXPECT_EQ(info.paused, 0) << "the other controller of the pausing player resumes";
+}
+
+TEST_F(MultiFixture, TributeMovesCreditsOnlyToAPlayerStillPlayingAndOnlyWhatTheGiverHas) {
+    static std::vector<int32_t>* lines;
+    std::vector<int32_t> shown;
+    lines = &shown;
+    multiHooks.messageLine = [](int32_t text, int32_t) { lines->push_back(text); };
+    money.credit(0, 9999, CRED_NONE);
+    const uint8_t tooMuch[5] = {CMD_TRIBUTE, 1, senderByteOf(0, 0), 0x10, 0x27};  // 10000
+    m.executeSystemCommand(tooMuch, 5, 2, 0);
+    EXPECT_EQ(money.available(0), 9999);
+    world.table.state(2)->battleStatus = PLSTATUS_LOST;
+    const uint8_t toDefeated[5] = {CMD_TRIBUTE, 2, senderByteOf(0, 0), 100, 0};
+    m.executeSystemCommand(toDefeated, 5, 2, 0);
+    EXPECT_EQ(money.available(0), 9999);
+    const uint8_t fine[5] = {CMD_TRIBUTE, 1, senderByteOf(0, 0), 0xE8, 0x03};  // 1000
+    m.executeSystemCommand(fine, 5, 2, 0);
+    multiHooks.messageLine = nullptr;
+    EXPECT_EQ(money.available(0), 8999);
+    EXPECT_EQ(money.available(1), 1000);
+    EXPECT_EQ(world.table.info(0)->tribute[1], 1000);
+    EXPECT_EQ(shown, (std::vector<int32_t>{361, 463}));
+}
+
+TEST_F(MultiFixture, CheatsActOnThePlayerWhoSetThemAndNotInANetworkedStandardGame) {
+    const uint8_t credits[5] = {CMD_DEBUG, 5, 1, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(credits, 5, 2, 1);
+    EXPECT_EQ(money.available(1), 0) << "networked game of the map's own rules";
+    setup.gameType = 1;
+    m.executeSystemCommand(credits, 5, 2, 1);
+    EXPECT_EQ(money.available(1), 25000);
+    const uint8_t invulnerable[5] = {CMD_DEBUG, 8, 1, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(invulnerable, 5, 2, 1);
+    EXPECT_TRUE(debugInvulnerable[1]);
+    EXPECT_FALSE(debugInvulnerable[0]) << "not the local player's";
+    EXPECT_EQ(view->ownUnitsInvulnerable, 0);
+    debugInvulnerable[1] = false;
+}
+
+// --- unit orders -------------------------------------------------------------------
+
+TEST_F(MultiFixture, AFormationMoveKeepsTheShapeAboutTheClickedCellAndClampsAtTheEdge) {
+    const uint16_t a = unit(0, 10, 5), b = unit(0, 20, 9);
+    order(0, ORDEM_MOVE_FORM, 30, 40, {a, b});
+    EXPECT_EQ(first(a).order, ORDEM_MOVE);
+    EXPECT_EQ(first(a).x, 25);
+    EXPECT_EQ(first(a).y, 38);
+    EXPECT_EQ(first(b).x, 35);
+    EXPECT_EQ(first(b).y, 42);
+    order(0, ORDEM_MOVE_FORM, 1, 62, {a, b});
+    EXPECT_EQ(first(a).x, 1);
+    EXPECT_EQ(first(b).y, 62);
+    EXPECT_EQ(first(a).y, 60);
+}
+
+TEST_F(MultiFixture, OrdersReachTheSendersUnitsByTheDistributionTable) {
+    const uint16_t f1 = unit(0, 5, 5), f2 = unit(0, 6, 5), enemy = unit(1, 7, 5);
+    order(0, ORDEM_MAKE, 0, 0, {f1, f2, enemy});
+    EXPECT_EQ(queued(f1), 1);
+    EXPECT_EQ(queued(f2), 0) << "only the first factory";
+    order(0, ORDEM_MOVE | ORDER_QUEUE_BEHIND, 9, 9, {f1, f2, enemy});
+    EXPECT_EQ(queued(f1), 2);
+    EXPECT_EQ(queued(f2), 1);
+    EXPECT_EQ(queued(enemy), 0) << "another player's unit";
+    order(0, 26, 9, 9, {f2});  // in front of the waiting orders
+    EXPECT_EQ(first(f2).order, 26);
+    EXPECT_EQ(queued(f2), 2);
+    order(0, ORDEM_MOVE, 3, 3, {f1});
+    EXPECT_EQ(queued(f1), 1) << "without queue-behind the older orders go";
+}
+
+TEST_F(MultiFixture, AnOrderForAnotherPlayersSenderByteIsIgnoredAndStoresNoSelection) {
+    const uint16_t a = unit(1, 5, 5);
+    order(1, ORDEM_MOVE, 9, 9, {a}, 0);
+    EXPECT_EQ(queued(a), 0);
+    EXPECT_EQ(m.selections.count[2], 0);
+    // The shorthand reuses the selection its sender stored last.
+    order(1, ORDEM_MOVE, 9, 9, {a});
+    uint8_t same[8] = {ORDEM_MOVE | ORDER_QUEUE_BEHIND, 4, 4, 0, 0, PATH_NONE, senderByteOf(1, 0), kSameUnits};
+    m.executeUnitOrder(same, 8, 1);
+    EXPECT_EQ(queued(a), 2);
+}
+
+TEST_F(MultiFixture, MalformedOrderMessagesAreDroppedWithTheQueueUntouched) {
+    const uint16_t a = unit(0, 5, 5);
+    order(0, ORDEM_MOVE, 9, 9, {a});
+    uint8_t msg[kCommandBufferBytes];
+    tOrder o{ORDEM_MOVE, 1, 1, 0, PATH_NONE};
+    const int32_t n = encodeOrderMsg(o, senderByteOf(0, 0), &a, 1, false, msg);
+    const struct {
+        int32_t length;
+        uint8_t at;
+        uint8_t value;
+    } cases[] = {{n - 1, 0, ORDEM_MOVE}, {n + 1, 0, ORDEM_MOVE}, {n, 0, 93}, {n, 0, 127}, {n, 7, 3}, {n, 6, 8}};
+    for (const auto& c : cases) {
+        uint8_t copy[kCommandBufferBytes];
+        std::memcpy(copy, msg, sizeof copy);
+        copy[c.at] = c.value;
+        m.executeUnitOrder(copy, c.length, 0);
+        EXPECT_EQ(queued(a), 1);
+        EXPECT_EQ(first(a).x, 9);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// K machines as K forked processes, a pipe transport between every pair, and
+// a shared clock in shared memory.
+#include "sim/machines.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "base/timer_lib.h"
+#include "net/protocol_transport.h"
+#include "sim/battle_runner.h"
+
+namespace {
+
+constexpr int kMaxMachines = 8;
+constexpr uint32_t kIdleStepMs = 67;  // one game step at the normal speed (8 ticks of 120 a second)
+
+// What the machines share: the clock, and every machine's checksums.
+struct tShared {
+    std::atomic<uint32_t> ms;
+    std::atomic<int32_t> idle;
+    std::atomic<uint32_t> generation;
+    std::atomic<int32_t> finished;
+    std::atomic<int32_t> failed;
+    int32_t machines;
+    int32_t turns;
+    int32_t completed[kMaxMachines];
+    // followed by machines x turns checksums
+};
+
+tShared* shared = nullptr;
+uint64_t* sharedSums() { return reinterpret_cast<uint64_t*>(shared + 1); }
+
+uint32_t sharedClock() { return shared->ms.load(); }
+
+// A pass with nothing due: when every machine has had one since the clock
+// last moved, the clock moves on.
+void sharedIdle() {
+    static uint32_t marked = ~0u;
+    const uint32_t g = shared->generation.load();
+    if (marked == g) {
+        sched_yield();
+        return;
+    }
+    marked = g;
+    if (shared->idle.fetch_add(1) + 1 >= shared->machines - shared->failed.load()) {
+        shared->idle.store(0);
+        shared->ms.fetch_add(kIdleStepMs);
+        shared->generation.fetch_add(1);
+    }
+}
+
+// Frames on a pipe: int32 sender, int32 length, the bytes.
+class cPipeTransport final : public cProtocolTransport {
+public:
+    cPipeTransport(int self, int machines, int lossPercent) : self_(self), machines_(machines), loss_(lossPercent) {
+        seed_ = 12345u + uint32_t(self) * 7919u;
+    }
+    int in[kMaxMachines] = {};
+    int out[kMaxMachines] = {};
+
+    int send(int32_t to, const void* data, int32_t length) override { return post(to, data, length, false); }
+    int sendGuaranteed(int32_t to, const void* data, int32_t length) override { return post(to, data, length, true); }
+    int32_t maxMessage() const override { return 4096; }
+
+    int receive(int32_t& from, void* buffer, int32_t& length) override {
+        flush();
+        for (int m = 0; m < machines_; ++m)
+            if (m != self_) readFrom(m);
+        while (!inbox_.empty()) {
+            std::vector<uint8_t> message = std::move(inbox_.front());
+            inbox_.pop_front();
+            int32_t sender = 0;
+            std::memcpy(&sender, message.data(), 4);
+            const int32_t size = int32_t(message.size()) - 4;
+            if (size > length) continue;
+            std::memcpy(buffer, message.data() + 4, size_t(size));
+            from = sender;
+            length = size;
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    uint32_t draw() {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return seed_ >> 16;
+    }
+    int post(int32_t to, const void* data, int32_t length, bool guaranteed) {
+        if (length < 0 || length > maxMessage()) return 0;
+        for (int m = 0; m < machines_; ++m) {
+            if (m == self_ || (to != 0 && to != m + 1)) continue;
+            if (!guaranteed && loss_ > 0 && int(draw() % 100) < loss_) continue;
+            std::vector<uint8_t>& q = outbox_[m];
+            const int32_t header[2] = {self_ + 1, length};
+            q.insert(q.end(), reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + 8);
+            q.insert(q.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+        }
+        flush();
+        return 1;
+    }
+    void flush() {
+        for (int m = 0; m < machines_; ++m) {
+            std::vector<uint8_t>& q = outbox_[m];
+            while (!q.empty()) {
+                const ssize_t n = ::write(out[m], q.data(), q.size());
+                if (n <= 0) break;
+                q.erase(q.begin(), q.begin() + n);
+            }
+        }
+    }
+    void readFrom(int m) {
+        uint8_t chunk[8192];
+        for (;;) {
+            const ssize_t n = ::read(in[m], chunk, sizeof chunk);
+            if (n <= 0) break;
+            partial_[m].insert(partial_[m].end(), chunk, chunk + n);
+        }
+        std::vector<uint8_t>& p = partial_[m];
+        size_t at = 0;
+        while (p.size() - at >= 8) {
+            int32_t header[2];
+            std::memcpy(header, p.data() + at, 8);
+            if (p.size() - at < 8 + size_t(header[1])) break;
+            std::vector<uint8_t> message(p.begin() + long(at), p.begin() + long(at + 8 + size_t(header[1])));
+            message.erase(message.begin() + 4, message.begin() + 8);  // keep the sender, drop the length
+            inbox_.push_back(std::move(message));
+            at += 8 + size_t(header[1]);
+        }
+        p.erase(p.begin(), p.begin() + long(at));
+    }
+
+    int self_, machines_, loss_;
+    uint32_t seed_;
+    std::vector<uint8_t> outbox_[kMaxMachines];
+    std::vector<uint8_t> partial_[kMaxMachines];
+    std::deque<std::vector<uint8_t>> inbox_;
+};
+
+tGameSetup machineSetup(const tMachinesRun& run, int self, int mapPlayers) {
+    tGameSetup setup = {};
+    run.mapName.copy(setup.mapFile, std::min(run.mapName.size(), sizeof setup.mapFile - 1));
+    setup.singlePlayer = 0;
+    setup.gameType = uint8_t(run.gameType);
+    setup.randomSeed = int32_t(2330247);
+    setup.hostId = 1;
+    setup.localId = self + 1;
+    setup.slotCount = uint8_t(run.machines);
+    for (int m = 0; m < run.machines; ++m) {
+        setup.slots[m].netId = m + 1;
+        std::snprintf(setup.slots[m].name, sizeof setup.slots[m].name, "Machine %d", m + 1);
+        setup.slots[m].mapPlayer = uint8_t(m % (mapPlayers > 0 ? mapPlayers : 1));
+        setup.slots[m].kind = uint8_t(PLKIND_HUMAN);
+    }
+    return setup;
+}
+
+// One machine: plays its turns, then keeps serving the others until all are done.
+int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, int mapPlayers) {
+    cTimerLib timer(sharedClock);
+    tBattleEnvironment env;
+    env.installFolder = run.installFolder.c_str();
+    env.transport = &transport;
+    env.timer = &timer;
+    env.idle = sharedIdle;
+    BattleRunner runner;
+    std::string error;
+    if (!runner.load(machineSetup(run, self, mapPlayers), env, error)) {
+        std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
+        shared->failed.fetch_add(1);
+        shared->finished.fetch_add(1);
+        return 1;
+    }
+    runner.setOrders(run.orders);
+    uint64_t* sums = sharedSums() + size_t(self) * size_t(run.turns);
+    for (int t = 0; t < run.turns && !shared->failed.load(); ++t) {
+        const uint64_t sum = runner.runTurn();
+        if (sum == 0 && runner.turn() < t + 1) {
+            std::fprintf(stderr, "machine %d: the battle ended at turn %d\n", self + 1, runner.turn());
+            shared->failed.fetch_add(1);
+            break;
+        }
+        sums[t] = sum;
+        shared->completed[self] = t + 1;
+    }
+    shared->finished.fetch_add(1);
+    // The others may still need this machine's turns or its blocks.
+    while (shared->finished.load() < run.machines)
+        if (runner.runPass() < 0) sharedIdle();
+    if (std::getenv("VESKARN_SIM_TRACE"))
+        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self], shared->ms.load());
+    return shared->completed[self] == run.turns ? 0 : 1;
+}
+
+int mapPlayerCount(const tMachinesRun& run) {
+    const std::string path = run.installFolder + "/Maps/" + run.mapName;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    uint8_t header[32] = {};
+    const size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    int32_t count = 0;
+    if (n == sizeof header) std::memcpy(&count, header + 28, 4);
+    return count;
+}
+
+}  // namespace
+
+bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::string& error) {
+    if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
+        error = "between 1 and 8 machines and at least one turn";
+        return false;
+    }
+    const int players = mapPlayerCount(run);
+    if (players < 1) {
+        error = "cannot read the player count of the map " + run.mapName;
+        return false;
+    }
+    const size_t bytes = sizeof(tShared) + sizeof(uint64_t) * size_t(run.machines) * size_t(run.turns);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        error = "cannot map the shared block";
+        return false;
+    }
+    std::memset(block, 0, bytes);
+    shared = new (block) tShared();
+    shared->machines = run.machines;
+    shared->turns = run.turns;
+    int fds[kMaxMachines][kMaxMachines][2] = {};
+    for (int a = 0; a < run.machines; ++a)
+        for (int b = 0; b < run.machines; ++b)
+            if (a != b && (pipe(fds[a][b]) != 0 || fcntl(fds[a][b][0], F_SETFL, O_NONBLOCK) != 0 ||
+                           fcntl(fds[a][b][1], F_SETFL, O_NONBLOCK) != 0)) {
+                error = std::string("cannot open a pipe: ") + std::strerror(errno);
+                return false;
+            }
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int m = 0; m < run.machines; ++m) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::signal(SIGPIPE, SIG_IGN);
+            cPipeTransport transport(m, run.machines, run.lossPercent);
+            for (int o = 0; o < run.machines; ++o) {
+                if (o == m) continue;
+                transport.out[o] = fds[m][o][1];
+                transport.in[o] = fds[o][m][0];
+            }
+            _exit(machineMain(run, transport, m, players));
+        }
+        if (pid > 0) children.push_back(pid);
+    }
+    for (int a = 0; a < run.machines; ++a)
+        for (int b = 0; b < run.machines; ++b)
+            if (a != b) close(fds[a][b][0]), close(fds[a][b][1]);
+    bool ok = children.size() == size_t(run.machines);
+    if (!ok) shared->failed.fetch_add(1);
+    for (size_t left = children.size(); left > 0; --left) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) break;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+        // A machine that crashed cannot tell the others: stop them.
+        if (WIFSIGNALED(status)) std::fprintf(stderr, "a machine was ended by signal %d\n", WTERMSIG(status));
+        ok = false;
+        shared->failed.fetch_add(1);
+        shared->finished.fetch_add(1);
+    }
+    sums.assign(size_t(run.machines), {});
+    for (int m = 0; m < run.machines; ++m) {
+        const uint64_t* s = sharedSums() + size_t(m) * size_t(run.turns);
+        sums[size_t(m)].assign(s, s + shared->completed[m]);
+        if (shared->completed[m] < run.turns) ok = false;
+    }
+    if (!ok) error = "a machine ended before its turns";
+    shared->~tShared();
+    munmap(block, bytes);
+    shared = nullptr;
+    return ok;
+}
+
+int firstDifference(const std::vector<std::vector<uint64_t>>& sums, int& machineA, int& machineB) {
+    if (sums.empty()) return 0;
+    for (size_t t = 0; t < sums[0].size(); ++t)
+        for (size_t m = 1; m < sums.size(); ++m)
+            if (t >= sums[m].size() || sums[m][t] != sums[0][t]) {
+                machineA = 1;
+                machineB = int(m) + 1;
+                return int(t) + 1;
+            }
+    return 0;
+}

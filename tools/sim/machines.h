@@ -1,0 +1,28 @@
+// K simulated machines of one networked battle: K processes of this program
+// (the world is process-global state), each a full battle through initBattle,
+// the battle loop and closeBattle, joined by a transport over pipes, on one
+// clock that moves on only when every machine has nothing due. Each records
+// its world checksum of every turn; the caller compares them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/order_stream.h"
+
+struct tMachinesRun {
+    std::string installFolder;
+    std::string mapName;
+    int gameType = 0;
+    int machines = 2;
+    int turns = 100;
+    int lossPercent = 0;   // unreliable messages lost, drawn per machine from a fixed seed
+    std::vector<tScriptedOrder> orders;
+};
+
+// Runs the machines; `sums[m][t]` is machine m's checksum after turn t + 1.
+// false with the reason in `error` when a machine could not start or ended
+// before its turns.
+bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::string& error);
+// The first turn (1-based) at which two machines' checksums differ, or 0.
+int firstDifference(const std::vector<std::vector<uint64_t>>& sums, int& machineA, int& machineB);
