@@ -65,10 +65,22 @@ int cCredits::load(const std::string& dataFile, const char* tag) {
     release();
     std::FILE* file = openDataSection(dataFile, tag);
     if (!file) return 0;
+    // The counts say how many bytes follow; the section is read no further.
     const int64_t left = bytesToEnd(file);
-    std::vector<uint8_t> bytes(size_t(left > 0 && left < (int64_t(1) << 26) ? left : 0));
-    const bool read = !bytes.empty() && readBytes(file, bytes.data(), bytes.size());
+    int32_t counts[3] = {};
+    bool read = readInt32(file, counts[0]) && readInt32(file, counts[1]) && readInt32(file, counts[2]);
+    std::vector<uint8_t> bytes;
+    if (read && counts[0] >= 0 && counts[0] <= 256 && counts[1] >= 0 && counts[1] <= kMostLines && counts[2] >= 0 &&
+        counts[2] <= kMostText) {
+        const int64_t need = 12 + int64_t(counts[0]) * 3 + int64_t(counts[1]) * int64_t(kLineRecord) + counts[2];
+        if (need <= left) {
+            bytes.resize(size_t(need));
+            std::memcpy(bytes.data(), counts, 12);
+            read = readBytes(file, bytes.data() + 12, bytes.size() - 12);
+        }
+    }
     std::fclose(file);
+    if (read && bytes.empty()) bytes.assign(reinterpret_cast<uint8_t*>(counts), reinterpret_cast<uint8_t*>(counts) + 12);
     std::string why = "the section cannot be read";
     if (!read || !parseCredits(bytes.data(), bytes.size(), data_, why)) {
         logLine("Error: section %s of %s refused: %s\n", tag, dataFile.c_str(), why.c_str());
