@@ -19,6 +19,7 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "world/map_info_reader.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
@@ -137,6 +138,12 @@ protected:
 
 TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     ASSERT_EQ(initApplication(), INIT_READY);
+    for (const void* hook : {(const void*)menuHooks.loadPlayerSettings, (const void*)menuHooks.playerDifficulty,
+                             (const void*)menuHooks.readLastPlayer, (const void*)menuHooks.writeLastPlayer,
+                             (const void*)menuHooks.settingsDifficulty, (const void*)menuHooks.storeDifficulty,
+                             (const void*)menuHooks.deletePlayerFolder, (const void*)menuHooks.startMapEditor,
+                             (const void*)mapReaderHooks.loadVoiceClips})
+        EXPECT_NE(hook, nullptr) << "the running game answers the front end's hooks";
     press(plat::DIK_ESCAPE);  // skips the intro
     runApplication();
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
