@@ -165,7 +165,8 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     const tGameSetup& s = appState.gameSetup;
     EXPECT_EQ(s.singlePlayer, 1);
     EXPECT_EQ(s.fromSave, 0);
-    EXPECT_LE(s.randomSeed, 0x0FFFFFFF);
+    const int32_t seed = s.randomSeed;
+    EXPECT_LE(seed, 0x0FFFFFFF);
     EXPECT_NE(std::string(s.mapFile).find("/Maps/"), std::string::npos) << s.mapFile;
     ASSERT_GE(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");

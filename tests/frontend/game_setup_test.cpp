@@ -86,7 +86,8 @@ TEST(SkirmishSetup, RuleSetStartsAreShuffledByTheSeedInForce) {
 
 TEST(SkirmishSetup, DefaultsKeepTheSeedWithinTwentyEightBits) {
     setupSkirmishDefaults("/maps/Two.map", 2, 0xFFFFFFFFu);
-    EXPECT_EQ(appState.gameSetup.randomSeed, 0x0FFFFFFF);
+    const int32_t seed = appState.gameSetup.randomSeed;
+    EXPECT_EQ(seed, 0x0FFFFFFF);
     EXPECT_EQ(appState.gameSetup.singlePlayer, 1);
     EXPECT_EQ(appState.gameSetup.pauseRule, 4);
     EXPECT_EQ(appState.gameSetup.aiDifficulty, 2);
