@@ -120,6 +120,7 @@ void demoSectionSeeds() {
         {"hotspot_section_fuzz", "[HOT_MENU]"}, {"cursor_anim_fuzz", "[MOUSE_ANIM_MENU]"},
         {"terrain_art_fuzz", "[TERRAIN_URBAN]"}, {"terrain_art_fuzz", "[FOG_MSK]"},
         {"interface_cells_fuzz", "[MAPA_CEL_HUM_1024]"},
+        {"menu_info_fuzz", "[MENU_INFO]"}, {"credits_fuzz", "[CREDITS_INFO]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);

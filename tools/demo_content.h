@@ -16,7 +16,7 @@ void addDemoResearch(DataFileWriter& data);
 void addDemoGraphics(DataFileWriter& data);
 // "[GUARD_MSK]": the circle masks and sight shapes of the guard map.
 void addDemoGuardMasks(DataFileWriter& data);
-// "[HOT_MENU]" and "[MOUSE_ANIM_*]": a small widget screen and the cursor
+// "[HOT_WIDGETS]" and "[MOUSE_ANIM_*]": a small widget screen and the cursor
 // animations of the menu and of each battle side and resolution.
 void addDemoWidgets(DataFileWriter& data);
 // "[CAMPAIGN]": the demo campaign tracks and their packed maps.

@@ -7,6 +7,7 @@
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "tileset_writer.h"
+#include "demo_menu.h"
 #include "demo_maps.h"
 #include "demo_sound.h"
 #include "move_section_writer.h"
@@ -51,6 +52,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoTilesets(data);
         addDemoCampaigns(data);
         addDemoInterfaceSounds(data);
+        addDemoMenu(data);
     } catch (const std::runtime_error& e) {
         error = e.what();
         return false;
@@ -123,7 +125,7 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     }
     const std::string root = absoluteFolder(folder);
     const char* const subFolders[] = {
-        "Players", "Maps", "Screenshots", "cd", "cd/music", "cd/video",
+        "Players", "Maps", "Screenshots", "cd", "cd/music", "cd/video", "Video",
     };
     if (!plat::createDirectories(root)) {
         error = "Cannot create the folder " + root;
@@ -137,5 +139,6 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (!writeMusicFile(plat::joinPath(root, "cd/music/Music.dat"), error)) return false;
     if (!writeDemoMaps(plat::joinPath(root, "Maps"), error)) return false;
     if (!writeIntroFilm(plat::joinPath(root, "cd/video/ANIM00.PAF"), error)) return false;
+    if (!writeDemoMenuVideo(plat::joinPath(root, "Video"), error)) return false;
     return writeSettingsFile(root, error);
 }

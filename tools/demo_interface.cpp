@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "demo_content.h"
+#include "demo_menu.h"
 #include "font_section_writer.h"
 #include "platform/key_codes.h"
 #include "widget_section_writer.h"
@@ -71,8 +72,11 @@ void addDemoMenuInterface(SpriteBankWriter& menuBank, DataFileWriter& data) {
     const int group = menuBank.addPalettes(fontRampPalette(255, 255, 255));
     const FontSpec body = rasterInto(menuBank, group, kDemoFontPath, 14);
     const FontSpec title = rasterInto(menuBank, group, kDemoBoldFontPath, 18);
-    data.addSection("[FONT_MENU]", buildFontSection({body, title}));
+    const FontSpec buttons = rasterInto(menuBank, group, kDemoBoldFontPath, 16);
+    const FontSpec large = rasterInto(menuBank, group, kDemoBoldFontPath, 26);
+    data.addSection("[FONT_MENU]", buildFontSection({body, title, buttons, large}));
     data.addSection("[MOUSE_ANIM_MENU]", cursorAnims(menuBank, menuBank.addPalettes(cursorPalette(250, 220, 120))));
+    addDemoMenuArt(menuBank);
 }
 
 // Both sides share the glyphs and cursor sprites of a resolution; each side
@@ -120,5 +124,5 @@ void addDemoWidgets(DataFileWriter& data) {
     hot[DEMO_HOT_NAME].editText = "Player";
     const std::vector<ShortcutSpec> keys = {{plat::DIK_S, DEMO_HOT_START, 0}, {plat::DIK_O, DEMO_HOT_OPTIONS, 0},
                                             {plat::DIK_Q, DEMO_HOT_QUIT, 4}, {plat::DIK_M, DEMO_HOT_MUSIC, 0}};
-    data.addSection("[HOT_MENU]", buildHotspotSection(hot, keys));
+    data.addSection("[HOT_WIDGETS]", buildHotspotSection(hot, keys));
 }

@@ -14,6 +14,6 @@ void addDemoMenuInterface(SpriteBankWriter& menuBank, DataFileWriter& data);
 void addDemoBattleInterface(SpriteBankWriter& spriteBank, DataFileWriter& data);
 // Both throw std::runtime_error naming the font file when it cannot be read.
 
-// Hotspot numbers of the demo's "[HOT_MENU]" screen.
+// Hotspot numbers of the demo's widget screen "[HOT_WIDGETS]".
 enum DemoMenuHotspot { DEMO_HOT_START, DEMO_HOT_OPTIONS, DEMO_HOT_QUIT, DEMO_HOT_EASY, DEMO_HOT_HARD,
                        DEMO_HOT_MUSIC, DEMO_HOT_NAME, DEMO_HOT_PASSWORD, DEMO_HOT_COUNT };

@@ -15,6 +15,7 @@
 #include "app/load_lib.h"
 #include "app/process_services.h"
 #include "app/sound_hooks.h"
+#include "app/menu_hooks.h"
 #include "app/world_hooks.h"
 #include "app/screen_hooks.h"
 #include "base/random.h"
@@ -279,6 +280,7 @@ void startGameServices() {
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
     installWorldHooks();
     installScreenHooks();
+    installMenuHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();

@@ -1,44 +1,162 @@
+// Menu start, the menu loop and its teardown.
 #include "frontend/menu.h"
 
-#include <cstdint>
+#include <cstring>
 
 #include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/error_reporter.h"
+#include "base/log_file.h"
 #include "base/pump_messages.h"
+#include "base/string_table.h"
+#include "base/timer_lib.h"
+#include "engine/anim_sequencer.h"
+#include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
-#include "engine/input_lib.h"
-#include "platform/clock.h"
-#include "platform/key_codes.h"
-#include "platform/window.h"
+#include "engine/sound_manager.h"
+#include "frontend/credits.h"
+#include "frontend/menu_objects.h"
+#include "frontend/widget_support.h"
+
+void (*menuPassHook)(cMenu&) = nullptr;
+cListBox* listBox = nullptr;
+cMapBrowser* mapBrowser = nullptr;
+cResultsTable* resultsTable = nullptr;
+cChoiceList* choiceLists = nullptr;
+cGroupBox* groupBoxes = nullptr;
+
+void createMenuObjects() {
+    listBox = new cListBox;
+    mapBrowser = new cMapBrowser;
+    resultsTable = new cResultsTable;
+    choiceLists = new cChoiceList[kChoiceLists];
+    groupBoxes = new cGroupBox[kGroupBoxes];
+    credits = new cCredits;
+}
+
+void destroyMenuObjects() {
+    delete listBox, listBox = nullptr;
+    delete mapBrowser, mapBrowser = nullptr;
+    delete resultsTable, resultsTable = nullptr;
+    delete[] choiceLists, choiceLists = nullptr;
+    delete[] groupBoxes, groupBoxes = nullptr;
+    delete credits, credits = nullptr;
+}
+
+cMenu::cMenu() = default;
+cMenu::~cMenu() { release(); }
+
+int cMenu::loadMenuInfo(const std::string& dataFile, const char* tag) {
+    release();
+    if (!::loadMenuInfo(dataFile, tag, info)) return 0;
+    if (hotspotLib) hotspotLib->setCaretBlink(30);
+    static const int rgb[4][3] = {{255, 255, 255}, {160, 160, 160}, {0, 160, 160}, {0, 224, 224}};
+    for (int p = 0; p < 4; ++p)
+        if (fontLib) fontLib->makeColourPalette(rgb[p][0], rgb[p][1], rgb[p][2], fontPalettes[p], 0);
+    inputState = tInputState{};
+    screenshotRequested = 0;
+    std::memset(lineCounts, 0, sizeof lineCounts);
+    currentBackground = -1;
+    title[0] = 0;
+    language = appState.appLanguage;
+    return 1;
+}
+
+void cMenu::release() {
+    stopBackgroundVideos();
+    info = tMenuInfo{};
+    currentScreen = SCREEN_NONE;
+    currentBackground = -1;
+}
 
 namespace {
 
-// Keeps the idle screen from taking a whole core.
-constexpr uint32_t kPassSleepMs = 10;
-
-// One frame's input; true when it pressed Escape.
-bool escapePressed() {
-    if (!inputLib || !inputLib->initialised()) return false;
-    tInputState input;
-    inputLib->poll(input);
-    return input.key == plat::DIK_ESCAPE;
+void fatalUnless(int ok, int text, const char* what) {
+    if (!ok && errorReporter) errorReporter->fatal(menuText(text), what);
 }
 
-void showBlackScreen() {
-    if (!graphicsLib) return;
-    graphicsLib->selectScreenTarget();
-    graphicsLib->fill(0);
-    graphicsLib->present();
+void loadMenuData() {
+    logLine("Reading graphics...\n");
+    fatalUnless(graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_MENU]"), 0, "[GRAPH_MENU]");
+    logLine("Reading mouse animations...\n");
+    if (mouseAnim) mouseAnim->load(dataFilePath, "[MOUSE_ANIM_MENU]", inputLib, timerLib);
+    logLine("Reading sounds...\n");
+    if (soundManager) fatalUnless(soundManager->loadBank(dataFilePath, "[SOUND_MENU]"), 145, "[SOUND_MENU]");
+    logLine("Reading hotspots...\n");
+    fatalUnless(hotspotLib->load(dataFilePath, "[HOT_MENU]"), 2, "[HOT_MENU]");
+    hotspotLib->setValidateEdit(menuEditCheck);
+    logLine("Reading constants...\n");
+    fatalUnless(constants->load(dataFilePath, "[CONST_MENU]"), 3, "[CONST_MENU]");
+    logLine("Reading fonts...\n");
+    fatalUnless(fontLib->load(dataFilePath, "[FONT_MENU]", graphicsLib), 4, "[FONT_MENU]");
+    logLine("Reading menu information...\n");
+    fatalUnless(menu->loadMenuInfo(dataFilePath, "[MENU_INFO]"), 5, "[MENU_INFO]");
+    logLine("Reading credits...\n");
+    fatalUnless(credits->load(dataFilePath, "[CREDITS_INFO]"), 6, "[CREDITS_INFO]");
 }
+
+bool startsWithProfile(int32_t screen) { return screen == 1 || screen == 10 || screen == 22 || screen == 28; }
 
 }  // namespace
 
-void runMenu() {
-    for (;;) {
-        if (!pumpMessages() || escapePressed()) {
-            appState.appMode = APP_MODE_EXIT;
-            return;
-        }
-        showBlackScreen();
-        plat::sleepMs(kPassSleepMs);
+void initMenu() {
+    logLine("\n[Initializing Menu]\nLoading pictures...\n");
+    logLine("Allocating memory...\n");
+    menu = new cMenu;
+    if (!menuStrings) menuStrings = new cStringTable;
+    if (!mouseAnim) mouseAnim = new cAnimSequencer;
+    createMenuObjects();
+    logLine("Reading strings...\n");
+    if (!menuStrings->load(dataFilePath, "[STRING_MENU]") && errorReporter)
+        errorReporter->fatal("The menu texts cannot be read.", "[STRING_MENU]");
+    loadMenuData();
+    logLine("Running menu...\n");
+    menu->changeScreen(appState.startScreen);
+    if (startsWithProfile(appState.startScreen) && menuHooks.readLastPlayer) {
+        menuHooks.readLastPlayer(appState.playerName, sizeof appState.playerName);
+        if (menuHooks.loadPlayerSettings) menuHooks.loadPlayerSettings(appState.playerName);
     }
+    if (inputLib && inputLib->initialised()) inputLib->setCursorPos(320, 240);
+    if (timerLib) timerLib->start();
+    if (mouseAnim) mouseAnim->restart();
+    for (int n : {kMenuHotQuit, kMenuHotScreenshot})
+        if (tHotspot* h = hot(n)) h->disabled = 0, h->hidden = 0, h->state = 0, markHot(n);
+    if (soundManager) soundManager->playMusic(0);
+    graphicsLib->setColourKey(0xF81F);
+    menu->markAll();
+    if (inputLib && inputLib->initialised()) inputLib->readKeyboard(nullptr);
+}
+
+void closeMenu() {
+    logLine("\n[Closing Menu]\nReleasing info data...\n");
+    if (soundManager) soundManager->stopMusic();
+    if (menu) menu->changeScreen(SCREEN_NONE);
+    if (menu) menu->release();
+    logLine("Deallocating memory...\n");
+    destroyMenuObjects();
+    delete menu, menu = nullptr;
+    delete mouseAnim, mouseAnim = nullptr;
+    delete menuStrings, menuStrings = nullptr;
+    logLine("Releasing hotspots, fonts & menu graphics...\n");
+    if (hotspotLib) hotspotLib->unload(), hotspotLib->setValidateEdit(nullptr);
+    if (fontLib) fontLib->unload();
+    if (graphicsLib) graphicsLib->releaseSpriteBanks(0, 0);
+}
+
+void runMenu() {
+    initMenu();
+    do {
+        if (!pumpMessages()) {
+            appState.appMode = APP_MODE_EXIT;
+            break;
+        }
+        if (menuPassHook) menuPassHook(*menu);
+        menu->readInput();
+        pumpMessages();
+        menu->runScreen();
+        pumpMessages();
+        if (appActive) menu->drawFrame();
+        else menu->updateVideos();
+    } while (menu->currentScreen != SCREEN_LEAVE);
+    closeMenu();
 }

@@ -1,7 +1,203 @@
-// The front end comes with the menu work; until then the menu is a black
-// screen that the player leaves with Escape.
+// The front end: cMenu, the menu frame that runs the numbered screens over
+// backgrounds through a grid of dirty tiles, and runMenu, the body of the
+// application's menu mode.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
-// Runs the front end until it chooses the next mode in appState.appMode:
-// APP_MODE_EXIT when the player presses Escape or the message loop ends.
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "frontend/menu_info.h"
+#include "frontend/menu_tiles.h"
+#include "frontend/text_widgets.h"
+
+enum MenuScreen : int32_t {
+    SCREEN_MESSAGE_BOX = 0,
+    SCREEN_PROFILES = 1,
+    SCREEN_MAIN = 2,
+    SCREEN_SINGLE = 3,
+    SCREEN_LOAD_SINGLE = 4,
+    SCREEN_MAP_SINGLE = 5,
+    SCREEN_SKIRMISH = 6,
+    SCREEN_CREDITS = 7,
+    SCREEN_CONNECTION = 8,
+    SCREEN_SESSIONS = 9,
+    SCREEN_MULTI = 10,
+    SCREEN_MAP_MULTI = 11,
+    SCREEN_LOAD_MULTI = 12,
+    SCREEN_ROOM_NEW = 13,
+    SCREEN_ROOM_SAVED = 14,
+    SCREEN_INTRO_VIDEO = 15,
+    SCREEN_BRIEFING = 16,
+    SCREEN_RESULTS = 17,
+    SCREEN_OUTRO_VIDEO = 18,
+    SCREEN_MISSIONS = 19,
+    SCREEN_LIST_VIDEO = 20,
+    SCREEN_LIST_CRAWL = 21,
+    SCREEN_LOBBY_JOIN = 22,
+    SCREEN_INTRO_CRAWL = 23,
+    SCREEN_OUTRO_CRAWL = 24,
+    SCREEN_COOP_WAIT = 25,
+    SCREEN_CHAT = 26,
+    SCREEN_ROOMS = 27,
+    SCREEN_LEAVE = 30,
+    SCREEN_NONE = 31,
+};
+
+// Message-box answers.
+enum : int32_t { BOX_NONE = -1, BOX_OK = 3, BOX_CANCEL = 7, BOX_YES = 8, BOX_NO = 9 };
+// Inputs of the message box's answer table.
+enum BoxInput : int { BOX_BUTTON0, BOX_BUTTON1, BOX_BUTTON2, BOX_ENTER, BOX_ESCAPE };
+// The answer of a box of `kind` (0..6) to one input, BOX_NONE when it has none.
+int32_t messageBoxAnswer(int kind, BoxInput input);
+
+constexpr int kLineSets = 4, kSetLines = 16, kLineChars = 256;
+constexpr int kMenuHotScreenshot = 181, kMenuHotQuit = 182;
+
+// Work of other subsystems the front end asks for. The application installs
+// them; a missing one gives the neutral answer and reports itself.
+struct tMenuHooks {
+    // Reads the named player's settings (an empty name: the defaults).
+    void (*loadPlayerSettings)(const char* name) = nullptr;
+    // The player's difficulty 0..2 from its settings file.
+    int32_t (*playerDifficulty)(const char* name) = nullptr;
+    // The registry's last player ("LastID"): read and write.
+    void (*readLastPlayer)(char* name, size_t size) = nullptr;
+    void (*writeLastPlayer)(const char* name) = nullptr;
+    // The difficulty held by the current player's settings, and storing a
+    // new one (the settings are saved).
+    int32_t (*settingsDifficulty)() = nullptr;
+    void (*storeDifficulty)(int32_t difficulty) = nullptr;
+    // Deletes a player's folder with its files; 0 when it cannot.
+    int (*deletePlayerFolder)(const char* name) = nullptr;
+    // Starts the map editor named by the settings; false (with why) when
+    // none is set or it cannot start.
+    bool (*startMapEditor)(std::string& why) = nullptr;
+};
+extern tMenuHooks menuHooks;
+
+class cMenu;
+struct tScreenRoutines {
+    void (*enter)(cMenu&) = nullptr;
+    void (*leave)(cMenu&) = nullptr;
+    void (*run)(cMenu&) = nullptr;
+    void (*draw)(cMenu&) = nullptr;
+};
+// The routines of screen n (0..31); screens without routines have none.
+const tScreenRoutines& screenRoutines(int n);
+// The screens that later work builds: each shows a message box saying so.
+bool screenIsPending(int n);
+
+class cMenu {
+public:
+    cMenu();
+    ~cMenu();
+    cMenu(const cMenu&) = delete;
+    cMenu& operator=(const cMenu&) = delete;
+
+    int loadMenuInfo(const std::string& dataFile, const char* tag);
+    void release();
+
+    // The pass.
+    void readInput();
+    void runScreen();
+    void drawFrame();
+    void compose();
+    void updateVideos();
+    void present();
+    void clearTiles();
+    void changeScreen(int32_t n);
+    void setBackground(int32_t b);
+    void startBackgroundVideos(int32_t b);
+    void stopBackgroundVideos();
+    void drawButtons(int first, int last);
+    void takeScreenshotIfRequested();
+
+    void markRectTiles(int left, int top, int right, int bottom) { tiles.markRect(left, top, right, bottom); }
+    int isAreaDirty(int x, int y, int w, int h) const { return tiles.isAreaDirty(x, y, w, h); }
+    void markAll();
+    void markHotspot(int n);
+
+    // The modal message box; the answer (BOX_*, or the poll callback's).
+    int32_t messageBox(const char* text, int kind, int32_t (*poll)());
+    void openMessageBox(const char* text, int kind);
+    int32_t messageBoxInput(int kind);
+    void drawMessageBox(int kind);
+    void closeMessageBox(int kind);
+
+    // Hotspot helpers of the screens.
+    void enableHotspots(int first, int last);
+    void disableHotspots(int first, int last);
+    void setHotspotState(int n, uint8_t state);
+
+    // Text into a line set of descriptionLines.
+    void wrapText(const char* text, int set, int font, int width, int maxLines);
+
+    cDirtyTiles tiles;
+    tMenuInfo info;
+    tInputState inputState;
+    tHotspotEvent hotspotEvent;
+    uint16_t fontPalettes[4][256] = {};
+    char title[96] = {};
+    int32_t currentScreen = SCREEN_NONE;
+    int32_t currentBackground = -1;
+    int32_t activeVideoCount = 0;
+    int32_t screenshotRequested = 0;
+    int32_t closePending = 0;
+    int32_t boxMode = 0;
+    int32_t language = 0;
+    int32_t pendingRequest = 0;
+    cGroupBox boxFrames[4];
+    char descriptionLines[kLineSets][kSetLines][kLineChars] = {};
+    int32_t lineCounts[kLineSets] = {};
+    // Message box working fields.
+    int32_t boxCentreX = 0, boxFirstLineY = 0, boxStartTick = 0, boxShownSeconds = -1;
+    char nameText[32] = {};
+    char passwordText[16] = {};
+    uint8_t keySnapshot[256] = {};
+    int32_t keysReleased = 0;
+    int32_t polledKey = NO_KEY;  // the pass's key before the hotspots use it up
+    int32_t pictureBase = 0;  // first cell of the picture background's bank
+    // Screen fields.
+    uint8_t currentCampaignEntry[132] = {};
+    uint8_t profiles[96 * 33] = {};
+    int32_t profileCount = 0;
+    int32_t localSkirmishRow = 0;
+    int32_t skirmishKind[8] = {};  // player-list value of each row: 0 local, 2 nobody, 3 computer
+    int32_t resultsEntryTick = 0;
+    int32_t editorStarted = 0;
+
+private:
+    struct Video {
+        std::vector<uint8_t> block;
+        int slot = -1;
+    };
+    Video videos_[kMaxBackgroundVideos];
+    const tMenuBackground* background() const;
+    void drawBackgroundTiles();
+    void drawLayers();
+    void drawVersionAndCursor();
+};
+
+extern cMenu* menu;
+
+// Called at the start of every pass of the menu loop and of a message box:
+// tests script their input from it. Null in the game.
+extern void (*menuPassHook)(cMenu& menu);
+
+// Menu start and the loop: runs until screen 30; appMode says what follows.
+void initMenu();
 void runMenu();
+// The teardown of runMenu, also used by tests that start the menu by hand.
+void closeMenu();
+
+// c32[k] and c16[k] of the menu constants.
+int32_t c32(int k);
+int32_t c16(int k);
+// P(k) and the pieces of R(a, b) of the screen layouts.
+inline int32_t px(int k) { return c16(2 * k); }
+inline int32_t py(int k) { return c16(2 * k + 1); }
+// Menu string n ("" when the table is missing).
+const char* menuText(int n);
+int32_t menuNow();

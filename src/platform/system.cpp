@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -181,6 +182,31 @@ void exitProcess(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(code);
+}
+
+}  // namespace plat
+
+namespace plat {
+
+// Forks twice so that the program belongs to no one here and leaves no
+// zombie behind; the middle child reports whether exec could start.
+bool startDetached(const char* path) {
+    if (!path || !*path || access(path, X_OK) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setsid();
+        const pid_t grandchild = fork();
+        if (grandchild == 0) {
+            char* const argv[] = {const_cast<char*>(path), nullptr};
+            execv(path, argv);
+            _exit(127);
+        }
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace plat

@@ -58,3 +58,10 @@ void clearShownMessageBoxes();
 [[noreturn]] void exitProcess(int code);
 
 }  // namespace plat
+
+namespace plat {
+// Starts the program at `path` detached from this process, with no
+// arguments and no shell (the path is never interpreted as a command line).
+// False when it cannot be started.
+bool startDetached(const char* path);
+}  // namespace plat

@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
+#include "frontend/menu.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
 #include "base/block_list.h"
@@ -61,6 +62,12 @@ using apptest::splitLines;
 namespace {
 
 std::vector<std::string> released;
+
+// Presses Escape once the menu is up: on the profiles it leaves the game.
+void escapeFromTheMenu(cMenu&) {
+    static int passes = 0;
+    if (++passes % 8 == 0) plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
+}
 void recordRelease(const char* name) { released.push_back(name); }
 
 const std::vector<std::string> kReleaseOrder = {
@@ -94,8 +101,9 @@ protected:
     // (placeholder) menu.
     static void runUntilEscape() {
         plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
-        plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
+        menuPassHook = escapeFromTheMenu;
         runApplication();
+        menuPassHook = nullptr;
         EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     }
     static void finish() {
@@ -360,7 +368,7 @@ TEST_F(StartupTest, TheProgramExitsWithZeroAfterANormalQuit) {
         {
             plat::initVideo();  // so that the keys can be queued before the window exists
             plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));  // skips the intro
-            plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
+            menuPassHook = escapeFromTheMenu;
             const int code = veskarnMain();
             // The child's own installation: the log must be complete.
             const bool logged = log().find("[Memory Statistics]") != std::string::npos;

@@ -23,7 +23,7 @@ protected:
         data = dir.file("demo/Veskarn.dat");
         ASSERT_EQ(lib.loadSpriteBank(data, "[GRAPH_MENU]"), 1);
         ASSERT_EQ(fonts.load(data, "[FONT_MENU]", &lib), 1);
-        ASSERT_EQ(hot.load(data, "[HOT_MENU]"), 1);
+        ASSERT_EQ(hot.load(data, "[HOT_WIDGETS]"), 1);
         ASSERT_EQ(cursor.load(data, "[MOUSE_ANIM_MENU]", &input, &timer), 1);
         tips.init(&lib, &fonts, &hot, &timer);
         tips.setDelays(60, 120);

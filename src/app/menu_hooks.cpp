@@ -1,0 +1,84 @@
+// What the front end asks of the application: the player's settings file,
+// the registry's "LastID", player folders and the map editor command.
+#include "app/menu_hooks.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/application.h"
+#include "app/configuration.h"
+#include "base/app_state.h"
+#include "engine/sound_manager.h"
+#include "frontend/menu.h"
+#include "platform/system.h"
+#include "world/map_info_reader.h"
+
+namespace {
+
+void loadPlayerSettings(const char* name) {
+    if (configuration) configuration->loadPlayerSettings(name);
+}
+
+int32_t playerDifficulty(const char* name) { return configuration ? configuration->readPlayerProfile(name) : 0; }
+
+void readLastPlayer(char* name, size_t size) {
+    readUserSetting(USER_SETTING_LAST_ID);
+    std::string folder;
+    std::snprintf(name, size, "%s", playerFolder(appState.lastId, folder) ? appState.lastId : "");
+}
+
+void writeLastPlayer(const char* name) {
+    std::snprintf(appState.lastId, sizeof appState.lastId, "%s", name);
+    writeUserSetting(USER_SETTING_LAST_ID);
+}
+
+int32_t settingsDifficulty() { return configuration ? configuration->settings().difficulty : 0; }
+
+void storeDifficulty(int32_t difficulty) {
+    if (!configuration) return;
+    configuration->settings().difficulty = difficulty;
+    configuration->savePlayerSettings(0);
+}
+
+int deletePlayerFolder(const char* name) {
+    std::string folder;
+    return playerFolder(name, folder) ? deleteFolder(folder) : 0;
+}
+
+// The editor is a program of its own: the setting VESKARN_MAP_EDITOR names
+// the command, which starts detached with no arguments of ours.
+bool startMapEditor(std::string& why) {
+    const char* command = std::getenv("VESKARN_MAP_EDITOR");
+    if (!command || !*command) {
+        why = "no map editor is set up (VESKARN_MAP_EDITOR)";
+        return false;
+    }
+    if (!plat::startDetached(command)) {
+        why = std::string("the command ") + command + " cannot be started";
+        return false;
+    }
+    return true;
+}
+
+// Reading a map's summary with its voices (the map browser, the skirmish
+// defaults) loads the map's voice clips into the sound manager.
+int loadVoiceClips(const char* path, int32_t tableOffset, int64_t mapStart) {
+    if (!soundManager || tableOffset < 0 || mapStart < 0 || mapStart > INT32_MAX) return 0;
+    return soundManager->loadVoiceClips(path, uint32_t(tableOffset), uint32_t(mapStart));
+}
+
+}  // namespace
+
+void installMenuHooks() {
+    mapReaderHooks.loadVoiceClips = loadVoiceClips;
+    menuHooks.loadPlayerSettings = loadPlayerSettings;
+    menuHooks.playerDifficulty = playerDifficulty;
+    menuHooks.readLastPlayer = readLastPlayer;
+    menuHooks.writeLastPlayer = writeLastPlayer;
+    menuHooks.settingsDifficulty = settingsDifficulty;
+    menuHooks.storeDifficulty = storeDifficulty;
+    menuHooks.deletePlayerFolder = deletePlayerFolder;
+    menuHooks.startMapEditor = startMapEditor;
+}

@@ -1,0 +1,145 @@
+// The player profiles screen (1): choose, create or delete a player and set
+// its difficulty.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/app_state.h"
+#include "engine/font_lib.h"
+#include "engine/hotspot_lib.h"
+#include "frontend/menu_objects.h"
+#include "frontend/profiles.h"
+#include "frontend/screens.h"
+#include "frontend/widget_support.h"
+
+namespace {
+
+constexpr int kNameField = 7, kDelete = 11, kAccept = 12;
+
+const char* profileName(const cMenu& m, int32_t entry) {
+    return reinterpret_cast<const char*>(m.profiles + entry * kProfileEntrySize);
+}
+
+void profileRow(int font, int x, int y, const char* text, uint16_t colour, int32_t value, int width) {
+    const uint8_t difficulty = menu && value >= 0 && value < kMaxProfiles ? menu->profiles[value * kProfileEntrySize + 32] : 0;
+    drawOwn(c32(207) + difficulty, x + 2, y + 2);
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%s", text);
+    cutToWidth(shown, font, width - c32(208) - 6);
+    if (fontLib) fontLib->drawTextInColour(font, x + c32(208), y + 1, shown, colour, 0xFFFF);
+}
+
+void setNameField(const char* name) {
+    if (tHotspot* h = hot(kNameField); h && h->editBuffer)
+        std::snprintf(h->editBuffer, size_t(h->editCapacity), "%s", name);
+    if (hotspotLib) hotspotLib->setFocus(FOCUS_DROP, kNameField, nullptr);
+}
+
+// Commits the field and takes its text.
+void takeNameField(char* out) {
+    if (hotspotLib && hotspotLib->focus() == kNameField) hotspotLib->setFocus(FOCUS_COMMIT, NO_HOTSPOT, nullptr);
+    const tHotspot* h = hot(kNameField);
+    std::snprintf(out, 32, "%s", h && h->editBuffer ? h->editBuffer : "");
+}
+
+void fillList(cMenu& m) {
+    m.profileCount = std::max(0, listProfiles(m.profiles));
+    listBox->clear();
+    for (int d = 0; d < 3; ++d)
+        for (int i = 0; i < m.profileCount; ++i)
+            if (m.profiles[i * kProfileEntrySize + 32] == d) listBox->add(profileName(m, i), i);
+}
+
+void showSelected(cMenu& m) {
+    const int32_t entry = listBox->getSelected(nullptr);
+    if (entry < 0 || entry >= m.profileCount) return;
+    setNameField(profileName(m, entry));
+    choiceLists[0].selectIndex(m.profiles[entry * kProfileEntrySize + 32]);
+}
+
+void enter(cMenu& m) {
+    m.enableHotspots(3, 12);
+    m.disableHotspots(10, 10);
+    tListBoxInit r;
+    r.rowDrawer = profileRow, r.font = 2, r.track = 3, r.list = 4, r.downArrow = 5, r.upArrow = 6;
+    r.knobW = c32(0), r.knobH = c32(2), r.knobSprite = c32(1), r.entrySize = 32, r.capacity = kMaxProfiles + 1;
+    listBox->init(r);
+    tChoiceListInit c;
+    c.font = 1, c.button = 8, c.dropArea = 9, c.entrySize = 32, c.capacity = 4;
+    choiceLists[0].init(c);
+    for (int d = 0; d < 3; ++d) choiceLists[0].add(menuText(103 + d), d);
+    choiceLists[0].selectIndex(1);
+    fillList(m);
+    if (m.profileCount == 0) return setNameField("");
+    char last[32] = {};
+    if (menuHooks.readLastPlayer) menuHooks.readLastPlayer(last, sizeof last);
+    if (listBox->selectText(last) < 0) listBox->select(0);
+    showSelected(m);
+}
+
+void leave(cMenu& m) {
+    m.disableHotspots(3, 12);
+    listBox->clear();
+    choiceLists[0].release();
+}
+
+void deleteProfile(cMenu& m) {
+    char name[32];
+    takeNameField(name);
+    setNameField("");
+    if (listBox->selectText(name) < 0) return;
+    char question[160];
+    std::snprintf(question, sizeof question, menuText(14), name);
+    if (m.messageBox(question, 1, nullptr) == BOX_YES && menuHooks.deletePlayerFolder)
+        menuHooks.deletePlayerFolder(name);
+    fillList(m);
+    listBox->select(-1);
+}
+
+void accept(cMenu& m) {
+    char name[32];
+    takeNameField(name);
+    if (!isPlayerNameValid(name)) return void(m.messageBox(menuText(106), 3, nullptr));
+    const int32_t difficulty = std::max(0, choiceLists[0].getSelected(nullptr));
+    int32_t entry = -1;
+    for (int i = 0; i < m.profileCount; ++i)
+        if (strcasecmp(profileName(m, i), name) == 0) entry = i;
+    if (entry < 0 && m.profileCount >= kMaxProfiles) return void(m.messageBox(menuText(134), 3, nullptr));
+    if (entry >= 0 && m.profiles[entry * kProfileEntrySize + 32] != difficulty) {
+        char question[160];
+        std::snprintf(question, sizeof question, menuText(135), name);
+        if (m.messageBox(question, 1, nullptr) != BOX_YES || !deletePlayerSaves(profileName(m, entry))) return;
+    }
+    if (!selectProfile(m.profiles, name, 1)) return void(m.messageBox(menuText(106), 3, nullptr));
+    std::snprintf(appState.lastId, sizeof appState.lastId, "%s", name);
+    if (menuHooks.storeDifficulty) menuHooks.storeDifficulty(difficulty);
+    m.changeScreen(SCREEN_MAIN);
+}
+
+void run(cMenu& m) {
+    choiceLists[0].handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    if (answer == LIST_CHANGED) showSelected(m);
+    int n = m.hotspotEvent.hotspot;
+    if (answer == LIST_DOUBLE_CLICK) n = kAccept;
+    // Enter in the name field ends its editing: that accepts the name.
+    if (n == kNameField && hotspotLib && hotspotLib->focus() != kNameField) n = kAccept;
+    if (n == kDelete) deleteProfile(m);
+    else if (n == kAccept) accept(m);
+}
+
+void draw(cMenu& m) {
+    drawOwnCell(c32(209), px(211), py(211));
+    drawOwnCell(c32(210), px(212), py(212));
+    listBox->draw();
+    if (const tHotspot* h = hot(kNameField); h && !h->disabled && hotspotLib && areaDirty(h->x, h->y, h->w, h->h))
+        hotspotLib->drawEditField(kNameField, h->x + 4, h->y + (h->h - c32(64)) / 2 + 3, false, m.fontPalettes[0]);
+    choiceLists[0].drawButton();
+    choiceLists[0].drawDropDown();
+}
+
+}  // namespace
+
+tScreenRoutines profileRoutines() { return {enter, leave, run, draw}; }

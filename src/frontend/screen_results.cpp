@@ -1,0 +1,104 @@
+// The results screen (17), the briefing (16) and the credits (7).
+#include <cstdio>
+#include <cstring>
+
+#include "base/app_state.h"
+#include "engine/font_lib.h"
+#include "engine/hotspot_lib.h"
+#include "frontend/credits.h"
+#include "frontend/menu_objects.h"
+#include "frontend/screens.h"
+#include "frontend/widget_support.h"
+#include "platform/key_codes.h"
+
+namespace {
+
+constexpr int kContinue = 174, kBriefingStart = 127, kBriefingBack = 128;
+
+void enterResults(cMenu& m) {
+    m.enableHotspots(174, 174);
+    m.disableHotspots(166, 173);
+    resultsTable->fill();
+    m.resultsEntryTick = menuNow();
+}
+
+void leaveResults(cMenu& m) {
+    m.disableHotspots(166, 174);
+    resultsTable->reset();
+}
+
+void runResults(cMenu& m) {
+    resultsTable->step();
+    const int n = m.hotspotEvent.hotspot;
+    if (n >= kFirstResultHotspot && n < kFirstResultHotspot + kResultRows) resultsTable->chooseRow(n - kFirstResultHotspot);
+    // Campaign progress and multiplayer rooms come with the mission sequence;
+    // a skirmish goes back to the single-player menu.
+    if (n == kContinue) m.changeScreen(appState.gameSetup.singlePlayer ? SCREEN_SINGLE : SCREEN_MAIN);
+}
+
+void drawResults(cMenu&) { resultsTable->draw(); }
+
+// The briefing of a skirmish on the map's own scenario: the description
+// and the player's briefing, then the battle.
+void enterBriefing(cMenu& m) {
+    m.enableHotspots(127, 128);
+    tGroupBoxInit b;
+    b.x = px(170), b.y = py(170), b.w = px(171), b.h = py(171), b.caption = appState.mapInfo.title;
+    groupBoxes[0].init(b);
+    const char* text = appState.mapInfo.briefingText[0] ? appState.mapInfo.briefingText : appState.mapInfo.description;
+    m.wrapText(text, 1, 1, b.w - 24, 16);
+}
+
+void leaveBriefing(cMenu& m) { m.disableHotspots(127, 129); }
+
+void runBriefing(cMenu& m) {
+    const int n = m.hotspotEvent.hotspot;
+    if (n == kBriefingStart) {
+        appState.appMode = APP_MODE_BATTLE;
+        appState.startScreen = SCREEN_RESULTS;
+        m.changeScreen(SCREEN_LEAVE);
+    } else if (n == kBriefingBack) {
+        m.changeScreen(appState.gameSetup.campaignTrack ? SCREEN_SINGLE : SCREEN_SKIRMISH);
+    }
+}
+
+void drawBriefing(cMenu& m) {
+    groupBoxes[0].draw();
+    if (!fontLib) return;
+    const int lh = fontLib->lineHeight(1), cx = groupBoxes[0].x + groupBoxes[0].w / 2;
+    for (int i = 0; i < m.lineCounts[1]; ++i) {
+        const char* line = m.descriptionLines[1][i];
+        const int w = fontLib->textWidth(1, line), y = groupBoxes[0].y + 16 + i * lh;
+        if (areaDirty(cx - w / 2, y, w, lh)) fontLib->drawTextInColour(1, cx - w / 2, y, line, 0x07FF, 0xFFFF);
+    }
+}
+
+void enterCredits(cMenu&) {
+    if (credits) credits->restart();
+}
+
+// Any held key starts the credits again; a released button, Escape or the
+// end of the credits leaves.
+void runCredits(cMenu& m) {
+    const bool ends = !credits || credits->step() == 0;
+    const bool click = m.inputState.left == BUTTON_RELEASED || m.inputState.right == BUTTON_RELEASED;
+    if (m.inputState.key != NO_KEY && m.inputState.key != plat::DIK_ESCAPE && credits) credits->restart();
+    if (ends || click || m.inputState.key == plat::DIK_ESCAPE) {
+        m.inputState.left = m.inputState.right = BUTTON_UP;
+        m.changeScreen(SCREEN_MAIN);
+    }
+}
+
+void drawCredits(cMenu&) {
+    if (credits) credits->draw();
+}
+
+}  // namespace
+
+tScreenRoutines resultsRoutines() { return {enterResults, leaveResults, runResults, drawResults}; }
+tScreenRoutines briefingRoutines() { return {enterBriefing, leaveBriefing, runBriefing, drawBriefing}; }
+tScreenRoutines creditsRoutines() { return {enterCredits, nullptr, runCredits, drawCredits}; }
+
+void drawOwnCell(int32_t sprite, int x, int y) {
+    drawOwn(sprite, x, y);
+}

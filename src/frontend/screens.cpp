@@ -1,0 +1,164 @@
+// The screen table and the main menus: main (2), single player (3) and
+// multiplayer (10), the opening sequence, and the screens that later work
+// builds, which say so in a message box.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/app_state.h"
+#include "engine/sound_manager.h"
+#include "frontend/menu.h"
+#include "frontend/screens.h"
+
+namespace {
+
+void decorations(cMenu&, int delta) {
+    drawOwnCell(c32(209) + delta, px(211), py(211));
+    drawOwnCell(c32(210) + delta, px(212), py(212));
+}
+
+void enterMain(cMenu& m) {
+    m.enableHotspots(13, 18);
+    if (soundManager) soundManager->closeVoiceClips();
+}
+void leaveMain(cMenu& m) { m.disableHotspots(13, 18); }
+void drawMain(cMenu& m) { decorations(m, 0); }
+
+void startMapEditor(cMenu& m) {
+    std::string why = "no map editor is set up";
+    if (!menuHooks.startMapEditor || !menuHooks.startMapEditor(why)) {
+        const std::string text = std::string(menuText(16)) + " " + why;
+        m.messageBox(text.c_str(), 3, nullptr);
+        return;
+    }
+}
+
+void runMain(cMenu& m) {
+    switch (m.hotspotEvent.hotspot) {
+        case 13: m.changeScreen(SCREEN_SINGLE); break;
+        case 14:
+            if (appState.lobbyLaunched) m.changeScreen(appState.lobbyHost ? SCREEN_MULTI : SCREEN_LOBBY_JOIN);
+            else m.changeScreen(SCREEN_CONNECTION);
+            break;
+        case 15: startMapEditor(m); break;
+        case 16: m.changeScreen(SCREEN_PROFILES); break;
+        case 17: m.changeScreen(SCREEN_CREDITS); break;
+        case 18:
+            if (m.messageBox(menuText(15), 1, nullptr) == BOX_YES) {
+                m.changeScreen(SCREEN_LEAVE);
+                appState.appMode = APP_MODE_EXIT;
+            }
+            break;
+        default: break;
+    }
+}
+
+void enterSingle(cMenu& m) {
+    m.enableHotspots(19, 24);
+    appState.isHost = 1;
+    appState.gameSetup.singlePlayer = 1;
+    appState.gameSetup.localId = appState.gameSetup.hostId = 0;
+    if (soundManager) soundManager->closeVoiceClips();
+    std::memset(m.currentCampaignEntry, 0, sizeof m.currentCampaignEntry);
+}
+void leaveSingle(cMenu& m) { m.disableHotspots(19, 24); }
+
+void runSingle(cMenu& m) {
+    switch (m.hotspotEvent.hotspot) {
+        case 19:
+        case 20:
+        case 21: showPending(m, menuText(29)); break;  // campaigns come with the mission sequence
+        case 22: m.changeScreen(SCREEN_MAP_SINGLE); break;
+        case 23: showPending(m, menuText(30)); break;  // saved games come with the save dialog
+        case 24: m.changeScreen(SCREEN_MAIN); break;
+        default: break;
+    }
+}
+
+void enterMulti(cMenu& m) {
+    m.enableHotspots(19, 24);
+    appState.isHost = 1;
+    appState.gameSetup.singlePlayer = 0;
+    if (soundManager) soundManager->closeVoiceClips();
+    std::memset(m.currentCampaignEntry, 0, sizeof m.currentCampaignEntry);
+}
+void drawMulti(cMenu& m) {
+    if (appState.lobbyLaunched) decorations(m, 1);
+}
+void runMulti(cMenu& m) {
+    switch (m.hotspotEvent.hotspot) {
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23: showPending(m, menuText(31)); break;
+        case 24: m.changeScreen(SCREEN_MAIN); break;
+        default: break;
+    }
+}
+
+// A screen of later work: it says so and goes back to the menu it came from.
+int32_t pendingReturn = SCREEN_MAIN;
+void enterPending(cMenu& m) {
+    m.drawFrame();
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%d)", menuText(28), m.currentScreen);
+    m.messageBox(text, 3, nullptr);
+    m.changeScreen(pendingReturn);
+}
+
+tScreenRoutines table[32];
+
+bool buildTable() {
+    table[SCREEN_PROFILES] = profileRoutines();
+    table[SCREEN_MAIN] = {enterMain, leaveMain, runMain, drawMain};
+    table[SCREEN_SINGLE] = {enterSingle, leaveSingle, runSingle, drawMain};
+    table[SCREEN_MAP_SINGLE] = mapChoiceRoutines();
+    table[SCREEN_SKIRMISH] = skirmishRoutines();
+    table[SCREEN_MULTI] = {enterMulti, leaveSingle, runMulti, drawMulti};
+    table[SCREEN_RESULTS] = resultsRoutines();
+    table[SCREEN_CREDITS] = creditsRoutines();
+    table[SCREEN_BRIEFING] = briefingRoutines();
+    for (int n = 1; n <= 27; ++n)
+        if (screenIsPending(n)) table[n].run = enterPending;
+    return true;
+}
+
+}  // namespace
+
+bool screenIsPending(int n) {
+    switch (n) {
+        case SCREEN_LOAD_SINGLE: case SCREEN_CONNECTION: case SCREEN_SESSIONS: case SCREEN_MAP_MULTI:
+        case SCREEN_LOAD_MULTI: case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED: case SCREEN_INTRO_VIDEO:
+        case SCREEN_OUTRO_VIDEO: case SCREEN_MISSIONS: case SCREEN_LIST_VIDEO: case SCREEN_LIST_CRAWL:
+        case SCREEN_LOBBY_JOIN: case SCREEN_INTRO_CRAWL: case SCREEN_OUTRO_CRAWL: case SCREEN_COOP_WAIT:
+        case SCREEN_CHAT: case SCREEN_ROOMS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const tScreenRoutines& screenRoutines(int n) {
+    static const bool built = buildTable();
+    static const tScreenRoutines none;
+    (void)built;
+    return n >= 0 && n < 32 ? table[n] : none;
+}
+
+void showPending(cMenu& m, const char* what) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %s", what, menuText(28));
+    m.messageBox(text, 3, nullptr);
+}
+
+void setPendingReturn(int32_t screen) {
+    if (!screenIsPending(screen)) pendingReturn = screen;
+}
+
+// The mission's opening: its video, else its text crawl, else the briefing.
+void openingSequence(cMenu& m) {
+    if (appState.mapInfo.hasIntroVideo) m.changeScreen(SCREEN_INTRO_VIDEO);
+    else if (appState.mapInfo.introBackground != -1 && appState.mapInfo.introText[0]) m.changeScreen(SCREEN_INTRO_CRAWL);
+    else m.changeScreen(SCREEN_BRIEFING);
+}

@@ -1,0 +1,25 @@
+// The routines of the menu's screens, one group per file, and what the
+// screens share.
+#pragma once
+#include <cstdint>
+
+#include "frontend/menu.h"
+
+tScreenRoutines profileRoutines();
+tScreenRoutines mapChoiceRoutines();
+tScreenRoutines skirmishRoutines();
+tScreenRoutines resultsRoutines();
+tScreenRoutines creditsRoutines();
+tScreenRoutines briefingRoutines();
+
+// An OK box: "<what> <not available yet>".
+void showPending(cMenu& m, const char* what);
+// Where a screen of later work goes back to after its box.
+void setPendingReturn(int32_t screen);
+// The mission's opening video, text crawl or briefing.
+void openingSequence(cMenu& m);
+// A sprite through its own palette, clipped (decoration cells).
+void drawOwnCell(int32_t sprite, int x, int y);
+// The map summary shared by the map screens: title, description lines,
+// terrain, size and players, centred on x.
+void drawMapSummary(cMenu& m, int centreX, int top, int32_t players);

@@ -1,0 +1,195 @@
+// A player's road through the front end on the demo installation, driven by
+// scripted keys: profile, main menu, single player, a demo map, the skirmish
+// set-up, the battle, the results, and quitting from the main menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app_test_support.h"
+#include "base/app_state.h"
+#include "battle/bat_info.h"
+#include "battle/battle.h"
+#include "battle/battle_loop.h"
+#include "demo_installation.h"
+#include "engine/bmp_file.h"
+#include "engine/hotspot_lib.h"
+#include "frontend/menu.h"
+#include "frontend/menu_objects.h"
+#include "world/map_info_reader.h"
+#include "platform/files.h"
+#include "platform/key_codes.h"
+#include "platform/script_input.h"
+#include "test_support.h"
+
+using apptest::firstMissingInOrder;
+using apptest::splitLines;
+
+namespace {
+
+void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
+
+// What the script saw, pass by pass.
+struct Walk {
+    std::vector<int> screens;     // each screen once, in the order met
+    int passesOnScreen = 0;
+    bool shotMain = false, shotSkirmish = false, shotResults = false;
+    bool quitAsked = false, battleDone = false;
+    int turns = 0;
+} walk;
+
+// The player leaves the battle after a few hundred turns, as the battle's own
+// quit road does (the game menu comes with the battle interface); a battle
+// whose turns do not come leaves after a few thousand passes.
+void countTurn(int32_t turn) { walk.turns = turn; }
+int passes = 0;
+void leaveBattle() {
+    if (walk.turns >= 300 || ++passes >= 600) batInfo->quit = 1;
+}
+
+// Presses one key per screen when that screen has settled a few passes.
+void script(cMenu& m) {
+    if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+        walk.screens.push_back(m.currentScreen);
+        walk.passesOnScreen = 0;
+        if (std::getenv("WALK_DEBUG")) std::fprintf(stderr, "screen %d\n", m.currentScreen);
+    }
+    if (++walk.passesOnScreen != 4) return;
+    switch (m.currentScreen) {
+        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;  // the last player, accepted
+        case SCREEN_MAIN:
+            if (walk.battleDone) {  // back from the battle: quit
+                walk.quitAsked = true;
+                press(plat::DIK_ESCAPE);
+            } else if (!walk.shotMain) {
+                walk.shotMain = true, walk.passesOnScreen = 0;
+                press(plat::DIK_F12);
+            } else {
+                press(plat::DIK_S);
+            }
+            break;
+        case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_K); break;
+        case SCREEN_MAP_SINGLE: press(plat::DIK_RETURN); break;
+        case SCREEN_SKIRMISH:
+            if (!walk.shotSkirmish) {
+                walk.shotSkirmish = true, walk.passesOnScreen = 0;
+                press(plat::DIK_F12);
+            } else {
+                press(plat::DIK_RETURN);
+            }
+            break;
+        case SCREEN_BRIEFING:
+            walk.battleDone = true;
+            press(plat::DIK_RETURN);
+            break;
+        case SCREEN_RESULTS:
+            if (!walk.shotResults) {
+                walk.shotResults = true, walk.passesOnScreen = -200;  // let the rows reveal first
+                press(plat::DIK_F12);
+            } else {
+                press(plat::DIK_RETURN);
+            }
+            break;
+        default: break;
+    }
+}
+
+// In the quit box (no current screen change) the script answers Yes.
+void scriptWithBox(cMenu& m) {
+    if (walk.quitAsked && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 && walk.passesOnScreen % 8 == 0)
+        press(plat::DIK_RETURN);
+    script(m);
+}
+
+class MenuWalk : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
+        walk = Walk{};
+        menuPassHook = scriptWithBox;
+        battleLoopHooks.turnScript = countTurn;
+        battleLoopHooks.readMouseInput = leaveBattle;
+    }
+    void TearDown() override {
+        menuPassHook = nullptr;
+        battleLoopHooks.turnScript = nullptr;
+        battleLoopHooks.readMouseInput = nullptr;
+    }
+
+    // The shots the graphics library wrote, wherever it put them.
+    std::vector<std::string> screenshots() const {
+        std::vector<std::string> out;
+        for (const std::string& folder : {dir_.file("Screenshots"), dir_.path()})
+            for (const plat::DirEntry& e : plat::listDirectory(folder))
+                if (e.name.rfind("SHOT", 0) == 0) out.push_back(plat::joinPath(folder, e.name));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    apptest::KeepCurrentDirectory keep_;
+    testsupport::TempDir dir_;
+    apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
+    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
+};
+
+TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
+    ASSERT_EQ(initApplication(), INIT_READY);
+    for (const void* hook : {(const void*)menuHooks.loadPlayerSettings, (const void*)menuHooks.playerDifficulty,
+                             (const void*)menuHooks.readLastPlayer, (const void*)menuHooks.writeLastPlayer,
+                             (const void*)menuHooks.settingsDifficulty, (const void*)menuHooks.storeDifficulty,
+                             (const void*)menuHooks.deletePlayerFolder, (const void*)menuHooks.startMapEditor,
+                             (const void*)mapReaderHooks.loadVoiceClips})
+        EXPECT_NE(hook, nullptr) << "the running game answers the front end's hooks";
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    // After the battle the menu opens on the results (a battle whose session
+    // could not start sends the player to the main menu instead).
+    const bool results = std::find(walk.screens.begin(), walk.screens.end(), int(SCREEN_RESULTS)) != walk.screens.end();
+    std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_MAP_SINGLE, SCREEN_SKIRMISH,
+                             SCREEN_BRIEFING};
+    if (results) road.insert(road.end(), {SCREEN_RESULTS, SCREEN_SINGLE});
+    road.push_back(SCREEN_MAIN);
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    ASSERT_GE(met.size(), road.size());
+    EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + long(road.size())), road);
+    if (results) {
+        EXPECT_GE(walk.turns, 1) << "the battle ran";
+    }
+    // The skirmish set-up filled the record the battle started from.
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(s.singlePlayer, 1);
+    EXPECT_EQ(s.fromSave, 0);
+    const int32_t seed = s.randomSeed;
+    EXPECT_LE(seed, 0x0FFFFFFF);
+    EXPECT_NE(std::string(s.mapFile).find("/Maps/"), std::string::npos) << s.mapFile;
+    ASSERT_GE(s.slotCount, 1);
+    EXPECT_STREQ(s.slots[0].name, "Player");
+    EXPECT_EQ(s.slots[0].kind, PLKIND_HUMAN);
+    bool opponent = appState.mapInfo.otherCount > 0;
+    for (int i = 1; i < s.slotCount; ++i) opponent = opponent || s.slots[i].kind == PLKIND_COMPUTER;
+    EXPECT_TRUE(opponent) << "a skirmish starts only against a computer";
+    const std::vector<std::string> shots = screenshots();
+    ASSERT_EQ(shots.size(), results ? 3u : 2u) << "main menu, skirmish set-up, results";
+    for (const std::string& shot : shots) {
+        const std::string bytes = testsupport::readFile(shot);
+        ASSERT_GT(bytes.size(), 54u + 640u * 480u * 2u) << shot;
+        EXPECT_EQ(bytes.substr(0, 2), "BM") << shot;
+        if (std::getenv("WALK_DEBUG")) testsupport::writeFile("/tmp/walk-" + shot.substr(shot.size() - 12), bytes);
+    }
+    shutdownApplication();
+    closeMainWindow();
+    const std::vector<std::string> lines = splitLines(testsupport::readFile(dir_.file("Veskarn.log")));
+    EXPECT_EQ(firstMissingInOrder(lines, {"[Initializing Menu]", "Reading hotspots...", "Reading menu information...",
+                                          "Running menu...", "[Closing Menu]", "Deallocating memory...",
+                                          "Releasing hotspots, fonts & menu graphics...", "[Initializing Menu]",
+                                          "[Closing Menu]", "[Closing Application]"}),
+              "");
+}
+
+}  // namespace

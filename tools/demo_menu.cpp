@@ -1,0 +1,426 @@
+// The demo installation's menu content: artwork, texts, layout constants,
+// hotspots, screen records, credits and the background video.
+#include "demo_menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/credits.h"
+#include "frontend/menu_info.h"
+#include "paf_writer.h"
+#include "platform/files.h"
+#include "platform/key_codes.h"
+#include "widget_section_writer.h"
+
+namespace {
+
+uint16_t rgb(int r, int g, int b) {
+    r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
+    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// Sprite numbers of the menu art in "[GRAPH_MENU]".
+struct MenuArt {
+    int firstCell = 0;        // the 300 cells of the video background's picture
+    int button[4][4] = {};    // per size: normal, lit, pressed, disabled
+    int knob = -1, panel = -1, decoLeft = -1, decoRight = -1;
+    int profileIcons = -1;    // 3, by difficulty
+    int mapIcons = -1;        // folder, then 1..8 players
+    int barLong = -1, barShort = -1, rowBack = -1, barArea = -1, marker = -1, objective = -1;
+} art;
+
+// Button sizes: main menu, small, choice, arrow.
+const int kSizes[4][2] = {{200, 34}, {120, 28}, {150, 22}, {16, 16}};
+
+// Palette of the art: 1..31 steel, 33..63 teal, 65..95 dark, 97..127 grey,
+// 128..135 the eight player colours, 136.. gold.
+std::vector<uint16_t> artPalette() {
+    std::vector<uint16_t> p(256, 0);
+    for (int i = 0; i < 31; ++i) {
+        p[size_t(1 + i)] = rgb(40 + i * 3, 60 + i * 4, 90 + i * 4);
+        p[size_t(33 + i)] = rgb(20 + i * 2, 110 + i * 4, 120 + i * 4);
+        p[size_t(65 + i)] = rgb(20 + i * 2, 30 + i * 3, 50 + i * 3);
+        p[size_t(97 + i)] = rgb(60 + i * 2, 60 + i * 2, 64 + i * 2);
+    }
+    const int players[8][3] = {{40, 110, 230}, {220, 50, 40}, {60, 190, 60}, {230, 200, 40},
+                               {170, 70, 200}, {40, 200, 210}, {240, 140, 40}, {200, 200, 200}};
+    for (int i = 0; i < 8; ++i) p[size_t(128 + i)] = rgb(players[i][0], players[i][1], players[i][2]);
+    for (int i = 0; i < 16; ++i) p[size_t(136 + i)] = rgb(120 + i * 8, 100 + i * 7, 30 + i * 2);
+    return p;
+}
+
+// A bevelled face: light top-left rim, dark bottom-right rim, a vertical ramp.
+IndexedImage face(int w, int h, int base, bool pressed) {
+    IndexedImage img{w, h, std::vector<int>(size_t(w * h), -1)};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+            if (corner) continue;
+            const bool light = x < 2 || y < 2, dark = x >= w - 2 || y >= h - 2;
+            int shade = 8 + (h - y) * 14 / h;
+            if (light) shade = pressed ? 3 : 30;
+            if (dark) shade = pressed ? 30 : 3;
+            img.pixels[size_t(y * w + x)] = base + std::clamp(shade, 0, 30);
+        }
+    }
+    return img;
+}
+
+IndexedImage solid(int w, int h, int index) { return IndexedImage{w, h, std::vector<int>(size_t(w * h), index)}; }
+
+// A round emblem of radius r in the gold ramp, ringed in steel.
+IndexedImage emblem(int size) {
+    IndexedImage img{size, size, std::vector<int>(size_t(size * size), -1)};
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d < c - 3) img.pixels[size_t(y * size + x)] = 136 + int(15 * (1 - d / c));
+            else if (d < c) img.pixels[size_t(y * size + x)] = 20;
+        }
+    return img;
+}
+
+// Icons 14 x 14: a folder, or n pips for a map of n players.
+IndexedImage mapIcon(int players) {
+    IndexedImage img = solid(14, 14, -1);
+    for (int y = 2; y < 13; ++y)
+        for (int x = 1; x < 13; ++x) img.pixels[size_t(y * 14 + x)] = players == 0 ? 140 : 10;
+    for (int i = 0; i < players; ++i) {
+        const int px = 3 + (i % 4) * 2 + (i % 4), py = 4 + (i / 4) * 5;
+        for (int y = py; y < py + 2; ++y)
+            for (int x = px; x < px + 2; ++x) img.pixels[size_t(y * 14 + x)] = 128 + i;
+    }
+    return img;
+}
+
+BankPage backgroundPage(int tint) {
+    BankPage page{32, 32, 20, 15, 0, std::vector<uint16_t>(size_t(640 * 480))};
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const double wave = std::sin(x * 0.02 + y * 0.01) * 10 + std::sin(y * 0.05) * 6;
+            const int grid = (x % 64 == 0 || y % 64 == 0) ? 14 : 0;
+            const int r = 12 + y / 24 + int(wave) + grid, g = 20 + y / 16 + int(wave) + grid,
+                      b = 40 + y / 10 + int(wave) + grid;
+            page.pixels[size_t(y * 640 + x)] = tint ? rgb(b / 2 + 10, g, r / 2 + 8) : rgb(r, g, b);
+        }
+    return page;
+}
+
+}  // namespace
+
+void addDemoMenuArt(SpriteBankWriter& bank) {
+    art.firstCell = 4;  // after the four button cells of the bank's first page
+    bank.addPage(backgroundPage(0));
+    const int group = bank.addPalettes(artPalette());
+    for (int s = 0; s < 4; ++s) {
+        const int w = kSizes[s][0], h = kSizes[s][1];
+        art.button[s][0] = bank.addSprite(face(w, h, 1, false), group);
+        art.button[s][1] = bank.addSprite(face(w, h, 33, false), group);
+        art.button[s][2] = bank.addSprite(face(w, h, 65, true), group);
+        art.button[s][3] = bank.addSprite(face(w, h, 97, false), group);
+    }
+    art.knob = bank.addSprite(face(12, 20, 33, false), group);
+    art.panel = bank.addSprite(solid(32, 32, 70), group);
+    art.decoLeft = bank.addSprite(emblem(64), group);
+    bank.addSprite(emblem(56), group);
+    art.decoRight = bank.addSprite(emblem(48), group);
+    bank.addSprite(emblem(40), group);
+    art.profileIcons = bank.addSprite(mapIcon(1), group);
+    bank.addSprite(mapIcon(2), group);
+    bank.addSprite(mapIcon(3), group);
+    art.mapIcons = bank.addSprite(mapIcon(0), group);
+    for (int n = 1; n <= 8; ++n) bank.addSprite(mapIcon(n), group);
+    art.barLong = bank.addSprite(solid(48, 10, 128), group);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(48, 10, 128 + c), group);
+    art.barShort = bank.addSprite(solid(2, 10, 128), group);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(2, 10, 128 + c), group);
+    art.rowBack = bank.addSprite(solid(250, 20, 128), group);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(250, 20, 128 + c), group);
+    art.barArea = bank.addSprite(solid(8, 8, 70), group);
+    art.marker = bank.addSprite(solid(4, 20, 150), group);
+    bank.addSprite(solid(4, 20, 150), group);
+    art.objective = bank.addSprite(solid(10, 10, 100), group);
+    for (int s = 1; s < 4; ++s) bank.addSprite(solid(10, 10, 128 + s), group);
+}
+
+namespace {
+
+std::vector<std::string> menuTexts() {
+    std::vector<std::string> t(300);
+    t[0] = "Not enough memory for the menu.";
+    t[2] = "The menu hotspots cannot be read.";
+    t[3] = "The menu constants cannot be read.";
+    t[4] = "The menu fonts cannot be read.";
+    t[5] = "The menu screens cannot be read.";
+    t[6] = "The credits cannot be read.";
+    t[7] = "A menu video cannot be opened.";
+    t[8] = "No video slot is free for the menu.";
+    t[9] = "OK", t[10] = "Cancel", t[11] = "Yes", t[12] = "No";
+    t[14] = "Delete the player %s and all of its saved games?";
+    t[15] = "Leave Veskarn?";
+    t[16] = "The map editor cannot be started:";
+    t[17] = "Maps", t[18] = "Description";
+    t[19] = "Temperate", t[20] = "Desert";
+    t[21] = "Terrain:", t[22] = "Size:", t[23] = "Players:";
+    t[28] = "is not available yet.";
+    t[29] = "The campaigns", t[30] = "Loading saved games", t[31] = "Multiplayer games";
+    t[49] = "Players", t[51] = "Game";
+    t[52] = "Side A", t[53] = "Side B";
+    t[54] = "Scenario", t[55] = "Standard start", t[56] = "Rich start", t[57] = "Poor start";
+    t[62] = "Row %d";
+    t[65] = "The Players folder cannot be created.";
+    t[66] = "Open", t[67] = "Nobody", t[68] = "Computer";
+    for (int k = 0; k < 7; ++k) {
+        static const char* const labels[7] = {"Units", "Buildings", "Upkeep", "Intelligence", "Research", "Spent", "Income"};
+        t[size_t(83 + k)] = labels[k];
+    }
+    t[90] = "Time:";
+    t[91] = "Player", t[92] = "Units", t[94] = "Made", t[95] = "Lost", t[96] = "Killed";
+    t[97] = "Built", t[98] = "Razed", t[99] = "Taken", t[100] = "Score";
+    t[101] = "Victory", t[102] = "Defeat";
+    t[103] = "Recruit", t[104] = "Veteran", t[105] = "Commander";
+    t[106] = "That name cannot be used for a player.";
+    t[107] = "No briefing.", t[108] = "End of briefing.";
+    t[111] = "0.19 demo";
+    t[134] = "There are too many players already.";
+    t[135] = "Change the difficulty of %s? Its saved games will be deleted.";
+    t[145] = "The menu sounds cannot be read.";
+    t[146] = "Waiting for the other players...";
+    return t;
+}
+
+void setPoint(std::vector<int32_t>& c, int k, int x, int y) { c[size_t(k)] = int32_t(uint32_t(y) << 16 | uint16_t(x)); }
+
+std::vector<int32_t> menuConstants() {
+    std::vector<int32_t> c(600, 0);
+    c[0] = 12, c[1] = art.knob, c[2] = 20, c[5] = 20, c[64] = 18;
+    c[70] = 6, c[71] = 1, c[72] = 2, c[148] = 3;
+    c[199] = art.barLong, c[200] = art.barShort, c[201] = art.rowBack, c[202] = art.objective;
+    c[203] = art.barArea, c[204] = art.marker;
+    c[207] = art.profileIcons, c[208] = 20, c[209] = art.decoLeft, c[210] = art.decoRight;
+    c[228] = 0, c[230] = 1, c[233] = 4, c[234] = 1, c[235] = 0;
+    c[237] = 200, c[238] = 440, c[239] = 200, c[240] = 220, c[241] = 200, c[245] = 250, c[246] = 250;
+    c[263] = 120, c[264] = 120, c[266] = art.mapIcons;
+    setPoint(c, 269, 20, 0);   // c16[538]: text of a map row
+    setPoint(c, 47, 190, 300), setPoint(c, 48, 330, 300);    // c16[94..97]: two buttons
+    setPoint(c, 49, 120, 300), setPoint(c, 50, 260, 300), setPoint(c, 51, 400, 300);  // c16[98..103]
+    setPoint(c, 257, 140, 160), setPoint(c, 258, 170, 200), setPoint(c, 259, 170, 240);  // frames
+    setPoint(c, 260, 360, 190), setPoint(c, 261, 300, 30), setPoint(c, 262, 300, 30);
+    setPoint(c, 211, 24, 20), setPoint(c, 212, 560, 24);
+    setPoint(c, 215, 634, 460);  // version: right edge, top
+    // Map choice: group boxes and the summary.
+    setPoint(c, 92, 24, 72), setPoint(c, 99, 280, 340);
+    setPoint(c, 93, 320, 72), setPoint(c, 100, 296, 2);
+    setPoint(c, 94, 320, 410), setPoint(c, 101, 296, 2);
+    setPoint(c, 95, 320, 72), setPoint(c, 102, 296, 340);
+    setPoint(c, 108, 320, 80), setPoint(c, 109, 296, 0);  // c16[216], c16[217], c16[218]
+    // Skirmish set-up.
+    setPoint(c, 149, 20, 80), setPoint(c, 152, 400, 330);
+    setPoint(c, 150, 436, 80), setPoint(c, 153, 184, 220);
+    setPoint(c, 151, 436, 316), setPoint(c, 154, 184, 94);
+    for (int r = 0; r < 8; ++r) setPoint(c, 155 + r, 36, 104 + r * 36);
+    setPoint(c, 163, 528, 92);
+    setPoint(c, 165, 520, 118), setPoint(c, 166, 520, 140), setPoint(c, 167, 520, 162);
+    setPoint(c, 164, 528, 192);
+    setPoint(c, 170, 60, 80), setPoint(c, 171, 520, 320);  // the briefing box
+    // Results: frame, bar area, bars, rows, headers, title.
+    setPoint(c, 175, 16, 150), setPoint(c, 176, 608, 190);
+    setPoint(c, 177, 16, 350), setPoint(c, 178, 608, 90);
+    for (int k = 0; k < 7; ++k) setPoint(c, 179 + k, 110 + (k % 4) * 150 + (k >= 4 ? 75 : 0), 362 + (k / 4) * 40);
+    setPoint(c, 186, 100, 0);  // c16[372]: bar width
+    setPoint(c, 187, 24, 180), setPoint(c, 188, 504, 20);  // rows: x, first y, width, height
+    setPoint(c, 189, 110, 118);  // time: right edge, top
+    const int columns[9] = {80, 230, 290, 340, 390, 440, 490, 540, 590};
+    for (int i = 0; i < 9; ++i) setPoint(c, 190 + i, columns[i], 160);
+    setPoint(c, 205, 320, 92), setPoint(c, 206, 420, 118);  // title; objectives
+    return c;
+}
+
+HotspotSpec button(int size, int x, int y, const std::string& text, uint8_t type = 1) {
+    HotspotSpec h;
+    h.disabled = 1, h.type = type, h.x = x, h.y = y, h.w = kSizes[size][0], h.h = kSizes[size][1], h.text = text;
+    h.textCapacity = 64;
+    for (int s = 0; s < 4; ++s) h.cell[s] = art.button[size][s];
+    return h;
+}
+
+HotspotSpec area(int x, int y, int w, int h, uint8_t type = 5) {
+    HotspotSpec a;
+    a.disabled = 1, a.type = type, a.x = x, a.y = y, a.w = w, a.h = h;
+    return a;
+}
+
+HotspotSpec edit(int x, int y, int w, int capacity) {
+    HotspotSpec e = area(x, y, w, 26, 9);
+    e.font = 1, e.hasEditBuffer = true, e.editCapacity = capacity;
+    return e;
+}
+
+// The list parts of a list box: track, list, down and up arrows.
+void listParts(std::vector<HotspotSpec>& hot, int first, int x, int y, int w, int h) {
+    hot[size_t(first)] = area(x + w + 2, y + 18, 16, h - 36, 4);
+    hot[size_t(first + 1)] = area(x, y, w, h);
+    hot[size_t(first + 2)] = button(3, x + w + 2, y + h - 16, "", 2);
+    hot[size_t(first + 3)] = button(3, x + w + 2, y, "", 2);
+}
+
+void choice(std::vector<HotspotSpec>& hot, int first, int x, int y, int w) {
+    hot[size_t(first)] = button(2, x, y, "", 0);
+    hot[size_t(first)].w = w;
+    hot[size_t(first + 1)] = area(x, y + 22, w, 10);
+}
+
+std::vector<HotspotSpec> menuHotspots() {
+    std::vector<HotspotSpec> hot(kDemoMenuHotspots, area(0, 0, 0, 0, 8));
+    for (int b = 0; b < 3; ++b) hot[size_t(b)] = button(1, 0, 0, "", 1);
+    listParts(hot, 3, 200, 110, 220, 240);
+    hot[7] = edit(200, 360, 240, 32);
+    hot[7].font = 2;
+    choice(hot, 8, 200, 392, 240);
+    hot[11] = button(1, 120, 436, "Delete");
+    hot[12] = button(1, 400, 436, "Accept");
+    const char* mainTexts[6] = {"Single player", "Multiplayer", "Map editor", "Players", "Credits", "Quit"};
+    const char* singleTexts[6] = {"Campaign I", "Campaign II", "Campaign III", "Skirmish", "Load game", "Back"};
+    for (int i = 0; i < 6; ++i) {
+        hot[size_t(13 + i)] = button(0, 220, 120 + i * 48, mainTexts[i]);
+        hot[size_t(19 + i)] = button(0, 220, 120 + i * 48, singleTexts[i]);
+    }
+    listParts(hot, 40, 28, 84, 250, 320);
+    hot[51] = button(1, 440, 436, "Accept");
+    hot[52] = button(1, 80, 436, "Back");
+    for (int r = 0; r < 8; ++r) {
+        choice(hot, 130 + 2 * r, 110, 100 + r * 36, 120);
+        choice(hot, 146 + 2 * r, 244, 100 + r * 36, 150);
+    }
+    choice(hot, 162, 450, 352, 150);
+    hot[164] = button(1, 460, 436, "Start");
+    hot[165] = button(1, 60, 436, "Back");
+    for (int r = 0; r < 8; ++r) hot[size_t(166 + r)] = area(24, 180 + r * 20, 504, 20, 1);
+    hot[174] = button(1, 500, 440, "Continue");
+    hot[127] = button(1, 460, 436, "Start");
+    hot[128] = button(1, 60, 436, "Back");
+    hot[181] = button(3, 574, 4, "", 1);
+    hot[182] = button(3, 600, 4, "", 1);
+    hot[185] = area(260, 300, 120, 28, 8);
+    hot[186] = edit(190, 212, 260, 32);
+    hot[187] = edit(190, 252, 260, 16);
+    hot[188] = area(190, 300, 120, 28, 8);
+    hot[189] = area(330, 300, 120, 28, 8);
+    return hot;
+}
+
+std::vector<ShortcutSpec> menuShortcuts() {
+    using namespace plat;
+    std::vector<ShortcutSpec> keys;
+    auto add = [&](int key, int hotspot) { keys.push_back({key, uint16_t(hotspot), 0}); };
+    const int mainKeys[6] = {DIK_S, DIK_M, DIK_E, DIK_P, DIK_C, DIK_Q};
+    for (int i = 0; i < 6; ++i) add(mainKeys[i], 13 + i);
+    const int singleKeys[6] = {DIK_1, DIK_2, DIK_3, DIK_K, DIK_L, DIK_B};
+    for (int i = 0; i < 6; ++i) add(singleKeys[i], 19 + i);
+    for (int h : {51, 164, 174, 127}) add(DIK_RETURN, h);
+    // Escape goes back; on the main menu it asks to quit, and where there is
+    // no way back (the profiles, the results) it leaves the game at once.
+    for (int h : {24, 52, 165, 128, 18, 182}) add(DIK_ESCAPE, h);
+    add(DIK_F12, 181);
+    add(DIK_DELETE, 11);
+    return keys;
+}
+
+tMenuScreen screen(const char* title, int background) {
+    tMenuScreen s;
+    std::snprintf(s.title, sizeof s.title, "%s", title);
+    std::fill(std::begin(s.layer1), std::end(s.layer1), -1);
+    std::fill(std::begin(s.layer2), std::end(s.layer2), -1);
+    s.background = background;
+    s.titleX = title[0] ? 320 : -1;
+    s.titleY = 40;
+    return s;
+}
+
+tMenuInfo menuInfo() {
+    tMenuInfo info;
+    info.backgrounds.resize(7);
+    tMenuBackground& video = info.backgrounds[0];
+    std::snprintf(video.videos[0].fileName, sizeof video.videos[0].fileName, "MENU.PAF");
+    video.videos[0].x = 480, video.videos[0].y = 360;
+    video.videoCount = 1, video.firstCell = art.firstCell, video.layer2Level = 2;
+    info.backgrounds[6].layer2Level = 2;
+    const char* titles[32] = {"",          "Player profiles", "Veskarn",     "Single player", "Load a game",
+                              "Choose a map", "Skirmish",     "",            "Connection",    "Sessions",
+                              "Multiplayer", "Choose a map", "Saved games", "Game room",     "Game room",
+                              "",           "Briefing",       "Results",     "",              "Missions",
+                              "",           "",               "Joining",     "",              "",
+                              "Waiting",    "Chat",           "Rooms",       "",              "",
+                              "",           ""};
+    for (int n = 0; n < 32; ++n) {
+        const bool picture = n == 5 || n == 6 || n == 16 || n == 17 || n == 11;
+        info.screens.push_back(screen(titles[n], n >= 28 ? -1 : picture ? 6 : 0));
+    }
+    // Translucent panels behind the profile list and the main buttons.
+    for (int n : {1, 2, 3, 10})
+        for (int c = 6; c < 14; ++c)
+            for (int r = 3; r < 13; ++r) info.screens[size_t(n)].layer2[c * 15 + r] = art.panel;
+    return info;
+}
+
+std::vector<uint8_t> demoCredits() {
+    tCreditsData c;
+    c.colours = {230, 200, 120, 160, 220, 230, 255, 255, 255};
+    const std::pair<const char*, int> lines[] = {
+        {"VESKARN", 3},          {"", 0},        {"A demo of our own making", 1}, {"", 0},
+        {"Design and code", 1},  {"The Veskarn team", 0}, {"", 0}, {"Artwork", 1},
+        {"Shapes and colours made by the data kit", 0}, {"", 0}, {"Thank you for playing", 2},
+    };
+    for (const auto& [text, style] : lines) {
+        tCreditLine line;
+        line.textOffset = int32_t(c.text.size());
+        line.font = uint8_t(style == 3 ? 3 : style == 1 ? 2 : 1);
+        line.colour = uint8_t(style == 1 ? 0 : style == 2 ? 1 : 2);
+        c.text.insert(c.text.end(), text, text + std::strlen(text) + 1);
+        c.lines.push_back(line);
+    }
+    return buildCredits(c);
+}
+
+}  // namespace
+
+void addDemoMenu(DataFileWriter& data) {
+    data.addSection("[STRING_MENU]", buildStringSection(menuTexts()));
+    data.addSection("[CONST_MENU]", buildConstSection(menuConstants()));
+    data.addSection("[HOT_MENU]", buildHotspotSection(menuHotspots(), menuShortcuts()));
+    data.addSection("[MENU_INFO]", buildMenuInfo(menuInfo()));
+    data.addSection("[CREDITS_INFO]", demoCredits());
+    SpriteBankWriter picture;
+    picture.addPage(backgroundPage(1));
+    data.addSection("[GRAPH_MENU_TELA_1]", picture.build());
+}
+
+bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error) {
+    constexpr int kW = 128, kH = 96, kFrames = 24;
+    PafFileWriter film(kW, kH, 12);
+    std::vector<uint8_t> palette(4096 * 3);
+    for (int i = 0; i < 4096; ++i)
+        for (int k = 0; k < 3; ++k) palette[size_t(i * 3 + k)] = uint8_t(((i >> (8 - 4 * k)) & 15) * 17);
+    film.addPalette(palette);
+    std::vector<uint16_t> previous;
+    for (int f = 0; f < kFrames; ++f) {
+        std::vector<uint16_t> cells(size_t(kW / 2 * kH / 2));
+        for (int y = 0; y < kH / 2; ++y)
+            for (int x = 0; x < kW / 2; ++x) {
+                const int ring = int(std::hypot(x - 32, y - 24) + f) % 12;
+                cells[size_t(y * (kW / 2) + x)] = uint16_t((ring < 3 ? 0xC80 : 0x124) + (ring < 3 ? ring : 0));
+            }
+        film.addFrame(encodePafPicture(cells, previous.empty() ? nullptr : &previous, kW, kH));
+        previous = cells;
+    }
+    const std::vector<uint8_t> bytes = film.bytes();
+    const std::string path = plat::joinPath(videoFolder, "MENU.PAF");
+    std::FILE* file = plat::openFile(path, "wb");
+    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) error = "Cannot write the menu video " + path;
+    return written;
+}
