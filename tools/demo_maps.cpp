@@ -54,6 +54,7 @@ void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
 MapFileParts duel() {
     MapFileParts m = blankMap(48, 40, "Duel");
     MapBody body;
+    body.scenario = true;  // no locations or triggers, so any game type can be chosen
     start(m, body, 0, 8, 8);
     start(m, body, 1, 39, 31);
     rocks(m, 20, 16, 8, 8);
@@ -67,6 +68,7 @@ MapFileParts duel() {
 MapFileParts crossroads() {
     MapFileParts m = blankMap(96, 96, "Crossroads");
     MapBody body;
+    body.scenario = true;  // no locations or triggers, so any game type can be chosen
     const int starts[8][2] = {{10, 10}, {85, 85}, {85, 10}, {10, 85}, {48, 8}, {48, 87}, {8, 48}, {87, 48}};
     for (int p = 0; p < 8; ++p) start(m, body, p, starts[p][0], starts[p][1]);
     rocks(m, 40, 40, 16, 16);

@@ -79,7 +79,8 @@ void log(const char* text) {
 }
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Maps may be named in another case than the folder spells them.
+    std::FILE* f = plat::openFile(path, "rb");
     if (!f) return false;
     uint8_t buffer[65536];
     size_t n;

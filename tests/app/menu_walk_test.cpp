@@ -147,9 +147,9 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     press(plat::DIK_ESCAPE);  // skips the intro
     runApplication();
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
-    // After the battle the menu opens on the results (a battle whose session
-    // could not start sends the player to the main menu instead).
+    // After the battle the menu opens on the results.
     const bool results = std::find(walk.screens.begin(), walk.screens.end(), int(SCREEN_RESULTS)) != walk.screens.end();
+    EXPECT_TRUE(results) << "the skirmish battle starts and its results follow";
     std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_MAP_SINGLE, SCREEN_SKIRMISH,
                              SCREEN_BRIEFING};
     if (results) road.insert(road.end(), {SCREEN_RESULTS, SCREEN_SINGLE});
