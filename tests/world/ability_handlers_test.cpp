@@ -8,6 +8,7 @@
 #include "world/ability_handlers.h"
 #include "world/map_presence.h"
 #include "world/order_handlers.h"
+#include "world/order_start.h"
 #include "world/route_table.h"
 
 namespace {
@@ -91,6 +92,17 @@ TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOu
         lists_->freeUnit(id);
         cellGrid->setObjTer(10, 10, 0);
     }
+}
+
+TEST_F(AbilityHandlersTest, AnOrderedFastRepeatSwitchesOnTheByteThatItsDrainSpends) {
+    types_[T_ROCKET].setU32At(614, 3 * kPoint);
+    const uint16_t id = unit(T_ROCKET, 0, 10, 10);
+    objectPool[id].sp = 10 * kPoint;
+    tOrder order{ORDEM_FAST_REPEAT, 0, 0, 0, PATH_NONE};
+    startOrder(id, order);
+    EXPECT_EQ(on(id), 1) << "the order switches the ability on";
+    drainFastRepeat(id);
+    EXPECT_EQ(+objectPool[id].sp, 7 * kPoint) << "and the upkeep pays for it";
 }
 
 TEST_F(AbilityHandlersTest, ChargesRefillByRateTimesMaintenanceUpToTheirCapacity) {
