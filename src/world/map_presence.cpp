@@ -46,20 +46,6 @@ void aiEvent(int32_t player, int32_t event, uint16_t a, uint16_t b) {
     if (removalHooks.aiEvent) removalHooks.aiEvent(player, event, a, b);
 }
 
-// The owner's sight leaves the cell; a short-lived marker keeps the area seen.
-void leaveSightBehind(uint16_t id, int32_t player) {
-    const tObject& o = objectPool[id];
-    if (player == kNeutralPlayer) return;
-    const int radius = cLista::sightRadiusOf(id);
-    if (lista && lista->sightCounts(player)) lista->removeSight(o.xCel, o.yCel, radius, kFullDisc);
-    tFxSpawn s;
-    s.type = 84;
-    s.player = uint8_t(player);
-    s.paramC = o.xCel;
-    s.paramD = o.yCel;
-    s.area = uint16_t(radius);
-    createFx(s);
-}
 
 void addOwnSight(uint16_t id) {
     const tObject& o = objectPool[id];

@@ -92,19 +92,7 @@ void forgetInGuardLists(uint16_t id) {
     }
 }
 
-void leaveSight(const tDeath& d) {
-    if (d.p == kNeutralPlayer) return;
-    const int radius = cLista::sightRadiusOf(d.id);
-    if (lista && lista->sightCounts(d.p)) lista->removeSight(d.x, d.y, radius, kFullDisc);
-    // The death leaves the sight behind for a while: effect 84 holds it.
-    tFxSpawn s;
-    s.type = 84;
-    s.player = uint8_t(d.p);
-    s.x = uint8_t(d.x);
-    s.y = uint8_t(d.y);
-    s.paramA = uint8_t(radius);
-    createFx(s);
-}
+void leaveSight(const tDeath& d) { leaveSightBehind(d.id, d.p); }
 
 void leaveSelection(tDeath& d) {
     if (d.o.flags & OBJF_SELECTED) {
@@ -394,4 +382,18 @@ void removeObject(uint16_t id) {
     refundProduction(d);
     byType(d);
     if (d.t.kind == TYPEKIND_BUILDING) buildingDies(d);
+}
+
+void leaveSightBehind(uint16_t id, int32_t player) {
+    const tObject& o = objectPool[id];
+    if (player == kNeutralPlayer) return;
+    const int radius = cLista::sightRadiusOf(id);
+    if (lista && lista->sightCounts(player)) lista->removeSight(o.xCel, o.yCel, radius, kFullDisc);
+    tFxSpawn s;
+    s.type = 84;
+    s.player = uint8_t(player);
+    s.paramC = o.xCel;
+    s.paramD = o.yCel;
+    s.area = uint16_t(radius);
+    createFx(s);
 }

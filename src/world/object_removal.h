@@ -45,3 +45,6 @@ struct tObject;
 // The passengers of a transport die with it (or are lost when it changes
 // hands): each counts as a death of its owner and frees its id in time.
 void killPassengers(tObject& transport);
+// The owner's sight leaves the object's cell; a short-lived marker (effect 84)
+// keeps the area seen for a while.
+void leaveSightBehind(uint16_t id, int32_t player);

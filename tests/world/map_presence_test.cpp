@@ -6,6 +6,7 @@
 #include "behaviour_fixture.h"
 #include "world/effects.h"
 #include "world/map_presence.h"
+#include "world/object_removal.h"
 
 namespace {
 
@@ -167,6 +168,22 @@ TEST_F(MapPresence, WithoutAFreeCellTheUnitStaysOffTheMap) {
         for (int y = 0; y < kMapSide; ++y) cellGrid->set(x, y, CELL_RESERV_TER);
     EXPECT_FALSE(putOnMap(id, 20, 20, false));
     EXPECT_TRUE(objectPool[id].flags & OBJF_OFF_MAP);
+}
+
+TEST_F(MapPresence, ADeadUnitLeavesItsSightBehindOnItsOwnCell) {
+    const uint16_t id = made(2, 0, 20, 22);
+    removeObject(id);
+    int markers = 0;
+    for (uint16_t fx = 1; fx < kObjectPoolSize; ++fx) {
+        const tObject& m = objectPool[fx];
+        if (!objectLists->isFx(fx) || m.tipo != 84) continue;
+        ++markers;
+        EXPECT_EQ(int(m.xCel), 20);
+        EXPECT_EQ(int(m.yCel), 22);
+        EXPECT_EQ(int(m.get<uint8_t>(OFS_FX_RADIUS)), cLista::sightRadiusOf(id));
+        EXPECT_EQ(int(m.player), 0);
+    }
+    EXPECT_EQ(markers, 1);
 }
 
 TEST_F(MapPresence, DeathEffectsFollowTheTable) {
