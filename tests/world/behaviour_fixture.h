@@ -80,7 +80,7 @@ protected:
         std::vector<uint16_t> ids;
         for (uint16_t id = objectLists->topoAllocFx(); id != 0; id = objectLists->link(id)) ids.insert(ids.begin(), id);
         std::vector<uint16_t> out;
-        for (uint16_t id : ids) out.push_back(objectPool[id].tipo);
+        for (uint16_t id : ids) out.push_back(uint16_t(objectPool[id].tipo));
         return out;
     }
 

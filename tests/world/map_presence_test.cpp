@@ -61,8 +61,8 @@ TEST_F(MapPresence, ASecondUniqueBuildingIsRefusedAndTheSlotMovesOtherwise) {
     EXPECT_EQ(int(objectPool[lab].player), 0);
     table_->state(1)->keyBuildings[1] = 0;
     EXPECT_TRUE(changeOwner(lab, 1, -1));
-    EXPECT_EQ(table_->state(0)->keyBuildings[1], 0);
-    EXPECT_EQ(table_->state(1)->keyBuildings[1], lab);
+    EXPECT_EQ(int(table_->state(0)->keyBuildings[1]), 0);
+    EXPECT_EQ(int(table_->state(1)->keyBuildings[1]), int(lab));
 }
 
 TEST_F(MapPresence, AFactoryChangingHandsRefundsItsQueueToTheOldOwner) {
