@@ -54,6 +54,7 @@ const tDemoResearch kResearch[] = {
     {15,  "Harvester",               0,     1,    {1},           80,  0,   kHuman, {1},       kDone},
     {16,  "Trooper",                 0,     1,    {5},           80,  0,   kHuman, {2},       kDone},
     {17,  "Airlift",                 900,   500,  {6},           45,  0,   kHuman, {8},       kOpen},
+    {19,  "Flamer",                  600,   400,  {5},           55,  0,   kHuman, {5},       kOpen},
     {20,  "Rocket Squad",            500,   350,  {5},           65,  0,   kHuman, {4},       kOpen},
     {22,  "Battle Tank",             1000,  600,  {5, 20},       60,  0,   kHuman, {6},       kOpen},
     {23,  "Gunship",                 1400,  700,  {6},           50,  0,   kHuman, {10},      kOpen},

@@ -370,6 +370,7 @@ void addUnits(cDemoTypes& d) {
     d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).gatherer(300, 50));
     d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
     d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
+    d.add(5, cType("Flamer", TYPEKIND_UNIT).side(kHuman).hp(160).cost(300, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_NAPALM, 45, kGround | kBuild, 5, 26).fire(20, 2, 40).u16(607, 5));
     d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
     // Transports (8, 32) take at most six passengers (577): the record holds six.
     d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).combat(kSizeHeavy).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40).u16(577, 6));
@@ -383,12 +384,12 @@ void addUnits(cDemoTypes& d) {
     d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
     d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14).gatherer(300, 50));
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(617, 40).u16(577, 6).u32(609, 1 << 14));
-    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_GUIDED, 35, kGround | kAir | kBuild, 6, 22).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
+    d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
     d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20).weapon(1, FX_SPORES, 15, kGround, 2, 40));
     // Shield bearers: ability cost in points (544), energy per turn in 16.16
     // (564) and the turns an automatic shield lasts after the last hit (569).
     d.add(34, cType("Warden", TYPEKIND_UNIT).side(kRobot).hp(500).cost(700, 180).sight(6).armour(4).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_CONE_BLAST, 30, kGround | kBuild, 5, 18).u16(607, 10).u32(609, 1 << 14).u16(544, 100).u32(564, 4u << 16).u8(569, 6));
-    d.add(35, cType("Bastion", TYPEKIND_UNIT).side(kRobot).hp(650).cost(850, 200).sight(6).armour(5).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_NAPALM, 45, kGround | kBuild, 5, 26).fire(20, 2, 40).u16(607, 10).u32(609, 1 << 14).u16(544, 120).u32(564, 3u << 16).u8(569, 8).u16(617, 60).u32(613, 2u << 16));
+    d.add(35, cType("Bastion", TYPEKIND_UNIT).side(kRobot).hp(650).cost(850, 200).sight(6).armour(5).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_GUIDED, 45, kGround | kAir | kBuild, 6, 26).u16(607, 10).u32(609, 1 << 14).u16(544, 120).u32(564, 3u << 16).u8(569, 8).u16(617, 60).u32(613, 2u << 16));
 }
 
 // Fire points from a building's position: three over a big roof, two over a

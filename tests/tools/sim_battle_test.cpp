@@ -77,6 +77,7 @@ bool isProjectile(uint16_t type) { return type == 74 || type == 128 || type == 1
 struct EffectsSeen {
     int flights = 0;          // projectiles seen moving between two turns
     int guidedFlights = 0;    // of them guided missiles (168) and seekers (74)
+    int missileFlights = 0;   // of them guided missiles
     int shieldsRaised = 0;
     int shieldsEnded = 0;
     int markersExpired = 0;
@@ -95,6 +96,7 @@ struct EffectsSeen {
             const bool moved = !isNew && before->second.second != seen.second;
             if (moved && isProjectile(seen.first)) ++flights;
             if (moved && (seen.first == 168 || seen.first == 74)) ++guidedFlights;
+            if (moved && seen.first == 168) ++missileFlights;
             if ((seen.first == 146 || seen.first == 147) && isNew) ++shieldsRaised;
             if (seen.first == 101 && isNew) ++trailPuffs;
         }
@@ -132,6 +134,7 @@ TEST(SimBattle, TheEffectsBattleFliesProjectilesRaisesShieldsAndEndsItsEffectsTh
     const std::vector<uint64_t> first = playEffectsBattle(dir.path(), 2000, seen);
     EXPECT_GT(seen.flights, 0);
     EXPECT_GT(seen.guidedFlights, 0) << "the Gunships' seekers home on their targets";
+    EXPECT_GT(seen.missileFlights, 0) << "the Bastion's charge loads its guided missiles";
     EXPECT_GT(seen.trailPuffs, 0);
     EXPECT_GT(seen.shieldsRaised, 0);
     EXPECT_GT(seen.shieldsEnded, 0);
