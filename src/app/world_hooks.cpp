@@ -95,6 +95,8 @@ void installWorldHooks() {
     effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t techPlayer) { changeOwner(id, player, techPlayer); };
     effectHooks.putOnMap = [](uint16_t id, int x, int y) { putOnMap(id, x, y, false); };
     damageHooks.spawnDeathEffect = deathEffects;
+    // A disguised critter that is hit shows itself.
+    damageHooks.unmaskCritter = endDisguise;
     // The drop-off search weighs each drop-off type by its own path weight.
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
 }

@@ -95,6 +95,7 @@ TEST(WorldHooks, EffectsAndDamageReachOwnerChangeMapPresenceAndDeathEffects) {
     EXPECT_NE(effectHooks.changeOwner, nullptr);
     EXPECT_NE(effectHooks.putOnMap, nullptr);
     EXPECT_EQ(damageHooks.spawnDeathEffect, &deathEffects);
+    EXPECT_EQ(damageHooks.unmaskCritter, &endDisguise);
 }
 
 TEST(WorldHooks, TheDropOffSearchWeighsEachDropOffByItsTypesPathWeight) {
