@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/app_state.h"
 #include "base/random.h"
@@ -85,34 +87,59 @@ int charAdvance(int font, uint8_t c) { return fontLib ? fontLib->spacing(font) +
 
 int wrapLines(const char* text, int font, int width, int maxLines, char (*lines)[256]) {
     std::memset(lines, 0, 16 * 256);
-    int n = 0, c = 0, w = 0;
-    for (const char* p = text; *p && n < 16; ++p) {
+    int n = 0;
+    wrapWalk(text, tWrapRule{font, width, 256, false}, [&](const char* line) {
+        std::snprintf(lines[n], 256, "%s", line);
+        return ++n < 16;
+    });
+    return std::min(n, std::max(maxLines, 0));
+}
+
+void wrapWalk(const char* text, const tWrapRule& rule, const std::function<bool(const char*)>& emit) {
+    // Each stored byte remembers where in the text it came from and the
+    // highlight in force there, so that breaking at a blank can step back
+    // exactly, whatever codes were dropped or inserted before it.
+    std::string line;
+    std::vector<const char*> from;
+    std::vector<char> litAt;
+    int w = 0;
+    bool lit = false;
+    const size_t room = size_t(std::max(rule.lineBytes, 3) - 1);
+    auto flush = [&] {
+        const bool more = emit(line.c_str());
+        line.clear(), from.clear(), litAt.clear(), w = 0;
+        return more;
+    };
+    for (const char* p = text; p && *p; ++p) {
         const uint8_t ch = uint8_t(*p);
-        if (ch == 1 || ch == 3 || ch == 13) continue;
+        if (ch == 3) {
+            lit = rule.highlight ? !lit : lit;
+            continue;
+        }
+        if (ch == 1 || ch == 13) continue;
         if (ch == 2 || ch == 10) {
-            lines[n][c] = 0, ++n, c = w = 0;
+            if (!flush()) return;
             continue;
         }
-        w += charAdvance(font, ch);
-        if ((w < width || c == 0) && c < 255) {  // a line takes at least one character
-            lines[n][c++] = char(ch);
+        const int advance = charAdvance(rule.font, ch);
+        const bool marked = lit && ch != ' ';
+        if (line.empty() || (w + advance < rule.width && line.size() + (marked ? 2 : 1) <= room)) {
+            if (marked) line += char(TEXT_NEXT_IN_COLOUR2), from.push_back(p), litAt.push_back(lit);
+            line += char(ch), from.push_back(p), litAt.push_back(lit);
+            w += advance;
             continue;
         }
-        if (ch == ' ') {  // the blank ends the line and is dropped
-            lines[n][c] = 0, ++n, c = w = 0;
-            continue;
+        if (ch != ' ') {
+            const size_t d = line.rfind(' ');
+            if (d != std::string::npos && d > 0) {
+                p = from[d];  // the text goes on after that blank
+                lit = litAt[d];
+                line.resize(d), from.resize(d), litAt.resize(d);
+            } else {
+                --p;  // the character starts the next line
+            }
         }
-        int d = c - 1;
-        while (d > 0 && lines[n][d] != ' ') --d;
-        if (d > 0) {
-            p -= c - d;  // continue after that blank
-            lines[n][d] = 0;
-            std::memset(lines[n] + d, 0, size_t(256 - d));
-        } else {
-            --p;  // the character starts the next line
-            lines[n][c] = 0;
-        }
-        ++n, c = w = 0;
+        if (!flush()) return;
     }
-    return std::min(std::min(n + (c > 0 ? 1 : 0), 16), std::max(maxLines, 0));
+    if (!line.empty()) emit(line.c_str());
 }

@@ -1,6 +1,7 @@
 // Filling the game set-up outside the game room: the skirmish rows and
 // slots, the shuffled start order, and the wrapping of descriptions.
 #pragma once
+#include <functional>
 #include <cstdint>
 
 #include "base/game_setup.h"
@@ -39,3 +40,13 @@ void setupSkirmishDefaults(const char* mapPath, int32_t difficulty, uint32_t tic
 // that no longer fits), and always takes at least one character. The count
 // of lines, at most maxLines (and 16).
 int wrapLines(const char* text, int font, int width, int maxLines, char (*lines)[256]);
+
+// The one wrap rule under wrapLines and the scrolling texts: hands each line
+// to `emit` (which answers false to stop). Lines hold at most lineBytes - 1
+// bytes. With `highlight`, code 3 toggles the font's second colour, which
+// each lit character then carries as code 1 before it.
+struct tWrapRule {
+    int font = 0, width = 0, lineBytes = 256;
+    bool highlight = false;
+};
+void wrapWalk(const char* text, const tWrapRule& rule, const std::function<bool(const char*)>& emit);

@@ -15,6 +15,8 @@
 #include "engine/graphics_lib.h"
 #include "engine/sound_manager.h"
 #include "frontend/credits.h"
+#include "frontend/scroll_text.h"
+#include "frontend/text_crawl.h"
 #include "frontend/menu_objects.h"
 #include "frontend/widget_support.h"
 
@@ -32,6 +34,8 @@ void createMenuObjects() {
     choiceLists = new cChoiceList[kChoiceLists];
     groupBoxes = new cGroupBox[kGroupBoxes];
     credits = new cCredits;
+    briefingText = new cScrollText;
+    textCrawl = new cTextCrawl;
 }
 
 void destroyMenuObjects() {
@@ -41,6 +45,8 @@ void destroyMenuObjects() {
     delete[] choiceLists, choiceLists = nullptr;
     delete[] groupBoxes, groupBoxes = nullptr;
     delete credits, credits = nullptr;
+    delete briefingText, briefingText = nullptr;
+    delete textCrawl, textCrawl = nullptr;
 }
 
 cMenu::cMenu() = default;

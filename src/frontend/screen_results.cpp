@@ -6,6 +6,7 @@
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/credits.h"
+#include "frontend/scroll_text.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
@@ -45,13 +46,20 @@ void enterBriefing(cMenu& m) {
     tGroupBoxInit b;
     b.x = px(170), b.y = py(170), b.w = px(171), b.h = py(171), b.caption = appState.mapInfo.title;
     groupBoxes[0].init(b);
-    const char* text = appState.mapInfo.briefingText[0] ? appState.mapInfo.briefingText : appState.mapInfo.description;
-    m.wrapText(text, 1, 1, b.w - 24, 16);
+    // A briefing scrolls inside the box; a map without one shows its description.
+    if (appState.mapInfo.briefingText[0] && briefingText)
+        briefingText->init({b.x + 12, b.y + 16, b.w - 24, b.h - 24}, 0x07FF, 1);
+    else
+        m.wrapText(appState.mapInfo.description, 1, 1, b.w - 24, 16);
 }
 
-void leaveBriefing(cMenu& m) { m.disableHotspots(127, 129); }
+void leaveBriefing(cMenu& m) {
+    m.disableHotspots(127, 129);
+    if (briefingText) briefingText->release();
+}
 
 void runBriefing(cMenu& m) {
+    if (briefingText) briefingText->step();
     const int n = m.hotspotEvent.hotspot;
     if (n == kBriefingStart) {
         appState.appMode = APP_MODE_BATTLE;
@@ -64,6 +72,7 @@ void runBriefing(cMenu& m) {
 
 void drawBriefing(cMenu& m) {
     groupBoxes[0].draw();
+    if (briefingText && briefingText->lines.capacity() > 0) return briefingText->draw();
     if (!fontLib) return;
     const int lh = fontLib->lineHeight(1), cx = groupBoxes[0].x + groupBoxes[0].w / 2;
     for (int i = 0; i < m.lineCounts[1]; ++i) {
