@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "demo_content.h"
 #include "demo_interface.h"
+#include "demo_types.h"
 #include "sprite_bank_writer.h"
 
 namespace {
@@ -109,6 +111,174 @@ std::vector<uint16_t> unitPalette(int player) {
     return p;
 }
 
+// Colour indices of the type pictures: the player ramp (16..31), a darker
+// outline, and one accent colour per type (64..127) the same in every palette.
+constexpr int kRamp = 16, kOutline = 60, kFlash = 61, kGreen = 62, kBrown = 63, kAccent = 64, kAccents = 64;
+
+int accentOf(int32_t type) { return kAccent + int(uint32_t(type) * 37u % kAccents); }
+
+// Palette of owner colour `colour` (0..7 players, 8 neutral or frozen, 9 as
+// a spare for darkened cells) with the accent colours added.
+std::vector<uint16_t> typePalette(int colour) {
+    std::vector<uint16_t> p = unitPalette(std::min(colour, 7));
+    if (colour >= 8)
+        for (int i = 0; i < 16; ++i) p[size_t(kRamp + i)] = colour == 8 ? rgb(70 + i * 8, 90 + i * 8, 110 + i * 9) : rgb(60 + i * 6, 60 + i * 6, 60 + i * 6);
+    p[kOutline] = rgb(25, 25, 30);
+    p[kFlash] = rgb(255, 230, 90);
+    p[kGreen] = rgb(40, 120, 40);
+    p[kBrown] = rgb(110, 75, 40);
+    for (int i = 0; i < kAccents; ++i) {
+        const double hue = i * 2.39996;  // golden angle: neighbours differ
+        p[size_t(kAccent + i)] = rgb(int(150 + 100 * std::cos(hue)), int(150 + 100 * std::cos(hue - 2.094)),
+                                     int(150 + 100 * std::cos(hue + 2.094)));
+    }
+    return p;
+}
+
+// The palette blocks of the type pictures: owner colour times eight levels
+// for units and buildings, owner colour times two for two-level types; both
+// leave room for the darkened-cell shift.
+int typePalettes(SpriteBankWriter& bank, int levelsPerColour) {
+    std::vector<uint16_t> all;
+    for (int colour = 0; colour < 10; ++colour)
+        for (int level = 0; level < levelsPerColour; ++level) {
+            const std::vector<uint16_t> p = typePalette(colour);
+            all.insert(all.end(), p.begin(), p.end());
+        }
+    for (int extra = 0; extra < 4; ++extra) {
+        const std::vector<uint16_t> p = typePalette(9);
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return bank.addPalettes(all);
+}
+
+// Draws pictures in unit-local axes: u along the heading, v across it.
+struct cPicture {
+    IndexedImage img;
+    double ca = 1, sa = 0;
+    cPicture(int w, int h, int heading) : img{std::max(w, 1), std::max(h, 1), std::vector<int>(size_t(std::max(w, 1) * std::max(h, 1)), -1)} {
+        // Heading 0 points up the screen, the headings turn clockwise.
+        const double a = heading * 3.14159265358979 / 8;
+        ca = std::cos(a), sa = std::sin(a);
+    }
+    template <class F> void paint(F f) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const double dx = x - (img.width - 1) / 2.0, dy = y - (img.height - 1) / 2.0;
+                const int index = f(dx * sa - dy * ca, dx * ca + dy * sa, dx, dy);
+                if (index >= 0) img.pixels[size_t(y * img.width + x)] = index;
+            }
+    }
+};
+
+IndexedImage unitPart(const DemoSpriteSpan& s, int frame, int heading) {
+    cPicture pic(s.width, s.height, heading);
+    const double r = std::min(s.width, s.height) / 2.0 - 1;
+    const int shape = int(s.type % 3), accent = accentOf(s.type);
+    const bool turret = s.role == SPRITE_UNIT_TURRET, firing = frame >= 4;
+    pic.paint([&](double u, double v, double, double) {
+        if (turret) {
+            if (u * u + v * v <= r * r * 0.16) return accent;
+            return u > 0 && u < r && std::abs(v) <= 1.5 ? (firing && u > r - 3 ? kFlash : kOutline) : -1;
+        }
+        const double au = std::abs(u) / r, av = std::abs(v) / (r * 0.75);
+        const bool inside = shape == 0 ? au <= 0.9 && av <= 0.9 : shape == 1 ? au * au + av * av <= 0.9 : au + av <= 1;
+        if (!inside) return firing && u > r * 0.8 && std::abs(v) <= 2 ? kFlash : -1;
+        if (u > r * 0.3 && std::abs(v) <= 2.5) return kOutline;  // the heading marker
+        if (std::abs(v) <= r * 0.2) return accent;
+        return kRamp + std::clamp(int(8 + u / 3 + (frame & 1)), 0, 15);
+    });
+    return pic.img;
+}
+
+IndexedImage unitBase(const DemoSpriteSpan& s) {
+    cPicture pic(s.width, s.height, 0);
+    pic.paint([&](double, double, double dx, double dy) {
+        const double rx = s.width / 2.0, ry = s.height / 4.0, oy = dy - s.height / 4.0;
+        return dx * dx / (rx * rx) + oy * oy / (ry * ry) <= 1 ? kOutline : -1;
+    });
+    return pic.img;
+}
+
+// A block with a roof in the owner's colours, walls in the type's accent and
+// a roof light that blinks over the four frames.
+IndexedImage buildingPicture(const DemoSpriteSpan& s, int frame) {
+    cPicture pic(s.width, s.height, 0);
+    const int accent = accentOf(s.type), roof = s.height / 2;
+    pic.paint([&](double, double, double dx, double dy) {
+        const double y = dy + (s.height - 1) / 2.0, x = dx + (s.width - 1) / 2.0;
+        if (x < 2 || x > s.width - 3 || y < 4) return -1;
+        if (std::abs(dx) < 4 && y < 10) return frame % 2 ? kFlash : kOutline;
+        if (y < roof) return kRamp + std::clamp(int(4 + y * 10 / roof), 0, 15);
+        return (int(x) % 12 < 2) ? kOutline : accent;
+    });
+    return pic.img;
+}
+
+// A tower's gun: three looks (intact, damaged, wrecked) of five frames.
+IndexedImage towerGun(const DemoSpriteSpan& s, int k) {
+    const int look = k / 45, frame = k % 45 / 9;
+    cPicture pic(s.width, s.height, k % 9);
+    const double r = s.width / 2.0 - 1;
+    const int body = look == 0 ? accentOf(s.type) : look == 1 ? kBrown : kOutline;
+    pic.paint([&](double u, double v, double, double) {
+        if (u * u + v * v <= r * r * 0.3) return body;
+        if (u > 0 && u < r && std::abs(v) <= 2) return frame > 0 && u > r - 4 ? kFlash : kOutline;
+        return -1;
+    });
+    return pic.img;
+}
+
+// Trees stand, shots point along their heading, the rest are bursts that
+// grow over their frames.
+IndexedImage picture(const DemoSpriteSpan& s, int frame, int heading) {
+    cPicture pic(s.width, s.height, heading);
+    const int accent = accentOf(s.type);
+    const bool tree = s.type >= 224 && s.type <= 245;
+    const int frames = s.count / s.headings;
+    pic.paint([&](double u, double v, double dx, double dy) {
+        if (tree) {
+            const double y = dy + s.height / 2.0;
+            if (std::abs(dx) <= 3 && y > s.height * 0.7) return kBrown;
+            return y < s.height * 0.75 && std::abs(dx) <= y * s.width / (2.2 * s.height) + frame ? (s.type == 244 || s.type == 245 ? kBrown : kGreen) : -1;
+        }
+        if (s.headings > 1) {
+            const double r = s.width / 2.0 - 1;
+            return u > -r && u < r && std::abs(v) <= (r - u) / 3 + 1 ? (u > r / 2 ? kFlash : accent) : -1;
+        }
+        const double rx = s.width / 2.0 * (frame + 2) / (frames + 1), ry = s.height / 2.0 * (frame + 2) / (frames + 1);
+        const double d = dx * dx / (rx * rx) + dy * dy / (ry * ry);
+        return d <= 1 ? (d < 0.3 ? kFlash : accent) : -1;
+    });
+    return pic.img;
+}
+
+IndexedImage typeSprite(const DemoSpriteSpan& s, int k) {
+    const int frame = k / s.headings, heading = k % s.headings;
+    switch (s.role) {
+    case SPRITE_UNIT_BODY:
+    case SPRITE_UNIT_TURRET: return unitPart(s, frame, heading);
+    case SPRITE_UNIT_BASE: return unitBase(s);
+    case SPRITE_BUILDING: return buildingPicture(s, frame);
+    case SPRITE_TOWER_GUN: return towerGun(s, k);
+    case SPRITE_PICTURE: return picture(s, frame, heading);
+    case SPRITE_SITE: return picture(s, k + 2, 0);
+    default: return IndexedImage{1, 1, {kOutline}};
+    }
+}
+
+// The pictures of every demo type, at the numbers the types name.
+void addTypeSprites(SpriteBankWriter& bank, int first) {
+    const int ownerGroup = typePalettes(bank, 8), twoLevelGroup = typePalettes(bank, 2);
+    int next = first;
+    for (const DemoSpriteSpan& s : demoSpriteSpans()) {
+        for (; next < s.first; ++next) bank.addSprite(IndexedImage{1, 1, {kOutline}}, ownerGroup);
+        for (int k = 0; k < s.count; ++k, ++next)
+            if (bank.addSprite(typeSprite(s, k), s.twoLevel ? twoLevelGroup : ownerGroup) != next)
+                throw std::logic_error("demo type pictures out of step with their sprite numbers");
+    }
+}
+
 std::vector<uint8_t> spriteBank(DataFileWriter& data) {
     SpriteBankWriter bank;
     bank.addPage(terrainPage());
@@ -118,8 +288,11 @@ std::vector<uint8_t> spriteBank(DataFileWriter& data) {
         palettes.insert(palettes.end(), p.begin(), p.end());
     }
     const int group = bank.addPalettes(palettes);
+    // Sprite 0 stays a plain unit; the types' pictures follow it.
+    bank.addSprite(unitImage(0, false), group);
+    addTypeSprites(bank, kDemoTypeSpriteFirst);
     for (bool walker : {false, true}) {
-        for (int turn = 0; turn < 8; ++turn) bank.addSprite(unitImage(turn, walker), group);
+        for (int turn = walker ? 0 : 1; turn < 8; ++turn) bank.addSprite(unitImage(turn, walker), group);
         bank.addSprite(shadowImage(walker), -1);
     }
     bank.addSprite(shimmerImage(), -1);

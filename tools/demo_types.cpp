@@ -84,17 +84,26 @@ constexpr uint16_t kSizeHeavy = 3000;
 // Turns an incubated unit carries its incubation before it hatches (384).
 constexpr uint16_t kIncubationTurns = 600;
 
-// Hands out sprite numbers in the order the types are built.
+// Hands out sprite numbers in the order the types are built, and notes what
+// each run of pictures shows so the sprite bank can draw them.
 class cSpriteCounter {
 public:
-    uint16_t take(int count) {
+    uint16_t take(int count, uint8_t role, uint8_t headings = 1, uint8_t w = 1, uint8_t h = 1) {
         const uint16_t first = next_;
         next_ = uint16_t(next_ + count);
+        spans_.push_back({first, uint16_t(count), -1, role, headings, w, h, false});
         return first;
     }
+    // The runs taken since the last call belong to this type.
+    void claim(int32_t type, bool twoLevel) {
+        for (DemoSpriteSpan& s : spans_)
+            if (s.type < 0) s.type = type, s.twoLevel = twoLevel;
+    }
+    const std::vector<DemoSpriteSpan>& spans() const { return spans_; }
 
 private:
-    uint16_t next_ = 1;
+    uint16_t next_ = kDemoTypeSpriteFirst;
+    std::vector<DemoSpriteSpan> spans_;
 };
 
 cSpriteCounter sprites;
@@ -106,6 +115,7 @@ public:
         std::strncpy(t_.name, name, sizeof t_.name - 1);
         t_.kind = kind;
         t_.shadeLevels = kind == TYPEKIND_OTHER ? 2 : 0;
+        t_.overlaySprite = kNoneWord;  // no demo type draws an overlay
     }
     const tTypeInfo& record() const { return t_; }
     const std::vector<uint8_t>& shape() const { return shape_; }
@@ -155,12 +165,12 @@ public:
         // turning toward a target shows the delay.
         for (int p = 0; p < t_.partCount; ++p) {
             const int delay = p == 0 ? 1 : 3;
-            t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * kUnitFrames),
+            t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * kUnitFrames, uint8_t(p == 0 ? SPRITE_UNIT_BODY : SPRITE_UNIT_TURRET), kHeadings, w, h),
                            uint16_t(PARTF_TURNS | PARTF_VISIBLE | delay << PARTF_TURN_DELAY_SHIFT)};
             t_.idleAnim[p] = 0;
         }
         t_.hasBase = 1;
-        t_.baseSprite = sprites.take(kHeadings);
+        t_.baseSprite = sprites.take(kHeadings, SPRITE_UNIT_BASE, kHeadings, w, h);
         t_.baseFlags = 1;
         t_.createFlags = 4;
         t_.baseY = int16_t(h - 8);
@@ -230,12 +240,13 @@ public:
         // Ten visual stages (construction, finished = 7, damage), one picture
         // per covered cell each, with shadows of the same shape.
         const int cells = cols * rows;
-        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellPieces[p].sprite = sprites.take(cells);
-        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellShadows[p].sprite = sprites.take(cells);
-        // An animated light on the roof.
+        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellPieces[p].sprite = sprites.take(cells, SPRITE_CELL);
+        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellShadows[p].sprite = sprites.take(cells, SPRITE_CELL);
+        // The whole building with an animated light on its roof.
         t_.partCount = 1;
         t_.mainPart = kNoPart;
-        t_.parts[0] = {0, int16_t(cols * 24 - 8), 4, 16, 16, sprites.take(4), PARTF_VISIBLE};
+        t_.parts[0] = {0, 0, 0, t_.picWidth, t_.picHeight,
+                       sprites.take(4, SPRITE_BUILDING, 1, t_.picWidth, t_.picHeight), PARTF_VISIBLE};
         t_.idleAnim[0] = 0;
         t_.barClass = 1;
         t_.barX = int16_t(cols * 24 - 18);
@@ -246,8 +257,8 @@ public:
         t_.smokeTimer = 10;
         t_.minimapMode = 2;
         shape_ = rectClickShape(t_.picWidth, t_.picHeight);
-        // Animation 2 fires a turret, as on units.
-        return anims({{0, 1, 2, 3, ANIM_LOOP}, {0, ANIM_HOLD}, {9, 18, ANIM_END}});
+        // Only towers fire; turret() gives them their firing animation.
+        return anims({{0, 1, 2, 3, ANIM_LOOP}, {0, ANIM_HOLD}});
     }
 
     // Gatherers reach a site or extractor from the four cells beside it
@@ -270,7 +281,7 @@ public:
         t_.partCount = 4;
         t_.barClass = 255;
         t_.smokeFx = 0;
-        for (int p = 0; p < 4; ++p) t_.parts[p] = {0, 0, 0, 48, 24, sprites.take(1), 0};
+        for (int p = 0; p < 4; ++p) t_.parts[p] = {0, 0, 0, 48, 24, sprites.take(1, SPRITE_SITE, 1, 48, 24), 0};
         return *this;
     }
 
@@ -280,7 +291,7 @@ public:
     // their hit points. It turns a heading every two steps.
     cType& turret() {
         t_.partCount = 1;
-        t_.parts[0] = {0, 8, -8, 32, 32, sprites.take(kHeadings * 5 * 3),
+        t_.parts[0] = {0, 8, -8, 32, 32, sprites.take(kHeadings * 5 * 3, SPRITE_TOWER_GUN, kHeadings, 32, 32),
                        uint16_t(PARTF_TURNS | PARTF_VISIBLE | 2 << PARTF_TURN_DELAY_SHIFT)};
         t_.idleAnim[0] = 0;
         t_.firePointX = 24;
@@ -296,7 +307,7 @@ public:
         t_.originY = int16_t((24 - h) / 2);
         t_.partCount = 1;
         uint16_t flags = uint16_t((turns ? PARTF_TURNS : 0) | (visible ? PARTF_VISIBLE : 8 << PARTF_LEVEL_SHIFT));
-        t_.parts[0] = {0, 0, 0, w, h, sprites.take(frames * (turns ? kHeadings : 1)), flags};
+        t_.parts[0] = {0, 0, 0, w, h, sprites.take(frames * (turns ? kHeadings : 1), SPRITE_PICTURE, turns ? kHeadings : 1, w, h), flags};
         t_.idleAnim[0] = 0;
         return *this;
     }
@@ -339,6 +350,7 @@ public:
                 if (t.cellShadows[p].sprite != kNoneWord) t.cellShadows[p].frameRow = uint16_t(row);
             }
         }
+        sprites.claim(id, t.kind == TYPEKIND_OTHER);
         const bool clickable = t.kind == TYPEKIND_UNIT || t.kind == TYPEKIND_BUILDING;
         w_.add(id, t, clickable ? type.shape() : std::vector<uint8_t>{});
     }
@@ -542,6 +554,12 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addScenery(demo);
     addEffects(demo);
     addCombatFamilies(demo);
+}
+
+std::vector<DemoSpriteSpan> demoSpriteSpans() {
+    TypeSectionWriter writer;
+    addDemoTypeRecords(writer);
+    return sprites.spans();
 }
 
 void addDemoTypes(DataFileWriter& data) {
