@@ -61,7 +61,7 @@ private:
     std::unique_ptr<tTypeInfo[]> types_;
 };
 
-void BM_EconomyTurn(benchmark::State& state) {
+void BM_MoneyTurn(benchmark::State& state) {
     MoneyWorld world;
     cEconomy eco;
     cEconomy* savedEconomy = economy;
@@ -89,6 +89,6 @@ void BM_EconomyTurn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kUnits);
     economy = savedEconomy;
 }
-BENCHMARK(BM_EconomyTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoneyTurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -169,7 +169,10 @@ int accessCellKind(const tObject& u, int x, int y, tAccessRule rule) {
 
 }  // namespace
 
+int64_t accessSearches = 0;
+
 tAccessCells findAccessCells(uint16_t unit, int type, int x, int y, int onlyEntry, tAccessRule rule) {
+    ++accessSearches;
     tAccessCells cells;
     const tObject* u = findObject(unit);
     if (!u) return cells;

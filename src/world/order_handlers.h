@@ -89,6 +89,8 @@ struct tAccessCells {
 // never candidates.
 tAccessCells findAccessCells(uint16_t unit, int type, int x, int y, int onlyEntry = 0,
                              tAccessRule rule = ACCESS_GROUND);
+// Access-cell searches made so far (benchmarks read and reset it).
+extern int64_t accessSearches;
 // The usual decision on a search: in place STEP_REACHED, else toward the
 // nearest free cell, else the nearest taken one (STEP_MOVE), else STEP_DONE.
 int walkToAccessCell(uint16_t unit, const tAccessCells& cells);
