@@ -28,8 +28,10 @@ void writeGrid(ByteWriter& w, size_t at, const int16_t (&grid)[kCellGrid]) {
     for (int i = 0; i < kCellGrid; ++i) w.i16(at + 2 * size_t(i), grid[i]);
 }
 
-bool columnsFit(int32_t first, int32_t count) { return first >= 0 && count >= 0 && first + count <= kScreenColumns; }
-bool pixelsFit(int16_t first, int16_t count) { return first >= 0 && count >= 0 && first + count <= kScreenWidth; }
+bool columnsFit(int32_t first, int32_t count) { return first >= 0 && count >= 0 && int64_t(first) + count <= kScreenColumns; }
+// Pixel ranges are stored as 32-bit words but held in 16 bits: a word that does
+// not fit is refused rather than cut, so what is accepted saves back unchanged.
+bool pixelsFit(int32_t first, int32_t count) { return first >= 0 && count >= 0 && int64_t(first) + count <= kScreenWidth; }
 
 bool cellsValid(const int16_t (&grid)[kCellGrid]) {
     return std::all_of(std::begin(grid), std::end(grid), [](int16_t v) { return v >= -1; });
@@ -66,17 +68,19 @@ bool decodeInterfaceCells(const uint8_t* section, size_t size, tInterfaceCells& 
     for (int x = 0; x < 1024; ++x) c.mapBottom[x] = in.u16(kOfsBottom + 2 * size_t(x));
     for (int x = 0; x < 1024; ++x) c.mapTop[x] = in.i32(kOfsTop + 4 * size_t(x));
     c.boxFirstColumn = in.i32(kOfsTail), c.boxColumns = in.i32(kOfsTail + 4);
-    c.boxTopFirstX = int16_t(in.i32(kOfsTail + 8)), c.boxTopCount = int16_t(in.i32(kOfsTail + 12));
+    const int32_t boxX = in.i32(kOfsTail + 8), boxCount = in.i32(kOfsTail + 12);
     c.econFirstColumn = in.i32(kOfsTail + 16), c.econColumns = in.i32(kOfsTail + 20);
-    c.econTopFirstX = int16_t(in.i32(kOfsTail + 24)), c.econTopCount = int16_t(in.i32(kOfsTail + 28));
+    const int32_t econX = in.i32(kOfsTail + 24), econCount = in.i32(kOfsTail + 28);
+    c.boxTopFirstX = int16_t(boxX), c.boxTopCount = int16_t(boxCount);
+    c.econTopFirstX = int16_t(econX), c.econTopCount = int16_t(econCount);
     // Rows index the 32-row grids, columns the 21 columns, pixel ranges the screen.
     const auto rowOk = [](const uint8_t(&rows)[kScreenColumns]) {
         return std::all_of(std::begin(rows), std::end(rows), [](uint8_t r) { return r < kScreenRows; });
     };
     const bool ok = in.ok() && c.panelRows >= 0 && c.panelRows <= kScreenRows && rowOk(c.rowFirstBoxOpen) &&
                     rowOk(c.rowFirstShown) && rowOk(c.rowLast) && columnsFit(c.boxFirstColumn, c.boxColumns) &&
-                    columnsFit(c.econFirstColumn, c.econColumns) && pixelsFit(c.boxTopFirstX, c.boxTopCount) &&
-                    pixelsFit(c.econTopFirstX, c.econTopCount) && cellsValid(c.panelCells) && cellsValid(c.boxCells) &&
+                    columnsFit(c.econFirstColumn, c.econColumns) && pixelsFit(boxX, boxCount) &&
+                    pixelsFit(econX, econCount) && cellsValid(c.panelCells) && cellsValid(c.boxCells) &&
                     cellsValid(c.econCells1) && cellsValid(c.econCells2) &&
                     std::all_of(std::begin(c.mapBottom), std::end(c.mapBottom), [](uint16_t v) { return v <= kScreenHeight; }) &&
                     std::all_of(std::begin(c.mapTop), std::end(c.mapTop), [](int32_t v) { return v >= -1 && v < kScreenHeight; });

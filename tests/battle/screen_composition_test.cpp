@@ -687,6 +687,7 @@ TEST(InterfaceCells, TheDemoSectionsRoundTripAndBadRangesAreRefused) {
         {"a last row past the grid", 5422 + 3, 32},
         {"box columns past the screen", 11587 + 4, 22},
         {"a box top range past the screen", 11599, 2000},
+        {"a box top start beyond 16 bits", 11595, 0x10000},
         {"a map top below the screen", 7491 + 4 * 5, 768},
     };
     for (const Case& c : cases) {
