@@ -12,7 +12,7 @@
 #include "world/mines_barriers.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
-#include "world/special_order_states.h"
+#include "world/strike_states.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "world/sight_spy.h"
 #include "world/targeting.h"
 #include "world/ability_energy.h"
-#include "world/special_order_states.h"
+#include "world/strike_states.h"
 #include "world/unit_behaviours.h"
 #include "world/unit_step.h"
 

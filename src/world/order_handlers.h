@@ -144,7 +144,7 @@ int loadRbHandler(uint16_t unit);       // ORDEM_LOAD_RB
 int transportRbHandler(uint16_t unit);  // ORDEM_TRANSPORT_RB
 int unloadRbHandler(uint16_t unit);     // ORDEM_UNLOAD_RB
 
-// --- special attack and ability orders ------------------------------------------------------
+// --- strike orders (airstrike, sabotage, mines, area and infection shots) ------------
 int airstrikeHandler(uint16_t unit);        // ORDEM_AIRSTRIKE
 int sabotageHandler(uint16_t unit);         // ORDEM_SABOTAGE
 int kamikazeHandler(uint16_t unit);         // ORDEM_KAMIKAZE

@@ -1,7 +1,7 @@
 // Entry points of the per-object behaviours that the object passes call and
 // that later work fills in: owner change and the map, building work, upkeep
 // and production, routes and harassing, construction, abilities, mines and
-// freeze fields, gathering, transports, special-order states and critters.
+// freeze fields, gathering, transports, strike states and critters.
 // Until then each does the neutral thing (nothing, or "no work done").
 #pragma once
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The per-step handlers of the special attack and ability orders (declared
+// The per-step handlers of the strike orders (declared
 // with the other handlers in order_handlers.h) and what they share.
 #pragma once
 #include <cstdint>

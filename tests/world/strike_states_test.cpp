@@ -1,4 +1,4 @@
-// Special-order states: the population limit of domination, domination
+// Strike states: the population limit of domination, domination
 // markers, a failed marker costing nothing, the full-energy rule of the area
 // shots, the scoring of candidate cells and the energy steal.
 #include "weapons_fixture.h"
@@ -7,7 +7,7 @@
 
 #include "world/ability_handlers.h"
 #include "world/effects.h"
-#include "world/special_order_states.h"
+#include "world/strike_states.h"
 #include "world/unit_behaviours.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The special-order states of units that spend their ability energy on one
+// Strike states of units that spend their ability energy on one
 // shot (domination, incubation, incendiary, radioactive fog, energy steal,
 // incineration), and the automatic handlers that give those orders.
 #pragma once

@@ -1,11 +1,11 @@
-// The special attack and ability orders: the airstrike and sabotage phase
+// Strike orders: the airstrike and sabotage phase
 // machines, the mine limit and candidate cells, and the reach and energy
 // rules of the orders that close in on a target.
 #include "order_fixture.h"
 
 #include "world/cell_grid.h"
 #include "world/player_table.h"
-#include "world/special_orders.h"
+#include "world/strike_orders.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-// The special attack and ability orders: airstrike and sabotage phase
-// machines, and the orders that bring a unit into reach of its target or cell
+// Strike orders (airstrike, sabotage, kamikaze, mines, freeze traps and the
+// one-shot area and infection orders): airstrike and sabotage phase machines,
+// and the orders that bring a unit into reach of its target or cell
 // so that its state action (fire, infect, dominate, lay a mine) can run.
-#include "world/special_orders.h"
+#include "world/strike_orders.h"
 
 #include "objects/object.h"
 #include "objects/object_lists.h"

@@ -1,7 +1,7 @@
-// The special-order states: aiming and firing the one shot each order pays
+// Strike states: aiming and firing the one shot each order pays
 // for with ability energy, the energy steal, and the automatic choice of
 // targets and cells for units that use these orders by themselves.
-#include "world/special_order_states.h"
+#include "world/strike_states.h"
 
 #include <algorithm>
 #include <cstdint>
