@@ -51,10 +51,10 @@ void BM_Battle(benchmark::State& state, const char* map, int gameType, int turns
             parseOrderStream(demoBattleOrders(), orders, error);
             runner.setOrders(orders);
         } else {
-            runner.setOrders(pushToTheMiddle(8, 96));
+            runner.setOrders(pushToTheMiddle(8, std::string(map) == "Melee.MAP" ? 128 : 96));
         }
         state.ResumeTiming();
-        for (int t = 0; t < turns; ++t) benchmark::DoNotOptimize(runner.runTurn());
+        for (int t = 0; t < turns; ++t) benchmark::DoNotOptimize(runner.advanceTurn());
         objects = runner.objects();
     }
     state.counters["turns_per_s"] = benchmark::Counter(double(turns) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -68,5 +68,6 @@ BENCHMARK_CAPTURE(BM_Battle, skirmish_2_players, "Skirmish.MAP", 0, 500)->Unit(b
 BENCHMARK_CAPTURE(BM_Battle, crossroads_standard_start, "Crossroads.MAP", 2, 500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK_CAPTURE(BM_Battle, melee_8_players, "Melee.MAP", 0, 500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

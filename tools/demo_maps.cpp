@@ -270,7 +270,7 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
-            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}};
+            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {

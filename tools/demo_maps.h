@@ -9,6 +9,8 @@
 
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
+// The eight-side melee of 2,048 units (Maps/Melee.MAP).
+MapFileParts meleeMap();
 // The order stream of the demo battle (Maps/Skirmish.orders), for veskarn-sim.
 const char* demoBattleOrders();
 // The order stream of the effects battle (Maps/Effects.orders).

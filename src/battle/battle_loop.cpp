@@ -45,7 +45,7 @@ void runJob(int32_t job) {
 }
 
 void newTurn(int32_t turn) {
-    protocol->setTurnChecksum(turn, syncChecksum());
+    protocol->setTurnChecksum(turn, turnSyncChecksum());
     multi->executeTurn(turn);
     if (battleLoopHooks.turnScript) battleLoopHooks.turnScript(turn);
     startQueuedOrders();
@@ -104,7 +104,29 @@ int32_t syncChecksum() {
     return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
 }
 
+namespace {
+
+// The synchronisation check measures the world on the first turn of a battle
+// and then on every 51st turn; the turns between carry the last measure, so
+// the check costs next to nothing in a large battle.
+constexpr int32_t kSyncCheckInterval = 51;
+int32_t syncTurnsLeft = 0;
+int32_t lastSyncChecksum = 0;
+
+}  // namespace
+
+void resetSyncCheck() { syncTurnsLeft = 0; }
+
+int32_t turnSyncChecksum() {
+    if (syncTurnsLeft-- <= 0) {
+        lastSyncChecksum = syncChecksum();
+        syncTurnsLeft = kSyncCheckInterval - 1;
+    }
+    return lastSyncChecksum;
+}
+
 void beginBattleLoop() {
+    resetSyncCheck();
     call(battleLoopHooks.evaluateTriggers);
     batInfo->fpsWindowStart = now();
     batInfo->lastFrameTime = now();

@@ -32,6 +32,10 @@ void beginBattleLoop();
 int32_t runBattlePass();
 // The world checksum the protocol compares, folded to 32 bits.
 int32_t syncChecksum();
+// The checksum a new turn carries: measured on the first turn after
+// `resetSyncCheck` (the battle's start) and every 51st turn after it.
+int32_t turnSyncChecksum();
+void resetSyncCheck();
 // The clock of a headless battle that has no timer of its own: it moves on
 // by one tick on each pass with nothing due, so a battle runs at full speed.
 plat::TickSource headlessClock();

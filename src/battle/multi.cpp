@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/timer_lib.h"
+#include "battle/battle_setup.h"
 #include "net/protocol.h"
 #include "world/player_table.h"
 
@@ -80,6 +81,7 @@ int cMulti::startSession(int32_t player, int32_t controller, int32_t host, cTime
     params.maxExtraDelay = 120;
     params.jitterWindow = 150;
     params.redundantTurns = redundantTurnsFor(params.playerCount);
+    params.idle = battleIdle();
     resetSpeedRequests();
     return protocol_ ? protocol_->start(params) : 0;
 }

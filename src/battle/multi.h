@@ -90,6 +90,8 @@ public:
     // Player index of a sender id; 8 when no slot has it.
     int32_t senderPlayer(int32_t networkId) const;
     int32_t senderControllerOf(int32_t networkId) const;
+    // The turn stream has removed the machine that plays `player` as `controller`.
+    bool leftInTurnStream(int32_t player, int32_t controller) const;
     void executeTurn(int32_t turn);
     void executeImmediate();
     int latencyTable(tLatencyRow* rows) const;

@@ -45,12 +45,22 @@ bool plainFileName(const char* name) {
 
 // The withdrawals that any machine sends in the name of a player who left:
 // they name another player on purpose, and change nothing but that player's
-// own claims (its speed request, its pause, its place in the battle).
+// own claims (its speed request, its pause, its place in the battle). They
+// are taken only once the turn stream has removed that player's machine.
 bool isWithdrawal(const uint8_t* m) {
     return (m[0] == CMD_SPEED_REQUEST && m[1] == 255) || (m[0] == CMD_PAUSE && m[1] == 0) || m[0] == CMD_PLAYER_DONE;
 }
 
 }  // namespace
+
+bool cMulti::leftInTurnStream(int32_t player, int32_t controller) const {
+    for (int32_t slot = 0; protocol_ && slot < protocol_->playerCount(); ++slot) {
+        const int32_t id = protocol_->playerIdAt(slot);
+        if (protocol_->leftInTurnStream(slot) && senderPlayer(id) == player && senderControllerOf(id) == controller)
+            return true;
+    }
+    return false;
+}
 
 bool cMulti::cheatsAllowed() const { return !setup_ || setup_->singlePlayer || setup_->gameType != 0; }
 
@@ -60,7 +70,7 @@ int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn,
     const int32_t at = systemMsgSenderOffset(m[0]);
     const int32_t player = at < 0 ? sender : ::senderPlayer(m[at]);
     const int32_t controller = at < 0 ? 0 : senderController(m[at]);
-    if (player != sender && !(at >= 0 && isWithdrawal(m))) return 1;
+    if (player != sender && !(at >= 0 && isWithdrawal(m) && leftInTurnStream(player, controller))) return 1;
     if (!players || !players->hasRow(player)) return 1;
     const bool local = player == localPlayer;
     const bool own = local && controller == localController;

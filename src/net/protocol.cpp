@@ -7,6 +7,7 @@
 
 #include "base/byte_codec.h"
 #include "base/timer_lib.h"
+#include "platform/clock.h"
 
 cProtocol* protocol = nullptr;
 
@@ -117,6 +118,7 @@ bool paramsOk(const tProtocolParams& params) {
 
 int cProtocol::startSlots(const tProtocolParams& params) {
     std::memset(players_, 0, sizeof players_);
+    std::memset(leftInStream_, 0, sizeof leftInStream_);
     for (int32_t& report : reports_) report = -1;
     if (params.playerCount == 1) {
         players_[0] = {0, 0, turnLength_, 0, 0, 1, 0};
@@ -164,7 +166,7 @@ void cProtocol::resetSession(const tProtocolParams& params) {
     events_.clear();
 }
 
-int cProtocol::start(const tProtocolParams& params) {
+int cProtocol::beginStart(const tProtocolParams& params) {
     if (!transport_ || !timer_ || !paramsOk(params)) return 0;
     if (state_ != PROTOSTATE_CLOSED && state_ != PROTOSTATE_LEAVING) close();
     resetSession(params);
@@ -184,6 +186,25 @@ int cProtocol::start(const tProtocolParams& params) {
     startAssembly(params.firstTurn, 0);
     stats_ = {};
     stats_.lastSeenTurn = params.firstTurn - 1;
+    if (playerCount_ == 1) return finishStart();
+    return openHandshake();
+}
+
+int cProtocol::start(const tProtocolParams& params) {
+    int result = beginStart(params);
+    while (result < 0) {
+        if (params.idle)
+            params.idle();
+        else
+            plat::sleepMs(1);
+        result = pumpStart();
+    }
+    return result;
+}
+
+int cProtocol::finishStart() {
+    startPhase_ = 0;
+    state_ = PROTOSTATE_RUNNING;
     timer_->stop();
     timer_->setTicks(turnLength_);
     return 1;
@@ -440,6 +461,7 @@ int cProtocol::nextOrder(void* buffer, int32_t& length, int32_t& senderId) {
         if (at + size > executingSize_ || slot >= playerCount_) break;  // checked on arrival; never met
         readPos_ = at + size;
         if (size == 0) {
+            leftInStream_[slot] = 1;
             if (players_[slot].active) markInactive(slot);
             continue;
         }

@@ -50,6 +50,9 @@ struct tProtocolParams {
     int32_t maxExtraDelay = 120;
     int32_t jitterWindow = 150;    // lateness samples kept minus one; clamped to 1..255
     int32_t redundantTurns = 0;    // older turns repeated in every turn packet
+    // Called between two polls of the start handshake (null: sleep 1 ms).
+    // The headless machines pass the idle of their shared clock.
+    void (*idle)() = nullptr;
 };
 
 // The redundancy of turn packets for 0..8 players.
@@ -108,6 +111,7 @@ enum : int32_t {
     PROTOSTATE_LEAVING = 2,
     PROTOSTATE_ELECTING = 3,
     PROTOSTATE_AWAIT_HOST = 4,
+    PROTOSTATE_STARTING = 5,  // the start handshake runs
 };
 
 // Message codes (the first int32; >= 0 are order blocks and turn packets).
@@ -171,9 +175,16 @@ public:
     // Starts a session: 1, or 0 when the local id or the host id is not among
     // the player ids, an id repeats or is 0 in a networked session, a
     // parameter is out of range, or the transport's messages are too short for
-    // a turn with one full block. The session runs with every slot present;
-    // the start handshake (-17/-18) comes with session management.
+    // a turn with one full block. With more than one player it runs the start
+    // handshake first (-17/-18): the host waits for every player's answer or
+    // `startTimeout`, and fails with fewer than two present; a client fails
+    // when the host does not answer in time or leaves. Players that did not
+    // answer start absent and are dropped at the host's first pump.
     int start(const tProtocolParams& params);
+    // The same start in steps, for a caller that drives several machines in
+    // one thread: -1 while the handshake waits for messages, else as `start`.
+    int beginStart(const tProtocolParams& params);
+    int pumpStart();
     // Services the network; 1 while the session runs, else 0.
     int pump();
     // The step clock: 0 nothing due; 1 the next step of the current turn is
@@ -223,6 +234,10 @@ public:
     int32_t localSlot() const { return localSlot_; }
     int32_t playerCount() const { return playerCount_; }
     bool playerActive(int32_t slot) const;
+    int32_t playerIdAt(int32_t slot) const { return slot >= 0 && slot < playerCount_ ? players_[slot].id : 0; }
+    // 1 once the turn stream has carried the removal of `slot`'s player: every
+    // machine learns it at the same point of the same turn.
+    bool leftInTurnStream(int32_t slot) const { return slot >= 0 && slot < playerCount_ && leftInStream_[slot]; }
     int32_t currentTurn() const { return currentTurn_; }
     int32_t lastTurn() const { return lastTurn_; }
     int32_t extraDelay() const { return extraDelay_; }
@@ -248,6 +263,15 @@ private:
     void queueEvent(int32_t code, int32_t playerId);
     void resetSession(const tProtocolParams& params);
     int startSlots(const tProtocolParams& params);
+    int openHandshake();
+    int finishStart();
+    int failStart();
+    int hostStartStep();
+    int clientStartStep();
+    void hostStartMessage(int32_t from, int32_t length);
+    int clientStartMessage(int32_t from, int32_t length);
+    void sendStart(int32_t to);
+    void markAbsentAtStart();
     void markInactive(int32_t slot);
     void markLagging(int32_t slot);
     void markRecovered(int32_t slot);
@@ -323,6 +347,14 @@ private:
     uint8_t executing_[kTurnRecordBytes] = {};
     int32_t checksums_[32] = {};
     int32_t reports_[kProtocolMaxPlayers] = {};
+    uint8_t leftInStream_[kProtocolMaxPlayers] = {};
+    // The start handshake: the phase, one presence byte per slot (0 not
+    // heard, 1 present, 2 absent), the answers counted, and its times.
+    int32_t startPhase_ = 0;
+    uint8_t presence_[kProtocolMaxPlayers] = {};
+    int32_t startAnswers_ = 0;
+    int32_t startSentAt_ = 0;
+    int32_t startAckAt_ = 0;
 
     int32_t checksumDelay_ = 2;
     int32_t reportCount_ = 0;

@@ -25,4 +25,6 @@ public:
     virtual int receive(int32_t& from, void* buffer, int32_t& length) = 0;
     // The longest message the transport carries.
     virtual int32_t maxMessage() const = 0;
+    // No new player may join the session any more (the battle starts).
+    virtual void closeSessionToJoin() {}
 };

@@ -252,10 +252,63 @@ TEST_F(MultiFixture, MalformedSystemCommandsAreConsumedButChangeNothing) {
     EXPECT_EQ(m.executeSystemCommand(order, 8, 3, 0), 0) << "no system command: a unit order";
 }
 
+uint32_t sessionMs = 1000;
+uint32_t sessionClock() { return sessionMs; }
+
+// A session of the fixture's three machines in which the machine of map
+// player 1 never answers the start: the host drops it, and the turn stream
+// carries its removal. Machine 0 (the host) is returned.
+struct tSessionWithALeaver {
+    cLoopNetwork network{sessionClock};
+    cTimerLib timers[2] = {cTimerLib(sessionClock), cTimerLib(sessionClock)};
+    cProtocol machines[2];
+
+    tSessionWithALeaver() {
+        static const int32_t ids[3] = {1, 2, 3};
+        const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+        const int32_t local[2] = {1, 3};
+        int results[2] = {-1, -1};
+        for (int k = 0; k < 2; ++k) {
+            timers[k].init(1000);
+            machines[k].init(network.join(local[k]), &timers[k], sizes);
+            tProtocolParams p;
+            p.playerIds = ids;
+            p.playerCount = 3;
+            p.hostId = 1;
+            p.localId = local[k];
+            results[k] = machines[k].beginStart(p);
+        }
+        for (int ms = 0; ms < 5000 && (results[0] < 0 || results[1] < 0); ++ms, ++sessionMs)
+            for (int k = 0; k < 2; ++k)
+                if (results[k] < 0) results[k] = machines[k].pumpStart();
+    }
+    // Runs the host's turns until the stream has removed slot 1.
+    bool runUntilRemoved() {
+        for (int ms = 0; ms < 5000; ++ms, ++sessionMs) {
+            for (cProtocol& p : machines) {
+                p.pump();
+                int32_t out = 0;
+                if (p.nextTick(out) != 2) continue;
+                uint8_t buffer[600];
+                int32_t length = sizeof buffer, sender = 0;
+                while (p.nextOrder(buffer, length, sender)) length = sizeof buffer;
+            }
+            if (machines[0].leftInTurnStream(1)) return true;
+        }
+        return false;
+    }
+};
+
 TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedForByOthers) {
+    tSessionWithALeaver session;
+    ASSERT_EQ(session.machines[0].state(), PROTOSTATE_RUNNING);
+    m.bind(&setup, &session.machines[0], &info, view.get());
     info.speedRequests[1] = 1;
     world.table.setPauseTicksLeft(1000, 1);
     const uint8_t withdraw[3] = {CMD_SPEED_REQUEST, 255, senderByteOf(1, 0)};
+    m.executeSystemCommand(withdraw, 3, 4, 2);
+    EXPECT_EQ(int32_t(info.speedRequests[1]), 1) << "player 1 is still in the battle";
+    ASSERT_TRUE(session.runUntilRemoved());
     m.executeSystemCommand(withdraw, 3, 4, 2);
     EXPECT_EQ(int32_t(info.speedRequests[1]), -1);
     const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(1, 0)};
@@ -270,6 +323,7 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(done, 3, 7, 2);
     EXPECT_EQ(int32_t(world.table.state(1)->quit[0]), 1);
+    m.bind(&setup, nullptr, &info, view.get());
 }
 
 TEST_F(MultiFixture, APauseNeedsAllowanceAndAResumeComesFromThePausingPlayer) {

@@ -28,8 +28,24 @@ cSession::cSession(int32_t count, int32_t redundant, int32_t stepLength) : netwo
         params.localId = ids[size_t(i)];
         params.stepLength = stepLength;
         params.redundantTurns = redundant >= 0 ? redundant : redundantTurnsFor(count);
-        EXPECT_EQ(m.protocol->start(params), 1);
+        EXPECT_EQ(m.protocol->beginStart(params), count == 1 ? 1 : -1);
     }
+    startAll();
+}
+
+// Runs every machine's start handshake on the fake clock until all have started.
+void cSession::startAll() {
+    for (int32_t ms = 0; ms < 10000; ++ms) {
+        bool waiting = false;
+        for (tMachine& m : machines_) {
+            const int result = m.protocol->pumpStart();
+            EXPECT_NE(result, 0);
+            waiting = waiting || result < 0;
+        }
+        if (!waiting) return;
+        nowMs += 1;
+    }
+    ADD_FAILURE() << "the start handshake did not finish";
 }
 
 void cSession::service(tMachine& m) {

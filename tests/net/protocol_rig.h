@@ -52,6 +52,7 @@ public:
     int32_t readBuffer = 512;
 
 private:
+    void startAll();
     void service(tMachine& machine);
 
     cLoopNetwork network_;

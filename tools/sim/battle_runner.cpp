@@ -133,17 +133,19 @@ void BattleRunner::giveTurnOrders(int32_t turn) {
 
 int32_t BattleRunner::runPass() { return running_ && !batInfo->quit ? runBattlePass() : -1; }
 
-uint64_t BattleRunner::runTurn() {
-    if (!running_) return 0;
+bool BattleRunner::advanceTurn() {
+    if (!running_) return false;
     int32_t steps = -1;
     while (!batInfo->quit) {
         const int32_t c = runBattlePass();
         if (c == 2) steps = 1;
         else if (c == 1 && steps >= 0) ++steps;
-        if (steps == kStepsPerTurn) return worldChecksum();
+        if (steps == kStepsPerTurn) return true;
     }
-    return 0;
+    return false;
 }
+
+uint64_t BattleRunner::runTurn() { return advanceTurn() ? worldChecksum() : 0; }
 
 int64_t peakRssKib() {
     std::FILE* f = std::fopen("/proc/self/status", "r");

@@ -33,6 +33,8 @@ public:
     // right after the turn's messages. Returns the world checksum after it
     // (0 when the battle has quit).
     uint64_t runTurn();
+    // One turn without the checksum (false when the battle has ended).
+    bool advanceTurn();
     int32_t turn() const { return turn_; }
     // One battle-loop pass (the step clock's answer), or -1 when the battle has quit.
     int32_t runPass();
