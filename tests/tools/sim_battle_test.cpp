@@ -248,30 +248,30 @@ std::vector<uint64_t> singleMachine(const std::string& folder, int turns) {
     return sums;
 }
 
-TEST(SimMachines, TwoAndFourMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoWhenMessagesAreLost) {
+TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoWhenMessagesAreLost) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
-    constexpr int kTurns = 400;
-    const std::vector<uint64_t> single = singleMachine(dir.path(), kTurns);
+    const std::vector<uint64_t> single = singleMachine(dir.path(), 1000);
     const struct {
         int machines;
         int loss;
-    } cases[] = {{2, 0}, {4, 0}, {4, 25}};
+        int turns;
+    } cases[] = {{2, 0, 1000}, {8, 0, 1000}, {4, 25, 400}};
     for (const auto& c : cases) {
         tMachinesRun run;
         run.installFolder = dir.path();
         run.mapName = "Skirmish.MAP";
         run.machines = c.machines;
         run.lossPercent = c.loss;
-        run.turns = kTurns;
+        run.turns = c.turns;
         ASSERT_TRUE(parseOrderStream(demoBattleOrders(), run.orders, error)) << error;
         std::vector<std::vector<uint64_t>> sums;
         ASSERT_TRUE(runMachines(run, sums, error)) << c.machines << " machines: " << error;
         int a = 0, b = 0;
         EXPECT_EQ(firstDifference(sums, a, b), 0) << c.machines << " machines, loss " << c.loss;
-        ASSERT_EQ(sums[0].size(), single.size());
-        for (size_t t = 0; t < single.size(); ++t) ASSERT_EQ(sums[0][t], single[t]) << "turn " << t + 1;
+        ASSERT_EQ(sums[0].size(), size_t(c.turns));
+        for (size_t t = 0; t < sums[0].size(); ++t) ASSERT_EQ(sums[0][t], single[t]) << "turn " << t + 1;
     }
 }
 
