@@ -31,6 +31,7 @@
 #include "world/locations.h"
 #include "world/maintenance.h"
 #include "world/map_header.h"
+#include "world/map_info_reader.h"
 #include "world/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
@@ -157,6 +158,26 @@ std::string mapPath(const tGameSetup& setup, const std::string& install) {
     return plat::joinPath(plat::joinPath(install, "Maps"), name);
 }
 
+// A campaign map is packed into the data file; every other map is a file of
+// the maps folder.
+bool readSetupMap(const tGameSetup& setup, const std::string& install, std::vector<uint8_t>& out) {
+    if (setup.campaignTrack == 0 && !setup.packedMapFlag) return readFileBytes(mapPath(setup, install), out);
+    if (!mapReaderHooks.openPackedMap) return false;
+    char name[sizeof setup.mapFile + 1] = {};
+    std::memcpy(name, setup.mapFile, sizeof setup.mapFile);
+    int64_t bytes = 0;
+    std::FILE* f = mapReaderHooks.openPackedMap(name, &bytes);
+    if (!f) return false;
+    constexpr int64_t kMaxMapBytes = int64_t(64) << 20;
+    bool ok = bytes > 0 && bytes <= kMaxMapBytes;
+    if (ok) {
+        out.resize(size_t(bytes));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
 bool readPlayers(cPlayerTable& table, const std::vector<uint8_t>& map, int32_t count) {
     for (int32_t p = 0; p < count; ++p) {
         const size_t at = kMapHeaderSize + size_t(p) * sizeof(tPlayerInfo);
@@ -183,7 +204,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
     else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
     else if (!b.power.init()) error = "cannot allocate the power grid";
-    else if (!readFileBytes(mapFile, map) || map.size() < 32) error = "cannot read the map " + mapFile;
+    else if (!readSetupMap(b.setup, install, map) || map.size() < 32) error = "cannot read the map " + mapFile;
     if (!error.empty()) return false;
     log("Reading player information...\n");
     const int32_t count = loadLe<int32_t>(map.data() + 28);
