@@ -19,6 +19,9 @@ constexpr int kContinue = 174, kBriefingStart = 127, kBriefingBack = 128;
 void enterResults(cMenu& m) {
     m.enableHotspots(174, 174);
     m.disableHotspots(166, 173);
+    // A lost campaign mission is played again.
+    if (appState.gameSetup.campaignTrack && appState.battleResult[0] == 1)
+        std::snprintf(appState.nextMapName, sizeof appState.nextMapName, "%.*s", 127, appState.gameSetup.mapFile);
     resultsTable->fill();
     m.resultsEntryTick = menuNow();
 }
@@ -32,9 +35,7 @@ void runResults(cMenu& m) {
     resultsTable->step();
     const int n = m.hotspotEvent.hotspot;
     if (n >= kFirstResultHotspot && n < kFirstResultHotspot + kResultRows) resultsTable->chooseRow(n - kFirstResultHotspot);
-    // Campaign progress and multiplayer rooms come with the mission sequence;
-    // a skirmish goes back to the single-player menu.
-    if (n == kContinue) m.changeScreen(appState.gameSetup.singlePlayer ? SCREEN_SINGLE : SCREEN_MAIN);
+    if (n == kContinue) afterBattle(m);
 }
 
 void drawResults(cMenu&) { resultsTable->draw(); }
@@ -43,6 +44,7 @@ void drawResults(cMenu&) { resultsTable->draw(); }
 // and the player's briefing, then the battle.
 void enterBriefing(cMenu& m) {
     m.enableHotspots(127, 128);
+    noteMissionReached(m);
     tGroupBoxInit b;
     b.x = px(170), b.y = py(170), b.w = px(171), b.h = py(171), b.caption = appState.mapInfo.title;
     groupBoxes[0].init(b);

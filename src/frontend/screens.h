@@ -11,6 +11,17 @@ tScreenRoutines skirmishRoutines();
 tScreenRoutines resultsRoutines();
 tScreenRoutines creditsRoutines();
 tScreenRoutines briefingRoutines();
+tScreenRoutines introCrawlRoutines();
+tScreenRoutines outroCrawlRoutines();
+
+// Where the chain goes after a battle (results' continue, the closing
+// crawl's end): a retried or next mission, the credits, or the main menu.
+void afterBattle(cMenu& m);
+// The next mission (nextMapName) through its opening sequence; a map that
+// cannot be set up says so and goes to the main menu.
+void nextMission(cMenu& m);
+// The briefing's mission entry: marked reached and remembered.
+void noteMissionReached(cMenu& m);
 
 // An OK box: "<what> <not available yet>".
 void showPending(cMenu& m, const char* what);

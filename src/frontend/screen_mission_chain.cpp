@@ -1,0 +1,134 @@
+// The screens around a mission's battle: the opening and closing text crawls
+// (23, 24) and the rules that decide where the chain goes after a battle.
+#include <cstdio>
+#include <cstring>
+
+#include "base/app_state.h"
+#include "base/empty_hook.h"
+#include "frontend/campaign_start.h"
+#include "frontend/screens.h"
+#include "frontend/text_crawl.h"
+#include "frontend/widget_support.h"
+#include "platform/key_codes.h"
+
+namespace {
+
+bool hasOutroCrawl() { return appState.mapInfo.outroBackground != -1 && appState.mapInfo.outroText[0]; }
+bool hasOutroVideo() { return appState.afterBattleText[0] || appState.mapInfo.hasOutroVideo; }
+
+void home(cMenu& m) { m.changeScreen(SCREEN_MAIN); }
+
+void creditsOrHome(cMenu& m) {
+    if (appState.mapInfo.creditsAfter) m.changeScreen(SCREEN_CREDITS);
+    else home(m);
+}
+
+// The map's name as its campaign entries spell it.
+void mapName(char* out, size_t size) {
+    if (appState.gameSetup.packedMapFlag) std::snprintf(out, size, "%.*s", 255, appState.gameSetup.mapFile);
+    else std::snprintf(out, size, "%.*s", 63, appState.mapInfo.fileName);
+}
+
+// Marks the mission's entry of that kind reached and remembers it.
+void noteCampaignEntry(cMenu& m, int32_t kind) {
+    char name[256];
+    mapName(name, sizeof name);
+    const int32_t track = appState.gameSetup.campaignTrack;
+    if (track >= 1 && track <= 3) {
+        if (menuHooks.setCampaignFlag) menuHooks.setCampaignFlag(track, name, kind, 1);
+        else reportEmptyHook("menu.setCampaignFlag");
+        if (menuHooks.savePlayerSettings) menuHooks.savePlayerSettings();
+    }
+    findCampaignEntry(name, kind, m.currentCampaignEntry);
+}
+
+// The closing video's end; while the video screen is not built the chain
+// goes on as if it had played.
+void afterOutroVideo(cMenu& m) {
+    if (appState.nextMapName[0]) nextMission(m);
+    else creditsOrHome(m);
+}
+
+void toOutroVideo(cMenu& m) {
+    if (screenIsPending(SCREEN_OUTRO_VIDEO)) afterOutroVideo(m);
+    else m.changeScreen(SCREEN_OUTRO_VIDEO);
+}
+
+// --- text crawls ---
+
+void enterCrawl(cMenu& m, bool opening) {
+    const tMapInfo& map = appState.mapInfo;
+    const int32_t background = opening ? map.introBackground : map.outroBackground;
+    // The background comes from the map: only one the menu has is taken.
+    if (background >= 0 && background < int32_t(m.info.backgrounds.size())) m.setBackground(background);
+    if (textCrawl)
+        textCrawl->init({96, 0, 448, 480}, opening ? map.introText : map.outroText,
+                        opening ? map.introVoice : map.outroVoice, m.currentScreen, 2);
+    noteCampaignEntry(m, opening ? CAMPAIGN_ENTRY_TEXT : CAMPAIGN_ENTRY_TEXT_B);
+}
+void enterIntroCrawl(cMenu& m) { enterCrawl(m, true); }
+void enterOutroCrawl(cMenu& m) { enterCrawl(m, false); }
+
+void leaveCrawl(cMenu&) {
+    if (textCrawl) textCrawl->release();
+}
+
+void endCrawl(cMenu& m) {
+    if (m.currentScreen == SCREEN_INTRO_CRAWL) return m.changeScreen(SCREEN_BRIEFING);
+    if (hasOutroVideo()) return toOutroVideo(m);
+    afterOutroVideo(m);
+}
+
+// A held key starts the crawl again; a released button, Escape or the end
+// of the crawl leaves.
+void runCrawl(cMenu& m) {
+    const bool ends = !textCrawl || textCrawl->step() == 0;
+    const tInputState& in = m.inputState;
+    const bool click = in.left == BUTTON_RELEASED || in.right == BUTTON_RELEASED;
+    if (in.key != NO_KEY && in.key != plat::DIK_ESCAPE && textCrawl) textCrawl->start();
+    if (ends || click || in.key == plat::DIK_ESCAPE) {
+        m.inputState.left = m.inputState.right = BUTTON_UP;
+        endCrawl(m);
+    }
+}
+
+void drawCrawl(cMenu&) {
+    if (textCrawl) textCrawl->draw();
+    for (int i = 0; i < 20; ++i) {
+        if (areaDirty(32 * i, 0, 32, 32)) drawOwn(c32(69), 32 * i, 0);
+        if (areaDirty(32 * i, 448, 32, 32)) drawOwn(c32(69) + 1, 32 * i, 448);
+    }
+}
+
+}  // namespace
+
+void nextMission(cMenu& m) {
+    const int32_t result = continueWithNextMap(appState.nextMapName);
+    if (result == NEXT_MAP_UNREADABLE || result == NEXT_MAP_NO_SEAT) {
+        m.messageBox(menuText(result == NEXT_MAP_UNREADABLE ? 149 : 150), 3, nullptr);
+        return home(m);
+    }
+    openingSequence(m);
+}
+
+void afterBattle(cMenu& m) {
+    const tGameSetup& s = appState.gameSetup;
+    const bool lost = appState.battleResult[0] == 1;
+    if (s.campaignTrack && lost) {
+        // A lost mission is retried from its briefing.
+        const int32_t result = continueWithNextMap(appState.nextMapName);
+        if (result == NEXT_MAP_OK) return m.changeScreen(SCREEN_BRIEFING);
+        m.messageBox(menuText(result == NEXT_MAP_UNREADABLE ? 149 : 150), 3, nullptr);
+        return home(m);
+    }
+    if (s.gameType != 0 || lost) return home(m);
+    if (hasOutroCrawl()) return m.changeScreen(SCREEN_OUTRO_CRAWL);
+    if (hasOutroVideo()) return toOutroVideo(m);
+    if (!appState.nextMapName[0]) return creditsOrHome(m);
+    nextMission(m);
+}
+
+void noteMissionReached(cMenu& m) { noteCampaignEntry(m, CAMPAIGN_ENTRY_MAP); }
+
+tScreenRoutines introCrawlRoutines() { return {enterIntroCrawl, leaveCrawl, runCrawl, drawCrawl}; }
+tScreenRoutines outroCrawlRoutines() { return {enterOutroCrawl, leaveCrawl, runCrawl, drawCrawl}; }
