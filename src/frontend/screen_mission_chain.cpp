@@ -85,8 +85,9 @@ void runCrawl(cMenu& m) {
     const bool ends = !textCrawl || textCrawl->step() == 0;
     const tInputState& in = m.inputState;
     const bool click = in.left == BUTTON_RELEASED || in.right == BUTTON_RELEASED;
-    if (in.key != NO_KEY && in.key != plat::DIK_ESCAPE && textCrawl) textCrawl->start();
-    if (ends || click || in.key == plat::DIK_ESCAPE) {
+    const bool escape = takeEscape(m);
+    if (m.polledKey != NO_KEY && !escape && textCrawl) textCrawl->start();
+    if (ends || click || escape) {
         m.inputState.left = m.inputState.right = BUTTON_UP;
         endCrawl(m);
     }

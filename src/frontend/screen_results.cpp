@@ -93,8 +93,9 @@ void enterCredits(cMenu&) {
 void runCredits(cMenu& m) {
     const bool ends = !credits || credits->step() == 0;
     const bool click = m.inputState.left == BUTTON_RELEASED || m.inputState.right == BUTTON_RELEASED;
-    if (m.inputState.key != NO_KEY && m.inputState.key != plat::DIK_ESCAPE && credits) credits->restart();
-    if (ends || click || m.inputState.key == plat::DIK_ESCAPE) {
+    const bool escape = takeEscape(m);
+    if (m.polledKey != NO_KEY && !escape && credits) credits->restart();
+    if (ends || click || escape) {
         m.inputState.left = m.inputState.right = BUTTON_UP;
         m.changeScreen(SCREEN_MAIN);
     }

@@ -10,6 +10,7 @@
 #include "frontend/campaign_start.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -153,6 +154,12 @@ void showPending(cMenu& m, const char* what) {
     char text[200];
     std::snprintf(text, sizeof text, "%s %s", what, menuText(28));
     m.messageBox(text, 3, nullptr);
+}
+
+bool takeEscape(cMenu& m) {
+    if (m.polledKey != plat::DIK_ESCAPE) return false;
+    if (m.hotspotEvent.hotspot == kMenuHotQuit) m.hotspotEvent.hotspot = NO_HOTSPOT;
+    return true;
 }
 
 void setPendingReturn(int32_t screen) {

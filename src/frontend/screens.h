@@ -27,6 +27,10 @@ void noteMissionReached(cMenu& m);
 void showPending(cMenu& m, const char* what);
 // Where a screen of later work goes back to after its box.
 void setPendingReturn(int32_t screen);
+// True when the pass's key is Escape. Escape ends the screens without a way
+// back (credits, crawls) rather than the game, so the quit hotspot it may
+// have pressed is dropped.
+bool takeEscape(cMenu& m);
 // The mission's opening video, text crawl or briefing.
 void openingSequence(cMenu& m);
 // A sprite through its own palette, clipped (decoration cells).

@@ -127,6 +127,7 @@ protected:
     static tCampaignLists lists;
     static std::string folder;
     testsupport::TempDir dir;
+    testsupport::AllowEmptyHook titles_{"mapReader.titleFits"};  // the title is shown as the file holds it
 };
 tCampaignLists CampaignMaps::lists;
 std::string CampaignMaps::folder;
