@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "base/app_state.h"
+#include "base/pump_messages.h"
 #include "demo_installation.h"
 #include "engine/paf_lib.h"
 #include "frontend/menu.h"
@@ -76,6 +77,7 @@ void BM_MenuFrame(benchmark::State& state) {
     int tiles = 0, presents = 0, frames = 0;
     for (auto _ : state) {
         if (kind == FULL) menu->markAll();
+        pumpMessages();  // as the menu loop does between its steps
         const int before = framesDecoded();
         const double us = passMicros(tiles, presents);
         micros += us;
@@ -89,7 +91,9 @@ void BM_MenuFrame(benchmark::State& state) {
     state.counters["presents"] = presents / passes;
     if (kind != VIDEO) return;
     const tPafHeader* h = pafLib ? pafLib->header(menu->videoSlot(0)) : nullptr;
-    if (!h || frames == 0) return state.SkipWithError("the main menu's video does not play");
+    if (!h) return state.SkipWithError("the main menu's video does not play");
+    state.counters["video_frames"] = frames;
+    if (frames == 0) return;  // a short trial run: no frame fell due
     const double budget = 1e6 / std::max<int32_t>(h->field[PAF_FPS], 1);
     state.counters["us_per_video_frame"] = frameMicros / frames;
     state.counters["frame_budget_us"] = budget;
