@@ -11,6 +11,7 @@
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
 #include "platform/key_codes.h"
+#include "world/map_info_reader.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void drawResults(cMenu&) { resultsTable->draw(); }
 void enterBriefing(cMenu& m) {
     m.enableHotspots(127, 128);
     noteMissionReached(m);
+    loadBriefingFromMap(0);  // the local player's own briefing; a refused one is logged
     tGroupBoxInit b;
     b.x = px(170), b.y = py(170), b.w = px(171), b.h = py(171), b.caption = appState.mapInfo.title;
     groupBoxes[0].init(b);
