@@ -13,14 +13,20 @@
 
 namespace {
 
-bool hasOutroCrawl() { return appState.mapInfo.outroBackground != -1 && appState.mapInfo.outroText[0]; }
-bool hasOutroVideo() { return appState.afterBattleText[0] || appState.mapInfo.hasOutroVideo; }
-
 void home(cMenu& m) { m.changeScreen(SCREEN_MAIN); }
 
-void creditsOrHome(cMenu& m) {
-    if (appState.mapInfo.creditsAfter) m.changeScreen(SCREEN_CREDITS);
-    else home(m);
+// Sets up nextMapName; a map that cannot be set up says so and goes home.
+bool setUpNextMap(cMenu& m) {
+    const int32_t result = continueWithNextMap(appState.nextMapName);
+    if (result == NEXT_MAP_OK) return true;
+    m.messageBox(menuText(result == NEXT_MAP_UNREADABLE ? 149 : 150), 3, nullptr);
+    home(m);
+    return false;
+}
+
+// A lost mission is retried from its briefing.
+void retry(cMenu& m) {
+    if (setUpNextMap(m)) m.changeScreen(SCREEN_BRIEFING);
 }
 
 // The map's name as its campaign entries spell it.
@@ -40,18 +46,6 @@ void noteCampaignEntry(cMenu& m, int32_t kind) {
         if (menuHooks.savePlayerSettings) menuHooks.savePlayerSettings();
     }
     findCampaignEntry(name, kind, m.currentCampaignEntry);
-}
-
-// The closing video's end; while the video screen is not built the chain
-// goes on as if it had played.
-void afterOutroVideo(cMenu& m) {
-    if (appState.nextMapName[0]) nextMission(m);
-    else creditsOrHome(m);
-}
-
-void toOutroVideo(cMenu& m) {
-    if (screenIsPending(SCREEN_OUTRO_VIDEO)) afterOutroVideo(m);
-    else m.changeScreen(SCREEN_OUTRO_VIDEO);
 }
 
 // --- text crawls ---
@@ -75,8 +69,7 @@ void leaveCrawl(cMenu&) {
 
 void endCrawl(cMenu& m) {
     if (m.currentScreen == SCREEN_INTRO_CRAWL) return m.changeScreen(SCREEN_BRIEFING);
-    if (hasOutroVideo()) return toOutroVideo(m);
-    afterOutroVideo(m);
+    afterBattle(m, SCREEN_OUTRO_CRAWL);
 }
 
 // A held key starts the crawl again; a released button, Escape or the end
@@ -104,29 +97,36 @@ void drawCrawl(cMenu&) {
 }  // namespace
 
 void nextMission(cMenu& m) {
-    const int32_t result = continueWithNextMap(appState.nextMapName);
-    if (result == NEXT_MAP_UNREADABLE || result == NEXT_MAP_NO_SEAT) {
-        m.messageBox(menuText(result == NEXT_MAP_UNREADABLE ? 149 : 150), 3, nullptr);
-        return home(m);
-    }
-    openingSequence(m);
+    if (setUpNextMap(m)) openingSequence(m);
 }
 
-void afterBattle(cMenu& m) {
+AfterBattle afterBattleStep(int32_t from) {
     const tGameSetup& s = appState.gameSetup;
+    const tMapInfo& map = appState.mapInfo;
     const bool lost = appState.battleResult[0] == 1;
-    if (s.campaignTrack && lost) {
-        // A lost mission is retried from its briefing.
-        const int32_t result = continueWithNextMap(appState.nextMapName);
-        if (result == NEXT_MAP_OK) return m.changeScreen(SCREEN_BRIEFING);
-        m.messageBox(menuText(result == NEXT_MAP_UNREADABLE ? 149 : 150), 3, nullptr);
-        return home(m);
+    const bool outroVideo = appState.afterBattleText[0] || map.hasOutroVideo;
+    const AfterBattle last = appState.nextMapName[0] ? AFTER_NEXT_MISSION : map.creditsAfter ? AFTER_CREDITS : AFTER_HOME;
+    if (from == SCREEN_OUTRO_VIDEO) return last;
+    if (from == SCREEN_RESULTS) {
+        if (s.campaignTrack && lost) return AFTER_RETRY;
+        if (s.gameType != 0 || lost) return AFTER_HOME;
+        if (map.outroBackground != -1 && map.outroText[0]) return AFTER_OUTRO_CRAWL;
     }
-    if (s.gameType != 0 || lost) return home(m);
-    if (hasOutroCrawl()) return m.changeScreen(SCREEN_OUTRO_CRAWL);
-    if (hasOutroVideo()) return toOutroVideo(m);
-    if (!appState.nextMapName[0]) return creditsOrHome(m);
-    nextMission(m);
+    return outroVideo ? AFTER_OUTRO_VIDEO : last;
+}
+
+void afterBattle(cMenu& m, int32_t from) {
+    AfterBattle step = afterBattleStep(from);
+    // While the video screen is not built the chain goes on as if it had played.
+    if (step == AFTER_OUTRO_VIDEO && screenIsPending(SCREEN_OUTRO_VIDEO)) step = afterBattleStep(SCREEN_OUTRO_VIDEO);
+    switch (step) {
+        case AFTER_RETRY: return retry(m);
+        case AFTER_HOME: return home(m);
+        case AFTER_OUTRO_CRAWL: return m.changeScreen(SCREEN_OUTRO_CRAWL);
+        case AFTER_OUTRO_VIDEO: return m.changeScreen(SCREEN_OUTRO_VIDEO);
+        case AFTER_CREDITS: return m.changeScreen(SCREEN_CREDITS);
+        case AFTER_NEXT_MISSION: return nextMission(m);
+    }
 }
 
 void noteMissionReached(cMenu& m) { noteCampaignEntry(m, CAMPAIGN_ENTRY_MAP); }

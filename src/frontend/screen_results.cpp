@@ -36,7 +36,7 @@ void runResults(cMenu& m) {
     resultsTable->step();
     const int n = m.hotspotEvent.hotspot;
     if (n >= kFirstResultHotspot && n < kFirstResultHotspot + kResultRows) resultsTable->chooseRow(n - kFirstResultHotspot);
-    if (n == kContinue) afterBattle(m);
+    if (n == kContinue) afterBattle(m, SCREEN_RESULTS);
 }
 
 void drawResults(cMenu&) { resultsTable->draw(); }

@@ -14,9 +14,13 @@ tScreenRoutines briefingRoutines();
 tScreenRoutines introCrawlRoutines();
 tScreenRoutines outroCrawlRoutines();
 
-// Where the chain goes after a battle (results' continue, the closing
-// crawl's end): a retried or next mission, the credits, or the main menu.
-void afterBattle(cMenu& m);
+// Where the chain goes after a battle, decided from appState on leaving
+// `from` (the results, the closing crawl or the closing video).
+enum AfterBattle : int { AFTER_RETRY, AFTER_HOME, AFTER_OUTRO_CRAWL, AFTER_OUTRO_VIDEO, AFTER_CREDITS, AFTER_NEXT_MISSION };
+AfterBattle afterBattleStep(int32_t from);
+// Goes there from `from`: a retried or next mission, the closing crawl or
+// video, the credits, or the main menu.
+void afterBattle(cMenu& m, int32_t from);
 // The next mission (nextMapName) through its opening sequence; a map that
 // cannot be set up says so and goes to the main menu.
 void nextMission(cMenu& m);

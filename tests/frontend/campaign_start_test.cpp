@@ -9,6 +9,7 @@
 #include "base/app_state.h"
 #include "frontend/campaign_start.h"
 #include "frontend/menu.h"
+#include "frontend/screens.h"
 #include "map_writer.h"
 #include "test_support.h"
 #include "world/map_info_reader.h"
@@ -218,6 +219,43 @@ TEST_F(CampaignMaps, TheRememberedEntryMatchesNameAndKind) {
     tCampaignEntry kept;
     std::memcpy(&kept, entry, sizeof kept);
     EXPECT_STREQ(kept.name, "OUTRO") << "no match leaves the entry as it was";
+}
+
+}  // namespace
+
+namespace {
+
+// Where the chain goes after a battle, in the order the rules are tried.
+TEST(AfterBattle, TheRulesAreTriedInOrder) {
+    struct Case {
+        const char* what;
+        int32_t from;
+        uint8_t track, gameType;
+        int32_t lost;
+        bool crawl, video, next, credits;
+        AfterBattle want;
+    } cases[] = {
+        {"a lost mission is retried", SCREEN_RESULTS, 1, 0, 1, true, true, true, true, AFTER_RETRY},
+        {"a lost skirmish goes home", SCREEN_RESULTS, 0, 0, 1, true, true, true, false, AFTER_HOME},
+        {"a rule-set game goes home", SCREEN_RESULTS, 0, 2, 0, true, true, true, true, AFTER_HOME},
+        {"the crawl comes before the video", SCREEN_RESULTS, 1, 0, 0, true, true, true, false, AFTER_OUTRO_CRAWL},
+        {"then the video", SCREEN_OUTRO_CRAWL, 1, 0, 0, true, true, true, false, AFTER_OUTRO_VIDEO},
+        {"then the next mission", SCREEN_OUTRO_VIDEO, 1, 0, 0, true, true, true, true, AFTER_NEXT_MISSION},
+        {"no next map: the credits", SCREEN_RESULTS, 1, 0, 0, false, false, false, true, AFTER_CREDITS},
+        {"no next map, no credits: home", SCREEN_OUTRO_CRAWL, 1, 0, 0, true, false, false, false, AFTER_HOME},
+        {"a won mission goes on", SCREEN_RESULTS, 0, 0, 0, false, false, true, true, AFTER_NEXT_MISSION},
+    };
+    for (const Case& c : cases) {
+        resetAppState();
+        appState.gameSetup.campaignTrack = c.track, appState.gameSetup.gameType = c.gameType;
+        appState.battleResult[0] = c.lost;
+        appState.mapInfo.outroBackground = c.crawl ? 1 : -1;
+        std::snprintf(appState.mapInfo.outroText, sizeof appState.mapInfo.outroText, "%s", c.crawl ? "The end." : "");
+        appState.mapInfo.hasOutroVideo = c.video;
+        std::snprintf(appState.nextMapName, sizeof appState.nextMapName, "%s", c.next ? "M2.MAP" : "");
+        appState.mapInfo.creditsAfter = c.credits;
+        EXPECT_EQ(afterBattleStep(c.from), c.want) << c.what;
+    }
 }
 
 }  // namespace
