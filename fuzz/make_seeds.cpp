@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "research_section_writer.h"
 #include "type_section_writer.h"
+#include "save_header_writer.h"
 #include "world/lista.h"
 #include "world/player_table.h"
 #include "world/route_table.h"
@@ -431,6 +432,20 @@ void protocolSeeds() {
     seed("command_messages_fuzz", saved);
 }
 
+// A multiplayer save of two humans and a computer, and a single-player one.
+void saveHeaderSeeds() {
+    tGameSetup setup{};
+    tMapInfo map{};
+    setup.slotCount = 3;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
+    std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "Other");
+    setup.slots[1].mapPlayer = 1, setup.slots[1].netId = 7;
+    setup.slots[2].mapPlayer = 2, setup.slots[2].kind = PLKIND_COMPUTER;
+    seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Two of us", setup, map)));
+    setup.singlePlayer = 1, setup.slotCount = 1;
+    seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Alone", setup, map), 16));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
@@ -451,5 +466,6 @@ int main(int argc, char** argv) {
     mapSeeds();
     filmSeeds();
     protocolSeeds();
+    saveHeaderSeeds();
     return failed ? 1 : 0;
 }

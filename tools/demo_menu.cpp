@@ -29,6 +29,7 @@ struct MenuArt {
     int profileIcons = -1;    // 3, by difficulty
     int mapIcons = -1;        // folder, then 1..8 players
     int barLong = -1, barShort = -1, rowBack = -1, barArea = -1, marker = -1, objective = -1;
+    int shadow = -1;          // the crawl's top band, then its bottom band
 } art;
 
 // Button sizes: main menu, small, choice, arrow.
@@ -96,6 +97,18 @@ IndexedImage mapIcon(int players) {
     return img;
 }
 
+// A band that darkens the edge of the screen under a text crawl: dark dots
+// thinning out towards the middle of the screen.
+IndexedImage shadowBand(bool top) {
+    IndexedImage img{32, 32, std::vector<int>(size_t(32 * 32), -1)};
+    for (int y = 0; y < 32; ++y) {
+        const int depth = top ? y : 31 - y;  // 0 at the screen's edge
+        for (int x = 0; x < 32; ++x)
+            if ((x * 7 + y * 13) % 32 >= depth) img.pixels[size_t(y * 32 + x)] = 65;
+    }
+    return img;
+}
+
 BankPage backgroundPage(int tint) {
     BankPage page{32, 32, 20, 15, 0, std::vector<uint16_t>(size_t(640 * 480))};
     for (int y = 0; y < 480; ++y)
@@ -144,6 +157,8 @@ void addDemoMenuArt(SpriteBankWriter& bank) {
     bank.addSprite(solid(4, 20, 150), group);
     art.objective = bank.addSprite(solid(10, 10, 100), group);
     for (int s = 1; s < 4; ++s) bank.addSprite(solid(10, 10, 128 + s), group);
+    art.shadow = bank.addSprite(shadowBand(true), group);
+    bank.addSprite(shadowBand(false), group);
 }
 
 namespace {
@@ -189,6 +204,12 @@ std::vector<std::string> menuTexts() {
     t[135] = "Change the difficulty of %s? Its saved games will be deleted.";
     t[145] = "The menu sounds cannot be read.";
     t[146] = "Waiting for the other players...";
+    t[131] = "Play the opening mission of the campaign first?";
+    t[132] = "The first campaign is not finished. Start this one anyway?";
+    t[133] = "The earlier campaigns are not finished. Start this one anyway?";
+    t[142] = "The map of this mission cannot be opened.";
+    t[149] = "The next map cannot be opened.";
+    t[150] = "The players do not fit the next map.";
     return t;
 }
 
@@ -198,6 +219,7 @@ std::vector<int32_t> menuConstants() {
     std::vector<int32_t> c(600, 0);
     c[0] = 12, c[1] = art.knob, c[2] = 20, c[5] = 20, c[64] = 18;
     c[70] = 6, c[71] = 1, c[72] = 2, c[148] = 3;
+    c[69] = art.shadow;
     c[199] = art.barLong, c[200] = art.barShort, c[201] = art.rowBack, c[202] = art.objective;
     c[203] = art.barArea, c[204] = art.marker;
     c[207] = art.profileIcons, c[208] = 20, c[209] = art.decoLeft, c[210] = art.decoRight;

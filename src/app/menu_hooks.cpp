@@ -1,5 +1,6 @@
 // What the front end asks of the application: the player's settings file,
-// the registry's "LastID", player folders and the map editor command.
+// the registry's "LastID", player folders, the map editor command, the
+// campaign tracks and progress, and packed and file maps.
 #include "app/menu_hooks.h"
 
 #include <cstdio>
@@ -69,6 +70,18 @@ int loadVoiceClips(const char* path, int32_t tableOffset, int64_t mapStart) {
     return soundManager->loadVoiceClips(path, uint32_t(tableOffset), uint32_t(mapStart));
 }
 
+const tCampaignLists* campaignLists() { return configuration ? &configuration->campaigns() : nullptr; }
+tPlayerSettings* playerSettings() { return configuration ? &configuration->settings() : nullptr; }
+int savePlayerSettings() { return configuration ? configuration->savePlayerSettings(0) : 0; }
+
+void setCampaignFlag(int32_t track, const char* name, int32_t kind, uint8_t flag) {
+    if (configuration) configuration->setCampaignFlag(track, name, kind, flag);
+}
+
+int openPackedMap(const char* name, tMapInfo* info) { return configuration ? configuration->openMap(name, info, 1) : 0; }
+
+int findMapFile(std::string& name) { return findFile(name, "Maps"); }
+
 }  // namespace
 
 void installMenuHooks() {
@@ -81,4 +94,10 @@ void installMenuHooks() {
     menuHooks.storeDifficulty = storeDifficulty;
     menuHooks.deletePlayerFolder = deletePlayerFolder;
     menuHooks.startMapEditor = startMapEditor;
+    menuHooks.campaignLists = campaignLists;
+    menuHooks.playerSettings = playerSettings;
+    menuHooks.savePlayerSettings = savePlayerSettings;
+    menuHooks.setCampaignFlag = setCampaignFlag;
+    menuHooks.openPackedMap = openPackedMap;
+    menuHooks.findMapFile = findMapFile;
 }

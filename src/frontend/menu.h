@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/campaign_lists.h"
+#include "base/map_info.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 #include "frontend/menu_info.h"
@@ -74,6 +76,19 @@ struct tMenuHooks {
     // Starts the map editor named by the settings; false (with why) when
     // none is set or it cannot start.
     bool (*startMapEditor)(std::string& why) = nullptr;
+    // The campaign tracks and the packed-map index of the configuration.
+    const tCampaignLists* (*campaignLists)() = nullptr;
+    // The current player's settings with its campaign progress, or null.
+    tPlayerSettings* (*playerSettings)() = nullptr;
+    // Writes the current player's settings; 1 when written.
+    int (*savePlayerSettings)() = nullptr;
+    // Marks the track's entry of that map (kind as key) with `flag` and saves.
+    void (*setCampaignFlag)(int32_t track, const char* name, int32_t kind, uint8_t flag) = nullptr;
+    // A packed map's summary with its voice clips; 1 or 0.
+    int (*openPackedMap)(const char* name, tMapInfo* info) = nullptr;
+    // Looks for a map file by its plain name under "Maps" and its sub-folders:
+    // 1 and `name` the full path, else 0.
+    int (*findMapFile)(std::string& name) = nullptr;
 };
 extern tMenuHooks menuHooks;
 
@@ -113,6 +128,8 @@ public:
     void stopBackgroundVideos();
     void drawButtons(int first, int last);
     void takeScreenshotIfRequested();
+    // The video library's slot of background video v, -1 when none plays.
+    int videoSlot(int v) const { return v >= 0 && v < kMaxBackgroundVideos ? videos_[v].slot : -1; }
 
     void markRectTiles(int left, int top, int right, int bottom) { tiles.markRect(left, top, right, bottom); }
     int isAreaDirty(int x, int y, int w, int h) const { return tiles.isAreaDirty(x, y, w, h); }

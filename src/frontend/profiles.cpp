@@ -89,10 +89,13 @@ int selectProfile(uint8_t* list, char* name, int reload) {
     return 1;
 }
 
+std::string playerFolderOf(const char* name) {
+    return plat::isPlainName(name) ? plat::joinPath(playersFolder(), name) : std::string();
+}
+
 int deletePlayerSaves(const char* name) {
-    if (!plat::isPlainName(name)) return 0;
-    const std::string folder = plat::joinPath(playersFolder(), name);
-    if (!plat::directoryExists(folder)) return 0;
+    const std::string folder = playerFolderOf(name);
+    if (folder.empty() || !plat::directoryExists(folder)) return 0;
     for (const plat::DirEntry& e : plat::listDirectory(folder))
         if (!e.isDirectory && isSaveFileName(e.name.c_str())) plat::removeFile(plat::joinPath(folder, e.name));
     return 1;

@@ -2,6 +2,7 @@
 // a player's saved games, and the checks of player and session names.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int kMaxProfiles = 96;
 constexpr int kProfileEntrySize = 33;  // char name[32], byte difficulty
@@ -19,3 +20,5 @@ int listProfiles(uint8_t* list);
 int selectProfile(uint8_t* list, char* name, int reload);
 // Deletes the player's saves (and nothing else): 0 when its folder is missing.
 int deletePlayerSaves(const char* name);
+// "<pathApp>/Players/<name>", or "" for a name that is not a plain file name.
+std::string playerFolderOf(const char* name);

@@ -11,6 +11,7 @@
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
 #include "platform/key_codes.h"
+#include "world/map_info_reader.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr int kContinue = 174, kBriefingStart = 127, kBriefingBack = 128;
 void enterResults(cMenu& m) {
     m.enableHotspots(174, 174);
     m.disableHotspots(166, 173);
+    // A lost campaign mission is played again.
+    if (appState.gameSetup.campaignTrack && appState.battleResult[0] == 1)
+        std::snprintf(appState.nextMapName, sizeof appState.nextMapName, "%.*s", 127, appState.gameSetup.mapFile);
     resultsTable->fill();
     m.resultsEntryTick = menuNow();
 }
@@ -32,9 +36,7 @@ void runResults(cMenu& m) {
     resultsTable->step();
     const int n = m.hotspotEvent.hotspot;
     if (n >= kFirstResultHotspot && n < kFirstResultHotspot + kResultRows) resultsTable->chooseRow(n - kFirstResultHotspot);
-    // Campaign progress and multiplayer rooms come with the mission sequence;
-    // a skirmish goes back to the single-player menu.
-    if (n == kContinue) m.changeScreen(appState.gameSetup.singlePlayer ? SCREEN_SINGLE : SCREEN_MAIN);
+    if (n == kContinue) afterBattle(m, SCREEN_RESULTS);
 }
 
 void drawResults(cMenu&) { resultsTable->draw(); }
@@ -43,6 +45,8 @@ void drawResults(cMenu&) { resultsTable->draw(); }
 // and the player's briefing, then the battle.
 void enterBriefing(cMenu& m) {
     m.enableHotspots(127, 128);
+    noteMissionReached(m);
+    loadBriefingFromMap(0);  // the local player's own briefing; a refused one is logged
     tGroupBoxInit b;
     b.x = px(170), b.y = py(170), b.w = px(171), b.h = py(171), b.caption = appState.mapInfo.title;
     groupBoxes[0].init(b);
@@ -91,8 +95,9 @@ void enterCredits(cMenu&) {
 void runCredits(cMenu& m) {
     const bool ends = !credits || credits->step() == 0;
     const bool click = m.inputState.left == BUTTON_RELEASED || m.inputState.right == BUTTON_RELEASED;
-    if (m.inputState.key != NO_KEY && m.inputState.key != plat::DIK_ESCAPE && credits) credits->restart();
-    if (ends || click || m.inputState.key == plat::DIK_ESCAPE) {
+    const bool escape = takeEscape(m);
+    if (m.polledKey != NO_KEY && !escape && credits) credits->restart();
+    if (ends || click || escape) {
         m.inputState.left = m.inputState.right = BUTTON_UP;
         m.changeScreen(SCREEN_MAIN);
     }

@@ -7,8 +7,10 @@
 
 #include "base/app_state.h"
 #include "engine/sound_manager.h"
+#include "frontend/campaign_start.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ void runSingle(cMenu& m) {
     switch (m.hotspotEvent.hotspot) {
         case 19:
         case 20:
-        case 21: showPending(m, menuText(29)); break;  // campaigns come with the mission sequence
+        case 21: startCampaign(m, m.hotspotEvent.hotspot - 18); break;
         case 22: m.changeScreen(SCREEN_MAP_SINGLE); break;
         case 23: showPending(m, menuText(30)); break;  // saved games come with the save dialog
         case 24: m.changeScreen(SCREEN_MAIN); break;
@@ -119,6 +121,8 @@ bool buildTable() {
     table[SCREEN_RESULTS] = resultsRoutines();
     table[SCREEN_CREDITS] = creditsRoutines();
     table[SCREEN_BRIEFING] = briefingRoutines();
+    table[SCREEN_INTRO_CRAWL] = introCrawlRoutines();
+    table[SCREEN_OUTRO_CRAWL] = outroCrawlRoutines();
     for (int n = 1; n <= 27; ++n)
         if (screenIsPending(n)) table[n].run = enterPending;
     return true;
@@ -131,7 +135,7 @@ bool screenIsPending(int n) {
         case SCREEN_LOAD_SINGLE: case SCREEN_CONNECTION: case SCREEN_SESSIONS: case SCREEN_MAP_MULTI:
         case SCREEN_LOAD_MULTI: case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED: case SCREEN_INTRO_VIDEO:
         case SCREEN_OUTRO_VIDEO: case SCREEN_MISSIONS: case SCREEN_LIST_VIDEO: case SCREEN_LIST_CRAWL:
-        case SCREEN_LOBBY_JOIN: case SCREEN_INTRO_CRAWL: case SCREEN_OUTRO_CRAWL: case SCREEN_COOP_WAIT:
+        case SCREEN_LOBBY_JOIN: case SCREEN_COOP_WAIT:
         case SCREEN_CHAT: case SCREEN_ROOMS:
             return true;
         default:
@@ -152,13 +156,20 @@ void showPending(cMenu& m, const char* what) {
     m.messageBox(text, 3, nullptr);
 }
 
+bool takeEscape(cMenu& m) {
+    if (m.polledKey != plat::DIK_ESCAPE) return false;
+    if (m.hotspotEvent.hotspot == kMenuHotQuit) m.hotspotEvent.hotspot = NO_HOTSPOT;
+    return true;
+}
+
 void setPendingReturn(int32_t screen) {
     if (!screenIsPending(screen)) pendingReturn = screen;
 }
 
 // The mission's opening: its video, else its text crawl, else the briefing.
+// While the video screen is not built the chain goes on without it.
 void openingSequence(cMenu& m) {
-    if (appState.mapInfo.hasIntroVideo) m.changeScreen(SCREEN_INTRO_VIDEO);
+    if (appState.mapInfo.hasIntroVideo && !screenIsPending(SCREEN_INTRO_VIDEO)) m.changeScreen(SCREEN_INTRO_VIDEO);
     else if (appState.mapInfo.introBackground != -1 && appState.mapInfo.introText[0]) m.changeScreen(SCREEN_INTRO_CRAWL);
     else m.changeScreen(SCREEN_BRIEFING);
 }

@@ -11,11 +11,30 @@ tScreenRoutines skirmishRoutines();
 tScreenRoutines resultsRoutines();
 tScreenRoutines creditsRoutines();
 tScreenRoutines briefingRoutines();
+tScreenRoutines introCrawlRoutines();
+tScreenRoutines outroCrawlRoutines();
+
+// Where the chain goes after a battle, decided from appState on leaving
+// `from` (the results, the closing crawl or the closing video).
+enum AfterBattle : int { AFTER_RETRY, AFTER_HOME, AFTER_OUTRO_CRAWL, AFTER_OUTRO_VIDEO, AFTER_CREDITS, AFTER_NEXT_MISSION };
+AfterBattle afterBattleStep(int32_t from);
+// Goes there from `from`: a retried or next mission, the closing crawl or
+// video, the credits, or the main menu.
+void afterBattle(cMenu& m, int32_t from);
+// The next mission (nextMapName) through its opening sequence; a map that
+// cannot be set up says so and goes to the main menu.
+void nextMission(cMenu& m);
+// The briefing's mission entry: marked reached and remembered.
+void noteMissionReached(cMenu& m);
 
 // An OK box: "<what> <not available yet>".
 void showPending(cMenu& m, const char* what);
 // Where a screen of later work goes back to after its box.
 void setPendingReturn(int32_t screen);
+// True when the pass's key is Escape. Escape ends the screens without a way
+// back (credits, crawls) rather than the game, so the quit hotspot it may
+// have pressed is dropped.
+bool takeEscape(cMenu& m);
 // The mission's opening video, text crawl or briefing.
 void openingSequence(cMenu& m);
 // A sprite through its own palette, clipped (decoration cells).

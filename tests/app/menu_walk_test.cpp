@@ -1,6 +1,7 @@
 // A player's road through the front end on the demo installation, driven by
 // scripted keys: profile, main menu, single player, a demo map, the skirmish
-// set-up, the battle, the results, and quitting from the main menu.
+// set-up, the battle, the results, and quitting from the main menu; and the
+// demo campaign's first mission from the single-player menu.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,6 +39,7 @@ struct Walk {
     int passesOnScreen = 0;
     bool shotMain = false, shotSkirmish = false, shotResults = false;
     bool quitAsked = false, battleDone = false;
+    bool campaign = false;
     int turns = 0;
 } walk;
 
@@ -71,7 +73,8 @@ void script(cMenu& m) {
                 press(plat::DIK_S);
             }
             break;
-        case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_K); break;
+        case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : walk.campaign ? plat::DIK_1 : plat::DIK_K); break;
+        case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MAP_SINGLE: press(plat::DIK_RETURN); break;
         case SCREEN_SKIRMISH:
             if (!walk.shotSkirmish) {
@@ -82,8 +85,9 @@ void script(cMenu& m) {
             }
             break;
         case SCREEN_BRIEFING:
+            // A mission retried after the battle: back to the menu instead.
+            press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_RETURN);
             walk.battleDone = true;
-            press(plat::DIK_RETURN);
             break;
         case SCREEN_RESULTS:
             if (!walk.shotResults) {
@@ -152,7 +156,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     EXPECT_TRUE(results) << "the skirmish battle starts and its results follow";
     std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_MAP_SINGLE, SCREEN_SKIRMISH,
                              SCREEN_BRIEFING};
-    if (results) road.insert(road.end(), {SCREEN_RESULTS, SCREEN_SINGLE});
+    if (results) road.push_back(SCREEN_RESULTS);
     road.push_back(SCREEN_MAIN);
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
@@ -190,6 +194,48 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
                                           "Releasing hotspots, fonts & menu graphics...", "[Initializing Menu]",
                                           "[Closing Menu]", "[Closing Application]"}),
               "");
+}
+
+TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
+    walk.campaign = true;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    for (const void* hook : {(const void*)menuHooks.campaignLists, (const void*)menuHooks.playerSettings,
+                             (const void*)menuHooks.savePlayerSettings, (const void*)menuHooks.setCampaignFlag,
+                             (const void*)menuHooks.openPackedMap, (const void*)menuHooks.findMapFile})
+        EXPECT_NE(hook, nullptr) << "the running game answers the campaign's hooks";
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    // The track opens with its text crawl, then the briefing starts the
+    // battle. A lost mission is retried from its briefing, which the script
+    // leaves; a mission that was not lost ends in the main menu (it names no
+    // next map). A battle that cannot be set up comes back to the main menu.
+    std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_INTRO_CRAWL, SCREEN_BRIEFING};
+    const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
+    const bool setUp = log.find("Battle set-up failed") == std::string::npos;
+    if (setUp) road.push_back(SCREEN_RESULTS);
+    if (setUp && appState.battleResult[0] == 1) road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
+    road.push_back(SCREEN_MAIN);
+    EXPECT_EQ(met, road) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_NE(log.find("[Initializing Battle]"), std::string::npos) << "the briefing's start enters the battle";
+    if (setUp) {
+        EXPECT_GE(walk.turns, 1) << "the battle ran";
+    }
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(s.campaignTrack, 1);
+    EXPECT_EQ(s.packedMapFlag, 1);
+    EXPECT_STREQ(s.mapFile, "CAMP01.MAP") << "the first map of the track after its opening text";
+    ASSERT_EQ(s.slotCount, 1);
+    EXPECT_STREQ(s.slots[0].name, "Player");
+    // The progress is the player's: the opening passed, the mission reached.
+    const tPlayerSettings* settings = menuHooks.playerSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->progress[0][0].flag, CAMPAIGN_DONE);
+    EXPECT_EQ(settings->progress[0][1].flag, CAMPAIGN_OPEN);
+    shutdownApplication();
+    closeMainWindow();
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// The saved-game lists of the load screens, and the set-up of a battle that
+// resumes a save.
+#include "frontend/saved_games.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/app_state.h"
+#include "frontend/list_box.h"
+#include "frontend/profiles.h"
+#include "platform/files.h"
+#include "save/save_header.h"
+#include "world/map_info_reader.h"
+
+namespace {
+
+// The path of one of the player's saves. The name must be a plain file name
+// with the save suffix: a name read from a header or typed never reaches
+// another folder or another kind of file.
+std::string savePath(const char* fileName) {
+    const std::string folder = playerFolderOf(appState.playerName);
+    if (folder.empty() || !plat::isPlainName(fileName) || !isSaveFileName(fileName)) return {};
+    return plat::joinPath(folder, fileName);
+}
+
+}  // namespace
+
+int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box) {
+    out.clear();
+    if (box) box->clear();
+    const std::string folder = playerFolderOf(appState.playerName);
+    if (folder.empty()) return 0;
+    std::vector<plat::DirEntry> entries = plat::listDirectory(folder);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const plat::DirEntry& e : entries) {
+        if (e.isDirectory || !isSaveFileName(e.name.c_str())) continue;
+        tSaveHeader header;
+        if (!readSaveHeader(plat::joinPath(folder, e.name), header)) continue;  // unreadable saves are skipped
+        if ((kind == 1) != (header.singlePlayer != 0)) continue;
+        out.push_back({header.saveName, e.name});
+        if (box) box->add(header.saveName, int32_t(out.size() - 1));
+    }
+    return int(out.size());
+}
+
+int setupFromSave(const char* fileName) {
+    const std::string path = savePath(fileName);
+    tSaveHeader header;
+    if (path.empty() || !readSaveHeader(path, header)) return 0;
+    tGameSetup& setup = appState.gameSetup;
+    setup = header.gameSetup;
+    appState.mapInfo = header.mapInfo;
+    setup.randomSeed = header.seed;
+    setup.savedTick = header.tick;
+    setup.fromSave = 1;
+    std::memset(setup.saveName, 0, sizeof setup.saveName);
+    std::memcpy(setup.saveName, header.saveName, sizeof header.saveName);
+    std::memcpy(appState.battleTimeText, header.clockText, sizeof appState.battleTimeText);
+    return 1;
+}
+
+namespace {
+
+// A file map is looked for by its id: the save may have been made before
+// the map moved to another folder.
+bool findSavedMap() {
+    if (appState.gameSetup.packedMapFlag) return true;
+    std::string path;
+    uint8_t id[16];
+    std::memcpy(id, appState.mapInfo.mapId, sizeof id);
+    if (!findMapById(path, plat::joinPath(pathApp, "Maps"), id) || path.size() >= sizeof appState.gameSetup.mapFile)
+        return false;
+    std::snprintf(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile, "%s", path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int adaptSaveToSinglePlayer() {
+    if (!findSavedMap()) return 0;
+    tGameSetup& setup = appState.gameSetup;
+    setup.fromSave = 1, setup.singlePlayer = 1;
+    appState.isHost = 1;
+    setup.hostId = setup.localId = 0;
+    tPlayerSlot places[kMapInfoSlots];
+    bool taken[kMapInfoSlots] = {};
+    bool found = false;
+    const int count = std::min<int>(setup.slotCount, kPlayerSlots);
+    for (int i = 0; i < count; ++i) {
+        tPlayerSlot slot = setup.slots[i];
+        if (slot.mapPlayer >= kMapInfoSlots) continue;  // no record of the map plays it
+        if (slot.kind == PLKIND_HUMAN) {
+            slot.netId = 0;
+            if (strncasecmp(slot.name, appState.playerName, sizeof slot.name) == 0) {
+                places[slot.mapPlayer] = slot, taken[slot.mapPlayer] = true, found = true;
+                continue;
+            }
+            slot.kind = PLKIND_COMPUTER;  // another human of the saved game
+        }
+        if (!taken[slot.mapPlayer]) places[slot.mapPlayer] = slot, taken[slot.mapPlayer] = true;
+    }
+    setup.slotCount = 0;
+    for (int p = 0; p < kMapInfoSlots; ++p)
+        if (taken[p]) setup.slots[setup.slotCount++] = places[p];
+    return found ? 1 : 0;
+}

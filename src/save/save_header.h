@@ -1,0 +1,52 @@
+// The fixed header at the start of every saved game: enough to list,
+// describe and start a save without reading its body.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/game_setup.h"
+#include "base/map_info.h"
+
+constexpr int32_t kSaveHeaderSize = 6953;
+constexpr int kSaveNameSize = 70;
+
+#pragma pack(push, 1)
+
+struct tSaveHeader {
+    char saveName[kSaveNameSize];  // the name given to the save command
+    int32_t headerSize;            // always kSaveHeaderSize
+    int32_t bodySize;              // bytes of the body after the header
+    char mapFile[256];
+    uint8_t singlePlayer;
+    uint8_t campaignTrack;
+    uint8_t gameType;
+    int32_t seed;                  // the random generator's state when saved
+    int32_t tick;                  // the lockstep tick when saved
+    int32_t localSide;
+    int32_t playerCount;
+    int32_t side0Players;
+    int32_t side1Players;
+    char clockText[9];             // "hh:mm:ss" of the battle clock
+    tGameSetup gameSetup;
+    tMapInfo mapInfo;              // the summary with the three bytes behind it
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(tSaveHeader) == kSaveHeaderSize, "the header is stored byte for byte");
+static_assert(offsetof(tSaveHeader, mapFile) == 78);
+static_assert(offsetof(tSaveHeader, singlePlayer) == 334);
+static_assert(offsetof(tSaveHeader, seed) == 337);
+static_assert(offsetof(tSaveHeader, clockText) == 361);
+static_assert(offsetof(tSaveHeader, gameSetup) == 370);
+static_assert(offsetof(tSaveHeader, mapInfo) == 1438);
+static_assert(offsetof(tSaveHeader, mapInfo) + offsetof(tMapInfo, mapId) == 6862);
+
+// Takes the header from the first kSaveHeaderSize bytes. 1 and `out` filled
+// when the size field holds kSaveHeaderSize and every text and slot the front
+// end reads ends within its field and indexes within its table; else 0, `out`
+// untouched and `why` (when given) says what failed.
+int decodeSaveHeader(const uint8_t* bytes, size_t size, tSaveHeader& out, const char** why = nullptr);
+// Reads the header of the save file at `path`. 1 or 0 as decodeSaveHeader.
+int readSaveHeader(const std::string& path, tSaveHeader& out, const char** why = nullptr);

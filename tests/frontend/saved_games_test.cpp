@@ -1,0 +1,157 @@
+// The saved-game header, the player's save lists, and battles set up from a
+// save: copied whole, and adapted for single play.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/app_state.h"
+#include "frontend/menu.h"
+#include "frontend/saved_games.h"
+#include "platform/files.h"
+#include "save/save_header.h"
+#include "save_header_writer.h"
+#include "test_support.h"
+
+namespace {
+
+tPlayerSlot slot(const char* name, int32_t netId, uint8_t mapPlayer, uint8_t kind) {
+    tPlayerSlot s{};
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    s.netId = netId, s.mapPlayer = mapPlayer, s.side = mapPlayer & 1, s.kind = kind;
+    return s;
+}
+
+tGameSetup setupOf(std::vector<tPlayerSlot> slots, uint8_t singlePlayer) {
+    tGameSetup s{};
+    std::snprintf(s.mapFile, sizeof s.mapFile, "RIVER.MAP");
+    s.singlePlayer = singlePlayer, s.packedMapFlag = 1, s.randomSeed = 99, s.peerCount = 2;
+    s.peerIds[0] = 11, s.peerIds[1] = 12, s.hostId = 11, s.localId = 12;
+    s.slotCount = uint8_t(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) s.slots[i] = slots[i];
+    return s;
+}
+
+TEST(SaveHeader, RoundTripsAndRefusesWhatTheFrontEndCannotUse) {
+    tMapInfo map{};
+    std::snprintf(map.title, sizeof map.title, "River");
+    const tSaveHeader made = makeSaveHeader("Evening", setupOf({slot("Ana", 0, 1, 0)}, 1), map);
+    const std::vector<uint8_t> good = buildSaveFile(made, 40);
+    tSaveHeader out;
+    ASSERT_EQ(decodeSaveHeader(good.data(), good.size(), out), 1);
+    EXPECT_EQ(std::memcmp(&out, good.data(), kSaveHeaderSize), 0);
+    EXPECT_EQ(int32_t(out.bodySize), 40);
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<uint8_t>&);
+    } cases[] = {
+        {"short", [](std::vector<uint8_t>& b) { b.resize(kSaveHeaderSize - 1); }},
+        {"header size", [](std::vector<uint8_t>& b) { b[70] = 0x28; }},
+        {"save name without end", [](std::vector<uint8_t>& b) { std::memset(b.data(), 'a', kSaveNameSize); }},
+        {"17 slots", [](std::vector<uint8_t>& b) { b[370 + 443] = 17; }},
+        {"slot on a ninth record", [](std::vector<uint8_t>& b) { b[370 + 444 + 36] = 8; }},
+        {"slot name without end", [](std::vector<uint8_t>& b) { std::memset(&b[370 + 444 + 4], 'x', 32); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.spoil(bytes);
+        tSaveHeader kept;
+        std::memset(&kept, 0x5A, sizeof kept);
+        const tSaveHeader before = kept;
+        const char* why = nullptr;
+        EXPECT_EQ(decodeSaveHeader(bytes.data(), bytes.size(), kept, &why), 0) << c.what;
+        EXPECT_NE(why, nullptr) << c.what;
+        EXPECT_EQ(std::memcmp(&kept, &before, sizeof kept), 0) << c.what << ": a refused header changes nothing";
+    }
+}
+
+class SavedGames : public testing::Test {
+protected:
+    void SetUp() override {
+        resetAppState();
+        std::snprintf(pathApp, sizeof pathApp, "%s", dir.path().c_str());
+        std::snprintf(appState.playerName, sizeof appState.playerName, "Ana");
+        ASSERT_TRUE(plat::createDirectory(dir.file("Players")));
+        ASSERT_TRUE(plat::createDirectory(folder()));
+    }
+    std::string folder() const { return dir.file("Players/Ana"); }
+    void save(const std::string& file, const char* name, const tGameSetup& setup) {
+        tMapInfo map{};
+        std::snprintf(map.title, sizeof map.title, "River");
+        tSaveHeader h = makeSaveHeader(name, setup, map);
+        h.tick = 4321, h.seed = 777;
+        std::snprintf(h.clockText, sizeof h.clockText, "01:02:03");
+        ASSERT_TRUE(writeSaveFile(folder() + "/" + file, h));
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(SavedGames, ListsTheSavesOfOneKindAndSkipsWhatIsNoReadableSave) {
+    save("B.SAV", "Second", setupOf({slot("Ana", 0, 0, 0)}, 1));
+    save("a.sav", "First", setupOf({slot("Ana", 0, 0, 0)}, 1));
+    save("M.SAV", "Together", setupOf({slot("Ana", 12, 0, 0), slot("Bo", 11, 1, 0)}, 0));
+    testsupport::writeFile(folder() + "/BROKEN.SAV", "not a save");
+    save("NOTES.SAV.TXT", "Hidden", setupOf({}, 1));
+    ASSERT_TRUE(plat::createDirectory(folder() + "/DIR.SAV"));
+    std::vector<tListedSave> listed;
+    ASSERT_EQ(listSavedGames(1, listed, nullptr), 2);
+    EXPECT_EQ(listed[0].fileName, "B.SAV");
+    EXPECT_EQ(listed[0].shownName, "Second");
+    EXPECT_EQ(listed[1].fileName, "a.sav");
+    ASSERT_EQ(listSavedGames(0, listed, nullptr), 1);
+    EXPECT_EQ(listed[0].shownName, "Together");
+}
+
+TEST_F(SavedGames, ASaveSetsUpItsBattleWholeAndOnlyByItsOwnFileName) {
+    const tGameSetup saved = setupOf({slot("Ana", 12, 0, 0), slot("Bo", 11, 1, 0), slot("Computer", 0, 2, 1)}, 0);
+    // The header's name points elsewhere: only the file's own name is used.
+    save("M.SAV", "../../Elsewhere.SAV", saved);
+    for (const char* bad : {"../Ana/M.SAV", "M", "M.SAV/x", ""}) EXPECT_EQ(setupFromSave(bad), 0) << bad;
+    ASSERT_EQ(setupFromSave("M.SAV"), 1);
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(std::memcmp(s.slots, saved.slots, sizeof s.slots), 0) << "slots copied whole";
+    EXPECT_EQ(int32_t(s.peerIds[1]), 12);
+    EXPECT_EQ(int32_t(s.peerCount), 2);
+    EXPECT_EQ(int32_t(s.randomSeed), 777) << "the header's own seed";
+    EXPECT_EQ(int32_t(s.savedTick), 4321);
+    EXPECT_EQ(s.fromSave, 1);
+    EXPECT_STREQ(s.saveName, "../../Elsewhere.SAV");
+    EXPECT_EQ(std::string(appState.battleTimeText, 8), "01:02:03");
+    EXPECT_STREQ(appState.mapInfo.title, "River");
+}
+
+TEST_F(SavedGames, AMultiplayerSavePlayedAloneTurnsTheOtherHumansIntoComputers) {
+    // Bo's slot and a computer on the same record: the computer keeps it.
+    appState.gameSetup = setupOf({slot("Computer", 0, 3, 1), slot("Bo", 11, 3, 0), slot("ANA", 12, 1, 0),
+                                  slot("Cy", 13, 0, 0), slot("Computer", 0, 1, 1)},
+                                 0);
+    ASSERT_EQ(adaptSaveToSinglePlayer(), 1);
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(s.singlePlayer, 1);
+    EXPECT_EQ(int32_t(s.hostId), 0);
+    EXPECT_EQ(int32_t(s.localId), 0);
+    ASSERT_EQ(s.slotCount, 3) << "one slot per record, in record order";
+    const struct {
+        const char* name;
+        uint8_t mapPlayer, kind;
+    } want[] = {{"Cy", 0, PLKIND_COMPUTER}, {"ANA", 1, PLKIND_HUMAN}, {"Computer", 3, PLKIND_COMPUTER}};
+    for (int i = 0; i < 3; ++i) {
+        const tPlayerSlot got = s.slots[i];
+        EXPECT_STREQ(got.name, want[i].name) << i;
+        EXPECT_EQ(got.mapPlayer, want[i].mapPlayer) << i;
+        EXPECT_EQ(int32_t(got.kind), want[i].kind) << i;
+    }
+    EXPECT_EQ(int32_t(s.slots[1].netId), 0);
+    appState.gameSetup = setupOf({slot("Bo", 11, 0, 0)}, 0);
+    EXPECT_EQ(adaptSaveToSinglePlayer(), 0) << "a save without this player is refused";
+}
+
+TEST_F(SavedGames, AFileMapIsFoundByItsIdOrTheSaveIsRefused) {
+    appState.gameSetup = setupOf({slot("Ana", 0, 0, 0)}, 1);
+    appState.gameSetup.packedMapFlag = 0;
+    appState.mapInfo.mapId[0] = 0x7E;
+    EXPECT_EQ(adaptSaveToSinglePlayer(), 0) << "no map carries the id";
+}
+
+}  // namespace
