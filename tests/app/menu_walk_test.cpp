@@ -211,18 +211,16 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     // The track opens with its text crawl, then the briefing starts the
     // battle. A lost mission is retried from its briefing, which the script
     // leaves; a mission that was not lost ends in the main menu (it names no
-    // next map). A battle that cannot be set up comes back to the main menu.
-    std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_INTRO_CRAWL, SCREEN_BRIEFING};
+    // next map). The packed map is read from the data file.
+    std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_INTRO_CRAWL, SCREEN_BRIEFING,
+                             SCREEN_RESULTS};
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
-    const bool setUp = log.find("Battle set-up failed") == std::string::npos;
-    if (setUp) road.push_back(SCREEN_RESULTS);
-    if (setUp && appState.battleResult[0] == 1) road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
+    EXPECT_EQ(log.find("Battle set-up failed"), std::string::npos) << log;
+    if (appState.battleResult[0] == 1) road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
     road.push_back(SCREEN_MAIN);
     EXPECT_EQ(met, road) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_NE(log.find("[Initializing Battle]"), std::string::npos) << "the briefing's start enters the battle";
-    if (setUp) {
-        EXPECT_GE(walk.turns, 1) << "the battle ran";
-    }
+    EXPECT_GE(walk.turns, 1) << "the battle ran";
     const tGameSetup& s = appState.gameSetup;
     EXPECT_EQ(s.campaignTrack, 1);
     EXPECT_EQ(s.packedMapFlag, 1);
