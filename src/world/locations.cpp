@@ -2,12 +2,6 @@
 // the lookups the triggers use.
 #include "world/locations.h"
 
-#include "base/random.h"
-#include "objects/object.h"
-#include "objects/object_lists.h"
-#include "world/cell_grid.h"
-#include "world/map_size.h"
-
 cLocations* locations = nullptr;
 
 void cLocations::reset() {
@@ -69,82 +63,4 @@ bool cLocations::exists(int32_t id) const {
 tLocationRect cLocations::rect(int32_t id, int32_t mapWidth, int32_t mapHeight) const {
     if (exists(id)) return loc[id];
     return {1, 1, mapWidth - 1, mapHeight - 1};
-}
-
-void cLocations::centre(int32_t id, int& x, int& y) const {
-    if (!exists(id)) {
-        x = battleMapSize.width >> 1;
-        y = battleMapSize.height >> 1;
-        return;
-    }
-    x = (loc[id].left + loc[id].right) >> 1;
-    y = (loc[id].top + loc[id].bottom) >> 1;
-}
-
-void cLocations::randomCell(int32_t id, int& x, int& y) const {
-    if (!exists(id)) {
-        x = 1 + rnd->nextInt(battleMapSize.width - 2);
-        y = 1 + rnd->nextInt(battleMapSize.height - 2);
-        return;
-    }
-    const tLocationRect& r = loc[id];
-    x = r.left + rnd->nextInt(r.right - r.left);
-    y = r.top + rnd->nextInt(r.bottom - r.top);
-}
-
-namespace {
-
-// Keeps [low, low + size) inside 1..limit - 1 around `at`, as a moved location does.
-void placeSpan(int32_t at, int32_t size, int32_t limit, int32_t& low, int32_t& high) {
-    low = at - size / 2;
-    if (low < 1) low = 1;
-    high = low + size;
-    if (high > limit - 1) {
-        high = limit - 1;
-        low = high - size;
-    }
-}
-
-}  // namespace
-
-void cLocations::moveTo(int32_t id, int x, int y) {
-    if (!exists(id)) return;
-    tLocationRect& r = loc[id];
-    placeSpan(x, r.right - r.left, battleMapSize.width, r.left, r.right);
-    placeSpan(y, r.bottom - r.top, battleMapSize.height, r.top, r.bottom);
-}
-
-void cLocations::beginObjects(int32_t id) {
-    if (!exists(id)) {
-        if (objectLists) objectLists->beginUnitWalk();
-        return;
-    }
-    scanX = loc[id].left;
-    scanY = loc[id].top;
-    scanPhase = 0;
-}
-
-uint16_t cLocations::nextObject(int32_t id) {
-    if (id == 0) {
-        if (!objectLists) return 0;
-        for (uint16_t o = objectLists->nextUnit(); o != 0; o = objectLists->nextUnit())
-            if (objectPool[o].state != ST_DYING) return o;
-        return 0;
-    }
-    if (!exists(id) || !cellGrid) return 0;
-    const tLocationRect& r = loc[id];
-    for (; scanY < r.bottom; scanY++, scanX = r.left) {
-        for (; scanX < r.right; ++scanX, scanPhase = 0) {
-            const uint32_t w = cellGrid->word(scanX, scanY);
-            if (scanPhase == 0) {
-                scanPhase = 1;
-                if (w & CELL_AIR_ANCHOR) return cellGrid->objAer(scanX, scanY);
-            }
-            if (scanPhase == 1) {
-                scanPhase = 2;
-                if (w & CELL_GROUND_ANCHOR) return cellGrid->objTer(scanX, scanY);
-            }
-        }
-    }
-    return 0;
 }
