@@ -108,6 +108,7 @@ void defeatRule(RuleBuilder& b, uint16_t mask, std::initializer_list<tItemFields
 
 void objectiveRule(RuleBuilder& b, uint16_t mask, int32_t text, bool lockDiplomacy) {
     const uint16_t t = b.trigger(mask);
+    b.condition(t, code(TRIGCOND_ALWAYS));
     if (lockDiplomacy) b.action(t, withValue(TRIGACT_PLAYER_OPTION_A_CODE, 0, 0));
     b.action(t, tenMinutes());
     b.action(t, withValue(TRIGACT_OBJECTIVE_TEXT_CODE, 1), text);
@@ -125,6 +126,7 @@ void flagGameRules(RuleBuilder& b, uint16_t mask) {
     victoryRule(b, mask, 451);
     defeatRule(b, mask, {noneLeft(SEL_ANY)}, 449);
     const uint16_t t = b.trigger(mask);
+    b.condition(t, code(TRIGCOND_ALWAYS));
     b.action(t, tenMinutes());
     b.action(t, code(TRIGACT_STATUS_OBJECTIVE_CODE), 452);
     b.action(t, withValue(TRIGACT_STATUS_TIMER_CODE, kTenMinutesTimer));

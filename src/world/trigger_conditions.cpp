@@ -184,7 +184,10 @@ int cTriggers::testCondition(uint16_t item, int32_t p) {
     case TRIGCOND_RESEARCHED: return hasA && researchTree && researchTree->isCompleted(f.research, a);
     case TRIGCOND_SWITCH: return switchIndex(f.value) && sw[f.value] == f.valueByte;
     case TRIGCOND_ELAPSED: return elapsed(elapsedTurns, f.minutes, f.seconds);
-    case TRIGCOND_TRANSFERRED: return hasA && hasB && compares(players->info(a)->tribute[b], f.value, f.comparison);
+    case TRIGCOND_TRANSFERRED: {
+        const tPlayerInfo* giver = hasA && hasB ? players->info(a) : nullptr;
+        return giver && compares(giver->tribute[b], f.value, f.comparison);
+    }
     case TRIGCOND_SOLD: return hasA && compares(players->statistic(STAT_SELL, f.selector, a), f.value, f.comparison);
     case TRIGCOND_PLAYER_STATE: return hasA && players->kind(a) == f.valueByte;
     case TRIGCOND_COUNTERS_COMPARE:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "world/locations.h"
+#include "world/trigger_actions.h"
 #include "world/player_table.h"
 
 tTriggerResultHooks triggerResultHooks;
@@ -88,3 +89,5 @@ void evaluateBattleTriggers() {
 void tickBattleTriggerTimers() {
     if (triggers) triggers->tickTimers();
 }
+
+int cTriggers::runAction(uint16_t item, int32_t player) { return ::runAction(*this, item, player); }
