@@ -615,11 +615,11 @@ tActionFn actionFor(int code) {
 
 }  // namespace
 
-int cTriggers::runAction(uint16_t item, int32_t player) {
-    if (item == 0 || item >= itemPool.size()) return 0;
-    tActionRun r{*this, item, fields(item), player, 0, 0};
-    r.a = firstPlayer(r.f.playersA, player);
-    r.b = firstPlayer(r.f.playersB, player);
+int runAction(cTriggers& triggers, uint16_t item, int32_t player) {
+    if (item == 0 || item >= triggers.itemPool.size()) return 0;
+    tActionRun r{triggers, item, triggers.fields(item), player, 0, 0};
+    r.a = triggers.firstPlayer(r.f.playersA, player);
+    r.b = triggers.firstPlayer(r.f.playersB, player);
     const int code = r.f.code();
     if (code == TRIGACT_PRESERVE) return 1;
     if (const tActionFn fn = actionFor(code)) fn(r);

@@ -113,8 +113,9 @@ struct tTriggerShowHooks {
 };
 extern tTriggerShowHooks triggerShowHooks;
 
-// cTriggers::runAction (declared with the trigger data) runs one action item;
-// its body and the helpers below live in this module.
+// Runs action `item` of a fired trigger for player `player` (the body of
+// cTriggers::runAction): 1 only for TRIGACT_PRESERVE, 0 for every other code.
+int runAction(cTriggers& triggers, uint16_t item, int32_t player);
 
 // Creates a building (or a resource site) of `type` for `player` at the first
 // cell from (x, y) outward where its footprint fits; 0 when none fits.
