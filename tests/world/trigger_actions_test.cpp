@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,23 @@ TEST_F(TriggerActions, ATakenUnitComesBackAndAnUntakenOneStaysWhereItIs) {
     EXPECT_FALSE(objectPool[taken].flags & OBJF_OFF_MAP);
     EXPECT_EQ(objectPool[taken].xCel, 10) << "location 0: back at its own cell";
     EXPECT_EQ(objectPool[other].xCel, 20);
+}
+
+TEST_F(TriggerActions, TeleportedUnitsLandNearTheSecondLocationsCentreAndCannotBeTargetedAtOnce) {
+    locations_.reset();
+    const int32_t to = locations_.add(40, 40, 4, 4);
+    const uint16_t a = unit(T_HARVESTER, 0, 10, 10), b = unit(T_HARVESTER, 0, 12, 10);
+    const uint16_t enemy = unit(T_HARVESTER, 1, 14, 10);
+    tItemFields f = action(TRIGACT_TELEPORT);
+    f.selector = T_HARVESTER;
+    f.location2 = uint8_t(to);
+    run(f);
+    for (uint16_t id : {a, b}) {
+        const tObject& o = objectPool[id];
+        EXPECT_LE(std::abs(o.xCel - 42) + std::abs(o.yCel - 42), 2) << id;
+        EXPECT_EQ(o.flags & OBJF_UNTARGETABLE, OBJF_UNTARGETABLE) << id;
+    }
+    EXPECT_EQ(objectPool[enemy].xCel, 14) << "player 1's unit does not match for A";
 }
 
 TEST_F(TriggerActions, SelectionTakesTheFirst256MatchesOnlyOnTheLocalMachine) {
