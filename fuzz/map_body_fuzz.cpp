@@ -1,5 +1,6 @@
 // Fuzzes the map body reader. A refused map leaves the battle world as it
-// was; an accepted one keeps every object inside the map and on the grid.
+// was; an accepted one keeps every object inside the map and on the grid, and
+// its triggers run 20 evaluations that keep the trigger state's invariants.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,24 @@
 #include "map_writer.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "world/trigger_data.h"
 
 namespace {
 
 void require(bool condition) {
     if (!condition) std::abort();
+}
+
+// Evaluations with a turn of timers between them: results are settled within
+// each evaluation, statuses stay known values, timer texts fit their buffer.
+void evaluateTwentyTimes(cTriggers& t, const cPlayerTable& table) {
+    for (int k = 0; k < 20; ++k) {
+        t.evaluate();
+        t.tickTimers();
+        for (int p = 0; p < kTriggerPlayers; ++p) require(t.result[p] == BAT_CONTINUE);
+        for (int p = 0; p < table.count(); ++p) require(table.battleStatus(p) >= 0 && table.battleStatus(p) <= 2);
+        for (int i = 0; i < kTriggerTimers; ++i) require(std::strlen(t.formatTimer(i)) < kTimerTextBytes);
+    }
 }
 
 // The fuzzed world: all types are simple, the masks are the data kit's.
@@ -68,5 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(n < kLocationIds);
         require(world.locs.loc[id].right <= world.map.width && world.locs.loc[id].bottom <= world.map.height);
     }
+    evaluateTwentyTimes(world.trig, world.table);
+    // The next input starts with every player in the game again.
+    for (int p = 0; p < world.table.count(); ++p) world.table.setBattleStatus(PLSTATUS_PLAYING, p);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "campaign_section_writer.h"
 #include "demo_content.h"
+#include "demo_triggers.h"
 #include "map_writer.h"
 
 namespace {
@@ -24,6 +25,15 @@ MapFileParts campaignMap(int32_t number, const char* title, const char* orders) 
     return map;
 }
 
+// A mission of track 1 with its objects and triggers.
+MapFileParts scriptedMission(int32_t number, const char* title, const char* orders) {
+    MapFileParts map = campaignMap(number, title, orders);
+    MapBody body;
+    addCampaignMission(body, number);
+    setMapBody(map, body);
+    return map;
+}
+
 }  // namespace
 
 CampaignSectionParts demoCampaigns() {
@@ -33,8 +43,8 @@ CampaignSectionParts demoCampaigns() {
                        {"ANIM01.PAF", CAMPAIGN_ENTRY_VIDEO},
                        {"CAMP02.MAP", CAMPAIGN_ENTRY_MAP}};
     parts.tracks[1] = {{"CAMP03.MAP", CAMPAIGN_ENTRY_MAP}};
-    parts.maps.push_back({"CAMP01.MAP", buildMapFile(campaignMap(1, "First Light", "Hold the ford."))});
-    parts.maps.push_back({"CAMP02.MAP", buildMapFile(campaignMap(2, "Iron Bridge", "Take the bridge."))});
+    parts.maps.push_back({"CAMP01.MAP", buildMapFile(scriptedMission(1, "First Light", "Hold the ford."))});
+    parts.maps.push_back({"CAMP02.MAP", buildMapFile(scriptedMission(2, "Iron Bridge", "Take the bridge."))});
     parts.maps.push_back({"CAMP03.MAP", buildMapFile(campaignMap(3, "Far Shore", "Land and dig in."))});
     return parts;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "demo_triggers.h"
 #include "tileset_writer.h"
 #include "world/cell_grid.h"
 #include "world/research_tree.h"
@@ -79,13 +80,6 @@ MapFileParts crossroads() {
     return m;
 }
 
-MapTriggerItem item(uint8_t kind, const char* text = "") {
-    MapTriggerItem i;
-    i.kind = kind;
-    i.text = text;
-    return i;
-}
-
 MapFileParts outpost() {
     MapFileParts m = blankMap(40, 32, "Outpost");
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
@@ -105,17 +99,7 @@ MapFileParts outpost() {
                     object(8, 255, 12, 8, 30, 0), object(1, 16, 28, 20, 26, 0), object(8, 225, 20, 4)};
     body.objects[3].groups = 0x00;  // hero 0, trigger group 0
     body.markers = {object(0, 137, 6, 6), object(1, 137, 32, 24), object(1, 79, 24, 20)};
-    body.locations = {{1, {26, 18, 36, 28}}, {2, {2, 2, 12, 12}}};
-    MapTrigger briefing;
-    briefing.players = 0x0001;
-    briefing.conditions = {item(14)};
-    briefing.actions = {item(0x80 | 10, "Destroy the enemy core."), item(0x80 | 11, "Keep Captain Arlo alive.")};
-    MapTrigger victory;
-    victory.players = 0x0001;
-    victory.conditions = {item(3)};
-    victory.conditions[0].fields[6] = 1;  // location 1
-    victory.actions = {item(0x80 | 2)};
-    body.triggers = {briefing, victory};
+    addOutpostRules(body);
     setMapBody(m, body);
     return m;
 }
@@ -282,7 +266,11 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
         }
     }
     const std::pair<const char*, const char*> streams[] = {{"Skirmish.orders", demoBattleOrders()},
-                                                          {"Effects.orders", demoEffectsOrders()}};
+                                                          {"Effects.orders", demoEffectsOrders()},
+                                                          {"Outpost.win.orders", outpostVictoryOrders()},
+                                                          {"Outpost.lose.orders", outpostDefeatOrders()},
+                                                          {"CAMP01.win.orders", campaignVictoryOrders()},
+                                                          {"CAMP01.lose.orders", campaignDefeatOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

@@ -43,8 +43,21 @@ const DemoString kDemoStrings[] = {
     {394, "Not enough credits."},
     {395, "Construction complete"},
     {396, "Assembly complete"},
+    {436, "has been defeated."},
+    {437, "have been defeated."},
     {441, "Unit limit reached."},
+    {446, "Another player has won the battle."},
+    {447, "Your flag has been captured."},
+    {448, "Every player left is an ally: the battle is won."},
+    {449, "You have no unit or building left."},
+    {450, "Defeat every enemy or make him your ally."},
+    {451, "Every player left is an ally: the flags are safe."},
+    {452, "Flags are raised in"},
+    {453, "Defend your flag and bring an enemy flag home."},
     {464, "Building limit reached."},
+    {473, "Every player left is an ally: the battle is won."},
+    {474, "You have no building left after five minutes."},
+    {475, "Keep a building standing and defeat every enemy."},
 };
 
 }  // namespace

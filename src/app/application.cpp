@@ -17,6 +17,7 @@
 #include "app/sound_hooks.h"
 #include "app/menu_hooks.h"
 #include "app/world_hooks.h"
+#include "app/trigger_action_hooks.h"
 #include "app/screen_hooks.h"
 #include "base/random.h"
 #include "base/app_state.h"
@@ -281,6 +282,7 @@ void startGameServices() {
     installWorldHooks();
     installScreenHooks();
     installMenuHooks();
+    installTriggerActionHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();

@@ -24,6 +24,7 @@
 #include "world/effects.h"
 #include "world/damage.h"
 #include "world/map_presence.h"
+#include "app/trigger_hooks.h"
 
 namespace {
 
@@ -99,4 +100,5 @@ void installWorldHooks() {
     damageHooks.unmaskCritter = endDisguise;
     // The drop-off search weighs each drop-off type by its own path weight.
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
+    installTriggerHooks();
 }

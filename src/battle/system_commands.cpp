@@ -11,6 +11,7 @@
 #include "world/player_table.h"
 #include "world/research_tree.h"
 #include "world/route_table.h"
+#include "world/trigger_actions.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn,
     case CMD_BOX_CHOICE:
     case CMD_BOX_CLOSE:
         if (multiHooks.acceptAnswer && multiHooks.acceptAnswer(i32(m + 3), player)) {
-            if (m[0] == CMD_BOX_CHOICE && multiHooks.setTriggerSwitch) multiHooks.setTriggerSwitch(m[1]);
+            if (m[0] == CMD_BOX_CHOICE && multiHooks.setTriggerSwitch && triggers && boxChoiceOffered(*triggers, player, m[1]))
+                multiHooks.setTriggerSwitch(m[1]);
             if (local && multiHooks.closeCurrentBox) multiHooks.closeCurrentBox();
         }
         break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/byte_codec.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -21,6 +22,7 @@
 #include "world/player_table.h"
 #include "world/research_tree.h"
 #include "world/trigger_data.h"
+#include "world/trigger_evaluation.h"
 
 cBattleMap* battleMap = nullptr;
 
@@ -181,6 +183,7 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
         // Checked above; these loads cannot fail now.
         (locations ? *locations : scratchLocations).load(c, width, height, error);
         (triggers ? *triggers : scratchTriggers).load(c, error);
+        if (triggers) presetCarriedSwitches(*triggers, appState.gameSetup.campaignTrack, appState.mapInfo.fileName);
     } else {
         maxAbo = 5;
         perAbo = 3333;

@@ -13,6 +13,7 @@ void cLocations::reset() {
     firstLocation = 0;
     freeLocation = 1;
     locationCount = 0;
+    clearCounts(-1);
 }
 
 bool cLocations::load(tMapCursor& in, int32_t mapWidth, int32_t mapHeight, std::string& error) {

@@ -28,6 +28,7 @@ void cTriggers::allocate(int32_t n, int32_t m) {
     freeItem = m > 0 ? 1 : 0;
     triggerCount = itemCount = 0;
     textBlob.clear();
+    resetState();
 }
 
 void cTriggers::addGroupUnit(int group, uint16_t id) {
@@ -123,6 +124,7 @@ bool cTriggers::load(tMapCursor& in, std::string& error) {
     freeItem = fresh.freeItem;
     triggerCount = fresh.triggerCount;
     itemCount = fresh.itemCount;
+    resetState();
     in = r;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_codec.h"
+#include "world/trigger_state.h"
 
 // A reading position over a map file's bytes, for the sections read in turn.
 struct tMapCursor {
@@ -70,7 +71,9 @@ struct tTriggerItem {
     int32_t textOffset = -1;
 };
 
-class cTriggers {
+// The scenario's triggers, their items and texts, and (from tTriggerState) the
+// switches, counters, timers, results and flag areas they read and write.
+class cTriggers : public tTriggerState {
 public:
     // Clears groups and heroes and takes the 544-byte hero block; unit ids 0.
     void loadHeroes(const uint8_t* block);
@@ -82,12 +85,42 @@ public:
     // or the pools it sizes; the pools are then left as they were.
     bool load(tMapCursor& in, std::string& error);
     // Empty pools with room for n triggers and m items (record 0 unused).
+    // Also clears switches, counters, flag areas and stops every timer.
     void allocate(int32_t n, int32_t m);
     void addGroupUnit(int group, uint16_t id);
     void setHeroUnit(int hero, uint16_t id);
     uint16_t addTrigger(uint16_t playerMask);
     uint16_t addCondition(uint16_t trigger) { return addItem(trigger, false); }
     uint16_t addAction(uint16_t trigger) { return addItem(trigger, true); }
+
+    // --- evaluation, conditions, timers and results ---
+    // One evaluation of every trigger for every player of its mask.
+    void evaluate();
+    // 0 or 1: condition `item` for the evaluated player.
+    int testCondition(uint16_t item, int32_t player);
+    // Once per turn: every running timer above 0 counts down by one.
+    void tickTimers();
+    // "mm:ss" of timer n ("00:00" stopped or out of range) in timerText, copied
+    // to `dest` (room for kTimerTextBytes) when given.
+    const char* formatTimer(int32_t timer, char* dest = nullptr);
+    uint16_t packCampaignSwitches() const;
+    void unpackCampaignSwitches(uint16_t word);
+    void checkFlagAreas();
+    void flagAreaCentre(int32_t player, int32_t& x, int32_t& y) const;
+    void resolveResults();
+    // Player masks: the playing players a mask names (out[8]), and the first
+    // of them (kNoTriggerPlayer when none; the event bit gives `player` as is).
+    void playerSet(uint16_t mask, int32_t player, bool out[kTriggerPlayers]) const;
+    int32_t firstPlayer(uint16_t mask, int32_t player) const;
+    // 0 no match, 1 a match, or the carried box or flag for selectors 72..80.
+    uint16_t matchesSelector(uint16_t object, uint16_t selector, int32_t player) const;
+    // The fields and the text ("" when none) of an item.
+    tItemFields fields(uint16_t item) const { return tItemFields::decode(itemPool[item].body); }
+    const char* itemText(uint16_t item) const;
+
+    // --- actions (built with the action codes) ---
+    // 1 for TRIGACT_PRESERVE, 0 otherwise.
+    int runAction(uint16_t item, int32_t player);
 
     tUnitGroup groups[kTriggerGroups];
     tHeroInfo heroes[kHeroRecords] = {};
@@ -100,6 +133,13 @@ public:
 
 private:
     uint16_t addItem(uint16_t trigger, bool action);
+    // Evaluation's passes and the result steps.
+    void conditionPass();
+    void actionPass();
+    void flagTaken(int32_t taker, int32_t owner, uint16_t flag, bool carried);
+    void destroyCapturedPlayers();
+    void loses(int32_t player, bool announced);
+    void wins(int32_t player);
 };
 
 extern cTriggers* triggers;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "battle_world.h"
 #include "demo_installation.h"
@@ -51,11 +52,14 @@ protected:
         units_ = world.lists.units();
         effects_ = world.lists.effects();
         triggerCount_ = world.trig.triggerCount;
+        codes_.clear();
+        for (size_t i = 1; i < world.trig.itemPool.size(); ++i) codes_.insert(world.trig.itemPool[i].body[0]);
         return ok ? h : 0;
     }
 
     static TempDir* dir_;
     int32_t units_ = 0, effects_ = 0, triggerCount_ = 0;
+    std::set<int> codes_;  // kind bytes of the loaded items (bit 7 on actions)
 };
 TempDir* DemoMaps::dir_ = nullptr;
 
@@ -86,8 +90,13 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
 TEST_F(DemoMaps, TheScenarioBringsItsTriggersAndObjects) {
     std::string error;
     ASSERT_NE(loadAndSum("Outpost.MAP", 0, error), 0u) << error;
-    EXPECT_EQ(triggerCount_, 2);
+    EXPECT_EQ(triggerCount_, 8);
     EXPECT_GE(effects_, 1);  // the mine
+    for (int code = 1; code <= 26; ++code) EXPECT_TRUE(codes_.count(code)) << "condition " << code;
+    for (int code = 1; code <= 56; ++code) {
+        const bool unused = code == 46 || code == 25;  // 46 has no action; 25 is 24's twin
+        EXPECT_TRUE(unused || codes_.count(0x80 | code)) << "action " << code;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/trigger_hooks.h"
 #include "app/world_hooks.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -15,6 +16,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/move_grid.h"
+#include "world/trigger_evaluation.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -41,6 +43,7 @@ BattleRunner::~BattleRunner() {
     if (scripted == this) {
         scripted = nullptr;
         battleLoopHooks.turnScript = nullptr;
+        triggerResultHooks.resultDecided = nullptr;
     }
 }
 
@@ -68,6 +71,12 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
     moveGridHooks.updateSector = [](int, int, int) {};
     scripted = this;
     battleLoopHooks.turnScript = scriptTurn;
+    // The battle runs on after a result: the loop stops it at its end tick.
+    resultBoxEndsBattle = false;
+    results_.clear();
+    triggerResultHooks.resultDecided = [](int32_t player, int32_t won, int32_t turn) {
+        if (scripted) scripted->results_.push_back({player, won, turn});
+    };
     env.headless = true;
     turn_ = 0;
     nextOrder_ = 0;
@@ -85,6 +94,12 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
 void BattleRunner::setOrders(std::vector<tScriptedOrder> orders) {
     orders_ = std::move(orders);
     nextOrder_ = 0;
+}
+
+bool BattleRunner::finished() const {
+    for (const tDecided& r : results_)
+        if (r.won && turn_ > r.turn + 25) return true;
+    return false;
 }
 
 int32_t BattleRunner::objects() const { return objectLists ? objectLists->units() + objectLists->effects() : 0; }

@@ -45,6 +45,14 @@ public:
 
     static constexpr int kStepsPerTurn = 3;
 
+    // Results the triggers decided in this battle, in order.
+    struct tDecided {
+        int32_t player, won, turn;
+    };
+    const std::vector<tDecided>& results() const { return results_; }
+    // A player won and the 25 turns after it have run: the simulation stands still.
+    bool finished() const;
+
 private:
     static void scriptTurn(int32_t turn);
     void giveTurnOrders(int32_t turn);
@@ -55,6 +63,7 @@ private:
     size_t nextOrder_ = 0;
     int32_t turn_ = 0;
     int32_t dropped_ = 0;
+    std::vector<tDecided> results_;
 };
 
 // Peak resident set of the process in KiB (0 when unknown).

@@ -98,9 +98,14 @@ int main(int argc, char** argv) {
     }
     runner.setOrders(std::move(orders));
     const auto start = std::chrono::steady_clock::now();
-    for (long t = 0; t < turns; ++t) {
+    size_t shown = 0;
+    for (long t = 0; t < turns && !runner.finished(); ++t) {
         const uint64_t sum = runner.runTurn();
         std::printf("turn %d %016" PRIx64 "\n", runner.turn(), sum);
+        for (; shown < runner.results().size(); ++shown) {
+            const BattleRunner::tDecided& r = runner.results()[shown];
+            std::printf("result player %d %s turn %d\n", r.player, r.won ? "won" : "lost", r.turn);
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double perSecond = seconds > 0 ? double(runner.turn()) / seconds : 0.0;

@@ -1,0 +1,32 @@
+// Scenario rules of the demo content: the triggers of the demo scenario map
+// and of the demo campaign's missions, and the order streams that win and lose
+// them in the headless runner.
+#pragma once
+#include <cstdint>
+
+#include "map_writer.h"
+
+// An item by its named fields (the map record's bytes 4..28 and its text).
+struct DemoItem {
+    uint8_t code = 0;
+    uint16_t a = 0, b = 0, selector = 0;
+    uint8_t location = 0, location2 = 0, research = 0, valueByte = 0, op = 0;
+    uint8_t minutes = 0, seconds = 0, comparison = 0, index = 0, perPlayer = 0;
+    int32_t value = 0;
+    const char* text = "";
+};
+MapTriggerItem demoCondition(const DemoItem& spec);
+MapTriggerItem demoAction(const DemoItem& spec);
+
+// The locations and triggers of "Outpost.MAP": reach the beacon before the
+// timer runs out; the rules use every condition and action family.
+void addOutpostRules(MapBody& body);
+// A mission of the demo campaign's first track (1 or 2), objects and rules:
+// mission 1 carries switch 241 into mission 2 and names it as the next map.
+void addCampaignMission(MapBody& body, int mission);
+
+// Order streams for veskarn-sim, written next to the maps.
+const char* outpostVictoryOrders();
+const char* outpostDefeatOrders();
+const char* campaignVictoryOrders();
+const char* campaignDefeatOrders();
