@@ -151,9 +151,9 @@ TEST_F(TriggerEvaluation, TwoWinnersWinAndEveryoneElseLosesSilently) {
     EXPECT_EQ(status(0), PLSTATUS_WON);
     EXPECT_EQ(status(2), PLSTATUS_WON);
     EXPECT_EQ(status(1), PLSTATUS_LOST);
-    EXPECT_EQ(players->state(1)->resultCode, 52);
-    EXPECT_EQ(players->state(1)->outcome, 1);
-    EXPECT_EQ(players->state(0)->controlMode, 2);
+    EXPECT_EQ(int32_t{players->state(1)->resultCode}, 52);
+    EXPECT_EQ(int32_t{players->state(1)->outcome}, 1);
+    EXPECT_EQ(int32_t{players->state(0)->controlMode}, 2);
     EXPECT_TRUE(seen.announced.empty()) << "no defeat is announced when someone won";
     EXPECT_EQ(seen.endTick, 65) << "the end tick is the turn of the win + 25";
     EXPECT_EQ(seen.localEnds, 1);
