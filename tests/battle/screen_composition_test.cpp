@@ -630,6 +630,35 @@ TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasA
     EXPECT_NE(screenAt(sx(6 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
 }
 
+// Whatever a moving object draws outside its picture box (its shadow below
+// it, parts lowered by altitude) must be composed again where it was, or the
+// screen keeps a trail of it.
+TEST_F(ScreenFrames, MovingUnitsLeaveTheScreenAsAFullRedrawWouldDrawIt) {
+    types_[T_TANK].hasBase = 1;
+    types_[T_TANK].baseSprite = 9100;
+    types_[T_TANK].baseY = 20 - 8;  // the shadow reaches 12 pixels below the box
+    types_[T_PLANE].parts[0].y = 30;  // a part drawn below the picture box
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    const uint16_t plane = place(T_PLANE, 1, 10, 8, true);
+    // The tank's box ends on the last row of a screen cell, its shadow strip
+    // starts on the next.
+    objectPool[tank].yPix = objectPool[tank].yPixOld = 148;
+    objectPool[plane].altitude = -6;
+    open();
+    drawBattleScreenWith(*sight_);
+    for (int step = 0; step < 12; ++step) {
+        objectPool[tank].xPix = int16_t(objectPool[tank].xPix + 8);
+        objectPool[plane].yPix = int16_t(objectPool[plane].yPix - 5);
+        objectPool[tank].flags |= OBJF_REDRAW;
+        objectPool[plane].flags |= OBJF_REDRAW;
+        drawBattleScreenWith(*sight_);
+    }
+    const uint64_t moved = screenHash(500);
+    battleScreen()->markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenHash(500), moved);
+}
+
 TEST_F(ScreenFrames, FogHidesEnemiesAndDarkensTheTerrain) {
     setSight(1, 1, 38, 38, kSeenBefore);
     setSight(1, 1, 5, 5, kSeen);
