@@ -7,6 +7,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
+#include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
 #include "world/damage.h"
 #include "world/effects.h"
@@ -28,6 +29,9 @@ void markObjectCells(uint16_t id) {
 void installScreenHooks() {
     soundManagerHooks().isHidden = [](int32_t id) { return isObjectHidden(id); };
     dirtyCellHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
+    dirtyCellHooks.markHealthBarCells = [](uint16_t id) {
+        if (videoControl) videoControl->markHealthBarCells(id);
+    };
     powerGridHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
     damageHooks.markObjectCells = markObjectCells;
     effectHooks.markObjectCells = markObjectCells;

@@ -153,35 +153,20 @@ void cVideoControl::addObject(uint16_t id, bool air) {
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     const int partLayer = air ? LAYER_AIR_OBJECTS : o.tipo == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS;
     const int baseLayer = air ? LAYER_AIR_SHADOWS : partLayer;
-    const int sx = scrollCellX * kCellW, sy = scrollCellY * kCellH;
+    addSelection(id, air);
     tDrawItem item;
     if (cells.isPartDirty(id, kBasePart) && baseDrawItem(o, item)) {
-        shift(item, sx, sy);
+        shiftByScroll(item);
         lists.add(baseLayer, item);
     }
     for (int n = 0; n < std::min<int>(t.partCount, kTypeParts); ++n) {
         if (!cells.isPartDirty(id, n) || !partDrawItem(o, n, item)) continue;
-        shift(item, sx, sy);
+        shiftByScroll(item);
         lists.add(partLayer, item);
     }
-    if (t.kind != TYPEKIND_OTHER && t.barClass != 255 && o.tipo != 255) addBars(o, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS);
 }
 
-void cVideoControl::addBars(const tObject& o, int layer) {
-    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
-    int health = 0, second = 255;
-    barValues(o, health, second);
-    const tBarSize size = kBarSizes[std::min<int>(t.barClass, 2)];
-    tDrawItem bar;
-    bar.colourMode = DRAW_BAR;
-    bar.x = int16_t(t.barX + o.xPix - scrollCellX * kCellW);
-    bar.y = int16_t(t.barY + o.yPix + o.altitude - scrollCellY * kCellH);
-    bar.x2 = int16_t(health);
-    bar.y2 = int16_t(size.steps);
-    bar.width = uint8_t(size.width);
-    bar.height = 3;
-    lists.add(layer, bar);
-}
+void cVideoControl::shiftByScroll(tDrawItem& item) const { shift(item, scrollCellX * kCellW, scrollCellY * kCellH); }
 
 // --- drawing ----------------------------------------------------------------------
 

@@ -95,6 +95,7 @@ constexpr uint8_t DRAW_LINE = 3;       // from (x, y) to (x2, y2) in `colourArg`
 constexpr uint8_t DRAW_BAR = 4;        // a health bar: `x2` of `y2` steps filled
 constexpr uint8_t kDrawLevelNone = 8;  // a part at this level is not drawn
 constexpr int kBasePart = 5;
+constexpr int kOverlayPart = 6;  // the selection ring and group number
 
 struct tDrawItem {
     int32_t sprite = 0;
@@ -106,7 +107,7 @@ struct tDrawItem {
     uint8_t mirrored = 0;
     uint8_t layer = 0;        // fog shading class: 0 none, 2 one step darker, else four
     uint8_t colourMode = DRAW_SPRITE;
-    uint8_t part = 0;         // 0..4, kBasePart, 9 lines
+    uint8_t part = 0;         // 0..4, kBasePart, kOverlayPart, 9 lines
     // Where a sprite is missing from the loaded banks the screen draws the
     // picture box in the owner's colour instead.
     uint8_t width = 0, height = 0;

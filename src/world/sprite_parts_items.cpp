@@ -150,5 +150,6 @@ bool overlayDrawItem(const tObject& object, tDrawItem& item) {
     item.y = int16_t(object.yPix + object.altitude + t.overlayY);
     item.width = t.picWidth;
     item.height = t.picHeight;
+    item.part = kOverlayPart;
     return true;
 }

@@ -197,6 +197,7 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_NE(effectHooks.markObjectCells, nullptr);
     EXPECT_NE(removalHooks.markObjectCells, nullptr);
     // The remembered buildings and the minimap run on the loop's jobs and the world's reports.
+    EXPECT_NE(dirtyCellHooks.markHealthBarCells, nullptr);
     EXPECT_EQ(battleLoopHooks.refreshGhosts, &refreshRememberedBuildings);
     EXPECT_EQ(battleLoopHooks.collectMinimapDots, &collectBattleMinimapDots);
     EXPECT_EQ(battleLoopHooks.composeMinimap, &composeBattleMinimap);

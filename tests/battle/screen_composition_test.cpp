@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "battle/bat_info.h"
 #include "battle/battle_screen.h"
 #include "battle/fog_mask.h"
 #include "battle/minimap.h"
@@ -21,6 +22,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "sprite_bank_writer.h"
 #include "test_support.h"
@@ -607,6 +609,92 @@ TEST_F(ScreenFrames, AnAirUnitsShadowLiesOverABuildingAndItsBodyOverBoth) {
     EXPECT_EQ(screenAt(sx(200), sy(100)), video.playerColours[0]);  // body over the building
     EXPECT_EQ(screenAt(sx(200), sy(145)), 0x2104);                  // shadow over the building
     EXPECT_EQ(screenAt(sx(260), sy(145)), video.playerColours[1]);
+    testsupport::checkGolden("frame_layering", screenHash(500));
+}
+
+TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
+    tTypeInfo& t = types_[T_TANK];
+    t.barClass = 0;
+    t.barY = -4;
+    t.overlaySprite = 9200;  // not in the bank: drawn as four corners
+    t.overlayX = t.overlayY = -3;
+    const uint16_t chosen = place(T_TANK, 0, 6, 6), pointed = place(T_TANK, 1, 12, 6);
+    place(T_TANK, 0, 9, 6);
+    objectPool[chosen].flags |= OBJF_SELECTED;
+    objectPool[chosen].hp = 50;
+    objectPool[pointed].flags |= OBJF_HOVER;
+    tInterf state{};
+    state.hoverObject = pointed;
+    interf = &state;
+    dirtyCellHooks.markHealthBarCells = [](uint16_t id) { videoControl->markHealthBarCells(id); };
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    // Bars 24 pixels wide, 4 pixels above the picture; half health fills 12 of them.
+    const auto bar = [&](int cx, int dx) { return screenAt(sx(cx * 48 + dx), sy(6 * 24 - 3)); };
+    EXPECT_EQ(bar(6, 1), 0x07E0);
+    EXPECT_EQ(bar(6, 20), 0x2104);
+    EXPECT_EQ(bar(12, 20), 0x07E0);
+    EXPECT_NE(bar(9, 1), 0x07E0);
+    EXPECT_NE(bar(9, 20), 0x2104);
+    // The selected unit's ring corner lies outside its body.
+    EXPECT_EQ(screenAt(sx(6 * 48 - 3), sy(6 * 24 - 3 + 17)), video.playerColours[0]);
+    EXPECT_NE(screenAt(sx(9 * 48 - 3), sy(6 * 24 - 3 + 17)), video.playerColours[0]);
+    // While a box is dragged nothing counts as hovered.
+    state.boxDragging = 1;
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(bar(12, 20), 0x07E0);
+    EXPECT_EQ(bar(6, 1), 0x07E0);
+    // A bar that changed while selected is composed again.
+    objectPool[chosen].hp = 100;
+    objectPool[chosen].flags |= OBJF_STATUS_DIRTY;
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(bar(6, 20), 0x07E0);
+    interf = nullptr;
+    dirtyCellHooks.markHealthBarCells = nullptr;
+}
+
+TEST_F(ScreenFrames, TheSelectionBoxIsDrawnAndItsOldEdgesAreErased) {
+    tInterf state{};
+    interf = &state;
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    state.boxArmed = 1;
+    state.boxAnchorX = 100 + 48, state.boxAnchorY = 50 + 24;  // map pixels
+    state.boxCursorX = 300, state.boxCursorY = 200;           // viewport pixels
+    drawBattleScreenWith(*sight_);
+    const uint16_t colour = video.playerColours[0];
+    EXPECT_EQ(screenAt(8 + 100, 120), colour);
+    EXPECT_EQ(screenAt(8 + 300, 120), colour);
+    EXPECT_EQ(screenAt(8 + 200, 50), colour);
+    EXPECT_NE(screenAt(8 + 200, 120), colour);
+    state.boxCursorX = 250;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(8 + 300, 120), colour);
+    EXPECT_EQ(screenAt(8 + 250, 120), colour);
+    state.boxArmed = 0;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(8 + 100, 120), colour);
+    interf = nullptr;
+}
+
+TEST_F(ScreenFrames, AScreenshotComposesTheWholeViewAndIsTakenOnce) {
+    tInterf state{};
+    interf = &state;
+    lib_.setScreenshotFolder(dir_.file("shots"));
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    drawBattleScreenWith(*sight_);
+    ASSERT_EQ(video.lastCopied, 0);
+    state.screenshotRequested = 1;
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 13 * 20);
+    EXPECT_EQ(video.lastScreenshot, 1);
+    EXPECT_EQ(state.screenshotRequested, 0);
+    EXPECT_TRUE(plat::fileExists(plat::joinPath(dir_.file("shots"), "SHOT0000.BMP")));
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 0);
+    interf = nullptr;
 }
 
 TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasAndIs) {
