@@ -16,6 +16,7 @@
 #include "objects/type_info.h"
 #include "world/cell_grid.h"
 #include "world/map_size.h"
+#include "world/player_table.h"
 
 cVideoControl* videoControl = nullptr;
 
@@ -154,6 +155,7 @@ void cVideoControl::addObject(uint16_t id, bool air) {
     const int partLayer = air ? LAYER_AIR_OBJECTS : o.tipo == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS;
     const int baseLayer = air ? LAYER_AIR_SHADOWS : partLayer;
     addSelection(id, air);
+    if (t.kind == TYPEKIND_BUILDING) addBuildingCells(id, partLayer);
     tDrawItem item;
     if (cells.isPartDirty(id, kBasePart) && baseDrawItem(o, item)) {
         shiftByScroll(item);
@@ -164,6 +166,32 @@ void cVideoControl::addObject(uint16_t id, bool air) {
         shiftByScroll(item);
         lists.add(partLayer, item);
     }
+}
+
+// The footprint cells of a building composed this frame: each cell's shadow
+// and picture at the cell's corner, the picture in the owner's colours (or the
+// frozen ones) unless the type draws its cells without them.
+void cVideoControl::addBuildingCells(uint16_t id, int layer) {
+    tObject& o = objectPool[id];
+    if (isHidden(o)) return;
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    const int piece = o.get<uint8_t>(OFS_DAMAGE_FRAME);
+    const int colour = players && o.player < 8 ? std::clamp(int(players->colour(o.player)), 0, 7) : 8;
+    const int32_t blocks = t.cellColourMode ? 0 : o.freeze ? t.shadeLevels * 8 : colour * t.shadeLevels;
+    for (int row = 0; row < kFootprintRows; ++row)
+        for (int column = 0; column < kFootprintColumns; ++column) {
+            const int c = o.xCel + column - scrollCellX - 3, r = o.yCel + row - scrollCellY - 4;
+            if (c < 0 || c >= cols || r < 0 || r >= rows || r < cells.rowFirst[c] || r > cells.rowLast[c]) continue;
+            if (!cells.redraw(c, r) || cells.fog(c, r) == FOGCLASS_BLACK) continue;
+            tDrawItem item;
+            for (bool shadow : {true, false}) {
+                if (!cellDrawItem(t, column, row, piece, shadow, item)) continue;
+                item.x = int16_t(c * kCellW);
+                item.y = int16_t(r * kCellH);
+                if (!shadow) item.palette = blocks;
+                lists.add(layer, item);
+            }
+        }
 }
 
 void cVideoControl::shiftByScroll(tDrawItem& item) const { shift(item, scrollCellX * kCellW, scrollCellY * kCellH); }

@@ -127,6 +127,7 @@ private:
     void updateViewCells();
     void addObject(uint16_t id, bool air);
     void addSelection(uint16_t id, bool air);
+    void addBuildingCells(uint16_t id, int layer);
     void addHealthBars(tObject& o, int layer, uint8_t level);
     void shiftByScroll(tDrawItem& item) const;
     void drawBar(cGraphicsLib& lib, const tDrawItem& item) const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct tObject;
+struct tTypeInfo;
 
 // Channels of a part's animation: the frame channel (`anim`) and the level
 // channel (`anim2`).
@@ -122,3 +123,8 @@ int32_t partPaletteIndex(const tObject& object, int n, int level);
 bool partDrawItem(const tObject& object, int n, tDrawItem& item);
 bool baseDrawItem(const tObject& object, tDrawItem& item);
 bool overlayDrawItem(const tObject& object, tDrawItem& item);
+// The picture (or with `shadow` the shadow) of footprint cell (column, row)
+// of a building's visual piece 0..9: the piece's first sprite plus the frame
+// its frame-table row gives the cell; false when the piece, the row or the
+// frame is none. Position 0, palette block 0: the caller places and colours it.
+bool cellDrawItem(const tTypeInfo& type, int column, int row, int piece, bool shadow, tDrawItem& item);

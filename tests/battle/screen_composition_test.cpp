@@ -654,6 +654,29 @@ TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
     dirtyCellHooks.markHealthBarCells = nullptr;
 }
 
+TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.partCount = 0;
+    t.shadeLevels = 1;  // one palette block per colour
+    t.cellPieces[7] = {0, 0};
+    t.footprint[3][4] = t.footprint[4][4] = 1;
+    uint8_t frames[kTypeFrameRowSize];
+    std::memset(frames, 255, sizeof frames);
+    frames[3 * kFootprintRows + 4] = frames[4 * kFootprintRows + 4] = 0;
+    const uint8_t* savedFrames = typeFrameTable;
+    const int32_t savedCount = typeFrameCount;
+    typeFrameTable = frames, typeFrameCount = 1;
+    const uint16_t depot = place(T_DEPOT, 1, 6, 6);
+    objectPool[depot].set<uint8_t>(OFS_DAMAGE_FRAME, 7);
+    open();
+    drawBattleScreenWith(*sight_);
+    typeFrameTable = savedFrames, typeFrameCount = savedCount;
+    EXPECT_EQ(screenAt(sx(6 * 48 + 2), sy(6 * 24 + 2)), 0x2222);  // sprite 0 through block 1
+    EXPECT_EQ(screenAt(sx(7 * 48 + 2), sy(6 * 24 + 2)), 0x2222);
+    EXPECT_NE(screenAt(sx(5 * 48 + 2), sy(6 * 24 + 2)), 0x2222);
+    EXPECT_NE(screenAt(sx(6 * 48 + 2), sy(7 * 24 + 2)), 0x2222);
+}
+
 TEST_F(ScreenFrames, TheSelectionBoxIsDrawnAndItsOldEdgesAreErased) {
     tInterf state{};
     interf = &state;
