@@ -166,6 +166,46 @@ void cVideoControl::addObject(uint16_t id, bool air) {
         shiftByScroll(item);
         lists.add(partLayer, item);
     }
+    addAttachedEffects(id, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS);
+}
+
+// The parts of one bound effect whose boxes touch a marked cell; with a
+// shade, each at that level and as many palette blocks on.
+void cVideoControl::addEffectParts(uint16_t fx, int layer, int shade) {
+    if (fx == 0 || !isObjectIdInRange(fx) || !isValidObjectId(fx)) return;
+    const tObject& e = objectPool[fx];
+    const int parts = std::min<int>(typeInfoOrEmpty(e.tipo).partCount, kTypeParts);
+    tDrawItem item;
+    for (int n = 0; n < parts; ++n) {
+        if (!cells.isPartDirty(fx, n) || !partDrawItem(e, n, item)) continue;
+        if (shade > 0) {
+            item.level = uint8_t(shade);
+            item.palette += shade;
+        }
+        shiftByScroll(item);
+        lists.add(layer, item);
+    }
+}
+
+// The effects bound to an object: its attached effect in the object's own
+// shade (not on a disguised enemy critter), the ability's effect, the impact
+// effects, and a type 27 object's beam.
+void cVideoControl::addAttachedEffects(uint16_t id, int layer) {
+    const tObject& o = objectPool[id];
+    const bool allied = players && players->relation(o.player, PLAYER_LOCAL) == STATUS_ALLY;
+    if (o.fxAttached != 0 && (o.tipo != 51 || allied)) {
+        int shade = 0;
+        for (int n = 0; n < 3; ++n) {
+            if (!(o.parts[n].pose & (1u << 13))) continue;
+            tDrawItem first;
+            shade = partDrawItem(o, n, first) ? first.level : kDrawLevelNone;
+            break;
+        }
+        if (shade != kDrawLevelNone) addEffectParts(o.fxAttached, layer, shade);
+    }
+    addEffectParts(o.holdFx, layer, 0);
+    for (int k = 0; k < 4; ++k) addEffectParts(o.impactFx[k], layer, 0);
+    if (o.tipo == 27) addEffectParts(o.get<uint16_t>(160), layer, 0);
 }
 
 // The footprint cells of a building composed this frame: each cell's shadow

@@ -128,6 +128,8 @@ private:
     void addObject(uint16_t id, bool air);
     void addSelection(uint16_t id, bool air);
     void addBuildingCells(uint16_t id, int layer);
+    void addEffectParts(uint16_t fx, int layer, int shade);
+    void addAttachedEffects(uint16_t id, int layer);
     void addHealthBars(tObject& o, int layer, uint8_t level);
     void shiftByScroll(tDrawItem& item) const;
     void drawBar(cGraphicsLib& lib, const tDrawItem& item) const;

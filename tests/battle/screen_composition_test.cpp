@@ -677,6 +677,31 @@ TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
     EXPECT_NE(screenAt(sx(6 * 48 + 2), sy(7 * 24 + 2)), 0x2222);
 }
 
+TEST_F(ScreenFrames, EffectsBoundToAUnitAreDrawnWithIt) {
+    tTypeInfo& spark = types_[T_SPARK];  // never drawn from the effect list
+    spark.partCount = 1;
+    spark.colourMode = 1;
+    spark.picWidth = spark.picHeight = 16;
+    spark.parts[0] = {0, 0, 0, 16, 16, 0, uint16_t(PARTF_VISIBLE)};
+    const uint16_t tank = place(T_TANK, 0, 6, 6), enemy = place(T_TANK, 1, 10, 6);
+    const auto bind = [&](uint16_t to, int dx) {
+        const uint16_t fx = lists_->allocFx();
+        tObject& e = objectPool[fx];
+        e.setType(T_SPARK);
+        e.xPix = e.xPixOld = int16_t(objectPool[to].xPix + dx);
+        e.yPix = e.yPixOld = objectPool[to].yPix;
+        e.parts[0].pose = 1u << 13;
+        e.parts[0].anim = e.parts[0].anim2 = 15;
+        return fx;
+    };
+    objectPool[tank].fxAttached = bind(tank, 30);
+    objectPool[enemy].impactFx[2] = bind(enemy, 30);
+    open();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(6 * 48 + 35), sy(6 * 24 + 5)), 0x1111);
+    EXPECT_EQ(screenAt(sx(10 * 48 + 35), sy(6 * 24 + 5)), 0x1111);
+}
+
 TEST_F(ScreenFrames, TheSelectionBoxIsDrawnAndItsOldEdgesAreErased) {
     tInterf state{};
     interf = &state;
