@@ -1,12 +1,18 @@
 // Installs the local view's visibility test where sound, the screen's marking
-// and the power grid ask for it, and the screen's marking where the world
-// changes or removes objects.
+// and the power grid ask for it, the screen's marking where the world changes
+// or removes objects, and the remembered buildings and minimap where the
+// battle loop and the world report to them.
 #include "app/screen_hooks.h"
 
+#include "battle/battle_loop.h"
+#include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
+#include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
 #include "world/damage.h"
 #include "world/effects.h"
+#include "world/map_presence.h"
+#include "world/object_creation.h"
 #include "world/object_removal.h"
 #include "world/power_grid.h"
 #include "world/sprite_parts.h"
@@ -23,8 +29,19 @@ void markObjectCells(uint16_t id) {
 void installScreenHooks() {
     soundManagerHooks().isHidden = [](int32_t id) { return isObjectHidden(id); };
     dirtyCellHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
+    dirtyCellHooks.markHealthBarCells = [](uint16_t id) {
+        if (videoControl) videoControl->markHealthBarCells(id);
+    };
     powerGridHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
     damageHooks.markObjectCells = markObjectCells;
     effectHooks.markObjectCells = markObjectCells;
     removalHooks.markObjectCells = markObjectCells;
+    // The local view's remembered buildings and minimap follow the world on
+    // the battle loop's jobs and the world's reports, never by polling.
+    battleLoopHooks.refreshGhosts = refreshRememberedBuildings;
+    battleLoopHooks.collectMinimapDots = collectBattleMinimapDots;
+    battleLoopHooks.composeMinimap = composeBattleMinimap;
+    creationHooks.ghostAdd = rememberObject;
+    removalHooks.ghostRemove = forgetObject;
+    presenceHooks.ghostRemoveIfSeen = forgetBuildingIfSeen;
 }

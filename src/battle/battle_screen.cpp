@@ -33,8 +33,6 @@ constexpr int kTextCellsFailed = 22;
 
 constexpr int kMinimapPanel[3] = {96, 112, 128};
 constexpr int kMinimapMargin = 4;
-// Frames between two refreshes of the minimap's dots and fog.
-constexpr int kMinimapRefreshFrames = 8;
 
 struct tScreenState {
     cVideoControl video;
@@ -44,7 +42,6 @@ struct tScreenState {
     cGhostBuildings ghosts;
     tBattleScreenSource source;
     int32_t lastStep = -1;
-    int frame = 0;
 };
 std::unique_ptr<tScreenState> screen;
 
@@ -81,12 +78,7 @@ void layoutMinimap(tScreenState& s) {
     s.minimap.renderTerrain(s.terrain);
 }
 
-void drawMinimap(tScreenState& s, const cLista& sight) {
-    if (s.frame++ % kMinimapRefreshFrames == 0) {
-        s.minimap.collectDots();
-        s.ghosts.collectMinimapDots(s.minimap);
-        s.minimap.compose(sight, !localView.revealMap, localView.fogOfWar);
-    }
+void drawMinimap(tScreenState& s) {
     const cVideoControl& v = s.video;
     s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
     cGraphicsLib& lib = *s.source.lib;
@@ -95,6 +87,16 @@ void drawMinimap(tScreenState& s, const cLista& sight) {
         s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight);
         lib.unlockTarget();
     }
+}
+
+// The objects the map brought before the screen opened are remembered at
+// once; from then on the world reports each one that comes or goes.
+void catchUp(tScreenState& s) {
+    s.ghosts.follow();
+    s.ghosts.refresh(true);
+    s.minimap.collectDots();
+    s.ghosts.collectMinimapDots(s.minimap);
+    if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
 }
 
 }  // namespace
@@ -137,6 +139,7 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     videoControl = &screen->video;
     dirtyCells = &screen->video.cells;
     ghostBuildings = &screen->ghosts;
+    catchUp(*screen);
     return true;
 }
 
@@ -152,13 +155,8 @@ void drawBattleScreenWith(cLista& sight) {
         screen->lastStep = batInfo->stepCount;
         screen->video.stepRan = true;
     }
-    // The remembered buildings follow the world before the frame draws them.
-    if (screen->frame % kMinimapRefreshFrames == 0) {
-        screen->ghosts.follow();
-        screen->ghosts.refresh(false);
-    }
     screen->video.drawFrame(*screen->source.lib, sight);
-    drawMinimap(*screen, sight);
+    drawMinimap(*screen);
 }
 
 bool reloadBattleScreenColours() {
@@ -173,6 +171,32 @@ bool reloadBattleScreenColours() {
 cVideoControl* battleScreen() { return screen ? &screen->video : nullptr; }
 
 cMinimap* battleMinimap() { return screen ? &screen->minimap : nullptr; }
+
+void refreshRememberedBuildings() {
+    if (screen) screen->ghosts.refresh(false);
+}
+
+void collectBattleMinimapDots() {
+    if (!screen) return;
+    screen->minimap.collectDots();
+    screen->ghosts.collectMinimapDots(screen->minimap);
+}
+
+void composeBattleMinimap() {
+    if (screen && lista) screen->minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
+}
+
+void rememberObject(uint16_t id) {
+    if (screen) screen->ghosts.add(id);
+}
+
+void forgetObject(uint16_t id) {
+    if (screen) screen->ghosts.remove(id, false);
+}
+
+void forgetBuildingIfSeen(uint16_t building, uint16_t fx) {
+    if (screen && isObjectHidden(fx) == 0) screen->ghosts.remove(building, true);
+}
 
 void openBattleScreen() {
     if (!graphicsLib || !battleMap) return;

@@ -36,3 +36,16 @@ bool reloadBattleScreenColours();
 // The screen while open (null otherwise).
 cVideoControl* battleScreen();
 cMinimap* battleMinimap();
+
+// The battle loop's jobs for the local view (each does nothing while the
+// screen is closed): the remembered buildings follow what the local player
+// sees; the minimap gathers its dots; the minimap composes its image.
+void refreshRememberedBuildings();
+void collectBattleMinimapDots();
+void composeBattleMinimap();
+// The world's reports to the remembered buildings: an object came, an object
+// went, and a building died whose death effect `fx` the local player may see
+// (then its remembered look goes with it).
+void rememberObject(uint16_t id);
+void forgetObject(uint16_t id);
+void forgetBuildingIfSeen(uint16_t building, uint16_t fx);

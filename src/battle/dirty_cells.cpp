@@ -100,19 +100,39 @@ bool cDirtyCells::anyMarked(const tBox& box) const {
     return false;
 }
 
-// The object's picture box in viewport pixels, at its position or at the
-// position of its last drawing; a line effect reaches to its second end.
+// The object's box in viewport pixels, at its position or at the position of
+// its last drawing: its picture box grown to everything the object draws
+// around it (parts lowered by altitude, the base sprite, the health bars), so
+// that what it drew is composed again where it was. A line effect reaches to
+// its second end.
 bool cDirtyCells::objectBox(const tObject& o, bool old, tBox& out) const {
     const tTypeInfo* t = o.info();
     if (!t) return false;
-    out = {(old ? o.xPixOld : o.xPix) - scrollX_, (old ? o.yPixOld : o.yPix) - scrollY_, t->picWidth, t->picHeight};
+    const int x = old ? o.xPixOld : o.xPix, y = old ? o.yPixOld : o.yPix;
+    out = {x - scrollX_, y - scrollY_, t->picWidth, t->picHeight};
     if (o.tipo == kLineEffectType) {
         const int x2 = o.get<int16_t>(OFS_FX_LINE) - scrollX_, y2 = o.get<int16_t>(OFS_FX_LINE + 2) - scrollY_;
-        const int left = std::min(out.x, x2), top = std::min(out.y, y2);
-        const int right = std::max(out.x + out.w - 1, x2), bottom = std::max(out.y + out.h - 1, y2);
-        out = {left, top, right - left + 1, bottom - top + 1};
+        grow(out, {x2, y2, 1, 1});
+    }
+    if (out.w <= 1 || out.h <= 1) return true;  // a point: nothing drawn around it
+    const int parts = std::min<int>(t->partCount, kTypeParts);
+    tBox part;
+    for (int n = 0; n < parts; ++n)
+        if (partBoxAt(o, n, x, y, part)) grow(out, part);
+    if (t->hasBase && partBoxAt(o, kBasePartSlot, x, y, part)) grow(out, part);
+    if (t->barClass != 255) {
+        const int width = t->barClass == 0 ? 24 : t->barClass == 1 ? 36 : 90;
+        grow(out, {x + t->barX - scrollX_, y + t->barY - scrollY_, width, 6});
     }
     return true;
+}
+
+// Widens `box` to cover `other` as well.
+void cDirtyCells::grow(tBox& box, const tBox& other) {
+    if (other.w <= 0 || other.h <= 0) return;
+    const int left = std::min(box.x, other.x), top = std::min(box.y, other.y);
+    const int right = std::max(box.x + box.w, other.x + other.w), bottom = std::max(box.y + box.h, other.y + other.h);
+    box = {left, top, right - left, bottom - top};
 }
 
 bool cDirtyCells::typeBox(int32_t type, int x, int y, tBox& out) const {
@@ -123,19 +143,24 @@ bool cDirtyCells::typeBox(int32_t type, int x, int y, tBox& out) const {
 }
 
 // Part n's box from the type's part record (slot 5, the base sprite, reads
-// the record that follows the five parts); parts 0..4 are drawn lower by the
-// object's altitude, the base sprite is not.
-bool cDirtyCells::partBox(const tObject& o, int part, tBox& out) const {
+// the record that follows the five parts) with the object at map pixel (x,
+// y); parts 0..4 are drawn lower by the object's altitude, the base sprite is
+// not.
+bool cDirtyCells::partBoxAt(const tObject& o, int part, int x, int y, tBox& out) const {
     const tTypeInfo* t = o.info();
     if (!t || part < 0 || part >= kPartSlots) return false;
     const size_t at = size_t(part * kTypePartBytes);
     const int altitude = part < kBasePartSlot ? o.altitude : 0;
-    out = {o.xPix + t->i16At(at + 4) - scrollX_, o.yPix + t->i16At(at + 6) + altitude - scrollY_, t->u8At(at + 8),
+    out = {x + t->i16At(at + 4) - scrollX_, y + t->i16At(at + 6) + altitude - scrollY_, t->u8At(at + 8),
            t->u8At(at + 9)};
     // The base sprite's offsets sit where a part's would, but its record has
     // no box of its own: it covers the type's picture box.
     if (part == kBasePartSlot) out.w = t->picWidth, out.h = t->picHeight;
     return true;
+}
+
+bool cDirtyCells::partBox(const tObject& o, int part, tBox& out) const {
+    return partBoxAt(o, part, o.xPix, o.yPix, out);
 }
 
 // Map cells (corners in any order) relative to the scroll origin.

@@ -113,6 +113,8 @@ private:
     bool objectBox(const tObject& o, bool old, tBox& out) const;
     bool typeBox(int32_t type, int x, int y, tBox& out) const;
     bool partBox(const tObject& o, int part, tBox& out) const;
+    bool partBoxAt(const tObject& o, int part, int x, int y, tBox& out) const;
+    static void grow(tBox& box, const tBox& other);
     bool mapCellBox(int x0, int y0, int x1, int y1, tBox& out) const;
     bool hidden(const tObject& o, uint16_t id) const;
     void redrawOrParts(uint16_t id, bool effect);

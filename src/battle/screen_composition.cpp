@@ -16,6 +16,7 @@
 #include "objects/type_info.h"
 #include "world/cell_grid.h"
 #include "world/map_size.h"
+#include "world/player_table.h"
 
 cVideoControl* videoControl = nullptr;
 
@@ -153,35 +154,87 @@ void cVideoControl::addObject(uint16_t id, bool air) {
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     const int partLayer = air ? LAYER_AIR_OBJECTS : o.tipo == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS;
     const int baseLayer = air ? LAYER_AIR_SHADOWS : partLayer;
-    const int sx = scrollCellX * kCellW, sy = scrollCellY * kCellH;
+    addSelection(id, air);
+    if (t.kind == TYPEKIND_BUILDING) addBuildingCells(id, partLayer);
     tDrawItem item;
     if (cells.isPartDirty(id, kBasePart) && baseDrawItem(o, item)) {
-        shift(item, sx, sy);
+        shiftByScroll(item);
         lists.add(baseLayer, item);
     }
     for (int n = 0; n < std::min<int>(t.partCount, kTypeParts); ++n) {
         if (!cells.isPartDirty(id, n) || !partDrawItem(o, n, item)) continue;
-        shift(item, sx, sy);
+        shiftByScroll(item);
         lists.add(partLayer, item);
     }
-    if (t.kind != TYPEKIND_OTHER && t.barClass != 255 && o.tipo != 255) addBars(o, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS);
+    addAttachedEffects(id, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS);
 }
 
-void cVideoControl::addBars(const tObject& o, int layer) {
-    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
-    int health = 0, second = 255;
-    barValues(o, health, second);
-    const tBarSize size = kBarSizes[std::min<int>(t.barClass, 2)];
-    tDrawItem bar;
-    bar.colourMode = DRAW_BAR;
-    bar.x = int16_t(t.barX + o.xPix - scrollCellX * kCellW);
-    bar.y = int16_t(t.barY + o.yPix + o.altitude - scrollCellY * kCellH);
-    bar.x2 = int16_t(health);
-    bar.y2 = int16_t(size.steps);
-    bar.width = uint8_t(size.width);
-    bar.height = 3;
-    lists.add(layer, bar);
+// The parts of one bound effect whose boxes touch a marked cell; with a
+// shade, each at that level and as many palette blocks on.
+void cVideoControl::addEffectParts(uint16_t fx, int layer, int shade) {
+    if (fx == 0 || !isObjectIdInRange(fx) || !isValidObjectId(fx)) return;
+    const tObject& e = objectPool[fx];
+    const int parts = std::min<int>(typeInfoOrEmpty(e.tipo).partCount, kTypeParts);
+    tDrawItem item;
+    for (int n = 0; n < parts; ++n) {
+        if (!cells.isPartDirty(fx, n) || !partDrawItem(e, n, item)) continue;
+        if (shade > 0) {
+            item.level = uint8_t(shade);
+            item.palette += shade;
+        }
+        shiftByScroll(item);
+        lists.add(layer, item);
+    }
 }
+
+// The effects bound to an object: its attached effect in the object's own
+// shade (not on a disguised enemy critter), the ability's effect, the impact
+// effects, and a type 27 object's beam.
+void cVideoControl::addAttachedEffects(uint16_t id, int layer) {
+    const tObject& o = objectPool[id];
+    const bool allied = players && players->relation(o.player, PLAYER_LOCAL) == STATUS_ALLY;
+    if (o.fxAttached != 0 && (o.tipo != 51 || allied)) {
+        int shade = 0;
+        for (int n = 0; n < 3; ++n) {
+            if (!(o.parts[n].pose & (1u << 13))) continue;
+            tDrawItem first;
+            shade = partDrawItem(o, n, first) ? first.level : kDrawLevelNone;
+            break;
+        }
+        if (shade != kDrawLevelNone) addEffectParts(o.fxAttached, layer, shade);
+    }
+    addEffectParts(o.holdFx, layer, 0);
+    for (int k = 0; k < 4; ++k) addEffectParts(o.impactFx[k], layer, 0);
+    if (o.tipo == 27) addEffectParts(o.get<uint16_t>(160), layer, 0);
+}
+
+// The footprint cells of a building composed this frame: each cell's shadow
+// and picture at the cell's corner, the picture in the owner's colours (or the
+// frozen ones) unless the type draws its cells without them.
+void cVideoControl::addBuildingCells(uint16_t id, int layer) {
+    tObject& o = objectPool[id];
+    if (isHidden(o)) return;
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    const int piece = o.get<uint8_t>(OFS_DAMAGE_FRAME);
+    const int colour = players && o.player < 8 ? std::clamp(int(players->colour(o.player)), 0, 7) : 8;
+    const int32_t blocks = t.cellColourMode ? 0 : o.freeze ? t.shadeLevels * 8 : colour * t.shadeLevels;
+    for (int row = 0; row < kFootprintRows; ++row)
+        for (int column = 0; column < kFootprintColumns; ++column) {
+            const int c = o.xCel + column - scrollCellX - 3, r = o.yCel + row - scrollCellY - 4;
+            if (c < 0 || c >= cols || r < 0 || r >= rows || r < cells.rowFirst[c] || r > cells.rowLast[c]) continue;
+            if (!cells.redraw(c, r) || cells.fog(c, r) == FOGCLASS_BLACK) continue;
+            tDrawItem item;
+            for (bool shadow : {true, false}) {
+                if (!cellDrawItem(t, column, row, piece, shadow, item)) continue;
+                item.x = int16_t(c * kCellW);
+                item.y = int16_t(r * kCellH);
+                if (!shadow) item.palette = blocks;
+                lists.add(layer, item);
+            }
+        }
+}
+
+void cVideoControl::shiftByScroll(tDrawItem& item) const { shift(item, scrollCellX * kCellW, scrollCellY * kCellH); }
 
 // --- drawing ----------------------------------------------------------------------
 

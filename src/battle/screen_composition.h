@@ -94,6 +94,11 @@ public:
     // The end of a frame: marks and lists empty, visibility caches stale
     // after a game step.
     void endFrame();
+    // The selection box of the interface, clipped to the viewport.
+    void drawSelectionBox(cGraphicsLib& lib, uint16_t colour) const;
+    // A selected or hovered object's bars changed since they were listed:
+    // their cells are composed again.
+    void markHealthBarCells(uint16_t id);
 
     cDirtyCells cells;
     cDrawLists lists;
@@ -106,6 +111,8 @@ public:
     int scrollCellX = 1, scrollCellY = 1;
     bool stepRan = false;
     int lastCopied = 0;  // cells the last frame copied to the screen
+    int lastScreenshot = 0;  // what the last screenshot request gave (1 saved)
+    int32_t lastFilmStep = -1;
     tInterfaceCells panel{};
     uint8_t rowFirstShown[kScreenColumns] = {}, rowLastShown[kScreenColumns] = {};
     uint8_t panelTopRow[kScreenColumns] = {}, boxRows[kScreenColumns] = {};
@@ -119,12 +126,26 @@ private:
     uint8_t fogByte(cLista& sight, int x, int y) const;
     void updateViewCells();
     void addObject(uint16_t id, bool air);
-    void addBars(const tObject& o, int layer);
+    void addSelection(uint16_t id, bool air);
+    void addBuildingCells(uint16_t id, int layer);
+    void addEffectParts(uint16_t fx, int layer, int shade);
+    void addAttachedEffects(uint16_t id, int layer);
+    void addHealthBars(tObject& o, int layer, uint8_t level);
+    void shiftByScroll(tDrawItem& item) const;
+    void drawBar(cGraphicsLib& lib, const tDrawItem& item) const;
+    void drawRingPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;
+    void markSelectionBox();
+    uint16_t selectionColour() const;
+    bool wantsWholeFrame() const;
+    void takeScreenshotOrFilm(cGraphicsLib& lib);
     void addEffects();
     void drawItem(cGraphicsLib& lib, const tDrawItem& item) const;
     void drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;
     int shadeOf(const tDrawItem& item) const;
     void copyPage(cGraphicsLib& lib);
+
+    bool boxShown = false;  // the selection box drawn last frame, as anchor and cursor
+    int32_t shownBox[4] = {};
 };
 
 // The battle screen while a battle is shown; null otherwise.

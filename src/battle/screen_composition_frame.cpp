@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t kNeverSeen = 255;
 constexpr uint8_t kSeenBefore = 0;
-constexpr uint16_t kBarEmpty = 0x2104, kBarFull = 0x07E0, kBarLow = 0xF800;
 constexpr uint16_t kShadowPlaceholder = 0x2104;
 
 }  // namespace
@@ -77,7 +76,9 @@ int cVideoControl::shadeOf(const tDrawItem& item) const {
 
 void cVideoControl::drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const {
     // A sprite the loaded banks do not hold: the picture box in the owner's
-    // colour (a dark strip for a shadow), clipped to the viewport.
+    // colour (a dark strip for a shadow, corners for a ring), clipped to the
+    // viewport.
+    if (item.part == kOverlayPart) return drawRingPlaceholder(lib, item);
     uint16_t colour = item.part == kBasePart ? kShadowPlaceholder : playerColours[std::min<int>(item.colour, 8)];
     if (shadeOf(item)) colour = uint16_t((colour >> 1) & 0x7BEF);
     int top = item.y, height = item.height;
@@ -111,15 +112,7 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
     case DRAW_LINE:
         lib.drawSmoothLine(x, y, item.x2 + viewX, item.y2, item.colourArg, 0x4208);
         return;
-    case DRAW_BAR: {
-        const int filled = item.y2 > 0 ? item.width * item.x2 / item.y2 : 0;
-        const tRect back{std::max(x, viewX), std::max(y, 0), std::min(x + item.width, viewX + viewWidth), std::min(y + item.height, viewHeight)};
-        const tRect full{back.left, back.top, std::min(x + filled, back.right), back.bottom};
-        if (back.left >= back.right || back.top >= back.bottom) return;
-        lib.fill(kBarEmpty, &back);
-        if (full.left < full.right) lib.fill(item.x2 * 3 <= item.y2 ? kBarLow : kBarFull, &full);
-        return;
-    }
+    case DRAW_BAR: return drawBar(lib, item);
     default: return;
     }
 }
@@ -131,7 +124,9 @@ void cVideoControl::drawLayers(cGraphicsLib& lib) const {
 
 void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
     fogPass(sight);
+    markSelectionBox();
     tFrameMarks marks;
+    marks.wholeView = wantsWholeFrame();
     marks.rects = lib.dirtyCurrent();
     marks.rectCount = lib.dirtyCurrentCount();
     cells.markFrame(marks);
@@ -148,6 +143,8 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
         drawFog(target, pitch);
         lib.unlockTarget();
     }
+    drawSelectionBox(lib, selectionColour());
+    takeScreenshotOrFilm(lib);
     lastCopied = 0;
     if (page) copyPage(lib);
     fillScreenBorders(lib);

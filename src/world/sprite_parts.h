@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct tObject;
+struct tTypeInfo;
 
 // Channels of a part's animation: the frame channel (`anim`) and the level
 // channel (`anim2`).
@@ -95,6 +96,7 @@ constexpr uint8_t DRAW_LINE = 3;       // from (x, y) to (x2, y2) in `colourArg`
 constexpr uint8_t DRAW_BAR = 4;        // a health bar: `x2` of `y2` steps filled
 constexpr uint8_t kDrawLevelNone = 8;  // a part at this level is not drawn
 constexpr int kBasePart = 5;
+constexpr int kOverlayPart = 6;  // the selection ring and group number
 
 struct tDrawItem {
     int32_t sprite = 0;
@@ -106,7 +108,7 @@ struct tDrawItem {
     uint8_t mirrored = 0;
     uint8_t layer = 0;        // fog shading class: 0 none, 2 one step darker, else four
     uint8_t colourMode = DRAW_SPRITE;
-    uint8_t part = 0;         // 0..4, kBasePart, 9 lines
+    uint8_t part = 0;         // 0..4, kBasePart, kOverlayPart, 9 lines
     // Where a sprite is missing from the loaded banks the screen draws the
     // picture box in the owner's colour instead.
     uint8_t width = 0, height = 0;
@@ -121,3 +123,8 @@ int32_t partPaletteIndex(const tObject& object, int n, int level);
 bool partDrawItem(const tObject& object, int n, tDrawItem& item);
 bool baseDrawItem(const tObject& object, tDrawItem& item);
 bool overlayDrawItem(const tObject& object, tDrawItem& item);
+// The picture (or with `shadow` the shadow) of footprint cell (column, row)
+// of a building's visual piece 0..9: the piece's first sprite plus the frame
+// its frame-table row gives the cell; false when the piece, the row or the
+// frame is none. Position 0, palette block 0: the caller places and colours it.
+bool cellDrawItem(const tTypeInfo& type, int column, int row, int piece, bool shadow, tDrawItem& item);

@@ -150,5 +150,23 @@ bool overlayDrawItem(const tObject& object, tDrawItem& item) {
     item.y = int16_t(object.yPix + object.altitude + t.overlayY);
     item.width = t.picWidth;
     item.height = t.picHeight;
+    item.part = kOverlayPart;
+    return true;
+}
+
+bool cellDrawItem(const tTypeInfo& t, int column, int row, int piece, bool shadow, tDrawItem& item) {
+    if (piece < 0 || piece >= kTypeCellPieces || column < 0 || column >= kFootprintColumns || row < 0 ||
+        row >= kFootprintRows)
+        return false;
+    const tCellPiece p = shadow ? t.cellShadows[piece] : t.cellPieces[piece];
+    if (p.sprite == kNoneWord || p.frameRow == kNoneWord) return false;
+    const uint8_t* frames = typeFrameRow(p.frameRow);
+    if (!frames) return false;
+    const uint8_t frame = frames[column * kFootprintRows + row];
+    if (frame == 255) return false;
+    item = {};
+    item.sprite = p.sprite + frame;
+    item.layer = t.shadeLevels;
+    item.level = shadow ? 4 : 0;
     return true;
 }

@@ -21,6 +21,8 @@
 #include "base/random.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
+#include "battle/battle_loop.h"
+#include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
@@ -32,6 +34,8 @@
 #include "engine/sound_manager.h"
 #include "world/lista.h"
 #include "world/map_info_reader.h"
+#include "world/map_presence.h"
+#include "world/object_creation.h"
 #include "world/move_grid.h"
 #include "world/power_grid.h"
 #include "world/damage.h"
@@ -192,6 +196,14 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_NE(damageHooks.markObjectCells, nullptr);
     EXPECT_NE(effectHooks.markObjectCells, nullptr);
     EXPECT_NE(removalHooks.markObjectCells, nullptr);
+    // The remembered buildings and the minimap run on the loop's jobs and the world's reports.
+    EXPECT_NE(dirtyCellHooks.markHealthBarCells, nullptr);
+    EXPECT_EQ(battleLoopHooks.refreshGhosts, &refreshRememberedBuildings);
+    EXPECT_EQ(battleLoopHooks.collectMinimapDots, &collectBattleMinimapDots);
+    EXPECT_EQ(battleLoopHooks.composeMinimap, &composeBattleMinimap);
+    EXPECT_EQ(creationHooks.ghostAdd, &rememberObject);
+    EXPECT_EQ(removalHooks.ghostRemove, &forgetObject);
+    EXPECT_EQ(presenceHooks.ghostRemoveIfSeen, &forgetBuildingIfSeen);
     // An id that names no object is never heard or drawn.
     EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
     EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);

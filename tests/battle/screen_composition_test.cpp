@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "battle/bat_info.h"
 #include "battle/battle_screen.h"
 #include "battle/fog_mask.h"
 #include "battle/minimap.h"
@@ -21,6 +22,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "sprite_bank_writer.h"
 #include "test_support.h"
@@ -607,6 +609,140 @@ TEST_F(ScreenFrames, AnAirUnitsShadowLiesOverABuildingAndItsBodyOverBoth) {
     EXPECT_EQ(screenAt(sx(200), sy(100)), video.playerColours[0]);  // body over the building
     EXPECT_EQ(screenAt(sx(200), sy(145)), 0x2104);                  // shadow over the building
     EXPECT_EQ(screenAt(sx(260), sy(145)), video.playerColours[1]);
+    testsupport::checkGolden("frame_layering", screenHash(500));
+}
+
+TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
+    tTypeInfo& t = types_[T_TANK];
+    t.barClass = 0;
+    t.barY = -4;
+    t.overlaySprite = 9200;  // not in the bank: drawn as four corners
+    t.overlayX = t.overlayY = -3;
+    const uint16_t chosen = place(T_TANK, 0, 6, 6), pointed = place(T_TANK, 1, 12, 6);
+    place(T_TANK, 0, 9, 6);
+    objectPool[chosen].flags |= OBJF_SELECTED;
+    objectPool[chosen].hp = 50;
+    objectPool[pointed].flags |= OBJF_HOVER;
+    tInterf state{};
+    state.hoverObject = pointed;
+    interf = &state;
+    dirtyCellHooks.markHealthBarCells = [](uint16_t id) { videoControl->markHealthBarCells(id); };
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    // Bars 24 pixels wide, 4 pixels above the picture; half health fills 12 of them.
+    const auto bar = [&](int cx, int dx) { return screenAt(sx(cx * 48 + dx), sy(6 * 24 - 3)); };
+    EXPECT_EQ(bar(6, 1), 0x07E0);
+    EXPECT_EQ(bar(6, 20), 0x2104);
+    EXPECT_EQ(bar(12, 20), 0x07E0);
+    EXPECT_NE(bar(9, 1), 0x07E0);
+    EXPECT_NE(bar(9, 20), 0x2104);
+    // The selected unit's ring corner lies outside its body.
+    EXPECT_EQ(screenAt(sx(6 * 48 - 3), sy(6 * 24 - 3 + 17)), video.playerColours[0]);
+    EXPECT_NE(screenAt(sx(9 * 48 - 3), sy(6 * 24 - 3 + 17)), video.playerColours[0]);
+    // While a box is dragged nothing counts as hovered.
+    state.boxDragging = 1;
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(bar(12, 20), 0x07E0);
+    EXPECT_EQ(bar(6, 1), 0x07E0);
+    // A bar that changed while selected is composed again.
+    objectPool[chosen].hp = 100;
+    objectPool[chosen].flags |= OBJF_STATUS_DIRTY;
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(bar(6, 20), 0x07E0);
+    interf = nullptr;
+    dirtyCellHooks.markHealthBarCells = nullptr;
+}
+
+TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.partCount = 0;
+    t.shadeLevels = 1;  // one palette block per colour
+    t.cellPieces[7] = {0, 0};
+    t.footprint[3][4] = t.footprint[4][4] = 1;
+    uint8_t frames[kTypeFrameRowSize];
+    std::memset(frames, 255, sizeof frames);
+    frames[3 * kFootprintRows + 4] = frames[4 * kFootprintRows + 4] = 0;
+    const uint8_t* savedFrames = typeFrameTable;
+    const int32_t savedCount = typeFrameCount;
+    typeFrameTable = frames, typeFrameCount = 1;
+    const uint16_t depot = place(T_DEPOT, 1, 6, 6);
+    objectPool[depot].set<uint8_t>(OFS_DAMAGE_FRAME, 7);
+    open();
+    drawBattleScreenWith(*sight_);
+    typeFrameTable = savedFrames, typeFrameCount = savedCount;
+    EXPECT_EQ(screenAt(sx(6 * 48 + 2), sy(6 * 24 + 2)), 0x2222);  // sprite 0 through block 1
+    EXPECT_EQ(screenAt(sx(7 * 48 + 2), sy(6 * 24 + 2)), 0x2222);
+    EXPECT_NE(screenAt(sx(5 * 48 + 2), sy(6 * 24 + 2)), 0x2222);
+    EXPECT_NE(screenAt(sx(6 * 48 + 2), sy(7 * 24 + 2)), 0x2222);
+}
+
+TEST_F(ScreenFrames, EffectsBoundToAUnitAreDrawnWithIt) {
+    tTypeInfo& spark = types_[T_SPARK];  // never drawn from the effect list
+    spark.partCount = 1;
+    spark.colourMode = 1;
+    spark.picWidth = spark.picHeight = 16;
+    spark.parts[0] = {0, 0, 0, 16, 16, 0, uint16_t(PARTF_VISIBLE)};
+    const uint16_t tank = place(T_TANK, 0, 6, 6), enemy = place(T_TANK, 1, 10, 6);
+    const auto bind = [&](uint16_t to, int dx) {
+        const uint16_t fx = lists_->allocFx();
+        tObject& e = objectPool[fx];
+        e.setType(T_SPARK);
+        e.xPix = e.xPixOld = int16_t(objectPool[to].xPix + dx);
+        e.yPix = e.yPixOld = objectPool[to].yPix;
+        e.parts[0].pose = 1u << 13;
+        e.parts[0].anim = e.parts[0].anim2 = 15;
+        return fx;
+    };
+    objectPool[tank].fxAttached = bind(tank, 30);
+    objectPool[enemy].impactFx[2] = bind(enemy, 30);
+    open();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(6 * 48 + 35), sy(6 * 24 + 5)), 0x1111);
+    EXPECT_EQ(screenAt(sx(10 * 48 + 35), sy(6 * 24 + 5)), 0x1111);
+}
+
+TEST_F(ScreenFrames, TheSelectionBoxIsDrawnAndItsOldEdgesAreErased) {
+    tInterf state{};
+    interf = &state;
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    state.boxArmed = 1;
+    state.boxAnchorX = 100 + 48, state.boxAnchorY = 50 + 24;  // map pixels
+    state.boxCursorX = 300, state.boxCursorY = 200;           // viewport pixels
+    drawBattleScreenWith(*sight_);
+    const uint16_t colour = video.playerColours[0];
+    EXPECT_EQ(screenAt(8 + 100, 120), colour);
+    EXPECT_EQ(screenAt(8 + 300, 120), colour);
+    EXPECT_EQ(screenAt(8 + 200, 50), colour);
+    EXPECT_NE(screenAt(8 + 200, 120), colour);
+    state.boxCursorX = 250;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(8 + 300, 120), colour);
+    EXPECT_EQ(screenAt(8 + 250, 120), colour);
+    state.boxArmed = 0;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(8 + 100, 120), colour);
+    interf = nullptr;
+}
+
+TEST_F(ScreenFrames, AScreenshotComposesTheWholeViewAndIsTakenOnce) {
+    tInterf state{};
+    interf = &state;
+    lib_.setScreenshotFolder(dir_.file("shots"));
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    drawBattleScreenWith(*sight_);
+    ASSERT_EQ(video.lastCopied, 0);
+    state.screenshotRequested = 1;
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 13 * 20);
+    EXPECT_EQ(video.lastScreenshot, 1);
+    EXPECT_EQ(state.screenshotRequested, 0);
+    EXPECT_TRUE(plat::fileExists(plat::joinPath(dir_.file("shots"), "SHOT0000.BMP")));
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 0);
+    interf = nullptr;
 }
 
 TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasAndIs) {
@@ -628,6 +764,35 @@ TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasA
     EXPECT_LE(video.lastCopied, 6);
     EXPECT_EQ(screenAt(sx(7 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
     EXPECT_NE(screenAt(sx(6 * 48 + 5), sy(6 * 24 + 5)), video.playerColours[0]);
+}
+
+// Whatever a moving object draws outside its picture box (its shadow below
+// it, parts lowered by altitude) must be composed again where it was, or the
+// screen keeps a trail of it.
+TEST_F(ScreenFrames, MovingUnitsLeaveTheScreenAsAFullRedrawWouldDrawIt) {
+    types_[T_TANK].hasBase = 1;
+    types_[T_TANK].baseSprite = 9100;
+    types_[T_TANK].baseY = 20 - 8;  // the shadow reaches 12 pixels below the box
+    types_[T_PLANE].parts[0].y = 30;  // a part drawn below the picture box
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    const uint16_t plane = place(T_PLANE, 1, 10, 8, true);
+    // The tank's box ends on the last row of a screen cell, its shadow strip
+    // starts on the next.
+    objectPool[tank].yPix = objectPool[tank].yPixOld = 148;
+    objectPool[plane].altitude = -6;
+    open();
+    drawBattleScreenWith(*sight_);
+    for (int step = 0; step < 12; ++step) {
+        objectPool[tank].xPix = int16_t(objectPool[tank].xPix + 8);
+        objectPool[plane].yPix = int16_t(objectPool[plane].yPix - 5);
+        objectPool[tank].flags |= OBJF_REDRAW;
+        objectPool[plane].flags |= OBJF_REDRAW;
+        drawBattleScreenWith(*sight_);
+    }
+    const uint64_t moved = screenHash(500);
+    battleScreen()->markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenHash(500), moved);
 }
 
 TEST_F(ScreenFrames, FogHidesEnemiesAndDarkensTheTerrain) {

@@ -1,6 +1,6 @@
 // The battle screen over a demo battle run headless: screenshots at turns 1,
 // 100 and 500 are valid pictures, differ from each other, and show the
-// terrain, the units of both sides and the fog.
+// terrain, the units of both sides, the fog and the minimap.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +9,7 @@
 
 #include "app/screen_hooks.h"
 #include "battle/battle_screen.h"
+#include "battle/minimap.h"
 #include "battle/screen_composition.h"
 #include "demo_installation.h"
 #include "engine/graphics_lib.h"
@@ -51,7 +52,7 @@ TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
         ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
         ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
         std::vector<std::vector<uint8_t>> shots;
-        std::set<uint16_t> colours;
+        std::set<uint16_t> colours, minimapColours;
         for (int turn = 1; turn <= 500; ++turn) {
             runner.runTurn();
             drawBattleScreenWith(*lista);
@@ -62,6 +63,10 @@ TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
             EXPECT_TRUE(validBmp(shots.back(), 1024, 768)) << turn;
             for (int y = 0; y < 768; y += 4)
                 for (int x = 8; x < 1016; x += 4) colours.insert(lib.screen().pixel(x, y));
+            // The minimap's panel in the top right corner.
+            const cMinimap& m = *battleMinimap();
+            for (int y = m.originY(); y < m.originY() + m.height(); ++y)
+                for (int x = m.originX(); x < m.originX() + m.width(); ++x) minimapColours.insert(lib.screen().pixel(x, y));
         }
         closeBattleScreen();
         ASSERT_EQ(shots.size(), 3u);
@@ -70,6 +75,9 @@ TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
         // Terrain of several tiles, black unexplored land and some unit colours.
         EXPECT_GT(colours.size(), 20u);
         EXPECT_TRUE(colours.count(0));
+        // The minimap shows terrain colours, fog and dots.
+        EXPECT_GT(minimapColours.size(), 5u);
+        EXPECT_TRUE(minimapColours.count(0));
         lib.release();
     }
     plat::destroyWindow();
