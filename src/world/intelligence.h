@@ -87,6 +87,14 @@ struct tIntelligenceHooks {
     void (*aiEvent)(int32_t player, int32_t event, int32_t a, int32_t b, int32_t c) = nullptr;
     // The steal list's rows or the centre's panel need a redraw.
     void (*stealListChanged)() = nullptr;
+    // An accepted spy command becomes the centre's pending order (code, cell,
+    // operand) with an order marker.
+    void (*sendOrder)(uint16_t centre, int code, int x, int y, uint16_t obj) = nullptr;
+    // The remembered building at an explored cell out of sight: its type and
+    // owner; false when none is remembered there.
+    bool (*rememberedAt)(int x, int y, uint16_t* type, int32_t* owner) = nullptr;
+    // The debugging reveal: every cell counts as seen.
+    bool (*revealAll)() = nullptr;
     // Text by index from the string table; null gives "#<index>".
     const char* (*text)(int32_t index) = nullptr;
 };
@@ -193,6 +201,7 @@ public:
     void setDeckPos(int32_t player, int32_t pos) { deckPos_[player & 7] = pos; }
 
 private:
+    bool advance(uint16_t centre, int32_t work, int32_t ticks);
     bool prepareMission(uint16_t centre, int op, int32_t& target, int x, int y);
     void beginMission(uint16_t centre, int op, int32_t target, int x, int y);
     void notifySpy(uint16_t centre, int op, bool success, int32_t value);
@@ -206,7 +215,9 @@ private:
     void resolveLock(uint16_t centre, int op, bool success);
     void resolveIcbm(uint16_t centre, int op, bool success);
     void revealArea(int32_t spy, int x, int y, int sightRadius, int discRadius);
-    int classifyBuilding(uint16_t id, uint16_t type, int32_t owner, int32_t spy, uint32_t& mask, int result) const;
+    void destroyMissile(int slot);
+    void retargetMissile(int slot, int32_t newOwner, int x, int y);
+    int classifyBuilding(uint16_t type, int32_t owner, int32_t spy, uint32_t& mask, int result) const;
 
     tIntelligenceTuning tuning_;
     bool loaded_ = false;
@@ -225,3 +236,14 @@ private:
 };
 
 extern cIntelligence* intelligence;
+
+struct tOrder;
+// The checks an espionage order must pass on every machine before it starts,
+// repeating the interface's refusals that would change an outcome: a target
+// player who is the centre's own, out of the game or hidden, and a RESEARCH
+// against a player of the other side.
+bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order);
+// 1 when the intelligence centre works (ST_INTELLIGENCE, not locked).
+int intelligenceCentreActive(uint16_t centre);
+// Installs the world's hooks that espionage answers.
+void installIntelligenceHooks();
