@@ -33,6 +33,8 @@ protected:
         savedPower_ = powerGrid;
         savedSight_ = sightSpy;
         savedMissiles_ = missileList;
+        savedTableHooks_ = playerTableHooks;
+        playerTableHooks.disableComputerPlayer = [](int32_t) {};
         powerGrid = nullptr;
         sightSpy = nullptr;
         missileList = {};
@@ -61,6 +63,7 @@ protected:
         powerGrid = savedPower_;
         sightSpy = savedSight_;
         missileList = savedMissiles_;
+        playerTableHooks = savedTableHooks_;
         fastSpyPlayers = 0;
         OrderFixture::TearDown();
     }
@@ -152,4 +155,5 @@ private:
     cPowerGrid* savedPower_ = nullptr;
     cSightSpy* savedSight_ = nullptr;
     tMissileList savedMissiles_;
+    tPlayerTableHooks savedTableHooks_;
 };

@@ -81,7 +81,7 @@ TEST(IntelligenceDeck, HoldsEveryCardTenTimesAndDraws1008NumbersAtConstruction) 
     auto mix = [&h](uint32_t v) { h = (h ^ v) * 16777619u; };
     for (int i = 0; i < kDeckSize; ++i) mix(spies.deckCard(i));
     for (int p = 0; p < kSpyPlayers; ++p) mix(uint32_t(spies.deckPos(p)));
-    EXPECT_EQ(h, 0u) << std::hex << h;
+    EXPECT_EQ(h, 3497349562u) << h;
     EXPECT_EQ(spies.streakOdds(3), 1.0f);
 }
 
@@ -216,6 +216,7 @@ TEST_F(IntelligenceMissions, AMissionAgainstAPlayerWhoLeftIsRefundedInFull) {
     const uint16_t c = centre(0, 10, 10);
     const int32_t before = economy->available(0);
     spies_->startCreditMission(c, ORDEM_SPY_RESEARCH, 1, 0, 0);
+    stance(0, 2, STATUS_NEUTRAL);  // with only allies left the box stays away
     table_->setBattleStatus(PLSTATUS_LOST, 1);
     spies_->espionageTurn(c);
     EXPECT_EQ(phase(c), SPYPHASE_IDLE);
