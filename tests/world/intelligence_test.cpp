@@ -359,8 +359,8 @@ TEST_F(IntelligenceLock, ASuccessfulLockFreezesTheEnemyBuildingsOfTheArea) {
     spies_->startCreditMission(c, ORDEM_SPY_LOCK, 0, 30, 30);
     EXPECT_EQ(objectPool[c].get<uint8_t>(OFS_SPY_TARGET), 0b10);
     runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
-    EXPECT_EQ(objectPool[enemy].freeze, 30);
-    EXPECT_EQ(objectPool[ally].freeze, 0);
+    EXPECT_EQ(int(objectPool[enemy].freeze), 30);
+    EXPECT_EQ(int(objectPool[ally].freeze), 0);
     EXPECT_EQ(spies_->stats(1).enemySuccess, 1);
     EXPECT_EQ(spies_->stats(0).success, 1);
 }
