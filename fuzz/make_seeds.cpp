@@ -24,6 +24,7 @@
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "research_section_writer.h"
+#include "intelligence_section_writer.h"
 #include "type_section_writer.h"
 #include "save_header_writer.h"
 #include "world/lista.h"
@@ -222,6 +223,11 @@ void typeSeeds() {
     DataFileWriter types;
     addDemoTypes(types);
     seed("type_section_fuzz", withPrefix(0, sectionsOf(types.image()).at(0)));
+}
+
+void intelligenceSeeds() {
+    seed("intelligence_section_fuzz", buildIntelligenceSection(demoIntelligenceTuning()));
+    seed("intelligence_section_fuzz", buildIntelligenceSection(demoIntelligenceTuning(), 11));
 }
 
 void researchSeeds() {
@@ -457,6 +463,7 @@ int main(int argc, char** argv) {
     tableSeeds();
     typeSeeds();
     researchSeeds();
+    intelligenceSeeds();
     playerSeeds();
     objectSeeds();
     textSeeds();

@@ -22,3 +22,5 @@ void addDemoWidgets(DataFileWriter& data);
 // "[CAMPAIGN]": the demo campaign tracks and their packed maps.
 CampaignSectionParts demoCampaigns();
 void addDemoCampaigns(DataFileWriter& data);
+// "[INTELLIGENCE]": the espionage tuning.
+void addDemoIntelligence(DataFileWriter& data);

@@ -42,6 +42,7 @@ const tDemoResearch kResearch[] = {
     // Human buildings and units.
     {1,   "Headquarters",            0,     1,    {},            90,  0,   kHuman, {12},      kDone},
     {2,   "Laboratory",              0,     1,    {1},           85,  0,   kHuman, {19},      kDone},
+    {3,   "Intelligence Centre",     1000,  500,  {2},           40,  0,   kHuman, {21},      kOpen},
     {5,   "Factory",                 0,     1,    {1},           85,  0,   kHuman, {13},      kDone},
     {6,   "Air Factory",             1200,  600,  {5},           60,  0,   kHuman, {14},      kOpen},
     {7,   "Defence Tower",           600,   400,  {5},           70,  0,   kHuman, {18},      kOpen},
@@ -80,6 +81,7 @@ const tDemoResearch kResearch[] = {
     // Robot buildings and units.
     {81,  "Core",                    0,     1,    {},            90,  0,   kRobot, {36},      kDone},
     {82,  "Research Node",           0,     1,    {81},          85,  0,   kRobot, {44},      kDone},
+    {83,  "Spy Node",                1000,  500,  {82},          40,  0,   kRobot, {46},      kOpen},
     {84,  "Recycler",                700,   450,  {81},          55,  8,   kRobot, {45},      kOpen},
     {85,  "Assembly",                0,     1,    {81},          85,  0,   kRobot, {37},      kDone},
     {86,  "Heavy Assembly",          1200,  600,  {85},          60,  0,   kRobot, {38},      kOpen},

@@ -544,6 +544,13 @@ void addCombatFamilies(cDemoTypes& d) {
     d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}));
 }
 
+// The intelligence centres of both sides (added last, so the sprites of the
+// types before them keep their numbers); the robot one holds 5 viruses.
+void addIntelligenceCentres(cDemoTypes& d) {
+    d.add(21, cType("Intelligence Centre", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(46, cType("Spy Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).u8(589, 5));
+}
+
 }  // namespace
 
 void addDemoTypeRecords(TypeSectionWriter& writer) {
@@ -554,6 +561,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addScenery(demo);
     addEffects(demo);
     addCombatFamilies(demo);
+    addIntelligenceCentres(demo);
 }
 
 std::vector<DemoSpriteSpan> demoSpriteSpans() {

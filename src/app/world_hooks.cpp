@@ -3,6 +3,7 @@
 #include "app/world_hooks.h"
 
 #include "objects/object.h"
+#include "world/intelligence.h"
 #include "world/ability_handlers.h"
 #include "world/economy.h"
 #include "world/lista.h"
@@ -90,6 +91,7 @@ void installWorldHooks() {
         if (orderQueue) orderQueue->clearOrders(id);
     };
     installPassServices();
+    installIntelligenceHooks();
     listaHooks.weaponDamage = [](uint16_t id, int w) { return uint16_t(weaponDamage(id, w)); };
     effectHooks.endDisguise = endDisguise;
     // Owner change, map presence and death effects.

@@ -38,6 +38,7 @@
 #include "world/object_timers.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
+#include "world/intelligence.h"
 #include "world/research_tree.h"
 #include "world/sight_spy.h"
 #include "world/trigger_data.h"
@@ -61,6 +62,7 @@ struct tBattle {
     cMaintenance upkeep;
     cPowerGrid power;
     cResearchTree research;
+    std::unique_ptr<cIntelligence> spies;  // built after the seed: its deck draws from rnd
     cSightSpy spy;
     cMulti commands;
     cProtocol session;
@@ -133,6 +135,7 @@ void clearGlobals() {
     maintenance = nullptr;
     powerGrid = nullptr;
     researchTree = nullptr;
+    intelligence = nullptr;
     sightSpy = nullptr;
     multi = nullptr;
     protocol = nullptr;
@@ -203,6 +206,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
     else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
     else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
+    else if (b.spies->load(dataFile) != 1) error = b.spies->lastError();
     else if (!b.power.init()) error = "cannot allocate the power grid";
     else if (!readSetupMap(b.setup, install, map) || map.size() < 32) error = "cannot read the map " + mapFile;
     if (!error.empty()) return false;
@@ -302,6 +306,8 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     installGlobals(b);
     installCreationHooks(b);
     b.random.setSeed(setup.randomSeed);
+    b.spies = std::make_unique<cIntelligence>();
+    intelligence = b.spies.get();
     // A networked battle plays at the normal speed; the player's own setting is kept.
     const int32_t speed = setup.singlePlayer ? env.gameSpeed : 2;
     b.commands.setConfiguredSpeed(speed);

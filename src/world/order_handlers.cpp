@@ -290,12 +290,6 @@ void releaseCarriedFlag(uint16_t) {}
 void marketSellOffer(uint16_t, int, int, uint16_t) {}
 void marketCountSale(uint16_t, int, int) {}
 bool repriceMarketOrder(uint16_t, tOrder&) { return true; }
-void startSpyOperation(uint16_t, int, int32_t, int, int) {}
-void stealSpyResearch(uint16_t, int) {}
-void cancelSpyOperation(uint16_t) {}
-void queueVirus(uint16_t) {}
-void cancelVirus(uint16_t, int) {}
-int hasUnmarkedHostileMissile(int32_t) { return 0; }
 void dropFromLocalSelection(uint16_t) {}
 void withdrawLabMessages(uint16_t) {}
 void showOrderMessage(uint16_t, int) {}

@@ -9,6 +9,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/economy.h"
+#include "world/intelligence.h"
 #include "world/lista.h"
 #include "world/map_size.h"
 #include "world/order_handlers.h"
@@ -353,7 +354,8 @@ bool abilityRuleA(uint16_t id, tObject& u, int code, const tOrder& order) {
         return u.tipo == 46 && u.get<uint8_t>(OFS_VIRUS_READY) + u.get<uint8_t>(OFS_VIRUS_QUEUED) < u.info()->virusLimit();
     case ORDEM_CANCEL_VIRUS: return u.tipo == 46 && order.obj < u.get<uint8_t>(OFS_VIRUS_QUEUED);
     default:
-        if (code >= ORDEM_SPY_INFO && code <= ORDEM_SPY_ICBM_RB) return spyRule(u, code);
+        if (code >= ORDEM_SPY_INFO && code <= ORDEM_SPY_ICBM_RB)
+            return spyRule(u, code) && spyOrderAllowed(id, code, order);
         return false;
     }
 }

@@ -6,7 +6,6 @@ void metamorphosisCountdown(uint16_t) {}
 void critterTurn(uint16_t) {}
 void critterSpawnTurn() {}
 void researchStep(uint16_t) {}
-void intelligenceStep(uint16_t) {}
 void harassTurn(uint16_t) {}
 void flagStep(uint16_t) {}
 void boxStep(uint16_t) {}
