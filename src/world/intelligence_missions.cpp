@@ -27,10 +27,6 @@ namespace {
 
 bool allied(int32_t a, int32_t b) { return players && players->relation(a, b) == STATUS_ALLY; }
 
-void localSound(int32_t player, int32_t sound) {
-    if (spy::isLocal(player) && intelligenceHooks.playSound) intelligenceHooks.playSound(sound);
-}
-
 void ping(int32_t player, int x, int y) {
     if (spy::isLocal(player) && intelligenceHooks.minimapPing) intelligenceHooks.minimapPing(x, y);
 }

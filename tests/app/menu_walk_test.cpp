@@ -210,13 +210,17 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
     // The track opens with its text crawl, then the briefing starts the
     // battle. A lost mission is retried from its briefing, which the script
-    // leaves; a mission that was not lost ends in the main menu (it names no
-    // next map). The packed map is read from the data file.
+    // leaves. The packed map is read from the data file.
     std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_INTRO_CRAWL, SCREEN_BRIEFING,
                              SCREEN_RESULTS};
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
     EXPECT_EQ(log.find("Battle set-up failed"), std::string::npos) << log;
-    if (appState.battleResult[0] == 1) road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
+    // A mission not lost goes on to the next one, which the first map names
+    // at its start: its opening crawl, then its briefing, which the script leaves.
+    if (appState.battleResult[0] == 1)
+        road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
+    else
+        road.insert(road.end(), {SCREEN_INTRO_CRAWL, SCREEN_BRIEFING, SCREEN_SINGLE});
     road.push_back(SCREEN_MAIN);
     EXPECT_EQ(met, road) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_NE(log.find("[Initializing Battle]"), std::string::npos) << "the briefing's start enters the battle";
