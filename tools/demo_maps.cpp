@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo_battles.h"
 #include "platform/files.h"
 #include "tileset_writer.h"
 #include "world/cell_grid.h"
@@ -270,7 +271,8 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
-            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}};
+            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()},
+            {"Works.MAP", worksMap()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -282,7 +284,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
         }
     }
     const std::pair<const char*, const char*> streams[] = {{"Skirmish.orders", demoBattleOrders()},
-                                                          {"Effects.orders", demoEffectsOrders()}};
+                                                          {"Effects.orders", demoEffectsOrders()},
+                                                          {"Works.orders", demoWorksOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;
