@@ -30,6 +30,8 @@ enum : int32_t { T_ENGINEER = 0, T_HARVESTER = 1, T_TROOPER = 2, T_TANK = 6, T_A
 // radioactive fog, incineration.
 constexpr int kSpecialResearch[] = {28, 34, 107, 117, 119};
 constexpr int kUnits = 2000, kSteps = 300;
+// The orders are given once the air units have taken off (they take none before).
+constexpr int kOrderTurn = 30;
 
 // A 256 x 256 map of open ground with two players starting far apart.
 bool writeWideMap(std::string& name) {
@@ -151,7 +153,7 @@ private:
 
     void order(const std::vector<uint16_t>& units, int32_t player, tOrder o) {
         tScriptedOrder s;
-        s.turn = 2;
+        s.turn = kOrderTurn;
         s.player = player;
         s.order = o;
         s.units = units;
@@ -170,7 +172,7 @@ void BM_HandlerMix(benchmark::State& state) {
     if (!runner) return state.SkipWithError("the wide map did not load");
     for (int p = 0; p < 2; ++p) economy->credit(p, 50000000, CRED_NONE);
     const int units = HandlerMix(*runner).deploy();
-    for (int t = 0; t < 3; ++t) runner->runTurn();  // the orders are given and started
+    for (int t = 0; t <= kOrderTurn; ++t) runner->runTurn();  // the orders are given and started
     double us = 0;
     int64_t searches = 0;
     for (auto _ : state) {
