@@ -1,7 +1,8 @@
 // The per-step order handlers on a 256 x 256 map: 2,000 units of two players
 // guarding, patrolling, escorting, scouting, building, repairing, gathering,
-// loading and unloading, and attacking, for 300 steps; with the access-cell
-// searches the handlers make per step.
+// loading and unloading, attacking and using their special attacks (mines,
+// freeze traps, airstrikes, radioactive fog, incineration), for 300 steps;
+// with the access-cell searches the handlers make per step.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,12 +20,18 @@
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/order_handlers.h"
+#include "world/research_tree.h"
 
 namespace {
 
 enum : int32_t { T_ENGINEER = 0, T_HARVESTER = 1, T_TROOPER = 2, T_TANK = 6, T_AIRLIFT = 8, T_DEPOT = 15,
-                 T_STALKER = 26, T_HEAP = 256 };
+                 T_CONSTRUCTOR = 25, T_STALKER = 26, T_CRUSHER = 29, T_DRONE = 30, T_HEAP = 256 };
+// The research each special attack needs: mines, airstrike, freeze traps,
+// radioactive fog, incineration.
+constexpr int kSpecialResearch[] = {28, 34, 107, 117, 119};
 constexpr int kUnits = 2000, kSteps = 300;
+// The orders are given once the air units have taken off (they take none before).
+constexpr int kOrderTurn = 30;
 
 // A 256 x 256 map of open ground with two players starting far apart.
 bool writeWideMap(std::string& name) {
@@ -78,21 +85,57 @@ public:
         }
         loadAndUnload();
         const std::vector<uint16_t> targets = block(T_TROOPER, 0, 160, 40, 150);
-        const std::vector<uint16_t> attackers = block(T_STALKER, 1, 160, 60, 300);
+        const std::vector<uint16_t> attackers = block(T_STALKER, 1, 160, 60, 150);
         for (size_t i = 0; i < attackers.size() && !targets.empty(); ++i)
             order({attackers[i]}, 1, tOrder{ORDEM_ATTACK, 0, 0, targets[i % targets.size()], PATH_NONE});
+        specialAttacks(targets);
         runner_.setOrders(orders_);
         return placed_;
     }
 
 private:
-    // Transports each taking passengers aboard, then setting them down further on.
+    // Transports each taking six passengers aboard one after another, then
+    // setting them down further on. The transport is given the loads (it
+    // sends each passenger its boarding order); the unload waits behind
+    // them, so it starts with passengers aboard.
     void loadAndUnload() {
         const std::vector<uint16_t> lifts = block(T_AIRLIFT, 0, 10, 200, 20);
-        const std::vector<uint16_t> riders = block(T_TROOPER, 0, 40, 200, 180);
-        for (size_t i = 0; i < riders.size() && !lifts.empty(); ++i)
-            order({riders[i]}, 0, tOrder{ORDEM_LOAD, 0, 0, lifts[i % lifts.size()], PATH_NONE});
-        order(lifts, 0, tOrder{uint8_t(ORDEM_UNLOAD | ORDER_QUEUE_BEHIND), 120, 230, 0, PATH_NONE});
+        const std::vector<uint16_t> riders = block(T_TROOPER, 0, 40, 200, 120);
+        for (size_t l = 0; l < lifts.size(); ++l) {
+            for (size_t k = 0; k < 6 && l * 6 + k < riders.size(); ++k) {
+                const uint8_t code = uint8_t(ORDEM_LOAD | (k ? ORDER_QUEUE_BEHIND : 0));
+                order({lifts[l]}, 0, tOrder{code, 0, 0, riders[l * 6 + k], PATH_NONE});
+            }
+            order({lifts[l]}, 0, tOrder{uint8_t(ORDEM_UNLOAD | ORDER_QUEUE_BEHIND), 120, 230, 0, PATH_NONE});
+        }
+    }
+
+    // The special attacks with their research completed and their energy
+    // and charges full: engineers lay mines and constructors freeze traps on
+    // the way to the fight, airlifts bomb it, crushers and drones shoot fog
+    // and incineration into the targets' block.
+    void specialAttacks(const std::vector<uint16_t>& targets) {
+        for (int p = 0; p < 2 && researchTree; ++p)
+            for (int research : kSpecialResearch) researchTree->setResearchState(research, RSTATE_COMPLETE, p);
+        const std::vector<uint16_t> miners = block(T_ENGINEER, 0, 100, 140, 40);
+        for (size_t i = 0; i < miners.size(); ++i)
+            order({miners[i]}, 0, tOrder{ORDEM_INSTALL_MINE, uint8_t(110 + 2 * (i % 20)), uint8_t(20 + 2 * (i / 20)), 0, PATH_NONE});
+        const std::vector<uint16_t> freezers = block(T_CONSTRUCTOR, 1, 200, 100, 40);
+        for (size_t i = 0; i < freezers.size(); ++i)
+            order({freezers[i]}, 1, tOrder{ORDEM_INSTALL_FREEZE, uint8_t(190 + 2 * (i % 20)), uint8_t(80 + 2 * (i / 20)), 0, PATH_NONE});
+        const std::vector<uint16_t> bombers = block(T_AIRLIFT, 0, 130, 10, 20);
+        for (uint16_t b : bombers) objectPool[b].set<int32_t>(OFS_STRIKE_CHARGE, kFullCharge);
+        order(bombers, 0, tOrder{ORDEM_AIRSTRIKE, 190, 70, 0, PATH_NONE});
+        const std::vector<uint16_t> foggers = block(T_CRUSHER, 1, 200, 40, 40);
+        const std::vector<uint16_t> burners = block(T_DRONE, 1, 200, 60, 40);
+        for (size_t i = 0; i < foggers.size() && !targets.empty(); ++i) {
+            const tObject& t = objectPool[targets[i % targets.size()]];
+            order({foggers[i]}, 1, tOrder{ORDEM_RADIOACTIVE_FOG, t.xCel, t.yCel, 0, PATH_NONE});
+        }
+        for (size_t i = 0; i < burners.size() && !targets.empty(); ++i)
+            order({burners[i]}, 1, tOrder{ORDEM_INCINERATE, 0, 0, targets[(i * 7) % targets.size()], PATH_NONE});
+        for (const std::vector<uint16_t>* group : {&foggers, &burners})
+            for (uint16_t u : *group) objectPool[u].sp = int32_t(typeInfoOrEmpty(objectPool[u].tipo).abilityCost) << 16;
     }
 
     // `count` units of `type` in rows 15 wide from (x, y), two cells apart.
@@ -110,7 +153,7 @@ private:
 
     void order(const std::vector<uint16_t>& units, int32_t player, tOrder o) {
         tScriptedOrder s;
-        s.turn = 2;
+        s.turn = kOrderTurn;
         s.player = player;
         s.order = o;
         s.units = units;
@@ -129,7 +172,7 @@ void BM_HandlerMix(benchmark::State& state) {
     if (!runner) return state.SkipWithError("the wide map did not load");
     for (int p = 0; p < 2; ++p) economy->credit(p, 50000000, CRED_NONE);
     const int units = HandlerMix(*runner).deploy();
-    for (int t = 0; t < 3; ++t) runner->runTurn();  // the orders are given and started
+    for (int t = 0; t <= kOrderTurn; ++t) runner->runTurn();  // the orders are given and started
     double us = 0;
     int64_t searches = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo_battles.h"
 #include "platform/files.h"
 #include "demo_triggers.h"
 #include "tileset_writer.h"
@@ -254,7 +255,8 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
-            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()}};
+            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
+            {"Works.MAP", worksMap()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -270,7 +272,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"Outpost.win.orders", outpostVictoryOrders()},
                                                           {"Outpost.lose.orders", outpostDefeatOrders()},
                                                           {"CAMP01.win.orders", campaignVictoryOrders()},
-                                                          {"CAMP01.lose.orders", campaignDefeatOrders()}};
+                                                          {"CAMP01.lose.orders", campaignDefeatOrders()},
+                                                          {"Works.orders", demoWorksOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

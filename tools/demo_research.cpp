@@ -60,6 +60,8 @@ const tDemoResearch kResearch[] = {
     {22,  "Battle Tank",             1000,  600,  {5, 20},       60,  0,   kHuman, {6},       kOpen},
     {23,  "Gunship",                 1400,  700,  {6},           50,  0,   kHuman, {10},      kOpen},
     {25,  "Hound Training",          400,   300,  {1},           40,  0,   kHuman, {50},      kOpen},
+    {28,  "Mine Laying",             600,   400,  {14},          35,  0,   kHuman, {0},       kOpen},
+    {107, "Freeze Traps",            700,   450,  {94},          35,  15,  kRobot, {25},      kOpen},
     {26,  "Refinery Overdrive",      700,   450,  {9},           35,  0,   kHuman, {12},      kOpen},
     {46,  "Tower Range",             600,   400,  {7},           30,  2,   kHuman, {18},      kOpen},
     {50,  "Wind Turbines",           500,   350,  {12},          30,  20,  kHuman, {22},      kOpen},

@@ -197,6 +197,24 @@ public:
         return *this;
     }
     cType& minRange(uint8_t v) { t_.minRange = v; return *this; }
+    // A mine or freeze-trap layer: the cost, the turns a device takes and the
+    // value each device is given (613, 615, 617).
+    cType& mineLayer(uint16_t cost, uint16_t turns, uint16_t value) { return u16(613, cost).u16(615, turns).u16(617, value); }
+    // The airstrike of type 8: the bomb value is the 16-bit word at 616 and the
+    // charge refill the 32-bit word at 618, both overlapping the carrying
+    // capacity at 617. Only the bytes the capacity leaves free are written:
+    // the bomb value's low byte, and the refill from byte 619 up (its low byte
+    // is the capacity's high byte).
+    cType& airstrike(uint8_t bombLow, uint32_t refill) {
+        if ((refill & 0xFF) != t_.u8At(618)) throw std::invalid_argument(std::string(t_.name) + ": refill overlaps the capacity");
+        return u8(616, bombLow).u8(619, uint8_t(refill >> 8)).u8(620, uint8_t(refill >> 16)).u8(621, uint8_t(refill >> 24));
+    }
+    // Type 32 carries and teleports: its 32-bit teleport cost at 616 holds the
+    // 16-bit carrying capacity at 617 in its middle bytes, so the cost is
+    // capacity x 256 + its low byte. The turns of a teleport are at 620.
+    cType& teleportCarrier(uint16_t capacity, uint8_t costLow, uint8_t teleportTurns) {
+        return u8(616, costLow).u16(617, capacity).u8(619, 0).u8(620, teleportTurns);
+    }
     // Combat size and the turns an incubation takes on this type.
     cType& combat(uint16_t size) { return u16(375, size).u16(384, kIncubationTurns); }
     // A weapon type's fire values: area damage, fire damage, fire strength.
@@ -378,24 +396,24 @@ private:
 
 void addUnits(cDemoTypes& d) {
     // Human side.                                       w   h turret spd cls
-    d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).u16(607, 5));
+    d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).u16(607, 5).mineLayer(40, 8, 80));
     d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).gatherer(300, 50));
     d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
     d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
     d.add(5, cType("Flamer", TYPEKIND_UNIT).side(kHuman).hp(160).cost(300, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_NAPALM, 45, kGround | kBuild, 5, 26).fire(20, 2, 40).u16(607, 5));
     d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
     // Transports (8, 32) take at most six passengers (577): the record holds six.
-    d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).combat(kSizeHeavy).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40).u16(577, 6));
+    d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).combat(kSizeHeavy).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40).u16(577, 6).airstrike(60, 1u << 16));
     d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).combat(kSizeVehicle).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_SEEKER, 35, kGround | kBuild, 5, 18).weapon(1, FX_INCENDIARY, 30, kGround | kBuild, 5, 30).fire(0, 25, 25));
     d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).combat(kSizeInfantry).unitBody(32, 24, false, 8, 0).weapon(0, FX_FLAME, 12, kGround, 1, 12).u8(613, 4).fire(0, 20, 30).u16(607, 5));
 
     // Robot side.
-    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14));
+    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14).mineLayer(60, 10, 40).u8(619, 20));
     d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_MORTAR, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
-    d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14));
-    d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14));
+    d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14).u16(544, 150).u32(564, 2u << 16).u16(615, 60));
+    d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14).u16(544, 120).u32(564, 2u << 16).u16(617, 50));
     d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14).gatherer(300, 50));
-    d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(617, 40).u16(577, 6).u32(609, 1 << 14));
+    d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(577, 6).u32(609, 1 << 14).teleportCarrier(40, 16, 6).u16(544, 12000).u32(564, 40u << 16));
     d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
     d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20).weapon(1, FX_SPORES, 15, kGround, 2, 40));
     // Shield bearers: ability cost in points (544), energy per turn in 16.16
@@ -551,6 +569,15 @@ void addIntelligenceCentres(cDemoTypes& d) {
     d.add(46, cType("Spy Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).u8(589, 5));
 }
 
+// Mines (79) and freeze fields (205): hidden on their cell; a mine that goes
+// off plays a blast (370), one defused by its own side a smaller one (368).
+void addHazards(cDemoTypes& d) {
+    cType mine("Mine", TYPEKIND_OTHER);
+    d.add(79, mine.picture(16, 16, 1, false, true).fx(2, 0).anims({{0, ANIM_HOLD}}).followUp(FX_SMALL_BLAST).trail(FX_UNIT_BLAST_H, 0));
+    cType freeze("Freeze Field", TYPEKIND_OTHER);
+    d.add(205, freeze.picture(48, 24, 1, false, true).fx(2, 0).anims({{0, ANIM_HOLD}}).followUp(FX_SMALL_BLAST).trail(FX_SMALL_BLAST, 0));
+}
+
 }  // namespace
 
 void addDemoTypeRecords(TypeSectionWriter& writer) {
@@ -562,6 +589,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addEffects(demo);
     addCombatFamilies(demo);
     addIntelligenceCentres(demo);
+    addHazards(demo);
 }
 
 std::vector<DemoSpriteSpan> demoSpriteSpans() {

@@ -21,6 +21,7 @@
 #include "world/research_tree.h"
 #include "world/battle_map.h"
 #include "world/trigger_data.h"
+#include "world/upkeep_production.h"
 #include "world/object_creation_fx.h"
 
 tCreationHooks creationHooks;
@@ -193,32 +194,6 @@ void forFootprint(const tTypeInfo& t, int x, int y, F&& f) {
 
 int clampInterior(int v, int size) { return v < 1 ? 1 : v > size - 2 ? size - 2 : v; }
 
-// The power a building produces, with wind, high ground and research.
-int32_t powerAmount(const tObject& o, const tTypeInfo& t) {
-    int32_t amount = t.powerProduction;
-    const int p = o.techOwner;
-    const bool high = cellGrid->highGround(o.xCel, o.yCel);
-    auto add = [&](int research) {
-        if (completed(research, p)) amount += effectValue(research);
-    };
-    switch (o.tipo) {
-    case 22:
-        // Without the battle's wind a generator gets no wind bonus.
-        if (hookInstalled(creationHooks.windValue, "creation.windValue")) amount += creationHooks.windValue() - 50;
-        if (high) amount += effectValue(12);
-        add(50);
-        break;
-    case 23: add(51); add(52); break;
-    case 47:
-        if (high) amount += effectValue(92);
-        add(128);
-        break;
-    case 48: add(129); add(130); break;
-    default: break;
-    }
-    return amount;
-}
-
 // Footprint into the cell grid and the guard map; the anchor cell last.
 void enterFootprint(uint16_t id, const tTypeInfo& t, bool listed) {
     const tObject& o = objectPool[id];
@@ -294,9 +269,10 @@ void finishBuilding(uint16_t id, bool joinPower) {
         o.order = {ORDEM_GUARD, o.xCel, o.yCel, 0, 255};
     }
     if (joinPower && powerGrid) {
-        const int32_t demand = o.get<uint8_t>(OFS_POWER_STEPS) * typeInfoOrEmpty(27).powerDemand + t.powerDemand;
-        if (t.side == 0) powerGrid->connect(id, powerAmount(o, t), demand);
-        else powerGrid->addUnlinked(id, powerAmount(o, t), demand);
+        // One rule for the amount (clamped to 0..65535) and the demand, shared
+        // with the upkeep's refresh.
+        if (t.side == 0) powerGrid->connect(id, powerAmount(id), powerDemandOf(id));
+        else powerGrid->addUnlinked(id, powerAmount(id), powerDemandOf(id));
     }
     startTypePoses(o, true);
     if (t.baseFlags & 1) o.drawFlags |= DRAWF_HAS_BASE;

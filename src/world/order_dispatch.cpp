@@ -13,6 +13,7 @@
 #include "world/order_handlers.h"
 #include "world/order_start.h"
 #include "world/player_table.h"
+#include "world/strike_states.h"
 #include "world/targeting.h"
 #include "world/transport_states.h"
 
@@ -332,10 +333,9 @@ void leaveResearch(tObject& lab) {
     lab.flags |= OBJF_STATUS_DIRTY;
 }
 
-void leaveStealing(tObject& u) {
+void leaveStealing(uint16_t id, tObject& u) {
+    leaveSteal(id);
     giveBack(u.order.obj);
-    if (u.holdFx && objectLists && objectLists->isFx(u.holdFx)) objectLists->freeFx(u.holdFx);
-    u.holdFx = 0;
 }
 
 // The states whose clean-up is one or two steps; false for the others.
@@ -346,7 +346,7 @@ bool leaveSimpleState(uint16_t id, tObject& u, const tOrder& next) {
     case ST_GOTO_REPAIR: case ST_INIT_STEAL: case ST_INCINERATE:
         giveBack(o);
         return true;
-    case ST_STEAL: leaveStealing(u); return true;
+    case ST_STEAL: leaveStealing(id, u); return true;
     case ST_SABOTAGE: case ST_SABOTAGE_RETURN: case ST_SABOTAGE_DEPLOY: case ST_INCENDIARY: case ST_KAMIKAZE:
         if (o) giveBack(o);
         return true;

@@ -288,6 +288,23 @@ void stealStep(uint16_t id) {
         behaviourHooks.attackAlert(b->xCel, b->yCel, building, b->player == players->localPlayer() ? 1 : 0);
 }
 
+void leaveSteal(uint16_t id) {
+    tObject& u = objectPool[id];
+    const uint16_t building = u.order.obj;
+    if (isObjectIdInRange(building) && objectLists && objectLists->isUnit(building)) {
+        tObject& b = objectPool[building];
+        const uint8_t steps = b.get<uint8_t>(OFS_POWER_STEPS);
+        if (steps > 0) b.set<uint8_t>(OFS_POWER_STEPS, uint8_t(steps - 1));
+        refreshDemand(building);
+    }
+    // The stored id may have been freed and reused: only a beam of the unit's
+    // player ends (the beam keeps no link back to its unit).
+    const uint16_t beam = u.get<uint16_t>(OFS_STEAL_FX);
+    if (objectLists && objectLists->isFx(beam) && objectPool[beam].tipo == 164 && objectPool[beam].player == u.player)
+        removeEffect(beam);
+    u.set<uint16_t>(OFS_STEAL_FX, 0);
+}
+
 // --- automatic special orders ------------------------------------------------------------
 
 namespace {

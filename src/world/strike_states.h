@@ -13,6 +13,11 @@ enum : uint16_t { OFS_STEAL_FX = 180 };
 // (dominationStep, incubationStep, incendiaryStep, radioactiveFogStep,
 // arriveSteal, incinerateStep) and stealStep per turn.
 
+// A stealing unit takes another order: the building loses one drain step and
+// its demand is refreshed, and the unit's beam ends. The order's reference on
+// the building is the caller's to give back.
+void leaveSteal(uint16_t id);
+
 // Per turn, units with automatic abilities on: the special orders they give
 // themselves (types 3, 9, 29, 30).
 void autoSpecialOrders(uint16_t id);

@@ -141,3 +141,31 @@ TEST_F(DemoTypes, BuiltAndProducedTypesKeepTheirDivisorsAndTransportsHoldSixAtMo
 }
 
 }  // namespace
+
+namespace {
+
+// Ability values that share bytes of the type record keep both readings: the
+// carrying capacity (617) inside the teleport cost (616) of type 32 and the
+// bomb value and charge refill of type 8, and the layers' device values.
+TEST_F(DemoTypes, OverlappingAbilityValuesReadAsTheDataKitMeantThem) {
+    const tTypeInfo& teleporter = type(32);
+    EXPECT_EQ(teleporter.carryCapacity(), 40);
+    EXPECT_EQ(teleporter.i32At(616), 40 * 256 + 16) << "the teleport cost holds the capacity in its middle bytes";
+    EXPECT_LE(teleporter.i32At(616), int32_t(teleporter.abilityCost)) << "the energy can pay for a teleport";
+    EXPECT_EQ(teleporter.u8At(620), 6);
+    const tTypeInfo& airlift = type(8);
+    EXPECT_EQ(airlift.carryCapacity(), 40);
+    EXPECT_EQ(airlift.u16At(616), 40 * 256 + 60);
+    EXPECT_EQ(airlift.i32At(618), 1 << 16);
+    const struct {
+        int32_t type;
+        uint16_t cost, turns, value;
+    } layers[] = {{0, 40, 8, 80}, {25, 60, 10, 40}};
+    for (const auto& l : layers) {
+        EXPECT_EQ(type(l.type).u16At(613), l.cost) << l.type;
+        EXPECT_EQ(type(l.type).u16At(615), l.turns) << l.type << ": a device takes at least a turn";
+        EXPECT_EQ(type(l.type).u16At(617), l.value) << l.type;
+    }
+}
+
+}  // namespace

@@ -223,6 +223,19 @@ TEST(SimBattle, OrderStreamLinesAreReadOrRefusedWithTheirLineNumber) {
     }
 }
 
+TEST(SimBattle, OrdersOfAStreamOutOfTurnOrderAreCountedAsDropped) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream("3 0 GUARD 0 0 0 1\n2 0 GUARD 0 0 0 1\n", orders, error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    for (int t = 0; t < 4; ++t) runner.runTurn();
+    EXPECT_EQ(runner.droppedOrders(), 1) << "the turn-2 line came after the turn-3 line";
+}
+
 TEST(SimBattle, AMissingMapIsRefusedByName) {
     TempDir dir;
     std::string error;

@@ -7,6 +7,7 @@
 
 #include "world/ability_handlers.h"
 #include "world/effects.h"
+#include "world/order_dispatch.h"
 #include "world/strike_states.h"
 #include "world/unit_behaviours.h"
 
@@ -165,6 +166,37 @@ TEST_F(SpecialOrderStatesTest, StealingWithoutResearch113GainsNothing) {
     complete(113);
     stealStep(stealer);
     EXPECT_EQ(+objectPool[stealer].sp, 10 * kPoint);
+}
+
+TEST_F(SpecialOrderStatesTest, LeavingTheStealGivesBackTheDrainStepAndEndsOnlyItsOwnBeam) {
+    const uint16_t tower = createBuilding(T_TOWER, 1, 30, 30, false);
+    const uint16_t stealer = unit(T_STEALER, 0, 27, 30);
+    tObject& s = objectPool[stealer];
+    s.state = ST_INIT_STEAL;
+    s.order = {ORDEM_ENERGY_STEAL, 30, 30, tower, PATH_NONE};
+    ++objectPool[tower].refCont;  // the order's reference
+    setPartHeading(s, 0, 6);       // already facing the building
+    arriveSteal(stealer);
+    ASSERT_EQ(+s.state, ST_STEAL);
+    const uint16_t beam = s.get<uint16_t>(OFS_STEAL_FX);
+    ASSERT_TRUE(objectLists->isFx(beam));
+    EXPECT_EQ(+objectPool[tower].get<uint8_t>(OFS_POWER_STEPS), 1);
+    leaveOrder(stealer, tOrder{ORDEM_GUARD, s.xCel, s.yCel, 0, PATH_NONE});
+    EXPECT_EQ(+objectPool[tower].get<uint8_t>(OFS_POWER_STEPS), 0) << "the drain step is given back";
+    EXPECT_FALSE(objectLists->isFx(beam)) << "the beam ends with the steal";
+    EXPECT_EQ(+s.get<uint16_t>(OFS_STEAL_FX), 0);
+
+    // A stale beam id now naming another effect is left alone.
+    s.state = ST_INIT_STEAL;
+    s.order = {ORDEM_ENERGY_STEAL, 30, 30, tower, PATH_NONE};
+    ++objectPool[tower].refCont;
+    arriveSteal(stealer);
+    ASSERT_EQ(+s.state, ST_STEAL);
+    const uint16_t second = s.get<uint16_t>(OFS_STEAL_FX);
+    objectPool[second].tipo = 146;  // as if freed and reused by another effect
+    leaveOrder(stealer, tOrder{ORDEM_GUARD, s.xCel, s.yCel, 0, PATH_NONE});
+    EXPECT_TRUE(objectLists->isFx(second));
+    EXPECT_EQ(+objectPool[tower].get<uint8_t>(OFS_POWER_STEPS), 0);
 }
 
 }  // namespace

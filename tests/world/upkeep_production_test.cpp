@@ -184,6 +184,13 @@ TEST_F(Upkeep, AWindGeneratorInACalmNeverProducesBelowZero) {
     EXPECT_EQ(powerAmount(g), 0);
     windNow = 90;
     EXPECT_EQ(powerAmount(g), 20 + 40 + 10);
+    // A generator created in a calm joins its grid with the same clamped amount.
+    windNow = 0;
+    const uint16_t built = createBuilding(22, 0, 30, 30, true);
+    ASSERT_NE(built, 0);
+    int32_t production = -1;
+    powerGrid->query(built, &production, nullptr, nullptr);
+    EXPECT_EQ(production, 0);
 }
 
 TEST_F(Upkeep, DemandAndProductionRefreshesKeepTheGridsTotals) {

@@ -131,7 +131,11 @@ void BattleRunner::giveTurnOrders(int32_t turn) {
     turn_ = turn;
     while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn) {
         const tScriptedOrder& o = orders_[nextOrder_++];
-        if (o.turn != turn) continue;  // the stream was not in turn order: late orders are dropped
+        // The stream was not in turn order: late orders are dropped, and counted.
+        if (o.turn != turn) {
+            ++dropped_;
+            continue;
+        }
         if (!o.allUnits) {
             give(o, o.units);
             continue;
