@@ -45,6 +45,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoStrings(data);
         addDemoTypes(data);
         addDemoResearch(data);
+        addDemoMarket(data);
         addDemoGraphics(data);
         addDemoWidgets(data);
         addDemoMove(data);

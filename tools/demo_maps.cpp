@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "market_section_writer.h"
 #include "tileset_writer.h"
 #include "world/cell_grid.h"
 #include "world/research_tree.h"
@@ -93,6 +94,7 @@ MapFileParts outpost() {
     m.header.maxAbo = 3;
     m.header.spawnRate = 2;
     m.header.revoltRate = 1;
+    demoMarketSettings(m.header.market);
     rocks(m, 16, 12, 6, 6);
     MapBody body;
     body.scenario = true;

@@ -2,6 +2,8 @@
 // services: the economy, the power grid, the guard map and shared sight.
 #include "app/world_hooks.h"
 
+#include "app/recon_market_hooks.h"
+
 #include "objects/object.h"
 #include "world/ability_handlers.h"
 #include "world/economy.h"
@@ -99,4 +101,5 @@ void installWorldHooks() {
     damageHooks.unmaskCritter = endDisguise;
     // The drop-off search weighs each drop-off type by its own path weight.
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
+    installReconMarketHooks();
 }

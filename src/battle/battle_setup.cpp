@@ -30,6 +30,7 @@
 #include "world/lista.h"
 #include "world/locations.h"
 #include "world/maintenance.h"
+#include "world/market.h"
 #include "world/map_header.h"
 #include "world/move_grid.h"
 #include "world/object_actions.h"
@@ -60,6 +61,7 @@ struct tBattle {
     cMaintenance upkeep;
     cPowerGrid power;
     cResearchTree research;
+    cMarket trade;
     cSightSpy spy;
     cMulti commands;
     cProtocol session;
@@ -105,6 +107,7 @@ void installGlobals(tBattle& b) {
     maintenance = &b.upkeep;
     powerGrid = &b.power;
     researchTree = &b.research;
+    market = &b.trade;
     sightSpy = &b.spy;
     multi = &b.commands;
     protocol = &b.session;
@@ -132,6 +135,7 @@ void clearGlobals() {
     maintenance = nullptr;
     powerGrid = nullptr;
     researchTree = nullptr;
+    market = nullptr;
     sightSpy = nullptr;
     multi = nullptr;
     protocol = nullptr;
@@ -183,6 +187,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
     else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
     else if (!b.power.init()) error = "cannot allocate the power grid";
+    else if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
     else if (!readFileBytes(mapFile, map) || map.size() < 32) error = "cannot read the map " + mapFile;
     if (!error.empty()) return false;
     log("Reading player information...\n");

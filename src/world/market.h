@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "world/map_header.h"
+
 struct tOrder;
 
 constexpr int32_t kMarketGoods = 11;        // unit types 0..10
 constexpr int32_t kMarketSlots = 8;         // offers on show at once
 constexpr int32_t kMarketPoolSize = 128;    // weighted pool of goods
-constexpr int32_t kMarketSettings = 13;     // ints of tMarketHeader
+// kMarketSettings (13 ints of tMarketHeader) comes with the map header.
 constexpr int32_t kMarketCommands = 12;
 constexpr int32_t kMarketTooltipLines = 5;
 constexpr int32_t kMarketTooltipLineSize = 100;
@@ -62,12 +64,11 @@ struct tMarketTooltip {
     int32_t objectHp = -1;      // or the packed cell when built for an empty cell
 };
 
-// Calls into the interface and the computer player; each may be null.
+// Calls into the interface and the command road; each may be null and then
+// does nothing (none changes a synchronised result). Messages go through
+// timerHooks.showMessage, texts through upkeepHooks.gameString and the
+// computer player's events through removalHooks.aiEvent.
 struct tMarketHooks {
-    // A message for the local player with an interface sound (32-bit constant).
-    void (*showMessage)(int32_t text, int32_t soundConstant) = nullptr;
-    // The computer player's event of a player.
-    void (*aiEvent)(int32_t player, int32_t event, int32_t a) = nullptr;
     // The text of an offer hotspot (129 + slot) changed.
     void (*offerTextChanged)(int32_t hotspot, const char* text) = nullptr;
     // The tooltip's rectangle must be redrawn.

@@ -34,3 +34,14 @@ int32_t scoutScore(uint16_t unit, int sectorX, int sectorY, int32_t player);
 // The sector grid of the battle map: width / 8 by height / 8.
 int32_t sectorColumns();
 int32_t sectorRows();
+
+// What the reconnaissance asks of the layers above it. The current tick is
+// reported when empty (surveys would be stamped 0); the computer-player
+// questions answer "no computer player" until that player exists.
+struct tReconHooks {
+    int32_t (*currentTick)() = nullptr;                      // tickObjAtual
+    bool (*computerPlayerEnabled)(int32_t player) = nullptr; // level not IALEVEL_DISABLED
+    void (*aiEvent)(int32_t player, int32_t event) = nullptr;
+};
+extern tReconHooks reconHooks;
+constexpr int32_t IAEVENT_KNOWLEDGE_RESET = 15;

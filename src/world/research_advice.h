@@ -13,3 +13,10 @@ int32_t bestResearch(int32_t player, int32_t labKind, int32_t* score = nullptr);
 // A player ordered `ordered` in a lab of that kind: when it was not the advice,
 // the advised research's skipped counter rises by one (at most 15).
 void noteSkippedAdvice(int32_t ordered, int32_t player, int32_t labKind);
+
+// What the advice asks of the espionage: the weighted count of the player's
+// successful operations (reported when empty: espionage researches score 0).
+struct tAdviceHooks {
+    int32_t (*spySuccesses)(int32_t player) = nullptr;
+};
+extern tAdviceHooks adviceHooks;
