@@ -116,8 +116,10 @@ cMarket::cMarket() { std::fill(std::begin(tipoVenda_), std::end(tipoVenda_), -1)
 int cMarket::load(const std::string& dataFilePath, const char* tag) {
     cDataSection section(dataFilePath, tag);
     if (!section.isOpen()) return section.refuseUnopened();
-    const int64_t size = section.remaining();
-    if (size < 0 || size > (1 << 20)) return section.refuse("the section is larger than a market can be");
+    // The section runs on into the next ones: read at most what a market can hold.
+    constexpr int64_t kLargest = int64_t(sizeof(tMarketHeader)) + 4 * (1 + kMarketMaxCurve + 3 + 4 * kMarketMaxLevels);
+    const int64_t size = std::min(section.remaining(), kLargest);
+    if (size < 0) return section.refuse("cannot read the section");
     std::vector<uint8_t> bytes(size_t(size), 0);
     if (!section.readBytes(bytes.data(), bytes.size())) return section.refuse("cannot read the section");
     tMarketSection parsed;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "base/random.h"
 #include "objects/object.h"
@@ -33,9 +32,8 @@ bool isSiteType(int t) { return t == 16 || t == 17 || t == 40 || t == 41 || t ==
 bool isResourceBuilding(int t) { return t == 16 || t == 17 || t == 40 || t == 41; }
 bool isDefenceType(int t) { return t == 18 || t == 42 || t == 43; }
 
-int32_t tickNow() {
-    return hookInstalled(reconHooks.currentTick, "recon.currentTick") ? reconHooks.currentTick() : 0;
-}
+// A world without the command layer (a map load in a tool) stands at tick 0.
+int32_t tickNow() { return reconHooks.currentTick ? reconHooks.currentTick() : 0; }
 
 bool insideSectors(int sx, int sy) { return sx >= 0 && sy >= 0 && sx < sectorColumns() && sy < sectorRows(); }
 

@@ -35,9 +35,8 @@ int32_t scoutScore(uint16_t unit, int sectorX, int sectorY, int32_t player);
 int32_t sectorColumns();
 int32_t sectorRows();
 
-// What the reconnaissance asks of the layers above it. The current tick is
-// reported when empty (surveys would be stamped 0); the computer-player
-// questions answer "no computer player" until that player exists.
+// What the reconnaissance asks of the layers above it. Empty hooks answer as a
+// world without them: tick 0, and no computer player (until one exists).
 struct tReconHooks {
     int32_t (*currentTick)() = nullptr;                      // tickObjAtual
     bool (*computerPlayerEnabled)(int32_t player) = nullptr; // level not IALEVEL_DISABLED
