@@ -25,7 +25,6 @@ constexpr int32_t MARKETCMD_OFFER = 129;
 constexpr int32_t MARKETCMD_SELL = 128;
 constexpr int32_t MARKETCMD_SELL_MODE = 139;
 
-#pragma pack(push, 1)
 // The market settings: the section's header, the map header's copy and the
 // live values that triggers change.
 struct tMarketHeader {
@@ -33,7 +32,6 @@ struct tMarketHeader {
     int32_t maxOffers;
     int32_t goodWeights[kMarketGoods];
 };
-#pragma pack(pop)
 static_assert(sizeof(tMarketHeader) == kMarketSettings * 4);
 
 // The "[MARKET]" section as read, before it is taken over.

@@ -3,9 +3,11 @@
 #include "world/reconnaissance.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "base/log_file.h"
 #include "base/random.h"
 #include "objects/object.h"
@@ -43,23 +45,27 @@ bool sharesSight(int32_t j, int32_t p) {
 
 // --- counting one object into a sector -----------------------------------------------------
 
+// A side's fields as offsets into the packed sector record (never pointers:
+// its 16-bit fields are not aligned).
 struct tSide {
-    int16_t *ground, *air, *defenceHp, *fireGround, *fireAir, *defFireGround, *defFireAir;
-    uint8_t *buildings, *defences, *units;
+    size_t ground, air, defenceHp, fireGround, fireAir, defFireGround, defFireAir, buildings, defences, units;
 };
+constexpr tSide kHostile{offsetof(tReconSector, hostileGround), offsetof(tReconSector, hostileAir),
+                         offsetof(tReconSector, hostileDefenceHp), offsetof(tReconSector, hostileFireGround),
+                         offsetof(tReconSector, hostileFireAir), offsetof(tReconSector, hostileDefenceFireGround),
+                         offsetof(tReconSector, hostileDefenceFireAir), offsetof(tReconSector, hostileBuildings),
+                         offsetof(tReconSector, hostileDefences), offsetof(tReconSector, hostileUnits)};
+constexpr tSide kFriendly{offsetof(tReconSector, friendlyGround), offsetof(tReconSector, friendlyAir),
+                          offsetof(tReconSector, friendlyDefenceHp), offsetof(tReconSector, friendlyFireGround),
+                          offsetof(tReconSector, friendlyFireAir), offsetof(tReconSector, friendlyDefenceFireGround),
+                          offsetof(tReconSector, friendlyDefenceFireAir), offsetof(tReconSector, friendlyBuildings),
+                          offsetof(tReconSector, friendlyDefences), offsetof(tReconSector, friendlyUnits)};
 
-tSide hostileSide(tReconSector& r) {
-    return {&r.hostileGround, &r.hostileAir, &r.hostileDefenceHp, &r.hostileFireGround, &r.hostileFireAir,
-            &r.hostileDefenceFireGround, &r.hostileDefenceFireAir, &r.hostileBuildings, &r.hostileDefences,
-            &r.hostileUnits};
+void add16(tReconSector& r, size_t offset, int32_t v) {
+    uint8_t* at = reinterpret_cast<uint8_t*>(&r) + offset;
+    storeLe<int16_t>(at, int16_t(loadLe<int16_t>(at) + v));
 }
-tSide friendlySide(tReconSector& r) {
-    return {&r.friendlyGround, &r.friendlyAir, &r.friendlyDefenceHp, &r.friendlyFireGround, &r.friendlyFireAir,
-            &r.friendlyDefenceFireGround, &r.friendlyDefenceFireAir, &r.friendlyBuildings, &r.friendlyDefences,
-            &r.friendlyUnits};
-}
-
-void add16(int16_t* field, int32_t v) { *field = int16_t(*field + v); }
+void add8(tReconSector& r, size_t offset) { ++reinterpret_cast<uint8_t*>(&r)[offset]; }
 
 bool ownerPlaying(const tObject& o) { return players->battleStatus(o.player) != PLSTATUS_LOST; }
 
@@ -80,7 +86,7 @@ bool secondWeaponCounts(const tObject& o) {
     }
 }
 
-void countFirepower(uint16_t id, const tObject& o, const tSide& side) {
+void countFirepower(uint16_t id, const tObject& o, tReconSector& r, const tSide& side) {
     if (!isArmed(o)) return;
     const tTypeInfo& info = typeInfoOrEmpty(o.tipo);
     const int k = o.tipo == 35 ? 75 : 15;
@@ -90,8 +96,8 @@ void countFirepower(uint16_t id, const tObject& o, const tSide& side) {
         const int32_t reload = weaponReload(id, w);
         const int32_t f = reload ? weaponDamage(id, w) * k / reload : 0;
         const uint8_t mask = info.weaponMask[w];
-        if (mask & TARGET_GROUND) add16(side.fireGround, f), defence ? add16(side.defFireGround, f) : void();
-        if (mask & TARGET_AIR) add16(side.fireAir, f), defence ? add16(side.defFireAir, f) : void();
+        if (mask & TARGET_GROUND) add16(r, side.fireGround, f), add16(r, side.defFireGround, defence ? f : 0);
+        if (mask & TARGET_AIR) add16(r, side.fireAir, f), add16(r, side.defFireAir, defence ? f : 0);
     }
 }
 
@@ -106,18 +112,18 @@ void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side
     const bool building = typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING;
     if (isResourceBuilding(t)) rememberSite(id, p);
     if (building && isDefenceType(t)) {
-        add16(side.ground, o.hp);
-        add16(side.defenceHp, o.hp);
-        ++*side.defences;
+        add16(r, side.ground, o.hp);
+        add16(r, side.defenceHp, o.hp);
+        add8(r, side.defences);
     } else if (building) {
-        if (hostile) add16(&r.hostilePower, powerOf(id));
-        ++*side.buildings;
+        if (hostile) add16(r, offsetof(tReconSector, hostilePower), powerOf(id));
+        add8(r, side.buildings);
         if (!hostile && o.player == p) ++r.ownBuildings;
     } else {
-        add16(typeInfoOrEmpty(t).ground ? side.ground : side.air, o.hp);
-        ++*side.units;
+        add16(r, typeInfoOrEmpty(t).ground ? side.ground : side.air, o.hp);
+        add8(r, side.units);
     }
-    countFirepower(id, o, side);
+    countFirepower(id, o, r, side);
 }
 
 void countObject(uint16_t id, tReconSector& r, int32_t p) {
@@ -126,10 +132,10 @@ void countObject(uint16_t id, tReconSector& r, int32_t p) {
         players->noteMet(o.player, p);
         r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
     }
-    if (canPlayerAttack(p, id)) countSide(id, o, r, hostileSide(r), true, p);
-    else if (isAlliedToPlayer(p, id)) countSide(id, o, r, friendlySide(r), false, p);
+    if (canPlayerAttack(p, id)) countSide(id, o, r, kHostile, true, p);
+    else if (isAlliedToPlayer(p, id)) countSide(id, o, r, kFriendly, false, p);
     else if (o.tipo == 255) rememberSite(id, p);
-    else if (o.tipo == 256) add16(&r.scrap, o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
+    else if (o.tipo == 256) add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
 }
 
 void countCellObject(uint16_t id, int x, int y, tReconSector& r, int32_t p) {

@@ -125,7 +125,7 @@ TEST_F(MarketTest, StockMovesThePriceAlongTheCurveAndStopsAtItsEnds) {
         objectPool[u].marketPrice = 100;
         market_.addPendingSale(0);
         market_.receiveUnit(u);
-        EXPECT_EQ(objectPool[u].marketPrice, 0);
+        EXPECT_EQ(+objectPool[u].marketPrice, 0);
         EXPECT_EQ(objectPool[u].state, ST_DYING);
     }
     EXPECT_EQ(market_.stock(0), 2);  // three sales, never past h
@@ -185,7 +185,7 @@ TEST_F(MarketTest, APriceNamedInAnOrderIsWorkedOutAgain) {
     const int32_t good = market_.offer(1);
     tOrder buy{ORDEM_SELL_UNIT, uint8_t(good), 1, 1, PATH_NONE};  // a sender who names 1 credit
     ASSERT_TRUE(repriceMarketOrder(building_, buy));
-    EXPECT_EQ(buy.obj, market_.goodPrice(good));
+    EXPECT_EQ(+buy.obj, market_.goodPrice(good));
     for (tOrder bad : {tOrder{ORDEM_SELL_UNIT, 255, 1, 0, PATH_NONE}, tOrder{ORDEM_SELL_UNIT, 0, 8, 0, PATH_NONE},
                        tOrder{ORDEM_SELL_UNIT, 11, 0, 0, PATH_NONE}})
         EXPECT_FALSE(repriceMarketOrder(building_, bad)) << int(bad.x) << " " << int(bad.y);
@@ -265,7 +265,7 @@ TEST_F(MarketTest, TheSellCommandNamesTheSalePriceOrTheReason) {
     market_.sellUnitCommand(u);
     EXPECT_EQ(pending.order, ORDEM_BUY_UNIT | 0x80);
     EXPECT_EQ(pending.x + 256 * pending.y, 240);
-    EXPECT_EQ(pending.obj, u);
+    EXPECT_EQ(+pending.obj, u);
     struct Row {
         uint16_t type;
         uint8_t owner;

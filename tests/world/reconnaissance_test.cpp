@@ -68,22 +68,22 @@ TEST_F(ReconTest, SurveyCountsEachObjectOfTheSectorOnceByItsSide) {
 
     ASSERT_EQ(updateSector(1, 1, 0), 1);
     const tReconSector& r = sector(0, 1, 1);
-    EXPECT_EQ(r.lastSurvey, gTick);
-    EXPECT_EQ(r.aiValue, 1234);
-    EXPECT_EQ(r.hostileGround, 100 + 100);
-    EXPECT_EQ(r.hostileDefenceHp, 100);
-    EXPECT_EQ(r.hostileFireGround, 40 * 15 / 10 + 20 * 75 / 10);
-    EXPECT_EQ(r.hostileFireAir, 20 * 75 / 10);
-    EXPECT_EQ(r.hostileDefenceFireGround, 40 * 15 / 10);
-    EXPECT_EQ(r.hostileDefenceFireAir, 0);
-    EXPECT_EQ(r.hostileDefences, 1);
-    EXPECT_EQ(r.hostileUnits, 1);
-    EXPECT_EQ(r.hostileBuildings, 0);
-    EXPECT_EQ(r.friendlyBuildings, 1);
-    EXPECT_EQ(r.ownBuildings, 1);
-    EXPECT_EQ(r.scrap, 10);
-    EXPECT_EQ(r.ownersMet, 0x03);
-    EXPECT_EQ(r.flags & (RECON_EXPLORED | RECON_SURVEYED), RECON_EXPLORED | RECON_SURVEYED);
+    EXPECT_EQ(+r.lastSurvey, gTick);
+    EXPECT_EQ(+r.aiValue, 1234);
+    EXPECT_EQ(+r.hostileGround, 100 + 100);
+    EXPECT_EQ(+r.hostileDefenceHp, 100);
+    EXPECT_EQ(+r.hostileFireGround, 40 * 15 / 10 + 20 * 75 / 10);
+    EXPECT_EQ(+r.hostileFireAir, 20 * 75 / 10);
+    EXPECT_EQ(+r.hostileDefenceFireGround, 40 * 15 / 10);
+    EXPECT_EQ(+r.hostileDefenceFireAir, 0);
+    EXPECT_EQ(+r.hostileDefences, 1);
+    EXPECT_EQ(+r.hostileUnits, 1);
+    EXPECT_EQ(+r.hostileBuildings, 0);
+    EXPECT_EQ(+r.friendlyBuildings, 1);
+    EXPECT_EQ(+r.ownBuildings, 1);
+    EXPECT_EQ(+r.scrap, 10);
+    EXPECT_EQ(+r.ownersMet, 0x03);
+    EXPECT_EQ(+r.flags & (RECON_EXPLORED | RECON_SURVEYED), RECON_EXPLORED | RECON_SURVEYED);
 }
 
 TEST_F(ReconTest, ASectorIsSurveyedOncePerPassWhateverAsksForIt) {
@@ -91,8 +91,8 @@ TEST_F(ReconTest, ASectorIsSurveyedOncePerPassWhateverAsksForIt) {
     unitAt(T_TANK, 1, 18, 18);
     EXPECT_EQ(updateSector(2, 2, 0), 0);
     seeCell(18, 18, 0);  // the corner of sectors (1..2, 1..2)
-    EXPECT_EQ(sector(0, 2, 2).hostileUnits, 0);
-    EXPECT_EQ(sector(0, 1, 1).flags & RECON_SURVEYED, RECON_SURVEYED);
+    EXPECT_EQ(+sector(0, 2, 2).hostileUnits, 0);
+    EXPECT_EQ(+sector(0, 1, 1).flags & RECON_SURVEYED, RECON_SURVEYED);
     EXPECT_EQ(updateSector(-1, 0, 0) + updateSector(0, 8, 0) + updateSector(0, 0, 5), 0);
 }
 
@@ -104,28 +104,28 @@ TEST_F(ReconTest, ExploringTheLastSectorRestartsExploration) {
     s.sectors[31][31].flags = 0;
     s.numRecon = 1023;
     updateSector(31, 31, 0);
-    EXPECT_EQ(s.numRecon, 1);
+    EXPECT_EQ(+s.numRecon, 1);
     EXPECT_EQ(gResets, 1);
-    EXPECT_EQ(s.sectors[31][31].flags & RECON_EXPLORED, RECON_EXPLORED);
-    EXPECT_EQ(s.sectors[0][0].flags & RECON_EXPLORED, 0);
+    EXPECT_EQ(+s.sectors[31][31].flags & RECON_EXPLORED, RECON_EXPLORED);
+    EXPECT_EQ(+s.sectors[0][0].flags & RECON_EXPLORED, 0);
 }
 
 TEST_F(ReconTest, ScanSurveysFourSectorsInSightPerTurnAndRebuildsAtThePassEnd) {
     for (int k = 0; k < 5; ++k) unitAt(T_HARVESTER, 2, 4 + 8 * k, 4);  // the ally's units: sectors (k, 0)
     tPlayerState& s = *players->state(0);
     scanSectors(0);  // a new player's first scan only rebuilds the marks
-    EXPECT_EQ(s.xRecon, 0);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(s.sectors[k][0].flags, RECON_IN_SIGHT) << k;
-    EXPECT_EQ(s.sectors[0][1].flags, 0);  // no computer player: only the units' own sectors
+    EXPECT_EQ(+s.xRecon, 0);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(+s.sectors[k][0].flags, RECON_IN_SIGHT) << k;
+    EXPECT_EQ(+s.sectors[0][1].flags, 0);  // no computer player: only the units' own sectors
     scanSectors(0);
-    EXPECT_EQ(s.xRecon, 3);
-    EXPECT_EQ(s.sectors[3][0].friendlyUnits, 1);
-    EXPECT_EQ(s.sectors[4][0].flags & RECON_SURVEYED, 0);
+    EXPECT_EQ(+s.xRecon, 3);
+    EXPECT_EQ(+s.sectors[3][0].friendlyUnits, 1);
+    EXPECT_EQ(+s.sectors[4][0].flags & RECON_SURVEYED, 0);
     scanSectors(0);  // one more survey, then the pass ends
-    EXPECT_EQ(s.sectors[4][0].flags & RECON_EXPLORED, RECON_EXPLORED);
-    EXPECT_EQ(s.xRecon, 0);
-    EXPECT_EQ(s.sectors[4][0].flags & RECON_SURVEYED, 0);
-    EXPECT_EQ(s.numRecon, 5);
+    EXPECT_EQ(+s.sectors[4][0].flags & RECON_EXPLORED, RECON_EXPLORED);
+    EXPECT_EQ(+s.xRecon, 0);
+    EXPECT_EQ(+s.sectors[4][0].flags & RECON_SURVEYED, 0);
+    EXPECT_EQ(+s.numRecon, 5);
 }
 
 TEST_F(ReconTest, SitesAreRefreshedByCellAndTheFortyNinthIsRefused) {
@@ -133,14 +133,14 @@ TEST_F(ReconTest, SitesAreRefreshedByCellAndTheFortyNinthIsRefused) {
     std::vector<uint16_t> sites;
     for (int k = 0; k < 49; ++k) sites.push_back(spawn(T_SITE, kNeutralPlayer, k % 8 * 7 + 1, k / 8 * 7 + 1));
     for (int k = 0; k < 49; ++k) rememberSite(sites[size_t(k)], 0);
-    EXPECT_EQ(s.numOreList, 48);
+    EXPECT_EQ(+s.numOreList, 48);
     EXPECT_EQ(countNeutralSites(0), 48);
     objectPool[sites[0]].player = 1;
     gTick = 90;
     rememberSite(sites[0], 0);
-    EXPECT_EQ(s.numOreList, 48);
-    EXPECT_EQ(s.oreList[0].owner, 1);
-    EXPECT_EQ(s.oreList[0].lastSeen, 90);
+    EXPECT_EQ(+s.numOreList, 48);
+    EXPECT_EQ(+s.oreList[0].owner, 1);
+    EXPECT_EQ(+s.oreList[0].lastSeen, 90);
     EXPECT_EQ(countNeutralSites(0), 47);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ReconTest, InitialSitesAreTheNearestShareOfEachPlayer) {
         for (int k = 0; k < c.sites; ++k) spawn(T_SITE, kNeutralPlayer, 2 + 5 * k, 40);
         learnInitialSites();
         const tPlayerState& s = *players->state(0);
-        ASSERT_EQ(s.numOreList, c.learned) << c.sites << " sites";
+        ASSERT_EQ(+s.numOreList, c.learned) << c.sites << " sites";
         // The nearest to (40, 40) first: x 42, 37, 47, 32 for ten sites.
         if (c.learned == 4) {
             const std::vector<int> xs{s.oreList[0].x, s.oreList[1].x, s.oreList[2].x, s.oreList[3].x};
