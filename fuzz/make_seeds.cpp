@@ -123,6 +123,7 @@ void demoSectionSeeds() {
         {"terrain_art_fuzz", "[TERRAIN_URBAN]"}, {"terrain_art_fuzz", "[FOG_MSK]"},
         {"interface_cells_fuzz", "[MAPA_CEL_HUM_1024]"},
         {"menu_info_fuzz", "[MENU_INFO]"}, {"credits_fuzz", "[CREDITS_INFO]"},
+        {"market_section_fuzz", "[MARKET]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);

@@ -10,6 +10,8 @@ void addDemoStrings(DataFileWriter& data);
 void addDemoTypes(DataFileWriter& data);
 // "[RESEARCH]" and "[RESEARCH_BUTTON]": the research tree over the demo types.
 void addDemoResearch(DataFileWriter& data);
+// "[MARKET]": the unit market of every battle.
+void addDemoMarket(DataFileWriter& data);
 // Placeholder artwork of our own: "[GRAPH_SPR]" (terrain cells, unit sprites
 // with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
 // and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".

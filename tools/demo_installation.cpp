@@ -46,6 +46,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoTypes(data);
         addDemoResearch(data);
         addDemoIntelligence(data);
+        addDemoMarket(data);
         addDemoGraphics(data);
         addDemoWidgets(data);
         addDemoMove(data);

@@ -8,6 +8,7 @@
 #include "demo_battles.h"
 #include "platform/files.h"
 #include "demo_triggers.h"
+#include "market_section_writer.h"
 #include "tileset_writer.h"
 #include "world/cell_grid.h"
 #include "world/research_tree.h"
@@ -88,6 +89,7 @@ MapFileParts outpost() {
     m.header.maxAbo = 3;
     m.header.spawnRate = 2;
     m.header.revoltRate = 1;
+    demoMarketSettings(m.header.market);
     rocks(m, 16, 12, 6, 6);
     MapBody body;
     body.scenario = true;

@@ -2,6 +2,8 @@
 // services: the economy, the power grid, the guard map and shared sight.
 #include "app/world_hooks.h"
 
+#include "app/recon_market_hooks.h"
+
 #include "objects/object.h"
 #include "world/intelligence.h"
 #include "world/ability_handlers.h"
@@ -103,4 +105,5 @@ void installWorldHooks() {
     // The drop-off search weighs each drop-off type by its own path weight.
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
     installTriggerHooks();
+    installReconMarketHooks();
 }

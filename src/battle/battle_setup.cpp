@@ -30,6 +30,7 @@
 #include "world/lista.h"
 #include "world/locations.h"
 #include "world/maintenance.h"
+#include "world/market.h"
 #include "world/map_header.h"
 #include "world/map_info_reader.h"
 #include "world/move_grid.h"
@@ -63,6 +64,7 @@ struct tBattle {
     cPowerGrid power;
     cResearchTree research;
     std::unique_ptr<cIntelligence> spies;  // built after the seed: its deck draws from rnd
+    cMarket trade;
     cSightSpy spy;
     cMulti commands;
     cProtocol session;
@@ -108,6 +110,7 @@ void installGlobals(tBattle& b) {
     maintenance = &b.upkeep;
     powerGrid = &b.power;
     researchTree = &b.research;
+    market = &b.trade;
     sightSpy = &b.spy;
     multi = &b.commands;
     protocol = &b.session;
@@ -136,6 +139,7 @@ void clearGlobals() {
     powerGrid = nullptr;
     researchTree = nullptr;
     intelligence = nullptr;
+    market = nullptr;
     sightSpy = nullptr;
     multi = nullptr;
     protocol = nullptr;
@@ -208,6 +212,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
     else if (b.spies->load(dataFile) != 1) error = b.spies->lastError();
     else if (!b.power.init()) error = "cannot allocate the power grid";
+    else if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
     else if (!readSetupMap(b.setup, install, map) || map.size() < 32) error = "cannot read the map " + mapFile;
     if (!error.empty()) return false;
     log("Reading player information...\n");

@@ -20,6 +20,8 @@
 #include "world/map_size.h"
 #include "world/object_creation.h"
 #include "world/player_table.h"
+#include "world/market.h"
+#include "world/reconnaissance.h"
 #include "world/research_tree.h"
 #include "world/trigger_data.h"
 #include "world/trigger_evaluation.h"
@@ -156,6 +158,7 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
     if (!fromSave) {
         // Research states come first: objects start charged by what is done.
         if (researchTree) researchTree->resetForBattle(gameType == 0 ? 0 : 1);
+        if (market) market->resetForBattle(gameType == 0 ? header.market : nullptr);
         for (int32_t k = 0; k < objects; ++k) {
             const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
             if (gameType == 0) createMapObject(r);
@@ -168,6 +171,7 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
             players->shuffleStarts();
             setupStandardStart();
         }
+        learnInitialSites();
     }
     // Game types 1..4 play by the built-in rules of their type.
     if (gameType >= 1 && gameType <= 4 && triggers) triggers->buildStandardRules(gameType);

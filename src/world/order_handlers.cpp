@@ -287,9 +287,6 @@ void queueRepairRetreat(uint16_t) {}
 void cloneUnit(uint16_t, uint16_t) {}
 void makeHologram(uint16_t, uint16_t) {}
 void releaseCarriedFlag(uint16_t) {}
-void marketSellOffer(uint16_t, int, int, uint16_t) {}
-void marketCountSale(uint16_t, int, int) {}
-bool repriceMarketOrder(uint16_t, tOrder&) { return true; }
 void dropFromLocalSelection(uint16_t) {}
 void withdrawLabMessages(uint16_t) {}
 void showOrderMessage(uint16_t, int) {}

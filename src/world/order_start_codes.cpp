@@ -18,6 +18,7 @@
 #include "world/order_start_parts.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
+#include "world/research_advice.h"
 #include "world/research_tree.h"
 #include "world/targeting.h"
 #include "world/unit_behaviours.h"
@@ -325,6 +326,8 @@ void startOneShot(tObject& o, int sound) {
 void startResearch(tObject& o, tOrder& order) {
     const int32_t step = researchTree ? researchTree->nextStepToward(order.obj, o.techOwner) : 0;
     if (order.obj != 0 && step != 0) {
+        // A player who orders something else than the advice makes it think less of its choice.
+        if (const tResearchInfo* r = researchTree->record(order.obj)) noteSkippedAdvice(order.obj, o.player, r->labKind);
         o.flags &= ~OBJF_READY;
         o.set<int32_t>(OFS_LAB_GOAL, order.obj);
         o.set<int32_t>(OFS_LAB_STEP, step);

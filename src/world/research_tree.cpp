@@ -613,3 +613,9 @@ int32_t cResearchTree::researchLevel(int32_t player) const {
 int32_t cResearchTree::localPlayer() const {
     return players ? players->resolve(PLAYER_LOCAL) : -1;
 }
+
+void cResearchTree::setSkipCounter(int32_t research, int32_t player, int32_t counter) {
+    if (!validResearch(research) || !validPlayer(player) || counter < 0 || counter > 15) return;
+    tResearchSlot& s = slotRef(research, player);
+    s.flags = uint8_t((s.flags & ~RSF_SKIP_MASK) | (counter << 4));
+}

@@ -180,6 +180,8 @@ public:
     void completeResearch(int32_t research, int32_t player);
     void grantResearch(int32_t research, int32_t player);
     void setProgress(int32_t research, int32_t progress, int32_t player);
+    // The research advice's skipped-advice counter (flag bits 4..7), 0..15.
+    void setSkipCounter(int32_t research, int32_t player, int32_t counter);
 
     // --- questions ---
     // 1 when the research is allowed and completed for the player; research 0

@@ -14,7 +14,6 @@ void critterStep(uint16_t) {}
 void aboBirthStep(uint16_t) {}
 void morphAbominableStep(uint16_t) {}
 void harassStep(uint16_t) {}
-void marketReceives(uint16_t) {}
 void idleAbility(uint16_t) {}
 void setCritterHostile(uint16_t, int) {}
 void updateLook(uint16_t, bool, int32_t) {}

@@ -66,9 +66,6 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
     running_ = false;
     ensureProcessHeap();
     installWorldHooks();
-    // The sector survey of the reconnaissance is not built yet: a headless
-    // battle runs without it, as a world without that service answers.
-    moveGridHooks.updateSector = [](int, int, int) {};
     scripted = this;
     battleLoopHooks.turnScript = scriptTurn;
     // The battle runs on after a result: the loop stops it at its end tick.

@@ -1,0 +1,33 @@
+// Installs the hooks that the reconnaissance, the base regions and the market
+// answer, and what they ask of the command layer above the world.
+#include "app/recon_market_hooks.h"
+
+#include "battle/multi.h"
+#include "world/base_regions.h"
+#include "world/impact.h"
+#include "world/market.h"
+#include "world/move_grid.h"
+#include "world/movement_orders.h"
+#include "world/object_creation.h"
+#include "world/object_removal.h"
+#include "world/object_timers.h"
+#include "world/reconnaissance.h"
+#include "world/sight_spy.h"
+
+void installReconMarketHooks() {
+    timerHooks.market = [] {
+        if (market) market->tick();
+    };
+    timerHooks.reconnaissance = scanSectors;
+    scoutHooks.scoutScore = scoutScore;
+    impactHooks.seeCell = seeCell;
+    removalHooks.seeCell = seeCell;
+    removalHooks.removeBaseBuilding = removeBaseBuilding;
+    creationHooks.addBaseBuilding = addBaseBuilding;
+    moveGridHooks.updateSector = [](int sx, int sy, int owner) { updateSector(sx, sy, owner); };
+    sightSpyHooks.refreshRememberedSites = [](int32_t spy, int32_t target) { refreshSitesOf(target, spy); };
+    reconHooks.currentTick = [] { return multi ? multi->tickObjAtual : 0; };
+    marketHooks.queueOrder = [](uint16_t id, const tOrder& order) {
+        if (multi) multi->queueOrder(id, order);
+    };
+}

@@ -1,0 +1,27 @@
+// The running game answers the reconnaissance's, the base regions' and the
+// market's hooks.
+#include <gtest/gtest.h>
+
+#include "app/world_hooks.h"
+#include "world/impact.h"
+#include "world/move_grid.h"
+#include "world/movement_orders.h"
+#include "world/object_creation.h"
+#include "world/object_removal.h"
+#include "world/object_timers.h"
+#include "world/reconnaissance.h"
+#include "world/sight_spy.h"
+
+TEST(ReconMarketHooks, TheRunningGameInstallsEveryHookTheyAnswer) {
+    installWorldHooks();
+    EXPECT_NE(timerHooks.market, nullptr);
+    EXPECT_NE(timerHooks.reconnaissance, nullptr);
+    EXPECT_NE(scoutHooks.scoutScore, nullptr);
+    EXPECT_NE(impactHooks.seeCell, nullptr);
+    EXPECT_NE(removalHooks.seeCell, nullptr);
+    EXPECT_NE(removalHooks.removeBaseBuilding, nullptr);
+    EXPECT_NE(creationHooks.addBaseBuilding, nullptr);
+    EXPECT_NE(moveGridHooks.updateSector, nullptr);
+    EXPECT_NE(sightSpyHooks.refreshRememberedSites, nullptr);
+    EXPECT_NE(reconHooks.currentTick, nullptr);
+}
