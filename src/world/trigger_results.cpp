@@ -77,7 +77,8 @@ const char* cTriggers::formatTimer(int32_t timer, char* dest) {
     // A value restored from a saved game may be anything: the text stays within its 9 bytes.
     else {
         const int32_t shown = std::min(t, kLongestShownTimer);
-        std::snprintf(timerText, sizeof timerText, "%02d:%02d", shown / 300, (shown / 5) % 60);
+        std::snprintf(timerText, sizeof timerText, "%02u:%02u", unsigned(shown / 300) % 100000u,
+                      unsigned(shown / 5) % 60u);
     }
     if (dest) std::memcpy(dest, timerText, sizeof timerText);
     return timerText;
