@@ -24,6 +24,8 @@
 #include "world/effects.h"
 #include "world/damage.h"
 #include "world/map_presence.h"
+#include "world/critters.h"
+#include "world/visual_state.h"
 
 namespace {
 
@@ -99,4 +101,8 @@ void installWorldHooks() {
     damageHooks.unmaskCritter = endDisguise;
     // The drop-off search weighs each drop-off type by its own path weight.
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
+    // Damage provokes a critter; the visual state reads the battle's wind.
+    damageHooks.setCritterHostile = provokeCritter;
+    visualStateHooks.windDirection = [] { return wind.windDir; };
+    visualStateHooks.windStrength = [] { return wind.windStrength; };
 }

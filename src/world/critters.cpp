@@ -114,7 +114,7 @@ void spawnCritter() {
     spawn.x = clampX(x);
     spawn.y = clampY(y);
     const uint16_t u = createUnit(spawn);
-    if (u != 0 && typeInfoOrEmpty(kCritterType).fxSound != kNoneWord && upkeepHooks.critterAppears)
+    if (u != 0 && typeInfoOrEmpty(kCritterType).makeSound != kNoneWord && upkeepHooks.critterAppears)
         upkeepHooks.critterAppears(u);
 }
 
