@@ -1,6 +1,7 @@
 // The demo maps, laid out by hand: open ground with rocky patches and woods,
 // resource sites near every start and a few decorations.
 #include "demo_maps.h"
+#include "demo_wilds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -270,7 +271,8 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
-            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}};
+            {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()},
+            {"Wilds.MAP", wildsMap()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -282,7 +284,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
         }
     }
     const std::pair<const char*, const char*> streams[] = {{"Skirmish.orders", demoBattleOrders()},
-                                                          {"Effects.orders", demoEffectsOrders()}};
+                                                          {"Effects.orders", demoEffectsOrders()},
+                                                          {"Wilds.orders", wildsOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

@@ -117,6 +117,13 @@ void BattleRunner::giveTurnOrders(int32_t turn) {
     while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn) {
         const tScriptedOrder& o = orders_[nextOrder_++];
         if (o.turn != turn) continue;  // the stream was not in turn order: late orders are dropped
+        if (o.isRoute) {
+            // The route command goes the road of a received system message of its player.
+            uint8_t message[kRouteCommandBytes];
+            encodeRouteCommand(o.route, message);
+            multi->executeSystemCommand(message, int32_t(kRouteCommandBytes), turn, o.player);
+            continue;
+        }
         if (!o.allUnits) {
             give(o, o.units);
             continue;
