@@ -1,6 +1,7 @@
 // The demo maps, laid out by hand: open ground with rocky patches and woods,
 // resource sites near every start and a few decorations.
 #include "demo_maps.h"
+#include "demo_wilds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -258,7 +259,7 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
             {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
-            {"Works.MAP", worksMap()}};
+            {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -275,7 +276,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"Outpost.lose.orders", outpostDefeatOrders()},
                                                           {"CAMP01.win.orders", campaignVictoryOrders()},
                                                           {"CAMP01.lose.orders", campaignDefeatOrders()},
-                                                          {"Works.orders", demoWorksOrders()}};
+                                                          {"Works.orders", demoWorksOrders()},
+                                                          {"Wilds.orders", wildsOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

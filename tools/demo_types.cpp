@@ -14,6 +14,7 @@
 
 #include "demo_content.h"
 #include "demo_types.h"
+#include "demo_wilds.h"
 #include "type_section_writer.h"
 
 namespace {
@@ -442,7 +443,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
-    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
+    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32).u32(893, 2u << 16).u32(897, 2u << 16).u8(901, 1).u8(902, 1));
     d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
@@ -590,6 +591,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addCombatFamilies(demo);
     addIntelligenceCentres(demo);
     addHazards(demo);
+    addPickupTypes(writer);
 }
 
 std::vector<DemoSpriteSpan> demoSpriteSpans() {

@@ -28,6 +28,8 @@
 #include "world/damage.h"
 #include "world/map_presence.h"
 #include "app/trigger_hooks.h"
+#include "world/critters.h"
+#include "world/visual_state.h"
 
 namespace {
 
@@ -106,4 +108,8 @@ void installWorldHooks() {
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
     installTriggerHooks();
     installReconMarketHooks();
+    // Damage provokes a critter; the visual state reads the battle's wind.
+    damageHooks.setCritterHostile = provokeCritter;
+    visualStateHooks.windDirection = [] { return wind.windDir; };
+    visualStateHooks.windStrength = [] { return wind.windStrength; };
 }

@@ -203,89 +203,8 @@ int walkToAccessCell(uint16_t unit, const tAccessCells& cells) {
     return STEP_DONE;
 }
 
-// --- routes --------------------------------------------------------------------------------
-
-bool routeExists(int32_t player, int route) {
-    return cRouteTable::isRoute(player, route) && routeTable.length(player, route) > 0;
-}
-
-bool startRoute(uint16_t unit, tOrder& order) {
-    if (order.path == PATH_NONE) return true;
-    tObject* o = findObject(unit);
-    const int route = pathRoute(order.path);
-    if (!o || !routeExists(o->player, route)) return false;
-    // An edited route no longer matches the order given for it.
-    if (routeTable.version(o->player, route) != pathVersion(order.path)) return false;
-    const int length = routeTable.length(o->player, route);
-    const int index = pathReversed(order.path) ? length - 1 : 0;
-    tRoutePoint point{};
-    if (!routeTable.point(o->player, route, index, point)) return false;
-    o->set<uint8_t>(OFS_WAYPOINT, uint8_t(index));
-    order.x = point.x;
-    order.y = point.y;
-    return true;
-}
-
-bool routeStillValid(uint16_t unit, uint8_t path) {
-    if (path == PATH_NONE) return true;
-    const tObject* o = findObject(unit);
-    const int route = pathRoute(path);
-    return o && routeExists(o->player, route) && routeTable.version(o->player, route) == pathVersion(path);
-}
-
-namespace {
-
-// The waypoint after `index` walking in the path's direction; false when the
-// route ends there in this mode. There-and-back turns the direction bit.
-bool advanceWaypoint(uint8_t& path, int& index, int length, int mode) {
-    const int step = pathReversed(path) ? -1 : 1;
-    int next = index + step;
-    if (next >= 0 && next < length) {
-        index = next;
-        return true;
-    }
-    if (mode == ROUTE_LOOP) {
-        index = step > 0 ? 0 : length - 1;
-        return true;
-    }
-    if (mode != ROUTE_THERE_AND_BACK || length < 2) return false;
-    path = uint8_t(path ^ 0x80);
-    index -= step;
-    return true;
-}
-
-}  // namespace
-
-bool nextRouteWaypoint(uint16_t unit, int modeKind0, int modeKind1, int modeKind2) {
-    tObject* o = findObject(unit);
-    if (!o || o->order.path == PATH_NONE) return false;
-    uint8_t path = o->order.path;
-    if (!routeStillValid(unit, path)) {
-        o->order.path = PATH_NONE;
-        return false;
-    }
-    const int route = pathRoute(path), kind = routeTable.kind(o->player, route);
-    const int mode = kind == 1 ? modeKind1 : kind == 2 ? modeKind2 : modeKind0;
-    const int length = routeTable.length(o->player, route);
-    int index = o->get<uint8_t>(OFS_WAYPOINT);
-    tRoutePoint point{};
-    if (!advanceWaypoint(path, index, length, mode) || !routeTable.point(o->player, route, index, point)) {
-        o->order.path = PATH_NONE;
-        return false;
-    }
-    o->order.path = path;
-    o->set<uint8_t>(OFS_WAYPOINT, uint8_t(index));
-    if (o->order.x == point.x && o->order.y == point.y) return false;
-    goToward(unit, point.x, point.y);
-    return true;
-}
-
 // --- object operations of later work: neutral until filled ----------------------------
 
-void requeueCurrentOrder(uint16_t) {}
-void queueRepairRetreat(uint16_t) {}
-void cloneUnit(uint16_t, uint16_t) {}
-void makeHologram(uint16_t, uint16_t) {}
 void releaseCarriedFlag(uint16_t) {}
 void dropFromLocalSelection(uint16_t) {}
 void withdrawLabMessages(uint16_t) {}

@@ -169,8 +169,8 @@ bool routeExists(int32_t player, int route);
 // A robot-side unit queues ORDEM_GOTO_REPAIR to its owner's recycler on its
 // home cell, when one stands there complete.
 void queueRepairRetreat(uint16_t unit);
-void cloneUnit(uint16_t building, uint16_t unit);
-void makeHologram(uint16_t building, uint16_t unit);
+uint16_t cloneUnit(uint16_t building, uint16_t unit);
+uint16_t makeHologram(uint16_t building, uint16_t unit);
 void teleportTo(uint16_t unit, int x, int y);
 void novaBlast(uint16_t unit);
 void raiseShield(uint16_t unit);

@@ -15,6 +15,7 @@
 #include "world/order_dispatch.h"
 #include "world/order_handlers.h"
 #include "world/order_start.h"
+#include "world/critters.h"
 #include "world/order_start_parts.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
@@ -292,8 +293,7 @@ void startAirstrike(tObject& o, tOrder& order) {
     o.set<uint8_t>(OFS_BASE_X, o.xCel);
     o.set<uint8_t>(OFS_BASE_Y, o.yCel);
     o.set<uint8_t>(OFS_STRIKE_COUNT, 0);
-    if (const tObject* t = findObject(order.obj)) setCell(order, t->xCel, t->yCel);
-    order.y = uint8_t(clampRow(order.y - 2));
+    airstrikeCell(order);
     storeOrder(o, order);
 }
 

@@ -340,8 +340,9 @@ int32_t cResearchTree::progressPercent(int32_t research, int32_t player) const {
 int32_t cResearchTree::researchDuration(int32_t research, int32_t player) const {
     if (!validResearch(research)) return 0;
     const int32_t duration = records_[research].duration;
-    const bool fast = researchTreeHooks.fastResearch && researchTreeHooks.fastResearch();
-    return (fast && player == localPlayer()) ? duration >> 4 : duration;
+    // The switch speeds up the player who set it, on every machine alike.
+    const bool fast = researchTreeHooks.fastResearch && researchTreeHooks.fastResearch(player);
+    return fast ? duration >> 4 : duration;
 }
 
 int32_t cResearchTree::remainingCredits(int32_t research, int32_t player) const {

@@ -117,8 +117,9 @@ struct tResearchTreeHooks {
     // The lab's power rate e in 0..256: received x 256 / demand (256 without a
     // demand), clamped by its damage level. Null: 256.
     int32_t (*labPowerRate)(uint16_t lab) = nullptr;
-    // The interface's fast-research switch (debug). Null: off.
-    int (*fastResearch)() = nullptr;
+    // The debug fast research: 1 while `player` has it on; his durations are
+    // divided by 16 on every machine alike. Null: off.
+    int (*fastResearch)(int32_t player) = nullptr;
     // The economy: credits the player may spend (cEconomy::available), a
     // CRED_RESEARCH debit, and a research shortfall booked in the history
     // windows (cEconomy::bookShortfall). Null available: research is free.

@@ -112,3 +112,22 @@ TEST(WorldHooks, TheDropOffSearchWeighsEachDropOffByItsTypesPathWeight) {
 }
 
 }  // namespace
+
+#include "world/critters.h"
+#include "world/visual_state.h"
+
+namespace {
+
+TEST(WorldHooks, DamageProvokesCrittersAndTheLookReadsTheWind) {
+    installWorldHooks();
+    EXPECT_EQ(damageHooks.setCritterHostile, &provokeCritter);
+    ASSERT_NE(visualStateHooks.windDirection, nullptr);
+    ASSERT_NE(visualStateHooks.windStrength, nullptr);
+    wind.windDir = 5;
+    wind.windStrength = 61;
+    EXPECT_EQ(visualStateHooks.windDirection(), 5);
+    EXPECT_EQ(visualStateHooks.windStrength(), 61);
+    wind = tWind{};
+}
+
+}  // namespace

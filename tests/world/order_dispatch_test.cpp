@@ -45,7 +45,11 @@ TEST_F(OrderDispatchTest, ATargetInsideTheMinimumRangeMakesTheUnitBackOff) {
     ASSERT_EQ(objectPool[flyer].state, ST_ATTACK);
     EXPECT_EQ(stepOrder(flyer), STEP_GUARD);
     EXPECT_EQ(objectPool[flyer].order.order, ORDEM_SCATTER);
-    EXPECT_EQ(objectPool[enemy].refCont, 0);
+    // The interrupted attack waits at the front of the queue and holds the target.
+    int attacks = 0;
+    queue_->forEach(flyer, [&](const tOrder& q, bool) { attacks += q.order == (ORDEM_ATTACK | 0x80) && q.obj == enemy; });
+    EXPECT_EQ(attacks, 1);
+    EXPECT_EQ(objectPool[enemy].refCont, 1);
 }
 
 TEST_F(OrderDispatchTest, CodesPastTheTableAndCodesWithoutAHandlerStepNothing) {

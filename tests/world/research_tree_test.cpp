@@ -428,9 +428,11 @@ TEST_F(ResearchTreeTest, ResearchLevelAndFastResearchComeFromThePlayers) {
     EXPECT_EQ(tree_->remainingTicks(3, 77), -1) << "a player whose research level is 0";
     EXPECT_EQ(tree_->researchRate(3, 1, 256), 500 * 128 * 256 / 50);
 
-    // The fast switch divides durations by 16 for the local player (1) only;
-    // a duration it shifts to 0 is taken as one turn.
-    researchTreeHooks.fastResearch = [] { return 1; };
+    // The fast switch divides durations by 16 for the player who set it (1)
+    // only, whichever player is local; a duration it shifts to 0 is taken as
+    // one turn.
+    players->setLocal(0, 0);
+    researchTreeHooks.fastResearch = [](int32_t player) { return int(player == 1); };
     EXPECT_EQ(tree_->researchDuration(2, 1), 100 >> 4);
     EXPECT_EQ(tree_->researchDuration(2, 0), 100);
     EXPECT_EQ(tree_->researchDuration(3, 1), 3);

@@ -40,13 +40,15 @@ TEST_F(TargetSelectionTest, RatingsAndCategoriesDecideTheChoice) {
         {"off-map targets are skipped", [](tObject& a, tObject&) { a.flags |= OBJF_OFF_MAP; }, 1},
     };
     for (const auto& c : cases) {
+        // A fresh world per case: undo the fixture's set-up before redoing it, so the
+        // saved globals stay those from before the test and every SetUp has its TearDown.
+        TearDown();
         SetUp();
         const uint16_t a = spawn(T_TANK, 1, 32, 30, 50);
         const uint16_t b = spawn(T_TANK, 1, 33, 30, 50);
         c.prepare(objectPool[a], objectPool[b]);
         const uint16_t g = guardWith({a, b});
         EXPECT_EQ(lista->pickBestTarget(g), c.chosen == 0 ? a : b) << c.what;
-        TearDown();
     }
 }
 

@@ -133,6 +133,13 @@ void BattleRunner::giveTurnOrders(int32_t turn) {
             ++dropped_;
             continue;
         }
+        if (o.isRoute) {
+            // The route command goes the road of a received system message of its player.
+            uint8_t message[kRouteCommandBytes];
+            encodeRouteCommand(o.route, message);
+            multi->executeSystemCommand(message, int32_t(kRouteCommandBytes), turn, o.player);
+            continue;
+        }
         if (!o.allUnits) {
             give(o, o.units);
             continue;

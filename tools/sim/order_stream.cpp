@@ -5,6 +5,34 @@
 
 namespace {
 
+bool pathByteOf(std::string& word, uint8_t& path) {
+    const size_t at = word.find('@');
+    if (at == std::string::npos) return true;
+    const std::string digits = word.substr(at + 1);
+    word.resize(at);
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int v = std::stoi(digits);
+    path = uint8_t(v);
+    return v <= 255;
+}
+
+// A PATH line: the route number in the target field, the operation in the units field.
+bool routeLineOf(long x, long y, long route, const std::string& op, tScriptedOrder& o) {
+    const char* const ops[] = {"add", "remove", "clear", "kind"};
+    int operation = -1;
+    for (int k = 0; k < 4; ++k)
+        if (op == ops[k]) operation = k;
+    if (operation < 0 || route >= kRoutesPerPlayer) return false;
+    o.isRoute = true;
+    o.route.operation = uint8_t(operation);
+    o.route.player = uint8_t(o.player);
+    o.route.route = uint8_t(route);
+    o.route.kind = uint8_t(x);
+    o.route.x = uint8_t(x);
+    o.route.y = uint8_t(y);
+    return true;
+}
+
 bool orderCodeOf(std::string word, uint8_t& code) {
     bool behind = false;
     if (!word.empty() && word.back() == '+') {
@@ -48,8 +76,9 @@ bool parseLine(const std::string& line, tScriptedOrder& o) {
     if (x < 0 || x > 255 || y < 0 || y > 255 || target < 0 || target > 65535) return false;
     o.turn = int32_t(turn);
     o.player = int32_t(player);
+    if (code == "PATH") return routeLineOf(x, y, target, units, o);
     o.order = tOrder{0, uint8_t(x), uint8_t(y), uint16_t(target), PATH_NONE};
-    return orderCodeOf(code, o.order.order) && unitsOf(units, o);
+    return pathByteOf(code, o.order.path) && orderCodeOf(code, o.order.order) && unitsOf(units, o);
 }
 
 }  // namespace
@@ -64,7 +93,7 @@ bool parseOrderStream(const std::string& text, std::vector<tScriptedOrder>& out,
         tScriptedOrder o;
         if (!parseLine(line, o)) {
             error = "order stream line " + std::to_string(number) + ": expected <turn> <player> <order> <x> <y> "
-                    "<target> <units>";
+                    "<target> <units> (or PATH <x> <y> <route> add|remove|clear|kind)";
             return false;
         }
         orders.push_back(std::move(o));

@@ -1,0 +1,92 @@
+// The wilds demo: pickup types and a map with critters, a flag and boxes.
+#include "demo_wilds.h"
+
+#include <cstdio>
+
+#include "objects/type_info.h"
+#include "world/research_tree.h"
+
+namespace {
+
+tMapObject placed(uint8_t player, uint16_t type, int x, int y) {
+    tMapObject r;
+    r.player = player;
+    r.type = type;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    return r;
+}
+
+}  // namespace
+
+void addPickupTypes(TypeSectionWriter& writer) {
+    const tTypeInfo* base = writer.find(0);
+    if (!base) return;
+    for (int type = 54; type <= 62; ++type) {
+        tTypeInfo t = *base;
+        std::snprintf(t.name, sizeof t.name, "%s", type == 62 ? "Flag" : "Supply Box");
+        t.maxHp = 50;
+        writer.add(type, t, rectClickShape(32, 32));
+    }
+}
+
+// A gatherer of each side stands beside the other side's flag and beside
+// boxes, so both are picked up on the first turns; the map's interior is the
+// critters' area, with a spawn chance of 2 % a step and at most six alive.
+MapFileParts wildsMap() {
+    MapFileParts m;
+    m.header = makeMapHeader(40, 32);
+    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Wilds");
+    m.terrain.assign(size_t(40) * 32, 0);
+    m.header.maxAbo = 6;
+    m.header.spawnRate = 5;
+    m.header.revoltRate = 0;
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 16));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 33, 16));
+    for (int p = 0; p < 2; ++p) {
+        m.players[size_t(p)].stance[p] = STATUS_ALLY;
+        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
+    }
+    // The human base is built: its laboratory can take up the Rocket Squad (20).
+    m.players[0].research[1] = RSTATE_COMPLETE;
+    m.players[0].research[5] = RSTATE_COMPLETE;
+    m.players[0].credits = 3000;
+    // The robots' core has its cloning (106) and holograms (105).
+    m.players[1].research[105] = RSTATE_COMPLETE;
+    m.players[1].research[106] = RSTATE_COMPLETE;
+    MapBody body;
+    body.scenario = true;
+    // Ids 1..2 the gatherers, 3 the flag of player 1 next to gatherer 1,
+    // 4..5 boxes next to gatherer 2, 6..7 troopers that patrol.
+    // 8 a second robot gatherer beside box 5, 9 a robot constructor and 10 a
+    // trooper; 11 a laboratory and 12 the wind generator that powers it; 13
+    // the robots' core, which clones and projects a hologram of gatherer 8.
+    body.objects = {placed(0, 1, 10, 16), placed(1, 31, 28, 16), placed(1, 62, 11, 16),
+                    placed(8, 54, 27, 16), placed(8, 57, 28, 25), placed(0, 2, 8, 10),
+                    placed(0, 2, 8, 22), placed(1, 31, 28, 24), placed(1, 25, 20, 28),
+                    placed(0, 2, 16, 28), placed(0, 19, 3, 3), placed(0, 22, 3, 8), placed(1, 36, 34, 6)};
+    body.markers = {placed(0, 137, 6, 16), placed(1, 137, 33, 16)};
+    setMapBody(m, body);
+    return m;
+}
+
+const char* wildsOrders() {
+    return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
+           "# play: veskarn-sim <installation> Wilds.MAP <installation>/Maps/Wilds.orders 600 0\n"
+           "# two troopers walk across the critters' ground\n"
+           "2 0 MOVE 30 6 0 6\n"
+           "2 0 MOVE 30 26 0 7\n"
+           "# the laboratory researches the Rocket Squad\n"
+           "3 0 RESEARCH 0 0 20 11\n"
+           "# route 0 of the humans, walked back and forth by trooper 10\n"
+           "3 0 PATH 16 28 0 add\n"
+           "3 0 PATH 22 22 0 add\n"
+           "3 0 PATH 16 14 0 add\n"
+           "3 0 PATH 1 0 0 kind\n"
+           "5 0 PATROL@0 16 28 0 10\n"
+           "# the first critter (id 23, out at turn 27) is hunted until it flees\n"
+           "60 0 ATTACK 0 0 23 6,7\n"
+           "# the core copies gatherer 8 once its charges are full\n"
+           "100 1 CLONE 0 0 8 13\n"
+           "101 1 HOLOGRAM 0 0 8 13\n";
+}
