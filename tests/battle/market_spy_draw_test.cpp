@@ -1,0 +1,203 @@
+// The market page and the espionage panel drawn headless: offer symbols, the
+// sale tooltip's placement, the LOCK preview, the steal list's scroll bar and
+// a screenshot that shows them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "base/random.h"
+#include "battle/market_page_draw.h"
+#include "battle/spy_panel_draw.h"
+#include "engine/bmp_file.h"
+#include "engine/widget_fixture.h"
+#include "market_section_writer.h"
+#include "world/battle_players_fixture.h"
+
+namespace {
+
+constexpr uint16_t kBackground = 0x0841;
+
+class MarketSpyDraw : public WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        savedRnd_ = rnd;
+        rnd = &random_;
+        MarketSectionDef m;
+        m.header.marketLevel = 0;
+        m.header.maxOffers = 6;
+        for (int32_t& w : m.header.goodWeights) w = 0;
+        m.header.goodWeights[0] = 2;
+        m.header.goodWeights[4] = 1;
+        m.header.goodWeights[9] = 1;
+        m.curve = {150, 100, 50};
+        m.rerollPeriod = {10};
+        m.addPeriod = {1};
+        m.offersAdded = {6};
+        m.normalisePeriod = {1};
+        const std::vector<uint8_t> bytes = buildMarketSection(m);
+        tMarketSection s;
+        ASSERT_STREQ(parseMarketSection(bytes.data(), bytes.size(), s), "");
+        ASSERT_EQ(market_.take(s), 1);
+        market_.resetForBattle(nullptr);
+        market_.setTickSubst(0);
+        market_.tick();
+        ASSERT_EQ(market_.offersOnSale(), 6);
+        fonts.makeColourPalette(240, 240, 240, white, 0);
+        style.text = white;
+        clear();
+    }
+    void TearDown() override {
+        rnd = savedRnd_;
+        WidgetFixture::TearDown();
+    }
+    void clear() { lib.fill(kBackground); }
+    int changedIn(const tRect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += px(x, y) != kBackground;
+        return n;
+    }
+
+    BattlePlayers players_{2};
+    cRandom random_;
+    cRandom* savedRnd_ = nullptr;
+    cMarket market_;
+    tMarketDrawStyle style;
+    uint16_t white[256] = {};
+};
+
+TEST_F(MarketSpyDraw, OfferSymbolsDrawOnlyForFilledOfferButtons) {
+    const struct { int button; int drawn; } cases[] = {
+        {128, 0}, {129, 1}, {134, 1}, {135, 0}, {136, 0}, {137, 0}, {0, 0},
+    };
+    for (const auto& c : cases) {
+        clear();
+        EXPECT_EQ(drawOfferSymbol(lib, market_, style, c.button, 100, 100), c.drawn) << c.button;
+        EXPECT_EQ(changedIn({100, 100, 100 + kOfferSymbolSize, 100 + kOfferSymbolSize}) > 0, c.drawn == 1)
+            << c.button;
+    }
+    // Different goods look different (the sorted offers start and end with different goods).
+    ASSERT_NE(market_.offer(0), market_.offer(5));
+    clear();
+    drawOfferSymbol(lib, market_, style, 129, 0, 0);
+    drawOfferSymbol(lib, market_, style, 134, 100, 0);
+    EXPECT_NE(px(2, 38), px(102, 38));
+}
+
+TEST_F(MarketSpyDraw, SaleTooltipSitsBesideTheCursorInsideTheClip) {
+    const tRect clip{0, 0, 640, 400};
+    const struct { int cx, cy; tRect want; } cases[] = {
+        {100, 200, {108, 148, 208, 184}},  // above by (3 + 1) x 10 + 12, 3 x 10 + 6 high
+        {100, 20, {108, 40, 208, 76}},                     // no room above: below the cursor
+        {600, 200, {540, 148, 640, 184}},                  // kept left of the clip's right edge
+        {100, 395, {108, 343, 208, 379}},
+    };
+    for (const auto& c : cases) {
+        const tRect r = placeMarketTooltip(3, 100, 10, c.cx, c.cy, clip);
+        EXPECT_EQ(r.left, c.want.left) << c.cx << "," << c.cy;
+        EXPECT_EQ(r.top, c.want.top) << c.cx << "," << c.cy;
+        EXPECT_EQ(r.right, c.want.right) << c.cx << "," << c.cy;
+        EXPECT_EQ(r.bottom, c.want.bottom) << c.cx << "," << c.cy;
+    }
+    // A box taller than the clip still starts inside it.
+    const tRect tall = placeMarketTooltip(5, 100, 10, 50, 50, {0, 0, 640, 40});
+    EXPECT_EQ(tall.top, 0);
+}
+
+TEST_F(MarketSpyDraw, TooltipDrawsItsLinesAndNothingWhenHidden) {
+    tMarketTooltip tip;
+    std::snprintf(tip.lines[0], kMarketTooltipLineSize, "Rifleman");
+    std::snprintf(tip.lines[1], kMarketTooltipLineSize, "Sale $120");
+    tip.lineCount = 2;
+    const tRect clip{0, 0, 640, 480};
+    EXPECT_EQ(drawMarketTooltip(lib, &fonts, tip, style, 300, 300, clip).width(), 0);
+    EXPECT_EQ(changedIn(clip), 0);
+    tip.shown = 1;
+    const tRect box = drawMarketTooltip(lib, &fonts, tip, style, 300, 300, clip);
+    EXPECT_EQ(box.width(), fonts.textWidth(0, "Sale $120") + 6);
+    EXPECT_EQ(box.height(), 2 * 12 + 6);
+    EXPECT_EQ(changedIn(box), box.width() * box.height());
+    EXPECT_EQ(px(box.left + 4, box.top + 3 + 12 + 2), white[255]);  // second line's glyph
+    tip.lineCount = 99;  // a damaged count draws at most the lines it holds
+    EXPECT_GT(drawMarketTooltip(lib, &fonts, tip, style, 300, 300, clip).height(), 0);
+}
+
+TEST_F(MarketSpyDraw, AreaPreviewMarksLiveAndRememberedBuildingsApart) {
+    const tAreaPreview live{0, 0, 2, 3, false}, remembered{0, 0, 4, 3, true}, edge{0, 0, 0, 0, false};
+    const tRect a = drawAreaObject(lib, live, 0, 0);
+    EXPECT_EQ(a.left, 2 * 48);
+    EXPECT_EQ(a.top, 3 * 24);
+    const tRect b = drawAreaObject(lib, remembered, 0, 0);
+    EXPECT_NE(px(a.left, a.top), px(b.left, b.top));
+    EXPECT_GT(changedIn(a), a.width() * a.height() / 2 - 1);
+    // Scrolled so the building hangs off the top-left corner: clipped, not skipped.
+    clear();
+    const tRect c = drawAreaObject(lib, edge, 30, 10);
+    EXPECT_LT(c.left, 0);
+    EXPECT_GT(changedIn({0, 0, c.right, c.bottom}), 0);
+}
+
+TEST_F(MarketSpyDraw, StealListShowsItsThumbOnlyWhenItScrolls) {
+    const struct { int32_t count, scroll; int thumb; } thumbs[] = {
+        {5, 0, 0}, {3, 2, 0}, {8, 0, 0}, {8, 3, 64}, {9, 2, 32}, {8, 7, 64}, {8, -1, 0},
+    };
+    for (const auto& t : thumbs)
+        EXPECT_EQ(updateScrollThumbs(t.count, t.scroll, 80, 16), t.thumb) << t.count << "/" << t.scroll;
+
+    tStealPanelLayout layout;
+    layout.x = 10, layout.y = 10, layout.text = white;
+    const tRect fits = drawStealRows(lib, &fonts, layout, {1, 2, 3, 4, 5}, 5, 0);
+    EXPECT_EQ(fits.right, 10 + layout.rowWidth);
+    EXPECT_EQ(px(10 + layout.rowWidth + 4, 20), kBackground);
+    clear();
+    const tRect scrolls = drawStealRows(lib, &fonts, layout, {4, 5, 6, 7, 8}, 8, 3);
+    EXPECT_EQ(scrolls.right, 10 + layout.rowWidth + layout.barWidth);
+    const int barX = 10 + layout.rowWidth + 4;
+    EXPECT_NE(px(barX, 10 + 64 + 8), px(barX, 10 + 8));  // the thumb sits at the bottom
+}
+
+TEST_F(MarketSpyDraw, ScreenshotShowsTheMarketPageAndTheLockPreview) {
+    const std::string emptyPath = dir.file("empty.bmp"), shotPath = dir.file("market_lock.bmp");
+    const tRect screen{0, 0, 640, 480};
+    ASSERT_EQ(lib.saveBmp(emptyPath, screen), 1);
+    const tRect page = drawMarketPage(lib, &fonts, market_, style, 380, 20);
+    tMarketTooltip tip;
+    std::snprintf(tip.lines[0], kMarketTooltipLineSize, "Sale $80");
+    tip.lineCount = 1, tip.shown = 1;
+    drawMarketTooltip(lib, &fonts, tip, style, 420, 300, screen);
+    const std::vector<tAreaPreview> preview = {{0, 0, 1, 6, false}, {0, 0, 3, 7, true}, {0, 0, 5, 8, false}};
+    const std::vector<tRect> lock = drawAreaPreview(lib, preview, 0, 0);
+    ASSERT_EQ(lib.saveBmp(shotPath, screen), 1);
+
+    auto read = [](const std::string& path) {
+        std::vector<uint8_t> bytes;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            uint8_t buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    const std::vector<uint8_t> empty = read(emptyPath), shot = read(shotPath);
+    ASSERT_EQ(int64_t(shot.size()), bmpFileSize(640, 480));
+    ASSERT_EQ(shot.size(), empty.size());
+    EXPECT_EQ(shot[0], 'B');
+    EXPECT_EQ(shot[1], 'M');
+    // Pixels that differ from the empty frame, within a screen rectangle (bottom-up rows).
+    auto differing = [&](const tRect& r) {
+        int n = 0;
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, 480); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, 640); ++x) {
+                const size_t at = size_t(kBmpHeaderSize + bmpRowBytes(640) * (479 - y) + x * 3);
+                n += shot[at] != empty[at] || shot[at + 1] != empty[at + 1] || shot[at + 2] != empty[at + 2];
+            }
+        return n;
+    };
+    EXPECT_GT(differing(page), page.width() * page.height() / 2);
+    for (const tRect& r : lock) EXPECT_GT(differing(r), r.width() * r.height() / 3);
+    EXPECT_EQ(differing({0, 300, 300, 480}), 0);  // nothing drawn where neither stands
+}
+
+}  // namespace
