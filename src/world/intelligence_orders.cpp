@@ -9,6 +9,7 @@
 #include "world/object_removal.h"
 #include "world/order_handlers.h"
 #include "world/player_table.h"
+#include "world/research_advice.h"
 #include "world/research_tree.h"
 #include "world/unit_behaviours.h"
 
@@ -68,4 +69,6 @@ void installIntelligenceHooks() {
         if (intelligence) intelligence->resetVirusBuild(centre);
     };
     researchTreeHooks.intelligenceCentreActive = intelligenceCentreActive;
+    // Research advice weighs espionage researches by the player's successful operations.
+    adviceHooks.spySuccesses = [](int32_t player) { return intelligence ? intelligence->stats(player).success : 0; };
 }

@@ -5,6 +5,7 @@
 #include "app/world_hooks.h"
 #include "world/intelligence.h"
 #include "world/object_removal.h"
+#include "world/research_advice.h"
 #include "world/research_tree.h"
 
 namespace {
@@ -12,10 +13,16 @@ namespace {
 TEST(IntelligenceHooks, TheWorldHooksReachEspionage) {
     removalHooks = {};
     researchTreeHooks = {};
+    adviceHooks = {};
     installWorldHooks();
     EXPECT_NE(removalHooks.endMission, nullptr);
     EXPECT_NE(removalHooks.resetVirusBuild, nullptr);
     EXPECT_EQ(researchTreeHooks.intelligenceCentreActive, &intelligenceCentreActive);
+    ASSERT_NE(adviceHooks.spySuccesses, nullptr);
+    cIntelligence* saved = intelligence;
+    intelligence = nullptr;
+    EXPECT_EQ(adviceHooks.spySuccesses(0), 0) << "no espionage outside a battle";
+    intelligence = saved;
 }
 
 }  // namespace
