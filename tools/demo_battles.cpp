@@ -1,4 +1,5 @@
-// The demo work battle "Works.MAP": an engineer builds a depot, a harvester
+// The demo work battle "Works.MAP": an engineer builds a depot and
+// another a wind generator, a harvester
 // works a scrap heap for its depot, an airlift carries two troopers across,
 // the factory makes troopers for its rally point, an engineer lays a mine
 // that a robot stalker walks onto, a constructor morphs into a silo that
@@ -65,6 +66,7 @@ const char* demoWorksOrders() {
            "# (lines in turn order)\n"
            "# an engineer builds a depot; the harvester works its heap\n"
            "2 0 BUILD 12 5 15 1\n"
+           "2 0 BUILD 12 11 22 2\n"
            "2 0 GATHER 10 29 5 3\n"
            "# the factory's rally point, then two troopers\n"
            "2 0 EXIT_POINT 18 20 0 9\n"

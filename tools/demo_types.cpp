@@ -286,6 +286,23 @@ public:
         t_.footprint[2][4] = t_.footprint[4][4] = t_.footprint[3][3] = t_.footprint[3][5] = 3;
         return *this;
     }
+    // Builders, repairers and visitors stand on the free cells beside the
+    // footprint (entry 2); a building without them can never be reached.
+    cType& entrances() {
+        uint8_t ring[kFootprintColumns][kFootprintRows] = {};
+        for (int k = 0; k < kFootprintColumns; ++k)
+            for (int i = 0; i < kFootprintRows; ++i) {
+                if (t_.footprint[k][i] != 1) continue;
+                if (k > 0) ring[k - 1][i] = 1;
+                if (k + 1 < kFootprintColumns) ring[k + 1][i] = 1;
+                if (i > 0) ring[k][i - 1] = 1;
+                if (i + 1 < kFootprintRows) ring[k][i + 1] = 1;
+            }
+        for (int k = 0; k < kFootprintColumns; ++k)
+            for (int i = 0; i < kFootprintRows; ++i)
+                if (ring[k][i] && t_.footprint[k][i] == 0) t_.footprint[k][i] = 2;
+        return *this;
+    }
     // Economy values: work rate (432), stock capacity (444), units per
     // richness step (423).
     cType& economy(uint32_t rate, uint32_t stock, uint32_t perLevel = 0) { return u32(432, rate).u32(444, stock).u32(423, perLevel); }
@@ -439,7 +456,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
     d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_ROCKET, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).entrances().u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
@@ -451,7 +468,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(20, 5000));
+    d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).entrances().u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(20, 5000));
     d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
 }
 

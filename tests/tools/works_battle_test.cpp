@@ -24,7 +24,7 @@ enum : uint16_t { HARVESTER = 3, HEAP = 5, AIRLIFT = 6, TROOPER_A = 7, TROOPER_B
 
 // What the battle showed, looked at between turns.
 struct WorkSeen {
-    bool depotsBuilt = false;
+    bool depotsBuilt = false, windBuilt = false;
     bool harvesterReturned = false, heapWorked = false, depotPaid = false;
     bool troopersAboard = false, troopersAcross = false;
     bool producedAtRally = false;
@@ -46,6 +46,7 @@ struct WorkSeen {
             if (!objectLists->isUnit(id)) continue;
             const tObject& o = objectPool[id];
             if (o.player == 0 && o.tipo == 15 && finished(o)) ++depots;
+            windBuilt |= o.player == 0 && o.tipo == 22 && finished(o);
             if (o.player == 1 && o.tipo == 39) (o.state == ST_INCOMPLETE ? siloGrowing : siloFinished) |= true;
             if (id > LAST_MAP_OBJECT && o.player == 0 && o.tipo == 2 && std::abs(o.xCel - 18) <= 3 && std::abs(o.yCel - 20) <= 3)
                 producedAtRally = true;
@@ -89,6 +90,7 @@ TEST(WorksBattle, WorkersBuildGatherCarryProduceAndUseTheirSpecialOrdersTheSameW
     WorkSeen seen;
     const std::vector<uint64_t> first = playWorks(dir.path(), 2000, seen);
     EXPECT_TRUE(seen.depotsBuilt) << "an engineer builds a second depot";
+    EXPECT_TRUE(seen.windBuilt) << "a second engineer builds a wind generator (reached from the cells beside it)";
     EXPECT_TRUE(seen.harvesterReturned);
     EXPECT_TRUE(seen.heapWorked);
     EXPECT_TRUE(seen.depotPaid) << "the depot paid for the harvester's loads";
