@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/configuration.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
 #include "battle/bat_info.h"
@@ -24,6 +25,8 @@
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
+#include "sim/battle_runner.h"
+#include "sim/order_stream.h"
 #include "test_support.h"
 
 using apptest::firstMissingInOrder;
@@ -41,14 +44,29 @@ struct Walk {
     bool quitAsked = false, battleDone = false;
     bool campaign = false;
     int turns = 0;
+    // A scripted order stream played in the battle, and what the results
+    // screen showed.
+    std::vector<tScriptedOrder> orders;
+    size_t nextOrder = 0;
+    int shownResult = -1;
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
 // quit road does (the game menu comes with the battle interface); a battle
 // whose turns do not come leaves after a few thousand passes.
-void countTurn(int32_t turn) { walk.turns = turn; }
+void countTurn(int32_t turn) {
+    walk.turns = turn;
+    giveScriptedOrders(walk.orders, walk.nextOrder, turn);
+}
 int passes = 0;
 void leaveBattle() {
+    // A scripted battle ends by its own rules; the limits only stop a fault.
+    // The battle runs on the real clock (a few turns a second); only the
+    // turns bound a scripted one.
+    if (!walk.orders.empty()) {
+        if (walk.turns >= 1200) batInfo->quit = 1;
+        return;
+    }
     if (walk.turns >= 300 || ++passes >= 600) batInfo->quit = 1;
 }
 
@@ -90,6 +108,7 @@ void script(cMenu& m) {
             walk.battleDone = true;
             break;
         case SCREEN_RESULTS:
+            if (walk.shownResult < 0) walk.shownResult = appState.battleResult[0];
             if (!walk.shotResults) {
                 walk.shotResults = true, walk.passesOnScreen = -200;  // let the rows reveal first
                 press(plat::DIK_F12);
@@ -114,6 +133,7 @@ protected:
         std::string error;
         ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
         walk = Walk{};
+        passes = 0;
         menuPassHook = scriptWithBox;
         battleLoopHooks.turnScript = countTurn;
         battleLoopHooks.readMouseInput = leaveBattle;
@@ -237,6 +257,55 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->progress[0][0].flag, CAMPAIGN_DONE);
     EXPECT_EQ(settings->progress[0][1].flag, CAMPAIGN_OPEN);
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// The campaign's first mission played with a scripted stream: the column
+// reaching the ford wins, the settings file then holds the mission flags and
+// the carried switch word; the column staying home loses when the timer runs out.
+class CampaignMission : public MenuWalk {
+protected:
+    void play(const char* stream) {
+        walk.campaign = true;
+        std::string error;
+        ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/" + std::string(stream))), walk.orders, error))
+            << error;
+        ASSERT_FALSE(walk.orders.empty());
+        ASSERT_EQ(initApplication(), INIT_READY);
+        press(plat::DIK_ESCAPE);
+        runApplication();
+        log_ = testsupport::readFile(dir_.file("Veskarn.log"));
+    }
+    std::string log_;
+    // The computer players come later: the beaten opponent's is not stopped yet.
+    testsupport::AllowEmptyHook noComputerPlayers_{"playerTable.disableComputerPlayer"};
+};
+
+TEST_F(CampaignMission, TheVictoryStreamWinsAndTheSettingsKeepTheFlagsAndTheCarriedSwitch) {
+    play("CAMP01.win.orders");
+    EXPECT_EQ(appState.battleResult[0], 0) << log_.substr(log_.size() > 3000 ? log_.size() - 3000 : 0);
+    EXPECT_EQ(appState.battleResult[1], 0) << "the rules ended the battle, not the player";
+    EXPECT_LT(walk.turns, 1200) << "the battle ended by its rules";
+    EXPECT_EQ(walk.shownResult, 0) << "the results screen shows the win";
+    EXPECT_STREQ(appState.gameSetup.mapFile, "CAMP02.MAP") << "the next mission follows";
+    // The settings file as a later start reads it.
+    ASSERT_TRUE(configuration);
+    configuration->loadPlayerSettings("Player");
+    const tPlayerSettings& s = configuration->settings();
+    EXPECT_EQ(s.progress[0][1].flag, CAMPAIGN_DONE) << "CAMP01 won";
+    EXPECT_NE(s.progress[0][3].flag, CAMPAIGN_LOCKED) << "CAMP02 open";
+    EXPECT_EQ(s.progress[0][3].switches, 0x0002) << "switch 241 carried";
+    shutdownApplication();
+    closeMainWindow();
+}
+
+TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
+    play("CAMP01.lose.orders");
+    EXPECT_EQ(appState.battleResult[0], 1) << log_.substr(log_.size() > 3000 ? log_.size() - 3000 : 0);
+    EXPECT_EQ(appState.battleResult[1], 0);
+    EXPECT_EQ(walk.shownResult, 1) << "turns " << walk.turns << " passes " << passes;
+    EXPECT_STREQ(appState.gameSetup.mapFile, "CAMP01.MAP") << "a lost mission is played again";
     shutdownApplication();
     closeMainWindow();
 }

@@ -105,14 +105,17 @@ void BattleRunner::scriptTurn(int32_t turn) {
     if (scripted) scripted->giveTurnOrders(turn);
 }
 
+namespace {
+
 // A scripted order goes the road of a received order message of its player,
 // in pieces of at most 252 units; units not of the player are counted dropped.
-void BattleRunner::give(const tScriptedOrder& o, const std::vector<uint16_t>& units) {
+int32_t give(const tScriptedOrder& o, const std::vector<uint16_t>& units) {
+    int32_t dropped = 0;
     std::vector<uint16_t> ids;
     for (uint16_t unit : units) {
         if (!objectLists->isUnit(unit) || objectPool[unit].player != o.player ||
             !(objectPool[unit].flags & OBJF_COMMANDABLE))
-            ++dropped_;
+            ++dropped;
         else
             ids.push_back(unit);
     }
@@ -122,15 +125,18 @@ void BattleRunner::give(const tScriptedOrder& o, const std::vector<uint16_t>& un
         const int32_t length = encodeOrderMsg(o.order, senderByteOf(o.player, 0), ids.data() + at, n, false, message);
         multi->executeUnitOrder(message, length, o.player);
     }
+    return dropped;
 }
 
-void BattleRunner::giveTurnOrders(int32_t turn) {
-    turn_ = turn;
-    while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn) {
-        const tScriptedOrder& o = orders_[nextOrder_++];
+}  // namespace
+
+int32_t giveScriptedOrders(const std::vector<tScriptedOrder>& orders, size_t& next, int32_t turn) {
+    int32_t dropped = 0;
+    while (next < orders.size() && orders[next].turn <= turn) {
+        const tScriptedOrder& o = orders[next++];
         // The stream was not in turn order: late orders are dropped, and counted.
         if (o.turn != turn) {
-            ++dropped_;
+            ++dropped;
             continue;
         }
         if (o.isRoute) {
@@ -141,7 +147,7 @@ void BattleRunner::giveTurnOrders(int32_t turn) {
             continue;
         }
         if (!o.allUnits) {
-            give(o, o.units);
+            dropped += give(o, o.units);
             continue;
         }
         std::vector<uint16_t> units;
@@ -150,8 +156,14 @@ void BattleRunner::giveTurnOrders(int32_t turn) {
             if (objectPool[id].player == o.player && (objectPool[id].flags & OBJF_COMMANDABLE) &&
                 typeInfoOrEmpty(objectPool[id].tipo).kind == TYPEKIND_UNIT)
                 units.push_back(id);
-        give(o, units);
+        dropped += give(o, units);
     }
+    return dropped;
+}
+
+void BattleRunner::giveTurnOrders(int32_t turn) {
+    turn_ = turn;
+    dropped_ += giveScriptedOrders(orders_, nextOrder_, turn);
 }
 
 int32_t BattleRunner::runPass() { return running_ && !batInfo->quit ? runBattlePass() : -1; }

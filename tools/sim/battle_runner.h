@@ -56,7 +56,6 @@ public:
 private:
     static void scriptTurn(int32_t turn);
     void giveTurnOrders(int32_t turn);
-    void give(const tScriptedOrder& o, const std::vector<uint16_t>& units);
 
     bool running_ = false;
     std::vector<tScriptedOrder> orders_;
@@ -65,6 +64,11 @@ private:
     int32_t dropped_ = 0;
     std::vector<tDecided> results_;
 };
+
+// Gives the stream's orders of `turn`, from `next` on, on this machine as
+// received order messages of their players (a running battle); `next` moves
+// past them. Returns the orders and units dropped.
+int32_t giveScriptedOrders(const std::vector<tScriptedOrder>& orders, size_t& next, int32_t turn);
 
 // Peak resident set of the process in KiB (0 when unknown).
 int64_t peakRssKib();
