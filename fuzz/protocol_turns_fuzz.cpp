@@ -66,7 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         params.hostId = 1;
         params.localId = kIds[i];
         params.redundantTurns = 1;
-        FUZZ_CHECK(machines[i]->protocol.start(params) == 1);
+        FUZZ_CHECK(machines[i]->protocol.beginStart(params) == -1);
+    }
+    // The three machines run their start handshake together on the fake clock.
+    for (int32_t ms = 0, waiting = 3; waiting > 0; ++ms, ++clockMs) {
+        FUZZ_CHECK(ms < 10000);
+        waiting = 0;
+        for (auto& m : machines) {
+            const int result = m->protocol.pumpStart();
+            FUZZ_CHECK(result != 0);
+            waiting += result < 0 ? 1 : 0;
+        }
     }
     ByteReader in(data, size);
     size_t at = 0;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint16_t kPartVisible = 1u << 13;
-constexpr uint16_t kPartFrozen = 1u << 15;
 constexpr uint32_t kHologram = 1u << 31;
 constexpr uint8_t kNoAnimation = 15;
 constexpr uint8_t kNeutralColour = 8;
