@@ -5,6 +5,7 @@
 #include "demo_market_battle.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "demo_triggers.h"
 #include "market_section_writer.h"
