@@ -11,6 +11,7 @@
 #include "demo_installation.h"
 #include "global_heap.h"
 #include "sim/battle_runner.h"
+#include "sim/machines.h"
 #include "test_support.h"
 #include "world/player_table.h"
 
@@ -27,6 +28,7 @@ struct Skirmish {
     int32_t loserStatus = -1, winnerStatus = -1;
     uint64_t last = 0;
     int32_t turns = 0;
+    std::vector<uint64_t> sums;
 };
 
 std::string resultTextOf(int32_t player) {
@@ -67,6 +69,7 @@ Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryTe
     Skirmish s;
     for (int t = 0; t < 2000 && !runner.finished(); ++t) {
         s.last = runner.runTurn();
+        s.sums.push_back(s.last);
         if (runner.results().size() == 1 && s.defeatText.empty()) s.defeatText = resultTextOf(1);
     }
     s.results = runner.results();
@@ -115,6 +118,32 @@ TEST(SkirmishBattle, TheWipedOutSideLosesAndTheLastOneWinsAtTheNextEvaluationUnd
         EXPECT_EQ(s.lines, firstLines) << "the sets differ only in rules this battle does not reach";
         if (c.gameType == 1) testsupport::checkGolden("battle_frontier_type1", s.last);
     }
+}
+
+// Every machine has another local player: what the rules show one player
+// only (objectives, status box, result box) and the production panels of his
+// own factories leave the synchronised world the same on both.
+TEST(SkirmishBattle, TwoMachinesPlayTheSkirmishToItsEndInStepWithTheSingleRun) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    const Skirmish single = playFrontier(dir.path(), 1, 473);
+    tMachinesRun run;
+    run.installFolder = dir.path();
+    run.mapName = "Frontier.MAP";
+    run.gameType = 1;
+    run.machines = 2;
+    run.turns = single.turns;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.path() + "/Maps/Frontier.orders"), run.orders, error));
+    std::vector<std::vector<uint64_t>> sums;
+    {
+        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+        ASSERT_TRUE(runMachines(run, sums, error)) << error;
+    }
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(sums, a, b), 0) << "machines " << a << " and " << b;
+    ASSERT_EQ(sums[0].size(), single.sums.size());
+    for (size_t t = 0; t < single.sums.size(); ++t) ASSERT_EQ(sums[0][t], single.sums[t]) << "turn " << t + 1;
 }
 
 }  // namespace
