@@ -49,7 +49,9 @@ MapFileParts frontierMap() {
     MapBody body;
     body.scenario = true;
     // Units the author placed are not part of a built-in game: the standard
-    // start ignores them. The site and the woods stay.
+    // start ignores them. The site and the woods stay; the site lies 14 and
+    // 15 cells from the starts, beyond the 12 a base needs, so each side gets
+    // its builders and the money of a base instead.
     body.objects = {piece(0, 2, 8, 12), piece(1, 2, 31, 12), piece(8, 255, 20, 12, 30)};
     for (int k = 0; k < 3; ++k) {
         body.objects.push_back(piece(8, uint16_t(224 + k), 19 + k, 8));
