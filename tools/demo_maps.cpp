@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "demo_battles.h"
+#include "demo_skirmish.h"
 #include "platform/files.h"
 #include "demo_triggers.h"
 #include "market_section_writer.h"
@@ -258,10 +259,12 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 }  // namespace
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
-    return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
+    std::vector<std::pair<std::string, MapFileParts>> maps = {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
             {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
             {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()},
             {"Market.MAP", marketBattleMap()}};
+    maps.push_back({"Frontier.MAP", frontierMap()});
+    return maps;
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -280,7 +283,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"CAMP01.lose.orders", campaignDefeatOrders()},
                                                           {"Works.orders", demoWorksOrders()},
                                                           {"Wilds.orders", wildsOrders()},
-                                                          {"Market.orders", marketBattleOrders()}};
+                                                          {"Market.orders", marketBattleOrders()},
+                                                          {"Frontier.orders", frontierOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

@@ -17,7 +17,6 @@
 #include "app/sound_hooks.h"
 #include "app/menu_hooks.h"
 #include "app/world_hooks.h"
-#include "app/trigger_action_hooks.h"
 #include "app/screen_hooks.h"
 #include "base/random.h"
 #include "base/app_state.h"
@@ -282,7 +281,6 @@ void startGameServices() {
     installWorldHooks();
     installScreenHooks();
     installMenuHooks();
-    installTriggerActionHooks();
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();

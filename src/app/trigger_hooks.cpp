@@ -3,6 +3,7 @@
 #include "app/trigger_hooks.h"
 
 #include "app/configuration.h"
+#include "app/trigger_action_hooks.h"
 #include "base/app_state.h"
 #include "base/log_file.h"
 #include "battle/bat_info.h"
@@ -95,4 +96,5 @@ void installTriggerHooks() {
     h.queueGuard = queueGuard;
     h.recordVictory = recordVictory;
     h.campaignSwitches = campaignSwitches;
+    installTriggerActionHooks();
 }

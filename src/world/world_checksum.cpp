@@ -1,8 +1,11 @@
 // The checksum of a battle world's synchronised records.
 #include "world/world_checksum.h"
 
+#include <cstring>
+
 #include "base/random.h"
 #include "objects/object_lists.h"
+#include "objects/type_info.h"
 #include "world/cell_grid.h"
 #include "world/object_actions.h"
 
@@ -11,6 +14,16 @@ namespace {
 // Flag bits that only the local machine's view sets.
 constexpr uint32_t kLocalFlags = OBJF_SELECTED | OBJF_PARTNER_SELECTED | OBJF_UNEXPLORED_CACHE | OBJF_HIDDEN_CACHE |
                                  OBJF_HIDDEN_PREVIOUS | OBJF_HOVER | OBJF_REDRAW;
+
+// The copy of a production list (or of a recycler's bays) that the owner's
+// panel shows: only the owner's machine keeps it up to date.
+constexpr size_t kPanelListBytes = 12;
+
+void clearPanelCopies(tObject& v) {
+    if (typeInfoOrEmpty(v.tipo).kind != TYPEKIND_BUILDING) return;
+    std::memset(v.bytes() + OFS_PROD_SHOWN, 0, kPanelListBytes);
+    v.set<uint8_t>(OFS_PROD_SHOWN_COUNT, 0);
+}
 
 }  // namespace
 
@@ -26,6 +39,7 @@ tObject syncView(const tObject& object) {
     v.xPixOld = v.yPixOld = 0;
     v.barShown = v.secondBarShown = 0;
     v.group = kNoUnitGroup;
+    clearPanelCopies(v);
     return v;
 }
 

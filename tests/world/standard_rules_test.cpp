@@ -1,6 +1,11 @@
 // The built-in trigger sets of game types 1..4 as they stand in the pools.
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/string_table.h"
+#include "data_file_writer.h"
+#include "test_support.h"
 #include "trigger_eval_fixture.h"
 
 namespace {
@@ -107,6 +112,39 @@ TEST_F(StandardRules, GameTypeFourGivesEveryPlayerStillPlayingAFlagAreaAndAFlagC
                                         expected[k].cell.bottom}));
     }
     EXPECT_EQ(locations_.locationCount, 4) << "the map's locations were reset first";
+}
+
+TEST_F(StandardRules, LongTextsStayInsideTheTextBlockAndEveryUsedTextEndsInside) {
+    // Every rule text 700 bytes long: together far more than the block holds.
+    std::vector<std::string> texts(480, "");
+    for (int k : {448, 449, 450, 451, 452, 453, 473, 474, 475}) texts[size_t(k)] = std::string(700, char('a' + k % 26));
+    DataFileWriter data;
+    data.addSection("[STRING]", buildStringSection(texts));
+    testsupport::TempDir dir;
+    ASSERT_TRUE(data.write(dir.file("strings.dat")));
+    cStringTable table;
+    ASSERT_EQ(table.load(dir.file("strings.dat"), "[STRING]"), 1);
+    struct Use {
+        cStringTable* saved;
+        ~Use() { strings = saved; }
+    } use{strings};
+    strings = &table;
+    for (int gameType = 1; gameType <= 4; ++gameType) {
+        SCOPED_TRACE("game type " + std::to_string(gameType));
+        triggers_.buildStandardRules(gameType);
+        const size_t size = triggers_.textBlob.size();
+        EXPECT_LE(size, 1024u);
+        int texts = 0;
+        for (uint16_t t : triggerList())
+            for (uint16_t i = triggers_.triggerPool[t].firstAction; i != 0; i = triggers_.itemPool[i].next) {
+                const int32_t at = triggers_.itemPool[i].textOffset;
+                if (at < 0) continue;
+                ++texts;
+                ASSERT_LT(size_t(at), size);
+                EXPECT_NE(std::memchr(triggers_.textBlob.data() + at, 0, size - size_t(at)), nullptr);
+            }
+        EXPECT_GE(texts, 1) << "the first texts still fit";
+    }
 }
 
 }  // namespace

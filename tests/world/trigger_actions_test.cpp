@@ -208,6 +208,35 @@ TEST_F(TriggerActions, HitPointsStayBetweenOneAndTheMaximum) {
     }
 }
 
+TEST_F(TriggerActions, KillingCarriedFlagsDestroysTheFlagsOfThePlayerAndSparesTheirCarriers) {
+    for (uint16_t t : {uint16_t(1), uint16_t(62)}) {
+        types_[t].kind = TYPEKIND_UNIT;
+        types_[t].ground = 1;
+    }
+    // A carrier of type 1 holding the carried form (186) of `flagOwner`'s flag.
+    auto carrying = [&](uint8_t owner, uint8_t flagOwner, int x) {
+        const uint16_t carrier = unit(1, owner, x, 10);
+        const uint16_t flag = spawn(62, flagOwner, x, 30);
+        const uint16_t fx = lists_->allocFx();
+        objectPool[fx].setType(186);
+        objectPool[fx].player = flagOwner;
+        objectPool[fx].set<uint16_t>(OFS_FX_SOURCE, carrier);
+        objectPool[fx].set<uint16_t>(OFS_FX_TARGET, flag);
+        objectPool[carrier].set<uint16_t>(OFS_CARRIED_OBJECT, fx);
+        return std::vector<uint16_t>{carrier, flag};
+    };
+    const auto own = carrying(1, 0, 10);    // player 0's flag, carried by player 1
+    const auto other = carrying(0, 1, 14);  // player 1's flag
+    tItemFields kill = action(TRIGACT_KILL_UNITS);
+    kill.selector = SEL_FLAG;
+    run(kill);
+    EXPECT_EQ(objectPool[own[1]].state, ST_DYING) << "player 0's flag is destroyed";
+    EXPECT_NE(objectPool[own[0]].state, ST_DYING) << "its carrier lives";
+    EXPECT_EQ(objectPool[own[0]].get<uint16_t>(OFS_CARRIED_OBJECT), 0);
+    EXPECT_NE(objectPool[other[1]].state, ST_DYING) << "another player's flag is not his";
+    EXPECT_NE(objectPool[other[0]].get<uint16_t>(OFS_CARRIED_OBJECT), 0);
+}
+
 TEST_F(TriggerActions, ATakenUnitComesBackAndAnUntakenOneStaysWhereItIs) {
     const uint16_t taken = unit(T_HARVESTER, 0, 10, 10);
     tItemFields off = action(TRIGACT_REMOVE_FROM_MAP);

@@ -170,6 +170,25 @@ TEST_F(TriggerConditions, LostPlayersLeaveTheSetsAndTheOtherPlayers) {
     });
 }
 
+TEST_F(TriggerConditions, TiesPassTheMostAndFewestComparisonsForEveryTiedPlayer) {
+    // Every player: 500 credits, 3 kills and two tanks in the location.
+    players->info(1)->credits = 500;
+    setStat(2, W_KILL, T_TANK, 3);
+    place(T_TANK, 1, 15, 15);
+    place(T_TANK, 2, 16, 16);
+    place(T_TANK, 2, 17, 17);
+    const uint8_t codes[] = {TRIGCOND_MOST_AT,      TRIGCOND_FEWEST_AT,      TRIGCOND_MOST_CREDITS,
+                             TRIGCOND_FEWEST_CREDITS, TRIGCOND_MOST_KILLS, TRIGCOND_FEWEST_KILLS};
+    for (uint8_t code : codes)
+        for (uint16_t a : {1, 2, 4}) EXPECT_EQ(test(inArea(code, a), 0), 1) << "code " << int(code) << " mask " << a;
+    // One more tank for player 2 breaks the tie both ways (a new evaluation
+    // counts again).
+    place(T_TANK, 2, 18, 18);
+    locations_.clearCounts(-1);
+    EXPECT_EQ(test(inArea(TRIGCOND_MOST_AT, 1), 0), 0);
+    EXPECT_EQ(test(inArea(TRIGCOND_FEWEST_AT, 4), 0), 0);
+}
+
 TEST_F(TriggerConditions, IndexFieldsOutsideTheirTablesAreFalse) {
     check({
         {"counter index plus player past the table", counterAt(31, 1, 0), 2, 0},

@@ -100,4 +100,41 @@ TEST_F(TriggerPlay, GameTypeOneDefeatsAPlayerWithoutBuildingsOnlyFromFiveMinutes
     EXPECT_EQ(players->battleStatus(1), PLSTATUS_LOST) << "units left do not save him";
 }
 
+TEST_F(TriggerPlay, GameTypeFourGivesFlagsAtTenMinutesOnlyToThePlayersStillPlayingEachForHimself) {
+    types_[62].kind = TYPEKIND_UNIT;
+    types_[62].ground = 1;
+    const int starts[3][2] = {{12, 12}, {30, 12}, {30, 30}};
+    for (int p = 0; p < 3; ++p) {
+        players->info(p)->startX = starts[p][0];
+        players->info(p)->startY = starts[p][1];
+        haveSomething(p, SEL_ANY, 3);
+        for (int q = 0; q < 3; ++q)
+            if (q != p) players->info(p)->stance[q] = STATUS_ENEMY;
+    }
+    triggers_.buildStandardRules(4);
+    // Player 1 is out before the ten minutes run down.
+    players->setBattleStatus(PLSTATUS_LOST, 1);
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.flagArea[0].location, 0) << "no flag area before the ten minutes";
+    triggers_.cdTimer[1] = 0;
+    triggers_.evaluate();
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE("player " + std::to_string(p));
+        int flags = 0;
+        lists_->beginUnitWalk();
+        for (uint16_t id = lists_->nextUnit(); id != 0; id = lists_->nextUnit()) {
+            const tObject& o = objectPool[id];
+            if (o.tipo == 62 && o.player == p) ++flags;
+        }
+        const bool playing = p != 1;
+        EXPECT_EQ(flags, playing ? 1 : 0);
+        EXPECT_EQ(triggers_.flagArea[p].location != 0, playing);
+        if (!playing) continue;
+        int32_t x = 0, y = 0;
+        triggers_.flagAreaCentre(p, x, y);
+        EXPECT_EQ(x, starts[p][0]);
+        EXPECT_EQ(y, starts[p][1]);
+    }
+}
+
 }  // namespace

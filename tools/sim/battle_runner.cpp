@@ -182,6 +182,13 @@ bool BattleRunner::advanceTurn() {
 
 uint64_t BattleRunner::runTurn() { return advanceTurn() ? worldChecksum() : 0; }
 
+std::string resultLine(const BattleRunner::tDecided& decided) {
+    char line[64];
+    std::snprintf(line, sizeof line, "result player %d %s turn %d", decided.player, decided.won ? "won" : "lost",
+                  decided.turn);
+    return line;
+}
+
 int64_t peakRssKib() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;

@@ -65,6 +65,9 @@ private:
     std::vector<tDecided> results_;
 };
 
+// The line veskarn-sim prints for a decided result: "result player P won|lost turn T".
+std::string resultLine(const BattleRunner::tDecided& decided);
+
 // Gives the stream's orders of `turn`, from `next` on, on this machine as
 // received order messages of their players (a running battle); `next` moves
 // past them. Returns the orders and units dropped.

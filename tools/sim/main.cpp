@@ -102,10 +102,8 @@ int main(int argc, char** argv) {
     for (long t = 0; t < turns && !runner.finished(); ++t) {
         const uint64_t sum = runner.runTurn();
         std::printf("turn %d %016" PRIx64 "\n", runner.turn(), sum);
-        for (; shown < runner.results().size(); ++shown) {
-            const BattleRunner::tDecided& r = runner.results()[shown];
-            std::printf("result player %d %s turn %d\n", r.player, r.won ? "won" : "lost", r.turn);
-        }
+        for (; shown < runner.results().size(); ++shown)
+            std::printf("%s\n", resultLine(runner.results()[shown]).c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double perSecond = seconds > 0 ? double(runner.turn()) / seconds : 0.0;

@@ -1,0 +1,149 @@
+// The demo skirmish under the built-in rule sets: one side wipes the other out
+// in a scripted battle, the rules decide it, the runner prints the results and
+// stops 25 turns after the win.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/string_table.h"
+#include "demo_installation.h"
+#include "global_heap.h"
+#include "sim/battle_runner.h"
+#include "sim/machines.h"
+#include "test_support.h"
+#include "world/player_table.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+struct Skirmish {
+    std::vector<BattleRunner::tDecided> results;
+    std::vector<std::string> lines;
+    // The loser's result text when he lost and at the end, the winner's, and
+    // the string-table texts they should be.
+    std::string defeatText, loserText, winnerText, noneLeftText, lostToWinText, victoryText;
+    int32_t loserStatus = -1, winnerStatus = -1;
+    uint64_t last = 0;
+    int32_t turns = 0;
+    std::vector<uint64_t> sums;
+};
+
+std::string resultTextOf(int32_t player) {
+    const tPlayerState* s = players ? players->state(player) : nullptr;
+    return s ? std::string(s->resultText, strnlen(s->resultText, sizeof s->resultText)) : std::string();
+}
+
+// The game reads the string table at start-up; the headless runner does not,
+// so the test puts the installation's table in place for the rule texts.
+class LoadedStrings {
+public:
+    explicit LoadedStrings(const std::string& folder) : saved_(strings) {
+        ensureHeap();
+        EXPECT_EQ(table_.load(folder + "/Veskarn.dat", "[STRING]"), 1);
+        strings = &table_;
+    }
+    ~LoadedStrings() { strings = saved_; }
+    LoadedStrings(const LoadedStrings&) = delete;
+    LoadedStrings& operator=(const LoadedStrings&) = delete;
+
+private:
+    cStringTable table_;
+    cStringTable* saved_;
+};
+
+std::string tableText(int32_t index) { return std::string((*strings)[index]); }
+
+Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryText) {
+    // A decided player's computer player is switched off; there are none yet.
+    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+    const LoadedStrings texts(folder);
+    std::vector<tScriptedOrder> orders;
+    std::string error;
+    EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/Frontier.orders"), orders, error)) << error;
+    BattleRunner runner;
+    EXPECT_TRUE(runner.load(folder, "Frontier.MAP", gameType, error)) << error;
+    runner.setOrders(orders);
+    Skirmish s;
+    for (int t = 0; t < 2000 && !runner.finished(); ++t) {
+        s.last = runner.runTurn();
+        s.sums.push_back(s.last);
+        if (runner.results().size() == 1 && s.defeatText.empty()) s.defeatText = resultTextOf(1);
+    }
+    s.results = runner.results();
+    for (const BattleRunner::tDecided& r : s.results) s.lines.push_back(resultLine(r));
+    s.turns = runner.turn();
+    s.loserText = resultTextOf(1);
+    s.winnerText = resultTextOf(0);
+    s.lostToWinText = tableText(446);
+    s.noneLeftText = tableText(449);
+    s.victoryText = tableText(victoryText);
+    s.loserStatus = players->battleStatus(1);
+    s.winnerStatus = players->battleStatus(0);
+    return s;
+}
+
+TEST(SkirmishBattle, TheWipedOutSideLosesAndTheLastOneWinsAtTheNextEvaluationUnderEveryBuiltInSet) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    struct Case {
+        int gameType;
+        int32_t victoryText;
+    };
+    const Case cases[] = {{1, 473}, {2, 473}, {3, 448}};
+    std::vector<std::string> firstLines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("game type " + std::to_string(c.gameType));
+        const Skirmish s = playFrontier(dir.path(), c.gameType, c.victoryText);
+        ASSERT_EQ(s.results.size(), 2u);
+        const BattleRunner::tDecided lost = s.results[0], won = s.results[1];
+        EXPECT_EQ(s.lines[0], "result player 1 lost turn " + std::to_string(lost.turn));
+        EXPECT_EQ(s.lines[1], "result player 0 won turn " + std::to_string(won.turn));
+        EXPECT_GT(won.turn, lost.turn) << "the winner is decided at a later evaluation than the loser";
+        EXPECT_LE(won.turn - lost.turn, 3) << "evaluation comes twice in every five turns";
+        EXPECT_LT(lost.turn, 1500) << "lost for having nothing left, before the five-minute rule";
+        EXPECT_EQ(s.defeatText, s.noneLeftText);
+        // The loser's text was "nothing left" until the win: a winner gives
+        // every undecided player, out of the battle or not, the text of
+        // losing to another's win.
+        EXPECT_EQ(s.loserText, s.lostToWinText);
+        EXPECT_EQ(s.winnerText, s.victoryText);
+        EXPECT_EQ(s.loserStatus, PLSTATUS_LOST);
+        EXPECT_EQ(s.winnerStatus, PLSTATUS_WON);
+        EXPECT_EQ(s.turns, won.turn + 26) << "the runner stops once the 25 turns after the win have run";
+        if (firstLines.empty()) firstLines = s.lines;
+        EXPECT_EQ(s.lines, firstLines) << "the sets differ only in rules this battle does not reach";
+        if (c.gameType == 1) testsupport::checkGolden("battle_frontier_type1", s.last);
+    }
+}
+
+// Every machine has another local player: what the rules show one player
+// only (objectives, status box, result box) and the production panels of his
+// own factories leave the synchronised world the same on both.
+TEST(SkirmishBattle, TwoMachinesPlayTheSkirmishToItsEndInStepWithTheSingleRun) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    const Skirmish single = playFrontier(dir.path(), 1, 473);
+    tMachinesRun run;
+    run.installFolder = dir.path();
+    run.mapName = "Frontier.MAP";
+    run.gameType = 1;
+    run.machines = 2;
+    run.turns = single.turns;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.path() + "/Maps/Frontier.orders"), run.orders, error));
+    std::vector<std::vector<uint64_t>> sums;
+    {
+        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+        ASSERT_TRUE(runMachines(run, sums, error)) << error;
+    }
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(sums, a, b), 0) << "machines " << a << " and " << b;
+    ASSERT_EQ(sums[0].size(), single.sums.size());
+    for (size_t t = 0; t < single.sums.size(); ++t) ASSERT_EQ(sums[0][t], single.sums[t]) << "turn " << t + 1;
+}
+
+}  // namespace

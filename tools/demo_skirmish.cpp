@@ -1,0 +1,81 @@
+// The demo skirmish "Frontier.MAP": each side starts with its builders and the
+// money of a base (the only site is too far for one). The robot side morphs
+// its constructors into an assembly and a reactor, makes three stalkers and
+// sends them across to destroy the human side's engineer, so the built-in
+// rules decide the battle.
+#include "demo_skirmish.h"
+
+#include <cstdio>
+
+#include "tileset_writer.h"
+#include "world/cell_grid.h"
+#include "world/player_table.h"
+
+namespace {
+
+constexpr int kWidth = 40, kHeight = 24;
+constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
+
+tMapObject piece(uint8_t player, uint16_t type, int x, int y, int32_t value = 0) {
+    tMapObject r{};
+    r.player = player;
+    r.type = type;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    r.value = value;
+    return r;
+}
+
+void rocks(MapFileParts& m, int x0, int y0, int w, int h) {
+    for (int x = x0; x < x0 + w; ++x)
+        for (int y = y0; y < y0 + h; ++y) m.terrain[size_t(x) * kHeight + size_t(y)] = kRocky;
+}
+
+}  // namespace
+
+MapFileParts frontierMap() {
+    MapFileParts m;
+    m.header = makeMapHeader(kWidth, kHeight);
+    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Frontier");
+    m.terrain.assign(size_t(kWidth) * kHeight, 0);
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kHeight; ++y) m.terrain[size_t(x) * kHeight + size_t(y)] = uint16_t((x * 5 + y * 11) % 4);
+    rocks(m, 18, 2, 4, 5);
+    rocks(m, 18, 17, 4, 5);
+    // Player 0 plays the robots, player 1 the humans; the start shuffle of
+    // the built-in games puts player 0 on the east start.
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 1, 5, 12));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 0, 34, 12));
+    MapBody body;
+    body.scenario = true;
+    // Units the author placed are not part of a built-in game: the standard
+    // start ignores them. The site and the woods stay; the site lies 14 and
+    // 15 cells from the starts, beyond the 12 a base needs, so each side gets
+    // its builders and the money of a base instead.
+    body.objects = {piece(0, 2, 8, 12), piece(1, 2, 31, 12), piece(8, 255, 20, 12, 30)};
+    for (int k = 0; k < 3; ++k) {
+        body.objects.push_back(piece(8, uint16_t(224 + k), 19 + k, 8));
+        body.objects.push_back(piece(8, uint16_t(224 + k), 19 + k, 16));
+    }
+    body.markers = {piece(0, 137, 5, 12), piece(1, 137, 34, 12)};
+    setMapBody(m, body);
+    return m;
+}
+
+// Ids: 1 the site, 2..7 the woods, 8 and 9 player 0's constructors, 10
+// player 1's engineer; the reactor becomes 14, the assembly 16 and the
+// stalkers 19, 20 and 21.
+const char* frontierOrders() {
+    return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
+           "# play: veskarn-sim <installation> Frontier.MAP <installation>/Maps/Frontier.orders 2000 1\n"
+           "# (game types 1..3; lines in turn order)\n"
+           "# the constructors morph into an assembly and a reactor that powers it\n"
+           "2 0 MORPH 30 12 37 8\n"
+           "2 0 MORPH 34 8 47 9\n"
+           "# three stalkers, once the assembly stands\n"
+           "395 0 MAKE 0 0 26 16\n"
+           "396 0 MAKE 0 0 26 16\n"
+           "397 0 MAKE 0 0 26 16\n"
+           "# they cross the field and destroy the engineer, player 1's last object\n"
+           "760 0 ATTACK 0 0 10 19,20,21\n";
+}
