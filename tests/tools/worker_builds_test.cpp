@@ -37,6 +37,7 @@ std::vector<tBuilding> workerBuildings() {
         if (e.typeId < 52 && e.info.kind == TYPEKIND_BUILDING) types.push_back({uint16_t(e.typeId), e.info.side});
     return types;
 }
+
 bool needsSite(uint16_t type) { return type == 16 || type == 17 || type == 40 || type == 41; }
 
 // Building sites on a grid far enough apart for the largest footprint and its
