@@ -16,13 +16,7 @@
 namespace {
 
 tMapObject piece(uint8_t player, uint16_t type, int x, int y, int32_t value = 0) {
-    tMapObject r{};
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.value = value;
-    return r;
+    return makeMapObject(player, type, x, y, value);
 }
 
 // Research completed at the start: the basic bases of both sides (what is

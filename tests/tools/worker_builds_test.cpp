@@ -46,16 +46,6 @@ constexpr size_t kColumns = 6, kRows = 4;
 int siteX(size_t n) { return 6 + 10 * int(n % kColumns); }
 int siteY(size_t n) { return 6 + 9 * int(n / kColumns); }
 
-tMapObject piece(uint8_t player, uint16_t type, int x, int y, int32_t value = 0) {
-    tMapObject r{};
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.value = value;
-    return r;
-}
-
 // The workers get the ids 1..n in the order of `types`; side s's buildings
 // belong to player s.
 MapFileParts buildersMap(const std::vector<tBuilding>& types) {
@@ -74,11 +64,11 @@ MapFileParts buildersMap(const std::vector<tBuilding>& types) {
     body.scenario = true;
     for (size_t n = 0; n < types.size(); ++n) {
         const uint8_t side = types[n].side;
-        body.objects.push_back(piece(side, side ? 25 : 0, siteX(n), siteY(n) + 5));
+        body.objects.push_back(makeMapObject(side, side ? 25 : 0, siteX(n), siteY(n) + 5));
     }
     for (size_t n = 0; n < types.size(); ++n)
-        if (needsSite(types[n].type)) body.objects.push_back(piece(8, 255, siteX(n), siteY(n), 30));
-    body.markers = {piece(0, 137, 2, 2), piece(1, 137, 60, 42)};
+        if (needsSite(types[n].type)) body.objects.push_back(makeMapObject(8, 255, siteX(n), siteY(n), 30));
+    body.markers = {makeMapObject(0, 137, 2, 2), makeMapObject(1, 137, 60, 42)};
     setMapBody(m, body);
     return m;
 }
