@@ -2,7 +2,8 @@
 // another a wind generator, a harvester
 // works a scrap heap for its depot, an airlift carries two troopers across,
 // the factory makes troopers for its rally point, an engineer lays a mine
-// that a robot stalker walks onto, a constructor morphs into a silo that
+// that a robot stalker walks onto, the recycler repairs the hurt stalker in
+// its bay, a constructor morphs into a silo that
 // builds itself, a reactor dismantles itself, the teleporter jumps and the
 // airlift bombs the silo.
 #include "demo_battles.h"
@@ -15,13 +16,7 @@
 namespace {
 
 tMapObject piece(uint8_t player, uint16_t type, int x, int y, int32_t value = 0) {
-    tMapObject r{};
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.value = value;
-    return r;
+    return makeMapObject(player, type, x, y, value);
 }
 
 // Research completed at the start: the basic bases of both sides (what is
@@ -84,6 +79,8 @@ const char* demoWorksOrders() {
            "# the mine layer steps off its mine; the stalker walks over it\n"
            "130 0 MOVE 8 3 0 10\n"
            "200 1 MOVE 20 10 0 14\n"
+           "# the recycler calls the hurt stalker into its bay and repairs it\n"
+           "400 1 REPAIR_UNIT 0 0 14 13\n"
            "# the teleporter jumps once its energy has filled\n"
            "700 1 TELEPORT 34 12 0 16\n"
            "# the airlift, its strike charge full, bombs the finished silo\n"

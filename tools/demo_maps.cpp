@@ -21,14 +21,7 @@ namespace {
 constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
 
 tMapObject object(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0) {
-    tMapObject r;
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.value = value;
-    r.index = index;
-    return r;
+    return makeMapObject(player, type, x, y, value, index);
 }
 
 MapFileParts blankMap(int w, int h, const char* title) {

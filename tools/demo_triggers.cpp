@@ -40,11 +40,7 @@ MapTrigger trigger(uint16_t players, std::vector<MapTriggerItem> conditions, std
 }
 
 tMapObject object(uint8_t player, uint16_t type, int x, int y, uint8_t groups = 0xFF) {
-    tMapObject r;
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
+    tMapObject r = makeMapObject(player, type, x, y);
     r.groups = groups;
     return r;
 }

@@ -450,15 +450,15 @@ void addBuildings(cDemoTypes& d) {
     // Human side.                                                                      cols rows drop prod dem
     d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3)
            .u16(427, 300).u16(429, 60).u8(431, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
-    d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).entrances().u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).entrances().u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
     d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
-    d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
-    d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_ROCKET, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
-    d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).entrances().u16(873, 300).economy(10, 0, 500));
+    d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).entrances().turret().weapon(0, FX_ROCKET, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
+    d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(22, cType("Wind Generator", TYPEKIND_BUILDING).side(kHuman).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).entrances().u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).u16(873, 120).u16(853, 0));
+    d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).entrances().u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
     d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32).u32(893, 2u << 16).u32(897, 2u << 16).u8(901, 1).u8(902, 1));
@@ -466,7 +466,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
     d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
-    d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).economy(10, 0, 500));
+    d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).entrances().u16(873, 300).economy(10, 0, 500));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).entrances().u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(20, 5000));
@@ -584,7 +584,7 @@ void addCombatFamilies(cDemoTypes& d) {
 // The intelligence centres of both sides (added last, so the sprites of the
 // types before them keep their numbers); the robot one holds 5 viruses.
 void addIntelligenceCentres(cDemoTypes& d) {
-    d.add(21, cType("Intelligence Centre", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(21, cType("Intelligence Centre", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(46, cType("Spy Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).u8(589, 5));
 }
 

@@ -33,6 +33,17 @@ tPlayerInfo makeMapPlayer(int32_t index, int32_t kind, int32_t side, int32_t sta
     return p;
 }
 
+tMapObject makeMapObject(uint8_t player, uint16_t type, int x, int y, int32_t value, int32_t index) {
+    tMapObject r;
+    r.player = player;
+    r.type = type;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    r.value = value;
+    r.index = index;
+    return r;
+}
+
 std::vector<uint8_t> buildMapHeader(const tMapHeader& header) {
     std::vector<uint8_t> bytes(kMapHeaderSize);
     encodeMapHeader(header, bytes.data());

@@ -65,6 +65,8 @@ struct MapBody {
     std::vector<MapLocation> locations;
     std::vector<MapTrigger> triggers;
 };
+// An object or marker record on cell (x, y), in no trigger group and no hero.
+tMapObject makeMapObject(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0);
 void appendMapObject(ByteBuffer& out, const tMapObject& record);
 // The hero block, object and marker records and, for scenarios, the
 // locations and trigger blocks.

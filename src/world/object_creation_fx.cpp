@@ -372,6 +372,11 @@ bool setUpEffect(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& s)
         o.yCel = s.y;
         o.xPix = s.xPix;
         o.yPix = s.yPix;
+        // The impact that ends a hazard strikes its own cell with the value
+        // its layer gave it; without them a mine would go off harmlessly.
+        o.set<uint16_t>(OFS_FX_WORD, s.damage);
+        o.set<uint8_t>(OFS_FX_TARGET_X, s.x);
+        o.set<uint8_t>(OFS_FX_TARGET_Y, s.y);
         o.set<int32_t>(OFS_FX_TIMER, 1 + (rnd ? rnd->nextInt(t.fxDuration) : 0));  // draw: mine timer
         if (cellGrid && battleMapSize.onMap(s.x, s.y)) {
             cellGrid->set(s.x, s.y, CELL_HAS_MINE);

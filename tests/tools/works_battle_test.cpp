@@ -20,7 +20,7 @@ using testsupport::TempDir;
 
 // Ids of the map's objects (the order of worksMap).
 enum : uint16_t { HARVESTER = 3, HEAP = 5, AIRLIFT = 6, TROOPER_A = 7, TROOPER_B = 8, REACTOR = 12,
-                  TELEPORTER = 16, LAST_MAP_OBJECT = 16 };
+                  RECYCLER = 13, STALKER = 14, TELEPORTER = 16, LAST_MAP_OBJECT = 16 };
 
 // What the battle showed, looked at between turns.
 struct WorkSeen {
@@ -28,7 +28,9 @@ struct WorkSeen {
     bool harvesterReturned = false, heapWorked = false, depotPaid = false;
     bool troopersAboard = false, troopersAcross = false;
     bool producedAtRally = false;
-    bool mineLaid = false, mineWentOff = false;
+    bool mineLaid = false, mineWentOff = false, stalkerHurt = false;
+    bool stalkerInBay = false, repairedInBay = false, releasedRepaired = false;
+    int bayHp = 0;
     bool siloGrowing = false, siloFinished = false;
     bool reactorGone = false;
     bool teleported = false;
@@ -62,8 +64,26 @@ struct WorkSeen {
         troopersAboard |= aboard;
         troopersAcross |= troopersAboard && !aboard && objectPool[TROOPER_A].xCel >= 18 && objectPool[TROOPER_B].xCel >= 18;
         reactorGone |= !objectLists->isUnit(REACTOR) || objectPool[REACTOR].tipo != 47;
+        observeBay();
         teleported |= objectPool[TELEPORTER].state == ST_TELEPORT;
         airstrike |= objectPool[AIRLIFT].state == ST_AIRSTRIKE;
+    }
+
+    // The stalker, hurt by the mine, waits in the recycler's bay off the map
+    // while its hit points rise, and comes back out at full hit points.
+    void observeBay() {
+        const tObject& s = objectPool[STALKER];
+        const int hp = s.hp, maxHp = typeInfoOrEmpty(s.tipo).maxHp;
+        const bool offMap = (s.flags & OBJF_OFF_MAP) != 0;
+        stalkerHurt |= !offMap && hp < maxHp;
+        const bool inBay = offMap && objectPool[RECYCLER].get<uint8_t>(OFS_PROD_COUNT) == 1 &&
+                           objectPool[RECYCLER].get<uint16_t>(OFS_PROD_QUEUE) == STALKER;
+        if (inBay) {
+            repairedInBay |= stalkerInBay && hp > bayHp;
+            stalkerInBay = true;
+            bayHp = hp;
+        }
+        releasedRepaired |= repairedInBay && !offMap && hp == maxHp;
     }
 };
 
@@ -99,6 +119,10 @@ TEST(WorksBattle, WorkersBuildGatherCarryProduceAndUseTheirSpecialOrdersTheSameW
     EXPECT_TRUE(seen.producedAtRally);
     EXPECT_TRUE(seen.mineLaid);
     EXPECT_TRUE(seen.mineWentOff);
+    EXPECT_TRUE(seen.stalkerHurt) << "the mine hurts the stalker";
+    EXPECT_TRUE(seen.stalkerInBay) << "the recycler calls the hurt stalker into its bay";
+    EXPECT_TRUE(seen.repairedInBay) << "its hit points rise in the bay";
+    EXPECT_TRUE(seen.releasedRepaired) << "it leaves the bay at full hit points";
     EXPECT_TRUE(seen.siloGrowing);
     EXPECT_TRUE(seen.siloFinished) << "the silo builds itself";
     EXPECT_TRUE(seen.reactorGone) << "the reactor takes itself down";

@@ -5,7 +5,9 @@
 
 #include "world/ability_handlers.h"
 #include "world/effects.h"
+#include "world/impact.h"
 #include "world/mines_barriers.h"
+#include "world/object_actions.h"
 #include "world/object_timers.h"
 
 namespace {
@@ -97,6 +99,37 @@ TEST_F(MinesBarriersTest, AnInstallTimeOfZeroStillLaysAMineEachTurn) {
     const uint16_t layer = worker(T_LAYER, 12, 10, ST_INSTALL_MINE);
     stepInstallMine(layer);
     EXPECT_EQ(countEffects(T_MINE), 1) << "the mine is paid and laid";
+}
+
+// The mine keeps the layer's value as its damage and its cell as the struck
+// cell, so the enemy that steps on it is hurt by that value; a friendly
+// walker is not.
+TEST_F(MinesBarriersTest, ALaidMineHurtsTheEnemyThatStepsOnItByTheLayersValue) {
+    const auto savedImpact = passServices.impact;
+    passServices.impact = impactEffect;
+    const uint16_t layer = worker(T_LAYER, 14, 12, ST_INSTALL_MINE);
+    stepInstallMine(layer);
+    stepInstallMine(layer);
+    ASSERT_EQ(countEffects(T_MINE), 1);
+    uint16_t mine = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize && !mine; ++id)
+        if (lists_->isFx(id) && objectPool[id].tipo == T_MINE) mine = id;
+    objectPool[layer].order = {ORDEM_MOVE, 14, 11, 0, PATH_NONE};
+    cellGrid->setObjTer(14, 12, 0);
+    lists_->freeUnit(layer);
+
+    const uint16_t friendly = unit(T_TARGET, 0, 14, 12);
+    stepMine(mine);
+    EXPECT_TRUE(lists_->isFx(mine)) << "the owner's own unit walks over it";
+    cellGrid->setObjTer(14, 12, 0);
+    lists_->freeUnit(friendly);
+
+    const uint16_t enemy = unit(T_TARGET, 1, 14, 12);
+    stepMine(mine);
+    EXPECT_FALSE(lists_->isFx(mine));
+    EXPECT_EQ(+objectPool[enemy].hp, 200 - 9) << "the layer's mine value (9) is the damage";
+    EXPECT_FALSE(cellGrid->has(14, 12, CELL_HAS_MINE));
+    passServices.impact = savedImpact;
 }
 
 TEST_F(MinesBarriersTest, AFreezeInstallerNextToAMineSetsItOffAndWaits) {
