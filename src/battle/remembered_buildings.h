@@ -58,6 +58,11 @@ public:
     void collectMinimapDots(cMinimap& minimap) const;
     // The entry whose footprint covers the cell; null when none.
     const tGhost* findAt(int x, int y) const;
+    // What the local player sees of the remembered buildings at map pixel
+    // (px, py): the seen entries of the cell rows near it (those of rows
+    // rowFirst..rowLast only), the first whose picture is opaque at the point.
+    // null when none.
+    const tGhost* hitTest(int px, int py, int rowFirst, int rowLast) const;
     bool footprintMarked(int x, int y) const { return (marks_[size_t(x & 0xFF) * 256 + size_t(y & 0xFF)]) != 0; }
 
     int count() const { return count_; }

@@ -94,6 +94,13 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
     switch (item.colourMode) {
     case DRAW_SPRITE: {
         const tRleSprite& s = known ? lib.sprite(item.sprite) : tRleSprite{};
+        // A sprite without palettes (a shadow) darkens what lies under its
+        // shape to level/8.
+        if (known && s.paletteCount == 0 && item.level >= 1 && item.level <= 7) {
+            if (item.mirrored) lib.drawSpriteMirroredTranslucentClipped(item.sprite, x, y, nullptr, item.level);
+            else lib.drawSpriteTranslucentClipped(item.sprite, x, y, nullptr, item.level);
+            return;
+        }
         const int palette = item.palette + shadeOf(item);
         if (!known || !s.palette || palette >= s.paletteCount) return drawPlaceholder(lib, item);
         const uint16_t* p = s.palette + size_t(palette) * 256;

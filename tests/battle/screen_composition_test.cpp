@@ -27,6 +27,7 @@
 #include "sprite_bank_writer.h"
 #include "test_support.h"
 #include "tileset_writer.h"
+#include "type_section_writer.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/map_size.h"
@@ -536,6 +537,47 @@ TEST_F(Ghosts, AFullPoolRefusesNewBuildings) {
     EXPECT_EQ(small.count(), 2);
 }
 
+// The depot's picture: the top half opaque only in its middle, the bottom
+// half over the whole width, as the type's click shape says.
+TEST_F(Ghosts, TheHitTestFindsARememberedBuildingOnlyWhereItsPictureIsOpaque) {
+    std::vector<uint8_t> shape;
+    for (int row = 0; row < 60; ++row) {
+        shape.push_back(row < 30 ? 30 : 0);
+        shape.push_back(row < 30 ? 59 : 89);
+    }
+    tTypeInfo record = makeTypeRecord();
+    record.kind = TYPEKIND_BUILDING;
+    record.picWidth = 90;
+    record.picHeight = 60;
+    record.footprint[3][4] = record.footprint[4][4] = 1;
+    TypeSectionWriter types;
+    types.add(T_DEPOT, record, shape);
+    DataFileWriter data;
+    data.addSection("[INFOTIPO]", types.build());
+    testsupport::TempDir dir;
+    ASSERT_TRUE(data.write(dir.file("types.dat")));
+    ASSERT_EQ(readTypeInfo(dir.file("types.dat"), "[INFOTIPO]"), 1);
+
+    const uint16_t id = depot(1, 10, 10);  // picture at (480, 240)
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    const tGhost* hit = ghosts_.hitTest(480 + 40, 240 + 5, 0, 39);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->id, id);
+    EXPECT_EQ(ghosts_.hitTest(480 + 10, 240 + 5, 0, 39), nullptr);   // inside the box, not the picture
+    EXPECT_NE(ghosts_.hitTest(480 + 10, 240 + 40, 0, 39), nullptr);  // a row below, two cell rows down
+    EXPECT_EQ(ghosts_.hitTest(480 + 40, 240 + 5, 11, 39), nullptr);  // its row lies outside the view
+    EXPECT_EQ(ghosts_.hitTest(480 + 40, 240 + 60, 0, 39), nullptr);  // below the picture
+
+    destroy(id);
+    hit = ghosts_.hitTest(480 + 40, 240 + 5, 0, 39);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->ghost, 1);
+    EXPECT_EQ(hit->owner, 1);
+    releaseTypeInfo();
+    typeInfoTable = types_.get();
+}
+
 // --- whole frames ------------------------------------------------------------------------
 
 class ScreenFrames : public ScreenWorld {
@@ -573,6 +615,7 @@ protected:
         for (int p = 0; p < 8; ++p) palettes[size_t(p) * 256 + 1] = uint16_t(0x1111 * (p + 1));
         const int group = w.addPalettes(palettes);
         w.addSprite({16, 16, std::vector<int>(256, 1)}, group);
+        w.addSprite({16, 16, std::vector<int>(256, 1)}, -1);  // a shadow: no palettes
         return w.build();
     }
     cVideoControl& open() {
@@ -610,6 +653,25 @@ TEST_F(ScreenFrames, AnAirUnitsShadowLiesOverABuildingAndItsBodyOverBoth) {
     EXPECT_EQ(screenAt(sx(200), sy(145)), 0x2104);                  // shadow over the building
     EXPECT_EQ(screenAt(sx(260), sy(145)), video.playerColours[1]);
     testsupport::checkGolden("frame_layering", screenHash(500));
+}
+
+TEST_F(ScreenFrames, AShadowWithoutPalettesHalvesTheTerrainUnderItsShape) {
+    tTypeInfo& t = types_[T_TANK];
+    t.baseSprite = 1;
+    t.baseX = 30;  // beside the body
+    place(T_TANK, 0, 6, 6);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    const uint16_t bare = screenAt(sx(6 * 48 + 35), sy(6 * 24 + 5));
+    t.hasBase = 1;
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    const uint16_t shaded = screenAt(sx(6 * 48 + 35), sy(6 * 24 + 5));
+    // Each channel keeps half of its value (within the rounding of one step).
+    for (int shift : {11, 5, 0}) {
+        const int mask = shift == 5 ? 63 : 31, before = (bare >> shift) & mask, after = (shaded >> shift) & mask;
+        EXPECT_NEAR(after, before / 2, 1) << shift;
+    }
 }
 
 TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
