@@ -7,6 +7,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
 #include "world/damage.h"
@@ -33,6 +34,8 @@ void installScreenHooks() {
         if (videoControl) videoControl->markHealthBarCells(id);
     };
     powerGridHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
+    powerGridHooks.markLinkDirty = markPowerLinkCells;
+    dirtyCellHooks.markPowerOverlay = markPowerOverlay;
     damageHooks.markObjectCells = markObjectCells;
     effectHooks.markObjectCells = markObjectCells;
     removalHooks.markObjectCells = markObjectCells;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/fog_mask.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
@@ -154,7 +155,13 @@ void cVideoControl::addObject(uint16_t id, bool air) {
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     const int partLayer = air ? LAYER_AIR_OBJECTS : o.tipo == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS;
     const int baseLayer = air ? LAYER_AIR_SHADOWS : partLayer;
-    addSelection(id, air);
+    tDrawItem icon;
+    const bool powerIcon = !air && powerIconItem(id, icon);
+    if (powerIcon) {
+        shiftByScroll(icon);
+        lists.add(LAYER_GROUND_OVERLAYS, icon);
+    }
+    addSelection(id, air, powerIcon);
     if (t.kind == TYPEKIND_BUILDING) addBuildingCells(id, partLayer);
     tDrawItem item;
     if (cells.isPartDirty(id, kBasePart) && baseDrawItem(o, item)) {

@@ -126,7 +126,8 @@ private:
     uint8_t fogByte(cLista& sight, int x, int y) const;
     void updateViewCells();
     void addObject(uint16_t id, bool air);
-    void addSelection(uint16_t id, bool air);
+    // A building showing its power icon shows no selection ring.
+    void addSelection(uint16_t id, bool air, bool powerIcon);
     void addBuildingCells(uint16_t id, int layer);
     void addEffectParts(uint16_t fx, int layer, int shade);
     void addAttachedEffects(uint16_t id, int layer);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "battle/fog_mask.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
@@ -125,8 +126,14 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
 }
 
 void cVideoControl::drawLayers(cGraphicsLib& lib) const {
-    for (int layer = 0; layer < kDrawLayers; ++layer)
+    for (int layer = 0; layer < kDrawLayers; ++layer) {
+        // The power links lie over the sites and under everything else.
+        if (layer == LAYER_GROUND_OVERLAYS) {
+            drawPowerLinks(lib, *this);
+            drawPowerPreviewLinks(lib, *this);
+        }
         for (int i = 0; i < lists.count(layer); ++i) drawItem(lib, lists.item(layer, i));
+    }
 }
 
 void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {

@@ -32,6 +32,8 @@
 #include "world/lista.h"
 #include "world/map_size.h"
 #include "world/player_table.h"
+#include "world/power_grid.h"
+#include "battle/power_overlay_draw.h"
 #include "world/sprite_parts.h"
 
 namespace {
@@ -714,6 +716,70 @@ TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
     EXPECT_EQ(bar(6, 20), 0x07E0);
     interf = nullptr;
     dirtyCellHooks.markHealthBarCells = nullptr;
+}
+
+// Two depots 4 cells apart, both in range of each other; the first produces.
+TEST_F(ScreenFrames, ThePowerOverlayShowsLinksAndIconsAndAnIconReplacesTheSelectionRing) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.sight = 5;
+    t.powerIcon = 9300;  // not in the bank: drawn as a box in the owner's colour
+    t.overlaySprite = 9200;
+    t.overlayX = t.overlayY = -3;
+    const uint16_t a = place(T_DEPOT, 0, 4, 6), b = place(T_DEPOT, 0, 8, 6);
+    objectPool[a].variant = objectPool[b].variant = kNoHero;
+    objectPool[a].group = objectPool[b].group = 255;  // in no unit group
+    const tPowerGridHooks savedHooks = powerGridHooks;
+    powerGridHooks.sightDisc = [](int32_t r, const tCellOffset** cells) {
+        static std::vector<tCellOffset> disc;
+        disc.clear();
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) disc.push_back({int8_t(dx), int8_t(dy)});
+        *cells = disc.data();
+        return int32_t(disc.size());
+    };
+    powerGridHooks.inCircle = [](int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r) {
+        return int(std::abs(x - cx) <= r && std::abs(y - cy) <= r);
+    };
+    powerGridHooks.markLinkDirty = markPowerLinkCells;
+    dirtyCellHooks.markPowerOverlay = markPowerOverlay;
+    cPowerGrid grid;
+    ASSERT_TRUE(grid.init());
+    grid.setMapSize(40, 40);
+    powerGrid = &grid;
+    ASSERT_EQ(grid.connect(a, 10, 0), grid.connect(b, 0, 5));
+    objectPool[a].flags |= OBJF_SELECTED;
+    objectPool[b].flags |= OBJF_SELECTED;
+    tInterf state{};
+    interf = &state;
+    cVideoControl& video = open();
+    const auto lineShown = [&] {
+        for (int y = 6 * 24 + 10; y <= 6 * 24 + 14; ++y)
+            if (screenAt(sx(6 * 48 + 24), sy(y)) == video.playerColours[0]) return true;
+        return false;
+    };
+    // The overlay layer's sprites of a frame with every cell marked.
+    const auto overlays = [&] {
+        video.markWholeView();
+        video.buildDrawLists();
+        std::vector<int32_t> sprites;
+        for (int i = 0; i < video.lists.count(LAYER_GROUND_OVERLAYS); ++i)
+            sprites.push_back(video.lists.item(LAYER_GROUND_OVERLAYS, i).sprite);
+        video.endFrame();
+        return sprites;
+    };
+    grid.showAll();
+    drawBattleScreenWith(*sight_);
+    EXPECT_TRUE(lineShown());
+    // The producer shows its icon and no ring; the consumer its ring.
+    EXPECT_EQ(overlays(), (std::vector<int32_t>{9300, 9200}));
+    grid.hide();
+    drawBattleScreenWith(*sight_);
+    EXPECT_FALSE(lineShown());
+    EXPECT_EQ(overlays(), (std::vector<int32_t>{9200, 9200}));
+    interf = nullptr;
+    powerGrid = nullptr;
+    powerGridHooks = savedHooks;
+    dirtyCellHooks.markPowerOverlay = nullptr;
 }
 
 TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
