@@ -2,9 +2,12 @@
 // frame pass, closed before the world goes.
 #include "battle/battle_screen.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/app_state.h"
+#include "base/const_table.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
 #include "base/log_file.h"
@@ -22,6 +25,9 @@
 #include "world/lista.h"
 #include "world/map_size.h"
 #include "world/player_table.h"
+#include "world/route_table.h"
+#include "objects/order.h"
+#include "objects/type_info.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 
@@ -32,6 +38,10 @@ constexpr int kTextFogFailed = 27;
 constexpr int kTextCellsFailed = 22;
 
 constexpr int kMinimapPanel[3] = {96, 112, 128};
+constexpr uint16_t kSelectedRouteColour = 0xFFFF, kEditedRouteColour = 0xFFE0;
+constexpr int kNoRoute = 255;
+constexpr uint8_t kRouteLost = 254, kRouteNumberMask = 0x0F;
+constexpr int kPingSpritesConstant = 142, kPingCentreConstant = 143;
 constexpr int kMinimapMargin = 4;
 
 struct tScreenState {
@@ -78,15 +88,51 @@ void layoutMinimap(tScreenState& s) {
     s.minimap.renderTerrain(s.terrain);
 }
 
+// The routes the local selection follows: each unit's order route and home
+// route and each building's rally route, every route once.
+std::vector<int> selectedRoutes() {
+    std::vector<int> routes;
+    if (!interf || !players) return routes;
+    const auto add = [&](uint8_t path) {
+        if (path >= kRouteLost) return;
+        const int route = path & kRouteNumberMask;
+        if (std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(route);
+    };
+    for (int i = 0; i < std::min<int>(interf->selectionCount, kMaxSelection); ++i) {
+        const uint16_t id = interf->selectionIds[i];
+        if (!isObjectIdInRange(id) || !isValidObjectId(id) || objectPool[id].player != players->localPlayer()) continue;
+        const tObject& o = objectPool[id];
+        const tOrder order = o.order;
+        add(order.path);
+        add(o.homeRoute);
+        if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING) add(o.get<uint8_t>(OFS_RALLY_ROUTE));
+    }
+    return routes;
+}
+
+// Over the copied image: the selection's routes in white and the edited one
+// in its own colour, each blending to grey, then the pings.
+void drawMinimapRoutesAndPings(tScreenState& s) {
+    cGraphicsLib& lib = *s.source.lib;
+    const int player = players ? players->localPlayer() : 0;
+    for (int route : selectedRoutes()) s.minimap.drawRoute(lib, routeTable, player, route, kSelectedRouteColour);
+    const int edited = screenInterfaceHooks.editedRoute ? screenInterfaceHooks.editedRoute() : kNoRoute;
+    if (edited != kNoRoute) s.minimap.drawRoute(lib, routeTable, player, edited, kEditedRouteColour);
+    if (constants && constants->count() > kPingCentreConstant) s.minimap.drawPings(lib, constants->value32(kPingSpritesConstant), constants->value16(2 * kPingCentreConstant) / 2,
+                                       constants->value16(2 * kPingCentreConstant + 1) / 2);
+}
+
 void drawMinimap(tScreenState& s) {
     const cVideoControl& v = s.video;
     s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+    if (interf && interf->minimapFrameColour) s.minimap.setFrameColour(interf->minimapFrameColour);
     cGraphicsLib& lib = *s.source.lib;
     int pitch = 0;
     if (uint8_t* screen = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
         s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight);
         lib.unlockTarget();
     }
+    drawMinimapRoutesAndPings(s);
 }
 
 // The objects the map brought before the screen opened are remembered at

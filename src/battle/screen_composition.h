@@ -64,6 +64,30 @@ const char* interfaceCellsTag(int side, int displayMode);
 bool decodeInterfaceCells(const uint8_t* section, size_t size, tInterfaceCells& out);
 std::vector<uint8_t> encodeInterfaceCells(const tInterfaceCells& cells);
 
+// What the battle interface draws inside the frame's steps: the overlays
+// over the map after the fog (routes, message lines, the mission status box,
+// the connection panel) and the panel pass (order-feedback texts, the game
+// menu, the economy panel, the message boxes, the active mode's panel, the
+// captions of hotspots 171..172, the help, market, intelligence and recycle
+// tooltips, the debug overlay). An empty hook draws nothing.
+struct tScreenInterfaceHooks {
+    void (*drawRoutesOnMap)() = nullptr;
+    void (*drawMessageLines)() = nullptr;
+    void (*drawStatusBox)() = nullptr;
+    void (*drawConnectionPanel)() = nullptr;
+    void (*drawFeedbackTexts)() = nullptr;
+    void (*drawGameMenu)() = nullptr;
+    void (*drawEconomyPanel)() = nullptr;
+    void (*drawMessageBoxes)() = nullptr;
+    void (*drawModePanel)(int32_t mode) = nullptr;
+    void (*drawHotspotCaption)(int hotspot) = nullptr;
+    void (*drawMoreTooltips)() = nullptr;
+    void (*drawDebugOverlay)() = nullptr;
+    // The route the route editor edits (0..11), 255 when none.
+    int (*editedRoute)() = nullptr;
+};
+extern tScreenInterfaceHooks screenInterfaceHooks;
+
 class cVideoControl {
 public:
     // Sizes for the display mode (0, 1, 2), empties the lists, builds the
@@ -85,6 +109,11 @@ public:
     void drawTerrain(uint8_t* page, int pitch) const;
     void drawLayers(cGraphicsLib& lib) const;
     void drawFog(uint8_t* page, int pitch) const;
+    // After the fog: what the interface draws over the map.
+    void drawMapOverlays();
+    // The panel pass: the selection box, the interface's panels, the panel
+    // background, the panel hotspots, the tooltips and the cursor.
+    void drawPanels(cGraphicsLib& lib);
     // Copies the marked cells from the page to the screen; the count copied.
     int copyToScreen(const uint8_t* page, int pagePitch, uint8_t* screen, int screenPitch) const;
     void fillScreenBorders(cGraphicsLib& lib) const;
@@ -144,6 +173,9 @@ private:
     void drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;
     int shadeOf(const tDrawItem& item) const;
     void copyPage(cGraphicsLib& lib);
+    void drawPanelBackground(cGraphicsLib& lib) const;
+    void drawHotspots(cGraphicsLib& lib, int first, int last, bool captions) const;
+    void drawCursor(cGraphicsLib& lib) const;
 
     bool boxShown = false;  // the selection box drawn last frame, as anchor and cursor
     int32_t shownBox[4] = {};

@@ -157,7 +157,8 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
         drawFog(target, pitch);
         lib.unlockTarget();
     }
-    drawSelectionBox(lib, selectionColour());
+    drawMapOverlays();
+    drawPanels(lib);
     takeScreenshotOrFilm(lib);
     lastCopied = 0;
     if (page) copyPage(lib);

@@ -23,6 +23,7 @@
 #include "base/timer_lib.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/dirty_cells.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
@@ -204,6 +205,9 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_EQ(creationHooks.ghostAdd, &rememberObject);
     EXPECT_EQ(removalHooks.ghostRemove, &forgetObject);
     EXPECT_EQ(presenceHooks.ghostRemoveIfSeen, &forgetBuildingIfSeen);
+    // The power overlay is marked every frame, and its erased links composed again.
+    EXPECT_EQ(dirtyCellHooks.markPowerOverlay, &markPowerOverlay);
+    EXPECT_EQ(powerGridHooks.markLinkDirty, &markPowerLinkCells);
     // An id that names no object is never heard or drawn.
     EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
     EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);

@@ -18,6 +18,9 @@
 #include "battle/tile_blitters.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "base/timer_lib.h"
 #include "global_heap.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -33,6 +36,7 @@
 #include "world/map_size.h"
 #include "world/player_table.h"
 #include "world/power_grid.h"
+#include "world/route_table.h"
 #include "battle/power_overlay_draw.h"
 #include "world/sprite_parts.h"
 
@@ -618,6 +622,11 @@ protected:
         const int group = w.addPalettes(palettes);
         w.addSprite({16, 16, std::vector<int>(256, 1)}, group);
         w.addSprite({16, 16, std::vector<int>(256, 1)}, -1);  // a shadow: no palettes
+        // Two interface cells of one colour each: 0x1234 and 0x4321.
+        BankPage page{48, 24, 2, 1, 0, std::vector<uint16_t>(size_t(96 * 24))};
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 96; ++x) page.pixels[size_t(y * 96 + x)] = x < 48 ? 0x1234 : 0x4321;
+        w.addPage(page);
         return w.build();
     }
     cVideoControl& open() {
@@ -780,6 +789,86 @@ TEST_F(ScreenFrames, ThePowerOverlayShowsLinksAndIconsAndAnIconReplacesTheSelect
     powerGrid = nullptr;
     powerGridHooks = savedHooks;
     dirtyCellHooks.markPowerOverlay = nullptr;
+}
+
+TEST_F(ScreenFrames, TheMinimapDrawsTheRoutesOfTheSelectionAndTheEditedRoute) {
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    objectPool[tank].homeRoute = 3;
+    routeTable.clear();
+    for (int x : {5, 30}) routeTable.addPoint(0, 3, x, 5);   // the selection's route: a row
+    for (int y : {10, 30}) routeTable.addPoint(0, 7, 35, y);  // the edited route: a column
+    tInterf state{};
+    interf = &state;
+    open();
+    const cMinimap& m = *battleMinimap();
+    const auto nearRoute = [&](int cx, int cy, uint16_t colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (screenAt(m.originX() + m.cellToPixelX(cx) + dx, m.originY() + m.cellToPixelY(cy) + dy) == colour) return true;
+        return false;
+    };
+    drawBattleScreenWith(*sight_);
+    EXPECT_FALSE(nearRoute(17, 5, 0xFFFF));
+    state.selectionIds[0] = tank;
+    state.selectionCount = 1;
+    screenInterfaceHooks.editedRoute = [] { return 7; };
+    drawBattleScreenWith(*sight_);
+    EXPECT_TRUE(nearRoute(17, 5, 0xFFFF));
+    EXPECT_TRUE(nearRoute(35, 20, 0xFFE0));
+    screenInterfaceHooks.editedRoute = nullptr;
+    routeTable.clear();
+    interf = nullptr;
+}
+
+TEST_F(ScreenFrames, ThePanelFollowsItsSlideStateAndHotspotsAndTheCursorAreDrawnOverIt) {
+    cVideoControl& video = open();
+    video.panel.panelCells[0 * kScreenRows + 19] = 0;  // column 0, row 19
+    video.panelTopRow[0] = 19;
+    tHotspotSection section;
+    section.hotspots.resize(175);
+    section.textAt.assign(175, 0);
+    section.editAt.assign(175, -1);
+    section.pool.assign(1, 0);
+    tHotspot& corner = section.hotspots[173];
+    corner.cell[0] = 1;
+    corner.x = 200, corner.y = 48, corner.w = 48, corner.h = 24;
+    cHotspotLib hotspots;
+    hotspots.loadSection(section);
+    hotspotLib = &hotspots;
+    tInterf state{};
+    interf = &state;
+    const auto frame = [&](int slide, int offset) {
+        state.panelSlideState = slide;
+        state.panelOffset = offset;
+        video.markWholeView();
+        drawBattleScreenWith(*sight_);
+    };
+    const int panelY = 19 * 24;
+    frame(0, 0);
+    EXPECT_EQ(screenAt(8 + 2, panelY + 2), 0x1234);
+    EXPECT_EQ(screenAt(202, 50), 0x4321);  // hotspot 173 in its normal state
+    frame(1, 0);                            // hidden: the corner hotspots only
+    EXPECT_NE(screenAt(8 + 2, panelY + 2), 0x1234);
+    EXPECT_EQ(screenAt(202, 50), 0x4321);
+    frame(3, 10);  // sliding: every panel cell at the offset
+    EXPECT_NE(screenAt(8 + 2, panelY + 2), 0x1234);
+    EXPECT_EQ(screenAt(8 + 2, panelY + 12), 0x1234);
+    hotspots.hotspot(173).disabled = 1;
+    frame(4, 0);  // resting: no panel and no hotspot
+    EXPECT_NE(screenAt(202, 50), 0x4321);
+
+    cTimerLib timer;
+    cInputLib input;
+    ASSERT_EQ(input.init(&lib_, &timer, 0), 1);
+    input.setCursorLook(0, 2, 2);
+    input.setCursorPos(300, 200);
+    inputLib = &input;
+    frame(0, 0);
+    EXPECT_EQ(screenAt(300, 200), 0x1234);  // the cursor cell less its hot spot
+    EXPECT_NE(screenAt(297, 197), 0x1234);
+    inputLib = nullptr;
+    hotspotLib = nullptr;
+    interf = nullptr;
 }
 
 TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
