@@ -27,6 +27,10 @@ void markObjectCells(uint16_t id) {
 
 }  // namespace
 
+void markPlacementOverlay() {
+    if (videoControl) videoControl->updatePlacement();
+}
+
 void installScreenHooks() {
     soundManagerHooks().isHidden = [](int32_t id) { return isObjectHidden(id); };
     dirtyCellHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
@@ -36,6 +40,7 @@ void installScreenHooks() {
     powerGridHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
     powerGridHooks.markLinkDirty = markPowerLinkCells;
     dirtyCellHooks.markPowerOverlay = markPowerOverlay;
+    dirtyCellHooks.markPlacementOverlay = markPlacementOverlay;
     damageHooks.markObjectCells = markObjectCells;
     effectHooks.markObjectCells = markObjectCells;
     removalHooks.markObjectCells = markObjectCells;

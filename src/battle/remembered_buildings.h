@@ -66,6 +66,11 @@ public:
     bool footprintMarked(int x, int y) const { return (marks_[size_t(x & 0xFF) * 256 + size_t(y & 0xFF)]) != 0; }
 
     int count() const { return count_; }
+    // Calls f(entry) for the entries of cell row y, in x order.
+    template <class F>
+    void forEachInRow(int y, F f) const {
+        for (int32_t e = rows_[y & 0xFF]; e != 0; e = next_[size_t(e)]) f(pool_[size_t(e)]);
+    }
     // The saved form: in-use entries row by row, 165 bytes each, with no
     // pointer (the type record is found again from the type).
     std::vector<uint8_t> save() const;

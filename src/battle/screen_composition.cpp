@@ -10,6 +10,7 @@
 #include "battle/power_overlay_draw.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
+#include "battle/bat_info.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
@@ -113,6 +114,7 @@ void cVideoControl::buildDrawLists() {
             if (word & CELL_AIR_ANCHOR) addObject(cellGrid->object(LAYER_AIR, x, y), true);
             if (word & CELL_GROUND_ANCHOR) addObject(cellGrid->object(LAYER_GROUND, x, y), false);
         }
+    if (interf && interf->placementActive) placement.draw(interf->buildType, *this);
     if (ghostBuildings)
         ghostBuildings->addDrawItems(lists, x0, y0, x1, y1, scrollCellX * kCellW, scrollCellY * kCellH,
                                      [](int x, int y, int w, int h) {

@@ -11,6 +11,7 @@
 
 #include "battle/dirty_cells.h"
 #include "battle/draw_lists.h"
+#include "battle/placement_overlay.h"
 
 class cFogMask;
 class cGraphicsLib;
@@ -125,12 +126,16 @@ public:
     void endFrame();
     // The selection box of the interface, clipped to the viewport.
     void drawSelectionBox(cGraphicsLib& lib, uint16_t colour) const;
+    // While a building is placed: the site test and the frame's marking for
+    // the cursor (the input library's, else the interface's stored one).
+    void updatePlacement();
     // A selected or hovered object's bars changed since they were listed:
     // their cells are composed again.
     void markHealthBarCells(uint16_t id);
 
     cDirtyCells cells;
     cDrawLists lists;
+    cPlacementOverlay placement;
     uint8_t fogCorners[kScreenColumns * kScreenRows] = {};
     uint8_t cornerTable[256] = {};
     uint16_t playerColours[9] = {0xF800, 0x001F, 0x07E0, 0xFFE0, 0xA01F, 0x07FF, 0xFC00, 0xC618, 0x8410};

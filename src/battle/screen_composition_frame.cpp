@@ -80,6 +80,11 @@ void cVideoControl::drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) co
     // colour (a dark strip for a shadow, corners for a ring), clipped to the
     // viewport.
     if (item.part == kOverlayPart) return drawRingPlaceholder(lib, item);
+    if (item.part == kMarkerPart) {
+        if (item.x >= 0 && item.y >= 0 && item.x + item.width <= viewWidth && item.y + item.height <= viewHeight)
+            lib.drawFrame(viewX + item.x + 1, item.y + 1, item.width - 2, item.height - 2, item.colourArg);
+        return;
+    }
     uint16_t colour = item.part == kBasePart ? kShadowPlaceholder : playerColours[std::min<int>(item.colour, 8)];
     if (shadeOf(item)) colour = uint16_t((colour >> 1) & 0x7BEF);
     int top = item.y, height = item.height;

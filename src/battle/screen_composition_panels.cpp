@@ -10,6 +10,7 @@
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 #include "engine/tooltip_lib.h"
+#include "base/timer_lib.h"
 
 tScreenInterfaceHooks screenInterfaceHooks;
 
@@ -93,4 +94,14 @@ void cVideoControl::drawCursor(cGraphicsLib& lib) const {
     if (!inputLib || !inputLib->initialised()) return;
     const int32_t cell = inputLib->cursorSprite();
     if (cell != -1) lib.drawCellClipped(cell, inputLib->cursorX() - inputLib->hotX(), inputLib->cursorY() - inputLib->hotY());
+}
+
+void cVideoControl::updatePlacement() {
+    if (!interf || !interf->placementActive) return;
+    int x = interf->placementCursorX, y = interf->placementCursorY;
+    if (inputLib && inputLib->initialised()) x = inputLib->cursorX() - viewX, y = inputLib->cursorY();
+    const int32_t type = interf->buildType;
+    placement.isSiteAllowed(type, scrollCellX + std::max(x, 0) / kScreenCellWidth, scrollCellY + std::max(y, 0) / kScreenCellHeight,
+                            *this);
+    placement.update(type, std::max(x, 0), std::max(y, 0), timerLib ? timerLib->getTicks() : 0, false, *this);
 }

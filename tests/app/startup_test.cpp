@@ -24,6 +24,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/power_overlay_draw.h"
+#include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
@@ -208,6 +209,7 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     // The power overlay is marked every frame, and its erased links composed again.
     EXPECT_EQ(dirtyCellHooks.markPowerOverlay, &markPowerOverlay);
     EXPECT_EQ(powerGridHooks.markLinkDirty, &markPowerLinkCells);
+    EXPECT_EQ(dirtyCellHooks.markPlacementOverlay, &markPlacementOverlay);
     // An id that names no object is never heard or drawn.
     EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
     EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);

@@ -871,6 +871,71 @@ TEST_F(ScreenFrames, ThePanelFollowsItsSlideStateAndHotspotsAndTheCursorAreDrawn
     interf = nullptr;
 }
 
+// The depot stands on cells (x, y) and (x + 1, y) and needs its edge cell
+// (x, y + 1) on buildable ground.
+TEST_F(ScreenFrames, ThePlacementTestMarksEachFootprintCellFreeOrBlocked) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.footprint[3][4] = t.footprint[4][4] = 1;
+    t.footprint[3][5] = 2;
+    cVideoControl& video = open();
+    cPlacementOverlay& p = video.placement;
+    EXPECT_TRUE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_EQ(p.mark(3, 4), PLACE_FREE);
+    EXPECT_EQ(p.mark(4, 4), PLACE_FREE);
+    EXPECT_EQ(p.mark(3, 5), PLACE_NONE);
+    const uint16_t builder = place(T_TANK, 0, 11, 10);
+    EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_EQ(p.mark(4, 4), PLACE_BLOCKED);
+    objectPool[builder].flags |= OBJF_SELECTED;  // the selected builder does not block
+    EXPECT_TRUE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    setSight(10, 10, 10, 10, kNever);
+    EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_TRUE(p.outsideOrUnknown());
+    setSight(10, 10, 10, 10, kSeen);
+    grid_->setTerrain(10, 11, uint16_t(1 << TERRAIN_CLASS_SHIFT));  // the only edge cell is unbuildable
+    EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_EQ(p.mark(3, 4), PLACE_BLOCKED);
+    // A mine needs one free cell of four; one unexplored cell forbids it.
+    EXPECT_TRUE(p.isSiteAllowed(79, 20, 20, video));
+    setSight(21, 21, 21, 21, kNever);
+    EXPECT_FALSE(p.isSiteAllowed(79, 20, 20, video));
+    // A site-bound building off every remembered site is all blocked.
+    types_[16].footprint[3][4] = 1;
+    EXPECT_FALSE(p.isSiteAllowed(16, 14, 14, video));
+    EXPECT_EQ(p.mark(3, 4), PLACE_BLOCKED);
+    EXPECT_TRUE(p.outsideOrUnknown());
+}
+
+TEST_F(ScreenFrames, ThePlacedBuildingFollowsTheCursorWithItsCellMarkers) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.footprint[3][4] = t.footprint[4][4] = 1;
+    t.footprint[3][5] = 2;
+    tInterf state{};
+    state.placementActive = 1;
+    state.buildType = T_DEPOT;
+    state.placementCursorX = 4 * 48 + 10;  // over map cell (5, 6)
+    state.placementCursorY = 5 * 24 + 10;
+    interf = &state;
+    dirtyCellHooks.markPlacementOverlay = [] { videoControl->updatePlacement(); };
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    // The building at the cursor cell, the free cells outlined in green.
+    EXPECT_EQ(screenAt(sx(5 * 48 + 20), sy(6 * 24 + 30)), video.playerColours[0]);
+    EXPECT_EQ(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0x07E0);
+    place(T_TANK, 1, 6, 6);
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0xF800);
+    EXPECT_FALSE(video.placement.allowed());
+    // Moving the cursor away composes the old place again without the building.
+    state.placementCursorX = 20 * 48;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0xF800);
+    EXPECT_NE(screenAt(sx(5 * 48 + 20), sy(6 * 24 + 30)), video.playerColours[0]);
+    dirtyCellHooks.markPlacementOverlay = nullptr;
+    interf = nullptr;
+}
+
 TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
     tTypeInfo& t = types_[T_DEPOT];
     t.partCount = 0;
