@@ -20,6 +20,7 @@
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
+#include "engine/input_lib.h"
 #include "world/battle_map.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
@@ -250,6 +251,9 @@ void openBattleScreen() {
     if (!graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"))
         logLine("Error: the battle sprites [GRAPH_SPR] of %s cannot be read; objects are drawn as boxes",
                 dataFilePath.c_str());
+    // The menu's cursor names a sprite of the menu's bank: no cursor is drawn
+    // until the battle's own mouse animation sets one.
+    if (inputLib) inputLib->setCursorLook(-1, 0, 0);
     std::string error;
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, local ? local->side : 0}, error)) return;

@@ -89,11 +89,15 @@ void cVideoControl::drawHotspots(cGraphicsLib& lib, int first, int last, bool ca
     }
 }
 
-// The input library's cursor cell at the cursor less its hot spot.
+// The input library's cursor picture at the cursor less its hot spot. Our
+// mouse animations name sprites of the loaded bank, drawn through their own
+// first palette.
 void cVideoControl::drawCursor(cGraphicsLib& lib) const {
     if (!inputLib || !inputLib->initialised()) return;
-    const int32_t cell = inputLib->cursorSprite();
-    if (cell != -1) lib.drawCellClipped(cell, inputLib->cursorX() - inputLib->hotX(), inputLib->cursorY() - inputLib->hotY());
+    const int32_t sprite = inputLib->cursorSprite();
+    if (sprite < 0 || sprite >= lib.spriteCount()) return;
+    lib.drawSpriteClipped(sprite, inputLib->cursorX() - inputLib->hotX(), inputLib->cursorY() - inputLib->hotY(),
+                          lib.sprite(sprite).palette);
 }
 
 void cVideoControl::updatePlacement() {

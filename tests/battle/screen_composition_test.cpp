@@ -864,8 +864,8 @@ TEST_F(ScreenFrames, ThePanelFollowsItsSlideStateAndHotspotsAndTheCursorAreDrawn
     input.setCursorPos(300, 200);
     inputLib = &input;
     frame(0, 0);
-    EXPECT_EQ(screenAt(300, 200), 0x1234);  // the cursor cell less its hot spot
-    EXPECT_NE(screenAt(297, 197), 0x1234);
+    EXPECT_EQ(screenAt(300, 200), 0x1111);  // sprite 0 less its hot spot, through its palette
+    EXPECT_NE(screenAt(297, 197), 0x1111);
     inputLib = nullptr;
     hotspotLib = nullptr;
     interf = nullptr;
