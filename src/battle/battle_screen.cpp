@@ -8,6 +8,7 @@
 
 #include "base/app_state.h"
 #include "base/const_table.h"
+#include "base/timer_lib.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
 #include "base/log_file.h"
@@ -43,6 +44,9 @@ constexpr uint16_t kSelectedRouteColour = 0xFFFF, kEditedRouteColour = 0xFFE0;
 constexpr int kNoRoute = 255;
 constexpr uint8_t kRouteLost = 254, kRouteNumberMask = 0x0F;
 constexpr int kPingSpritesConstant = 142, kPingCentreConstant = 143;
+// The pings' pace: our choice, as the constants give no entry for it.
+constexpr int32_t kPingStepMs = 100;
+constexpr int kPingSteps = 8;
 constexpr int kMinimapMargin = 4;
 
 struct tScreenState {
@@ -190,8 +194,19 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     return true;
 }
 
+void pingMinimap(int x, int y, bool force, uint16_t object) {
+    if (screen) screen->minimap.ping(x, y, false, object, force, displayModeOf(*screen->source.lib));
+}
+
+void blinkOnMinimap(uint16_t id) {
+    if (screen && isObjectIdInRange(id)) screen->minimap.blinkObject(id, 0, false);
+}
+
 void drawBattleScreenWith(cLista& sight) {
     if (!screen) return;
+    // The pings step on the wall clock.
+    if (timerLib && timerLib->rate() > 0)
+        screen->minimap.updatePings(int32_t(int64_t(timerLib->getTicks()) * 1000 / timerLib->rate()), kPingStepMs, kPingSteps);
     if (interf) {
         localView.revealMap = interf->revealMap != 0;
         localView.fogOfWar = interf->fogOfWar != 0;

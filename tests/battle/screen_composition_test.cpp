@@ -936,6 +936,20 @@ TEST_F(ScreenFrames, ThePlacedBuildingFollowsTheCursorWithItsCellMarkers) {
     interf = nullptr;
 }
 
+TEST_F(ScreenFrames, TheWorldsPingsAndBlinksReachTheOpenMinimapOnly) {
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    pingMinimap(10, 10, false, 0);  // closed: nothing happens
+    open();
+    cMinimap& m = *battleMinimap();
+    pingMinimap(10, 10, false, 0);
+    EXPECT_EQ(m.pingAt(0).state, 1);
+    int x = 0, y = 0;
+    ASSERT_TRUE(m.lastEvent(x, y));
+    EXPECT_EQ(x, 10);
+    blinkOnMinimap(tank);
+    EXPECT_EQ(m.dotColour(tank), 0xF800);  // the first step shows red
+}
+
 TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {
     tTypeInfo& t = types_[T_DEPOT];
     t.partCount = 0;
