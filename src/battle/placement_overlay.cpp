@@ -239,6 +239,7 @@ void cPlacementOverlay::update(int32_t type, int cursorX, int cursorY, int32_t n
     if (sx != snappedX_ || sy != snappedY_ || forced || offMap != cursorOffMap_) {
         if (snappedX_ >= 0) view.cells.markRectDirty(snappedX_ + ox, snappedY_ + oy, w, h);
         view.cells.markRectDirty(sx + ox, sy + oy, w, h);
+        shownRect_[0] = sx + ox, shownRect_[1] = sy + oy, shownRect_[2] = w, shownRect_[3] = h;
         if (powered) {
             powerGrid->previewLinks(cellX, cellY, t.sight);
             for (int32_t i = 0; i < powerGrid->previewCount(); ++i) markPowerLinkCells(powerGrid->previewMember(i), 0);
@@ -253,6 +254,20 @@ void cPlacementOverlay::update(int32_t type, int cursorX, int cursorY, int32_t n
         }
     }
     cursorOffMap_ = offMap;
+}
+
+void cPlacementOverlay::leave(cVideoControl& view) {
+    if (!shown()) return;
+    view.cells.markRectDirty(shownRect_[0], shownRect_[1], shownRect_[2], shownRect_[3]);
+    for (int32_t i = 0; powerGrid && i < powerGrid->previewCount(); ++i) markPowerLinkCells(powerGrid->previewMember(i), 0);
+    // The site markers go too.
+    for (int i = 0; i < siteCount_; ++i) {
+        const int x = sites_[i].x, y = sites_[i].y;
+        view.cells.redrawMapCells(x - 3, y - 4, x + 2, y + 3, false);
+    }
+    siteCount_ = 0;
+    snappedX_ = snappedY_ = -1;
+    cursorOffMap_ = false;
 }
 
 namespace {

@@ -28,6 +28,10 @@ public:
     // This frame's items: the blinking sites, the footprint's cells and
     // markers, and the building at the cursor cell.
     void draw(int32_t type, cVideoControl& view) const;
+    // Placing ended: the place the footprint and its preview lines were
+    // drawn at is composed again.
+    void leave(cVideoControl& view);
+    bool shown() const { return snappedX_ >= 0; }
 
     bool allowed() const { return allowed_; }
     uint8_t mark(int column, int row) const { return cellMarks_[column * 8 + row]; }
@@ -60,4 +64,5 @@ private:
     bool cursorOffMap_ = false;
     int anchorX_ = 0, anchorY_ = 0;  // the map cell the marks were made for
     int snappedX_ = -1, snappedY_ = -1;
+    int shownRect_[4] = {};  // the footprint's rectangle last marked, viewport pixels
 };

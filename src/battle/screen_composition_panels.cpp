@@ -101,7 +101,7 @@ void cVideoControl::drawCursor(cGraphicsLib& lib) const {
 }
 
 void cVideoControl::updatePlacement() {
-    if (!interf || !interf->placementActive) return;
+    if (!interf || !interf->placementActive) return placement.leave(*this);
     int x = interf->placementCursorX, y = interf->placementCursorY;
     if (inputLib && inputLib->initialised()) x = inputLib->cursorX() - viewX, y = inputLib->cursorY();
     const int32_t type = interf->buildType;

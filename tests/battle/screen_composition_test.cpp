@@ -928,10 +928,15 @@ TEST_F(ScreenFrames, ThePlacedBuildingFollowsTheCursorWithItsCellMarkers) {
     EXPECT_EQ(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0xF800);
     EXPECT_FALSE(video.placement.allowed());
     // Moving the cursor away composes the old place again without the building.
-    state.placementCursorX = 20 * 48;
+    state.placementCursorX = 10 * 48;  // over map cell (11, 6)
     drawBattleScreenWith(*sight_);
     EXPECT_NE(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0xF800);
     EXPECT_NE(screenAt(sx(5 * 48 + 20), sy(6 * 24 + 30)), video.playerColours[0]);
+    // Placing ends: the footprint's last place is composed without it.
+    EXPECT_EQ(screenAt(sx(11 * 48 + 1), sy(6 * 24 + 1)), 0x07E0);
+    state.placementActive = 0;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(sx(11 * 48 + 1), sy(6 * 24 + 1)), 0x07E0);
     dirtyCellHooks.markPlacementOverlay = nullptr;
     interf = nullptr;
 }
