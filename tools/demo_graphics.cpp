@@ -273,8 +273,11 @@ void addTypeSprites(SpriteBankWriter& bank, int first) {
     int next = first;
     for (const DemoSpriteSpan& s : demoSpriteSpans()) {
         for (; next < s.first; ++next) bank.addSprite(IndexedImage{1, 1, {kOutline}}, ownerGroup);
+        // Shadows carry no palettes: they darken what lies under their shape.
+        const bool shadow = s.role == SPRITE_UNIT_BASE || s.role == SPRITE_CELL_SHADOW;
+        const int group = shadow ? -1 : s.twoLevel ? twoLevelGroup : ownerGroup;
         for (int k = 0; k < s.count; ++k, ++next)
-            if (bank.addSprite(typeSprite(s, k), s.twoLevel ? twoLevelGroup : ownerGroup) != next)
+            if (bank.addSprite(typeSprite(s, k), group) != next)
                 throw std::logic_error("demo type pictures out of step with their sprite numbers");
     }
 }

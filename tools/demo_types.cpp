@@ -165,14 +165,16 @@ public:
         t_.mainPart = 0;
         // The body turns a heading a step; a turret turns slower, so a tank
         // turning toward a target shows the delay.
+        // The body has one row of headings more: a guard pose reads one row on.
         for (int p = 0; p < t_.partCount; ++p) {
-            const int delay = p == 0 ? 1 : 3;
-            t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * kUnitFrames, uint8_t(p == 0 ? SPRITE_UNIT_BODY : SPRITE_UNIT_TURRET), kHeadings, w, h),
+            const int delay = p == 0 ? 1 : 3, frames = p == 0 ? kUnitFrames + 1 : kUnitFrames;
+            t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * frames, uint8_t(p == 0 ? SPRITE_UNIT_BODY : SPRITE_UNIT_TURRET), kHeadings, w, h),
                            uint16_t(PARTF_TURNS | PARTF_VISIBLE | delay << PARTF_TURN_DELAY_SHIFT)};
             t_.idleAnim[p] = 0;
         }
         t_.hasBase = 1;
-        t_.baseSprite = sprites.take(kHeadings, SPRITE_UNIT_BASE, kHeadings, w, h);
+        // The shadow follows the body's frame: one per frame and heading.
+        t_.baseSprite = sprites.take(kHeadings * kUnitFrames, SPRITE_UNIT_BASE, kHeadings, w, h);
         t_.baseFlags = 1;
         t_.createFlags = 4;
         t_.baseY = int16_t(h - 8);
@@ -261,7 +263,7 @@ public:
         // per covered cell each, with shadows of the same shape.
         const int cells = cols * rows;
         for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellPieces[p].sprite = sprites.take(cells, SPRITE_CELL);
-        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellShadows[p].sprite = sprites.take(cells, SPRITE_CELL);
+        for (int p = 0; cellPictures && p < kTypeCellPieces; ++p) t_.cellShadows[p].sprite = sprites.take(cells, SPRITE_CELL_SHADOW);
         // The whole building with an animated light on its roof.
         t_.partCount = 1;
         t_.mainPart = kNoPart;

@@ -11,7 +11,7 @@ constexpr uint16_t kDemoTypeSpriteFirst = 1;
 // What a run of type pictures shows.
 enum DemoSpriteRole : uint8_t {
     SPRITE_UNIT_BODY, SPRITE_UNIT_TURRET, SPRITE_UNIT_BASE, SPRITE_CELL,
-    SPRITE_BUILDING, SPRITE_TOWER_GUN, SPRITE_PICTURE, SPRITE_SITE
+    SPRITE_BUILDING, SPRITE_TOWER_GUN, SPRITE_PICTURE, SPRITE_SITE, SPRITE_CELL_SHADOW
 };
 
 // A run of pictures of one type: frames of `headings` headings each, of

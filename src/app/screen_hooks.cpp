@@ -7,8 +7,10 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
+#include "world/ability_handlers.h"
 #include "world/damage.h"
 #include "world/effects.h"
 #include "world/map_presence.h"
@@ -16,6 +18,7 @@
 #include "world/object_removal.h"
 #include "world/power_grid.h"
 #include "world/sprite_parts.h"
+#include "world/trigger_actions.h"
 
 namespace {
 
@@ -26,6 +29,10 @@ void markObjectCells(uint16_t id) {
 
 }  // namespace
 
+void markPlacementOverlay() {
+    if (videoControl) videoControl->updatePlacement();
+}
+
 void installScreenHooks() {
     soundManagerHooks().isHidden = [](int32_t id) { return isObjectHidden(id); };
     dirtyCellHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
@@ -33,6 +40,9 @@ void installScreenHooks() {
         if (videoControl) videoControl->markHealthBarCells(id);
     };
     powerGridHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
+    powerGridHooks.markLinkDirty = markPowerLinkCells;
+    dirtyCellHooks.markPowerOverlay = markPowerOverlay;
+    dirtyCellHooks.markPlacementOverlay = markPlacementOverlay;
     damageHooks.markObjectCells = markObjectCells;
     effectHooks.markObjectCells = markObjectCells;
     removalHooks.markObjectCells = markObjectCells;
@@ -44,4 +54,11 @@ void installScreenHooks() {
     creationHooks.ghostAdd = rememberObject;
     removalHooks.ghostRemove = forgetObject;
     presenceHooks.ghostRemoveIfSeen = forgetBuildingIfSeen;
+    // The world's events reach the minimap: pings and blinking dots.
+    damageHooks.ping = [](int x, int y, uint16_t id) { pingMinimap(x, y, false, id); };
+    damageHooks.blinkObject = blinkOnMinimap;
+    behaviourHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0); };
+    behaviourHooks.blinkObject = blinkOnMinimap;
+    powerGridHooks.ping = [](int32_t x, int32_t y) { pingMinimap(x, y, true, 0); };
+    triggerShowHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0); };
 }

@@ -4,3 +4,5 @@
 #pragma once
 
 void installScreenHooks();
+// The frame's marking of the placement overlay while a building is placed.
+void markPlacementOverlay();

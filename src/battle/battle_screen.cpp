@@ -2,9 +2,13 @@
 // frame pass, closed before the world goes.
 #include "battle/battle_screen.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/timer_lib.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
 #include "base/log_file.h"
@@ -17,11 +21,15 @@
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
+#include "engine/input_lib.h"
 #include "world/battle_map.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/map_size.h"
 #include "world/player_table.h"
+#include "world/route_table.h"
+#include "objects/order.h"
+#include "objects/type_info.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 
@@ -32,6 +40,13 @@ constexpr int kTextFogFailed = 27;
 constexpr int kTextCellsFailed = 22;
 
 constexpr int kMinimapPanel[3] = {96, 112, 128};
+constexpr uint16_t kSelectedRouteColour = 0xFFFF, kEditedRouteColour = 0xFFE0;
+constexpr int kNoRoute = 255;
+constexpr uint8_t kRouteLost = 254, kRouteNumberMask = 0x0F;
+constexpr int kPingSpritesConstant = 142, kPingCentreConstant = 143;
+// The pings' pace: our choice, as the constants give no entry for it.
+constexpr int32_t kPingStepMs = 100;
+constexpr int kPingSteps = 8;
 constexpr int kMinimapMargin = 4;
 
 struct tScreenState {
@@ -78,15 +93,51 @@ void layoutMinimap(tScreenState& s) {
     s.minimap.renderTerrain(s.terrain);
 }
 
+// The routes the local selection follows: each unit's order route and home
+// route and each building's rally route, every route once.
+std::vector<int> selectedRoutes() {
+    std::vector<int> routes;
+    if (!interf || !players) return routes;
+    const auto add = [&](uint8_t path) {
+        if (path >= kRouteLost) return;
+        const int route = path & kRouteNumberMask;
+        if (std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(route);
+    };
+    for (int i = 0; i < std::min<int>(interf->selectionCount, kMaxSelection); ++i) {
+        const uint16_t id = interf->selectionIds[i];
+        if (!isObjectIdInRange(id) || !isValidObjectId(id) || objectPool[id].player != players->localPlayer()) continue;
+        const tObject& o = objectPool[id];
+        const tOrder order = o.order;
+        add(order.path);
+        add(o.homeRoute);
+        if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING) add(o.get<uint8_t>(OFS_RALLY_ROUTE));
+    }
+    return routes;
+}
+
+// Over the copied image: the selection's routes in white and the edited one
+// in its own colour, each blending to grey, then the pings.
+void drawMinimapRoutesAndPings(tScreenState& s) {
+    cGraphicsLib& lib = *s.source.lib;
+    const int player = players ? players->localPlayer() : 0;
+    for (int route : selectedRoutes()) s.minimap.drawRoute(lib, routeTable, player, route, kSelectedRouteColour);
+    const int edited = screenInterfaceHooks.editedRoute ? screenInterfaceHooks.editedRoute() : kNoRoute;
+    if (edited != kNoRoute) s.minimap.drawRoute(lib, routeTable, player, edited, kEditedRouteColour);
+    if (constants && constants->count() > kPingCentreConstant) s.minimap.drawPings(lib, constants->value32(kPingSpritesConstant), constants->value16(2 * kPingCentreConstant) / 2,
+                                       constants->value16(2 * kPingCentreConstant + 1) / 2);
+}
+
 void drawMinimap(tScreenState& s) {
     const cVideoControl& v = s.video;
     s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+    if (interf && interf->minimapFrameColour) s.minimap.setFrameColour(interf->minimapFrameColour);
     cGraphicsLib& lib = *s.source.lib;
     int pitch = 0;
     if (uint8_t* screen = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
         s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight);
         lib.unlockTarget();
     }
+    drawMinimapRoutesAndPings(s);
 }
 
 // The objects the map brought before the screen opened are remembered at
@@ -143,8 +194,19 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     return true;
 }
 
+void pingMinimap(int x, int y, bool force, uint16_t object) {
+    if (screen) screen->minimap.ping(x, y, false, object, force, displayModeOf(*screen->source.lib));
+}
+
+void blinkOnMinimap(uint16_t id) {
+    if (screen && isObjectIdInRange(id)) screen->minimap.blinkObject(id, 0, false);
+}
+
 void drawBattleScreenWith(cLista& sight) {
     if (!screen) return;
+    // The pings step on the wall clock.
+    if (timerLib && timerLib->rate() > 0)
+        screen->minimap.updatePings(int32_t(int64_t(timerLib->getTicks()) * 1000 / timerLib->rate()), kPingStepMs, kPingSteps);
     if (interf) {
         localView.revealMap = interf->revealMap != 0;
         localView.fogOfWar = interf->fogOfWar != 0;
@@ -204,6 +266,9 @@ void openBattleScreen() {
     if (!graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"))
         logLine("Error: the battle sprites [GRAPH_SPR] of %s cannot be read; objects are drawn as boxes",
                 dataFilePath.c_str());
+    // The menu's cursor names a sprite of the menu's bank: no cursor is drawn
+    // until the battle's own mouse animation sets one.
+    if (inputLib) inputLib->setCursorLook(-1, 0, 0);
     std::string error;
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, local ? local->side : 0}, error)) return;

@@ -49,3 +49,9 @@ void composeBattleMinimap();
 void rememberObject(uint16_t id);
 void forgetObject(uint16_t id);
 void forgetBuildingIfSeen(uint16_t building, uint16_t fx);
+
+// The world's events on the minimap (nothing while the screen is closed): a
+// ping at a cell (of `object` when not 0), forced or not, in red; an object's
+// dot blinks.
+void pingMinimap(int x, int y, bool force, uint16_t object);
+void blinkOnMinimap(uint16_t id);

@@ -18,10 +18,15 @@ enum : int {
     LAYER_GROUND_OVERLAYS = 1,
     LAYER_GROUND_OBJECTS = 2,
     LAYER_AIR_SHADOWS = 3,
+    LAYER_PLACEMENT = 5,
+    LAYER_PLACEMENT_MARKERS = 6,
     LAYER_AIR_OVERLAYS = 7,
     LAYER_AIR_OBJECTS = 8,
     LAYER_LINES = 9,
 };
+
+// The part byte of a placement marker: a cell outlined in `colourArg`.
+constexpr uint8_t kMarkerPart = 7;
 
 // Bar size classes 0..2: steps and width in pixels.
 struct tBarSize {

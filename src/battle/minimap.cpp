@@ -7,6 +7,7 @@
 
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
+#include "engine/graphics_lib.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -14,6 +15,7 @@
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/player_table.h"
+#include "world/route_table.h"
 #include "world/sprite_parts.h"
 
 namespace {
@@ -28,7 +30,7 @@ constexpr tDotSize kSizes[7][3][4] = {
     {{{1, 1}, {2, 2}, {3, 2}, {10, 7}}, {{1, 1}, {2, 2}, {3, 2}, {14, 11}}, {{1, 1}, {3, 2}, {5, 3}, {22, 17}}},
     {{{1, 1}, {2, 2}, {3, 2}, {9, 7}}, {{1, 1}, {2, 2}, {3, 2}, {13, 11}}, {{1, 1}, {2, 2}, {4, 3}, {19, 15}}},
 };
-constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kFrameColour = 0xFFFF;
+constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kRouteEdge = 0x8410;
 constexpr uint8_t kBlinking = 1, kPhase = 2, kKind = 4, kStepUnit = 8;
 constexpr uint8_t kPerCell = 255;  // minimap mode: drawn into the terrain image
 constexpr uint16_t kFlagBase = 187;
@@ -178,10 +180,37 @@ void cMinimap::draw(uint8_t* screen, int pitch, int screenWidth, int screenHeigh
     if (w & 1)
         for (int y = 0; y < h; ++y) std::memcpy(dest + y * pitch + (w - 1) * 2, src + (y * width_ + w - 1) * 2, 2);
     auto put = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < w && y < h) std::memcpy(dest + y * pitch + x * 2, &kFrameColour, 2);
+        if (x >= 0 && y >= 0 && x < w && y < h) std::memcpy(dest + y * pitch + x * 2, &frameColour_, 2);
     };
     for (int x = frameX_; x < frameX_ + frame_.w; ++x) put(x, frameY_), put(x, frameY_ + frame_.h - 1);
     for (int y = frameY_; y < frameY_ + frame_.h; ++y) put(frameX_, y), put(frameX_ + frame_.w - 1, y);
+}
+
+void cMinimap::drawRoute(cGraphicsLib& lib, const cRouteTable& routes, int player, int route, uint16_t colour) const {
+    if (image_.empty() || !cRouteTable::isRoute(player, route)) return;
+    // The centre of a waypoint's cell on the screen.
+    const auto at = [&](const tRoutePoint& p, int& x, int& y) {
+        const int cx = std::min<int>(p.x, mapW_ - 1), cy = std::min<int>(p.y, mapH_ - 1);
+        x = originX_ + cellToPixX_[size_t(cx)];
+        y = originY_ + cellToPixY_[size_t(cy)];
+    };
+    tRoutePoint from{}, to{};
+    for (int i = 0; i + 1 < routes.length(player, route); ++i) {
+        if (!routes.point(player, route, i, from) || !routes.point(player, route, i + 1, to)) break;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        at(from, x0, y0);
+        at(to, x1, y1);
+        lib.drawSmoothLineThin(x0, y0, x1, y1, colour, kRouteEdge);
+    }
+}
+
+void cMinimap::drawPings(cGraphicsLib& lib, int firstSprite, int halfW, int halfH) const {
+    if (firstSprite < 0) return;
+    for (const tMinimapPing& p : pings_) {
+        if (p.state == 0) continue;
+        lib.setShadowColour(p.colour);
+        lib.drawShadowClipped(firstSprite + p.step, originX_ + p.x - halfW, originY_ + p.y - halfH);
+    }
 }
 
 // One blink step of a flag byte: after three steps it ends; on the phase

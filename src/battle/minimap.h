@@ -9,6 +9,8 @@
 
 class cTerrainArt;
 class cLista;
+class cGraphicsLib;
+class cRouteTable;
 
 constexpr int kMinimapLayers = 4;           // flag bases, buildings, ground units, air units
 constexpr int kMinimapLayerDots = 4096;     // every object fits one layer
@@ -48,6 +50,14 @@ public:
     // Copies the composed image to the screen and draws the view frame.
     void draw(uint8_t* screen, int pitch, int screenWidth, int screenHeight) const;
     void setView(int cellX, int cellY, int viewCols, int viewRows);
+    // A route of a player drawn over the copied image: thin lines between the
+    // pixels of its waypoints, from `colour` blending to grey at the edges.
+    void drawRoute(cGraphicsLib& lib, const cRouteTable& routes, int player, int route, uint16_t colour) const;
+    // The running pings: shadow sprites `firstSprite` + step in each ping's
+    // colour, centred by (halfW, halfH).
+    void drawPings(cGraphicsLib& lib, int firstSprite, int halfW, int halfH) const;
+    // The colour of the view frame (the interface's).
+    void setFrameColour(uint16_t colour) { frameColour_ = colour; }
 
     void blinkObject(uint16_t id, int kind, bool anyOwner);
     void blinkCell(int x, int y);
@@ -89,6 +99,7 @@ private:
 
     int mapW_ = 0, mapH_ = 0, width_ = 0, height_ = 0, originX_ = 0, originY_ = 0;
     int frameX_ = 0, frameY_ = 0;
+    uint16_t frameColour_ = 0xFFFF;
     tDotSize sizes_[3] = {}, frame_ = {};
     std::vector<int> cellToPixX_, cellToPixY_, pixToCellX_, pixToCellY_;
     std::vector<uint16_t> terrain_, image_;

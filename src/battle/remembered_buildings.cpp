@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kNearRows[9] = {0, 1, -1, 2, -2, 3, -3, 4, -4};
 constexpr int kPartBytes = 23;
+constexpr int kCellPixelsY = 24;
 
 bool isResourceBuilding(uint16_t type) { return type == 16 || type == 17 || type == 40 || type == 41; }
 bool isSiteType(uint16_t type) { return isResourceBuilding(type) || type == 255; }
@@ -299,6 +300,20 @@ const tGhost* cGhostBuildings::findAt(int x, int y) const {
         if (row < 1 || row > battleMapSize.height - 2) continue;
         for (int32_t e = rows_[row]; e != 0; e = next_[size_t(e)])
             if (pool_[size_t(e)].seen && covers(pool_[size_t(e)], x, y)) return &pool_[size_t(e)];
+    }
+    return nullptr;
+}
+
+const tGhost* cGhostBuildings::hitTest(int px, int py, int rowFirst, int rowLast) const {
+    if (px < 0 || py < 0) return nullptr;
+    for (int dy : kNearRows) {
+        if (dy == 4 || dy == -4) break;
+        const int row = py / kCellPixelsY + dy;
+        if (row < std::max(rowFirst, 0) || row > std::min(rowLast, 255)) continue;
+        for (int32_t e = rows_[row]; e != 0; e = next_[size_t(e)]) {
+            const tGhost& g = pool_[size_t(e)];
+            if (g.seen && typeClickHit(g.type, g.xPix, g.yPix + g.altitude, px, py)) return &g;
+        }
     }
     return nullptr;
 }

@@ -58,9 +58,19 @@ public:
     void collectMinimapDots(cMinimap& minimap) const;
     // The entry whose footprint covers the cell; null when none.
     const tGhost* findAt(int x, int y) const;
+    // What the local player sees of the remembered buildings at map pixel
+    // (px, py): the seen entries of the cell rows near it (those of rows
+    // rowFirst..rowLast only), the first whose picture is opaque at the point.
+    // null when none.
+    const tGhost* hitTest(int px, int py, int rowFirst, int rowLast) const;
     bool footprintMarked(int x, int y) const { return (marks_[size_t(x & 0xFF) * 256 + size_t(y & 0xFF)]) != 0; }
 
     int count() const { return count_; }
+    // Calls f(entry) for the entries of cell row y, in x order.
+    template <class F>
+    void forEachInRow(int y, F f) const {
+        for (int32_t e = rows_[y & 0xFF]; e != 0; e = next_[size_t(e)]) f(pool_[size_t(e)]);
+    }
     // The saved form: in-use entries row by row, 165 bytes each, with no
     // pointer (the type record is found again from the type).
     std::vector<uint8_t> save() const;

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "battle/fog_mask.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
+#include "battle/bat_info.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
@@ -112,6 +114,7 @@ void cVideoControl::buildDrawLists() {
             if (word & CELL_AIR_ANCHOR) addObject(cellGrid->object(LAYER_AIR, x, y), true);
             if (word & CELL_GROUND_ANCHOR) addObject(cellGrid->object(LAYER_GROUND, x, y), false);
         }
+    if (interf && interf->placementActive) placement.draw(interf->buildType, *this);
     if (ghostBuildings)
         ghostBuildings->addDrawItems(lists, x0, y0, x1, y1, scrollCellX * kCellW, scrollCellY * kCellH,
                                      [](int x, int y, int w, int h) {
@@ -154,7 +157,13 @@ void cVideoControl::addObject(uint16_t id, bool air) {
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     const int partLayer = air ? LAYER_AIR_OBJECTS : o.tipo == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS;
     const int baseLayer = air ? LAYER_AIR_SHADOWS : partLayer;
-    addSelection(id, air);
+    tDrawItem icon;
+    const bool powerIcon = !air && powerIconItem(id, icon);
+    if (powerIcon) {
+        shiftByScroll(icon);
+        lists.add(LAYER_GROUND_OVERLAYS, icon);
+    }
+    addSelection(id, air, powerIcon);
     if (t.kind == TYPEKIND_BUILDING) addBuildingCells(id, partLayer);
     tDrawItem item;
     if (cells.isPartDirty(id, kBasePart) && baseDrawItem(o, item)) {

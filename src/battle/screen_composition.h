@@ -11,6 +11,7 @@
 
 #include "battle/dirty_cells.h"
 #include "battle/draw_lists.h"
+#include "battle/placement_overlay.h"
 
 class cFogMask;
 class cGraphicsLib;
@@ -64,6 +65,30 @@ const char* interfaceCellsTag(int side, int displayMode);
 bool decodeInterfaceCells(const uint8_t* section, size_t size, tInterfaceCells& out);
 std::vector<uint8_t> encodeInterfaceCells(const tInterfaceCells& cells);
 
+// What the battle interface draws inside the frame's steps: the overlays
+// over the map after the fog (routes, message lines, the mission status box,
+// the connection panel) and the panel pass (order-feedback texts, the game
+// menu, the economy panel, the message boxes, the active mode's panel, the
+// captions of hotspots 171..172, the help, market, intelligence and recycle
+// tooltips, the debug overlay). An empty hook draws nothing.
+struct tScreenInterfaceHooks {
+    void (*drawRoutesOnMap)() = nullptr;
+    void (*drawMessageLines)() = nullptr;
+    void (*drawStatusBox)() = nullptr;
+    void (*drawConnectionPanel)() = nullptr;
+    void (*drawFeedbackTexts)() = nullptr;
+    void (*drawGameMenu)() = nullptr;
+    void (*drawEconomyPanel)() = nullptr;
+    void (*drawMessageBoxes)() = nullptr;
+    void (*drawModePanel)(int32_t mode) = nullptr;
+    void (*drawHotspotCaption)(int hotspot) = nullptr;
+    void (*drawMoreTooltips)() = nullptr;
+    void (*drawDebugOverlay)() = nullptr;
+    // The route the route editor edits (0..11), 255 when none.
+    int (*editedRoute)() = nullptr;
+};
+extern tScreenInterfaceHooks screenInterfaceHooks;
+
 class cVideoControl {
 public:
     // Sizes for the display mode (0, 1, 2), empties the lists, builds the
@@ -85,6 +110,11 @@ public:
     void drawTerrain(uint8_t* page, int pitch) const;
     void drawLayers(cGraphicsLib& lib) const;
     void drawFog(uint8_t* page, int pitch) const;
+    // After the fog: what the interface draws over the map.
+    void drawMapOverlays();
+    // The panel pass: the selection box, the interface's panels, the panel
+    // background, the panel hotspots, the tooltips and the cursor.
+    void drawPanels(cGraphicsLib& lib);
     // Copies the marked cells from the page to the screen; the count copied.
     int copyToScreen(const uint8_t* page, int pagePitch, uint8_t* screen, int screenPitch) const;
     void fillScreenBorders(cGraphicsLib& lib) const;
@@ -96,12 +126,16 @@ public:
     void endFrame();
     // The selection box of the interface, clipped to the viewport.
     void drawSelectionBox(cGraphicsLib& lib, uint16_t colour) const;
+    // While a building is placed: the site test and the frame's marking for
+    // the cursor (the input library's, else the interface's stored one).
+    void updatePlacement();
     // A selected or hovered object's bars changed since they were listed:
     // their cells are composed again.
     void markHealthBarCells(uint16_t id);
 
     cDirtyCells cells;
     cDrawLists lists;
+    cPlacementOverlay placement;
     uint8_t fogCorners[kScreenColumns * kScreenRows] = {};
     uint8_t cornerTable[256] = {};
     uint16_t playerColours[9] = {0xF800, 0x001F, 0x07E0, 0xFFE0, 0xA01F, 0x07FF, 0xFC00, 0xC618, 0x8410};
@@ -126,7 +160,8 @@ private:
     uint8_t fogByte(cLista& sight, int x, int y) const;
     void updateViewCells();
     void addObject(uint16_t id, bool air);
-    void addSelection(uint16_t id, bool air);
+    // A building showing its power icon shows no selection ring.
+    void addSelection(uint16_t id, bool air, bool powerIcon);
     void addBuildingCells(uint16_t id, int layer);
     void addEffectParts(uint16_t fx, int layer, int shade);
     void addAttachedEffects(uint16_t id, int layer);
@@ -143,6 +178,9 @@ private:
     void drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;
     int shadeOf(const tDrawItem& item) const;
     void copyPage(cGraphicsLib& lib);
+    void drawPanelBackground(cGraphicsLib& lib) const;
+    void drawHotspots(cGraphicsLib& lib, int first, int last, bool captions) const;
+    void drawCursor(cGraphicsLib& lib) const;
 
     bool boxShown = false;  // the selection box drawn last frame, as anchor and cursor
     int32_t shownBox[4] = {};

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "battle/fog_mask.h"
+#include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
@@ -79,6 +80,11 @@ void cVideoControl::drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) co
     // colour (a dark strip for a shadow, corners for a ring), clipped to the
     // viewport.
     if (item.part == kOverlayPart) return drawRingPlaceholder(lib, item);
+    if (item.part == kMarkerPart) {
+        if (item.x >= 0 && item.y >= 0 && item.x + item.width <= viewWidth && item.y + item.height <= viewHeight)
+            lib.drawFrame(viewX + item.x + 1, item.y + 1, item.width - 2, item.height - 2, item.colourArg);
+        return;
+    }
     uint16_t colour = item.part == kBasePart ? kShadowPlaceholder : playerColours[std::min<int>(item.colour, 8)];
     if (shadeOf(item)) colour = uint16_t((colour >> 1) & 0x7BEF);
     int top = item.y, height = item.height;
@@ -94,6 +100,13 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
     switch (item.colourMode) {
     case DRAW_SPRITE: {
         const tRleSprite& s = known ? lib.sprite(item.sprite) : tRleSprite{};
+        // A sprite without palettes (a shadow) darkens what lies under its
+        // shape to level/8.
+        if (known && s.paletteCount == 0 && item.level >= 1 && item.level <= 7) {
+            if (item.mirrored) lib.drawSpriteMirroredTranslucentClipped(item.sprite, x, y, nullptr, item.level);
+            else lib.drawSpriteTranslucentClipped(item.sprite, x, y, nullptr, item.level);
+            return;
+        }
         const int palette = item.palette + shadeOf(item);
         if (!known || !s.palette || palette >= s.paletteCount) return drawPlaceholder(lib, item);
         const uint16_t* p = s.palette + size_t(palette) * 256;
@@ -118,8 +131,14 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
 }
 
 void cVideoControl::drawLayers(cGraphicsLib& lib) const {
-    for (int layer = 0; layer < kDrawLayers; ++layer)
+    for (int layer = 0; layer < kDrawLayers; ++layer) {
+        // The power links lie over the sites and under everything else.
+        if (layer == LAYER_GROUND_OVERLAYS) {
+            drawPowerLinks(lib, *this);
+            drawPowerPreviewLinks(lib, *this);
+        }
         for (int i = 0; i < lists.count(layer); ++i) drawItem(lib, lists.item(layer, i));
+    }
 }
 
 void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
@@ -143,7 +162,8 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
         drawFog(target, pitch);
         lib.unlockTarget();
     }
-    drawSelectionBox(lib, selectionColour());
+    drawMapOverlays();
+    drawPanels(lib);
     takeScreenshotOrFilm(lib);
     lastCopied = 0;
     if (page) copyPage(lib);

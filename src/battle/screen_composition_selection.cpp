@@ -35,7 +35,7 @@ bool hovered(const tObject& o, uint16_t id, bool air) {
 
 }  // namespace
 
-void cVideoControl::addSelection(uint16_t id, bool air) {
+void cVideoControl::addSelection(uint16_t id, bool air, bool powerIcon) {
     tObject& o = objectPool[id];
     const int overlayLayer = air ? LAYER_AIR_OVERLAYS : LAYER_GROUND_OVERLAYS;
     tDrawItem ring;
@@ -55,7 +55,7 @@ void cVideoControl::addSelection(uint16_t id, bool air) {
         ring.level = kHoverLevel;
         ring.palette += kHoverPaletteSteps;
     }
-    if (hasRing) lists.add(overlayLayer, ring);
+    if (hasRing && !powerIcon) lists.add(overlayLayer, ring);
     addHealthBars(o, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS, hover ? kHoverLevel : 0);
     cells.invalidateObjectTerrain(id);
 }

@@ -107,6 +107,13 @@ public:
     // Per frame: the efficiency the overlay shows, 25..100.
     int32_t markOverlay();
     int32_t overlayNetwork() const { return overlayNetwork_; }
+    // The overlay shows the building: it is in the shown network, or in any
+    // linked network while all are shown.
+    bool overlayShows(uint16_t id) const { return inPool(id) && inShownSet(id); }
+    // The placement preview's buildings and cell.
+    uint16_t previewMember(int32_t i) const { return i >= 0 && i < previewCount_ ? previewList_[i] : 0; }
+    int32_t previewX() const { return previewX_; }
+    int32_t previewY() const { return previewY_; }
     int32_t overlayEfficiency() const { return overlayEfficiency_; }
 
     // --- state (saved games, sync dump, tests, benchmarks) ---

@@ -23,6 +23,8 @@
 #include "base/timer_lib.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
+#include "battle/power_overlay_draw.h"
+#include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
@@ -38,7 +40,9 @@
 #include "world/object_creation.h"
 #include "world/move_grid.h"
 #include "world/power_grid.h"
+#include "world/ability_handlers.h"
 #include "world/damage.h"
+#include "world/trigger_actions.h"
 #include "world/effects.h"
 #include "world/object_removal.h"
 #include "world/player_table.h"
@@ -204,6 +208,16 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_EQ(creationHooks.ghostAdd, &rememberObject);
     EXPECT_EQ(removalHooks.ghostRemove, &forgetObject);
     EXPECT_EQ(presenceHooks.ghostRemoveIfSeen, &forgetBuildingIfSeen);
+    // The power overlay is marked every frame, and its erased links composed again.
+    EXPECT_EQ(dirtyCellHooks.markPowerOverlay, &markPowerOverlay);
+    EXPECT_EQ(powerGridHooks.markLinkDirty, &markPowerLinkCells);
+    EXPECT_EQ(dirtyCellHooks.markPlacementOverlay, &markPlacementOverlay);
+    // The world's pings and blinks reach the minimap.
+    EXPECT_NE(damageHooks.ping, nullptr);
+    EXPECT_EQ(damageHooks.blinkObject, &blinkOnMinimap);
+    EXPECT_NE(behaviourHooks.ping, nullptr);
+    EXPECT_NE(powerGridHooks.ping, nullptr);
+    EXPECT_NE(triggerShowHooks.ping, nullptr);
     // An id that names no object is never heard or drawn.
     EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
     EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);

@@ -18,6 +18,9 @@
 #include "battle/tile_blitters.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "base/timer_lib.h"
 #include "global_heap.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -27,10 +30,14 @@
 #include "sprite_bank_writer.h"
 #include "test_support.h"
 #include "tileset_writer.h"
+#include "type_section_writer.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
 #include "world/map_size.h"
 #include "world/player_table.h"
+#include "world/power_grid.h"
+#include "world/route_table.h"
+#include "battle/power_overlay_draw.h"
 #include "world/sprite_parts.h"
 
 namespace {
@@ -536,6 +543,47 @@ TEST_F(Ghosts, AFullPoolRefusesNewBuildings) {
     EXPECT_EQ(small.count(), 2);
 }
 
+// The depot's picture: the top half opaque only in its middle, the bottom
+// half over the whole width, as the type's click shape says.
+TEST_F(Ghosts, TheHitTestFindsARememberedBuildingOnlyWhereItsPictureIsOpaque) {
+    std::vector<uint8_t> shape;
+    for (int row = 0; row < 60; ++row) {
+        shape.push_back(row < 30 ? 30 : 0);
+        shape.push_back(row < 30 ? 59 : 89);
+    }
+    tTypeInfo record = makeTypeRecord();
+    record.kind = TYPEKIND_BUILDING;
+    record.picWidth = 90;
+    record.picHeight = 60;
+    record.footprint[3][4] = record.footprint[4][4] = 1;
+    TypeSectionWriter types;
+    types.add(T_DEPOT, record, shape);
+    DataFileWriter data;
+    data.addSection("[INFOTIPO]", types.build());
+    testsupport::TempDir dir;
+    ASSERT_TRUE(data.write(dir.file("types.dat")));
+    ASSERT_EQ(readTypeInfo(dir.file("types.dat"), "[INFOTIPO]"), 1);
+
+    const uint16_t id = depot(1, 10, 10);  // picture at (480, 240)
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    const tGhost* hit = ghosts_.hitTest(480 + 40, 240 + 5, 0, 39);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->id, id);
+    EXPECT_EQ(ghosts_.hitTest(480 + 10, 240 + 5, 0, 39), nullptr);   // inside the box, not the picture
+    EXPECT_NE(ghosts_.hitTest(480 + 10, 240 + 40, 0, 39), nullptr);  // a row below, two cell rows down
+    EXPECT_EQ(ghosts_.hitTest(480 + 40, 240 + 5, 11, 39), nullptr);  // its row lies outside the view
+    EXPECT_EQ(ghosts_.hitTest(480 + 40, 240 + 60, 0, 39), nullptr);  // below the picture
+
+    destroy(id);
+    hit = ghosts_.hitTest(480 + 40, 240 + 5, 0, 39);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->ghost, 1);
+    EXPECT_EQ(hit->owner, 1);
+    releaseTypeInfo();
+    typeInfoTable = types_.get();
+}
+
 // --- whole frames ------------------------------------------------------------------------
 
 class ScreenFrames : public ScreenWorld {
@@ -573,6 +621,12 @@ protected:
         for (int p = 0; p < 8; ++p) palettes[size_t(p) * 256 + 1] = uint16_t(0x1111 * (p + 1));
         const int group = w.addPalettes(palettes);
         w.addSprite({16, 16, std::vector<int>(256, 1)}, group);
+        w.addSprite({16, 16, std::vector<int>(256, 1)}, -1);  // a shadow: no palettes
+        // Two interface cells of one colour each: 0x1234 and 0x4321.
+        BankPage page{48, 24, 2, 1, 0, std::vector<uint16_t>(size_t(96 * 24))};
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 96; ++x) page.pixels[size_t(y * 96 + x)] = x < 48 ? 0x1234 : 0x4321;
+        w.addPage(page);
         return w.build();
     }
     cVideoControl& open() {
@@ -610,6 +664,25 @@ TEST_F(ScreenFrames, AnAirUnitsShadowLiesOverABuildingAndItsBodyOverBoth) {
     EXPECT_EQ(screenAt(sx(200), sy(145)), 0x2104);                  // shadow over the building
     EXPECT_EQ(screenAt(sx(260), sy(145)), video.playerColours[1]);
     testsupport::checkGolden("frame_layering", screenHash(500));
+}
+
+TEST_F(ScreenFrames, AShadowWithoutPalettesHalvesTheTerrainUnderItsShape) {
+    tTypeInfo& t = types_[T_TANK];
+    t.baseSprite = 1;
+    t.baseX = 30;  // beside the body
+    place(T_TANK, 0, 6, 6);
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    const uint16_t bare = screenAt(sx(6 * 48 + 35), sy(6 * 24 + 5));
+    t.hasBase = 1;
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    const uint16_t shaded = screenAt(sx(6 * 48 + 35), sy(6 * 24 + 5));
+    // Each channel keeps half of its value (within the rounding of one step).
+    for (int shift : {11, 5, 0}) {
+        const int mask = shift == 5 ? 63 : 31, before = (bare >> shift) & mask, after = (shaded >> shift) & mask;
+        EXPECT_NEAR(after, before / 2, 1) << shift;
+    }
 }
 
 TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
@@ -652,6 +725,234 @@ TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
     EXPECT_EQ(bar(6, 20), 0x07E0);
     interf = nullptr;
     dirtyCellHooks.markHealthBarCells = nullptr;
+}
+
+// Two depots 4 cells apart, both in range of each other; the first produces.
+TEST_F(ScreenFrames, ThePowerOverlayShowsLinksAndIconsAndAnIconReplacesTheSelectionRing) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.sight = 5;
+    t.powerIcon = 9300;  // not in the bank: drawn as a box in the owner's colour
+    t.overlaySprite = 9200;
+    t.overlayX = t.overlayY = -3;
+    const uint16_t a = place(T_DEPOT, 0, 4, 6), b = place(T_DEPOT, 0, 8, 6);
+    objectPool[a].variant = objectPool[b].variant = kNoHero;
+    objectPool[a].group = objectPool[b].group = 255;  // in no unit group
+    const tPowerGridHooks savedHooks = powerGridHooks;
+    powerGridHooks.sightDisc = [](int32_t r, const tCellOffset** cells) {
+        static std::vector<tCellOffset> disc;
+        disc.clear();
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) disc.push_back({int8_t(dx), int8_t(dy)});
+        *cells = disc.data();
+        return int32_t(disc.size());
+    };
+    powerGridHooks.inCircle = [](int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r) {
+        return int(std::abs(x - cx) <= r && std::abs(y - cy) <= r);
+    };
+    powerGridHooks.markLinkDirty = markPowerLinkCells;
+    dirtyCellHooks.markPowerOverlay = markPowerOverlay;
+    cPowerGrid grid;
+    ASSERT_TRUE(grid.init());
+    grid.setMapSize(40, 40);
+    powerGrid = &grid;
+    ASSERT_EQ(grid.connect(a, 10, 0), grid.connect(b, 0, 5));
+    objectPool[a].flags |= OBJF_SELECTED;
+    objectPool[b].flags |= OBJF_SELECTED;
+    tInterf state{};
+    interf = &state;
+    cVideoControl& video = open();
+    const auto lineShown = [&] {
+        for (int y = 6 * 24 + 10; y <= 6 * 24 + 14; ++y)
+            if (screenAt(sx(6 * 48 + 24), sy(y)) == video.playerColours[0]) return true;
+        return false;
+    };
+    // The overlay layer's sprites of a frame with every cell marked.
+    const auto overlays = [&] {
+        video.markWholeView();
+        video.buildDrawLists();
+        std::vector<int32_t> sprites;
+        for (int i = 0; i < video.lists.count(LAYER_GROUND_OVERLAYS); ++i)
+            sprites.push_back(video.lists.item(LAYER_GROUND_OVERLAYS, i).sprite);
+        video.endFrame();
+        return sprites;
+    };
+    grid.showAll();
+    drawBattleScreenWith(*sight_);
+    EXPECT_TRUE(lineShown());
+    // The producer shows its icon and no ring; the consumer its ring.
+    EXPECT_EQ(overlays(), (std::vector<int32_t>{9300, 9200}));
+    grid.hide();
+    drawBattleScreenWith(*sight_);
+    EXPECT_FALSE(lineShown());
+    EXPECT_EQ(overlays(), (std::vector<int32_t>{9200, 9200}));
+    interf = nullptr;
+    powerGrid = nullptr;
+    powerGridHooks = savedHooks;
+    dirtyCellHooks.markPowerOverlay = nullptr;
+}
+
+TEST_F(ScreenFrames, TheMinimapDrawsTheRoutesOfTheSelectionAndTheEditedRoute) {
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    objectPool[tank].homeRoute = 3;
+    routeTable.clear();
+    for (int x : {5, 30}) routeTable.addPoint(0, 3, x, 5);   // the selection's route: a row
+    for (int y : {10, 30}) routeTable.addPoint(0, 7, 35, y);  // the edited route: a column
+    tInterf state{};
+    interf = &state;
+    open();
+    const cMinimap& m = *battleMinimap();
+    const auto nearRoute = [&](int cx, int cy, uint16_t colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (screenAt(m.originX() + m.cellToPixelX(cx) + dx, m.originY() + m.cellToPixelY(cy) + dy) == colour) return true;
+        return false;
+    };
+    drawBattleScreenWith(*sight_);
+    EXPECT_FALSE(nearRoute(17, 5, 0xFFFF));
+    state.selectionIds[0] = tank;
+    state.selectionCount = 1;
+    screenInterfaceHooks.editedRoute = [] { return 7; };
+    drawBattleScreenWith(*sight_);
+    EXPECT_TRUE(nearRoute(17, 5, 0xFFFF));
+    EXPECT_TRUE(nearRoute(35, 20, 0xFFE0));
+    screenInterfaceHooks.editedRoute = nullptr;
+    routeTable.clear();
+    interf = nullptr;
+}
+
+TEST_F(ScreenFrames, ThePanelFollowsItsSlideStateAndHotspotsAndTheCursorAreDrawnOverIt) {
+    cVideoControl& video = open();
+    video.panel.panelCells[0 * kScreenRows + 19] = 0;  // column 0, row 19
+    video.panelTopRow[0] = 19;
+    tHotspotSection section;
+    section.hotspots.resize(175);
+    section.textAt.assign(175, 0);
+    section.editAt.assign(175, -1);
+    section.pool.assign(1, 0);
+    tHotspot& corner = section.hotspots[173];
+    corner.cell[0] = 1;
+    corner.x = 200, corner.y = 48, corner.w = 48, corner.h = 24;
+    cHotspotLib hotspots;
+    hotspots.loadSection(section);
+    hotspotLib = &hotspots;
+    tInterf state{};
+    interf = &state;
+    const auto frame = [&](int slide, int offset) {
+        state.panelSlideState = slide;
+        state.panelOffset = offset;
+        video.markWholeView();
+        drawBattleScreenWith(*sight_);
+    };
+    const int panelY = 19 * 24;
+    frame(0, 0);
+    EXPECT_EQ(screenAt(8 + 2, panelY + 2), 0x1234);
+    EXPECT_EQ(screenAt(202, 50), 0x4321);  // hotspot 173 in its normal state
+    frame(1, 0);                            // hidden: the corner hotspots only
+    EXPECT_NE(screenAt(8 + 2, panelY + 2), 0x1234);
+    EXPECT_EQ(screenAt(202, 50), 0x4321);
+    frame(3, 10);  // sliding: every panel cell at the offset
+    EXPECT_NE(screenAt(8 + 2, panelY + 2), 0x1234);
+    EXPECT_EQ(screenAt(8 + 2, panelY + 12), 0x1234);
+    hotspots.hotspot(173).disabled = 1;
+    frame(4, 0);  // resting: no panel and no hotspot
+    EXPECT_NE(screenAt(202, 50), 0x4321);
+
+    cTimerLib timer;
+    cInputLib input;
+    ASSERT_EQ(input.init(&lib_, &timer, 0), 1);
+    input.setCursorLook(0, 2, 2);
+    input.setCursorPos(300, 200);
+    inputLib = &input;
+    frame(0, 0);
+    EXPECT_EQ(screenAt(300, 200), 0x1111);  // sprite 0 less its hot spot, through its palette
+    EXPECT_NE(screenAt(297, 197), 0x1111);
+    inputLib = nullptr;
+    hotspotLib = nullptr;
+    interf = nullptr;
+}
+
+// The depot stands on cells (x, y) and (x + 1, y) and needs its edge cell
+// (x, y + 1) on buildable ground.
+TEST_F(ScreenFrames, ThePlacementTestMarksEachFootprintCellFreeOrBlocked) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.footprint[3][4] = t.footprint[4][4] = 1;
+    t.footprint[3][5] = 2;
+    cVideoControl& video = open();
+    cPlacementOverlay& p = video.placement;
+    EXPECT_TRUE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_EQ(p.mark(3, 4), PLACE_FREE);
+    EXPECT_EQ(p.mark(4, 4), PLACE_FREE);
+    EXPECT_EQ(p.mark(3, 5), PLACE_NONE);
+    const uint16_t builder = place(T_TANK, 0, 11, 10);
+    EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_EQ(p.mark(4, 4), PLACE_BLOCKED);
+    objectPool[builder].flags |= OBJF_SELECTED;  // the selected builder does not block
+    EXPECT_TRUE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    setSight(10, 10, 10, 10, kNever);
+    EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_TRUE(p.outsideOrUnknown());
+    setSight(10, 10, 10, 10, kSeen);
+    grid_->setTerrain(10, 11, uint16_t(1 << TERRAIN_CLASS_SHIFT));  // the only edge cell is unbuildable
+    EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
+    EXPECT_EQ(p.mark(3, 4), PLACE_BLOCKED);
+    // A mine needs one free cell of four; one unexplored cell forbids it.
+    EXPECT_TRUE(p.isSiteAllowed(79, 20, 20, video));
+    setSight(21, 21, 21, 21, kNever);
+    EXPECT_FALSE(p.isSiteAllowed(79, 20, 20, video));
+    // A site-bound building off every remembered site is all blocked.
+    types_[16].footprint[3][4] = 1;
+    EXPECT_FALSE(p.isSiteAllowed(16, 14, 14, video));
+    EXPECT_EQ(p.mark(3, 4), PLACE_BLOCKED);
+    EXPECT_TRUE(p.outsideOrUnknown());
+}
+
+TEST_F(ScreenFrames, ThePlacedBuildingFollowsTheCursorWithItsCellMarkers) {
+    tTypeInfo& t = types_[T_DEPOT];
+    t.footprint[3][4] = t.footprint[4][4] = 1;
+    t.footprint[3][5] = 2;
+    tInterf state{};
+    state.placementActive = 1;
+    state.buildType = T_DEPOT;
+    state.placementCursorX = 4 * 48 + 10;  // over map cell (5, 6)
+    state.placementCursorY = 5 * 24 + 10;
+    interf = &state;
+    dirtyCellHooks.markPlacementOverlay = [] { videoControl->updatePlacement(); };
+    cVideoControl& video = open();
+    drawBattleScreenWith(*sight_);
+    // The building at the cursor cell, the free cells outlined in green.
+    EXPECT_EQ(screenAt(sx(5 * 48 + 20), sy(6 * 24 + 30)), video.playerColours[0]);
+    EXPECT_EQ(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0x07E0);
+    place(T_TANK, 1, 6, 6);
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0xF800);
+    EXPECT_FALSE(video.placement.allowed());
+    // Moving the cursor away composes the old place again without the building.
+    state.placementCursorX = 10 * 48;  // over map cell (11, 6)
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(sx(6 * 48 + 1), sy(6 * 24 + 1)), 0xF800);
+    EXPECT_NE(screenAt(sx(5 * 48 + 20), sy(6 * 24 + 30)), video.playerColours[0]);
+    // Placing ends: the footprint's last place is composed without it.
+    EXPECT_EQ(screenAt(sx(11 * 48 + 1), sy(6 * 24 + 1)), 0x07E0);
+    state.placementActive = 0;
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(screenAt(sx(11 * 48 + 1), sy(6 * 24 + 1)), 0x07E0);
+    dirtyCellHooks.markPlacementOverlay = nullptr;
+    interf = nullptr;
+}
+
+TEST_F(ScreenFrames, TheWorldsPingsAndBlinksReachTheOpenMinimapOnly) {
+    const uint16_t tank = place(T_TANK, 0, 6, 6);
+    pingMinimap(10, 10, false, 0);  // closed: nothing happens
+    open();
+    cMinimap& m = *battleMinimap();
+    pingMinimap(10, 10, false, 0);
+    EXPECT_EQ(m.pingAt(0).state, 1);
+    int x = 0, y = 0;
+    ASSERT_TRUE(m.lastEvent(x, y));
+    EXPECT_EQ(x, 10);
+    blinkOnMinimap(tank);
+    EXPECT_EQ(m.dotColour(tank), 0xF800);  // the first step shows red
 }
 
 TEST_F(ScreenFrames, ABuildingsFootprintCellsAreDrawnInItsOwnersColours) {

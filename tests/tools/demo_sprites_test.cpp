@@ -70,7 +70,12 @@ TEST(DemoSprites, EveryPictureADemoTypeCanDrawIsInTheBankWithItsPalettes) {
             if (first == 0 || first == kNoneWord) continue;
             check(name + " part " + std::to_string(n), first, first + frames + turns + extraOffset(e.typeId, n), palettes);
         }
-        if (t.hasBase) check(name + " base", t.baseSprite, t.baseSprite + frames + ((t.baseFlags & 1) ? 8 : 0), 0);
+        // Shadows have no palettes: they darken what lies under them.
+        const int lastBase = t.baseSprite + frames + ((t.baseFlags & 1) ? 8 : 0);
+        if (t.hasBase) {
+            ASSERT_LT(lastBase, lib.spriteCount()) << name;
+            for (int n = t.baseSprite; n <= lastBase; ++n) EXPECT_EQ(int(lib.sprite(n).paletteCount), 0) << name << " base " << n;
+        }
         if (t.overlaySprite != kNoneWord) check(name + " overlay", t.overlaySprite, t.overlaySprite, 8);
     }
 }
