@@ -4,6 +4,7 @@
 #include "demo_abilities_types.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "objects/type_info.h"
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr uint16_t FX_BOLT = 132;
 constexpr uint16_t FX_SHOCK_RING = 190;
+constexpr uint16_t FX_GATE = 207;
+constexpr uint16_t FX_GROUND_MARKER = 89;  // domination markers
+constexpr uint16_t FX_AIR_MARKER = 90;       // the closed barrier, kept until it opens
+constexpr uint16_t kRock = 257;
+constexpr uint16_t kBarrier = 340;
 
 tTypeInfo basedOn(const tTypeInfo& base, const char* name, uint16_t maxHp, uint16_t price) {
     tTypeInfo t = base;
@@ -46,7 +52,7 @@ tTypeInfo pulsar(const tTypeInfo& guardian) {
     t.weaponFx[1] = 0;
     t.weaponDamage[1] = 0;
     t.weaponMask[1] = 0;
-    t.setU16At(613, 25);
+    t.setU16At(613, 3);
     t.setU16At(615, 10);
     t.setU16At(617, 80);
     t.setU8At(619, 1);
@@ -70,18 +76,45 @@ tTypeInfo volleyGun(const tTypeInfo& guardian) {
     return t;
 }
 
+// A barrier post (decoration kind 3) whose gate spans six cells; the gate
+// (878) turns its two parts to the barrier's diagonal.
+tTypeInfo barrierPost(const tTypeInfo& rock) {
+    tTypeInfo t = rock;
+    std::snprintf(t.name, sizeof t.name, "%s", "Barrier");
+    t.decorationKind = 3;
+    t.setU16At(878, FX_GATE);
+    return t;
+}
+
+tTypeInfo gate(const tTypeInfo& rock) {
+    tTypeInfo t = rock;
+    std::snprintf(t.name, sizeof t.name, "%s", "Barrier Gate");
+    std::memset(t.footprint, 0, sizeof t.footprint);
+    t.decorationKind = 0;
+    t.partCount = 2;
+    t.parts[1] = t.parts[0];
+    t.idleAnim[1] = t.idleAnim[0];
+    return t;
+}
+
 }  // namespace
 
 void addAbilityTypes(TypeSectionWriter& writer) {
     const tTypeInfo* trooper = writer.find(2);
     const tTypeInfo* guardian = writer.find(33);
     const tTypeInfo* ring = writer.find(FX_SHOCK_RING);
-    if (!trooper || !guardian || !ring) return;
-    const tTypeInfo base3 = *trooper, base33 = *guardian, shard = *ring;
+    const tTypeInfo* rock = writer.find(kRock);
+    const tTypeInfo* groundMarker = writer.find(FX_GROUND_MARKER);
+    if (!trooper || !guardian || !ring || !rock || !groundMarker) return;
+    const tTypeInfo base3 = *trooper, base33 = *guardian, shard = *ring, stone = *rock, marker = *groundMarker;
     writer.add(3, mesmerist(base3), rectClickShape(base3.picWidth, base3.picHeight));
     writer.add(27, pulsar(base33), rectClickShape(base33.picWidth, base33.picHeight));
     writer.add(28, volleyGun(base33), rectClickShape(base33.picWidth, base33.picHeight));
     // The nova's shards come in three kinds; the other two look like the first.
     writer.add(191, shard);
     writer.add(192, shard);
+    // The domination marker of air units looks like the ground one.
+    writer.add(FX_AIR_MARKER, marker);
+    writer.add(kBarrier, barrierPost(stone));
+    writer.add(FX_GATE, gate(stone));
 }

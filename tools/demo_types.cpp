@@ -588,7 +588,9 @@ void addCombatFamilies(cDemoTypes& d) {
     cType area("Burning Area", TYPEKIND_OTHER);
     d.add(FX_BURNING_AREA, area.picture(48, 24, 6, false, true).fx(2, 30).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
     cType fire("Building Fire", TYPEKIND_OTHER);
-    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}));
+    // Type 89 is also the domination marker of ground units: its active value
+    // (368) keeps the victim with the dominating player.
+    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}).followUp(1));
 }
 
 // The intelligence centres of both sides (added last, so the sprites of the
