@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t FX_BOLT = 132;
 constexpr uint16_t FX_SHOCK_RING = 190;
 constexpr uint16_t FX_GATE = 207;
+constexpr uint16_t FX_BUILDING_FIRE = 94;
 constexpr uint16_t FX_GROUND_MARKER = 89;  // domination markers
 constexpr uint16_t FX_AIR_MARKER = 90;       // the closed barrier, kept until it opens
 constexpr uint16_t kRock = 257;
@@ -86,6 +87,15 @@ tTypeInfo barrierPost(const tTypeInfo& rock) {
     return t;
 }
 
+// A marker's active value (368) keeps the victim with the dominating player
+// for as long as both players stay in the battle.
+tTypeInfo dominationMarker(const tTypeInfo& flame) {
+    tTypeInfo t = flame;
+    std::snprintf(t.name, sizeof t.name, "%s", "Domination Marker");
+    t.fxFollowUp[0] = 1;
+    return t;
+}
+
 tTypeInfo gate(const tTypeInfo& rock) {
     tTypeInfo t = rock;
     std::snprintf(t.name, sizeof t.name, "%s", "Barrier Gate");
@@ -104,17 +114,18 @@ void addAbilityTypes(TypeSectionWriter& writer) {
     const tTypeInfo* guardian = writer.find(33);
     const tTypeInfo* ring = writer.find(FX_SHOCK_RING);
     const tTypeInfo* rock = writer.find(kRock);
-    const tTypeInfo* groundMarker = writer.find(FX_GROUND_MARKER);
-    if (!trooper || !guardian || !ring || !rock || !groundMarker) return;
-    const tTypeInfo base3 = *trooper, base33 = *guardian, shard = *ring, stone = *rock, marker = *groundMarker;
+    const tTypeInfo* fire = writer.find(FX_BUILDING_FIRE);
+    if (!trooper || !guardian || !ring || !rock || !fire) return;
+    const tTypeInfo base3 = *trooper, base33 = *guardian, shard = *ring, stone = *rock, flame = *fire;
     writer.add(3, mesmerist(base3), rectClickShape(base3.picWidth, base3.picHeight));
     writer.add(27, pulsar(base33), rectClickShape(base33.picWidth, base33.picHeight));
     writer.add(28, volleyGun(base33), rectClickShape(base33.picWidth, base33.picHeight));
     // The nova's shards come in three kinds; the other two look like the first.
     writer.add(191, shard);
     writer.add(192, shard);
-    // The domination marker of air units looks like the ground one.
-    writer.add(FX_AIR_MARKER, marker);
+    // The domination markers ride on their victims as a small flame.
+    writer.add(FX_GROUND_MARKER, dominationMarker(flame));
+    writer.add(FX_AIR_MARKER, dominationMarker(flame));
     writer.add(kBarrier, barrierPost(stone));
     writer.add(FX_GATE, gate(stone));
 }

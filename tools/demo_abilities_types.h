@@ -3,8 +3,8 @@
 #pragma once
 #include "type_section_writer.h"
 
-// Adds types 3, 27 and 28, the nova shards 191 and 192, the air domination
-// marker 90, and the barrier post
-// (340) with its gate (207), built on the writer's trooper (2), guardian
-// (33), shock ring (190), ground marker (89) and rock (257) records.
+// Adds types 3, 27 and 28, the nova shards 191 and 192, the domination
+// markers 89 and 90, and the barrier post (340) with its gate (207), built on
+// the writer's trooper (2), guardian (33), shock ring (190), building fire
+// (94) and rock (257) records.
 void addAbilityTypes(TypeSectionWriter& writer);

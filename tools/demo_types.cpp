@@ -64,7 +64,7 @@ constexpr uint16_t FX_KEEP_CLEAR = 187;     // start-cell marker, not drawn
 constexpr uint16_t FX_FRAGMENT = 197;       // 197..200
 // Effect types of the impact families the weapons use, added after the rest
 // so that the sprite numbers of the types above stay where they are.
-constexpr uint16_t FX_BUILDING_FIRE = 89;   // burns on a building's fire point
+constexpr uint16_t FX_BUILDING_FIRE = 94;   // burns on a building's fire point, an attached effect
 constexpr uint16_t FX_INCUBATOR = 91;       // homes on its target, incubates it
 constexpr uint16_t FX_HEAVY_SHELL = 72;     // 3x3 blast, half outside the centre
 constexpr uint16_t FX_FLAME = 112;          // short cone in front of the gun
@@ -588,9 +588,7 @@ void addCombatFamilies(cDemoTypes& d) {
     cType area("Burning Area", TYPEKIND_OTHER);
     d.add(FX_BURNING_AREA, area.picture(48, 24, 6, false, true).fx(2, 30).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
     cType fire("Building Fire", TYPEKIND_OTHER);
-    // Type 89 is also the domination marker of ground units: its active value
-    // (368) keeps the victim with the dominating player.
-    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}).followUp(1));
+    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}));
 }
 
 // The intelligence centres of both sides (added last, so the sprites of the
