@@ -177,12 +177,12 @@ TEST_F(DemoTypes, AbilityUnitsCanPayForWhatTheyDoAndTheirEffectsKeepTheirRoles) 
     for (const auto& c : costs) {
         const tTypeInfo& t = type(c.type);
         EXPECT_GT(t.u16At(c.offset), 0) << c.type << " at " << c.offset;
-        EXPECT_LE(t.u16At(c.offset), t.abilityCost) << c.type << " at " << c.offset;
-        EXPECT_GT(t.energyPerTurn, 0) << c.type;
+        EXPECT_LE(t.u16At(c.offset), +t.abilityCost) << c.type << " at " << c.offset;
+        EXPECT_GT(+t.energyPerTurn, 0) << c.type;
     }
-    EXPECT_NE(type(28).weaponFx[1], 0) << "the volley fires the second weapon";
+    EXPECT_NE(+type(28).weaponFx[1], 0) << "the volley fires the second weapon";
     // Domination markers keep their victims; fire points burn as attached effects.
-    for (uint16_t marker : {89, 90}) EXPECT_NE(type(marker).fxFollowUp[0], 0) << marker;
+    for (uint16_t marker : {89, 90}) EXPECT_NE(+type(marker).fxFollowUp[0], 0) << marker;
     for (int32_t id = 0; id < 52; ++id) {
         const tTypeInfo* t = writer.find(id);
         for (int p = 0; t && p < t->firePointCount(); ++p)
