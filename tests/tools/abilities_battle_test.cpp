@@ -23,7 +23,7 @@ struct AbilitiesSeen {
     bool teleported = false;
     int shards = 0, volleys = 0;
     bool dominated = false, incubated = false;
-    bool barrierOpen = false, barrierClosedAgain = false, barrierKilled = false;
+    bool barrierClosedFirst = true, barrierOpen = false, barrierClosedAgain = false, barrierKilled = false;
     int liveMines = 0, liveFields = 0;
 
     void observe(int turn) {
@@ -51,6 +51,7 @@ struct AbilitiesSeen {
         teleported = teleported || objectPool[ABIL_TELEPORTER].state == ST_TELEPORT;
         // The barrier's first cell is free only while it is open.
         const bool reserved = cellGrid->has(kAbilBarrierX + 1, kAbilBarrierY - 1, CELL_RESERV_TER);
+        if (turn < kAbilOpenTurn) barrierClosedFirst = barrierClosedFirst && reserved;
         if (turn > kAbilOpenTurn + 2 && turn < kAbilCloseTurn) barrierOpen = barrierOpen || !reserved;
         if (turn > kAbilCloseTurn + 2) barrierClosedAgain = barrierClosedAgain || reserved;
         barrierKilled = barrierKilled || (objectPool[ABIL_BARRIER_VICTIM].state == ST_DYING && turn > kAbilCloseTurn);
@@ -94,6 +95,7 @@ TEST(AbilitiesBattle, TrapsGoOffUnitsTeleportNovaVolleyAreDominatedAndIncubatedA
     EXPECT_GT(seen.volleys, 0);
     EXPECT_TRUE(seen.dominated);
     EXPECT_TRUE(seen.incubated);
+    EXPECT_TRUE(seen.barrierClosedFirst) << "the barrier stands closed until its switch is set";
     EXPECT_TRUE(seen.barrierOpen);
     EXPECT_TRUE(seen.barrierClosedAgain);
     EXPECT_TRUE(seen.barrierKilled) << "the trooper inside the barrier dies when it closes";
