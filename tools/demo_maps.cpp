@@ -3,6 +3,7 @@
 #include "demo_maps.h"
 #include "demo_wilds.h"
 #include "demo_market_battle.h"
+#include "demo_abilities_battle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -255,7 +256,7 @@ std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     std::vector<std::pair<std::string, MapFileParts>> maps = {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
             {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
             {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()},
-            {"Market.MAP", marketBattleMap()}};
+            {"Market.MAP", marketBattleMap()}, {"Abilities.MAP", abilitiesMap()}};
     maps.push_back({"Frontier.MAP", frontierMap()});
     return maps;
 }
@@ -277,7 +278,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"Works.orders", demoWorksOrders()},
                                                           {"Wilds.orders", wildsOrders()},
                                                           {"Market.orders", marketBattleOrders()},
-                                                          {"Frontier.orders", frontierOrders()}};
+                                                          {"Frontier.orders", frontierOrders()},
+                                                          {"Abilities.orders", abilitiesOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

@@ -168,4 +168,36 @@ TEST_F(DemoTypes, OverlappingAbilityValuesReadAsTheDataKitMeantThem) {
     }
 }
 
+TEST_F(DemoTypes, AbilityUnitsCanPayForWhatTheyDoAndTheirEffectsKeepTheirRoles) {
+    // Costs in whole points within the energy capacity, refilled every turn.
+    const struct {
+        int32_t type;
+        size_t offset;
+    } costs[] = {{3, 613}, {3, 615}, {27, 617}};
+    for (const auto& c : costs) {
+        const tTypeInfo& t = type(c.type);
+        EXPECT_GT(t.u16At(c.offset), 0) << c.type << " at " << c.offset;
+        EXPECT_LE(t.u16At(c.offset), +t.abilityCost) << c.type << " at " << c.offset;
+        EXPECT_GT(+t.energyPerTurn, 0) << c.type;
+    }
+    EXPECT_NE(+type(28).weaponFx[1], 0) << "the volley fires the second weapon";
+    // Domination markers keep their victims; fire points burn as attached effects.
+    for (uint16_t marker : {89, 90}) EXPECT_NE(+type(marker).fxFollowUp[0], 0) << marker;
+    for (int32_t id = 0; id < 52; ++id) {
+        const tTypeInfo* t = writer.find(id);
+        for (int p = 0; t && p < t->firePointCount(); ++p)
+            EXPECT_TRUE(t->firePointFx(p) >= 94 && t->firePointFx(p) <= 97) << t->name << " fire point " << p;
+    }
+    // The freeze installer waits for animation 4 of its second part to end.
+    const tTypeInfo& installer = type(25);
+    ASSERT_GE(int(installer.partCount), 2);
+    bool ends = false;
+    for (int at = installer.animStart[4]; at < int(sizeof installer.animSteps) && !ends; ++at) {
+        const uint8_t step = installer.animSteps[at];
+        if (step == ANIM_END) ends = true;
+        else if (step == ANIM_HOLD || step == ANIM_LOOP) break;
+    }
+    EXPECT_TRUE(ends);
+}
+
 }  // namespace
