@@ -26,6 +26,7 @@
 #include "world/weapons.h"
 #include "world/wind_fire.h"
 #include "world/effects.h"
+#include "world/effect_sight.h"
 #include "world/damage.h"
 #include "world/impact.h"
 #include "world/map_presence.h"
@@ -105,6 +106,8 @@ void installWorldHooks() {
     installIntelligenceHooks();
     listaHooks.weaponDamage = [](uint16_t id, int w) { return uint16_t(weaponDamage(id, w)); };
     listaHooks.effectStrength = attachedStrength;
+    // Sharing a player's vision adds the sight its effects hold.
+    listaHooks.effectSight = effectSightOf;
     effectHooks.endDisguise = endDisguise;
     // Owner change, map presence and death effects.
     effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t techPlayer) { changeOwner(id, player, techPlayer); };

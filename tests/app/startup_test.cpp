@@ -44,6 +44,7 @@
 #include "world/damage.h"
 #include "world/trigger_actions.h"
 #include "world/effects.h"
+#include "world/effect_sight.h"
 #include "world/object_removal.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
@@ -362,10 +363,12 @@ TEST_F(StartupTest, ALastPlayerNameThatIsNoPlainNameMeansNoPlayer) {
 TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
     playerTableHooks.setVisionShared = nullptr;
     researchTreeHooks.reregisterGuards = nullptr;
+    listaHooks.effectSight = nullptr;
     moveGridHooks = {};
     powerGridHooks = {};
     ASSERT_EQ(initApplication(), 1);
     ASSERT_NE(playerTableHooks.setVisionShared, nullptr);
+    EXPECT_EQ(listaHooks.effectSight, &effectSightOf) << "sharing vision reads the effects' sight";
     ASSERT_NE(researchTreeHooks.reregisterGuards, nullptr);
     // The movement grid reaches the guard lists, sight and the cell searches.
     for (const void* hook : {(const void*)moveGridHooks.onCellLeave, (const void*)moveGridHooks.onCellEnter,
