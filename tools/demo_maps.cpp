@@ -2,6 +2,7 @@
 // resource sites near every start and a few decorations.
 #include "demo_maps.h"
 #include "demo_wilds.h"
+#include "demo_abilities_battle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -259,7 +260,8 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     return {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
             {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
-            {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()}};
+            {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()},
+            {"Abilities.MAP", abilitiesMap()}};
 }
 
 bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
@@ -277,7 +279,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"CAMP01.win.orders", campaignVictoryOrders()},
                                                           {"CAMP01.lose.orders", campaignDefeatOrders()},
                                                           {"Works.orders", demoWorksOrders()},
-                                                          {"Wilds.orders", wildsOrders()}};
+                                                          {"Wilds.orders", wildsOrders()},
+                                                          {"Abilities.orders", abilitiesOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

@@ -118,6 +118,19 @@ const tDemoResearch kResearch[] = {
     {149, "Decoys",                  900,   600,  {148},         20,  70,  kRobot, {},        kOpen},
     {150, "Sentinels",               1100,  700,  {149},         20,  60,  kRobot, {},        kOpen},
     {151, "Black Ice",               1300,  800,  {150},         20,  50,  kRobot, {},        kOpen},
+    // The ability units, and their abilities: mines laid in half the time (27, in sixteenths), mines that
+    // see 2 cells (29), the mesmerist's incubation (35) and domination (37),
+    // the pulsar's nova and siphon (113), the volley (114) and quad damage (115).
+    {18,  "Mesmerist",               900,   500,  {5},           50,  0,   kHuman, {3},       kOpen},
+    {98,  "Pulsar",                  1000,  550,  {85},          50,  0,   kRobot, {27},      kOpen},
+    {99,  "Volley Gun",              1000,  550,  {85},          50,  0,   kRobot, {28},      kOpen},
+    {27,  "Quick Mines",             500,   350,  {28},          30,  8,   kHuman, {0},       kOpen},
+    {29,  "Watching Mines",          500,   350,  {28},          30,  2,   kHuman, {0},       kOpen},
+    {35,  "Incubation",              800,   450,  {2},           35,  0,   kHuman, {3},       kOpen},
+    {37,  "Domination",              1000,  550,  {35},          35,  0,   kHuman, {3},       kOpen},
+    {113, "Power Siphon",            900,   500,  {82},          35,  0,   kRobot, {27},      kOpen},
+    {114, "Volley",                  800,   450,  {82},          35,  0,   kRobot, {28},      kOpen},
+    {115, "Quad Damage",             900,   500,  {114},         35,  0,   kRobot, {28},      kOpen},
 };
 
 // The factory and build-menu buttons and the types they make or place: the

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "demo_abilities_types.h"
 #include "demo_content.h"
 #include "demo_types.h"
 #include "demo_wilds.h"
@@ -198,6 +199,16 @@ public:
         return *this;
     }
     cType& minRange(uint8_t v) { t_.minRange = v; return *this; }
+    // A unit that unfolds in place (the freeze installer): a hidden second
+    // part on the body's pictures plays the deploy (2), the wait (3) and the
+    // folding (4) that the installer waits for.
+    cType& unfolds() {
+        t_.partCount = 2;
+        t_.parts[1] = t_.parts[0];
+        t_.parts[1].flags = uint16_t(t_.parts[0].flags & ~PARTF_VISIBLE);
+        t_.idleAnim[1] = 0;
+        return anims({{0, ANIM_HOLD}, {0, 9, 18, 27, ANIM_LOOP}, {36, 45, ANIM_END}, {36, ANIM_HIDE_FRAME, ANIM_HOLD}, {45, 36, ANIM_END}});
+    }
     // A mine or freeze-trap layer: the cost, the turns a device takes and the
     // value each device is given (613, 615, 617).
     cType& mineLayer(uint16_t cost, uint16_t turns, uint16_t value) { return u16(613, cost).u16(615, turns).u16(617, value); }
@@ -426,7 +437,7 @@ void addUnits(cDemoTypes& d) {
     d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).combat(kSizeInfantry).unitBody(32, 24, false, 8, 0).weapon(0, FX_FLAME, 12, kGround, 1, 12).u8(613, 4).fire(0, 20, 30).u16(607, 5));
 
     // Robot side.
-    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14).mineLayer(60, 10, 40).u8(619, 20));
+    d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14).mineLayer(60, 10, 40).u8(619, 20).unfolds());
     d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_MORTAR, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
     d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14).u16(544, 150).u32(564, 2u << 16).u16(615, 60));
     d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14).u16(544, 120).u32(564, 2u << 16).u16(617, 50));
@@ -577,7 +588,9 @@ void addCombatFamilies(cDemoTypes& d) {
     cType area("Burning Area", TYPEKIND_OTHER);
     d.add(FX_BURNING_AREA, area.picture(48, 24, 6, false, true).fx(2, 30).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
     cType fire("Building Fire", TYPEKIND_OTHER);
-    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}));
+    // Type 89 is also the domination marker of ground units: its active value
+    // (368) keeps the victim with the dominating player.
+    d.add(FX_BUILDING_FIRE, fire.picture(32, 32, 6, false, true).fx(8, 0).anims({burst6}).followUp(1));
 }
 
 // The intelligence centres of both sides (added last, so the sprites of the
@@ -609,6 +622,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addIntelligenceCentres(demo);
     addHazards(demo);
     addPickupTypes(writer);
+    addAbilityTypes(writer);
 }
 
 std::vector<DemoSpriteSpan> demoSpriteSpans() {

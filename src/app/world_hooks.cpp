@@ -26,6 +26,7 @@
 #include "world/wind_fire.h"
 #include "world/effects.h"
 #include "world/damage.h"
+#include "world/impact.h"
 #include "world/map_presence.h"
 #include "app/trigger_hooks.h"
 #include "world/critters.h"
@@ -63,6 +64,10 @@ void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
 const tHeroInfo* hero(uint8_t h) { return triggers && h < kHeroRecords ? &triggers->heroes[h] : nullptr; }
 uint8_t heroRange(uint8_t h) { return hero(h) ? hero(h)->range : 0; }
 uint8_t heroSight(uint8_t h) { return hero(h) ? hero(h)->sight : 0; }
+
+// A dominated target is rated by its marker's strength counter, the damage
+// the marker can still take.
+uint16_t attachedStrength(uint16_t fx) { return isObjectIdInRange(fx) ? objectPool[fx].get<uint16_t>(FXOFS_STRENGTH) : 0; }
 
 int critterHostileTo(uint16_t critter, uint16_t other) {
     if (!isObjectIdInRange(critter) || !isObjectIdInRange(other)) return 0;
@@ -105,6 +110,7 @@ void installWorldHooks() {
     installPassServices();
     installIntelligenceHooks();
     listaHooks.weaponDamage = [](uint16_t id, int w) { return uint16_t(weaponDamage(id, w)); };
+    listaHooks.effectStrength = attachedStrength;
     effectHooks.endDisguise = endDisguise;
     // Owner change, map presence and death effects.
     effectHooks.changeOwner = [](uint16_t id, int32_t player, int32_t techPlayer) { changeOwner(id, player, techPlayer); };

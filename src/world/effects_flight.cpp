@@ -9,6 +9,7 @@
 #include "world/directions.h"
 #include "world/effects_internal.h"
 #include "world/lista.h"
+#include "world/order_handlers.h"
 
 namespace {
 
@@ -198,14 +199,14 @@ void homeOnTarget(uint16_t fx) {
 
 namespace {
 
-// A target the guided missile gives up: gone, invulnerable, or cloaked and
-// not seen.
-bool guidedLoses(uint16_t target) {
-    if (!targetUsable(target)) return true;
+// A target the guided missile gives up: one that fails the common target
+// test for the missile's player (a hostile type-10 unit with its stealth on
+// is unseen there), or a type-7 unit with its invulnerability on. The cloak
+// latch of a type-10 unit is no stealth: a unit just taken over carries it.
+bool guidedLoses(uint16_t target, int32_t player) {
+    if (!targetUsable(target) || isInvalidTarget(target, player)) return true;
     const tObject& t = objectPool[target];
-    if (t.tipo == 7 && t.get<uint8_t>(OFS_ABILITY_ON) != 0) return true;
-    // No detector rules exist yet: a cloaked type-10 unit counts as unseen.
-    return t.tipo == 10 && (t.flags & OBJF_CLOAKED_NOW) != 0;
+    return t.tipo == 7 && t.get<uint8_t>(OFS_ABILITY_ON) != 0;
 }
 
 void reacquire(uint16_t fx) {
@@ -226,7 +227,7 @@ int guidedFacing(int heading) { return heading < 17 ? 4 : 12; }
 int steerGuided(uint16_t fx, int speed) {
     tObject& o = objectPool[fx];
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
-    if (guidedLoses(o.get<uint16_t>(OFS_FX_TARGET))) reacquire(fx);
+    if (guidedLoses(o.get<uint16_t>(OFS_FX_TARGET), o.player)) reacquire(fx);
     const uint16_t target = o.get<uint16_t>(OFS_FX_TARGET);
     if (target != 0) aimAt(o, target);
     if (arrived(o, t)) return 1;

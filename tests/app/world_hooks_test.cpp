@@ -12,6 +12,7 @@
 #include "world/object_creation.h"
 #include "world/wind_fire.h"
 #include "world/effects.h"
+#include "world/impact.h"
 #include "world/weapons.h"
 #include "objects/type_info.h"
 #include "world/damage.h"
@@ -69,6 +70,11 @@ TEST(WorldHooks, TargetingAndEffectsReachTheWeaponsAndAbilities) {
     installWorldHooks();
     EXPECT_NE(listaHooks.weaponDamage, nullptr);
     EXPECT_EQ(effectHooks.endDisguise, &endDisguise);
+    // A dominated unit is rated by its marker's strength counter.
+    ASSERT_NE(listaHooks.effectStrength, nullptr);
+    objectPool[300].set<uint16_t>(FXOFS_STRENGTH, 77);
+    EXPECT_EQ(listaHooks.effectStrength(300), 77);
+    objectPool[300].set<uint16_t>(FXOFS_STRENGTH, 0);
 }
 
 TEST(WorldHooks, TheObjectPassesReachTheOrderEffectDamageAndWeaponServices) {

@@ -154,6 +154,40 @@ TEST_F(EffectsTest, AGuidedMissileTurnsOneHeadingPerPeriodAndFindsANewTargetWhen
     EXPECT_EQ(arrived, 1) << "the missile reaches its new target";
 }
 
+TEST_F(EffectsTest, AGuidedMissileLosesAHostileStealthedType10ButNotOneThatWasJustTakenOver) {
+    struct Case {
+        const char* what;
+        int owner;
+        uint8_t stealth;
+        uint32_t flags;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"just taken over (cloak latch, stealth off)", 1, 0, OBJF_CLOAKED_NOW, true},
+        {"hostile with its stealth on", 1, 1, 0, false},
+        {"allied with its stealth on", 2, 1, 0, true},
+        {"plain hostile", 1, 0, 0, true},
+    };
+    const uint16_t launcher = unit(T_TANK, 0, 20, 20);
+    int y = 16;
+    for (const Case& c : cases) {
+        const uint16_t target = unit(T_AA, c.owner, 24, y++);
+        objectPool[target].set<uint8_t>(OFS_ABILITY_ON, c.stealth);
+        objectPool[target].flags |= c.flags;
+        tFxSpawn s;
+        s.type = F_GUIDED;
+        s.src = launcher;
+        s.target = target;
+        s.player = 0;
+        s.xPix = objectPool[target].xPix;
+        s.yPix = objectPool[target].yPix;
+        const uint16_t id = createFx(s);
+        ASSERT_NE(id, 0);
+        steerGuided(id, 4);
+        EXPECT_EQ(objectPool[id].get<uint16_t>(OFS_FX_TARGET) == target, c.kept) << c.what;
+    }
+}
+
 class CarriedTest : public EffectsTest {
 protected:
     void carry() {

@@ -728,7 +728,7 @@ TEST_F(ResearchTreeTest, DemoTreeCoversTheDemoTypes) {
     EXPECT_EQ(+tree_->button(72)->research[0], tree_->requiredResearch(6));
     EXPECT_EQ(+tree_->button(39)->research[0], tree_->requiredResearch(14));
     EXPECT_EQ(+tree_->button(89)->research[0], tree_->requiredResearch(47));
-    for (int32_t command : {41, 45, 90, 96, 69, 116})
+    for (int32_t command : {41, 45, 90, 96, 73, 75})
         EXPECT_EQ(tree_->buttonForbidden(command, 0), 1) << command;
     // The intelligence centres of both sides can be built.
     EXPECT_EQ(+tree_->button(43)->research[0], tree_->requiredResearch(21));

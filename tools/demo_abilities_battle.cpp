@@ -1,0 +1,115 @@
+// The abilities demo map: both sides start with their abilities researched
+// and automatic use on. A mine layer and a freeze installer lay their traps
+// and an enemy walks onto each; a teleporter jumps; a pulsar and a volley gun
+// guard against a group of troopers; mesmerists dominate and incubate; and a
+// barrier that a trigger switch opens lets a trooper in, then closes on it.
+#include "demo_abilities_battle.h"
+
+#include <cstdio>
+
+#include "demo_triggers.h"
+#include "world/research_tree.h"
+#include "world/trigger_actions.h"
+#include "world/trigger_state.h"
+
+namespace {
+
+tMapObject placed(uint8_t player, uint16_t type, int x, int y, uint16_t energy = 0) {
+    tMapObject r;
+    r.player = player;
+    r.type = type;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    r.energy = energy;
+    return r;
+}
+
+// Barrier kind 0 (its cells run up and to the right), obeying the switch.
+tMapObject barrier(int x, int y) {
+    tMapObject r = placed(8, 340, x, y);
+    r.value = 0 << 16 | 1;
+    r.index = kAbilSwitch;
+    return r;
+}
+
+// Sets the barrier's switch once the game clock reaches the given turn.
+MapTrigger switchAt(int turn, uint8_t on) {
+    const int seconds = turn / kTurnsPerSecond;
+    MapTrigger t;
+    t.players = 0x0001;
+    t.conditions = {demoCondition({.code = TRIGCOND_ELAPSED, .minutes = uint8_t(seconds / 60), .seconds = uint8_t(seconds % 60)})};
+    t.actions = {demoAction({.code = TRIGACT_SET_SWITCH, .valueByte = on, .value = kAbilSwitch})};
+    return t;
+}
+
+void researchAbilities(tPlayerInfo& human, tPlayerInfo& robot) {
+    // Quick and watching mines, mine laying, incubation and domination.
+    for (int id : {27, 28, 29, 35, 37}) human.research[id] = RSTATE_COMPLETE;
+    // Freeze traps, teleport, power siphon and nova, volley, quad damage.
+    for (int id : {107, 111, 113, 114, 115}) robot.research[id] = RSTATE_COMPLETE;
+}
+
+}  // namespace
+
+MapFileParts abilitiesMap() {
+    MapFileParts m;
+    m.header = makeMapHeader(48, 32);
+    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Abilities");
+    m.terrain.assign(size_t(48) * 32, 0);
+    m.header.maxAbo = 0;
+    m.header.spawnRate = 0;
+    m.header.revoltRate = 0;
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 4, 16));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 44, 16));
+    for (int p = 0; p < 2; ++p) {
+        m.players[size_t(p)].stance[p] = STATUS_ALLY;
+        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
+        m.players[size_t(p)].credits = 3000;
+    }
+    researchAbilities(m.players[0], m.players[1]);
+    MapBody body;
+    body.scenario = true;
+    body.objects = {
+        placed(0, 0, 6, 6),                 // the mine layer, to (10, 6)
+        placed(1, 25, 40, 6),               // the freeze installer, to (36, 6)
+        placed(1, 2, 30, 2),                // walks onto the mine
+        placed(0, 2, 36, 22),               // walks onto the freeze fields
+        placed(1, 32, 40, 26, 12000),       // teleports
+        placed(1, 27, 26, 15, 100),         // throws its nova at the troopers
+        placed(1, 28, 26, 18, 100),         // volleys at them
+        placed(0, 2, 21, 15), placed(0, 2, 21, 17), placed(0, 2, 20, 16),
+        placed(0, 3, 23, 20, 100),          // dominates
+        placed(0, 3, 8, 28, 100),           // incubates the critter
+        placed(8, 50, 11, 28),              // the critter
+        barrier(kAbilBarrierX, kAbilBarrierY),
+        placed(0, 2, 10, 12),               // walks into the open barrier
+    };
+    body.markers = {placed(0, 137, 4, 16), placed(1, 137, 44, 16)};
+    body.triggers = {switchAt(kAbilOpenTurn, 1), switchAt(kAbilCloseTurn, 0)};
+    setMapBody(m, body);
+    return m;
+}
+
+const char* abilitiesOrders() {
+    return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
+           "# play: veskarn-sim <installation> Abilities.MAP <installation>/Maps/Abilities.orders 400 0\n"
+           "# automatic abilities on (target bit 15), home where they stand\n"
+           "1 0 ADV_SETTINGS@255 23 20 32768 11\n"
+           "1 0 ADV_SETTINGS@255 8 28 32768 12\n"
+           "1 1 ADV_SETTINGS@255 26 15 32768 6\n"
+           "1 1 ADV_SETTINGS@255 26 18 32768 7\n"
+           "1 1 ADV_SETTINGS@255 40 26 32768 5\n"
+           "# the traps are laid\n"
+           "2 0 INSTALL_MINE 10 6 0 1\n"
+           "2 1 INSTALL_FREEZE 36 6 0 2\n"
+           "# the teleporter jumps across the corner\n"
+           "5 1 TELEPORT 44 29 0 5\n"
+           "# the mine layer steps off its mine\n"
+           "60 0 MOVE 6 6 0 1\n"
+           "# once the barrier is open a trooper walks into its cells\n"
+           "70 0 MOVE 16 18 0 15\n"
+           "# a robot trooper walks onto the mine\n"
+           "80 1 MOVE 10 6 0 3\n"
+           "# a human trooper walks onto the freeze fields\n"
+           "120 0 MOVE 36 6 0 4\n";
+}
