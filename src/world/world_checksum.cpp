@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kLocalFlags = OBJF_SELECTED | OBJF_PARTNER_SELECTED | OBJF_UNEXPLORED_CACHE | OBJF_HIDDEN_CACHE |
                                  OBJF_HIDDEN_PREVIOUS | OBJF_HOVER | OBJF_REDRAW;
 
+constexpr uint16_t kLocalShadeType = 10;
+
 }  // namespace
 
 uint64_t checksumBytes(uint64_t h, const void* data, size_t size) {
@@ -26,6 +28,13 @@ tObject syncView(const tObject& object) {
     v.xPixOld = v.yPixOld = 0;
     v.barShown = v.secondBarShown = 0;
     v.group = kNoUnitGroup;
+    // The gunship's shade shows how the local player sees its owner (friend
+    // or not), so each machine has its own.
+    if (v.tipo == kLocalShadeType) {
+        v.parts[0].anim2 = 0;
+        v.parts[0].anim = uint16_t(v.parts[0].anim & ~ANIM_LEVEL);
+        v.parts[0].pose = uint16_t(v.parts[0].pose & ~POSE_CHANGED);
+    }
     return v;
 }
 
