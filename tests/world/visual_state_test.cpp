@@ -5,6 +5,7 @@
 #include "behaviour_fixture.h"
 #include "world/gathering_bays.h"
 #include "world/visual_state.h"
+#include "world/world_checksum.h"
 
 namespace {
 
@@ -148,6 +149,28 @@ TEST_F(VisualState, TheRecyclerWorksWhileItHoldsACreditsWorthOfMaterialOrUnitsIn
         EXPECT_EQ(partAnimation(objectPool[id], 0), c.works ? 0 : ANIM_NONE) << c.stock << " " << c.bay;
         EXPECT_EQ(partAnimation(objectPool[id], 1), c.works ? 1 : ANIM_NONE) << c.stock << " " << c.bay;
     }
+}
+
+TEST_F(VisualState, TheGunshipsShadeIsEachMachinesOwnAndStaysOutOfTheChecksum) {
+    const auto savedHooks = visualStateHooks;
+    auto syncBytes = [](uint16_t id) {
+        const tObject v = syncView(objectPool[id]);
+        const auto* b = reinterpret_cast<const uint8_t*>(&v);
+        return std::vector<uint8_t>(b, b + sizeof v);
+    };
+    const uint16_t gunship = place(10, 1, 28, 20);
+    const uint16_t trooper = place(2, 1, 30, 20);
+    std::vector<uint8_t> seen[2][2];
+    for (const bool friendly : {true, false}) {
+        visualStateHooks.friendlyToLocal = friendly ? +[](int32_t) { return true; } : +[](int32_t) { return false; };
+        updateVisualState(gunship, false, 0);
+        seen[friendly][0] = syncBytes(gunship);
+        objectPool[trooper].parts[0].anim2 = friendly ? 3 : 4;  // a shade no machine-local rule set
+        seen[friendly][1] = syncBytes(trooper);
+    }
+    EXPECT_EQ(seen[0][0], seen[1][0]);
+    EXPECT_NE(seen[0][1], seen[1][1]);
+    visualStateHooks = savedHooks;
 }
 
 }  // namespace
