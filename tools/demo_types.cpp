@@ -86,6 +86,8 @@ constexpr uint16_t kSizeVehicle = 2000;
 constexpr uint16_t kSizeHeavy = 3000;
 // Turns an incubated unit carries its incubation before it hatches (384).
 constexpr uint16_t kIncubationTurns = 600;
+// A critter turns sooner.
+constexpr uint16_t kCritterIncubationTurns = 150;
 
 // Hands out sprite numbers in the order the types are built, and notes what
 // each run of pictures shows so the sprite bank can draw them.
@@ -172,6 +174,7 @@ public:
             t_.parts[p] = {0, 0, 0, w, h, sprites.take(kHeadings * frames, uint8_t(p == 0 ? SPRITE_UNIT_BODY : SPRITE_UNIT_TURRET), kHeadings, w, h),
                            uint16_t(PARTF_TURNS | PARTF_VISIBLE | delay << PARTF_TURN_DELAY_SHIFT)};
             t_.idleAnim[p] = 0;
+            t_.setU8At(465 + size_t(p), 1);  // walks with animation 1
         }
         t_.hasBase = 1;
         // The shadow follows the body's frame: one per frame and heading.
@@ -202,6 +205,19 @@ public:
         return *this;
     }
     cType& minRange(uint8_t v) { t_.minRange = v; return *this; }
+    // A stealth unit's shade channel plays 1..4 (stealthed and seen by a
+    // friend: translucent; by an enemy: not drawn; not stealthed: solid; each
+    // a one-step loop, so no held mark makes the look restart it), so its
+    // body stands (0), moves (5) and fires (6) on the others.
+    cType& stealthShades() {
+        for (int p = 0; p < t_.partCount; ++p) {
+            t_.setU8At(465 + size_t(p), 5);
+            for (auto& weapon : t_.fireAnim)
+                if (weapon[p] != kNoAnim) weapon[p] = 6;
+        }
+        return anims({{0, ANIM_HOLD}, {5, ANIM_LOOP}, {8, ANIM_LOOP}, {0, ANIM_LOOP}, {0, ANIM_LOOP},
+                      {0, 9, 18, 27, ANIM_LOOP}, {36, 45, ANIM_END}});
+    }
     // A unit that unfolds in place (the freeze installer): a hidden second
     // part on the body's pictures plays the deploy (2), the wait (3) and the
     // folding (4) that the installer waits for.
@@ -290,8 +306,12 @@ public:
         t_.smokeTimer = 10;
         t_.minimapMode = 2;
         shape_ = rectClickShape(t_.picWidth, t_.picHeight);
+        // The roof light runs fast, medium, slow and slower (0..3: a stock
+        // full, half or low, or the wind's strength) and stands still (4).
         // Only towers fire; turret() gives them their firing animation.
-        return anims({{0, 1, 2, 3, ANIM_LOOP}, {0, ANIM_HOLD}});
+        return anims({{0, 1, 2, 3, ANIM_LOOP}, {0, 0, 1, 1, 2, 2, 3, 3, ANIM_LOOP},
+                      {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, ANIM_LOOP},
+                      {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, ANIM_LOOP}, {0, ANIM_HOLD}});
     }
 
     // Gatherers reach a site or extractor from the four cells beside it
@@ -436,8 +456,8 @@ void addUnits(cDemoTypes& d) {
     d.add(6, cType("Battle Tank", TYPEKIND_UNIT).side(kHuman).hp(600).cost(800, 200).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 36, true, 7, 1).weapon(0, FX_SHELL, 50, kGround | kBuild, 5, 25).u16(607, 10));
     // Transports (8, 32) take at most six passengers (577): the record holds six.
     d.add(8, cType("Airlift", TYPEKIND_UNIT).side(kHuman).hp(400).cost(700, 180).sight(6).armour(2).combat(kSizeHeavy).unitBody(64, 48, false, 9, 2, true).u16(613, 40).u16(617, 40).u16(577, 6).airstrike(60, 1u << 16));
-    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).combat(kSizeVehicle).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_SEEKER, 35, kGround | kBuild, 5, 18).weapon(1, FX_INCENDIARY, 30, kGround | kBuild, 5, 30).fire(0, 25, 25));
-    d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).combat(kSizeInfantry).unitBody(32, 24, false, 8, 0).weapon(0, FX_FLAME, 12, kGround, 1, 12).u8(613, 4).fire(0, 20, 30).u16(607, 5));
+    d.add(10, cType("Gunship", TYPEKIND_UNIT).side(kHuman).hp(350).cost(900, 220).sight(7).armour(3).combat(kSizeVehicle).unitBody(64, 48, false, 10, 2, true).weapon(0, FX_SEEKER, 35, kGround | kBuild, 5, 18).weapon(1, FX_INCENDIARY, 30, kGround | kBuild, 5, 30).fire(0, 25, 25).stealthShades());
+    d.add(50, cType("Hound", TYPEKIND_UNIT).side(kHuman).hp(160).cost(200, 90).sight(6).combat(kSizeInfantry).unitBody(32, 24, false, 8, 0).weapon(0, FX_FLAME, 12, kGround, 1, 12).u8(613, 4).fire(0, 20, 30).u16(607, 5).u16(384, kCritterIncubationTurns));
 
     // Robot side.
     d.add(25, cType("Constructor", TYPEKIND_UNIT).side(kRobot).hp(200).cost(300, 100).sight(5).combat(kSizeVehicle).unitBody(40, 32, false, 5, 0).weapon(0, FX_INCUBATOR, 5, kGround, 5, 40).u16(607, 5).u32(609, 1 << 14).mineLayer(60, 10, 40).u8(619, 20).unfolds());
@@ -624,6 +644,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addHazards(demo);
     addPickupTypes(writer);
     addMarketBuildingType(writer);
+    addSwarmerType(writer);
     addAbilityTypes(writer);
 }
 

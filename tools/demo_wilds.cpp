@@ -2,22 +2,63 @@
 #include "demo_wilds.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "objects/type_info.h"
 #include "world/research_tree.h"
 
 namespace {
 
-tMapObject placed(uint8_t player, uint16_t type, int x, int y) {
+tMapObject placed(uint8_t player, uint16_t type, int x, int y, uint16_t energy = 0) {
     tMapObject r;
     r.player = player;
     r.type = type;
     r.x = uint8_t(x);
     r.y = uint8_t(y);
+    r.energy = energy;
     return r;
 }
 
+// Animations as sequences in the record; false when the game could not play them.
+bool setAnimations(tTypeInfo& t, std::initializer_list<std::initializer_list<uint8_t>> list) {
+    std::memset(t.animStart, 0, sizeof t.animStart);
+    std::memset(t.animSteps, 0, sizeof t.animSteps);
+    size_t at = 0, n = 0;
+    for (const auto& seq : list) {
+        if (n == sizeof t.animStart || at + seq.size() > sizeof t.animSteps) return false;
+        t.animStart[n++] = uint8_t(at);
+        for (uint8_t b : seq) t.animSteps[at++] = b;
+    }
+    return animationTableError(t, int(n)).empty();
+}
+
 }  // namespace
+
+void addSwarmerType(TypeSectionWriter& writer) {
+    const tTypeInfo* gunship = writer.find(10);
+    if (!gunship) return;
+    tTypeInfo t = *gunship;
+    std::snprintf(t.name, sizeof t.name, "%s", "Swarmer");
+    t.maxHp = 260;
+    t.price = 400;  // nobody builds one; the recycler and the statistics value it
+    t.abilityCost = kNoneWord;
+    t.weaponFx[1] = 0;
+    t.weaponDamage[1] = 0;
+    t.weaponMask[1] = 0;
+    t.setU16At(613, 30);  // the spores it leaves when it dies: damage
+    t.setU16At(615, 2);   // and area
+    for (int p = 0; p < t.partCount; ++p) {
+        t.setU8At(465 + size_t(p), 1);
+        t.fireAnim[0][p] = t.fireAnim[0][p] == kNoAnim ? kNoAnim : 2;
+        t.fireAnim[1][p] = kNoAnim;
+    }
+    // Stand, fly, fire, and (6, which a new one starts on both channels) its
+    // arrival: six steps on the standing picture at full shade, after which
+    // both channels run nothing, so it takes up its flight when it moves.
+    const bool playable = setAnimations(t, {{0, ANIM_HOLD}, {0, 9, 18, 27, ANIM_LOOP}, {36, 45, ANIM_END}, {0, ANIM_HOLD},
+                                            {0, ANIM_HOLD}, {0, ANIM_HOLD}, {0, 0, 0, 0, 0, 0, ANIM_END}});
+    if (playable) writer.add(11, t, rectClickShape(t.picWidth, t.picHeight));
+}
 
 void addPickupTypes(TypeSectionWriter& writer) {
     const tTypeInfo* base = writer.find(0);
@@ -51,20 +92,31 @@ MapFileParts wildsMap() {
     m.players[0].research[1] = RSTATE_COMPLETE;
     m.players[0].research[5] = RSTATE_COMPLETE;
     m.players[0].credits = 3000;
+    // The mesmerist can incubate critters (35).
+    m.players[0].research[35] = RSTATE_COMPLETE;
     // The robots' core has its cloning (106) and holograms (105).
     m.players[1].research[105] = RSTATE_COMPLETE;
     m.players[1].research[106] = RSTATE_COMPLETE;
     MapBody body;
     body.scenario = true;
+    // The mesmerist is a hero: tougher, and it sees and shoots further.
+    std::snprintf(body.heroes[0].name, sizeof body.heroes[0].name, "%s", "Warden Sable");
+    body.heroes[0].maxHp = 300;
+    body.heroes[0].armour = 2;
+    body.heroes[0].range = 6;
+    body.heroes[0].sight = 8;
     // Ids 1..2 the gatherers, 3 the flag of player 1 next to gatherer 1,
     // 4..5 boxes next to gatherer 2, 6..7 troopers that patrol.
     // 8 a second robot gatherer beside box 5, 9 a robot constructor and 10 a
     // trooper; 11 a laboratory and 12 the wind generator that powers it; 13
-    // the robots' core, which clones and projects a hologram of gatherer 8.
+    // the robots' core, which clones and projects a hologram of gatherer 8;
+    // 14 the mesmerist (hero 0) with its energy full, which incubates a critter.
     body.objects = {placed(0, 1, 10, 16), placed(1, 31, 28, 16), placed(1, 62, 11, 16),
                     placed(8, 54, 27, 16), placed(8, 57, 28, 25), placed(0, 2, 8, 10),
                     placed(0, 2, 8, 22), placed(1, 31, 28, 24), placed(1, 25, 20, 28),
-                    placed(0, 2, 16, 28), placed(0, 19, 3, 3), placed(0, 22, 3, 8), placed(1, 36, 34, 6)};
+                    placed(0, 2, 16, 28), placed(0, 19, 3, 3), placed(0, 22, 3, 8), placed(1, 36, 34, 6),
+                    placed(0, 3, 20, 12, 100)};
+    body.objects.back().groups = 0x0F;  // hero 0, no trigger group
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 33, 16)};
     setMapBody(m, body);
     return m;
@@ -84,8 +136,10 @@ const char* wildsOrders() {
            "3 0 PATH 16 14 0 add\n"
            "3 0 PATH 1 0 0 kind\n"
            "5 0 PATROL@0 16 28 0 10\n"
-           "# the first critter (id 23, out at turn 27) is hunted until it flees\n"
-           "60 0 ATTACK 0 0 23 6,7\n"
+           "# the first critter (id 22, out at turn 8) is hunted until it flees\n"
+           "60 0 ATTACK 0 0 22 6,7\n"
+           "# the mesmerist incubates a critter that came out near it at turn 71\n"
+           "80 0 INCUBATION 0 0 32 14\n"
            "# the core copies gatherer 8 once its charges are full\n"
            "100 1 CLONE 0 0 8 13\n"
            "101 1 HOLOGRAM 0 0 8 13\n";

@@ -6,6 +6,8 @@
 
 // Supply boxes 54..61 and the flag 62, built on the writer's Engineer record.
 void addPickupTypes(TypeSectionWriter& writer);
+// Type 11, the flyer an incubated critter turns into, on the gunship's pictures.
+void addSwarmerType(TypeSectionWriter& writer);
 // "Wilds.MAP" and its order stream (Maps/Wilds.orders).
 MapFileParts wildsMap();
 const char* wildsOrders();

@@ -76,6 +76,14 @@ int critterHostileTo(uint16_t critter, uint16_t other) {
     return isCritterHostileTo(objectPool[critter], objectPool[other]) ? 1 : 0;
 }
 
+// Whether the local player treats `owner` as a friend: its own units, and
+// those of players it holds as allies (its own stance, not the other's).
+bool friendlyToLocal(int32_t owner) {
+    if (!players) return true;
+    const int32_t local = players->localPlayer();
+    return owner == local || players->stance(owner, local) == STATUS_ALLY;
+}
+
 }  // namespace
 
 void installWorldHooks() {
@@ -123,4 +131,5 @@ void installWorldHooks() {
     damageHooks.setCritterHostile = provokeCritter;
     visualStateHooks.windDirection = [] { return wind.windDir; };
     visualStateHooks.windStrength = [] { return wind.windStrength; };
+    visualStateHooks.friendlyToLocal = friendlyToLocal;
 }

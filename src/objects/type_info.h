@@ -241,6 +241,9 @@ struct tTypeInfo {
     uint32_t dropOffWeight() const { return u32At(452); }  // drop-offs: path weight in the drop-off search
     uint16_t chargeCountdown() const { return u16At(596); }      // type 2: the charge's fuse, turns
     uint16_t chargeDamage() const { return u16At(598); }         // type 2: the charge's blast
+    // The animation a part plays while the unit moves (our placement in the
+    // free bytes after the idle animations; the movement code reads the same).
+    uint8_t moveAnim(int part) const { return u8At(465 + size_t(part)); }
 };
 
 #pragma pack(pop)

@@ -9,6 +9,7 @@
 #include "objects/order.h"
 #include "objects/type_info.h"
 #include "world/cell_grid.h"
+#include "world/gathering_bays.h"
 #include "world/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sprite_parts.h"
@@ -20,7 +21,8 @@ bool visualStateEnabled = true;
 
 namespace {
 
-constexpr int kMoveAnim = 1;
+// Type 2 may also be moving with this animation; nothing records which
+// animation it is, so it stays a fixed number.
 constexpr int kSecondMoveAnim = 5;
 
 // The per-object view of what the rules below ask.
@@ -88,33 +90,33 @@ bool endHeldPart(tLook& l, int n) {
 
 void unitLook(tLook& l) {
     tObject& o = l.o;
-    const bool loaded = l.u8(OFS_LOAD_BYTE) != 0;
+    const bool toggleOn = l.u8(OFS_ABILITY_ON) != 0;
     switch (o.tipo) {
     case 2:
         if (o.stMoveGuard == ST_MOVE) {
             const int a = partAnimation(o, 0);
-            const int want = loaded ? 2 : kMoveAnim;
-            if (a != want && (loaded || a != kSecondMoveAnim)) playPart(o, 0, want);
+            const int want = toggleOn ? 2 : typeInfoOrEmpty(o.tipo).moveAnim(0);
+            if (a != want && (toggleOn || a != kSecondMoveAnim)) playPart(o, 0, want);
         }
-        if (loaded) l.keepAnimating();
+        if (toggleOn) l.keepAnimating();
         return;
     case 7:
-        l.shown(1, loaded);
-        if (loaded) {
+        l.shown(1, toggleOn);
+        if (toggleOn) {
             copyPart(o, 0, 1);
             l.keepAnimating();
         }
         return;
     case 10: {
         const bool friendly = !visualStateHooks.friendlyToLocal || visualStateHooks.friendlyToLocal(o.player);
-        const int a = (friendly ? 3 : 4) - (loaded ? 2 : 0);
+        const int a = (friendly ? 3 : 4) - (toggleOn ? 2 : 0);
         if ((o.parts[0].anim2 & ANIM_INDEX) != a) {
             o.parts[0].anim2 = uint16_t((o.parts[0].anim2 & ~(ANIM_INDEX | ANIM_STEP)) | a);
             const uint16_t level = uint16_t((typeInfoOrEmpty(10).u8At(12) >> 1) & 15);
             o.parts[0].anim = uint16_t((o.parts[0].anim & ~ANIM_LEVEL) | (level << 11));
             o.parts[0].pose |= POSE_CHANGED;
         }
-        if (loaded) l.keepAnimating();
+        if (toggleOn) l.keepAnimating();
         return;
     }
     case 11:
@@ -218,7 +220,7 @@ void otherBuildingLook(tLook& l, bool phaseAdvanced, int32_t phase, uint16_t id)
             l.play(0, go, 0);
             l.play(1, go && l.researching(), 1);
         } else {
-            const bool work = go && (l.producing() || l.u8(OFS_RECYCLE_WORK) >= 40);
+            const bool work = go && (l.producing() || o.get<int32_t>(OFS_RECYCLE_STOCK) >= kMaterialUnitsPerCredit);
             l.play(0, work, 0);
             l.play(1, work, 1);
         }

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-struct tObject;
+#include "objects/object.h"
 
 // phaseAdvanced: the battle's 16-phase animation clock advanced this step;
 // phase: that clock (0..15). Callers outside the step pass give false, 0.
@@ -48,10 +48,12 @@ extern tVisualStateHooks visualStateHooks;
 // Switches the update off (the checksum test that it feeds nothing back).
 extern bool visualStateEnabled;
 
-// Kind bytes the visual state reads.
+// Kind bytes the visual state reads. Units 2, 7 and 10 look by the on byte
+// of their toggled ability (nitro, invulnerability, stealth: OFS_ABILITY_ON);
+// the recycler works while its material holds a credit's worth
+// (OFS_RECYCLE_STOCK).
 enum : uint16_t {
-    OFS_LOAD_BYTE = 160,         // units 2, 7, 10: deployed or hidden
-    OFS_ACTIVITY_BITS = 206,     // drop-offs and resource buildings: dock bits
+    OFS_ACTIVITY_BITS = 206,     // drop-offs and resource buildings: their dock bits
     OFS_SPY_WORK = 204,          // intelligence centre: viruses queued (second work byte)
-    OFS_RECYCLE_WORK = 165,      // recycler: work counter
 };
+static_assert(int(OFS_ACTIVITY_BITS) == int(OFS_DOCK_BITS) && int(OFS_ACTIVITY_BITS) == int(OFS_SITE_DOCK_BITS));

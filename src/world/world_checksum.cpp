@@ -24,6 +24,7 @@ void clearPanelCopies(tObject& v) {
     std::memset(v.bytes() + OFS_PROD_SHOWN, 0, kPanelListBytes);
     v.set<uint8_t>(OFS_PROD_SHOWN_COUNT, 0);
 }
+constexpr uint16_t kLocalShadeType = 10;
 
 }  // namespace
 
@@ -40,6 +41,13 @@ tObject syncView(const tObject& object) {
     v.barShown = v.secondBarShown = 0;
     v.group = kNoUnitGroup;
     clearPanelCopies(v);
+    // The gunship's shade shows how the local player sees its owner (friend
+    // or not), so each machine has its own.
+    if (v.tipo == kLocalShadeType) {
+        v.parts[0].anim2 = 0;
+        v.parts[0].anim = uint16_t(v.parts[0].anim & ~ANIM_LEVEL);
+        v.parts[0].pose = uint16_t(v.parts[0].pose & ~POSE_CHANGED);
+    }
     return v;
 }
 

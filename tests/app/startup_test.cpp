@@ -47,6 +47,7 @@
 #include "world/effect_sight.h"
 #include "world/object_removal.h"
 #include "world/player_table.h"
+#include "world/visual_state.h"
 #include "world/research_tree.h"
 #include "engine/tooltip_lib.h"
 #include "net/communication_lib.h"
@@ -62,6 +63,7 @@
 #include "save/save_control.h"
 #include "test_support.h"
 #include "world/player_table.h"
+#include "world/visual_state.h"
 #include "world/economy.h"
 #include "world/research_tree.h"
 
@@ -478,5 +480,21 @@ TEST_F(StartupTest, TheRunningGameAnswersCombatReachAndTheOrderStepFromTheOrderD
     EXPECT_EQ(listaHooks.canAttackLayer(5, 0), 0);
     EXPECT_EQ(moveGridHooks.weaponRange(5), 0);
     EXPECT_FALSE(moveGridHooks.orderWaits(5));
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameLetsTheLookAskWhomTheLocalPlayerTreatsAsAFriend) {
+    visualStateHooks.friendlyToLocal = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(visualStateHooks.friendlyToLocal, nullptr);
+    ASSERT_EQ(players->allocate(3), 1);
+    ASSERT_EQ(players->setLocal(1, 0), 1);
+    ASSERT_EQ(players->setStance(STATUS_ALLY, 2, 1), 1);
+    ASSERT_EQ(players->setStance(STATUS_ENEMY, 0, 1), 1);
+    ASSERT_EQ(players->setStance(STATUS_ALLY, 1, 0), 1);
+    EXPECT_TRUE(visualStateHooks.friendlyToLocal(1)) << "its own units";
+    EXPECT_TRUE(visualStateHooks.friendlyToLocal(2)) << "an ally of the local player";
+    EXPECT_FALSE(visualStateHooks.friendlyToLocal(0)) << "an enemy that calls the local player its ally";
+    EXPECT_FALSE(visualStateHooks.friendlyToLocal(kNeutralPlayer));
     finish();
 }

@@ -201,3 +201,48 @@ TEST_F(DemoTypes, AbilityUnitsCanPayForWhatTheyDoAndTheirEffectsKeepTheirRoles) 
 }
 
 }  // namespace
+
+namespace {
+
+// The sequence byte animation `a` starts on, and whether the step after the
+// last one ends it (ANIM_END) rather than holding or looping.
+uint8_t firstStep(const tTypeInfo& t, int a) { return t.animSteps[t.animStart[a]]; }
+bool endsOnItsOwn(const tTypeInfo& t, int a) {
+    for (int at = t.animStart[a]; at + 1 < kTypeAnimBytes; ++at) {
+        const uint8_t next = t.animSteps[at + 1];
+        if (next == ANIM_END) return true;
+        if (next == ANIM_LOOP || next == ANIM_HOLD) return false;
+    }
+    return false;
+}
+
+TEST_F(DemoTypes, CarryTheAnimationsTheLookAndTheMovementPlay) {
+    // Units walk with their moving animation, not their standing one.
+    for (int32_t id : {0, 2, 6, 25, 31, 50, 51}) EXPECT_NE(type(id).moveAnim(0), type(id).idleAnim[0]) << id;
+    // The roof light: fast to slow by stock or wind (0..3), then standing still (4).
+    for (int32_t id : {16, 17, 22, 40, 41}) {
+        const tTypeInfo& t = type(id);
+        std::set<uint8_t> starts(t.animStart, t.animStart + 5);
+        EXPECT_EQ(starts.size(), 5u) << id << ": the five speeds are five animations";
+        EXPECT_NE(t.animSteps[t.animStart[4] + 1], ANIM_LOOP) << id;
+    }
+    // The gunship's shade channel plays 1..4: each a draw level (8 = not
+    // drawn), and none of them is its moving or firing animation.
+    const tTypeInfo& gunship = type(10);
+    for (int a = 1; a <= 4; ++a) {
+        EXPECT_LE(firstStep(gunship, a), 8) << "shade animation " << a;
+        EXPECT_NE(gunship.moveAnim(0), a);
+        EXPECT_NE(gunship.fireAnim[0][0], a);
+    }
+    EXPECT_EQ(firstStep(gunship, 2), 8) << "stealthed, an enemy sees nothing";
+    // A new swarmer (type 11) starts animation 6 on both channels: a frame
+    // that is also a draw level, ending so that it can take up its flight.
+    const tTypeInfo& swarmer = type(11);
+    EXPECT_EQ(int(swarmer.kind), int(TYPEKIND_UNIT));
+    EXPECT_EQ(int(swarmer.ground), 0) << "an air unit";
+    EXPECT_LE(firstStep(swarmer, 6), 8);
+    EXPECT_TRUE(endsOnItsOwn(swarmer, 6));
+    EXPECT_GT(swarmer.u16At(613), 0) << "its death leaves spores";
+}
+
+}  // namespace

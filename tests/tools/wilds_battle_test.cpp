@@ -1,6 +1,7 @@
 // The wilds battle: a lab researches, a core clones and projects a hologram,
 // a trooper patrols a drawn route, gatherers pick up a flag and boxes, and
-// critters spawn, wander and flee; the run is the same every time.
+// critters spawn, wander and flee, and one that a mesmerist incubates turns
+// into a swarmer of its side; the run is the same every time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,7 +18,10 @@
 namespace {
 
 // Ids of the map's objects (see the map's layout).
-constexpr uint16_t kFlag = 3, kBoxA = 4, kBoxB = 5, kCopied = 8, kPatroller = 10, kLab = 11, kLastPlaced = 13;
+constexpr uint16_t kFlag = 3, kBoxA = 4, kBoxB = 5, kCopied = 8, kPatroller = 10, kLab = 11, kMesmerist = 14,
+                   kLastPlaced = 14;
+// The critter the mesmerist incubates (the order stream names it).
+constexpr uint16_t kIncubated = 32;
 
 struct WildsSeen {
     int critters = 0;      // critters that appeared
@@ -26,6 +30,10 @@ struct WildsSeen {
     int clones = 0, holograms = 0;
     int labTurns = 0;      // turns the lab spent researching
     int turnarounds = 0;   // the patroller's route direction changed
+    int born = 0;          // critters that left their birth and wander
+    bool incubated = false;  // the incubated critter carried the mark
+    int swarmers = 0;      // type-11 units of the mesmerist's side that appeared
+    bool incubatedGone = false;
     bool flagTaken = false;
     bool boxA = false, boxB = false;  // each box was carried at some time
     uint8_t lastPath = PATH_NONE;
@@ -40,6 +48,15 @@ struct WildsSeen {
                 seenCopies[id] = true;
                 ++((o.flags & OBJF_HOLOGRAM) ? holograms : clones);
             }
+            if (o.tipo == 11 && o.player == 0 && !seenCopies.count(id)) {
+                seenCopies[id] = true;
+                ++swarmers;
+            }
+            if (o.tipo == 50 && o.state == ST_CRITTER && !wandered.count(id)) {
+                wandered[id] = true;
+                ++born;
+            }
+            if (id == kIncubated && o.tipo == 50 && (o.flags & OBJF_INCUBATED)) incubated = true;
             if (o.tipo != 50 || o.player != 8) continue;
             now[id] = uint32_t(o.xCel) << 8 | o.yCel;
             const auto before = cellOf.find(id);
@@ -48,6 +65,7 @@ struct WildsSeen {
             if (o.state == ST_ESCAPING) ++fleeing;
         }
         cellOf = std::move(now);
+        incubatedGone = incubatedGone || (incubated && gone(kIncubated, 50));
         flagTaken = flagTaken || gone(kFlag, 62);
         boxA = boxA || gone(kBoxA, 54);
         boxB = boxB || gone(kBoxB, 57);
@@ -59,7 +77,7 @@ struct WildsSeen {
     static bool gone(uint16_t id, uint16_t type) {
         return !objectLists->isLive(id) || objectPool[id].tipo != type || (objectPool[id].flags & OBJF_OFF_MAP);
     }
-    std::map<uint16_t, bool> seenCopies;
+    std::map<uint16_t, bool> seenCopies, wandered;
 };
 
 std::vector<uint64_t> playWilds(const std::string& folder, int turns, WildsSeen& seen) {
@@ -72,6 +90,8 @@ std::vector<uint64_t> playWilds(const std::string& folder, int turns, WildsSeen&
     EXPECT_EQ(int(objectPool[kFlag].tipo), 62);
     EXPECT_EQ(int(objectPool[kCopied].tipo), 31);
     EXPECT_EQ(int(objectPool[kLab].tipo), 19);
+    EXPECT_EQ(int(objectPool[kMesmerist].tipo), 3);
+    EXPECT_EQ(int(objectPool[kMesmerist].variant), 0) << "the mesmerist plays hero 0";
     std::vector<uint64_t> sums;
     for (int t = 0; t < turns; ++t) {
         sums.push_back(runner.runTurn());
@@ -90,9 +110,10 @@ TEST(WildsBattle, LabsResearchCopiesAppearARouteIsPatrolledPickupsAreMadeAndCrit
     WildsSeen seen;
     const std::vector<uint64_t> first = playWilds(dir.path(), 600, seen);
     std::printf("wilds battle: %d critters, %d wander steps, %d turns fleeing, %d clones, %d holograms, %d lab turns, "
-                "%d turnarounds, flag %s, %d boxes taken\n",
+                "%d turnarounds, flag %s, %d boxes taken, %d born, incubated %d, %d swarmers\n",
                 seen.critters, seen.wanderSteps, seen.fleeing, seen.clones, seen.holograms, seen.labTurns,
-                seen.turnarounds, seen.flagTaken ? "taken" : "left", int(seen.boxA) + int(seen.boxB));
+                seen.turnarounds, seen.flagTaken ? "taken" : "left", int(seen.boxA) + int(seen.boxB), seen.born,
+                int(seen.incubated), seen.swarmers);
     EXPECT_GT(seen.labTurns, 0);
     EXPECT_EQ(seen.clones, 1);
     EXPECT_EQ(seen.holograms, 1);
@@ -102,6 +123,10 @@ TEST(WildsBattle, LabsResearchCopiesAppearARouteIsPatrolledPickupsAreMadeAndCrit
     EXPECT_GT(seen.critters, 0);
     EXPECT_GT(seen.wanderSteps, 0);
     EXPECT_GT(seen.fleeing, 0) << "the hunted critter runs";
+    EXPECT_EQ(seen.born, seen.critters) << "every critter left its birth";
+    EXPECT_TRUE(seen.incubated) << "the mesmerist's dart struck the critter";
+    EXPECT_TRUE(seen.incubatedGone) << "the incubated critter turned";
+    EXPECT_GE(seen.swarmers, 1) << "swarmers of the mesmerist's side took the places of the critters it incubated";
     WildsSeen again;
     const std::vector<uint64_t> second = playWilds(dir.path(), 600, again);
     ASSERT_EQ(first.size(), second.size());

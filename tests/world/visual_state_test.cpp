@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
+#include "world/gathering_bays.h"
 #include "world/visual_state.h"
+#include "world/world_checksum.h"
 
 namespace {
 
@@ -100,6 +102,75 @@ TEST_F(VisualState, PlayingTheSameAnimationAgainChangesNothing) {
     playPart(o, 0, 2);
     EXPECT_EQ(o.parts[0].pose & POSE_CHANGED, 0);
     EXPECT_EQ((o.parts[0].anim >> 4) & 0x7F, 5);
+}
+
+TEST_F(VisualState, UnitsTwoSevenAndTenLookByTheOnByteOfTheirToggle) {
+    types_[2].setU8At(465, 4);  // the trooper's moving animation
+    const uint16_t trooper = place(2, 0, 20, 20);
+    tObject& t = objectPool[trooper];
+    t.stMoveGuard = ST_MOVE;
+    struct Case { int on, playing, after; };
+    for (const Case c : {Case{0, ANIM_NONE, 4}, {0, 5, 5}, {0, 0, 4}, {1, 4, 2}, {1, 5, 2}}) {
+        t.parts[0].anim = uint16_t(c.playing);
+        t.set<uint8_t>(OFS_ABILITY_ON, uint8_t(c.on));
+        updateVisualState(trooper, false, 0);
+        EXPECT_EQ(partAnimation(t, 0), c.after) << "on " << c.on << ", playing " << c.playing;
+        EXPECT_EQ((t.statusFlags & STATUSF_LOOK_CHANGED) != 0, c.on != 0);
+    }
+    const uint16_t guard = place(7, 0, 24, 20);
+    objectPool[guard].set<uint8_t>(OFS_ABILITY_ON, 1);
+    objectPool[guard].parts[0].anim = 3;
+    objectPool[guard].parts[0].pose |= POSE_VISIBLE;
+    updateVisualState(guard, false, 0);
+    EXPECT_TRUE(partShown(objectPool[guard], 1));
+    EXPECT_EQ(partAnimation(objectPool[guard], 1), 3) << "part 1 copies part 0";
+    // The gunship's shade: idle 3 / 4, stealthed 1 / 2, by how the local player sees its owner.
+    const auto savedHooks = visualStateHooks;
+    const uint16_t gunship = place(10, 1, 28, 20);
+    for (const bool friendly : {true, false}) {
+        visualStateHooks.friendlyToLocal = friendly ? +[](int32_t) { return true; } : +[](int32_t) { return false; };
+        for (const int on : {0, 1}) {
+            objectPool[gunship].set<uint8_t>(OFS_ABILITY_ON, uint8_t(on));
+            updateVisualState(gunship, false, 0);
+            EXPECT_EQ(objectPool[gunship].parts[0].anim2 & ANIM_INDEX, (friendly ? 3 : 4) - 2 * on);
+        }
+    }
+    visualStateHooks = savedHooks;
+}
+
+TEST_F(VisualState, TheRecyclerWorksWhileItHoldsACreditsWorthOfMaterialOrUnitsInItsBay) {
+    struct Case { int32_t stock; int bay; bool works; };
+    for (const Case c : {Case{0, 0, false}, {kMaterialUnitsPerCredit - 1, 0, false}, {kMaterialUnitsPerCredit, 0, true},
+                         {0, 1, true}}) {
+        const uint16_t id = building(45, 100, 100);
+        objectPool[id].set<int32_t>(OFS_RECYCLE_STOCK, c.stock);
+        objectPool[id].set<uint8_t>(OFS_PROD_COUNT, uint8_t(c.bay));
+        updateVisualState(id, false, 0);
+        EXPECT_EQ(partAnimation(objectPool[id], 0), c.works ? 0 : ANIM_NONE) << c.stock << " " << c.bay;
+        EXPECT_EQ(partAnimation(objectPool[id], 1), c.works ? 1 : ANIM_NONE) << c.stock << " " << c.bay;
+    }
+}
+
+TEST_F(VisualState, TheGunshipsShadeIsEachMachinesOwnAndStaysOutOfTheChecksum) {
+    const auto savedHooks = visualStateHooks;
+    auto syncBytes = [](uint16_t id) {
+        const tObject v = syncView(objectPool[id]);
+        const auto* b = reinterpret_cast<const uint8_t*>(&v);
+        return std::vector<uint8_t>(b, b + sizeof v);
+    };
+    const uint16_t gunship = place(10, 1, 28, 20);
+    const uint16_t trooper = place(2, 1, 30, 20);
+    std::vector<uint8_t> seen[2][2];
+    for (const bool friendly : {true, false}) {
+        visualStateHooks.friendlyToLocal = friendly ? +[](int32_t) { return true; } : +[](int32_t) { return false; };
+        updateVisualState(gunship, false, 0);
+        seen[friendly][0] = syncBytes(gunship);
+        objectPool[trooper].parts[0].anim2 = friendly ? 3 : 4;  // a shade no machine-local rule set
+        seen[friendly][1] = syncBytes(trooper);
+    }
+    EXPECT_EQ(seen[0][0], seen[1][0]);
+    EXPECT_NE(seen[0][1], seen[1][1]);
+    visualStateHooks = savedHooks;
 }
 
 }  // namespace
