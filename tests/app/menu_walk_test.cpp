@@ -93,6 +93,7 @@ void script(cMenu& m) {
             break;
         case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : walk.campaign ? plat::DIK_1 : plat::DIK_K); break;
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
+        case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
         case SCREEN_MAP_SINGLE: press(plat::DIK_RETURN); break;
         case SCREEN_SKIRMISH:
             if (!walk.shotSkirmish) {
@@ -238,9 +239,9 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     // A mission not lost goes on to the next one, which the first map names
     // at its start: its opening crawl, then its briefing, which the script leaves.
     if (appState.battleResult[0] == 1)
-        road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
+        road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE});
     else
-        road.insert(road.end(), {SCREEN_INTRO_CRAWL, SCREEN_BRIEFING, SCREEN_SINGLE});
+        road.insert(road.end(), {SCREEN_INTRO_CRAWL, SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE});
     road.push_back(SCREEN_MAIN);
     EXPECT_EQ(met, road) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_NE(log.find("[Initializing Battle]"), std::string::npos) << "the briefing's start enters the battle";
@@ -252,11 +253,92 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     EXPECT_STREQ(s.mapFile, appState.battleResult[0] == 1 ? "CAMP01.MAP" : "CAMP02.MAP");
     ASSERT_EQ(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");
-    // The progress is the player's: the opening passed, the mission reached.
+    // The progress is the player's: the opening seen, the mission reached.
     const tPlayerSettings* settings = menuHooks.playerSettings();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->progress[0][0].flag, CAMPAIGN_DONE);
+    EXPECT_NE(settings->progress[0][0].flag, CAMPAIGN_LOCKED) << "the opening text, seen, is listed";
     EXPECT_EQ(settings->progress[0][1].flag, CAMPAIGN_OPEN);
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A track begun before opens on its mission list, which replays what the
+// player has reached: the video between the missions, the opening text and a
+// mission, whose briefing leads back to the list.
+class MissionList : public MenuWalk {
+protected:
+    // Rows of the demo's first track: its opening text, CAMP01, the film, CAMP02.
+    static void choose(int row) {
+        listBox->select(row);
+        press(plat::DIK_RETURN);
+    }
+    static void listScript(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        ++walk.passesOnScreen;
+        // In the quit box (no current screen change) the script answers Yes.
+        if (walk.quitAsked && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 && walk.passesOnScreen % 8 == 0)
+            press(plat::DIK_RETURN);
+        if (walk.passesOnScreen != 4) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN:
+                walk.quitAsked = walk.battleDone;
+                press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_S);
+                break;
+            case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_1); break;
+            case SCREEN_MISSIONS: {
+                ++visits;
+                if (visits == 1) choose(2);
+                else if (visits == 2) choose(0);
+                else if (visits == 3) choose(3);
+                else press(plat::DIK_ESCAPE), walk.battleDone = true;
+                break;
+            }
+            case SCREEN_LIST_CRAWL:
+                crawlText = appState.listCrawlText;
+                press(plat::DIK_ESCAPE);
+                break;
+            case SCREEN_BRIEFING:
+                briefingMap = appState.gameSetup.mapFile;
+                press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    static int visits;
+    static std::string crawlText, briefingMap;
+};
+int MissionList::visits = 0;
+std::string MissionList::crawlText, MissionList::briefingMap;
+
+TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) {
+    visits = 0, crawlText.clear(), briefingMap.clear();
+    ASSERT_EQ(initApplication(), INIT_READY);
+    // The player has reached the second mission of the first track.
+    std::snprintf(appState.playerName, sizeof appState.playerName, "Player");
+    configuration->loadPlayerSettings("Player");
+    const uint8_t reached[4] = {CAMPAIGN_DONE, CAMPAIGN_DONE, CAMPAIGN_DONE, CAMPAIGN_OPEN};
+    for (int i = 0; i < 4; ++i) configuration->settings().progress[0][i].flag = reached[i];
+    ASSERT_EQ(configuration->savePlayerSettings(0), 1);
+    menuPassHook = listScript;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    const std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_SINGLE,   SCREEN_MISSIONS,
+                                   SCREEN_LIST_VIDEO, SCREEN_MISSIONS, SCREEN_LIST_CRAWL, SCREEN_MISSIONS,
+                                   SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE,  SCREEN_MAIN};
+    EXPECT_EQ(met, road);
+    EXPECT_EQ(crawlText, "Hold the ford.") << "the opening text of the entry's map";
+    EXPECT_EQ(briefingMap, "CAMP02.MAP") << "a replayed mission starts at its briefing";
+    EXPECT_STREQ(appState.listVideoName, "ANIM01.PAF");
+    const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
+    EXPECT_NE(log.find("Playing PAF file..."), std::string::npos) << "the chosen film played";
+    EXPECT_EQ(log.find("Video ANIM01.PAF not played"), std::string::npos);
     shutdownApplication();
     closeMainWindow();
 }
