@@ -126,7 +126,7 @@ BankPage backgroundPage(int tint) {
 }  // namespace
 
 void addDemoMenuArt(SpriteBankWriter& bank) {
-    art.firstCell = 4;  // after the four button cells of the bank's first page
+    art.firstCell = bank.nextCell();
     bank.addPage(backgroundPage(0));
     const int group = bank.addPalettes(artPalette());
     for (int s = 0; s < 4; ++s) {

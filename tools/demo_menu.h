@@ -8,7 +8,7 @@
 #include "sprite_bank_writer.h"
 
 // Sprites and cells of the menu art go into "[GRAPH_MENU]" (called while
-// that bank is built; it is the menu's first bank, so its numbers are final).
+// that bank is built; its writer numbers them as the merged banks do).
 void addDemoMenuArt(SpriteBankWriter& menuBank);
 // "[STRING_MENU]", "[CONST_MENU]", "[HOT_MENU]", "[MENU_INFO]",
 // "[CREDITS_INFO]" and the picture background "[GRAPH_MENU_TELA_1]".
