@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/configuration.h"
+#include "app/load_lib.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
 #include "battle/bat_info.h"
@@ -21,6 +22,10 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/widget_support.h"
+#include "engine/graphics_lib.h"
+#include "platform/window.h"
+#include "save_header_writer.h"
 #include "world/map_info_reader.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
@@ -339,6 +344,140 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
     EXPECT_NE(log.find("Playing PAF file..."), std::string::npos) << "the chosen film played";
     EXPECT_EQ(log.find("Video ANIM01.PAF not played"), std::string::npos);
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// The single-player load screen on two saves of the player: the first is
+// shown, deleted after the question, and the second cannot be loaded until
+// the battle resumes saves; back leads to the single-player menu.
+class LoadGame : public MenuWalk {
+protected:
+    struct Seen {
+        int rowsAtStart = -1, rowsAfterDelete = -1;
+        std::string title;
+        int fromSave = -1;
+        int screenAfterLoad = -1;
+    };
+    static Seen seen;
+    static bool boxOpen() {
+        const tHotspot* b = hot(0);
+        return b && !b->disabled;
+    }
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        if (boxOpen()) {
+            if (pass % 8 == 0) press(plat::DIK_RETURN);  // yes, or OK
+            return;
+        }
+        if (m.currentScreen == SCREEN_LOAD_SINGLE) {
+            if (pass == 4) {
+                seen.rowsAtStart = listBox->list.count();
+                seen.title = appState.mapInfo.title;
+                seen.fromSave = appState.gameSetup.fromSave;
+                press(plat::DIK_DELETE);
+            } else if (pass == 60) {
+                seen.rowsAfterDelete = listBox->list.count();
+                press(plat::DIK_RETURN);
+            } else if (pass == 120) {
+                seen.screenAfterLoad = m.currentScreen;
+                walk.battleDone = true;
+                press(plat::DIK_ESCAPE);
+            }
+            return;
+        }
+        if (pass != 4) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_S); break;
+            case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_L); break;
+            default: break;
+        }
+    }
+    testsupport::AllowEmptyHook noSavedBattles_{"menu.battleResumesSaves"};
+};
+LoadGame::Seen LoadGame::seen;
+
+TEST_F(LoadGame, ShowsDeletesAndRefusesToLoadUntilTheBattleResumesSaves) {
+    seen = Seen{};
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "CAMP01.MAP");
+    setup.singlePlayer = 1, setup.packedMapFlag = 1, setup.slotCount = 1;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
+    tMapInfo map{};
+    std::snprintf(map.title, sizeof map.title, "River");
+    const std::string folder = dir_.file("Players/Player");
+    for (const char* name : {"A.SAV", "B.SAV"}) {
+        const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader(name, setup, map));
+        testsupport::writeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    ASSERT_EQ(initApplication(), INIT_READY);
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_EQ(seen.rowsAtStart, 2);
+    EXPECT_EQ(seen.title, "River") << "the first save is selected and set up";
+    EXPECT_EQ(seen.fromSave, 1);
+    EXPECT_EQ(seen.rowsAfterDelete, 1);
+    EXPECT_FALSE(plat::fileExists(folder + "/A.SAV")) << "the question's yes deletes the first save";
+    EXPECT_TRUE(plat::fileExists(folder + "/B.SAV"));
+    EXPECT_EQ(seen.screenAfterLoad, SCREEN_LOAD_SINGLE) << "a save the battle cannot resume is not loaded";
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_LOAD_SINGLE, SCREEN_SINGLE,
+                                     SCREEN_MAIN}));
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// What the menu sets around its screens: the gamma of the stored brightness,
+// the loading pictures of the last video background, and the window given up
+// to the map editor.
+TEST_F(MenuWalk, TheMenuSetsTheGammaOfTheBrightnessAndGivesTheScreenToTheMapEditor) {
+    apptest::ScopedEnv editor("VESKARN_MAP_EDITOR", "/bin/true");
+    ASSERT_EQ(initApplication(), INIT_READY);
+    // A menu started by hand on the brightest screen sets its gamma at once.
+    appState.brightness = 8;
+    appState.startScreen = SCREEN_MAIN;
+    initMenu();
+    EXPECT_DOUBLE_EQ(graphicsLib->gamma(), cGraphicsLib::gammaByBrightness(8));
+    closeMenu();
+    appState.startScreen = SCREEN_PROFILES;
+    const int minimisedBefore = plat::minimiseCount();
+    static double gammaSeen = 0;
+    static int loadingSet = -9;
+    gammaSeen = 0, loadingSet = -9;
+    menuPassHook = [](cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        if (m.currentScreen == SCREEN_PROFILES && pass == 4) press(plat::DIK_RETURN);
+        if (m.currentScreen != SCREEN_MAIN) return;
+        if (pass == 4) {
+            gammaSeen = graphicsLib->gamma();
+            loadingSet = loadLib->pictureSet();
+            press(plat::DIK_E);
+        } else if (pass % 40 == 30) {
+            press(plat::DIK_Q);
+        } else if (pass > 30 && pass % 8 == 0) {
+            press(plat::DIK_RETURN);
+        }
+    };
+    press(plat::DIK_ESCAPE);
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_DOUBLE_EQ(gammaSeen, cGraphicsLib::gammaByBrightness(appState.brightness));
+    EXPECT_LT(cGraphicsLib::gammaByBrightness(8), cGraphicsLib::gammaByBrightness(4));
+    EXPECT_EQ(cGraphicsLib::gammaByBrightness(4), 1.0) << "the stored default leaves the colours";
+    EXPECT_EQ(loadingSet, cLoadLib::SET_MULTI) << "the main menu's film background chooses the next loading pictures";
+    EXPECT_EQ(plat::minimiseCount(), minimisedBefore + 1) << "the started editor takes the screen";
     shutdownApplication();
     closeMainWindow();
 }
