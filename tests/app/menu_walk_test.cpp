@@ -482,6 +482,72 @@ TEST_F(MenuWalk, TheMenuSetsTheGammaOfTheBrightnessAndGivesTheScreenToTheMapEdit
     closeMainWindow();
 }
 
+// A co-op campaign hosted from the multiplayer menu (reached here through a
+// lobby launch, as the connections come later): the track's first mission is
+// set up for two, the game's name is asked with the player's preset, and a
+// game room that cannot open sends the host back to the multiplayer menu.
+class CoopStart : public MenuWalk {
+protected:
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        const tHotspot* nameField = hot(186);
+        if (nameField && !nameField->disabled && nameField->editBuffer) askedName = nameField->editBuffer;
+        bool box = false;
+        for (int n : {0, 1, 2, 186})
+            if (const tHotspot* b = hot(n); b && !b->disabled) box = true;
+        if (box) {
+            if (pass % 8 == 0) ++boxesAnswered, press(plat::DIK_RETURN);
+            return;
+        }
+        // The boxes end on the same screen: it acts again after them.
+        const bool again = boxesAnswered > 0 && pass % 8 == 4;
+        if (pass != 4 && !again) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_Q : plat::DIK_M); break;
+            case SCREEN_MULTI:
+                if (boxesAnswered == 0) press(plat::DIK_1);
+                else walk.battleDone = true, press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    static std::string askedName;
+    static int boxesAnswered;
+    testsupport::AllowEmptyHook noGameRoom_{"menu.hostGameRoom"};
+};
+std::string CoopStart::askedName;
+int CoopStart::boxesAnswered = 0;
+
+TEST_F(CoopStart, AsksTheGameNameAndGoesBackWhenNoRoomOpens) {
+    askedName.clear(), boxesAnswered = 0;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    appState.lobbyLaunched = 1, appState.lobbyHost = 1;
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_MAIN}));
+    EXPECT_EQ(askedName, "Player") << "the game's name is preset to the player's";
+    EXPECT_GE(boxesAnswered, 2) << "the name box, then the room that cannot open";
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(s.singlePlayer, 0);
+    EXPECT_EQ(s.campaignTrack, 1);
+    EXPECT_STREQ(s.mapFile, "CAMP01.MAP");
+    ASSERT_EQ(s.slotCount, 2) << "the partner's slot waits for the partner";
+    EXPECT_STREQ(s.slots[0].name, "Player");
+    EXPECT_EQ(appState.sessionMaxPlayers, 2);
+    appState.lobbyLaunched = 0, appState.lobbyHost = 0;
+    shutdownApplication();
+    closeMainWindow();
+}
+
 // The campaign's first mission played with a scripted stream: the column
 // reaching the ford wins, the settings file then holds the mission flags and
 // the carried switch word; the column staying home loses when the timer runs out.
