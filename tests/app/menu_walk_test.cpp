@@ -441,6 +441,9 @@ TEST_F(LoadGame, ShowsDeletesAndRefusesToLoadUntilTheBattleResumesSaves) {
 TEST_F(MenuWalk, TheMenuSetsTheGammaOfTheBrightnessAndGivesTheScreenToTheMapEditor) {
     apptest::ScopedEnv editor("VESKARN_MAP_EDITOR", "/bin/true");
     ASSERT_EQ(initApplication(), INIT_READY);
+    for (const void* hook : {(const void*)menuHooks.showLoadingScreen, (const void*)menuHooks.setLoadingPictureSet,
+                             (const void*)menuHooks.releaseLoadingScreen, (const void*)menuHooks.minimiseWindow})
+        EXPECT_NE(hook, nullptr) << "the running game answers the menu's screen hooks";
     // A menu started by hand on the brightest screen sets its gamma at once.
     appState.brightness = 8;
     appState.startScreen = SCREEN_MAIN;
