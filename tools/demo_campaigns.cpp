@@ -38,7 +38,7 @@ MapFileParts scriptedMission(int32_t number, const char* title, const char* orde
 
 CampaignSectionParts demoCampaigns() {
     CampaignSectionParts parts;
-    parts.tracks[0] = {{"CAMP1_INTRO", CAMPAIGN_ENTRY_TEXT},
+    parts.tracks[0] = {{"CAMP01.MAP", CAMPAIGN_ENTRY_TEXT},
                        {"CAMP01.MAP", CAMPAIGN_ENTRY_MAP},
                        {"ANIM01.PAF", CAMPAIGN_ENTRY_VIDEO},
                        {"CAMP02.MAP", CAMPAIGN_ENTRY_MAP}};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "demo_content.h"
 #include "demo_interface.h"
 #include "demo_types.h"
@@ -304,8 +305,10 @@ std::vector<uint8_t> spriteBank(DataFileWriter& data) {
 }
 
 // Interface panels: bevelled button cells, and a round symbol sprite.
-std::vector<uint8_t> menuBank(DataFileWriter& data) {
+std::vector<uint8_t> menuBank(DataFileWriter& data, const std::vector<uint8_t>& before) {
+    // The menu's bank follows the battle sprites' bank (bank 0 of the menu).
     SpriteBankWriter bank;
+    bank.setNumberBase(loadLe<int32_t>(&before[12]), loadLe<int32_t>(&before[8]));
     bank.setWantsBackgroundPage(true);
     BankPage page{96, 24, 2, 2, 0, std::vector<uint16_t>(size_t(192 * 48))};
     for (int y = 0; y < 48; ++y) {
@@ -396,8 +399,9 @@ std::vector<uint8_t> subpalettes() {
 }  // namespace
 
 void addDemoGraphics(DataFileWriter& data) {
-    data.addSection("[GRAPH_SPR]", spriteBank(data));
-    data.addSection("[GRAPH_MENU]", menuBank(data));
+    const std::vector<uint8_t> sprites = spriteBank(data);
+    data.addSection("[GRAPH_SPR]", sprites);
+    data.addSection("[GRAPH_MENU]", menuBank(data, sprites));
     const char* const sets[5] = {"MAIN", "MULTI", "HUMAN", "ROBOT", "COOP"};
     const int modes[3][4] = {{640, 480, 168, 419}, {800, 600, 210, 524}, {1024, 768, 268, 671}};
     for (const auto& m : modes) {

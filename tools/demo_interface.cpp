@@ -68,7 +68,13 @@ std::vector<uint8_t> cursorAnims(SpriteBankWriter& bank, int group) {
 
 }  // namespace
 
+namespace {
+// The menu bank's raised and pressed button faces: its first two cells.
+int buttonCells = 0;
+}  // namespace
+
 void addDemoMenuInterface(SpriteBankWriter& menuBank, DataFileWriter& data) {
+    buttonCells = menuBank.firstCell();
     const int group = menuBank.addPalettes(fontRampPalette(255, 255, 255));
     const FontSpec body = rasterInto(menuBank, group, kDemoFontPath, 14);
     const FontSpec title = rasterInto(menuBank, group, kDemoBoldFontPath, 18);
@@ -96,14 +102,14 @@ void addDemoBattleInterface(SpriteBankWriter& spriteBank, DataFileWriter& data) 
 }
 
 // A small settings screen: three buttons, a radio pair, a toggle and two
-// edit fields, each with a tooltip. Cells 0 and 1 of the menu bank are the
-// raised and pressed button faces.
+// edit fields, each with a tooltip. The first two cells of the menu bank are
+// the raised and pressed button faces.
 void addDemoWidgets(DataFileWriter& data) {
     auto button = [](uint8_t type, uint8_t group, int x, int y, const char* tip) {
         HotspotSpec h;
         h.type = type, h.group = group, h.x = x, h.y = y, h.w = 96, h.h = 24, h.text = tip, h.textCapacity = 128;
-        h.cell[0] = h.cell[1] = h.cell[3] = 0;
-        h.cell[2] = 1;
+        h.cell[0] = h.cell[1] = h.cell[3] = buttonCells;
+        h.cell[2] = buttonCells + 1;
         return h;
     };
     std::vector<HotspotSpec> hot = {

@@ -5,8 +5,8 @@
 #include "sprite_bank_writer.h"
 
 // Glyphs and cursor sprites go into the bank; "[FONT_MENU]" and
-// "[MOUSE_ANIM_MENU]" into the data file. The menu loads "[GRAPH_MENU]" as
-// its first bank, so the bank's own sprite numbers are the merged ones.
+// "[MOUSE_ANIM_MENU]" into the data file. The menu loads "[GRAPH_MENU]"
+// after "[GRAPH_SPR]": the writer numbers the bank's sprites on from those.
 void addDemoMenuInterface(SpriteBankWriter& menuBank, DataFileWriter& data);
 // The same for battles, into "[GRAPH_SPR]" (a battle's first bank):
 // "[FONT_<side>_<width>]" and "[MOUSE_ANIM_<side>_<width>]" for HUM and ROB

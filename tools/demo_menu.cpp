@@ -30,6 +30,7 @@ struct MenuArt {
     int mapIcons = -1;        // folder, then 1..8 players
     int barLong = -1, barShort = -1, rowBack = -1, barArea = -1, marker = -1, objective = -1;
     int shadow = -1;          // the crawl's top band, then its bottom band
+    int entryIcons = -1;      // a mission list row's icon by entry kind 0..4
 } art;
 
 // Button sizes: main menu, small, choice, arrow.
@@ -125,7 +126,7 @@ BankPage backgroundPage(int tint) {
 }  // namespace
 
 void addDemoMenuArt(SpriteBankWriter& bank) {
-    art.firstCell = 4;  // after the four button cells of the bank's first page
+    art.firstCell = bank.nextCell();
     bank.addPage(backgroundPage(0));
     const int group = bank.addPalettes(artPalette());
     for (int s = 0; s < 4; ++s) {
@@ -159,6 +160,9 @@ void addDemoMenuArt(SpriteBankWriter& bank) {
     for (int s = 1; s < 4; ++s) bank.addSprite(solid(10, 10, 128 + s), group);
     art.shadow = bank.addSprite(shadowBand(true), group);
     bank.addSprite(shadowBand(false), group);
+    // Kinds 0 and 1 (missions) have no icon; texts show 2 and 3 pips, videos 4.
+    art.entryIcons = bank.addSprite(mapIcon(0), group);
+    for (int kind = 1; kind < 5; ++kind) bank.addSprite(mapIcon(kind), group);
 }
 
 namespace {
@@ -207,6 +211,17 @@ std::vector<std::string> menuTexts() {
     t[131] = "Play the opening mission of the campaign first?";
     t[132] = "The first campaign is not finished. Start this one anyway?";
     t[133] = "The earlier campaigns are not finished. Start this one anyway?";
+    t[25] = "Saved games";
+    t[46] = "The game room cannot be opened.";
+    t[112] = "This is a multiplayer game. Load it for one player?";
+    t[113] = "This saved game cannot be loaded.";
+    t[115] = "Skirmish", t[116] = "Campaign I", t[117] = "Campaign II", t[118] = "Campaign III";
+    t[119] = "Multiplayer game", t[120] = "Single-player game";
+    t[121] = "Time:";
+    t[122] = "Delete the saved game %s?";
+    t[123] = "Campaign I: missions", t[124] = "Campaign II: missions", t[125] = "Campaign III: missions";
+    t[212] = "Name and password of the game";
+    t[213] = "That name cannot be used for a game.";
     t[142] = "The map of this mission cannot be opened.";
     t[149] = "The next map cannot be opened.";
     t[150] = "The players do not fit the next map.";
@@ -226,6 +241,8 @@ std::vector<int32_t> menuConstants() {
     c[228] = 0, c[230] = 1, c[233] = 4, c[234] = 1, c[235] = 0;
     c[237] = 200, c[238] = 440, c[239] = 200, c[240] = 220, c[241] = 200, c[245] = 250, c[246] = 250;
     c[263] = 120, c[264] = 120, c[266] = art.mapIcons;
+    c[14] = 20, c[267] = art.entryIcons;
+    setPoint(c, 270, 20, 0);   // c16[540]: text of a mission row
     setPoint(c, 269, 20, 0);   // c16[538]: text of a map row
     setPoint(c, 47, 190, 300), setPoint(c, 48, 330, 300);    // c16[94..97]: two buttons
     setPoint(c, 49, 120, 300), setPoint(c, 50, 260, 300), setPoint(c, 51, 400, 300);  // c16[98..103]
@@ -322,6 +339,9 @@ std::vector<HotspotSpec> menuHotspots() {
     hot[165] = button(1, 60, 436, "Back");
     for (int r = 0; r < 8; ++r) hot[size_t(166 + r)] = area(24, 180 + r * 20, 504, 20, 1);
     hot[174] = button(1, 500, 440, "Continue");
+    hot[50] = button(1, 260, 436, "Delete");
+    hot[183] = button(1, 400, 436, "Play");
+    hot[184] = button(1, 120, 436, "Back");
     hot[127] = button(1, 460, 436, "Start");
     hot[128] = button(1, 60, 436, "Back");
     hot[181] = button(3, 574, 4, "", 1);
@@ -342,12 +362,13 @@ std::vector<ShortcutSpec> menuShortcuts() {
     for (int i = 0; i < 6; ++i) add(mainKeys[i], 13 + i);
     const int singleKeys[6] = {DIK_1, DIK_2, DIK_3, DIK_K, DIK_L, DIK_B};
     for (int i = 0; i < 6; ++i) add(singleKeys[i], 19 + i);
-    for (int h : {51, 164, 174, 127}) add(DIK_RETURN, h);
+    for (int h : {51, 164, 174, 127, 183}) add(DIK_RETURN, h);
     // Escape goes back; on the main menu it asks to quit, and where there is
     // no way back (the profiles, the results) it leaves the game at once.
-    for (int h : {24, 52, 165, 128, 18, 182}) add(DIK_ESCAPE, h);
+    for (int h : {24, 52, 165, 128, 184, 18, 182}) add(DIK_ESCAPE, h);
     add(DIK_F12, 181);
     add(DIK_DELETE, 11);
+    add(DIK_DELETE, 50);
     return keys;
 }
 
@@ -370,6 +391,8 @@ tMenuInfo menuInfo() {
     video.videos[0].x = 480, video.videos[0].y = 360;
     video.videoCount = 1, video.firstCell = art.firstCell, video.layer2Level = 2;
     info.backgrounds[6].layer2Level = 2;
+    // The campaign tracks' backgrounds (3..5) and the others show the same film.
+    for (int b = 1; b < 6; ++b) info.backgrounds[size_t(b)] = video;
     const char* titles[32] = {"",          "Player profiles", "Veskarn",     "Single player", "Load a game",
                               "Choose a map", "Skirmish",     "",            "Connection",    "Sessions",
                               "Multiplayer", "Choose a map", "Saved games", "Game room",     "Game room",
@@ -379,7 +402,9 @@ tMenuInfo menuInfo() {
                               "",           ""};
     for (int n = 0; n < 32; ++n) {
         const bool picture = n == 5 || n == 6 || n == 16 || n == 17 || n == 11;
-        info.screens.push_back(screen(titles[n], n >= 28 ? -1 : picture ? 6 : 0));
+        // The video screens fill the screen black themselves.
+        const bool film = n == 15 || n == 18 || n == 20;
+        info.screens.push_back(screen(titles[n], n >= 28 || film ? -1 : picture ? 6 : 0));
     }
     // Translucent panels behind the profile list and the main buttons.
     for (int n : {1, 2, 3, 10})
@@ -420,15 +445,15 @@ void addDemoMenu(DataFileWriter& data) {
     data.addSection("[GRAPH_MENU_TELA_1]", picture.build());
 }
 
-bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error) {
-    constexpr int kW = 128, kH = 96, kFrames = 24;
+bool writeDemoFilm(const std::string& path, int frames, std::string& error) {
+    constexpr int kW = 128, kH = 96;
     PafFileWriter film(kW, kH, 12);
     std::vector<uint8_t> palette(4096 * 3);
     for (int i = 0; i < 4096; ++i)
         for (int k = 0; k < 3; ++k) palette[size_t(i * 3 + k)] = uint8_t(((i >> (8 - 4 * k)) & 15) * 17);
     film.addPalette(palette);
     std::vector<uint16_t> previous;
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < frames; ++f) {
         std::vector<uint16_t> cells(size_t(kW / 2 * kH / 2));
         for (int y = 0; y < kH / 2; ++y)
             for (int x = 0; x < kW / 2; ++x) {
@@ -439,10 +464,13 @@ bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error) {
         previous = cells;
     }
     const std::vector<uint8_t> bytes = film.bytes();
-    const std::string path = plat::joinPath(videoFolder, "MENU.PAF");
     std::FILE* file = plat::openFile(path, "wb");
     bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (file && std::fclose(file) != 0) written = false;
-    if (!written) error = "Cannot write the menu video " + path;
+    if (!written) error = "Cannot write the film " + path;
     return written;
+}
+
+bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error) {
+    return writeDemoFilm(plat::joinPath(videoFolder, "MENU.PAF"), 24, error);
 }

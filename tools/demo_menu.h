@@ -8,11 +8,13 @@
 #include "sprite_bank_writer.h"
 
 // Sprites and cells of the menu art go into "[GRAPH_MENU]" (called while
-// that bank is built; it is the menu's first bank, so its numbers are final).
+// that bank is built; its writer numbers them as the merged banks do).
 void addDemoMenuArt(SpriteBankWriter& menuBank);
 // "[STRING_MENU]", "[CONST_MENU]", "[HOT_MENU]", "[MENU_INFO]",
 // "[CREDITS_INFO]" and the picture background "[GRAPH_MENU_TELA_1]".
 void addDemoMenu(DataFileWriter& data);
+// A short film of rings (`frames` at 12 a second), 128 x 96.
+bool writeDemoFilm(const std::string& path, int frames, std::string& error);
 // The menu's background video, "MENU.PAF" in the installation's "Video" folder.
 bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error);
 

@@ -34,9 +34,15 @@ int SpriteBankWriter::addPalettes(const std::vector<uint16_t>& colours) {
     return int(palettes_.size()) - 1;
 }
 
+int SpriteBankWriter::nextCell() const {
+    int cells = firstCell_;
+    for (const BankPage& page : pages_) cells += page.columns * page.rows;
+    return cells;
+}
+
 int SpriteBankWriter::addSprite(const IndexedImage& image, int paletteGroup) {
     sprites_.push_back({image, paletteGroup, {}});
-    return int(sprites_.size()) - 1;
+    return firstSprite_ + int(sprites_.size()) - 1;
 }
 
 int SpriteBankWriter::addRawSprite(const std::vector<uint8_t>& stream, int width, int height, int paletteGroup) {
@@ -44,7 +50,7 @@ int SpriteBankWriter::addRawSprite(const std::vector<uint8_t>& stream, int width
     size.width = width;
     size.height = height;
     sprites_.push_back({size, paletteGroup, stream});
-    return int(sprites_.size()) - 1;
+    return firstSprite_ + int(sprites_.size()) - 1;
 }
 
 std::vector<uint8_t> SpriteBankWriter::build() const {

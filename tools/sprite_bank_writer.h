@@ -23,6 +23,12 @@ struct BankPage {
 class SpriteBankWriter {
 public:
     void setWantsBackgroundPage(bool wants) { wantsBackground_ = wants; }
+    // A bank loaded after others numbers its sprites and cells on from
+    // theirs: the numbers this writer hands out start there.
+    void setNumberBase(int firstSprite, int firstCell) { firstSprite_ = firstSprite, firstCell_ = firstCell; }
+    int firstCell() const { return firstCell_; }
+    // The number the next page's first cell gets.
+    int nextCell() const;
     void addPage(const BankPage& page) { pages_.push_back(page); }
     // Palettes of 256 RGB 565 colours, stored together; returns the id of
     // the group, which sprites name.
@@ -42,6 +48,7 @@ private:
         std::vector<uint8_t> raw;  // used instead of the image when not empty
     };
     bool wantsBackground_ = false;
+    int firstSprite_ = 0, firstCell_ = 0;
     std::vector<BankPage> pages_;
     std::vector<std::vector<uint16_t>> palettes_;
     std::vector<Sprite> sprites_;

@@ -10,10 +10,12 @@
 
 #include "app/application.h"
 #include "app/configuration.h"
+#include "app/load_lib.h"
 #include "base/app_state.h"
 #include "engine/sound_manager.h"
 #include "frontend/menu.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "world/map_info_reader.h"
 
 namespace {
@@ -82,6 +84,21 @@ int openPackedMap(const char* name, tMapInfo* info) { return configuration ? con
 
 int findMapFile(std::string& name) { return findFile(name, "Maps"); }
 
+// The menu's loading screen is always the 640 x 480 one.
+void showLoadingScreen(int32_t setCode, int32_t progress) {
+    if (!loadLib || !loadLib->show(cLoadLib::MODE_640, setCode)) return;
+    loadLib->begin();
+    loadLib->step(progress);
+}
+
+void setLoadingPictureSet(int32_t setCode) {
+    if (loadLib) loadLib->setPictureSet(setCode);
+}
+
+void releaseLoadingScreen() {
+    if (loadLib) loadLib->release();
+}
+
 }  // namespace
 
 void installMenuHooks() {
@@ -100,4 +117,8 @@ void installMenuHooks() {
     menuHooks.setCampaignFlag = setCampaignFlag;
     menuHooks.openPackedMap = openPackedMap;
     menuHooks.findMapFile = findMapFile;
+    menuHooks.showLoadingScreen = showLoadingScreen;
+    menuHooks.setLoadingPictureSet = setLoadingPictureSet;
+    menuHooks.releaseLoadingScreen = releaseLoadingScreen;
+    menuHooks.minimiseWindow = plat::minimiseWindow;
 }

@@ -54,8 +54,10 @@ void installSoundHooks() {
 }
 
 void playIntro() {
-    // The menu's font draws the subtitles; its glyphs live in the menu bank.
-    const bool font = graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_MENU]") &&
+    // The menu's font draws the subtitles; its glyphs live in the menu bank,
+    // which follows the battle sprites as in the menu.
+    const bool font = graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]") &&
+                      graphicsLib->addSpriteBank("[GRAPH_MENU]") &&
                       fontLib->load(dataFilePath, "[FONT_MENU]", graphicsLib);
     if (font) videoHooks().subtitleLineHeight = fontLib->lineHeight(kSubtitleFont);
     playVideo("ANIM00.PAF", nullptr);

@@ -45,6 +45,13 @@ struct tAppState {
     int32_t lobbyHost;
     tGameSetup gameSetup;
     tMapInfo mapInfo;
+    // What the mission list chose to show: a video, or a text crawl with its
+    // voice clip and background.
+    char listVideoName[128];
+    char listCrawlText[1536];
+    char listCrawlVoice[64];
+    int32_t listCrawlBackground;
+    int32_t sessionMaxPlayers;  // players a hosted session takes
 };
 
 extern tAppState appState;

@@ -57,6 +57,11 @@ int cGraphicsLib::setDisplayMode(int w, int h, int bpp) {
     return 1;
 }
 
+double cGraphicsLib::gammaByBrightness(int32_t brightness) {
+    static const double kGamma[9] = {1.8, 1.6, 1.4, 1.2, 1.0, 0.88, 0.76, 0.66, 0.56};
+    return kGamma[brightness < 0 ? 0 : brightness > 8 ? 8 : brightness];
+}
+
 int cGraphicsLib::setGamma(double gamma) {
     gamma_ = gamma;
     if (bitsPerPixel_ != 16) return 0;

@@ -42,6 +42,9 @@ public:
     void setScreenFormat(const tPixelFormat& format) { requestedFormat_ = format; }
     const tPixelFormat& format() const { return format_; }
     int setGamma(double gamma);
+    // The gamma of a screen brightness 0..8 (4 leaves the colours as they
+    // are); values outside the range are taken as the nearest end.
+    static double gammaByBrightness(int32_t brightness);
     double gamma() const { return gamma_; }
     const uint16_t* gammaRamp() const { return gammaRamp_; }  // 256 entries, same for r, g, b
     void setColourKey(uint16_t rgb565);

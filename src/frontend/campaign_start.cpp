@@ -11,6 +11,7 @@
 #include "base/app_state.h"
 #include "base/empty_hook.h"
 #include "frontend/menu.h"
+#include "frontend/profiles.h"
 #include "frontend/screens.h"
 #include "platform/clock.h"
 #include "world/map_info_reader.h"
@@ -225,31 +226,12 @@ void saveSettings() {
     else reportEmptyHook("menu.savePlayerSettings");
 }
 
-// The track's current mission (flag 1), -1 when none.
-int32_t currentMission(const tCampaignTrack& t, const tCampaignProgress* p) {
-    for (int32_t i = 0; i < entryCount(t); ++i)
-        if (p[i].flag == CAMPAIGN_OPEN && isMission(t.entries[i].kind)) return i;
-    return -1;
-}
-
 std::string entryName(const tCampaignTrack& t, int32_t i) {
     char name[kCampaignNameSize + 1] = {};
     std::memcpy(name, t.entries[i].name, kCampaignNameSize);
     return name;
 }
 
-// A track with progress opens the mission list; until that list is built,
-// its current mission is replayed from the briefing, as the list would.
-void resumeTrack(cMenu& m, const tCampaignTrack& t, const tCampaignProgress* p) {
-    const int32_t i = currentMission(t, p);
-    if (!screenIsPending(SCREEN_MISSIONS) || i < 0) return m.changeScreen(SCREEN_MISSIONS);
-    if (!setupPackedMap(entryName(t, i).c_str())) {
-        m.messageBox(menuText(142), 3, nullptr);
-        return m.changeScreen(appState.gameSetup.singlePlayer ? SCREEN_SINGLE : SCREEN_MULTI);
-    }
-    appState.gameSetup.hostId = appState.gameSetup.localId = 0;
-    m.changeScreen(SCREEN_BRIEFING);
-}
 
 }  // namespace
 
@@ -266,12 +248,34 @@ void startCampaign(cMenu& m, int32_t track) {
     askingMenu = &m;
     const int32_t entry = campaignStartEntry(lists->tracks, settings->progress, track, askYesNo);
     const tCampaignTrack& t = lists->tracks[track - 1];
-    if (entry == CAMPAIGN_TO_LIST) return resumeTrack(m, t, settings->progress[track - 1]);
+    if (entry == CAMPAIGN_TO_LIST) return m.changeScreen(SCREEN_MISSIONS);
     if (entry == CAMPAIGN_STOP) return;
     saveSettings();
     const int32_t modeMenu = s.singlePlayer ? SCREEN_SINGLE : SCREEN_MULTI;
     if (entry < 0 || !setupPackedMap(entryName(t, entry).c_str())) return m.changeScreen(modeMenu);
-    if (!s.singlePlayer) return showPending(m, menuText(31));  // co-op rooms come with the game room
+    if (!s.singlePlayer) return hostCoopGame(m, 1);
     s.hostId = s.localId = 0;
     openingSequence(m);
+}
+
+void hostCoopGame(cMenu& m, int32_t playIntro) {
+    if (menuHooks.onlineRequestPending && menuHooks.onlineRequestPending()) return;
+    m.boxMode = 1;
+    std::snprintf(m.nameText, sizeof m.nameText, "%s", appState.playerName);
+    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    if (m.messageBox(menuText(212), 4, nullptr) != BOX_OK) return;
+    if (!isSessionNameValid(m.nameText)) return void(m.messageBox(menuText(213), 3, nullptr));
+    appState.sessionMaxPlayers = 2;
+    // Announcing the game to the online service comes with its client; with
+    // none logged in the service has nothing to refuse.
+    tGameSetup& s = appState.gameSetup;
+    int32_t hostId = 0, localId = 0;
+    if (!menuHooks.hostGameRoom) reportEmptyHook("menu.hostGameRoom");
+    if (!menuHooks.hostGameRoom || !menuHooks.hostGameRoom(m.nameText, m.passwordText, playIntro, &hostId, &localId)) {
+        m.messageBox(menuText(46), 3, nullptr);
+        return m.changeScreen(SCREEN_MULTI);
+    }
+    s.hostId = hostId, s.localId = localId;
+    s.slots[0].netId = localId;
+    m.changeScreen(SCREEN_COOP_WAIT);
 }

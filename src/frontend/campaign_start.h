@@ -27,6 +27,11 @@ int32_t campaignStartEntry(const tCampaignTrack tracks[kCampaignTracks],
 // has progress, else the track's first mission through its opening sequence;
 // a map that cannot be set up goes back to the mode menu.
 void startCampaign(cMenu& m, int32_t track);
+// Hosts the co-op game of the set-up map for two players: asks the game's
+// name and password, opens the game room and waits for the partner (screen
+// 25). A room that cannot be opened says so and goes to the multiplayer menu.
+// playIntro: the partners see the mission's opening sequence first.
+void hostCoopGame(cMenu& m, int32_t playIntro);
 // gameSetup and mapInfo for the packed map `name`: 1, or 0 when it cannot be
 // opened or has no human seat.
 int setupPackedMap(const char* name);

@@ -81,9 +81,22 @@ void fatalUnless(int ok, int text, const char* what) {
     if (!ok && errorReporter) errorReporter->fatal(menuText(text), what);
 }
 
+bool startsWithProfile(int32_t screen) { return screen == 1 || screen == 10 || screen == 22 || screen == 28; }
+
+// Bank 0 holds the battle sprites, which a menu reached from a battle keeps;
+// the menu's own art follows them as bank 1, so its sprite numbers count on
+// from theirs.
+void loadMenuGraphics() {
+    if (startsWithProfile(appState.startScreen) || graphicsLib->bankCount() == 0) {
+        logLine("Reading graphics...\n");
+        fatalUnless(graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"), 0, "[GRAPH_SPR]");
+    }
+    logLine("Merging menu graphics...\n");
+    fatalUnless(graphicsLib->addSpriteBank("[GRAPH_MENU]"), 0, "[GRAPH_MENU]");
+}
+
 void loadMenuData() {
-    logLine("Reading graphics...\n");
-    fatalUnless(graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_MENU]"), 0, "[GRAPH_MENU]");
+    loadMenuGraphics();
     logLine("Reading mouse animations...\n");
     if (mouseAnim) mouseAnim->load(dataFilePath, "[MOUSE_ANIM_MENU]", inputLib, timerLib);
     logLine("Reading sounds...\n");
@@ -101,12 +114,34 @@ void loadMenuData() {
     fatalUnless(credits->load(dataFilePath, "[CREDITS_INFO]"), 6, "[CREDITS_INFO]");
 }
 
-bool startsWithProfile(int32_t screen) { return screen == 1 || screen == 10 || screen == 22 || screen == 28; }
+// The side of the local player's slot, 0 when it has none.
+int32_t localSide() {
+    const tGameSetup& s = appState.gameSetup;
+    for (int i = 0; i < s.slotCount && i < kPlayerSlots; ++i)
+        if (s.slots[i].netId == s.localId && s.slots[i].kind != PLKIND_COMPUTER) return s.slots[i].side;
+    return 0;
+}
+
+// The loading pictures: after a battle those of its campaign track or of the
+// player's side, the multiplayer set for a lobby launch, the starting set at
+// the first start, else the set chosen last.
+int32_t loadingPictureSet() {
+    if (appState.startScreen == SCREEN_RESULTS) {
+        const int32_t track = appState.gameSetup.campaignTrack;
+        return track >= 1 && track <= 3 ? track + 2 : localSide() + 3;
+    }
+    if (appState.lobbyLaunched) return 0;
+    if (appState.startScreen == SCREEN_PROFILES || appState.startScreen == 28) return -2;
+    return -1;
+}
 
 }  // namespace
 
 void initMenu() {
+    if (graphicsLib) graphicsLib->setGamma(cGraphicsLib::gammaByBrightness(appState.brightness));
     logLine("\n[Initializing Menu]\nLoading pictures...\n");
+    const int32_t pictureSet = loadingPictureSet();
+    if (menuHooks.showLoadingScreen) menuHooks.showLoadingScreen(pictureSet, pictureSet == -2 ? 1 : 20);
     logLine("Allocating memory...\n");
     menu = new cMenu;
     if (!menuStrings) menuStrings = new cStringTable;
@@ -123,6 +158,7 @@ void initMenu() {
         if (menuHooks.loadPlayerSettings) menuHooks.loadPlayerSettings(appState.playerName);
     }
     if (inputLib && inputLib->initialised()) inputLib->setCursorPos(320, 240);
+    if (menuHooks.releaseLoadingScreen) menuHooks.releaseLoadingScreen();
     if (timerLib) timerLib->start();
     if (mouseAnim) mouseAnim->restart();
     for (int n : {kMenuHotQuit, kMenuHotScreenshot})
@@ -146,7 +182,8 @@ void closeMenu() {
     logLine("Releasing hotspots, fonts & menu graphics...\n");
     if (hotspotLib) hotspotLib->unload(), hotspotLib->setValidateEdit(nullptr);
     if (fontLib) fontLib->unload();
-    if (graphicsLib) graphicsLib->releaseSpriteBanks(0, 0);
+    // The battle sprites stay for the battle or the next menu.
+    if (graphicsLib) graphicsLib->releaseSpriteBanks(1, 0);
 }
 
 void runMenu() {

@@ -89,6 +89,21 @@ struct tMenuHooks {
     // Looks for a map file by its plain name under "Maps" and its sub-folders:
     // 1 and `name` the full path, else 0.
     int (*findMapFile)(std::string& name) = nullptr;
+    // True while the online client waits for the answer to a request.
+    bool (*onlineRequestPending)() = nullptr;
+    // Hosts the game room of a co-op campaign game with that name and
+    // password for gameSetup and mapInfo; 1 with the room's ids, else 0.
+    int (*hostGameRoom)(const char* name, const char* password, int32_t playIntro, int32_t* hostId,
+                        int32_t* localId) = nullptr;
+    // The loading screen: show(set code) with its first progress picture
+    // `progress`, the picture set of the next one, and releasing it.
+    void (*showLoadingScreen)(int32_t setCode, int32_t progress) = nullptr;
+    void (*setLoadingPictureSet)(int32_t setCode) = nullptr;
+    void (*releaseLoadingScreen)() = nullptr;
+    // True when the battle can resume the saved game that gameSetup names.
+    bool (*battleResumesSaves)() = nullptr;
+    // Minimises the game's window (while the map editor runs).
+    void (*minimiseWindow)() = nullptr;
 };
 extern tMenuHooks menuHooks;
 

@@ -24,6 +24,12 @@
 cMenu* menu = nullptr;
 tMenuHooks menuHooks;
 
+namespace {
+// Banks while the menu runs: the battle sprites, the menu's art, then the
+// picture background.
+constexpr int kPictureBank = 2;
+}  // namespace
+
 int32_t c32(int k) { return constants ? constants->value32(k) : 0; }
 int32_t c16(int k) { return constants ? constants->value16(k) : 0; }
 const char* menuText(int n) { return menuStrings && n >= 0 && n < menuStrings->count() ? (*menuStrings)[n] : ""; }
@@ -83,9 +89,12 @@ const tMenuBackground* cMenu::background() const {
 
 void cMenu::setBackground(int32_t b) {
     if (b == currentBackground) return;
-    if (currentBackground >= kFirstPictureBackground && graphicsLib) graphicsLib->releaseSpriteBanks(1, 1);
+    if (currentBackground >= kFirstPictureBackground && graphicsLib) graphicsLib->releaseSpriteBanks(kPictureBank, 1);
     stopBackgroundVideos();
     currentBackground = b;
+    // The next loading screen shows the set of the last video background
+    // (a background's number is its set code).
+    if (b < kFirstPictureBackground && menuHooks.setLoadingPictureSet) menuHooks.setLoadingPictureSet(b);
     if (b >= 0 && b < kFirstPictureBackground) startBackgroundVideos(b);
     if (b >= kFirstPictureBackground && graphicsLib) {
         // Sprite and cell numbers of the picture bank follow the menu bank.

@@ -46,6 +46,11 @@ int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box) {
     return int(out.size());
 }
 
+int deleteSavedGame(const char* fileName) {
+    const std::string path = savePath(fileName);
+    return !path.empty() && plat::removeFile(path) ? 1 : 0;
+}
+
 int setupFromSave(const char* fileName) {
     const std::string path = savePath(fileName);
     tSaveHeader header;

@@ -20,6 +20,9 @@ struct tListedSave {
 // list box, it is refilled: the shown names, each with its place in `out` as
 // value. The count.
 int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box);
+// Deletes the player's save file `fileName` (a plain name ending in ".SAV");
+// 1 when it was removed.
+int deleteSavedGame(const char* fileName);
 // Copies the header of the player's save file `fileName` (a plain name ending
 // in ".SAV") into gameSetup and mapInfo for a battle that resumes it. 1, or 0
 // (nothing changed) when the header cannot be read.

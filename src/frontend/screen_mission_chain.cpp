@@ -1,5 +1,6 @@
 // The screens around a mission's battle: the opening and closing text crawls
-// (23, 24) and the rules that decide where the chain goes after a battle.
+// (23, 24), a crawl chosen in the mission list (21), and the rules that
+// decide where the chain goes after a battle.
 #include <cstdio>
 #include <cstring>
 
@@ -50,24 +51,35 @@ void noteCampaignEntry(cMenu& m, int32_t kind) {
 
 // --- text crawls ---
 
-void enterCrawl(cMenu& m, bool opening) {
-    const tMapInfo& map = appState.mapInfo;
-    const int32_t background = opening ? map.introBackground : map.outroBackground;
+void startCrawl(cMenu& m, int32_t background, const char* text, const char* voice) {
     // The background comes from the map: only one the menu has is taken.
     if (background >= 0 && background < int32_t(m.info.backgrounds.size())) m.setBackground(background);
-    if (textCrawl)
-        textCrawl->init({96, 0, 448, 480}, opening ? map.introText : map.outroText,
-                        opening ? map.introVoice : map.outroVoice, m.currentScreen, 2);
+    if (textCrawl) textCrawl->init({96, 0, 448, 480}, text, voice, m.currentScreen, 2);
+}
+
+void enterCrawl(cMenu& m, bool opening) {
+    const tMapInfo& map = appState.mapInfo;
+    startCrawl(m, opening ? map.introBackground : map.outroBackground, opening ? map.introText : map.outroText,
+               opening ? map.introVoice : map.outroVoice);
     noteCampaignEntry(m, opening ? CAMPAIGN_ENTRY_TEXT : CAMPAIGN_ENTRY_TEXT_B);
 }
 void enterIntroCrawl(cMenu& m) { enterCrawl(m, true); }
 void enterOutroCrawl(cMenu& m) { enterCrawl(m, false); }
+
+// A crawl chosen in the mission list: its texts were copied when chosen.
+void enterListCrawl(cMenu& m) {
+    startCrawl(m, appState.listCrawlBackground, appState.listCrawlText, appState.listCrawlVoice);
+    char name[256];
+    mapName(name, sizeof name);
+    findCampaignEntry(name, CAMPAIGN_ENTRY_TEXT, m.currentCampaignEntry);
+}
 
 void leaveCrawl(cMenu&) {
     if (textCrawl) textCrawl->release();
 }
 
 void endCrawl(cMenu& m) {
+    if (m.currentScreen == SCREEN_LIST_CRAWL) return m.changeScreen(SCREEN_MISSIONS);
     if (m.currentScreen == SCREEN_INTRO_CRAWL) return m.changeScreen(SCREEN_BRIEFING);
     afterBattle(m, SCREEN_OUTRO_CRAWL);
 }
@@ -116,10 +128,7 @@ AfterBattle afterBattleStep(int32_t from) {
 }
 
 void afterBattle(cMenu& m, int32_t from) {
-    AfterBattle step = afterBattleStep(from);
-    // While the video screen is not built the chain goes on as if it had played.
-    if (step == AFTER_OUTRO_VIDEO && screenIsPending(SCREEN_OUTRO_VIDEO)) step = afterBattleStep(SCREEN_OUTRO_VIDEO);
-    switch (step) {
+    switch (afterBattleStep(from)) {
         case AFTER_RETRY: return retry(m);
         case AFTER_HOME: return home(m);
         case AFTER_OUTRO_CRAWL: return m.changeScreen(SCREEN_OUTRO_CRAWL);
@@ -133,3 +142,4 @@ void noteMissionReached(cMenu& m) { noteCampaignEntry(m, CAMPAIGN_ENTRY_MAP); }
 
 tScreenRoutines introCrawlRoutines() { return {enterIntroCrawl, leaveCrawl, runCrawl, drawCrawl}; }
 tScreenRoutines outroCrawlRoutines() { return {enterOutroCrawl, leaveCrawl, runCrawl, drawCrawl}; }
+tScreenRoutines listCrawlRoutines() { return {enterListCrawl, leaveCrawl, runCrawl, drawCrawl}; }

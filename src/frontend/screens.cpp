@@ -26,6 +26,7 @@ void enterMain(cMenu& m) {
 void leaveMain(cMenu& m) { m.disableHotspots(13, 18); }
 void drawMain(cMenu& m) { decorations(m, 0); }
 
+// The editor takes the screen: the game's window gives way to it.
 void startMapEditor(cMenu& m) {
     std::string why = "no map editor is set up";
     if (!menuHooks.startMapEditor || !menuHooks.startMapEditor(why)) {
@@ -33,6 +34,8 @@ void startMapEditor(cMenu& m) {
         m.messageBox(text.c_str(), 3, nullptr);
         return;
     }
+    m.editorStarted = 1;
+    if (menuHooks.minimiseWindow) menuHooks.minimiseWindow();
 }
 
 void runMain(cMenu& m) {
@@ -71,7 +74,7 @@ void runSingle(cMenu& m) {
         case 20:
         case 21: startCampaign(m, m.hotspotEvent.hotspot - 18); break;
         case 22: m.changeScreen(SCREEN_MAP_SINGLE); break;
-        case 23: showPending(m, menuText(30)); break;  // saved games come with the save dialog
+        case 23: m.changeScreen(SCREEN_LOAD_SINGLE); break;
         case 24: m.changeScreen(SCREEN_MAIN); break;
         default: break;
     }
@@ -91,9 +94,10 @@ void runMulti(cMenu& m) {
     switch (m.hotspotEvent.hotspot) {
         case 19:
         case 20:
-        case 21:
-        case 22:
-        case 23: showPending(m, menuText(31)); break;
+        case 21: startCampaign(m, m.hotspotEvent.hotspot - 18); break;
+        case 22: m.changeScreen(SCREEN_MAP_MULTI); break;
+        case 23: m.changeScreen(SCREEN_LOAD_MULTI); break;
+        // The connections come with the multiplayer rooms: back is the main menu.
         case 24: m.changeScreen(SCREEN_MAIN); break;
         default: break;
     }
@@ -123,6 +127,13 @@ bool buildTable() {
     table[SCREEN_BRIEFING] = briefingRoutines();
     table[SCREEN_INTRO_CRAWL] = introCrawlRoutines();
     table[SCREEN_OUTRO_CRAWL] = outroCrawlRoutines();
+    table[SCREEN_LIST_CRAWL] = listCrawlRoutines();
+    table[SCREEN_MISSIONS] = missionListRoutines();
+    table[SCREEN_INTRO_VIDEO] = videoRoutines(true);
+    table[SCREEN_OUTRO_VIDEO] = videoRoutines(false);
+    table[SCREEN_LIST_VIDEO] = videoRoutines(true);
+    table[SCREEN_LOAD_SINGLE] = loadGameRoutines();
+    table[SCREEN_LOAD_MULTI] = loadGameRoutines();
     for (int n = 1; n <= 27; ++n)
         if (screenIsPending(n)) table[n].run = enterPending;
     return true;
@@ -132,10 +143,8 @@ bool buildTable() {
 
 bool screenIsPending(int n) {
     switch (n) {
-        case SCREEN_LOAD_SINGLE: case SCREEN_CONNECTION: case SCREEN_SESSIONS: case SCREEN_MAP_MULTI:
-        case SCREEN_LOAD_MULTI: case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED: case SCREEN_INTRO_VIDEO:
-        case SCREEN_OUTRO_VIDEO: case SCREEN_MISSIONS: case SCREEN_LIST_VIDEO: case SCREEN_LIST_CRAWL:
-        case SCREEN_LOBBY_JOIN: case SCREEN_COOP_WAIT:
+        case SCREEN_CONNECTION: case SCREEN_SESSIONS: case SCREEN_MAP_MULTI:
+        case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED: case SCREEN_LOBBY_JOIN: case SCREEN_COOP_WAIT:
         case SCREEN_CHAT: case SCREEN_ROOMS:
             return true;
         default:
@@ -167,9 +176,8 @@ void setPendingReturn(int32_t screen) {
 }
 
 // The mission's opening: its video, else its text crawl, else the briefing.
-// While the video screen is not built the chain goes on without it.
 void openingSequence(cMenu& m) {
-    if (appState.mapInfo.hasIntroVideo && !screenIsPending(SCREEN_INTRO_VIDEO)) m.changeScreen(SCREEN_INTRO_VIDEO);
+    if (appState.mapInfo.hasIntroVideo) m.changeScreen(SCREEN_INTRO_VIDEO);
     else if (appState.mapInfo.introBackground != -1 && appState.mapInfo.introText[0]) m.changeScreen(SCREEN_INTRO_CRAWL);
     else m.changeScreen(SCREEN_BRIEFING);
 }

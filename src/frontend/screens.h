@@ -13,6 +13,11 @@ tScreenRoutines creditsRoutines();
 tScreenRoutines briefingRoutines();
 tScreenRoutines introCrawlRoutines();
 tScreenRoutines outroCrawlRoutines();
+tScreenRoutines listCrawlRoutines();
+tScreenRoutines missionListRoutines();
+// The video screens; `black` ones fill the screen black when drawn.
+tScreenRoutines videoRoutines(bool black);
+tScreenRoutines loadGameRoutines();
 
 // Where the chain goes after a battle, decided from appState on leaving
 // `from` (the results, the closing crawl or the closing video).

@@ -33,6 +33,7 @@ struct WindowTimer {
 struct WindowState {
     bool videoUp = false;
     bool headless = false;
+    int minimised = 0;
     SDL_Window* window = nullptr;
     WindowProc proc = nullptr;
     std::vector<WindowTimer> timers;
@@ -287,6 +288,15 @@ bool windowExists() { return state.window != nullptr; }
 void setFocus() {
     if (state.window) SDL_RaiseWindow(state.window);
 }
+
+void minimiseWindow() {
+    if (!state.window) return;
+    ++state.minimised;
+    // A headless window never comes back from a minimise: only count it.
+    if (!state.headless) SDL_MinimizeWindow(state.window);
+}
+
+int minimiseCount() { return state.minimised; }
 
 int screenWidth() {
     SDL_DisplayMode mode;

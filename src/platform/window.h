@@ -129,6 +129,11 @@ void windowIconSize(int& width, int& height);
 void destroyWindow();
 bool windowExists();
 void setFocus();
+// Minimises the window (another program takes the screen); the game goes
+// inactive until the player brings it back. The count of minimisations
+// asked for tells headless runs what happened.
+void minimiseWindow();
+int minimiseCount();
 int screenWidth();
 int screenHeight();
 

@@ -201,7 +201,7 @@ TEST_F(Configuration, SavingWithTheCarryFlagHandsAWonMissionsSwitchesOn) {
 
 TEST_F(Configuration, SetCampaignEntryOpensTheMissionAndMarksThoseBeforeItDone) {
     loadDemoCampaigns();
-    // Track 1: CAMP1_INTRO (text), CAMP01.MAP, ANIM01.PAF (video), CAMP02.MAP.
+    // Track 1: CAMP01.MAP (its opening text), CAMP01.MAP, ANIM01.PAF (video), CAMP02.MAP.
     ASSERT_EQ(config_->setCampaignEntry(1, "camp02.map", 0x1234), 1);
     const tPlayerSettings& s = config_->settings();
     for (int i = 0; i < 3; ++i) {

@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/configuration.h"
+#include "app/load_lib.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
 #include "battle/bat_info.h"
@@ -21,6 +22,10 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/widget_support.h"
+#include "engine/graphics_lib.h"
+#include "platform/window.h"
+#include "save_header_writer.h"
 #include "world/map_info_reader.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
@@ -93,6 +98,7 @@ void script(cMenu& m) {
             break;
         case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : walk.campaign ? plat::DIK_1 : plat::DIK_K); break;
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
+        case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
         case SCREEN_MAP_SINGLE: press(plat::DIK_RETURN); break;
         case SCREEN_SKIRMISH:
             if (!walk.shotSkirmish) {
@@ -238,9 +244,9 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     // A mission not lost goes on to the next one, which the first map names
     // at its start: its opening crawl, then its briefing, which the script leaves.
     if (appState.battleResult[0] == 1)
-        road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_SINGLE});
+        road.insert(road.end(), {SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE});
     else
-        road.insert(road.end(), {SCREEN_INTRO_CRAWL, SCREEN_BRIEFING, SCREEN_SINGLE});
+        road.insert(road.end(), {SCREEN_INTRO_CRAWL, SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE});
     road.push_back(SCREEN_MAIN);
     EXPECT_EQ(met, road) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_NE(log.find("[Initializing Battle]"), std::string::npos) << "the briefing's start enters the battle";
@@ -252,11 +258,295 @@ TEST_F(MenuWalk, ThePlayerStartsTheCampaignsFirstMissionAndComesBackToTheMenu) {
     EXPECT_STREQ(s.mapFile, appState.battleResult[0] == 1 ? "CAMP01.MAP" : "CAMP02.MAP");
     ASSERT_EQ(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");
-    // The progress is the player's: the opening passed, the mission reached.
+    // The progress is the player's: the opening seen, the mission reached.
     const tPlayerSettings* settings = menuHooks.playerSettings();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->progress[0][0].flag, CAMPAIGN_DONE);
+    EXPECT_NE(settings->progress[0][0].flag, CAMPAIGN_LOCKED) << "the opening text, seen, is listed";
     EXPECT_EQ(settings->progress[0][1].flag, CAMPAIGN_OPEN);
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A track begun before opens on its mission list, which replays what the
+// player has reached: the video between the missions, the opening text and a
+// mission, whose briefing leads back to the list.
+class MissionList : public MenuWalk {
+protected:
+    // Rows of the demo's first track: its opening text, CAMP01, the film, CAMP02.
+    static void choose(int row) {
+        listBox->select(row);
+        press(plat::DIK_RETURN);
+    }
+    static void listScript(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        ++walk.passesOnScreen;
+        // In the quit box (no current screen change) the script answers Yes.
+        if (walk.quitAsked && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 && walk.passesOnScreen % 8 == 0)
+            press(plat::DIK_RETURN);
+        if (walk.passesOnScreen != 4) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN:
+                walk.quitAsked = walk.battleDone;
+                press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_S);
+                break;
+            case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_1); break;
+            case SCREEN_MISSIONS: {
+                ++visits;
+                if (visits == 1) choose(2);
+                else if (visits == 2) choose(0);
+                else if (visits == 3) choose(3);
+                else press(plat::DIK_ESCAPE), walk.battleDone = true;
+                break;
+            }
+            case SCREEN_LIST_CRAWL:
+                crawlText = appState.listCrawlText;
+                press(plat::DIK_ESCAPE);
+                break;
+            case SCREEN_BRIEFING:
+                briefingMap = appState.gameSetup.mapFile;
+                press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    static int visits;
+    static std::string crawlText, briefingMap;
+};
+int MissionList::visits = 0;
+std::string MissionList::crawlText, MissionList::briefingMap;
+
+TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) {
+    visits = 0, crawlText.clear(), briefingMap.clear();
+    ASSERT_EQ(initApplication(), INIT_READY);
+    // The player has reached the second mission of the first track.
+    std::snprintf(appState.playerName, sizeof appState.playerName, "Player");
+    configuration->loadPlayerSettings("Player");
+    const uint8_t reached[4] = {CAMPAIGN_DONE, CAMPAIGN_DONE, CAMPAIGN_DONE, CAMPAIGN_OPEN};
+    for (int i = 0; i < 4; ++i) configuration->settings().progress[0][i].flag = reached[i];
+    ASSERT_EQ(configuration->savePlayerSettings(0), 1);
+    menuPassHook = listScript;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    const std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_SINGLE,   SCREEN_MISSIONS,
+                                   SCREEN_LIST_VIDEO, SCREEN_MISSIONS, SCREEN_LIST_CRAWL, SCREEN_MISSIONS,
+                                   SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE,  SCREEN_MAIN};
+    EXPECT_EQ(met, road);
+    EXPECT_EQ(crawlText, "Hold the ford.") << "the opening text of the entry's map";
+    EXPECT_EQ(briefingMap, "CAMP02.MAP") << "a replayed mission starts at its briefing";
+    EXPECT_STREQ(appState.listVideoName, "ANIM01.PAF");
+    const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
+    EXPECT_NE(log.find("Playing PAF file..."), std::string::npos) << "the chosen film played";
+    EXPECT_EQ(log.find("Video ANIM01.PAF not played"), std::string::npos);
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// The single-player load screen on two saves of the player: the first is
+// shown, deleted after the question, and the second cannot be loaded until
+// the battle resumes saves; back leads to the single-player menu.
+class LoadGame : public MenuWalk {
+protected:
+    struct Seen {
+        int rowsAtStart = -1, rowsAfterDelete = -1;
+        std::string title;
+        int fromSave = -1;
+        int screenAfterLoad = -1;
+    };
+    static Seen seen;
+    static bool boxOpen() {
+        const tHotspot* b = hot(0);
+        return b && !b->disabled;
+    }
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        if (boxOpen()) {
+            if (pass % 8 == 0) press(plat::DIK_RETURN);  // yes, or OK
+            return;
+        }
+        if (m.currentScreen == SCREEN_LOAD_SINGLE) {
+            if (pass == 4) {
+                seen.rowsAtStart = listBox->list.count();
+                seen.title = appState.mapInfo.title;
+                seen.fromSave = appState.gameSetup.fromSave;
+                press(plat::DIK_DELETE);
+            } else if (pass == 60) {
+                seen.rowsAfterDelete = listBox->list.count();
+                press(plat::DIK_RETURN);
+            } else if (pass == 120) {
+                seen.screenAfterLoad = m.currentScreen;
+                walk.battleDone = true;
+                press(plat::DIK_ESCAPE);
+            }
+            return;
+        }
+        if (pass != 4) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_S); break;
+            case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_L); break;
+            default: break;
+        }
+    }
+    testsupport::AllowEmptyHook noSavedBattles_{"menu.battleResumesSaves"};
+};
+LoadGame::Seen LoadGame::seen;
+
+TEST_F(LoadGame, ShowsDeletesAndRefusesToLoadUntilTheBattleResumesSaves) {
+    seen = Seen{};
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "CAMP01.MAP");
+    setup.singlePlayer = 1, setup.packedMapFlag = 1, setup.slotCount = 1;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
+    tMapInfo map{};
+    std::snprintf(map.title, sizeof map.title, "River");
+    const std::string folder = dir_.file("Players/Player");
+    for (const char* name : {"A.SAV", "B.SAV"}) {
+        const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader(name, setup, map));
+        testsupport::writeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    ASSERT_EQ(initApplication(), INIT_READY);
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_EQ(seen.rowsAtStart, 2);
+    EXPECT_EQ(seen.title, "River") << "the first save is selected and set up";
+    EXPECT_EQ(seen.fromSave, 1);
+    EXPECT_EQ(seen.rowsAfterDelete, 1);
+    EXPECT_FALSE(plat::fileExists(folder + "/A.SAV")) << "the question's yes deletes the first save";
+    EXPECT_TRUE(plat::fileExists(folder + "/B.SAV"));
+    EXPECT_EQ(seen.screenAfterLoad, SCREEN_LOAD_SINGLE) << "a save the battle cannot resume is not loaded";
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_LOAD_SINGLE, SCREEN_SINGLE,
+                                     SCREEN_MAIN}));
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// What the menu sets around its screens: the gamma of the stored brightness,
+// the loading pictures of the last video background, and the window given up
+// to the map editor.
+TEST_F(MenuWalk, TheMenuSetsTheGammaOfTheBrightnessAndGivesTheScreenToTheMapEditor) {
+    apptest::ScopedEnv editor("VESKARN_MAP_EDITOR", "/bin/true");
+    ASSERT_EQ(initApplication(), INIT_READY);
+    for (const void* hook : {(const void*)menuHooks.showLoadingScreen, (const void*)menuHooks.setLoadingPictureSet,
+                             (const void*)menuHooks.releaseLoadingScreen, (const void*)menuHooks.minimiseWindow})
+        EXPECT_NE(hook, nullptr) << "the running game answers the menu's screen hooks";
+    // A menu started by hand on the brightest screen sets its gamma at once.
+    appState.brightness = 8;
+    appState.startScreen = SCREEN_MAIN;
+    initMenu();
+    EXPECT_DOUBLE_EQ(graphicsLib->gamma(), cGraphicsLib::gammaByBrightness(8));
+    closeMenu();
+    appState.startScreen = SCREEN_PROFILES;
+    const int minimisedBefore = plat::minimiseCount();
+    static double gammaSeen = 0;
+    static int loadingSet = -9;
+    gammaSeen = 0, loadingSet = -9;
+    menuPassHook = [](cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        if (m.currentScreen == SCREEN_PROFILES && pass == 4) press(plat::DIK_RETURN);
+        if (m.currentScreen != SCREEN_MAIN) return;
+        if (pass == 4) {
+            gammaSeen = graphicsLib->gamma();
+            loadingSet = loadLib->pictureSet();
+            press(plat::DIK_E);
+        } else if (pass % 40 == 30) {
+            press(plat::DIK_Q);
+        } else if (pass > 30 && pass % 8 == 0) {
+            press(plat::DIK_RETURN);
+        }
+    };
+    press(plat::DIK_ESCAPE);
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_DOUBLE_EQ(gammaSeen, cGraphicsLib::gammaByBrightness(appState.brightness));
+    EXPECT_LT(cGraphicsLib::gammaByBrightness(8), cGraphicsLib::gammaByBrightness(4));
+    EXPECT_EQ(cGraphicsLib::gammaByBrightness(4), 1.0) << "the stored default leaves the colours";
+    EXPECT_EQ(loadingSet, cLoadLib::SET_MULTI) << "the main menu's film background chooses the next loading pictures";
+    EXPECT_EQ(plat::minimiseCount(), minimisedBefore + 1) << "the started editor takes the screen";
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A co-op campaign hosted from the multiplayer menu (reached here through a
+// lobby launch, as the connections come later): the track's first mission is
+// set up for two, the game's name is asked with the player's preset, and a
+// game room that cannot open sends the host back to the multiplayer menu.
+class CoopStart : public MenuWalk {
+protected:
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        const tHotspot* nameField = hot(186);
+        if (nameField && !nameField->disabled && nameField->editBuffer) askedName = nameField->editBuffer;
+        bool box = false;
+        for (int n : {0, 1, 2, 186})
+            if (const tHotspot* b = hot(n); b && !b->disabled) box = true;
+        if (box) {
+            if (pass % 8 == 0) ++boxesAnswered, press(plat::DIK_RETURN);
+            return;
+        }
+        // The boxes end on the same screen: it acts again after them.
+        const bool again = boxesAnswered > 0 && pass % 8 == 4;
+        if (pass != 4 && !again) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_Q : plat::DIK_M); break;
+            case SCREEN_MULTI:
+                if (boxesAnswered == 0) press(plat::DIK_1);
+                else walk.battleDone = true, press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    static std::string askedName;
+    static int boxesAnswered;
+    testsupport::AllowEmptyHook noGameRoom_{"menu.hostGameRoom"};
+};
+std::string CoopStart::askedName;
+int CoopStart::boxesAnswered = 0;
+
+TEST_F(CoopStart, AsksTheGameNameAndGoesBackWhenNoRoomOpens) {
+    askedName.clear(), boxesAnswered = 0;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    appState.lobbyLaunched = 1, appState.lobbyHost = 1;
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_MAIN}));
+    EXPECT_EQ(askedName, "Player") << "the game's name is preset to the player's";
+    EXPECT_GE(boxesAnswered, 2) << "the name box, then the room that cannot open";
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(s.singlePlayer, 0);
+    EXPECT_EQ(s.campaignTrack, 1);
+    EXPECT_STREQ(s.mapFile, "CAMP01.MAP");
+    ASSERT_EQ(s.slotCount, 2) << "the partner's slot waits for the partner";
+    EXPECT_STREQ(s.slots[0].name, "Player");
+    EXPECT_EQ(appState.sessionMaxPlayers, 2);
+    appState.lobbyLaunched = 0, appState.lobbyHost = 0;
     shutdownApplication();
     closeMainWindow();
 }

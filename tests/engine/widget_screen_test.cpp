@@ -21,7 +21,9 @@ protected:
         std::string error;
         ASSERT_TRUE(writeDemoInstallation(dir.file("demo"), error)) << error;
         data = dir.file("demo/Veskarn.dat");
-        ASSERT_EQ(lib.loadSpriteBank(data, "[GRAPH_MENU]"), 1);
+        // The menu's art follows the battle sprites, as the menu loads them.
+        ASSERT_EQ(lib.loadSpriteBank(data, "[GRAPH_SPR]"), 1);
+        ASSERT_EQ(lib.addSpriteBank("[GRAPH_MENU]"), 1);
         ASSERT_EQ(fonts.load(data, "[FONT_MENU]", &lib), 1);
         ASSERT_EQ(hot.load(data, "[HOT_WIDGETS]"), 1);
         ASSERT_EQ(cursor.load(data, "[MOUSE_ANIM_MENU]", &input, &timer), 1);
