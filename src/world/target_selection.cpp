@@ -159,7 +159,11 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     const tSearcher q(id);
     tChoice choice;
     forEachId(listaGuard[id], [&](uint16_t t) {
-        if (!choice.cannotChange(objectPool[t]) && isCandidate(q, t, mask)) offerSurface(choice, q, t);
+        const tObject& o = objectPool[t];
+        // Most of a crowded list are friends: the attack rule turns them away
+        // before the type record is read.
+        if (choice.cannotChange(o) || !q.rules.mayAttack(o)) return;
+        if (isCandidate(q, t, mask)) offerSurface(choice, q, t);
     });
     return guardBest[id] = choice.best();
 }
