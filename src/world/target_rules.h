@@ -74,14 +74,27 @@ public:
     bool allied(const tObject& other) const { return ask(other, targetrules::allied); }
     int32_t player() const { return player_; }
 
+    // Reads the owner's relation to each owner byte 0..8 once, for an actor
+    // that asks about many objects while nothing changes the stances.
+    void keepRelations() {
+        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = relationOf(player_, p);
+        relationsKept_ = true;
+    }
+
 private:
+    static constexpr int kKeptOwners = kMaxPlayers + 1;
+    uint8_t relationTo(uint8_t owner) const {
+        return relationsKept_ && owner < kKeptOwners ? kept_[owner] : relationOf(player_, owner);
+    }
     template <class F>
     bool ask(const tObject& other, F&& rule) const {
         const int v = kRules[class_][classOf(other)];
-        return rule(v, needsRelation(v) ? relationOf(player_, other.player) : uint8_t(STATUS_NEUTRAL));
+        return rule(v, needsRelation(v) ? relationTo(other.player) : uint8_t(STATUS_NEUTRAL));
     }
     int class_;
     int32_t player_;
+    bool relationsKept_ = false;
+    uint8_t kept_[kKeptOwners] = {};
 };
 
 }  // namespace targetrules

@@ -47,8 +47,10 @@ bool neverTargets(const tObject& s) {
 // One searcher's side of a search over many targets: its rules and its layer
 // class are read once.
 struct tSearcher {
-    explicit tSearcher(uint16_t sId)
-        : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {}
+    explicit tSearcher(uint16_t sId, bool manyTargets = false)
+        : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
+        if (manyTargets) rules.keepRelations();
+    }
     uint16_t id;
     const tObject& s;
     targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
@@ -156,7 +158,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     if (!isObjectIdInRange(id)) return 0;
     if (neverTargets(objectPool[id])) return guardBest[id] = 0;
     const uint8_t mask = groundMask(id) | airMask(id);
-    const tSearcher q(id);
+    const tSearcher q(id, true);
     tChoice choice;
     forEachId(listaGuard[id], [&](uint16_t t) {
         const tObject& o = objectPool[t];
@@ -174,7 +176,7 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     const uint8_t gm = groundMask(id), am = airMask(id), mask = gm | am;
     const int cx = s.xNext, cy = s.yNext;
     m = clampRadius(m);
-    const tSearcher q(id);
+    const tSearcher q(id, true);
     tChoice choice;
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
         if (inCircle(cx, cy, x, y, m)) return;

@@ -275,7 +275,12 @@ void callForHelp(uint16_t id, uint16_t enemy) {
     const tObject& c = objectPool[id];
     // An answer may change the caller itself (it lies in its own circle), so
     // its rules are read again after each one.
-    targetrules::cActorRules callerRules(c);
+    const auto rulesOf = [](const tObject& caller) {
+        targetrules::cActorRules rules(caller);
+        rules.keepRelations();
+        return rules;
+    };
+    targetrules::cActorRules callerRules = rulesOf(c);
     const int r = cLista::sightRadiusOf(id);
     const int y0 = c.yCel - r < 1 ? 1 : c.yCel - r;
     const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;
@@ -287,11 +292,11 @@ void callForHelp(uint16_t id, uint16_t enemy) {
             const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
             if (air != 0 && mayAnswer(callerRules, id, air, enemy)) {
                 answer(air, enemy, false);
-                callerRules = targetrules::cActorRules(c);
+                callerRules = rulesOf(c);
             }
             if (ground != 0 && mayAnswer(callerRules, id, ground, enemy)) {
                 answer(ground, enemy, true);
-                callerRules = targetrules::cActorRules(c);
+                callerRules = rulesOf(c);
             }
         }
 }
