@@ -117,8 +117,10 @@ struct tChoice {
     // Once a threat is chosen only a weaker threat changes best(); a target
     // without a shield (its rating is its hit points, no hook asked) that is
     // not weaker cannot, whatever its category, so its tests can be skipped.
-    bool cannotChange(const tObject& t) const {
-        return id[kThreat] != 0 && t.fxAttached == 0 && t.hp >= rating[kThreat];
+    bool cannotChange(uint16_t tId) const {
+        if (id[kThreat] == 0 || tId >= kObjectPoolSize) return false;
+        const tObject& t = objectPool[tId];
+        return t.fxAttached == 0 && t.hp >= rating[kThreat];
     }
 };
 
@@ -164,7 +166,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
         const tObject& o = objectPool[t];
         // Most of a crowded list are friends: the attack rule turns them away
         // before the type record is read.
-        if (choice.cannotChange(o) || !q.rules.mayAttack(o)) return;
+        if (choice.cannotChange(t) || !q.rules.mayAttack(o)) return;
         if (isCandidate(q, t, mask)) offerSurface(choice, q, t);
     });
     return guardBest[id] = choice.best();
@@ -181,11 +183,11 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
         if (inCircle(cx, cy, x, y, m)) return;
         const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-        if ((mask & kClassAir) && air != 0 && !choice.cannotChange(objectPool[air]) && passesRules(q, air)) {
+        if ((mask & kClassAir) && air != 0 && !choice.cannotChange(air) && passesRules(q, air)) {
             const bool threat = canHitBack(air, q.sClass);
             choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
         }
-        if ((mask & kSurfaceMask) && ground != 0 && !choice.cannotChange(objectPool[ground]) &&
+        if ((mask & kSurfaceMask) && ground != 0 && !choice.cannotChange(ground) &&
             isCandidate(q, ground, mask))
             offerSurface(choice, q, ground);
     });
