@@ -4,11 +4,6 @@
 
 tObject objectPool[kObjectPoolSize];
 
-tTypeInfo* tObject::info() const {
-    if (!isTypeId(tipo) || !typeInfoTable) return nullptr;
-    return &typeInfoTable[tipo];
-}
-
 void clearObjectPool() { std::memset(static_cast<void*>(objectPool), 0, sizeof(objectPool)); }
 
 void writeObjectRecord(const tObject& object, uint8_t out[kObjectRecordBytes]) {

@@ -15,8 +15,7 @@
 
 #include "base/byte_codec.h"
 #include "objects/order.h"
-
-struct tTypeInfo;
+#include "objects/type_info.h"
 
 constexpr int kObjectPoolSize = 4096;  // ids 1..4095; id 0 is "no object"
 constexpr size_t kObjectRecordBytes = 215;
@@ -104,7 +103,8 @@ struct tObject {
 
     // The type record of `tipo`; null for a type id outside the table or while
     // no table is loaded.
-    tTypeInfo* info() const;
+    // Inline: target choice and range tests ask for it in their inner loops.
+    tTypeInfo* info() const { return isTypeId(tipo) && typeInfoTable ? &typeInfoTable[tipo] : nullptr; }
     // Changes the type and the type reference together, as every change of
     // type (wreck, morph, capture of a critter) must.
     void setType(uint16_t type) {

@@ -370,8 +370,16 @@ template <class F>
 void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
     forEachId(mapaGuard[squareOf(x, y)], [&](uint16_t g) {
         if (g == id) return;
-        const uint8_t r = registeredRange_[g];
-        if (inRangeRing(g, x, y, r == kNotRegistered ? guardRangeOf(g) : r, guardMinRangeOf(g))) f(g);
+        const uint8_t registered = registeredRange_[g];
+        const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
+        // A ring holds no cell farther than the range from the guard's
+        // footprint box, so the guards clearly out of reach are passed by.
+        const tObject& o = objectPool[g];
+        const int dx = x - o.xCel, dy = y - o.yCel, reach = clampRadius(r);
+        if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
+            dy > kFootprintRows - 5 + reach)
+            return;
+        if (inRangeRing(g, x, y, r, guardMinRangeOf(g))) f(g);
     });
 }
 

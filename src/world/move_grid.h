@@ -183,6 +183,8 @@ public:
     // The per-step update: the budget's carried-over debt shrinks by 2048.
     void payExpansionDebt();
     // Every search starts here: all cells unreached but the start, queue empty.
+    // It clears the span of searchGrid the searches wrote since the last
+    // reset, so only the searches write searchGrid.
     void resetQueue(int startX, int startY);
 
     uint16_t cost(int x, int y) const { return searchGrid[cCellGrid::index(x, y)].cost; }
@@ -240,6 +242,16 @@ private:
         y = queueNodes[node].y;
         curCost = searchGrid[cCellGrid::index(x, y)].cost;
     }
+    // The searches mark each entry they write, so a reset clears only the
+    // span of indices written since the last one.
+    void noteWritten(int index) {
+        if (index < writtenLo_) writtenLo_ = index;
+        if (index > writtenHi_) writtenHi_ = index;
+    }
+    tSearchEntry& written(int index) {
+        noteWritten(index);
+        return searchGrid[index];
+    }
     bool cellFree(int layer, int x, int y) const;
     bool moveBlocked(int layer, int x, int y, int d) const {
         return (blockMask[layer][cCellGrid::index(x, y)] >> d) & 1;
@@ -264,6 +276,8 @@ private:
     int height_ = kGridSize;
     uint32_t bestScore_ = 0;
     bool queueRanOut_ = false;
+    int writtenLo_ = 0;               // searchGrid outside [lo, hi] holds 0xFF
+    int writtenHi_ = kGridCells - 1;
 };
 
 // Allocated by battle set-up; null outside a battle.

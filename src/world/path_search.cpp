@@ -14,8 +14,11 @@
 // --- the bucket queue ---
 
 void cMoveGrid::resetQueue(int startX, int startY) {
-    std::memset(searchGrid, 0xFF, sizeof searchGrid);
-    searchGrid[cCellGrid::index(startX, startY)].cost = 0;
+    if (writtenLo_ <= writtenHi_)
+        std::memset(&searchGrid[writtenLo_], 0xFF, size_t(writtenHi_ - writtenLo_ + 1) * sizeof(tSearchEntry));
+    const int start = cCellGrid::index(startX, startY);
+    searchGrid[start].cost = 0;
+    writtenLo_ = writtenHi_ = start;
     curCost = 0;
     queueCount = 0;
     curBucket = 0;
@@ -130,7 +133,7 @@ int cMoveGrid::searchSeed(const tPathQuery& q, int layer, int sx, int sy, bool d
             break;
         }
         if (!cellFree(layer, nx, ny)) continue;
-        searchGrid[cCellGrid::index(nx, ny)].cost = uint16_t(step);
+        written(cCellGrid::index(nx, ny)).cost = uint16_t(step);
         if (!pushSeed(nx, ny, step)) return result;
     }
     return -1;
@@ -147,8 +150,10 @@ int cMoveGrid::searchExpand(const tPathQuery& q, int layer, bool danger, int res
             const int nx = x + kDirX[d];
             const int ny = y + kDirY[d];
             const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, danger));
-            tSearchEntry& e = searchGrid[cCellGrid::index(nx, ny)];
+            const int n = cCellGrid::index(nx, ny);
+            tSearchEntry& e = searchGrid[n];
             if (e.cost <= fresh) continue;
+            noteWritten(n);
             const bool blocked = moveBlocked(layer, x, y, d);
             if (q.mode == SEARCH_DROPOFF_A || q.mode == SEARCH_DROPOFF_B) {
                 evaluateDropOff(q, nx, ny, uint32_t(fresh), result);

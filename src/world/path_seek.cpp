@@ -46,7 +46,7 @@ int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
         const int nx = sx + kDirX[d], ny = sy + kDirY[d];
         if (!cellFree(layer, nx, ny)) continue;
         const int c = pen[d] + stepCost(layer, nx, ny, danger);
-        searchGrid[cCellGrid::index(nx, ny)] = {uint16_t(c), uint16_t(d)};
+        written(cCellGrid::index(nx, ny)) = {uint16_t(c), uint16_t(d)};
         // Seeds go to the bucket of their own cost; curCost only records
         // that something was seeded.
         pushSeed(nx, ny, c);
@@ -73,6 +73,7 @@ int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
             const int fresh = saturateCost(curCost + pen[d] + (danger ? costs[n] : 1));
             tSearchEntry& e = searchGrid[n];
             if (e.cost <= fresh) continue;
+            noteWritten(n);
             e = {uint16_t(fresh), first};
             if (!push(n >> 8, n & 0xFF, fresh)) return reached ? 1 : 0;
             reached = reached || n == goal;
@@ -128,7 +129,7 @@ int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
     const uint16_t f = firstDir(gx, gy);
     // A goal the last seek never reached has no first step.
     if (f > 7) return -1;
-    searchGrid[cCellGrid::index(o.xNext, o.yNext)].firstDir = f;
+    written(cCellGrid::index(o.xNext, o.yNext)).firstDir = f;
     int x = gx & 255, y = gy & 255;
     for (int walked = 1; !(x == o.xNext && y == o.yNext) && walked <= kGridCells; ++walked) {
         if (walked % 9 == 0) pushGoal(unit, x, y);
@@ -238,7 +239,7 @@ int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {
         const int nx = sx + kDirX[d], ny = sy + kDirY[d];
         if (!cellFree(layer, nx, ny)) continue;
         const int c = stepCost(layer, nx, ny, true);
-        searchGrid[cCellGrid::index(nx, ny)].cost = uint16_t(c);
+        written(cCellGrid::index(nx, ny)).cost = uint16_t(c);
         if (!pushSeed(nx, ny, c)) break;
         ++queued;
         note(nx, ny);
@@ -250,8 +251,10 @@ int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {
         for (int d : kExpansionOrder) {
             const int nx = px + kDirX[d], ny = py + kDirY[d];
             const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, true));
-            tSearchEntry& e = searchGrid[cCellGrid::index(nx, ny)];
+            const int n = cCellGrid::index(nx, ny);
+            tSearchEntry& e = searchGrid[n];
             if (e.cost <= fresh) continue;
+            noteWritten(n);
             if (!moveBlocked(layer, px, py, d)) {
                 if (!push(nx, ny, fresh)) break;
                 ++queued;

@@ -9,6 +9,7 @@
 #include "world/cell_grid.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
+#include "world/target_rules.h"
 #include "world/targeting.h"
 
 namespace {
@@ -43,21 +44,39 @@ bool neverTargets(const tObject& s) {
     return s.tipo == 51;
 }
 
+// One searcher's side of a search over many targets: its rules and its layer
+// class are read once.
+struct tSearcher {
+    explicit tSearcher(uint16_t sId, bool manyTargets = false)
+        : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
+        if (manyTargets) rules.keepRelations();
+    }
+    uint16_t id;
+    const tObject& s;
+    targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
+    targetrules::cActorRules ownerRules;  // isAlliedToPlayer(s.player, t)
+    uint8_t sClass;
+};
+
 // Steps 2..6 of the candidate filter: everything but the layer class.
-bool passesRules(uint16_t sId, uint16_t tId) {
-    const tObject& s = objectPool[sId];
+bool passesRules(const tSearcher& q, uint16_t tId) {
+    if (tId >= kObjectPoolSize) return false;
     const tObject& t = objectPool[tId];
-    if (!canAttack(sId, tId)) return false;
+    if (!q.rules.mayAttack(t)) return false;
     if (t.state == ST_DYING || (t.flags & OBJF_OFF_MAP)) return false;
-    const bool friendly = isAlliedToPlayer(s.player, tId) != 0;
+    const bool friendly = q.ownerRules.allied(t);
     if ((t.flags & OBJF_CLOAKED) && friendly) return false;
     if (t.flags & OBJF_UNTARGETABLE) return false;
     return friendly || !(t.tipo == 10 && kindByte(t) != 0);
 }
 
-bool isCandidate(uint16_t sId, uint16_t tId, uint8_t mask) {
-    return (layerClass(objectPool[tId]) & mask) != 0 && passesRules(sId, tId);
+bool passesRules(uint16_t sId, uint16_t tId) { return passesRules(tSearcher(sId), tId); }
+
+bool isCandidate(const tSearcher& q, uint16_t tId, uint8_t mask) {
+    return (layerClass(objectPool[tId]) & mask) != 0 && passesRules(q, tId);
 }
+
+bool isCandidate(uint16_t sId, uint16_t tId, uint8_t mask) { return isCandidate(tSearcher(sId), tId, mask); }
 
 bool canAttackLayer(uint16_t id, int layer) {
     if (listaHooks.canAttackLayer) return listaHooks.canAttackLayer(id, layer) != 0;
@@ -95,15 +114,23 @@ struct tChoice {
         if (hp < rating[category]) id[category] = t, rating[category] = hp;
     }
     uint16_t best() const { return id[kThreat] ? id[kThreat] : id[kOther] ? id[kOther] : id[kSpecial]; }
+    // Once a threat is chosen only a weaker threat changes best(); a target
+    // without a shield (its rating is its hit points, no hook asked) that is
+    // not weaker cannot, whatever its category, so its tests can be skipped.
+    bool cannotChange(uint16_t tId) const {
+        if (id[kThreat] == 0 || tId >= kObjectPoolSize) return false;
+        const tObject& t = objectPool[tId];
+        return t.fxAttached == 0 && t.hp >= rating[kThreat];
+    }
 };
 
 // Offers a ground-layer or building candidate to its category.
-void offerSurface(tChoice& c, uint16_t sId, uint16_t tId) {
-    const tObject& s = objectPool[sId];
+void offerSurface(tChoice& c, const tSearcher& q, uint16_t tId) {
+    const tObject& s = q.s;
     const tObject& t = objectPool[tId];
     int category = tChoice::kOther;
     if (t.tipo == 7 && kindByte(t) != 0) category = tChoice::kSpecial;
-    else if (canHitBack(tId, layerClass(s)) && t.state != ST_ESCAPING &&
+    else if (canHitBack(tId, q.sClass) && t.state != ST_ESCAPING &&
              !(s.tipo == 5 && t.impactFx[0] != 0))
         category = tChoice::kThreat;
     c.offer(category, tId, effectiveHp(s, t));
@@ -133,9 +160,14 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     if (!isObjectIdInRange(id)) return 0;
     if (neverTargets(objectPool[id])) return guardBest[id] = 0;
     const uint8_t mask = groundMask(id) | airMask(id);
+    const tSearcher q(id, true);
     tChoice choice;
     forEachId(listaGuard[id], [&](uint16_t t) {
-        if (isCandidate(id, t, mask)) offerSurface(choice, id, t);
+        const tObject& o = objectPool[t];
+        // Most of a crowded list are friends: the attack rule turns them away
+        // before the type record is read.
+        if (choice.cannotChange(t) || !q.rules.mayAttack(o)) return;
+        if (isCandidate(q, t, mask)) offerSurface(choice, q, t);
     });
     return guardBest[id] = choice.best();
 }
@@ -146,16 +178,18 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     const uint8_t gm = groundMask(id), am = airMask(id), mask = gm | am;
     const int cx = s.xNext, cy = s.yNext;
     m = clampRadius(m);
+    const tSearcher q(id, true);
     tChoice choice;
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
         if (inCircle(cx, cy, x, y, m)) return;
         const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-        if ((mask & kClassAir) && air != 0 && passesRules(id, air)) {
-            const bool threat = canHitBack(air, layerClass(s));
+        if ((mask & kClassAir) && air != 0 && !choice.cannotChange(air) && passesRules(q, air)) {
+            const bool threat = canHitBack(air, q.sClass);
             choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
         }
-        if ((mask & kSurfaceMask) && ground != 0 && isCandidate(id, ground, mask))
-            offerSurface(choice, id, ground);
+        if ((mask & kSurfaceMask) && ground != 0 && !choice.cannotChange(ground) &&
+            isCandidate(q, ground, mask))
+            offerSurface(choice, q, ground);
     });
     return choice.best();
 }

@@ -10,6 +10,7 @@
 #include "world/map_size.h"
 #include "world/move_grid.h"
 #include "world/object_actions.h"
+#include "world/target_rules.h"
 #include "world/targeting.h"
 #include "world/unit_behaviours.h"
 
@@ -204,23 +205,26 @@ namespace {
 
 bool hiddenType10(const tObject& m) { return m.tipo == 10 && m.get<uint8_t>(OFS_ABILITY_ON) != 0; }
 
-// The tests of a friend M before its guard circle is looked at.
-bool mayAnswer(uint16_t id, uint16_t mid, uint16_t enemy) {
+// The tests of a friend M before its guard circle is looked at. Each test
+// only asks, so the cheap ones on M's own fields go first.
+bool mayAnswer(const targetrules::cActorRules& callerRules, uint16_t id, uint16_t mid, uint16_t enemy) {
+    if (mid >= kObjectPoolSize) return false;
     const tObject& caller = objectPool[id];
     const tObject& m = objectPool[mid];
     const tObject& e = objectPool[enemy];
-    const bool critters = caller.tipo == 50 && m.tipo == 50 && m.fxAttached == 0;
-    if (!isAllied(id, mid) && !critters) return false;
-    if (m.player == kNeutralPlayer && m.tipo != 50) return false;
     if ((m.flags & (OBJF_ASSIST | OBJF_COMMANDABLE)) != (OBJF_ASSIST | OBJF_COMMANDABLE)) return false;
-    if (typeOf(m).kind == TYPEKIND_BUILDING || isAllied(mid, enemy)) return false;
-    if (m.xCel == e.xCel && m.yCel == e.yCel) return false;
-    if (hiddenType10(m) || m.tipo == 51 || (m.tipo == 50 && e.tipo == 50)) return false;
-    const bool defenceless = m.stMoveGuard == ST_GUARD_ATACANDO_INDEFESO && canHit(enemy, mid);
+    const bool mayBeDefenceless = m.stMoveGuard == ST_GUARD_ATACANDO_INDEFESO;
     const bool idle = m.order.order != ORDEM_HELP && (m.flags & OBJF_GUARD) &&
                       (m.stMoveGuard == ST_GUARD_WAITING || m.stMoveGuard == ST_GUARD_BLOCKED ||
                        m.stMoveGuard == ST_MOVE);
-    if (!defenceless && !idle) return false;
+    if (!mayBeDefenceless && !idle) return false;
+    const bool critters = caller.tipo == 50 && m.tipo == 50 && m.fxAttached == 0;
+    if (!callerRules.allied(m) && !critters) return false;
+    if (m.player == kNeutralPlayer && m.tipo != 50) return false;
+    if (typeOf(m).kind == TYPEKIND_BUILDING || isAllied(mid, enemy)) return false;
+    if (m.xCel == e.xCel && m.yCel == e.yCel) return false;
+    if (hiddenType10(m) || m.tipo == 51 || (m.tipo == 50 && e.tipo == 50)) return false;
+    if (!idle && !canHit(enemy, mid)) return false;
     return canHit(mid, enemy) && m.state != ST_ESCAPING;
 }
 
@@ -269,6 +273,14 @@ void callForHelp(uint16_t id, uint16_t enemy) {
     if (!cellGrid || !lista || !isObjectIdInRange(id) || !isObjectIdInRange(enemy)) return;
     ++helpStats.calls;
     const tObject& c = objectPool[id];
+    // An answer may change the caller itself (it lies in its own circle), so
+    // its rules are read again after each one.
+    const auto rulesOf = [](const tObject& caller) {
+        targetrules::cActorRules rules(caller);
+        rules.keepRelations();
+        return rules;
+    };
+    targetrules::cActorRules callerRules = rulesOf(c);
     const int r = cLista::sightRadiusOf(id);
     const int y0 = c.yCel - r < 1 ? 1 : c.yCel - r;
     const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;
@@ -278,7 +290,13 @@ void callForHelp(uint16_t id, uint16_t enemy) {
         for (int x = x0; x < x1; ++x) {
             ++helpStats.cells;
             const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-            if (air != 0 && mayAnswer(id, air, enemy)) answer(air, enemy, false);
-            if (ground != 0 && mayAnswer(id, ground, enemy)) answer(ground, enemy, true);
+            if (air != 0 && mayAnswer(callerRules, id, air, enemy)) {
+                answer(air, enemy, false);
+                callerRules = rulesOf(c);
+            }
+            if (ground != 0 && mayAnswer(callerRules, id, ground, enemy)) {
+                answer(ground, enemy, true);
+                callerRules = rulesOf(c);
+            }
         }
 }

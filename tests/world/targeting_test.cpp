@@ -12,6 +12,7 @@
 #include "objects/type_info.h"
 #include "test_support.h"
 #include "world/player_table.h"
+#include "world/target_rules.h"
 
 #include "global_heap.h"
 
@@ -178,6 +179,24 @@ TEST_F(TargetingTest, PlayerRules) {
         EXPECT_EQ(canPlayerAttack(p, WILD_HOSTILE), 1) << p;
     }
     EXPECT_EQ(canPlayerAttack(0, OUT_OF_POOL), 0);
+}
+
+TEST_F(TargetingTest, AnActorThatKeepsItsRelationsAnswersAsTheRulesDo) {
+    constexpr uint8_t kStances[] = {STATUS_ENEMY, STATUS_NEUTRAL, STATUS_ALLY};
+    for (uint8_t zeroToOne : kStances)
+        for (uint8_t oneToZero : kStances) {
+            stances(zeroToOne, oneToZero);
+            for (uint16_t a = UNIT_P0; a <= STRAY_OWNER; ++a) {
+                targetrules::cActorRules kept(objectPool[a]);
+                kept.keepRelations();
+                for (uint16_t b = UNIT_P0; b <= STRAY_OWNER; ++b) {
+                    SCOPED_TRACE(testing::Message() << "a " << a << " b " << b << " stances " << int(zeroToOne)
+                                                    << "/" << int(oneToZero));
+                    EXPECT_EQ(kept.mayAttack(objectPool[b]), canAttack(a, b) != 0);
+                    EXPECT_EQ(kept.allied(objectPool[b]), isAllied(a, b) != 0);
+                }
+            }
+        }
 }
 
 // --- damage levels ---
