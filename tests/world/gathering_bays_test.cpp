@@ -2,6 +2,8 @@
 // processors earning credits, and the recycler taking units in.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "order_fixture.h"
 #include "world/gathering_bays.h"
 #include "world/map_presence.h"
@@ -209,6 +211,25 @@ TEST_F(GatheringBaysTest, ASiteOfAnUnknownKindYieldsNothing) {
     EXPECT_EQ(credits(0), before);
     EXPECT_EQ(objectPool[site].get<int32_t>(OFS_SITE_AMOUNT), 100);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(load(harvester, k), 0);
+}
+
+// The site died and its id went to a tank: the gatherer neither docks at it nor
+// takes anything from it, and the tank's record is left as it was.
+TEST_F(GatheringBaysTest, AGatherSiteIdReusedByAnotherObjectIsLeftAlone) {
+    const uint16_t harvester = place(T_HARVESTER, 0, 11, 10);
+    types_[T_ROBOT_TANK].setU32At(432, 32);  // a record read as a work rate
+    const uint16_t tank = place(T_ROBOT_TANK, 0, 12, 10);
+    tObject& t = objectPool[tank];
+    t.set<uint8_t>(OFS_SITE_KIND, 1);
+    t.set<uint8_t>(OFS_SITE_RICHNESS, 100);
+    objectPool[harvester].set<uint16_t>(OFS_GATHER_SITE, tank);
+    objectPool[harvester].state = ST_INIT_GATHER;
+    const tObject before = t;
+    for (int k = 0; k < 4; ++k) arriveGather(harvester);
+    objectPool[harvester].state = ST_GATHER;
+    gatherStep(harvester);
+    EXPECT_EQ(std::memcmp(&before, &objectPool[tank], sizeof before), 0);
+    EXPECT_EQ(gatherLoad(objectPool[harvester]), 0);
 }
 
 TEST_F(GatheringBaysTest, RecyclingAUnitAtHalfHitPointsStoresHalfItsPriceInMaterial) {
