@@ -327,4 +327,39 @@ TEST_F(RepairBayTest, ShortCreditsHoldTheRepair) {
     EXPECT_EQ(credits(1), 10);
 }
 
+// A bay entry whose unit died and whose id went to a unit on the map is only
+// dropped: the newcomer is neither repaired, charged, nor given the rally order.
+TEST_F(RepairBayTest, ABayIdReusedByAUnitOnTheMapIsOnlyDropped) {
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    const uint16_t held = place(T_ROBOT_TANK, 1, 20, 22);
+    const uint16_t waiting = place(T_ROBOT_TANK, 1, 21, 23);
+    objectPool[held].hp = 100;
+    objectPool[waiting].hp = 10;
+    ASSERT_EQ(repairArrive(recycler, held), 1);
+    ASSERT_EQ(repairArrive(recycler, waiting), 1);
+    // The held unit's id now names a fresh tank standing elsewhere.
+    std::vector<uint16_t> filler;
+    for (uint16_t id = objectLists->allocUnit(); id != 0; id = objectLists->allocUnit()) filler.push_back(id);
+    objectPool[held].releaseRef();
+    objectLists->freeUnit(held);
+    objectLists->freeUnit(filler.back());  // the free list always keeps one id back
+    filler.back() = objectLists->allocUnit();
+    const uint16_t reused = place(T_ROBOT_TANK, 0, 30, 30);
+    for (uint16_t id : filler) objectLists->freeUnit(id);
+    ASSERT_EQ(reused, held);
+    objectPool[reused].hp = 60;
+    const int32_t before = credits(1);
+    recycleStep(recycler);
+    EXPECT_EQ(int(objectPool[reused].hp), 60);
+    EXPECT_EQ(objectPool[reused].xCel, 30);
+    EXPECT_EQ(objectPool[reused].refCont, 0);
+    int queued = 0;
+    queue_->forEach(reused, [&](const tOrder&, bool) { ++queued; });
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(bayCount(recycler), 1);
+    EXPECT_EQ(bayUnit(recycler, 0), waiting);
+    EXPECT_EQ(int(objectPool[waiting].hp), 110) << "the next entry is still repaired";
+    EXPECT_EQ(credits(1), before - 125);
+}
+
 }  // namespace
