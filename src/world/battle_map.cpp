@@ -74,6 +74,10 @@ const char* objectFault(const tMapObject& r, int32_t playerCount, int w, int h) 
     if ((r.groups >> 4) > 7 && (r.groups >> 4) != 15) return "a hero record beyond the records";
     if ((isCarrierType(r.type) || isStoreType(r.type)) && (r.index < 0 || r.index > 2))
         return "a cargo or store slot beyond its array";
+    // A triggered decoration keeps its switch in a byte: a wider index would
+    // quietly name another switch.
+    if ((r.type == 340 || isDecorationType(r.type)) && uint8_t(r.value) != 0 && !tTriggerState::switchIndex(r.index))
+        return "a decoration switch beyond the switch table";
     if (isFixedType(r.type) && !footprintOnMap(r.type, r.x, r.y, w, h)) return "a footprint leaving the map";
     return nullptr;
 }

@@ -178,10 +178,21 @@ uint16_t findGatherSite(uint16_t unit, int x, int y) {
 
 // --- the gatherer at its site ----------------------------------------------------------
 
+namespace {
+
+// The gatherer's site while it still is one: a raw site or an extractor. An id
+// freed and given to another object gives null.
+tObject* gatherSiteOf(const tObject& u) {
+    tObject* site = findObject(u.get<uint16_t>(OFS_GATHER_SITE));
+    if (!site || (site->tipo != 256 && site->tipo != 16 && site->tipo != 40)) return nullptr;
+    return site;
+}
+
+}  // namespace
+
 void arriveGather(uint16_t id) {
     tObject& u = objectPool[id];
-    const uint16_t siteId = u.get<uint16_t>(OFS_GATHER_SITE);
-    tObject* site = findObject(siteId);
+    tObject* site = gatherSiteOf(u);
     if (!site) return;
     const bool extractor = site->tipo != 256;
     const int dock = dockIndex(u, *site);
@@ -200,7 +211,7 @@ void arriveGather(uint16_t id) {
 void gatherStep(uint16_t id) {
     tObject& u = objectPool[id];
     const uint16_t siteId = u.get<uint16_t>(OFS_GATHER_SITE);
-    if (!workable(siteId, u)) return;
+    if (!gatherSiteOf(u) || !workable(siteId, u)) return;
     const uint8_t kind = objectPool[siteId].get<uint8_t>(OFS_SITE_KIND);
     if (kind >= kResourceKinds) return;  // a site of no known kind yields nothing
     const int64_t room = int64_t(typeInfoOrEmpty(u.tipo).gatherCapacity()) - gatherLoad(u);

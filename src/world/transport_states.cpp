@@ -31,6 +31,13 @@ int carriedCount(const tObject& t) {
 }
 uint16_t carriedAt(const tObject& t, int k) { return t.get<uint16_t>(OFS_UNIT_KIND + 2 * size_t(k)); }
 
+// A carried entry still names a unit aboard: live and off the map. An id freed
+// and given to a unit on the map is not one.
+bool stillAboard(uint16_t p) {
+    const tObject* q = findObject(p);
+    return q && (q->flags & OBJF_OFF_MAP);
+}
+
 void aiEvent(int32_t player, int32_t event, uint16_t a, uint16_t b) {
     if (removalHooks.aiEvent) removalHooks.aiEvent(player, event, a, b);
 }
@@ -249,7 +256,7 @@ void ejectPassengers(uint16_t transport) {
     int cell = 0;
     for (int k = 0; k < n; ++k) {
         const uint16_t p = carriedAt(*t, k);
-        if (!isObjectIdInRange(p)) continue;
+        if (!stillAboard(p)) continue;
         bool placed = false;
         while (!placed && cell < 9) {
             const int x = t->xCel + kEjectCells[cell][0], y = t->yCel + kEjectCells[cell][1];
@@ -269,7 +276,7 @@ void moveCarried(uint16_t transport) {
     if (!t) return;
     for (int k = 0; k < carriedCount(*t); ++k) {
         const uint16_t p = carriedAt(*t, k);
-        if (!isObjectIdInRange(p)) continue;
+        if (!stillAboard(p)) continue;
         tObject& q = objectPool[p];
         q.xCel = q.xNext = t->xCel;
         q.yCel = q.yNext = t->yCel;

@@ -153,6 +153,11 @@ TEST_F(MapFixture, MalformedMapsAreRefusedAndLeaveTheWorldUntouched) {
         {"spawn rate beyond its table", [&](auto& b) { poke32(b, 3652, 7); }},
         {"revolt rate beyond its table", [&](auto& b) { poke32(b, 3656, -1); }},
         {"reveal radius beyond the shapes", [&](auto& b) { poke32(b, objects + 3 * 18 + 9, 16); }},
+        {"decoration switch beyond the table", [&](auto& b) {
+             storeLe<uint16_t>(b.data() + objects + 1, 300);
+             poke32(b, objects + 9, 1);
+             poke32(b, objects + 13, 256);
+         }},
         {"video name with a folder", [&](auto& b) { std::memcpy(b.data() + 80, "../x.paf", 9); }},
         {"voice name with a folder", [&](auto& b) { std::memcpy(b.data() + 3520, "a/b.wav", 8); }},
         {"footprint off the map edge", [&](auto& b) { b[objects + 18 + 3] = 0; }},

@@ -27,8 +27,8 @@ protected:
         BehaviourFixture::TearDown();
     }
     // A worker at (10, 10) facing the target cell (x, y) with its order.
-    uint16_t worker(uint8_t code, uint16_t obj, int x, int y) {
-        const uint16_t w = place(0, 0, 10, 10);
+    uint16_t worker(uint8_t code, uint16_t obj, int x, int y, uint16_t type = 0) {
+        const uint16_t w = place(type, 0, 10, 10);
         tObject& o = objectPool[w];
         o.order = {code, uint8_t(x), uint8_t(y), obj, 255};
         o.set<uint8_t>(OFS_WORK_X, uint8_t(x));
@@ -258,6 +258,53 @@ TEST_F(Construction, AMorphWithAFullPoolLeavesTheUnitAlive) {
     EXPECT_EQ(objectPool[b].get<uint16_t>(OFS_BUILDER_HP), 100);
     EXPECT_EQ(int(objectPool[b].refCont), 0);
     EXPECT_EQ(before - credits(0), 300);
+}
+
+// The resource site dies before the extractor or processor is made on it: with
+// no free id the site, the worker and the credits stay as they were.
+TEST_F(Construction, BuildingOnASiteWithAFullPoolLeavesTheSiteStanding) {
+    for (uint16_t id : {17, 40, 255}) {
+        types_[id].kind = TYPEKIND_BUILDING;
+        types_[id].ground = 1;
+        types_[id].maxHp = 200;
+        types_[id].price = id == 255 ? 0 : 300;
+        types_[id].footprint[3][4] = 1;
+    }
+    types_[40].side = 1;
+    struct Case {
+        uint16_t unitType, building;
+        uint8_t code;
+        void (*step)(uint16_t);
+    } cases[] = {{0, 16, ORDEM_BUILD, stepInitBuild}, {0, 17, ORDEM_BUILD, stepInitBuild},
+                 {25, 40, ORDEM_MORPH, stepMorph}};
+    int x = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.building);
+        x += 4;
+        const uint16_t site = place(255, kNeutralPlayer, x, 20);
+        objectPool[site].set<int32_t>(OFS_SITE_AMOUNT, 5000);
+        objectPool[site].set<uint8_t>(OFS_SITE_KIND, 1);
+        objectPool[site].set<uint8_t>(OFS_SITE_RICHNESS, 60);
+        const uint16_t w = worker(c.code, c.building, x, 20, c.unitType);
+        std::vector<uint16_t> filler;
+        for (uint16_t id = objectLists->allocUnit(); id != 0; id = objectLists->allocUnit()) filler.push_back(id);
+        const int32_t before = credits(0);
+        c.step(w);
+        EXPECT_EQ(int(objectPool[site].state), ST_NONE);
+        EXPECT_EQ(int(objectPool[w].state), ST_GUARD);
+        EXPECT_EQ(credits(0), before);
+        for (uint16_t id : filler) objectLists->freeUnit(id);
+        c.step(w);
+        EXPECT_EQ(int(objectPool[site].state), ST_DYING);
+        ASSERT_EQ(before - credits(0), 300);
+        const uint16_t b = cellGrid->objTer(x, 20);
+        ASSERT_NE(b, site);
+        EXPECT_EQ(int(objectPool[b].tipo), c.building);
+        EXPECT_EQ(int(objectPool[b].state), ST_INCOMPLETE);
+        EXPECT_EQ(objectPool[b].get<int32_t>(OFS_SITE_AMOUNT), 5000);
+        EXPECT_EQ(objectPool[b].get<uint8_t>(OFS_SITE_KIND), 1);
+        EXPECT_EQ(objectPool[b].get<uint8_t>(OFS_SITE_RICHNESS), 60);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // processors earning credits, and the recycler taking units in.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "order_fixture.h"
 #include "world/gathering_bays.h"
 #include "world/map_presence.h"
@@ -211,6 +213,25 @@ TEST_F(GatheringBaysTest, ASiteOfAnUnknownKindYieldsNothing) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(load(harvester, k), 0);
 }
 
+// The site died and its id went to a tank: the gatherer neither docks at it nor
+// takes anything from it, and the tank's record is left as it was.
+TEST_F(GatheringBaysTest, AGatherSiteIdReusedByAnotherObjectIsLeftAlone) {
+    const uint16_t harvester = place(T_HARVESTER, 0, 11, 10);
+    types_[T_ROBOT_TANK].setU32At(432, 32);  // a record read as a work rate
+    const uint16_t tank = place(T_ROBOT_TANK, 0, 12, 10);
+    tObject& t = objectPool[tank];
+    t.set<uint8_t>(OFS_SITE_KIND, 1);
+    t.set<uint8_t>(OFS_SITE_RICHNESS, 100);
+    objectPool[harvester].set<uint16_t>(OFS_GATHER_SITE, tank);
+    objectPool[harvester].state = ST_INIT_GATHER;
+    const tObject before = t;
+    for (int k = 0; k < 4; ++k) arriveGather(harvester);
+    objectPool[harvester].state = ST_GATHER;
+    gatherStep(harvester);
+    EXPECT_EQ(std::memcmp(&before, &objectPool[tank], sizeof before), 0);
+    EXPECT_EQ(gatherLoad(objectPool[harvester]), 0);
+}
+
 TEST_F(GatheringBaysTest, RecyclingAUnitAtHalfHitPointsStoresHalfItsPriceInMaterial) {
     const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
     const uint16_t tank = place(T_ROBOT_TANK, 1, 20, 22);
@@ -304,6 +325,41 @@ TEST_F(RepairBayTest, ShortCreditsHoldTheRepair) {
     EXPECT_EQ(int(objectPool[tank].hp), 100);
     EXPECT_EQ(bayCount(recycler), 1);
     EXPECT_EQ(credits(1), 10);
+}
+
+// A bay entry whose unit died and whose id went to a unit on the map is only
+// dropped: the newcomer is neither repaired, charged, nor given the rally order.
+TEST_F(RepairBayTest, ABayIdReusedByAUnitOnTheMapIsOnlyDropped) {
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    const uint16_t held = place(T_ROBOT_TANK, 1, 20, 22);
+    const uint16_t waiting = place(T_ROBOT_TANK, 1, 21, 23);
+    objectPool[held].hp = 100;
+    objectPool[waiting].hp = 10;
+    ASSERT_EQ(repairArrive(recycler, held), 1);
+    ASSERT_EQ(repairArrive(recycler, waiting), 1);
+    // The held unit's id now names a fresh tank standing elsewhere.
+    std::vector<uint16_t> filler;
+    for (uint16_t id = objectLists->allocUnit(); id != 0; id = objectLists->allocUnit()) filler.push_back(id);
+    objectPool[held].releaseRef();
+    objectLists->freeUnit(held);
+    objectLists->freeUnit(filler.back());  // the free list always keeps one id back
+    filler.back() = objectLists->allocUnit();
+    const uint16_t reused = place(T_ROBOT_TANK, 0, 30, 30);
+    for (uint16_t id : filler) objectLists->freeUnit(id);
+    ASSERT_EQ(reused, held);
+    objectPool[reused].hp = 60;
+    const int32_t before = credits(1);
+    recycleStep(recycler);
+    EXPECT_EQ(int(objectPool[reused].hp), 60);
+    EXPECT_EQ(objectPool[reused].xCel, 30);
+    EXPECT_EQ(objectPool[reused].refCont, 0);
+    int queued = 0;
+    queue_->forEach(reused, [&](const tOrder&, bool) { ++queued; });
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(bayCount(recycler), 1);
+    EXPECT_EQ(bayUnit(recycler, 0), waiting);
+    EXPECT_EQ(int(objectPool[waiting].hp), 110) << "the next entry is still repaired";
+    EXPECT_EQ(credits(1), before - 125);
 }
 
 }  // namespace

@@ -304,4 +304,26 @@ TEST_F(TransportOrdersTest, CarriedUnitsFollowTheirTransport) {
     EXPECT_EQ(objectPool[p].xNext, 25);
 }
 
+// A passenger entry whose id was freed and given to a unit on the map: the
+// transport neither drags that unit along nor ejects or kills it.
+TEST_F(TransportOrdersTest, APassengerIdReusedByAUnitOnTheMapIsLeftAlone) {
+    const uint16_t p = place(T_TANK, 0, 30, 30);
+    const uint16_t a = place(T_LIFTER, 0, 20, 20);
+    carry(a, {p});
+    const uint16_t other = place(T_TANK, 1, 40, 40);
+    objectPool[a].set<uint16_t>(OFS_UNIT_KIND + 2, other);
+    objectPool[a].set<uint8_t>(OFS_CARRIED_COUNT, 2);
+    const uint16_t refs = objectPool[other].refCont;
+    objectPool[a].xCel = 25;
+    moveCarried(a);
+    EXPECT_EQ(objectPool[p].xCel, 25);
+    EXPECT_EQ(objectPool[other].xCel, 40);
+    ejectPassengers(a);
+    EXPECT_FALSE(objectPool[p].flags & OBJF_OFF_MAP);
+    EXPECT_EQ(std::pair(int(objectPool[other].xCel), int(objectPool[other].yCel)), std::pair(40, 40));
+    EXPECT_NE(int(objectPool[other].state), ST_DYING);
+    EXPECT_EQ(objectPool[other].refCont, refs);
+    EXPECT_EQ(count(a), 0);
+}
+
 }  // namespace

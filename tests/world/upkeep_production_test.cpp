@@ -90,14 +90,22 @@ TEST_F(Upkeep, RegenerationFollowsMaintenanceAndCarriesTheFraction) {
         int turns;
         uint16_t hp;
         uint16_t acc;
-    } cases[] = {{0, 4, 100, 0}, {100, 1, 100, 0x8000}, {100, 2, 101, 0}, {100, 3, 101, 0x8000}, {50, 4, 101, 0}};
+        uint16_t startHp = 100;
+        uint16_t startAcc = 0;
+    } cases[] = {{0, 4, 100, 0},      {100, 1, 100, 0x8000}, {100, 2, 101, 0}, {100, 3, 101, 0x8000}, {50, 4, 101, 0},
+                 // one fraction short of the maximum: the overshoot is dropped, not carried
+                 {100, 1, 200, 0, 199, 0xC000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.maint) << "% for " << c.turns);
+        SCOPED_TRACE(testing::Message() << int(c.maint) << "% for " << c.turns << " from " << c.startHp);
         const uint16_t u = place(2, 0, 30, 30);
+        objectPool[u].hp = c.startHp;
+        objectPool[u].set<uint16_t>(OFS_MAINT_ACC, c.startAcc);
+        objectPool[u].flags &= ~OBJF_STATUS_DIRTY;
         objectPool[u].set<uint8_t>(OFS_MAINT, c.maint);
         for (int k = 0; k < c.turns; ++k) regenerate(u);
         EXPECT_EQ(int(objectPool[u].hp), c.hp);
         EXPECT_EQ(objectPool[u].get<uint16_t>(OFS_MAINT_ACC), c.acc);
+        EXPECT_EQ((objectPool[u].flags & OBJF_STATUS_DIRTY) != 0, c.hp != c.startHp) << "worked only when hp changed";
         objectLists->freeUnit(u);
         cellGrid->setObjTer(30, 30, 0);
     }
