@@ -2,6 +2,7 @@
 // resource sites near every start and a few decorations.
 #include "demo_maps.h"
 #include "demo_wilds.h"
+#include "demo_market_battle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -262,6 +263,7 @@ std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
             {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
             {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()}};
     maps.push_back({"Frontier.MAP", frontierMap()});
+    maps.push_back({"Market.MAP", marketBattleMap()});
     return maps;
 }
 
@@ -281,7 +283,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"CAMP01.lose.orders", campaignDefeatOrders()},
                                                           {"Works.orders", demoWorksOrders()},
                                                           {"Wilds.orders", wildsOrders()},
-                                                          {"Frontier.orders", frontierOrders()}};
+                                                          {"Frontier.orders", frontierOrders()},
+                                                          {"Market.orders", marketBattleOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

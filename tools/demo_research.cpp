@@ -43,6 +43,7 @@ const tDemoResearch kResearch[] = {
     {1,   "Headquarters",            0,     1,    {},            90,  0,   kHuman, {12},      kDone},
     {2,   "Laboratory",              0,     1,    {1},           85,  0,   kHuman, {19},      kDone},
     {3,   "Intelligence Centre",     1000,  500,  {2},           40,  0,   kHuman, {21},      kOpen},
+    {4,   "Market",                  800,   500,  {5},           45,  0,   kHuman, {20},      kOpen},
     {5,   "Factory",                 0,     1,    {1},           85,  0,   kHuman, {13},      kDone},
     {6,   "Air Factory",             1200,  600,  {5},           60,  0,   kHuman, {14},      kOpen},
     {7,   "Defence Tower",           600,   400,  {5},           70,  0,   kHuman, {18},      kOpen},

@@ -15,6 +15,7 @@
 #include "demo_content.h"
 #include "demo_types.h"
 #include "demo_wilds.h"
+#include "demo_market_battle.h"
 #include "type_section_writer.h"
 
 namespace {
@@ -609,6 +610,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addIntelligenceCentres(demo);
     addHazards(demo);
     addPickupTypes(writer);
+    addMarketBuildingType(writer);
 }
 
 std::vector<DemoSpriteSpan> demoSpriteSpans() {

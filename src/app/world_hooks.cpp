@@ -2,6 +2,7 @@
 // services: the economy, the power grid, the guard map and shared sight.
 #include "app/world_hooks.h"
 
+#include "app/lab_hooks.h"
 #include "app/recon_market_hooks.h"
 
 #include "objects/object.h"
@@ -84,6 +85,7 @@ void installWorldHooks() {
     researchTreeHooks.debitResearch = debitResearch;
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
+    installLabHooks();
     creationHooks.windValue = windValue;
     listaHooks.isCritterHostileTo = critterHostileTo;
     // Combat reach and the order step come from the order dispatch.

@@ -83,19 +83,27 @@ tRect placeMarketTooltip(int lineCount, int width, int lineHeight, int cursorX, 
     return {left, top, left + width, top + height};
 }
 
-tRect drawMarketTooltip(cGraphicsLib& lib, cFontLib* fonts, const tMarketTooltip& tooltip,
+tRect drawCursorTooltip(cGraphicsLib& lib, cFontLib* fonts, const char* const* lines, int lineCount,
                         const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip) {
-    const int lines = std::clamp<int32_t>(tooltip.lineCount, 0, kMarketTooltipLines);
-    if (!tooltip.shown || lines == 0) return {};
+    if (lineCount <= 0) return {};
     const int lineHeight = fonts ? fonts->lineHeight(style.font) + 2 : 10;
     int widest = 0;
-    for (int i = 0; i < lines; ++i) widest = std::max(widest, lineWidth(fonts, style.font, tooltip.lines[i]));
-    const tRect box = placeMarketTooltip(lines, widest + 6, lineHeight, cursorX, cursorY, clip);
+    for (int i = 0; i < lineCount; ++i) widest = std::max(widest, lineWidth(fonts, style.font, lines[i]));
+    const tRect box = placeMarketTooltip(lineCount, widest + 6, lineHeight, cursorX, cursorY, clip);
     if (box.width() <= 0 || box.height() <= 0) return {};
     lib.fill(style.fill, &box);
     lib.drawFrame(box.left, box.top, box.width(), box.height(), style.outline);
-    for (int i = 0; fonts && style.text && i < lines; ++i)
-        fonts->drawText(style.font, box.left + 4, box.top + 3 + i * lineHeight, tooltip.lines[i], style.text,
+    for (int i = 0; fonts && style.text && i < lineCount; ++i)
+        fonts->drawText(style.font, box.left + 4, box.top + 3 + i * lineHeight, lines[i], style.text,
                         style.highlight ? style.highlight : style.text);
     return box;
+}
+
+tRect drawMarketTooltip(cGraphicsLib& lib, cFontLib* fonts, const tMarketTooltip& tooltip,
+                        const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip) {
+    const int lines = std::clamp<int32_t>(tooltip.lineCount, 0, kMarketTooltipLines);
+    if (!tooltip.shown) return {};
+    const char* text[kMarketTooltipLines];
+    for (int i = 0; i < lines; ++i) text[i] = tooltip.lines[i];
+    return drawCursorTooltip(lib, fonts, text, lines, style, cursorX, cursorY, clip);
 }

@@ -36,6 +36,11 @@ tRect drawMarketPage(cGraphicsLib& lib, cFontLib* fonts, const cMarket& market, 
 // above it by (lines + 1) line heights + 12, below it when that leaves the
 // clip rectangle, and always inside the clip rectangle.
 tRect placeMarketTooltip(int lineCount, int width, int lineHeight, int cursorX, int cursorY, const tRect& clip);
+// Draws a box of text lines beside the cursor, placed as above: filled,
+// outlined, each line at (left + 4, top + 3 + line x line height), the width
+// the widest line + 6. Returns its rectangle (empty for no lines).
+tRect drawCursorTooltip(cGraphicsLib& lib, cFontLib* fonts, const char* const* lines, int lineCount,
+                        const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip);
 // Draws the shown tooltip at the cursor; returns its rectangle (empty when hidden).
 tRect drawMarketTooltip(cGraphicsLib& lib, cFontLib* fonts, const tMarketTooltip& tooltip,
                         const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip);

@@ -1,4 +1,5 @@
-// Drawing of the LOCK area preview and the steal list of the espionage panel.
+// Drawing of the LOCK area preview, the targeting tooltip, the ICBM button and
+// the steal list of the espionage panel.
 #include "battle/spy_panel_draw.h"
 
 #include <algorithm>
@@ -97,6 +98,53 @@ std::vector<tRect> drawAreaPreview(cGraphicsLib& lib, const std::vector<tAreaPre
     drawn.reserve(preview.size());
     for (const tAreaPreview& p : preview) drawn.push_back(drawAreaObject(lib, p, viewX, viewY));
     return drawn;
+}
+
+void markObjectTiles(cDirtyCells& cells, const tAreaPreview& preview) {
+    int x0, y0, x1, y1;
+    footprintBox(preview.type, x0, y0, x1, y1);
+    cells.redrawMapCells(preview.x + x0, preview.y + y0, preview.x + x1, preview.y + y1, false);
+}
+
+void markAreaPreview(cDirtyCells& cells, const std::vector<tAreaPreview>& before,
+                     const std::vector<tAreaPreview>& now) {
+    for (const tAreaPreview& p : before) markObjectTiles(cells, p);
+    for (const tAreaPreview& p : now) markObjectTiles(cells, p);
+}
+
+tRect drawTargetingTooltip(cGraphicsLib& lib, cFontLib* fonts, const std::vector<std::string>& lines,
+                           const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip, tRect& shown,
+                           cDirtyCells* cells) {
+    std::vector<const char*> text;
+    text.reserve(lines.size());
+    for (const std::string& line : lines) text.push_back(line.c_str());
+    const tRect box = drawCursorTooltip(lib, fonts, text.data(), int(text.size()), style, cursorX, cursorY, clip);
+    const bool moved = box.left != shown.left || box.top != shown.top || box.right != shown.right ||
+                       box.bottom != shown.bottom;
+    if (moved && cells && shown.width() > 0 && shown.height() > 0)
+        cells->redrawScreenRect(shown.left, shown.top, shown.width(), shown.height());
+    shown = box;
+    return box;
+}
+
+tRect drawIcbmButton(cGraphicsLib& lib, cFontLib* fonts, const std::string& text, const tMarketDrawStyle& style,
+                     const tRect& button) {
+    lib.fill(style.fill, &button);
+    lib.drawFrame(button.left, button.top, button.width(), button.height(), style.outline);
+    if (!fonts || !style.text) return button;
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\x02') lines.emplace_back();
+        else lines.back() += c;
+    }
+    const int lineHeight = fonts->lineHeight(style.font) + 2;
+    const int top = button.top + (button.height() - int(lines.size()) * lineHeight) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int w = fonts->textWidth(style.font, lines[i].c_str());
+        fonts->drawText(style.font, button.left + (button.width() - w) / 2, top + int(i) * lineHeight,
+                        lines[i].c_str(), style.text, style.highlight ? style.highlight : style.text);
+    }
+    return button;
 }
 
 int updateScrollThumbs(int32_t count, int32_t scroll, int trackHeight, int thumbHeight) {

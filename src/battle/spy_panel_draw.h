@@ -1,14 +1,18 @@
 // Drawing of the espionage panel: the LOCK area preview over the battle view
-// and the steal list with its scroll bar.
+// with the screen cells it covers, the targeting tooltip, the ICBM button and
+// the steal list with its scroll bar.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "battle/market_page_draw.h"
 #include "engine/surface.h"
 #include "world/intelligence.h"
 
 class cGraphicsLib;
 class cFontLib;
+class cDirtyCells;
 
 constexpr int kStealPanelRows = 5;
 
@@ -20,6 +24,28 @@ tRect areaObjectRect(const tAreaPreview& preview, int viewX, int viewY);
 tRect drawAreaObject(cGraphicsLib& lib, const tAreaPreview& preview, int viewX, int viewY);
 // Draws every record of the preview; the rectangles drawn, for marking tiles.
 std::vector<tRect> drawAreaPreview(cGraphicsLib& lib, const std::vector<tAreaPreview>& preview, int viewX, int viewY);
+
+// The screen cells under a previewed building are composed again (its
+// footprint's map cells, wherever the view stands).
+void markObjectTiles(cDirtyCells& cells, const tAreaPreview& preview);
+// A frame's preview: the buildings highlighted last frame and those
+// highlighted now are all drawn again, so a building that left the area loses
+// its highlight and one that entered gains it.
+void markAreaPreview(cDirtyCells& cells, const std::vector<tAreaPreview>& before,
+                     const std::vector<tAreaPreview>& now);
+
+// The targeting tooltip: the lines (the reason or the odds) in a box beside
+// the cursor, kept inside the clip. `shown` is the rectangle it covered last
+// frame; when the box moves or goes, that rectangle's screen cells are
+// composed again (with `cells`). Returns the new rectangle, also kept in
+// `shown` (empty for no lines).
+tRect drawTargetingTooltip(cGraphicsLib& lib, cFontLib* fonts, const std::vector<std::string>& lines,
+                           const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip, tRect& shown,
+                           cDirtyCells* cells);
+// The ICBM operation's button: its text split at the line breaks (byte 2),
+// each line centred in the button; returns the button's rectangle.
+tRect drawIcbmButton(cGraphicsLib& lib, cFontLib* fonts, const std::string& text, const tMarketDrawStyle& style,
+                     const tRect& button);
 
 // The steal list's place on the screen and its look.
 struct tStealPanelLayout {

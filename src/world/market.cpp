@@ -318,26 +318,6 @@ void cMarket::receiveUnit(uint16_t id) {
     killObject(id);
 }
 
-namespace {
-
-// A bought unit is set up as one its building produced.
-void equipBought(const tObject& building, uint16_t id) {
-    tObject& u = objectPool[id];
-    u.xHome = building.xHome;
-    u.yHome = building.yHome;
-    u.homeRoute = building.homeRoute;
-    u.flags = (u.flags & ~OBJF_AUTO_ABILITIES) | (building.flags & OBJF_AUTO_ABILITIES);
-    u.chasePercent = building.chasePercent;
-    u.retreatPercent = building.retreatPercent;
-    u.chaseRange = uint8_t(u.chasePercent / 20);
-    u.retreatHp = uint16_t(u.hp * u.retreatPercent / 100);
-    const tOrder rally{uint8_t(ORDEM_ATTACK | 0x80), building.get<uint8_t>(OFS_RALLY_X),
-                       building.get<uint8_t>(OFS_RALLY_Y), 0, building.get<uint8_t>(OFS_RALLY_ROUTE)};
-    if (orderQueue) orderQueue->queueOrder(id, rally);
-}
-
-}  // namespace
-
 void cMarket::sellOffer(uint16_t building, int32_t good, int32_t slot, int32_t price) {
     if (!isObjectIdInRange(building) || !validGood(good)) return;
     const tObject& b = objectPool[building];
@@ -364,7 +344,7 @@ void cMarket::sellOffer(uint16_t building, int32_t good, int32_t slot, int32_t p
     if (!u) return;
     economy->debit(owner, price, CRED_UNIT);
     if (players) players->countEvent(STATEV_BUY, u, -1);
-    equipBought(b, u);
+    equipAsProduced(b, u);
     if (removalHooks.aiEvent) removalHooks.aiEvent(owner, IAEVENT_UNIT_GIVEN, u, 0);
     if (isLocal(owner) && marketHooks.unitReady) marketHooks.unitReady(u, building);
 }

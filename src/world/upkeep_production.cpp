@@ -193,21 +193,24 @@ void damageSmoke(uint16_t id) {
 
 // --- production ---------------------------------------------------------------------
 
-namespace {
-
-void equipProduced(tObject& factory, uint16_t id) {
+void equipAsProduced(const tObject& building, uint16_t id) {
     tObject& u = objectPool[id];
-    u.xHome = factory.xHome;
-    u.yHome = factory.yHome;
-    u.homeRoute = factory.homeRoute;
-    u.flags |= OBJF_AUTO_ABILITIES;
-    u.chasePercent = factory.chasePercent;
-    u.retreatPercent = factory.retreatPercent;
+    u.xHome = building.xHome;
+    u.yHome = building.yHome;
+    u.homeRoute = building.homeRoute;
+    u.flags = (u.flags & ~OBJF_AUTO_ABILITIES) | (building.flags & OBJF_AUTO_ABILITIES);
+    u.chasePercent = building.chasePercent;
+    u.retreatPercent = building.retreatPercent;
     const bool noChase = u.tipo == 0 || u.tipo == 1 || u.tipo == 25 || u.tipo == 31;
-    u.chaseRange = noChase ? 0 : uint8_t(u.chasePercent / 20);
     if (noChase) u.chasePercent = 0;
+    u.chaseRange = uint8_t(u.chasePercent / 20);
     u.retreatHp = uint16_t(u.hp * u.retreatPercent / 100);
+    const tOrder rally{uint8_t(ORDEM_ATTACK | 0x80), building.get<uint8_t>(OFS_RALLY_X),
+                       building.get<uint8_t>(OFS_RALLY_Y), 0, building.get<uint8_t>(OFS_RALLY_ROUTE)};
+    if (orderQueue) orderQueue->queueOrder(id, rally);
 }
+
+namespace {
 
 void deliver(uint16_t factoryId, uint16_t type) {
     tObject& f = objectPool[factoryId];
@@ -220,10 +223,7 @@ void deliver(uint16_t factoryId, uint16_t type) {
     const uint16_t u = createUnit(spawn);
     if (u == 0) return;
     if (players) players->countEvent(STATEV_MAKE, u, PLAYER_LOCAL);
-    equipProduced(f, u);
-    const tOrder rally{uint8_t(ORDEM_ATTACK | 0x80), f.get<uint8_t>(OFS_RALLY_X), f.get<uint8_t>(OFS_RALLY_Y), 0,
-                       f.get<uint8_t>(OFS_RALLY_ROUTE)};
-    if (orderQueue) orderQueue->queueOrder(u, rally);
+    equipAsProduced(f, u);
     aiEvent(f.player, IAEVENT_UNIT_PRODUCED, u, factoryId);
     if (isLocalPlayer(f.player)) {
         if (upkeepHooks.unitProduced) upkeepHooks.unitProduced(factoryId, u);

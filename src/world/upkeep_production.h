@@ -56,5 +56,10 @@ void selfConstruct(uint16_t id);
 void selfDismantle(uint16_t id);
 
 struct tObject;
+// A unit made or bought at a building takes the building's home cell and
+// route, its automatic-abilities setting and its chase and retreat settings,
+// derives its chase range and retreat threshold from them (workers, harvesters
+// and their robot counterparts never chase), and gets the rally order queued.
+void equipAsProduced(const tObject& building, uint16_t unit);
 // Maximum hit points: the hero record's when the object is a hero, else the type's.
 uint16_t maxHpOf(const tObject& o);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "battle/dirty_cells.h"
 #include "battle/market_page_draw.h"
 #include "battle/spy_panel_draw.h"
 #include "engine/bmp_file.h"
@@ -137,6 +138,81 @@ TEST_F(MarketSpyDraw, AreaPreviewMarksLiveAndRememberedBuildingsApart) {
     const tRect c = drawAreaObject(lib, edge, 30, 10);
     EXPECT_LT(c.left, 0);
     EXPECT_GT(changedIn({0, 0, c.right, c.bottom}), 0);
+}
+
+TEST_F(MarketSpyDraw, ThePreviewsTilesAreComposedAgainWhenBuildingsEnterOrLeaveTheArea) {
+    cDirtyCells cells;
+    cells.setup(kScreenColumns, 20, kScreenColumns * kScreenCellWidth, 20 * kScreenCellHeight, 0);
+    cells.setScroll(2 * kScreenCellWidth, 0);  // the view starts at map column 2
+    auto marked = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (int c = 0; c < kScreenColumns; ++c)
+            for (int r = 0; r < 20; ++r)
+                if (cells.redraw(c, r)) out.emplace_back(c, r);
+        return out;
+    };
+    const tAreaPreview left{0, 0, 4, 3, false}, entered{0, 0, 9, 7, true};
+    markAreaPreview(cells, {}, {left});
+    EXPECT_EQ(marked(), (std::vector<std::pair<int, int>>{{2, 3}}));
+    cells.clearRedraw();
+    // The cursor moved: the building that left loses its highlight, the one that entered gains it.
+    markAreaPreview(cells, {left}, {entered});
+    EXPECT_EQ(marked(), (std::vector<std::pair<int, int>>{{2, 3}, {7, 7}}));
+    cells.clearRedraw();
+    markAreaPreview(cells, {entered}, {});
+    EXPECT_EQ(marked(), (std::vector<std::pair<int, int>>{{7, 7}}));
+}
+
+TEST_F(MarketSpyDraw, TheTargetingTooltipRedrawsThePlaceItLeaves) {
+    cDirtyCells cells;
+    cells.setup(13, 20, 13 * kScreenCellWidth, 20 * kScreenCellHeight, 0);
+    const tRect clip{0, 0, 640, 480};
+    tRect shown{};
+    const tRect first = drawTargetingTooltip(lib, &fonts, {"Odds: 70%"}, style, 200, 200, clip, shown, &cells);
+    EXPECT_EQ(first.width(), fonts.textWidth(0, "Odds: 70%") + 6);
+    EXPECT_EQ(changedIn(first), first.width() * first.height());
+    EXPECT_EQ(shown.left, first.left);
+    for (int c = 0; c < 13; ++c)
+        for (int r = 0; r < 20; ++r) EXPECT_FALSE(cells.redraw(c, r)) << "nothing left behind yet";
+    // Still under the cursor: nothing to redraw.
+    drawTargetingTooltip(lib, &fonts, {"Odds: 70%"}, style, 200, 200, clip, shown, &cells);
+    EXPECT_FALSE(cells.redraw(first.left / kScreenCellWidth, first.top / kScreenCellHeight));
+    // Moved away, then gone: each time the old place is composed again.
+    const tRect second = drawTargetingTooltip(lib, &fonts, {"Own unit"}, style, 500, 400, clip, shown, &cells);
+    EXPECT_TRUE(cells.redraw(first.left / kScreenCellWidth, first.top / kScreenCellHeight));
+    cells.clearRedraw();
+    EXPECT_EQ(drawTargetingTooltip(lib, &fonts, {}, style, 500, 400, clip, shown, &cells).width(), 0);
+    EXPECT_TRUE(cells.redraw(second.left / kScreenCellWidth, second.top / kScreenCellHeight));
+    EXPECT_EQ(shown.width(), 0);
+}
+
+TEST_F(MarketSpyDraw, TheIcbmButtonDrawsEachLineOfItsTextCentred) {
+    cIntelligence intel;
+    tIntelligenceTuning tuning;
+    tuning.opCost[SPYOP_ICBM] = 800;
+    intel.setTuning(tuning);
+    const std::string text = intel.refreshIcbmButton(0, 0);
+    ASSERT_EQ(text, std::string("#531\x02$800")) << "no missile in flight: no odds";
+    const tRect button{100, 100, 180, 140};
+    EXPECT_EQ(drawIcbmButton(lib, &fonts, text, style, button).width(), 80);
+    // Two lines of glyphs, centred: the rows of each line hold text pixels.
+    auto glyphsIn = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = button.left; x < button.right; ++x) n += px(x, y) == white[255];
+        return n;
+    };
+    const int lineTop = 100 + (40 - 2 * 12) / 2;
+    EXPECT_GT(glyphsIn(lineTop, lineTop + 8), 0);
+    EXPECT_GT(glyphsIn(lineTop + 12, lineTop + 20), 0);
+    EXPECT_EQ(glyphsIn(100, lineTop), 0);
+    const int w = fonts.textWidth(0, "$800");
+    EXPECT_EQ(px(100 + (80 - w) / 2, lineTop + 12), white[255]) << "the cost line is centred";
+    // With a missile in flight a third line carries the odds.
+    clear();
+    drawIcbmButton(lib, &fonts, text + "\x02" + "Odds: 50%", style, button);
+    const int threeTop = 100 + (40 - 3 * 12) / 2;
+    EXPECT_GT(glyphsIn(threeTop + 24, threeTop + 32), 0);
 }
 
 TEST_F(MarketSpyDraw, StealListShowsItsThumbOnlyWhenItScrolls) {

@@ -3,6 +3,7 @@
 #include "world/market.h"
 
 #include <string>
+#include <vector>
 
 #include "base/random.h"
 #include "market_section_writer.h"
@@ -178,6 +179,38 @@ TEST_F(MarketTest, APurchaseNeedsThePriceTheUnitLimitAndTheSameOffer) {
     EXPECT_EQ(market_.offersOnSale(), 3);
     EXPECT_EQ(market_.stock(good), -1);
     EXPECT_EQ(market_.commandCount(), 3 + 3);
+}
+
+TEST_F(MarketTest, ABoughtUnitTakesTheBuildingsSettingsAsAProducedUnitWould) {
+    reroll();
+    tObject& b = objectPool[building_];
+    b.flags &= ~OBJF_AUTO_ABILITIES;
+    b.chasePercent = 80;
+    b.retreatPercent = 50;
+    b.set<uint8_t>(OFS_RALLY_X, 30);
+    b.set<uint8_t>(OFS_RALLY_Y, 31);
+    setCredits(0, 100000);
+    bool worker = false, other = false;
+    for (int32_t slot = 0; slot < kMarketSlots; ++slot) {
+        const int32_t good = market_.offer(slot);
+        if (good < 0) continue;
+        std::vector<bool> before(kObjectPoolSize);
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id) before[id] = objectLists->isLive(id);
+        market_.sellOffer(building_, good, slot, market_.offerPrice(slot));
+        uint16_t u = 0;
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+            if (objectLists->isLive(id) && !before[id]) u = id;
+        ASSERT_NE(u, 0) << "slot " << slot;
+        ASSERT_EQ(int(objectPool[u].tipo), good);
+        const tObject& o = objectPool[u];
+        EXPECT_FALSE(o.flags & OBJF_AUTO_ABILITIES) << good;
+        // Workers (good 0) never chase; the others chase as far as the setting says.
+        EXPECT_EQ(int(o.chasePercent), good == 0 ? 0 : 80) << good;
+        EXPECT_EQ(int(o.chaseRange), good == 0 ? 0 : 4) << good;
+        EXPECT_EQ(int(o.retreatHp), o.hp / 2) << good;
+        (good == 0 ? worker : other) = true;
+    }
+    EXPECT_TRUE(worker && other) << "the offers hold a worker and another good";
 }
 
 TEST_F(MarketTest, APriceNamedInAnOrderIsWorkedOutAgain) {

@@ -1,0 +1,67 @@
+// The research tree's laboratory hooks: which labs may research, and putting
+// a lab on a research or on automatic choice.
+#include "app/lab_hooks.h"
+
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/order.h"
+#include "world/research_tree.h"
+
+namespace {
+
+tObject* liveObject(uint16_t id) {
+    return isObjectIdInRange(id) && objectLists && objectLists->isLive(id) ? &objectPool[id] : nullptr;
+}
+
+// A laboratory of either side standing in its research state.
+tObject* workingLab(uint16_t id) {
+    tObject* o = liveObject(id);
+    return o && (o->tipo == 19 || o->tipo == 44) && o->state == ST_RESEARCH ? o : nullptr;
+}
+
+// The panel shows what the lab works on only while no order or command of
+// its own is on the way, so a click in flight is not overwritten.
+bool panelFollows(const tObject& lab) { return lab.contOrders == 0 && lab.get<uint8_t>(OFS_PROD_PENDING) == 0; }
+
+void beginLabResearch(uint16_t id, int32_t target, int32_t step) {
+    tObject* lab = workingLab(id);
+    if (!lab) return;
+    lab->flags = (lab->flags & ~OBJF_READY) | OBJF_STATUS_DIRTY;
+    lab->statusFlags |= STATUSF_LOOK_CHANGED;
+    lab->set<int32_t>(OFS_LAB_GOAL, target);
+    lab->set<int32_t>(OFS_LAB_STEP, step);
+    lab->set<uint8_t>(OFS_LAB_RESEARCHING, 1);
+    lab->order = tOrder{ORDEM_RESEARCH, 0, 0, uint16_t(target), PATH_NONE};
+    if (!panelFollows(*lab)) return;
+    lab->set<int32_t>(OFS_LAB_GOAL_SHOWN, target);
+    lab->set<int32_t>(OFS_LAB_STEP_SHOWN, step);
+}
+
+void setLabAutomatic(uint16_t id) {
+    tObject* lab = workingLab(id);
+    if (!lab) return;
+    lab->set<uint8_t>(OFS_LAB_AUTO, 1);
+    if (!panelFollows(*lab)) return;
+    lab->set<int32_t>(OFS_LAB_GOAL_SHOWN, lab->get<int32_t>(OFS_LAB_GOAL));
+    lab->set<int32_t>(OFS_LAB_STEP_SHOWN, lab->get<int32_t>(OFS_LAB_STEP));
+    lab->abilityBytes[1] = 1;  // the shown automatic flag
+}
+
+}  // namespace
+
+void installLabHooks() {
+    researchTreeHooks.labPlayer = [](uint16_t id) {
+        const tObject* lab = workingLab(id);
+        return lab ? int32_t(lab->player) : -1;
+    };
+    researchTreeHooks.objectPlayer = [](uint16_t id) {
+        const tObject* o = liveObject(id);
+        return o ? int32_t(o->player) : -1;
+    };
+    researchTreeHooks.labIsResearching = [](uint16_t id) {
+        const tObject* lab = workingLab(id);
+        return lab && lab->get<uint8_t>(OFS_LAB_RESEARCHING) ? 1 : 0;
+    };
+    researchTreeHooks.beginLabResearch = beginLabResearch;
+    researchTreeHooks.setLabAutomatic = setLabAutomatic;
+}

@@ -1,0 +1,7 @@
+// The hooks through which the research tree starts research on laboratories
+// and switches them to choosing their own research.
+#pragma once
+
+// Installs the research tree's laboratory hooks (owner, researching, begin,
+// automatic).
+void installLabHooks();
