@@ -8,6 +8,7 @@
 
 #include "demo_installation.h"
 #include "demo_maps.h"
+#include "demo_triggers.h"
 #include "platform/files.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -249,40 +250,55 @@ TEST(SimBattle, AMissingMapIsRefusedByName) {
 
 namespace {
 
-std::vector<uint64_t> singleMachine(const std::string& folder, int turns) {
+std::vector<uint64_t> singleMachine(const std::string& folder, const char* map, const char* stream, int turns) {
     std::vector<tScriptedOrder> orders;
     std::string error;
-    EXPECT_TRUE(parseOrderStream(demoBattleOrders(), orders, error)) << error;
+    EXPECT_TRUE(parseOrderStream(stream, orders, error)) << error;
     BattleRunner runner;
-    EXPECT_TRUE(runner.load(folder, "Skirmish.MAP", 0, error)) << error;
+    EXPECT_TRUE(runner.load(folder, map, 0, error)) << error;
     runner.setOrders(orders);
     std::vector<uint64_t> sums;
     for (int t = 0; t < turns; ++t) sums.push_back(runner.runTurn());
     return sums;
 }
 
+// Outpost's scenario shows its objectives, texts and the result to the local
+// player only, and every machine has another local player; the mission is
+// won at turn 88.
 TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoWhenMessagesAreLost) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
-    const std::vector<uint64_t> single = singleMachine(dir.path(), 1000);
     const struct {
+        const char* map;
+        const char* stream;
         int machines;
         int loss;
         int turns;
-    } cases[] = {{2, 0, 1000}, {8, 0, 1000}, {4, 25, 400}};
+    } cases[] = {{"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000},
+                 {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000},
+                 {"Skirmish.MAP", demoBattleOrders(), 4, 25, 400},
+                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88}};
+    std::map<std::string, std::vector<uint64_t>> singles;
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.map) + ", " + std::to_string(c.machines) + " machines, loss " +
+                     std::to_string(c.loss));
+        // A map player nobody plays is left to the computer players (none yet).
+        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+        // A map's first case is its longest: the later ones compare with its beginning.
+        if (!singles.count(c.map)) singles[c.map] = singleMachine(dir.path(), c.map, c.stream, c.turns);
+        const std::vector<uint64_t>& single = singles[c.map];
         tMachinesRun run;
         run.installFolder = dir.path();
-        run.mapName = "Skirmish.MAP";
+        run.mapName = c.map;
         run.machines = c.machines;
         run.lossPercent = c.loss;
         run.turns = c.turns;
-        ASSERT_TRUE(parseOrderStream(demoBattleOrders(), run.orders, error)) << error;
+        ASSERT_TRUE(parseOrderStream(c.stream, run.orders, error)) << error;
         std::vector<std::vector<uint64_t>> sums;
-        ASSERT_TRUE(runMachines(run, sums, error)) << c.machines << " machines: " << error;
+        ASSERT_TRUE(runMachines(run, sums, error)) << error;
         int a = 0, b = 0;
-        EXPECT_EQ(firstDifference(sums, a, b), 0) << c.machines << " machines, loss " << c.loss;
+        EXPECT_EQ(firstDifference(sums, a, b), 0) << "machines " << a << " and " << b;
         ASSERT_EQ(sums[0].size(), size_t(c.turns));
         for (size_t t = 0; t < sums[0].size(); ++t) ASSERT_EQ(sums[0][t], single[t]) << "turn " << t + 1;
     }
