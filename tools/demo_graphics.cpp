@@ -216,6 +216,28 @@ IndexedImage buildingPicture(const DemoSpriteSpan& s, int frame) {
     return pic.img;
 }
 
+// A building's footprint cell: a paved slab with a dark rim and a bolt in
+// each corner; its shadow falls along the cell's lower and right edges.
+IndexedImage footprintCell(int k) {
+    IndexedImage img{kCellW, kCellH, std::vector<int>(kCellW * kCellH, -1)};
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x) {
+            const bool rim = x == 0 || y == 0 || x == kCellW - 1 || y == kCellH - 1;
+            const bool bolt = (x == 3 || x == kCellW - 4) && (y == 3 || y == kCellH - 4);
+            const bool seam = (x + k * 7) % 16 == 0;
+            img.pixels[size_t(y * kCellW + x)] = rim || bolt ? kOutline : seam ? kRamp + 3 : kRamp + 6 + (x + y) % 2;
+        }
+    return img;
+}
+
+IndexedImage footprintShadow() {
+    IndexedImage img{kCellW, kCellH, std::vector<int>(kCellW * kCellH, -1)};
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x)
+            if (y >= kCellH - 4 || x >= kCellW - 6) img.pixels[size_t(y * kCellW + x)] = kOutline;
+    return img;
+}
+
 // A tower's gun: three looks (intact, damaged, wrecked) of five frames.
 IndexedImage towerGun(const DemoSpriteSpan& s, int k) {
     const int look = k / 45, frame = k % 45 / 9;
@@ -264,6 +286,8 @@ IndexedImage typeSprite(const DemoSpriteSpan& s, int k) {
     case SPRITE_TOWER_GUN: return towerGun(s, k);
     case SPRITE_PICTURE: return picture(s, frame, heading);
     case SPRITE_SITE: return picture(s, k + 2, 0);
+    case SPRITE_CELL: return footprintCell(k);
+    case SPRITE_CELL_SHADOW: return footprintShadow();
     default: return IndexedImage{1, 1, {kOutline}};
     }
 }

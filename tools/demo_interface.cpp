@@ -2,6 +2,7 @@
 #include "demo_interface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -58,6 +59,40 @@ IndexedImage crossImage(int phase) {
     return img;
 }
 
+// A scroll arrow pointing `dir` eighths of a turn clockwise from up; its fill
+// brightens with `phase` (0..1).
+IndexedImage scrollArrowImage(int dir, int phase) {
+    IndexedImage img{24, 24, std::vector<int>(24 * 24, -1)};
+    const double a = dir * 3.14159265358979 / 4, ux = std::sin(a), uy = -std::cos(a);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double px = x - 11.5, py = y - 11.5;
+            const double along = px * ux + py * uy, side = std::abs(px * -uy + py * ux);
+            const double half = (10 - along) * 0.6;
+            if (along < -6 || along > 10 || side > half) continue;
+            const bool edge = along < -5 || side > half - 1.2;
+            img.pixels[size_t(y * 24 + x)] = edge ? 1 : 5 + phase * 4;
+        }
+    return img;
+}
+
+// The battle's sixteen animations: the eight scroll arrows, then the pointer
+// (normal, over a control, help) and the crosshair (targeting, ground,
+// attack, action, selection box).
+std::vector<uint8_t> battleCursorAnims(SpriteBankWriter& bank, int group) {
+    std::vector<CursorAnimSpec> anims;
+    for (int dir = 0; dir < 8; ++dir) {
+        CursorAnimSpec arrow{12, 12, 1, 10, {}};
+        for (int phase = 0; phase < 2; ++phase) arrow.sprites.push_back(bank.addSprite(scrollArrowImage(dir, phase), group));
+        anims.push_back(arrow);
+    }
+    CursorAnimSpec pointer{0, 0, 1, 8, {}}, cross{12, 12, 0, 6, {}};
+    for (int phase = 0; phase < 4; ++phase) pointer.sprites.push_back(bank.addSprite(arrowImage(phase), group));
+    for (int phase = 0; phase < 3; ++phase) cross.sprites.push_back(bank.addSprite(crossImage(phase), group));
+    for (bool isPointer : {true, true, false, false, false, false, true, false}) anims.push_back(isPointer ? pointer : cross);
+    return buildCursorAnimSection(anims);
+}
+
 // Animations: 0 pointer (ping-pong pulse), 1 busy/target (looping crosshair).
 std::vector<uint8_t> cursorAnims(SpriteBankWriter& bank, int group) {
     CursorAnimSpec pointer{0, 0, 1, 8, {}}, cross{12, 12, 0, 6, {}};
@@ -89,7 +124,7 @@ void addDemoMenuInterface(SpriteBankWriter& menuBank, DataFileWriter& data) {
 // and resolution has its own sections.
 void addDemoBattleInterface(SpriteBankWriter& spriteBank, DataFileWriter& data) {
     const int group = spriteBank.addPalettes(fontRampPalette(255, 255, 255));
-    const std::vector<uint8_t> anims = cursorAnims(spriteBank, spriteBank.addPalettes(cursorPalette(120, 240, 120)));
+    const std::vector<uint8_t> anims = battleCursorAnims(spriteBank, spriteBank.addPalettes(cursorPalette(120, 240, 120)));
     const int modes[3][2] = {{640, 12}, {800, 13}, {1024, 15}};
     for (const auto& m : modes) {
         const FontSpec font = rasterInto(spriteBank, group, kDemoFontPath, m[1]);

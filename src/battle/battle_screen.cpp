@@ -20,6 +20,7 @@
 #include "battle/screen_composition.h"
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
+#include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
 #include "engine/input_lib.h"
 #include "world/battle_map.h"
@@ -150,6 +151,23 @@ void catchUp(tScreenState& s) {
     if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
 }
 
+// The cursor of the side and mode: clipped to the screen, at its centre, with
+// the side's and mode's animations (a refused section is logged and leaves
+// no cursor) and the plain pointer, animation 8, shown.
+void loadBattleCursor(const tBattleScreenSource& source, const char* cellsTag) {
+    if (!inputLib || !inputLib->initialised()) return;
+    const int w = source.lib->width(), h = source.lib->height();
+    inputLib->setClipRect(0, 0, w, h);
+    inputLib->setCursorPos(w / 2, h / 2);
+    if (!mouseAnim) mouseAnim = new cAnimSequencer;
+    logLine("Reading mouse icons...\n");
+    // The cells' tag names the side and mode: "[MAPA_CEL_HUM_640]".
+    const std::string tag = "[MOUSE_ANIM_" + std::string(cellsTag + sizeof "[MAPA_CEL_" - 1);
+    mouseAnim->load(source.dataFile, tag.c_str(), inputLib, timerLib);
+    mouseAnim->select(CURSOR_NORMAL);
+    mouseAnim->restart();
+}
+
 }  // namespace
 
 bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error) {
@@ -191,6 +209,7 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     dirtyCells = &screen->video.cells;
     ghostBuildings = &screen->ghosts;
     catchUp(*screen);
+    loadBattleCursor(source, cellsTag);
     return true;
 }
 
@@ -292,5 +311,9 @@ void closeBattleScreen() {
     if (videoControl == battleScreen()) videoControl = nullptr;
     if (screen && dirtyCells == &screen->video.cells) dirtyCells = nullptr;
     if (screen && ghostBuildings == &screen->ghosts) ghostBuildings = nullptr;
+    if (screen && mouseAnim) {
+        delete mouseAnim, mouseAnim = nullptr;
+        if (inputLib) inputLib->setCursorLook(-1, 0, 0);
+    }
     screen.reset();
 }

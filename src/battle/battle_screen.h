@@ -12,6 +12,21 @@ void closeBattleScreen();
 #include <cstdint>
 #include <string>
 
+// The battle's cursor animations: 0..7 scroll arrows (up, then clockwise),
+// then the pointer's meanings.
+enum eBattleCursor : int {
+    CURSOR_SCROLL_UP = 0,
+    CURSOR_NORMAL = 8,
+    CURSOR_CONTROL,
+    CURSOR_TARGET,
+    CURSOR_GROUND,
+    CURSOR_ATTACK,
+    CURSOR_ACTION,
+    CURSOR_HELP,
+    CURSOR_BOX,
+    CURSOR_COUNT
+};
+
 class cGraphicsLib;
 class cLista;
 class cMinimap;

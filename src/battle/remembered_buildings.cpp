@@ -8,6 +8,7 @@
 
 #include "base/byte_codec.h"
 #include "base/log_file.h"
+#include "battle/bat_info.h"
 #include "battle/dirty_cells.h"
 #include "battle/draw_lists.h"
 #include "battle/minimap.h"
@@ -17,6 +18,7 @@
 #include "world/lista.h"
 #include "world/map_size.h"
 #include "world/player_table.h"
+#include "world/sprite_parts.h"
 
 cGhostBuildings* ghostBuildings = nullptr;
 
@@ -272,7 +274,35 @@ void cGhostBuildings::addDrawItems(cDrawLists& lists, int x0, int y0, int x1, in
                 item.y = int16_t(item.y - scrollY);
                 lists.add(g.type == 255 ? LAYER_SITES : LAYER_GROUND_OBJECTS, item);
             }
+            if (hoveredAsTarget(g)) addHighlight(lists, g, scrollX, scrollY);
         }
+}
+
+// While a command waits for its map target, the remembered building under
+// the cursor is the one the interface names by owner, type and cell.
+bool cGhostBuildings::hoveredAsTarget(const tGhost& g) {
+    if (!interf || interf->orderMode == 0xFFFF || !interf->hoverGhostActive) return false;
+    const tGhostHit hit = interf->hoverGhost;
+    return hit.cellX == g.xCel && hit.cellY == g.yCel && hit.type == g.type && hit.owner == g.owner;
+}
+
+// The type's overlay in the owner's colour, lit as a hovered object's ring;
+// the ground under it is drawn again so the overlay leaves no trail.
+void cGhostBuildings::addHighlight(cDrawLists& lists, const tGhost& g, int scrollX, int scrollY) {
+    const tTypeInfo& t = typeInfoOrEmpty(g.type);
+    if (t.overlaySprite == kNoneWord) return;
+    tDrawItem item{};
+    item.sprite = t.overlaySprite;
+    item.colour = uint8_t(players && g.owner < 8 ? std::clamp(int(players->colour(g.owner)), 0, 7) : 8);
+    item.palette = item.colour + kGhostHoverPaletteSteps;
+    item.level = kGhostHoverLevel;
+    item.x = int16_t(g.xPix + t.overlayX - scrollX);
+    item.y = int16_t(g.yPix + g.altitude + t.overlayY - scrollY);
+    item.width = t.picWidth;
+    item.height = t.picHeight;
+    item.part = kOverlayPart;
+    lists.add(LAYER_GROUND_OVERLAYS, item);
+    if (dirtyCells) dirtyCells->invalidateTypeTerrain(g.type, g.xCel, g.yCel);
 }
 
 void cGhostBuildings::collectMinimapDots(cMinimap& minimap) const {

@@ -17,6 +17,9 @@ class cLista;
 constexpr int kGhostCapacity = 3072;
 constexpr int kGhostParts = 6;  // parts 0..4 and the base sprite
 constexpr int kGhostSavedSize = 165;
+// A hovered target's overlay: the hover ring's light level and palette step.
+constexpr uint8_t kGhostHoverLevel = 4;
+constexpr int kGhostHoverPaletteSteps = 4;
 
 struct tGhost {
     tDrawItem parts[kGhostParts];
@@ -82,6 +85,8 @@ private:
     void unlink(int e);
     void drop(int e);
     void copyPicture(int e, const tObject& o);
+    static bool hoveredAsTarget(const tGhost& g);
+    static void addHighlight(cDrawLists& lists, const tGhost& g, int scrollX, int scrollY);
     void markFootprint(const tGhost& g, bool on);
     bool pictureHidden(const tGhost& g) const;
     void refreshLiving(int e, bool recompute);

@@ -502,6 +502,42 @@ TEST_F(Ghosts, AHiddenRememberedBuildingIsDrawnFromMemoryAndShownOnTheMinimap) {
     EXPECT_EQ(m.dot(1, 0).colour, m.playerColours[1]);
 }
 
+// Only while a command waits for a target, and only the remembered building
+// the interface names as hovered, gets the lit overlay.
+TEST_F(Ghosts, AHoveredRememberedBuildingIsLitOnlyWhileACommandWaitsForItsTarget) {
+    types_[T_DEPOT].overlaySprite = 40;
+    depot(1, 10, 10);
+    setSight(9, 9, 13, 14, kSeenBefore);
+    refresh();
+    tInterf state{};
+    state.orderMode = 12;
+    state.hoverGhostActive = 1;
+    state.hoverGhost.owner = 1, state.hoverGhost.type = T_DEPOT, state.hoverGhost.cellX = 10, state.hoverGhost.cellY = 10;
+    interf = &state;
+    struct Case {
+        const char* what;
+        int32_t orderMode;
+        uint8_t cellX;
+        int overlays;
+    } cases[] = {{"a command waits for the hovered building", 12, 10, 1},
+                 {"no command waits", 0xFFFF, 10, 0},
+                 {"another cell is hovered", 12, 11, 0}};
+    for (const Case& c : cases) {
+        state.orderMode = c.orderMode;
+        state.hoverGhost.cellX = c.cellX;
+        cDrawLists lists;
+        ghosts_.addDrawItems(lists, 0, 0, 40, 40, 48, 24, nullptr);
+        EXPECT_EQ(lists.count(LAYER_GROUND_OBJECTS), 1) << c.what;
+        ASSERT_EQ(lists.count(LAYER_GROUND_OVERLAYS), c.overlays) << c.what;
+        if (c.overlays == 0) continue;
+        const tDrawItem lit = lists.item(LAYER_GROUND_OVERLAYS, 0);
+        EXPECT_EQ(lit.sprite, 40);
+        EXPECT_EQ(lit.level, kGhostHoverLevel);
+        EXPECT_EQ(lit.palette, int32_t(lit.colour) + kGhostHoverPaletteSteps);
+    }
+    interf = nullptr;
+}
+
 TEST_F(Ghosts, TheSavedFormRoundTripsAndABadRecordChangesNothing) {
     const uint16_t a = depot(1, 10, 10);
     depot(1, 20, 12);

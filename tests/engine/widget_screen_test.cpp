@@ -124,6 +124,7 @@ TEST_F(WidgetScreen, EveryBattleSideAndResolutionHasAFontAndCursorsInItsBank) {
             EXPECT_GE(f.lineHeight, 12);
             cAnimSequencer anims;
             ASSERT_EQ(anims.load(data, ("[MOUSE_ANIM_" + suffix).c_str(), &input, &timer), 1) << suffix;
+            EXPECT_EQ(anims.animCount(), 16) << "eight scroll arrows and eight pointer meanings";
             anims.select(1);
             EXPECT_LT(input.cursorSprite(), lib.spriteCount());
         }

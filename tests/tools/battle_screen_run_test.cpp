@@ -12,7 +12,10 @@
 #include "battle/minimap.h"
 #include "battle/screen_composition.h"
 #include "demo_installation.h"
+#include "base/timer_lib.h"
+#include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
+#include "engine/input_lib.h"
 #include "platform/window.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -78,6 +81,48 @@ TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
         // The minimap shows terrain colours, fog and dots.
         EXPECT_GT(minimapColours.size(), 5u);
         EXPECT_TRUE(minimapColours.count(0));
+        lib.release();
+    }
+    plat::destroyWindow();
+    plat::quitVideo();
+}
+
+// The battle's own cursor: set-up loads the side's animations and shows the
+// pointer at the screen's centre; closing puts it away.
+TEST(BattleScreenRun, SetUpShowsTheBattlesPointerAtTheScreensCentre) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+    installScreenHooks();
+    ASSERT_TRUE(plat::initVideo());
+    ASSERT_TRUE(plat::createWindow("battle cursor", plat::defaultWindowProc));
+    {
+        cGraphicsLib lib;
+        cTimerLib timer;
+        cInputLib input;
+        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib.setDisplayMode(800, 600, 16), 1);
+        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
+        ASSERT_EQ(input.init(&lib, &timer, 1), 1);
+        inputLib = &input;
+        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        ASSERT_NE(mouseAnim, nullptr);
+        EXPECT_EQ(mouseAnim->currentAnim(), CURSOR_NORMAL);
+        EXPECT_EQ(input.cursorX(), 400);
+        EXPECT_EQ(input.cursorY(), 300);
+        const int32_t sprite = input.cursorSprite();
+        ASSERT_GE(sprite, 0);
+        drawBattleScreenWith(*lista);
+        // The pointer's fill a little inside its tip, drawn through its own palette.
+        const int x = 400 - input.hotX() + 1, y = 300 - input.hotY() + 4;
+        EXPECT_EQ(lib.screen().pixel(x, y), lib.sprite(sprite).palette[2]);
+        closeBattleScreen();
+        EXPECT_EQ(mouseAnim, nullptr);
+        EXPECT_EQ(input.cursorSprite(), -1);
+        inputLib = nullptr;
+        input.release();
         lib.release();
     }
     plat::destroyWindow();

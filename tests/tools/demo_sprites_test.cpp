@@ -77,6 +77,14 @@ TEST(DemoSprites, EveryPictureADemoTypeCanDrawIsInTheBankWithItsPalettes) {
             for (int n = t.baseSprite; n <= lastBase; ++n) EXPECT_EQ(int(lib.sprite(n).paletteCount), 0) << name << " base " << n;
         }
         if (t.overlaySprite != kNoneWord) check(name + " overlay", t.overlaySprite, t.overlaySprite, 8);
+        // A footprint cell's picture and shadow cover one map cell.
+        for (int p = 0; p < kTypeCellPieces; ++p)
+            for (const tCellPiece piece : {t.cellPieces[p], t.cellShadows[p]}) {
+                if (piece.sprite == kNoneWord) continue;
+                ASSERT_LT(int(piece.sprite), lib.spriteCount()) << name;
+                EXPECT_EQ(lib.sprite(piece.sprite).width, 48) << name << " cell sprite " << piece.sprite;
+                EXPECT_EQ(lib.sprite(piece.sprite).height, 24) << name << " cell sprite " << piece.sprite;
+            }
     }
 }
 
