@@ -70,7 +70,7 @@ void runBriefing(cMenu& m) {
         appState.startScreen = SCREEN_RESULTS;
         m.changeScreen(SCREEN_LEAVE);
     } else if (n == kBriefingBack) {
-        m.changeScreen(appState.gameSetup.campaignTrack ? SCREEN_MISSIONS : SCREEN_SKIRMISH);
+        m.changeScreen(appState.gameSetup.campaignTrack ? SCREEN_MISSIONS : SCREEN_SINGLE);
     }
 }
 
