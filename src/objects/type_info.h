@@ -221,7 +221,9 @@ struct tTypeInfo {
     uint32_t resourcePerLevel() const { return u32At(423); }
     uint16_t blastFireDamage() const { return u16At(427); }      // type 12: the large blast
     uint16_t blastFireStrength() const { return u16At(429); }
-    uint8_t blastOuterRadius() const { return u8At(431); }
+    // The record's last byte: the large blast's outer radius, which is also the
+    // sight a landed missile adds and its blast takes away again.
+    uint8_t blastOuterRadius() const { return u8At(906); }
     // Values the order rules read, kept in the reserved bytes 577..603 that no
     // other reader uses (the data kit writes them at these offsets).
     uint16_t passengerLimit() const { return u16At(577); }       // transports 8, 32

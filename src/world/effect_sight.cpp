@@ -65,7 +65,7 @@ int effectSightOf(uint16_t fx, tEffectSight& out) {
     case 110:  // sees its landing cell once it has come out of hiding
         out.x = o.get<uint8_t>(OFS_FX_TARGET_X);
         out.y = o.get<uint8_t>(OFS_FX_TARGET_Y);
-        out.radius = typeInfoOrEmpty(12).u8At(kTypeRecordSize - 1);
+        out.radius = typeInfoOrEmpty(12).blastOuterRadius();
         return 1;
     case 186:
         carriedSight(o, out);

@@ -345,8 +345,9 @@ bool terrainHasClass(int x, int y) {
 void largeBlast(const tFx& fx) {
     const uint8_t owner = fx.o.player;
     const int outer = typeInfoOrEmpty(12).blastOuterRadius();
-    if (owner != kNeutralPlayer && lista && lista->sightCounts(owner) && outer < kMaskRadii)
-        lista->removeSight(fx.x(), fx.y(), outer, kFullDisc);
+    // Takes away the sight the missile added when it came out of hiding.
+    if (owner != kNeutralPlayer && lista && lista->sightCounts(owner))
+        lista->removeSight(fx.x(), fx.y(), cLista::sourceRadius(outer), kFullDisc);
     tFxSpawn ring = spawnAt(fx, 84, owner);
     ring.paramA = uint8_t(outer);
     ring.paramB = 25;

@@ -173,6 +173,10 @@ public:
     static int guardMinRangeOf(uint16_t id);
     static int sightRadiusOf(uint16_t id);
     static int clampRadius(int r) { return r < 0 ? 0 : r > kMaskRadii - 1 ? kMaskRadii - 1 : r; }
+    // The radius a sight source counts with: 255 covers the map, anything else
+    // past the shapes is cut to 15. A source added and removed through this
+    // cut always takes away exactly the cells it gave.
+    static int sourceRadius(int r) { return r == kWholeMapRadius ? r : clampRadius(r); }
 
     // The interior cells of the full disc of radius r (0..15) around (x, y),
     // in the shape's order.

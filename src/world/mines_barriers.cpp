@@ -207,7 +207,7 @@ uint16_t sightRadius(const tObject& fx) { return fx.get<uint16_t>(OFS_FX_AREA); 
 void dropSight(uint16_t id, tObject& fx) {
     const uint16_t r = sightRadius(fx);
     if (r == 0) return;
-    if (sightCounts(fx.player)) lista->removeSight(fx.xCel, fx.yCel, cLista::clampRadius(r), kFullDisc);
+    if (sightCounts(fx.player)) lista->removeSight(fx.xCel, fx.yCel, cLista::sourceRadius(r), kFullDisc);
     fx.set<uint16_t>(OFS_FX_AREA, 0);
     tFxSpawn s;
     s.type = 84;
@@ -251,8 +251,8 @@ void updateMineSight(tObject& fx) {
     const uint16_t old = sightRadius(fx);
     if (r == old) return;
     if (sightCounts(fx.player)) {
-        if (old) lista->removeSight(fx.xCel, fx.yCel, cLista::clampRadius(old), kFullDisc);
-        if (r) lista->addSight(fx.xCel, fx.yCel, cLista::clampRadius(r), kFullDisc);
+        if (old) lista->removeSight(fx.xCel, fx.yCel, cLista::sourceRadius(old), kFullDisc);
+        if (r) lista->addSight(fx.xCel, fx.yCel, cLista::sourceRadius(r), kFullDisc);
     }
     fx.flags |= OBJF_REDRAW;
     fx.set<uint16_t>(OFS_FX_AREA, r);

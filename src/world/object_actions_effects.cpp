@@ -137,7 +137,7 @@ void missileWait(uint16_t id) {
     fx.flags &= ~OBJF_OFF_MAP;
     setFxTimer(fx, typeInfoOrEmpty(fx.tipo).fxFlightTime);
     if (fx.player == kNeutralPlayer || !lista || !lista->sightCounts(fx.player)) return;
-    const int radius = typeInfoOrEmpty(12).u8At(kTypeRecordSize - 1);
+    const int radius = cLista::sourceRadius(typeInfoOrEmpty(12).blastOuterRadius());
     lista->addSight(fx.get<uint8_t>(OFS_FX_TARGET_X), fx.get<uint8_t>(OFS_FX_TARGET_Y), radius, kFullDisc);
 }
 

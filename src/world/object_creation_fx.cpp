@@ -384,7 +384,7 @@ bool setUpEffect(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& s)
         }
         if (type == 205) {
             o.set<uint16_t>(OFS_FX_AREA, uint16_t(effectValue(29)));
-            if (lista && lista->sightCounts(o.player)) lista->addSight(s.x, s.y, effectValue(29), kFullDisc);
+            if (lista && lista->sightCounts(o.player)) lista->addSight(s.x, s.y, cLista::sourceRadius(effectValue(29)), kFullDisc);
         }
         return true;
     case 84: case 136:

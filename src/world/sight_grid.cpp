@@ -105,8 +105,7 @@ void cLista::applyEffectSight(uint16_t fx, int delta) {
         return;
     }
     if (!listaHooks.effectSight(fx, s)) return;
-    // 255 is the whole map; any other radius past the shapes is cut to 15.
-    const int radius = s.radius > kWholeMapRadius ? kMaskRadii - 1 : s.radius;
+    const int radius = sourceRadius(s.radius);
     switch (o.tipo) {
     case 79:
     case 205:

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "test_support.h"
 #include "world/effects.h"
+#include "world/impact.h"
 #include "world/object_actions.h"
 #include "world/object_timers.h"
 #include "world/sprite_parts.h"
@@ -530,6 +532,39 @@ TEST_F(EffectStatesTest, TheMissileWaitsHiddenThenLeavesTheListAndFalls) {
     EXPECT_EQ(objectPool[missile].flags & OBJF_OFF_MAP, 0u);
     EXPECT_EQ(missileList.count, 1);
     EXPECT_EQ(missileList.ids[0], other);
+    missileList = {};
+}
+
+// The sight a missile adds when it lands and the sight its blast takes away
+// are one disc, whatever radius the launcher's record gives: every count
+// goes back to what it was once the blast's reveal ring has faded.
+TEST_F(EffectStatesTest, ALandedMissileSeesItsCellAndItsBlastTakesExactlyThatSightAway) {
+    testsupport::AllowEmptyHook news("creation.aiEvent");
+    lista_->addSight(0, 0, kWholeMapRadius, kFullDisc);  // every cell explored, so counts can go back
+    lista_->removeSight(0, 0, kWholeMapRadius, kFullDisc);
+    auto grid = [&] {
+        std::vector<int> v;
+        for (int x = 0; x < kMapSide; ++x)
+            for (int y = 0; y < kMapSide; ++y) v.push_back(lista_->sightAt(x, y));
+        return v;
+    };
+    for (const int radius : {0, 4, 20, 255}) {
+        types_[12].setU8At(906, uint8_t(radius));
+        missileList = {};
+        const std::vector<int> before = grid();
+        const uint16_t missile = launchIcbm(0, 26, 20, 0);
+        objectPool[missile].set<int32_t>(OFS_FX_TIMER, 1);
+        effectTurnAction(missile);
+        ASSERT_EQ(objectPool[missile].state, FXST_FLIGHT) << radius;
+        EXPECT_EQ(lista_->sightAt(26, 20), before[26 * kMapSide + 20] + 1) << radius;
+        const int edge = 26 + (radius == 255 ? 30 : std::min(radius, 15));
+        EXPECT_EQ(lista_->sightAt(edge, 20), before[edge * kMapSide + 20] + 1) << radius;
+        impactEffect(missile);
+        removeEffect(missile);
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+            for (int step = 0; step < 5000 && lists_->isFx(id) && objectPool[id].tipo == F_REVEAL; ++step) stepReveal(id);
+        EXPECT_EQ(grid(), before) << "radius " << radius;
+    }
     missileList = {};
 }
 

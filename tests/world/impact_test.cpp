@@ -262,7 +262,7 @@ TEST_F(Impact, TheLargeBlastHitsItsCircleBurnsTheOuterOneAndTellsTheComputerPlay
     static int events = 0;
     events = 0;
     damageHooks.aiEvent = [](int32_t, int32_t event, uint16_t, int, int) { events += event == 20; };
-    types_[12].setU8At(431, 4);  // outer radius
+    types_[12].setU8At(906, 4);  // outer radius
     types_[12].setU16At(427, 3);
     types_[12].setU16At(429, 5);
     const uint16_t inner = unit(T_HARVESTER, 2, 31, 30);

@@ -96,10 +96,12 @@ protected:
         data.addSection("[RESEARCH_BUTTON]", buildResearchButtonSection({}));
         const std::string path = dir_.file("research.dat");
         ASSERT_TRUE(data.write(path));
+        // A second call replaces our own tree: the tree to restore stays the one
+        // from before the first.
+        if (!tree_ || researchTree != tree_.get()) savedTree_ = researchTree;
         tree_ = std::make_unique<cResearchTree>();
         ASSERT_EQ(tree_->load(path), 1);
         tree_->resetForBattle(1, 3, nullptr);
-        savedTree_ = researchTree;
         researchTree = tree_.get();
     }
     void complete(int research, int player = 0) { tree_->completeResearch(research, player); }
