@@ -10,6 +10,7 @@
 #include "world/map_presence.h"
 #include "world/object_creation.h"
 #include "world/object_removal.h"
+#include "world/upkeep_production.h"
 #include "world/order_handlers.h"
 #include "world/player_table.h"
 #include "world/research_advice.h"
@@ -26,26 +27,6 @@ constexpr uint16_t FX_HOLOGRAM = 122;
 
 void takeCharge(tObject& building, uint16_t offset) {
     building.set<int32_t>(offset, building.get<int32_t>(offset) - kCopyCharge);
-}
-
-// The copy takes the building's settings and goes to its rally point.
-void equipCopy(const tObject& b, tObject& u) {
-    u.xHome = b.xHome;
-    u.yHome = b.yHome;
-    u.homeRoute = b.homeRoute;
-    u.flags = (u.flags & ~OBJF_AUTO_ABILITIES) | (b.flags & OBJF_AUTO_ABILITIES);
-    u.chasePercent = b.chasePercent;
-    u.retreatPercent = b.retreatPercent;
-    const bool noChase = u.tipo == 0 || u.tipo == 1 || u.tipo == 25 || u.tipo == 31;
-    if (noChase) u.chasePercent = 0;
-    u.chaseRange = uint8_t(u.chasePercent / 20);
-    u.retreatHp = uint16_t(u.hp * u.retreatPercent / 100);
-}
-
-void queueRally(const tObject& b, uint16_t copy) {
-    const tOrder rally{uint8_t(ORDEM_ATTACK | 0x80), b.get<uint8_t>(OFS_RALLY_X), b.get<uint8_t>(OFS_RALLY_Y), 0,
-                       b.get<uint8_t>(OFS_RALLY_ROUTE)};
-    if (orderQueue) orderQueue->queueOrder(copy, rally);
 }
 
 // The flash at the centre of an object's picture, for the building's owner.
@@ -71,10 +52,9 @@ uint16_t makeCopy(uint16_t building, uint16_t unit, int32_t type, uint16_t fx) {
     spawn.y = b.yCel + bt.exitY;
     const uint16_t copy = createUnit(spawn);
     if (copy == 0) return 0;
-    tObject& u = objectPool[copy];
-    equipCopy(b, u);
-    queueRally(b, copy);
-    flashAt(fx, b.player, u);
+    // The copy takes the building's settings and goes to its rally point, as a produced unit does.
+    equipAsProduced(b, copy);
+    flashAt(fx, b.player, objectPool[copy]);
     if (fx == FX_CLONE) flashAt(fx, b.player, objectPool[unit]);
     return copy;
 }
