@@ -466,6 +466,29 @@ TEST_F(StartupTest, TheConfigurationStepReadsTheCampaignsAndTheRunLoopThePlayers
     finish();
 }
 
+// What a player changed in one run is what the next start finds, even after
+// the installation was regenerated: the brightness in the settings store, the
+// progress and options in the player's settings file.
+TEST_F(StartupTest, ThePlayersBrightnessProgressAndOptionsSurviveARestart) {
+    ASSERT_EQ(initApplication(), INIT_READY);
+    runUntilEscape();
+    appState.brightness = 7;
+    writeUserSetting(USER_SETTING_BRIGHTNESS);
+    configuration->settings().gameSpeed = 1;
+    configuration->unlockAllCampaignMaps();  // saves the file
+    finish();
+    std::string error;  // a newer data kit regenerates the installation
+    ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
+
+    ASSERT_EQ(initApplication(), INIT_READY);
+    runUntilEscape();
+    EXPECT_EQ(appState.brightness, 7);
+    EXPECT_EQ(configuration->settings().gameSpeed, 1);
+    const tCampaignProgress first = configuration->settings().progress[0][0];
+    EXPECT_EQ(first.flag, CAMPAIGN_DONE);
+    finish();
+}
+
 TEST_F(StartupTest, TheRunningGameAnswersCombatReachAndTheOrderStepFromTheOrderDispatch) {
     listaHooks.canAttackLayer = nullptr;
     moveGridHooks.weaponRange = nullptr;
