@@ -43,14 +43,8 @@ void flashAt(uint16_t kind, int32_t player, const tObject& at) {
 }
 
 uint16_t makeCopy(uint16_t building, uint16_t unit, int32_t type, uint16_t fx) {
-    tObject& b = objectPool[building];
-    const tTypeInfo& bt = typeInfoOrEmpty(b.tipo);
-    tUnitSpawn spawn;
-    spawn.type = type;
-    spawn.player = b.player;
-    spawn.x = b.xCel + bt.exitX;
-    spawn.y = b.yCel + bt.exitY;
-    const uint16_t copy = createUnit(spawn);
+    const tObject& b = objectPool[building];
+    const uint16_t copy = spawnAtExit(b, type);
     if (copy == 0) return 0;
     // The copy takes the building's settings and goes to its rally point, as a produced unit does.
     equipAsProduced(b, copy);

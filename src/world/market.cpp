@@ -334,13 +334,7 @@ void cMarket::sellOffer(uint16_t building, int32_t good, int32_t slot, int32_t p
     quantVenda_ = std::max(quantVenda_ - 1, 0);
     afterStockChange(good);
     buildCommandList();
-    const tTypeInfo& bt = typeInfoOrEmpty(b.tipo);
-    tUnitSpawn spawn;
-    spawn.type = good;
-    spawn.player = owner;
-    spawn.x = b.xCel + bt.exitX;
-    spawn.y = b.yCel + bt.exitY;
-    const uint16_t u = createUnit(spawn);
+    const uint16_t u = spawnAtExit(b, good);
     if (!u) return;
     economy->debit(owner, price, CRED_UNIT);
     if (players) players->countEvent(STATEV_BUY, u, -1);

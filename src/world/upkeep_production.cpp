@@ -193,6 +193,16 @@ void damageSmoke(uint16_t id) {
 
 // --- production ---------------------------------------------------------------------
 
+uint16_t spawnAtExit(const tObject& building, int32_t type) {
+    const tTypeInfo& bt = typeInfoOrEmpty(building.tipo);
+    tUnitSpawn spawn;
+    spawn.type = type;
+    spawn.player = building.player;
+    spawn.x = building.xCel + bt.exitX;
+    spawn.y = building.yCel + bt.exitY;
+    return createUnit(spawn);
+}
+
 void equipAsProduced(const tObject& building, uint16_t id) {
     tObject& u = objectPool[id];
     u.xHome = building.xHome;
@@ -214,13 +224,7 @@ namespace {
 
 void deliver(uint16_t factoryId, uint16_t type) {
     tObject& f = objectPool[factoryId];
-    const tTypeInfo& ft = typeInfoOrEmpty(f.tipo);
-    tUnitSpawn spawn;
-    spawn.type = type;
-    spawn.player = f.player;
-    spawn.x = f.xCel + ft.exitX;
-    spawn.y = f.yCel + ft.exitY;
-    const uint16_t u = createUnit(spawn);
+    const uint16_t u = spawnAtExit(f, type);
     if (u == 0) return;
     if (players) players->countEvent(STATEV_MAKE, u, PLAYER_LOCAL);
     equipAsProduced(f, u);

@@ -56,6 +56,10 @@ void selfConstruct(uint16_t id);
 void selfDismantle(uint16_t id);
 
 struct tObject;
+// A new unit of `type` for the building's owner at the building's exit cell;
+// 0 when it cannot be placed. Production, cloning and the market place their
+// units this way.
+uint16_t spawnAtExit(const tObject& building, int32_t type);
 // A unit made or bought at a building takes the building's home cell and
 // route, its automatic-abilities setting and its chase and retreat settings,
 // derives its chase range and retreat threshold from them (workers, harvesters
