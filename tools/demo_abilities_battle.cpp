@@ -5,24 +5,13 @@
 // barrier that a trigger switch opens lets a trooper in, then closes on it.
 #include "demo_abilities_battle.h"
 
-#include <cstdio>
-
+#include "demo_maps.h"
 #include "demo_triggers.h"
 #include "world/research_tree.h"
 #include "world/trigger_actions.h"
 #include "world/trigger_state.h"
 
 namespace {
-
-tMapObject placed(uint8_t player, uint16_t type, int x, int y, uint16_t energy = 0) {
-    tMapObject r;
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.energy = energy;
-    return r;
-}
 
 // Barrier kind 0 (its cells run up and to the right), obeying the switch.
 tMapObject barrier(int x, int y) {
@@ -52,20 +41,12 @@ void researchAbilities(tPlayerInfo& human, tPlayerInfo& robot) {
 }  // namespace
 
 MapFileParts abilitiesMap() {
-    MapFileParts m;
-    m.header = makeMapHeader(48, 32);
-    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Abilities");
-    m.terrain.assign(size_t(48) * 32, 0);
+    MapFileParts m = titledMap(48, 32, "Abilities");
     m.header.maxAbo = 0;
     m.header.spawnRate = 0;
     m.header.revoltRate = 0;
-    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 4, 16));
-    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 44, 16));
-    for (int p = 0; p < 2; ++p) {
-        m.players[size_t(p)].stance[p] = STATUS_ALLY;
-        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
-        m.players[size_t(p)].credits = 3000;
-    }
+    addOpposedPlayers(m, 4, 16, 44, 16);
+    for (tPlayerInfo& p : m.players) p.credits = 3000;
     researchAbilities(m.players[0], m.players[1]);
     MapBody body;
     body.scenario = true;
@@ -74,12 +55,12 @@ MapFileParts abilitiesMap() {
         placed(1, 25, 40, 6),               // the freeze installer, to (36, 6)
         placed(1, 2, 30, 2),                // walks onto the mine
         placed(0, 2, 36, 22),               // walks onto the freeze fields
-        placed(1, 32, 40, 26, 12000),       // teleports
-        placed(1, 27, 26, 15, 100),         // throws its nova at the troopers
-        placed(1, 28, 26, 18, 100),         // volleys at them
+        charged(1, 32, 40, 26, 12000),      // teleports
+        charged(1, 27, 26, 15, 100),        // throws its nova at the troopers
+        charged(1, 28, 26, 18, 100),        // volleys at them
         placed(0, 2, 21, 15), placed(0, 2, 21, 17), placed(0, 2, 20, 16),
-        placed(0, 3, 23, 20, 100),          // dominates
-        placed(0, 3, 8, 28, 100),           // incubates the critter
+        charged(0, 3, 23, 20, 100),         // dominates
+        charged(0, 3, 8, 28, 100),          // incubates the critter
         placed(8, 50, 11, 28),              // the critter
         barrier(kAbilBarrierX, kAbilBarrierY),
         placed(0, 2, 10, 12),               // walks into the open barrier

@@ -8,16 +8,11 @@
 // airlift bombs the silo.
 #include "demo_battles.h"
 
-#include <cstdio>
-
+#include "demo_maps.h"
 #include "world/player_table.h"
 #include "world/research_tree.h"
 
 namespace {
-
-tMapObject piece(uint8_t player, uint16_t type, int x, int y, int32_t value = 0) {
-    return makeMapObject(player, type, x, y, value);
-}
 
 // Research completed at the start: the basic bases of both sides (what is
 // built, made and morphed here needs its research), and what the special
@@ -27,30 +22,24 @@ constexpr int kStartResearch[] = {1, 5, 8, 12, 14, 15, 16, 81, 85, 89, 92, 94, 9
 }  // namespace
 
 MapFileParts worksMap() {
-    MapFileParts m;
-    m.header = makeMapHeader(48, 32);
-    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Works");
-    m.terrain.assign(size_t(48) * 32, 0);
-    for (int p = 0; p < 2; ++p) {
-        tPlayerInfo info = makeMapPlayer(p, p == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, p, p ? 41 : 6, 16);
-        info.stance[p] = STATUS_ALLY;
-        info.stance[1 - p] = STATUS_ENEMY;
+    MapFileParts m = titledMap(48, 32, "Works");
+    addOpposedPlayers(m, 6, 16, 41, 16);
+    for (tPlayerInfo& info : m.players) {
         info.credits = 20000;
         for (int r : kStartResearch) info.research[r] = RSTATE_COMPLETE;
-        m.players.push_back(info);
     }
     MapBody body;
     body.scenario = true;
     body.objects = {
         // 1: the engineer that builds, 2: one standing by; 3, 4, 5: harvester, depot, scrap heap.
-        piece(0, 0, 6, 5), piece(0, 0, 6, 8), piece(0, 1, 6, 28), piece(0, 15, 3, 25), piece(8, 256, 10, 29, 6000),
+        placed(0, 0, 6, 5), placed(0, 0, 6, 8), placed(0, 1, 6, 28), placed(0, 15, 3, 25), placed(8, 256, 10, 29, 6000),
         // 6: the airlift; 7, 8: its passengers; 9: the factory; 10: the mine layer.
-        piece(0, 8, 4, 14), piece(0, 2, 3, 18), piece(0, 2, 5, 18), piece(0, 13, 14, 15), piece(0, 0, 8, 5),
+        placed(0, 8, 4, 14), placed(0, 2, 3, 18), placed(0, 2, 5, 18), placed(0, 13, 14, 15), placed(0, 0, 8, 5),
         // 11: the constructor that morphs; 12: the reactor that dismantles; 13: the recycler.
-        piece(1, 25, 40, 8), piece(1, 47, 44, 21), piece(1, 45, 36, 27),
+        placed(1, 25, 40, 8), placed(1, 47, 44, 21), placed(1, 45, 36, 27),
         // 14: the stalker; 15: a constructor standing by; 16: the teleporter.
-        piece(1, 26, 44, 12), piece(1, 25, 40, 3), piece(1, 32, 44, 28)};
-    body.markers = {piece(0, 137, 6, 16), piece(1, 137, 41, 16)};
+        placed(1, 26, 44, 12), placed(1, 25, 40, 3), placed(1, 32, 44, 28)};
+    body.markers = {placed(0, 137, 6, 16), placed(1, 137, 41, 16)};
     setMapBody(m, body);
     return m;
 }

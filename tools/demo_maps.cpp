@@ -21,34 +21,64 @@ namespace {
 
 constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
 
-tMapObject object(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0) {
-    return makeMapObject(player, type, x, y, value, index);
-}
+}  // namespace
 
-MapFileParts blankMap(int w, int h, const char* title) {
+MapFileParts titledMap(int width, int height, const char* title) {
     MapFileParts m;
-    m.header = makeMapHeader(w, h);
+    m.header = makeMapHeader(width, height);
     std::snprintf(m.header.title, sizeof m.header.title, "%s", title);
-    m.terrain.assign(size_t(w) * size_t(h), 0);
-    // Ground tiles vary by place; the tile is only the look of a cell.
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) m.terrain[size_t(x) * size_t(h) + size_t(y)] = uint16_t((x * 7 + y * 13) % 4);
+    m.terrain.assign(size_t(width) * size_t(height), 0);
     return m;
 }
 
-// A rocky patch of w x h cells (scenery grows on it).
-void rocks(MapFileParts& m, int x0, int y0, int w, int h) {
+void varyGround(MapFileParts& map, int xStep, int yStep) {
+    const int w = map.header.width, h = map.header.height;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) map.terrain[size_t(x) * size_t(h) + size_t(y)] = uint16_t((x * xStep + y * yStep) % 4);
+}
+
+void rockyPatch(MapFileParts& map, int x0, int y0, int w, int h) {
     for (int x = x0; x < x0 + w; ++x)
-        for (int y = y0; y < y0 + h; ++y) m.terrain[size_t(x) * size_t(m.header.height) + size_t(y)] = kRocky;
+        for (int y = y0; y < y0 + h; ++y) map.terrain[size_t(x) * size_t(map.header.height) + size_t(y)] = kRocky;
+}
+
+void makeEnemies(std::vector<tPlayerInfo>& players) {
+    for (size_t p = 0; p < players.size(); ++p)
+        for (size_t q = 0; q < players.size(); ++q) players[p].stance[q] = p == q ? STATUS_ALLY : STATUS_ENEMY;
+}
+
+void addOpposedPlayers(MapFileParts& map, int x0, int y0, int x1, int y1) {
+    map.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, x0, y0));
+    map.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, x1, y1));
+    makeEnemies(map.players);
+}
+
+tMapObject placed(uint8_t player, uint16_t type, int x, int y, int32_t value, int32_t index) {
+    return makeMapObject(player, type, x, y, value, index);
+}
+
+tMapObject charged(uint8_t player, uint16_t type, int x, int y, uint16_t energy) {
+    tMapObject r = makeMapObject(player, type, x, y);
+    r.energy = energy;
+    return r;
+}
+
+namespace {
+
+// Open ground whose tiles vary by place.
+MapFileParts blankMap(int w, int h, const char* title) {
+    MapFileParts m = titledMap(w, h, title);
+    varyGround(m, 7, 13);
+    return m;
 }
 
 // A start for player p with two resource sites and a small wood nearby.
 void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
     m.players.push_back(makeMapPlayer(p, p == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, p % 2, x, y));
-    body.markers.push_back(object(uint8_t(p), 137, x, y));
-    body.objects.push_back(object(8, 255, x + 3, y + 1, 30, 0));
-    body.objects.push_back(object(8, 255, x - 3, y - 1, 10, 1));
-    for (int k = 0; k < 3; ++k) body.objects.push_back(object(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));
+    body.markers.push_back(placed(uint8_t(p), 137, x, y));
+    body.objects.push_back(placed(8, 255, x + 3, y + 1, 30, 0));
+    body.objects.push_back(placed(8, 255, x - 3, y - 1, 10, 1));
+    for (int k = 0; k < 3; ++k) body.objects.push_back(placed(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));
 }
 
 MapFileParts duel() {
@@ -57,10 +87,10 @@ MapFileParts duel() {
     body.scenario = true;  // no locations or triggers, so any game type can be chosen
     start(m, body, 0, 8, 8);
     start(m, body, 1, 39, 31);
-    rocks(m, 20, 16, 8, 8);
-    body.objects.push_back(object(8, 256, 24, 8, 5000, 1));
-    body.objects.push_back(object(8, 257, 16, 30));
-    body.objects.push_back(object(8, 258, 32, 10));
+    rockyPatch(m, 20, 16, 8, 8);
+    body.objects.push_back(placed(8, 256, 24, 8, 5000, 1));
+    body.objects.push_back(placed(8, 257, 16, 30));
+    body.objects.push_back(placed(8, 258, 32, 10));
     setMapBody(m, body);
     return m;
 }
@@ -71,10 +101,10 @@ MapFileParts crossroads() {
     body.scenario = true;  // no locations or triggers, so any game type can be chosen
     const int starts[8][2] = {{10, 10}, {85, 85}, {85, 10}, {10, 85}, {48, 8}, {48, 87}, {8, 48}, {87, 48}};
     for (int p = 0; p < 8; ++p) start(m, body, p, starts[p][0], starts[p][1]);
-    rocks(m, 40, 40, 16, 16);
-    rocks(m, 20, 60, 6, 6);
-    rocks(m, 70, 28, 6, 6);
-    for (int k = 0; k < 4; ++k) body.objects.push_back(object(8, 256, 30 + 12 * k, 30 + 12 * k, 3000, k & 3));
+    rockyPatch(m, 40, 40, 16, 16);
+    rockyPatch(m, 20, 60, 6, 6);
+    rockyPatch(m, 70, 28, 6, 6);
+    for (int k = 0; k < 4; ++k) body.objects.push_back(placed(8, 256, 30 + 12 * k, 30 + 12 * k, 3000, k & 3));
     setMapBody(m, body);
     return m;
 }
@@ -87,18 +117,18 @@ MapFileParts outpost() {
     m.header.spawnRate = 2;
     m.header.revoltRate = 1;
     demoMarketSettings(m.header.market);
-    rocks(m, 16, 12, 6, 6);
+    rockyPatch(m, 16, 12, 6, 6);
     MapBody body;
     body.scenario = true;
     std::snprintf(body.heroes[0].name, sizeof body.heroes[0].name, "Captain Arlo");
     body.heroes[0].maxHp = 400;
     body.heroes[0].range = 5;
     body.heroes[0].sight = 8;
-    body.objects = {object(0, 0, 6, 8), object(0, 1, 8, 8, 20, 0), object(0, 12, 6, 5, 200, 0),
-                    object(0, 2, 9, 6), object(1, 36, 32, 24), object(1, 33, 30, 22), object(1, 26, 29, 24),
-                    object(8, 255, 12, 8, 30, 0), object(1, 16, 28, 20, 26, 0), object(8, 225, 20, 4)};
+    body.objects = {placed(0, 0, 6, 8), placed(0, 1, 8, 8, 20, 0), placed(0, 12, 6, 5, 200, 0),
+                    placed(0, 2, 9, 6), placed(1, 36, 32, 24), placed(1, 33, 30, 22), placed(1, 26, 29, 24),
+                    placed(8, 255, 12, 8, 30, 0), placed(1, 16, 28, 20, 26, 0), placed(8, 225, 20, 4)};
     body.objects[3].groups = 0x00;  // hero 0, trigger group 0
-    body.markers = {object(0, 137, 6, 6), object(1, 137, 32, 24), object(1, 79, 24, 20)};
+    body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24), placed(1, 79, 24, 20)};
     addOutpostRules(body);
     setMapBody(m, body);
     return m;
@@ -108,35 +138,30 @@ MapFileParts outpost() {
 // battle runner's scripted demo battle (played with the map's own objects).
 MapFileParts skirmish() {
     MapFileParts m = blankMap(48, 32, "Skirmish");
-    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 16));
-    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 41, 16));
-    for (int p = 0; p < 2; ++p) {
-        m.players[size_t(p)].stance[p] = STATUS_ALLY;
-        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
-    }
-    rocks(m, 22, 4, 4, 8);
-    rocks(m, 22, 20, 4, 8);
+    addOpposedPlayers(m, 6, 16, 41, 16);
+    rockyPatch(m, 22, 4, 4, 8);
+    rockyPatch(m, 22, 20, 4, 8);
     MapBody body;
     body.scenario = true;
     // Combat types of the demo data only: every unit can fight.
     const uint16_t human[] = {2, 4, 6, 2, 4, 6, 2, 4, 6, 10, 2, 4};
     const uint16_t robot[] = {26, 29, 30, 26, 29, 30, 26, 29, 30, 33, 26, 29};
     for (int k = 0; k < 12; ++k) {
-        body.objects.push_back(object(0, human[k], 6 + (k % 3) * 2, 10 + (k / 3) * 3));
-        body.objects.push_back(object(1, robot[k], 41 - (k % 3) * 2, 10 + (k / 3) * 3));
+        body.objects.push_back(placed(0, human[k], 6 + (k % 3) * 2, 10 + (k / 3) * 3));
+        body.objects.push_back(placed(1, robot[k], 41 - (k % 3) * 2, 10 + (k / 3) * 3));
     }
-    body.objects.push_back(object(0, 18, 12, 16));
-    body.objects.push_back(object(1, 42, 36, 16));
-    for (int k = 0; k < 6; ++k) body.objects.push_back(object(8, uint16_t(224 + (k % 3)), 18 + 2 * k, 2));
+    body.objects.push_back(placed(0, 18, 12, 16));
+    body.objects.push_back(placed(1, 42, 36, 16));
+    for (int k = 0; k < 6; ++k) body.objects.push_back(placed(8, uint16_t(224 + (k % 3)), 18 + 2 * k, 2));
     // The economy, behind each army: a drop-off, a gatherer and a scrap heap
     // (ids 33..38).
-    body.objects.push_back(object(0, 15, 3, 25));
-    body.objects.push_back(object(0, 1, 6, 28));
-    body.objects.push_back(object(8, 256, 10, 29, 6000, 0));
-    body.objects.push_back(object(1, 39, 44, 25));
-    body.objects.push_back(object(1, 31, 41, 28));
-    body.objects.push_back(object(8, 256, 37, 29, 6000, 0));
-    body.markers = {object(0, 137, 6, 16), object(1, 137, 41, 16)};
+    body.objects.push_back(placed(0, 15, 3, 25));
+    body.objects.push_back(placed(0, 1, 6, 28));
+    body.objects.push_back(placed(8, 256, 10, 29, 6000, 0));
+    body.objects.push_back(placed(1, 39, 44, 25));
+    body.objects.push_back(placed(1, 31, 41, 28));
+    body.objects.push_back(placed(8, 256, 37, 29, 6000, 0));
+    body.markers = {placed(0, 137, 6, 16), placed(1, 137, 41, 16)};
     setMapBody(m, body);
     return m;
 }
@@ -148,23 +173,18 @@ MapFileParts skirmish() {
 // marker on the shooter.
 MapFileParts effects() {
     MapFileParts m = blankMap(40, 24, "Effects");
-    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 8, 11));
-    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 31, 11));
-    for (int p = 0; p < 2; ++p) {
-        m.players[size_t(p)].stance[p] = STATUS_ALLY;
-        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
-    }
+    addOpposedPlayers(m, 8, 11, 31, 11);
     m.players[1].research[136] = RSTATE_COMPLETE;
-    rocks(m, 18, 2, 4, 5);
+    rockyPatch(m, 18, 2, 4, 5);
     MapBody body;
     body.scenario = true;
     // Ids 1..6: Rocket Squads, Gunships and a Trooper.
-    body.objects = {object(0, 4, 8, 8), object(0, 4, 8, 11), object(0, 4, 8, 14),
-                    object(0, 10, 6, 9), object(0, 10, 6, 13), object(0, 2, 10, 11),
+    body.objects = {placed(0, 4, 8, 8), placed(0, 4, 8, 11), placed(0, 4, 8, 14),
+                    placed(0, 10, 6, 9), placed(0, 10, 6, 13), placed(0, 2, 10, 11),
                     // Ids 7..13: Guardians, Wardens, a Bastion and two Collectors.
-                    object(1, 33, 31, 8), object(1, 33, 31, 14), object(1, 34, 30, 10), object(1, 34, 30, 12),
-                    object(1, 35, 32, 11), object(1, 31, 33, 6), object(1, 31, 33, 16)};
-    body.markers = {object(0, 137, 8, 11), object(1, 137, 31, 11)};
+                    placed(1, 33, 31, 8), placed(1, 33, 31, 14), placed(1, 34, 30, 10), placed(1, 34, 30, 12),
+                    placed(1, 35, 32, 11), placed(1, 31, 33, 6), placed(1, 31, 33, 16)};
+    body.markers = {placed(0, 137, 8, 11), placed(1, 137, 31, 11)};
     setMapBody(m, body);
     return m;
 }

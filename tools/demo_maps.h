@@ -7,6 +7,25 @@
 
 #include "map_writer.h"
 
+// The shared pieces of the demo maps.
+// A map of width x height cells with its title; every cell plain ground (tile 0).
+MapFileParts titledMap(int width, int height, const char* title);
+// Varies the ground tile by place, (x * xStep + y * yStep) % 4: the tile is
+// only the look of a cell.
+void varyGround(MapFileParts& map, int xStep, int yStep);
+// A rocky patch of w x h cells from (x0, y0) (scenery grows on it).
+void rockyPatch(MapFileParts& map, int x0, int y0, int w, int h);
+// Every player of the list is its own ally and the enemy of every other.
+void makeEnemies(std::vector<tPlayerInfo>& players);
+// Player 0 (human, side 0) starting at (x0, y0) and player 1 (computer,
+// side 1) at (x1, y1), enemies of each other.
+void addOpposedPlayers(MapFileParts& map, int x0, int y0, int x1, int y1);
+// An object record of `player` at cell (x, y), with the value and index its
+// type reads.
+tMapObject placed(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0);
+// The same for a unit that starts with `energy`.
+tMapObject charged(uint8_t player, uint16_t type, int x, int y, uint16_t energy);
+
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
 // The eight-side melee of 2,048 units (Maps/Melee.MAP).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "demo_maps.h"
 #include "demo_triggers.h"
 #include "market_section_writer.h"
 #include "objects/type_info.h"
@@ -14,15 +15,6 @@
 #include "world/research_tree.h"
 
 namespace {
-
-tMapObject placed(uint8_t player, uint16_t type, int x, int y) {
-    tMapObject r{};
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    return r;
-}
 
 // Completed at the start. Each side's own base; the players of the same
 // side (2 and 3) hold researches the spies can steal from them.
@@ -35,7 +27,6 @@ const std::vector<int> kResearchOf[4] = {
 
 tPlayerInfo player(int index, int side, int x, int y) {
     tPlayerInfo info = makeMapPlayer(index, index == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, side, x, y);
-    for (int other = 0; other < 4; ++other) info.stance[other] = other == index ? STATUS_ALLY : STATUS_ENEMY;
     info.credits = 30000;
     for (int r : kResearchOf[index]) info.research[r] = RSTATE_COMPLETE;
     return info;
@@ -76,12 +67,10 @@ void addMarketBuildingType(TypeSectionWriter& writer) {
 }
 
 MapFileParts marketBattleMap() {
-    MapFileParts m;
-    m.header = makeMapHeader(64, 40);
-    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Market");
-    m.terrain.assign(size_t(64) * 40, 0);
+    MapFileParts m = titledMap(64, 40, "Market");
     demoMarketSettings(m.header.market);
     m.players = {player(0, 0, 6, 16), player(1, 1, 56, 20), player(2, 0, 32, 4), player(3, 1, 32, 36)};
+    makeEnemies(m.players);
     MapBody body;
     body.scenario = true;
     body.objects = {

@@ -5,43 +5,13 @@
 // rules decide the battle.
 #include "demo_skirmish.h"
 
-#include <cstdio>
-
-#include "tileset_writer.h"
-#include "world/cell_grid.h"
-#include "world/player_table.h"
-
-namespace {
-
-constexpr int kWidth = 40, kHeight = 24;
-constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
-
-tMapObject piece(uint8_t player, uint16_t type, int x, int y, int32_t value = 0) {
-    tMapObject r{};
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.value = value;
-    return r;
-}
-
-void rocks(MapFileParts& m, int x0, int y0, int w, int h) {
-    for (int x = x0; x < x0 + w; ++x)
-        for (int y = y0; y < y0 + h; ++y) m.terrain[size_t(x) * kHeight + size_t(y)] = kRocky;
-}
-
-}  // namespace
+#include "demo_maps.h"
 
 MapFileParts frontierMap() {
-    MapFileParts m;
-    m.header = makeMapHeader(kWidth, kHeight);
-    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Frontier");
-    m.terrain.assign(size_t(kWidth) * kHeight, 0);
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y) m.terrain[size_t(x) * kHeight + size_t(y)] = uint16_t((x * 5 + y * 11) % 4);
-    rocks(m, 18, 2, 4, 5);
-    rocks(m, 18, 17, 4, 5);
+    MapFileParts m = titledMap(40, 24, "Frontier");
+    varyGround(m, 5, 11);
+    rockyPatch(m, 18, 2, 4, 5);
+    rockyPatch(m, 18, 17, 4, 5);
     // Player 0 plays the robots, player 1 the humans; the start shuffle of
     // the built-in games puts player 0 on the east start.
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 1, 5, 12));
@@ -52,12 +22,12 @@ MapFileParts frontierMap() {
     // start ignores them. The site and the woods stay; the site lies 14 and
     // 15 cells from the starts, beyond the 12 a base needs, so each side gets
     // its builders and the money of a base instead.
-    body.objects = {piece(0, 2, 8, 12), piece(1, 2, 31, 12), piece(8, 255, 20, 12, 30)};
+    body.objects = {placed(0, 2, 8, 12), placed(1, 2, 31, 12), placed(8, 255, 20, 12, 30)};
     for (int k = 0; k < 3; ++k) {
-        body.objects.push_back(piece(8, uint16_t(224 + k), 19 + k, 8));
-        body.objects.push_back(piece(8, uint16_t(224 + k), 19 + k, 16));
+        body.objects.push_back(placed(8, uint16_t(224 + k), 19 + k, 8));
+        body.objects.push_back(placed(8, uint16_t(224 + k), 19 + k, 16));
     }
-    body.markers = {piece(0, 137, 5, 12), piece(1, 137, 34, 12)};
+    body.markers = {placed(0, 137, 5, 12), placed(1, 137, 34, 12)};
     setMapBody(m, body);
     return m;
 }

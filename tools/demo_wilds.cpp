@@ -4,20 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo_maps.h"
 #include "objects/type_info.h"
 #include "world/research_tree.h"
 
 namespace {
-
-tMapObject placed(uint8_t player, uint16_t type, int x, int y, uint16_t energy = 0) {
-    tMapObject r;
-    r.player = player;
-    r.type = type;
-    r.x = uint8_t(x);
-    r.y = uint8_t(y);
-    r.energy = energy;
-    return r;
-}
 
 // Animations as sequences in the record; false when the game could not play them.
 bool setAnimations(tTypeInfo& t, std::initializer_list<std::initializer_list<uint8_t>> list) {
@@ -75,19 +66,11 @@ void addPickupTypes(TypeSectionWriter& writer) {
 // boxes, so both are picked up on the first turns; the map's interior is the
 // critters' area, with a spawn chance of 2 % a step and at most six alive.
 MapFileParts wildsMap() {
-    MapFileParts m;
-    m.header = makeMapHeader(40, 32);
-    std::snprintf(m.header.title, sizeof m.header.title, "%s", "Wilds");
-    m.terrain.assign(size_t(40) * 32, 0);
+    MapFileParts m = titledMap(40, 32, "Wilds");
     m.header.maxAbo = 6;
     m.header.spawnRate = 5;
     m.header.revoltRate = 0;
-    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 16));
-    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 33, 16));
-    for (int p = 0; p < 2; ++p) {
-        m.players[size_t(p)].stance[p] = STATUS_ALLY;
-        m.players[size_t(p)].stance[1 - p] = STATUS_ENEMY;
-    }
+    addOpposedPlayers(m, 6, 16, 33, 16);
     // The human base is built: its laboratory can take up the Rocket Squad (20).
     m.players[0].research[1] = RSTATE_COMPLETE;
     m.players[0].research[5] = RSTATE_COMPLETE;
@@ -115,7 +98,7 @@ MapFileParts wildsMap() {
                     placed(8, 54, 27, 16), placed(8, 57, 28, 25), placed(0, 2, 8, 10),
                     placed(0, 2, 8, 22), placed(1, 31, 28, 24), placed(1, 25, 20, 28),
                     placed(0, 2, 16, 28), placed(0, 19, 3, 3), placed(0, 22, 3, 8), placed(1, 36, 34, 6),
-                    placed(0, 3, 20, 12, 100)};
+                    charged(0, 3, 20, 12, 100)};
     body.objects.back().groups = 0x0F;  // hero 0, no trigger group
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 33, 16)};
     setMapBody(m, body);
