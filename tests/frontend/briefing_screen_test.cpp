@@ -149,8 +149,9 @@ TEST_F(BriefingScreen, StartSilencesTheVoiceGreysReplayAndStartAndEntersTheBattl
     EXPECT_EQ(appState.appMode, APP_MODE_BATTLE);
     EXPECT_EQ(appState.startScreen, SCREEN_RESULTS);
     EXPECT_EQ(m.currentScreen, SCREEN_LEAVE);
-    EXPECT_EQ(appState.gameSetup.hostId, 0);
-    EXPECT_EQ(appState.gameSetup.localId, 0);
+    const int32_t hostId = appState.gameSetup.hostId, localId = appState.gameSetup.localId;  // packed
+    EXPECT_EQ(hostId, 0);
+    EXPECT_EQ(localId, 0);
     // Entered again, the briefing's buttons are usable once more.
     m.changeScreen(SCREEN_BRIEFING);
     for (int n : {kReplay, kStart, kBack}) {
