@@ -71,8 +71,8 @@ void startFromBriefing(cMenu& m) {
     m.setHotspotState(kBriefingReplay, HOT_UNAVAILABLE);
     m.setHotspotState(kBriefingStart, HOT_UNAVAILABLE);
     if (groupBoxes) groupBoxes[0].markDirty();
-    // Alone the player hosts the game; the ready exchange of a multiplayer
-    // game comes with the game room, which keeps the room's ids meanwhile.
+    // Alone the player hosts the game. A multiplayer game keeps the ids its
+    // room gave; waiting until every player is ready comes with the room.
     if (appState.gameSetup.singlePlayer) appState.gameSetup.hostId = appState.gameSetup.localId = 0;
     appState.appMode = APP_MODE_BATTLE;
     appState.startScreen = SCREEN_RESULTS;
