@@ -342,8 +342,10 @@ std::vector<HotspotSpec> menuHotspots() {
     hot[50] = button(1, 260, 436, "Delete");
     hot[183] = button(1, 400, 436, "Play");
     hot[184] = button(1, 120, 436, "Back");
-    hot[127] = button(1, 460, 436, "Start");
-    hot[128] = button(1, 60, 436, "Back");
+    // The briefing: replay, start and back under its box.
+    hot[127] = button(1, 260, 436, "Replay");
+    hot[128] = button(1, 460, 436, "Start");
+    hot[129] = button(1, 60, 436, "Back");
     hot[181] = button(3, 574, 4, "", 1);
     hot[182] = button(3, 600, 4, "", 1);
     hot[185] = area(260, 300, 120, 28, 8);
@@ -362,10 +364,11 @@ std::vector<ShortcutSpec> menuShortcuts() {
     for (int i = 0; i < 6; ++i) add(mainKeys[i], 13 + i);
     const int singleKeys[6] = {DIK_1, DIK_2, DIK_3, DIK_K, DIK_L, DIK_B};
     for (int i = 0; i < 6; ++i) add(singleKeys[i], 19 + i);
-    for (int h : {51, 164, 174, 127, 183}) add(DIK_RETURN, h);
+    for (int h : {51, 164, 174, 128, 183}) add(DIK_RETURN, h);
+    add(DIK_R, 127);
     // Escape goes back; on the main menu it asks to quit, and where there is
     // no way back (the profiles, the results) it leaves the game at once.
-    for (int h : {24, 52, 165, 128, 184, 18, 182}) add(DIK_ESCAPE, h);
+    for (int h : {24, 52, 165, 129, 184, 18, 182}) add(DIK_ESCAPE, h);
     add(DIK_F12, 181);
     add(DIK_DELETE, 11);
     add(DIK_DELETE, 50);

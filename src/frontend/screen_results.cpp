@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/app_state.h"
+#include "base/player_settings.h"
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/credits.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int kContinue = 174, kBriefingStart = 127, kBriefingBack = 128;
+constexpr int kContinue = 174;
+constexpr int kBriefingReplay = 127, kBriefingStart = 128, kBriefingBack = 129;
 
 void enterResults(cMenu& m) {
     m.enableHotspots(174, 174);
@@ -44,7 +46,7 @@ void drawResults(cMenu&) { resultsTable->draw(); }
 // The briefing of a skirmish on the map's own scenario: the description
 // and the player's briefing, then the battle.
 void enterBriefing(cMenu& m) {
-    m.enableHotspots(127, 128);
+    m.enableHotspots(kBriefingReplay, kBriefingBack);
     noteMissionReached(m);
     loadBriefingFromMap(0);  // the local player's own briefing; a refused one is logged
     tGroupBoxInit b;
@@ -58,20 +60,42 @@ void enterBriefing(cMenu& m) {
 }
 
 void leaveBriefing(cMenu& m) {
-    m.disableHotspots(127, 129);
+    m.disableHotspots(kBriefingReplay, kBriefingBack);
     if (briefingText) briefingText->release();
 }
 
+// Start: the voice falls silent and replay and start grey out at once, so
+// a multiplayer player waiting for the others cannot press them again.
+void startFromBriefing(cMenu& m) {
+    if (briefingText) briefingText->stopVoiceClip();
+    m.setHotspotState(kBriefingReplay, HOT_UNAVAILABLE);
+    m.setHotspotState(kBriefingStart, HOT_UNAVAILABLE);
+    if (groupBoxes) groupBoxes[0].markDirty();
+    // Alone the player hosts the game. A multiplayer game keeps the ids its
+    // room gave; waiting until every player is ready comes with the room.
+    if (appState.gameSetup.singlePlayer) appState.gameSetup.hostId = appState.gameSetup.localId = 0;
+    appState.appMode = APP_MODE_BATTLE;
+    appState.startScreen = SCREEN_RESULTS;
+    m.changeScreen(SCREEN_LEAVE);
+}
+
+// Back: alone, to the campaign's mission list or the single-player menu;
+// in a multiplayer game, to where that game was joined from.
+int32_t briefingBackScreen() {
+    const tGameSetup& s = appState.gameSetup;
+    if (s.singlePlayer) return s.campaignTrack >= 1 && s.campaignTrack <= 3 ? SCREEN_MISSIONS : SCREEN_SINGLE;
+    if (appState.lobbyLaunched) return SCREEN_MAIN;
+    const tPlayerSettings* settings = menuHooks.playerSettings ? menuHooks.playerSettings() : nullptr;
+    return settings && settings->connectionKind == CONNECTION_MODEM ? SCREEN_CONNECTION : SCREEN_SESSIONS;
+}
+
 void runBriefing(cMenu& m) {
-    if (briefingText) briefingText->step();
     const int n = m.hotspotEvent.hotspot;
-    if (n == kBriefingStart) {
-        appState.appMode = APP_MODE_BATTLE;
-        appState.startScreen = SCREEN_RESULTS;
-        m.changeScreen(SCREEN_LEAVE);
-    } else if (n == kBriefingBack) {
-        m.changeScreen(appState.gameSetup.campaignTrack ? SCREEN_MISSIONS : SCREEN_SINGLE);
-    }
+    if (n == kBriefingStart) return startFromBriefing(m);
+    if (n == kBriefingBack) return m.changeScreen(briefingBackScreen());
+    if (!briefingText) return;
+    if (n == kBriefingReplay) briefingText->start();
+    briefingText->step();
 }
 
 void drawBriefing(cMenu& m) {

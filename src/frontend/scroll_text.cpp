@@ -145,6 +145,8 @@ void cScrollText::draw() {
     keepStrip(below_, area.y + area.h, true);
 }
 
+void cScrollText::stopVoiceClip() { stopVoice(); }
+
 void cScrollText::release() {
     stopVoice();
     above_.clear(), below_.clear();

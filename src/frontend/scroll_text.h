@@ -32,6 +32,8 @@ public:
     void skip();
     void step();
     void draw();
+    // Silences the voice clip; the text goes on as it was.
+    void stopVoiceClip();
     void release();
 
     cStringList lines;
