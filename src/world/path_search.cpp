@@ -23,9 +23,8 @@ void cMoveGrid::resetQueue(int startX, int startY) {
     queueCount = 0;
     curBucket = 0;
     std::memset(bucketHead, 0, sizeof bucketHead);
-    for (int i = 0; i < kQueueNodes; ++i) queueNodes[i].next = uint16_t(i + 1 < kQueueNodes ? i + 1 : 0);
-    queueNodes[0].next = 0;
-    queueFree = 1;
+    queueFree = 0;
+    queueUnused_ = 1;
     queueRanOut_ = false;
 }
 
