@@ -257,7 +257,11 @@ private:
         noteWritten(index);
         return searchGrid[index];
     }
-    bool cellFree(int layer, int x, int y) const;
+    bool cellFree(int layer, int x, int y) const {
+        const uint32_t w = cellGrid->word(x, y);
+        if (layer == LAYER_AIR) return (w & CELL_RESERV_AER) == 0;
+        return (w & CELL_RESERV_TER) == 0 && cellGrid->terrainClass(x, y) == 0;
+    }
     bool moveBlocked(int layer, int x, int y, int d) const {
         return (blockMask[layer][cCellGrid::index(x, y)] >> d) & 1;
     }

@@ -28,12 +28,6 @@ void cMoveGrid::resetQueue(int startX, int startY) {
     queueRanOut_ = false;
 }
 
-bool cMoveGrid::cellFree(int layer, int x, int y) const {
-    const uint32_t w = cellGrid->word(x, y);
-    if (layer == LAYER_AIR) return (w & CELL_RESERV_AER) == 0;
-    return (w & CELL_RESERV_TER) == 0 && cellGrid->terrainClass(x, y) == 0;
-}
-
 void cMoveGrid::payExpansionDebt() { expansions = expansions > kExpansionBudget ? expansions - kExpansionBudget : 0; }
 
 // --- search ---
