@@ -1,5 +1,6 @@
 // The goal-directed seek of moving units on 1,000 fixed queries over three
-// 256 x 256 maps (open, 30% random blocks, a maze of long corridors), beside a
+// 256 x 256 maps (open, 30% random blocks, a maze of long corridors) and a
+// crowd standing in the middle of a 128 x 128 map, beside a
 // plain binary-heap A* (8-connected, octile heuristic) on the same queries.
 #include <benchmark/benchmark.h>
 
@@ -18,17 +19,35 @@ namespace {
 constexpr int kQueries = 1000;
 constexpr uint16_t kSeeker = 1;
 
-enum MapKind { MAP_OPEN = 0, MAP_RANDOM = 1, MAP_MAZE = 2 };
+enum MapKind { MAP_OPEN = 0, MAP_RANDOM = 1, MAP_MAZE = 2, MAP_CROWD = 3 };
 
 struct Query {
     int sx, sy, gx, gy;
 };
+
+// A battle's crowd: 1,500 units standing in a disc around the middle of an
+// open 128 x 128 map, with a few free cells left inside it.
+constexpr int kCrowdSide = 128;
+void buildCrowd(MoveSandbox& box, cRandom& r) {
+    const int mid = kCrowdSide / 2;
+    uint16_t id = 2;
+    for (int x = mid - 24; x <= mid + 24; ++x)
+        for (int y = mid - 24; y <= mid + 24; ++y) {
+            const int dx = x - mid, dy = y - mid;
+            if (dx * dx + dy * dy > 24 * 24 || r.nextInt(100) < 8) continue;
+            box.place(id++, SANDBOX_GROUND, x, y);
+        }
+}
 
 // Walls of width 1 every fourth column, open at alternate ends, so that the
 // way between columns runs the full height of the map.
 void buildMap(MoveSandbox& box, int kind) {
     cRandom r;
     r.setSeed(777);
+    if (kind == MAP_CROWD) {
+        buildCrowd(box, r);
+        return;
+    }
     for (int x = 1; x < 255; ++x)
         for (int y = 1; y < 255; ++y) {
             bool wall = false;
@@ -38,20 +57,31 @@ void buildMap(MoveSandbox& box, int kind) {
         }
 }
 
-std::vector<Query> makeQueries(MoveSandbox& box) {
+// Crowd queries start outside the crowd; every other one heads for a free
+// cell inside it, which no path reaches.
+std::vector<Query> makeQueries(MoveSandbox& box, int kind) {
     cRandom r;
     r.setSeed(4242);
     std::vector<Query> out;
+    const int side = kind == MAP_CROWD ? kCrowdSide : 256;
     auto freeCell = [&](int& x, int& y) {
         do {
-            x = 1 + r.nextInt(254);
-            y = 1 + r.nextInt(254);
+            x = 1 + r.nextInt(side - 2);
+            y = 1 + r.nextInt(side - 2);
+        } while (!box.cells().freeForGroundUnit(x, y) ||
+                 (kind == MAP_CROWD && std::abs(x - side / 2) + std::abs(y - side / 2) < 36));
+    };
+    auto crowdCell = [&](int& x, int& y) {
+        do {
+            x = side / 2 - 20 + r.nextInt(41);
+            y = side / 2 - 20 + r.nextInt(41);
         } while (!box.cells().freeForGroundUnit(x, y));
     };
     while (int(out.size()) < kQueries) {
         Query q{};
         freeCell(q.sx, q.sy);
-        freeCell(q.gx, q.gy);
+        if (kind == MAP_CROWD && out.size() % 2 == 0) crowdCell(q.gx, q.gy);
+        else freeCell(q.gx, q.gy);
         out.push_back(q);
     }
     return out;
@@ -113,10 +143,12 @@ double seconds(std::chrono::steady_clock::time_point since) {
 }
 
 void BM_PathSeek(benchmark::State& state) {
-    MoveSandbox box(256, 256);
+    const int kind = int(state.range(0));
+    const int side = kind == MAP_CROWD ? kCrowdSide : 256;
+    MoveSandbox box(side, side);
     box.record = false;
-    buildMap(box, int(state.range(0)));
-    const std::vector<Query> queries = makeQueries(box);
+    buildMap(box, kind);
+    const std::vector<Query> queries = makeQueries(box, kind);
     cMoveGrid& grid = box.grid();
     box.place(kSeeker, SANDBOX_GROUND, queries[0].sx, queries[0].sy);
     tObject& seeker = objectPool[kSeeker];
@@ -152,6 +184,6 @@ void BM_PathSeek(benchmark::State& state) {
     state.counters["astar_found_share"] = double(astarFound) / runs;
     state.counters["ours_over_astar"] = ours / theirs;
 }
-BENCHMARK(BM_PathSeek)->Arg(MAP_OPEN)->Arg(MAP_RANDOM)->Arg(MAP_MAZE)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PathSeek)->Arg(MAP_OPEN)->Arg(MAP_RANDOM)->Arg(MAP_MAZE)->Arg(MAP_CROWD)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -203,7 +203,9 @@ public:
     tCellNode queueNodes[kQueueNodes];
     uint16_t bucketHead[kBuckets];
     uint16_t goalFree = 1;
-    uint16_t queueFree = 1;
+    // Nodes given back by pops; nodes never handed out since the last reset
+    // are counted by queueUnused_ instead of being linked in advance.
+    uint16_t queueFree = 0;
     int32_t curCost = 0;
     int32_t goalCount = 0;
     int32_t queueCount = 0;
@@ -217,13 +219,16 @@ private:
     // crowded search gives the same answer on every machine.
     bool push(int x, int y, int cost) { return pushSeed(x, y, (curBucket + cost - curCost) & (kBuckets - 1)); }
     bool pushSeed(int x, int y, int bucket) {
-        if (queueFree == 0) {
+        uint16_t node = queueFree;
+        if (node != 0) {
+            queueFree = queueNodes[node].next;
+        } else if (queueUnused_ < kQueueNodes) {
+            node = queueUnused_++;
+        } else {
             queueRanOut_ = true;
             return false;
         }
-        const uint16_t node = queueFree;
         bucket &= kBuckets - 1;
-        queueFree = queueNodes[node].next;
         queueNodes[node] = {uint8_t(x), uint8_t(y), bucketHead[bucket]};
         bucketHead[bucket] = node;
         ++queueCount;
@@ -252,7 +257,11 @@ private:
         noteWritten(index);
         return searchGrid[index];
     }
-    bool cellFree(int layer, int x, int y) const;
+    bool cellFree(int layer, int x, int y) const {
+        const uint32_t w = cellGrid->word(x, y);
+        if (layer == LAYER_AIR) return (w & CELL_RESERV_AER) == 0;
+        return (w & CELL_RESERV_TER) == 0 && cellGrid->terrainClass(x, y) == 0;
+    }
     bool moveBlocked(int layer, int x, int y, int d) const {
         return (blockMask[layer][cCellGrid::index(x, y)] >> d) & 1;
     }
@@ -265,6 +274,8 @@ private:
     int searchEntry(const tPathQuery& q, int& result);
     int searchSeed(const tPathQuery& q, int layer, int startX, int startY, bool danger, int& result);
     int searchExpand(const tPathQuery& q, int layer, bool danger, int result);
+    template <bool kDanger>
+    class SeekRun;
     bool evaluateDropOff(const tPathQuery& q, int x, int y, uint32_t pathCost, int& result);
     int traceChecked(const tPathQuery& q);
     void markSector(int x, int y) { sectorReached[((x & 255) >> 3) * kSectorsAcross + ((y & 255) >> 3)] = 1; }
@@ -276,6 +287,7 @@ private:
     int height_ = kGridSize;
     uint32_t bestScore_ = 0;
     bool queueRanOut_ = false;
+    uint16_t queueUnused_ = 1;        // the lowest node never handed out
     int writtenLo_ = 0;               // searchGrid outside [lo, hi] holds 0xFF
     int writtenHi_ = kGridCells - 1;
 };

@@ -23,16 +23,9 @@ void cMoveGrid::resetQueue(int startX, int startY) {
     queueCount = 0;
     curBucket = 0;
     std::memset(bucketHead, 0, sizeof bucketHead);
-    for (int i = 0; i < kQueueNodes; ++i) queueNodes[i].next = uint16_t(i + 1 < kQueueNodes ? i + 1 : 0);
-    queueNodes[0].next = 0;
-    queueFree = 1;
+    queueFree = 0;
+    queueUnused_ = 1;
     queueRanOut_ = false;
-}
-
-bool cMoveGrid::cellFree(int layer, int x, int y) const {
-    const uint32_t w = cellGrid->word(x, y);
-    if (layer == LAYER_AIR) return (w & CELL_RESERV_AER) == 0;
-    return (w & CELL_RESERV_TER) == 0 && cellGrid->terrainClass(x, y) == 0;
 }
 
 void cMoveGrid::payExpansionDebt() { expansions = expansions > kExpansionBudget ? expansions - kExpansionBudget : 0; }

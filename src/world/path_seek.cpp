@@ -1,6 +1,8 @@
 // The searches of moving units: the goal-directed seek with its heading
 // penalty, the straight-line probe, the first-step trace, goal adjustment by
 // ring walks, the safe-cell search and the queries on the last search.
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,17 +24,168 @@ constexpr uint8_t kPenalty[4][8] = {
     {2, 0, 0, 0, 2, 5, 5, 5},  // x dominant, goal right or level
     {2, 5, 5, 5, 2, 0, 0, 0},  // x dominant, goal left
 };
-const uint8_t* penaltyRow(int x, int y, int gx, int gy) {
-    if (std::abs(x - gx) > std::abs(y - gy)) return kPenalty[x <= gx ? 2 : 3];
-    return kPenalty[y <= gy ? 0 : 1];
+int penaltyRowIndex(int x, int y, int gx, int gy) {
+    if (std::abs(x - gx) > std::abs(y - gy)) return x <= gx ? 2 : 3;
+    return y <= gy ? 0 : 1;
 }
+const uint8_t* penaltyRow(int x, int y, int gx, int gy) { return kPenalty[penaltyRowIndex(x, y, gx, gy)]; }
 
 // Index offsets of the eight neighbours (index = x * 256 + y).
 constexpr int kNeighbourOffset[8] = {-1, 255, 256, 257, 1, -255, -256, -257};
 
+// The same tables by position in the expansion order, and direction bit
+// masks turned into masks by that position, so that the directions a cell
+// improves come out lowest bit first.
+constexpr std::array<int, 8> kOrderedOffset = [] {
+    std::array<int, 8> t{};
+    for (int k = 0; k < 8; ++k) t[k] = kNeighbourOffset[kExpansionOrder[k]];
+    return t;
+}();
+constexpr std::array<std::array<uint8_t, 8>, 4> kOrderedPenalty = [] {
+    std::array<std::array<uint8_t, 8>, 4> t{};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 8; ++k) t[row][k] = kPenalty[row][kExpansionOrder[k]];
+    return t;
+}();
+constexpr std::array<uint8_t, 256> kOrderedBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int m = 0; m < 256; ++m)
+        for (int k = 0; k < 8; ++k) t[m] = uint8_t(t[m] | (((m >> kExpansionOrder[k]) & 1) << k));
+    return t;
+}();
+// Cells whose eight neighbours all have indices inside the grid.
+constexpr int kFirstInnerIndex = kGridSize + 1;
+constexpr int kLastInnerIndex = kGridCells - kGridSize - 2;
+
 int manhattan(int ax, int ay, int bx, int by) { return std::abs(ax - bx) + std::abs(ay - by); }
 
 }  // namespace
+
+// The expansions of one seek, with the queue, the written span and the
+// counters held in locals. The search ends once the goal has been written, or
+// when no queue node is left (the expansion that ran out is not counted).
+template <bool kDanger>
+class cMoveGrid::SeekRun {
+public:
+    SeekRun(cMoveGrid& grid, int layer, int gx, int gy)
+        : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
+          goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
+          done_(grid.expansions), lo_(grid.writtenLo_), hi_(grid.writtenHi_), freeNode_(grid.queueFree),
+          unused_(grid.queueUnused_) {}
+
+    bool run() {
+        while (!reached_ && count_ > 0) {
+            const int here = pop();
+            const unsigned blocked = masks_[here];
+            if (blocked != 0xFF) {
+                const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
+                const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
+                if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) expandOpen(here, row);
+                else expandMixed(here, row, blocked, inner);
+                if (full_) break;
+            }
+            ++done_;
+        }
+        g_.curBucket = bucket_;
+        g_.curCost = cost_;
+        g_.queueCount = count_;
+        g_.expansions = done_;
+        g_.writtenLo_ = lo_;
+        g_.writtenHi_ = hi_;
+        g_.queueFree = uint16_t(freeNode_);
+        g_.queueUnused_ = uint16_t(unused_);
+        g_.queueRanOut_ = g_.queueRanOut_ || full_;
+        return reached_;
+    }
+
+private:
+    // The last node of the lowest non-empty bucket; the cost becomes its
+    // cell's cost now.
+    __attribute__((always_inline)) int pop() {
+        uint16_t* const heads = g_.bucketHead;
+        tCellNode* const nodes = g_.queueNodes;
+        while (heads[bucket_] == 0) bucket_ = (bucket_ + 1) & (kBuckets - 1);
+        const unsigned popped = heads[bucket_];
+        heads[bucket_] = nodes[popped].next;
+        nodes[popped].next = uint16_t(freeNode_);
+        freeNode_ = popped;
+        --count_;
+        const int here = cCellGrid::index(nodes[popped].x, nodes[popped].y);
+        cost_ = g_.searchGrid[here].cost;
+        return here;
+    }
+
+    // Writes the neighbour and queues it; false when no node is left.
+    __attribute__((always_inline)) bool take(int n, int fresh, uint16_t first) {
+        tCellNode* const nodes = g_.queueNodes;
+        lo_ = n < lo_ ? n : lo_;
+        hi_ = n > hi_ ? n : hi_;
+        g_.searchGrid[n] = {uint16_t(fresh), first};
+        unsigned node = freeNode_;
+        if (node != 0) freeNode_ = nodes[node].next;
+        else if (unused_ < unsigned(kQueueNodes)) node = unused_++;
+        else return false;
+        const int b = (bucket_ + fresh - cost_) & (kBuckets - 1);
+        nodes[node] = {uint8_t(n >> 8), uint8_t(n), g_.bucketHead[b]};
+        g_.bucketHead[b] = uint16_t(node);
+        ++count_;
+        reached_ |= n == goal_;
+        return true;
+    }
+
+    // All eight ways open and a cost far from the ceiling: the neighbours are
+    // checked one by one without tests for blocked ways or saturation.
+    __attribute__((always_inline)) void expandOpen(int here, int row) {
+        const uint8_t* const pen = kPenalty[row];
+        const tSearchEntry* const grid = g_.searchGrid;
+        const uint16_t first = grid[here].firstDir;
+        auto relax = [&](int d) __attribute__((always_inline)) {
+            const int n = here + kNeighbourOffset[d];
+            const int fresh = cost_ + pen[d] + (kDanger ? costs_[n] : 1);
+            return grid[n].cost <= fresh || take(n, fresh, first);
+        };
+        full_ = !relax(1) || !relax(3) || !relax(5) || !relax(7) || !relax(0) || !relax(2) || !relax(4) || !relax(6);
+    }
+
+    // Finds every open neighbour the cell improves, then writes and queues
+    // them in expansion order; a write only touches its own neighbour, so
+    // this is the order of checking them one by one. Only interior cells
+    // have open ways, but an edge cell reads nothing outside the grid.
+    __attribute__((always_inline)) void expandMixed(int here, int row, unsigned blocked, bool inner) {
+        const uint8_t* const pen = kOrderedPenalty[row].data();
+        const tSearchEntry* const grid = g_.searchGrid;
+        const unsigned open = kOrderedBits[blocked ^ 0xFFu];
+        int fresh[8];
+        unsigned improve = 0;
+        auto check = [&](int k) __attribute__((always_inline)) {
+            const int n = (here + kOrderedOffset[k]) & (kGridCells - 1);
+            fresh[k] = saturateCost(cost_ + pen[k] + (kDanger ? costs_[n] : 1));
+            improve |= unsigned(grid[n].cost > fresh[k]) << k;
+        };
+        if (inner) {
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) check(k);
+            improve &= open;
+        } else {
+            for (int k = 0; k < 8; ++k)
+                if ((open >> k) & 1) check(k);
+        }
+        const uint16_t first = grid[here].firstDir;
+        while (improve != 0 && !full_) {
+            const int k = std::countr_zero(improve);
+            improve &= improve - 1;
+            full_ = !take((here + kOrderedOffset[k]) & (kGridCells - 1), fresh[k], first);
+        }
+    }
+
+    cMoveGrid& g_;
+    const uint8_t* const masks_;
+    const uint8_t* const costs_;
+    const int gx_, gy_, goal_;
+    int bucket_, cost_, count_, done_, lo_, hi_;
+    unsigned freeNode_, unused_;
+    bool reached_ = false, full_ = false;
+};
 
 int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
     const tObject& o = objectPool[unit];
@@ -55,33 +208,11 @@ int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
     }
     if (queueCount == 0) return 0;
     curBucket = 1;
-    // Expansions run on cell indices: only interior cells are expanded (the
-    // masks close everything else), so a neighbour's index never wraps.
-    const uint8_t* masks = blockMask[layer];
-    const uint8_t* costs = dangerCost[layer];
-    const int goal = cCellGrid::index(gx, gy);
-    while (!reached && queueCount > 0) {
-        int x = 0, y = 0;
-        pop(x, y);
-        const int here = cCellGrid::index(x, y);
-        const uint16_t first = searchGrid[here].firstDir;
-        const uint8_t blocked = masks[here];
-        pen = penaltyRow(x, y, gx, gy);
-        for (int d : kExpansionOrder) {
-            if ((blocked >> d) & 1) continue;
-            const int n = here + kNeighbourOffset[d];
-            const int fresh = saturateCost(curCost + pen[d] + (danger ? costs[n] : 1));
-            tSearchEntry& e = searchGrid[n];
-            if (e.cost <= fresh) continue;
-            noteWritten(n);
-            e = {uint16_t(fresh), first};
-            if (!push(n >> 8, n & 0xFF, fresh)) return reached ? 1 : 0;
-            reached = reached || n == goal;
-        }
-        ++expansions;
-    }
-    return reached ? 1 : 0;
+    if (reached) return 1;
+    const bool found = danger ? SeekRun<true>(*this, layer, gx, gy).run() : SeekRun<false>(*this, layer, gx, gy).run();
+    return found ? 1 : 0;
 }
+
 
 int cMoveGrid::probeLine(uint16_t unit, int gx, int gy) {
     static constexpr uint8_t kAxis[8] = {0, 6, 4, 6, 0, 2, 4, 2};
