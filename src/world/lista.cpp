@@ -179,16 +179,25 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
             if (slot(idNodes[n], s) == id) return 1;
         last = n;
     }
+    appendAfter(last, id);
+    return 1;
+}
+
+bool cLista::appendAfter(uint16_t last, uint16_t id) {
     for (int s = 1; s < 4; ++s) {
         if (slot(idNodes[last], s) == 0) {
             setSlot(idNodes[last], s, id);
-            return 1;
+            // Lists built here fill their last node from the front; only a
+            // restored one can hold an id behind the gap.
+            for (int k = s + 1; k < 4; ++k)
+                if (slot(idNodes[last], k) != 0) return false;
+            return true;
         }
     }
     const uint16_t fresh = takeNode();
     setSlot(idNodes[fresh], 0, id);
     setNext(idNodes[last], fresh);
-    return 1;
+    return true;
 }
 
 void cLista::listRemove(uint16_t& head, uint16_t id) {
@@ -385,8 +394,7 @@ void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
     forEachGuardAt(id, x, y, [&](uint16_t g) {
-        listInsert(listaGuard[g], id);
-        pickBestTarget(g);
+        insertAndPick(g, id);
     });
 }
 

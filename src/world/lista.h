@@ -140,6 +140,34 @@ public:
                 if (id != 0) f(id);
         }
     }
+    // Inserts `id` as listInsert does and hands `f` every id of the list as
+    // it then stands, in walk order, walking the nodes once. False when `f`
+    // did not see that list (the pool was full, or a restored node left a gap
+    // before the new slot): the insert is done all the same and the caller
+    // walks the list again.
+    template <class F>
+    bool insertVisiting(uint16_t& head, uint16_t id, F&& f) {
+        if (nodeFree == 0 || id == 0 || head == 0) {
+            const bool fresh = head == 0 && nodeFree != 0 && id != 0;
+            listInsert(head, id);
+            if (fresh) f(id);
+            return fresh;
+        }
+        bool found = false;
+        uint16_t last = head;
+        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+            const tGuardNode node = idNodes[n];
+            const uint16_t ids[4] = {uint16_t(node.w0 & 0xFFF), uint16_t((node.w0 >> 12) & 0xFFF),
+                                     uint16_t(node.w1 & 0xFFF), uint16_t((node.w1 >> 12) & 0xFFF)};
+            for (uint16_t v : ids) {
+                found = found || v == id;
+                if (v != 0) f(v);
+            }
+            last = n;
+        }
+        if (found) return true;
+        return appendAfter(last, id) ? (f(id), true) : false;
+    }
     // Inserts refused because the pool was full, and the most nodes ever in use.
     int32_t refusedInserts() const { return refusedInserts_; }
     int32_t nodeHighWater() const { return nodeHighWater_; }
@@ -212,6 +240,9 @@ public:
 
     // --- target selection ---
     uint16_t pickBestTarget(uint16_t id);
+    // listInsert(listaGuard[guard], id) then pickBestTarget(guard), with the
+    // same list and the same choice, in one walk of the list.
+    void insertAndPick(uint16_t guard, uint16_t id);
     uint16_t searchTargetAround(uint16_t id, int r, int m) const;
     int findTargetAround(uint16_t id, int r) const;
     uint16_t nextTargetAfter(uint16_t id, uint16_t previous) const;
@@ -246,6 +277,9 @@ private:
     static void setSlot(tGuardNode& n, int s, uint16_t id);
     static bool walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
                                int32_t& used);
+    // Puts `id` after the last id of a list whose last node is `last`, as
+    // listInsert does; true when it now comes last in walk order.
+    bool appendAfter(uint16_t last, uint16_t id);
     uint16_t takeNode();
     void giveNode(uint16_t n);
     void noteRefusal();

@@ -136,6 +136,20 @@ void offerSurface(tChoice& c, const tSearcher& q, uint16_t tId) {
     c.offer(category, tId, effectiveHp(s, t));
 }
 
+// One guard's choice over its in-range list, entry by entry in list order.
+struct tBestPick {
+    explicit tBestPick(uint16_t guard) : mask(cLista::groundMask(guard) | cLista::airMask(guard)), q(guard, true) {}
+    void consider(uint16_t t) {
+        // Most of a crowded list are friends: the attack rule turns them away
+        // before anything else of theirs is read.
+        if (!q.rules.mayAttack(objectPool[t]) || choice.cannotChange(t)) return;
+        if (isCandidate(q, t, mask)) offerSurface(choice, q, t);
+    }
+    uint8_t mask;
+    tSearcher q;
+    tChoice choice;
+};
+
 }  // namespace
 
 uint8_t cLista::groundMask(uint16_t id) {
@@ -159,17 +173,22 @@ uint8_t cLista::airMask(uint16_t id) {
 uint16_t cLista::pickBestTarget(uint16_t id) {
     if (!isObjectIdInRange(id)) return 0;
     if (neverTargets(objectPool[id])) return guardBest[id] = 0;
-    const uint8_t mask = groundMask(id) | airMask(id);
-    const tSearcher q(id, true);
-    tChoice choice;
-    forEachId(listaGuard[id], [&](uint16_t t) {
-        const tObject& o = objectPool[t];
-        // Most of a crowded list are friends: the attack rule turns them away
-        // before the type record is read.
-        if (choice.cannotChange(t) || !q.rules.mayAttack(o)) return;
-        if (isCandidate(q, t, mask)) offerSurface(choice, q, t);
-    });
-    return guardBest[id] = choice.best();
+    tBestPick pick(id);
+    forEachId(listaGuard[id], [&](uint16_t t) { pick.consider(t); });
+    return guardBest[id] = pick.choice.best();
+}
+
+void cLista::insertAndPick(uint16_t guard, uint16_t id) {
+    if (!isObjectIdInRange(guard) || neverTargets(objectPool[guard])) {
+        listInsert(listaGuard[guard], id);
+        pickBestTarget(guard);
+        return;
+    }
+    tBestPick pick(guard);
+    if (insertVisiting(listaGuard[guard], id, [&](uint16_t t) { pick.consider(t); }))
+        guardBest[guard] = pick.choice.best();
+    else
+        pickBestTarget(guard);
 }
 
 uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
