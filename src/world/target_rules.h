@@ -70,8 +70,12 @@ public:
     explicit cActorRules(const tObject& actor) : class_(classOf(actor)), player_(actor.player) {}
     cActorRules(int actorClass, int32_t player) : class_(actorClass), player_(player) {}
 
-    bool mayAttack(const tObject& other) const { return ask(other, targetrules::mayAttack); }
-    bool allied(const tObject& other) const { return ask(other, targetrules::allied); }
+    bool mayAttack(const tObject& other) const {
+        return plain(other) ? (plainAttack_ >> other.player) & 1 : ask(other, targetrules::mayAttack);
+    }
+    bool allied(const tObject& other) const {
+        return plain(other) ? (plainAllied_ >> other.player) & 1 : ask(other, targetrules::allied);
+    }
     int32_t player() const { return player_; }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
@@ -79,10 +83,26 @@ public:
     void keepRelations() {
         for (int p = 0; p < kKeptOwners; ++p) kept_[p] = relationOf(player_, p);
         relationsKept_ = true;
+        // Both answers for every owner of a plain object (the class follows
+        // from the owner alone), one bit per owner.
+        plainAttack_ = plainAllied_ = 0;
+        for (int p = 0; p < kKeptOwners; ++p) {
+            const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
+            const uint8_t relation = needsRelation(v) ? kept_[p] : uint8_t(STATUS_NEUTRAL);
+            plainAttack_ |= uint16_t(targetrules::mayAttack(v, relation) ? 1u << p : 0u);
+            plainAllied_ |= uint16_t(targetrules::allied(v, relation) ? 1u << p : 0u);
+        }
     }
 
 private:
     static constexpr int kKeptOwners = kMaxPlayers + 1;
+    // An object whose class classOf reads from its owner alone: not a critter
+    // nor the flag, with an owner byte the kept relations cover.
+    bool plain(const tObject& o) const {
+        const uint16_t type = o.tipo;
+        return relationsKept_ && o.player < kKeptOwners && type != kCritterType &&
+               type != kDisguisedCritterType && type != kFlagType;
+    }
     uint8_t relationTo(uint8_t owner) const {
         return relationsKept_ && owner < kKeptOwners ? kept_[owner] : relationOf(player_, owner);
     }
@@ -95,6 +115,7 @@ private:
     int32_t player_;
     bool relationsKept_ = false;
     uint8_t kept_[kKeptOwners] = {};
+    uint16_t plainAttack_ = 0, plainAllied_ = 0;
 };
 
 }  // namespace targetrules
