@@ -203,11 +203,21 @@ bool cLista::appendAfter(uint16_t last, uint16_t id) {
 void cLista::listRemove(uint16_t& head, uint16_t id) {
     uint16_t found = 0, prev = 0, last = head;
     int foundSlot = 0;
-    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
-        for (int s = 0; s < 4 && found == 0; ++s)
-            if (slot(idNodes[n], s) == id) found = n, foundSlot = s;
-        if (nextNode(idNodes[n]) != 0) prev = n;
+    for (uint16_t n = head; n != 0;) {
+        const tGuardNode node = idNodes[n];
+        if (found == 0) {
+            uint16_t ids[4];
+            idsOf(node, ids);
+            for (int s = 0; s < 4; ++s)
+                if (ids[s] == id) {
+                    found = n, foundSlot = s;
+                    break;
+                }
+        }
+        const uint16_t next = nextNode(node);
+        if (next != 0) prev = n;
         last = n;
+        n = next;
     }
     if (found == 0) return;
     int lastSlot = 3;

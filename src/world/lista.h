@@ -272,6 +272,12 @@ private:
     static uint16_t nextNode(const tGuardNode& n) {
         return uint16_t((n.w0 >> 24) | ((n.w1 >> 24) << 8));
     }
+    static void idsOf(const tGuardNode& n, uint16_t ids[4]) {
+        ids[0] = uint16_t(n.w0 & 0xFFF);
+        ids[1] = uint16_t((n.w0 >> 12) & 0xFFF);
+        ids[2] = uint16_t(n.w1 & 0xFFF);
+        ids[3] = uint16_t((n.w1 >> 12) & 0xFFF);
+    }
     static void setNext(tGuardNode& n, uint16_t next);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
