@@ -167,11 +167,14 @@ uint8_t targetMask(uint16_t id) {
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
     explicit tBestPick(uint16_t guard) : mask(targetMask(guard)), q(guard, true) {}
-    void consider(uint16_t t) {
-        // Most of a crowded list are friends: the attack rule turns them away
-        // before anything else of theirs is read.
+    // Most of a crowded list are friends: the attack rule turns them away,
+    // inside the walk, before anything else of theirs is read.
+    [[gnu::always_inline]] void consider(uint16_t t) {
+        if (q.rules.mayAttack(objectPool[t])) considerFoe(t);
+    }
+    [[gnu::noinline]] void considerFoe(uint16_t t) {
+        if (choice.cannotChange(t)) return;
         const tObject& o = objectPool[t];
-        if (!q.rules.mayAttack(o) || choice.cannotChange(t)) return;
         if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
     }
     uint8_t mask;
