@@ -28,11 +28,6 @@ const tObject* objectAt(uint16_t id) {
     return isObjectIdInRange(id) ? &objectPool[id] : nullptr;
 }
 
-bool isBuilding(const tObject& o) {
-    const tTypeInfo* t = o.info();
-    return t && t->kind == TYPEKIND_BUILDING;
-}
-
 // Research that adds to the weapon range of a type: {type, research}.
 constexpr int16_t kRangeResearch[][2] = {
     {4, 60}, {4, 61}, {10, 60}, {10, 61}, {18, 46}, {30, 141}, {33, 141}, {42, 124}, {43, 124},
@@ -261,21 +256,23 @@ int cLista::inCircle(int cx, int cy, int x, int y, int r) const {
 
 int cLista::inRangeRing(uint16_t id, int x, int y, int r, int m) const {
     const tObject* o = objectAt(id);
-    if (!o) return 0;
+    return o && ringHolds(*o, o->info(), x, y, r, m);
+}
+
+bool cLista::ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const {
     r = clampRadius(r);
     m = clampRadius(m);
-    auto ringHolds = [&](int cx, int cy) {
+    auto holds = [&](int cx, int cy) {
         const int dx = x - cx, dy = y - cy;
         if (dx > r || dx < -r || dy > r || dy < -r) return false;
         const int at = (dx + 16) * kMaskSide + dy + 16;
         return circleMask[m][at] == 0 && circleMask[r][at] != 0;
     };
-    if (!isBuilding(*o)) return ringHolds(o->xCel, o->yCel);
-    const tTypeInfo* t = o->info();
+    if (!t || t->kind != TYPEKIND_BUILDING) return holds(o.xCel, o.yCel);
     for (int j = 0; j < kFootprintColumns; ++j)
         for (int i = 0; i < kFootprintRows; ++i)
-            if (t->footprint[j][i] == 1 && ringHolds(o->xCel + j - 3, o->yCel + i - 4)) return 1;
-    return 0;
+            if (t->footprint[j][i] == 1 && holds(o.xCel + j - 3, o.yCel + i - 4)) return true;
+    return false;
 }
 
 int cLista::guardRangeOf(uint16_t id) {
@@ -398,7 +395,9 @@ void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
         if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
             dy > kFootprintRows - 5 + reach)
             return;
-        if (inRangeRing(g, x, y, r, guardMinRangeOf(g))) f(g);
+        // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
+        const tTypeInfo* t = o.info();
+        if (ringHolds(o, t, x, y, r, t ? t->minRange : 0)) f(g);
     });
 }
 

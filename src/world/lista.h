@@ -23,6 +23,9 @@
 #include "world/map_size.h"
 #include "world/directions.h"
 
+struct tObject;
+struct tTypeInfo;
+
 constexpr int kGuardNodes = 49152;          // node 0 unused; 1..49151 in the pool
 constexpr int kGuardSquares = 256;          // 16 x 16 squares of 16 x 16 cells
 constexpr int kGuardObjects = 4096;         // one list and one choice per object id
@@ -289,6 +292,8 @@ private:
     uint16_t takeNode();
     void giveNode(uint16_t n);
     void noteRefusal();
+    // inRangeRing for an object and its type record (null: no type).
+    bool ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const;
     template <class F>
     void forEachSquare(int x, int y, int r, F&& f) const;
     template <class F>

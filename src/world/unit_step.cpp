@@ -298,7 +298,12 @@ void callForHelp(uint16_t id, uint16_t enemy) {
     for (int y = y0; y < y1; ++y) {
         if (x1 > x0) helpStats.cells += x1 - x0;
         for (int x = x0; x < x1; ++x) {
-            const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
+            // Both layers come from one read of the cell word; most cells of
+            // the circle hold nothing.
+            const uint32_t w = cellGrid->word(x, y);
+            if ((w & (CELL_OBJ_AER_MASK | CELL_OBJ_TER_MASK)) == 0) continue;
+            const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+            const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
             if (air != 0 && mightAnswer(air) && mayAnswer(callerRules, id, air, enemy)) {
                 answer(air, enemy, false);
                 callerRules = rulesOf(c);
