@@ -86,6 +86,7 @@ public:
         // Both answers for every owner of a plain object (the class follows
         // from the owner alone), one bit per owner.
         plainAttack_ = plainAllied_ = 0;
+        plainOwners_ = kKeptOwners;
         for (int p = 0; p < kKeptOwners; ++p) {
             const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
             const uint8_t relation = needsRelation(v) ? kept_[p] : uint8_t(STATUS_NEUTRAL);
@@ -99,9 +100,9 @@ private:
     // An object whose class classOf reads from its owner alone: not a critter
     // nor the flag, with an owner byte the kept relations cover.
     bool plain(const tObject& o) const {
+        static_assert((kCritterType | 1) == kDisguisedCritterType);
         const uint16_t type = o.tipo;
-        return relationsKept_ && o.player < kKeptOwners && type != kCritterType &&
-               type != kDisguisedCritterType && type != kFlagType;
+        return o.player < plainOwners_ && (type | 1) != kDisguisedCritterType && type != kFlagType;
     }
     uint8_t relationTo(uint8_t owner) const {
         return relationsKept_ && owner < kKeptOwners ? kept_[owner] : relationOf(player_, owner);
@@ -116,6 +117,7 @@ private:
     bool relationsKept_ = false;
     uint8_t kept_[kKeptOwners] = {};
     uint16_t plainAttack_ = 0, plainAllied_ = 0;
+    uint8_t plainOwners_ = 0;  // owner bytes below this take the bits: none until kept
 };
 
 }  // namespace targetrules
