@@ -234,9 +234,14 @@ void cLista::listFree(uint16_t& head) {
 }
 
 bool cLista::listContains(uint16_t head, uint16_t id) const {
-    bool found = false;
-    forEachId(head, [&](uint16_t v) { found = found || v == id; });
-    return found;
+    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+        uint16_t ids[4];
+        idsOf(idNodes[n], ids);
+        // A zero id is an empty slot, which forEachId never hands out.
+        for (uint16_t v : ids)
+            if (v == id && v != 0) return true;
+    }
+    return false;
 }
 
 std::vector<uint16_t> cLista::listIds(uint16_t head) const {
