@@ -223,15 +223,23 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     m = clampRadius(m);
     const tSearcher q(id, true);
     tChoice choice;
+    // Each cell word is read once; the empty cells and the friends, most of
+    // the disc, are passed before the minimum range or a target's other
+    // fields are looked at.
+    const uint32_t layers =
+        ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
-        if (inCircle(cx, cy, x, y, m)) return;
-        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-        if ((mask & kClassAir) && air != 0 && !choice.cannotChange(air) && passesRules(q, air)) {
+        const uint32_t w = cellGrid->word(x, y) & layers;
+        if (w == 0 || inCircle(cx, cy, x, y, m)) return;
+        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+        if (air != 0 && q.rules.mayAttack(objectPool[air]) && !choice.cannotChange(air) &&
+            passesRest(q, objectPool[air])) {
             const bool threat = canHitBack(air, q.sClass);
             choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
         }
-        if ((mask & kSurfaceMask) && ground != 0 && !choice.cannotChange(ground) &&
-            isCandidate(q, ground, mask))
+        if (ground != 0 && q.rules.mayAttack(objectPool[ground]) && !choice.cannotChange(ground) &&
+            passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
     });
     return choice.best();
