@@ -166,7 +166,7 @@ uint8_t targetMask(uint16_t id) {
 
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
-    explicit tBestPick(uint16_t guard) : mask(targetMask(guard)), q(guard, true) {}
+    tBestPick(uint16_t guard, uint8_t guardMask) : mask(guardMask), q(guard, true) {}
     // Most of a crowded list are friends: the attack rule turns them away,
     // inside the walk, before anything else of theirs is read.
     [[gnu::always_inline]] void consider(uint16_t t) {
@@ -197,7 +197,11 @@ uint8_t cLista::airMask(uint16_t id) {
 uint16_t cLista::pickBestTarget(uint16_t id) {
     if (!isObjectIdInRange(id)) return 0;
     if (neverTargets(objectPool[id])) return guardBest[id] = 0;
-    tBestPick pick(id);
+    // A guard that can hit no layer (unarmed, or its owner is out) has no
+    // candidate: its list need not be walked.
+    const uint8_t mask = targetMask(id);
+    if (mask == 0) return guardBest[id] = 0;
+    tBestPick pick(id, mask);
     forEachId(listaGuard[id], [&](uint16_t t) { pick.consider(t); });
     return guardBest[id] = pick.choice.best();
 }
@@ -208,7 +212,13 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         pickBestTarget(guard);
         return;
     }
-    tBestPick pick(guard);
+    const uint8_t mask = targetMask(guard);
+    if (mask == 0) {
+        listInsert(listaGuard[guard], id);
+        guardBest[guard] = 0;
+        return;
+    }
+    tBestPick pick(guard, mask);
     if (insertVisiting(listaGuard[guard], id, [&](uint16_t t) { pick.consider(t); }))
         guardBest[guard] = pick.choice.best();
     else
