@@ -70,11 +70,13 @@ public:
     explicit cActorRules(const tObject& actor) : class_(classOf(actor)), player_(actor.player) {}
     cActorRules(int actorClass, int32_t player) : class_(actorClass), player_(player) {}
 
-    bool mayAttack(const tObject& other) const {
-        return plain(other) ? (plainAttack_ >> other.player) & 1 : ask(other, targetrules::mayAttack);
+    // Inline: searches ask it of every object they pass; the rare objects
+    // that are not plain take the out-of-line road.
+    [[gnu::always_inline]] bool mayAttack(const tObject& other) const {
+        return plain(other) ? (plainAttack_ >> other.player) & 1 : askMayAttack(other);
     }
-    bool allied(const tObject& other) const {
-        return plain(other) ? (plainAllied_ >> other.player) & 1 : ask(other, targetrules::allied);
+    [[gnu::always_inline]] bool allied(const tObject& other) const {
+        return plain(other) ? (plainAllied_ >> other.player) & 1 : askAllied(other);
     }
     int32_t player() const { return player_; }
 
@@ -107,6 +109,8 @@ private:
     uint8_t relationTo(uint8_t owner) const {
         return relationsKept_ && owner < kKeptOwners ? kept_[owner] : relationOf(player_, owner);
     }
+    [[gnu::noinline]] bool askMayAttack(const tObject& other) const { return ask(other, targetrules::mayAttack); }
+    [[gnu::noinline]] bool askAllied(const tObject& other) const { return ask(other, targetrules::allied); }
     template <class F>
     bool ask(const tObject& other, F&& rule) const {
         const int v = kRules[class_][classOf(other)];
