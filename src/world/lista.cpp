@@ -4,6 +4,7 @@
 #include "world/lista.h"
 
 #include <cstring>
+#include <functional>
 
 #include "base/byte_codec.h"
 #include "base/data_file.h"
@@ -46,6 +47,7 @@ cLista::cLista() {
     std::memset(sightGrid, kSightNeverExplored, sizeof sightGrid);
     std::memset(visionShare, 0, sizeof visionShare);
     std::memset(registeredRange_, kNotRegistered, sizeof registeredRange_);
+    std::memset(listedIn_, 0, sizeof listedIn_);
     for (int n = 1; n < kGuardNodes - 1; ++n) setNext(idNodes[n], uint16_t(n + 1));
     nodeFree = 1;
     nodeCount = 0;
@@ -166,6 +168,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     if (head == 0) {
         head = takeNode();
         setSlot(idNodes[head], 0, id);
+        noteListed(head, id, 1);
         return 1;
     }
     uint16_t last = head;
@@ -174,11 +177,27 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
             if (slot(idNodes[n], s) == id) return 1;
         last = n;
     }
-    appendAfter(last, id);
+    appendAfter(head, last, id);
     return 1;
 }
 
-bool cLista::appendAfter(uint16_t last, uint16_t id) {
+void cLista::noteListed(const uint16_t& head, uint16_t id, int delta) {
+    // std::less orders any two pointers, so the test is sound for a head
+    // that lies elsewhere.
+    const std::less<const uint16_t*> before;
+    if (before(&head, listaGuard) || !before(&head, listaGuard + kGuardObjects)) return;
+    uint16_t& count = listedIn_[id & 0xFFF];
+    if (delta > 0) ++count;
+    else if (count != 0) --count;
+}
+
+void cLista::countListed() {
+    std::memset(listedIn_, 0, sizeof listedIn_);
+    for (uint16_t head : listaGuard) forEachId(head, [&](uint16_t id) { ++listedIn_[id]; });
+}
+
+bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
+    noteListed(head, id, 1);
     for (int s = 1; s < 4; ++s) {
         if (slot(idNodes[last], s) == 0) {
             setSlot(idNodes[last], s, id);
@@ -215,6 +234,7 @@ void cLista::listRemove(uint16_t& head, uint16_t id) {
         n = next;
     }
     if (found == 0) return;
+    noteListed(head, id, -1);
     int lastSlot = 3;
     while (slot(idNodes[last], lastSlot) == 0) --lastSlot;
     setSlot(idNodes[found], foundSlot, slot(idNodes[last], lastSlot));
@@ -225,6 +245,7 @@ void cLista::listRemove(uint16_t& head, uint16_t id) {
 }
 
 void cLista::listFree(uint16_t& head) {
+    forEachId(head, [&](uint16_t id) { noteListed(head, id, -1); });
     for (uint16_t n = head; n != 0;) {
         const uint16_t next = nextNode(idNodes[n]);
         giveNode(n);

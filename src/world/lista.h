@@ -169,8 +169,12 @@ public:
             last = n;
         }
         if (found) return true;
-        return appendAfter(last, id) ? (f(id), true) : false;
+        return appendAfter(head, last, id) ? (f(id), true) : false;
     }
+    // False when no guard's in-range list holds `id` (a count kept by the
+    // list operations; a list changed behind their back can only make it
+    // answer true where a walk would find nothing).
+    bool mayBeListed(uint16_t id) const { return listedIn_[id & 0xFFF] != 0; }
     // Inserts refused because the pool was full, and the most nodes ever in use.
     int32_t refusedInserts() const { return refusedInserts_; }
     int32_t nodeHighWater() const { return nodeHighWater_; }
@@ -286,9 +290,12 @@ private:
     static void setSlot(tGuardNode& n, int s, uint16_t id);
     static bool walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
                                int32_t& used);
-    // Puts `id` after the last id of a list whose last node is `last`, as
-    // listInsert does; true when it now comes last in walk order.
-    bool appendAfter(uint16_t last, uint16_t id);
+    // Puts `id` after the last id of the list `head` whose last node is
+    // `last`, as listInsert does; true when it now comes last in walk order.
+    bool appendAfter(const uint16_t& head, uint16_t last, uint16_t id);
+    // Counts `id` in or out of listedIn_ when `head` is a guard's list.
+    void noteListed(const uint16_t& head, uint16_t id, int delta);
+    void countListed();
     uint16_t takeNode();
     void giveNode(uint16_t n);
     void noteRefusal();
@@ -309,6 +316,7 @@ private:
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
+    uint16_t listedIn_[kGuardObjects];          // guard lists (listaGuard) holding each id
     int32_t refusedInserts_ = 0;
     int32_t nodeHighWater_ = 0;
     bool refusalLogged_ = false;
