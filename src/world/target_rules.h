@@ -83,18 +83,24 @@ public:
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.
     void keepRelations() {
-        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = relationOf(player_, p);
-        relationsKept_ = true;
+        // Built in locals: byte stores into the members could alias the
+        // player table and make every relation read it afresh.
+        uint8_t kept[kKeptOwners];
+        uint16_t attack = 0, allies = 0;
+        for (int p = 0; p < kKeptOwners; ++p) kept[p] = relationOf(player_, p);
         // Both answers for every owner of a plain object (the class follows
         // from the owner alone), one bit per owner.
-        plainAttack_ = plainAllied_ = 0;
-        plainOwners_ = kKeptOwners;
         for (int p = 0; p < kKeptOwners; ++p) {
             const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
-            const uint8_t relation = needsRelation(v) ? kept_[p] : uint8_t(STATUS_NEUTRAL);
-            plainAttack_ |= uint16_t(targetrules::mayAttack(v, relation) ? 1u << p : 0u);
-            plainAllied_ |= uint16_t(targetrules::allied(v, relation) ? 1u << p : 0u);
+            const uint8_t relation = needsRelation(v) ? kept[p] : uint8_t(STATUS_NEUTRAL);
+            attack = uint16_t(attack | (targetrules::mayAttack(v, relation) ? 1u << p : 0u));
+            allies = uint16_t(allies | (targetrules::allied(v, relation) ? 1u << p : 0u));
         }
+        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = kept[p];
+        relationsKept_ = true;
+        plainAttack_ = attack;
+        plainAllied_ = allies;
+        plainOwners_ = kKeptOwners;
     }
 
 private:
