@@ -4,6 +4,7 @@
 #include "world/lista.h"
 
 #include <cstring>
+#include <functional>
 
 #include "base/byte_codec.h"
 #include "base/data_file.h"
@@ -28,11 +29,6 @@ const tObject* objectAt(uint16_t id) {
     return isObjectIdInRange(id) ? &objectPool[id] : nullptr;
 }
 
-bool isBuilding(const tObject& o) {
-    const tTypeInfo* t = o.info();
-    return t && t->kind == TYPEKIND_BUILDING;
-}
-
 // Research that adds to the weapon range of a type: {type, research}.
 constexpr int16_t kRangeResearch[][2] = {
     {4, 60}, {4, 61}, {10, 60}, {10, 61}, {18, 46}, {30, 141}, {33, 141}, {42, 124}, {43, 124},
@@ -51,6 +47,7 @@ cLista::cLista() {
     std::memset(sightGrid, kSightNeverExplored, sizeof sightGrid);
     std::memset(visionShare, 0, sizeof visionShare);
     std::memset(registeredRange_, kNotRegistered, sizeof registeredRange_);
+    std::memset(listedIn_, 0, sizeof listedIn_);
     for (int n = 1; n < kGuardNodes - 1; ++n) setNext(idNodes[n], uint16_t(n + 1));
     nodeFree = 1;
     nodeCount = 0;
@@ -171,6 +168,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     if (head == 0) {
         head = takeNode();
         setSlot(idNodes[head], 0, id);
+        noteListed(head, id, 1);
         return 1;
     }
     uint16_t last = head;
@@ -179,28 +177,64 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
             if (slot(idNodes[n], s) == id) return 1;
         last = n;
     }
+    appendAfter(head, last, id);
+    return 1;
+}
+
+void cLista::noteListed(const uint16_t& head, uint16_t id, int delta) {
+    // std::less orders any two pointers, so the test is sound for a head
+    // that lies elsewhere.
+    const std::less<const uint16_t*> before;
+    if (before(&head, listaGuard) || !before(&head, listaGuard + kGuardObjects)) return;
+    uint16_t& count = listedIn_[id & 0xFFF];
+    if (delta > 0) ++count;
+    else if (count != 0) --count;
+}
+
+void cLista::countListed() {
+    std::memset(listedIn_, 0, sizeof listedIn_);
+    for (uint16_t head : listaGuard) forEachId(head, [&](uint16_t id) { ++listedIn_[id]; });
+}
+
+bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
+    noteListed(head, id, 1);
     for (int s = 1; s < 4; ++s) {
         if (slot(idNodes[last], s) == 0) {
             setSlot(idNodes[last], s, id);
-            return 1;
+            // Lists built here fill their last node from the front; only a
+            // restored one can hold an id behind the gap.
+            for (int k = s + 1; k < 4; ++k)
+                if (slot(idNodes[last], k) != 0) return false;
+            return true;
         }
     }
     const uint16_t fresh = takeNode();
     setSlot(idNodes[fresh], 0, id);
     setNext(idNodes[last], fresh);
-    return 1;
+    return true;
 }
 
 void cLista::listRemove(uint16_t& head, uint16_t id) {
     uint16_t found = 0, prev = 0, last = head;
     int foundSlot = 0;
-    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
-        for (int s = 0; s < 4 && found == 0; ++s)
-            if (slot(idNodes[n], s) == id) found = n, foundSlot = s;
-        if (nextNode(idNodes[n]) != 0) prev = n;
+    for (uint16_t n = head; n != 0;) {
+        const tGuardNode node = idNodes[n];
+        if (found == 0) {
+            uint16_t ids[4];
+            idsOf(node, ids);
+            for (int s = 0; s < 4; ++s)
+                if (ids[s] == id) {
+                    found = n, foundSlot = s;
+                    break;
+                }
+        }
+        const uint16_t next = nextNode(node);
+        if (next != 0) prev = n;
         last = n;
+        n = next;
     }
     if (found == 0) return;
+    noteListed(head, id, -1);
     int lastSlot = 3;
     while (slot(idNodes[last], lastSlot) == 0) --lastSlot;
     setSlot(idNodes[found], foundSlot, slot(idNodes[last], lastSlot));
@@ -211,6 +245,7 @@ void cLista::listRemove(uint16_t& head, uint16_t id) {
 }
 
 void cLista::listFree(uint16_t& head) {
+    forEachId(head, [&](uint16_t id) { noteListed(head, id, -1); });
     for (uint16_t n = head; n != 0;) {
         const uint16_t next = nextNode(idNodes[n]);
         giveNode(n);
@@ -220,9 +255,14 @@ void cLista::listFree(uint16_t& head) {
 }
 
 bool cLista::listContains(uint16_t head, uint16_t id) const {
-    bool found = false;
-    forEachId(head, [&](uint16_t v) { found = found || v == id; });
-    return found;
+    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+        uint16_t ids[4];
+        idsOf(idNodes[n], ids);
+        // A zero id is an empty slot, which forEachId never hands out.
+        for (uint16_t v : ids)
+            if (v == id && v != 0) return true;
+    }
+    return false;
 }
 
 std::vector<uint16_t> cLista::listIds(uint16_t head) const {
@@ -242,21 +282,23 @@ int cLista::inCircle(int cx, int cy, int x, int y, int r) const {
 
 int cLista::inRangeRing(uint16_t id, int x, int y, int r, int m) const {
     const tObject* o = objectAt(id);
-    if (!o) return 0;
+    return o && ringHolds(*o, o->info(), x, y, r, m);
+}
+
+bool cLista::ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const {
     r = clampRadius(r);
     m = clampRadius(m);
-    auto ringHolds = [&](int cx, int cy) {
+    auto holds = [&](int cx, int cy) {
         const int dx = x - cx, dy = y - cy;
         if (dx > r || dx < -r || dy > r || dy < -r) return false;
         const int at = (dx + 16) * kMaskSide + dy + 16;
         return circleMask[m][at] == 0 && circleMask[r][at] != 0;
     };
-    if (!isBuilding(*o)) return ringHolds(o->xCel, o->yCel);
-    const tTypeInfo* t = o->info();
+    if (!t || t->kind != TYPEKIND_BUILDING) return holds(o.xCel, o.yCel);
     for (int j = 0; j < kFootprintColumns; ++j)
         for (int i = 0; i < kFootprintRows; ++i)
-            if (t->footprint[j][i] == 1 && ringHolds(o->xCel + j - 3, o->yCel + i - 4)) return 1;
-    return 0;
+            if (t->footprint[j][i] == 1 && holds(o.xCel + j - 3, o.yCel + i - 4)) return true;
+    return false;
 }
 
 int cLista::guardRangeOf(uint16_t id) {
@@ -379,14 +421,15 @@ void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
         if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
             dy > kFootprintRows - 5 + reach)
             return;
-        if (inRangeRing(g, x, y, r, guardMinRangeOf(g))) f(g);
+        // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
+        const tTypeInfo* t = o.info();
+        if (ringHolds(o, t, x, y, r, t ? t->minRange : 0)) f(g);
     });
 }
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
     forEachGuardAt(id, x, y, [&](uint16_t g) {
-        listInsert(listaGuard[g], id);
-        pickBestTarget(g);
+        insertAndPick(g, id);
     });
 }
 

@@ -23,6 +23,9 @@
 #include "world/map_size.h"
 #include "world/directions.h"
 
+struct tObject;
+struct tTypeInfo;
+
 constexpr int kGuardNodes = 49152;          // node 0 unused; 1..49151 in the pool
 constexpr int kGuardSquares = 256;          // 16 x 16 squares of 16 x 16 cells
 constexpr int kGuardObjects = 4096;         // one list and one choice per object id
@@ -140,6 +143,38 @@ public:
                 if (id != 0) f(id);
         }
     }
+    // Inserts `id` as listInsert does and hands `f` every id of the list as
+    // it then stands, in walk order, walking the nodes once. False when `f`
+    // did not see that list (the pool was full, or a restored node left a gap
+    // before the new slot): the insert is done all the same and the caller
+    // walks the list again.
+    template <class F>
+    bool insertVisiting(uint16_t& head, uint16_t id, F&& f) {
+        if (nodeFree == 0 || id == 0 || head == 0) {
+            const bool fresh = head == 0 && nodeFree != 0 && id != 0;
+            listInsert(head, id);
+            if (fresh) f(id);
+            return fresh;
+        }
+        bool found = false;
+        uint16_t last = head;
+        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+            const tGuardNode node = idNodes[n];
+            const uint16_t ids[4] = {uint16_t(node.w0 & 0xFFF), uint16_t((node.w0 >> 12) & 0xFFF),
+                                     uint16_t(node.w1 & 0xFFF), uint16_t((node.w1 >> 12) & 0xFFF)};
+            for (uint16_t v : ids) {
+                found = found || v == id;
+                if (v != 0) f(v);
+            }
+            last = n;
+        }
+        if (found) return true;
+        return appendAfter(head, last, id) ? (f(id), true) : false;
+    }
+    // False when no guard's in-range list holds `id` (a count kept by the
+    // list operations; a list changed behind their back can only make it
+    // answer true where a walk would find nothing).
+    bool mayBeListed(uint16_t id) const { return listedIn_[id & 0xFFF] != 0; }
     // Inserts refused because the pool was full, and the most nodes ever in use.
     int32_t refusedInserts() const { return refusedInserts_; }
     int32_t nodeHighWater() const { return nodeHighWater_; }
@@ -212,6 +247,9 @@ public:
 
     // --- target selection ---
     uint16_t pickBestTarget(uint16_t id);
+    // listInsert(listaGuard[guard], id) then pickBestTarget(guard), with the
+    // same list and the same choice, in one walk of the list.
+    void insertAndPick(uint16_t guard, uint16_t id);
     uint16_t searchTargetAround(uint16_t id, int r, int m) const;
     int findTargetAround(uint16_t id, int r) const;
     uint16_t nextTargetAfter(uint16_t id, uint16_t previous) const;
@@ -241,14 +279,28 @@ private:
     static uint16_t nextNode(const tGuardNode& n) {
         return uint16_t((n.w0 >> 24) | ((n.w1 >> 24) << 8));
     }
+    static void idsOf(const tGuardNode& n, uint16_t ids[4]) {
+        ids[0] = uint16_t(n.w0 & 0xFFF);
+        ids[1] = uint16_t((n.w0 >> 12) & 0xFFF);
+        ids[2] = uint16_t(n.w1 & 0xFFF);
+        ids[3] = uint16_t((n.w1 >> 12) & 0xFFF);
+    }
     static void setNext(tGuardNode& n, uint16_t next);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
     static bool walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
                                int32_t& used);
+    // Puts `id` after the last id of the list `head` whose last node is
+    // `last`, as listInsert does; true when it now comes last in walk order.
+    bool appendAfter(const uint16_t& head, uint16_t last, uint16_t id);
+    // Counts `id` in or out of listedIn_ when `head` is a guard's list.
+    void noteListed(const uint16_t& head, uint16_t id, int delta);
+    void countListed();
     uint16_t takeNode();
     void giveNode(uint16_t n);
     void noteRefusal();
+    // inRangeRing for an object and its type record (null: no type).
+    bool ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const;
     template <class F>
     void forEachSquare(int x, int y, int r, F&& f) const;
     template <class F>
@@ -264,6 +316,7 @@ private:
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
+    uint16_t listedIn_[kGuardObjects];          // guard lists (listaGuard) holding each id
     int32_t refusedInserts_ = 0;
     int32_t nodeHighWater_ = 0;
     bool refusalLogged_ = false;

@@ -98,5 +98,6 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     // The ranges guards were registered with are not part of the saved form;
     // removeGuard clears every square for a guard it does not know.
     std::memset(registeredRange_, 255, sizeof registeredRange_);
+    countListed();
     return 1;
 }

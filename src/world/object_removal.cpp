@@ -86,8 +86,9 @@ void clearCellWords(const tDeath& d) {
 // a target whose id may be freed.
 void forgetInGuardLists(uint16_t id) {
     for (uint16_t g = 1; g < kGuardObjects; ++g) {
-        if (lista->listaGuard[g] != 0 && lista->listContains(lista->listaGuard[g], id))
-            lista->listRemove(lista->listaGuard[g], id);
+        // Removing an id a list does not hold leaves the list as it is; once
+        // no list holds it, the lists need no walk.
+        if (lista->mayBeListed(id)) lista->listRemove(lista->listaGuard[g], id);
         if (lista->guardBest[g] == id) lista->pickBestTarget(g);
     }
 }

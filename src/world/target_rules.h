@@ -70,22 +70,53 @@ public:
     explicit cActorRules(const tObject& actor) : class_(classOf(actor)), player_(actor.player) {}
     cActorRules(int actorClass, int32_t player) : class_(actorClass), player_(player) {}
 
-    bool mayAttack(const tObject& other) const { return ask(other, targetrules::mayAttack); }
-    bool allied(const tObject& other) const { return ask(other, targetrules::allied); }
+    // Inline: searches ask it of every object they pass; the rare objects
+    // that are not plain take the out-of-line road.
+    [[gnu::always_inline]] bool mayAttack(const tObject& other) const {
+        return plain(other) ? (plainAttack_ >> other.player) & 1 : askMayAttack(other);
+    }
+    [[gnu::always_inline]] bool allied(const tObject& other) const {
+        return plain(other) ? (plainAllied_ >> other.player) & 1 : askAllied(other);
+    }
     int32_t player() const { return player_; }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.
     void keepRelations() {
-        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = relationOf(player_, p);
+        // Built in locals: byte stores into the members could alias the
+        // player table and make every relation read it afresh.
+        uint8_t kept[kKeptOwners];
+        uint16_t attack = 0, allies = 0;
+        for (int p = 0; p < kKeptOwners; ++p) kept[p] = relationOf(player_, p);
+        // Both answers for every owner of a plain object (the class follows
+        // from the owner alone), one bit per owner.
+        for (int p = 0; p < kKeptOwners; ++p) {
+            const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
+            const uint8_t relation = needsRelation(v) ? kept[p] : uint8_t(STATUS_NEUTRAL);
+            attack = uint16_t(attack | (targetrules::mayAttack(v, relation) ? 1u << p : 0u));
+            allies = uint16_t(allies | (targetrules::allied(v, relation) ? 1u << p : 0u));
+        }
+        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = kept[p];
         relationsKept_ = true;
+        plainAttack_ = attack;
+        plainAllied_ = allies;
+        plainOwners_ = kKeptOwners;
     }
 
 private:
     static constexpr int kKeptOwners = kMaxPlayers + 1;
+    // An object whose class classOf reads from its owner alone: not a critter
+    // nor the flag, with an owner byte the kept relations cover.
+    bool plain(const tObject& o) const {
+        static_assert((kCritterType | 1) == kDisguisedCritterType);
+        const uint16_t type = o.tipo;
+        return o.player < plainOwners_ && (type | 1) != kDisguisedCritterType && type != kFlagType;
+    }
     uint8_t relationTo(uint8_t owner) const {
         return relationsKept_ && owner < kKeptOwners ? kept_[owner] : relationOf(player_, owner);
     }
+    [[gnu::noinline]] bool askMayAttack(const tObject& other) const { return ask(other, targetrules::mayAttack); }
+    [[gnu::noinline]] bool askAllied(const tObject& other) const { return ask(other, targetrules::allied); }
     template <class F>
     bool ask(const tObject& other, F&& rule) const {
         const int v = kRules[class_][classOf(other)];
@@ -95,6 +126,8 @@ private:
     int32_t player_;
     bool relationsKept_ = false;
     uint8_t kept_[kKeptOwners] = {};
+    uint16_t plainAttack_ = 0, plainAllied_ = 0;
+    uint8_t plainOwners_ = 0;  // owner bytes below this take the bits: none until kept
 };
 
 }  // namespace targetrules

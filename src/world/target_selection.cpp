@@ -58,16 +58,23 @@ struct tSearcher {
     uint8_t sClass;
 };
 
+// Steps 3..6 of the candidate filter, for a target the searcher may attack.
+// Friendship matters only to a cloaked target and a hidden type 10, so it is
+// asked only of them.
+bool passesRest(const tSearcher& q, const tObject& t) {
+    if (t.state == ST_DYING || (t.flags & (OBJF_OFF_MAP | OBJF_UNTARGETABLE))) return false;
+    const bool cloaked = (t.flags & OBJF_CLOAKED) != 0;
+    const bool hidden10 = t.tipo == 10 && kindByte(t) != 0;
+    if (!cloaked && !hidden10) return true;
+    const bool friendly = q.ownerRules.allied(t);
+    return cloaked ? !friendly && !hidden10 : friendly;
+}
+
 // Steps 2..6 of the candidate filter: everything but the layer class.
 bool passesRules(const tSearcher& q, uint16_t tId) {
     if (tId >= kObjectPoolSize) return false;
     const tObject& t = objectPool[tId];
-    if (!q.rules.mayAttack(t)) return false;
-    if (t.state == ST_DYING || (t.flags & OBJF_OFF_MAP)) return false;
-    const bool friendly = q.ownerRules.allied(t);
-    if ((t.flags & OBJF_CLOAKED) && friendly) return false;
-    if (t.flags & OBJF_UNTARGETABLE) return false;
-    return friendly || !(t.tipo == 10 && kindByte(t) != 0);
+    return q.rules.mayAttack(t) && passesRest(q, t);
 }
 
 bool passesRules(uint16_t sId, uint16_t tId) { return passesRules(tSearcher(sId), tId); }
@@ -86,8 +93,9 @@ bool canAttackLayer(uint16_t id, int layer) {
 
 bool canHitBack(uint16_t tId, uint8_t searcherClass) {
     const tTypeInfo& t = typeOf(objectPool[tId]);
-    return (canAttackLayer(tId, LAYER_GROUND) && (t.weaponMask[0] & searcherClass)) ||
-           (canAttackLayer(tId, LAYER_AIR) && (t.weaponMask[1] & searcherClass));
+    // The masks first: the layer hook is asked only where a weapon could hit.
+    return ((t.weaponMask[0] & searcherClass) && canAttackLayer(tId, LAYER_GROUND)) ||
+           ((t.weaponMask[1] & searcherClass) && canAttackLayer(tId, LAYER_AIR));
 }
 
 uint16_t effectiveHp(const tObject& s, const tObject& t) {
@@ -136,11 +144,7 @@ void offerSurface(tChoice& c, const tSearcher& q, uint16_t tId) {
     c.offer(category, tId, effectiveHp(s, t));
 }
 
-}  // namespace
-
-uint8_t cLista::groundMask(uint16_t id) {
-    const tObject& s = objectPool[id];
-    if (outOfGame(s)) return 0;
+uint8_t groundBits(const tObject& s) {
     const uint16_t type = s.tipo;
     const bool armed = type <= 11 || (type >= 25 && type <= 35) || (type >= 49 && type <= 51);
     const bool building = type == 18 || type == 42 || type == 43;
@@ -148,47 +152,104 @@ uint8_t cLista::groundMask(uint16_t id) {
     return armed || building ? typeOf(s).weaponMask[0] : 0;
 }
 
-uint8_t cLista::airMask(uint16_t id) {
-    const tObject& s = objectPool[id];
-    if (outOfGame(s)) return 0;
+uint8_t airBits(const tObject& s) {
     const bool armed = s.tipo == 10 || (s.tipo == 9 && researched(s, 41)) ||
                        (s.tipo == 28 && researched(s, 114)) || (s.tipo == 33 && researched(s, 116));
     return armed ? typeOf(s).weaponMask[1] : 0;
 }
 
+// groundMask | airMask, asking the player table once.
+uint8_t targetMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    return outOfGame(s) ? 0 : groundBits(s) | airBits(s);
+}
+
+// One guard's choice over its in-range list, entry by entry in list order.
+struct tBestPick {
+    tBestPick(uint16_t guard, uint8_t guardMask) : mask(guardMask), q(guard, true) {}
+    // Most of a crowded list are friends: the attack rule turns them away,
+    // inside the walk, before anything else of theirs is read.
+    [[gnu::always_inline]] void consider(uint16_t t) {
+        if (q.rules.mayAttack(objectPool[t])) considerFoe(t);
+    }
+    [[gnu::noinline]] void considerFoe(uint16_t t) {
+        if (choice.cannotChange(t)) return;
+        const tObject& o = objectPool[t];
+        if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
+    }
+    uint8_t mask;
+    tSearcher q;
+    tChoice choice;
+};
+
+}  // namespace
+
+uint8_t cLista::groundMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    return outOfGame(s) ? 0 : groundBits(s);
+}
+
+uint8_t cLista::airMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    return outOfGame(s) ? 0 : airBits(s);
+}
+
 uint16_t cLista::pickBestTarget(uint16_t id) {
     if (!isObjectIdInRange(id)) return 0;
     if (neverTargets(objectPool[id])) return guardBest[id] = 0;
-    const uint8_t mask = groundMask(id) | airMask(id);
-    const tSearcher q(id, true);
-    tChoice choice;
-    forEachId(listaGuard[id], [&](uint16_t t) {
-        const tObject& o = objectPool[t];
-        // Most of a crowded list are friends: the attack rule turns them away
-        // before the type record is read.
-        if (choice.cannotChange(t) || !q.rules.mayAttack(o)) return;
-        if (isCandidate(q, t, mask)) offerSurface(choice, q, t);
-    });
-    return guardBest[id] = choice.best();
+    // A guard that can hit no layer (unarmed, or its owner is out) has no
+    // candidate: its list need not be walked.
+    const uint8_t mask = targetMask(id);
+    if (mask == 0) return guardBest[id] = 0;
+    tBestPick pick(id, mask);
+    forEachId(listaGuard[id], [&](uint16_t t) { pick.consider(t); });
+    return guardBest[id] = pick.choice.best();
+}
+
+void cLista::insertAndPick(uint16_t guard, uint16_t id) {
+    if (!isObjectIdInRange(guard) || neverTargets(objectPool[guard])) {
+        listInsert(listaGuard[guard], id);
+        pickBestTarget(guard);
+        return;
+    }
+    const uint8_t mask = targetMask(guard);
+    if (mask == 0) {
+        listInsert(listaGuard[guard], id);
+        guardBest[guard] = 0;
+        return;
+    }
+    tBestPick pick(guard, mask);
+    if (insertVisiting(listaGuard[guard], id, [&](uint16_t t) { pick.consider(t); }))
+        guardBest[guard] = pick.choice.best();
+    else
+        pickBestTarget(guard);
 }
 
 uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     if (!isObjectIdInRange(id) || neverTargets(objectPool[id])) return 0;
     const tObject& s = objectPool[id];
-    const uint8_t gm = groundMask(id), am = airMask(id), mask = gm | am;
+    const uint8_t mask = targetMask(id);
     const int cx = s.xNext, cy = s.yNext;
     m = clampRadius(m);
     const tSearcher q(id, true);
     tChoice choice;
+    // Each cell word is read once; the empty cells and the friends, most of
+    // the disc, are passed before the minimum range or a target's other
+    // fields are looked at.
+    const uint32_t layers =
+        ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
-        if (inCircle(cx, cy, x, y, m)) return;
-        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-        if ((mask & kClassAir) && air != 0 && !choice.cannotChange(air) && passesRules(q, air)) {
+        const uint32_t w = cellGrid->word(x, y) & layers;
+        if (w == 0 || inCircle(cx, cy, x, y, m)) return;
+        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+        if (air != 0 && q.rules.mayAttack(objectPool[air]) && !choice.cannotChange(air) &&
+            passesRest(q, objectPool[air])) {
             const bool threat = canHitBack(air, q.sClass);
             choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
         }
-        if ((mask & kSurfaceMask) && ground != 0 && !choice.cannotChange(ground) &&
-            isCandidate(q, ground, mask))
+        if (ground != 0 && q.rules.mayAttack(objectPool[ground]) && !choice.cannotChange(ground) &&
+            passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
     });
     return choice.best();
@@ -197,7 +258,7 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
 int cLista::findTargetAround(uint16_t id, int r) const {
     if (!isObjectIdInRange(id)) return 0;
     const tObject& s = objectPool[id];
-    const uint8_t mask = groundMask(id) | airMask(id);
+    const uint8_t mask = targetMask(id);
     auto found = [&](uint16_t t) {
         const tObject& o = objectPool[t];
         if (isAllied(id, t) || o.state == ST_DYING || (o.flags & OBJF_OFF_MAP)) return false;
@@ -277,7 +338,7 @@ uint16_t cLista::findGroundTargetInRange(uint16_t id) const {
 
 int32_t cLista::countTargets(uint16_t id) const {
     if (!isObjectIdInRange(id)) return 0;
-    const uint8_t mask = groundMask(id) | airMask(id);
+    const uint8_t mask = targetMask(id);
     int32_t n = 0;
     forEachId(listaGuard[id], [&](uint16_t t) { n += isCandidate(id, t, mask); });
     return n;

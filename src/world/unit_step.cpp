@@ -205,19 +205,28 @@ namespace {
 
 bool hiddenType10(const tObject& m) { return m.tipo == 10 && m.get<uint8_t>(OFS_ABILITY_ON) != 0; }
 
-// The tests of a friend M before its guard circle is looked at. Each test
-// only asks, so the cheap ones on M's own fields go first.
-bool mayAnswer(const targetrules::cActorRules& callerRules, uint16_t id, uint16_t mid, uint16_t enemy) {
+bool isIdleHelper(const tObject& m) {
+    return m.order.order != ORDEM_HELP && (m.flags & OBJF_GUARD) &&
+           (m.stMoveGuard == ST_GUARD_WAITING || m.stMoveGuard == ST_GUARD_BLOCKED || m.stMoveGuard == ST_MOVE);
+}
+
+// The first tests of mayAnswer, on M's own fields: most objects of a crowd
+// fail them (busy fighting, or not assisting), so the scan asks them inline.
+inline bool mightAnswer(uint16_t mid) {
     if (mid >= kObjectPoolSize) return false;
+    const tObject& m = objectPool[mid];
+    if ((m.flags & (OBJF_ASSIST | OBJF_COMMANDABLE)) != (OBJF_ASSIST | OBJF_COMMANDABLE)) return false;
+    return m.stMoveGuard == ST_GUARD_ATACANDO_INDEFESO || isIdleHelper(m);
+}
+
+// The tests of a friend M before its guard circle is looked at, for an M that
+// passed mightAnswer. Each test only asks, so the cheap ones on M's own
+// fields go first.
+bool mayAnswer(const targetrules::cActorRules& callerRules, uint16_t id, uint16_t mid, uint16_t enemy) {
     const tObject& caller = objectPool[id];
     const tObject& m = objectPool[mid];
     const tObject& e = objectPool[enemy];
-    if ((m.flags & (OBJF_ASSIST | OBJF_COMMANDABLE)) != (OBJF_ASSIST | OBJF_COMMANDABLE)) return false;
-    const bool mayBeDefenceless = m.stMoveGuard == ST_GUARD_ATACANDO_INDEFESO;
-    const bool idle = m.order.order != ORDEM_HELP && (m.flags & OBJF_GUARD) &&
-                      (m.stMoveGuard == ST_GUARD_WAITING || m.stMoveGuard == ST_GUARD_BLOCKED ||
-                       m.stMoveGuard == ST_MOVE);
-    if (!mayBeDefenceless && !idle) return false;
+    const bool idle = isIdleHelper(m);
     const bool critters = caller.tipo == 50 && m.tipo == 50 && m.fxAttached == 0;
     if (!callerRules.allied(m) && !critters) return false;
     if (m.player == kNeutralPlayer && m.tipo != 50) return false;
@@ -286,17 +295,23 @@ void callForHelp(uint16_t id, uint16_t enemy) {
     const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;
     const int x0 = c.xCel - r < 1 ? 1 : c.xCel - r;
     const int x1 = c.xCel + r < battleMapSize.width - 1 ? c.xCel + r : battleMapSize.width - 1;
-    for (int y = y0; y < y1; ++y)
+    for (int y = y0; y < y1; ++y) {
+        if (x1 > x0) helpStats.cells += x1 - x0;
         for (int x = x0; x < x1; ++x) {
-            ++helpStats.cells;
-            const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-            if (air != 0 && mayAnswer(callerRules, id, air, enemy)) {
+            // Both layers come from one read of the cell word; most cells of
+            // the circle hold nothing.
+            const uint32_t w = cellGrid->word(x, y);
+            if ((w & (CELL_OBJ_AER_MASK | CELL_OBJ_TER_MASK)) == 0) continue;
+            const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+            const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+            if (air != 0 && mightAnswer(air) && mayAnswer(callerRules, id, air, enemy)) {
                 answer(air, enemy, false);
                 callerRules = rulesOf(c);
             }
-            if (ground != 0 && mayAnswer(callerRules, id, ground, enemy)) {
+            if (ground != 0 && mightAnswer(ground) && mayAnswer(callerRules, id, ground, enemy)) {
                 answer(ground, enemy, true);
                 callerRules = rulesOf(c);
             }
         }
+    }
 }

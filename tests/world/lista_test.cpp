@@ -240,6 +240,25 @@ TEST_F(ListaTest, ASectionWhoseShapesLeaveTheBlobIsRefusedAndChangesNothing) {
     EXPECT_TRUE(lista->hasSightShapes());  // the shapes adopted before stay
 }
 
+TEST_F(ListaTest, AnIdCountsAsListedWhileAnyGuardListHoldsItAndARestoreCountsAgain) {
+    const uint16_t a = spawn(T_TANK, 0, 20, 20), b = spawn(T_TANK, 0, 40, 40);
+    constexpr uint16_t kId = 77;
+    lista->listInsert(lista->mapaGuard[3], kId);  // a square's list is not a guard's
+    EXPECT_FALSE(lista->mayBeListed(kId));
+    lista->listInsert(lista->listaGuard[a], kId);
+    lista->listInsert(lista->listaGuard[a], kId);  // already listed: counted once
+    lista->insertAndPick(b, kId);
+    lista->listRemove(lista->listaGuard[a], kId);
+    EXPECT_TRUE(lista->mayBeListed(kId));
+    const std::vector<uint8_t> bytes = lista->save();
+    lista->listFree(lista->listaGuard[b]);
+    EXPECT_FALSE(lista->mayBeListed(kId));
+    ASSERT_EQ(lista->restore(bytes.data(), bytes.size()), 1);
+    EXPECT_TRUE(lista->mayBeListed(kId));
+    lista->removeGuard(b);
+    EXPECT_FALSE(lista->mayBeListed(kId));
+}
+
 }  // namespace
 
 // --- saved form ---

@@ -1,5 +1,8 @@
 // Target selection: ratings and categories of a guard's choice, the scans
 // around a moving unit, and the special searches and counts.
+#include <string>
+#include <vector>
+
 #include "spatial_fixture.h"
 #include "test_support.h"
 
@@ -130,6 +133,71 @@ TEST_F(TargetSelectionTest, TheStrongestTargetIgnoresHologramsAndHeroes) {
     EXPECT_EQ(lista->pickStrongestTarget(g), flyer);
     EXPECT_EQ(lista->pickStrongestGroundTarget(g), tank);
     EXPECT_EQ(lista->findGroundTargetInRange(g), hero);
+}
+
+// An object entering a guard's ring is listed and the guard chooses in one
+// walk: the nodes, lists, free list and choices must come out as the insert
+// followed by a full choice leaves them, whatever shape the list has.
+TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTheTwoSteps) {
+    struct Case {
+        const char* what;
+        int listed;            // objects listed before, enemies and friends in turn
+        uint8_t newcomerOwner;
+        uint16_t newcomerHp;
+        bool gap;              // the last node holds an id behind an empty slot
+        bool fullPool;
+        bool newcomerChosen;
+    } cases[] = {
+        {"an empty list", 0, 1, 40, false, false, true},
+        {"a free slot in the last node, the newcomer weakest", 3, 1, 5, false, false, true},
+        {"a full last node: a fresh node", 4, 1, 5, false, false, true},
+        {"a friend entering a long list", 7, 0, 5, false, false, false},
+        {"a stronger enemy entering", 7, 1, 99, false, false, false},
+        {"the newcomer already listed", -3, 1, 5, false, false, true},
+        // The newcomer takes the gap, ahead of the enemy as weak as it.
+        {"an id behind a gap in the last node", 3, 1, 50, true, false, true},
+        {"a full pool refuses the newcomer", 4, 1, 5, false, true, false},
+        {"an unarmed guard", 3, 1, 5, false, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> saved[2];
+        uint16_t chosen[2] = {0, 0}, newcomers[2] = {0, 0};
+        int32_t refused[2] = {0, 0};
+        for (int oneWalk = 0; oneWalk < 2; ++oneWalk) {
+            TearDown();
+            SetUp();
+            const bool unarmed = std::string(c.what) == "an unarmed guard";
+            const uint16_t g = spawn(unarmed ? T_HARVESTER : T_TANK, 0, 30, 30);
+            const int listed = c.listed < 0 ? -c.listed : c.listed;
+            for (int k = 0; k < listed; ++k) {
+                const uint16_t t = spawn(T_TANK, uint8_t((k + 1) % 2), 31 + k, 31, uint16_t(60 - 5 * k));
+                lista->listInsert(lista->listaGuard[g], t);
+            }
+            uint16_t newcomer = 0;
+            if (c.listed < 0) newcomer = lista->listIds(lista->listaGuard[g]).back();
+            else newcomer = spawn(T_TANK, c.newcomerOwner, 32, 29, c.newcomerHp);
+            if (c.gap) lista->idNodes[lista->listaGuard[g]].w0 &= ~(0xFFFu << 12);  // [a, 0, c, 0]
+            std::vector<uint16_t> heads;
+            while (c.fullPool && lista->nodeFree != 0) {
+                heads.push_back(0);
+                lista->listInsert(heads.back(), 1);
+            }
+            if (oneWalk) {
+                lista->insertAndPick(g, newcomer);
+            } else {
+                lista->listInsert(lista->listaGuard[g], newcomer);
+                lista->pickBestTarget(g);
+            }
+            newcomers[oneWalk] = newcomer;
+            saved[oneWalk] = lista->save();
+            chosen[oneWalk] = lista->guardBest[g];
+            refused[oneWalk] = lista->refusedInserts();
+        }
+        EXPECT_TRUE(saved[0] == saved[1]) << c.what;
+        EXPECT_EQ(chosen[0], chosen[1]) << c.what;
+        EXPECT_EQ(refused[0], refused[1]) << c.what;
+        EXPECT_EQ(chosen[0] == newcomers[0], c.newcomerChosen) << c.what;
+    }
 }
 
 TEST_F(TargetSelectionTest, TheFirstUnalliedCritterInRangeIsFound) {
