@@ -482,7 +482,7 @@ constexpr std::initializer_list<std::array<int16_t, 2>> kSmallFire = {{12, 24}, 
 void addBuildings(cDemoTypes& d) {
     // Human side.                                                                      cols rows drop prod dem
     d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3)
-           .u16(427, 300).u16(429, 60).u8(906, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
+           .u16(902, 300).u16(904, 60).u8(906, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
     d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).entrances().u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).entrances().u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));

@@ -219,8 +219,9 @@ struct tTypeInfo {
     uint16_t firePointFx(int p) const { return u16At(396 + 7 * size_t(p)); }
     uint32_t resourcePerDamage() const { return u32At(419); }    // types 255, 256
     uint32_t resourcePerLevel() const { return u32At(423); }
-    uint16_t blastFireDamage() const { return u16At(427); }      // type 12: the large blast
-    uint16_t blastFireStrength() const { return u16At(429); }
+    // Type 12's last fields: the large blast's fire damage and fire strength.
+    uint16_t blastFireDamage() const { return u16At(902); }
+    uint16_t blastFireStrength() const { return u16At(904); }
     // The record's last byte: the large blast's outer radius, which is also the
     // sight a landed missile adds and its blast takes away again.
     uint8_t blastOuterRadius() const { return u8At(906); }

@@ -263,8 +263,8 @@ TEST_F(Impact, TheLargeBlastHitsItsCircleBurnsTheOuterOneAndTellsTheComputerPlay
     events = 0;
     damageHooks.aiEvent = [](int32_t, int32_t event, uint16_t, int, int) { events += event == 20; };
     types_[12].setU8At(906, 4);  // outer radius
-    types_[12].setU16At(427, 3);
-    types_[12].setU16At(429, 5);
+    types_[12].setU16At(902, 3);
+    types_[12].setU16At(904, 5);
     const uint16_t inner = unit(T_HARVESTER, 2, 31, 30);
     const uint16_t outer = unit(T_HARVESTER, 2, 33, 30);
     const uint16_t fx = effect(110, 30, 30, 50, 0, 1);
