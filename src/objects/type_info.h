@@ -366,10 +366,17 @@ void releaseTypeInfo();
 
 // Checked lookups for ids from outside: null when the id is out of range or no
 // table is loaded.
-const tTypeInfo* typeInfo(int32_t id);
+// Inline: every pass asks them for almost every object.
+inline const tTypeInfo* typeInfo(int32_t id) {
+    return (typeInfoTable && isTypeId(id)) ? &typeInfoTable[id] : nullptr;
+}
 // The same, but an all-zero record in place of null, for code that needs a
 // record to read and must not branch.
-const tTypeInfo& typeInfoOrEmpty(int32_t id);
+extern const tTypeInfo emptyTypeRecord;
+inline const tTypeInfo& typeInfoOrEmpty(int32_t id) {
+    const tTypeInfo* t = typeInfo(id);
+    return t ? *t : emptyTypeRecord;
+}
 // The click shape of a unit or building type: picHeight pairs {first x, last x};
 // null for other kinds, ids out of range, or types with no picture rows.
 const uint8_t* typeClickShape(int32_t id);
