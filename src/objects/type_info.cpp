@@ -124,15 +124,9 @@ int checkReferences(cDataSection& section, const tLoad& load) {
 }  // namespace
 
 namespace {
-ByteReader recordReader(const tTypeInfo& t) {
-    return ByteReader(reinterpret_cast<const uint8_t*>(&t), sizeof(tTypeInfo));
-}
 ByteWriter recordWriter(tTypeInfo& t) { return ByteWriter(reinterpret_cast<uint8_t*>(&t), sizeof(tTypeInfo)); }
 }  // namespace
 
-uint8_t tTypeInfo::u8At(size_t offset) const { return recordReader(*this).u8(offset); }
-uint16_t tTypeInfo::u16At(size_t offset) const { return recordReader(*this).u16(offset); }
-uint32_t tTypeInfo::u32At(size_t offset) const { return recordReader(*this).u32(offset); }
 void tTypeInfo::setU8At(size_t offset, uint8_t v) { recordWriter(*this).u8(offset, v); }
 void tTypeInfo::setU16At(size_t offset, uint16_t v) { recordWriter(*this).u16(offset, v); }
 void tTypeInfo::setU32At(size_t offset, uint32_t v) { recordWriter(*this).u32(offset, v); }
