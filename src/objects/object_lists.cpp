@@ -185,6 +185,3 @@ bool cObjectLists::load(const uint8_t* in, size_t size) {
     return true;
 }
 
-bool isValidObjectId(int id) { return objectLists && objectLists->isLive(id); }
-
-tObject* findObject(int id) { return isValidObjectId(id) ? &objectPool[id] : nullptr; }

@@ -109,6 +109,7 @@ extern cObjectLists* objectLists;
 
 // An id from outside (a map file, a saved game, another player's message)
 // names a live object: 1..4095 and on a list of objectLists.
-bool isValidObjectId(int id);
+// Inline, as findObject(): the passes ask them for almost every object.
+inline bool isValidObjectId(int id) { return objectLists && objectLists->isLive(id); }
 // The record of a live object, or null.
-tObject* findObject(int id);
+inline tObject* findObject(int id) { return isValidObjectId(id) ? &objectPool[id] : nullptr; }

@@ -12,6 +12,9 @@ tTypeInfo* typeInfoTable = nullptr;
 const uint8_t* typeFrameTable = nullptr;
 int32_t typeFrameCount = 0;
 
+// The record typeInfoOrEmpty() hands out for ids with none.
+const tTypeInfo emptyTypeRecord{};
+
 namespace {
 
 // The shape blob that the click-shape offsets address, and its size.
@@ -21,8 +24,6 @@ int32_t shapeBlobSize = 0;
 uint8_t* frameBlock = nullptr;
 // Sub-palette sets handed in after loading, per type and slot.
 const uint16_t* subpalettes[kTypeCount][kTypeSubpaletteSlots] = {};
-
-const tTypeInfo emptyRecord{};
 
 // The blocks of one load, kept apart until everything was read and checked so
 // that a refused section leaves the table in use untouched: whatever was not
@@ -123,15 +124,9 @@ int checkReferences(cDataSection& section, const tLoad& load) {
 }  // namespace
 
 namespace {
-ByteReader recordReader(const tTypeInfo& t) {
-    return ByteReader(reinterpret_cast<const uint8_t*>(&t), sizeof(tTypeInfo));
-}
 ByteWriter recordWriter(tTypeInfo& t) { return ByteWriter(reinterpret_cast<uint8_t*>(&t), sizeof(tTypeInfo)); }
 }  // namespace
 
-uint8_t tTypeInfo::u8At(size_t offset) const { return recordReader(*this).u8(offset); }
-uint16_t tTypeInfo::u16At(size_t offset) const { return recordReader(*this).u16(offset); }
-uint32_t tTypeInfo::u32At(size_t offset) const { return recordReader(*this).u32(offset); }
 void tTypeInfo::setU8At(size_t offset, uint8_t v) { recordWriter(*this).u8(offset, v); }
 void tTypeInfo::setU16At(size_t offset, uint16_t v) { recordWriter(*this).u16(offset, v); }
 void tTypeInfo::setU32At(size_t offset, uint32_t v) { recordWriter(*this).u32(offset, v); }
@@ -173,15 +168,6 @@ void releaseTypeInfo() {
     typeFrameCount = 0;
     // The sets belong to the sprite banks of the table just released.
     std::memset(subpalettes, 0, sizeof subpalettes);
-}
-
-const tTypeInfo* typeInfo(int32_t id) {
-    return (typeInfoTable && isTypeId(id)) ? &typeInfoTable[id] : nullptr;
-}
-
-const tTypeInfo& typeInfoOrEmpty(int32_t id) {
-    const tTypeInfo* t = typeInfo(id);
-    return t ? *t : emptyRecord;
 }
 
 const uint8_t* typeClickShape(int32_t id) {

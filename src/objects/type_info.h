@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/byte_codec.h"
+
 static_assert(std::endian::native == std::endian::little,
               "type records are kept in memory as the data file holds them, little-endian");
 
@@ -180,14 +182,20 @@ struct tTypeInfo {
     // width depends on the type (the overlapping areas at 365, 604..699 and
     // 879..892, and bytes that only their users name). Out-of-record offsets
     // read 0 and write nothing.
-    uint8_t u8At(size_t offset) const;
-    uint16_t u16At(size_t offset) const;
+    // Inline: movement reads the animation bytes of every moving unit.
+    uint8_t u8At(size_t offset) const { return fieldAt<uint8_t>(offset); }
+    uint16_t u16At(size_t offset) const { return fieldAt<uint16_t>(offset); }
     int16_t i16At(size_t offset) const { return int16_t(u16At(offset)); }
-    uint32_t u32At(size_t offset) const;
+    uint32_t u32At(size_t offset) const { return fieldAt<uint32_t>(offset); }
     int32_t i32At(size_t offset) const { return int32_t(u32At(offset)); }
     void setU8At(size_t offset, uint8_t v);
     void setU16At(size_t offset, uint16_t v);
     void setU32At(size_t offset, uint32_t v);
+    template <class T>
+    T fieldAt(size_t offset) const {
+        if (offset > sizeof(tTypeInfo) || sizeof(T) > sizeof(tTypeInfo) - offset) return 0;
+        return loadLe<T>(reinterpret_cast<const uint8_t*>(this) + offset);
+    }
 
     // Named views of the shared areas.
     uint16_t fxWord365() const { return u16At(365); }
@@ -367,10 +375,17 @@ void releaseTypeInfo();
 
 // Checked lookups for ids from outside: null when the id is out of range or no
 // table is loaded.
-const tTypeInfo* typeInfo(int32_t id);
+// Inline: every pass asks them for almost every object.
+inline const tTypeInfo* typeInfo(int32_t id) {
+    return (typeInfoTable && isTypeId(id)) ? &typeInfoTable[id] : nullptr;
+}
 // The same, but an all-zero record in place of null, for code that needs a
 // record to read and must not branch.
-const tTypeInfo& typeInfoOrEmpty(int32_t id);
+extern const tTypeInfo emptyTypeRecord;
+inline const tTypeInfo& typeInfoOrEmpty(int32_t id) {
+    const tTypeInfo* t = typeInfo(id);
+    return t ? *t : emptyTypeRecord;
+}
 // The click shape of a unit or building type: picHeight pairs {first x, last x};
 // null for other kinds, ids out of range, or types with no picture rows.
 const uint8_t* typeClickShape(int32_t id);

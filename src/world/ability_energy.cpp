@@ -126,9 +126,25 @@ constexpr tAutoAbility kAutoAbilities[] = {
     {28, 115, autoQuadDamage, false}, {32, 111, autoTeleportHome, false}, {34, 118, autoAmplify, false},
 };
 
+// The types a table names, a bit per type (all below 64), so that the other
+// types skip the table walk.
+template <typename tEntry, size_t kCount>
+constexpr uint64_t typesOf(const tEntry (&table)[kCount]) {
+    uint64_t mask = 0;
+    for (const tEntry& e : table) mask |= e.type < 64 ? uint64_t(1) << e.type : ~uint64_t(0);
+    return mask;
+}
+
+constexpr uint64_t kTurnAbilityTypes = typesOf(kTurnAbilities);
+constexpr uint64_t kAutoAbilityTypes = typesOf(kAutoAbilities);
+static_assert(kTurnAbilityTypes != ~uint64_t(0) && kAutoAbilityTypes != ~uint64_t(0), "a type beyond the masks");
+
+bool named(uint64_t types, uint16_t type) { return type < 64 && (types >> type & 1) != 0; }
+
 void runTurnAbility(uint16_t id, const tObject& o) {
-    for (const tTurnAbility& a : kTurnAbilities)
-        if (a.type == o.tipo && (a.research == 0 || researched(o, a.research))) a.run(id);
+    if (named(kTurnAbilityTypes, o.tipo))
+        for (const tTurnAbility& a : kTurnAbilities)
+            if (a.type == o.tipo && (a.research == 0 || researched(o, a.research))) a.run(id);
     if (o.state != ST_REFINING) return;
     if (o.tipo == 12 && researched(o, 26)) chargeMissile(id);
     if (o.tipo == 36 && researched(o, 106)) chargeSilo(id);
@@ -162,8 +178,9 @@ void autoAbilities(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t || t->kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES)) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerStillPlaying(*o)) return;
-    for (const tAutoAbility& a : kAutoAbilities)
-        if (a.type == o->tipo && researched(*o, a.research) && (a.evenFrozen || o->freeze == 0)) a.run(id);
+    if (named(kAutoAbilityTypes, o->tipo))
+        for (const tAutoAbility& a : kAutoAbilities)
+            if (a.type == o->tipo && researched(*o, a.research) && (a.evenFrozen || o->freeze == 0)) a.run(id);
     if (isShieldType(*o) && researched(*o, 136)) autoShield(id);
 }
 

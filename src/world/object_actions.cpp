@@ -53,12 +53,7 @@ void installPassServices() {
     passServices.effectStep = effectStepAction;
     passServices.followStep = followStep;
     passServices.setEffectStrength = [](uint16_t fx, uint16_t v) { objectPool[fx].set<uint16_t>(FXOFS_STRENGTH, v); };
-    passServices.animateObject = [](uint16_t id) {
-        tObject& o = objectPool[id];
-        const int parts = typeInfoOrEmpty(o.tipo).partCount;
-        for (int n = 0; n < parts && n < kTypeParts; ++n) turnPart(o, n);
-        animateParts(o);
-    };
+    passServices.animateObject = [](uint16_t id) { stepParts(objectPool[id]); };
     passServices.restartPartAnimations = [](uint16_t id) {
         tObject& o = objectPool[id];
         const tTypeInfo& t = typeInfoOrEmpty(o.tipo);

@@ -203,23 +203,30 @@ uint8_t weaponRange(uint16_t object) {
     return uint8_t(std::min(range, 255));
 }
 
+// The type decides most answers before the object's liveness and owner are
+// read: the target search asks both layers of nearly every object it meets.
 int canAttackLayer(uint16_t object, int layer) {
-    const tObject* o = findObject(object);
-    if (!o || ownerLost(*o)) return 0;
+    if (!isObjectIdInRange(object)) return 0;
+    const tObject& o = objectPool[object];
     const bool air = layer == 1;
-    switch (o->tipo) {
+    int research = 0;
+    switch (o.tipo) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 11:
     case 25: case 26: case 27: case 29: case 30: case 31: case 32: case 34: case 35:
     case 49: case 50: case 51:
-        return air ? 0 : 1;
-    case 9: return air ? researchDone(*o, 41) : 1;
-    case 10: return 1;
+        if (air) return 0;
+        break;
+    case 9: research = air ? 41 : 0; break;
+    case 10: break;
     case 18: case 42: case 43:
-        return !air && o->state != ST_INCOMPLETE && o->state != ST_DEMOLISHED ? 1 : 0;
-    case 28: return air ? researchDone(*o, 114) : 1;
-    case 33: return air ? researchDone(*o, 116) : 1;
+        if (air || o.state == ST_INCOMPLETE || o.state == ST_DEMOLISHED) return 0;
+        break;
+    case 28: research = air ? 114 : 0; break;
+    case 33: research = air ? 116 : 0; break;
     default: return 0;
     }
+    if (!isValidObjectId(object) || ownerLost(o)) return 0;
+    return research == 0 ? 1 : researchDone(o, research);
 }
 
 // --- leave ---------------------------------------------------------------------------------

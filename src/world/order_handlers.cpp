@@ -50,8 +50,6 @@ bool researchDone(const tObject& o, int research) {
 
 int32_t researchBonus(int research) { return researchTree ? researchTree->effectValue(research) : 0; }
 
-bool ownerLost(const tObject& o) { return players && players->battleStatus(o.player) == PLSTATUS_LOST; }
-
 int32_t energyOf(const tObject& o) { return o.sp >> 16; }
 
 bool atUnitLimit(int32_t player, int side) {

@@ -9,6 +9,7 @@
 
 #include "objects/object.h"
 #include "objects/order.h"
+#include "world/player_table.h"
 
 // --- kind-area fields of the order rules ---------------------------------------------
 // Fields the orders keep that the object record does not name elsewhere yet,
@@ -108,8 +109,9 @@ int typeSideOf(int type);
 bool researchDone(const tObject& o, int research);
 // The research's effect value, 0 without a research tree.
 int32_t researchBonus(int research);
-// The owner has lost the battle.
-bool ownerLost(const tObject& o);
+// The owner has lost the battle (inline: asked for nearly every object a
+// target search meets).
+inline bool ownerLost(const tObject& o) { return players && players->battleStatus(o.player) == PLSTATUS_LOST; }
 // The owner's living units of a side are at the unit limit (150 human side,
 // 100 robot side).
 bool atUnitLimit(int32_t player, int side);

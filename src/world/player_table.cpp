@@ -362,11 +362,6 @@ void cPlayerTable::shuffleStarts() {
 
 // --- queries and updates ---
 
-int32_t cPlayerTable::battleStatus(int32_t p) const {
-    const tPlayerState* s = state(p);
-    return s ? s->battleStatus : PLSTATUS_LOST;
-}
-
 void cPlayerTable::setBattleStatus(int32_t value, int32_t p) {
     p = resolve(p);
     if (p < 0 || value < PLSTATUS_PLAYING || value > PLSTATUS_WON) return;

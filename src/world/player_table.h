@@ -382,7 +382,11 @@ public:
     void setNodeFreeHead(uint16_t head) { nodeFree_ = head < kBaseNodes ? head : 0; }
 
     // --- queries and updates ---
-    int32_t battleStatus(int32_t p) const;
+    // Inline: the passes ask it for the owner of almost every object.
+    int32_t battleStatus(int32_t p) const {
+        const tPlayerState* s = state(p);
+        return s ? s->battleStatus : PLSTATUS_LOST;
+    }
     void setBattleStatus(int32_t value, int32_t p);
     int32_t kind(int32_t p) const;
     int32_t colour(int32_t p) const;

@@ -316,11 +316,6 @@ void cResearchTree::afterStateChange(int32_t research, int32_t player) {
 
 // --- questions ---------------------------------------------------------------
 
-int cResearchTree::isCompleted(int32_t research, int32_t player) const {
-    if (research == 0 || !validResearch(research) || !validPlayer(player)) return 0;
-    return flagsCompleted(slots_[player][research].flags) ? 1 : 0;
-}
-
 int cResearchTree::isAllowed(int32_t research, int32_t player) const {
     if (!validResearch(research) || !validPlayer(player)) return 0;
     return (slots_[player][research].flags & RSF_ALLOWED) ? 1 : 0;

@@ -186,8 +186,11 @@ public:
 
     // --- questions ---
     // 1 when the research is allowed and completed for the player; research 0
-    // never is.
-    int isCompleted(int32_t research, int32_t player) const;
+    // never is. Inline: almost every rule asks it.
+    int isCompleted(int32_t research, int32_t player) const {
+        if (research == 0 || !validResearch(research) || !validPlayer(player)) return 0;
+        return flagsCompleted(slots_[player][research].flags) ? 1 : 0;
+    }
     int isAllowed(int32_t research, int32_t player) const;
     int isAvailable(int32_t research, int32_t player) const;
     int32_t progressPercent(int32_t research, int32_t player) const;

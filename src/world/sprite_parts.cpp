@@ -104,23 +104,23 @@ int spriteOffset(const tObject& o, const tTypeInfo& t, int n) {
 
 }  // namespace
 
-int turnDelay(const tObject& object, int n) {
-    const tTypeInfo* t = object.info();
-    if (!t || !isPart(n)) return 0;
-    const uint16_t flags = t->parts[n].flags;
+namespace {
+
+int turnDelayOf(const tObject& object, const tTypeInfo& t, int n) {
+    const uint16_t flags = t.parts[n].flags;
     if (object.tipo == 2 && object.get<uint8_t>(OFS_ABILITY_ON) != 0) return (flags >> 6) & 0xF;
     return (flags >> PARTF_TURN_DELAY_SHIFT) & 0x1F;
 }
 
-void turnPart(tObject& object, int n) {
-    if (!isPart(n)) return;
+// turnPart for a part that exists, with the type record already read.
+void turnPartOf(tObject& object, const tTypeInfo* t, int n) {
     tSpritePart& part = object.parts[n];
     const int heading = part.pose & POSE_HEADING;
     const int wanted = (part.pose & POSE_WANTED) >> 4;
     if (isIdle(object, part) || heading == wanted) return;
     const int counter = (((part.pose & POSE_TURN_DELAY) >> kTurnCounterShift) + 1) & kTurnCounterMask;
     part.pose = uint16_t((part.pose & ~POSE_TURN_DELAY) | (counter << kTurnCounterShift));
-    if (counter < turnDelay(object, n)) return;
+    if (counter < (t ? turnDelayOf(object, *t, n) : 0)) return;
     markChanged(object, n);
     part.pose &= uint16_t(~POSE_TURN_DELAY);
     // The shorter way round; at exactly half a circle the larger heading
@@ -132,23 +132,49 @@ void turnPart(tObject& object, int n) {
     part.pose = uint16_t((part.pose & ~POSE_HEADING) | next);
 }
 
-void animatePart(tObject& object, int n) {
-    const tTypeInfo* t = object.info();
-    if (!t || !isPart(n)) return;
+// animatePart for a part that exists, with the type record already read.
+void animatePartOf(tObject& object, const tTypeInfo& t, int n) {
     tSpritePart& part = object.parts[n];
     if (isIdle(object, part) || (part.pose & POSE_FROZEN)) return;
+    // Neither channel runs an animation: nothing steps (the common case).
+    if ((part.anim & ANIM_INDEX) == ANIM_NONE && (part.anim2 & ANIM_INDEX) == ANIM_NONE) return;
     bool changed = false;
-    part.anim = stepChannel(*t, part.anim, changed);
+    part.anim = stepChannel(t, part.anim, changed);
     if (changed) markChanged(object, n);
     changed = false;
-    part.anim2 = stepChannel(*t, part.anim2, changed);
+    part.anim2 = stepChannel(t, part.anim2, changed);
     if (changed) markChanged(object, n);
+}
+
+}  // namespace
+
+int turnDelay(const tObject& object, int n) {
+    const tTypeInfo* t = object.info();
+    if (!t || !isPart(n)) return 0;
+    return turnDelayOf(object, *t, n);
+}
+
+void turnPart(tObject& object, int n) {
+    if (isPart(n)) turnPartOf(object, object.info(), n);
+}
+
+void animatePart(tObject& object, int n) {
+    const tTypeInfo* t = object.info();
+    if (t && isPart(n)) animatePartOf(object, *t, n);
 }
 
 void animateParts(tObject& object) {
     const tTypeInfo* t = object.info();
     if (!t) return;
-    for (int n = 0; n < t->partCount && n < kTypeParts; ++n) animatePart(object, n);
+    for (int n = 0; n < t->partCount && n < kTypeParts; ++n) animatePartOf(object, *t, n);
+}
+
+void stepParts(tObject& object) {
+    const tTypeInfo* t = object.info();
+    if (!t) return;
+    const int parts = t->partCount < kTypeParts ? t->partCount : kTypeParts;
+    for (int n = 0; n < parts; ++n) turnPartOf(object, t, n);
+    for (int n = 0; n < parts; ++n) animatePartOf(object, *t, n);
 }
 
 uint16_t partBaseSprite(const tObject& object, int n) {

@@ -28,6 +28,9 @@ int turnDelay(const tObject& object, int n);
 void animatePart(tObject& object, int n);
 // animatePart for every part of the object's type.
 void animateParts(tObject& object);
+// An object's step of its look: turnPart for every part of its type, then
+// animateParts; the type record is read once.
+void stepParts(tObject& object);
 // The first sprite of part n with the per-type offsets (damage level, guard
 // pose, kind-specific values).
 uint16_t partBaseSprite(const tObject& object, int n);
