@@ -14,6 +14,7 @@
 #include "world/order_dispatch.h"
 #include "world/order_handlers.h"
 #include "world/order_start.h"
+#include "world/targeting.h"
 #include "world/sprite_parts.h"
 #include "world/weapons.h"
 #include "world/wind_fire.h"
@@ -97,7 +98,7 @@ bool ownerLost(int32_t player) { return players && players->battleStatus(player)
 
 // Can the object fire at air targets (the attack choice's own copy of the rule).
 bool hitsAir(const tObject& b) {
-    if (passServices.canAttackLayer) return passServices.canAttackLayer(uint16_t(&b - objectPool), LAYER_AIR) != 0;
+    if (passServices.canAttackLayer) return passServices.canAttackLayer(uint16_t(&b - objectPool), WEAPON_LAYER_AIR) != 0;
     switch (b.tipo) {
     case 10: return true;
     case 9: return researchDone(41, b.techOwner);

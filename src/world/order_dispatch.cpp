@@ -76,7 +76,7 @@ bool canStrikeBack(uint16_t x, uint16_t u) {
     const tTypeInfo* t = xo ? xo->info() : nullptr;
     if (!t || ownerLost(*xo)) return false;
     const uint8_t cls = layerClassOf(objectPool[u]);
-    return (t->weaponMask[0] & cls) || (canAttackLayer(x, 1) && (t->weaponMask[1] & cls));
+    return (t->weaponMask[0] & cls) || (canAttackLayer(x, WEAPON_LAYER_AIR) && (t->weaponMask[1] & cls));
 }
 
 int minRangeOf(const tObject& o) {
@@ -208,7 +208,7 @@ uint8_t weaponRange(uint16_t object) {
 int canAttackLayer(uint16_t object, int layer) {
     if (!isObjectIdInRange(object)) return 0;
     const tObject& o = objectPool[object];
-    const bool air = layer == 1;
+    const bool air = layer == WEAPON_LAYER_AIR;
     int research = 0;
     switch (o.tipo) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 11:

@@ -33,7 +33,7 @@ bool canHit(uint16_t u, uint16_t t) {
     const tObject& to = objectPool[t];
     if (!ut) return false;
     const uint8_t cls = isBuildingKind(to) ? TARGET_BUILDING : (to.info() && to.info()->ground == 0 ? TARGET_AIR : TARGET_GROUND);
-    return (canAttackLayer(u, 0) && (ut->weaponMask[0] & cls)) || (canAttackLayer(u, 1) && (ut->weaponMask[1] & cls));
+    return (canAttackLayer(u, WEAPON_LAYER_GROUND) && (ut->weaponMask[0] & cls)) || (canAttackLayer(u, WEAPON_LAYER_AIR) && (ut->weaponMask[1] & cls));
 }
 
 void startGuard(uint16_t id, tOrder& order) {

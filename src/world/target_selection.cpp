@@ -94,8 +94,8 @@ bool canAttackLayer(uint16_t id, int layer) {
 bool canHitBack(uint16_t tId, uint8_t searcherClass) {
     const tTypeInfo& t = typeOf(objectPool[tId]);
     // The masks first: the layer hook is asked only where a weapon could hit.
-    return ((t.weaponMask[0] & searcherClass) && canAttackLayer(tId, LAYER_GROUND)) ||
-           ((t.weaponMask[1] & searcherClass) && canAttackLayer(tId, LAYER_AIR));
+    return ((t.weaponMask[0] & searcherClass) && canAttackLayer(tId, WEAPON_LAYER_GROUND)) ||
+           ((t.weaponMask[1] & searcherClass) && canAttackLayer(tId, WEAPON_LAYER_AIR));
 }
 
 uint16_t effectiveHp(const tObject& s, const tObject& t) {

@@ -16,6 +16,12 @@ constexpr int TCLASS_NEUTRAL = 4;        // the flag, calm wild critters, the ne
 constexpr int TCLASS_PLAYER = 5;         // every other object of a player
 constexpr int kTargetClasses = 6;
 
+// The weapon layers that tObject::canAttackLayer is asked about. They are
+// numbered apart from the cell grid's layers (LAYER_AIR 0, LAYER_GROUND 1):
+// weapon 0 is the ground weapon, weapon 1 the air weapon.
+constexpr int WEAPON_LAYER_GROUND = 0;
+constexpr int WEAPON_LAYER_AIR = 1;
+
 constexpr int kDamageLevels = 5;
 
 int targetClass(uint16_t id);

@@ -182,7 +182,7 @@ bool canHit(uint16_t a, uint16_t b) {
         if (passServices.canAttackLayer) return passServices.canAttackLayer(a, layer) != 0;
         return listaHooks.canAttackLayer && listaHooks.canAttackLayer(a, layer) != 0;
     };
-    return ((t.weaponMask[0] & c) && layerOk(LAYER_GROUND)) || ((t.weaponMask[1] & c) && layerOk(LAYER_AIR));
+    return ((t.weaponMask[0] & c) && layerOk(WEAPON_LAYER_GROUND)) || ((t.weaponMask[1] & c) && layerOk(WEAPON_LAYER_AIR));
 }
 
 bool isCombatObject(uint16_t id) {

@@ -14,6 +14,7 @@
 #include "objects/type_info.h"
 #include "world/cell_grid.h"
 #include "world/lista.h"
+#include "world/targeting.h"
 #include "world/player_table.h"
 
 // Types of the fixture.
@@ -61,7 +62,7 @@ protected:
         listaHooks = {};
         listaHooks.canAttackLayer = [](uint16_t id, int layer) {
             const tTypeInfo* t = objectPool[id].info();
-            return int(t && t->weaponMask[layer == LAYER_GROUND ? 0 : 1] != 0);
+            return int(t && t->weaponMask[layer == WEAPON_LAYER_GROUND ? 0 : 1] != 0);
         };
         listaHooks.weaponDamage = [](uint16_t id, int w) { return objectPool[id].info()->weaponDamage[w]; };
         listaHooks.isCritterHostileTo = [](uint16_t, uint16_t) { return 0; };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "spatial_fixture.h"
+#include "world/order_dispatch.h"
 #include "test_support.h"
 
 namespace {
@@ -24,6 +25,16 @@ TEST_F(TargetSelectionTest, AnArmedEnemyIsPreferredToAWeakerUnarmedOne) {
     const uint16_t g = guardWith({harvester, tank});
     EXPECT_EQ(lista->pickBestTarget(g), tank);
     EXPECT_EQ(lista->guardBest[g], tank);
+}
+
+// The game's own weapon-layer rule numbers its layers 0 ground, 1 air, apart
+// from the cell grid's layers: a ground-only tank must still count as a threat.
+TEST_F(TargetSelectionTest, WithTheGamesLayerRuleAnArmedGroundEnemyIsAThreat) {
+    listaHooks.canAttackLayer = canAttackLayer;
+    const uint16_t harvester = spawn(T_HARVESTER, 1, 32, 30, 10);
+    const uint16_t tank = spawn(T_TANK, 1, 33, 30, 120);
+    const uint16_t g = guardWith({harvester, tank});
+    EXPECT_EQ(lista->pickBestTarget(g), tank);
 }
 
 TEST_F(TargetSelectionTest, RatingsAndCategoriesDecideTheChoice) {
