@@ -60,5 +60,6 @@ void installScreenHooks() {
     behaviourHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0); };
     behaviourHooks.blinkObject = blinkOnMinimap;
     powerGridHooks.ping = [](int32_t x, int32_t y) { pingMinimap(x, y, true, 0); };
-    triggerShowHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0); };
+    // A map's scripted ping stands out from the world's: green, and forced.
+    triggerShowHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0, true); };
 }

@@ -213,8 +213,8 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     return true;
 }
 
-void pingMinimap(int x, int y, bool force, uint16_t object) {
-    if (screen) screen->minimap.ping(x, y, false, object, force, displayModeOf(*screen->source.lib));
+void pingMinimap(int x, int y, bool force, uint16_t object, bool alternativeColour) {
+    if (screen) screen->minimap.ping(x, y, alternativeColour, object, force, displayModeOf(*screen->source.lib));
 }
 
 void blinkOnMinimap(uint16_t id) {

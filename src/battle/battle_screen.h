@@ -66,7 +66,7 @@ void forgetObject(uint16_t id);
 void forgetBuildingIfSeen(uint16_t building, uint16_t fx);
 
 // The world's events on the minimap (nothing while the screen is closed): a
-// ping at a cell (of `object` when not 0), forced or not, in red; an object's
-// dot blinks.
-void pingMinimap(int x, int y, bool force, uint16_t object);
+// ping at a cell (of `object` when not 0), forced or not, in red or, with
+// `alternativeColour`, green; an object's dot blinks.
+void pingMinimap(int x, int y, bool force, uint16_t object, bool alternativeColour = false);
 void blinkOnMinimap(uint16_t id);

@@ -20,6 +20,8 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/battle_map.h"
+#include "world/damage.h"
+#include "world/trigger_actions.h"
 #include "world/lista.h"
 #include "world/player_table.h"
 
@@ -123,6 +125,37 @@ TEST(BattleScreenRun, SetUpShowsTheBattlesPointerAtTheScreensCentre) {
         EXPECT_EQ(input.cursorSprite(), -1);
         inputLib = nullptr;
         input.release();
+        lib.release();
+    }
+    plat::destroyWindow();
+    plat::quitVideo();
+}
+
+// The world's pings reach the open minimap through the installed hooks: a
+// unit under attack pings in red, a trigger's ping is forced and green.
+TEST(BattleScreenRun, ATriggersPingIsGreenAndTheWorldsAreRed) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+    installScreenHooks();
+    ASSERT_TRUE(plat::initVideo());
+    ASSERT_TRUE(plat::createWindow("battle pings", plat::defaultWindowProc));
+    {
+        cGraphicsLib lib;
+        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
+        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        const cMinimap& m = *battleMinimap();
+        damageHooks.ping(10, 10, 0);
+        ASSERT_EQ(m.pingAt(0).state, 1);
+        EXPECT_EQ(m.pingAt(0).colour, 0xF800);
+        triggerShowHooks.ping(11, 11);  // next to the first: only a forced ping is taken
+        ASSERT_EQ(m.pingAt(1).state, 1);
+        EXPECT_EQ(m.pingAt(1).colour, 0x07E0);
+        closeBattleScreen();
         lib.release();
     }
     plat::destroyWindow();
