@@ -411,11 +411,17 @@ void runApplication() {
             break;
         case APP_MODE_BATTLE:
             pumpMessages();
-            runBattle();
+            runBattle(applicationBattleEnvironment());
             break;
         default:
             break;
         }
         if (appState.appMode == APP_MODE_EXIT) return;
     }
+}
+
+tBattleEnvironment applicationBattleEnvironment() {
+    tBattleEnvironment env;
+    if (configuration) env.gameSpeed = configuration->settings().gameSpeed;
+    return env;
 }

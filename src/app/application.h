@@ -38,6 +38,11 @@ void setReleaseObserver(void (*observer)(const char* name));
 
 intptr_t windowProc(const plat::Message& msg);
 
+struct tBattleEnvironment;
+// The environment of a battle the application runs: the player's own game
+// speed (a multiplayer battle sets its own).
+tBattleEnvironment applicationBattleEnvironment();
+
 // 1 when the platform's display and input can be started.
 int checkDirectX();
 

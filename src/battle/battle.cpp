@@ -14,8 +14,8 @@ void storeBattleOutcome(const tBattleOutcome& result) { outcome = result; }
 
 const tBattleOutcome& battleOutcome() { return outcome; }
 
-void runBattle() {
-    if (initBattle()) {
+void runBattle(const tBattleEnvironment& env) {
+    if (initBattle(appState.gameSetup, env)) {
         beginBattleLoop();
         // The quit flag is looked at only after a frame pass.
         while (!batInfo->quit) runBattlePass();

@@ -51,6 +51,6 @@ int initBattle();
 void closeBattle();
 // Runs one battle from appState.gameSetup; sets appState.appMode to the mode
 // that follows it.
-void runBattle();
+void runBattle(const tBattleEnvironment& env = {});
 // The results of the last closed battle.
 const tBattleOutcome& battleOutcome();

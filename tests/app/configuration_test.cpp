@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/configuration.h"
 #include "base/app_state.h"
+#include "battle/battle.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "map_writer.h"
@@ -278,5 +280,15 @@ TEST_F(Configuration, ACampaignBriefingIsReadThroughTheInstalledHook) {
     appState.gameSetup.campaignTrack = 1;
     EXPECT_EQ(loadBriefingFromMap(0), 1);
     EXPECT_STREQ(appState.mapInfo.briefingText, "Hold the ford.");
+    configuration = saved;
+}
+
+TEST_F(Configuration, ABattleTheApplicationRunsTakesThePlayersGameSpeed) {
+    cConfiguration* saved = configuration;
+    configuration = config_.get();
+    configuration->settings().gameSpeed = 4;
+    EXPECT_EQ(applicationBattleEnvironment().gameSpeed, 4);
+    configuration = nullptr;
+    EXPECT_EQ(applicationBattleEnvironment().gameSpeed, 2) << "no settings: the normal speed";
     configuration = saved;
 }
