@@ -190,6 +190,7 @@ std::vector<std::string> menuTexts() {
     t[52] = "Side A", t[53] = "Side B";
     t[54] = "Scenario", t[55] = "Standard start", t[56] = "Rich start", t[57] = "Poor start";
     t[62] = "Row %d";
+    t[63] = "Briefing", t[64] = "Objectives";
     t[65] = "The Players folder cannot be created.";
     t[66] = "Open", t[67] = "Nobody", t[68] = "Computer";
     for (int k = 0; k < 7; ++k) {
@@ -264,7 +265,9 @@ std::vector<int32_t> menuConstants() {
     setPoint(c, 163, 528, 92);
     setPoint(c, 165, 520, 118), setPoint(c, 166, 520, 140), setPoint(c, 167, 520, 162);
     setPoint(c, 164, 528, 192);
-    setPoint(c, 170, 60, 80), setPoint(c, 171, 520, 320);  // the briefing box
+    // The briefing: its box and scroll area, the objectives box.
+    setPoint(c, 142, 24, 72), setPoint(c, 144, 380, 340), setPoint(c, 146, 40, 96), setPoint(c, 147, 348, 300);
+    setPoint(c, 143, 416, 72), setPoint(c, 145, 200, 340);
     // Results: frame, bar area, bars, rows, headers, title.
     setPoint(c, 175, 16, 150), setPoint(c, 176, 608, 190);
     setPoint(c, 177, 16, 350), setPoint(c, 178, 608, 90);

@@ -43,20 +43,25 @@ void runResults(cMenu& m) {
 
 void drawResults(cMenu&) { resultsTable->draw(); }
 
-// The briefing of a skirmish on the map's own scenario: the description
-// and the player's briefing, then the battle.
+// The briefing: the player's briefing scrolls in the first box, the map's
+// objectives stand in the second, then the battle.
+constexpr uint16_t kBriefingColour = 0x0618;
+
+void initBox(int box, int at, int size, const char* caption) {
+    tGroupBoxInit b;
+    b.x = px(at), b.y = py(at), b.w = px(size), b.h = py(size), b.caption = caption;
+    groupBoxes[box].init(b);
+}
+
 void enterBriefing(cMenu& m) {
     m.enableHotspots(kBriefingReplay, kBriefingBack);
     noteMissionReached(m);
     loadBriefingFromMap(0);  // the local player's own briefing; a refused one is logged
-    tGroupBoxInit b;
-    b.x = px(170), b.y = py(170), b.w = px(171), b.h = py(171), b.caption = appState.mapInfo.title;
-    groupBoxes[0].init(b);
-    // A briefing scrolls inside the box; a map without one shows its description.
-    if (appState.mapInfo.briefingText[0] && briefingText)
-        briefingText->init({b.x + 12, b.y + 16, b.w - 24, b.h - 24}, 0x07FF, 1);
-    else
-        m.wrapText(appState.mapInfo.description, 1, 1, b.w - 24, 16);
+    initBox(0, 142, 144, menuText(63));
+    initBox(1, 143, 145, menuText(64));
+    // Without a briefing the scroll area says so.
+    if (briefingText) briefingText->init({px(146), py(146), px(147), py(147)}, kBriefingColour, 2);
+    m.wrapText(appState.mapInfo.description, 1, 0, px(145) - 12, 7);
 }
 
 void leaveBriefing(cMenu& m) {
@@ -100,13 +105,14 @@ void runBriefing(cMenu& m) {
 
 void drawBriefing(cMenu& m) {
     groupBoxes[0].draw();
-    if (briefingText && briefingText->lines.capacity() > 0) return briefingText->draw();
+    groupBoxes[1].draw();
+    if (briefingText && briefingText->lines.capacity() > 0) briefingText->draw();
     if (!fontLib) return;
-    const int lh = fontLib->lineHeight(1), cx = groupBoxes[0].x + groupBoxes[0].w / 2;
+    const int lh = fontLib->lineHeight(0), x = px(143) + 8;
     for (int i = 0; i < m.lineCounts[1]; ++i) {
         const char* line = m.descriptionLines[1][i];
-        const int w = fontLib->textWidth(1, line), y = groupBoxes[0].y + 16 + i * lh;
-        if (areaDirty(cx - w / 2, y, w, lh)) fontLib->drawTextInColour(1, cx - w / 2, y, line, 0x07FF, 0xFFFF);
+        const int w = fontLib->textWidth(0, line), y = py(143) + 13 + i * lh;
+        if (areaDirty(x, y, w, lh)) fontLib->drawTextInColour(0, x, y, line, kBriefingColour, 0xFFFF);
     }
 }
 

@@ -136,6 +136,24 @@ TEST_F(BriefingScreen, ReplayStartsTheTextAndItsVoiceAgainFromTheBeginning) {
     EXPECT_EQ(firstLineY(), top);
 }
 
+TEST_F(BriefingScreen, TheBriefingAndTheObjectivesStandInTheirOwnBoxes) {
+    std::strcpy(appState.mapInfo.description, "Hold the ford until the relief column arrives.");
+    m.changeScreen(SCREEN_BRIEFING);
+    const cGroupBox& brief = groupBoxes[0];
+    const cGroupBox& goals = groupBoxes[1];
+    EXPECT_EQ(brief.x, px(142));
+    EXPECT_EQ(brief.w, px(144));
+    EXPECT_STREQ(brief.captionText(), menuText(63));
+    EXPECT_EQ(goals.y, py(143));
+    EXPECT_EQ(goals.h, py(145));
+    EXPECT_STREQ(goals.captionText(), menuText(64));
+    EXPECT_EQ(briefingText->area.x, px(146));
+    EXPECT_EQ(briefingText->area.w, px(147));
+    EXPECT_EQ(briefingText->colour, 0x0618);
+    EXPECT_GE(m.lineCounts[1], 1) << "the objectives are wrapped into the second box";
+    EXPECT_LE(m.lineCounts[1], 7);
+}
+
 TEST_F(BriefingScreen, StartSilencesTheVoiceGreysReplayAndStartAndEntersTheBattle) {
     appState.gameSetup.hostId = appState.gameSetup.localId = 3;
     m.changeScreen(SCREEN_BRIEFING);
