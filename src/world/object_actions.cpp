@@ -94,7 +94,7 @@ bool researchDone(int32_t research, int32_t player) {
 
 const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }
 
-bool ownerLost(int32_t player) { return players && players->battleStatus(player) == PLSTATUS_LOST; }
+bool ownerLost(int32_t player) { return players && players->hasLost(player); }
 
 // Can the object fire at air targets (the attack choice's own copy of the rule).
 bool hitsAir(const tObject& b) {

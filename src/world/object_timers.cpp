@@ -239,7 +239,7 @@ void effectPass() {
         if (passServices.effectTurn) passServices.effectTurn(fx);
 }
 
-bool ownerLost(const tObject& o) { return players && players->battleStatus(o.player) == PLSTATUS_LOST; }
+bool ownerLost(const tObject& o) { return players && players->hasLost(o.player); }
 
 // Clears the retreat flag once the unit has healed to twice its threshold (or
 // its maximum, when that is lower).

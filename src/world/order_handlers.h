@@ -111,7 +111,7 @@ bool researchDone(const tObject& o, int research);
 int32_t researchBonus(int research);
 // The owner has lost the battle (inline: asked for nearly every object a
 // target search meets).
-inline bool ownerLost(const tObject& o) { return players && players->battleStatus(o.player) == PLSTATUS_LOST; }
+inline bool ownerLost(const tObject& o) { return players && players->hasLost(o.player); }
 // The owner's living units of a side are at the unit limit (150 human side,
 // 100 robot side).
 bool atUnitLimit(int32_t player, int side);

@@ -387,6 +387,12 @@ public:
         const tPlayerState* s = state(p);
         return s ? s->battleStatus : PLSTATUS_LOST;
     }
+    // True once a player's result is a defeat. The neutral owner of scenery and
+    // critters has no row and never loses.
+    bool hasLost(int32_t p) const {
+        const tPlayerState* s = state(p);
+        return s && s->battleStatus == PLSTATUS_LOST;
+    }
     void setBattleStatus(int32_t value, int32_t p);
     int32_t kind(int32_t p) const;
     int32_t colour(int32_t p) const;

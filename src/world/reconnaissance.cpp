@@ -67,7 +67,7 @@ void add16(tReconSector& r, size_t offset, int32_t v) {
 }
 void add8(tReconSector& r, size_t offset) { ++reinterpret_cast<uint8_t*>(&r)[offset]; }
 
-bool ownerPlaying(const tObject& o) { return players->battleStatus(o.player) != PLSTATUS_LOST; }
+bool ownerPlaying(const tObject& o) { return !players->hasLost(o.player); }
 
 bool isArmed(const tObject& o) {
     if (!ownerPlaying(o)) return false;

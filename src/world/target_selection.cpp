@@ -32,7 +32,7 @@ uint8_t layerClass(const tObject& o) {
 
 uint8_t kindByte(const tObject& o) { return o.get<uint8_t>(OFS_ABILITY_ON); }
 
-bool outOfGame(const tObject& o) { return players && players->battleStatus(o.player) == 1; }
+bool outOfGame(const tObject& o) { return players && players->hasLost(o.player); }
 
 bool researched(const tObject& o, int32_t research) {
     return researchTree && researchTree->isCompleted(research, o.techOwner);

@@ -101,6 +101,21 @@ TEST_F(TargetSelectionTest, SearchersThatNeverTargetAndPlayersOutOfTheGameChoose
     EXPECT_EQ(lista->countSurfaceTargets(g), 1);  // whatever its weapons
 }
 
+// The neutral owner of wild critters has no row in the player table: that
+// must not count as having lost, or a provoked wild critter never fights.
+TEST_F(TargetSelectionTest, AProvokedWildCritterChoosesAPlayerObject) {
+    types_[50].kind = TYPEKIND_UNIT;
+    types_[50].ground = 1;
+    types_[50].weaponMask[0] = TARGET_GROUND | TARGET_BUILDING;
+    types_[50].range = 4;
+    const uint16_t tank = spawn(T_TANK, 0, 32, 30);
+    const uint16_t critter = spawn(50, kNeutralPlayer, 30, 30);
+    objectPool[critter].set<uint8_t>(OFS_CRITTER_MARK, 1);
+    lista->listInsert(lista->listaGuard[critter], tank);
+    EXPECT_EQ(cLista::groundMask(critter), TARGET_GROUND | TARGET_BUILDING);
+    EXPECT_EQ(lista->pickBestTarget(critter), tank);
+}
+
 TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
     const uint16_t unit = spawn(T_TANK, 0, 30, 30);
     const uint16_t nearEnemy = spawn(T_TANK, 1, 31, 30, 90);
