@@ -35,27 +35,51 @@ bool validBmp(const std::vector<uint8_t>& b, int w, int h) {
     return le32(2) == int(b.size()) && le32(18) == w && std::abs(le32(22)) == h;
 }
 
-TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
+// The demo skirmish loaded with the game's screen hooks, in a window of its own.
+class BattleScreenRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+        ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
+        installScreenHooks();
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("battle screen", plat::defaultWindowProc));
+        windowOpen = true;
+    }
+    void TearDown() override {
+        if (!windowOpen) return;
+        plat::destroyWindow();
+        plat::quitVideo();
+    }
+    // The display at w x h with the sprites.
+    void openDisplay(cGraphicsLib& lib, int w, int h) {
+        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib.setDisplayMode(w, h, 16), 1);
+        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
+    }
+    void openBattle(cGraphicsLib& lib) {
+        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+    }
+    void openScreen(cGraphicsLib& lib, int w, int h) {
+        ASSERT_NO_FATAL_FAILURE(openDisplay(lib, w, h));
+        ASSERT_NO_FATAL_FAILURE(openBattle(lib));
+    }
+
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    BattleRunner runner;
+    bool windowOpen = false;
+};
+
+TEST_F(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file("Maps/Skirmish.orders")), orders, error)) << error;
-    BattleRunner runner;
-    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
     runner.setOrders(orders);
     // The runner keeps no one's sight; the screen shows the local player's.
     lista->shareVision(players->localPlayer());
-    installScreenHooks();
-
-    ASSERT_TRUE(plat::initVideo());
-    ASSERT_TRUE(plat::createWindow("battle screen", plat::defaultWindowProc));
     {
         cGraphicsLib lib;
-        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
-        ASSERT_EQ(lib.setDisplayMode(1024, 768, 16), 1);
-        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
-        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 1024, 768));
         std::vector<std::vector<uint8_t>> shots;
         std::set<uint16_t> colours, minimapColours;
         for (int turn = 1; turn <= 500; ++turn) {
@@ -85,31 +109,19 @@ TEST(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
         EXPECT_TRUE(minimapColours.count(0));
         lib.release();
     }
-    plat::destroyWindow();
-    plat::quitVideo();
 }
 
 // The battle's own cursor: set-up loads the side's animations and shows the
 // pointer at the screen's centre; closing puts it away.
-TEST(BattleScreenRun, SetUpShowsTheBattlesPointerAtTheScreensCentre) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
-    BattleRunner runner;
-    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
-    installScreenHooks();
-    ASSERT_TRUE(plat::initVideo());
-    ASSERT_TRUE(plat::createWindow("battle cursor", plat::defaultWindowProc));
+TEST_F(BattleScreenRun, SetUpShowsTheBattlesPointerAtTheScreensCentre) {
     {
         cGraphicsLib lib;
         cTimerLib timer;
         cInputLib input;
-        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
-        ASSERT_EQ(lib.setDisplayMode(800, 600, 16), 1);
-        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
+        ASSERT_NO_FATAL_FAILURE(openDisplay(lib, 800, 600));
         ASSERT_EQ(input.init(&lib, &timer, 1), 1);
         inputLib = &input;
-        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(openBattle(lib));
         ASSERT_NE(mouseAnim, nullptr);
         EXPECT_EQ(mouseAnim->currentAnim(), CURSOR_NORMAL);
         EXPECT_EQ(input.cursorX(), 400);
@@ -127,27 +139,14 @@ TEST(BattleScreenRun, SetUpShowsTheBattlesPointerAtTheScreensCentre) {
         input.release();
         lib.release();
     }
-    plat::destroyWindow();
-    plat::quitVideo();
 }
 
 // The world's pings reach the open minimap through the installed hooks: a
 // unit under attack pings in red, a trigger's ping is forced and green.
-TEST(BattleScreenRun, ATriggersPingIsGreenAndTheWorldsAreRed) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
-    BattleRunner runner;
-    ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
-    installScreenHooks();
-    ASSERT_TRUE(plat::initVideo());
-    ASSERT_TRUE(plat::createWindow("battle pings", plat::defaultWindowProc));
+TEST_F(BattleScreenRun, ATriggersPingIsGreenAndTheWorldsAreRed) {
     {
         cGraphicsLib lib;
-        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
-        ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
-        ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
-        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 640, 480));
         const cMinimap& m = *battleMinimap();
         damageHooks.ping(10, 10, 0);
         ASSERT_EQ(m.pingAt(0).state, 1);
@@ -158,8 +157,6 @@ TEST(BattleScreenRun, ATriggersPingIsGreenAndTheWorldsAreRed) {
         closeBattleScreen();
         lib.release();
     }
-    plat::destroyWindow();
-    plat::quitVideo();
 }
 
 }  // namespace
