@@ -542,16 +542,10 @@ TEST_F(EffectStatesTest, ALandedMissileSeesItsCellAndItsBlastTakesExactlyThatSig
     testsupport::AllowEmptyHook news("creation.aiEvent");
     lista_->addSight(0, 0, kWholeMapRadius, kFullDisc);  // every cell explored, so counts can go back
     lista_->removeSight(0, 0, kWholeMapRadius, kFullDisc);
-    auto grid = [&] {
-        std::vector<int> v;
-        for (int x = 0; x < kMapSide; ++x)
-            for (int y = 0; y < kMapSide; ++y) v.push_back(lista_->sightAt(x, y));
-        return v;
-    };
     for (const int radius : {0, 4, 20, 255}) {
         types_[12].setU8At(906, uint8_t(radius));
         missileList = {};
-        const std::vector<int> before = grid();
+        const std::vector<int> before = sightCounts();
         const uint16_t missile = launchIcbm(0, 26, 20, 0);
         objectPool[missile].set<int32_t>(OFS_FX_TIMER, 1);
         effectTurnAction(missile);
@@ -563,7 +557,7 @@ TEST_F(EffectStatesTest, ALandedMissileSeesItsCellAndItsBlastTakesExactlyThatSig
         removeEffect(missile);
         for (uint16_t id = 1; id < kObjectPoolSize; ++id)
             for (int step = 0; step < 5000 && lists_->isFx(id) && objectPool[id].tipo == F_REVEAL; ++step) stepReveal(id);
-        EXPECT_EQ(grid(), before) << "radius " << radius;
+        EXPECT_EQ(sightCounts(), before) << "radius " << radius;
     }
     missileList = {};
 }

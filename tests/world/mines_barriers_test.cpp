@@ -179,15 +179,9 @@ TEST_F(MinesBarriersTest, AFreezeFieldThatGoesOffTakesAwayExactlyTheSightItAdded
     lista_->setVisionShareCount(0, 1);
     lista_->addSight(0, 0, kWholeMapRadius, kFullDisc);  // every cell explored, so counts can go back
     lista_->removeSight(0, 0, kWholeMapRadius, kFullDisc);
-    auto grid = [&] {
-        std::vector<int> v;
-        for (int x = 0; x < kMapSide; ++x)
-            for (int y = 0; y < kMapSide; ++y) v.push_back(lista_->sightAt(x, y));
-        return v;
-    };
     for (const int radius : {3, 20, 255}) {
         useResearch({{107, 12}, {29, radius}});
-        const std::vector<int> before = grid();
+        const std::vector<int> before = sightCounts();
         const uint16_t field = hazard(T_FREEZE, 40, 40, 0);
         ASSERT_NE(field, 0);
         const int edge = 40 - (radius == 255 ? 30 : std::min(radius, 15));
@@ -197,7 +191,7 @@ TEST_F(MinesBarriersTest, AFreezeFieldThatGoesOffTakesAwayExactlyTheSightItAdded
         ASSERT_FALSE(lists_->isFx(field)) << radius;
         for (uint16_t id = 1; id < kObjectPoolSize; ++id)
             for (int step = 0; step < 5000 && lists_->isFx(id) && objectPool[id].tipo == 84; ++step) stepReveal(id);
-        EXPECT_EQ(grid(), before) << "radius " << radius;
+        EXPECT_EQ(sightCounts(), before) << "radius " << radius;
     }
 }
 

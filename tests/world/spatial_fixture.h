@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "global_heap.h"
 #include "guard_mask_writer.h"
@@ -32,6 +33,14 @@ enum : uint16_t {
 class SpatialFixture : public testing::Test {
 protected:
     static constexpr int kMapSide = 64;
+
+    // Every cell's sight count, column by column (index x * kMapSide + y).
+    std::vector<int> sightCounts() const {
+        std::vector<int> v;
+        for (int x = 0; x < kMapSide; ++x)
+            for (int y = 0; y < kMapSide; ++y) v.push_back(lista_->sightAt(x, y));
+        return v;
+    }
 
     void SetUp() override {
         ensureHeap();
