@@ -8,11 +8,11 @@
 #include "bench_world.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
-#include "world/ability_handlers.h"
-#include "world/mines_barriers.h"
+#include "world/combat/ability_handlers.h"
+#include "world/combat/mines_barriers.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
-#include "world/strike_states.h"
+#include "world/orders/strike_states.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "bench_world.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
-#include "world/cell_grid.h"
 #include "world/critters.h"
+#include "world/map/cell_grid.h"
 #include "world/visual_state.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "guard_mask_writer.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
-#include "world/lista.h"
-#include "world/map_size.h"
+#include "world/map/map_size.h"
+#include "world/sight/lista.h"
 
 constexpr uint16_t kBenchUnit = 4, kBenchTree = 230, kBenchSite = 255, kBenchShell = 66, kBenchGuided = 168,
                    kBenchBlast = 65;

@@ -14,12 +14,12 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/damage.h"
-#include "world/impact.h"
-#include "world/lista.h"
+#include "world/combat/damage.h"
+#include "world/combat/impact.h"
+#include "world/combat/wind_fire.h"
+#include "world/map/cell_grid.h"
 #include "world/player_table.h"
-#include "world/wind_fire.h"
+#include "world/sight/lista.h"
 
 namespace {
 

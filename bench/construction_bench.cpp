@@ -8,9 +8,9 @@
 #include "bench_world.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
-#include "world/construction_states.h"
-#include "world/economy.h"
-#include "world/order_handlers.h"
+#include "world/economy/construction_states.h"
+#include "world/economy/economy.h"
+#include "world/orders/order_handlers.h"
 #include "world/sprite_parts.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/window.h"
 #include "test_support.h"
 #include "tileset_writer.h"
-#include "world/cell_grid.h"
+#include "world/map/cell_grid.h"
 
 namespace {
 

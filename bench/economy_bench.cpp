@@ -11,8 +11,8 @@
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/economy.h"
-#include "world/maintenance.h"
+#include "world/economy/economy.h"
+#include "world/economy/maintenance.h"
 #include "world/player_table.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "objects/type_info.h"
 #include "world/player_table.h"
 #include "runner_world.h"
-#include "world/economy.h"
-#include "world/gathering_bays.h"
+#include "world/economy/economy.h"
+#include "world/economy/gathering_bays.h"
 #include "world/object_creation.h"
-#include "world/order_start.h"
+#include "world/orders/order_start.h"
 
 namespace {
 

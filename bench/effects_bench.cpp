@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench_world.h"
-#include "world/effects.h"
+#include "world/combat/effects.h"
 #include "world/object_creation.h"
 
 namespace {

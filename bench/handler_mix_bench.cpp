@@ -16,11 +16,11 @@
 #include "world/player_table.h"
 #include "platform/files.h"
 #include "runner_world.h"
-#include "world/economy.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
-#include "world/order_handlers.h"
-#include "world/research_tree.h"
+#include "world/orders/order_handlers.h"
 
 namespace {
 

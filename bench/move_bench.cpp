@@ -11,8 +11,8 @@
 #include "move_sandbox.h"
 #include "objects/object.h"
 #include "objects/order.h"
-#include "world/move_grid.h"
-#include "world/move_unit.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/move_unit.h"
 
 namespace {
 

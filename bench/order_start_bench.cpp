@@ -13,8 +13,8 @@
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/order_start.h"
+#include "world/map/cell_grid.h"
+#include "world/orders/order_start.h"
 
 namespace {
 

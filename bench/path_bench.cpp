@@ -12,7 +12,7 @@
 #include "base/random.h"
 #include "move_sandbox.h"
 #include "objects/object.h"
-#include "world/move_grid.h"
+#include "world/movement/move_grid.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "bench_world.h"
-#include "world/base_regions.h"
-#include "world/reconnaissance.h"
+#include "world/economy/base_regions.h"
+#include "world/intel/reconnaissance.h"
 
 namespace {
 

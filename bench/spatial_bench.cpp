@@ -16,10 +16,10 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/cell_search.h"
-#include "world/lista.h"
+#include "world/map/cell_grid.h"
+#include "world/map/cell_search.h"
 #include "world/player_table.h"
+#include "world/sight/lista.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/random.h"
 #include "objects/object.h"
 #include "world/player_table.h"
-#include "world/targeting.h"
+#include "world/sight/targeting.h"
 
 namespace {
 

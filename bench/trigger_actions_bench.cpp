@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_world.h"
-#include "world/cell_grid.h"
-#include "world/trigger_actions.h"
+#include "world/map/cell_grid.h"
+#include "world/rules/trigger_actions.h"
 
 namespace {
 

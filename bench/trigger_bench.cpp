@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_world.h"
-#include "world/battle_map.h"
-#include "world/cell_grid.h"
-#include "world/locations.h"
-#include "world/trigger_data.h"
+#include "world/map/battle_map.h"
+#include "world/map/cell_grid.h"
+#include "world/map/locations.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include "bench_world.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "world/combat/object_actions_effects.h"
+#include "world/combat/weapons.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/sprite_parts.h"
-#include "world/weapons.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "platform/files.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 void fuzzCheckFailed(const char* what, const char* file, int line) {
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, file, line);

@@ -9,7 +9,7 @@
 
 #include "base/byte_codec.h"
 #include "guard_mask_writer.h"
-#include "world/lista.h"
+#include "world/sight/lista.h"
 
 namespace {
 

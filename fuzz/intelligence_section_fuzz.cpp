@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "intelligence_section_writer.h"
-#include "world/intelligence.h"
+#include "world/intel/intelligence.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static cIntelligence spies;  // no generator: the deck stays unshuffled

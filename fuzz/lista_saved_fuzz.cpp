@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "world/lista.h"
+#include "world/sight/lista.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Inputs are laid over a valid empty state so short inputs still reach

@@ -27,10 +27,10 @@
 #include "intelligence_section_writer.h"
 #include "type_section_writer.h"
 #include "save_header_writer.h"
-#include "world/lista.h"
+#include "world/movement/route_table.h"
 #include "world/player_table.h"
-#include "world/route_table.h"
-#include "world/sight_spy.h"
+#include "world/sight/lista.h"
+#include "world/sight/sight_spy.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "map_writer.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/trigger_data.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 

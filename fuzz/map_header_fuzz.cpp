@@ -8,8 +8,8 @@
 
 #include "base/byte_codec.h"
 #include "fuzz_support.h"
-#include "world/map_header.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_header.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "move_section_writer.h"
-#include "world/move_tables.h"
+#include "world/movement/move_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -12,11 +12,11 @@
 #include "fuzz_support.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
-#include "world/economy.h"
-#include "world/order_dispatch.h"
-#include "world/order_start.h"
-#include "world/order_validation.h"
-#include "world/research_tree.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
+#include "world/orders/order_dispatch.h"
+#include "world/orders/order_start.h"
+#include "world/orders/order_validation.h"
 
 namespace {
 

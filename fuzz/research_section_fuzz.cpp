@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "research_section_writer.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 

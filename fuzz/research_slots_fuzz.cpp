@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 

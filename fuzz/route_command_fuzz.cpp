@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "world/route_table.h"
+#include "world/movement/route_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "world/sight_spy.h"
+#include "world/sight/sight_spy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cSightSpy spy;

@@ -1,7 +1,7 @@
 // The headless battle world that map loads in tests and fuzz targets share.
 #include "battle_world.h"
 
-#include "world/wind_fire.h"
+#include "world/combat/wind_fire.h"
 
 tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;

@@ -7,13 +7,13 @@
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
-#include "world/battle_map.h"
-#include "world/cell_grid.h"
-#include "world/lista.h"
-#include "world/locations.h"
+#include "world/map/battle_map.h"
+#include "world/map/cell_grid.h"
+#include "world/map/locations.h"
 #include "world/object_creation.h"
 #include "world/player_table.h"
-#include "world/trigger_data.h"
+#include "world/rules/trigger_data.h"
+#include "world/sight/lista.h"
 
 // The battle's wind (moderate), no base records, no computer players to tell: what a world
 // without those services answers. Returns the hooks they replace.

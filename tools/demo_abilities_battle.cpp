@@ -7,9 +7,9 @@
 
 #include "demo_maps.h"
 #include "demo_triggers.h"
-#include "world/research_tree.h"
-#include "world/trigger_actions.h"
-#include "world/trigger_state.h"
+#include "world/economy/research_tree.h"
+#include "world/rules/trigger_actions.h"
+#include "world/rules/trigger_state.h"
 
 namespace {
 

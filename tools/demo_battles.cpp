@@ -9,8 +9,8 @@
 #include "demo_battles.h"
 
 #include "demo_maps.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
-#include "world/research_tree.h"
 
 namespace {
 

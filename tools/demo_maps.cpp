@@ -14,8 +14,8 @@
 #include "demo_triggers.h"
 #include "market_section_writer.h"
 #include "tileset_writer.h"
-#include "world/cell_grid.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
+#include "world/map/cell_grid.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "demo_triggers.h"
 #include "market_section_writer.h"
 #include "objects/type_info.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
-#include "world/research_tree.h"
 
 namespace {
 

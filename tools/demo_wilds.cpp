@@ -6,7 +6,7 @@
 
 #include "demo_maps.h"
 #include "objects/type_info.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 

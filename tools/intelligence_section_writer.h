@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/intelligence.h"
+#include "world/intel/intelligence.h"
 
 std::vector<uint8_t> buildIntelligenceSection(const tIntelligenceTuning& tuning);
 // The same with another count and arrays of that length, for refused fixtures.

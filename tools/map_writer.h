@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/byte_codec.h"
-#include "world/map_header.h"
+#include "world/map/map_header.h"
 #include "world/player_table.h"
 
 // A header with the magic, the version, no text screens (backgrounds -1), no
@@ -41,9 +41,9 @@ std::vector<uint8_t> buildMapFile(const MapFileParts& map);
 bool writeMapFile(const std::string& path, const MapFileParts& map);
 
 // --- the body after the terrain ---
-#include "world/battle_map.h"
-#include "world/locations.h"
-#include "world/trigger_data.h"
+#include "world/map/battle_map.h"
+#include "world/map/locations.h"
+#include "world/rules/trigger_data.h"
 
 struct MapLocation {
     int32_t id;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/market.h"
+#include "world/economy/market.h"
 
 struct MarketSectionDef {
     tMarketHeader header{};

@@ -8,7 +8,7 @@
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/move_unit.h"
+#include "world/movement/move_unit.h"
 
 namespace {
 

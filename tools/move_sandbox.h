@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/random.h"
-#include "world/cell_grid.h"
-#include "world/move_grid.h"
+#include "world/map/cell_grid.h"
+#include "world/movement/move_grid.h"
 
 struct tTypeInfo;
 

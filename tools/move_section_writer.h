@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/move_tables.h"
+#include "world/movement/move_tables.h"
 
 class DataFileWriter;
 

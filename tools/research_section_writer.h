@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 // One research as the data kit describes it; its id is its place in the section.
 struct tResearchDef {

@@ -48,7 +48,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "save/save_control.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "base/log_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 cConfiguration* configuration = nullptr;
 tConfigurationHooks configurationHooks;

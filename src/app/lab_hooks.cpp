@@ -5,7 +5,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "frontend/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "net/ravix_client_lib.h"
 #include "net/socket_lib.h"
 #include "save/save_control.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
-#include "world/research_tree.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include "app/recon_market_hooks.h"
 
 #include "battle/multi.h"
-#include "world/base_regions.h"
-#include "world/impact.h"
-#include "world/market.h"
-#include "world/move_grid.h"
-#include "world/movement_orders.h"
+#include "world/combat/impact.h"
+#include "world/economy/base_regions.h"
+#include "world/economy/market.h"
+#include "world/intel/reconnaissance.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/movement_orders.h"
 #include "world/object_creation.h"
 #include "world/object_removal.h"
 #include "world/object_timers.h"
-#include "world/reconnaissance.h"
-#include "world/sight_spy.h"
+#include "world/sight/sight_spy.h"
 
 void installReconMarketHooks() {
     timerHooks.market = [] {

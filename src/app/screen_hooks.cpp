@@ -10,15 +10,15 @@
 #include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
-#include "world/ability_handlers.h"
-#include "world/damage.h"
-#include "world/effects.h"
+#include "world/combat/ability_handlers.h"
+#include "world/combat/damage.h"
+#include "world/combat/effects.h"
+#include "world/economy/power_grid.h"
 #include "world/map_presence.h"
 #include "world/object_creation.h"
 #include "world/object_removal.h"
-#include "world/power_grid.h"
+#include "world/rules/trigger_actions.h"
 #include "world/sprite_parts.h"
-#include "world/trigger_actions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "battle/battle_screen.h"
 #include "battle/multi.h"
 #include "engine/sound_manager.h"
-#include "world/market.h"
-#include "world/trigger_actions.h"
+#include "world/economy/market.h"
+#include "world/rules/trigger_actions.h"
 
 void installTriggerActionHooks() {
     // A stance set by a trigger is announced and shares or withdraws sight, as

@@ -13,8 +13,8 @@
 #include "objects/order.h"
 #include "world/map_presence.h"
 #include "world/object_timers.h"
-#include "world/sight_spy.h"
-#include "world/trigger_evaluation.h"
+#include "world/rules/trigger_evaluation.h"
+#include "world/sight/sight_spy.h"
 
 bool resultBoxEndsBattle = true;
 

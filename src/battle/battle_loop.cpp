@@ -9,10 +9,10 @@
 #include "battle/battle_setup.h"
 #include "battle/multi.h"
 #include "net/protocol.h"
-#include "world/economy.h"
+#include "world/economy/economy.h"
 #include "world/object_actions.h"
 #include "world/object_timers.h"
-#include "world/order_start.h"
+#include "world/orders/order_start.h"
 #include "world/world_checksum.h"
 
 tBattleLoopHooks battleLoopHooks;

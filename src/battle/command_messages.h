@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "objects/order.h"
-#include "world/economy.h"      // CMD_MAINT, CMD_RES, the slider commands
-#include "world/route_table.h"  // CMD_PATH, the route command
+#include "world/economy/economy.h"      // CMD_MAINT, CMD_RES, the slider commands
+#include "world/movement/route_table.h"  // CMD_PATH, the route command
 
 // --- unit-order message --------------------------------------------------------
 // Bytes: 0..5 the order (tOrder), 6 the sender byte, 7 the id count n or

@@ -12,10 +12,10 @@
 #include "objects/object_lists.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/lista.h"
+#include "world/map/cell_grid.h"
+#include "world/movement/route_table.h"
 #include "world/player_table.h"
-#include "world/route_table.h"
+#include "world/sight/lista.h"
 #include "world/sprite_parts.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "battle/screen_composition.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/lista.h"
-#include "world/map_size.h"
+#include "world/economy/power_grid.h"
+#include "world/map/cell_grid.h"
+#include "world/map/map_size.h"
 #include "world/player_table.h"
-#include "world/power_grid.h"
+#include "world/sight/lista.h"
 #include "world/sprite_parts.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "world/economy/power_grid.h"
 #include "world/player_table.h"
-#include "world/power_grid.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/map_size.h"
+#include "world/map/cell_grid.h"
+#include "world/map/map_size.h"
 #include "world/player_table.h"
 
 cVideoControl* videoControl = nullptr;

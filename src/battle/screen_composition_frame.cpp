@@ -6,8 +6,8 @@
 #include "battle/screen_composition.h"
 #include "battle/tile_blitters.h"
 #include "engine/graphics_lib.h"
-#include "world/lista.h"
-#include "world/map_size.h"
+#include "world/map/map_size.h"
+#include "world/sight/lista.h"
 
 namespace {
 

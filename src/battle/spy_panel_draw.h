@@ -8,7 +8,7 @@
 
 #include "battle/market_page_draw.h"
 #include "engine/surface.h"
-#include "world/intelligence.h"
+#include "world/intel/intelligence.h"
 
 class cGraphicsLib;
 class cFontLib;

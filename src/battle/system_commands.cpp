@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "battle/multi.h"
-#include "world/ability_energy.h"
-#include "world/battle_map.h"
-#include "world/damage.h"
-#include "world/economy.h"
+#include "world/combat/ability_energy.h"
+#include "world/combat/damage.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
+#include "world/map/battle_map.h"
+#include "world/movement/route_table.h"
 #include "world/player_table.h"
-#include "world/research_tree.h"
-#include "world/route_table.h"
-#include "world/trigger_actions.h"
+#include "world/rules/trigger_actions.h"
 
 namespace {
 

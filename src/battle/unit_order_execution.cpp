@@ -4,7 +4,7 @@
 #include "battle/multi.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
-#include "world/battle_map.h"
+#include "world/map/battle_map.h"
 
 namespace {
 

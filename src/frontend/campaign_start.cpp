@@ -14,7 +14,7 @@
 #include "frontend/profiles.h"
 #include "frontend/screens.h"
 #include "platform/clock.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

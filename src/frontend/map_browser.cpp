@@ -7,7 +7,7 @@
 #include "base/app_state.h"
 #include "frontend/list_box.h"
 #include "platform/files.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 void cMapBrowser::open(const char* rootFolder) {
     std::snprintf(root, sizeof root, "%s", rootFolder);

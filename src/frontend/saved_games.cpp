@@ -13,7 +13,7 @@
 #include "frontend/profiles.h"
 #include "platform/files.h"
 #include "save/save_header.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

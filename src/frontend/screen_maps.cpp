@@ -12,7 +12,7 @@
 #include "frontend/widget_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

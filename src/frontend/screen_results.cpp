@@ -12,7 +12,7 @@
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
 #include "platform/key_codes.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

@@ -40,9 +40,6 @@ struct tPassServices {
     void (*turnPartRandomly)(uint16_t id, int part, int heading) = nullptr;
 };
 extern tPassServices passServices;
-// The per-turn and per-step actions of an effect by its state.
-void effectTurnAction(uint16_t fx);
-void effectStepAction(uint16_t fx);
 // Puts the real services in (start-up and the headless runner).
 void installPassServices();
 

@@ -6,10 +6,10 @@
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/map_size.h"
+#include "world/map/cell_grid.h"
+#include "world/map/map_size.h"
 #include "world/player_table.h"
-#include "world/trigger_data.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 

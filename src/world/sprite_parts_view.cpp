@@ -5,9 +5,9 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/lista.h"
-#include "world/map_size.h"
+#include "world/map/map_size.h"
 #include "world/player_table.h"
+#include "world/sight/lista.h"
 #include "world/sprite_parts.h"
 
 tLocalView localView;

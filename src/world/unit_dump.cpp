@@ -10,7 +10,7 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/player_table.h"
-#include "world/trigger_data.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "objects/object_lists.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/gathering_bays.h"
-#include "world/order_handlers.h"
+#include "world/economy/gathering_bays.h"
+#include "world/economy/upkeep_production.h"
+#include "world/map/cell_grid.h"
+#include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sprite_parts.h"
 #include "world/unit_behaviours.h"
-#include "world/upkeep_production.h"
 
 tVisualStateHooks visualStateHooks;
 bool visualStateEnabled = true;

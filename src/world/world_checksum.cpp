@@ -6,7 +6,7 @@
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
+#include "world/map/cell_grid.h"
 #include "world/object_actions.h"
 
 namespace {

@@ -3,12 +3,12 @@
 // The sector survey, orders, weapons and heroes answer theirs when they exist.
 #include "world/world_services.h"
 
-#include "world/cell_search.h"
-#include "world/lista.h"
-#include "world/move_grid.h"
+#include "world/economy/power_grid.h"
+#include "world/economy/research_tree.h"
+#include "world/map/cell_search.h"
+#include "world/movement/move_grid.h"
 #include "world/player_table.h"
-#include "world/power_grid.h"
-#include "world/research_tree.h"
+#include "world/sight/lista.h"
 
 namespace {
 

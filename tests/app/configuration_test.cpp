@@ -16,7 +16,7 @@
 #include "map_writer.h"
 #include "platform/files.h"
 #include "test_support.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 using testsupport::TempDir;
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/world_hooks.h"
-#include "world/intelligence.h"
+#include "world/economy/research_advice.h"
+#include "world/economy/research_tree.h"
+#include "world/intel/intelligence.h"
 #include "world/object_removal.h"
-#include "world/research_advice.h"
-#include "world/research_tree.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/world_hooks.h"
-#include "world/research_tree.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 

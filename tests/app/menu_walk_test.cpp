@@ -26,7 +26,7 @@
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
 #include "save_header_writer.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/world_hooks.h"
-#include "world/impact.h"
-#include "world/move_grid.h"
-#include "world/movement_orders.h"
+#include "world/combat/impact.h"
+#include "world/intel/reconnaissance.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/movement_orders.h"
 #include "world/object_creation.h"
 #include "world/object_removal.h"
 #include "world/object_timers.h"
-#include "world/reconnaissance.h"
-#include "world/sight_spy.h"
+#include "world/sight/sight_spy.h"
 
 TEST(ReconMarketHooks, TheRunningGameInstallsEveryHookTheyAnswer) {
     installWorldHooks();

@@ -7,8 +7,8 @@
 #include "app/world_hooks.h"
 #include "battle/multi.h"
 #include "engine/sound_manager.h"
-#include "world/market.h"
-#include "world/trigger_actions.h"
+#include "world/economy/market.h"
+#include "world/rules/trigger_actions.h"
 
 namespace {
 

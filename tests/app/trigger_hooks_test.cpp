@@ -8,7 +8,7 @@
 #include "battle/battle_loop.h"
 #include "world/map_presence.h"
 #include "world/object_timers.h"
-#include "world/trigger_evaluation.h"
+#include "world/rules/trigger_evaluation.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "battle_world.h"
 #include "global_heap.h"
 #include "net/protocol.h"
-#include "world/trigger_actions.h"
-#include "world/trigger_state.h"
+#include "world/rules/trigger_actions.h"
+#include "world/rules/trigger_state.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "objects/object_lists.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
+#include "world/map/cell_grid.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "global_heap.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
-#include "world/damage.h"
-#include "world/economy.h"
+#include "world/combat/damage.h"
+#include "world/economy/economy.h"
 
 namespace {
 

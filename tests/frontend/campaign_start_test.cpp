@@ -12,7 +12,7 @@
 #include "frontend/screens.h"
 #include "map_writer.h"
 #include "test_support.h"
-#include "world/map_info_reader.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 

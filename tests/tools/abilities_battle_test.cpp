@@ -11,8 +11,8 @@
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
-#include "world/ability_handlers.h"
-#include "world/cell_grid.h"
+#include "world/combat/ability_handlers.h"
+#include "world/map/cell_grid.h"
 #include "world/player_table.h"
 
 namespace {

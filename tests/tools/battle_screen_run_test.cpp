@@ -19,11 +19,11 @@
 #include "platform/window.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
-#include "world/battle_map.h"
-#include "world/damage.h"
-#include "world/trigger_actions.h"
-#include "world/lista.h"
+#include "world/combat/damage.h"
+#include "world/map/battle_map.h"
 #include "world/player_table.h"
+#include "world/rules/trigger_actions.h"
+#include "world/sight/lista.h"
 
 namespace {
 

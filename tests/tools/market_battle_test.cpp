@@ -12,11 +12,11 @@
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
-#include "world/intelligence.h"
+#include "world/economy/research_tree.h"
+#include "world/intel/intelligence.h"
 #include "world/object_creation.h"
 #include "world/player_table.h"
-#include "world/research_tree.h"
-#include "world/trigger_state.h"
+#include "world/rules/trigger_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
-#include "world/cell_grid.h"
+#include "world/map/cell_grid.h"
 #include "world/visual_state.h"
 #include "world/world_checksum.h"
 

@@ -12,8 +12,8 @@
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
-#include "world/research_tree.h"
-#include "world/route_table.h"
+#include "world/economy/research_tree.h"
+#include "world/movement/route_table.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/files.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
-#include "world/research_tree.h"
 
 namespace {
 

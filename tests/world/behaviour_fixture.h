@@ -7,13 +7,13 @@
 
 #include "base/random.h"
 #include "order_fixture.h"
+#include "world/economy/power_grid.h"
+#include "world/economy/upkeep_production.h"
+#include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/object_removal.h"
-#include "world/power_grid.h"
-#include "world/upkeep_production.h"
 #include "world/world_services.h"
-#include "world/move_grid.h"
 
 struct tAiEventRecord {
     int32_t player, event;

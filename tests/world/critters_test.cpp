@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "behaviour_fixture.h"
-#include "world/battle_map.h"
 #include "world/critters.h"
+#include "world/map/battle_map.h"
 #include "world/sprite_parts.h"
 #include "world/unit_behaviours.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 #include "map_fixture.h"
 
-#include "world/damage.h"
-#include "world/impact.h"
-#include "world/wind_fire.h"
+#include "world/combat/damage.h"
+#include "world/combat/impact.h"
+#include "world/combat/wind_fire.h"
 
 enum : uint16_t { T_BLOCK = 21 };  // building, 3 x 2 footprint
 

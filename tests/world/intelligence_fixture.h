@@ -10,10 +10,10 @@
 #include "base/random.h"
 #include "intelligence_section_writer.h"
 #include "order_fixture.h"
-#include "world/intelligence.h"
+#include "world/economy/power_grid.h"
+#include "world/intel/intelligence.h"
 #include "world/object_creation.h"
-#include "world/power_grid.h"
-#include "world/sight_spy.h"
+#include "world/sight/sight_spy.h"
 
 struct tSpyEvents {
     std::vector<int32_t> messages;        // refusal and notice texts

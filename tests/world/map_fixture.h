@@ -6,10 +6,10 @@
 #include "base/random.h"
 #include "battle_world.h"
 #include "map_writer.h"
-#include "world/battle_map.h"
-#include "world/locations.h"
+#include "world/map/battle_map.h"
+#include "world/map/locations.h"
 #include "world/object_creation.h"
-#include "world/trigger_data.h"
+#include "world/rules/trigger_data.h"
 
 enum : uint16_t {
     T_BUILDER = 0, T_REFINERY = 12, T_EXTRACTOR = 16, T_BOX = 54, T_MINE = 79, T_MARK = 136,

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "behaviour_fixture.h"
-#include "world/effects.h"
+#include "world/combat/effects.h"
 #include "world/map_presence.h"
 #include "world/object_removal.h"
 

@@ -11,12 +11,12 @@
 #include "research_section_writer.h"
 #include "spatial_fixture.h"
 #include "test_support.h"
-#include "world/economy.h"
-#include "world/order_dispatch.h"
-#include "world/order_handlers.h"
-#include "world/order_start.h"
-#include "world/order_validation.h"
-#include "world/research_tree.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
+#include "world/orders/order_dispatch.h"
+#include "world/orders/order_handlers.h"
+#include "world/orders/order_start.h"
+#include "world/orders/order_validation.h"
 
 class OrderFixture : public SpatialFixture {
 protected:

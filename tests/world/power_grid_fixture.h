@@ -13,8 +13,8 @@
 #include "../global_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/power_grid.h"
+#include "world/economy/power_grid.h"
+#include "world/map/cell_grid.h"
 
 namespace powertest {
 

@@ -13,10 +13,10 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/cell_grid.h"
-#include "world/lista.h"
-#include "world/targeting.h"
+#include "world/map/cell_grid.h"
 #include "world/player_table.h"
+#include "world/sight/lista.h"
+#include "world/sight/targeting.h"
 
 // Types of the fixture.
 enum : uint16_t {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "objects/order.h"
+#include "world/rules/trigger_data.h"
 #include "world/sprite_parts.h"
-#include "world/trigger_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "map_fixture.h"
 
 #include "base/app_state.h"
-#include "world/economy.h"
-#include "world/trigger_evaluation.h"
+#include "world/economy/economy.h"
+#include "world/rules/trigger_evaluation.h"
 
 class TriggerEvalFixture : public MapFixture {
 protected:

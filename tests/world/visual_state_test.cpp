@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
-#include "world/gathering_bays.h"
+#include "world/economy/gathering_bays.h"
 #include "world/visual_state.h"
 #include "world/world_checksum.h"
 

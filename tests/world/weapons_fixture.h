@@ -9,11 +9,11 @@
 #include "test_support.h"
 #include "data_file_writer.h"
 #include "research_section_writer.h"
-#include "world/ability_energy.h"
-#include "world/economy.h"
-#include "world/research_tree.h"
+#include "world/combat/ability_energy.h"
+#include "world/combat/weapons.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
 #include "world/sprite_parts.h"
-#include "world/weapons.h"
 
 enum : uint16_t {
     T_GUNNER = 2, T_TARGET = 3, T_ROCKET = 4, T_ARMOUR = 6, T_STEALTH = 10, T_SHIELDER = 34, T_SHIELDER35 = 35,

@@ -6,11 +6,11 @@
 
 #include "global_heap.h"
 #include "guard_mask_writer.h"
-#include "world/lista.h"
-#include "world/move_grid.h"
-#include "world/power_grid.h"
-#include "world/world_services.h"
+#include "world/economy/power_grid.h"
+#include "world/movement/move_grid.h"
 #include "world/player_table.h"
+#include "world/sight/lista.h"
+#include "world/world_services.h"
 
 TEST(MoveGridServicesTest, ThreatAndStatisticsComeFromThePlayerTable) {
     ensureHeap();

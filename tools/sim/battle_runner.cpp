@@ -15,8 +15,8 @@
 #include "battle/multi.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/move_grid.h"
-#include "world/trigger_evaluation.h"
+#include "world/movement/move_grid.h"
+#include "world/rules/trigger_evaluation.h"
 #include "world/world_checksum.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "objects/object.h"
 #include "objects/order.h"
-#include "world/route_table.h"
+#include "world/movement/route_table.h"
 
 struct tScriptedOrder {
     int32_t turn = 0;

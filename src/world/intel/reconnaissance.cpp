@@ -1,0 +1,380 @@
+// Sector reconnaissance: the per-turn scan, the survey of one sector, the
+// resource sites each player remembers and the scouting score.
+#include "world/intel/reconnaissance.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/byte_codec.h"
+#include "base/log_file.h"
+#include "base/random.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/order.h"
+#include "objects/type_info.h"
+#include "world/combat/weapons.h"
+#include "world/economy/power_grid.h"
+#include "world/map/cell_grid.h"
+#include "world/map/map_size.h"
+#include "world/orders/order_handlers.h"
+#include "world/player_table.h"
+#include "world/sight/sight_spy.h"
+#include "world/sight/targeting.h"
+
+tReconHooks reconHooks;
+
+namespace {
+
+constexpr int32_t kSiteCollect = 64;
+constexpr int32_t kNearestSites = 4;
+
+bool isSiteType(int t) { return t == 16 || t == 17 || t == 40 || t == 41 || t == 255; }
+bool isResourceBuilding(int t) { return t == 16 || t == 17 || t == 40 || t == 41; }
+bool isDefenceType(int t) { return t == 18 || t == 42 || t == 43; }
+
+// A world without the command layer (a map load in a tool) stands at tick 0.
+int32_t tickNow() { return reconHooks.currentTick ? reconHooks.currentTick() : 0; }
+
+bool insideSectors(int sx, int sy) { return sx >= 0 && sy >= 0 && sx < sectorColumns() && sy < sectorRows(); }
+
+bool sharesSight(int32_t j, int32_t p) {
+    return players->relation(j, p) == STATUS_ALLY || (sightSpy && sightSpy->has(p, j));
+}
+
+// --- counting one object into a sector -----------------------------------------------------
+
+// A side's fields as offsets into the packed sector record (never pointers:
+// its 16-bit fields are not aligned).
+struct tSide {
+    size_t ground, air, defenceHp, fireGround, fireAir, defFireGround, defFireAir, buildings, defences, units;
+};
+constexpr tSide kHostile{offsetof(tReconSector, hostileGround), offsetof(tReconSector, hostileAir),
+                         offsetof(tReconSector, hostileDefenceHp), offsetof(tReconSector, hostileFireGround),
+                         offsetof(tReconSector, hostileFireAir), offsetof(tReconSector, hostileDefenceFireGround),
+                         offsetof(tReconSector, hostileDefenceFireAir), offsetof(tReconSector, hostileBuildings),
+                         offsetof(tReconSector, hostileDefences), offsetof(tReconSector, hostileUnits)};
+constexpr tSide kFriendly{offsetof(tReconSector, friendlyGround), offsetof(tReconSector, friendlyAir),
+                          offsetof(tReconSector, friendlyDefenceHp), offsetof(tReconSector, friendlyFireGround),
+                          offsetof(tReconSector, friendlyFireAir), offsetof(tReconSector, friendlyDefenceFireGround),
+                          offsetof(tReconSector, friendlyDefenceFireAir), offsetof(tReconSector, friendlyBuildings),
+                          offsetof(tReconSector, friendlyDefences), offsetof(tReconSector, friendlyUnits)};
+
+void add16(tReconSector& r, size_t offset, int32_t v) {
+    uint8_t* at = reinterpret_cast<uint8_t*>(&r) + offset;
+    storeLe<int16_t>(at, int16_t(loadLe<int16_t>(at) + v));
+}
+void add8(tReconSector& r, size_t offset) { ++reinterpret_cast<uint8_t*>(&r)[offset]; }
+
+bool ownerPlaying(const tObject& o) { return !players->hasLost(o.player); }
+
+bool isArmed(const tObject& o) {
+    if (!ownerPlaying(o)) return false;
+    const int t = o.tipo;
+    if (isDefenceType(t)) return o.state != ST_INCOMPLETE && o.state != ST_DEMOLISHED;
+    return t <= 11 || (t >= 25 && t <= 35) || (t >= 49 && t <= 51);
+}
+
+bool secondWeaponCounts(const tObject& o) {
+    switch (o.tipo) {
+    case 10: return true;
+    case 9: return researchDone(o, 41);
+    case 28: return researchDone(o, 114);
+    case 33: return researchDone(o, 116);
+    default: return false;
+    }
+}
+
+void countFirepower(uint16_t id, const tObject& o, tReconSector& r, const tSide& side) {
+    if (!isArmed(o)) return;
+    const tTypeInfo& info = typeInfoOrEmpty(o.tipo);
+    const int k = o.tipo == 35 ? 75 : 15;
+    const bool defence = isDefenceType(o.tipo);
+    for (int w = 0; w < 2; ++w) {
+        if (w == 1 && !secondWeaponCounts(o)) break;
+        const int32_t reload = weaponReload(id, w);
+        const int32_t f = reload ? weaponDamage(id, w) * k / reload : 0;
+        const uint8_t mask = info.weaponMask[w];
+        if (mask & TARGET_GROUND) add16(r, side.fireGround, f), add16(r, side.defFireGround, defence ? f : 0);
+        if (mask & TARGET_AIR) add16(r, side.fireAir, f), add16(r, side.defFireAir, defence ? f : 0);
+    }
+}
+
+int32_t powerOf(uint16_t id) {
+    int32_t production = 0;
+    if (powerGrid) powerGrid->query(id, &production, nullptr, nullptr);
+    return production;
+}
+
+void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, bool hostile, int32_t p) {
+    const int t = o.tipo;
+    const bool building = typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING;
+    if (isResourceBuilding(t)) rememberSite(id, p);
+    if (building && isDefenceType(t)) {
+        add16(r, side.ground, o.hp);
+        add16(r, side.defenceHp, o.hp);
+        add8(r, side.defences);
+    } else if (building) {
+        if (hostile) add16(r, offsetof(tReconSector, hostilePower), powerOf(id));
+        add8(r, side.buildings);
+        if (!hostile && o.player == p) ++r.ownBuildings;
+    } else {
+        add16(r, typeInfoOrEmpty(t).ground ? side.ground : side.air, o.hp);
+        add8(r, side.units);
+    }
+    countFirepower(id, o, r, side);
+}
+
+void countObject(uint16_t id, tReconSector& r, int32_t p) {
+    const tObject& o = objectPool[id];
+    if (o.player != kNeutralPlayer && o.player < 8) {
+        players->noteMet(o.player, p);
+        r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
+    }
+    if (canPlayerAttack(p, id)) countSide(id, o, r, kHostile, true, p);
+    else if (isAlliedToPlayer(p, id)) countSide(id, o, r, kFriendly, false, p);
+    else if (o.tipo == 255) rememberSite(id, p);
+    else if (o.tipo == 256) add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
+}
+
+void countCellObject(uint16_t id, int x, int y, tReconSector& r, int32_t p) {
+    if (!isObjectIdInRange(id)) return;
+    const tObject& o = objectPool[id];
+    if (o.xCel != x || o.yCel != y || o.state == ST_SCOUT) return;
+    countObject(id, r, p);
+}
+
+// --- the scan ----------------------------------------------------------------------------
+
+void markSight(tPlayerState& s, int x, int y, bool around) {
+    const int sx = x / 8, sy = y / 8;
+    for (int dx = around ? -1 : 0; dx <= (around ? 1 : 0); ++dx)
+        for (int dy = around ? -1 : 0; dy <= (around ? 1 : 0); ++dy)
+            if (insideSectors(sx + dx, sy + dy)) s.sectors[sx + dx][sy + dy].flags |= RECON_IN_SIGHT;
+}
+
+void rebuildSight(int32_t p) {
+    tPlayerState& s = *players->state(p);
+    for (int sx = 0; sx < kSectorsPerSide; ++sx)
+        for (int sy = 0; sy < kSectorsPerSide; ++sy)
+            s.sectors[sx][sy].flags &= uint8_t(~(RECON_SURVEYED | RECON_IN_SIGHT));
+    bool shares[kMaxPlayers];
+    for (int32_t j = 0; j < kMaxPlayers; ++j) shares[j] = j < players->count() && sharesSight(j, p);
+    const bool around = reconHooks.computerPlayerEnabled && reconHooks.computerPlayerEnabled(p);
+    if (objectLists->beginNestedUnitWalk()) {
+        for (uint16_t id = objectLists->nextUnit(); id; id = objectLists->nextUnit()) {
+            const tObject& o = objectPool[id];
+            if (o.player < kMaxPlayers && shares[o.player]) markSight(s, o.xCel, o.yCel, around);
+        }
+        objectLists->endNestedUnitWalk();
+    }
+    if (objectLists->beginNestedFxWalk()) {
+        bool all = false;
+        for (uint16_t id = objectLists->nextFx(); id; id = objectLists->nextFx()) {
+            const tObject& o = objectPool[id];
+            all = all || (o.tipo == 188 && o.player < kMaxPlayers && shares[o.player]);
+        }
+        objectLists->endNestedFxWalk();
+        if (all)
+            for (int sx = 0; sx < kSectorsPerSide; ++sx)
+                for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags |= RECON_IN_SIGHT;
+    }
+    s.xRecon = 0;
+    s.yRecon = 0;
+}
+
+}  // namespace
+
+int32_t sectorColumns() { return battleMapSize.width / kSectorCells; }
+int32_t sectorRows() { return battleMapSize.height / kSectorCells; }
+
+void scanSectors(int32_t player) {
+    tPlayerState* s = players ? players->state(player) : nullptr;
+    if (!s || !objectLists || !cellGrid) return;
+    int surveys = 0;
+    const int columns = sectorColumns(), rows = sectorRows();
+    for (int sx = s->xRecon; sx < columns; ++sx)
+        for (int sy = sx == s->xRecon ? s->yRecon : 0; sy < rows; ++sy) {
+            if (!(s->sectors[sx][sy].flags & RECON_IN_SIGHT)) continue;
+            surveys += updateSector(sx, sy, player);
+            if (surveys < kSurveysPerScan) continue;
+            s->xRecon = uint8_t(sx);
+            s->yRecon = uint8_t(sy);
+            return;
+        }
+    rebuildSight(player);
+}
+
+void seeCell(int x, int y, int32_t player) {
+    const int sx = (x + 4) / 8, sy = (y + 4) / 8;
+    for (int dx = 0; dx <= 1; ++dx)
+        for (int dy = 0; dy <= 1; ++dy)
+            if (insideSectors(sx - dx, sy - dy)) updateSector(sx - dx, sy - dy, player);
+}
+
+namespace {
+
+void noteExplored(tPlayerState& s, tReconSector& r, int32_t player) {
+    if (r.flags & RECON_EXPLORED) return;
+    if (++s.numRecon >= sectorColumns() * sectorRows()) {
+        for (int sx = 0; sx < kSectorsPerSide; ++sx)
+            for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags &= uint8_t(~RECON_EXPLORED);
+        s.numRecon = 1;
+        if (reconHooks.aiEvent) reconHooks.aiEvent(player, IAEVENT_KNOWLEDGE_RESET);
+    }
+    r.flags |= RECON_EXPLORED;
+}
+
+}  // namespace
+
+int updateSector(int sectorX, int sectorY, int32_t player) {
+    tPlayerState* s = players ? players->state(player) : nullptr;
+    if (!s || !cellGrid || !insideSectors(sectorX, sectorY)) return 0;
+    tReconSector& r = s->sectors[sectorX][sectorY];
+    noteExplored(*s, r, player);
+    if (r.flags & RECON_SURVEYED) return 0;
+    r.flags |= RECON_SURVEYED;
+    const int32_t keep = r.aiValue;
+    const uint8_t flags = r.flags;
+    std::memset(&r, 0, sizeof r);
+    r.aiValue = keep;
+    r.flags = flags;
+    r.lastSurvey = tickNow();
+    for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
+        for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
+            countCellObject(cellGrid->objTer(x, y), x, y, r, player);
+            countCellObject(cellGrid->objAer(x, y), x, y, r, player);
+        }
+    return 1;
+}
+
+namespace {
+bool loggedSites = false;
+}
+
+void rememberSite(uint16_t id, int32_t player) {
+    tPlayerState* s = players ? players->state(player) : nullptr;
+    if (!s || !isObjectIdInRange(id)) return;
+    const tObject& o = objectPool[id];
+    const tOreSite fresh{tickNow(), 0, o.tipo, o.player, o.xCel, o.yCel, o.get<uint8_t>(OFS_SITE_KIND),
+                         o.get<uint8_t>(OFS_SITE_RICHNESS)};
+    for (int k = 0; k < s->numOreList && k < kOreSites; ++k)
+        if (s->oreList[k].x == o.xCel && s->oreList[k].y == o.yCel) {
+            s->oreList[k] = fresh;
+            return;
+        }
+    if (s->numOreList >= kOreSites) {
+        if (!loggedSites && logFile) logFile->write("A player's site list is full: a site is not remembered\n");
+        loggedSites = true;
+        return;
+    }
+    s->oreList[s->numOreList++] = fresh;
+}
+
+void shareSites(int32_t player) {
+    if (!players || !objectLists || !players->hasRow(player)) return;
+    if (!objectLists->beginNestedUnitWalk()) return;
+    for (uint16_t id = objectLists->nextUnit(); id; id = objectLists->nextUnit()) {
+        if (!isSiteType(objectPool[id].tipo)) continue;
+        for (int32_t q = 0; q < players->count(); ++q)
+            if (players->relation(q, player) == STATUS_ALLY || (sightSpy && sightSpy->has(q, player)))
+                rememberSite(id, q);
+    }
+    objectLists->endNestedUnitWalk();
+}
+
+void refreshSitesOf(int32_t owner, int32_t player) {
+    tPlayerState* s = players ? players->state(player) : nullptr;
+    if (!s || !cellGrid) return;
+    for (int k = 0; k < s->numOreList && k < kOreSites; ++k) {
+        const uint16_t id = cellGrid->objTer(s->oreList[k].x, s->oreList[k].y);
+        if (isObjectIdInRange(id) && objectPool[id].player == owner) rememberSite(id, player);
+    }
+}
+
+int32_t countNeutralSites(int32_t player) {
+    const tPlayerState* s = players ? players->state(player) : nullptr;
+    int32_t n = 0;
+    for (int k = 0; s && k < s->numOreList && k < kOreSites; ++k) n += s->oreList[k].owner == PLAYER_NEUTRAL;
+    return n;
+}
+
+namespace {
+
+// The cell a player's initial site knowledge is measured from: its main
+// building when it has one, else its start cell.
+void referenceCell(int32_t p, int& x, int& y) {
+    const tPlayerInfo& info = *players->info(p);
+    const tPlayerState& s = *players->state(p);
+    const uint16_t main = s.keyBuildings[info.side == 1 ? 3 : 0];
+    if (main && objectLists->isUnit(main)) {
+        x = objectPool[main].xCel;
+        y = objectPool[main].yCel;
+    } else {
+        x = info.startX;
+        y = info.startY;
+    }
+}
+
+// The four sites nearest to (x, y), ascending, earlier sites first on ties.
+int nearestSites(const uint16_t* sites, int found, int x, int y, uint16_t* out) {
+    int distance[kNearestSites];
+    int n = 0;
+    for (int k = 0; k < found; ++k) {
+        const int d = std::abs(objectPool[sites[k]].xCel - x) + std::abs(objectPool[sites[k]].yCel - y);
+        int at = n;
+        while (at > 0 && distance[at - 1] > d) --at;
+        if (at >= kNearestSites) continue;
+        for (int i = std::min(n, kNearestSites - 1); i > at; --i) out[i] = out[i - 1], distance[i] = distance[i - 1];
+        out[at] = sites[k];
+        distance[at] = d;
+        n = std::min(n + 1, kNearestSites);
+    }
+    return n;
+}
+
+}  // namespace
+
+void learnInitialSites() {
+    if (!players || !objectLists) return;
+    uint16_t sites[kSiteCollect];
+    int found = 0;
+    if (!objectLists->beginNestedUnitWalk()) return;
+    for (uint16_t id = objectLists->nextUnit(); id && found < kSiteCollect; id = objectLists->nextUnit())
+        if (isSiteType(objectPool[id].tipo)) sites[found++] = id;
+    objectLists->endNestedUnitWalk();
+    int32_t playing = 0;
+    for (int32_t p = 0; p < players->count(); ++p) playing += players->battleStatus(p) == PLSTATUS_PLAYING;
+    // Nobody playing shares nothing out (and would divide by zero).
+    if (playing == 0 || found == 0) return;
+    const int share = found == 1 ? 1 : std::clamp(found / playing, 2, 4);
+    for (int32_t p = 0; p < players->count(); ++p) {
+        int x = 0, y = 0;
+        referenceCell(p, x, y);
+        uint16_t nearest[kNearestSites];
+        const int n = nearestSites(sites, found, x, y, nearest);
+        for (int k = 0; k < share && k < n; ++k) rememberSite(nearest[k], p);
+    }
+}
+
+int32_t scoutScore(uint16_t unit, int sectorX, int sectorY, int32_t player) {
+    const tPlayerState* s = players ? players->state(player) : nullptr;
+    if (!s || !insideSectors(sectorX, sectorY) || !isObjectIdInRange(unit)) return 0;
+    if (s->sectors[sectorX][sectorY].flags & RECON_EXPLORED) return 0;
+    const tObject& u = objectPool[unit];
+    const bool ground = typeInfoOrEmpty(u.tipo).ground != 0;
+    int32_t score = rnd ? rnd->nextInt(300) : 0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) {
+            if (!insideSectors(sectorX + i, sectorY + j)) continue;
+            const tReconSector& r = s->sectors[sectorX + i][sectorY + j];
+            if (!(r.flags & RECON_EXPLORED)) score += 100;
+            score -= 100 * (ground ? r.hostileFireGround : r.hostileFireAir);
+        }
+    const tPlayerInfo& info = *players->info(player);
+    const int32_t width = battleMapSize.width;
+    const int32_t far = std::max(std::abs(sectorX - info.startX / 8), std::abs(sectorY - info.startY / 8));
+    const int32_t reach = std::max(std::abs(u.xCel - (sectorX * 8 + 4)), std::abs(u.yCel - (sectorY * 8 + 4)));
+    return score + (width / 8 - far) * 300 + (width - reach) * 10;
+}

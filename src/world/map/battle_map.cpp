@@ -1,0 +1,333 @@
+// The map body reader: its checks at the boundary, then the terrain, heroes,
+// objects by type, markers, locations, triggers and scenery.
+#include "world/map/battle_map.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/app_state.h"
+#include "base/byte_codec.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "platform/files.h"
+#include "world/combat/ability_energy.h"
+#include "world/economy/market.h"
+#include "world/economy/research_tree.h"
+#include "world/intel/reconnaissance.h"
+#include "world/map/cell_grid.h"
+#include "world/map/locations.h"
+#include "world/map/map_header.h"
+#include "world/map/map_size.h"
+#include "world/object_creation.h"
+#include "world/player_table.h"
+#include "world/rules/trigger_data.h"
+#include "world/rules/trigger_evaluation.h"
+#include "world/sight/lista.h"
+
+cBattleMap* battleMap = nullptr;
+
+tMapObject decodeMapObject(const uint8_t* at) {
+    tMapObject r;
+    r.player = at[0];
+    r.type = loadLe<uint16_t>(at + 1);
+    r.x = at[3];
+    r.y = at[4];
+    r.hp = loadLe<uint16_t>(at + 5);
+    r.energy = loadLe<uint16_t>(at + 7);
+    r.value = loadLe<int32_t>(at + 9);
+    r.index = loadLe<int32_t>(at + 13);
+    r.groups = at[17];
+    return r;
+}
+
+namespace {
+
+bool isUnitType(int t) { return t == 0 || (t >= 2 && t <= 11) || (t >= 25 && t <= 30) || (t >= 32 && t <= 35) || t == 49 || t == 50; }
+bool isCarrierType(int t) { return t == 1 || t == 31; }
+bool isStoreType(int t) { return t == 12 || t == 15 || t == 36 || t == 39; }
+bool isResourceType(int t) { return t == 16 || t == 17 || t == 40 || t == 41; }
+bool isFixedType(int t) {
+    const tTypeInfo* info = typeInfo(t);
+    return info && info->kind != TYPEKIND_UNIT && !isEffectType(t);
+}
+
+bool footprintOnMap(int type, int x, int y, int w, int h) {
+    const tTypeInfo* t = typeInfo(type);
+    if (!t) return true;
+    for (int k = 0; k < kFootprintColumns; ++k)
+        for (int i = 0; i < kFootprintRows; ++i)
+            if (t->footprint[k][i]) {
+                const int cx = x + k - 3, cy = y + i - 4;
+                if (cx < 0 || cy < 0 || cx >= w || cy >= h) return false;
+            }
+    return true;
+}
+
+// One object record against the map and the player count.
+const char* objectFault(const tMapObject& r, int32_t playerCount, int w, int h) {
+    if (r.type >= kTypeCount) return "a type id beyond the type table";
+    if (r.player >= playerCount && r.player != kNeutralPlayer) return "a player beyond the player count";
+    if (r.x >= w || r.y >= h) return "a cell outside the map";
+    if ((r.groups & 0xF) > 7 && (r.groups & 0xF) != 15) return "a trigger group beyond the groups";
+    if ((r.groups >> 4) > 7 && (r.groups >> 4) != 15) return "a hero record beyond the records";
+    if ((isCarrierType(r.type) || isStoreType(r.type)) && (r.index < 0 || r.index > 2))
+        return "a cargo or store slot beyond its array";
+    // A triggered decoration keeps its switch in a byte: a wider index would
+    // quietly name another switch.
+    if ((r.type == 340 || isDecorationType(r.type)) && uint8_t(r.value) != 0 && !tTriggerState::switchIndex(r.index))
+        return "a decoration switch beyond the switch table";
+    if (isFixedType(r.type) && !footprintOnMap(r.type, r.x, r.y, w, h)) return "a footprint leaving the map";
+    return nullptr;
+}
+
+const char* markerFault(const tMapObject& r, int32_t playerCount, int w, int h) {
+    if (r.type >= kTypeCount) return "a marker type beyond the type table";
+    if (r.player >= playerCount && r.player != kNeutralPlayer) return "a marker player beyond the player count";
+    if (r.x >= w || r.y >= h) return "a marker cell outside the map";
+    if (r.type == 136 && r.index != 0 && (r.value < 0 || r.value >= kMaskRadii)) return "a reveal radius beyond the shapes";
+    return nullptr;
+}
+
+
+bool playerPresent(int32_t p) { return players && players->hasRow(p) && players->kind(p) != PLKIND_NONE; }
+
+}  // namespace
+
+bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error) const {
+    tMapHeader header;
+    const char* reason = nullptr;
+    if (!decodeMapHeader(bytes, size, header, &reason)) return error = std::string("map header: ") + reason, false;
+    const int32_t w = header.width, hh = header.height, pc = header.playerCount;
+    const int32_t objects = header.objectCount, markers = header.markerCount;
+    if (players && players->count() != pc) return error = "player count differs from the player table", false;
+    if (!mapVoiceTableInside(header, int64_t(size))) return error = "voice table offset outside the file", false;
+    tMapCursor c{ByteReader(bytes, size), size_t(mapHeroBlockOffset(header))};
+    if (!c.reader.fits(0, c.pos)) return error = "player records or terrain cut short", false;
+    if (!c.skip(kHeroBlockBytes)) return error = "hero block cut short", false;
+    if (size_t(objects) + size_t(markers) > c.remaining() / kMapObjectBytes)
+        return error = "object and marker counts beyond the file", false;
+    for (int32_t k = 0; k < objects + markers; ++k) {
+        const tMapObject r = decodeMapObject(bytes + c.pos + size_t(k) * kMapObjectBytes);
+        const char* fault = k < objects ? objectFault(r, pc, w, hh) : markerFault(r, pc, w, hh);
+        if (fault) return error = std::string("map object ") + std::to_string(k) + ": " + fault, false;
+    }
+    c.pos += size_t(objects + markers) * kMapObjectBytes;
+    if (gameType == 0) {
+        cLocations probe;
+        cTriggers probeTriggers;
+        if (!probe.load(c, w, hh, error) || !probeTriggers.load(c, error)) return false;
+    }
+    return true;
+}
+
+bool cBattleMap::load(const std::string& path, std::string& error) {
+    std::FILE* f = plat::openFile(path, "rb");
+    if (!f) return error = "cannot open the map " + path, false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool readFailed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readFailed) return error = "cannot read the map " + path, false;
+    if (!readBody(bytes.data(), bytes.size(), error)) return error = path + ": " + error, false;
+    return true;
+}
+
+bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error) {
+    if (!checkBody(bytes, size, error) || !cellGrid || !objectLists) {
+        if (error.empty()) error = "no battle world to load into";
+        return false;
+    }
+    tMapHeader header;
+    decodeMapHeader(bytes, size, header);
+    cellGrid->clear();
+    width = header.width;
+    height = header.height;
+    terrainSet = header.terrainSet;
+    voiceTableOffset = header.voiceTableOffset;
+    battleMapSize.set(width, height);
+    const int32_t objects = header.objectCount, markers = header.markerCount;
+    size_t pos = size_t(mapTerrainOffset(header));
+    // Rows of the file (y outer, x inner) go to the x-major plane.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
+    if (triggers) triggers->loadHeroes(bytes + pos);
+    pos += kHeroBlockBytes;
+    objectLists->reset();
+    const size_t objectStart = pos, markerStart = pos + size_t(objects) * kMapObjectBytes;
+    const size_t end = markerStart + size_t(markers) * kMapObjectBytes;
+    if (!fromSave) {
+        // Research states come first: objects start charged by what is done.
+        if (researchTree) researchTree->resetForBattle(gameType == 0 ? 0 : 1);
+        if (market) market->resetForBattle(gameType == 0 ? header.market : nullptr);
+        for (int32_t k = 0; k < objects; ++k) {
+            const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
+            if (gameType == 0) createMapObject(r);
+            else createStandardObject(r);
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            for (int32_t k = 0; k < markers; ++k)
+                placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
+        if (gameType != 0 && players) {
+            players->shuffleStarts();
+            setupStandardStart();
+        }
+        learnInitialSites();
+    }
+    // Game types 1..4 play by the built-in rules of their type.
+    if (gameType >= 1 && gameType <= 4 && triggers) triggers->buildStandardRules(gameType);
+    if (gameType == 0) {
+        maxAbo = header.maxAbo;
+        perAbo = kSpawnRates[header.spawnRate];
+        revoltAbo = kRevoltRates[header.revoltRate];
+        std::memcpy(introVideo, header.introVideo, sizeof introVideo);
+        std::memcpy(outroVideo, header.outroVideo, sizeof outroVideo);
+        tMapCursor c{ByteReader(bytes, size), end};
+        cLocations scratchLocations;
+        cTriggers scratchTriggers;
+        // Checked above; these loads cannot fail now.
+        (locations ? *locations : scratchLocations).load(c, width, height, error);
+        (triggers ? *triggers : scratchTriggers).load(c, error);
+        if (triggers) presetCarriedSwitches(*triggers, appState.gameSetup.campaignTrack, appState.mapInfo.fileName);
+    } else {
+        maxAbo = 5;
+        perAbo = 3333;
+        revoltAbo = 0;
+        introVideo[0] = outroVideo[0] = 0;
+    }
+    placeScenery();
+    numAbo = 0;
+    xAbo = yAbo = 1;
+    wAbo = width - 2;
+    hAbo = height - 2;
+    return true;
+}
+
+void cBattleMap::createMapObject(const tMapObject& r) {
+    const int t = r.type;
+    // The neutral player owns the author's scenery and sites; it is always there.
+    const bool present = playerPresent(r.player) || r.player == kNeutralPlayer;
+    if (!present) {
+        // Absent players' resource buildings leave bare neutral sites.
+        if (isResourceType(t))
+            createSite(255, kNeutralPlayer, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
+        return;
+    }
+    uint16_t id = 0;
+    const int hero = r.groups >> 4;
+    if (isUnitType(t) || isCarrierType(t) || (t >= 54 && t <= 62)) {
+        tUnitSpawn s{t, (t >= 54 && t <= 61) ? kNeutralPlayer : r.player, r.x, r.y, hero};
+        id = createUnit(s);
+        if (id && isCarrierType(t)) objectPool[id].set<int32_t>(OFS_UNIT_KIND + 4 * size_t(r.index), r.value);
+    } else if (isStoreType(t) || (t >= 13 && t <= 24 && !isResourceType(t)) || t == 37 || t == 38 ||
+               (t >= 42 && t <= 48 && t != 45)) {
+        id = createBuilding(t, r.player, r.x, r.y, true);
+        if (id && isStoreType(t)) {
+            objectPool[id].set<int32_t>(OFS_STORED + 4 * size_t(r.index), r.value);
+            objectPool[id].set<uint8_t>(OFS_REFINE_KIND, uint8_t(r.index));
+        }
+    } else if (isResourceType(t)) {
+        id = createSite(t, r.player, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), true);
+    } else if (t == 45) {
+        id = createSite(45, r.player, r.x, r.y, 0, 2, 100, true);
+    } else if (t == 255) {
+        id = createSite(255, r.player, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
+    } else if (t == 256) {
+        id = createSite(256, r.player, r.x, r.y, r.value, 2, uint8_t(r.index), false);
+    } else {
+        id = createDoodad(t, r.player, r.x, r.y, t == 340 ? (r.value >> 16) : 0);
+        if (id && (t == 340 || isDecorationType(t))) {
+            objectPool[id].set<uint8_t>(OFS_DD_TRIGGERED, uint8_t(r.value));
+            objectPool[id].set<uint8_t>(OFS_DD_SWITCH, uint8_t(r.index));
+        }
+    }
+    if (id == 0) return;
+    tObject& o = objectPool[id];
+    if (r.hp && o.hp > r.hp) o.hp = r.hp;
+    const tTypeInfo& info = *o.info();
+    if (info.abilityCost != 0xFFFF && abilityResearched(o)) o.sp = int32_t(uint32_t(r.energy) << 16);
+    const bool critterOrFlag = t >= 54 && t <= 62;
+    if (!critterOrFlag && t < 52) bookCreatedObject(id, o.player, info.kind == TYPEKIND_BUILDING);
+    if (triggers) {
+        triggers->addGroupUnit(r.groups & 0xF, id);
+        triggers->setHeroUnit(hero, id);
+    }
+}
+
+void cBattleMap::createStandardObject(const tMapObject& r) {
+    const int t = r.type;
+    if (isResourceType(t) || t == 255) {
+        createSite(255, kNeutralPlayer, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
+    } else if (t == 256) {
+        if (playerPresent(r.player) || r.player == kNeutralPlayer)
+            createSite(256, r.player, r.x, r.y, r.value, 2, uint8_t(r.index), false);
+    } else if (t >= 63 && (playerPresent(r.player) || r.player == kNeutralPlayer)) {
+        createDoodad(t, r.player, r.x, r.y, 0);
+    }
+}
+
+void cBattleMap::placeMarker(const tMapObject& r, int pass) {
+    if (!playerPresent(r.player) && r.player != kNeutralPlayer) return;
+    const bool reveal = r.type == 136 && r.index != 0;
+    const bool revealForUs = reveal && lista && players && players->relation(r.player, PLAYER_LOCAL) == STATUS_ALLY;
+    if (pass == 1) {
+        // The revealed area was seen once; it falls back to fog.
+        if (revealForUs) lista->removeSight(r.x, r.y, r.value, kFullDisc);
+        return;
+    }
+    if ((r.type == 79 || r.type == 205) && gameType == 0) {
+        tFxSpawn s;
+        s.type = s.kind = r.type;
+        s.x = r.x;
+        s.y = r.y;
+        s.xPix = int16_t(r.x * 48 + 24);
+        s.yPix = int16_t(r.y * 24 + 12);
+        s.player = r.player;
+        if (createFx(s) && r.player != kNeutralPlayer) {
+            tPlayerState* st = players->state(r.player);
+            ++st->mines;
+            ++st->minesPerSector[r.x >> 3][r.y >> 3];
+        }
+    } else if (r.type == 136 && r.index == 0) {
+        tFxSpawn s;
+        s.type = s.kind = 136;
+        s.paramC = r.x;
+        s.paramD = r.y;
+        s.area = uint16_t(r.value & 0xFF);
+        s.player = r.player;
+        createFx(s);
+    } else if (revealForUs) {
+        lista->addSight(r.x, r.y, r.value, kFullDisc);
+    } else if (r.type == 137 && players->info(r.player)) {
+        players->info(r.player)->startX = r.x;
+        players->info(r.player)->startY = r.y;
+    } else if (r.type == 187 && gameType == 0 && pass == 0) {
+        tFxSpawn s;
+        s.type = s.kind = 187;
+        s.paramC = r.x;
+        s.paramD = r.y;
+        s.player = r.player;
+        createFx(s);
+    }
+}
+
+void cBattleMap::placeScenery() {
+    for (int by = 0; by < height; by += 16)
+        for (int bx = 0; bx < width; bx += 16) {
+            bool placed = false;
+            for (int y = by; y < by + 16 && y < height - 1 && !placed; ++y)
+                for (int x = bx; x < bx + 16 && x < width - 1 && !placed; ++x)
+                    if (cellGrid->terrainClass(x, y) == 1 && cellGrid->terrainClass(x + 1, y) == 1 &&
+                        cellGrid->terrainClass(x, y + 1) == 1 && cellGrid->terrainClass(x + 1, y + 1) == 1) {
+                        tFxSpawn s;
+                        s.type = s.kind = 201;
+                        s.paramC = uint8_t(x);
+                        s.paramD = uint8_t(y);
+                        createFx(s);
+                        placed = true;
+                    }
+        }
+}

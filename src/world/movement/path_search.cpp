@@ -1,0 +1,227 @@
+// The shared search workspace (cost grid, 256-bucket queue, sector flags,
+// expansion budget) and the least-cost searches that run on it.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/empty_hook.h"
+#include "base/random.h"
+#include "objects/object.h"
+#include "objects/type_info.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/move_unit.h"
+
+// --- the bucket queue ---
+
+void cMoveGrid::resetQueue(int startX, int startY) {
+    if (writtenLo_ <= writtenHi_)
+        std::memset(&searchGrid[writtenLo_], 0xFF, size_t(writtenHi_ - writtenLo_ + 1) * sizeof(tSearchEntry));
+    const int start = cCellGrid::index(startX, startY);
+    searchGrid[start].cost = 0;
+    writtenLo_ = writtenHi_ = start;
+    curCost = 0;
+    queueCount = 0;
+    curBucket = 0;
+    std::memset(bucketHead, 0, sizeof bucketHead);
+    queueFree = 0;
+    queueUnused_ = 1;
+    queueRanOut_ = false;
+}
+
+void cMoveGrid::payExpansionDebt() { expansions = expansions > kExpansionBudget ? expansions - kExpansionBudget : 0; }
+
+// --- search ---
+
+// The checks before a search; -1 goes on to search, any other value is the
+// answer. `result` is the answer the search starts from.
+int cMoveGrid::searchEntry(const tPathQuery& q, int& result) {
+    const tObject* unit = isObjectIdInRange(q.object) ? &objectPool[q.object] : nullptr;
+    switch (q.mode) {
+    case SEARCH_DROPOFF_A:
+    case SEARCH_DROPOFF_B: {
+        if (!unit) return 0;
+        if (!moveGridHooks.totalOfType) {
+            reportEmptyHook("moveGrid.totalOfType");
+            return 0;
+        }
+        const int a = q.mode == SEARCH_DROPOFF_A ? 15 : 39;
+        const int b = q.mode == SEARCH_DROPOFF_A ? 12 : 36;
+        if (moveGridHooks.totalOfType(a, unit->player) == 0 && moveGridHooks.totalOfType(b, unit->player) == 0)
+            return 0;
+        return -1;
+    }
+    case SEARCH_PATH:
+    case SEARCH_PATH_CHECKED: {
+        // Both back-trace or adjust around a unit: without one there is no path.
+        if (!unit) return 0;
+        int tx = q.targetX, ty = q.targetY;
+        if (unit->xCel == tx && unit->yCel == ty) return 1;
+        adjustGoal(uint16_t(q.object), tx, ty, true);
+        if (unit->xCel == tx && unit->yCel == ty) return 1;
+        return -1;
+    }
+    case SEARCH_SECTORS:
+        if (!unit || expansions > kExpansionBudget) return 0;
+        if (objectLayer(*unit) == LAYER_AIR) {
+            std::memset(sectorReached, 1, sizeof sectorReached);
+            return 1;
+        }
+        std::memset(sectorReached, 0, sizeof sectorReached);
+        markSector(unit->xCel, unit->yCel);
+        result = 1;
+        return -1;
+    case SEARCH_PATH_FROM: {
+        if (q.startX == q.targetX && q.startY == q.targetY) return 1;
+        int tx = q.targetX, ty = q.targetY;
+        adjustGoalGround(tx, ty, q.startX, q.startY, true);
+        if (q.startX == tx && q.startY == ty) return 1;
+        return -1;
+    }
+    case SEARCH_SECTORS_FROM:
+        std::memset(sectorReached, 0, sizeof sectorReached);
+        result = 1;
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+bool cMoveGrid::evaluateDropOff(const tPathQuery& q, int x, int y, uint32_t pathCost, int& result) {
+    const uint16_t id = cellGrid->objTer(x, y);
+    if (id == 0) return false;
+    const tObject& b = objectPool[id];
+    const tObject& unit = objectPool[q.object];
+    const int heavy = q.mode == SEARCH_DROPOFF_A ? 12 : 36;
+    const int light = q.mode == SEARCH_DROPOFF_A ? 15 : 39;
+    if ((b.tipo != heavy && b.tipo != light) || b.player != unit.player) return false;
+    if (b.state == ST_DEMOLISHED || b.state == ST_INCOMPLETE || b.freeze != 0) return false;
+    if (!moveGridHooks.dropOffWeight) {
+        reportEmptyHook("moveGrid.dropOffWeight");
+        return false;
+    }
+    const uint32_t loads = uint32_t(b.get<int32_t>(OFS_STORED)) + uint32_t(b.get<int32_t>(OFS_STORED + 4)) +
+                           uint32_t(b.get<int32_t>(OFS_STORED + 8));
+    const uint32_t k = b.tipo == heavy ? 2 : 1;
+    const uint32_t score = loads * k + ((moveGridHooks.dropOffWeight(b.tipo) * pathCost) >> 5);
+    if (score >= bestScore_) return false;
+    bestScore_ = score;
+    result = id;
+    return true;
+}
+
+int cMoveGrid::searchSeed(const tPathQuery& q, int layer, int sx, int sy, bool danger, int& result) {
+    for (int d : kExpansionOrder) {
+        const int nx = sx + kDirX[d];
+        const int ny = sy + kDirY[d];
+        const int step = stepCost(layer, nx, ny, danger);
+        switch (q.mode) {
+        case SEARCH_DROPOFF_A:
+        case SEARCH_DROPOFF_B: evaluateDropOff(q, nx, ny, uint32_t(step), result); break;
+        case SEARCH_SECTORS:
+        case SEARCH_SECTORS_FROM:
+            if (cellFree(layer, nx, ny)) markSector(nx, ny);
+            break;
+        default:
+            if (nx == q.targetX && ny == q.targetY) return 1;
+            break;
+        }
+        if (!cellFree(layer, nx, ny)) continue;
+        written(cCellGrid::index(nx, ny)).cost = uint16_t(step);
+        if (!pushSeed(nx, ny, step)) return result;
+    }
+    return -1;
+}
+
+// Runs the queue dry; -1 never comes back from here.
+int cMoveGrid::searchExpand(const tPathQuery& q, int layer, bool danger, int result) {
+    const int limit = std::abs(q.limit);
+    const bool pathMode = q.mode == SEARCH_PATH || q.mode == SEARCH_PATH_FROM || q.mode == SEARCH_PATH_CHECKED;
+    while (queueCount > 0) {
+        int x = 0, y = 0;
+        pop(x, y);
+        for (int d : kExpansionOrder) {
+            const int nx = x + kDirX[d];
+            const int ny = y + kDirY[d];
+            const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, danger));
+            const int n = cCellGrid::index(nx, ny);
+            tSearchEntry& e = searchGrid[n];
+            if (e.cost <= fresh) continue;
+            noteWritten(n);
+            const bool blocked = moveBlocked(layer, x, y, d);
+            if (q.mode == SEARCH_DROPOFF_A || q.mode == SEARCH_DROPOFF_B) {
+                evaluateDropOff(q, nx, ny, uint32_t(fresh), result);
+                if (result != 0 && curCost >= 24) return result;
+            } else if (pathMode) {
+                if (nx == q.targetX && ny == q.targetY)
+                    return q.mode == SEARCH_PATH_CHECKED ? traceChecked(q) : curCost;
+                if (limit != 0 && curCost >= limit) return 0;
+            } else {
+                if (!blocked) markSector(nx, ny);
+                if (limit != 0 && curCost >= limit) return 1;
+            }
+            if (!blocked && !push(nx, ny, fresh)) return pathMode ? 0 : result;
+            e.cost = uint16_t(fresh);
+        }
+        ++expansions;
+    }
+    return pathMode ? 0 : result;
+}
+
+uint16_t cMoveGrid::search(tPathQuery q) {
+    int result = 0;
+    const int early = searchEntry(q, result);
+    if (early >= 0) return uint16_t(early);
+    int layer = LAYER_GROUND;
+    int sx = q.startX;
+    int sy = q.startY;
+    if (isObjectIdInRange(q.object)) {
+        const tObject& unit = objectPool[q.object];
+        layer = objectLayer(unit);
+        sx = unit.xNext;
+        sy = unit.yNext;
+    } else if (q.mode == SEARCH_SECTORS_FROM) {
+        if (!moveGridHooks.findFreeGroundCell) reportEmptyHook("moveGrid.findFreeGroundCell");
+        else moveGridHooks.findFreeGroundCell(&sx, &sy);
+        markSector(sx, sy);
+    }
+    if (q.mode == SEARCH_SECTORS_FROM && isObjectIdInRange(q.object)) markSector(sx, sy);
+    const bool danger = q.limit >= 0;
+    resetQueue(sx, sy);
+    bestScore_ = uint32_t(INT32_MAX);
+    const int seeded = searchSeed(q, layer, sx, sy, danger, result);
+    if (seeded >= 0) return uint16_t(seeded);
+    curBucket = 1;
+    return uint16_t(searchExpand(q, layer, danger, result));
+}
+
+// Walks back from the target along the lowest costs and refuses a path that
+// crosses a sector the owner knows to be dangerous (other than the two ends').
+int cMoveGrid::traceChecked(const tPathQuery& q) {
+    static constexpr int kOrder[8] = {6, 4, 2, 0, 7, 5, 3, 1};
+    const tObject& unit = objectPool[q.object];
+    const int result = curCost;
+    int x = q.targetX, y = q.targetY;
+    // Costs fall strictly toward the start; the bound only guards saturated ones.
+    for (int walked = 0; walked < kGridCells; ++walked) {
+        if (x == unit.xNext && y == unit.yNext) return result;
+        int bx = x, by = y;
+        uint16_t best = kUnreached;
+        for (int d : kOrder) {
+            const uint16_t c = cost(x + kDirX[d], y + kDirY[d]);
+            if (c < best) { best = c; bx = x + kDirX[d]; by = y + kDirY[d]; }
+        }
+        if (best == kUnreached) return 0;
+        x = bx & 255;
+        y = by & 255;
+        const int sx = x >> 3, sy = y >> 3;
+        const bool ownEnd = (sx == unit.xNext >> 3 && sy == unit.yNext >> 3) ||
+                            (sx == (q.targetX & 255) >> 3 && sy == (q.targetY & 255) >> 3);
+        if (ownEnd) continue;
+        if (!moveGridHooks.sectorThreat) {
+            reportEmptyHook("moveGrid.sectorThreat");
+            continue;
+        }
+        if (moveGridHooks.sectorThreat(unit.player, sx, sy) != 0) return 0;
+    }
+    return 0;
+}

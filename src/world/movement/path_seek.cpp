@@ -1,0 +1,437 @@
+// The searches of moving units: the goal-directed seek with its heading
+// penalty, the straight-line probe, the first-step trace, goal adjustment by
+// ring walks, the safe-cell search and the queries on the last search.
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/empty_hook.h"
+#include "base/random.h"
+#include "objects/object.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/move_unit.h"
+
+namespace {
+
+bool isSpecialGoalType(int type) { return (type >= 224 && type <= 254) || type == 256; }
+
+// Extra cost of direction d from (x, y) toward the goal: 0 toward it on the
+// dominant axis, 2 across, 5 away.
+constexpr uint8_t kPenalty[4][8] = {
+    {5, 5, 2, 0, 0, 0, 2, 5},  // y dominant, goal below or level
+    {0, 0, 2, 5, 5, 5, 2, 0},  // y dominant, goal above
+    {2, 0, 0, 0, 2, 5, 5, 5},  // x dominant, goal right or level
+    {2, 5, 5, 5, 2, 0, 0, 0},  // x dominant, goal left
+};
+int penaltyRowIndex(int x, int y, int gx, int gy) {
+    if (std::abs(x - gx) > std::abs(y - gy)) return x <= gx ? 2 : 3;
+    return y <= gy ? 0 : 1;
+}
+const uint8_t* penaltyRow(int x, int y, int gx, int gy) { return kPenalty[penaltyRowIndex(x, y, gx, gy)]; }
+
+// Index offsets of the eight neighbours (index = x * 256 + y).
+constexpr int kNeighbourOffset[8] = {-1, 255, 256, 257, 1, -255, -256, -257};
+
+// The same tables by position in the expansion order, and direction bit
+// masks turned into masks by that position, so that the directions a cell
+// improves come out lowest bit first.
+constexpr std::array<int, 8> kOrderedOffset = [] {
+    std::array<int, 8> t{};
+    for (int k = 0; k < 8; ++k) t[k] = kNeighbourOffset[kExpansionOrder[k]];
+    return t;
+}();
+constexpr std::array<std::array<uint8_t, 8>, 4> kOrderedPenalty = [] {
+    std::array<std::array<uint8_t, 8>, 4> t{};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 8; ++k) t[row][k] = kPenalty[row][kExpansionOrder[k]];
+    return t;
+}();
+constexpr std::array<uint8_t, 256> kOrderedBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int m = 0; m < 256; ++m)
+        for (int k = 0; k < 8; ++k) t[m] = uint8_t(t[m] | (((m >> kExpansionOrder[k]) & 1) << k));
+    return t;
+}();
+// Cells whose eight neighbours all have indices inside the grid.
+constexpr int kFirstInnerIndex = kGridSize + 1;
+constexpr int kLastInnerIndex = kGridCells - kGridSize - 2;
+
+int manhattan(int ax, int ay, int bx, int by) { return std::abs(ax - bx) + std::abs(ay - by); }
+
+}  // namespace
+
+// The expansions of one seek, with the queue, the written span and the
+// counters held in locals. The search ends once the goal has been written, or
+// when no queue node is left (the expansion that ran out is not counted).
+template <bool kDanger>
+class cMoveGrid::SeekRun {
+public:
+    SeekRun(cMoveGrid& grid, int layer, int gx, int gy)
+        : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
+          goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
+          done_(grid.expansions), lo_(grid.writtenLo_), hi_(grid.writtenHi_), freeNode_(grid.queueFree),
+          unused_(grid.queueUnused_) {}
+
+    bool run() {
+        while (!reached_ && count_ > 0) {
+            const int here = pop();
+            const unsigned blocked = masks_[here];
+            if (blocked != 0xFF) {
+                const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
+                const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
+                if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) expandOpen(here, row);
+                else expandMixed(here, row, blocked, inner);
+                if (full_) break;
+            }
+            ++done_;
+        }
+        g_.curBucket = bucket_;
+        g_.curCost = cost_;
+        g_.queueCount = count_;
+        g_.expansions = done_;
+        g_.writtenLo_ = lo_;
+        g_.writtenHi_ = hi_;
+        g_.queueFree = uint16_t(freeNode_);
+        g_.queueUnused_ = uint16_t(unused_);
+        g_.queueRanOut_ = g_.queueRanOut_ || full_;
+        return reached_;
+    }
+
+private:
+    // The last node of the lowest non-empty bucket; the cost becomes its
+    // cell's cost now.
+    __attribute__((always_inline)) int pop() {
+        uint16_t* const heads = g_.bucketHead;
+        tCellNode* const nodes = g_.queueNodes;
+        while (heads[bucket_] == 0) bucket_ = (bucket_ + 1) & (kBuckets - 1);
+        const unsigned popped = heads[bucket_];
+        heads[bucket_] = nodes[popped].next;
+        nodes[popped].next = uint16_t(freeNode_);
+        freeNode_ = popped;
+        --count_;
+        const int here = cCellGrid::index(nodes[popped].x, nodes[popped].y);
+        cost_ = g_.searchGrid[here].cost;
+        return here;
+    }
+
+    // Writes the neighbour and queues it; false when no node is left.
+    __attribute__((always_inline)) bool take(int n, int fresh, uint16_t first) {
+        tCellNode* const nodes = g_.queueNodes;
+        lo_ = n < lo_ ? n : lo_;
+        hi_ = n > hi_ ? n : hi_;
+        g_.searchGrid[n] = {uint16_t(fresh), first};
+        unsigned node = freeNode_;
+        if (node != 0) freeNode_ = nodes[node].next;
+        else if (unused_ < unsigned(kQueueNodes)) node = unused_++;
+        else return false;
+        const int b = (bucket_ + fresh - cost_) & (kBuckets - 1);
+        nodes[node] = {uint8_t(n >> 8), uint8_t(n), g_.bucketHead[b]};
+        g_.bucketHead[b] = uint16_t(node);
+        ++count_;
+        reached_ |= n == goal_;
+        return true;
+    }
+
+    // All eight ways open and a cost far from the ceiling: the neighbours are
+    // checked one by one without tests for blocked ways or saturation.
+    __attribute__((always_inline)) void expandOpen(int here, int row) {
+        const uint8_t* const pen = kPenalty[row];
+        const tSearchEntry* const grid = g_.searchGrid;
+        const uint16_t first = grid[here].firstDir;
+        auto relax = [&](int d) __attribute__((always_inline)) {
+            const int n = here + kNeighbourOffset[d];
+            const int fresh = cost_ + pen[d] + (kDanger ? costs_[n] : 1);
+            return grid[n].cost <= fresh || take(n, fresh, first);
+        };
+        full_ = !relax(1) || !relax(3) || !relax(5) || !relax(7) || !relax(0) || !relax(2) || !relax(4) || !relax(6);
+    }
+
+    // Finds every open neighbour the cell improves, then writes and queues
+    // them in expansion order; a write only touches its own neighbour, so
+    // this is the order of checking them one by one. Only interior cells
+    // have open ways, but an edge cell reads nothing outside the grid.
+    __attribute__((always_inline)) void expandMixed(int here, int row, unsigned blocked, bool inner) {
+        const uint8_t* const pen = kOrderedPenalty[row].data();
+        const tSearchEntry* const grid = g_.searchGrid;
+        const unsigned open = kOrderedBits[blocked ^ 0xFFu];
+        int fresh[8];
+        unsigned improve = 0;
+        auto check = [&](int k) __attribute__((always_inline)) {
+            const int n = (here + kOrderedOffset[k]) & (kGridCells - 1);
+            fresh[k] = saturateCost(cost_ + pen[k] + (kDanger ? costs_[n] : 1));
+            improve |= unsigned(grid[n].cost > fresh[k]) << k;
+        };
+        if (inner) {
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) check(k);
+            improve &= open;
+        } else {
+            for (int k = 0; k < 8; ++k)
+                if ((open >> k) & 1) check(k);
+        }
+        const uint16_t first = grid[here].firstDir;
+        while (improve != 0 && !full_) {
+            const int k = std::countr_zero(improve);
+            improve &= improve - 1;
+            full_ = !take((here + kOrderedOffset[k]) & (kGridCells - 1), fresh[k], first);
+        }
+    }
+
+    cMoveGrid& g_;
+    const uint8_t* const masks_;
+    const uint8_t* const costs_;
+    const int gx_, gy_, goal_;
+    int bucket_, cost_, count_, done_, lo_, hi_;
+    unsigned freeNode_, unused_;
+    bool reached_ = false, full_ = false;
+};
+
+int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
+    const tObject& o = objectPool[unit];
+    const int layer = objectLayer(o);
+    const bool danger = !moveunit::ignoresDanger(o);
+    const int sx = o.xNext, sy = o.yNext;
+    resetQueue(sx, sy);
+    bool reached = false;
+    const uint8_t* pen = penaltyRow(sx, sy, gx, gy);
+    for (int d : kExpansionOrder) {
+        const int nx = sx + kDirX[d], ny = sy + kDirY[d];
+        if (!cellFree(layer, nx, ny)) continue;
+        const int c = pen[d] + stepCost(layer, nx, ny, danger);
+        written(cCellGrid::index(nx, ny)) = {uint16_t(c), uint16_t(d)};
+        // Seeds go to the bucket of their own cost; curCost only records
+        // that something was seeded.
+        pushSeed(nx, ny, c);
+        curCost = c;
+        reached = reached || (nx == gx && ny == gy);
+    }
+    if (queueCount == 0) return 0;
+    curBucket = 1;
+    if (reached) return 1;
+    const bool found = danger ? SeekRun<true>(*this, layer, gx, gy).run() : SeekRun<false>(*this, layer, gx, gy).run();
+    return found ? 1 : 0;
+}
+
+
+int cMoveGrid::probeLine(uint16_t unit, int gx, int gy) {
+    static constexpr uint8_t kAxis[8] = {0, 6, 4, 6, 0, 2, 4, 2};
+    static constexpr uint8_t kDiag[8] = {7, 7, 5, 5, 1, 1, 3, 3};
+    tObject& o = objectPool[unit];
+    const int x0 = o.xNext, y0 = o.yNext;
+    if (x0 == gx && y0 == gy) return -1;
+    if (o.flags & OBJF_RESTART_LINE) {
+        o.flags &= ~OBJF_RESTART_LINE;
+        const int dx = gx - x0, dy = gy - y0;
+        const int adx = std::abs(dx), ady = std::abs(dy);
+        const int major = adx > ady ? adx : ady;
+        const int minor = adx > ady ? ady : adx;
+        const int index = 4 * (gx > x0) + 2 * (gy > y0) + (adx > ady);
+        moveunit::setLine(o, {int16_t(2 * minor - major), int16_t(2 * (minor - major)), int16_t(2 * minor),
+                              kAxis[index], kDiag[index]});
+    }
+    moveunit::tLineState line = moveunit::line(o);
+    const int layer = objectLayer(o);
+    const bool danger = !moveunit::ignoresDanger(o);
+    int x = x0, y = y0;
+    int e = line.error;
+    int firstDir = -1, firstError = 0;
+    // A line toward the goal meets it within 255 steps; one that does not
+    // (a goal changed under a kept line) gives up at the map's size.
+    for (int walked = 0; walked < kGridSize && !(x == gx && y == gy); ++walked) {
+        const int d = e < 0 ? line.axisDir & 7 : line.diagDir & 7;
+        e += e < 0 ? line.axisInc : line.diagInc;
+        const int nx = x + kDirX[d], ny = y + kDirY[d];
+        const bool blocked = walked == 0 ? !cellFree(layer, nx, ny) : moveBlocked(layer, x, y, d);
+        if (walked == 0) { firstDir = d; firstError = e; }
+        if (blocked || (danger && stepCost(layer, nx, ny, true) > 1)) return -1;
+        x = nx & 255;
+        y = ny & 255;
+    }
+    if (!(x == gx && y == gy)) return -1;
+    line.error = int16_t(firstError);
+    moveunit::setLine(o, line);
+    return firstDir;
+}
+
+int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
+    static constexpr int kOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+    const tObject& o = objectPool[unit];
+    const uint16_t f = firstDir(gx, gy);
+    // A goal the last seek never reached has no first step.
+    if (f > 7) return -1;
+    written(cCellGrid::index(o.xNext, o.yNext)).firstDir = f;
+    int x = gx & 255, y = gy & 255;
+    for (int walked = 1; !(x == o.xNext && y == o.yNext) && walked <= kGridCells; ++walked) {
+        if (walked % 9 == 0) pushGoal(unit, x, y);
+        uint16_t best = cost(x, y);
+        int bx = -1, by = -1;
+        for (int d : kOrder) {
+            const tSearchEntry& n = searchGrid[cCellGrid::index(x + kDirX[d], y + kDirY[d])];
+            if (n.firstDir == f && n.cost < best) { best = n.cost; bx = x + kDirX[d]; by = y + kDirY[d]; }
+        }
+        if (bx < 0) break;
+        x = bx & 255;
+        y = by & 255;
+    }
+    return f;
+}
+
+// Rings 1..255 around (x, y) over the interior; the first ring with an
+// accepted cell answers with its cell nearest to the centre, then nearest to
+// (keyX, keyY), then first met. False (cell unchanged) when no ring has one.
+bool cMoveGrid::ringWalk(int& x, int& y, bool (*accept)(const cMoveGrid&, int, int, const void*), const void* ctx,
+                         int keyX, int keyY) const {
+    const int cx = x, cy = y;
+    for (int k = 1; k <= kMaxRing; ++k) {
+        int bestX = -1, bestY = -1, bestA = 0, bestB = 0;
+        auto visit = [&](int px, int py) {
+            if (px <= 0 || py <= 0 || px >= width_ - 1 || py >= height_ - 1) return;
+            if (!accept(*this, px, py, ctx)) return;
+            const int a = manhattan(px, py, cx, cy), b = manhattan(px, py, keyX, keyY);
+            if (bestX < 0 || a < bestA || (a == bestA && b < bestB)) { bestX = px; bestY = py; bestA = a; bestB = b; }
+        };
+        for (int px = cx - k; px <= cx + k; ++px) visit(px, cy - k);
+        for (int py = cy - k + 1; py <= cy + k; ++py) visit(cx + k, py);
+        for (int px = cx + k - 1; px >= cx - k; --px) visit(px, cy + k);
+        for (int py = cy + k - 1; py >= cy - k + 1; --py) visit(cx - k, py);
+        if (bestX >= 0) {
+            x = bestX;
+            y = bestY;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+struct tGoalTest {
+    int layer;
+    bool acceptSpecial;
+    int ownX, ownY;  // always acceptable
+};
+
+bool goalCellAccepted(const cMoveGrid& grid, int x, int y, const void* ctx) {
+    (void)grid;
+    const tGoalTest& t = *static_cast<const tGoalTest*>(ctx);
+    if (x == t.ownX && y == t.ownY) return true;
+    if (t.layer == LAYER_AIR) return !cellGrid->reserved(LAYER_AIR, x, y);
+    if (t.acceptSpecial) {
+        const uint16_t id = cellGrid->objTer(x, y);
+        if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return true;
+    }
+    return !cellGrid->reserved(LAYER_GROUND, x, y) && cellGrid->terrainClass(x, y) == 0;
+}
+
+bool cellReached(const cMoveGrid& grid, int x, int y, const void*) { return grid.cost(x, y) != kUnreached; }
+
+}  // namespace
+
+void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
+    const tObject& o = objectPool[unit];
+    const tGoalTest test{objectLayer(o), acceptSpecial, o.xNext, o.yNext};
+    // The unit's own claim on its next cell is no obstacle to it.
+    if (x == o.xNext && y == o.yNext) return;
+    if (test.layer == LAYER_GROUND && acceptSpecial) {
+        const uint16_t id = cellGrid->objTer(x, y);
+        if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
+    }
+    if (cellFree(test.layer, x, y)) return;
+    ringWalk(x, y, goalCellAccepted, &test, o.xNext, o.yNext);
+}
+
+void cMoveGrid::adjustGoalGround(int& x, int& y, int startX, int startY, bool acceptSpecial) {
+    const tGoalTest test{LAYER_GROUND, acceptSpecial, startX, startY};
+    if (x == startX && y == startY) return;
+    if (acceptSpecial) {
+        const uint16_t id = cellGrid->objTer(x, y);
+        if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
+    }
+    if (cellFree(LAYER_GROUND, x, y)) return;
+    ringWalk(x, y, goalCellAccepted, &test, startX, startY);
+}
+
+void cMoveGrid::nearestReachedCell(int& x, int& y, int unitX, int unitY) {
+    ringWalk(x, y, cellReached, nullptr, unitX, unitY);
+}
+
+int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {
+    const tObject& o = objectPool[unit];
+    const int layer = objectLayer(o);
+    const int sx = o.xNext, sy = o.yNext;
+    resetQueue(sx, sy);
+    tCellNode candidates[128];
+    int count = 0, queued = 0;
+    auto note = [&](int nx, int ny) {
+        if (count < 128 && stepCost(layer, nx, ny, true) == 1) candidates[count++] = {uint8_t(nx), uint8_t(ny), 0};
+    };
+    for (int d : kExpansionOrder) {
+        const int nx = sx + kDirX[d], ny = sy + kDirY[d];
+        if (!cellFree(layer, nx, ny)) continue;
+        const int c = stepCost(layer, nx, ny, true);
+        written(cCellGrid::index(nx, ny)).cost = uint16_t(c);
+        if (!pushSeed(nx, ny, c)) break;
+        ++queued;
+        note(nx, ny);
+    }
+    curBucket = 1;
+    while (queueCount > 0 && queued < 50 && !queueRanOut_) {
+        int px = 0, py = 0;
+        pop(px, py);
+        for (int d : kExpansionOrder) {
+            const int nx = px + kDirX[d], ny = py + kDirY[d];
+            const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, true));
+            const int n = cCellGrid::index(nx, ny);
+            tSearchEntry& e = searchGrid[n];
+            if (e.cost <= fresh) continue;
+            noteWritten(n);
+            if (!moveBlocked(layer, px, py, d)) {
+                if (!push(nx, ny, fresh)) break;
+                ++queued;
+                note(nx, ny);
+            }
+            e.cost = uint16_t(fresh);
+        }
+        ++expansions;
+    }
+    if (count == 0) {
+        x = sx;
+        y = sy;
+        return 0;
+    }
+    const int pick = rnd->nextInt(count);
+    x = candidates[pick].x;
+    y = candidates[pick].y;
+    return 1;
+}
+
+void cMoveGrid::randomReachedCell(int& sectorX, int& sectorY) {
+    const int bx = (sectorX & 31) * 8, by = (sectorY & 31) * 8;
+    int count = 0;
+    for (int x = bx; x < bx + 8; ++x)
+        for (int y = by; y < by + 8; ++y) count += cost(x, y) != kUnreached;
+    int n = rnd->nextInt(count);
+    for (int x = bx; x < bx + 8; ++x)
+        for (int y = by; y < by + 8; ++y)
+            if (cost(x, y) != kUnreached && n-- == 0) {
+                sectorX = x;
+                sectorY = y;
+                return;
+            }
+    sectorX = bx + 4;
+    sectorY = by + 4;
+}
+
+int cMoveGrid::isSectorOpen(int sectorX, int sectorY) const {
+    if (!sectorFlag(sectorX, sectorY)) return 0;
+    const int bx = (sectorX & 31) * 8, by = (sectorY & 31) * 8;
+    int open = 0;
+    for (int x = bx; x < bx + 8; ++x)
+        for (int y = by; y < by + 8; ++y) {
+            if (cellGrid->terrainClass(x, y) != 0 || cellGrid->reserved(LAYER_GROUND, x, y)) continue;
+            if (cost(x, y) == kUnreached) return 0;
+            ++open;
+        }
+    return open >= 48 ? 1 : 0;
+}

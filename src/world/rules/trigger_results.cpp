@@ -1,0 +1,196 @@
+// Countdown timer texts, switches carried between maps, flag areas and the
+// resolution of battle results.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/app_state.h"
+#include "base/string_table.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/order.h"
+#include "world/combat/damage.h"
+#include "world/combat/effects.h"
+#include "world/map/battle_map.h"
+#include "world/map/locations.h"
+#include "world/player_table.h"
+#include "world/rules/trigger_evaluation.h"
+
+namespace {
+
+constexpr int32_t kResultPicture = 52;
+constexpr int32_t kTextDefeated = 436, kTextDefeatedPair = 437, kTextOtherWon = 446, kTextFlagTaken = 447;
+constexpr uint16_t kFlagType = 62, kCarriedFlagType = 186;
+constexpr int32_t kCauseEliminated = 3;
+// The largest time "mm:ss" can show in the 9-byte text: 99999:59.
+constexpr int32_t kLongestShownTimer = 99999 * 300 + 59 * 5;
+
+const char* text(int32_t k) { return strings ? (*strings)[k] : ""; }
+int32_t playerCount() { return players ? std::min<int32_t>(players->count(), kTriggerPlayers) : 0; }
+int32_t gameType() { return battleMap ? battleMap->gameType : 0; }
+
+void setResultText(int32_t p, const char* t) {
+    tPlayerState* s = players->state(p);
+    if (!s) return;
+    std::snprintf(s->resultText, sizeof s->resultText, "%s", t);
+    s->resultCode = kResultPicture;
+}
+
+void decide(int32_t p, int32_t status) {
+    players->setBattleStatus(status, p);
+    tPlayerState* s = players->state(p);
+    s->controlMode = 2;
+    s->finished = 1;
+    s->outcome = status == PLSTATUS_LOST ? 1 : 0;
+    const int32_t turn = triggerResultHooks.currentTurn ? triggerResultHooks.currentTurn() : 0;
+    if (triggerResultHooks.resultDecided) triggerResultHooks.resultDecided(p, status == PLSTATUS_WON, turn);
+}
+
+// Every object of the player on the map stands.
+void standDown(int32_t p) {
+    if (!objectLists || !triggerResultHooks.queueGuard || !objectLists->beginNestedUnitWalk()) return;
+    for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit())
+        if (objectPool[id].player == p && objectPool[id].state != ST_DYING) triggerResultHooks.queueGuard(id);
+    objectLists->endNestedUnitWalk();
+}
+
+void announceDefeat(int32_t p) {
+    const tPlayerInfo* i = players->info(p);
+    if (!i || i->hidden || !triggerResultHooks.announce) return;
+    char line[160];
+    if (i->shared) std::snprintf(line, sizeof line, "%.32s & %.32s %s", i->name, i->secondName, text(kTextDefeatedPair));
+    else std::snprintf(line, sizeof line, "%.32s %s", i->name, text(kTextDefeated));
+    triggerResultHooks.announce(line);
+}
+
+void endLocal(int32_t p, int32_t defeat) {
+    const tPlayerState* s = players->state(p);
+    appState.battleResult[0] = defeat;
+    if (triggerResultHooks.endLocalBattle) triggerResultHooks.endLocalBattle(s->resultCode, s->resultText, defeat);
+}
+
+}  // namespace
+
+const char* cTriggers::formatTimer(int32_t timer, char* dest) {
+    const int32_t t = timerIndex(timer) ? cdTimer[timer] : -1;
+    if (t < 0) std::memcpy(timerText, "00:00", 6);
+    // A value restored from a saved game may be anything: the text stays within its 9 bytes.
+    else {
+        const int32_t shown = std::min(t, kLongestShownTimer);
+        std::snprintf(timerText, sizeof timerText, "%02u:%02u", unsigned(shown / 300) % 100000u,
+                      unsigned(shown / 5) % 60u);
+    }
+    if (dest) std::memcpy(dest, timerText, sizeof timerText);
+    return timerText;
+}
+
+uint16_t cTriggers::packCampaignSwitches() const {
+    uint16_t word = 0;
+    for (int i = 0; i < 16; ++i)
+        if (sw[kCarriedSwitchFirst + i]) word = uint16_t(word | (1u << i));
+    return word;
+}
+
+void cTriggers::unpackCampaignSwitches(uint16_t word) {
+    for (int i = 0; i < 16; ++i) sw[kCarriedSwitchFirst + i] = uint8_t((word >> i) & 1);
+}
+
+void cTriggers::flagAreaCentre(int32_t player, int32_t& x, int32_t& y) const {
+    const int32_t id = player >= 0 && player < kTriggerPlayers ? flagArea[player].location : 0;
+    if (locations) locations->centre(id, x, y);
+    else x = y = 0;
+}
+
+// A captured flag: the switch of the area, or the flag owner's defeat.
+void cTriggers::flagTaken(int32_t taker, int32_t owner, uint16_t flag, bool carried) {
+    const uint8_t s = flagArea[taker].sw;
+    if (s != 0) {
+        sw[s] = 1;
+        return;
+    }
+    result[owner] = BAT_DERROTA;
+    capturer[owner] = uint8_t(taker);
+    setResultText(owner, text(kTextFlagTaken));
+    if (carried) dropCarriedObject(flag, gameType() == 0);
+    else destroyObject(flag, taker, kCauseEliminated);
+}
+
+void cTriggers::checkFlagAreas() {
+    if (!players || !locations) return;
+    for (int32_t p = 0; p < playerCount(); ++p) {
+        if (players->battleStatus(p) != PLSTATUS_PLAYING || flagArea[p].location == 0) continue;
+        locations->beginObjects(flagArea[p].location);
+        for (uint16_t id = locations->nextObject(flagArea[p].location); id != 0;
+             id = locations->nextObject(flagArea[p].location)) {
+            const tObject& o = objectPool[id];
+            const int32_t q = o.player;
+            if (o.tipo == kFlagType && q != p && q < playerCount() && players->relation(p, q) == STATUS_ENEMY) {
+                flagTaken(p, q, id, false);
+                continue;
+            }
+            if ((o.tipo != 1 && o.tipo != 31) || q != p || o.state == ST_DYING) continue;
+            const uint16_t c = o.get<uint16_t>(OFS_CARRIED_OBJECT);
+            if (!isObjectIdInRange(c) || objectPool[c].tipo != kCarriedFlagType) continue;
+            const int32_t owner = objectPool[c].player;
+            if (owner != p && owner < playerCount()) flagTaken(p, owner, c, true);
+        }
+    }
+    if (gameType() == 4) destroyCapturedPlayers();
+}
+
+// Game type 4: a player whose flag was taken loses every object at once.
+void cTriggers::destroyCapturedPlayers() {
+    for (int32_t i = 0; i < playerCount(); ++i) {
+        if (players->battleStatus(i) != PLSTATUS_PLAYING || result[i] != BAT_DERROTA) continue;
+        if (objectLists && objectLists->beginNestedUnitWalk()) {
+            for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit())
+                if (objectPool[id].player == i && objectPool[id].state != ST_DYING)
+                    destroyObject(id, capturer[i], kCauseEliminated);
+            objectLists->endNestedUnitWalk();
+        }
+        players->setObjectiveStatus(3, 0, i);
+    }
+}
+
+void cTriggers::resolveResults() {
+    if (!players) return;
+    const int32_t n = playerCount();
+    bool winner = false;
+    for (int32_t p = 0; p < n; ++p) winner = winner || result[p] == BAT_VITORIA;
+    if (winner)
+        for (int32_t p = 0; p < n; ++p)
+            if (result[p] == BAT_CONTINUE) {
+                result[p] = BAT_DERROTA;
+                setResultText(p, text(kTextOtherWon));
+            }
+    for (int32_t j = 0; j < n; ++j) {
+        if (players->battleStatus(j) != PLSTATUS_PLAYING) continue;
+        if (result[j] == BAT_DERROTA) loses(j, !winner);
+        else if (result[j] == BAT_VITORIA) wins(j);
+    }
+    for (auto& r : result) r = BAT_CONTINUE;
+}
+
+void cTriggers::loses(int32_t j, bool announced) {
+    if (triggerResultHooks.forgetPlayer) triggerResultHooks.forgetPlayer(j);
+    decide(j, PLSTATUS_LOST);
+    if (gameType() >= 1 && gameType() <= 4) standDown(j);
+    if (announced) announceDefeat(j);
+    if (j == players->localPlayer()) endLocal(j, 1);
+}
+
+void cTriggers::wins(int32_t j) {
+    decide(j, PLSTATUS_WON);
+    const int32_t turn = triggerResultHooks.currentTurn ? triggerResultHooks.currentTurn() : 0;
+    if (triggerResultHooks.setEndTick) triggerResultHooks.setEndTick(turn + 25);
+    if (j != players->localPlayer()) return;
+    endLocal(j, 0);
+    if (triggerResultHooks.recordVictory) triggerResultHooks.recordVictory(appState.nextMapName);
+}
+
+void presetCarriedSwitches(cTriggers& t, int32_t campaignTrack, const char* mapName) {
+    const auto word = triggerResultHooks.campaignSwitches;
+    if (campaignTrack != 0) t.unpackCampaignSwitches(word ? word(campaignTrack, mapName) : 0);
+    else if (appState.carrySwitches) t.unpackCampaignSwitches(appState.carriedSwitches);
+    appState.carrySwitches = 0;
+}

@@ -1,0 +1,461 @@
+// The guard map: the packed id-list pool, guard registration by 16 x 16 square,
+// the in-range lists kept current as objects cross cells, the threat queries,
+// and the "[GUARD_MSK]" masks and shapes every range and sight test uses.
+#include "world/sight/lista.h"
+
+#include <cstring>
+#include <functional>
+
+#include "base/byte_codec.h"
+#include "base/data_file.h"
+#include "base/empty_hook.h"
+#include "base/log_file.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/economy/research_tree.h"
+#include "world/map/cell_grid.h"
+#include "world/sight/targeting.h"
+
+cLista* lista = nullptr;
+tListaHooks listaHooks;
+tMapSize battleMapSize;
+
+namespace {
+
+constexpr uint8_t kNotRegistered = 255;
+
+const tObject* objectAt(uint16_t id) {
+    return isObjectIdInRange(id) ? &objectPool[id] : nullptr;
+}
+
+// Research that adds to the weapon range of a type: {type, research}.
+constexpr int16_t kRangeResearch[][2] = {
+    {4, 60}, {4, 61}, {10, 60}, {10, 61}, {18, 46}, {30, 141}, {33, 141}, {42, 124}, {43, 124},
+};
+
+}  // namespace
+
+cLista::cLista() {
+    std::memset(idNodes, 0, sizeof idNodes);
+    std::memset(circleMask, 0, sizeof circleMask);
+    std::memset(mapaGuard, 0, sizeof mapaGuard);
+    std::memset(listaGuard, 0, sizeof listaGuard);
+    std::memset(guardBest, 0, sizeof guardBest);
+    std::memset(shapeStart, 0, sizeof shapeStart);
+    std::memset(shapeCount, 0, sizeof shapeCount);
+    std::memset(sightGrid, kSightNeverExplored, sizeof sightGrid);
+    std::memset(visionShare, 0, sizeof visionShare);
+    std::memset(registeredRange_, kNotRegistered, sizeof registeredRange_);
+    std::memset(listedIn_, 0, sizeof listedIn_);
+    for (int n = 1; n < kGuardNodes - 1; ++n) setNext(idNodes[n], uint16_t(n + 1));
+    nodeFree = 1;
+    nodeCount = 0;
+}
+
+// --- masks and shapes ---------------------------------------------------------
+
+int cLista::loadSightShapes(const std::string& dataFile) {
+    std::FILE* f = openDataSection(dataFile, "[GUARD_MSK]");
+    if (!f) {
+        logLine("Reading guard and fog masks: no [GUARD_MSK] section in %s", dataFile.c_str());
+        return 0;
+    }
+    // The blob follows the fixed part; everything to the end of the file is the
+    // most it may claim, and adoptSightShapes checks the claim.
+    std::vector<uint8_t> bytes(kGuardMskBlobOffset);
+    int32_t blobSize = 0;
+    bool ok = readBytes(f, bytes.data(), bytes.size());
+    if (ok) {
+        blobSize = loadLe<int32_t>(bytes.data() + kGuardMskBlobSizeOffset);
+        ok = blobSize >= 0 && blobSize <= bytesToEnd(f);
+    }
+    if (ok) {
+        bytes.resize(kGuardMskBlobOffset + size_t(blobSize));
+        ok = readBytes(f, bytes.data() + kGuardMskBlobOffset, size_t(blobSize));
+    }
+    std::fclose(f);
+    if (!ok || !adoptSightShapes(bytes.data(), bytes.size())) {
+        logLine("Reading guard and fog masks: [GUARD_MSK] in %s is malformed", dataFile.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int cLista::adoptSightShapes(const uint8_t* section, size_t size) {
+    ByteReader in(section, size);
+    if (size < kGuardMskBlobOffset) return 0;
+    const int32_t blobSize = in.i32(kGuardMskBlobSizeOffset);
+    if (blobSize < 0 || size_t(blobSize) != size - kGuardMskBlobOffset) return 0;
+    uint16_t counts[kMaskRadii][kShapeDirections];
+    uint32_t starts[kMaskRadii][kShapeDirections];
+    const uint8_t* blob = section + kGuardMskBlobOffset;
+    for (int i = 0; i < kShapeCount; ++i) {
+        const uint16_t c = in.u16(kGuardMskCountsOffset + 2 * size_t(i));
+        const int32_t o = in.i32(kGuardMskOffsetsOffset + 4 * size_t(i));
+        // Every pair of every shape must lie in the blob and inside the masks'
+        // 32 x 32 square, so the inner loops can index without checks.
+        if (o < 0 || int64_t(o) + 2 * int64_t(c) > blobSize) return 0;
+        for (int k = 0; k < c; ++k) {
+            const int dx = int8_t(blob[o + 2 * k]), dy = int8_t(blob[o + 2 * k + 1]);
+            if (dx < -16 || dx > 15 || dy < -16 || dy > 15) return 0;
+        }
+        counts[i / kShapeDirections][i % kShapeDirections] = c;
+        starts[i / kShapeDirections][i % kShapeDirections] = uint32_t(o);
+    }
+    std::memcpy(circleMask, section + kGuardMskCircleOffset, sizeof circleMask);
+    std::memcpy(shapeCount, counts, sizeof counts);
+    std::memcpy(shapeStart, starts, sizeof starts);
+    shapeBlob.assign(blob, blob + blobSize);
+    shapesLoaded_ = true;
+    return 1;
+}
+
+void cLista::freeSightShapes() {
+    shapesLoaded_ = false;
+    shapeBlob.clear();
+    shapeBlob.shrink_to_fit();
+    std::memset(shapeStart, 0, sizeof shapeStart);
+    std::memset(shapeCount, 0, sizeof shapeCount);
+}
+
+// --- id lists -------------------------------------------------------------------
+
+void cLista::setNext(tGuardNode& n, uint16_t next) {
+    n.w0 = (n.w0 & 0x00FFFFFFu) | (uint32_t(next & 0xFF) << 24);
+    n.w1 = (n.w1 & 0x00FFFFFFu) | (uint32_t(next >> 8) << 24);
+}
+
+uint16_t cLista::slot(const tGuardNode& n, int s) {
+    const uint32_t w = s < 2 ? n.w0 : n.w1;
+    return uint16_t((s & 1 ? w >> 12 : w) & 0xFFF);
+}
+
+void cLista::setSlot(tGuardNode& n, int s, uint16_t id) {
+    uint32_t& w = s < 2 ? n.w0 : n.w1;
+    const int shift = s & 1 ? 12 : 0;
+    w = (w & ~(0xFFFu << shift)) | (uint32_t(id & 0xFFF) << shift);
+}
+
+uint16_t cLista::takeNode() {
+    const uint16_t n = nodeFree;
+    nodeFree = nextNode(idNodes[n]);
+    idNodes[n] = {0, 0};
+    if (++nodeCount > nodeHighWater_) nodeHighWater_ = nodeCount;
+    return n;
+}
+
+void cLista::giveNode(uint16_t n) {
+    idNodes[n] = {0, 0};
+    setNext(idNodes[n], nodeFree);
+    nodeFree = n;
+    --nodeCount;
+}
+
+void cLista::noteRefusal() {
+    ++refusedInserts_;
+    if (!refusalLogged_) {
+        refusalLogged_ = true;
+        logLine("Guard map: the id-list pool is full; an object was left off a list");
+    }
+}
+
+int cLista::listInsert(uint16_t& head, uint16_t id) {
+    if (nodeFree == 0) {
+        noteRefusal();
+        return 0;
+    }
+    if (head == 0) {
+        head = takeNode();
+        setSlot(idNodes[head], 0, id);
+        noteListed(head, id, 1);
+        return 1;
+    }
+    uint16_t last = head;
+    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+        for (int s = 0; s < 4; ++s)
+            if (slot(idNodes[n], s) == id) return 1;
+        last = n;
+    }
+    appendAfter(head, last, id);
+    return 1;
+}
+
+void cLista::noteListed(const uint16_t& head, uint16_t id, int delta) {
+    // std::less orders any two pointers, so the test is sound for a head
+    // that lies elsewhere.
+    const std::less<const uint16_t*> before;
+    if (before(&head, listaGuard) || !before(&head, listaGuard + kGuardObjects)) return;
+    uint16_t& count = listedIn_[id & 0xFFF];
+    if (delta > 0) ++count;
+    else if (count != 0) --count;
+}
+
+void cLista::countListed() {
+    std::memset(listedIn_, 0, sizeof listedIn_);
+    for (uint16_t head : listaGuard) forEachId(head, [&](uint16_t id) { ++listedIn_[id]; });
+}
+
+bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
+    noteListed(head, id, 1);
+    for (int s = 1; s < 4; ++s) {
+        if (slot(idNodes[last], s) == 0) {
+            setSlot(idNodes[last], s, id);
+            // Lists built here fill their last node from the front; only a
+            // restored one can hold an id behind the gap.
+            for (int k = s + 1; k < 4; ++k)
+                if (slot(idNodes[last], k) != 0) return false;
+            return true;
+        }
+    }
+    const uint16_t fresh = takeNode();
+    setSlot(idNodes[fresh], 0, id);
+    setNext(idNodes[last], fresh);
+    return true;
+}
+
+void cLista::listRemove(uint16_t& head, uint16_t id) {
+    uint16_t found = 0, prev = 0, last = head;
+    int foundSlot = 0;
+    for (uint16_t n = head; n != 0;) {
+        const tGuardNode node = idNodes[n];
+        if (found == 0) {
+            uint16_t ids[4];
+            idsOf(node, ids);
+            for (int s = 0; s < 4; ++s)
+                if (ids[s] == id) {
+                    found = n, foundSlot = s;
+                    break;
+                }
+        }
+        const uint16_t next = nextNode(node);
+        if (next != 0) prev = n;
+        last = n;
+        n = next;
+    }
+    if (found == 0) return;
+    noteListed(head, id, -1);
+    int lastSlot = 3;
+    while (slot(idNodes[last], lastSlot) == 0) --lastSlot;
+    setSlot(idNodes[found], foundSlot, slot(idNodes[last], lastSlot));
+    setSlot(idNodes[last], lastSlot, 0);
+    if (lastSlot != 0) return;
+    if (prev == 0) head = 0; else setNext(idNodes[prev], 0);
+    giveNode(last);
+}
+
+void cLista::listFree(uint16_t& head) {
+    forEachId(head, [&](uint16_t id) { noteListed(head, id, -1); });
+    for (uint16_t n = head; n != 0;) {
+        const uint16_t next = nextNode(idNodes[n]);
+        giveNode(n);
+        n = next;
+    }
+    head = 0;
+}
+
+bool cLista::listContains(uint16_t head, uint16_t id) const {
+    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+        uint16_t ids[4];
+        idsOf(idNodes[n], ids);
+        // A zero id is an empty slot, which forEachId never hands out.
+        for (uint16_t v : ids)
+            if (v == id && v != 0) return true;
+    }
+    return false;
+}
+
+std::vector<uint16_t> cLista::listIds(uint16_t head) const {
+    std::vector<uint16_t> ids;
+    forEachId(head, [&](uint16_t v) { ids.push_back(v); });
+    return ids;
+}
+
+// --- geometry -----------------------------------------------------------------
+
+int cLista::inCircle(int cx, int cy, int x, int y, int r) const {
+    const int dx = x - cx, dy = y - cy;
+    if (dx > r || dx < -r || dy > r || dy < -r) return 0;
+    if (r > kMaskRadii - 1) return 1;
+    return circleMask[r][(dx + 16) * kMaskSide + dy + 16] != 0;
+}
+
+int cLista::inRangeRing(uint16_t id, int x, int y, int r, int m) const {
+    const tObject* o = objectAt(id);
+    return o && ringHolds(*o, o->info(), x, y, r, m);
+}
+
+bool cLista::ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const {
+    r = clampRadius(r);
+    m = clampRadius(m);
+    auto holds = [&](int cx, int cy) {
+        const int dx = x - cx, dy = y - cy;
+        if (dx > r || dx < -r || dy > r || dy < -r) return false;
+        const int at = (dx + 16) * kMaskSide + dy + 16;
+        return circleMask[m][at] == 0 && circleMask[r][at] != 0;
+    };
+    if (!t || t->kind != TYPEKIND_BUILDING) return holds(o.xCel, o.yCel);
+    for (int j = 0; j < kFootprintColumns; ++j)
+        for (int i = 0; i < kFootprintRows; ++i)
+            if (t->footprint[j][i] == 1 && holds(o.xCel + j - 3, o.yCel + i - 4)) return true;
+    return false;
+}
+
+int cLista::guardRangeOf(uint16_t id) {
+    const tObject* o = objectAt(id);
+    const tTypeInfo* t = o ? o->info() : nullptr;
+    if (!t) return 0;
+    int range = t->range;
+    if (o->variant < 8) {
+        if (listaHooks.heroRange) range = listaHooks.heroRange(o->variant);
+        else reportEmptyHook("listaHooks.heroRange");
+    }
+    if (researchTree) {
+        for (const auto& rr : kRangeResearch)
+            if (rr[0] == o->tipo && researchTree->isCompleted(rr[1], o->techOwner))
+                range += researchTree->effectValue(rr[1]);
+    }
+    return clampRadius(uint8_t(range));
+}
+
+int cLista::guardMinRangeOf(uint16_t id) {
+    const tObject* o = objectAt(id);
+    const tTypeInfo* t = o ? o->info() : nullptr;
+    return t ? clampRadius(t->minRange) : 0;
+}
+
+int cLista::sightRadiusOf(uint16_t id) {
+    const tObject* o = objectAt(id);
+    const tTypeInfo* t = o ? o->info() : nullptr;
+    if (!t) return 0;
+    int sight = t->sight;
+    if (o->variant < 8) {
+        if (listaHooks.heroSight) sight = listaHooks.heroSight(o->variant);
+        else reportEmptyHook("listaHooks.heroSight");
+    }
+    return clampRadius(sight);
+}
+
+// --- guards -------------------------------------------------------------------
+
+template <class F>
+void cLista::forEachSquare(int x, int y, int r, F&& f) const {
+    const int x0 = (x - r < 0 ? 0 : x - r) / 16;
+    const int x1 = (x + r > battleMapSize.width - 1 ? battleMapSize.width - 1 : x + r) / 16;
+    const int y0 = (y - r < 0 ? 0 : y - r) / 16;
+    const int y1 = (y + r > battleMapSize.height - 1 ? battleMapSize.height - 1 : y + r) / 16;
+    for (int sx = x0; sx <= x1; ++sx)
+        for (int sy = y0; sy <= y1; ++sy) f(sx * 16 + sy);
+}
+
+void cLista::addGuard(uint16_t id, int r, int m) {
+    const tObject* o = objectAt(id);
+    if (!o) return;
+    r = clampRadius(r);
+    // A guard registered again with another range (a research widened it)
+    // keeps its old squares until it is removed, so it is removed from the union.
+    const uint8_t before = registeredRange_[id];
+    registeredRange_[id] = uint8_t(before == kNotRegistered || r > before ? r : before);
+    forEachSquare(o->xCel, o->yCel, r, [&](int sq) { listInsert(mapaGuard[sq], id); });
+    scanGuardRange(id, r, m);
+}
+
+void cLista::scanGuardRange(uint16_t id, int r, int m) {
+    const tObject* o = objectAt(id);
+    if (!o) return;
+    const int cx = o->xCel, cy = o->yCel;
+    m = clampRadius(m);
+    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
+        if (inCircle(cx, cy, x, y, m)) return;
+        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
+        if (air != 0 && air != id) listInsert(listaGuard[id], air);
+        if (ground != 0 && ground != id) listInsert(listaGuard[id], ground);
+    });
+    pickBestTarget(id);
+}
+
+void cLista::removeGuard(uint16_t id) {
+    if (!isObjectIdInRange(id)) return;
+    const uint8_t r = registeredRange_[id];
+    if (r != kNotRegistered) {
+        const tObject& o = objectPool[id];
+        forEachSquare(o.xCel, o.yCel, r, [&](int sq) { listRemove(mapaGuard[sq], id); });
+    } else {
+        // Registered before this run knew its range (a restored game): every
+        // square is cleared, so no stale entry can outlive the guard.
+        for (uint16_t& head : mapaGuard) listRemove(head, id);
+    }
+    registeredRange_[id] = kNotRegistered;
+    listFree(listaGuard[id]);
+    guardBest[id] = 0;
+}
+
+void cLista::removeGuard(uint16_t id, int /*r*/) { removeGuard(id); }
+
+int cLista::isGuard(uint16_t id) const {
+    const tObject* o = objectAt(id);
+    return o && listContains(mapaGuard[squareOf(o->xCel, o->yCel)], id);
+}
+
+void cLista::rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB) {
+    if (!objectLists) return;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+        if (!objectLists->isUnit(id)) continue;
+        const tObject& o = objectPool[id];
+        if (o.player != player || (o.tipo != typeA && o.tipo != typeB) || !isGuard(id)) continue;
+        addGuard(id, guardRangeOf(id), guardMinRangeOf(id));
+    }
+}
+
+// The guards of the square of (x, y), other than `id`, whose ring holds (x, y).
+template <class F>
+void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
+    forEachId(mapaGuard[squareOf(x, y)], [&](uint16_t g) {
+        if (g == id) return;
+        const uint8_t registered = registeredRange_[g];
+        const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
+        // A ring holds no cell farther than the range from the guard's
+        // footprint box, so the guards clearly out of reach are passed by.
+        const tObject& o = objectPool[g];
+        const int dx = x - o.xCel, dy = y - o.yCel, reach = clampRadius(r);
+        if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
+            dy > kFootprintRows - 5 + reach)
+            return;
+        // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
+        const tTypeInfo* t = o.info();
+        if (ringHolds(o, t, x, y, r, t ? t->minRange : 0)) f(g);
+    });
+}
+
+void cLista::objectEntersCell(uint16_t id, int x, int y) {
+    forEachGuardAt(id, x, y, [&](uint16_t g) {
+        insertAndPick(g, id);
+    });
+}
+
+void cLista::objectLeavesCell(uint16_t id, int x, int y) {
+    forEachGuardAt(id, x, y, [&](uint16_t g) {
+        listRemove(listaGuard[g], id);
+        if (guardBest[g] == id) pickBestTarget(g);
+    });
+}
+
+void cLista::retargetGuardsAt(uint16_t id, int x, int y) {
+    forEachGuardAt(id, x, y, [&](uint16_t g) { pickBestTarget(g); });
+}
+
+int cLista::isCellThreatened(int x, int y, int32_t player) const {
+    int threatened = 0;
+    forEachGuardAt(0, x, y, [&](uint16_t g) {
+        if (canPlayerAttack(player, g)) threatened = 1;
+    });
+    return threatened;
+}
+
+uint16_t cLista::isCellGuardedByType(int x, int y, int32_t player, int32_t type) const {
+    uint16_t first = 0;
+    forEachGuardAt(0, x, y, [&](uint16_t g) {
+        if (first == 0 && objectPool[g].player == player && objectPool[g].tipo == type) first = g;
+    });
+    return first;
+}

@@ -1,0 +1,325 @@
+// The battle's spatial index (`lista`): which guards cover each 16 x 16 square
+// of the map, which objects lie in each guard's weapon ring and which one it
+// prefers, the circle masks and sight shapes read from "[GUARD_MSK]", and the
+// local player's sight grid with its vision-share counts.
+//
+// The guard lists live in lista.cpp, the sight grid in sight_grid.cpp and the
+// target choices in target_selection.cpp; they are one class because they
+// share the node pool, the masks and the shapes.
+//
+// What the movement grid calls on every cell change of a unit:
+//   lista->objectLeavesCell(id, oldX, oldY); lista->objectEntersCell(id, newX, newY);
+//   and, when the owner's sight counts (lista->sightCounts(owner)):
+//   lista->removeSight(oldX, oldY, r, d); lista->addSight(newX, newY, r, d);
+//   with d the direction 0..7 of the step and r = lista->sightRadiusOf(id).
+// Guards register with addGuard(id, guardRangeOf(id), guardMinRangeOf(id)) when
+// they stand still and unregister with removeGuard(id) before they move.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/map/directions.h"
+#include "world/map/map_size.h"
+
+struct tObject;
+struct tTypeInfo;
+
+constexpr int kGuardNodes = 49152;          // node 0 unused; 1..49151 in the pool
+constexpr int kGuardSquares = 256;          // 16 x 16 squares of 16 x 16 cells
+constexpr int kGuardObjects = 4096;         // one list and one choice per object id
+constexpr int kMaskRadii = 16;              // circle masks and shapes for radius 0..15
+constexpr int kMaskSide = 32;               // each mask is 32 x 32 around (16, 16)
+constexpr int kMaskBytes = kMaskSide * kMaskSide;
+constexpr int kShapeDirections = 9;         // 0..7 leading edges, 8 the full disc
+constexpr int kFullDisc = 8;
+constexpr int kShapeCount = kMaskRadii * kShapeDirections;
+constexpr uint8_t kWholeMapRadius = 255;    // a sight radius that covers the map
+constexpr uint8_t kSightNeverExplored = 255;
+constexpr uint8_t kSightMaxSources = 254;   // a cell seen by more sources stays at 254
+constexpr int kSightPlayers = 8;            // players 0..7 may share sight; 8 never does
+
+// "[GUARD_MSK]" layout.
+constexpr size_t kGuardMskCircleOffset = 0;
+constexpr size_t kGuardMskBlobSizeOffset = 16384;
+constexpr size_t kGuardMskCountsOffset = 16388;
+constexpr size_t kGuardMskOffsetsOffset = 16676;
+constexpr size_t kGuardMskBlobOffset = 17252;
+static_assert(kGuardMskBlobSizeOffset == kMaskRadii * kMaskBytes);
+static_assert(kGuardMskOffsetsOffset == kGuardMskCountsOffset + 2 * kShapeCount);
+static_assert(kGuardMskBlobOffset == kGuardMskOffsetsOffset + 4 * kShapeCount);
+
+// The leading-edge shapes follow the step directions kDirX/kDirY.
+
+// Four 12-bit ids in two words; the top bytes of the words are the low and
+// high byte of the next node's index.
+struct tGuardNode {
+    uint32_t w0;
+    uint32_t w1;
+};
+static_assert(sizeof(tGuardNode) == 8);
+
+// One (dx, dy) pair of a sight shape.
+using tShapeCell = tCellOffset;
+
+// What an effect object contributes to its owner's sight when the owner's
+// vision is shared (the effect layer knows where each kind keeps it).
+struct tEffectSight {
+    uint8_t x = 0, y = 0;         // the effect's cell
+    uint16_t radius = 0;          // mines: 16-bit radius; 84/136: radius byte;
+                                  // 110: the radius kept for it; 186: the carried object's sight
+    uint8_t state = 0;            // type 110: 129 counts; type 188: 151, 152 or 153
+    uint8_t sweepDir = 0;         // type 188: 0..3
+    uint8_t sweepX = 0, sweepY = 0;
+};
+
+// Calls into behaviour that lies above the world layer or is not built yet.
+struct tListaHooks {
+    // A hero record's weapon range and sight radius (hero 0..7).
+    uint8_t (*heroRange)(uint8_t hero) = nullptr;
+    uint8_t (*heroSight)(uint8_t hero) = nullptr;
+    // tObject::canAttackLayer: 1 when the object may fire at `layer` now.
+    int (*canAttackLayer)(uint16_t id, int layer) = nullptr;
+    // tObject::weaponDamage of weapon 0 or 1.
+    uint16_t (*weaponDamage)(uint16_t id, int weapon) = nullptr;
+    // tObject::isCritterHostileTo: non-zero when the critter would attack `other`.
+    int (*isCritterHostileTo)(uint16_t critter, uint16_t other) = nullptr;
+    // The 16-bit strength counter of an attached effect (a shield).
+    uint16_t (*effectStrength)(uint16_t fx) = nullptr;
+    // The sight fields of an effect of type 79, 84, 110, 136, 186, 188 or 205.
+    int (*effectSight)(uint16_t fx, tEffectSight& out) = nullptr;
+};
+extern tListaHooks listaHooks;
+
+class cLista {
+public:
+    cLista();
+    cLista(const cLista&) = delete;
+    cLista& operator=(const cLista&) = delete;
+
+    // --- masks and shapes ("[GUARD_MSK]") ---
+    // 1 when the section was read and its shapes adopted; 0 (nothing changed)
+    // when it is missing or malformed.
+    int loadSightShapes(const std::string& dataFile);
+    // The section's bytes: refused (0, nothing changed) when a count or an
+    // offset leaves the blob, a pair leaves the 32 x 32 mask, or the blob size
+    // does not match the bytes.
+    int adoptSightShapes(const uint8_t* section, size_t size);
+    void freeSightShapes();
+    bool hasSightShapes() const { return shapesLoaded_; }
+    const tShapeCell* shape(int radius, int dir) const {
+        return reinterpret_cast<const tShapeCell*>(shapeBlob.data() + shapeStart[radius][dir]);
+    }
+
+    // --- saved form ---
+    // The state in field order: nodes, masks, square and object lists, choices,
+    // free head, node count, the 144 shape offsets (4 bytes each) and counts,
+    // the sight grid and the share counts.
+    static constexpr size_t kSavedBytes = kGuardNodes * 8 + kMaskRadii * kMaskBytes + 2 * kGuardSquares +
+                                          4 * kGuardObjects + 2 + 4 + 6 * kShapeCount + kGridCellsForSight +
+                                          4 * kSightPlayers;
+    std::vector<uint8_t> save() const;
+    // 1 when the bytes hold a sound state (every list and the free list end,
+    // share no node, and together hold every node once; every id and choice
+    // lies in the pool; share counts are not negative): it is then taken, the
+    // masks and shapes of the data file staying in use. 0 leaves all unchanged.
+    int restore(const uint8_t* bytes, size_t size);
+
+    // --- id lists ---
+    int listInsert(uint16_t& head, uint16_t id);
+    void listRemove(uint16_t& head, uint16_t id);
+    void listFree(uint16_t& head);
+    bool listContains(uint16_t head, uint16_t id) const;
+    // The ids of a list in walk order (tests, dumps).
+    std::vector<uint16_t> listIds(uint16_t head) const;
+    template <class F>
+    void forEachId(uint16_t head, F&& f) const {
+        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+            const tGuardNode& node = idNodes[n];
+            const uint16_t ids[4] = {uint16_t(node.w0 & 0xFFF), uint16_t((node.w0 >> 12) & 0xFFF),
+                                     uint16_t(node.w1 & 0xFFF), uint16_t((node.w1 >> 12) & 0xFFF)};
+            for (uint16_t id : ids)
+                if (id != 0) f(id);
+        }
+    }
+    // Inserts `id` as listInsert does and hands `f` every id of the list as
+    // it then stands, in walk order, walking the nodes once. False when `f`
+    // did not see that list (the pool was full, or a restored node left a gap
+    // before the new slot): the insert is done all the same and the caller
+    // walks the list again.
+    template <class F>
+    bool insertVisiting(uint16_t& head, uint16_t id, F&& f) {
+        if (nodeFree == 0 || id == 0 || head == 0) {
+            const bool fresh = head == 0 && nodeFree != 0 && id != 0;
+            listInsert(head, id);
+            if (fresh) f(id);
+            return fresh;
+        }
+        bool found = false;
+        uint16_t last = head;
+        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+            const tGuardNode node = idNodes[n];
+            const uint16_t ids[4] = {uint16_t(node.w0 & 0xFFF), uint16_t((node.w0 >> 12) & 0xFFF),
+                                     uint16_t(node.w1 & 0xFFF), uint16_t((node.w1 >> 12) & 0xFFF)};
+            for (uint16_t v : ids) {
+                found = found || v == id;
+                if (v != 0) f(v);
+            }
+            last = n;
+        }
+        if (found) return true;
+        return appendAfter(head, last, id) ? (f(id), true) : false;
+    }
+    // False when no guard's in-range list holds `id` (a count kept by the
+    // list operations; a list changed behind their back can only make it
+    // answer true where a walk would find nothing).
+    bool mayBeListed(uint16_t id) const { return listedIn_[id & 0xFFF] != 0; }
+    // Inserts refused because the pool was full, and the most nodes ever in use.
+    int32_t refusedInserts() const { return refusedInserts_; }
+    int32_t nodeHighWater() const { return nodeHighWater_; }
+
+    // --- guards ---
+    void addGuard(uint16_t id, int r, int m);
+    // Unregisters with the range the guard was registered with.
+    void removeGuard(uint16_t id);
+    void removeGuard(uint16_t id, int r);
+    int isGuard(uint16_t id) const;
+    void scanGuardRange(uint16_t id, int r, int m);
+    void objectEntersCell(uint16_t id, int x, int y);
+    void objectLeavesCell(uint16_t id, int x, int y);
+    void retargetGuardsAt(uint16_t id, int x, int y);
+    void rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB);
+    int isCellThreatened(int x, int y, int32_t player) const;
+    uint16_t isCellGuardedByType(int x, int y, int32_t player, int32_t type) const;
+    static int squareOf(int x, int y) { return ((x & 0xFF) >> 4) * 16 + ((y & 0xFF) >> 4); }
+
+    // --- geometry ---
+    int inCircle(int cx, int cy, int x, int y, int r) const;
+    int inRangeRing(uint16_t id, int x, int y, int r, int m) const;
+    // The target lies within the unit's weapon range and outside its minimum
+    // range, seen from the unit's next cell (a building by any footprint cell).
+    int inWeaponRange(uint16_t unit, uint16_t target) const;
+    // The target's next cell lies within the unit's minimum range.
+    int inMinimumRange(uint16_t unit, uint16_t target) const;
+    // The weapon range with research, the minimum range and the sight radius of
+    // an object, each clamped to the masks (0..15).
+    static int guardRangeOf(uint16_t id);
+    static int guardMinRangeOf(uint16_t id);
+    static int sightRadiusOf(uint16_t id);
+    static int clampRadius(int r) { return r < 0 ? 0 : r > kMaskRadii - 1 ? kMaskRadii - 1 : r; }
+    // The radius a sight source counts with: 255 covers the map, anything else
+    // past the shapes is cut to 15. A source added and removed through this
+    // cut always takes away exactly the cells it gave.
+    static int sourceRadius(int r) { return r == kWholeMapRadius ? r : clampRadius(r); }
+
+    // The interior cells of the full disc of radius r (0..15) around (x, y),
+    // in the shape's order.
+    template <class F>
+    void forEachDiscCell(int x, int y, int r, F&& f) const {
+        if (!hasSightShapes()) return;
+        const tShapeCell* s = shape(r, kFullDisc);
+        for (int k = 0; k < shapeCount[r][kFullDisc]; ++k) {
+            const int cx = x + s[k].dx, cy = y + s[k].dy;
+            if (battleMapSize.interior(cx, cy)) f(cx, cy);
+        }
+    }
+
+    // --- sight grid ---
+    void addSight(int x, int y, int r, int d);
+    void removeSight(int x, int y, int r, int d);
+    void addSightLines(int x, int y);
+    void removeSightLines(int x, int y);
+    // The count as the player table sets it at battle start, before any sight
+    // is added (players outside 0..7 are ignored).
+    void setVisionShareCount(int32_t player, int32_t count) {
+        if (player >= 0 && player < kSightPlayers) visionShare[player] = count < 0 ? 0 : count;
+    }
+    void shareVision(int32_t player);
+    void unshareVision(int32_t player);
+    bool sightCounts(int32_t player) const {
+        return player >= 0 && player < kSightPlayers && visionShare[player] != 0;
+    }
+    void invalidateVisibility(int32_t player);
+    void invalidateVisibilityAround(int x, int y, int r);
+    void markPlayerObjects(int32_t player);
+    uint8_t sightAt(int x, int y) const { return sightGrid[((x & 0xFF) << 8) | (y & 0xFF)]; }
+
+    // --- target selection ---
+    uint16_t pickBestTarget(uint16_t id);
+    // listInsert(listaGuard[guard], id) then pickBestTarget(guard), with the
+    // same list and the same choice, in one walk of the list.
+    void insertAndPick(uint16_t guard, uint16_t id);
+    uint16_t searchTargetAround(uint16_t id, int r, int m) const;
+    int findTargetAround(uint16_t id, int r) const;
+    uint16_t nextTargetAfter(uint16_t id, uint16_t previous) const;
+    uint16_t pickStrongestTarget(uint16_t id) const;
+    uint16_t pickStrongestGroundTarget(uint16_t id) const;
+    uint16_t findCritterInRange(uint16_t id) const;
+    uint16_t findGroundTargetInRange(uint16_t id) const;
+    int32_t countTargets(uint16_t id) const;
+    int32_t countSurfaceTargets(uint16_t id) const;
+    static uint8_t groundMask(uint16_t id);
+    static uint8_t airMask(uint16_t id);
+
+    // The saved state, field by field in this order.
+    tGuardNode idNodes[kGuardNodes];
+    uint8_t circleMask[kMaskRadii][kMaskBytes];
+    uint16_t mapaGuard[kGuardSquares];
+    uint16_t listaGuard[kGuardObjects];
+    uint16_t guardBest[kGuardObjects];
+    uint16_t nodeFree;
+    int32_t nodeCount;
+    uint32_t shapeStart[kMaskRadii][kShapeDirections];  // byte offsets into shapeBlob
+    uint16_t shapeCount[kMaskRadii][kShapeDirections];
+    uint8_t sightGrid[kGridCellsForSight];
+    int32_t visionShare[kSightPlayers];
+
+private:
+    static uint16_t nextNode(const tGuardNode& n) {
+        return uint16_t((n.w0 >> 24) | ((n.w1 >> 24) << 8));
+    }
+    static void idsOf(const tGuardNode& n, uint16_t ids[4]) {
+        ids[0] = uint16_t(n.w0 & 0xFFF);
+        ids[1] = uint16_t((n.w0 >> 12) & 0xFFF);
+        ids[2] = uint16_t(n.w1 & 0xFFF);
+        ids[3] = uint16_t((n.w1 >> 12) & 0xFFF);
+    }
+    static void setNext(tGuardNode& n, uint16_t next);
+    static uint16_t slot(const tGuardNode& n, int s);
+    static void setSlot(tGuardNode& n, int s, uint16_t id);
+    static bool walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
+                               int32_t& used);
+    // Puts `id` after the last id of the list `head` whose last node is
+    // `last`, as listInsert does; true when it now comes last in walk order.
+    bool appendAfter(const uint16_t& head, uint16_t last, uint16_t id);
+    // Counts `id` in or out of listedIn_ when `head` is a guard's list.
+    void noteListed(const uint16_t& head, uint16_t id, int delta);
+    void countListed();
+    uint16_t takeNode();
+    void giveNode(uint16_t n);
+    void noteRefusal();
+    // inRangeRing for an object and its type record (null: no type).
+    bool ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const;
+    template <class F>
+    void forEachSquare(int x, int y, int r, F&& f) const;
+    template <class F>
+    void forEachGuardAt(uint16_t id, int x, int y, F&& f) const;
+    void applyShape(int x, int y, int r, int d, int delta);
+    void applyWholeMap(int delta);
+    void applyLines(int x, int y, int delta);
+    void applyPlayerSight(int32_t player, int delta);
+    void applyEffectSight(uint16_t fx, int delta);
+    void applySweep(const tEffectSight& s, int delta);
+    void bumpCell(int x, int y, int delta);
+
+    std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
+    bool shapesLoaded_ = false;
+    uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
+    uint16_t listedIn_[kGuardObjects];          // guard lists (listaGuard) holding each id
+    int32_t refusedInserts_ = 0;
+    int32_t nodeHighWater_ = 0;
+    bool refusalLogged_ = false;
+};
+
+extern cLista* lista;

@@ -1,0 +1,133 @@
+// The attack and friendship matrix inline, and one actor's view of it for the
+// searches that ask it of many objects in a row (target choice, calls for
+// help): the actor's class and owner are read once per search.
+#pragma once
+#include <cstdint>
+
+#include "objects/object.h"
+#include "world/player_table.h"
+#include "world/sight/targeting.h"
+
+namespace targetrules {
+
+constexpr uint16_t kCritterType = 50;
+constexpr uint16_t kDisguisedCritterType = 51;
+constexpr uint16_t kFlagType = 62;
+
+// Rows: the acting object's class; columns: the other object's class.
+inline constexpr uint8_t kRules[kTargetClasses][kTargetClasses] = {
+    {1, 1, 1, 1, 1, 0},
+    {1, 3, 4, 4, 1, 3},
+    {1, 4, 4, 4, 1, 4},
+    {1, 4, 4, 5, 1, 5},
+    {1, 1, 1, 1, 1, 1},
+    {0, 3, 4, 5, 1, 3},
+};
+
+inline int classOf(const tObject& o) {
+    const uint16_t type = o.tipo;
+    if (type == kDisguisedCritterType) return TCLASS_TAME;
+    if (type == kFlagType) return TCLASS_NEUTRAL;
+    const bool ownedByPlayer = o.player < kMaxPlayers;
+    if (type == kCritterType) {
+        const bool provoked = o.get<uint8_t>(OFS_CRITTER_MARK) != 0;
+        if (!ownedByPlayer) return provoked ? TCLASS_HOSTILE_WILD : TCLASS_NEUTRAL;
+        return provoked ? TCLASS_HOSTILE_OWNED : TCLASS_TAME;
+    }
+    // An owner byte above 8 cannot come from a checked record; it reads as
+    // the neutral owner, which no rule lets attack or be attacked.
+    return ownedByPlayer ? TCLASS_PLAYER : TCLASS_NEUTRAL;
+}
+
+// The relation is read only for the matrix values that depend on it.
+inline bool needsRelation(int value) { return value >= 3; }
+
+inline uint8_t relationOf(int32_t a, int32_t b) { return players ? players->relation(a, b) : STATUS_NEUTRAL; }
+
+inline bool mayAttack(int value, uint8_t relation) {
+    switch (value) {
+    case 0: return true;
+    case 3: return relation == STATUS_ENEMY;
+    case 5: return relation != STATUS_ALLY;
+    default: return false;
+    }
+}
+
+inline bool allied(int value, uint8_t relation) {
+    switch (value) {
+    case 2: return true;
+    case 3:
+    case 4:
+    case 5: return relation == STATUS_ALLY;
+    default: return false;
+    }
+}
+
+// What an actor (an object, or a player acting as one of its objects) may do
+// to other objects; the same answers as canAttack and isAllied.
+class cActorRules {
+public:
+    explicit cActorRules(const tObject& actor) : class_(classOf(actor)), player_(actor.player) {}
+    cActorRules(int actorClass, int32_t player) : class_(actorClass), player_(player) {}
+
+    // Inline: searches ask it of every object they pass; the rare objects
+    // that are not plain take the out-of-line road.
+    [[gnu::always_inline]] bool mayAttack(const tObject& other) const {
+        return plain(other) ? (plainAttack_ >> other.player) & 1 : askMayAttack(other);
+    }
+    [[gnu::always_inline]] bool allied(const tObject& other) const {
+        return plain(other) ? (plainAllied_ >> other.player) & 1 : askAllied(other);
+    }
+    int32_t player() const { return player_; }
+
+    // Reads the owner's relation to each owner byte 0..8 once, for an actor
+    // that asks about many objects while nothing changes the stances.
+    void keepRelations() {
+        // Built in locals: byte stores into the members could alias the
+        // player table and make every relation read it afresh.
+        uint8_t kept[kKeptOwners];
+        uint16_t attack = 0, allies = 0;
+        for (int p = 0; p < kKeptOwners; ++p) kept[p] = relationOf(player_, p);
+        // Both answers for every owner of a plain object (the class follows
+        // from the owner alone), one bit per owner.
+        for (int p = 0; p < kKeptOwners; ++p) {
+            const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
+            const uint8_t relation = needsRelation(v) ? kept[p] : uint8_t(STATUS_NEUTRAL);
+            attack = uint16_t(attack | (targetrules::mayAttack(v, relation) ? 1u << p : 0u));
+            allies = uint16_t(allies | (targetrules::allied(v, relation) ? 1u << p : 0u));
+        }
+        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = kept[p];
+        relationsKept_ = true;
+        plainAttack_ = attack;
+        plainAllied_ = allies;
+        plainOwners_ = kKeptOwners;
+    }
+
+private:
+    static constexpr int kKeptOwners = kMaxPlayers + 1;
+    // An object whose class classOf reads from its owner alone: not a critter
+    // nor the flag, with an owner byte the kept relations cover.
+    bool plain(const tObject& o) const {
+        static_assert((kCritterType | 1) == kDisguisedCritterType);
+        const uint16_t type = o.tipo;
+        return o.player < plainOwners_ && (type | 1) != kDisguisedCritterType && type != kFlagType;
+    }
+    uint8_t relationTo(uint8_t owner) const {
+        return relationsKept_ && owner < kKeptOwners ? kept_[owner] : relationOf(player_, owner);
+    }
+    [[gnu::noinline]] bool askMayAttack(const tObject& other) const { return ask(other, targetrules::mayAttack); }
+    [[gnu::noinline]] bool askAllied(const tObject& other) const { return ask(other, targetrules::allied); }
+    template <class F>
+    bool ask(const tObject& other, F&& rule) const {
+        const int v = kRules[class_][classOf(other)];
+        return rule(v, needsRelation(v) ? relationTo(other.player) : uint8_t(STATUS_NEUTRAL));
+    }
+    int class_;
+    int32_t player_;
+    bool relationsKept_ = false;
+    uint8_t kept_[kKeptOwners] = {};
+    uint16_t plainAttack_ = 0, plainAllied_ = 0;
+    uint8_t plainOwners_ = 0;  // owner bytes below this take the bits: none until kept
+};
+
+}  // namespace targetrules

@@ -1,0 +1,352 @@
+// What a unit or building shoots at: the best target of a guard's in-range
+// list, the best target around a moving unit, and the special searches of
+// abilities and the interface. Ties go to the first in list or shape order.
+#include "world/sight/lista.h"
+
+#include "base/empty_hook.h"
+#include "objects/object.h"
+#include "objects/type_info.h"
+#include "world/economy/research_tree.h"
+#include "world/map/cell_grid.h"
+#include "world/player_table.h"
+#include "world/sight/target_rules.h"
+#include "world/sight/targeting.h"
+
+namespace {
+
+constexpr uint8_t kClassGround = 1, kClassAir = 2, kClassBuilding = 4;
+constexpr uint8_t kSurfaceMask = kClassGround | kClassBuilding;
+constexpr uint16_t kNoRating = 0xFFFF;
+
+const tTypeInfo& typeOf(const tObject& o) {
+    static const tTypeInfo kNone{};
+    const tTypeInfo* t = o.info();
+    return t ? *t : kNone;
+}
+
+uint8_t layerClass(const tObject& o) {
+    const tTypeInfo& t = typeOf(o);
+    if (t.kind == TYPEKIND_BUILDING) return kClassBuilding;
+    return t.ground == 0 ? kClassAir : kClassGround;
+}
+
+uint8_t kindByte(const tObject& o) { return o.get<uint8_t>(OFS_ABILITY_ON); }
+
+bool outOfGame(const tObject& o) { return players && players->hasLost(o.player); }
+
+bool researched(const tObject& o, int32_t research) {
+    return researchTree && researchTree->isCompleted(research, o.techOwner);
+}
+
+bool neverTargets(const tObject& s) {
+    if (s.tipo == 50) return s.get<uint8_t>(OFS_CRITTER_MARK) == 0;
+    if (s.tipo == 10) return kindByte(s) != 0;
+    return s.tipo == 51;
+}
+
+// One searcher's side of a search over many targets: its rules and its layer
+// class are read once.
+struct tSearcher {
+    explicit tSearcher(uint16_t sId, bool manyTargets = false)
+        : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
+        if (manyTargets) rules.keepRelations();
+    }
+    uint16_t id;
+    const tObject& s;
+    targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
+    targetrules::cActorRules ownerRules;  // isAlliedToPlayer(s.player, t)
+    uint8_t sClass;
+};
+
+// Steps 3..6 of the candidate filter, for a target the searcher may attack.
+// Friendship matters only to a cloaked target and a hidden type 10, so it is
+// asked only of them.
+bool passesRest(const tSearcher& q, const tObject& t) {
+    if (t.state == ST_DYING || (t.flags & (OBJF_OFF_MAP | OBJF_UNTARGETABLE))) return false;
+    const bool cloaked = (t.flags & OBJF_CLOAKED) != 0;
+    const bool hidden10 = t.tipo == 10 && kindByte(t) != 0;
+    if (!cloaked && !hidden10) return true;
+    const bool friendly = q.ownerRules.allied(t);
+    return cloaked ? !friendly && !hidden10 : friendly;
+}
+
+// Steps 2..6 of the candidate filter: everything but the layer class.
+bool passesRules(const tSearcher& q, uint16_t tId) {
+    if (tId >= kObjectPoolSize) return false;
+    const tObject& t = objectPool[tId];
+    return q.rules.mayAttack(t) && passesRest(q, t);
+}
+
+bool passesRules(uint16_t sId, uint16_t tId) { return passesRules(tSearcher(sId), tId); }
+
+bool isCandidate(const tSearcher& q, uint16_t tId, uint8_t mask) {
+    return (layerClass(objectPool[tId]) & mask) != 0 && passesRules(q, tId);
+}
+
+bool isCandidate(uint16_t sId, uint16_t tId, uint8_t mask) { return isCandidate(tSearcher(sId), tId, mask); }
+
+bool canAttackLayer(uint16_t id, int layer) {
+    if (listaHooks.canAttackLayer) return listaHooks.canAttackLayer(id, layer) != 0;
+    reportEmptyHook("listaHooks.canAttackLayer");
+    return true;
+}
+
+bool canHitBack(uint16_t tId, uint8_t searcherClass) {
+    const tTypeInfo& t = typeOf(objectPool[tId]);
+    // The masks first: the layer hook is asked only where a weapon could hit.
+    return ((t.weaponMask[0] & searcherClass) && canAttackLayer(tId, WEAPON_LAYER_GROUND)) ||
+           ((t.weaponMask[1] & searcherClass) && canAttackLayer(tId, WEAPON_LAYER_AIR));
+}
+
+uint16_t effectiveHp(const tObject& s, const tObject& t) {
+    if (t.fxAttached == 0 || !players || players->relation(t.techOwner, s.player) != STATUS_ALLY)
+        return t.hp;
+    if (listaHooks.effectStrength) return listaHooks.effectStrength(t.fxAttached);
+    reportEmptyHook("listaHooks.effectStrength");
+    return t.hp;
+}
+
+uint16_t weaponDamage(uint16_t id, int weapon) {
+    if (listaHooks.weaponDamage) return listaHooks.weaponDamage(id, weapon);
+    reportEmptyHook("listaHooks.weaponDamage");
+    return typeOf(objectPool[id]).weaponDamage[weapon];
+}
+
+// The three running choices of a target search; lower rating wins, the first
+// of equal ratings stays.
+struct tChoice {
+    enum { kThreat, kOther, kSpecial };
+    uint16_t id[3] = {0, 0, 0};
+    uint16_t rating[3] = {kNoRating, kNoRating, kNoRating};
+    void offer(int category, uint16_t t, uint16_t hp) {
+        if (hp < rating[category]) id[category] = t, rating[category] = hp;
+    }
+    uint16_t best() const { return id[kThreat] ? id[kThreat] : id[kOther] ? id[kOther] : id[kSpecial]; }
+    // Once a threat is chosen only a weaker threat changes best(); a target
+    // without a shield (its rating is its hit points, no hook asked) that is
+    // not weaker cannot, whatever its category, so its tests can be skipped.
+    bool cannotChange(uint16_t tId) const {
+        if (id[kThreat] == 0 || tId >= kObjectPoolSize) return false;
+        const tObject& t = objectPool[tId];
+        return t.fxAttached == 0 && t.hp >= rating[kThreat];
+    }
+};
+
+// Offers a ground-layer or building candidate to its category.
+void offerSurface(tChoice& c, const tSearcher& q, uint16_t tId) {
+    const tObject& s = q.s;
+    const tObject& t = objectPool[tId];
+    int category = tChoice::kOther;
+    if (t.tipo == 7 && kindByte(t) != 0) category = tChoice::kSpecial;
+    else if (canHitBack(tId, q.sClass) && t.state != ST_ESCAPING &&
+             !(s.tipo == 5 && t.impactFx[0] != 0))
+        category = tChoice::kThreat;
+    c.offer(category, tId, effectiveHp(s, t));
+}
+
+uint8_t groundBits(const tObject& s) {
+    const uint16_t type = s.tipo;
+    const bool armed = type <= 11 || (type >= 25 && type <= 35) || (type >= 49 && type <= 51);
+    const bool building = type == 18 || type == 42 || type == 43;
+    if (building && (s.state == ST_INCOMPLETE || s.state == ST_DEMOLISHED)) return 0;
+    return armed || building ? typeOf(s).weaponMask[0] : 0;
+}
+
+uint8_t airBits(const tObject& s) {
+    const bool armed = s.tipo == 10 || (s.tipo == 9 && researched(s, 41)) ||
+                       (s.tipo == 28 && researched(s, 114)) || (s.tipo == 33 && researched(s, 116));
+    return armed ? typeOf(s).weaponMask[1] : 0;
+}
+
+// groundMask | airMask, asking the player table once.
+uint8_t targetMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    return outOfGame(s) ? 0 : groundBits(s) | airBits(s);
+}
+
+// One guard's choice over its in-range list, entry by entry in list order.
+struct tBestPick {
+    tBestPick(uint16_t guard, uint8_t guardMask) : mask(guardMask), q(guard, true) {}
+    // Most of a crowded list are friends: the attack rule turns them away,
+    // inside the walk, before anything else of theirs is read.
+    [[gnu::always_inline]] void consider(uint16_t t) {
+        if (q.rules.mayAttack(objectPool[t])) considerFoe(t);
+    }
+    [[gnu::noinline]] void considerFoe(uint16_t t) {
+        if (choice.cannotChange(t)) return;
+        const tObject& o = objectPool[t];
+        if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
+    }
+    uint8_t mask;
+    tSearcher q;
+    tChoice choice;
+};
+
+}  // namespace
+
+uint8_t cLista::groundMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    return outOfGame(s) ? 0 : groundBits(s);
+}
+
+uint8_t cLista::airMask(uint16_t id) {
+    const tObject& s = objectPool[id];
+    return outOfGame(s) ? 0 : airBits(s);
+}
+
+uint16_t cLista::pickBestTarget(uint16_t id) {
+    if (!isObjectIdInRange(id)) return 0;
+    if (neverTargets(objectPool[id])) return guardBest[id] = 0;
+    // A guard that can hit no layer (unarmed, or its owner is out) has no
+    // candidate: its list need not be walked.
+    const uint8_t mask = targetMask(id);
+    if (mask == 0) return guardBest[id] = 0;
+    tBestPick pick(id, mask);
+    forEachId(listaGuard[id], [&](uint16_t t) { pick.consider(t); });
+    return guardBest[id] = pick.choice.best();
+}
+
+void cLista::insertAndPick(uint16_t guard, uint16_t id) {
+    if (!isObjectIdInRange(guard) || neverTargets(objectPool[guard])) {
+        listInsert(listaGuard[guard], id);
+        pickBestTarget(guard);
+        return;
+    }
+    const uint8_t mask = targetMask(guard);
+    if (mask == 0) {
+        listInsert(listaGuard[guard], id);
+        guardBest[guard] = 0;
+        return;
+    }
+    tBestPick pick(guard, mask);
+    if (insertVisiting(listaGuard[guard], id, [&](uint16_t t) { pick.consider(t); }))
+        guardBest[guard] = pick.choice.best();
+    else
+        pickBestTarget(guard);
+}
+
+uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
+    if (!isObjectIdInRange(id) || neverTargets(objectPool[id])) return 0;
+    const tObject& s = objectPool[id];
+    const uint8_t mask = targetMask(id);
+    const int cx = s.xNext, cy = s.yNext;
+    m = clampRadius(m);
+    const tSearcher q(id, true);
+    tChoice choice;
+    // Each cell word is read once; the empty cells and the friends, most of
+    // the disc, are passed before the minimum range or a target's other
+    // fields are looked at.
+    const uint32_t layers =
+        ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
+    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
+        const uint32_t w = cellGrid->word(x, y) & layers;
+        if (w == 0 || inCircle(cx, cy, x, y, m)) return;
+        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+        if (air != 0 && q.rules.mayAttack(objectPool[air]) && !choice.cannotChange(air) &&
+            passesRest(q, objectPool[air])) {
+            const bool threat = canHitBack(air, q.sClass);
+            choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
+        }
+        if (ground != 0 && q.rules.mayAttack(objectPool[ground]) && !choice.cannotChange(ground) &&
+            passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
+            offerSurface(choice, q, ground);
+    });
+    return choice.best();
+}
+
+int cLista::findTargetAround(uint16_t id, int r) const {
+    if (!isObjectIdInRange(id)) return 0;
+    const tObject& s = objectPool[id];
+    const uint8_t mask = targetMask(id);
+    auto found = [&](uint16_t t) {
+        const tObject& o = objectPool[t];
+        if (isAllied(id, t) || o.state == ST_DYING || (o.flags & OBJF_OFF_MAP)) return false;
+        const bool friendly = isAlliedToPlayer(s.player, t) != 0;
+        if (((o.flags & OBJF_CLOAKED) && friendly) || (o.flags & OBJF_UNTARGETABLE)) return false;
+        if (!friendly && o.tipo == 10 && kindByte(o) != 0) return false;
+        return o.player != kNeutralPlayer;
+    };
+    int result = 0;
+    forEachDiscCell(s.xNext, s.yNext, clampRadius(r), [&](int x, int y) {
+        if (result) return;
+        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
+        if ((mask & kClassAir) && air != 0 && found(air)) result = 1;
+        if (!result && (mask & kSurfaceMask) && ground != 0 && (layerClass(objectPool[ground]) & mask) &&
+            found(ground)) {
+            int hostile = 0;
+            if (listaHooks.isCritterHostileTo) hostile = listaHooks.isCritterHostileTo(ground, id);
+            else reportEmptyHook("listaHooks.isCritterHostileTo");
+            result = hostile == 0;
+        }
+    });
+    return result;
+}
+
+uint16_t cLista::nextTargetAfter(uint16_t id, uint16_t previous) const {
+    if (!isObjectIdInRange(id)) return 0;
+    const uint8_t mask = airMask(id);
+    uint16_t above = 0, smallest = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        if (!isCandidate(id, t, mask)) return;
+        if (smallest == 0 || t < smallest) smallest = t;
+        if (t > previous && (above == 0 || t < above)) above = t;
+    });
+    return above ? above : smallest;
+}
+
+namespace {
+
+uint16_t strongest(const cLista& l, uint16_t id, bool groundOnly) {
+    if (!isObjectIdInRange(id) || neverTargets(objectPool[id])) return 0;
+    uint16_t best = 0, bestScore = 0, bestHp = 0;
+    l.forEachId(l.listaGuard[id], [&](uint16_t t) {
+        const tObject& o = objectPool[t];
+        if (!passesRules(id, t) || o.fxAttached != 0 || o.variant < 8 || (o.flags & OBJF_HOLOGRAM)) return;
+        if (groundOnly && typeOf(o).ground != 1) return;
+        const uint16_t score = uint16_t(weaponDamage(t, 0) + weaponDamage(t, 1));
+        if (best == 0 || score > bestScore || (score == bestScore && o.hp > bestHp))
+            best = t, bestScore = score, bestHp = o.hp;
+    });
+    return best;
+}
+
+}  // namespace
+
+uint16_t cLista::pickStrongestTarget(uint16_t id) const { return strongest(*this, id, false); }
+uint16_t cLista::pickStrongestGroundTarget(uint16_t id) const { return strongest(*this, id, true); }
+
+uint16_t cLista::findCritterInRange(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    uint16_t first = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        const tObject& o = objectPool[t];
+        const bool critter = o.tipo == 51 || (o.tipo == 50 && !(o.flags & OBJF_INCUBATED) && kindByte(o) == 8);
+        if (first == 0 && critter && !isAllied(id, t)) first = t;
+    });
+    return first;
+}
+
+uint16_t cLista::findGroundTargetInRange(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    uint16_t first = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) {
+        if (first == 0 && typeOf(objectPool[t]).ground == 1 && passesRules(id, t)) first = t;
+    });
+    return first;
+}
+
+int32_t cLista::countTargets(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    const uint8_t mask = targetMask(id);
+    int32_t n = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) { n += isCandidate(id, t, mask); });
+    return n;
+}
+
+int32_t cLista::countSurfaceTargets(uint16_t id) const {
+    if (!isObjectIdInRange(id)) return 0;
+    int32_t n = 0;
+    forEachId(listaGuard[id], [&](uint16_t t) { n += isCandidate(id, t, kSurfaceMask); });
+    return n;
+}

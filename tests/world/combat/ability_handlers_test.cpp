@@ -1,0 +1,315 @@
+// Unit abilities: toggles draining energy, charges refilling at the unit's
+// maintenance, the launch charges, the automatic threshold rule, teleport,
+// nova, disguise and the teleport-home destination.
+#include "weapons_fixture.h"
+
+#include <vector>
+
+#include "world/combat/ability_handlers.h"
+#include "world/map_presence.h"
+#include "world/movement/route_table.h"
+#include "world/orders/order_handlers.h"
+#include "world/orders/order_start.h"
+
+namespace {
+
+constexpr int32_t kPoint = 65536;
+
+enum : uint16_t { T_PLANE = 8, T_SPY = 26, T_DISGUISED = 51, T_NOVA = 27, T_PORTER = 32, T_SILO = 36 };
+
+class AbilityHandlersTest : public WeaponsFixture {
+protected:
+    void SetUp() override {
+        WeaponsFixture::SetUp();
+        savedHooks_ = behaviourHooks;
+        behaviourHooks = {};
+        shown_.clear();
+        behaviourHooks.showText = [](int32_t text, int32_t, bool) { shown_.push_back(text); };
+        for (uint16_t id : {T_PLANE, T_SPY, T_DISGUISED, T_NOVA, T_PORTER}) {
+            tTypeInfo& t = types_[id];
+            t.kind = TYPEKIND_UNIT;
+            t.ground = 1;
+            t.maxHp = 200;
+            t.sight = 6;
+            t.abilityCost = 0xFFFF;
+            noAiming(t);
+        }
+        types_[T_SILO].kind = TYPEKIND_BUILDING;
+        types_[T_SILO].maxHp = 500;
+        types_[T_SPY].originX = 10;
+        types_[T_DISGUISED].originX = 4;
+        types_[T_DISGUISED].originY = -6;
+        for (uint16_t fx : {144, 190, 191, 192}) {
+            types_[fx].kind = TYPEKIND_OTHER;
+            types_[fx].fxSound = 0xFFFF;
+        }
+        useResearch();
+    }
+    void TearDown() override {
+        behaviourHooks = savedHooks_;
+        WeaponsFixture::TearDown();
+    }
+    static uint8_t on(uint16_t id) { return objectPool[id].get<uint8_t>(OFS_ABILITY_ON); }
+
+    static inline std::vector<int32_t> shown_;
+    tBehaviourHooks savedHooks_;
+};
+
+TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOut) {
+    types_[T_GUNNER].setU32At(614, 3 * kPoint);    // nitro
+    types_[T_ROCKET].setU32At(614, 3 * kPoint);    // fast repeat
+    types_[T_STEALTH].setU32At(613, 3 * kPoint);   // stealth
+    types_[T_STEALTH].setU8At(617, 9);             // its cool-down
+    struct Case {
+        const char* name;
+        uint16_t type;
+        void (*drain)(uint16_t);
+        bool moving;
+        int32_t sp;
+        int32_t spAfter;
+        uint8_t onAfter;
+    };
+    const Case cases[] = {
+        {"nitro while moving", T_GUNNER, drainNitro, true, 10 * kPoint, 7 * kPoint, 1},
+        {"nitro standing still costs nothing", T_GUNNER, drainNitro, false, 10 * kPoint, 10 * kPoint, 1},
+        {"nitro runs dry", T_GUNNER, drainNitro, true, 2 * kPoint, 0, 0},
+        {"fast repeat", T_ROCKET, drainFastRepeat, false, 10 * kPoint, 7 * kPoint, 1},
+        {"fast repeat runs dry", T_ROCKET, drainFastRepeat, false, 3 * kPoint - 1, 0, 0},
+        {"stealth runs dry", T_STEALTH, drainStealth, false, kPoint, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint16_t id = unit(c.type, 0, 10, 10);
+        objectPool[id].set<uint8_t>(OFS_ABILITY_ON, 1);
+        objectPool[id].stMoveGuard = c.moving ? ST_MOVE : ST_GUARD_WAITING;
+        objectPool[id].sp = c.sp;
+        c.drain(id);
+        EXPECT_EQ(+objectPool[id].sp, c.spAfter) << c.name;
+        EXPECT_EQ(on(id), c.onAfter) << c.name;
+        EXPECT_EQ(objectPool[id].abilityBytes[1], 1) << c.name << ": the panel saw the toggle before the drain";
+        if (c.type == T_STEALTH) {
+            EXPECT_EQ(+objectPool[id].reload[1], 9) << "the weapons cool down after stealth";
+        }
+        lists_->freeUnit(id);
+        cellGrid->setObjTer(10, 10, 0);
+    }
+}
+
+TEST_F(AbilityHandlersTest, AnOrderedFastRepeatSwitchesOnTheByteThatItsDrainSpends) {
+    types_[T_ROCKET].setU32At(614, 3 * kPoint);
+    const uint16_t id = unit(T_ROCKET, 0, 10, 10);
+    objectPool[id].sp = 10 * kPoint;
+    tOrder order{ORDEM_FAST_REPEAT, 0, 0, 0, PATH_NONE};
+    startOrder(id, order);
+    EXPECT_EQ(on(id), 1) << "the order switches the ability on";
+    drainFastRepeat(id);
+    EXPECT_EQ(+objectPool[id].sp, 7 * kPoint) << "and the upkeep pays for it";
+}
+
+TEST_F(AbilityHandlersTest, ChargesRefillByRateTimesMaintenanceUpToTheirCapacity) {
+    types_[T_PLANE].setU32At(618, 10 * kPoint + 1);
+    const uint16_t plane = unit(T_PLANE, 0, 10, 10);
+    objectPool[plane].set<uint8_t>(OFS_MAINT, 50);
+    chargeAirstrike(plane);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 5 * kPoint);  // half, truncated
+    objectPool[plane].set<int32_t>(OFS_STRIKE_CHARGE, 98 * kPoint);
+    chargeAirstrike(plane);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 100 * kPoint);
+    objectPool[plane].set<int32_t>(OFS_STRIKE_CHARGE, 0);
+    objectPool[plane].freeze = 2;
+    chargeAirstrike(plane);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 0);
+    objectPool[plane].freeze = 0;
+    fastWorkPlayers = 1;  // the owner's fast switch: 16 times the rate
+    objectPool[plane].set<uint8_t>(OFS_MAINT, 100);
+    chargeAirstrike(plane);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 100 * kPoint);
+
+    // Type 6's armour charge is empty without research 42.
+    types_[T_ARMOUR].setU16At(613, 40);
+    types_[T_ARMOUR].setU32At(615, 50 * kPoint);
+    const uint16_t armour = unit(T_ARMOUR, 0, 12, 10);
+    fastWorkPlayers = 0;
+    chargeArmour(armour);
+    EXPECT_EQ(objectPool[armour].get<int32_t>(OFS_ARMOUR_CHARGE), 0);
+    complete(42);
+    chargeArmour(armour);
+    EXPECT_EQ(objectPool[armour].get<int32_t>(OFS_ARMOUR_CHARGE), 40 * kPoint);
+}
+
+TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheLocalOwnerOnce) {
+    types_[T_REFINERY].abilityValue = 30 * kPoint;
+    const uint16_t launcher = createBuilding(T_REFINERY, 0, 20, 20, false);
+    ASSERT_NE(launcher, 0);
+    for (int turn = 0; turn < 5; ++turn) chargeMissile(launcher);
+    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(shown_, std::vector<int32_t>{454});
+
+    types_[T_SILO].abilityValue = 60 * kPoint;
+    types_[T_SILO].missileArea = 1;           // first charge: 100 points
+    types_[T_SILO].setU32At(897, 60 * kPoint);
+    types_[T_SILO].abilityValue902 = 0;       // second charge: none
+    const uint16_t silo = createBuilding(T_SILO, 1, 30, 30, false);
+    ASSERT_NE(silo, 0);
+    for (int turn = 0; turn < 3; ++turn) {
+        chargeSilo(silo);
+        chargeSilo2(silo);
+    }
+    EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_CLONE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_SILO_CHARGE2), 0);
+    EXPECT_EQ(shown_.size(), 1u) << "another player's silo says nothing here";
+}
+
+TEST(ThresholdRule, MoreTargetsThanTheThresholdOrAnyTargetWhenBadlyHurt) {
+    struct Case {
+        int32_t targets, threshold, hp, maxHp;
+        bool fires;
+    };
+    const Case cases[] = {
+        {2, 2, 200, 200, false}, {3, 2, 200, 200, true}, {1, 2, 24, 200, true},
+        {1, 2, 25, 200, false},  {0, 2, 1, 200, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(thresholdRule(c.targets, c.threshold, c.hp, c.maxHp), c.fires)
+            << c.targets << " targets, threshold " << c.threshold << ", hp " << c.hp;
+}
+
+TEST_F(AbilityHandlersTest, AutomaticQuadDamageNeedsAFullChargeAndTheThreshold) {
+    constexpr uint16_t kQuad = 28;
+    types_[kQuad] = types_[T_GUNNER];
+    types_[kQuad].abilityCost = 50;
+    types_[kQuad].setU8At(617, 1);  // threshold
+    complete(115);
+    unit(T_TARGET, 1, 22, 20);
+    const uint16_t quad = unit(kQuad, 0, 20, 20);
+    guard(quad);
+    objectPool[quad].sp = 49 * kPoint;
+    autoQuadDamage(quad);
+    EXPECT_EQ(on(quad), 0) << "one point short";
+    objectPool[quad].sp = 50 * kPoint;
+    autoQuadDamage(quad);
+    EXPECT_EQ(on(quad), 0) << "one target is not above the threshold of 1";
+    objectPool[quad].hp = 20;
+    autoQuadDamage(quad);
+    EXPECT_EQ(on(quad), 1) << "below an eighth of its hit points one target suffices";
+    EXPECT_EQ(+objectPool[quad].sp, 50 * kPoint) << "switching on spends nothing";
+}
+
+TEST_F(AbilityHandlersTest, NovaAlwaysCreatesThirtyTwoShardsAndDrawsThirtyTwoTimes) {
+    types_[T_NOVA].setU16At(617, 20);
+    const uint16_t nova = unit(T_NOVA, 0, 30, 30);
+    objectPool[nova].sp = 19 * kPoint;
+    const int32_t before = rnd->draws();
+    novaBlast(nova);
+    EXPECT_EQ(rnd->draws(), before) << "too little energy: nothing";
+    objectPool[nova].sp = 25 * kPoint;
+    novaBlast(nova);
+    EXPECT_EQ(rnd->draws(), before + 32);
+    EXPECT_EQ(countEffects(190) + countEffects(191) + countEffects(192), 32);
+    EXPECT_EQ(+objectPool[nova].sp, 5 * kPoint);
+
+    // With the pool nearly full some shards cannot be made; the draws and the
+    // energy are the same.
+    std::vector<uint16_t> filler;
+    while (lists_->effects() + lists_->units() < kObjectPoolSize - 6) filler.push_back(lists_->allocFx());
+    objectPool[nova].sp = 20 * kPoint;
+    const int32_t drawsBefore = rnd->draws();
+    novaBlast(nova);
+    EXPECT_EQ(rnd->draws(), drawsBefore + 32);
+    EXPECT_EQ(+objectPool[nova].sp, 0);
+}
+
+TEST_F(AbilityHandlersTest, ADisguiseRoundTripKeepsTheSpriteInPlace) {
+    const uint16_t spy = unit(T_SPY, 0, 30, 30);
+    const int16_t x = objectPool[spy].xPix, y = objectPool[spy].yPix;
+    objectPool[spy].set<uint8_t>(OFS_CRITTER_MARK, 0);
+    setCamouflage(spy, true);
+    EXPECT_EQ(+objectPool[spy].tipo, +T_DISGUISED);
+    EXPECT_TRUE(objectPool[spy].infoConsistent());
+    EXPECT_EQ(+objectPool[spy].xPix, x - 10 + 4);
+    EXPECT_EQ(+objectPool[spy].yPix, y - 6);
+    EXPECT_EQ(on(spy), 1);
+    EXPECT_EQ(objectPool[spy].get<uint8_t>(OFS_CRITTER_MARK), 8);
+    setCamouflage(spy, true);  // already on: nothing
+    EXPECT_EQ(+objectPool[spy].xPix, x - 6);
+    setCamouflage(spy, false);
+    EXPECT_EQ(+objectPool[spy].tipo, +T_SPY);
+    EXPECT_EQ(+objectPool[spy].xPix, x);
+    EXPECT_EQ(+objectPool[spy].yPix, y);
+    EXPECT_EQ(on(spy), 0);
+
+    // An enemy in sight prevents the disguise.
+    unit(T_GUNNER, 1, 32, 30);
+    types_[T_SPY].weaponMask[0] = 5;
+    setCamouflage(spy, true);
+    EXPECT_EQ(+objectPool[spy].tipo, +T_SPY);
+}
+
+TEST_F(AbilityHandlersTest, TeleportWithoutEnoughEnergyTurnsIntoAGuardOrderAndMovesNothing) {
+    types_[T_PORTER].setU32At(616, 30);
+    const uint16_t porter = unit(T_PORTER, 0, 10, 10);
+    objectPool[porter].sp = 29 * kPoint;
+    teleportTo(porter, 40, 40);
+    EXPECT_EQ(objectPool[porter].xCel, 10);
+    EXPECT_EQ(objectPool[porter].order.order, ORDEM_GUARD);
+    EXPECT_EQ(+objectPool[porter].sp, 29 * kPoint);
+}
+
+TEST_F(AbilityHandlersTest, TeleportPaysMovesTheUnitAndHoldsItUntargetable) {
+    types_[T_PORTER].setU32At(616, 30);
+    types_[T_PORTER].setU8At(620, 4);
+    const uint16_t porter = unit(T_PORTER, 0, 10, 10);
+    objectPool[porter].sp = 35 * kPoint;
+    teleportTo(porter, 40, 41);
+    const tObject& o = objectPool[porter];
+    EXPECT_EQ(o.xCel, 40);
+    EXPECT_EQ(o.yCel, 41);
+    EXPECT_EQ(cellGrid->objTer(10, 10), 0);
+    EXPECT_EQ(cellGrid->objTer(40, 41), porter);
+    EXPECT_EQ(+o.sp, 5 * kPoint);
+    EXPECT_EQ(o.state, ST_TELEPORT);
+    EXPECT_EQ(o.order.order, ORDEM_TELEPORT);
+    EXPECT_EQ(o.stateTimer, 4);
+    EXPECT_EQ(o.flags & OBJF_UNTARGETABLE, OBJF_UNTARGETABLE);
+    EXPECT_EQ(o.flags & OBJF_COMMANDABLE, 0u);
+    EXPECT_EQ(countEffects(144), 2) << "a flash where it left and where it arrived";
+}
+
+TEST_F(AbilityHandlersTest, TeleportHomeGoesToTheRouteEndOnlyForAValidCurrentRoute) {
+    types_[T_PORTER].setU32At(616, 5);
+    routeTable.clear();
+    routeTable.addPoint(0, 2, 30, 31);
+    routeTable.addPoint(0, 2, 50, 51);  // route 2, version 0
+    struct Case {
+        const char* name;
+        uint8_t homeRoute;
+        int x, y;  // where it ends; (10, 10) stays
+    };
+    const Case cases[] = {
+        {"home cell", 255, 20, 21},
+        {"last waypoint", 0x02, 50, 51},
+        {"first waypoint with bit 7", 0x82, 30, 31},
+        {"an old version of the route", 0x12, 10, 10},
+        {"an empty route", 0x01, 10, 10},
+        {"route 12 counts as no route", 0x0C, 10, 10},
+        {"route 15 counts as no route", 0x0F, 10, 10},
+    };
+    for (const Case& c : cases) {
+        const uint16_t porter = unit(T_PORTER, 0, 10, 10);
+        tObject& o = objectPool[porter];
+        o.order.order = ORDEM_RETREAT;
+        o.flags |= OBJF_HIT;
+        o.sp = 10 * kPoint;
+        o.xHome = 20;
+        o.yHome = 21;
+        o.homeRoute = c.homeRoute;
+        autoTeleportHome(porter);
+        EXPECT_EQ(o.xCel, c.x) << c.name;
+        EXPECT_EQ(o.yCel, c.y) << c.name;
+        EXPECT_EQ(+o.sp, c.x == 10 ? 10 * kPoint : 5 * kPoint) << c.name;
+        removeFromMap(porter, false);
+        lists_->freeUnit(porter);
+    }
+    routeTable.clear();
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The path searches on the shared workspace: search modes, sector floods and
+// the budget, the straight-line probe, goal adjustment and the queries on the
+// last search.
+#include <gtest/gtest.h>
+
+#include "move_sandbox.h"
+#include "objects/object.h"
+#include "objects/type_info.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/move_unit.h"
+
+namespace {
+
+constexpr uint16_t kUnit = 1;
+
+uint16_t pathTo(cMoveGrid& g, int mode, int x, int y, int limit) {
+    tPathQuery q;
+    q.object = kUnit;
+    q.mode = mode;
+    q.targetX = x;
+    q.targetY = y;
+    q.limit = limit;
+    return g.search(q);
+}
+
+}  // namespace
+
+TEST(PathSearchTest, PathModesFollowTheEdgeCases) {
+    struct Case {
+        const char* what;
+        int tx, ty, limit;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"own cell", 10, 10, 0, 1},
+        {"neighbour held by a standing unit", 11, 10, 0, 1},
+        {"two steps, negative limit", 10, 12, -50, 1},
+        {"three steps", 10, 13, -50, 2},
+        {"tree reached through its blocked cell", 10, 5, -50, 4},
+        {"eight cells with limit -5", 18, 10, -5, 0},
+        {"eight cells without limit", 18, 10, 0, 7},
+        {"walled off", 10, 25, 0, 0},
+    };
+    MoveSandbox box;
+    box.place(kUnit, SANDBOX_GROUND, 10, 10);
+    box.place(2, SANDBOX_GROUND, 11, 10);
+    box.place(3, SANDBOX_TREE, 10, 5);
+    for (int x = 1; x < 63; ++x) box.wall(x, 20);
+    for (const Case& c : cases) EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH, c.tx, c.ty, c.limit), c.expected) << c.what;
+}
+
+TEST(PathSearchTest, NoPathLeadsThroughAReachedBlockedCell) {
+    MoveSandbox box;
+    box.place(kUnit, SANDBOX_GROUND, 10, 10);
+    for (int y = 1; y < 63; ++y) box.wall(20, y);
+    box.cells().setTerrainClass(20, 10, 0);
+    box.place(3, SANDBOX_TREE, 20, 10);
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH, 20, 10, 0), 9);
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH, 22, 10, 0), 0);
+    EXPECT_EQ(box.grid().cost(21, 10), kUnreached);
+}
+
+TEST(PathSearchTest, SectorFloodsMarkWhatTheUnitReaches) {
+    MoveSandbox box(256, 256);
+    cMoveGrid& g = box.grid();
+    box.place(2, SANDBOX_AIR, 30, 30);
+    tPathQuery air{2, SEARCH_SECTORS, 0, 0, -24, 0, 0};
+    EXPECT_EQ(g.search(air), 1);
+    int marked = 0;
+    for (int sx = 0; sx < 32; ++sx)
+        for (int sy = 0; sy < 32; ++sy) marked += g.sectorFlag(sx, sy);
+    EXPECT_EQ(marked, 1024);
+
+    box.place(kUnit, SANDBOX_GROUND, 20, 20);
+    for (int y = 1; y < 255; ++y) box.wall(40, y);
+    EXPECT_EQ(pathTo(g, SEARCH_SECTORS, 0, 0, 0), 1);
+    EXPECT_TRUE(g.sectorFlag(0, 0));
+    EXPECT_TRUE(g.sectorFlag(4, 31));
+    EXPECT_FALSE(g.sectorFlag(5, 3)) << "a blocked move marks nothing";
+
+    EXPECT_GT(g.expansions, kExpansionBudget) << "the flood ran into debt";
+    g.expansions = 0;
+    const int before = g.expansions;
+    EXPECT_EQ(pathTo(g, SEARCH_SECTORS, 0, 0, -2), 1);
+    EXPECT_LT(g.expansions - before, 40) << "the limit ends the flood";
+
+    g.expansions = 2049;
+    std::memset(g.sectorReached, 0, sizeof g.sectorReached);
+    EXPECT_EQ(pathTo(g, SEARCH_SECTORS, 0, 0, 0), 0);
+    EXPECT_EQ(g.search(air), 0);
+    EXPECT_FALSE(g.sectorFlag(2, 2)) << "refused by the budget, nothing marked";
+    EXPECT_EQ(g.expansions, 2049);
+    g.payExpansionDebt();
+    EXPECT_EQ(g.expansions, 1);
+    g.payExpansionDebt();
+    EXPECT_EQ(g.expansions, 0);
+}
+
+TEST(PathSearchTest, SectorFloodFromAStartFirstMovesItToFreeGround) {
+    MoveSandbox box(256, 256);
+    moveGridHooks.findFreeGroundCell = [](int* x, int* y) {
+        *x = 100;
+        *y = 37;
+    };
+    tPathQuery q{0, SEARCH_SECTORS_FROM, 0, 0, -1, 5, 5};
+    EXPECT_EQ(box.grid().search(q), 1);
+    EXPECT_TRUE(box.grid().sectorFlag(12, 4));
+    EXPECT_FALSE(box.grid().sectorFlag(0, 0));
+}
+
+TEST(PathSearchTest, DropOffScoresLoadsAndPathCost) {
+    MoveSandbox box;
+    box.place(kUnit, SANDBOX_GROUND, 10, 10);
+    box.place(20, SANDBOX_REFINERY, 10, 17);  // cells y 16..18, path cost 6
+    box.place(21, SANDBOX_SILO, 17, 10);      // cells x 16..18, path cost 6
+    objectPool[21].set<int32_t>(OFS_STORED, 40);
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), 20) << "0 x 2 + 6 beats 40 + 6";
+    objectPool[20].set<int32_t>(OFS_STORED + 4, 30);
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), 21) << "30 x 2 + 6 loses to 40 + 6";
+    objectPool[21].freeze = 3;
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), 20) << "a frozen building is no drop-off";
+    objectPool[20].player = 1;
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), 0);
+    moveGridHooks.totalOfType = [](int, int) { return 0; };
+    const int before = box.grid().expansions;
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), 0);
+    EXPECT_EQ(box.grid().expansions, before) << "no building of the types: no search";
+}
+
+TEST(PathSearchTest, CheckedPathsAvoidDangerousSectorsBetweenTheEnds) {
+    MoveSandbox box;
+    box.place(kUnit, SANDBOX_GROUND, 4, 4);
+    static int dangerousX = -1;
+    moveGridHooks.sectorThreat = [](int, int sx, int sy) { return sx == dangerousX && sy == 0 ? 5 : 0; };
+    dangerousX = 0;  // the start's own sector
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH_CHECKED, 20, 4, -100), 15);
+    dangerousX = 2;  // the target's own sector
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH_CHECKED, 20, 4, -100), 15);
+    dangerousX = 1;  // a sector between them
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH_CHECKED, 20, 4, -100), 0);
+}
+
+TEST(PathSearchTest, ProbeLineWalksTheStraightLineAndContinuesIt) {
+    MoveSandbox box;
+    cMoveGrid& g = box.grid();
+    tObject& u = objectPool[box.place(kUnit, SANDBOX_GROUND, 10, 10)];
+    u.flags |= OBJF_RESTART_LINE;
+    EXPECT_EQ(g.probeLine(kUnit, 15, 10), 2);
+    g.raiseCost(13, 10, 0, LAYER_GROUND, 10);
+    u.flags |= OBJF_RESTART_LINE;
+    EXPECT_EQ(g.probeLine(kUnit, 15, 10), -1) << "danger 11 on the line";
+    u.statusFlags |= STATUSF_MOVE_MARK;
+    u.flags |= OBJF_RESTART_LINE;
+    EXPECT_EQ(g.probeLine(kUnit, 15, 10), 2) << "unless the unit ignores danger";
+    u.statusFlags = 0;
+
+    // A line of slope 1/3 toward (16, 12): the directions come one call at a
+    // time from the cell reached, continuing the same error term.
+    u.flags |= OBJF_RESTART_LINE;
+    std::vector<int> walked;
+    for (int i = 0; i < 6; ++i) {
+        const int d = g.probeLine(kUnit, 16, 12);
+        ASSERT_GE(d, 0);
+        walked.push_back(d);
+        u.xNext = uint8_t(u.xNext + kDirX[d]);
+        u.yNext = uint8_t(u.yNext + kDirY[d]);
+    }
+    EXPECT_EQ(walked, (std::vector<int>{2, 3, 2, 2, 3, 2}));
+    EXPECT_EQ(std::make_pair(int(u.xNext), int(u.yNext)), std::make_pair(16, 12));
+    EXPECT_FALSE(u.flags & OBJF_RESTART_LINE);
+
+    box.place(5, SANDBOX_GROUND, 11, 20);
+    u.xNext = 10;
+    u.yNext = 20;
+    u.flags |= OBJF_RESTART_LINE;
+    EXPECT_EQ(g.probeLine(kUnit, 15, 20), -1) << "the first step sees every held cell";
+}
+
+TEST(PathSearchTest, AdjustGoalPrefersTheNearestThenTheUnitsSide) {
+    MoveSandbox box;
+    cMoveGrid& g = box.grid();
+    box.place(kUnit, SANDBOX_GROUND, 30, 30);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) box.wall(20 + dx, 20 + dy);
+    box.cells().setTerrainClass(21, 21, 0);  // diagonal
+    box.cells().setTerrainClass(20, 21, 0);  // orthogonal
+    int x = 20, y = 20;
+    g.adjustGoal(kUnit, x, y, false);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(20, 21)) << "Manhattan 1 before 2";
+    box.cells().setTerrainClass(21, 20, 0);
+    x = 20, y = 20;
+    g.adjustGoal(kUnit, x, y, false);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(21, 20)) << "both 19 from the unit: the first met";
+    objectPool[kUnit].xNext = 10;
+    objectPool[kUnit].yNext = 30;
+    x = 20, y = 20;
+    g.adjustGoal(kUnit, x, y, false);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(20, 21)) << "nearer to the unit";
+}
+
+TEST(PathSearchTest, SafeCellsAndRandomCellsComeFromTheLastSearch) {
+    MoveSandbox box;
+    cMoveGrid& g = box.grid();
+    box.place(kUnit, SANDBOX_GROUND, 30, 30);
+    int x = 0, y = 0;
+    EXPECT_EQ(g.findSafeCell(kUnit, x, y), 1);
+    EXPECT_LE(std::abs(x - 30), 1);
+    g.raiseCost(30, 30, 6, LAYER_GROUND, 10);
+    EXPECT_EQ(g.findSafeCell(kUnit, x, y), 0) << "50 cells queued inside the zone";
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 30));
+
+    int sx = 7, sy = 7;
+    g.randomReachedCell(sx, sy);
+    EXPECT_EQ(std::make_pair(sx, sy), std::make_pair(60, 60)) << "an untouched sector gives its centre";
+    sx = 3, sy = 3;
+    g.randomReachedCell(sx, sy);
+    EXPECT_NE(g.cost(sx, sy), kUnreached);
+    EXPECT_EQ(sx >> 3, 3);
+}
+
+TEST(PathSearchTest, SectorIsOpenWhenAllOfAtLeast48FreeCellsWereReached) {
+    MoveSandbox box;
+    cMoveGrid& g = box.grid();
+    box.place(kUnit, SANDBOX_GROUND, 12, 12);
+    EXPECT_EQ(pathTo(g, SEARCH_SECTORS, 0, 0, 0), 1);
+    EXPECT_EQ(g.isSectorOpen(2, 2), 1);
+    EXPECT_EQ(g.isSectorOpen(0, 0), 1) << "49 cells inside the border";
+    for (int x = 32; x < 40; ++x)
+        for (int y = 32; y < 34; ++y) box.cells().setTerrainClass(x, y, 2);
+    EXPECT_EQ(g.isSectorOpen(4, 4), 1) << "48 free cells, all reached";
+    box.cells().setTerrainClass(32, 34, 2);
+    EXPECT_EQ(g.isSectorOpen(4, 4), 0) << "47 free cells";
+    box.cells().setTerrainClass(33, 34, 0);
+    box.cells().set(33, 35, CELL_RESERV_TER);
+    EXPECT_EQ(g.isSectorOpen(4, 4), 0) << "a held cell is not free ground";
+    EXPECT_EQ(g.isSectorOpen(10, 10), 0) << "a sector off the map is never flagged";
+}

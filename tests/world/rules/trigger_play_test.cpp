@@ -1,0 +1,140 @@
+// Trigger sets played through evaluation with their actions: keeping a
+// trigger alive, results that stop later triggers, the zero timer, and the
+// built-in rule sets' edge cases.
+#include <vector>
+
+#include "trigger_eval_fixture.h"
+#include "world/rules/trigger_actions.h"
+
+namespace {
+
+class TriggerPlay : public TriggerEvalFixture {
+protected:
+    // An action of `code` for the evaluated player.
+    void action(uint16_t t, tItemFields f) {
+        f.kind = uint8_t(f.kind | 0x80);
+        if (f.playersA == 0) f.playersA = TRIGPL_EVENT_PLAYER;
+        f.encode(triggers_.itemPool[triggers_.addAction(t)].body);
+    }
+    static tItemFields addTo(uint8_t counter, int32_t amount, uint8_t perPlayer = 0) {
+        tItemFields f = item(TRIGACT_COUNTER, amount);
+        f.index = counter;
+        f.perPlayer = perPlayer;
+        return f;
+    }
+    bool done(uint16_t t, int p) const { return (triggers_.triggerPool[t].isExec >> p) & 1; }
+    void haveSomething(int p, uint16_t row, uint16_t n) { setStat(p, 6, row, n); }
+};
+
+TEST_F(TriggerPlay, PreserveRunsTheActionsAtEveryEvaluationItsConditionsHold) {
+    const uint16_t t = trigger(1);
+    action(t, addTo(0, 1));
+    action(t, item(TRIGACT_PRESERVE));
+    triggers_.evaluate();
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 2);
+    EXPECT_FALSE(done(t, 0));
+}
+
+TEST_F(TriggerPlay, AResultStopsThePlayersLaterTriggersButNotTheRestOfTheDecidingOne) {
+    const uint16_t deciding = trigger(1);
+    action(deciding, item(TRIGACT_VICTORY));
+    action(deciding, addTo(0, 1));
+    const uint16_t later = trigger(1);
+    action(later, addTo(1, 1));
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 1);
+    EXPECT_EQ(triggers_.counter[1], 0);
+    EXPECT_EQ(players->battleStatus(0), PLSTATUS_WON);
+    EXPECT_FALSE(done(later, 0));
+}
+
+TEST_F(TriggerPlay, OneTriggerFiredForTwoPlayersRunsItsActionsForEachAndIsDoneForBoth) {
+    tItemFields none = item(TRIGCOND_COUNTER, 0, 2);  // counter[p] == 0
+    none.perPlayer = 1;
+    const uint16_t t = trigger(0x5, {none});
+    action(t, addTo(0, 1, 1));
+    action(t, addTo(5, 10));
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 1);
+    EXPECT_EQ(triggers_.counter[2], 1);
+    EXPECT_EQ(triggers_.counter[5], 20) << "both players ran the actions";
+    EXPECT_TRUE(done(t, 0) && done(t, 2));
+    EXPECT_FALSE(done(t, 1));
+}
+
+TEST_F(TriggerPlay, ATimerSetToZeroExpiresAtTheNextEvaluation) {
+    const uint16_t setter = trigger(1);
+    action(setter, item(TRIGACT_SET_TIMER, 3));
+    const uint16_t watcher = trigger(1, {item(TRIGCOND_TIMER_EXPIRED, 3)});
+    action(watcher, addTo(0, 1));
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 0) << "conditions were tested before the timer was set";
+    EXPECT_EQ(triggers_.cdTimer[3], 0) << "a timer set during this evaluation stays for the next";
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 1);
+    EXPECT_EQ(triggers_.cdTimer[3], -1);
+}
+
+TEST_F(TriggerPlay, GameTypeThreeDefeatsAnEmptyPlayerAndTheLastOneWinsAtTheNextEvaluation) {
+    players->setBattleStatus(PLSTATUS_LOST, 2);
+    haveSomething(0, SEL_ANY, 3);
+    triggers_.buildStandardRules(3);
+    triggers_.evaluate();
+    EXPECT_EQ(players->battleStatus(1), PLSTATUS_LOST);
+    EXPECT_EQ(players->battleStatus(0), PLSTATUS_PLAYING) << "nobody wins when the last opponent loses";
+    triggers_.evaluate();
+    EXPECT_EQ(players->battleStatus(0), PLSTATUS_WON);
+}
+
+TEST_F(TriggerPlay, GameTypeOneDefeatsAPlayerWithoutBuildingsOnlyFromFiveMinutes) {
+    players->setBattleStatus(PLSTATUS_LOST, 2);
+    for (int p = 0; p < 2; ++p) haveSomething(p, SEL_ANY, 3);
+    haveSomething(0, SEL_BUILDING, 1);
+    triggers_.buildStandardRules(1);
+    triggers_.elapsedTurns = 299 * kTurnsPerSecond;
+    triggers_.evaluate();
+    EXPECT_EQ(players->battleStatus(1), PLSTATUS_PLAYING);
+    triggers_.elapsedTurns = 300 * kTurnsPerSecond;
+    triggers_.evaluate();
+    EXPECT_EQ(players->battleStatus(1), PLSTATUS_LOST) << "units left do not save him";
+}
+
+TEST_F(TriggerPlay, GameTypeFourGivesFlagsAtTenMinutesOnlyToThePlayersStillPlayingEachForHimself) {
+    types_[62].kind = TYPEKIND_UNIT;
+    types_[62].ground = 1;
+    const int starts[3][2] = {{12, 12}, {30, 12}, {30, 30}};
+    for (int p = 0; p < 3; ++p) {
+        players->info(p)->startX = starts[p][0];
+        players->info(p)->startY = starts[p][1];
+        haveSomething(p, SEL_ANY, 3);
+        for (int q = 0; q < 3; ++q)
+            if (q != p) players->info(p)->stance[q] = STATUS_ENEMY;
+    }
+    triggers_.buildStandardRules(4);
+    // Player 1 is out before the ten minutes run down.
+    players->setBattleStatus(PLSTATUS_LOST, 1);
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.flagArea[0].location, 0) << "no flag area before the ten minutes";
+    triggers_.cdTimer[1] = 0;
+    triggers_.evaluate();
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE("player " + std::to_string(p));
+        int flags = 0;
+        lists_->beginUnitWalk();
+        for (uint16_t id = lists_->nextUnit(); id != 0; id = lists_->nextUnit()) {
+            const tObject& o = objectPool[id];
+            if (o.tipo == 62 && o.player == p) ++flags;
+        }
+        const bool playing = p != 1;
+        EXPECT_EQ(flags, playing ? 1 : 0);
+        EXPECT_EQ(triggers_.flagArea[p].location != 0, playing);
+        if (!playing) continue;
+        int32_t x = 0, y = 0;
+        triggers_.flagAreaCentre(p, x, y);
+        EXPECT_EQ(x, starts[p][0]);
+        EXPECT_EQ(y, starts[p][1]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The guard map: packed id lists, guard squares, range rings, enter and leave
+// notifications, the threat queries and the "[GUARD_MSK]" reader.
+#include "world/sight/lista.h"
+
+#include <vector>
+
+#include "base/byte_codec.h"
+#include "data_file_writer.h"
+#include "spatial_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using ListaTest = SpatialFixture;
+
+TEST_F(ListaTest, AFifthIdTakesASecondNodeAndAnyRemovalRepacksIntoTheFirst) {
+    for (int removed = 0; removed < 5; ++removed) {
+        uint16_t head = 0;
+        const int32_t before = lista->nodeCount;
+        for (uint16_t id = 11; id <= 15; ++id) ASSERT_EQ(lista->listInsert(head, id), 1);
+        EXPECT_EQ(lista->nodeCount, before + 2);
+        lista->listRemove(head, uint16_t(11 + removed));
+        std::vector<uint16_t> expected = {11, 12, 13, 14};
+        if (removed < 4) expected[size_t(removed)] = 15;
+        EXPECT_EQ(lista->listIds(head), expected) << "removed " << 11 + removed;
+        EXPECT_EQ(lista->nodeCount, before + 1);
+        lista->listFree(head);
+        EXPECT_EQ(head, 0);
+        EXPECT_EQ(lista->nodeCount, before);
+    }
+}
+
+TEST_F(ListaTest, AnIdIsListedOnceAndRemovingAnAbsentIdChangesNothing) {
+    uint16_t head = 0;
+    EXPECT_EQ(lista->listInsert(head, 7), 1);
+    EXPECT_EQ(lista->listInsert(head, 7), 1);
+    lista->listRemove(head, 9);
+    EXPECT_EQ(lista->listIds(head), std::vector<uint16_t>{7});
+    lista->listRemove(head, 7);
+    EXPECT_EQ(head, 0);
+    EXPECT_EQ(lista->nodeCount, 0);
+}
+
+TEST_F(ListaTest, AFullPoolRefusesTheInsertCountsItAndKeepsEveryList) {
+    std::vector<uint16_t> heads(kGuardNodes - 1, 0);
+    for (size_t i = 0; i < heads.size(); ++i) ASSERT_EQ(lista->listInsert(heads[i], uint16_t(1 + i % 4000)), 1);
+    EXPECT_EQ(lista->nodeFree, 0);
+    EXPECT_EQ(lista->nodeCount, kGuardNodes - 1);
+    uint16_t extra = 0;
+    EXPECT_EQ(lista->listInsert(extra, 5), 0);
+    EXPECT_EQ(lista->listInsert(heads[0], 1), 0);  // refused even when already listed
+    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(lista->refusedInserts(), 2);
+    EXPECT_EQ(lista->nodeHighWater(), kGuardNodes - 1);
+    for (size_t i = 0; i < heads.size(); i += 997)
+        EXPECT_EQ(lista->listIds(heads[i]), std::vector<uint16_t>{uint16_t(1 + i % 4000)});
+    lista->listFree(heads[3]);
+    EXPECT_EQ(lista->listInsert(extra, 5), 1);
+}
+
+std::vector<int> squaresOf(const cLista& l, uint16_t id) {
+    std::vector<int> squares;
+    for (int sq = 0; sq < kGuardSquares; ++sq)
+        if (l.listContains(l.mapaGuard[sq], id)) squares.push_back(sq);
+    return squares;
+}
+
+TEST_F(ListaTest, AGuardSitsInTheSquaresItsRangeTouches) {
+    battleMapSize.set(256, 256);
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    lista->addGuard(g, 5, 0);
+    EXPECT_EQ(squaresOf(*lista, g), (std::vector<int>{0, 1, 16, 17}));
+    EXPECT_EQ(lista->isGuard(g), 1);
+    lista->removeGuard(g);
+    lista->addGuard(g, 12, 0);
+    EXPECT_EQ(squaresOf(*lista, g), (std::vector<int>{0, 1, 2, 16, 17, 18, 32, 33, 34}));
+    // Removed with a range that has shrunk since: still gone from every square.
+    lista->removeGuard(g, 5);
+    EXPECT_TRUE(squaresOf(*lista, g).empty());
+    EXPECT_EQ(lista->isGuard(g), 0);
+    EXPECT_EQ(lista->nodeCount, 0);
+}
+
+TEST_F(ListaTest, AGuardWhoseRegisteredRangeIsUnknownIsRemovedFromEverySquare) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    lista->addGuard(g, 12, 0);
+    cLista restored;  // the lists as a restored game holds them, without the ranges
+    std::memcpy(restored.idNodes, lista->idNodes, sizeof restored.idNodes);
+    std::memcpy(restored.mapaGuard, lista->mapaGuard, sizeof restored.mapaGuard);
+    restored.nodeFree = lista->nodeFree;
+    restored.nodeCount = lista->nodeCount;
+    restored.removeGuard(g, 3);
+    EXPECT_TRUE(squaresOf(restored, g).empty());
+}
+
+TEST_F(ListaTest, TheGuardSquaresAreClippedToTheMap) {
+    const uint16_t g = spawn(T_TANK, 0, 62, 1);
+    lista->addGuard(g, 15, 0);  // map is 64 x 64: x 47..63, y 0..16
+    EXPECT_EQ(squaresOf(*lista, g), (std::vector<int>{2 * 16, 2 * 16 + 1, 3 * 16, 3 * 16 + 1}));
+}
+
+TEST_F(ListaTest, TheRingSkipsCellsInsideTheMinimumRange) {
+    const uint16_t g = spawn(T_TANK, 0, 30, 30);
+    const uint16_t near = spawn(T_HARVESTER, 1, 32, 30);
+    const uint16_t far = spawn(T_HARVESTER, 1, 33, 30);
+    lista->addGuard(g, 6, 2);
+    EXPECT_FALSE(lista->listContains(lista->listaGuard[g], near));
+    EXPECT_TRUE(lista->listContains(lista->listaGuard[g], far));
+    EXPECT_EQ(lista->inRangeRing(g, 32, 30, 6, 2), 0);
+    EXPECT_EQ(lista->inRangeRing(g, 33, 30, 6, 2), 1);
+}
+
+TEST_F(ListaTest, ABuildingTargetIsInRangeWhenAnyFootprintCellIs) {
+    const uint16_t tower = spawn(T_TOWER, 0, 20, 20);  // cells (20..21, 20..21)
+    EXPECT_EQ(lista->inRangeRing(tower, 28, 21, 7, 0), 1);  // 7 from (21, 21)
+    EXPECT_EQ(lista->inRangeRing(tower, 29, 21, 7, 0), 0);
+    EXPECT_EQ(lista->inRangeRing(tower, 13, 20, 7, 0), 1);  // 7 from (20, 20)
+}
+
+TEST_F(ListaTest, InCircleBeyondTheMasksIsASquareTest) {
+    EXPECT_EQ(lista->inCircle(100, 100, 120, 80, 20), 1);
+    EXPECT_EQ(lista->inCircle(100, 100, 121, 80, 20), 0);
+    EXPECT_EQ(lista->inCircle(100, 100, 110, 110, 10), 0);  // a disc within the masks
+    EXPECT_EQ(lista->inCircle(100, 100, 107, 107, 10), 1);
+}
+
+TEST_F(ListaTest, AnEnteringObjectJoinsTheListsOfEveryGuardWhoseRingHoldsIt) {
+    const uint16_t a = spawn(T_TANK, 0, 20, 20);
+    const uint16_t b = spawn(T_TANK, 0, 24, 20);
+    const uint16_t enemy = spawn(T_TANK, 1, 10, 20);
+    guard(a);
+    guard(b);
+    guard(enemy);
+    EXPECT_EQ(lista->guardBest[a], 0);
+    for (int i = 0; i < 8; ++i) step(enemy, 2);  // east to (18, 20)
+    EXPECT_EQ(lista->guardBest[a], enemy);
+    EXPECT_EQ(lista->guardBest[b], enemy);
+    // The moving guard is skipped in its own square's notifications.
+    EXPECT_FALSE(lista->listContains(lista->listaGuard[enemy], enemy));
+    for (int i = 0; i < 8; ++i) step(enemy, 6);  // back west
+    EXPECT_EQ(lista->guardBest[a], 0);
+    EXPECT_EQ(lista->guardBest[b], 0);
+    EXPECT_FALSE(lista->listContains(lista->listaGuard[a], enemy));
+}
+
+TEST_F(ListaTest, ALeavingTargetMakesItsGuardChooseAgain) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    const uint16_t weak = spawn(T_TANK, 1, 23, 20, 40);
+    const uint16_t strong = spawn(T_TANK, 1, 20, 23, 90);
+    guard(g);
+    EXPECT_EQ(lista->guardBest[g], weak);
+    for (int i = 0; i < 6; ++i) step(weak, 2);
+    EXPECT_EQ(lista->guardBest[g], strong);
+    lista->removeGuard(g);
+    EXPECT_EQ(lista->guardBest[g], 0);
+    EXPECT_EQ(lista->listaGuard[g], 0);
+}
+
+TEST_F(ListaTest, ThreatQueriesNameTheGuardsCoveringACell) {
+    const uint16_t tower = spawn(T_TOWER, 1, 40, 40);
+    guard(tower);
+    EXPECT_EQ(lista->isCellThreatened(44, 40, 0), 1);
+    EXPECT_EQ(lista->isCellThreatened(44, 40, 1), 0);  // its own player
+    EXPECT_EQ(lista->isCellThreatened(50, 40, 0), 0);
+    EXPECT_EQ(lista->isCellGuardedByType(44, 40, 1, T_TOWER), tower);
+    EXPECT_EQ(lista->isCellGuardedByType(44, 40, 1, T_TANK), 0);
+    EXPECT_EQ(lista->isCellGuardedByType(44, 40, 0, T_TOWER), 0);
+}
+
+TEST_F(ListaTest, RangesOutsideTheMasksAreClamped) {
+    types_[T_TANK].range = 200;
+    const uint16_t g = spawn(T_TANK, 0, 30, 30);
+    EXPECT_EQ(cLista::guardRangeOf(g), 15);
+    lista->addGuard(g, 200, 0);
+    EXPECT_EQ(lista->inRangeRing(g, 45, 30, 200, 0), 1);  // used as radius 15
+    EXPECT_EQ(lista->inRangeRing(g, 46, 30, 200, 0), 0);
+    EXPECT_EQ(lista->inRangeRing(g, 45, 30, 200, 99), 0);  // minimum range 15 too
+    lista->removeGuard(g);
+    EXPECT_EQ(lista->nodeCount, 0);
+}
+
+TEST_F(ListaTest, ResearchRescanWidensTheRangesOfTheGuardsOfTwoTypes) {
+    const uint16_t g = spawn(T_TANK, 0, 30, 30);
+    const uint16_t far = spawn(T_HARVESTER, 1, 38, 30);
+    guard(g);
+    EXPECT_FALSE(lista->listContains(lista->listaGuard[g], far));
+    types_[T_TANK].range = 9;
+    lista->rescanGuardsOfTypes(0, T_AA, T_TANK);
+    EXPECT_TRUE(lista->listContains(lista->listaGuard[g], far));
+    lista->removeGuard(g);
+    EXPECT_EQ(lista->nodeCount, 0);
+}
+
+// --- "[GUARD_MSK]" ---
+
+TEST_F(ListaTest, TheSectionIsReadFromTheDataFile) {
+    testsupport::TempDir dir;
+    DataFileWriter data;
+    data.addSection("[GUARD_MSK]", buildGuardMaskSection(makeGuardMasks()));
+    ASSERT_TRUE(data.write(dir.file("v.dat")));
+    cLista fresh;
+    ASSERT_EQ(fresh.loadSightShapes(dir.file("v.dat")), 1);
+    EXPECT_EQ(std::memcmp(fresh.circleMask, lista->circleMask, sizeof fresh.circleMask), 0);
+    EXPECT_EQ(std::memcmp(fresh.shapeCount, lista->shapeCount, sizeof fresh.shapeCount), 0);
+    EXPECT_GT(fresh.shapeCount[15][kFullDisc], 600);
+    fresh.freeSightShapes();
+    EXPECT_FALSE(fresh.hasSightShapes());
+
+    DataFileWriter empty;
+    empty.addSection("[OTHER]", {1, 2, 3});
+    ASSERT_TRUE(empty.write(dir.file("e.dat")));
+    EXPECT_EQ(fresh.loadSightShapes(dir.file("e.dat")), 0);
+}
+
+TEST_F(ListaTest, ASectionWhoseShapesLeaveTheBlobIsRefusedAndChangesNothing) {
+    const tGuardMaskParts good = makeGuardMasks();
+    const int32_t blob = int32_t(good.blob.size());
+    struct Case {
+        const char* what;
+        void (*spoil)(tGuardMaskParts&, int32_t);
+    } cases[] = {
+        {"offset past the blob", [](tGuardMaskParts& p, int32_t n) { p.offsets[20] = n; }},
+        {"negative offset", [](tGuardMaskParts& p, int32_t) { p.offsets[3] = -2; }},
+        {"count past the blob", [](tGuardMaskParts& p, int32_t) { p.counts[143] = 0xFFFF; }},
+        {"pair outside the masks", [](tGuardMaskParts& p, int32_t) { p.blob[0] = 40; }},
+    };
+    for (const auto& c : cases) {
+        tGuardMaskParts bad = good;
+        c.spoil(bad, blob);
+        const auto bytes = buildGuardMaskSection(bad);
+        cLista fresh;
+        EXPECT_EQ(fresh.adoptSightShapes(bytes.data(), bytes.size()), 0) << c.what;
+        EXPECT_FALSE(fresh.hasSightShapes()) << c.what;
+        EXPECT_EQ(fresh.shapeCount[15][8], 0) << c.what;
+    }
+    auto bytes = buildGuardMaskSection(good);
+    storeLe<int32_t>(bytes.data() + kGuardMskBlobSizeOffset, blob + 2);  // claims more than follows
+    EXPECT_EQ(lista->adoptSightShapes(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(lista->adoptSightShapes(bytes.data(), 100), 0);  // short
+    EXPECT_TRUE(lista->hasSightShapes());  // the shapes adopted before stay
+}
+
+TEST_F(ListaTest, AnIdCountsAsListedWhileAnyGuardListHoldsItAndARestoreCountsAgain) {
+    const uint16_t a = spawn(T_TANK, 0, 20, 20), b = spawn(T_TANK, 0, 40, 40);
+    constexpr uint16_t kId = 77;
+    lista->listInsert(lista->mapaGuard[3], kId);  // a square's list is not a guard's
+    EXPECT_FALSE(lista->mayBeListed(kId));
+    lista->listInsert(lista->listaGuard[a], kId);
+    lista->listInsert(lista->listaGuard[a], kId);  // already listed: counted once
+    lista->insertAndPick(b, kId);
+    lista->listRemove(lista->listaGuard[a], kId);
+    EXPECT_TRUE(lista->mayBeListed(kId));
+    const std::vector<uint8_t> bytes = lista->save();
+    lista->listFree(lista->listaGuard[b]);
+    EXPECT_FALSE(lista->mayBeListed(kId));
+    ASSERT_EQ(lista->restore(bytes.data(), bytes.size()), 1);
+    EXPECT_TRUE(lista->mayBeListed(kId));
+    lista->removeGuard(b);
+    EXPECT_FALSE(lista->mayBeListed(kId));
+}
+
+}  // namespace
+
+// --- saved form ---
+
+namespace {
+
+using ListaSavedTest = SpatialFixture;
+
+TEST_F(ListaSavedTest, ASavedStateRestoresWithItsListsChoicesAndSight) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    const uint16_t enemy = spawn(T_TANK, 1, 23, 20);
+    guard(g);
+    lista->shareVision(0);
+    lista->addSight(20, 20, 6, kFullDisc);
+    const std::vector<uint8_t> bytes = lista->save();
+    ASSERT_EQ(bytes.size(), cLista::kSavedBytes);
+    cLista restored;  // the masks and shapes come from the data file
+    const auto section = buildGuardMaskSection(makeGuardMasks());
+    ASSERT_EQ(restored.adoptSightShapes(section.data(), section.size()), 1);
+    ASSERT_EQ(restored.restore(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(restored.save(), bytes);
+    EXPECT_EQ(restored.guardBest[g], enemy);
+    EXPECT_EQ(restored.isGuard(g), 1);
+    EXPECT_EQ(restored.sightAt(20, 20), 2);  // the guard's own sight and the extra source
+    restored.removeGuard(g);
+    EXPECT_EQ(restored.nodeCount, 0);
+}
+
+TEST_F(ListaSavedTest, AStateWhoseListsDoNotHoldTogetherIsRefused) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    spawn(T_TANK, 1, 23, 20);
+    guard(g);
+    const std::vector<uint8_t> good = lista->save();
+    const size_t squares = kGuardNodes * 8 + kMaskRadii * kMaskBytes;
+    const size_t nodeFreeAt = squares + 2 * kGuardSquares + 4 * kGuardObjects;
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> value;
+    } cases[] = {
+        {"a square list sharing the free list's head", squares, {uint8_t(good[nodeFreeAt]), uint8_t(good[nodeFreeAt + 1])}},
+        {"a free head past the pool", nodeFreeAt, {0xFF, 0xFF}},
+        {"a node count that does not match", nodeFreeAt + 2, {9, 0, 0, 0}},
+        {"a choice past the pool", squares + 2 * kGuardSquares + 2 * kGuardObjects, {0, 0x10}},
+        {"a node with an empty first slot", 8, {0, 0, 0, 0}},
+        {"a negative share count", cLista::kSavedBytes - 4, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + long(c.offset));
+        cLista fresh;
+        EXPECT_EQ(fresh.restore(bad.data(), bad.size()), 0) << c.what;
+        EXPECT_EQ(fresh.nodeCount, 0) << c.what;
+        EXPECT_EQ(fresh.sightAt(5, 5), kSightNeverExplored) << c.what;
+    }
+    cLista fresh;
+    EXPECT_EQ(fresh.restore(good.data(), good.size() - 1), 0);
+}
+
+}  // namespace
