@@ -40,7 +40,7 @@ void checkValid(const tObject& o, bool effect) {
         return;
     }
     FUZZ_CHECK(o.stMoveGuard < kMoveGuardCount);
-    FUZZ_CHECK(idInPool(o.container) && idInPool(o.holdFx));
+    FUZZ_CHECK(idInPool(o.moveTarget) && idInPool(o.holdFx));
     FUZZ_CHECK(smallIndex(o.variant, 8, kNoHero) && smallIndex(o.trigGroup, 8, kNoTrigGroup) &&
                smallIndex(o.group, 10, kNoUnitGroup));
 }
