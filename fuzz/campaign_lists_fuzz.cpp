@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/byte_codec.h"
 #include "base/campaign_lists.h"
 #include "base/data_file.h"
 #include "fuzz_support.h"
@@ -36,8 +37,7 @@ void checkLists(const tCampaignLists& lists, int64_t fileEnd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    int32_t count = 0;
-    if (size >= size_t(kCampaignFixedSize)) std::memcpy(&count, data + 12684, 4);
+    const int32_t count = size >= size_t(kCampaignFixedSize) ? loadLe<int32_t>(data + 12684) : 0;
     const int64_t indexBytes = kCampaignFixedSize + int64_t(count >= 0 && count <= 128 ? count : 0) * kMapIndexEntrySize;
     const int64_t after = int64_t(size) - indexBytes;
 

@@ -389,8 +389,9 @@ void filmSeeds() {
 void appendMessage(tBytes& out, uint8_t sender, uint8_t receiver, const tBytes& message) {
     out.push_back(sender);
     out.push_back(receiver);
-    out.push_back(uint8_t(message.size()));
-    out.push_back(uint8_t(message.size() >> 8));
+    uint8_t length[2];
+    storeLe(length, uint16_t(message.size()));
+    out.insert(out.end(), length, length + 2);
     out.insert(out.end(), message.begin(), message.end());
 }
 

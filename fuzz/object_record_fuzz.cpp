@@ -6,6 +6,7 @@
 // and index inside the tables it addresses.
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "fuzz_support.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -39,7 +40,7 @@ void checkValid(const tObject& o, bool effect) {
         return;
     }
     FUZZ_CHECK(o.stMoveGuard < kMoveGuardCount);
-    FUZZ_CHECK(idInPool(o.container) && idInPool(o.holdFx));
+    FUZZ_CHECK(idInPool(o.moveTarget) && idInPool(o.holdFx));
     FUZZ_CHECK(smallIndex(o.variant, 8, kNoHero) && smallIndex(o.trigGroup, 8, kNoTrigGroup) &&
                smallIndex(o.group, 10, kNoUnitGroup));
 }
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i >= offsetof(tObject, infoPtr) && i < offsetof(tObject, infoPtr) + 4) continue;
         FUZZ_CHECK(out[i] == in[i]);
     }
-    FUZZ_CHECK(uint32_t(out[36] | out[37] << 8 | out[38] << 16 | uint32_t(out[39]) << 24) == object.tipo);
+    FUZZ_CHECK(loadLe<uint32_t>(out + 36) == object.tipo);
     tObject again;
     readObjectRecord(out, again);
     FUZZ_CHECK(std::memcmp(&again, &object, sizeof object) == 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "base/memory_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saved.saved.localPlayer = data[1] % (kMaxPlayers + 1);
     saved.saved.localController = data[2] % 3;
     for (size_t at = 3; at + 4 <= size; at += 4) {
-        const size_t offset = size_t(data[at]) | size_t(data[at + 1]) << 8 | size_t(data[at + 2]) << 16;
+        const size_t offset = loadLe<uint32_t>(data + at) & 0xFFFFFFu;  // the fourth byte is the value
         *saved.byteAt(offset % saved.patchableBytes()) = data[at + 3];
     }
 

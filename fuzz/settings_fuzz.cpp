@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "fuzz_support.h"
 #include "platform/settings_store.h"
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fileBytes(settings.path()) == std::vector<uint8_t>(data, data + size));
 
     const bool asDword = size > 0 && (data[0] & 2);
-    const uint32_t newDword = size >= 4 ? uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 : 7;
+    const uint32_t newDword = size >= 4 ? loadLe<uint32_t>(data) >> 8 : 7;  // bytes 1..3; byte 0 chose the kind
     const bool written = asDword ? key.writeDword(kNames[0], newDword) : key.writeString(kNames[0], newValue);
     FUZZ_CHECK(written);
     const tRead after = readValue(key, kNames[0]);

@@ -68,10 +68,9 @@ tMoveTables generateMoveTables(const tMoveKitSpec& spec) {
                 t.kinds[slot] = uint8_t(2 * c + (turn != 0));
                 if (turn < -spec.widestTurn || turn > spec.widestTurn) continue;
                 t.offsets[slot] = uint32_t(t.blob.size());
-                for (uint16_t word : makeTable(entry, exit, half)) {
-                    t.blob.push_back(uint8_t(word));
-                    t.blob.push_back(uint8_t(word >> 8));
-                }
+                ByteBuffer words;
+                for (uint16_t word : makeTable(entry, exit, half)) words.u16(word);
+                t.blob.insert(t.blob.end(), words.data().begin(), words.data().end());
             }
     }
     return t;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "base/byte_codec.h"
 
@@ -11,20 +12,14 @@ namespace {
 
 constexpr int kIndicesPerOpcode[16] = {0, 1, 4, 3, 3, 3, 7, 7, 7, 7, 10, 10, 10, 10, 16, 0};
 
-void appendLe32(std::vector<uint8_t>& out, uint32_t value) {
-    uint8_t bytes[4];
-    storeLe<uint32_t>(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
 // Eight indices to 12 bytes: the inverse of the decoder's unpacking.
-void appendGroup(std::vector<uint8_t>& out, const uint16_t* v) {
+void appendGroup(ByteBuffer& out, const uint16_t* v) {
     const uint32_t t0 = uint32_t(v[7]) >> 4;
     const uint32_t t1 = ((uint32_t(v[7]) & 0xF) << 4) | (uint32_t(v[6]) >> 8);
     const uint32_t t2 = uint32_t(v[6]) & 0xFF;
-    appendLe32(out, (v[0] & 0xFFFu) | ((v[1] & 0xFFFu) << 12) | (t0 << 24));
-    appendLe32(out, (v[2] & 0xFFFu) | ((v[3] & 0xFFFu) << 12) | (t1 << 24));
-    appendLe32(out, (v[4] & 0xFFFu) | ((v[5] & 0xFFFu) << 12) | (t2 << 24));
+    out.u32((v[0] & 0xFFFu) | ((v[1] & 0xFFFu) << 12) | (t0 << 24));
+    out.u32((v[2] & 0xFFFu) | ((v[3] & 0xFFFu) << 12) | (t1 << 24));
+    out.u32((v[4] & 0xFFFu) | ((v[5] & 0xFFFu) << 12) | (t2 << 24));
 }
 
 }  // namespace
@@ -41,15 +36,16 @@ std::vector<uint8_t> encodePafBlocks(const std::vector<PafBlock>& blocks) {
         if (block.opcode == 15) nibbles.push_back(block.skip);
         indices.insert(indices.end(), block.indices.begin(), block.indices.end());
     }
-    std::vector<uint8_t> out(4, 0);
+    ByteBuffer out;
+    out.u32(0);  // where the colour groups start, known once the nibbles are in
     for (size_t i = 0; i < nibbles.size(); i += 2) {
         const uint8_t high = i + 1 < nibbles.size() ? nibbles[i + 1] : 0;
-        out.push_back(uint8_t(nibbles[i] | (high << 4)));
+        out.u8(uint8_t(nibbles[i] | (high << 4)));
     }
-    storeLe<uint32_t>(out.data(), uint32_t(out.size()));
+    out.patchU32(0, uint32_t(out.size()));
     indices.resize((indices.size() + 7) / 8 * 8, 0);
     for (size_t i = 0; i < indices.size(); i += 8) appendGroup(out, &indices[i]);
-    return out;
+    return std::move(out.data());
 }
 
 std::vector<uint8_t> encodeUnchangedPafFrame() { return std::vector<uint8_t>(4, 0); }
@@ -102,28 +98,28 @@ void PafFileWriter::setAudio(int formatIndex, int chunkBytes, int streams) {
 }
 
 void PafFileWriter::addChunk(int32_t type, const std::vector<uint8_t>& payload) {
-    appendLe32(chunks_, uint32_t(type));
-    appendLe32(chunks_, uint32_t(payload.size()));
-    chunks_.insert(chunks_.end(), payload.begin(), payload.end());
+    chunks_.i32(type);
+    chunks_.u32(uint32_t(payload.size()));
+    chunks_.bytes(payload);
     largest_ = std::max(largest_, int32_t(payload.size() + 8));
 }
 
 void PafFileWriter::addPalette(const std::vector<uint8_t>& rgb) { addChunk(1, rgb); }
 
 void PafFileWriter::addAudio(int stream, const std::vector<uint8_t>& pcm) {
-    std::vector<uint8_t> payload;
-    appendLe32(payload, uint32_t(stream));
-    payload.insert(payload.end(), pcm.begin(), pcm.end());
-    addChunk(2, payload);
+    ByteBuffer payload;
+    payload.i32(stream);
+    payload.bytes(pcm);
+    addChunk(2, payload.data());
 }
 
 void PafFileWriter::addSubtitle(int language, int lastFrame, const std::string& text) {
-    std::vector<uint8_t> payload;
-    appendLe32(payload, uint32_t(language));
-    appendLe32(payload, uint32_t(lastFrame));
-    payload.insert(payload.end(), text.begin(), text.end());
-    payload.push_back(0);
-    addChunk(3, payload);
+    ByteBuffer payload;
+    payload.i32(language);
+    payload.i32(lastFrame);
+    payload.bytes(text.data(), text.size());
+    payload.u8(0);
+    addChunk(3, payload.data());
 }
 
 void PafFileWriter::addFrame(const std::vector<uint8_t>& payload) {
@@ -139,7 +135,7 @@ std::vector<uint8_t> PafFileWriter::bytes() const {
                                 int32_t(chunks_.size()), largest_, preBuffer - preBuffer / 2, formatIndex_,
                                 chunkBytes_};
     for (int i = 0; i < 15; ++i) header.i32(size_t(i) * 4, fields[i]);
-    file.insert(file.end(), chunks_.begin(), chunks_.end());
+    file.insert(file.end(), chunks_.data().begin(), chunks_.data().end());
     return file;
 }
 

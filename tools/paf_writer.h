@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_codec.h"
 
 // One block of a frame: opcode 0..14 with its colour indices, or 15 with
 // `skip` (0..15: this block and skip + 2 more stay as they were).
@@ -52,7 +53,7 @@ private:
     int frames_ = 0;
     int32_t largest_ = 0;
     int32_t preBuffer_ = -1;
-    std::vector<uint8_t> chunks_;
+    ByteBuffer chunks_;
 };
 
 // Sets header field `index` (0..31) of a PAF file's bytes.

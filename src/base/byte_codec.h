@@ -116,17 +116,18 @@ private:
 };
 
 // Unchecked little-endian access for fields whose offset is a compile-time
-// constant inside a record whose size is checked at compile time.
+// constant inside a record whose size is checked at compile time. The host is
+// little-endian (asserted above), so a byte copy is the field; it compiles to
+// one load or store, which the blitters' inner loops rely on.
 template <class T>
 T loadLe(const uint8_t* p) {
     static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
-    uint32_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= uint32_t(p[i]) << (8 * i);
-    return T(v);
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 template <class T>
 void storeLe(uint8_t* p, T value) {
     static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
-    const uint32_t v = uint32_t(value);
-    for (size_t i = 0; i < sizeof(T); ++i) p[i] = uint8_t(v >> (8 * i));
+    std::memcpy(p, &value, sizeof value);
 }

@@ -15,8 +15,6 @@ bool tagMatches(const char* field, const char* tag) {
     return std::strlen(tag) == length && std::memcmp(field, tag, length) == 0;
 }
 
-int32_t decodeInt32(const uint8_t* b) { return loadLe<int32_t>(b); }
-
 }  // namespace
 
 std::FILE* openDataSection(const std::string& path, const char* tag) {
@@ -39,7 +37,7 @@ std::FILE* openDataSection(const std::string& path, const char* tag) {
         // Only the entry that will be used must be sound: a damaged entry of
         // another section must not hide the sections after it.
         if (!tagMatches(reinterpret_cast<const char*>(entry), tag)) continue;
-        const int32_t offset = decodeInt32(entry + kSectionTagSize);
+        const int32_t offset = loadLe<int32_t>(entry + kSectionTagSize);
         if (offset < 0 || offset > size || std::fseek(file, offset, SEEK_SET) != 0) break;
         return file;
     }
@@ -65,7 +63,7 @@ int64_t bytesToEnd(std::FILE* file) {
 bool readInt32(std::FILE* file, int32_t& value) {
     uint8_t b[4];
     if (!readBytes(file, b, sizeof b)) return false;
-    value = decodeInt32(b);
+    value = loadLe<int32_t>(b);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // alike on every machine in turn order.
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "battle/multi.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/damage.h"
@@ -32,9 +33,6 @@ constexpr int32_t kResultDefeat = 1;
 void messageLine(int32_t text, int32_t sound) {
     if (multiHooks.messageLine) multiHooks.messageLine(text, sound);
 }
-
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int32_t i32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
 
 // A save name from a message names a file in the save folder and nothing else.
 bool plainFileName(const char* name) {
@@ -67,6 +65,7 @@ bool cMulti::cheatsAllowed() const { return !setup_ || setup_->singlePlayer || s
 
 int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn, int32_t sender) {
     if (length < 1 || !isSystemCommand(m[0])) return 0;
+    // Past this check each field the command names lies inside the message.
     if (!checkSystemMsg(m, length)) return 1;
     const int32_t at = systemMsgSenderOffset(m[0]);
     const int32_t player = at < 0 ? sender : ::senderPlayer(m[at]);
@@ -99,10 +98,10 @@ int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn,
         pauseCommand(m, turn);
         break;
     case CMD_TRIBUTE:
-        payTribute(player, controller, m[1], u16(m + 3));
+        payTribute(player, controller, m[1], loadLe<uint16_t>(m + 3));
         break;
     case CMD_STANCE:
-        if (!players->state(player)->diplomacyLocked) applyStance(player, controller, m[1], u16(m + 3), 1);
+        if (!players->state(player)->diplomacyLocked) applyStance(player, controller, m[1], loadLe<uint16_t>(m + 3), 1);
         break;
     case CMD_DEBUG:
         debugCommand(m, player, controller);
@@ -113,7 +112,7 @@ int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn,
         break;
     case CMD_BOX_CHOICE:
     case CMD_BOX_CLOSE:
-        if (multiHooks.acceptAnswer && multiHooks.acceptAnswer(i32(m + 3), player)) {
+        if (multiHooks.acceptAnswer && multiHooks.acceptAnswer(loadLe<int32_t>(m + 3), player)) {
             if (m[0] == CMD_BOX_CHOICE && multiHooks.setTriggerSwitch && triggers && boxChoiceOffered(*triggers, player, m[1]))
                 multiHooks.setTriggerSwitch(m[1]);
             if (local && multiHooks.closeCurrentBox) multiHooks.closeCurrentBox();
@@ -166,7 +165,7 @@ void cMulti::playerDone(const uint8_t* m) {
 }
 
 void cMulti::debugCommand(const uint8_t* m, int32_t player, int32_t controller) {
-    const int32_t value = u16(m + 2);
+    const int32_t value = loadLe<uint16_t>(m + 2);
     const bool cheats = cheatsAllowed();
     switch (m[1]) {
     case 1:
@@ -216,11 +215,11 @@ void cMulti::debugCommand(const uint8_t* m, int32_t player, int32_t controller) 
 }
 
 void cMulti::researchCommand(const uint8_t* m, int32_t player, bool automatic) {
-    const uint16_t lab = u16(m + 2);
-    const int32_t research = u16(m + 4);
+    const uint16_t lab = loadLe<uint16_t>(m + 2);
+    const int32_t research = loadLe<uint16_t>(m + 4);
     // Only a lab of the sender's player that stands in research state.
     if (!researchTree || !researchTreeHooks.labPlayer || researchTreeHooks.labPlayer(lab) != player) return;
-    if (!multiHooks.acceptAnswer || !multiHooks.acceptAnswer(i32(m + 6), player)) return;
+    if (!multiHooks.acceptAnswer || !multiHooks.acceptAnswer(loadLe<int32_t>(m + 6), player)) return;
     if (automatic) researchTree->setAutoResearch(lab, research);
     else researchTree->startLabResearch(lab, research);
     if (player == localPlayer && multiHooks.closeCurrentBox) multiHooks.closeCurrentBox();

@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_codec.h"
 #include "engine/pixel_format.h"
 
 namespace rle {
 
-inline int32_t head(const uint8_t* s) {
-    int32_t v;
-    std::memcpy(&v, s, 4);  // little-endian machine; streams are byte-aligned
-    return v;
-}
+inline int32_t head(const uint8_t* s) { return loadLe<int32_t>(s); }
 
 // Walks a stream and calls op(pixel, byte) for each pixel byte. Mirrored
 // walks start just right of the first row and lay runs right to left.

@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <strings.h>
-
 #include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/empty_hook.h"
 #include "engine/sound_lib.h"
+#include "platform/text.h"
 
 cSoundManager* soundManager = nullptr;
 
@@ -245,7 +244,7 @@ int cSoundManager::loadVoiceClips(const std::string& path, uint32_t tableOffset,
 
 int cSoundManager::findVoiceClip(const char* name) const {
     for (size_t c = 0; c < clips_.size(); ++c) {
-        if (strcasecmp(clips_[c].name.c_str(), name) == 0) return int(c);
+        if (plat::equalsIgnoringCase(clips_[c].name, name)) return int(c);
     }
     return -1;
 }

@@ -2,8 +2,6 @@
 // a won mission.
 #include "frontend/campaign_start.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +12,7 @@
 #include "frontend/profiles.h"
 #include "frontend/screens.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "world/map/map_info_reader.h"
 
 namespace {
@@ -209,7 +208,7 @@ void findCampaignEntry(const char* name, int32_t kind, uint8_t* entry) {
         const bool kindFits = kind <= 1 ? isMission(e.kind)
                               : kind <= 3 ? (e.kind == CAMPAIGN_ENTRY_TEXT || e.kind == CAMPAIGN_ENTRY_TEXT_B)
                                           : e.kind == kind;
-        if (kindFits && strncasecmp(e.name, name, sizeof e.name) == 0) {
+        if (kindFits && plat::equalsIgnoringCase(plat::fieldText(e.name, sizeof e.name), plat::fieldText(name, sizeof e.name))) {
             std::memcpy(entry, &e, sizeof e);
             return;
         }

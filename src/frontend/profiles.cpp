@@ -1,8 +1,6 @@
 // Player folders, profile lists and name checks of the front end.
 #include "frontend/profiles.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "base/empty_hook.h"
 #include "frontend/menu.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ int isPlayerNameValid(char* name) {
     const size_t n = std::strlen(name);
     if (n == 0 || n >= 32 || name[0] == ' ') return 0;
     for (int label : {66, 67, 68})
-        if (menuText(label)[0] && strcasecmp(name, menuText(label)) == 0) return 0;
+        if (menuText(label)[0] && plat::equalsIgnoringCase(name, menuText(label))) return 0;
     return std::strpbrk(name, "\\/?:*\"<>|.") == nullptr;
 }
 
@@ -49,7 +48,7 @@ int isSessionNameValid(char* name) {
 // "NOTES.SAV.TXT") is no save and must survive the deletion of a player's saves.
 int isSaveFileName(const char* name) {
     const size_t n = std::strlen(name);
-    return n >= 4 && strcasecmp(name + n - 4, ".SAV") == 0;
+    return n >= 4 && plat::equalsIgnoringCase(name + n - 4, ".SAV");
 }
 
 int listProfiles(uint8_t* list) {
@@ -73,7 +72,7 @@ int selectProfile(uint8_t* list, char* name, int reload) {
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
         const char* entry = reinterpret_cast<const char*>(list + i * kProfileEntrySize);
-        if (strcasecmp(entry, name) == 0) {
+        if (plat::equalsIgnoringCase(entry, name)) {
             std::snprintf(name, 32, "%s", entry);  // the folder's own spelling
             found = true;
         }

@@ -2,8 +2,6 @@
 // resumes a save.
 #include "frontend/saved_games.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "frontend/list_box.h"
 #include "frontend/profiles.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "save/save_header.h"
 #include "world/map/map_info_reader.h"
 
@@ -99,7 +98,8 @@ int adaptSaveToSinglePlayer() {
         if (slot.mapPlayer >= kMapInfoSlots) continue;  // no record of the map plays it
         if (slot.kind == PLKIND_HUMAN) {
             slot.netId = 0;
-            if (strncasecmp(slot.name, appState.playerName, sizeof slot.name) == 0) {
+            if (plat::equalsIgnoringCase(plat::fieldText(slot.name, sizeof slot.name),
+                                         plat::fieldText(appState.playerName, sizeof slot.name))) {
                 places[slot.mapPlayer] = slot, taken[slot.mapPlayer] = true, found = true;
                 continue;
             }

@@ -1,7 +1,5 @@
 // The player profiles screen (1): choose, create or delete a player and set
 // its difficulty.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "frontend/profiles.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ void accept(cMenu& m) {
     const int32_t difficulty = std::max(0, choiceLists[0].getSelected(nullptr));
     int32_t entry = -1;
     for (int i = 0; i < m.profileCount; ++i)
-        if (strcasecmp(profileName(m, i), name) == 0) entry = i;
+        if (plat::equalsIgnoringCase(profileName(m, i), name)) entry = i;
     if (entry < 0 && m.profileCount >= kMaxProfiles) return void(m.messageBox(menuText(134), 3, nullptr));
     if (entry >= 0 && m.profiles[entry * kProfileEntrySize + 32] != difficulty) {
         char question[160];

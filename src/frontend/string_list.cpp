@@ -1,9 +1,9 @@
 // The menu's fixed-capacity string list.
 #include "frontend/string_list.h"
 
-#include <strings.h>
-
 #include <cstring>
+
+#include "platform/text.h"
 
 int cStringList::init(int32_t order, int32_t capacity, int32_t entrySize) {
     release();
@@ -28,10 +28,10 @@ void cStringList::release() {
 }
 
 bool cStringList::goesBefore(const char* text, int32_t value, int32_t node) const {
-    if (order_ == LIST_BY_TEXT) return strcasecmp(text, this->text(node)) <= 0;
+    if (order_ == LIST_BY_TEXT) return plat::compareIgnoringCase(text, this->text(node)) <= 0;
     if (order_ == LIST_BY_VALUE) {
         const int32_t other = nodes_[size_t(node)].value;
-        return other > value || (other == value && strcasecmp(text, this->text(node)) <= 0);
+        return other > value || (other == value && plat::compareIgnoringCase(text, this->text(node)) <= 0);
     }
     return false;
 }
@@ -91,7 +91,7 @@ const char* cStringList::nextText(int32_t* value) {
 
 int32_t cStringList::find(const char* text) const {
     for (int32_t at = head_; at; at = nodes_[size_t(at)].next)
-        if (strcasecmp(text, this->text(at)) == 0) return at;
+        if (plat::equalsIgnoringCase(text, this->text(at))) return at;
     return 0;
 }
 

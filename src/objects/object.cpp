@@ -84,7 +84,7 @@ bool hasValidFixedFields(const tObject& object, bool effect) {
     if (!stateOk) return false;
     if (effect) return idOk(object.get<uint16_t>(OFS_FX_SOURCE)) && idOk(object.get<uint16_t>(OFS_FX_TARGET));
     if (object.stMoveGuard >= kMoveGuardCount) return false;
-    if (!idOk(object.container) || !idOk(object.holdFx)) return false;
+    if (!idOk(object.moveTarget) || !idOk(object.holdFx)) return false;
     if (!orderTargetOk(object.order) || !orderTargetOk(object.savedOrder) || !kindAreaIdsOk(object)) return false;
     // Hero records and trigger groups are 0..7 with 15 for none; unit groups 0..9 with 255.
     auto smallIndexOk = [](uint8_t v, int count, uint8_t none) { return v < count || v == none; };

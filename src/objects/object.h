@@ -79,7 +79,7 @@ struct tObject {
     uint8_t yMem;               // 101
     uint8_t reload[2];          // 102: weapon reload countdowns
     uint8_t reserved104[5];     // 104
-    uint16_t container;         // 109: moveTarget: object held by reference (target picked up while moving, ...)
+    uint16_t moveTarget;        // 109: object held by reference: the target picked up while moving
     uint8_t moveFails;          // 111: blockCount: failed movement attempts of the order
     uint8_t chaseRange;         // 112: pursuitRadius: pursuit beyond weapon range, cells
     uint16_t retreatHp;         // 113
@@ -167,7 +167,7 @@ static_assert(offsetof(tObject, savedOrder) == 83);
 static_assert(offsetof(tObject, hp) == 90);
 static_assert(offsetof(tObject, sp) == 92);
 static_assert(offsetof(tObject, xCel) == 96);
-static_assert(offsetof(tObject, container) == 109);
+static_assert(offsetof(tObject, moveTarget) == 109);
 static_assert(offsetof(tObject, holdFx) == 124);
 static_assert(offsetof(tObject, freeze) == 133);
 static_assert(offsetof(tObject, kindArea1) == 135);

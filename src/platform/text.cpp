@@ -7,12 +7,20 @@ char asciiLower(char c) {
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    }
-    return true;
+    return a.size() == b.size() && compareIgnoringCase(a, b) == 0;
 }
+
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const int x = static_cast<unsigned char>(asciiLower(a[i]));
+        const int y = static_cast<unsigned char>(asciiLower(b[i]));
+        if (x != y) return x - y;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+std::string_view fieldText(const char* field, size_t size) { return {field, strnlen(field, size)}; }
 
 std::string latin1ToUtf8(std::string_view latin1) {
     std::string out;

@@ -2,15 +2,22 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace plat {
 
 // ASCII letters without regard to case; other bytes as they are. Names on
-// disk and names in the settings store compare this way.
+// disk, in the settings store and in the menus compare this way (the C
+// locale's strcasecmp, without its dependence on the locale).
 char asciiLower(char c);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+// < 0, 0 or > 0 as `a` sorts before, with or after `b`: folded bytes compare
+// unsigned, and a name sorts before the longer names it begins.
+int compareIgnoringCase(std::string_view a, std::string_view b);
+// A NUL-padded fixed-size text field up to its first NUL (all of it when full).
+std::string_view fieldText(const char* field, size_t size);
 
 std::string latin1ToUtf8(std::string_view latin1);
 // Characters beyond Latin-1 become '?'; so does each invalid UTF-8 sequence.

@@ -132,9 +132,9 @@ static void takeOffBattlefield(tDeath& d) {
     if (removalHooks.dropOrderEffects) removalHooks.dropOrderEffects(d.id);
     if (d.p != kNeutralPlayer && removalHooks.seeCell) removalHooks.seeCell(d.x, d.y, d.p);
     leaveCells(d);
-    if (d.o.container != 0) {
-        objectPool[d.o.container].releaseRef();
-        d.o.container = 0;
+    if (d.o.moveTarget != 0) {
+        objectPool[d.o.moveTarget].releaseRef();
+        d.o.moveTarget = 0;
     }
     if ((d.o.state == ST_TREE_BURNING || d.o.state == ST_DEAD_TREE_BURNING) && moveGrid)
         moveGrid->lowerCost(d.x, d.y, 1, LAYER_GROUND, 10);
@@ -203,9 +203,9 @@ void killCarriedUnit(uint16_t qid) {
     if (!(q.flags & OBJF_HOLOGRAM) && players) players->countEvent(STATEV_DEATH, qid, PLAYER_LOCAL);
     if (removalHooks.removeFromUnitGroups) removalHooks.removeFromUnitGroups(qid);
     if (passServices.leaveOrder) passServices.leaveOrder(qid, tOrder{ORDEM_DIE, 0, 0, DEATH_DESTROYED, PATH_NONE});
-    if (q.container != 0) {
-        objectPool[q.container].releaseRef();
-        q.container = 0;
+    if (q.moveTarget != 0) {
+        objectPool[q.moveTarget].releaseRef();
+        q.moveTarget = 0;
     }
     q.flags &= ~(OBJF_COMMANDABLE | OBJF_ASSIST | OBJF_REDRAW | OBJF_READY);
     q.state = ST_DYING;

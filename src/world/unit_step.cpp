@@ -103,10 +103,10 @@ bool invalidTarget(uint16_t target, int32_t player) {
 }
 
 void checkMoveTarget(uint16_t id, tObject& u) {
-    const uint16_t t = u.container;
+    const uint16_t t = u.moveTarget;
     if (invalidTarget(t, u.player) || !canAttack(id, t)) {
         objectPool[t].releaseRef();
-        u.container = 0;
+        u.moveTarget = 0;
         return;
     }
     if (passServices.fireAt) passServices.fireAt(id, t, 1);
@@ -115,7 +115,7 @@ void checkMoveTarget(uint16_t id, tObject& u) {
 
 void entered(uint16_t id, tObject& u) {
     const tTypeInfo& t = typeOf(u);
-    if (u.container == 0) {
+    if (u.moveTarget == 0) {
         const uint16_t body = u.parts[0].pose & POSE_HEADING;
         for (int k = 1; k < t.partCount && k < kTypeParts; ++k)
             if (t.parts[k].flags & PARTF_TURNS)
@@ -125,7 +125,7 @@ void entered(uint16_t id, tObject& u) {
 }
 
 void onTheWay(uint16_t id, tObject& u) {
-    if (u.container != 0) checkMoveTarget(id, u);
+    if (u.moveTarget != 0) checkMoveTarget(id, u);
     if (u.stMoveGuard == ST_GUARD_BLOCKED) {
         if (moveGrid) moveGrid->unblockFootprint(id);
         if (lista) lista->removeGuard(id);

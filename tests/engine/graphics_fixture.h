@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
@@ -59,13 +60,13 @@ struct RawRun {
     std::vector<uint8_t> bytes;
 };
 inline std::vector<uint8_t> rawStream(const std::vector<RawRun>& runs) {
-    std::vector<uint8_t> out;
+    ByteBuffer out;
     for (const RawRun& r : runs) {
-        const uint32_t head = uint32_t(r.down) | (uint32_t(uint16_t(int16_t(r.pixelsAlong * 2))) << 16);
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(head >> (8 * i)));
-        out.push_back(uint8_t(r.bytes.size()));
-        out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+        out.u16(uint16_t(r.down));
+        out.i16(int16_t(r.pixelsAlong * 2));
+        out.u8(uint8_t(r.bytes.size()));
+        out.bytes(r.bytes);
     }
-    for (int i = 0; i < 4; ++i) out.push_back(0xFF);
-    return out;
+    out.i32(-1);
+    return std::move(out.data());
 }

@@ -32,8 +32,9 @@ tBytes record(int32_t turn, std::initializer_list<tEntry> entries) {
     out.push_back(uint8_t(entries.size()));
     for (const tEntry& e : entries) {
         out.push_back(e.slot);
-        out.push_back(uint8_t(e.length));
-        out.push_back(uint8_t(e.length >> 8));
+        uint8_t length[2];
+        storeLe(length, uint16_t(e.length));
+        out.insert(out.end(), length, length + 2);
         out.insert(out.end(), size_t(e.bytesPresent), 0x5A);
     }
     return out;

@@ -42,4 +42,33 @@ TEST(Text, NamesCompareIgnoringOnlyAsciiLetterCase) {
     EXPECT_FALSE(plat::equalsIgnoringCase("\xC9", "\xE9")) << "Latin-1 letters stay as they are";
 }
 
+TEST(Text, NamesSortIgnoringAsciiLetterCaseWithBytesUnsigned) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"alpha", "ALPHA", 0},
+        {"Alpha", "beta", -1},
+        {"beta", "ALPHA", 1},
+        {"map", "Map2", -1},               // a name before the longer names it begins
+        {"_x", "Ax", -1},                  // letters fold down, so '_' sorts before them
+        {"\xE9t\xE9", "zebra", 1},         // Latin-1 bytes sort above every ASCII one
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        const int got = plat::compareIgnoringCase(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " / " << c.b;
+    }
+}
+
+TEST(Text, AFixedFieldEndsAtItsFirstNulOrItsSize) {
+    const char padded[8] = {'M', 'a', 'p', 0, 'x', 'x', 'x', 'x'};
+    const char full[4] = {'F', 'u', 'l', 'l'};
+    EXPECT_EQ(plat::fieldText(padded, sizeof padded), "Map");
+    EXPECT_EQ(plat::fieldText(full, sizeof full), "Full");
+    EXPECT_EQ(plat::fieldText(padded, 2), "Ma");
+}
+
 }  // namespace

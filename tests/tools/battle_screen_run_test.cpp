@@ -12,6 +12,7 @@
 #include "battle/minimap.h"
 #include "battle/screen_composition.h"
 #include "demo_installation.h"
+#include "base/byte_codec.h"
 #include "base/timer_lib.h"
 #include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
@@ -31,8 +32,8 @@ using testsupport::TempDir;
 
 bool validBmp(const std::vector<uint8_t>& b, int w, int h) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    auto le32 = [&](size_t at) { return int(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
-    return le32(2) == int(b.size()) && le32(18) == w && std::abs(le32(22)) == h;
+    ByteReader header(b.data(), b.size());
+    return header.i32(2) == int(b.size()) && header.i32(18) == w && std::abs(header.i32(22)) == h;
 }
 
 // The demo skirmish loaded with the game's screen hooks, in a window of its own.

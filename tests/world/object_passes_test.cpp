@@ -85,10 +85,10 @@ TEST_F(ObjectPasses, ARemovedUnitOrBuildingIsNamedByNoCellGuardBucketOrList) {
 TEST_F(ObjectPasses, ARemovedObjectGivesBackItsMoveTarget) {
     const uint16_t tank = spawn(T_TANK, 0, 10, 10);
     const uint16_t target = spawn(T_TANK, 1, 14, 10);
-    objectPool[tank].container = target;
+    objectPool[tank].moveTarget = target;
     objectPool[target].refCont = 1;
     removeObject(tank);
-    EXPECT_EQ(uint16_t(objectPool[tank].container), 0);
+    EXPECT_EQ(uint16_t(objectPool[tank].moveTarget), 0);
     EXPECT_EQ(objectPool[target].refCont, 0);
 }
 

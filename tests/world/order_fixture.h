@@ -141,7 +141,7 @@ protected:
         default: break;
         }
         if (o.order.order == ORDEM_HELP) hold(o.order.obj);
-        hold(o.container);
+        hold(o.moveTarget);
         queue_->forEach(id, [&](const tOrder& q, bool holdsRef) {
             if (holdsRef) hold(q.obj);
         });

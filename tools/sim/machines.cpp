@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 
+#include "base/byte_codec.h"
 #include "base/timer_lib.h"
 #include "net/protocol_transport.h"
 #include "sim/battle_runner.h"
@@ -81,8 +82,7 @@ public:
         while (!inbox_.empty()) {
             std::vector<uint8_t> message = std::move(inbox_.front());
             inbox_.pop_front();
-            int32_t sender = 0;
-            std::memcpy(&sender, message.data(), 4);
+            const int32_t sender = loadLe<int32_t>(message.data());
             const int32_t size = int32_t(message.size()) - 4;
             if (size > length) continue;
             std::memcpy(buffer, message.data() + 4, size_t(size));
@@ -104,8 +104,10 @@ private:
             if (m == self_ || (to != 0 && to != m + 1)) continue;
             if (!guaranteed && loss_ > 0 && int(draw() % 100) < loss_) continue;
             std::vector<uint8_t>& q = outbox_[m];
-            const int32_t header[2] = {self_ + 1, length};
-            q.insert(q.end(), reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + 8);
+            uint8_t header[8];
+            storeLe<int32_t>(header, self_ + 1);
+            storeLe<int32_t>(header + 4, length);
+            q.insert(q.end(), header, header + 8);
             q.insert(q.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
         }
         flush();
@@ -131,13 +133,12 @@ private:
         std::vector<uint8_t>& p = partial_[m];
         size_t at = 0;
         while (p.size() - at >= 8) {
-            int32_t header[2];
-            std::memcpy(header, p.data() + at, 8);
-            if (p.size() - at < 8 + size_t(header[1])) break;
-            std::vector<uint8_t> message(p.begin() + long(at), p.begin() + long(at + 8 + size_t(header[1])));
+            const size_t length = size_t(loadLe<int32_t>(p.data() + at + 4));
+            if (p.size() - at < 8 + length) break;
+            std::vector<uint8_t> message(p.begin() + long(at), p.begin() + long(at + 8 + length));
             message.erase(message.begin() + 4, message.begin() + 8);  // keep the sender, drop the length
             inbox_.push_back(std::move(message));
-            at += 8 + size_t(header[1]);
+            at += 8 + length;
         }
         p.erase(p.begin(), p.begin() + long(at));
     }
@@ -211,9 +212,7 @@ int mapPlayerCount(const tMachinesRun& run) {
     uint8_t header[32] = {};
     const size_t n = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
-    int32_t count = 0;
-    if (n == sizeof header) std::memcpy(&count, header + 28, 4);
-    return count;
+    return n == sizeof header ? loadLe<int32_t>(header + 28) : 0;
 }
 
 }  // namespace

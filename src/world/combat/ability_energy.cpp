@@ -2,8 +2,8 @@
 #include "world/combat/ability_energy.h"
 
 #include <cstdint>
-#include <limits>
 
+#include "base/saturate.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -73,8 +73,7 @@ namespace {
 
 // sp is a signed 16.16 word: a cap of 32768 points or more stops at its top.
 int32_t fullEnergy(uint16_t capacity) {
-    const int64_t full = int64_t(capacity) << 16;
-    return full > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(full);
+    return saturateToInt32(int64_t(capacity) << 16);
 }
 
 void refillEnergy(tObject& o, const tTypeInfo& t, int32_t rate) {

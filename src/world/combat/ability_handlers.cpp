@@ -318,8 +318,8 @@ void autoStealth(uint16_t id) {
     const bool fleeing = o->state == ST_RETREAT && moving(*o);
     if (!fleeing && o->order.order != ORDEM_SCOUT && o->state != ST_HARASS_RETREAT) return;
     coolDown(*o);
-    if (o->container) objectPool[o->container].releaseRef();
-    o->container = 0;
+    if (o->moveTarget) objectPool[o->moveTarget].releaseRef();
+    o->moveTarget = 0;
     autoSwitchOn(*o, 284, true, true);
     if (!players || !canPlayerAttack(players->localPlayer(), id)) return;
     if ((o->flags & OBJF_SELECTED) && behaviourHooks.toggleSelection) behaviourHooks.toggleSelection(id);

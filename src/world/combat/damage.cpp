@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/string_table.h"
+#include "base/saturate.h"
 #include "base/timer_lib.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
@@ -140,7 +141,7 @@ void damageResource(tObject& o, int32_t d) {
             o.set<uint8_t>(OFS_SITE_RICHNESS, level);
             store = level == 25 ? 0 : store - t.resourcePerLevel();
         }
-        o.set<int32_t>(OFS_SITE_ACC, int32_t(store > INT32_MAX ? INT32_MAX : store));
+        o.set<int32_t>(OFS_SITE_ACC, saturateToInt32(store));
     }
 }
 

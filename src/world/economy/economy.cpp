@@ -7,18 +7,13 @@
 #include <cstring>
 
 #include "base/const_table.h"
+#include "base/saturate.h"
 #include "world/player_table.h"
 
 cEconomy* economy = nullptr;
 tEconomyPanelHooks economyPanelHooks;
 
 namespace {
-
-// Sums stay inside int32 the same way on every machine rather than wrapping.
-int32_t addSaturated(int32_t value, int64_t delta) {
-    const int64_t sum = int64_t(value) + delta;
-    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
 
 // Kinds that book spending into their own statistics row and CRED_TOTAL.
 bool isSpendingKind(int32_t kind) {
@@ -69,7 +64,7 @@ int32_t cEconomy::available(int32_t player) const {
 // The statistics rows count money spent: `spent` is positive for a debit.
 // A kind the table does not know moves money only.
 void cEconomy::bookStats(int32_t p, int64_t spent, int32_t kind) {
-    const int32_t delta = int32_t(std::clamp<int64_t>(spent, INT32_MIN, INT32_MAX));
+    const int32_t delta = saturateToInt32(spent);
     if (isCostKind(kind)) costWindows_[p][kCurrentWindow] = addSaturated(costWindows_[p][kCurrentWindow], delta);
     if (kind == CRED_INCOME) {
         incomeWindows_[p][kCurrentWindow] = addSaturated(incomeWindows_[p][kCurrentWindow], -int64_t(delta));
@@ -160,7 +155,7 @@ int32_t cEconomy::averageBalance(int32_t player) const {
     if (p < 0) return 0;
     int64_t sum = 0;
     for (int32_t w = 0; w < kCurrentWindow; ++w) sum += int64_t(incomeWindows_[p][w]) - costWindows_[p][w];
-    return int32_t(std::clamp<int64_t>(sum / kCurrentWindow, INT32_MIN, INT32_MAX));
+    return saturateToInt32(sum / kCurrentWindow);
 }
 
 int32_t cEconomy::currentBalance(int32_t player) const {

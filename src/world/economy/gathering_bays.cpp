@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/saturate.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/damage.h"
@@ -34,8 +35,6 @@ int64_t loadOf(const tObject& o, int kind) { return o.get<int32_t>(OFS_LOADS + 4
 void setLoad(tObject& o, int kind, int64_t v) { o.set<int32_t>(OFS_LOADS + 4 * size_t(kind), int32_t(v)); }
 int64_t stockOf(const tObject& o, int kind) { return o.get<int32_t>(OFS_STORED + 4 * size_t(kind)); }
 void setStock(tObject& o, int kind, int64_t v) { o.set<int32_t>(OFS_STORED + 4 * size_t(kind), int32_t(v)); }
-
-int64_t clampToInt32(int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 
 // A site or building worked at: not gone for the worker's owner, neither under
 // construction nor being demolished, not frozen.
@@ -81,11 +80,11 @@ void deplete(tObject& site, int64_t amount) {
         site.set<uint8_t>(OFS_SITE_RICHNESS, uint8_t(richness - 1));
         acc = richness == kMinRichness + 1 ? 0 : acc - step;
     }
-    site.set<int32_t>(OFS_SITE_ACC, int32_t(clampToInt32(acc)));
+    site.set<int32_t>(OFS_SITE_ACC, saturateToInt32(acc));
 }
 
 void addExtracted(tObject& site, int64_t amount) {
-    site.set<int32_t>(OFS_SITE_EXTRACTED, int32_t(clampToInt32(site.get<int32_t>(OFS_SITE_EXTRACTED) + amount)));
+    site.set<int32_t>(OFS_SITE_EXTRACTED, saturateToInt32(site.get<int32_t>(OFS_SITE_EXTRACTED) + amount));
 }
 
 // Takes from a raw site; the site dies when it is emptied.
@@ -107,7 +106,7 @@ int64_t payFromAccumulator(tObject& b, size_t accOffset, int32_t unitsPerCredit,
     const int64_t acc = b.get<int32_t>(accOffset);
     const int64_t credits = acc / unitsPerCredit;
     b.set<int32_t>(accOffset, int32_t(acc - credits * unitsPerCredit));
-    if (credits > 0 && economy) economy->credit(b.player, int32_t(clampToInt32(credits)), kind);
+    if (credits > 0 && economy) economy->credit(b.player, saturateToInt32(credits), kind);
     return credits;
 }
 
@@ -279,7 +278,7 @@ void processingStep(uint16_t id) {
     if (kind >= kResourceKinds) return;
     const uint8_t richness = b.get<uint8_t>(OFS_SITE_RICHNESS);
     const int64_t d = rateOf(id) * richness * powerFactor(id) / 25600;
-    b.set<int32_t>(OFS_PROCESS_ACC, int32_t(clampToInt32(b.get<int32_t>(OFS_PROCESS_ACC) + d)));
+    b.set<int32_t>(OFS_PROCESS_ACC, saturateToInt32(b.get<int32_t>(OFS_PROCESS_ACC) + d));
     addExtracted(b, d);
     payFromAccumulator(b, OFS_PROCESS_ACC, kUnitsPerCredit[kind], CRED_INCOME);
     if (richness > kMinRichness) deplete(b, d);
@@ -335,7 +334,7 @@ bool repairInBay(uint16_t recyclerId, int index, int32_t f) {
     if (!economy || economy->available(r.player) < cost) return false;  // waits for credits
     u->set<uint16_t>(OFS_MAINT_ACC, uint16_t((step + acc) & 255));
     u->hp = uint16_t(next);
-    economy->debit(r.player, int32_t(clampToInt32(cost)), CRED_UNIT);
+    economy->debit(r.player, saturateToInt32(cost), CRED_UNIT);
     if (next < maxHp) return false;
     u->set<uint16_t>(OFS_MAINT_ACC, 0);
     return releaseFromBay(recyclerId, index);

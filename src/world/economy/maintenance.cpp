@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/const_table.h"
+#include "base/saturate.h"
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
@@ -17,10 +18,6 @@
 cMaintenance* maintenance = nullptr;
 
 namespace {
-
-int32_t addSaturated(int32_t value, int64_t delta) {
-    return int32_t(std::clamp<int64_t>(int64_t(value) + delta, INT32_MIN, INT32_MAX));
-}
 
 // A double truncated toward zero into the int32 range (a plain conversion of
 // an out-of-range double is undefined).

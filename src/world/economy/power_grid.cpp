@@ -9,6 +9,7 @@
 
 #include "base/empty_hook.h"
 #include "base/memory_heap.h"
+#include "base/saturate.h"
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
@@ -383,7 +384,7 @@ int32_t cPowerGrid::workRate(uint16_t b) const {
     int32_t received = 0;
     query(b, nullptr, &demand, &received);
     if (demand == 0) return 256;
-    return int32_t(std::min<int64_t>(int64_t(received) * 256 / demand, INT32_MAX));
+    return saturateToInt32(int64_t(received) * 256 / demand);
 }
 
 tNetworkInfo cPowerGrid::networkInfo(int32_t network) {

@@ -58,8 +58,8 @@ void advance(const cMoveGrid& grid, tObject& o) {
 int heading(const tObject& o) { return moveunit::facing(o) / 2; }
 
 void releaseMoveTarget(tObject& o) {
-    if (o.container != 0 && isObjectIdInRange(o.container)) objectPool[o.container].releaseRef();
-    o.container = 0;
+    if (o.moveTarget != 0 && isObjectIdInRange(o.moveTarget)) objectPool[o.moveTarget].releaseRef();
+    o.moveTarget = 0;
 }
 
 }  // namespace
@@ -295,7 +295,7 @@ void chooseMoveTarget(uint16_t unit, tObject& o) {
         target = o.order.obj;
     if (!isObjectIdInRange(target)) return;
     objectPool[target].addRef();
-    o.container = target;
+    o.moveTarget = target;
 }
 
 int stepCross(cMoveGrid& grid, uint16_t unit, tObject& o) {

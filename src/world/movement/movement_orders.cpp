@@ -126,7 +126,7 @@ int harassHandler(uint16_t unit) {
     if (!o) return STEP_DONE;
     switch (o->state) {
     case ST_HARASS_ATTACK:
-        if (o->container != 0) return STEP_REACHED;
+        if (o->moveTarget != 0) return STEP_REACHED;
         return harassRetreat(unit, *o);
     case ST_HARASS_RETREAT: return harassRetreat(unit, *o);
     default: return STEP_GUARD;

@@ -315,8 +315,8 @@ void harassTurnStep(uint16_t unit) {
         o->statusFlags &= uint8_t(~STATUSF_FIRED);
         // The held reference may name an id freed and reused since: only a
         // live object gives its reference back.
-        if (tObject* held = findObject(o->container)) held->releaseRef();
-        o->container = 0;
+        if (tObject* held = findObject(o->moveTarget)) held->releaseRef();
+        o->moveTarget = 0;
         o->state = ST_HARASS_ATTACK;
     } else {
         return;

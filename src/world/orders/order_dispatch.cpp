@@ -138,7 +138,7 @@ bool beyondLeash(tObject& o, const tObject& t) {
 int helpFight(uint16_t u, uint16_t t) {
     const tObject& o = objectPool[u];
     if (o.stMoveGuard == ST_MOVE) {
-        uint16_t b = findObject(o.container) ? o.container : 0;
+        uint16_t b = findObject(o.moveTarget) ? o.moveTarget : 0;
         if (b == 0 && inWeaponRange(u, t)) b = t;
         if (b != 0 && (!canStrikeBack(t, u) || canStrikeBack(b, u))) return STEP_GUARD;
         return chase(u, t);

@@ -245,8 +245,8 @@ void startHarass(uint16_t id, tOrder& order) {
     tObject& o = objectPool[id];
     pursuitOff(o);
     o.statusFlags &= ~STATUSF_FIRED;
-    if (o.container) objectPool[o.container].releaseRef();
-    o.container = 0;
+    if (o.moveTarget) objectPool[o.moveTarget].releaseRef();
+    o.moveTarget = 0;
     o.state = ST_HARASS_ATTACK;
     o.set<uint8_t>(OFS_FAR_X, o.xCel);
     o.set<uint8_t>(OFS_FAR_Y, o.yCel);
@@ -307,8 +307,8 @@ void startToggle(uint16_t id, const tOrder& order, int soundOn, int soundOff) {
     if (order.order != ORDEM_STEALTH || order.x == 0) return;
     if (players && canPlayerAttack(players->localPlayer(), id)) dropFromLocalSelection(id);
     if (lista) lista->pickBestTarget(id);
-    if (o.container) objectPool[o.container].releaseRef();
-    o.container = 0;
+    if (o.moveTarget) objectPool[o.moveTarget].releaseRef();
+    o.moveTarget = 0;
     if (o.order.order == ORDEM_ATTACK) {
         tOrder guard{ORDEM_GUARD, 0, 0, 0, PATH_NONE};
         leaveOrder(id, guard);

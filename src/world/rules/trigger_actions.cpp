@@ -8,6 +8,7 @@
 
 #include "base/app_state.h"
 #include "base/random.h"
+#include "base/saturate.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
@@ -344,7 +345,7 @@ void setHitPoints(const tActionRun& r) {
         const int64_t max = maxHpOf(o), v = r.f.value;
         int64_t hp = o.hp;
         if (r.f.op == 1) {
-            if (v > 0) damageObject(id, int(v > 0x7FFFFFFF ? 0x7FFFFFFF : v), 0);
+            if (v > 0) damageObject(id, saturateToInt32(v), 0);
         } else if (r.f.op == 0 || r.f.op == 2) {
             hp = r.f.op == 0 ? hp + v : v;
             o.hp = uint16_t(hp < 1 ? 1 : hp > max ? max : hp);

@@ -263,20 +263,20 @@ TEST(MoveStepTest, CrossingACellPicksTheTargetToFireAtOnTheMove) {
         tick(box, 1);
     };
     cross();
-    EXPECT_EQ(objectPool[1].container, 7);
+    EXPECT_EQ(objectPool[1].moveTarget, 7);
     EXPECT_EQ(objectPool[7].refCont, 1);
     objectPool[1].state = ST_ATTACK;
     objectPool[1].order.obj = 8;
     cross();
-    EXPECT_EQ(objectPool[1].container, 8) << "the order's target while it is in reach";
+    EXPECT_EQ(objectPool[1].moveTarget, 8) << "the order's target while it is in reach";
     EXPECT_EQ(objectPool[7].refCont, 0) << "the previous one is let go";
     EXPECT_EQ(objectPool[8].refCont, 1);
     objectPool[1].state = ST_SCOUT;
     cross();
-    EXPECT_EQ(objectPool[1].container, 0) << "scouts do not fire on the move";
+    EXPECT_EQ(objectPool[1].moveTarget, 0) << "scouts do not fire on the move";
     EXPECT_EQ(objectPool[8].refCont, 0);
     moveGridHooks.searchTargetAround = [](uint16_t, int, int) -> uint16_t { return 5000; };
     objectPool[1].state = 0;
     cross();
-    EXPECT_EQ(objectPool[1].container, 0) << "an id outside the pool is no target";
+    EXPECT_EQ(objectPool[1].moveTarget, 0) << "an id outside the pool is no target";
 }

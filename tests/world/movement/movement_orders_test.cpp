@@ -293,9 +293,9 @@ TEST_F(MovementOrdersTest, HarassResultsFollowItsState) {
     objectPool[u].state = ST_HARASS_WAIT;
     EXPECT_EQ(harassHandler(u), STEP_GUARD);
     objectPool[u].state = ST_HARASS_ATTACK;
-    objectPool[u].container = place(T_TANK, 1, 30, 30);
+    objectPool[u].moveTarget = place(T_TANK, 1, 30, 30);
     EXPECT_EQ(harassHandler(u), STEP_REACHED) << "attacking its move target";
-    objectPool[u].container = 0;
+    objectPool[u].moveTarget = 0;
     EXPECT_EQ(harassHandler(u), STEP_REACHED) << "at the route's end: path kept";
     EXPECT_EQ(objectPool[u].order.path, path);
     objectPool[u].state = ST_HARASS_RETREAT;

@@ -164,10 +164,10 @@ TEST_F(Routes, TheHarassCycleAttacksUntilItFiresThenWaitsAndTurnsBack) {
     // The reference at 109 names an id freed and used again by an object that
     // holds no reference: giving it back must not wrap its count.
     const uint16_t reused = place(2, 1, 50, 50);
-    o.container = reused;
+    o.moveTarget = reused;
     for (int k = 0; k < 50; ++k) harassTurnStep(u);
     EXPECT_EQ(int(o.state), ST_HARASS_ATTACK);
-    EXPECT_EQ(int(o.container), 0);
+    EXPECT_EQ(int(o.moveTarget), 0);
     EXPECT_EQ(int(objectPool[reused].refCont), 0);
     EXPECT_EQ(o.statusFlags & STATUSF_FIRED, 0);
     EXPECT_EQ(std::pair(int(o.order.x), int(o.order.y)), std::pair(30, 30));
