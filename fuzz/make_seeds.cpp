@@ -2,6 +2,7 @@
 // into <folder>/<target>/, made by the data kit's writers.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "demo_sound.h"
 #include "fuzz_support.h"
 #include "map_writer.h"
+#include "engine/paf_lib.h"
 #include "paf_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -27,6 +29,7 @@
 #include "intelligence_section_writer.h"
 #include "type_section_writer.h"
 #include "save_header_writer.h"
+#include "sprite_bank_writer.h"
 #include "world/lista.h"
 #include "world/player_table.h"
 #include "world/route_table.h"
@@ -110,13 +113,36 @@ tBytes sectionTagged(const tBytes& image, const char* tag) {
 
 tBytes demoImage;
 
+// Small banks and picture lists from the data kit's writers: pages of both
+// memories, palette groups, sprites with holes, a raw stream, a background
+// page, numbers that follow a bank already loaded.
+void spriteBankSeeds() {
+    IndexedImage holes{6, 3, {1, -1, -1, 2, 3, 4, -1, -1, -1, -1, -1, 5, 6, 7, 8, 9, -1, 1}};
+    SpriteBankWriter plain;
+    plain.addPage({8, 8, 2, 1, 0, std::vector<uint16_t>(128, 7)});
+    const int group = plain.addPalettes(std::vector<uint16_t>(512, 3));
+    plain.addSprite(holes, group);
+    plain.addSprite({2, 2, {1, 1, -1, 1}}, -1);
+    seed("sprite_bank_fuzz", plain.build());
+    SpriteBankWriter following;
+    following.setNumberBase(1, 2);
+    following.setWantsBackgroundPage(true);
+    following.addPage({4, 4, 1, 2, 1, std::vector<uint16_t>(32, 9)});
+    const IndexedImage wide{3, 2, {-1, 4, 4, 5, -1, 5}};
+    following.addRawSprite(encodeRleStream(wide), 3, 2, following.addPalettes(std::vector<uint16_t>(256, 1)));
+    seed("sprite_bank_fuzz", following.build());
+    SpriteBankWriter pagesOnly;
+    pagesOnly.addPage({16, 2, 1, 1, 0, std::vector<uint16_t>(32, 1)});
+    seed("sprite_bank_fuzz", pagesOnly.build());
+    seed("sprite_bank_fuzz", buildPictureList({{3, 2, {1, 2, 3, 4, 5, 6}}, {1, 1, {0xF81F}}, {0, 0, {}}}));
+}
+
 // The demo installation's own sections seed the readers of battle data.
 void demoSectionSeeds() {
     const struct {
         const char* target;
         const char* tag;
     } readers[] = {
-        {"sprite_bank_fuzz", "[GRAPH_SPR]"}, {"sprite_bank_fuzz", "[GRAPH_MENU]"},
         {"subpalette_fuzz", "[SUBPALETA]"},  {"move_tables_fuzz", "[MOVE]"},
         {"guard_mask_fuzz", "[GUARD_MSK]"},    {"font_section_fuzz", "[FONT_MENU]"},
         {"hotspot_section_fuzz", "[HOT_MENU]"}, {"cursor_anim_fuzz", "[MOUSE_ANIM_MENU]"},
@@ -158,7 +184,13 @@ void routeSeeds() {
 }
 
 void savedStateSeeds() {
-    seed("lista_saved_fuzz", cLista().save());
+    // The empty state, and one whose lists fill a node and a half.
+    seed("lista_saved_fuzz", {});
+    auto listed = std::make_unique<cLista>();
+    for (uint16_t id : {7, 9, 11, 13, 15}) listed->listInsert(listed->mapaGuard[3], id);
+    listed->listInsert(listed->listaGuard[2], 30);
+    listed->guardBest[2] = 30;
+    seed("lista_saved_fuzz", listaInputOf(listed->save()));
     cSightSpy spy;
     spy.grant(0, 1, 5);
     spy.grant(2, 3, 900);
@@ -177,7 +209,12 @@ void dataFileAndSettingsSeeds() {
     }
     const tBytes image = readFile(plat::joinPath(demo, "Veskarn.dat"));
     demoImage = image;
-    for (uint8_t tag = 0; tag < 4; ++tag) seed("data_file_fuzz", withPrefix(tag, image));
+    // The directory is what the reader walks: a few sections named like the
+    // demo's stand in for its 24 MB.
+    DataFileWriter named;
+    for (const char* tag : {"[STRING]", "[INFOTIPO]", "[RESEARCH]", "[RESEARCH_BUTTON]"})
+        named.addSection(tag, tBytes(std::strlen(tag), uint8_t(tag[1])));
+    for (uint8_t tag = 0; tag < 4; ++tag) seed("data_file_fuzz", withPrefix(tag, named.image()));
     DataFileWriter small;
     small.addSection("[A]", {1, 2, 3});
     small.addSection("[B]", {});
@@ -362,25 +399,41 @@ void mapSeeds() {
     seed("player_settings_fuzz", bytesOfRecord(settings));
 }
 
-// Films for both PAF roads: a small one with every chunk type and its
-// subtitles, the same with a chunk that wraps a small ring, and the intro.
+// Films for both PAF roads, each a few kilobytes: one with every chunk type
+// and its subtitles, one of bare frames, one that ends on a chunk too large,
+// one cut short, and (for the file road) one long enough to wrap its ring.
 void filmSeeds() {
-    PafFileWriter small(16, 8, 15);
-    small.setAudio(8, 64, 1);
-    small.setSubtitleLanguages(2);
-    small.addPalette(tBytes(4096 * 3, 0x40));
-    small.addAudio(0, tBytes(64, 1));
-    small.addSubtitle(1, 2, "Hello");
+    const PafBlock paint{1, 0, {1}};
+    const tBytes frame = encodePafBlocks({paint, PafBlock{15, 0, {}}, paint, paint, paint, paint});
+    PafFileWriter full(16, 8, 15);
+    full.setAudio(8, 64, 1);
+    full.setSubtitleLanguages(2);
+    full.addPalette(tBytes(4096 * 3, 0x40));
+    full.addAudio(0, tBytes(64, 1));
+    full.addSubtitle(0, 2, "Hello");
+    full.addSubtitle(1, 2, "Ola");
     for (int f = 0; f < 4; ++f) {
-        // One painted block, a skip over three, four painted: 8 blocks.
-        const PafBlock paint{1, 0, {uint16_t(f)}};
-        small.addFrame(encodePafBlocks({paint, PafBlock{15, 0, {}}, paint, paint, paint, paint}));
-        small.addAudio(0, tBytes(64, uint8_t(f)));
+        full.addFrame(f == 2 ? encodeUnchangedPafFrame() : frame);
+        full.addAudio(0, tBytes(64, uint8_t(f)));
     }
+    PafFileWriter bare(8, 4, 30);
+    for (int f = 0; f < 3; ++f) bare.addFrame(frame);
+    tBytes oversized = bare.bytes();
+    setPafHeaderField(oversized, PAF_LARGEST_CHUNK, 16);
+    const tBytes whole = bare.bytes();
+    const tBytes cut(whole.begin(), whole.end() - 5);
     for (const char* target : {"paf_film_fuzz", "paf_file_fuzz"}) {
-        seed(target, small.bytes());
-        seed(target, buildDemoIntro());
+        for (const tBytes& film : {full.bytes(), whole, oversized, cut}) seed(target, film);
     }
+    // 38 KB of 3 KB frames through a ring of 32 KB: chunks wrap its end.
+    PafFileWriter wrapping(64, 32, 120);
+    const tBytes large = encodePafBlocks(std::vector<PafBlock>(128, PafBlock{14, 0, std::vector<uint16_t>(16, 3)}));
+    for (int f = 0; f < 12; ++f) wrapping.addFrame(large);
+    wrapping.setPreBuffer(8192);
+    seed("paf_file_fuzz", wrapping.bytes());
+    // The same through a ring of one read block, which is read only once.
+    wrapping.setPreBuffer(0);
+    seed("paf_file_fuzz", wrapping.bytes());
 }
 
 }  // namespace
@@ -469,6 +522,7 @@ int main(int argc, char** argv) {
     objectSeeds();
     textSeeds();
     demoSectionSeeds();
+    spriteBankSeeds();
     savedStateSeeds();
     routeSeeds();
     mapSeeds();
