@@ -17,7 +17,9 @@
 #include "demo_installation.h"
 #include "demo_sound.h"
 #include "fuzz_support.h"
+#include "demo_triggers.h"
 #include "map_writer.h"
+#include "music_writer.h"
 #include "engine/paf_lib.h"
 #include "paf_writer.h"
 #include "objects/object.h"
@@ -29,6 +31,7 @@
 #include "intelligence_section_writer.h"
 #include "type_section_writer.h"
 #include "save_header_writer.h"
+#include "sound_bank_writer.h"
 #include "sprite_bank_writer.h"
 #include "world/lista.h"
 #include "world/player_table.h"
@@ -258,9 +261,28 @@ void typeSeeds() {
     writer.add(224, tree);
     seed("type_section_fuzz", withPrefix(0, writer.build()));
     seed("type_section_fuzz", withPrefix(1, writer.build()));
-    DataFileWriter types;
-    addDemoTypes(types);
-    seed("type_section_fuzz", withPrefix(0, sectionsOf(types.image()).at(0)));
+    // A dead-tree list and a decoration's effects, and a building with a
+    // shadow piece, in place of the demo's 119 KB of records.
+    TypeSectionWriter more;
+    tTypeInfo livingTree = makeTypeRecord();
+    livingTree.kind = TYPEKIND_OTHER;
+    livingTree.setU8At(889, 2);
+    livingTree.setU16At(881, 244);
+    livingTree.setU16At(883, 245);
+    more.add(230, livingTree);
+    tTypeInfo decoration = makeTypeRecord();
+    decoration.kind = TYPEKIND_OTHER;
+    decoration.setU16At(880, 70);
+    decoration.setU16At(882, 71);
+    more.add(300, decoration);
+    tTypeInfo shadowed = makeTypeRecord();
+    shadowed.kind = TYPEKIND_BUILDING;
+    shadowed.picHeight = 1;
+    const uint16_t row = uint16_t(more.addFrameRow(tTypeFrameRow{}));
+    shadowed.cellPieces[1] = {2, row};
+    shadowed.cellShadows[1] = {3, row};
+    more.add(40, shadowed, rectClickShape(2, 1));
+    seed("type_section_fuzz", withPrefix(1, more.build()));
 }
 
 void intelligenceSeeds() {
@@ -492,6 +514,102 @@ void protocolSeeds() {
     seed("command_messages_fuzz", saved);
 }
 
+// Unit orders of every code, eight to a seed, given to units and buildings of
+// the fuzzed battle (ids 1..48) with targets among them.
+void orderSeeds() {
+    for (int first = 0; first < 64; first += 8) {
+        tBytes records;
+        for (int code = first; code < first + 8; ++code) {
+            const uint16_t unit = uint16_t(1 + (code * 5) % 48);
+            const tOrder order{uint8_t(code), uint8_t(2 + code % 60), uint8_t(2 + (code * 3) % 60),
+                               uint16_t(1 + (code * 7) % 48), PATH_NONE};
+            uint8_t bytes[2 + kOrderBytes];
+            storeLe(bytes, unit);
+            writeOrder(order, bytes + 2);
+            records.insert(records.end(), bytes, bytes + sizeof bytes);
+        }
+        seed("order_validation_fuzz", records);
+    }
+}
+
+// Maps of three players for the map body target (a game-type byte first): a
+// skirmish map with objects and markers, and a scenario with the demo
+// outpost's locations and every family of condition and action.
+void mapBodySeeds() {
+    auto mapOf = [](const MapBody& body, int32_t side) {
+        MapFileParts map{makeMapHeader(side, side), {}, {}, {}};
+        for (int32_t p = 0; p < 3; ++p)
+            map.players.push_back(makeMapPlayer(p, p == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, p % 2, 2 + 3 * p, 3));
+        setMapBody(map, body);
+        return buildMapFile(map);
+    };
+    MapBody skirmish;
+    skirmish.objects = {makeMapObject(0, 3, 2, 2), makeMapObject(1, 14, 5, 5), makeMapObject(2, 30, 6, 1, 40)};
+    skirmish.markers = {makeMapObject(1, 137, 4, 4)};
+    seed("map_body_fuzz", withPrefix(1, mapOf(skirmish, 8)));
+    MapBody scenario = skirmish;
+    scenario.scenario = true;
+    addOutpostRules(scenario);
+    seed("map_body_fuzz", withPrefix(0, mapOf(scenario, 40)));
+}
+
+// Music indexes, sound banks, voice-clip tables and frame payloads, each a
+// few hundred bytes.
+void soundAndFrameSeeds() {
+    seed("music_index_fuzz", buildMusicSection({tBytes(16, 1), tBytes(64, 2), {}}));
+    seed("music_index_fuzz", buildMusicSection({}));
+
+    SoundBankWriter bank;
+    bank.runtimeFill = 0xA5A5A5A5;
+    bank.sounds = {{2, 120, 0, 1, 0, tBytes(40, 0x80)}, {1, 0, 3, 9, 1, tBytes(24, 0x70)}};
+    bank.sets = {{{1, 64}, {3, 32}}, {{8, 16}}};
+    seed("sound_bank_fuzz", bank.section());
+    bank.bits = 16;
+    bank.rate = 11025;
+    bank.sounds[1].pcm.push_back(0);
+    bank.sets.clear();
+    seed("sound_bank_fuzz", bank.section());
+
+    // Map start 4, the table 4 bytes after it, the clips' bytes behind it.
+    const int32_t clipsAt = 4 + 4 + 2 * 184;
+    tBytes voices = {4, 3};
+    const tBytes table = buildVoiceTable({{"hail", 100, clipsAt}, {"farewell.wav", 50, clipsAt + 100}});
+    voices.insert(voices.end(), table.begin(), table.end());
+    voices.resize(voices.size() + 150, 0x80);
+    seed("voice_table_fuzz", voices);
+    seed("voice_table_fuzz", {0, 0, 0, 0, 0, 0});
+
+    // A 16 x 16 picture of every opcode and a skip, and one block unchanged.
+    const size_t colours[15] = {0, 1, 4, 3, 3, 3, 7, 7, 7, 7, 10, 10, 10, 10, 16};
+    std::vector<PafBlock> blocks;
+    for (uint8_t op = 0; op < 15; ++op) blocks.push_back({op, 0, std::vector<uint16_t>(colours[op], op)});
+    blocks.push_back({15, 0, {}});
+    seed("paf_frame_fuzz", withPrefix(3, withPrefix(3, encodePafBlocks(blocks))));
+    seed("paf_frame_fuzz", withPrefix(0, withPrefix(0, encodeUnchangedPafFrame())));
+}
+
+// The remembered buildings' saved form: none, and a seen building and a
+// ghost on one row.
+void rememberedSeeds() {
+    seed("remembered_buildings_fuzz", {0, 0, 0, 0});
+    tBytes saved(4 + 2 * 165, 0);
+    storeLe<int32_t>(saved.data(), 2);
+    const struct {
+        uint8_t owner, ghost;
+        uint16_t type, id;
+        uint8_t x, seen;
+    } entries[2] = {{1, 0, 20, 15, 5, 1}, {2, 1, 255, 0, 9, 0}};
+    for (size_t e = 0; e < 2; ++e) {
+        uint8_t* at = saved.data() + 4 + 165 * e;
+        storeLe<int32_t>(at + 142, 2);
+        at[146] = entries[e].owner, at[147] = entries[e].ghost;
+        storeLe<uint16_t>(at + 148, entries[e].type);
+        storeLe<uint16_t>(at + 151, entries[e].id);
+        at[157] = entries[e].x, at[158] = 3, at[162] = entries[e].seen, at[163] = 7;
+    }
+    seed("remembered_buildings_fuzz", saved);
+}
+
 // A multiplayer save of two humans and a computer, and a single-player one.
 void saveHeaderSeeds() {
     tGameSetup setup{};
@@ -529,5 +647,9 @@ int main(int argc, char** argv) {
     filmSeeds();
     protocolSeeds();
     saveHeaderSeeds();
+    orderSeeds();
+    mapBodySeeds();
+    soundAndFrameSeeds();
+    rememberedSeeds();
     return failed ? 1 : 0;
 }
