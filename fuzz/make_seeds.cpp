@@ -1,5 +1,6 @@
 // veskarn-fuzz-seeds <folder>: writes a seed corpus for every fuzz target
 // into <folder>/<target>/, made by the data kit's writers.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "base/byte_codec.h"
+#include "battle/fog_mask.h"
+#include "battle/terrain_art.h"
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
 #include "base/game_setup.h"
@@ -33,6 +36,7 @@
 #include "save_header_writer.h"
 #include "sound_bank_writer.h"
 #include "sprite_bank_writer.h"
+#include "tileset_writer.h"
 #include "world/lista.h"
 #include "world/player_table.h"
 #include "world/route_table.h"
@@ -149,7 +153,6 @@ void demoSectionSeeds() {
         {"subpalette_fuzz", "[SUBPALETA]"},  {"move_tables_fuzz", "[MOVE]"},
         {"guard_mask_fuzz", "[GUARD_MSK]"},    {"font_section_fuzz", "[FONT_MENU]"},
         {"hotspot_section_fuzz", "[HOT_MENU]"}, {"cursor_anim_fuzz", "[MOUSE_ANIM_MENU]"},
-        {"terrain_art_fuzz", "[TERRAIN_URBAN]"}, {"terrain_art_fuzz", "[FOG_MSK]"},
         {"interface_cells_fuzz", "[MAPA_CEL_HUM_1024]"},
         {"menu_info_fuzz", "[MENU_INFO]"}, {"credits_fuzz", "[CREDITS_INFO]"},
         {"market_section_fuzz", "[MARKET]"},
@@ -532,6 +535,24 @@ void orderSeeds() {
     }
 }
 
+// Two tiles on one palette, and fog masks that share two 24 x 24 masks, in
+// place of the demo's 11 KB and 148 KB.
+void terrainSeeds() {
+    tTilesetParts tiles;
+    tiles.tiles = {{0, 0, 10, 20, 30}, {uint32_t(kTerrainTileBytes), 0, 40, 50, 60}};
+    std::array<uint8_t, 768> palette{};
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i);
+    tiles.palettes = {palette};
+    tiles.pixels.resize(2 * size_t(kTerrainTileBytes));
+    for (size_t i = 0; i < tiles.pixels.size(); ++i) tiles.pixels[i] = uint8_t(i * 7);
+    seed("terrain_art_fuzz", buildTerrainSection(tiles));
+    tFogMaskParts masks;
+    masks.data.resize(2 * size_t(kFogMaskBytes));
+    for (size_t i = 0; i < masks.data.size(); ++i) masks.data[i] = uint8_t(i % (kFogMaskMaxLevel + 1));
+    for (int k = 0; k < kFogMaskCount; ++k) masks.offsets.push_back(k % 2 ? uint32_t(kFogMaskBytes) : 0);
+    seed("terrain_art_fuzz", buildFogMaskSection(masks));
+}
+
 // Maps of three players for the map body target (a game-type byte first): a
 // skirmish map with objects and markers, and a scenario with the demo
 // outpost's locations and every family of condition and action.
@@ -651,5 +672,6 @@ int main(int argc, char** argv) {
     mapBodySeeds();
     soundAndFrameSeeds();
     rememberedSeeds();
+    terrainSeeds();
     return failed ? 1 : 0;
 }
