@@ -5,7 +5,6 @@
 // inside the file; reading the same section from a data file agrees.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "base/byte_codec.h"
 #include "base/campaign_lists.h"
@@ -41,11 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t indexBytes = kCampaignFixedSize + int64_t(count >= 0 && count <= 128 ? count : 0) * kMapIndexEntrySize;
     const int64_t after = int64_t(size) - indexBytes;
 
-    auto lists = std::make_unique<tCampaignLists>();
-    std::memset(lists.get(), 0x6B, sizeof(tCampaignLists));
-    auto untouched = std::make_unique<tCampaignLists>(*lists);
+    // The same blocks serve every input: the lists start each input filled
+    // with a pattern that a refusal must leave.
+    static auto* untouched = [] {
+        auto* filled = new tCampaignLists;
+        std::memset(filled, 0x6B, sizeof(tCampaignLists));
+        return filled;
+    }();
+    static auto* lists = new tCampaignLists;
+    static auto* read = new tCampaignLists;
+    std::memcpy(lists, untouched, sizeof(tCampaignLists));
     const int ok = decodeCampaignLists(data, size, kSectionStart, after, *lists);
-    if (!ok) FUZZ_CHECK(std::memcmp(lists.get(), untouched.get(), sizeof(tCampaignLists)) == 0);
+    if (!ok) FUZZ_CHECK(std::memcmp(lists, untouched, sizeof(tCampaignLists)) == 0);
     else checkLists(*lists, kSectionStart + int64_t(size));
 
     static const FuzzFile file("campaign.dat");
@@ -55,9 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!ok);
         return 0;
     }
-    auto read = std::make_unique<tCampaignLists>();
     FUZZ_CHECK(readCampaignLists(section, *read) == ok);
     std::fclose(section);
-    if (ok) FUZZ_CHECK(std::memcmp(read.get(), lists.get(), sizeof(tCampaignLists)) == 0);
+    if (ok) FUZZ_CHECK(std::memcmp(read, lists, sizeof(tCampaignLists)) == 0);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "demo_content.h"
 #include "platform/files.h"
 #include "world/economy/research_tree.h"
+#include "world/sight/lista.h"
 
 void fuzzCheckFailed(const char* what, const char* file, int line) {
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, file, line);
@@ -87,4 +88,21 @@ cResearchTree& demoResearchTree() {
         return t;
     }();
     return *tree;
+}
+
+const std::vector<tSavedSpan>& listaInputSpans() {
+    constexpr size_t kNodes = 0, kSquares = kNodes + size_t(kGuardNodes) * 8 + size_t(kMaskRadii) * kMaskBytes;
+    constexpr size_t kLists = kSquares + 2 * kGuardSquares, kBest = kLists + 2 * kGuardObjects;
+    constexpr size_t kNodeFree = kBest + 2 * kGuardObjects;
+    static const std::vector<tSavedSpan> spans = {
+        {kNodeFree, 6}, {kSquares, 64}, {kLists, 64}, {kBest, 64}, {kNodes, 256 * 8},
+    };
+    return spans;
+}
+
+std::vector<uint8_t> listaInputOf(const std::vector<uint8_t>& saved) {
+    std::vector<uint8_t> input;
+    for (const tSavedSpan& span : listaInputSpans())
+        input.insert(input.end(), saved.begin() + long(span.offset), saved.begin() + long(span.offset + span.bytes));
+    return input;
 }

@@ -45,3 +45,14 @@ void writeSectionFile(const FuzzFile& file, const std::string& tag, const std::v
 // The demo installation's research tree (never freed), reset for a battle of
 // every player.
 cResearchTree& demoResearchTree();
+
+// The parts of the guard map's saved state that an input of the lista_saved
+// target covers, in input order: the free head and node count, the first
+// square and object list heads and choices, and the first nodes. The rest of
+// the state stays empty, so a short input still reaches every list check.
+struct tSavedSpan {
+    size_t offset, bytes;
+};
+const std::vector<tSavedSpan>& listaInputSpans();
+// An input of the target made from a whole saved state.
+std::vector<uint8_t> listaInputOf(const std::vector<uint8_t>& saved);

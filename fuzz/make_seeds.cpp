@@ -1,11 +1,15 @@
 // veskarn-fuzz-seeds <folder>: writes a seed corpus for every fuzz target
 // into <folder>/<target>/, made by the data kit's writers.
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/byte_codec.h"
+#include "battle/fog_mask.h"
+#include "battle/terrain_art.h"
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
 #include "base/game_setup.h"
@@ -16,7 +20,10 @@
 #include "demo_installation.h"
 #include "demo_sound.h"
 #include "fuzz_support.h"
+#include "demo_triggers.h"
 #include "map_writer.h"
+#include "music_writer.h"
+#include "engine/paf_lib.h"
 #include "paf_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -28,6 +35,9 @@
 #include "type_section_writer.h"
 #include "save_header_writer.h"
 #include "world/movement/route_table.h"
+#include "sound_bank_writer.h"
+#include "sprite_bank_writer.h"
+#include "tileset_writer.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
@@ -110,17 +120,39 @@ tBytes sectionTagged(const tBytes& image, const char* tag) {
 
 tBytes demoImage;
 
+// Small banks and picture lists from the data kit's writers: pages of both
+// memories, palette groups, sprites with holes, a raw stream, a background
+// page, numbers that follow a bank already loaded.
+void spriteBankSeeds() {
+    IndexedImage holes{6, 3, {1, -1, -1, 2, 3, 4, -1, -1, -1, -1, -1, 5, 6, 7, 8, 9, -1, 1}};
+    SpriteBankWriter plain;
+    plain.addPage({8, 8, 2, 1, 0, std::vector<uint16_t>(128, 7)});
+    const int group = plain.addPalettes(std::vector<uint16_t>(512, 3));
+    plain.addSprite(holes, group);
+    plain.addSprite({2, 2, {1, 1, -1, 1}}, -1);
+    seed("sprite_bank_fuzz", plain.build());
+    SpriteBankWriter following;
+    following.setNumberBase(1, 2);
+    following.setWantsBackgroundPage(true);
+    following.addPage({4, 4, 1, 2, 1, std::vector<uint16_t>(32, 9)});
+    const IndexedImage wide{3, 2, {-1, 4, 4, 5, -1, 5}};
+    following.addRawSprite(encodeRleStream(wide), 3, 2, following.addPalettes(std::vector<uint16_t>(256, 1)));
+    seed("sprite_bank_fuzz", following.build());
+    SpriteBankWriter pagesOnly;
+    pagesOnly.addPage({16, 2, 1, 1, 0, std::vector<uint16_t>(32, 1)});
+    seed("sprite_bank_fuzz", pagesOnly.build());
+    seed("sprite_bank_fuzz", buildPictureList({{3, 2, {1, 2, 3, 4, 5, 6}}, {1, 1, {0xF81F}}, {0, 0, {}}}));
+}
+
 // The demo installation's own sections seed the readers of battle data.
 void demoSectionSeeds() {
     const struct {
         const char* target;
         const char* tag;
     } readers[] = {
-        {"sprite_bank_fuzz", "[GRAPH_SPR]"}, {"sprite_bank_fuzz", "[GRAPH_MENU]"},
         {"subpalette_fuzz", "[SUBPALETA]"},  {"move_tables_fuzz", "[MOVE]"},
         {"guard_mask_fuzz", "[GUARD_MSK]"},    {"font_section_fuzz", "[FONT_MENU]"},
         {"hotspot_section_fuzz", "[HOT_MENU]"}, {"cursor_anim_fuzz", "[MOUSE_ANIM_MENU]"},
-        {"terrain_art_fuzz", "[TERRAIN_URBAN]"}, {"terrain_art_fuzz", "[FOG_MSK]"},
         {"interface_cells_fuzz", "[MAPA_CEL_HUM_1024]"},
         {"menu_info_fuzz", "[MENU_INFO]"}, {"credits_fuzz", "[CREDITS_INFO]"},
         {"market_section_fuzz", "[MARKET]"},
@@ -158,7 +190,13 @@ void routeSeeds() {
 }
 
 void savedStateSeeds() {
-    seed("lista_saved_fuzz", cLista().save());
+    // The empty state, and one whose lists fill a node and a half.
+    seed("lista_saved_fuzz", {});
+    auto listed = std::make_unique<cLista>();
+    for (uint16_t id : {7, 9, 11, 13, 15}) listed->listInsert(listed->mapaGuard[3], id);
+    listed->listInsert(listed->listaGuard[2], 30);
+    listed->guardBest[2] = 30;
+    seed("lista_saved_fuzz", listaInputOf(listed->save()));
     cSightSpy spy;
     spy.grant(0, 1, 5);
     spy.grant(2, 3, 900);
@@ -177,7 +215,12 @@ void dataFileAndSettingsSeeds() {
     }
     const tBytes image = readFile(plat::joinPath(demo, "Veskarn.dat"));
     demoImage = image;
-    for (uint8_t tag = 0; tag < 4; ++tag) seed("data_file_fuzz", withPrefix(tag, image));
+    // The directory is what the reader walks: a few sections named like the
+    // demo's stand in for its 24 MB.
+    DataFileWriter named;
+    for (const char* tag : {"[STRING]", "[INFOTIPO]", "[RESEARCH]", "[RESEARCH_BUTTON]"})
+        named.addSection(tag, tBytes(std::strlen(tag), uint8_t(tag[1])));
+    for (uint8_t tag = 0; tag < 4; ++tag) seed("data_file_fuzz", withPrefix(tag, named.image()));
     DataFileWriter small;
     small.addSection("[A]", {1, 2, 3});
     small.addSection("[B]", {});
@@ -221,9 +264,28 @@ void typeSeeds() {
     writer.add(224, tree);
     seed("type_section_fuzz", withPrefix(0, writer.build()));
     seed("type_section_fuzz", withPrefix(1, writer.build()));
-    DataFileWriter types;
-    addDemoTypes(types);
-    seed("type_section_fuzz", withPrefix(0, sectionsOf(types.image()).at(0)));
+    // A dead-tree list and a decoration's effects, and a building with a
+    // shadow piece, in place of the demo's 119 KB of records.
+    TypeSectionWriter more;
+    tTypeInfo livingTree = makeTypeRecord();
+    livingTree.kind = TYPEKIND_OTHER;
+    livingTree.setU8At(889, 2);
+    livingTree.setU16At(881, 244);
+    livingTree.setU16At(883, 245);
+    more.add(230, livingTree);
+    tTypeInfo decoration = makeTypeRecord();
+    decoration.kind = TYPEKIND_OTHER;
+    decoration.setU16At(880, 70);
+    decoration.setU16At(882, 71);
+    more.add(300, decoration);
+    tTypeInfo shadowed = makeTypeRecord();
+    shadowed.kind = TYPEKIND_BUILDING;
+    shadowed.picHeight = 1;
+    const uint16_t row = uint16_t(more.addFrameRow(tTypeFrameRow{}));
+    shadowed.cellPieces[1] = {2, row};
+    shadowed.cellShadows[1] = {3, row};
+    more.add(40, shadowed, rectClickShape(2, 1));
+    seed("type_section_fuzz", withPrefix(1, more.build()));
 }
 
 void intelligenceSeeds() {
@@ -362,25 +424,41 @@ void mapSeeds() {
     seed("player_settings_fuzz", bytesOfRecord(settings));
 }
 
-// Films for both PAF roads: a small one with every chunk type and its
-// subtitles, the same with a chunk that wraps a small ring, and the intro.
+// Films for both PAF roads, each a few kilobytes: one with every chunk type
+// and its subtitles, one of bare frames, one that ends on a chunk too large,
+// one cut short, and (for the file road) one long enough to wrap its ring.
 void filmSeeds() {
-    PafFileWriter small(16, 8, 15);
-    small.setAudio(8, 64, 1);
-    small.setSubtitleLanguages(2);
-    small.addPalette(tBytes(4096 * 3, 0x40));
-    small.addAudio(0, tBytes(64, 1));
-    small.addSubtitle(1, 2, "Hello");
+    const PafBlock paint{1, 0, {1}};
+    const tBytes frame = encodePafBlocks({paint, PafBlock{15, 0, {}}, paint, paint, paint, paint});
+    PafFileWriter full(16, 8, 15);
+    full.setAudio(8, 64, 1);
+    full.setSubtitleLanguages(2);
+    full.addPalette(tBytes(4096 * 3, 0x40));
+    full.addAudio(0, tBytes(64, 1));
+    full.addSubtitle(0, 2, "Hello");
+    full.addSubtitle(1, 2, "Ola");
     for (int f = 0; f < 4; ++f) {
-        // One painted block, a skip over three, four painted: 8 blocks.
-        const PafBlock paint{1, 0, {uint16_t(f)}};
-        small.addFrame(encodePafBlocks({paint, PafBlock{15, 0, {}}, paint, paint, paint, paint}));
-        small.addAudio(0, tBytes(64, uint8_t(f)));
+        full.addFrame(f == 2 ? encodeUnchangedPafFrame() : frame);
+        full.addAudio(0, tBytes(64, uint8_t(f)));
     }
+    PafFileWriter bare(8, 4, 30);
+    for (int f = 0; f < 3; ++f) bare.addFrame(frame);
+    tBytes oversized = bare.bytes();
+    setPafHeaderField(oversized, PAF_LARGEST_CHUNK, 16);
+    const tBytes whole = bare.bytes();
+    const tBytes cut(whole.begin(), whole.end() - 5);
     for (const char* target : {"paf_film_fuzz", "paf_file_fuzz"}) {
-        seed(target, small.bytes());
-        seed(target, buildDemoIntro());
+        for (const tBytes& film : {full.bytes(), whole, oversized, cut}) seed(target, film);
     }
+    // 38 KB of 3 KB frames through a ring of 32 KB: chunks wrap its end.
+    PafFileWriter wrapping(64, 32, 120);
+    const tBytes large = encodePafBlocks(std::vector<PafBlock>(128, PafBlock{14, 0, std::vector<uint16_t>(16, 3)}));
+    for (int f = 0; f < 12; ++f) wrapping.addFrame(large);
+    wrapping.setPreBuffer(8192);
+    seed("paf_file_fuzz", wrapping.bytes());
+    // The same through a ring of one read block, which is read only once.
+    wrapping.setPreBuffer(0);
+    seed("paf_file_fuzz", wrapping.bytes());
 }
 
 }  // namespace
@@ -440,6 +518,120 @@ void protocolSeeds() {
     seed("command_messages_fuzz", saved);
 }
 
+// Unit orders of every code, eight to a seed, given to units and buildings of
+// the fuzzed battle (ids 1..48) with targets among them.
+void orderSeeds() {
+    for (int first = 0; first < 64; first += 8) {
+        tBytes records;
+        for (int code = first; code < first + 8; ++code) {
+            const uint16_t unit = uint16_t(1 + (code * 5) % 48);
+            const tOrder order{uint8_t(code), uint8_t(2 + code % 60), uint8_t(2 + (code * 3) % 60),
+                               uint16_t(1 + (code * 7) % 48), PATH_NONE};
+            uint8_t bytes[2 + kOrderBytes];
+            storeLe(bytes, unit);
+            writeOrder(order, bytes + 2);
+            records.insert(records.end(), bytes, bytes + sizeof bytes);
+        }
+        seed("order_validation_fuzz", records);
+    }
+}
+
+// Two tiles on one palette, and fog masks that share two 24 x 24 masks, in
+// place of the demo's 11 KB and 148 KB.
+void terrainSeeds() {
+    tTilesetParts tiles;
+    tiles.tiles = {{0, 0, 10, 20, 30}, {uint32_t(kTerrainTileBytes), 0, 40, 50, 60}};
+    std::array<uint8_t, 768> palette{};
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i);
+    tiles.palettes = {palette};
+    tiles.pixels.resize(2 * size_t(kTerrainTileBytes));
+    for (size_t i = 0; i < tiles.pixels.size(); ++i) tiles.pixels[i] = uint8_t(i * 7);
+    seed("terrain_art_fuzz", buildTerrainSection(tiles));
+    tFogMaskParts masks;
+    masks.data.resize(2 * size_t(kFogMaskBytes));
+    for (size_t i = 0; i < masks.data.size(); ++i) masks.data[i] = uint8_t(i % (kFogMaskMaxLevel + 1));
+    for (int k = 0; k < kFogMaskCount; ++k) masks.offsets.push_back(k % 2 ? uint32_t(kFogMaskBytes) : 0);
+    seed("terrain_art_fuzz", buildFogMaskSection(masks));
+}
+
+// Maps of three players for the map body target (a game-type byte first): a
+// skirmish map with objects and markers, and a scenario with the demo
+// outpost's locations and every family of condition and action.
+void mapBodySeeds() {
+    auto mapOf = [](const MapBody& body, int32_t side) {
+        MapFileParts map{makeMapHeader(side, side), {}, {}, {}};
+        for (int32_t p = 0; p < 3; ++p)
+            map.players.push_back(makeMapPlayer(p, p == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, p % 2, 2 + 3 * p, 3));
+        setMapBody(map, body);
+        return buildMapFile(map);
+    };
+    MapBody skirmish;
+    skirmish.objects = {makeMapObject(0, 3, 2, 2), makeMapObject(1, 14, 5, 5), makeMapObject(2, 30, 6, 1, 40)};
+    skirmish.markers = {makeMapObject(1, 137, 4, 4)};
+    seed("map_body_fuzz", withPrefix(1, mapOf(skirmish, 8)));
+    MapBody scenario = skirmish;
+    scenario.scenario = true;
+    addOutpostRules(scenario);
+    seed("map_body_fuzz", withPrefix(0, mapOf(scenario, 40)));
+}
+
+// Music indexes, sound banks, voice-clip tables and frame payloads, each a
+// few hundred bytes.
+void soundAndFrameSeeds() {
+    seed("music_index_fuzz", buildMusicSection({tBytes(16, 1), tBytes(64, 2), {}}));
+    seed("music_index_fuzz", buildMusicSection({}));
+
+    SoundBankWriter bank;
+    bank.runtimeFill = 0xA5A5A5A5;
+    bank.sounds = {{2, 120, 0, 1, 0, tBytes(40, 0x80)}, {1, 0, 3, 9, 1, tBytes(24, 0x70)}};
+    bank.sets = {{{1, 64}, {3, 32}}, {{8, 16}}};
+    seed("sound_bank_fuzz", bank.section());
+    bank.bits = 16;
+    bank.rate = 11025;
+    bank.sounds[1].pcm.push_back(0);
+    bank.sets.clear();
+    seed("sound_bank_fuzz", bank.section());
+
+    // Map start 4, the table 4 bytes after it, the clips' bytes behind it.
+    const int32_t clipsAt = 4 + 4 + 2 * 184;
+    tBytes voices = {4, 3};
+    const tBytes table = buildVoiceTable({{"hail", 100, clipsAt}, {"farewell.wav", 50, clipsAt + 100}});
+    voices.insert(voices.end(), table.begin(), table.end());
+    voices.resize(voices.size() + 150, 0x80);
+    seed("voice_table_fuzz", voices);
+    seed("voice_table_fuzz", {0, 0, 0, 0, 0, 0});
+
+    // A 16 x 16 picture of every opcode and a skip, and one block unchanged.
+    const size_t colours[15] = {0, 1, 4, 3, 3, 3, 7, 7, 7, 7, 10, 10, 10, 10, 16};
+    std::vector<PafBlock> blocks;
+    for (uint8_t op = 0; op < 15; ++op) blocks.push_back({op, 0, std::vector<uint16_t>(colours[op], op)});
+    blocks.push_back({15, 0, {}});
+    seed("paf_frame_fuzz", withPrefix(3, withPrefix(3, encodePafBlocks(blocks))));
+    seed("paf_frame_fuzz", withPrefix(0, withPrefix(0, encodeUnchangedPafFrame())));
+}
+
+// The remembered buildings' saved form: none, and a seen building and a
+// ghost on one row.
+void rememberedSeeds() {
+    seed("remembered_buildings_fuzz", {0, 0, 0, 0});
+    tBytes saved(4 + 2 * 165, 0);
+    storeLe<int32_t>(saved.data(), 2);
+    const struct {
+        uint8_t owner, ghost;
+        uint16_t type, id;
+        uint8_t x, seen;
+    } entries[2] = {{1, 0, 20, 15, 5, 1}, {2, 1, 255, 0, 9, 0}};
+    for (size_t e = 0; e < 2; ++e) {
+        uint8_t* at = saved.data() + 4 + 165 * e;
+        storeLe<int32_t>(at + 142, 2);
+        at[146] = entries[e].owner, at[147] = entries[e].ghost;
+        storeLe<uint16_t>(at + 148, entries[e].type);
+        storeLe<uint16_t>(at + 151, entries[e].id);
+        at[157] = entries[e].x, at[158] = 3, at[162] = entries[e].seen, at[163] = 7;
+    }
+    seed("remembered_buildings_fuzz", saved);
+}
+
 // A multiplayer save of two humans and a computer, and a single-player one.
 void saveHeaderSeeds() {
     tGameSetup setup{};
@@ -470,11 +662,17 @@ int main(int argc, char** argv) {
     objectSeeds();
     textSeeds();
     demoSectionSeeds();
+    spriteBankSeeds();
     savedStateSeeds();
     routeSeeds();
     mapSeeds();
     filmSeeds();
     protocolSeeds();
     saveHeaderSeeds();
+    orderSeeds();
+    mapBodySeeds();
+    soundAndFrameSeeds();
+    rememberedSeeds();
+    terrainSeeds();
     return failed ? 1 : 0;
 }

@@ -64,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     world.map.gameType = data[0] % 3;
     world.clear();
+    // Every input is a new battle, as battle set-up makes one: a skirmish map
+    // reads no locations or triggers and must not meet the last scenario's.
+    world.trig = cTriggers();
+    world.locs.reset();
     const uint32_t before = world.grid->word(5, 5);
     std::string error;
     if (!world.map.readBody(data + 1, size - 1, error)) {

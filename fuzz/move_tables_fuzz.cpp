@@ -12,12 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
-    tMoveTables tables = generateMoveTables();
-    const tMoveTables before = tables;
+    // Generated once: a refusal must leave this copy of them as it was.
+    static const tMoveTables* before = new tMoveTables(generateMoveTables());
+    tMoveTables tables = *before;
     std::string error;
     if (!parseMoveTables(bytes, tables, error)) {
-        if (error.empty() || tables.blob != before.blob ||
-            std::memcmp(tables.offsets, before.offsets, sizeof tables.offsets) != 0)
+        if (error.empty() || tables.blob != before->blob ||
+            std::memcmp(tables.offsets, before->offsets, sizeof tables.offsets) != 0)
             std::abort();
         return 0;
     }

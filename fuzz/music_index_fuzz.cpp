@@ -2,17 +2,15 @@
 // accepted one has every track inside the file in whole 16-bit stereo frames.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "data_file_writer.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/music_index_fuzz_" + std::to_string(getpid()) + ".dat";
+    static const FuzzFile file("music.dat");
     static cSoundManager manager;
     static cSoundLib lib;
     static bool ready = [] {
@@ -20,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return manager.init(&lib) == 1;
     }();
     if (!ready) return 0;
-    DataFileWriter file;
-    file.addSection("[MUSIC]", std::vector<uint8_t>(data, data + size));
-    if (!file.write(path)) return 0;
-    const std::vector<uint8_t> image = file.image();
-    if (!manager.loadMusicIndex(path, "[MUSIC]")) {
+    DataFileWriter music;
+    music.addSection("[MUSIC]", std::vector<uint8_t>(data, data + size));
+    const std::vector<uint8_t> image = music.image();
+    file.write(image);
+    if (!manager.loadMusicIndex(file.path(), "[MUSIC]")) {
         if (!manager.musicTracks().empty() || manager.hasMusicIndex()) std::abort();
         return 0;
     }

@@ -5,7 +5,6 @@
 // it was; an accepted one starts without reaching outside the pool or lists.
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "base/byte_codec.h"
 #include "battle_world.h"
@@ -81,21 +80,25 @@ tOrderWorld& orderWorld() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tOrderWorld& w = orderWorld();
     w.place();
-    std::vector<uint8_t> before(sizeof(tObject) * kObjectPoolSize);
+    // The pool as the last record left it, copied again only after a record
+    // may have changed it.
+    static auto* before = new uint8_t[sizeof(tObject) * kObjectPoolSize];
+    const size_t poolBytes = sizeof(tObject) * kObjectPoolSize;
+    std::memcpy(before, objectPool, poolBytes);
     for (size_t at = 0; at + 8 <= size; at += 8) {
         const uint16_t unit = loadLe<uint16_t>(data + at);
         tOrder order = readOrder(data + at + 2);
-        std::memcpy(before.data(), objectPool, before.size());
         if (!isOrderValid(unit, order)) {
             // The production list's shown copy is the one thing a refusal may touch.
-            if (orderCode(data[at + 2]) != ORDEM_MAKE)
-                FUZZ_CHECK(std::memcmp(before.data(), objectPool, before.size()) == 0);
+            if (orderCode(data[at + 2]) == ORDEM_MAKE) std::memcpy(before, objectPool, poolBytes);
+            else FUZZ_CHECK(std::memcmp(before, objectPool, poolBytes) == 0);
             continue;
         }
         FUZZ_CHECK(!isQueuedBehind(order.order));
         leaveOrder(unit, order);
         startOrder(unit, order);
         FUZZ_CHECK(objectPool[unit].order.order < kOrderCodeCount);
+        std::memcpy(before, objectPool, poolBytes);
     }
     return 0;
 }

@@ -1,15 +1,13 @@
-// Fuzzes PAF films read through the file road: the header read from disc,
-// the ring filled by the reader thread, chunk heads that wrap, short files.
+// Fuzzes PAF films read through the file road: the header read from the
+// source, the ring filled by the reader, chunk heads that wrap, short files.
+// The film comes from memory, read on this thread: no file, no thread.
 // A refused file opens no slot; an accepted one plays to the same end as the
 // same bytes played from memory: the same frames, picture and reason.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <thread>
-
-#include <unistd.h>
+#include <memory>
 
 #include "base/timer_lib.h"
 #include "engine/graphics_lib.h"
@@ -35,37 +33,54 @@ cPafLib* library(cTimerLib& timer) {
     return lib;
 }
 
-std::string filmPath() {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/veskarn-paf-fuzz-" + std::to_string(getpid()) + ".paf";
-}
+// The input as a film on a disc that answers at once.
+class InputSource final : public cPafSource {
+public:
+    InputSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t read(uint8_t* out, size_t n) override {
+        const size_t got = n < size_ - at_ ? n : size_ - at_;
+        if (got) std::memcpy(out, data_ + at_, got);
+        at_ += got;
+        return got;
+    }
+    bool rewind() override {
+        at_ = 0;
+        return true;
+    }
+    bool readsAhead() const override { return false; }
+
+private:
+    const uint8_t* data_;
+    size_t size_, at_ = 0;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static cTimerLib timer(fuzzClock);
     static cPafLib* paf = library(timer);
-    static const std::string path = filmPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    if (size) std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
     tPafHeader header;
     const bool sound = readPafHeader(data, size, header).empty() && pafRingSize(header) != 0;
-    const int fromFile = paf->openFile(path, -1, 0);
+    const int fromFile = paf->openSource(std::make_unique<InputSource>(data, size), -1, 0);
     if ((fromFile != 0) != sound) std::abort();
     if (!fromFile) return 0;
-    const int fromMemory = paf->openMemory(data, size, -1, 0);
+    // A ring of one read block is read once: the reader waits for a block
+    // of room, which the parse position, always inside what was read, never
+    // leaves. Such a film plays from its file what its first block holds.
+    const size_t readable = pafRingSize(header) == kPafReadBlock ? std::min(size, size_t(kPafReadBlock)) : size;
+    const int fromMemory = paf->openMemory(data, readable, -1, 0);
     if (!fromMemory) std::abort();
     const bool started = paf->start(fromFile, 1) != 0;
     if (started != (paf->start(fromMemory, 1) != 0)) std::abort();
     const size_t pixels = size_t(header.field[PAF_WIDTH]) * size_t(header.field[PAF_HEIGHT]);
-    for (int pass = 0; started && pass < 4096 && (paf->playing(fromFile) || paf->playing(fromMemory)); ++pass) {
+    // The film cut short by its ring waits for good where the memory road ends.
+    const bool fileCanOutlast = readable == size;
+    for (int pass = 0;
+         started && pass < 4096 && ((fileCanOutlast && paf->playing(fromFile)) || paf->playing(fromMemory)); ++pass) {
         fuzzNow += 1000;
         // The reader does all it can before each pass, so the film finds
         // in its ring what a fast disc would give it.
-        while (!paf->readerSettled(fromFile)) std::this_thread::yield();
+        if (!paf->readerSettled(fromFile)) std::abort();
         if (paf->update(fromFile, 0, 0) != paf->update(fromMemory, 0, 0)) std::abort();
         if (std::memcmp(paf->frame(fromFile), paf->frame(fromMemory), pixels * 2) != 0) std::abort();
     }

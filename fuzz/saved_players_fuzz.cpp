@@ -59,17 +59,33 @@ void checkTakenOver(const cPlayerTable& t) {
     }
 }
 
-std::vector<uint8_t> snapshot(const cPlayerTable& t) {
-    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(t.nodes()),
-                               reinterpret_cast<const uint8_t*>(t.nodes() + kBaseNodes));
-    const auto* info = reinterpret_cast<const uint8_t*>(t.info(0));
-    const auto* state = reinterpret_cast<const uint8_t*>(t.state(0));
-    bytes.insert(bytes.end(), info, info + sizeof(tPlayerInfo) * size_t(t.count()));
-    bytes.insert(bytes.end(), state, state + sizeof(tPlayerState) * size_t(t.count()));
-    bytes.push_back(uint8_t(t.nodeFreeHead()));
-    bytes.push_back(uint8_t(t.localPlayer()));
-    return bytes;
-}
+// The live table as the last input left it: taken again only after a
+// restore changed it, and compared where the table lies.
+struct tLiveCopy {
+    int32_t count = 0, nodeFreeHead = 0, localPlayer = 0;
+    std::vector<uint8_t> nodes, info, state;
+
+    void take(const cPlayerTable& t) {
+        count = t.count(), nodeFreeHead = t.nodeFreeHead(), localPlayer = t.localPlayer();
+        copyOf(nodes, t.nodes(), kBaseNodes);
+        copyOf(info, t.info(0), size_t(count));
+        copyOf(state, t.state(0), size_t(count));
+    }
+    bool holds(const cPlayerTable& t) const {
+        return t.count() == count && t.nodeFreeHead() == nodeFreeHead && t.localPlayer() == localPlayer &&
+               sameAs(nodes, t.nodes()) && sameAs(info, t.info(0)) && sameAs(state, t.state(0));
+    }
+
+private:
+    template <class T>
+    static void copyOf(std::vector<uint8_t>& out, const T* records, size_t n) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(records);
+        out.assign(bytes, bytes + sizeof(T) * n);
+    }
+    static bool sameAs(const std::vector<uint8_t>& copy, const void* records) {
+        return std::memcmp(copy.data(), records, copy.size()) == 0;
+    }
+};
 
 }  // namespace
 
@@ -85,29 +101,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return memoryHeap.init(1, sizesKb) != 0;
     }();
     if (!heap || size < 3) return 0;
-    static const std::vector<Saved>* sound = [] {
+    // Each input patches the sound image of its player count in place; the
+    // patched bytes are put back from an untouched copy afterwards.
+    static std::vector<Saved>* sound = [] {
         auto* tables = new std::vector<Saved>;
         for (int32_t count = 1; count <= kMostPlayers; ++count) tables->emplace_back(count);
         return tables;
     }();
-    Saved saved((*sound)[data[0] % kMostPlayers]);
+    static std::vector<Saved>* untouched = new std::vector<Saved>(*sound);
+    const size_t table = data[0] % kMostPlayers;
+    Saved& saved = (*sound)[table];
+    Saved& original = (*untouched)[table];
     saved.saved.localPlayer = data[1] % (kMaxPlayers + 1);
     saved.saved.localController = data[2] % 3;
-    for (size_t at = 3; at + 4 <= size; at += 4) {
+    auto patchAt = [&](size_t at) {
         const size_t offset = loadLe<uint32_t>(data + at) & 0xFFFFFFu;  // the fourth byte is the value
-        *saved.byteAt(offset % saved.patchableBytes()) = data[at + 3];
-    }
+        return offset % saved.patchableBytes();
+    };
+    for (size_t at = 3; at + 4 <= size; at += 4) *saved.byteAt(patchAt(at)) = data[at + 3];
 
-    cPlayerTable live;
-    require(live.allocate(3) == 1);
-    const std::vector<uint8_t> before = snapshot(live);
+    static cPlayerTable* live = [] {
+        auto* t = new cPlayerTable;
+        require(t->allocate(3) == 1);
+        return t;
+    }();
+    static tLiveCopy* before = [] {
+        auto* copy = new tLiveCopy;
+        copy->take(*live);
+        return copy;
+    }();
     const bool usable = *savedPlayersFault(saved.saved) == 0;
-    const int restored = live.restore(saved.saved);
+    const int restored = live->restore(saved.saved);
     require(restored == (usable ? 1 : 0));
     if (restored) {
-        checkTakenOver(live);
+        checkTakenOver(*live);
+        before->take(*live);
     } else {
-        require(live.count() == 3 && snapshot(live) == before);
+        require(before->holds(*live));
     }
+    for (size_t at = 3; at + 4 <= size; at += 4) *saved.byteAt(patchAt(at)) = *original.byteAt(patchAt(at));
     return 0;
 }

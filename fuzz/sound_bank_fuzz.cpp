@@ -3,13 +3,8 @@
 // 1..8, slots of 1..8 duplicates, and every sound plays or refuses cleanly.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <vector>
-
-#include <unistd.h>
-
-#include "data_file_writer.h"
 #include "engine/sound_lib.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static cSoundLib* lib = [] {
@@ -17,11 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         l->init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true);
         return l;
     }();
-    static const std::string path = "/tmp/sound_bank_fuzz_" + std::to_string(getpid()) + ".dat";
-    DataFileWriter file;
-    file.addSection("[SOUND]", std::vector<uint8_t>(data, data + size));
-    if (!file.write(path)) return 0;
-    if (!lib->loadBank(path, "[SOUND]")) {
+    static const FuzzFile file("sounds.dat");
+    writeSectionFile(file, "[SOUND]", data, size);
+    if (!lib->loadBank(file.path(), "[SOUND]")) {
         if (lib->soundCount() != 0 || lib->slotCount() != 0) std::abort();
         return 0;
     }

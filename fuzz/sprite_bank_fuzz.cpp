@@ -3,15 +3,12 @@
 // invariants, and every sprite draws at every edge without leaving a buffer.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
 #include "engine/rle_stream.h"
-#include "platform/files.h"
+#include "fuzz_support.h"
 #include "platform/window.h"
 #include "sprite_bank_writer.h"
 
@@ -59,12 +56,13 @@ void checkAccepted(cGraphicsLib& lib, int cellsBefore) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cGraphicsLib& lib = library();
-    const std::string path = "/tmp/veskarn_bank_fuzz_" + std::to_string(getpid()) + ".dat";
-    DataFileWriter file;
-    file.addSection("[GOOD]", goodBank());
-    file.addSection("[FUZZ]", std::vector<uint8_t>(data, data + size));
-    if (!file.write(path)) return 0;
-    if (!lib.loadSpriteBank(path, "[GOOD]")) std::abort();
+    static const FuzzFile file("banks.dat");
+    static const std::vector<uint8_t> good = goodBank();
+    DataFileWriter banks;
+    banks.addSection("[GOOD]", good);
+    banks.addSection("[FUZZ]", std::vector<uint8_t>(data, data + size));
+    file.write(banks.image());
+    if (!lib.loadSpriteBank(file.path(), "[GOOD]")) std::abort();
     const int sprites = lib.spriteCount(), cells = lib.cellCount(), pages = lib.pageCount();
     if (lib.addSpriteBank("[FUZZ]")) {
         checkAccepted(lib, cells);
@@ -72,12 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                lib.pageCount() != pages) {
         std::abort();  // a refused bank changed what was loaded
     }
-    if (lib.loadPictures(path, "[FUZZ]")) {
+    if (lib.loadPictures(file.path(), "[FUZZ]")) {
         for (int n = 0; n < lib.pictureCount(); ++n) lib.drawPicture(n, -1, 470);
     } else if (lib.pictureCount() != 0) {
         std::abort();
     }
     lib.releaseSpriteBanks(0, 0);
-    plat::removeFile(path);
     return 0;
 }

@@ -3,23 +3,15 @@
 // the writer reproduces byte for byte.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include <unistd.h>
-
-#include "data_file_writer.h"
 #include "engine/subpalette_table.h"
-#include "platform/files.h"
-#include "sprite_bank_writer.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = "/tmp/veskarn_subpalette_fuzz_" + std::to_string(getpid()) + ".dat";
-    DataFileWriter file;
-    file.addSection("[SUBPALETA]", std::vector<uint8_t>(data, data + size));
-    if (!file.write(path)) return 0;
+    static const FuzzFile file("subpalettes.dat");
+    writeSectionFile(file, "[SUBPALETA]", data, size);
     cSubpaletteTable table;
-    if (!table.load(path, "[SUBPALETA]")) {
+    if (!table.load(file.path(), "[SUBPALETA]")) {
         if (table.count() != 0) std::abort();
     } else {
         for (int i = 0; i < table.count(); ++i) {
@@ -29,6 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (table.find(r.key) > i) std::abort();
         }
     }
-    plat::removeFile(path);
     return 0;
 }

@@ -12,23 +12,22 @@
 namespace {
 
 // What the loaded table looks like from outside, to tell that a refusal
-// changed nothing.
+// changed nothing. One snapshot serves the whole run: it is taken again only
+// after a load changed the table, and compared where the table lies.
 struct tSnapshot {
-    const tTypeInfo* table;
-    const uint8_t* frames;
-    int32_t frameCount;
-    std::vector<uint8_t> records;
+    const tTypeInfo* table = nullptr;
+    const uint8_t* frames = nullptr;
+    int32_t frameCount = 0;
+    std::vector<uint8_t> records = std::vector<uint8_t>(sizeof(tTypeInfo) * kTypeCount);
 
-    static tSnapshot take() {
-        tSnapshot s{typeInfoTable, typeFrameTable, typeFrameCount, {}};
-        if (typeInfoTable) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(typeInfoTable);
-            s.records.assign(bytes, bytes + sizeof(tTypeInfo) * kTypeCount);
-        }
-        return s;
+    void take() {
+        table = typeInfoTable, frames = typeFrameTable, frameCount = typeFrameCount;
+        if (table) std::memcpy(records.data(), table, records.size());
     }
-    bool operator==(const tSnapshot& o) const {
-        return table == o.table && frames == o.frames && frameCount == o.frameCount && records == o.records;
+    // The table in use is the one taken, with the same records.
+    bool holds() const {
+        return table == typeInfoTable && frames == typeFrameTable && frameCount == typeFrameCount &&
+               (!table || std::memcmp(records.data(), table, records.size()) == 0);
     }
 };
 
@@ -82,9 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int greenBits = (data[0] & 1) ? 5 : 6;
     writeSectionFile(dataFile, "[INFOTIPO]", data + 1, size - 1);
 
-    const tSnapshot before = tSnapshot::take();
+    static tSnapshot* last = [] {
+        auto* s = new tSnapshot;
+        s->take();
+        return s;
+    }();
     if (!readTypeInfo(dataFile.path(), "[INFOTIPO]", greenBits)) {
-        FUZZ_CHECK(tSnapshot::take() == before);
+        FUZZ_CHECK(last->holds());
         return 0;
     }
     FUZZ_CHECK(typeInfoTable != nullptr && typeFrameCount >= 0);
@@ -92,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(typeInfo(kTypeCount) == nullptr && typeInfo(-1) == nullptr);
     FUZZ_CHECK(typeFrameRow(typeFrameCount) == nullptr);
     // The same file loads to the same table.
-    const tSnapshot loaded = tSnapshot::take();
+    last->take();
     FUZZ_CHECK(readTypeInfo(dataFile.path(), "[INFOTIPO]", greenBits) == 1);
-    FUZZ_CHECK(tSnapshot::take().records == loaded.records);
+    FUZZ_CHECK(std::memcmp(last->records.data(), typeInfoTable, last->records.size()) == 0);
+    // The records are those taken; only where they lie changed.
+    last->table = typeInfoTable, last->frames = typeFrameTable, last->frameCount = typeFrameCount;
     return 0;
 }

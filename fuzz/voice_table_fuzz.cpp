@@ -2,18 +2,15 @@
 // refused table leaves no clips; an accepted one has at most 32 clips, names
 // shorter than their field, and every clip's data inside the file.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/voice_table_fuzz_" + std::to_string(getpid()) + ".dat";
+    static const FuzzFile map("voices.map");
     static cSoundManager manager;
     static cSoundLib lib;
     static bool ready = [] {
@@ -25,11 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t mapStart = data[0], table = 1 + data[1] % 16;
     std::vector<uint8_t> file(mapStart + table, 0);
     file.insert(file.end(), data + 2, data + size);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return 0;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (std::fclose(out) != 0 || !written) return 0;
-    if (!manager.loadVoiceClips(path, table, mapStart)) {
+    map.write(file);
+    if (!manager.loadVoiceClips(map.path(), table, mapStart)) {
         if (!manager.voiceClips().empty()) std::abort();
         return 0;
     }

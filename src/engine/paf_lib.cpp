@@ -197,36 +197,52 @@ int cPafLib::openMemory(const uint8_t* data, size_t bytes, int audioStream, int 
     return takeSlot(std::move(slot));
 }
 
+namespace {
+
+// A film on disc. The reader's 16 KB reads go straight to the ring.
+class DiscSource final : public cPafSource {
+public:
+    explicit DiscSource(std::FILE* file) : file_(file) { std::setvbuf(file_, nullptr, _IONBF, 0); }
+    ~DiscSource() override { std::fclose(file_); }
+    DiscSource(const DiscSource&) = delete;
+    DiscSource& operator=(const DiscSource&) = delete;
+    size_t read(uint8_t* out, size_t n) override { return std::fread(out, 1, n, file_); }
+    bool rewind() override { return std::fseek(file_, 0, SEEK_SET) == 0; }
+
+private:
+    std::FILE* file_;
+};
+
+}  // namespace
+
 int cPafLib::openFile(const std::string& path, int audioStream, int language) {
     if (!timer_) return 0;
     if (fileOwner_) closeFile(fileOwner_);
     if (std::find(slots_.begin(), slots_.end(), nullptr) == slots_.end()) return 0;
     std::FILE* file = plat::openFile(path, "rb");
     if (!file) return 0;
-    // The reader's 16 KB reads go straight to the ring.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+    return openSource(std::make_unique<DiscSource>(file), audioStream, language);
+}
+
+int cPafLib::openSource(std::unique_ptr<cPafSource> source, int audioStream, int language) {
+    if (!timer_ || !source) return 0;
+    if (fileOwner_) closeFile(fileOwner_);
+    if (std::find(slots_.begin(), slots_.end(), nullptr) == slots_.end()) return 0;
     uint8_t first[kPafHeaderBytes];
-    const size_t got = std::fread(first, 1, sizeof first, file);
+    const size_t got = source->read(first, sizeof first);
     tPafHeader header;
     const int64_t ring = readPafHeader(first, got, header).empty() ? pafRingSize(header) : 0;
-    if (ring == 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return 0;
-    }
+    if (ring == 0 || !source->rewind()) return 0;
     auto slot = newSlot(header, audioStream, language);
     slot->state = Slot::FILE;
-    slot->file = file;
+    slot->source = std::move(source);
     slot->ringSize = ring;
     slot->end = int64_t(kPafHeaderBytes) + header.field[PAF_DATA_BYTES];
     // Room beyond the ring's end for a chunk that wraps to be made whole.
     slot->ownRing.assign(size_t(ring + header.field[PAF_LARGEST_CHUNK] + kPafReadBlock), 0);
     slot->ring = slot->ownRing.data();
     const int number = takeSlot(std::move(slot));
-    if (number == 0) {
-        std::fclose(file);
-        return 0;
-    }
-    fileOwner_ = number;
+    if (number) fileOwner_ = number;
     return number;
 }
 
@@ -238,6 +254,7 @@ bool cPafLib::waitForData(Slot& slot) {
     const int32_t* h = slot.header.field;
     const int64_t preBuffer = int64_t(kPafHeaderBytes) + h[PAF_PREBUFFER_A] + h[PAF_PREBUFFER_B];
     for (;;) {
+        if (slot.state == Slot::FILE && !slot.source->readsAhead()) readInline(slot);
         std::unique_lock lock(lock_);
         const bool full = slot.freeSpace() < kPafReadBlock;
         const bool buffered = slot.written >= preBuffer || slot.done || full;
@@ -309,7 +326,7 @@ void cPafLib::rewind(int slot) {
     stop(slot);
     std::lock_guard lock(lock_);
     s->resetPositions();
-    if (s->file) std::fseek(s->file, 0, SEEK_SET);
+    if (s->source) s->source->rewind();
     s->frames = 0;
 }
 
@@ -318,7 +335,6 @@ void cPafLib::close(int slot) {
     if (!s) return;
     stop(slot);
     releaseAudio(*s);
-    if (s->file) std::fclose(s->file);
     if (fileOwner_ == slot) fileOwner_ = 0;
     slots_[size_t(slot) - 1].reset();
 }

@@ -68,6 +68,21 @@ constexpr int64_t kPafReadBlock = 16384;
 // largest chunks, rounded up past the next 16 KB. 0 when above 64 MB.
 int64_t pafRingSize(const tPafHeader& header);
 
+// Where a file slot's film comes from: the disc for the game, bytes in memory
+// for tests and fuzz targets (no file, no thread per film).
+class cPafSource {
+public:
+    virtual ~cPafSource() = default;
+    // Up to n bytes from the read position; fewer only at the film's end.
+    virtual size_t read(uint8_t* out, size_t n) = 0;
+    // Back to the film's first byte; false when that fails.
+    virtual bool rewind() = 0;
+    // A source whose reads may wait (a disc) is read ahead by a thread; one
+    // that never waits is read on the caller's thread, as far as the thread
+    // would read, by start and readerSettled.
+    virtual bool readsAhead() const { return true; }
+};
+
 class cPafLib {
 public:
     static constexpr int kSlots = 8;
@@ -86,6 +101,8 @@ public:
     // (opening another closes it). The slot 1..8, or 0 when the file is
     // missing or refused or every slot is taken.
     int openFile(const std::string& path, int audioStream, int language);
+    // The same road over any source (taken over, also when refused).
+    int openSource(std::unique_ptr<cPafSource> source, int audioStream, int language);
     // A complete film in memory (header and chunk data, `bytes` long; the
     // caller keeps it alive). The slot 1..8, or 0 when the film is refused or
     // every slot is taken. A stream or language outside the film's is -1.
@@ -122,7 +139,8 @@ public:
 
     // For tests: a held reader reads nothing (a disc that has fallen
     // behind); true when the file slot's reader has nothing it can do now
-    // (ring full, file read, held, or stopped).
+    // (ring full, file read, held, or stopped). A source that is not read
+    // ahead is read here first.
     void holdReader(bool hold);
     bool readerSettled(int slot);
 
@@ -139,6 +157,7 @@ private:
     void startReader(Slot& slot);
     void stopReader();
     void readerThread(Slot* slot);
+    void readInline(Slot& slot);
     void readBlock(Slot& slot);
     void scanAudio(Slot& slot);
     bool scanParse(Slot& slot, std::unique_lock<std::recursive_mutex>& lock);

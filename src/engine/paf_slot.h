@@ -25,7 +25,7 @@ struct cPafLib::Slot {
     const uint8_t* ring = nullptr;
     int64_t ringSize = 0;
     int64_t end = 0;  // header plus chunk data, as the header gives it
-    std::FILE* file = nullptr;
+    std::unique_ptr<cPafSource> source;  // a file slot's film
 
     // Positions count bytes of the film from its start; the ring holds byte
     // p at p % ringSize. The reader moves `written`, `scanned` and `done`,

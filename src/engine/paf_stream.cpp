@@ -74,11 +74,14 @@ void cPafLib::startReader(Slot& slot) {
     stopReader();
     stopReader_ = false;
     readerRunning_ = true;
-    reader_ = std::thread(&cPafLib::readerThread, this, &slot);
+    if (slot.source->readsAhead()) reader_ = std::thread(&cPafLib::readerThread, this, &slot);
 }
 
 void cPafLib::stopReader() {
-    if (!reader_.joinable()) return;
+    if (!reader_.joinable()) {
+        readerRunning_ = false;  // an inline reader, or none
+        return;
+    }
     stopReader_ = true;
     wake_.set();
     reader_.join();
@@ -106,6 +109,20 @@ void cPafLib::readerThread(Slot* slot) {
     progress_.set();
 }
 
+// What the reader thread would do until it rests, for a source that never
+// waits.
+void cPafLib::readInline(Slot& slot) {
+    while (readerRunning_ && !stopReader_ && !holdReader_) {
+        {
+            std::lock_guard lock(lock_);
+            if (slot.done || slot.freeSpace() < kPafReadBlock) break;
+            reading_ = true;
+        }
+        readBlock(slot);
+    }
+    if (slot.done) readerRunning_ = false;
+}
+
 // Reads the next block into the ring outside the lock: the space it fills
 // is behind everything the main thread still uses.
 void cPafLib::readBlock(Slot& slot) {
@@ -115,7 +132,7 @@ void cPafLib::readBlock(Slot& slot) {
         want = std::min(kPafReadBlock, slot.end - slot.written);
         at = slot.written % slot.ringSize;
     }
-    const size_t got = want > 0 ? std::fread(slot.ownRing.data() + at, 1, size_t(want), slot.file) : 0;
+    const size_t got = want > 0 ? slot.source->read(slot.ownRing.data() + at, size_t(want)) : 0;
     std::lock_guard lock(lock_);
     // A short file counts only what was really read, and ends the reading.
     slot.written += int64_t(got);
@@ -130,6 +147,8 @@ void cPafLib::holdReader(bool hold) {
 }
 
 bool cPafLib::readerSettled(int slot) {
+    if (Slot* file = at(slot); file && file->state == Slot::FILE && !file->source->readsAhead())
+        readInline(*file);
     std::lock_guard lock(lock_);
     const Slot* s = at(slot);
     if (!s || s->state != Slot::FILE) return true;

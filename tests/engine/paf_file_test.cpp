@@ -3,9 +3,11 @@
 // skipping and subtitles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -180,6 +182,79 @@ TEST_F(PafFileTest, AFilmLargerThanItsRingPlaysFromTheFileAsFromMemory) {
     EXPECT_EQ(frames, 200);
     EXPECT_EQ(paf.stallCount(file), 0);
     EXPECT_TRUE(paf.problem(file).empty()) << paf.problem(file);
+}
+
+// A film in memory offered as a source that never waits.
+class BytesSource final : public cPafSource {
+public:
+    explicit BytesSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    size_t read(uint8_t* out, size_t n) override {
+        n = std::min(n, bytes_.size() - at_);
+        std::memcpy(out, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    bool rewind() override {
+        at_ = 0;
+        return true;
+    }
+    bool readsAhead() const override { return false; }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+// Plays the source slot and the memory slot side by side; the frames both
+// decoded, or -1 at the first pass where they differ.
+int playSideBySide(cPafLib& paf, int source, int memory) {
+    int frames = 0;
+    for (int pass = 0; pass < 5000 && paf.playing(memory); ++pass) {
+        nowMs += 8;
+        if (!paf.readerSettled(source)) return -1;  // a source that never waits is read at once
+        const int fromSource = paf.update(source, 0, 0);
+        if (paf.update(memory, 0, 0) != fromSource) return -1;
+        if (std::memcmp(paf.frame(source), paf.frame(memory), size_t(kWidth) * kHeight * 2) != 0) return -1;
+        frames += fromSource;
+    }
+    return frames;
+}
+
+TEST_F(PafFileTest, ASourceThatNeverWaitsIsReadOnTheCallersThreadAndPlaysAsFromMemory) {
+    const auto bytes = streamedFilm(200, false).bytes();
+    const int source = paf.openSource(std::make_unique<BytesSource>(bytes), -1, 1);
+    const int memory = paf.openMemory(bytes.data(), bytes.size(), -1, 1);
+    ASSERT_NE(source, 0);
+    ASSERT_EQ(paf.start(source, 1), 1);
+    ASSERT_EQ(paf.start(memory, 1), 1);
+    EXPECT_EQ(playSideBySide(paf, source, memory), 200);
+    EXPECT_FALSE(paf.playing(source));
+    EXPECT_EQ(paf.stallCount(source), 0);
+}
+
+// The reader waits for a whole block of room, and the parse position never
+// leaves what was read: a ring of one block is filled once.
+TEST_F(PafFileTest, AFilmWhoseRingIsOneBlockPlaysWhatItsFirstBlockHoldsAndWaits) {
+    PafFileWriter writer(kWidth, kHeight, 15);
+    for (int f = 0; f < 40; ++f) {
+        std::vector<uint16_t> cells(size_t(kWidth / 2) * (kHeight / 2));
+        for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint16_t((i * 13 + size_t(f) * 101) % 4096);
+        writer.addFrame(encodePafPicture(cells, nullptr, kWidth, kHeight));
+    }
+    writer.setPreBuffer(0);
+    const auto bytes = writer.bytes();
+    ASSERT_GT(bytes.size(), size_t(2 * kPafReadBlock));
+    ASSERT_EQ(pafRingSize(*reinterpret_cast<const tPafHeader*>(bytes.data())), kPafReadBlock);
+    const int source = paf.openSource(std::make_unique<BytesSource>(bytes), -1, 1);
+    const int firstBlock = paf.openMemory(bytes.data(), size_t(kPafReadBlock), -1, 1);
+    ASSERT_EQ(paf.start(source, 1), 1);
+    ASSERT_EQ(paf.start(firstBlock, 1), 1);
+    const int frames = playSideBySide(paf, source, firstBlock);
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 40);
+    EXPECT_TRUE(paf.playing(source)) << "the film waits for data that never comes";
+    EXPECT_EQ(paf.update(source, 0, 0), 0);
+    EXPECT_EQ(paf.framesDecoded(source), frames);
 }
 
 TEST_F(PafFileTest, AFileShorterThanItsPreBufferStartsAndPlaysWhatItHolds) {

@@ -15,6 +15,7 @@
 // Guards register with addGuard(id, guardRangeOf(id), guardMinRangeOf(id)) when
 // they stand still and unregister with removeGuard(id) before they move.
 #pragma once
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -288,8 +289,8 @@ private:
     static void setNext(tGuardNode& n, uint16_t next);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
-    static bool walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
-                               int32_t& used);
+    static bool walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitset<kGuardNodes>& seen,
+                               bool idList, int32_t& marked);
     // Puts `id` after the last id of the list `head` whose last node is
     // `last`, as listInsert does; true when it now comes last in walk order.
     bool appendAfter(const uint16_t& head, uint16_t last, uint16_t id);

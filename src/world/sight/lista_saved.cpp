@@ -1,6 +1,7 @@
 // The saved form of the guard map and the sight grid, and the checks a
 // restored state must pass before its lists are walked.
 #include <cstring>
+#include <utility>
 
 #include "base/byte_codec.h"
 #include "world/sight/lista.h"
@@ -23,20 +24,24 @@ static_assert(kOfsShare + 4 * kSightPlayers == cLista::kSavedBytes);
 
 }  // namespace
 
-// Walks one chain, marking its nodes; false when it leaves the pool, meets a
-// node already marked or (for an id list) breaks the packing.
-bool cLista::walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<uint8_t>& seen, bool idList,
-                            int32_t& used) {
-    for (uint16_t n = head; n != 0; n = nextNode(nodes[n])) {
-        if (n >= kGuardNodes || seen[n]) return false;
-        seen[n] = 1;
+// Walks one chain of the saved nodes, marking and counting them; false when
+// it leaves the pool, meets a node already marked or (for an id list) breaks
+// the packing.
+bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitset<kGuardNodes>& seen,
+                            bool idList, int32_t& marked) {
+    for (uint16_t n = head; n != 0;) {
+        if (n >= kGuardNodes || std::as_const(seen)[n]) return false;
+        seen.set(n);
+        ++marked;
+        tGuardNode here;  // a packed record: two little-endian words
+        std::memcpy(&here, savedNodes + 8 * size_t(n), sizeof here);
+        n = nextNode(here);
         if (!idList) continue;
-        ++used;
-        const bool last = nextNode(nodes[n]) == 0;
+        const bool last = n == 0;
         for (int s = 0; s < 4; ++s)
-            if (slot(nodes[n], s) == 0 && (s == 0 || !last)) return false;
+            if (slot(here, s) == 0 && (s == 0 || !last)) return false;
         for (int s = 1; s < 3; ++s)  // a packed last node fills its slots in order
-            if (slot(nodes[n], s) == 0 && slot(nodes[n], s + 1) != 0) return false;
+            if (slot(here, s) == 0 && slot(here, s + 1) != 0) return false;
     }
     return true;
 }
@@ -44,10 +49,7 @@ bool cLista::walkSavedChain(const tGuardNode* nodes, uint16_t head, std::vector<
 std::vector<uint8_t> cLista::save() const {
     std::vector<uint8_t> out(kSavedBytes);
     ByteWriter w(out.data(), out.size());
-    for (int n = 0; n < kGuardNodes; ++n) {
-        w.u32(kOfsNodes + 8 * size_t(n), idNodes[n].w0);
-        w.u32(kOfsNodes + 8 * size_t(n) + 4, idNodes[n].w1);
-    }
+    w.bytes(kOfsNodes, idNodes, sizeof idNodes);  // packed: two little-endian words a node
     w.bytes(kOfsMasks, circleMask, sizeof circleMask);
     for (int i = 0; i < kGuardSquares; ++i) w.u16(kOfsSquares + 2 * size_t(i), mapaGuard[i]);
     for (int i = 0; i < kGuardObjects; ++i) {
@@ -68,24 +70,24 @@ std::vector<uint8_t> cLista::save() const {
 int cLista::restore(const uint8_t* bytes, size_t size) {
     if (size != kSavedBytes) return 0;
     ByteReader in(bytes, size);
-    std::vector<tGuardNode> nodes(kGuardNodes);
-    for (int n = 0; n < kGuardNodes; ++n)
-        nodes[size_t(n)] = {in.u32(kOfsNodes + 8 * size_t(n)), in.u32(kOfsNodes + 8 * size_t(n) + 4)};
-    std::vector<uint8_t> seen(kGuardNodes, 0);
-    seen[0] = 1;  // node 0 is never part of a chain
-    int32_t used = 0;
+    // The nodes are checked where they lie and copied whole once sound.
+    const uint8_t* nodes = bytes + kOfsNodes;
+    std::bitset<kGuardNodes> seen;
+    seen[0] = true;  // node 0 is never part of a chain
+    int32_t freeNodes = 0, used = 0;
     auto head = [&](size_t ofs) { return in.u16(ofs); };
-    bool ok = walkSavedChain(nodes.data(), head(kOfsNodeFree), seen, false, used);
+    bool ok = walkSavedChain(nodes, head(kOfsNodeFree), seen, false, freeNodes);
     for (int i = 0; ok && i < kGuardSquares; ++i)
-        ok = walkSavedChain(nodes.data(), head(kOfsSquares + 2 * size_t(i)), seen, true, used);
+        ok = walkSavedChain(nodes, head(kOfsSquares + 2 * size_t(i)), seen, true, used);
     for (int i = 0; ok && i < kGuardObjects; ++i)
-        ok = walkSavedChain(nodes.data(), head(kOfsLists + 2 * size_t(i)), seen, true, used) &&
+        ok = walkSavedChain(nodes, head(kOfsLists + 2 * size_t(i)), seen, true, used) &&
              head(kOfsBest + 2 * size_t(i)) < kGuardObjects;
-    for (int n = 0; ok && n < kGuardNodes; ++n) ok = seen[size_t(n)] != 0;
-    ok = ok && used == in.i32(kOfsNodeCount);
+    // No node was marked twice, so the chains hold every node once exactly
+    // when they mark as many as the pool has.
+    ok = ok && freeNodes + used == kGuardNodes - 1 && used == in.i32(kOfsNodeCount);
     for (int p = 0; ok && p < kSightPlayers; ++p) ok = in.i32(kOfsShare + 4 * size_t(p)) >= 0;
     if (!ok) return 0;
-    std::memcpy(idNodes, nodes.data(), sizeof idNodes);
+    in.bytes(kOfsNodes, idNodes, sizeof idNodes);
     for (int i = 0; i < kGuardSquares; ++i) mapaGuard[i] = head(kOfsSquares + 2 * size_t(i));
     for (int i = 0; i < kGuardObjects; ++i) {
         listaGuard[i] = head(kOfsLists + 2 * size_t(i));
