@@ -306,7 +306,7 @@ int cLista::guardRangeOf(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int range = t->range;
-    if (o->variant < 8) {
+    if (o->variant != kNoHero) {
         if (listaHooks.heroRange) range = listaHooks.heroRange(o->variant);
         else reportEmptyHook("listaHooks.heroRange");
     }
@@ -329,7 +329,7 @@ int cLista::sightRadiusOf(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int sight = t->sight;
-    if (o->variant < 8) {
+    if (o->variant != kNoHero) {
         if (listaHooks.heroSight) sight = listaHooks.heroSight(o->variant);
         else reportEmptyHook("listaHooks.heroSight");
     }
