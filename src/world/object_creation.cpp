@@ -42,7 +42,7 @@ bool completed(int32_t research, int32_t player) {
 int32_t effectValue(int32_t research) { return researchTree ? researchTree->effectValue(research) : 0; }
 
 const tHeroInfo* heroOf(int variant) {
-    return triggers && variant >= 0 && variant < kHeroRecords ? &triggers->heroes[variant] : nullptr;
+    return triggers && variant != kNoHero ? &triggers->heroes[variant] : nullptr;
 }
 
 // Guard range with the research bonuses the weapon range rules add.

@@ -70,7 +70,7 @@ uint16_t stepChannel(const tTypeInfo& t, uint16_t word, bool& changed) {
 
 int damageLevel(const tObject& o, const tTypeInfo& t) {
     int maxHp = t.maxHp;
-    if (o.variant != kNoHero && triggers && o.variant < kHeroRecords) maxHp = triggers->heroes[o.variant].maxHp;
+    if (o.variant != kNoHero && triggers) maxHp = triggers->heroes[o.variant].maxHp;
     // Hit points above the maximum count as undamaged; so does a maximum of 0,
     // which would otherwise divide by zero.
     if (maxHp <= 0) return 4;

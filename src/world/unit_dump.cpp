@@ -29,7 +29,7 @@ tName shownName(const tObject& o) {
     constexpr int kTypeName = sizeof(tTypeInfo::name), kHeroName = sizeof(tHeroInfo::name);
     if ((o.flags & OBJF_HOLOGRAM) && alliedWithLocal(o.player)) return {strings ? (*strings)[90] : "", 255};
     if ((o.tipo == 50 || o.tipo == 51) && !alliedWithLocal(o.player)) return {typeInfoOrEmpty(50).name, kTypeName};
-    if (triggers && o.variant < kHeroRecords) return {triggers->heroes[o.variant].name, kHeroName};
+    if (triggers && o.variant != kNoHero) return {triggers->heroes[o.variant].name, kHeroName};
     return {typeInfoOrEmpty(o.tipo).name, kTypeName};
 }
 

@@ -67,8 +67,8 @@ void freeGroundCell(int* x, int* y) { findFreeGroundCell(*x, *y); }
 int32_t sightDisc(int32_t radius, const tCellOffset** cells) { return discShape(radius, cells); }
 
 // Without the guard map's masks no cell is in the circle.
-int inCircle(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t radius) {
-    return lista ? lista->inCircle(cx, cy, x, y, radius) : 0;
+int inCircle(int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t radius) {
+    return lista ? lista->inCircle(centreX, centreY, x, y, radius) : 0;
 }
 
 }  // namespace

@@ -782,8 +782,8 @@ TEST_F(ScreenFrames, ThePowerOverlayShowsLinksAndIconsAndAnIconReplacesTheSelect
         *cells = disc.data();
         return int32_t(disc.size());
     };
-    powerGridHooks.inCircle = [](int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r) {
-        return int(std::abs(x - cx) <= r && std::abs(y - cy) <= r);
+    powerGridHooks.inCircle = [](int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t r) {
+        return int(std::abs(x - centreX) <= r && std::abs(y - centreY) <= r);
     };
     powerGridHooks.markLinkDirty = markPowerLinkCells;
     dirtyCellHooks.markPowerOverlay = markPowerOverlay;

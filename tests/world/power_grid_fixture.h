@@ -30,8 +30,8 @@ inline int32_t roundDisc(int32_t radius, const tCellOffset** cells) {
     *cells = d.data();
     return int32_t(d.size());
 }
-inline int inRoundDisc(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t radius) {
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+inline int inRoundDisc(int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t radius) {
+    return (x - centreX) * (x - centreX) + (y - centreY) * (y - centreY) <= radius * radius;
 }
 
 // Types 100 + r have power radius r.

@@ -51,8 +51,8 @@ TEST(MoveGridServicesTest, DiscsAndCirclesComeFromTheGuardMapWhileABattleHoldsIt
     const tCellOffset* powerCells = nullptr;
     EXPECT_EQ(powerGridHooks.sightDisc(3, &powerCells), count);
     EXPECT_EQ(moveGridHooks.discShape(16, &cells), 0) << "past the shapes";
-    EXPECT_EQ(powerGridHooks.inCircle(12, 10, 10, 10, 2), 1);
-    EXPECT_EQ(powerGridHooks.inCircle(13, 10, 10, 10, 2), 0);
+    EXPECT_EQ(powerGridHooks.inCircle(10, 10, 12, 10, 2), 1);
+    EXPECT_EQ(powerGridHooks.inCircle(10, 10, 13, 10, 2), 0);
     lista = nullptr;
     moveGridHooks = savedMove;
     powerGridHooks = savedPower;

@@ -38,7 +38,7 @@ bool isUnit(const tObject& o) { return typeOf(o).kind == TYPEKIND_UNIT; }
 bool underWork(const tObject& o) { return o.state == ST_INCOMPLETE || o.state == ST_DEMOLISHED; }
 
 const tHeroInfo* heroOf(const tObject& o) {
-    return triggers && o.variant < kHeroRecords ? &triggers->heroes[o.variant] : nullptr;
+    return triggers && o.variant != kNoHero ? &triggers->heroes[o.variant] : nullptr;
 }
 int32_t maxHpOf(const tObject& o) {
     const tHeroInfo* h = heroOf(o);

@@ -94,7 +94,7 @@ bool cPowerGrid::reaches(uint16_t from, uint16_t to) const {
     }
     const tObject& a = objectPool[from];
     const tObject& b = objectPool[to];
-    return powerGridHooks.inCircle(b.xCel, b.yCel, a.xCel, a.yCel, radiusOf(from)) != 0;
+    return powerGridHooks.inCircle(a.xCel, a.yCel, b.xCel, b.yCel, radiusOf(from)) != 0;
 }
 
 int32_t cPowerGrid::disc(int32_t radius, const tCellOffset** cells) const {
@@ -454,7 +454,7 @@ int32_t cPowerGrid::previewLinks(int32_t x, int32_t y, int32_t radius) {
     for (int32_t i = 0; i < count && previewCount_ < kPowerPreviewMax; ++i) {
         const uint16_t o = linkedBuildingAt(x + cells[i].dx, y + cells[i].dy);
         if (o == 0 || (powerGridHooks.isHidden && powerGridHooks.isHidden(o))) continue;
-        if (!powerGridHooks.inCircle || !powerGridHooks.inCircle(x, y, objectPool[o].xCel, objectPool[o].yCel, radiusOf(o)))
+        if (!powerGridHooks.inCircle || !powerGridHooks.inCircle(objectPool[o].xCel, objectPool[o].yCel, x, y, radiusOf(o)))
             continue;
         previewList_[previewCount_++] = o;
     }
@@ -469,7 +469,7 @@ int cPowerGrid::wouldLink(int32_t x, int32_t y, int32_t radius, int32_t a, int32
     for (int32_t i = 0, listed = 0; i < count && listed < kPowerPreviewMax; ++i) {
         const uint16_t o = linkedBuildingAt(x + cells[i].dx, y + cells[i].dy);
         if (o == 0 || !powerGridHooks.inCircle ||
-            !powerGridHooks.inCircle(x, y, objectPool[o].xCel, objectPool[o].yCel, radiusOf(o)))
+            !powerGridHooks.inCircle(objectPool[o].xCel, objectPool[o].yCel, x, y, radiusOf(o)))
             continue;
         ++listed;
         hasA = hasA || group_[o] == a;

@@ -45,9 +45,9 @@ struct tPowerGridHooks {
     // the disc's order; returns the count. Null: reported, and no building
     // finds a neighbour.
     int32_t (*sightDisc)(int32_t radius, const tCellOffset** cells) = nullptr;
-    // cLista::inCircle: cell (x, y) lies within `radius` of (cx, cy).
+    // cLista::inCircle: cell (x, y) lies within `radius` of the centre.
     // Null: reported, and no cell does.
-    int (*inCircle)(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t radius) = nullptr;
+    int (*inCircle)(int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t radius) = nullptr;
     // The sight radius of a hero record. Null: reported, the type's radius.
     int32_t (*heroSight)(uint8_t hero) = nullptr;
     // The object is hidden from the local player. Null: visible.

@@ -96,7 +96,7 @@ const char* displayName(uint16_t id) {
     const int32_t local = players ? players->localPlayer() : -1;
     if ((o.flags & OBJF_HOLOGRAM) && allied(local, o.player)) return gameString(90);
     if ((o.tipo == 50 || o.tipo == 51) && !allied(local, o.player)) return typeInfoOrEmpty(50).name;
-    if (o.variant < kHeroRecords && triggers) return triggers->heroes[o.variant].name;
+    if (o.variant != kNoHero && triggers) return triggers->heroes[o.variant].name;
     return typeInfoOrEmpty(o.tipo).name;
 }
 
@@ -349,7 +349,7 @@ void selfDismantle(uint16_t id) {
 }
 
 uint16_t maxHpOf(const tObject& o) {
-    if (o.variant < kHeroRecords && triggers && triggers->heroes[o.variant].maxHp != 0) return triggers->heroes[o.variant].maxHp;
+    if (o.variant != kNoHero && triggers && triggers->heroes[o.variant].maxHp != 0) return triggers->heroes[o.variant].maxHp;
     return typeInfoOrEmpty(o.tipo).maxHp;
 }
 

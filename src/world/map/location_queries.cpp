@@ -34,7 +34,7 @@ int32_t carriedRow(const tObject& o) {
 
 void countGroupAndHero(uint16_t* row, const tObject& o) {
     if (o.trigGroup < 8) ++row[SEL_GROUP + o.trigGroup];
-    if (o.variant < 8) ++row[SEL_HERO + o.variant];
+    if (o.variant != kNoHero) ++row[SEL_HERO + o.variant];
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ int32_t cLocations::countOnMap(int32_t selector, int32_t player) {
             if (o.player >= n || !info || info->kind != TYPEKIND_UNIT || o.state == ST_DYING) continue;
             int32_t* row = mapCounts[o.player];
             if (o.trigGroup < 8) ++row[o.trigGroup];
-            if (o.variant < 8) ++row[SEL_HERO - SEL_GROUP + o.variant];
+            if (o.variant != kNoHero) ++row[SEL_HERO - SEL_GROUP + o.variant];
             const int32_t carried = carriedRow(o);
             if (carried >= 0) ++row[carried - SEL_GROUP];
         }

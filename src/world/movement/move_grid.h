@@ -270,6 +270,14 @@ private:
     }
     bool ringWalk(int& x, int& y, bool (*accept)(const cMoveGrid&, int, int, const void*), const void* ctx,
                   int keyX, int keyY) const;
+    // The queue's expansion, shared by search() and findSafeCell() (the seek
+    // keeps its own, which carries first directions and a heading penalty).
+    // What the two answer besides a stop value (>= 0) that a visitor gave.
+    enum : int { EXPAND_ON = -1, EXPAND_QUEUE_FULL = -2 };
+    template <class Seen, class Queued>
+    int seedNeighbours(int layer, int startX, int startY, bool danger, Seen seen, Queued queued);
+    template <class Improved, class Queued>
+    int expandNext(int layer, bool danger, Improved improved, Queued queued);
     // Pieces of search().
     int searchEntry(const tPathQuery& q, int& result);
     int searchSeed(const tPathQuery& q, int layer, int startX, int startY, bool danger, int& result);
@@ -291,6 +299,52 @@ private:
     int writtenLo_ = 0;               // searchGrid outside [lo, hi] holds 0xFF
     int writtenHi_ = kGridCells - 1;
 };
+
+// Puts the start's open neighbours on the queue at their step costs, in
+// expansion order. `seen(x, y, step)` looks at every neighbour first, open or
+// not; a value >= 0 from it stops the seeding with that value. `queued(x, y)`
+// follows each neighbour queued.
+template <class Seen, class Queued>
+int cMoveGrid::seedNeighbours(int layer, int startX, int startY, bool danger, Seen seen, Queued queued) {
+    for (int d : kExpansionOrder) {
+        const int nx = startX + kDirX[d], ny = startY + kDirY[d];
+        const int step = stepCost(layer, nx, ny, danger);
+        if (const int stop = seen(nx, ny, step); stop >= 0) return stop;
+        if (!cellFree(layer, nx, ny)) continue;
+        written(cCellGrid::index(nx, ny)).cost = uint16_t(step);
+        if (!pushSeed(nx, ny, step)) return EXPAND_QUEUE_FULL;
+        queued(nx, ny);
+    }
+    return EXPAND_ON;
+}
+
+// Pops the cheapest cell and gives each neighbour it improves the lower cost,
+// in expansion order. `improved(x, y, cost, blocked)` sees each such neighbour
+// first (a blocked way still lowers the cost but queues nothing); a value >= 0
+// from it stops the expansion with that value. Then the neighbour is queued,
+// `queued(x, y)` follows, and it takes its cost; a full queue stops the
+// expansion before that cost is written. The caller counts the expansion.
+template <class Improved, class Queued>
+int cMoveGrid::expandNext(int layer, bool danger, Improved improved, Queued queued) {
+    int x = 0, y = 0;
+    pop(x, y);
+    for (int d : kExpansionOrder) {
+        const int nx = x + kDirX[d], ny = y + kDirY[d];
+        const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, danger));
+        const int n = cCellGrid::index(nx, ny);
+        tSearchEntry& e = searchGrid[n];
+        if (e.cost <= fresh) continue;
+        noteWritten(n);
+        const bool blocked = moveBlocked(layer, x, y, d);
+        if (const int stop = improved(nx, ny, fresh, blocked); stop >= 0) return stop;
+        if (!blocked) {
+            if (!push(nx, ny, fresh)) return EXPAND_QUEUE_FULL;
+            queued(nx, ny);
+        }
+        e.cost = uint16_t(fresh);
+    }
+    return EXPAND_ON;
+}
 
 // Allocated by battle set-up; null outside a battle.
 extern cMoveGrid* moveGrid;

@@ -109,11 +109,9 @@ bool cMoveGrid::evaluateDropOff(const tPathQuery& q, int x, int y, uint32_t path
     return true;
 }
 
+// -1 goes on to expand; any other value is the answer.
 int cMoveGrid::searchSeed(const tPathQuery& q, int layer, int sx, int sy, bool danger, int& result) {
-    for (int d : kExpansionOrder) {
-        const int nx = sx + kDirX[d];
-        const int ny = sy + kDirY[d];
-        const int step = stepCost(layer, nx, ny, danger);
+    auto seen = [&](int nx, int ny, int step) {
         switch (q.mode) {
         case SEARCH_DROPOFF_A:
         case SEARCH_DROPOFF_B: evaluateDropOff(q, nx, ny, uint32_t(step), result); break;
@@ -125,43 +123,32 @@ int cMoveGrid::searchSeed(const tPathQuery& q, int layer, int sx, int sy, bool d
             if (nx == q.targetX && ny == q.targetY) return 1;
             break;
         }
-        if (!cellFree(layer, nx, ny)) continue;
-        written(cCellGrid::index(nx, ny)).cost = uint16_t(step);
-        if (!pushSeed(nx, ny, step)) return result;
-    }
-    return -1;
+        return int(EXPAND_ON);
+    };
+    const int seeded = seedNeighbours(layer, sx, sy, danger, seen, [](int, int) {});
+    return seeded == EXPAND_QUEUE_FULL ? result : seeded;
 }
 
 // Runs the queue dry; -1 never comes back from here.
 int cMoveGrid::searchExpand(const tPathQuery& q, int layer, bool danger, int result) {
     const int limit = std::abs(q.limit);
     const bool pathMode = q.mode == SEARCH_PATH || q.mode == SEARCH_PATH_FROM || q.mode == SEARCH_PATH_CHECKED;
-    while (queueCount > 0) {
-        int x = 0, y = 0;
-        pop(x, y);
-        for (int d : kExpansionOrder) {
-            const int nx = x + kDirX[d];
-            const int ny = y + kDirY[d];
-            const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, danger));
-            const int n = cCellGrid::index(nx, ny);
-            tSearchEntry& e = searchGrid[n];
-            if (e.cost <= fresh) continue;
-            noteWritten(n);
-            const bool blocked = moveBlocked(layer, x, y, d);
-            if (q.mode == SEARCH_DROPOFF_A || q.mode == SEARCH_DROPOFF_B) {
-                evaluateDropOff(q, nx, ny, uint32_t(fresh), result);
-                if (result != 0 && curCost >= 24) return result;
-            } else if (pathMode) {
-                if (nx == q.targetX && ny == q.targetY)
-                    return q.mode == SEARCH_PATH_CHECKED ? traceChecked(q) : curCost;
-                if (limit != 0 && curCost >= limit) return 0;
-            } else {
-                if (!blocked) markSector(nx, ny);
-                if (limit != 0 && curCost >= limit) return 1;
-            }
-            if (!blocked && !push(nx, ny, fresh)) return pathMode ? 0 : result;
-            e.cost = uint16_t(fresh);
+    auto improved = [&](int nx, int ny, int fresh, bool blocked) {
+        if (q.mode == SEARCH_DROPOFF_A || q.mode == SEARCH_DROPOFF_B) {
+            evaluateDropOff(q, nx, ny, uint32_t(fresh), result);
+            return result != 0 && curCost >= 24 ? result : int(EXPAND_ON);
         }
+        if (pathMode) {
+            if (nx == q.targetX && ny == q.targetY) return q.mode == SEARCH_PATH_CHECKED ? traceChecked(q) : curCost;
+            return limit != 0 && curCost >= limit ? 0 : int(EXPAND_ON);
+        }
+        if (!blocked) markSector(nx, ny);
+        return limit != 0 && curCost >= limit ? 1 : int(EXPAND_ON);
+    };
+    while (queueCount > 0) {
+        const int expanded = expandNext(layer, danger, improved, [](int, int) {});
+        if (expanded == EXPAND_QUEUE_FULL) return pathMode ? 0 : result;
+        if (expanded != EXPAND_ON) return expanded;
         ++expansions;
     }
     return pathMode ? 0 : result;

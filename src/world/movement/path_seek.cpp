@@ -363,36 +363,17 @@ int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {
     resetQueue(sx, sy);
     tCellNode candidates[128];
     int count = 0, queued = 0;
+    // Every queued cell without danger is a candidate; a full queue ends the
+    // search below through queueRanOut_.
     auto note = [&](int nx, int ny) {
+        ++queued;
         if (count < 128 && stepCost(layer, nx, ny, true) == 1) candidates[count++] = {uint8_t(nx), uint8_t(ny), 0};
     };
-    for (int d : kExpansionOrder) {
-        const int nx = sx + kDirX[d], ny = sy + kDirY[d];
-        if (!cellFree(layer, nx, ny)) continue;
-        const int c = stepCost(layer, nx, ny, true);
-        written(cCellGrid::index(nx, ny)).cost = uint16_t(c);
-        if (!pushSeed(nx, ny, c)) break;
-        ++queued;
-        note(nx, ny);
-    }
+    auto goOn = [](auto...) { return int(EXPAND_ON); };
+    seedNeighbours(layer, sx, sy, true, goOn, note);
     curBucket = 1;
     while (queueCount > 0 && queued < 50 && !queueRanOut_) {
-        int px = 0, py = 0;
-        pop(px, py);
-        for (int d : kExpansionOrder) {
-            const int nx = px + kDirX[d], ny = py + kDirY[d];
-            const int fresh = saturateCost(curCost + stepCost(layer, nx, ny, true));
-            const int n = cCellGrid::index(nx, ny);
-            tSearchEntry& e = searchGrid[n];
-            if (e.cost <= fresh) continue;
-            noteWritten(n);
-            if (!moveBlocked(layer, px, py, d)) {
-                if (!push(nx, ny, fresh)) break;
-                ++queued;
-                note(nx, ny);
-            }
-            e.cost = uint16_t(fresh);
-        }
+        expandNext(layer, true, goOn, note);
         ++expansions;
     }
     if (count == 0) {

@@ -237,7 +237,7 @@ bool repairOk(uint16_t id, const tObject& u, const tOrder& order) {
         typeSide(*t) != 0)
         return false;
     uint16_t maxHp = t->info()->maxHp;
-    if (t->variant < 8 && targetingHooks.heroMaxHp && targetingHooks.heroMaxHp(t->variant)) maxHp = targetingHooks.heroMaxHp(t->variant);
+    if (t->variant != kNoHero && targetingHooks.heroMaxHp && targetingHooks.heroMaxHp(t->variant)) maxHp = targetingHooks.heroMaxHp(t->variant);
     if (t->hp >= maxHp) return false;
     const int demolishers = t->get<uint8_t>(OFS_DEMOLISHERS);
     const bool selfOnly = demolishers == 1 && u.state == ST_DEMOLISH && u.get<uint16_t>(OFS_WORK_TARGET) == order.obj;
@@ -344,7 +344,7 @@ bool abilityRuleA(uint16_t id, tObject& u, int code, const tOrder& order) {
     case ORDEM_SELL_UNIT: case ORDEM_BUY_UNIT: case ORDEM_GOTO_MARKET: return marketRule(u, code, order);
     case ORDEM_DOMINATION:
         return isReal(u) && u.tipo == 3 && researchDone(u, 37) && energyOf(u) >= u.info()->dominationCost() &&
-               isUnitKind(targetOf(order)) && targetOf(order).variant >= 8;
+               isUnitKind(targetOf(order)) && targetOf(order).variant == kNoHero;
     case ORDEM_INCUBATION:
         return isReal(u) && u.tipo == 3 && researchDone(u, 35) && energyOf(u) >= u.info()->incubationCost() &&
                isUnitKind(targetOf(order));

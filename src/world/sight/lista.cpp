@@ -273,11 +273,11 @@ std::vector<uint16_t> cLista::listIds(uint16_t head) const {
 
 // --- geometry -----------------------------------------------------------------
 
-int cLista::inCircle(int cx, int cy, int x, int y, int r) const {
-    const int dx = x - cx, dy = y - cy;
-    if (dx > r || dx < -r || dy > r || dy < -r) return 0;
-    if (r > kMaskRadii - 1) return 1;
-    return circleMask[r][(dx + 16) * kMaskSide + dy + 16] != 0;
+int cLista::inCircle(int centreX, int centreY, int x, int y, int radius) const {
+    const int dx = x - centreX, dy = y - centreY;
+    if (dx > radius || dx < -radius || dy > radius || dy < -radius) return 0;
+    if (radius > kMaskRadii - 1) return 1;
+    return circleMask[radius][(dx + 16) * kMaskSide + dy + 16] != 0;
 }
 
 int cLista::inRangeRing(uint16_t id, int x, int y, int r, int m) const {
@@ -306,7 +306,7 @@ int cLista::guardRangeOf(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int range = t->range;
-    if (o->variant < 8) {
+    if (o->variant != kNoHero) {
         if (listaHooks.heroRange) range = listaHooks.heroRange(o->variant);
         else reportEmptyHook("listaHooks.heroRange");
     }
@@ -329,7 +329,7 @@ int cLista::sightRadiusOf(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int sight = t->sight;
-    if (o->variant < 8) {
+    if (o->variant != kNoHero) {
         if (listaHooks.heroSight) sight = listaHooks.heroSight(o->variant);
         else reportEmptyHook("listaHooks.heroSight");
     }

@@ -196,7 +196,8 @@ public:
     static int squareOf(int x, int y) { return ((x & 0xFF) >> 4) * 16 + ((y & 0xFF) >> 4); }
 
     // --- geometry ---
-    int inCircle(int cx, int cy, int x, int y, int r) const;
+    // Cell (x, y) lies inside the disc mask of `radius` around the centre.
+    int inCircle(int centreX, int centreY, int x, int y, int radius) const;
     int inRangeRing(uint16_t id, int x, int y, int r, int m) const;
     // The target lies within the unit's weapon range and outside its minimum
     // range, seen from the unit's next cell (a building by any footprint cell).

@@ -302,7 +302,7 @@ uint16_t strongest(const cLista& l, uint16_t id, bool groundOnly) {
     uint16_t best = 0, bestScore = 0, bestHp = 0;
     l.forEachId(l.listaGuard[id], [&](uint16_t t) {
         const tObject& o = objectPool[t];
-        if (!passesRules(id, t) || o.fxAttached != 0 || o.variant < 8 || (o.flags & OBJF_HOLOGRAM)) return;
+        if (!passesRules(id, t) || o.fxAttached != 0 || o.variant != kNoHero || (o.flags & OBJF_HOLOGRAM)) return;
         if (groundOnly && typeOf(o).ground != 1) return;
         const uint16_t score = uint16_t(weaponDamage(t, 0) + weaponDamage(t, 1));
         if (best == 0 || score > bestScore || (score == bestScore && o.hp > bestHp))
