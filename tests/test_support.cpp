@@ -4,14 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "base/empty_hook.h"
+#include "platform/clock.h"
 
 namespace testsupport {
 
@@ -55,6 +58,31 @@ AllowEmptyHook::~AllowEmptyHook() {
             break;
         }
     }
+}
+
+namespace {
+// Atomic because the sound threads read the clock too. The start is far from
+// zero so that nothing mistakes the first readings for an unset time.
+std::atomic<uint32_t> virtualNow{0};
+std::atomic<uint32_t> virtualStep{1};
+uint32_t readVirtualClock() { return virtualNow.fetch_add(virtualStep.load()) + virtualStep.load(); }
+// A wait lets the other threads run, as a real one would, but no real time pass.
+void sleepVirtually(uint32_t ms) {
+    virtualNow.fetch_add(ms);
+    std::this_thread::yield();
+}
+}  // namespace
+
+VirtualClock::VirtualClock(uint32_t stepMs) {
+    virtualNow = 1000000;
+    virtualStep = stepMs;
+    plat::setTickSource(readVirtualClock);
+    plat::setSleepHandler(sleepVirtually);
+}
+
+VirtualClock::~VirtualClock() {
+    plat::setSleepHandler(nullptr);
+    plat::setTickSource(nullptr);
 }
 
 TempDir::TempDir() {

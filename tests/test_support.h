@@ -51,6 +51,19 @@ private:
     std::string name_;
 };
 
+// While it lives, the platform's millisecond clock is a virtual one that
+// moves on by `stepMs` each time anything reads it, and by the time asked
+// for when anything sleeps, without waiting. What waits for game time (a
+// battle's turns, a mission's timer, a film's frames) then takes as long as
+// the work between the reads, not the wall clock's seconds.
+class VirtualClock {
+public:
+    explicit VirtualClock(uint32_t stepMs = 1);
+    ~VirtualClock();
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+};
+
 // The golden checksums of tests/golden/checksums.txt ("<name> <hex>" a line).
 // checkGolden compares `value` with the line of `name`; with the environment
 // variable VESKARN_RECORD_GOLDENS set (scripts/record-goldens) it writes the

@@ -109,16 +109,17 @@ bool writeUserSettings(const std::string& file) {
     return ok;
 }
 
+}  // namespace
+
 // Written through the platform's own settings store, so the file has exactly
 // the format the game reads.
-bool writeSettingsFile(const std::string& root, std::string& error) {
+bool writeDemoSettings(const std::string& folder, std::string& error) {
+    const std::string root = absoluteFolder(folder);
     std::string path = plat::joinPath(root, "registry.ini");
     if (writeMachineSettings(path, root) && writeUserSettings(path)) return true;
     error = "Cannot write the settings file " + path;
     return false;
 }
-
-}  // namespace
 
 bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (folder.empty()) {
@@ -143,5 +144,5 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (!writeIntroFilm(plat::joinPath(root, "cd/video/ANIM00.PAF"), error)) return false;
     if (!writeDemoMenuVideo(plat::joinPath(root, "Video"), error)) return false;
     if (!writeDemoFilm(plat::joinPath(root, "cd/video/ANIM01.PAF"), 12, error)) return false;
-    return writeSettingsFile(root, error);
+    return writeDemoSettings(root, error);
 }

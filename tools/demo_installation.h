@@ -11,3 +11,7 @@
 // section of registry.ini) and the player folders stay. False with a
 // message in `error` when something cannot be created or written.
 bool writeDemoInstallation(const std::string& folder, std::string& error);
+// Points the settings file registry.ini in `folder` at that folder, as
+// writeDemoInstallation does: the machine values anew, the player's own kept.
+// A copied installation needs it, since the file names its folder.
+bool writeDemoSettings(const std::string& folder, std::string& error);

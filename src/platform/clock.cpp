@@ -1,3 +1,4 @@
+// The millisecond clock and waiting, replaceable by tests.
 #include "platform/clock.h"
 
 #include <atomic>
@@ -10,6 +11,7 @@ namespace {
 
 // Atomic because the sound and network threads read the clock too.
 std::atomic<TickSource> installedSource{nullptr};
+std::atomic<SleepHandler> installedSleeper{nullptr};
 
 uint32_t systemTicks() {
     using namespace std::chrono;
@@ -30,7 +32,15 @@ void setTickSource(TickSource source) {
 }
 
 void sleepMs(uint32_t ms) {
+    if (const SleepHandler handler = installedSleeper.load(std::memory_order_acquire)) {
+        handler(ms);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void setSleepHandler(SleepHandler handler) {
+    installedSleeper.store(handler, std::memory_order_release);
 }
 
 }  // namespace plat

@@ -6,10 +6,14 @@
 namespace plat {
 
 using TickSource = uint32_t (*)();
+using SleepHandler = void (*)(uint32_t ms);
 
 uint32_t tickCount();
 // Replaces the tick source; nullptr restores the system clock.
 void setTickSource(TickSource source);
 void sleepMs(uint32_t ms);
+// Replaces sleepMs's wait; nullptr restores it. A test's own clock moves on
+// by the time instead of the test waiting for it.
+void setSleepHandler(SleepHandler handler);
 
 }  // namespace plat

@@ -1,7 +1,9 @@
+// Shows the game's composed 16-bit frames in the window through SDL's renderer.
 #include "platform/display.h"
 
 #include <SDL.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl_window.h"
@@ -40,6 +42,14 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
         }
     }
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// SDL's dummy driver shows nothing and keeps nothing that anyone reads, yet
+// uploading and rendering a frame for it costs most of a headless run's time.
+// The frame the game composed stays in its own buffers either way.
+bool framesReachNoScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") == 0;
 }
 
 }  // namespace
@@ -127,7 +137,7 @@ void restoreDisplay() {
 }
 
 void present(const uint16_t* pixels, int pitchPixels) {
-    if (!display.texture || !pixels || pitchPixels < display.width) return;
+    if (!display.texture || !pixels || pitchPixels < display.width || framesReachNoScreen()) return;
     if (display.gammaTable.empty()) {
         SDL_UpdateTexture(display.texture, nullptr, pixels, pitchPixels * 2);
     } else {

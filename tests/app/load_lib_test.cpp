@@ -7,7 +7,7 @@
 #include "base/app_state.h"
 #include "base/byte_codec.h"
 #include "data_file_writer.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "sprite_bank_writer.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
@@ -94,7 +94,7 @@ TEST_F(LoadLibTest, NothingIsDrawnWhileTheGameIsSwitchedAway) {
 
 TEST_F(LoadLibTest, TheLoadingScreenIsSavedAsABmpThatShowsThePicture) {
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.file("demo"), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.file("demo"), error)) << error;
     dataFilePath = dir.file("demo/Veskarn.dat");
     ASSERT_EQ(graphics.setDisplayMode(640, 480, 16), 1);
     ASSERT_EQ(load.show(cLoadLib::MODE_640, 1), 1);

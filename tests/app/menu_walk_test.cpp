@@ -17,7 +17,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "engine/bmp_file.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
@@ -66,8 +66,8 @@ void countTurn(int32_t turn) {
 int passes = 0;
 void leaveBattle() {
     // A scripted battle ends by its own rules; the limits only stop a fault.
-    // The battle runs on the real clock (a few turns a second); only the
-    // turns bound a scripted one.
+    // Only the turns bound a scripted one: its passes depend on how often the
+    // clock is read between them.
     if (!walk.orders.empty()) {
         if (walk.turns >= 1200) batInfo->quit = 1;
         return;
@@ -137,7 +137,7 @@ class MenuWalk : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
         walk = Walk{};
         passes = 0;
         menuPassHook = scriptWithBox;
@@ -161,6 +161,8 @@ protected:
     }
 
     apptest::KeepCurrentDirectory keep_;
+    // The menus, films and battles wait for game time, which need not be the wall clock's.
+    testsupport::VirtualClock clock_;
     testsupport::TempDir dir_;
     apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
     apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};

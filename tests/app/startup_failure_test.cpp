@@ -8,7 +8,7 @@
 #include "app_test_support.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "test_support.h"
@@ -21,7 +21,7 @@ class StartupFailureTest : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
     }
 
     testsupport::ProcessResult runGame() const {

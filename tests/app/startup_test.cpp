@@ -26,6 +26,7 @@
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
+#include "demo_copy.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -100,7 +101,7 @@ class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(writeDemoInstallation(dir_.path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
         released.clear();
         setReleaseObserver(recordRelease);
     }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "demo_interface.h"
 #include "engine/anim_sequencer.h"
 #include "engine/tooltip_lib.h"
@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         WidgetFixture::SetUp();
         std::string error;
-        ASSERT_TRUE(writeDemoInstallation(dir.file("demo"), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir.file("demo"), error)) << error;
         data = dir.file("demo/Veskarn.dat");
         // The menu's art follows the battle sprites, as the menu loads them.
         ASSERT_EQ(lib.loadSpriteBank(data, "[GRAPH_SPR]"), 1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo_abilities_battle.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -79,7 +79,7 @@ std::vector<uint64_t> playAbilities(const std::string& folder, int turns, Abilit
 TEST(AbilitiesBattle, TrapsGoOffUnitsTeleportNovaVolleyAreDominatedAndIncubatedAndTheBarrierClosesTheSameWayOnEveryRun) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     AbilitiesSeen seen;
     const std::vector<uint64_t> first = playAbilities(dir.path(), 400, seen);
     std::printf("abilities battle: %d mines laid, %d gone off, %d freeze fields, %d frozen unit turns, teleported %d, "

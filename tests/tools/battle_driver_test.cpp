@@ -9,7 +9,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/multi.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "demo_maps.h"
 #include "global_heap.h"
 #include "sim/battle_runner.h"
@@ -26,7 +26,7 @@ struct DriverFixture : ::testing::Test {
         ensureHeap();
         installWorldHooks();
         std::string error;
-        ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     }
     bool load(BattleRunner& runner) {
         std::string error;

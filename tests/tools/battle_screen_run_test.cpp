@@ -11,8 +11,8 @@
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
 #include "battle/screen_composition.h"
-#include "demo_installation.h"
 #include "base/byte_codec.h"
+#include "demo_copy.h"
 #include "base/timer_lib.h"
 #include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
@@ -40,7 +40,7 @@ bool validBmp(const std::vector<uint8_t>& b, int w, int h) {
 class BattleScreenRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
         ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
         installScreenHooks();
         ASSERT_TRUE(plat::initVideo());

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "demo_types.h"
 #include "engine/graphics_lib.h"
 #include "objects/type_info.h"
@@ -43,7 +43,7 @@ int highestPalette(const tTypeInfo& t) {
 TEST(DemoSprites, EveryPictureADemoTypeCanDrawIsInTheBankWithItsPalettes) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     ASSERT_TRUE(plat::initVideo());
     ASSERT_TRUE(plat::createWindow("demo sprites", plat::defaultWindowProc));
     cGraphicsLib lib;

@@ -2,7 +2,7 @@
 // enemy that walks into its reach.
 #include <gtest/gtest.h>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "sim/battle_runner.h"
@@ -18,7 +18,7 @@ bool isArmyUnit(uint16_t id, int player) {
 TEST(GuardBattle, UnitsUnderAGuardOrderFireAtEnemiesThatComeIntoReach) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     std::vector<tScriptedOrder> orders;
     // Only the robot army gets an order: it walks up to the human lines, whose
     // units keep the guard order the map gave them.

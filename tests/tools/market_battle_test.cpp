@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -118,7 +118,7 @@ std::vector<uint64_t> playMarket(const std::string& folder, int turns, MarketSee
 TEST(MarketBattle, MarketsTradeSpiesRunEveryOperationStealAndLabsChooseTheSameWayOnEveryRun) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     MarketSeen seen;
     const std::vector<uint64_t> first = playMarket(dir.path(), 800, seen);
     std::printf("market battle: %zu operations, %zu succeeded, %d viruses, labs chose %d and %d, scout turns %d "

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "demo_maps.h"
 #include "demo_triggers.h"
 #include "platform/files.h"
@@ -56,7 +56,7 @@ std::vector<uint64_t> playDemoBattle(const std::string& folder, int turns, int* 
 TEST(SimBattle, TwoArmiesGivenAttackOrdersFightUntilOneSideIsDestroyedTheSameWayOnEveryRun) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     int left[3] = {};
     const std::vector<uint64_t> first = playDemoBattle(dir.path(), 1000, left);
     // Twelve units and a tower each: one side is gone, the other still stands.
@@ -130,7 +130,7 @@ std::vector<uint64_t> playEffectsBattle(const std::string& folder, int turns, Ef
 TEST(SimBattle, TheEffectsBattleFliesProjectilesRaisesShieldsAndEndsItsEffectsTheSameWayOnEveryRun) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     EffectsSeen seen;
     const std::vector<uint64_t> first = playEffectsBattle(dir.path(), 2000, seen);
     EXPECT_GT(seen.flights, 0);
@@ -157,7 +157,7 @@ TEST(SimBattle, TheEffectsBattleFliesProjectilesRaisesShieldsAndEndsItsEffectsTh
 TEST(SimBattle, TheStreamsOrdersMoveTheArmiesTowardEachOther) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(demoBattleOrders(), orders, error)) << error;
     BattleRunner runner;
@@ -177,7 +177,7 @@ TEST(SimBattle, TheStreamsOrdersMoveTheArmiesTowardEachOther) {
 TEST(SimBattle, TheGatherersOfTheDemoBattleBringTheirLoadsHomeAndTheDropOffsPayForThem) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(demoBattleOrders(), orders, error)) << error;
     BattleRunner runner;
@@ -227,7 +227,7 @@ TEST(SimBattle, OrderStreamLinesAreReadOrRefusedWithTheirLineNumber) {
 TEST(SimBattle, OrdersOfAStreamOutOfTurnOrderAreCountedAsDropped) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream("3 0 GUARD 0 0 0 1\n2 0 GUARD 0 0 0 1\n", orders, error)) << error;
     BattleRunner runner;
@@ -240,7 +240,7 @@ TEST(SimBattle, OrdersOfAStreamOutOfTurnOrderAreCountedAsDropped) {
 TEST(SimBattle, AMissingMapIsRefusedByName) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     BattleRunner runner;
     EXPECT_FALSE(runner.load(dir.path(), "Nowhere.MAP", 0, error));
     EXPECT_NE(error.find("Nowhere.MAP"), std::string::npos) << error;
@@ -268,7 +268,7 @@ std::vector<uint64_t> singleMachine(const std::string& folder, const char* map, 
 TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoWhenMessagesAreLost) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const struct {
         const char* map;
         const char* stream;

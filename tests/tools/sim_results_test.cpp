@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
 
@@ -40,7 +40,7 @@ Played play(const std::string& folder, const char* map, const char* stream, int 
 TEST(SimBattle, TheScenarioIsWonByItsVictoryStreamAndStopsTwentyFiveTurnsLater) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const Played first = play(dir.path(), "Outpost.MAP", "Outpost.win.orders", 800);
     ASSERT_FALSE(first.results.empty());
     const BattleRunner::tDecided win = first.results.front();
@@ -58,7 +58,7 @@ TEST(SimBattle, TheScenarioIsWonByItsVictoryStreamAndStopsTwentyFiveTurnsLater) 
 TEST(SimBattle, TheScenarioIsLostByItsDefeatStreamAndTheBattleRunsOn) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const Played p = play(dir.path(), "Outpost.MAP", "Outpost.lose.orders", 650);
     ASSERT_EQ(p.results.size(), 1u);
     EXPECT_EQ(p.results[0].player, 0);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/string_table.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "global_heap.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
@@ -88,7 +88,7 @@ Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryTe
 TEST(SkirmishBattle, TheWipedOutSideLosesAndTheLastOneWinsAtTheNextEvaluationUnderEveryBuiltInSet) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     struct Case {
         int gameType;
         int32_t victoryText;
@@ -126,7 +126,7 @@ TEST(SkirmishBattle, TheWipedOutSideLosesAndTheLastOneWinsAtTheNextEvaluationUnd
 TEST(SkirmishBattle, TwoMachinesPlayTheSkirmishToItsEndInStepWithTheSingleRun) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const Skirmish single = playFrontier(dir.path(), 1, 473);
     tMachinesRun run;
     run.installFolder = dir.path();

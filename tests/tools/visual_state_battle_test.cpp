@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -53,7 +53,7 @@ std::vector<uint64_t> play(const std::string& folder, bool look) {
 TEST(VisualStateBattle, TheDemoBattleRunsTheSameWithTheLookSwitchedOff) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const std::vector<uint64_t> with = play(dir.path(), true);
     const std::vector<uint64_t> without = play(dir.path(), false);
     ASSERT_EQ(with.size(), without.size());

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -106,7 +106,7 @@ std::vector<uint64_t> playWilds(const std::string& folder, int turns, WildsSeen&
 TEST(WildsBattle, LabsResearchCopiesAppearARouteIsPatrolledPickupsAreMadeAndCrittersLiveTheSameWayOnEveryRun) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     WildsSeen seen;
     const std::vector<uint64_t> first = playWilds(dir.path(), 600, seen);
     std::printf("wilds battle: %d critters, %d wander steps, %d turns fleeing, %d clones, %d holograms, %d lab turns, "

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "demo_types.h"
 #include "map_writer.h"
 #include "objects/object_lists.h"
@@ -90,7 +90,7 @@ TEST(WorkerBuilds, EveryDemoBuildingIsBegunAndFinishedByItsSidesWorker) {
     ASSERT_LE(types.size(), kColumns * kRows) << "the grid's sites";
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     ASSERT_TRUE(writeMapFile(plat::joinPath(dir.path(), "Maps/Builders.MAP"), buildersMap(types)));
 
     std::vector<tScriptedOrder> orders(types.size());

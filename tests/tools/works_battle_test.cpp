@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "sim/battle_runner.h"
@@ -106,7 +106,7 @@ std::vector<uint64_t> playWorks(const std::string& folder, int turns, WorkSeen& 
 TEST(WorksBattle, WorkersBuildGatherCarryProduceAndUseTheirSpecialOrdersTheSameWayOnEveryRun) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     WorkSeen seen;
     const std::vector<uint64_t> first = playWorks(dir.path(), 2000, seen);
     EXPECT_TRUE(seen.depotsBuilt) << "an engineer builds a second depot";

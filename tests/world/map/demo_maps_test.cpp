@@ -7,7 +7,7 @@
 #include <set>
 
 #include "battle_world.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "global_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -30,7 +30,7 @@ protected:
         ensureHeap();
         dir_ = new TempDir;
         std::string error;
-        ASSERT_TRUE(writeDemoInstallation(dir_->path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_->path(), error)) << error;
         ASSERT_EQ(readTypeInfo(dir_->file("Veskarn.dat"), "[INFOTIPO]"), 1);
     }
     static void TearDownTestSuite() {

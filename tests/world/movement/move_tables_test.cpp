@@ -5,7 +5,7 @@
 
 #include "base/byte_codec.h"
 #include "data_file_writer.h"
-#include "demo_installation.h"
+#include "demo_copy.h"
 #include "move_section_writer.h"
 #include "test_support.h"
 #include "world/movement/move_grid.h"
@@ -125,7 +125,7 @@ TEST(MoveTablesTest, DamagedSectionsAreRefused) {
 TEST(MoveTablesTest, TheDemoInstallationCarriesTablesTheGridReads) {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(dir.path(), error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     auto owned = std::make_unique<cMoveGrid>();
     cMoveGrid& grid = *owned;
     ASSERT_TRUE(grid.load(dir.file("Veskarn.dat"), error)) << error;
