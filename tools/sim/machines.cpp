@@ -3,7 +3,6 @@
 #include "sim/machines.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +50,10 @@ void sharedIdle() {
     static uint32_t marked = ~0u;
     const uint32_t g = shared->generation.load();
     if (marked == g) {
-        sched_yield();
+        // Waiting for the others: sleep briefly rather than spin, so that
+        // more machines than cores still leave the cores to the machines
+        // that have work.
+        usleep(50);
         return;
     }
     marked = g;
