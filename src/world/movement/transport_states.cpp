@@ -190,7 +190,9 @@ void loadStep(uint16_t id) {
             return;
         }
         if (!lift(*t, true)) return;
-        takeAboard(id, *t, p);
+        // Refused (the list is full): the passenger took no commands while
+        // the lift came down; it must take them again.
+        if (!takeAboard(id, *t, p)) objectPool[p].flags |= OBJF_COMMANDABLE;
         t->state = ST_LOAD_UP;
         return;
     case ST_LOAD_UP: liftUp(*t, ST_LOAD); return;

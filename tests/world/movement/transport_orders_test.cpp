@@ -209,6 +209,21 @@ TEST_F(TransportOrdersTest, ASeventhPassengerIsRefused) {
     EXPECT_EQ(uint16_t(objectPool[a].order.obj), p) << "still waiting";
 }
 
+// The lift took the passenger's commands when it went down; a full list must
+// give them back, or the unit stands there deaf to its player.
+TEST_F(TransportOrdersTest, ASeventhPassengerOnTheLiftIsRefusedAndTakesOrdersAgain) {
+    uint16_t ids[6];
+    for (int k = 0; k < 6; ++k) ids[k] = place(T_TANK, 0, 30 + k, 40);
+    const uint16_t p = place(T_TANK, 0, 20, 22);
+    const uint16_t a = transport(T_LIFTER, 20, 20, p);
+    carry(a, {ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]});
+    for (int k = 0; k < 8 && objectPool[a].state != ST_LOAD_UP; ++k) loadStep(a);
+    ASSERT_EQ(objectPool[a].state, ST_LOAD_UP);
+    EXPECT_EQ(count(a), 6);
+    EXPECT_FALSE(objectPool[p].flags & OBJF_OFF_MAP);
+    EXPECT_TRUE(objectPool[p].flags & OBJF_COMMANDABLE);
+}
+
 TEST_F(TransportOrdersTest, ABeamTransportTakesItsPassengerInOneStepAndWaitsToBeamOutWithoutAFreeCell) {
     const uint16_t p = place(T_TANK, 0, 20, 22);
     const uint16_t a = transport(T_BEAMER, 20, 20, p);
