@@ -178,7 +178,9 @@ void loadStep(uint16_t id) {
     const uint16_t p = t->order.obj;
     switch (t->state) {
     case ST_LOAD:
-        if (!usablePassenger(*t, p)) return;
+        // A full list waits, as the beam carrier does, and leaves the
+        // passenger its commands.
+        if (!usablePassenger(*t, p) || carriedCount(*t) >= kMaxPassengers) return;
         t->state = ST_LOAD_DOWN;
         t->flags &= ~OBJF_COMMANDABLE;
         objectPool[p].flags &= ~OBJF_COMMANDABLE;
