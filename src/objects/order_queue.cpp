@@ -6,17 +6,18 @@
 
 cOrderQueue* orderQueue = nullptr;
 
+// Only objects of the unit list are held: an effect is freed whatever its
+// count, and its id may come back as an object that never had the reference.
 bool holdOrderRef(const tOrder& order) {
     if (order.obj == 0 || !orderHoldsReference(order.order)) return false;
-    tObject* target = findObject(order.obj);
-    if (!target) return false;
-    target->addRef();
+    if (!objectLists || !objectLists->isUnit(order.obj)) return false;
+    objectPool[order.obj].addRef();
     return true;
 }
 
 void releaseOrderRef(const tOrder& order) {
     if (order.obj == 0 || !orderHoldsReference(order.order)) return;
-    if (isObjectIdInRange(order.obj)) objectPool[order.obj].releaseRef();
+    if (objectLists && objectLists->isUnit(order.obj)) objectPool[order.obj].releaseRef();
 }
 
 cOrderQueue::cOrderQueue() { reset(); }

@@ -72,6 +72,17 @@ TEST_F(OrderQueueTest, OnlyALiveObjectIsHeldAndOperandsAreNeverCounted) {
     EXPECT_EQ(objectPool[4000].refCont, 0);
 }
 
+TEST_F(OrderQueueTest, AnEffectIsNeverHeldSoItsIdCanComeBackAsAnotherObject) {
+    const uint16_t fx = lists_->allocFx();
+    ASSERT_TRUE(queue_->queueOrder(unit_, order(ORDEM_ATTACK | ORDER_QUEUE_BEHIND, fx)));
+    EXPECT_EQ(objectPool[fx].refCont, 0);
+    // Effects are freed whatever their count; a unit takes the id and one holder.
+    ASSERT_TRUE(lists_->freeFx(fx));
+    objectPool[fx].refCont = 1;
+    queue_->clearOrders(unit_);
+    EXPECT_EQ(objectPool[fx].refCont, 1) << "the waiting order gave back a reference it never took";
+}
+
 TEST_F(OrderQueueTest, AUnitHoldsAtMost254OrdersAndTheQueue8191) {
     int taken = 0;
     for (int i = 0; i < 300; ++i) taken += queue_->queueOrder(unit_, order(ORDEM_SCOUT | ORDER_QUEUE_BEHIND));

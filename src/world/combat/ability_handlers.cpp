@@ -392,13 +392,14 @@ void flashAt(const tObject& o) {
     createFx(s);
 }
 
-// Carried flags fall where the teleporter stands.
+// Carried flags fall where the teleporter stands. A carrier names its flag's
+// marker in its flag word, not among its attached effects.
 void dropCarriedFlags(const tObject& o) {
     for (int slot = 0; slot < 6; ++slot) {
         const uint16_t c = o.get<uint16_t>(OFS_UNIT_KIND + 2 * slot);
         const tObject* carried = liveObject(c);
         if (!carried || (carried->tipo != 1 && carried->tipo != 31)) continue;
-        const uint16_t marker = carried->fxAttached;
+        const uint16_t marker = carried->get<uint16_t>(OFS_FLAG_CARRIED);
         if (marker && objectLists && objectLists->isFx(marker) && objectPool[marker].tipo == 186)
             dropCarriedObject(marker, true);
     }

@@ -11,6 +11,7 @@
 #include "objects/type_info.h"
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
+#include "world/economy/gathering_bays.h"
 #include "world/economy/maintenance.h"
 #include "world/economy/research_tree.h"
 #include "world/movement/move_grid.h"
@@ -341,10 +342,12 @@ void killObject(uint16_t id) {
 namespace {
 
 // A carried unit leaves its carrier's slots, count and load, and the
-// carrier's reference on it is given back.
+// carrier's reference on it is given back. A unit in a repair bay leaves the
+// bay the same way, or it would stay pinned there for good.
 void leaveCarrier(uint16_t id) {
     objectLists->beginNestedUnitWalk();
     for (uint16_t c = objectLists->nextUnit(); c != 0; c = objectLists->nextUnit()) {
+        if (dropFromBay(c, id)) break;
         tObject& carrier = objectPool[c];
         const uint8_t count = carrier.get<uint8_t>(OFS_CARRIED_COUNT);
         if (!isUnit(carrier) || count == 0) continue;

@@ -7,6 +7,8 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/effects_internal.h"
+#include "world/map/map_size.h"
+#include "world/movement/move_grid.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 
@@ -47,6 +49,18 @@ void rideOn(uint16_t fx, uint16_t host, bool withAltitude) {
     }
 }
 
+// A cloud raised the danger of both layers over its area when it was made;
+// whichever way it goes, the cost goes with it, or routes would avoid old
+// battle sites for good.
+void takeBackCloudDanger(const tObject& o) {
+    if (o.state != FXST_CLOUD && o.state != FXST_CLOUD_END) return;
+    const int x = o.get<uint8_t>(OFS_FX_TARGET_X), y = o.get<uint8_t>(OFS_FX_TARGET_Y);
+    if (!moveGrid || !battleMapSize.onMap(x, y)) return;
+    const int area = o.get<uint16_t>(OFS_FX_AREA);
+    moveGrid->lowerCost(x, y, area, LAYER_GROUND, 10);
+    moveGrid->lowerCost(x, y, area, LAYER_AIR, 10);
+}
+
 }  // namespace
 
 void effectSound(int32_t sound, int x, int y, uint16_t id) {
@@ -55,6 +69,7 @@ void effectSound(int32_t sound, int x, int y, uint16_t id) {
 
 void removeEffect(uint16_t fx) {
     if (!objectLists || !objectLists->isFx(fx)) return;
+    takeBackCloudDanger(objectPool[fx]);
     markCells(fx);
     objectLists->freeFx(fx);
 }

@@ -332,8 +332,14 @@ bool barrierOpen(const tObject& o) {
     return timerHooks.switchSet && timerHooks.switchSet(o.get<uint8_t>(OFS_DD_SWITCH));
 }
 
+// The barrier's effect word is 0 while it is open. Closed without its look
+// (no free id, no effect type) it holds the barrier's own id: never an
+// effect, within the ids a saved game accepts, and still telling the switch
+// that there are cells to open.
 void showClosed(uint16_t id, tObject& o, int kind) {
-    if (o.get<uint16_t>(OFS_DD_FX) != 0) return;
+    const uint16_t shown = o.get<uint16_t>(OFS_DD_FX);
+    if (shown != 0 && shown != id) return;
+    o.set<uint16_t>(OFS_DD_FX, id);
     const uint16_t type = typeOf(o).u16At(878);
     if (!isEffectType(type)) return;
     tFxSpawn s;
@@ -347,7 +353,13 @@ void showClosed(uint16_t id, tObject& o, int kind) {
     if (fx == 0) return;
     for (int part = 0; part < 2; ++part) setPartHeading(objectPool[fx], part, kind == 0 ? 0 : 15);
     o.set<uint16_t>(OFS_DD_FX, fx);
-    (void)id;
+}
+
+// The stored id still names this barrier's look: not the closed-without-look
+// mark, and an effect of the barrier's type (an id freed elsewhere and taken
+// by another effect is not freed here).
+bool ownsBarrierEffect(const tObject& o, uint16_t id, uint16_t fx) {
+    return fx != id && objectLists && objectLists->isFx(fx) && objectPool[fx].tipo == typeOf(o).u16At(878);
 }
 
 // A ground occupant caught in a closing barrier dies; one already dying is
@@ -371,8 +383,8 @@ void stepBarrier(uint16_t id) {
     if (!o || !cellGrid || (kind != 0 && kind != 2)) return;
     if (barrierOpen(*o)) {
         const uint16_t fx = o->get<uint16_t>(OFS_DD_FX);
-        if (fx == 0) return;
-        if (objectLists && objectLists->isFx(fx)) removeEffect(fx);
+        if (fx == 0) return;  // open already
+        if (ownsBarrierEffect(*o, id, fx)) removeEffect(fx);
         o->set<uint16_t>(OFS_DD_FX, 0);
         forBarrierCells(*o, kind, [](int x, int y) {
             cellGrid->clearBits(x, y, CELL_RESERV_TER);

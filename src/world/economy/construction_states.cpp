@@ -7,6 +7,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/impact.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/upkeep_production.h"
@@ -396,16 +397,24 @@ namespace {
 struct tMorphMemory {
     uint16_t hp;
     uint8_t tech;
-    uint16_t carried;
+    uint16_t dominationStrength;
     bool selected;
     bool partnerSelected;
 };
 
+// What is left of a domination marker's strength: the building's removal
+// gives the unit back under a new marker of that strength. The marker's
+// target word holds its active value, not the strength.
+uint16_t dominationLeft(const tObject& u) {
+    if (!objectLists || !objectLists->isFx(u.fxAttached)) return 0;
+    const tObject& marker = objectPool[u.fxAttached];
+    if (marker.tipo != 89 && marker.tipo != 90) return 0;
+    return marker.get<uint16_t>(FXOFS_STRENGTH);
+}
+
 tMorphMemory remember(const tObject& u) {
-    uint16_t carried = 0;
-    if (isObjectIdInRange(u.fxAttached) && objectLists && objectLists->isLive(u.fxAttached))
-        carried = objectPool[u.fxAttached].get<uint16_t>(OFS_FX_TARGET);
-    return {u.hp, u.techOwner, carried, (u.flags & OBJF_SELECTED) != 0, (u.flags & OBJF_PARTNER_SELECTED) != 0};
+    return {u.hp, u.techOwner, dominationLeft(u), (u.flags & OBJF_SELECTED) != 0,
+            (u.flags & OBJF_PARTNER_SELECTED) != 0};
 }
 
 // Types 40 and 41 need the resource site of the cell to exist before the
@@ -462,7 +471,7 @@ void stepMorph(uint16_t unit) {
     tObject& o = objectPool[b];
     o.set<uint16_t>(OFS_BUILDER_HP, m.hp);
     o.set<uint8_t>(OFS_BUILD_OWNER, m.tech);
-    o.set<uint16_t>(OFS_BUILDER_FX, m.carried);
+    o.set<uint16_t>(OFS_BUILDER_FX, m.dominationStrength);
     if (players) players->countEvent(STATEV_MAKE, b, PLAYER_LOCAL);
     aiEvent(player, IAEVENT_MORPHED, b, 0);
     takeOverSelection(b, m);

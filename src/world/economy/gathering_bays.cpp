@@ -17,6 +17,7 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_search.h"
+#include "world/map/map_size.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
@@ -389,6 +390,32 @@ int repairArrive(uint16_t recycler, uint16_t unit) {
     return 1;
 }
 
+namespace {
+
+// Closes the bay list up over slot `index`.
+void closeUpBay(tObject& r, int index) {
+    const int n = bayCount(r);
+    for (int k = index; k + 1 < n; ++k) r.set<uint16_t>(OFS_PROD_QUEUE + 2 * size_t(k), bayUnit(r, k + 1));
+    r.set<uint16_t>(OFS_PROD_QUEUE + 2 * size_t(n - 1), 0);
+    r.set<uint8_t>(OFS_PROD_COUNT, uint8_t(n - 1));
+    markStatusChanged(r);
+    refreshShownBay(r);
+}
+
+}  // namespace
+
+bool dropFromBay(uint16_t recycler, uint16_t unit) {
+    tObject* r = findObject(recycler);
+    if (!r || r->tipo != 45 || unit == 0) return false;
+    for (int k = 0; k < bayCount(*r); ++k) {
+        if (bayUnit(*r, k) != unit) continue;
+        closeUpBay(*r, k);
+        objectPool[unit].releaseRef();
+        return true;
+    }
+    return false;
+}
+
 bool releaseFromBay(uint16_t recycler, int index) {
     tObject* r = findObject(recycler);
     if (!r || index < 0 || index >= bayCount(*r)) return false;
@@ -397,7 +424,10 @@ bool releaseFromBay(uint16_t recycler, int index) {
     // An id that names no unit off the map any more is only dropped from the list.
     if (u && (u->flags & OBJF_OFF_MAP)) {
         const tTypeInfo& rt = typeInfoOrEmpty(r->tipo);
-        int x = r->xCel + rt.exitX, y = r->yCel + rt.exitY;
+        // An exit point past the map's edge would leave no cell to take the
+        // unit, and the bay would keep it for good: the nearest interior cell.
+        int x = std::clamp(r->xCel + rt.exitX, 1, battleMapSize.width - 2);
+        int y = std::clamp(r->yCel + rt.exitY, 1, battleMapSize.height - 2);
         const bool air = typeInfoOrEmpty(u->tipo).ground == 0;
         if (air) findAirDropCell(unit, x, y);
         if (!putOnMap(unit, x, y)) return false;  // no cell: the bay keeps it
@@ -412,12 +442,7 @@ bool releaseFromBay(uint16_t recycler, int index) {
                            r->get<uint8_t>(OFS_RALLY_Y), 0, r->get<uint8_t>(OFS_RALLY_ROUTE)};
         if (orderQueue) orderQueue->queueOrderFront(unit, rally);
     }
-    const int n = bayCount(*r);
-    for (int k = index; k + 1 < n; ++k) r->set<uint16_t>(OFS_PROD_QUEUE + 2 * size_t(k), bayUnit(*r, k + 1));
-    r->set<uint16_t>(OFS_PROD_QUEUE + 2 * size_t(n - 1), 0);
-    r->set<uint8_t>(OFS_PROD_COUNT, uint8_t(n - 1));
-    markStatusChanged(*r);
-    refreshShownBay(*r);
+    closeUpBay(*r, index);
     return true;
 }
 

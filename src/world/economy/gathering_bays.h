@@ -54,3 +54,6 @@ int repairArrive(uint16_t recycler, uint16_t unit);
 // rally order; false (it stays in the bay) when the slot is empty or no cell
 // takes it.
 bool releaseFromBay(uint16_t recycler, int index);
+// A unit that dies inside a bay leaves its slot and the bay's reference on it:
+// true when `recycler` held it.
+bool dropFromBay(uint16_t recycler, uint16_t unit);

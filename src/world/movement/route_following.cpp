@@ -158,14 +158,22 @@ uint16_t carrierNextTo(int x, int y, int32_t enemyOf) {
     return 0;
 }
 
+// The object leaves the map before its marker is made (the marker takes the
+// carrier's cell for it). Without a marker nothing would ever bring it back,
+// so it returns to the cell it lay on, as it was.
 void carry(uint16_t object, uint16_t carrier, uint16_t marker, int32_t owner) {
+    tObject& o = objectPool[object];
+    const int x = o.xCel, y = o.yCel;
+    const uint32_t kept = o.flags & (OBJF_COMMANDABLE | OBJF_READY);
     removeFromMap(object, false);
     tFxSpawn s;
     s.type = marker;
     s.src = object;
     s.target = carrier;
     s.player = uint8_t(owner);
-    createFx(s);
+    if (createFx(s) != 0) return;
+    putOnMap(object, x, y);
+    o.flags = (o.flags & ~(OBJF_COMMANDABLE | OBJF_READY)) | kept;
 }
 
 }  // namespace

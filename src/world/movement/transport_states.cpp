@@ -178,7 +178,9 @@ void loadStep(uint16_t id) {
     const uint16_t p = t->order.obj;
     switch (t->state) {
     case ST_LOAD:
-        if (!usablePassenger(*t, p)) return;
+        // A full list waits, as the beam carrier does, and leaves the
+        // passenger its commands.
+        if (!usablePassenger(*t, p) || carriedCount(*t) >= kMaxPassengers) return;
         t->state = ST_LOAD_DOWN;
         t->flags &= ~OBJF_COMMANDABLE;
         objectPool[p].flags &= ~OBJF_COMMANDABLE;
@@ -190,7 +192,9 @@ void loadStep(uint16_t id) {
             return;
         }
         if (!lift(*t, true)) return;
-        takeAboard(id, *t, p);
+        // Refused (the list is full): the passenger took no commands while
+        // the lift came down; it must take them again.
+        if (!takeAboard(id, *t, p)) objectPool[p].flags |= OBJF_COMMANDABLE;
         t->state = ST_LOAD_UP;
         return;
     case ST_LOAD_UP: liftUp(*t, ST_LOAD); return;

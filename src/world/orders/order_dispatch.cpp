@@ -233,8 +233,9 @@ int canAttackLayer(uint16_t object, int layer) {
 
 namespace {
 
+// Mirrors takeRef: only objects of the unit list were held.
 void giveBack(uint16_t id) {
-    if (isObjectIdInRange(id)) objectPool[id].releaseRef();
+    if (objectLists && objectLists->isUnit(id)) objectPool[id].releaseRef();
 }
 
 bool isLocalOwner(const tObject& o) { return players && o.player == players->localPlayer(); }

@@ -26,8 +26,9 @@
 
 void pursuitOff(tObject& o) { o.flags &= ~(OBJF_GUARD | OBJF_ASSIST | OBJF_READY); }
 
+// Effects are never held (see holdOrderRef): their ids are freed regardless.
 void takeRef(uint16_t id) {
-    if (tObject* t = findObject(id)) t->addRef();
+    if (objectLists && objectLists->isUnit(id)) objectPool[id].addRef();
 }
 
 void storeOrder(tObject& o, const tOrder& order) {

@@ -144,7 +144,8 @@ bool operandsOk(const tObject& u, int code, const tOrder& order) {
     if (usesBlastCell(code) && !battleMapSize.interior(order.x, order.y)) return false;
     if (usesRoute(code) && order.path != PATH_NONE && !routeExists(u.player, pathRoute(order.path))) return false;
     if (orderHoldsReference(code) && !targetIgnored(code)) {
-        if (order.obj == 0 ? !targetOptional(code) : !isValidObjectId(order.obj)) return false;
+        // An effect is no target: nothing may hold its id (see holdOrderRef).
+        if (order.obj == 0 ? !targetOptional(code) : !(objectLists && objectLists->isUnit(order.obj))) return false;
     }
     if (!operandOk(u, code, order)) return false;
     if ((code == ORDEM_BUILD || code == ORDEM_MORPH) && !footprintOnMap(order.obj, order.x, order.y)) return false;

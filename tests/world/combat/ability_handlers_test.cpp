@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "world/combat/ability_handlers.h"
+#include "world/combat/effects.h"
+#include "world/object_creation.h"
 #include "world/map_presence.h"
 #include "world/movement/route_table.h"
 #include "world/orders/order_handlers.h"
@@ -272,6 +274,44 @@ TEST_F(AbilityHandlersTest, TeleportPaysMovesTheUnitAndHoldsItUntargetable) {
     EXPECT_EQ(o.flags & OBJF_UNTARGETABLE, OBJF_UNTARGETABLE);
     EXPECT_EQ(o.flags & OBJF_COMMANDABLE, 0u);
     EXPECT_EQ(countEffects(144), 2) << "a flash where it left and where it arrived";
+}
+
+// A passenger's flag is named by the passenger's flag word; leaving it aboard
+// would carry the flag across the map in one turn.
+TEST_F(AbilityHandlersTest, TeleportDropsAFlagThatAPassengerCarriesWhereTheTransportStood) {
+    const tEffectHooks savedEffects = effectHooks;
+    effectHooks.putOnMap = [](uint16_t id, int x, int y) { putOnMap(id, x, y); };
+    types_[T_PORTER].setU32At(616, 30);
+    for (uint16_t t : {uint16_t(1), uint16_t(62)}) {
+        types_[t].kind = t == 1 ? TYPEKIND_UNIT : TYPEKIND_OTHER;
+        types_[t].ground = 1;
+        types_[t].maxHp = 100;
+    }
+    types_[186].kind = TYPEKIND_OTHER;
+    types_[186].fxSound = 0xFFFF;
+    const uint16_t porter = unit(T_PORTER, 1, 10, 10);
+    objectPool[porter].sp = 35 * kPoint;
+    const uint16_t rider = unit(1, 1, 12, 10);
+    const uint16_t flag = unit(62, 0, 14, 10);
+    removeFromMap(flag, false);
+    tFxSpawn s;
+    s.type = 186;
+    s.src = flag;
+    s.target = rider;
+    s.player = 0;
+    const uint16_t marker = createFx(s);
+    ASSERT_NE(marker, 0);
+    ASSERT_EQ(objectPool[rider].get<uint16_t>(OFS_FLAG_CARRIED), marker);
+    removeFromMap(rider, true);
+    objectPool[porter].set<uint16_t>(OFS_UNIT_KIND, rider);
+    objectPool[porter].set<uint8_t>(OFS_CARRIED_COUNT, 1);
+    teleportTo(porter, 40, 41);
+    EXPECT_EQ(objectPool[porter].xCel, 40);
+    EXPECT_EQ(objectPool[flag].flags & OBJF_OFF_MAP, 0u) << "the flag is back on the map";
+    EXPECT_LE(std::abs(objectPool[flag].xCel - 12), 2) << "near where its carrier was, not at the destination";
+    EXPECT_EQ(objectPool[rider].get<uint16_t>(OFS_FLAG_CARRIED), 0);
+    EXPECT_EQ(countEffects(186), 0);
+    effectHooks = savedEffects;
 }
 
 TEST_F(AbilityHandlersTest, TeleportHomeGoesToTheRouteEndOnlyForAValidCurrentRoute) {

@@ -10,6 +10,7 @@
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
 #include "world/combat/object_actions_effects.h"
+#include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_timers.h"
 #include "world/sprite_parts.h"
@@ -415,6 +416,51 @@ TEST_F(EffectsTest, EachCreationRowSetsItsStateAndHoldsWhatItShould) {
         EXPECT_EQ(objectPool[target].refCont, c.targetRefs) << c.type;
         EXPECT_EQ(objectPool[id].techOwner, objectPool[id].player) << c.type;
     }
+}
+
+// A cloud's danger comes off both layers when it ends and when it is removed
+// early; otherwise old battle sites keep pushing routes away for good.
+TEST_F(EffectsTest, ACloudTakesItsDangerBackWhenItEndsOrIsRemoved) {
+    cMoveGrid* savedGrid = moveGrid;
+    const tMoveGridHooks savedHooks = moveGridHooks;
+    cMoveGrid grid;
+    grid.rebuildBlockMasks(kMapSide, kMapSide);
+    moveGrid = &grid;
+    moveGridHooks.discShape = [](int, const tCellOffset** cells) {
+        static const tCellOffset pair[] = {{0, 0}, {1, 0}};
+        *cells = pair;
+        return 2;
+    };
+    auto cloud = [&](int x) {
+        tFxSpawn s;
+        s.type = F_CLOUD;
+        s.x = uint8_t(x);
+        s.y = 20;
+        s.area = 1;
+        s.timer = 2;
+        return createFx(s);
+    };
+    auto danger = [&](int x) { return grid.danger(LAYER_GROUND, x, 20) * 1000 + grid.danger(LAYER_AIR, x, 20); };
+    const uint16_t ending = cloud(20);
+    ASSERT_NE(ending, 0);
+    EXPECT_EQ(danger(21), 11011) << "+10 on both layers";
+    for (int turn = 0; turn < 10 && objectPool[ending].state == FXST_CLOUD; ++turn) effectTurnAction(ending);
+    ASSERT_EQ(objectPool[ending].state, FXST_CLOUD_END);
+    effectStepAction(ending);
+    EXPECT_EQ(danger(21), 11011) << "still there while its last animation runs";
+    setPartAnim(objectPool[ending], 0, ANIM_NONE);  // the animation has run out
+    effectStepAction(ending);
+    ASSERT_FALSE(objectLists->isFx(ending)) << "the cloud never ended";
+    EXPECT_EQ(danger(20), 1001);
+    EXPECT_EQ(danger(21), 1001);
+    const uint16_t removed = cloud(30);
+    removeEffect(removed);
+    EXPECT_EQ(danger(30), 1001);
+    const uint16_t again = cloud(20);
+    EXPECT_EQ(danger(20), 11011) << "a new cloud on an old site costs 11, not 21";
+    removeEffect(again);
+    moveGrid = savedGrid;
+    moveGridHooks = savedHooks;
 }
 
 TEST_F(EffectsTest, TheMissileFallsFromTheTopOfTheMapAndKeepsItsAreaWhileFlying) {

@@ -3,6 +3,8 @@
 // barrier that kills once and skips cells past the map edge.
 #include "weapons_fixture.h"
 
+#include <vector>
+
 #include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
@@ -214,6 +216,33 @@ TEST_F(MinesBarriersTest, AClosedBarrierKillsItsOccupantOnceAndBlocksItsCells) {
     stepBarrier(b);
     EXPECT_EQ(objectPool[b].get<uint16_t>(OFS_DD_FX), 0);
     EXPECT_FALSE(cellGrid->has(23, 16, CELL_RESERV_TER));
+}
+
+// With every id in use the barrier closes without its look; the switch must
+// still open its cells, and the look comes once an id is free.
+TEST_F(MinesBarriersTest, ABarrierClosedWithoutItsEffectStillOpens) {
+    const uint16_t b = barrier(20, 20, 0);
+    std::vector<uint16_t> filler;
+    for (uint16_t id = lists_->allocUnit(); id != 0; id = lists_->allocUnit()) filler.push_back(id);
+    stepBarrier(b);
+    EXPECT_TRUE(cellGrid->has(23, 16, CELL_RESERV_TER));
+    EXPECT_EQ(countEffects(T_BARRIER_FX), 0);
+    objectPool[b].set<uint8_t>(OFS_DD_TRIGGERED, 1);
+    objectPool[b].set<uint8_t>(OFS_DD_SWITCH, 7);
+    static bool open = true;
+    timerHooks.switchSet = [](int32_t n) { return open && n == 7; };
+    stepBarrier(b);
+    EXPECT_FALSE(cellGrid->has(23, 16, CELL_RESERV_TER)) << "the switch opened it";
+    EXPECT_FALSE(cellGrid->has(21, 19, CELL_RESERV_TER));
+    EXPECT_EQ(objectPool[b].get<uint16_t>(OFS_DD_FX), 0);
+    // Closed again after an id came free: now it shows.
+    lists_->freeUnit(filler.back());
+    open = false;
+    stepBarrier(b);
+    EXPECT_EQ(countEffects(T_BARRIER_FX), 1);
+    EXPECT_TRUE(cellGrid->has(23, 16, CELL_RESERV_TER));
+    open = true;
+    for (size_t k = 0; k + 1 < filler.size(); ++k) lists_->freeUnit(filler[k]);
 }
 
 TEST_F(MinesBarriersTest, BarrierKindsOutOfRangeDoNothingAndCellsPastTheEdgeAreSkipped) {

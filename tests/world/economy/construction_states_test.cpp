@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
+#include "world/combat/impact.h"
 #include "world/economy/construction_states.h"
 #include "world/sprite_parts.h"
 
@@ -258,6 +259,25 @@ TEST_F(Construction, AMorphWithAFullPoolLeavesTheUnitAlive) {
     EXPECT_EQ(objectPool[b].get<uint16_t>(OFS_BUILDER_HP), 100);
     EXPECT_EQ(int(objectPool[b].refCont), 0);
     EXPECT_EQ(before - credits(0), 300);
+}
+
+// A dominated unit that morphs keeps the strength its marker has left, which
+// the building hands to the new marker when it gives the unit back.
+TEST_F(Construction, AMorphedBuildingRemembersTheDominationStrength) {
+    const uint16_t u = place(25, 0, 20, 20);
+    objectPool[u].order = {ORDEM_MORPH, 20, 20, 36, 255};
+    objectPool[u].set<uint8_t>(OFS_WORK_X, 20);
+    objectPool[u].set<uint8_t>(OFS_WORK_Y, 20);
+    const uint16_t marker = objectLists->allocFx();
+    objectPool[marker].setType(89);
+    objectPool[marker].set<uint16_t>(OFS_FX_SOURCE, u);
+    objectPool[marker].set<uint16_t>(OFS_FX_TARGET, 1);     // the marker's active value
+    objectPool[marker].set<uint16_t>(FXOFS_STRENGTH, 77);  // what is left of its strength
+    objectPool[u].fxAttached = marker;
+    stepMorph(u);
+    ASSERT_EQ(events.back().event, 6);
+    const uint16_t b = events.back().a;
+    EXPECT_EQ(objectPool[b].get<uint16_t>(OFS_BUILDER_FX), 77);
 }
 
 // The resource site dies before the extractor or processor is made on it: with

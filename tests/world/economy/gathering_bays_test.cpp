@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "order_fixture.h"
+#include "world/combat/damage.h"
 #include "world/economy/gathering_bays.h"
 #include "world/map_presence.h"
 #include "world/unit_behaviours.h"
@@ -360,6 +361,44 @@ TEST_F(RepairBayTest, ABayIdReusedByAUnitOnTheMapIsOnlyDropped) {
     EXPECT_EQ(bayUnit(recycler, 0), waiting);
     EXPECT_EQ(int(objectPool[waiting].hp), 110) << "the next entry is still repaired";
     EXPECT_EQ(credits(1), before - 125);
+}
+
+// An exit point past the map's edge (a recycler built against it) is brought
+// back onto the map: the repaired unit leaves instead of staying in for good.
+TEST_F(RepairBayTest, AnExitCellPastTheMapEdgeStillLetsTheRepairedUnitOut) {
+    types_[T_RECYCLER].exitX = 3;
+    types_[T_RECYCLER].exitY = -30;
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    const uint16_t tank = place(T_ROBOT_TANK, 1, 20, 22);
+    objectPool[tank].hp = 199;
+    ASSERT_EQ(repairArrive(recycler, tank), 1);
+    recycleStep(recycler);
+    EXPECT_EQ(int(objectPool[tank].hp), 200);
+    EXPECT_EQ(bayCount(recycler), 0);
+    EXPECT_FALSE(objectPool[tank].flags & OBJF_OFF_MAP);
+    EXPECT_EQ(cellGrid->objTer(objectPool[tank].xCel, objectPool[tank].yCel), tank);
+    EXPECT_LE(int(objectPool[tank].yCel), 3) << "near the clamped exit at the top row";
+}
+
+// A unit that dies inside the bay (a hologram running out, a trigger) gives
+// its slot and the bay's reference back, so that it can be freed.
+TEST_F(RepairBayTest, AUnitDestroyedInTheBayLeavesTheListAndCanBeFreed) {
+    const uint16_t recycler = building(T_RECYCLER, 1, 20, 20);
+    const uint16_t doomed = place(T_ROBOT_TANK, 1, 20, 22);
+    const uint16_t waiting = place(T_ROBOT_TANK, 1, 21, 23);
+    objectPool[doomed].hp = 10;
+    objectPool[waiting].hp = 10;
+    ASSERT_EQ(repairArrive(recycler, doomed), 1);
+    ASSERT_EQ(repairArrive(recycler, waiting), 1);
+    destroyObject(doomed, 0, DEATH_DESTROYED);
+    EXPECT_EQ(objectPool[doomed].state, ST_DYING);
+    EXPECT_EQ(objectPool[doomed].refCont, 0) << "nothing holds it: the dying countdown runs";
+    ASSERT_EQ(bayCount(recycler), 1);
+    EXPECT_EQ(bayUnit(recycler, 0), waiting);
+    EXPECT_EQ(bayUnit(recycler, 1), 0);
+    recycleStep(recycler);
+    EXPECT_EQ(int(objectPool[doomed].hp), 10) << "the dead are not repaired";
+    EXPECT_EQ(int(objectPool[waiting].hp), 110);
 }
 
 }  // namespace

@@ -203,4 +203,26 @@ TEST_F(Routes, AnyTransportPicksUpABoxButHologramsAndBusyOnesDoNot) {
     EXPECT_EQ(markerOf(busy), 0);
 }
 
+// With every id in use the marker cannot be made: the box stays where it lay,
+// and the next pickup after an id came free takes it.
+TEST_F(Routes, ABoxStaysOnTheMapWhenItsMarkerCannotBeMade) {
+    types_[54].footprint[3][4] = 1;  // one cell, as the boxes of the data have
+    const uint16_t box = place(54, kNeutralPlayer, 20, 20);
+    const uint32_t flagsBefore = objectPool[box].flags & (OBJF_OFF_MAP | OBJF_COMMANDABLE | OBJF_READY);
+    const uint16_t carrier = place(1, 0, 20, 19);
+    std::vector<uint16_t> filler;
+    for (uint16_t id = objectLists->allocUnit(); id != 0; id = objectLists->allocUnit()) filler.push_back(id);
+    boxPickup(box);
+    EXPECT_EQ(objectPool[box].flags & (OBJF_OFF_MAP | OBJF_COMMANDABLE | OBJF_READY), flagsBefore);
+    EXPECT_EQ(std::pair(int(objectPool[box].xCel), int(objectPool[box].yCel)), std::pair(20, 20));
+    EXPECT_EQ(cellGrid->objTer(20, 20), box);
+    EXPECT_EQ(markerOf(carrier), 0);
+    EXPECT_EQ(int(objectPool[box].refCont), 0);
+    objectLists->freeUnit(filler.back());
+    boxPickup(box);
+    EXPECT_NE(objectPool[box].flags & OBJF_OFF_MAP, 0u);
+    EXPECT_EQ(markerOf(carrier), 54 + 124);
+    for (size_t k = 0; k + 1 < filler.size(); ++k) objectLists->freeUnit(filler[k]);
+}
+
 }  // namespace

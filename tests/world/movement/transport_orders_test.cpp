@@ -209,6 +209,32 @@ TEST_F(TransportOrdersTest, ASeventhPassengerIsRefused) {
     EXPECT_EQ(uint16_t(objectPool[a].order.obj), p) << "still waiting";
 }
 
+// The lift takes the passenger's commands when it starts down. With the list
+// full it must not start, and a list found full at the bottom gives them back:
+// otherwise the unit stands there deaf to its player.
+TEST_F(TransportOrdersTest, ASeventhPassengerOnTheLiftIsRefusedAndKeepsTakingOrders) {
+    uint16_t ids[6];
+    for (int k = 0; k < 6; ++k) ids[k] = place(T_TANK, 0, 30 + k, 40);
+    const uint16_t p = place(T_TANK, 0, 20, 22);
+    const uint16_t a = transport(T_LIFTER, 20, 20, p);
+    carry(a, {ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]});
+    for (int k = 0; k < 20; ++k) {
+        loadStep(a);
+        ASSERT_TRUE(objectPool[p].flags & OBJF_COMMANDABLE) << "step " << k;
+    }
+    EXPECT_EQ(objectPool[a].state, ST_LOAD) << "waits, as a beam carrier does";
+    EXPECT_EQ(count(a), 6);
+    // Room for one when the lift starts, none left at the bottom.
+    objectPool[a].set<uint8_t>(OFS_CARRIED_COUNT, 5);
+    loadStep(a);
+    ASSERT_EQ(objectPool[a].state, ST_LOAD_DOWN);
+    objectPool[a].set<uint8_t>(OFS_CARRIED_COUNT, 6);
+    for (int k = 0; k < 8 && objectPool[a].state == ST_LOAD_DOWN; ++k) loadStep(a);
+    EXPECT_EQ(objectPool[a].state, ST_LOAD_UP);
+    EXPECT_FALSE(objectPool[p].flags & OBJF_OFF_MAP);
+    EXPECT_TRUE(objectPool[p].flags & OBJF_COMMANDABLE);
+}
+
 TEST_F(TransportOrdersTest, ABeamTransportTakesItsPassengerInOneStepAndWaitsToBeamOutWithoutAFreeCell) {
     const uint16_t p = place(T_TANK, 0, 20, 22);
     const uint16_t a = transport(T_BEAMER, 20, 20, p);

@@ -180,6 +180,31 @@ TEST_F(OrderValidationTest, RewritesEscortOfItselfAndPatrolInPlaceIntoGuard) {
     EXPECT_EQ(patrol.order, ORDEM_GUARD);
 }
 
+// An effect's id is freed whatever holds it, so an order that named one would
+// hand its reference to whatever object takes the id next.
+TEST_F(OrderValidationTest, AnEffectIsNoTargetOfAnyOrder) {
+    const uint16_t fx = lists_->allocFx();
+    objectPool[fx].setType(T_TANK);  // any type: the list decides, not the record
+    objectPool[fx].xCel = objectPool[fx].xNext = 20;
+    objectPool[fx].yCel = objectPool[fx].yNext = 14;
+    struct tRow { const char* what; uint16_t type; uint8_t code; };
+    const tRow rows[] = {
+        {"an attack", T_TANK, ORDEM_ATTACK},
+        {"a sabotage", 2, ORDEM_SABOTAGE},
+        {"an incendiary shot", 9, ORDEM_INCENDIARY},
+        {"a kamikaze run", 11, ORDEM_KAMIKAZE},
+    };
+    for (const tRow& r : rows) {
+        const uint16_t u = place(r.type, 0, 14, 14);
+        objectPool[u].sp = 100 << 16;
+        objectPool[u].set<int32_t>(OFS_SABOTAGE_CHARGE, kFullCharge);
+        tOrder onUnit{r.code, 0, 0, enemy_, PATH_NONE};
+        ASSERT_EQ(isOrderValid(u, onUnit), 1) << r.what << " on a unit";
+        tOrder onFx{r.code, 0, 0, fx, PATH_NONE};
+        EXPECT_EQ(isOrderValid(u, onFx), 0) << r.what << " on an effect";
+    }
+}
+
 TEST_F(OrderValidationTest, AFrozenBuildingTakesNoOrder) {
     objectPool[factory_].freeze = 3;
     tOrder order{ORDEM_MAKE, 0, 0, 4, PATH_NONE};
