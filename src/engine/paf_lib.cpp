@@ -3,6 +3,7 @@
 #include "engine/paf_lib.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/byte_codec.h"
@@ -239,8 +240,10 @@ int cPafLib::openSource(std::unique_ptr<cPafSource> source, int audioStream, int
     slot->ringSize = ring;
     slot->end = int64_t(kPafHeaderBytes) + header.field[PAF_DATA_BYTES];
     // Room beyond the ring's end for a chunk that wraps to be made whole.
-    slot->ownRing.assign(size_t(ring + header.field[PAF_LARGEST_CHUNK] + kPafReadBlock), 0);
-    slot->ring = slot->ownRing.data();
+    slot->ownRing.reset(
+        static_cast<uint8_t*>(std::calloc(size_t(ring + header.field[PAF_LARGEST_CHUNK] + kPafReadBlock), 1)));
+    if (!slot->ownRing) return 0;
+    slot->ring = slot->ownRing.get();
     const int number = takeSlot(std::move(slot));
     if (number) fileOwner_ = number;
     return number;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,12 @@ struct cPafLib::Slot {
 
     // The ring: a file slot's own buffer (with room for a wrapped chunk
     // beyond ringSize), or a memory slot's film itself, which never wraps.
-    std::vector<uint8_t> ownRing;
+    // Zeroed by calloc, whose fresh pages cost nothing until the reader
+    // writes them: a film may declare a ring of many megabytes.
+    struct tFree {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t[], tFree> ownRing;
     const uint8_t* ring = nullptr;
     int64_t ringSize = 0;
     int64_t end = 0;  // header plus chunk data, as the header gives it

@@ -41,7 +41,7 @@ const uint8_t* cPafLib::Slot::contiguous(int64_t at, size_t n) {
     if (pos + n > size_t(ringSize)) {
         // Only a file slot's own ring wraps; it has room behind its end for
         // the largest chunk.
-        std::memcpy(ownRing.data() + ringSize, ownRing.data(), pos + n - size_t(ringSize));
+        std::memcpy(ownRing.get() + ringSize, ownRing.get(), pos + n - size_t(ringSize));
     }
     return ring + pos;
 }
@@ -132,7 +132,7 @@ void cPafLib::readBlock(Slot& slot) {
         want = std::min(kPafReadBlock, slot.end - slot.written);
         at = slot.written % slot.ringSize;
     }
-    const size_t got = want > 0 ? slot.source->read(slot.ownRing.data() + at, size_t(want)) : 0;
+    const size_t got = want > 0 ? slot.source->read(slot.ownRing.get() + at, size_t(want)) : 0;
     std::lock_guard lock(lock_);
     // A short file counts only what was really read, and ends the reading.
     slot.written += int64_t(got);
