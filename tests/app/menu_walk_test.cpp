@@ -199,7 +199,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     EXPECT_EQ(s.fromSave, 0);
     const int32_t seed = s.randomSeed;
     EXPECT_LE(seed, 0x0FFFFFFF);
-    EXPECT_NE(std::string(s.mapFile).find("/Maps/"), std::string::npos) << s.mapFile;
+    EXPECT_TRUE(plat::isPlainName(s.mapFile)) << s.mapFile;
     ASSERT_GE(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");
     EXPECT_EQ(s.slots[0].kind, PLKIND_HUMAN);
