@@ -269,6 +269,7 @@ int32_t battleSyncFailed = 0;
 int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     if (battle) closeBattle();
     battleSyncFailed = 0;
+    battleSetupError().clear();
     log("\n[Initializing Battle]\n");
     battle = std::make_unique<tBattle>();
     tBattle& b = *battle;
