@@ -241,6 +241,7 @@ std::vector<int32_t> menuConstants() {
     c[207] = art.profileIcons, c[208] = 20, c[209] = art.decoLeft, c[210] = art.decoRight;
     c[228] = 0, c[230] = 1, c[233] = 4, c[234] = 1, c[235] = 0;
     c[237] = 200, c[238] = 440, c[239] = 200, c[240] = 220, c[241] = 200, c[245] = 250, c[246] = 250;
+    c[242] = 200, c[243] = 200, c[244] = 200;  // map titles
     c[263] = 120, c[264] = 120, c[266] = art.mapIcons;
     c[14] = 20, c[267] = art.entryIcons;
     setPoint(c, 270, 20, 0);   // c16[540]: text of a mission row

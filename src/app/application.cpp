@@ -29,6 +29,7 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/battle.h"
+#include "battle/battle_setup.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -412,6 +413,8 @@ void runApplication() {
         case APP_MODE_BATTLE:
             pumpMessages();
             runBattle(applicationBattleEnvironment());
+            // A map refused at set-up is said in the menu, not only in the log.
+            if (battleSyncFailed) noteBattleRefusal(battleSetupError());
             break;
         default:
             break;

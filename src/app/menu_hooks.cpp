@@ -16,6 +16,7 @@
 #include "frontend/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "frontend/text_widgets.h"
 #include "world/map/map_info_reader.h"
 
 namespace {
@@ -103,6 +104,7 @@ void releaseLoadingScreen() {
 
 void installMenuHooks() {
     mapReaderHooks.loadVoiceClips = loadVoiceClips;
+    mapReaderHooks.titleFits = mapTitleFits;
     menuHooks.loadPlayerSettings = loadPlayerSettings;
     menuHooks.playerDifficulty = playerDifficulty;
     menuHooks.readLastPlayer = readLastPlayer;

@@ -10,6 +10,7 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/data_file.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -17,6 +18,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/multi.h"
+#include "battle/terrain_art.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
 #include "objects/object_lists.h"
@@ -83,18 +85,6 @@ void log(const char* text) {
     if (logFile) logFile->write(text);
 }
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
-    // Maps may be named in another case than the folder spells them.
-    std::FILE* f = plat::openFile(path, "rb");
-    if (!f) return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
 void installGlobals(tBattle& b) {
     cellGrid = b.grid.get();
     objectLists = &b.lists;
@@ -159,52 +149,38 @@ void installCreationHooks(tBattle& b) {
     };
 }
 
-std::string mapPath(const tGameSetup& setup, const std::string& install) {
-    const std::string name(setup.mapFile, strnlen(setup.mapFile, sizeof setup.mapFile));
-    if (!name.empty() && name[0] == '/') return name;
-    return plat::joinPath(plat::joinPath(install, "Maps"), name);
-}
-
-// A campaign map is packed into the data file; every other map is a file of
-// the maps folder.
-bool readSetupMap(const tGameSetup& setup, const std::string& install, std::vector<uint8_t>& out) {
-    if (setup.campaignTrack == 0 && !setup.packedMapFlag) return readFileBytes(mapPath(setup, install), out);
-    if (!mapReaderHooks.openPackedMap) return false;
-    char name[sizeof setup.mapFile + 1] = {};
-    std::memcpy(name, setup.mapFile, sizeof setup.mapFile);
-    int64_t bytes = 0;
-    std::FILE* f = mapReaderHooks.openPackedMap(name, &bytes);
-    if (!f) return false;
-    constexpr int64_t kMaxMapBytes = int64_t(64) << 20;
-    bool ok = bytes > 0 && bytes <= kMaxMapBytes;
-    if (ok) {
-        out.resize(size_t(bytes));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
+// The tiles of the terrain set's tileset, or 0 when its section cannot be
+// read (a fault of the data file, which the battle screen reports itself).
+uint32_t tilesetTiles(const std::string& dataFile, int32_t terrainSet) {
+    const char* tag = terrainArtTag(terrainSet);
+    std::FILE* f = tag ? openDataSection(dataFile, tag) : nullptr;
+    if (!f) return 0;
+    int32_t tiles = 0;
+    const bool read = readInt32(f, tiles);
     std::fclose(f);
-    return ok;
+    return read && tiles > 0 && tiles <= kMaxTerrainTiles ? uint32_t(tiles) : 0;
 }
 
-bool readPlayers(cPlayerTable& table, const std::vector<uint8_t>& map, int32_t count) {
-    for (int32_t p = 0; p < count; ++p) {
-        const size_t at = kMapHeaderSize + size_t(p) * sizeof(tPlayerInfo);
-        if (at + sizeof(tPlayerInfo) > map.size() || !decodePlayerInfo(map.data() + at, *table.info(p))) return false;
-    }
+// A map whose terrain names a tile its tileset lacks is refused at set-up,
+// headless or not, with the same message: the map is outside input, and the
+// screen would otherwise end the game over it.
+bool terrainFitsTileset(const std::string& dataFile, const cBattleMap& map, std::string& error) {
+    const uint32_t tiles = tilesetTiles(dataFile, map.terrainSet);
+    if (tiles == 0 || !cellGrid) return true;
+    for (int x = 0; x < map.width; ++x)
+        for (int y = 0; y < map.height; ++y)
+            if (cellGrid->tile(x, y) >= tiles) {
+                error = "it names a tile its tileset " + std::string(terrainArtTag(map.terrainSet)) + " lacks, at cell " +
+                        std::to_string(x) + ", " + std::to_string(y);
+                return false;
+            }
     return true;
-}
-
-// The local player: the map player of the first human slot with the local id.
-int32_t localPlayerOf(const tGameSetup& setup) {
-    for (int32_t s = 0; s < setup.slotCount && s < kPlayerSlots; ++s)
-        if (setup.slots[s].kind != PLKIND_COMPUTER && setup.slots[s].netId == setup.localId)
-            return setup.slots[s].mapPlayer < 8 ? setup.slots[s].mapPlayer : 0;
-    return 0;
 }
 
 bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
-    const std::string mapFile = mapPath(b.setup, install);
-    std::vector<uint8_t> map;
+    const tMapPlace place{plat::joinPath(install, "Maps"), dataFile};
+    const std::string mapName = setupMapName();
     log("Reading unit information...\n");
     if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
@@ -213,23 +189,13 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (b.spies->load(dataFile) != 1) error = b.spies->lastError();
     else if (!b.power.init()) error = "cannot allocate the power grid";
     else if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
-    else if (!readSetupMap(b.setup, install, map) || map.size() < 32) error = "cannot read the map " + mapFile;
     if (!error.empty()) return false;
     log("Reading player information...\n");
-    const int32_t count = loadLe<int32_t>(map.data() + 28);
-    if (b.table.allocate(count) != 1) {
-        error = "the map " + mapFile + " names a player count the battle cannot hold";
-        return false;
-    }
-    b.table.setLocal(localPlayerOf(b.setup) < count ? localPlayerOf(b.setup) : 0, 0);
-    b.map.gameType = b.setup.gameType;
-    if (!readPlayers(b.table, map, count)) {
-        error = "the map " + mapFile + " has a refused player record";
-        return false;
-    }
+    if (!b.map.readPlayerInformation(place, error)) return false;
     log("Reading battle map...\n");
-    if (!b.map.readBody(map.data(), map.size(), error)) {
-        error = "the map " + mapFile + " is refused: " + error;
+    if (!b.map.loadFromSetup(place, error)) return false;
+    if (!terrainFitsTileset(dataFile, b.map, error)) {
+        error = "the map " + mapName + " is refused: " + error;
         return false;
     }
     b.move->rebuildBlockMasks(b.map.width, b.map.height);
@@ -303,11 +269,14 @@ int32_t battleSyncFailed = 0;
 int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     if (battle) closeBattle();
     battleSyncFailed = 0;
+    battleSetupError().clear();
     log("\n[Initializing Battle]\n");
     battle = std::make_unique<tBattle>();
     tBattle& b = *battle;
     b.setup = setup;
     b.env = env;
+    // The world reads the set-up it plays (slots, pause rule, difficulty) there.
+    if (&setup != &appState.gameSetup) appState.gameSetup = setup;
     installGlobals(b);
     installCreationHooks(b);
     b.random.setSeed(setup.randomSeed);

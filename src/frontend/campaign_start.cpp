@@ -181,7 +181,10 @@ int32_t setupNextFileMap(const char* name) {
     if (path.size() >= sizeof appState.gameSetup.mapFile || !readMapInfo(path.c_str(), &appState.mapInfo, 1))
         return NEXT_MAP_UNREADABLE;
     tGameSetup& s = appState.gameSetup;
-    std::snprintf(s.mapFile, sizeof s.mapFile, "%s", path.c_str());
+    // The file found (its case as the disk spells it) by its plain name.
+    std::snprintf(plain, sizeof plain, "%s", path.c_str());
+    stripPath(plain);
+    std::snprintf(s.mapFile, sizeof s.mapFile, "%s", plain);
     s.packedMapFlag = 0, s.fromSave = 0, s.gameType = 0, s.pauseRule = 4;
     if (!s.singlePlayer) return keepSeatedSlots();
     const uint8_t player = s.slots[0].mapPlayer;

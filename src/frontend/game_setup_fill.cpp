@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "world/map/map_info_reader.h"
 #include "base/random.h"
 #include "engine/font_lib.h"
 
@@ -70,7 +71,11 @@ void fillSkirmishSlots(const tMapInfo& map, const tSkirmishRows& rows, const cha
 
 void setupSkirmishDefaults(const char* mapPath, int32_t difficulty, uint32_t tickMs) {
     tGameSetup& s = appState.gameSetup;
-    std::snprintf(s.mapFile, sizeof s.mapFile, "%s", mapPath);
+    // The battle opens only a plain file name of the maps folder.
+    char name[sizeof s.mapFile];
+    std::snprintf(name, sizeof name, "%s", mapPath);
+    stripPath(name);
+    std::snprintf(s.mapFile, sizeof s.mapFile, "%s", name);
     appState.carrySwitches = 0;
     appState.isHost = 1;
     s.fromSave = 0, s.singlePlayer = 1, s.campaignTrack = 0, s.packedMapFlag = 0, s.gameType = 0, s.pauseRule = 4;

@@ -2,6 +2,7 @@
 #include "frontend/menu.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/app_state.h"
 #include "base/const_table.h"
@@ -186,8 +187,28 @@ void closeMenu() {
     if (graphicsLib) graphicsLib->releaseSpriteBanks(1, 0);
 }
 
+namespace {
+
+// Menu text: "The map of this mission cannot be opened."
+constexpr int kTextMapCannotOpen = 142;
+
+std::string battleRefusal;
+
+// The reason, after the map text, in a box over the opened start screen.
+void showBattleRefusal() {
+    if (battleRefusal.empty() || !menu) return;
+    const std::string text = std::string(menuText(kTextMapCannotOpen)) + " " + battleRefusal;
+    battleRefusal.clear();
+    menu->messageBox(text.c_str(), 3, nullptr);
+}
+
+}  // namespace
+
+void noteBattleRefusal(const std::string& reason) { battleRefusal = reason; }
+
 void runMenu() {
     initMenu();
+    showBattleRefusal();
     do {
         if (!pumpMessages()) {
             appState.appMode = APP_MODE_EXIT;

@@ -221,6 +221,9 @@ extern void (*menuPassHook)(cMenu& menu);
 // Menu start and the loop: runs until screen 30; appMode says what follows.
 void initMenu();
 void runMenu();
+// Why the last battle could not start (a refused map, say): the next menu
+// says so in a message box once it has opened. Empty: nothing to say.
+void noteBattleRefusal(const std::string& reason);
 // The teardown of runMenu, also used by tests that start the menu by hand.
 void closeMenu();
 

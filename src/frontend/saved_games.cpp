@@ -75,9 +75,14 @@ bool findSavedMap() {
     std::string path;
     uint8_t id[16];
     std::memcpy(id, appState.mapInfo.mapId, sizeof id);
-    if (!findMapById(path, plat::joinPath(pathApp, "Maps"), id) || path.size() >= sizeof appState.gameSetup.mapFile)
-        return false;
-    std::snprintf(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile, "%s", path.c_str());
+    const std::string folder = plat::joinPath(pathApp, "Maps");
+    if (!findMapById(path, folder, id) || path.size() >= sizeof appState.gameSetup.mapFile) return false;
+    // The battle opens only a plain file name of the maps folder itself.
+    char name[sizeof appState.gameSetup.mapFile];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    stripPath(name);
+    if (plat::joinPath(folder, name) != path) return false;
+    std::snprintf(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile, "%s", name);
     return true;
 }
 

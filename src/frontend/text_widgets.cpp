@@ -15,6 +15,12 @@ int textFitsWidth(const char* text, int font, int width) {
     return fontLib && fontLib->textWidth(font, text) < width ? 1 : 0;
 }
 
+bool mapTitleFits(const char* title) {
+    for (int font = 0; font < 3; ++font)
+        if (!textFitsWidth(title, font, c32(242 + font))) return false;
+    return true;
+}
+
 namespace {
 
 int width(int font, const char* text) { return fontLib ? fontLib->textWidth(font, text) : 0; }

@@ -10,6 +10,9 @@ struct tInputState;
 
 // 1 when the text is narrower than `width` in the font.
 int textFitsWidth(const char* text, int font, int width);
+// True when a map title is narrower than the title places of the three menu
+// fonts (constants 242, 243, 244): the map reader cuts longer titles.
+bool mapTitleFits(const char* title);
 // The menu's edit check: 1 when hotspot n may hold the text.
 int menuEditCheck(int hotspot, const char* text);
 

@@ -319,6 +319,15 @@ int cPlayerTable::readPlayerRecords(std::FILE* file, int32_t headerCount) {
     return 1;
 }
 
+int cPlayerTable::readMapRecords(std::FILE* file, int32_t headerCount) {
+    if (!file || !allocate(headerCount)) return 0;
+    if (!readRecords(file)) {
+        release();
+        return 0;
+    }
+    return 1;
+}
+
 int cPlayerTable::skipPlayerRecords(std::FILE* file) {
     if (!file) return 0;
     return std::fseek(file, long(count_) * kPlayerInfoSize, SEEK_CUR) == 0 ? 1 : 0;

@@ -345,6 +345,9 @@ public:
     // success; 0 when the count, a record or the game set-up is refused or the
     // file is short (the table is then empty).
     int readPlayerRecords(std::FILE* file, int32_t headerCount);
+    // The records alone, as the map holds them (a headless run whose set-up
+    // has no slots plays the map's own players). 1, or 0 as above.
+    int readMapRecords(std::FILE* file, int32_t headerCount);
     int skipPlayerRecords(std::FILE* file);
     // The standard set-up of game types 1..4 (colours, credits, stances).
     void setupMultiplayer();

@@ -199,7 +199,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     EXPECT_EQ(s.fromSave, 0);
     const int32_t seed = s.randomSeed;
     EXPECT_LE(seed, 0x0FFFFFFF);
-    EXPECT_NE(std::string(s.mapFile).find("/Maps/"), std::string::npos) << s.mapFile;
+    EXPECT_TRUE(plat::isPlainName(s.mapFile)) << s.mapFile;
     ASSERT_GE(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");
     EXPECT_EQ(s.slots[0].kind, PLKIND_HUMAN);
@@ -603,3 +603,47 @@ TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the menu's boxes said after a battle could not start.
+struct RefusalWalk {
+    std::string shown;
+    int passes = 0;
+} refusal;
+
+std::string boxText(const cMenu& m) {
+    std::string text;
+    for (int i = 0; i < m.lineCounts[0] && i < 16; ++i) text += std::string(m.descriptionLines[0][i]) + " ";
+    return text;
+}
+
+// Answers every open box with Enter and then leaves from the main menu.
+void answerBoxesAndQuit(cMenu& m) {
+    const tHotspot* ok = hot(0);
+    const bool boxOpen = ok && !ok->disabled;
+    if (boxOpen && boxText(m).find("Broken.MAP") != std::string::npos) refusal.shown = boxText(m);
+    if (++refusal.passes % 8 != 0) return;
+    if (boxOpen) press(plat::DIK_RETURN);
+    else if (m.currentScreen == SCREEN_MAIN) press(plat::DIK_ESCAPE);
+}
+
+}  // namespace
+
+// A map the battle refuses at set-up takes the player back to the menu, which
+// says why.
+TEST_F(MenuWalk, AMapRefusedAtBattleSetUpIsExplainedInTheMenu) {
+    std::vector<uint8_t> map = testsupport::readBytes(dir_.file("Maps/Skirmish.MAP"));
+    map[0] = 'X';
+    testsupport::writeBytes(dir_.file("Maps/Broken.MAP"), map);
+    apptest::ScopedEnv battle("VESKARN_BATTLE", "Broken.MAP");
+    refusal = RefusalWalk{};
+    menuPassHook = answerBoxesAndQuit;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_NE(refusal.shown.find("map header"), std::string::npos) << refusal.shown;
+    shutdownApplication();
+    closeMainWindow();
+}

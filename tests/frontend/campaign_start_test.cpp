@@ -176,7 +176,7 @@ TEST_F(CampaignMaps, TheNextMapFileKeepsTheSlotsItSeats) {
     seat(0, 7, "Host", 2, PLKIND_HUMAN), seat(1, 8, "Ana", 0, PLKIND_HUMAN);
     seat(2, 0, "Computer", 2, PLKIND_COMPUTER), seat(3, 9, "Cy", 1, PLKIND_HUMAN);
     ASSERT_EQ(continueWithNextMap("Maps/sub/NEXT.MAP"), NEXT_MAP_OK);
-    EXPECT_EQ(std::string(s.mapFile), folder + "/NEXT.MAP");
+    EXPECT_EQ(std::string(s.mapFile), "NEXT.MAP");
     EXPECT_EQ(s.packedMapFlag, 0);
     ASSERT_EQ(s.slotCount, 3);
     EXPECT_EQ(s.slots[0].side, 1);

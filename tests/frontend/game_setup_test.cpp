@@ -91,7 +91,7 @@ TEST(SkirmishSetup, DefaultsKeepTheSeedWithinTwentyEightBits) {
     EXPECT_EQ(appState.gameSetup.singlePlayer, 1);
     EXPECT_EQ(appState.gameSetup.pauseRule, 4);
     EXPECT_EQ(appState.gameSetup.aiDifficulty, 2);
-    EXPECT_STREQ(appState.gameSetup.mapFile, "/maps/Two.map");
+    EXPECT_STREQ(appState.gameSetup.mapFile, "Two.map") << "the battle opens a plain name of the maps folder";
 }
 
 TEST(GameSetup, HasItsFileLayoutByteForByte) {

@@ -14,6 +14,7 @@
 #include "global_heap.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
+#include "world/player_table.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -135,6 +136,88 @@ TEST_F(DriverFixture, AfterAResultTheWorldRunsTwentyFiveTurnsAndThenStandsStill)
     EXPECT_LE(changed, 26);
     EXPECT_GE(changed, 20);
     EXPECT_EQ(runner.turn(), 60) << "turns still arrive";
+}
+
+// A map from another player whose two records are allies: the built-in
+// rules play the skirmish's own seats as enemies with the standard credits,
+// so the rules do not end it at their first evaluation.
+TEST_F(DriverFixture, AnAlliedRecordMapUnderTheFirstRuleSetPlaysTheSetUpsSeatsAsEnemies) {
+    const std::vector<uint8_t> frontier = testsupport::readBytes(dir.path() + "/Maps/Frontier.MAP");
+    ASSERT_GT(frontier.size(), size_t(3776 + 2 * 2188));
+    // The map's records: allies, with `credits` each.
+    auto writeAllied = [&](int32_t credits) {
+        std::vector<uint8_t> map = frontier;
+        for (int p = 0; p < 2; ++p) {
+            tPlayerInfo record;
+            ASSERT_EQ(decodePlayerInfo(map.data() + 3776 + p * 2188, record), 1);
+            record.stance[0] = record.stance[1] = STATUS_ALLY;
+            record.credits = credits;
+            encodePlayerInfo(record, map.data() + 3776 + p * 2188);
+        }
+        testsupport::writeBytes(dir.path() + "/Maps/Allied.MAP", map);
+    };
+    tGameSetup setup = {};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Allied.MAP");
+    setup.singlePlayer = 1, setup.gameType = 1, setup.randomSeed = 2330247, setup.slotCount = 2;
+    setup.slots[0] = tPlayerSlot{0, "Ana", 0, 0, PLKIND_HUMAN};
+    setup.slots[1] = tPlayerSlot{0, "Computer", 1, 1, PLKIND_COMPUTER};
+    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+    tBattleEnvironment env;
+    env.installFolder = dir.path().c_str();
+    std::string error;
+    int32_t startCredits[2][2] = {};
+    const int32_t mapCredits[2] = {300, 40000};
+    for (int run = 0; run < 2; ++run) {
+        writeAllied(mapCredits[run]);
+        BattleRunner runner;
+        ASSERT_TRUE(runner.load(setup, env, error)) << error;
+        EXPECT_EQ(players->kind(0), PLKIND_HUMAN);
+        EXPECT_EQ(players->kind(1), PLKIND_COMPUTER);
+        EXPECT_STREQ(players->info(0)->name, "Ana");
+        EXPECT_EQ(players->relation(0, 1), STATUS_ENEMY);
+        for (int p = 0; p < 2; ++p) startCredits[run][p] = players->info(p)->credits;
+        for (int t = 0; t < 12; ++t) runner.runTurn();
+        EXPECT_TRUE(runner.results().empty()) << resultLine(runner.results().front());
+    }
+    // 5,000 each and what the standard start could not place, whatever the map says.
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(startCredits[0][p], startCredits[1][p]) << p;
+        EXPECT_GE(startCredits[0][p], 5000) << p;
+        EXPECT_LT(startCredits[0][p], 40000) << p;
+    }
+}
+
+TEST_F(DriverFixture, AClosedSeatLeavesItsPlayerOutOfTheBattle) {
+    tGameSetup setup = {};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Frontier.MAP");
+    setup.singlePlayer = 1, setup.gameType = 1, setup.randomSeed = 2330247, setup.slotCount = 1;
+    setup.slots[0] = tPlayerSlot{0, "Ana", 1, 0, PLKIND_HUMAN};
+    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+    BattleRunner runner;
+    std::string error;
+    tBattleEnvironment env;
+    env.installFolder = dir.path().c_str();
+    ASSERT_TRUE(runner.load(setup, env, error)) << error;
+    EXPECT_EQ(players->localPlayer(), 1);
+    EXPECT_EQ(players->kind(1), PLKIND_HUMAN);
+    EXPECT_EQ(players->kind(0), PLKIND_NONE);
+    EXPECT_EQ(players->battleStatus(0), PLSTATUS_LOST);
+}
+
+// The same map is refused alike with or without a screen: at set-up, with
+// its reason, before the screen would end the game over it.
+TEST_F(DriverFixture, AMapNamingATileItsTilesetLacksIsRefusedAtSetUp) {
+    std::vector<uint8_t> map = testsupport::readBytes(dir.path() + "/Maps/Skirmish.MAP");
+    const int32_t players = int32_t(map[28]), width = int32_t(map[20]);
+    const size_t cell = 3776 + size_t(players) * 2188 + (size_t(2) * size_t(width) + 3) * 2;  // cell 3, 2
+    ASSERT_LT(cell + 1, map.size());
+    map[cell] = 0xFF, map[cell + 1] = 0x0F;
+    testsupport::writeBytes(dir.path() + "/Maps/Skirmish.MAP", map);
+    BattleRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.load(dir.path(), "Skirmish.MAP", 0, error));
+    EXPECT_NE(error.find("tile"), std::string::npos) << error;
+    EXPECT_NE(error.find("3, 2"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -250,15 +250,19 @@ TEST(SimBattle, AMissingMapIsRefusedByName) {
 
 namespace {
 
-std::vector<uint64_t> singleMachine(const std::string& folder, const char* map, const char* stream, int turns) {
-    std::vector<tScriptedOrder> orders;
-    std::string error;
-    EXPECT_TRUE(parseOrderStream(stream, orders, error)) << error;
+// The run played alone with the machines' seats (the slots decide the
+// players' kinds, names and shared vision).
+std::vector<uint64_t> singleMachine(const tMachinesRun& run) {
+    tGameSetup setup;
+    EXPECT_TRUE(singleMachineSetup(run, setup));
+    tBattleEnvironment env;
+    env.installFolder = run.installFolder.c_str();
     BattleRunner runner;
-    EXPECT_TRUE(runner.load(folder, map, 0, error)) << error;
-    runner.setOrders(orders);
+    std::string error;
+    EXPECT_TRUE(runner.load(setup, env, error)) << error;
+    runner.setOrders(run.orders);
     std::vector<uint64_t> sums;
-    for (int t = 0; t < turns; ++t) sums.push_back(runner.runTurn());
+    for (int t = 0; t < run.turns; ++t) sums.push_back(runner.runTurn());
     return sums;
 }
 
@@ -285,9 +289,6 @@ TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoW
                      std::to_string(c.loss));
         // A map player nobody plays is left to the computer players (none yet).
         testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
-        // A map's first case is its longest: the later ones compare with its beginning.
-        if (!singles.count(c.map)) singles[c.map] = singleMachine(dir.path(), c.map, c.stream, c.turns);
-        const std::vector<uint64_t>& single = singles[c.map];
         tMachinesRun run;
         run.installFolder = dir.path();
         run.mapName = c.map;
@@ -295,6 +296,10 @@ TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoW
         run.lossPercent = c.loss;
         run.turns = c.turns;
         ASSERT_TRUE(parseOrderStream(c.stream, run.orders, error)) << error;
+        // A seating's first case is its longest: the later ones compare with its beginning.
+        const std::string seating = std::string(c.map) + " " + std::to_string(c.machines);
+        if (!singles.count(seating)) singles[seating] = singleMachine(run);
+        const std::vector<uint64_t>& single = singles[seating];
         std::vector<std::vector<uint64_t>> sums;
         ASSERT_TRUE(runMachines(run, sums, error)) << error;
         int a = 0, b = 0;

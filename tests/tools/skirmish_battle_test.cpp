@@ -56,7 +56,9 @@ private:
 
 std::string tableText(int32_t index) { return std::string((*strings)[index]); }
 
-Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryText) {
+// `seats`: a whole game set-up to play (the seats of networked machines).
+Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryText,
+                      const tGameSetup* seats = nullptr) {
     // A decided player's computer player is switched off; there are none yet.
     testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     const LoadedStrings texts(folder);
@@ -64,7 +66,10 @@ Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryTe
     std::string error;
     EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/Frontier.orders"), orders, error)) << error;
     BattleRunner runner;
-    EXPECT_TRUE(runner.load(folder, "Frontier.MAP", gameType, error)) << error;
+    tBattleEnvironment env;
+    env.installFolder = folder.c_str();
+    EXPECT_TRUE(seats ? runner.load(*seats, env, error) : runner.load(folder, "Frontier.MAP", gameType, error))
+        << error;
     runner.setOrders(orders);
     Skirmish s;
     for (int t = 0; t < 2000 && !runner.finished(); ++t) {
@@ -127,12 +132,14 @@ TEST(SkirmishBattle, TwoMachinesPlayTheSkirmishToItsEndInStepWithTheSingleRun) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const Skirmish single = playFrontier(dir.path(), 1, 473);
     tMachinesRun run;
     run.installFolder = dir.path();
     run.mapName = "Frontier.MAP";
     run.gameType = 1;
     run.machines = 2;
+    tGameSetup seats;
+    ASSERT_TRUE(singleMachineSetup(run, seats));
+    const Skirmish single = playFrontier(dir.path(), 1, 473, &seats);
     run.turns = single.turns;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.path() + "/Maps/Frontier.orders"), run.orders, error));
     std::vector<std::vector<uint64_t>> sums;

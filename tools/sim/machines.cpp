@@ -219,6 +219,14 @@ int mapPlayerCount(const tMachinesRun& run) {
 
 }  // namespace
 
+bool singleMachineSetup(const tMachinesRun& run, tGameSetup& setup) {
+    const int players = mapPlayerCount(run);
+    if (players < 1) return false;
+    setup = machineSetup(run, 0, players);
+    setup.singlePlayer = 1;
+    return true;
+}
+
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::string& error) {
     if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
         error = "between 1 and 8 machines and at least one turn";

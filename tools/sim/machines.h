@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/game_setup.h"
 #include "sim/order_stream.h"
 
 struct tMachinesRun {
@@ -24,5 +25,9 @@ struct tMachinesRun {
 // false with the reason in `error` when a machine could not start or ended
 // before its turns.
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::string& error);
+// The game set-up of one machine's run played alone: the same seats as the
+// machines have, the first machine's player local, its own loop transport.
+// false when the map's player count cannot be read.
+bool singleMachineSetup(const tMachinesRun& run, tGameSetup& setup);
 // The first turn (1-based) at which two machines' checksums differ, or 0.
 int firstDifference(const std::vector<std::vector<uint64_t>>& sums, int& machineA, int& machineB);

@@ -163,6 +163,9 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
         // Research states come first: objects start charged by what is done.
         if (researchTree) researchTree->resetForBattle(gameType == 0 ? 0 : 1);
         if (market) market->resetForBattle(gameType == 0 ? header.market : nullptr);
+        // Built-in rules start every seated player alike, whatever the map's
+        // author gave its records; a headless run without slots keeps them.
+        if (gameType != 0 && players && appState.gameSetup.slotCount > 0) players->setupMultiplayer();
         for (int32_t k = 0; k < objects; ++k) {
             const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
             if (gameType == 0) createMapObject(r);

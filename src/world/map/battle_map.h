@@ -20,6 +20,13 @@ struct tMapObject {
     uint8_t groups = 0xFF;  // low nibble trigger group, high nibble hero record; 15 none
 };
 
+// Where the set-up's map is looked for: a file map in the maps folder, a
+// packed campaign map in the data file (whose path its voice clips need).
+struct tMapPlace {
+    std::string mapsFolder;
+    std::string dataFile;
+};
+
 class cBattleMap {
 public:
     // Reads the body of a map file held in memory (header, skipped player
@@ -31,15 +38,16 @@ public:
     // Opens the map file and reads its body as readBody does; a file that
     // cannot be opened or read to its end is refused (false) like a bad one.
     bool load(const std::string& path, std::string& error);
-    // Battle set-up's first read of the map the game set-up names (a file, or
-    // a campaign map packed in the data file): the header's magic, size and
-    // terrain set, then the player records into the player table; also takes
-    // the set-up's game type and save flag. 1, or 0 when the map cannot be
-    // opened, its header is refused or the player records are.
-    int readPlayerInformation();
+    // Battle set-up's first read of the map the game set-up names (a plain
+    // file name of the maps folder, or a campaign map packed in the data
+    // file): the header's magic, size and terrain set, then the player records
+    // into the player table with the set-up's slots applied (a set-up without
+    // slots keeps the map's records as they are); also takes the set-up's
+    // game type and save flag. 1, or 0 with `error` naming what failed.
+    int readPlayerInformation(const tMapPlace& place, std::string& error);
     // Battle set-up's second read: the same map's body (readBody), then its
     // voice clips. 1, or 0 with `error` naming what failed.
-    int loadFromSetup(std::string& error);
+    int loadFromSetup(const tMapPlace& place, std::string& error);
     // The checks alone (the battle's second read is checked the same way).
     bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
     void placeScenery();

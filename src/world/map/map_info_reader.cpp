@@ -146,7 +146,14 @@ int readMapInfo(const char* fileName, tMapInfo* info, int loadVoiceClips) {
     return ok;
 }
 
-std::FILE* openSetupMap(int64_t& mapBytes) {
+std::string installedMapsFolder() { return plat::joinPath(pathApp, "Maps"); }
+
+std::string setupMapName() {
+    const tGameSetup& setup = appState.gameSetup;
+    return std::string(setup.mapFile, strnlen(setup.mapFile, sizeof setup.mapFile));
+}
+
+std::FILE* openSetupMap(int64_t& mapBytes, const std::string& mapsFolder) {
     const tGameSetup& setup = appState.gameSetup;
     char name[sizeof(setup.mapFile)];
     copyField(name, setup.mapFile);
@@ -154,7 +161,13 @@ std::FILE* openSetupMap(int64_t& mapBytes) {
         if (!hookInstalled(mapReaderHooks.openPackedMap, "mapReader.openPackedMap")) return nullptr;
         return mapReaderHooks.openPackedMap(name, &mapBytes);
     }
-    std::FILE* file = plat::openFile(name, "rb");
+    // A folder or an absolute path in a set-up from a save or a peer would
+    // reach files outside the maps folder.
+    if (!plat::isPlainName(name)) {
+        logRefusal("Map", name, "not a plain file name of the maps folder");
+        return nullptr;
+    }
+    std::FILE* file = plat::openFile(plat::joinPath(mapsFolder, name), "rb");
     if (file) mapBytes = bytesToEnd(file);
     return file;
 }
@@ -188,7 +201,7 @@ bool readBriefing(std::FILE* file, int32_t player) {
 
 int loadBriefingFromMap(int32_t defaultPlayer) {
     int64_t mapBytes = 0;
-    std::FILE* file = openSetupMap(mapBytes);
+    std::FILE* file = openSetupMap(mapBytes, installedMapsFolder());
     if (!file) return 0;
     uint8_t bytes[kMapHeaderSize];
     const size_t got = std::fread(bytes, 1, sizeof(bytes), file);

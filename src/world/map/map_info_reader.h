@@ -45,9 +45,15 @@ int readMapSummary(std::FILE* file, int64_t mapBytes, const char* fileName, tMap
 int readMapInfo(const char* fileName, tMapInfo* info, int loadVoices);
 
 // Opens the map that the game set-up names: a packed map of the data file for
-// campaign games, else the file. `mapBytes` gets the bytes of the map and
-// what follows it; null when it cannot be opened.
-std::FILE* openSetupMap(int64_t& mapBytes);
+// campaign games, else the file of that name in `mapsFolder`. Set-ups come
+// from saves and other players, so a name that is not a plain file name is
+// refused. `mapBytes` gets the bytes of the map and what follows it; null
+// when it cannot be opened.
+std::FILE* openSetupMap(int64_t& mapBytes, const std::string& mapsFolder);
+// The installation's maps folder, where set-ups name their file maps.
+std::string installedMapsFolder();
+// The set-up's map name as it stands (a plain name when the set-up is usable).
+std::string setupMapName();
 
 // Copies the briefing of the local player's record into appState.mapInfo:
 // `defaultPlayer`, or the map player of the set-up's first slot that this

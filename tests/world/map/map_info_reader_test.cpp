@@ -189,9 +189,18 @@ TEST_F(MapInfoReader, VoiceClipsAreLoadedFromTheHeadersOffsetOnRequest) {
 }
 
 TEST_F(MapInfoReader, TheBriefingIsTheLocalHumanSlotsPlayer) {
-    const std::string path = write(fourRecords());
+    ASSERT_TRUE(plat::createDirectories(dir_.file("Maps")));
+    const std::string path = write(fourRecords(), "Maps/delta.map");
+    char savedApp[sizeof pathApp];
+    std::memcpy(savedApp, pathApp, sizeof pathApp);
+    std::snprintf(pathApp, sizeof pathApp, "%s", dir_.path().c_str());
     tGameSetup& setup = appState.gameSetup;
+    // A set-up names a plain file of the maps folder; a path is refused.
     std::strcpy(setup.mapFile, path.c_str());
+    EXPECT_EQ(loadBriefingFromMap(2), 0) << "an absolute path";
+    std::strcpy(setup.mapFile, "Maps/delta.map");
+    EXPECT_EQ(loadBriefingFromMap(2), 0) << "a name with a folder";
+    std::strcpy(setup.mapFile, "delta.map");
     ASSERT_EQ(loadBriefingFromMap(2), 1);
     EXPECT_STREQ(appState.mapInfo.briefingText, "Orders for player 2") << "no slots: the default player";
 
@@ -205,8 +214,9 @@ TEST_F(MapInfoReader, TheBriefingIsTheLocalHumanSlotsPlayer) {
 
     setup.slots[2].mapPlayer = 4;
     EXPECT_EQ(loadBriefingFromMap(0), 0) << "a slot beyond the map's records";
-    std::strcpy(setup.mapFile, dir_.file("missing.map").c_str());
+    std::strcpy(setup.mapFile, "missing.map");
     EXPECT_EQ(loadBriefingFromMap(0), 0);
+    std::memcpy(pathApp, savedApp, sizeof pathApp);
 }
 
 TEST_F(MapInfoReader, CampaignBriefingsComeFromThePackedMap) {
