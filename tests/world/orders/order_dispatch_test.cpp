@@ -116,4 +116,27 @@ TEST_F(OrderDispatchTest, CanAttackLayerFollowsTheTypeTableResearchAndTheOwnersS
     EXPECT_EQ(canAttackLayer(tank, 0), 0) << "a beaten owner's units fire no more";
 }
 
+
+TEST_F(OrderDispatchTest, EachAirWeaponWaitsForItsOwnResearch) {
+    struct Case {
+        uint16_t type;
+        int research;
+    };
+    const Case cases[] = {{9, 41}, {28, 114}, {33, 116}};
+    int x = 10;
+    for (const Case& c : cases) {
+        const uint16_t u = place(c.type, 0, x, 30);
+        x += 3;
+        EXPECT_EQ(canAttackLayer(u, 1), 1) << c.type << " with its research";
+        for (const Case& other : cases)
+            if (other.research != c.research) tree_->setResearchState(other.research, RSTATE_FORBID, 0);
+        EXPECT_EQ(canAttackLayer(u, 1), 1) << c.type << " without the others' research";
+        tree_->setResearchState(c.research, RSTATE_FORBID, 0);
+        EXPECT_EQ(canAttackLayer(u, 1), 0) << c.type << " without its research";
+        for (const Case& other : cases) tree_->setResearchState(other.research, RSTATE_ALLOW, 0);
+    }
+    tree_->setResearchState(41, RSTATE_FORBID, 0);
+    EXPECT_EQ(canAttackLayer(place(T_AA, 0, 40, 30), 1), 1) << "type 10 needs none";
+}
+
 }  // namespace
