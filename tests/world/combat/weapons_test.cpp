@@ -255,6 +255,14 @@ TEST_F(WeaponsFixture, EachWeaponEffectTakesItsOwnDamageResearch) {
     }
     types_[T_GUNNER].weaponFx[0] = 65;
     EXPECT_EQ(weaponDamage(gunner, 0), 256) << "an effect without a research";
+    // The switched-on forms take their research's value without completing it.
+    for (const Row& r : {Row{140, 115}, Row{169, 118}}) {
+        types_[T_GUNNER].weaponFx[0] = r.fx;
+        objectPool[gunner].set<uint8_t>(OFS_ABILITY_ON, 0);
+        EXPECT_EQ(weaponDamage(gunner, 0), 256) << r.fx << " switched off";
+        objectPool[gunner].set<uint8_t>(OFS_ABILITY_ON, 1);
+        EXPECT_EQ(weaponDamage(gunner, 0), 256 + 4 * r.research) << r.fx << " switched on";
+    }
 }
 
 
