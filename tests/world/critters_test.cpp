@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/random.h"
 #include "behaviour_fixture.h"
 #include "world/critters.h"
 #include "world/map/battle_map.h"
@@ -224,6 +225,36 @@ TEST_F(Critters, ProvocationEndsWhenTheFightIsOverButNotWhileMoving) {
     objectPool[c].stMoveGuard = 0;
     checkProvoked(c);
     EXPECT_EQ(int(objectPool[c].get<uint8_t>(OFS_CRITTER_MARK)), 0);
+}
+
+
+// Each heading with the draws the seeded generator will give: mostly the
+// unit turns to the diagonal of its quarter, and once it faces it an idle
+// animation plays on part 2 for headings 2 and 14 and on part 1 otherwise.
+TEST_F(Critters, AnIdleCritterTurnsToItsQuartersDiagonalThenPlaysOnThePartOfThatHeading) {
+    types_[50].partCount = 3;
+    int turned = 0, played = 0;
+    for (int round = 0; round < 4; ++round)
+        for (int h = 0; h < 16; ++h) {
+            const uint16_t c = critter(4 + 3 * h, 4 + 3 * round);
+            tObject& o = objectPool[c];
+            setPartHeading(o, 0, h);
+            cRandom probe = random_;
+            const int wanted = probe.nextInt(5) == 0 ? probe.nextInt(16) : (h & ~3) | 2;
+            critterIdle(c, false);
+            SCOPED_TRACE(testing::Message() << "heading " << h << " round " << round);
+            if (wanted != h) {
+                ++turned;
+                EXPECT_EQ((o.parts[0].pose >> 4) & 15, wanted);
+                continue;
+            }
+            ++played;
+            const int part = h == 2 || h == 14 ? 2 : 1;
+            EXPECT_EQ(partAnim(o, part, PART_FRAME_CHANNEL), 3 + probe.nextInt(3));
+            EXPECT_NE(partAnim(o, 3 - part, PART_FRAME_CHANNEL), partAnim(o, part, PART_FRAME_CHANNEL));
+        }
+    EXPECT_GT(turned, 0);
+    EXPECT_GE(played, 12) << "each diagonal faced in every round";
 }
 
 }  // namespace

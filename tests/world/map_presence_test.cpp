@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "behaviour_fixture.h"
 #include "world/combat/effects.h"
@@ -244,7 +245,10 @@ TEST_F(MapPresence, FragmentLoopsDrawTheirBoundBeforeEveryPassAndRetryOutsideThe
     EXPECT_EQ(int(objectPool[ids[0]].tipo), 87) << "a human-side building";
     EXPECT_EQ(int(objectPool[ids[1]].tipo), 134);
     for (size_t k = 0; k < want.size(); ++k) {
-        EXPECT_EQ(int(objectPool[ids[k + 2]].tipo), want[k][0]);
+        const tObject& fragment = objectPool[ids[k + 2]];
+        EXPECT_EQ(int(fragment.tipo), want[k][0]) << k;
+        EXPECT_EQ(int(fragment.xPix), want[k][1]) << k;
+        EXPECT_EQ(int(fragment.yPix), want[k][2]) << k;
     }
     EXPECT_EQ(random_.seed(), r.seed()) << "no draw more or less than written";
     EXPECT_GE(want.size(), 4u);
@@ -261,6 +265,62 @@ TEST_F(MapPresence, ATriggeredDecorationSetsItsSwitchWhenItDies) {
     deathEffects(id);
     EXPECT_EQ(switched, 421);
     presenceHooks = {};
+}
+
+
+// Sixty deaths per row on the seeded generator: a row with the chance of the
+// other row, or none, falls far outside its band (each band is more than three
+// standard deviations wide on either side).
+TEST_F(MapPresence, WrecksTurnIntoScrapByTheChanceOfTheirTypesRow) {
+    types_[256].kind = TYPEKIND_OTHER;
+    types_[256].setU32At(881, 4000);  // scrap base: 2000..3999, worth 50..99 credits
+    types_[256].setU32At(885, 10);
+    for (uint16_t t : {0, 1, 6, 25, 30, 31}) {
+        types_[t].kind = TYPEKIND_UNIT;
+        types_[t].ground = 1;
+        types_[t].price = 300;
+    }
+    struct Case {
+        uint16_t type;
+        uint16_t cause;
+        bool carrying, hologram, noScrap;
+        int minScrap, maxScrap, wrecks;  // wrecks: -1 = the rest of the sixty
+    };
+    const Case cases[] = {
+        {0, DEATH_DESTROYED, false, false, false, 8, 32, -1},   {25, DEATH_DESTROYED, false, false, false, 8, 32, -1},
+        {1, DEATH_DESTROYED, false, false, false, 34, 57, -1},  {31, DEATH_DESTROYED, false, false, false, 34, 57, -1},
+        {6, DEATH_DESTROYED, false, false, false, 34, 57, -1},  {30, DEATH_DESTROYED, false, false, false, 34, 57, -1},
+        {1, DEATH_DESTROYED, true, false, false, 0, 0, 60},     {6, DEATH_MINE, false, false, false, 0, 0, 60},
+        {6, DEATH_DESTROYED, false, false, true, 0, 0, 60},     {6, DEATH_DESTROYED, false, true, false, 0, 0, 0},
+        {6, DEATH_NO_CAUSE, false, false, false, 0, 0, 0},
+    };
+    std::vector<bool> counted(kObjectPoolSize, false);
+    int row = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " cause " << c.cause << " row " << row);
+        players->state(0)->noScrap = c.noScrap ? 1 : 0;
+        int scrap = 0, wrecks = 0;
+        for (int k = 0; k < 60; ++k) {
+            const int x = 2 + k, y = row;
+            const uint16_t id = place(c.type, 0, x, y);
+            if (c.carrying) objectPool[id].set<uint16_t>(OFS_CARRIED_COUNT, 1);
+            if (c.hologram) objectPool[id].flags |= OBJF_HOLOGRAM;
+            objectPool[id].order.obj = c.cause;
+            removeObject(id);
+        }
+        for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id))
+            if (objectPool[id].tipo == 256 && !counted[id]) {
+                ++scrap;
+                counted[id] = true;
+            }
+        for (uint16_t t : effectTypes()) wrecks += t == 135;
+        for (uint16_t fx = objectLists->topoAllocFx(); fx != 0; fx = objectLists->topoAllocFx()) objectLists->freeFx(fx);
+        EXPECT_GE(scrap, c.minScrap);
+        EXPECT_LE(scrap, c.maxScrap);
+        EXPECT_EQ(wrecks, c.wrecks < 0 ? 60 - scrap : c.wrecks);
+        row += 2;
+    }
+    players->state(0)->noScrap = 0;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Removal, the per-turn and per-step object passes, the unit order step with
 // its guard machine, and the call for help, on the spatial fixture.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "move_section_writer.h"
 #include "spatial_fixture.h"
+#include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_removal.h"
 #include "world/object_timers.h"
@@ -16,6 +19,7 @@ protected:
     void SetUp() override {
         SpatialFixture::SetUp();
         savedServices_ = passServices;
+        savedPhases_ = passPhases;
         passServices = {};
         passPhases = {};
         passServices.stepOrder = [](uint16_t) { return answer_; };
@@ -34,6 +38,8 @@ protected:
     }
     void TearDown() override {
         passServices = savedServices_;
+        // The phases are battle state that later tests load maps into.
+        passPhases = savedPhases_;
         SpatialFixture::TearDown();
     }
     // Every cell word, guard bucket, in-range list and best choice, by name.
@@ -58,6 +64,7 @@ protected:
     static inline int answer_ = 0;
     static inline std::vector<std::string> calls_;
     tPassServices savedServices_;
+    tPassPhases savedPhases_;
 };
 
 TEST_F(ObjectPasses, ARemovedUnitOrBuildingIsNamedByNoCellGuardBucketOrList) {
@@ -270,6 +277,80 @@ TEST_F(ObjectPasses, AGuardPositionIsForgottenBackOnItOrBeyondThePursuitCircle) 
     u.order.order = ORDEM_GUARD;
     resetGuardPosition(id);
     EXPECT_EQ(u.xMem, 0);  // standing on it
+}
+
+
+TEST_F(ObjectPasses, CallForHelpLeavesOutEachKindOfFriendThatMayNotAnswer) {
+    types_[51] = types_[T_TANK];
+    const uint16_t caller = armed(T_TANK, 0, 30, 30);
+    objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;
+    const uint16_t enemy = spawn(T_TANK, 1, 33, 30);
+    struct Case {
+        const char* what;
+        uint16_t type;
+        int x, y;
+        void (*setUp)(tObject&);
+        bool answers;
+    };
+    const Case cases[] = {
+        {"an idle guard", T_TANK, 27, 27, [](tObject&) {}, true},
+        {"an air friend beside the enemy", T_FLYER, 33, 31, [](tObject&) {}, true},
+        {"an air friend over the enemy's cell", T_FLYER, 33, 30, [](tObject&) {}, false},
+        {"not assisting", T_TANK, 27, 28, [](tObject& m) { m.flags &= ~OBJF_ASSIST; }, false},
+        {"not commandable", T_TANK, 27, 29, [](tObject& m) { m.flags &= ~OBJF_COMMANDABLE; }, false},
+        {"not guarding", T_TANK, 27, 31, [](tObject& m) { m.flags &= ~OBJF_GUARD; }, false},
+        {"fighting", T_TANK, 27, 32, [](tObject& m) { m.stMoveGuard = ST_GUARD_ATACANDO; }, false},
+        {"blocked", T_TANK, 28, 27, [](tObject& m) { m.stMoveGuard = ST_GUARD_BLOCKED; }, true},
+        {"hit while unable to hit back",
+         T_TANK, 28, 33, [](tObject& m) { m.stMoveGuard = ST_GUARD_ATACANDO_INDEFESO, m.flags &= ~OBJF_GUARD; }, true},
+        {"escaping", T_TANK, 29, 27, [](tObject& m) { m.state = ST_ESCAPING; }, false},
+        {"type 51", 51, 29, 33, [](tObject&) {}, false},
+        {"a building", T_TOWER, 25, 25, [](tObject&) {}, false},
+    };
+    std::vector<uint16_t> ids;
+    for (const Case& c : cases) {
+        const uint16_t m = armed(c.type, 0, c.x, c.y);
+        objectPool[m].chaseRange = 10;
+        c.setUp(objectPool[m]);
+        ids.push_back(m);
+    }
+    callForHelp(caller, enemy);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(objectPool[ids[i]].order.order == ORDEM_HELP, cases[i].answers) << cases[i].what;
+}
+
+
+// A gatherer looking for a drop-off searches on the turn its timer is 0, then
+// waits sixteen turns before the next search.
+TEST_F(ObjectPasses, AGathererSearchesForADropOffEverySeventeenthTurn) {
+    auto grid = std::make_unique<cMoveGrid>();
+    grid->setTables(generateMoveTables());
+    grid->rebuildBlockMasks(kMapSide, kMapSide);
+    cMoveGrid* const savedGrid = moveGrid;
+    const tMoveGridHooks savedHooks = moveGridHooks;
+    moveGrid = grid.get();
+    moveGridHooks.totalOfType = [](int, int) { return 1; };
+    moveGridHooks.dropOffWeight = [](int) -> uint32_t { return 32; };
+    types_[15].kind = TYPEKIND_BUILDING;
+    types_[15].ground = 1;
+    types_[15].footprint[3][4] = 1;
+    const uint16_t h = armed(T_HARVESTER, 0, 10, 10);
+    tObject& o = objectPool[h];
+    o.state = ST_CALC_RETURN;
+    o.order = tOrder{ORDEM_RETURN, 0, 0, 0, PATH_NONE};
+    o.stateTimer = 0;
+    updateObjectTimers(1);
+    EXPECT_EQ(o.stateTimer, 16) << "nothing found";
+    const uint16_t depot = spawn(15, 0, 14, 10);
+    for (int turn = 2; turn <= 17; ++turn) updateObjectTimers(turn);
+    EXPECT_EQ(o.stateTimer, 0);
+    EXPECT_EQ(o.state, ST_CALC_RETURN) << "no search while the timer runs";
+    updateObjectTimers(18);
+    EXPECT_EQ(o.state, ST_INIT_RETURN);
+    EXPECT_EQ(uint16_t(o.order.obj), depot);
+    EXPECT_EQ(objectPool[depot].refCont, 1);
+    moveGrid = savedGrid;
+    moveGridHooks = savedHooks;
 }
 
 }  // namespace

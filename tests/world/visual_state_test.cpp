@@ -173,4 +173,21 @@ TEST_F(VisualState, TheGunshipsShadeIsEachMachinesOwnAndStaysOutOfTheChecksum) {
     visualStateHooks = savedHooks;
 }
 
+
+TEST_F(VisualState, EachActivityBitOfTypeFortyAnimatesItsOwnPart) {
+    struct Case {
+        int bit, part;
+    };
+    for (const Case c : {Case{2, 0}, Case{0, 1}, Case{3, 2}, Case{1, 3}}) {
+        const uint16_t id = building(40, 100, 100);
+        tObject& o = objectPool[id];
+        o.set<int32_t>(OFS_SITE_INITIAL, 100);
+        o.set<int32_t>(OFS_SITE_AMOUNT, 50);  // half full: the stock animation 1
+        o.set<uint8_t>(OFS_ACTIVITY_BITS, uint8_t(1 << c.bit));
+        updateVisualState(id, false, 0);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(partAnimation(o, n), n == c.part ? 1 : ANIM_NONE) << "bit " << c.bit << " part " << n;
+    }
+}
+
 }  // namespace

@@ -202,4 +202,22 @@ TEST_F(Damage, AHurtUnitRetreatsOnce) {
     EXPECT_TRUE(objectPool[t].flags & OBJF_STATUS_DIRTY);
 }
 
+
+TEST_F(Damage, AUnitRetreatsOnlyBelowItsRetreatHitPoints) {
+    struct Case {
+        int damage;
+        bool retreats;
+    };
+    int x = 10;
+    for (const Case c : {Case{20, false}, Case{21, true}}) {
+        const uint16_t t = unit(T_TANK, 2, x, 10, 100);
+        x += 2;
+        objectPool[t].order.order = ORDEM_GUARD;
+        objectPool[t].retreatHp = 80;
+        damageObject(t, c.damage, 0);
+        ASSERT_EQ(+objectPool[t].hp, 100 - c.damage);
+        EXPECT_EQ(bool(objectPool[t].flags & OBJF_RETREATED), c.retreats) << c.damage;
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 #include "world/combat/effects.h"
+#include "world/combat/effects_internal.h"
 #include "world/combat/impact.h"
 #include "world/combat/object_actions_effects.h"
 #include "world/movement/move_grid.h"
@@ -703,3 +704,16 @@ TEST_F(EffectStatesTest, ABeamFollowsItsTargetAndEndsWhenTheTargetCannotBeHit) {
 }
 
 }  // namespace
+
+TEST(GuidedHeading, TheThirtyTwoHeadingsTurnPastEachThresholdOfTheRatio) {
+    struct Case {
+        int32_t dx, dy;
+        int heading;
+    };
+    const Case cases[] = {
+        {256, -25, 8},  {256, -26, 7},  {256, -78, 7},  {256, -79, 6},  {256, -137, 6}, {256, -138, 5},
+        {256, -210, 5}, {256, -211, 4}, {256, -256, 4}, {25, -256, 0},  {26, -256, 1},  {-79, -256, 30},
+        {-256, 138, 21}, {211, 256, 12}, {-256, -25, 24}, {0, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(headingOf32(c.dx, c.dy), c.heading) << c.dx << "," << c.dy;
+}

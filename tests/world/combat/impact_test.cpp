@@ -276,4 +276,24 @@ TEST_F(Impact, TheLargeBlastHitsItsCircleBurnsTheOuterOneAndTellsTheComputerPlay
     EXPECT_EQ(events, 1);
 }
 
+
+TEST_F(Impact, TheRocketHitsFullOnlyATargetAtLeastAsBigAsTypeSix) {
+    types_[6].setU16At(375, 500);
+    struct Case {
+        uint16_t size;
+        bool aimed;
+        int lost;
+    };
+    int x = 10;
+    for (const Case c : {Case{500, true, 40}, Case{499, true, 20}, Case{900, false, 20}}) {
+        types_[T_TANK].setU16At(375, c.size);
+        const uint16_t t = unit(T_TANK, 2, x, 30);
+        const uint16_t fx = effect(70, x, 30, 40);
+        if (c.aimed) objectPool[fx].set<uint16_t>(FXOFS_TARGET, t);
+        impactEffect(fx);
+        EXPECT_EQ(lost(t), c.lost) << c.size << (c.aimed ? " aimed" : " unaimed");
+        x += 3;
+    }
+}
+
 }  // namespace

@@ -259,4 +259,25 @@ TEST_F(MinesBarriersTest, BarrierKindsOutOfRangeDoNothingAndCellsPastTheEdgeAreS
     EXPECT_TRUE(cellGrid->has(0, 0, CELL_RESERV_TER));
 }
 
+
+TEST_F(MinesBarriersTest, AMineCountsInTheSectorOfItsColumnThenRow) {
+    struct Case {
+        int x, y;
+        int sx, sy;
+    };
+    for (const Case c : {Case{17, 42, 2, 5}, Case{23, 40, 2, 5}, Case{24, 47, 3, 5}, Case{47, 8, 5, 1}}) {
+        const uint16_t layer = worker(T_LAYER, c.x, c.y, ST_INSTALL_MINE);
+        stepInstallMine(layer);
+        stepInstallMine(layer);
+        ASSERT_EQ(objectPool[layer].get<uint16_t>(OFS_MINES_LAID), 1) << c.x << "," << c.y;
+    }
+    const tPlayerState& s = *players->state(0);
+    EXPECT_EQ(s.mines, 4);
+    for (int sx = 0; sx < 8; ++sx)
+        for (int sy = 0; sy < 8; ++sy) {
+            const int expected = sx == 2 && sy == 5 ? 2 : (sx == 3 && sy == 5) || (sx == 5 && sy == 1) ? 1 : 0;
+            EXPECT_EQ(+s.minesPerSector[sx][sy], expected) << sx << "," << sy;
+        }
+}
+
 }  // namespace

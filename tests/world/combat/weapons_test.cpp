@@ -230,4 +230,73 @@ TEST_F(WeaponsFixture, TheFanSpreadsItsPiecesOverThirtyTwoHeadings) {
     EXPECT_EQ(headings, (std::vector<int>{1, 8, 15, 20, 28}));  // (4 - 6) x 2 = 28, +5, +7, +7, +5
 }
 
+
+TEST_F(WeaponsFixture, EachWeaponEffectTakesItsOwnDamageResearch) {
+    // Research r multiplies by (256 + 4r) / 256, so a wrong row shows.
+    std::map<int, int32_t> effects;
+    for (int r = 0; r < 140; ++r) effects[r] = 256 + 4 * r;
+    useResearch(effects);
+    struct Row {
+        uint16_t fx;
+        int research;
+    };
+    const Row rows[] = {{64, 56},   {163, 56},  {202, 56},  {203, 56},  {66, 57},   {68, 57},  {70, 63},
+                        {74, 63},   {104, 63},  {106, 63},  {76, 62},   {81, 58},   {128, 131}, {132, 131},
+                        {138, 131}, {130, 132}, {165, 132}, {151, 133}, {168, 120}};
+    types_[T_GUNNER].weaponDamage[0] = 256;
+    const uint16_t gunner = unit(T_GUNNER, 0, 10, 10);
+    for (const Row& r : rows) {
+        types_[T_GUNNER].weaponFx[0] = r.fx;
+        if (!tree_->isCompleted(r.research, 0)) {
+            EXPECT_EQ(weaponDamage(gunner, 0), 256) << r.fx << " before its research";
+            complete(r.research);
+        }
+        EXPECT_EQ(weaponDamage(gunner, 0), 256 + 4 * r.research) << r.fx;
+    }
+    types_[T_GUNNER].weaponFx[0] = 65;
+    EXPECT_EQ(weaponDamage(gunner, 0), 256) << "an effect without a research";
+    // The switched-on forms take their research's value without completing it.
+    for (const Row& r : {Row{140, 115}, Row{169, 118}}) {
+        types_[T_GUNNER].weaponFx[0] = r.fx;
+        objectPool[gunner].set<uint8_t>(OFS_ABILITY_ON, 0);
+        EXPECT_EQ(weaponDamage(gunner, 0), 256) << r.fx << " switched off";
+        objectPool[gunner].set<uint8_t>(OFS_ABILITY_ON, 1);
+        EXPECT_EQ(weaponDamage(gunner, 0), 256 + 4 * r.research) << r.fx << " switched on";
+    }
+}
+
+
+TEST_F(WeaponsFixture, TheSecondWeaponFiresAfterItsOwnResearch) {
+    useResearch();
+    struct Case {
+        uint16_t type;
+        int research;  // -1: none needed
+        uint8_t owner;  // each its own, so that research done for one case counts for no other
+    };
+    int y = 10;
+    for (const Case c : {Case{9, 41, 0}, Case{33, 116, 2}, Case{T_STEALTH, -1, 0}}) {
+        tTypeInfo& t = types_[c.type];
+        t.kind = TYPEKIND_UNIT;
+        t.ground = c.type == 9 ? 0 : 1;
+        t.maxHp = 200;
+        noAiming(t);
+        t.weaponMask[0] = 0;
+        t.weaponFx[1] = 108;
+        t.weaponMask[1] = 2;
+        t.reloadDelay[1] = 10;
+        y += 3;
+        const uint16_t shooter = unit(c.type, c.owner, 10, y);
+        const uint16_t flyer = unit(T_FLYER, 1, 13, y);
+        const int32_t before = lists_->effects();
+        if (c.research >= 0) {
+            complete(c.research == 41 ? 116 : 41, c.owner);
+            attackStep(shooter, flyer, false);
+            EXPECT_EQ(lists_->effects(), before) << c.type << " without its research";
+            complete(c.research, c.owner);
+        }
+        attackStep(shooter, flyer, false);
+        EXPECT_EQ(lists_->effects(), before + 1) << c.type;
+    }
+}
+
 }  // namespace

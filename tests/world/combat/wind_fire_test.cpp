@@ -78,4 +78,33 @@ TEST_F(WindFire, SmokeRisesInCalmAndDriftsWithStrongWind) {
     EXPECT_TRUE(objectPool[fx].flags & OBJF_REDRAW);
 }
 
+
+TEST_F(WindFire, AWindyFireHurtsEachNeighbourByItsHeadingsWeight) {
+    struct Case {
+        int dir;
+        int weights[3][3];  // rows north to south, columns west to east
+    };
+    const Case cases[] = {
+        {0, {{5, 6, 5}, {0, 5, 0}, {0, 0, 0}}},  {1, {{3, 6, 5}, {0, 5, 2}, {0, 0, 0}}},
+        {3, {{0, 2, 5}, {0, 5, 6}, {0, 0, 3}}},  {6, {{0, 0, 0}, {0, 5, 5}, {0, 5, 6}}},
+        {7, {{0, 0, 0}, {0, 5, 2}, {3, 6, 5}}},  {10, {{0, 0, 0}, {5, 5, 0}, {6, 5, 0}}},
+        {11, {{3, 0, 0}, {6, 5, 0}, {5, 2, 0}}}, {13, {{5, 2, 0}, {6, 5, 0}, {3, 0, 0}}},
+        {15, {{5, 6, 3}, {2, 5, 0}, {0, 0, 0}}},
+    };
+    int cx = 4;
+    for (const Case& c : cases) {
+        wind.windStrength = 10;
+        wind.windDir = c.dir;
+        uint16_t ids[3][3];
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) ids[dy + 1][dx + 1] = unit(T_HARVESTER, 2, cx + dx, 20 + dy);
+        objectPool[ids[1][1]].state = ST_TREE_BURNING;
+        spreadFire(ids[1][1]);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(lost(ids[r][k]), c.weights[r][k]) << "heading " << c.dir << " row " << r << " column " << k;
+        cx += 4;
+    }
+}
+
 }  // namespace

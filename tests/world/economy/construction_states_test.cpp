@@ -327,4 +327,41 @@ TEST_F(Construction, BuildingOnASiteWithAFullPoolLeavesTheSiteStanding) {
     }
 }
 
+
+TEST_F(Construction, EachBuildingTypeCompletesIntoItsWorkingState) {
+    struct Row {
+        int type;
+        uint8_t state;
+    };
+    const Row rows[] = {{12, ST_REFINING},  {15, ST_REFINING},          {16, ST_EXTRACTING},
+                        {17, ST_PROCESSING}, {18, ST_GUARD},             {19, ST_RESEARCH},
+                        {20, ST_MARKET},     {21, ST_INTELLIGENCE},      {22, ST_GENERATING_ENERGY},
+                        {23, ST_GENERATING_ENERGY}, {47, ST_GENERATING_ENERGY}, {13, ST_MAKING},
+                        {14, ST_MAKING},     {24, ST_MAKING},            {48, ST_MAKING}};
+    for (const Row& r : rows) EXPECT_EQ(int(stateAfterConstruction(r.type)), int(r.state)) << r.type;
+}
+
+TEST_F(Construction, RepairLeavesAloneOnlyADemolishedBuildingAtFullHealth) {
+    types_[13].buildTime = 48;  // x 10 / 16 = 30 turns: 1,706 per step
+    struct Case {
+        uint8_t state;
+        uint16_t hp;
+        uint16_t hpAfter;
+        int32_t progressAfter;
+    };
+    int x = 20;
+    for (const Case c : {Case{ST_DEMOLISHED, 200, 200, 0}, Case{ST_MAKING, 200, 200, 1706 & 255},
+                         Case{ST_DEMOLISHED, 199, 200, 1706 & 255}, Case{ST_MAKING, 101, 107, 1706 & 255}}) {
+        const uint16_t b = place(13, 0, x, 20);
+        x += 4;
+        objectPool[b].state = c.state;
+        objectPool[b].hp = c.hp;
+        const uint16_t w = workOn(ORDEM_REPAIR, b);
+        objectPool[w].state = ST_REPAIR;
+        stepRepair(w);
+        EXPECT_EQ(int(objectPool[b].hp), c.hpAfter) << int(c.state) << " " << c.hp;
+        EXPECT_EQ(objectPool[b].get<int32_t>(OFS_BUILD_PROGRESS), c.progressAfter) << int(c.state) << " " << c.hp;
+    }
+}
+
 }  // namespace

@@ -321,4 +321,19 @@ TEST_F(MarketTest, TheSellCommandNamesTheSalePriceOrTheReason) {
     marketHooks = {};
 }
 
+
+TEST_F(MarketTest, AUnitLeavingItsMarketTripTakesBackOnlyItsOwnPendingSale) {
+    const uint16_t a = place(0, 0, 12, 12), b = place(0, 0, 14, 12), probe = place(0, 0, 16, 12);
+    objectPool[probe].hp = 200;
+    for (uint16_t u : {a, b}) give(u, tOrder{ORDEM_GOTO_MARKET, 40, 0, building_, PATH_NONE});
+    ASSERT_EQ(market_.pending(0), 2);
+    EXPECT_EQ(market_.unitSalePrice(probe), 0) << "two on the way: the curve's end";
+    give(a, tOrder{ORDEM_GUARD, 12, 12, 0, PATH_NONE});
+    EXPECT_EQ(market_.pending(0), 1) << "one trip given up";
+    EXPECT_EQ(market_.unitSalePrice(probe), (75 - 20) * 300 / 100) << "the price goes back up";
+    market_.receiveUnit(b);
+    EXPECT_EQ(market_.pending(0), 0) << "the arrival counts the sale off";
+    EXPECT_EQ(market_.stock(0), 1);
+}
+
 }  // namespace

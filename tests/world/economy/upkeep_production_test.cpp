@@ -274,4 +274,33 @@ TEST_F(Upkeep, TheDisplayNameDependsOnWhoLooks) {
     triggers = saved;
 }
 
+
+TEST_F(Upkeep, EachRobotBuildingTypeBuildsItselfIntoItsWorkingState) {
+    struct Row {
+        uint16_t type;
+        uint8_t state;
+    };
+    const Row rows[] = {{36, ST_REFINING},    {39, ST_REFINING}, {40, ST_EXTRACTING},  {41, ST_PROCESSING},
+                        {42, ST_GUARD},        {43, ST_GUARD},    {44, ST_RESEARCH},    {45, ST_RECYCLE},
+                        {46, ST_INTELLIGENCE}, {47, ST_GENERATING_ENERGY}, {48, ST_GENERATING_ENERGY},
+                        {37, ST_MAKING},       {38, ST_MAKING}};
+    int x = 6;
+    for (const Row& r : rows) {
+        tTypeInfo& t = types_[r.type];
+        t.kind = TYPEKIND_BUILDING;
+        t.ground = 1;
+        t.side = 1;
+        t.maxHp = 100;
+        t.buildTime = 4;
+        const uint16_t b = place(r.type, 1, x, 40);
+        x += 4;
+        tObject& o = objectPool[b];
+        o.hp = 99;
+        o.state = ST_INCOMPLETE;
+        o.set<int32_t>(OFS_BUILD_PROGRESS, 99 * 256);
+        selfConstruct(b);
+        EXPECT_EQ(int(o.state), int(r.state)) << r.type;
+    }
+}
+
 }  // namespace

@@ -148,4 +148,36 @@ TEST_F(CellSearchTest, AnOrderOnAnAlliedEntranceMovesToTheLastFreeNeighbour) {
     EXPECT_EQ(Cell(order.x, order.y), Cell(20, 19));
 }
 
+
+TEST_F(CellSearchTest, ClearCellNearReachesRingFiveButNotSix) {
+    // Spent sites on every odd cell leave each cell one in its neighbourhood;
+    // taking two away clears (25, 19) to (25, 21), met first at (25, 19).
+    for (int x = 1; x < kMapSide - 1; x += 2)
+        for (int y = 1; y < kMapSide - 1; y += 2)
+            if (Cell(x, y) != Cell(25, 19) && Cell(x, y) != Cell(25, 21)) {
+                const uint16_t site = spawn(T_HARVESTER, 8, x, y);
+                objectPool[site].setType(16);
+            }
+    int x = 20, y = 20;
+    findClearCellNear(x, y);
+    EXPECT_EQ(Cell(x, y), Cell(25, 19)) << "ring 5";
+    x = 19, y = 20;
+    findClearCellNear(x, y);
+    EXPECT_EQ(Cell(x, y), Cell(19, 20)) << "ring 6 is not searched";
+}
+
+TEST_F(CellSearchTest, AnEntranceMarkedFourIsOnlyForTypeZero) {
+    types_[T_TOWER].footprint[3][3] = 4;  // north of the anchor (20, 19)
+    spawn(T_TOWER, 0, 20, 20);
+    struct Case {
+        uint16_t type;
+        int found;
+    };
+    for (const Case c : {Case{0, 1}, Case{T_TANK, 0}, Case{T_HARVESTER, 0}}) {
+        const uint16_t unit = spawn(c.type, 0, 10, 10 + 2 * c.type);
+        tOrder order{ORDEM_MOVE, 20, 19, 0, 0};
+        EXPECT_EQ(findBuildingEntranceCell(order, unit), c.found) << c.type;
+    }
+}
+
 }  // namespace

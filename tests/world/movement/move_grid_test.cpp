@@ -1,6 +1,8 @@
 // The movement grid's masks, danger costs, path goals and speed levels.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "move_sandbox.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -159,4 +161,46 @@ TEST(MoveGridSpeedTest, SpeedLevelsOutsideTheRowAreClamped) {
     EXPECT_EQ(entry, 2);
     EXPECT_EQ(exit, 2);
     EXPECT_FALSE(g.findMoveTableIndex(moveunit::entry(tank), 1, entry, exit)) << "another speed class";
+}
+
+// Every row of the speed rule: each type gains only from its own research,
+// and the load and ability rows move the level by their own amount.
+TEST(MoveGridSpeedTest, EachTypeRowOfTheSpeedRuleUsesItsOwnResearchAndCondition) {
+    struct Row {
+        uint16_t type;
+        int research;  // -1: none
+        void (*condition)(tObject&);
+        int withCondition;
+    };
+    const auto none = [](tObject&) {};
+    const auto carrying = [](tObject& o) { o.set<uint16_t>(OFS_CARRIED_COUNT, 7); };
+    const auto heavy = [](tObject& o) { o.set<uint16_t>(OFS_CARRIED_WEIGHT, 21); };
+    const auto ability = [](tObject& o) { o.set<uint8_t>(OFS_ABILITY_ON, 1); };
+    const Row rows[] = {
+        {1, -1, carrying, 5},  {31, -1, carrying, 5}, {2, -1, ability, 9},   {4, 59, none, 6},   {6, 59, none, 6},
+        {7, 59, none, 6},      {8, 64, heavy, 5},     {9, 64, none, 6},      {28, 138, none, 6}, {30, 138, none, 6},
+        {32, 139, heavy, 5},   {33, 139, none, 6},    {34, 140, none, 6},    {35, 140, none, 6}, {5, -1, none, 6},
+        {3, -1, none, 6},
+    };
+    const std::vector<int> all = {32, 59, 64, 109, 138, 139, 140};
+    for (const Row& r : rows) {
+        MoveSandbox box;
+        cMoveGrid& g = box.grid();
+        tTypeInfo& t = box.type(r.type);
+        t.kind = TYPEKIND_UNIT;
+        t.ground = 1;
+        t.speedLevel = 6;
+        t.setU16At(617, r.type == 2 ? 3 : 40);  // type 2: its bonus byte; 8 and 32: their capacity
+        tObject& u = objectPool[box.place(9, r.type, 5, 5)];
+        box.researchEffect = 2;
+        box.completedResearch.clear();
+        for (int other : all)
+            if (other != r.research) box.completedResearch.push_back(other);
+        EXPECT_EQ(g.speedLevel(u), 6) << r.type << " with the other rows' research";
+        box.completedResearch = {r.research};
+        EXPECT_EQ(g.speedLevel(u), r.research < 0 ? 6 : 8) << r.type << " with its research";
+        box.completedResearch.clear();
+        r.condition(u);
+        EXPECT_EQ(g.speedLevel(u), r.withCondition) << r.type;
+    }
 }

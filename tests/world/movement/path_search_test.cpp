@@ -235,3 +235,60 @@ TEST(PathSearchTest, SectorIsOpenWhenAllOfAtLeast48FreeCellsWereReached) {
     EXPECT_EQ(g.isSectorOpen(4, 4), 0) << "a held cell is not free ground";
     EXPECT_EQ(g.isSectorOpen(10, 10), 0) << "a sector off the map is never flagged";
 }
+
+// A one-cell corridor east from the unit: a loaded silo behind it is found at
+// once, an empty refinery ahead scores better. The search stops at the first
+// neighbour it relaxes from a node of cost 24, which from the node at x 34 is
+// the cell north-east of it.
+TEST(PathSearchTest, ADropOffSearchStopsOnItsFirstRelaxationFromCost24) {
+    struct Case {
+        int refineryX;
+        uint16_t expected;
+    };
+    for (const Case c : {Case{36, 21}, Case{37, 20}}) {
+        MoveSandbox box;
+        box.place(kUnit, SANDBOX_GROUND, 10, 10);
+        box.place(20, SANDBOX_SILO, 6, 10);  // cells x 5..7
+        objectPool[20].set<int32_t>(OFS_STORED, 100);
+        box.place(21, SANDBOX_REFINERY, c.refineryX, 10);
+        for (int x = 8; x < c.refineryX - 1; ++x) {
+            box.wall(x, 9);
+            box.wall(x, 11);
+        }
+        EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), c.expected) << c.refineryX;
+    }
+}
+
+// A corridor closed behind the unit queues one cell per expansion: the 50th
+// queued cell is the last one the safe-cell search looks at.
+TEST(PathSearchTest, TheSafeCellSearchLooksAtFiftyQueuedCells) {
+    struct Case {
+        int firstSafeX;  // cells from x 11 up to it carry danger
+        int found;
+        int x;
+    };
+    for (const Case c : {Case{60, 1, 60}, Case{61, 0, 10}}) {
+        MoveSandbox box;
+        cMoveGrid& g = box.grid();
+        box.place(kUnit, SANDBOX_GROUND, 10, 10);
+        box.wall(9, 10);
+        for (int x = 9; x < 63; ++x) {
+            box.wall(x, 9);
+            box.wall(x, 11);
+        }
+        for (int x = 11; x < c.firstSafeX; ++x) g.raiseCost(x, 10, 0, LAYER_GROUND, 1);
+        int x = 0, y = 0;
+        EXPECT_EQ(g.findSafeCell(kUnit, x, y), c.found) << c.firstSafeX;
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.x, 10)) << c.firstSafeX;
+    }
+}
+
+// From the target the trace takes the cheapest neighbour, west first on a tie:
+// the straight way back stays in the ends' own row of sectors, the diagonal
+// ties would lead into the dangerous rows above and below.
+TEST(PathSearchTest, TheCheckedTraceBreaksTiesWestFirst) {
+    MoveSandbox box;
+    box.place(kUnit, SANDBOX_GROUND, 4, 12);
+    moveGridHooks.sectorThreat = [](int, int, int sy) { return sy == 1 ? 0 : 5; };
+    EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH_CHECKED, 20, 12, -100), 15);
+}

@@ -1,6 +1,7 @@
 // Route following, the harass cycle, and flag and box pickup.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "behaviour_fixture.h"
@@ -223,6 +224,70 @@ TEST_F(Routes, ABoxStaysOnTheMapWhenItsMarkerCannotBeMade) {
     EXPECT_NE(objectPool[box].flags & OBJF_OFF_MAP, 0u);
     EXPECT_EQ(markerOf(carrier), 54 + 124);
     for (size_t k = 0; k + 1 < filler.size(); ++k) objectLists->freeUnit(filler[k]);
+}
+
+TEST_F(Routes, TheRestOfARouteIsQueuedInRouteOrderInBothDirections) {
+    constexpr uint8_t W = ORDEM_MOVE | 0x80, T = ORDEM_PATROL | 0x80;
+    struct Case {
+        int mode;
+        bool backward;
+        std::vector<int> waypoints;  // the queued waypoint orders, front first
+        int turn;                    // -1: no turnaround; 0: same path; 1: flipped
+    };
+    const Case cases[] = {
+        {ROUTE_ONE_WAY, true, {1, 0}, -1},        {ROUTE_THERE_AND_BACK, true, {1}, 1},
+        {ROUTE_LOOP, true, {1, 0}, 0},            {ROUTE_ONE_WAY, false, {3, 4}, -1},
+        {ROUTE_THERE_AND_BACK, false, {3}, 1},    {ROUTE_LOOP, false, {3, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        routeTable.clear();
+        drawRoute(1, 5, c.mode);
+        const uint16_t u = place(2, 0, 30, 30);
+        const uint8_t path = pathOf(1, 0, c.backward);
+        objectPool[u].order = {ORDEM_PATROL, 14, 10, 0, path};
+        objectPool[u].set<uint8_t>(OFS_WAYPOINT, 2);
+        queueRouteRest(u, W, T, ROUTE_ONE_WAY, ROUTE_THERE_AND_BACK, ROUTE_LOOP);
+        std::vector<tOrder> expected;
+        for (int k : c.waypoints) expected.push_back({W, uint8_t(10 + 2 * k), 10, 0, PATH_NONE});
+        if (c.turn >= 0) expected.push_back({T, 0, 0, 0, uint8_t(c.turn ? pathOf(1, 0, !c.backward) : path)});
+        const std::vector<tOrder> got = queued(u);
+        ASSERT_EQ(got.size(), expected.size()) << c.mode << (c.backward ? " backward" : " forward");
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(int(got[k].order), int(expected[k].order)) << c.mode << " " << c.backward << " #" << k;
+            EXPECT_EQ(std::make_pair(int(got[k].x), int(got[k].y)), std::make_pair(int(expected[k].x), int(expected[k].y)))
+                << c.mode << " " << c.backward << " #" << k;
+            EXPECT_EQ(int(got[k].path), int(expected[k].path)) << c.mode << " " << c.backward << " #" << k;
+        }
+    }
+}
+
+TEST_F(Routes, ABoxGoesToTheFirstTransportNorthThenClockwiseThenTheCorners) {
+    using Cell = std::pair<int, int>;
+    struct Case {
+        std::vector<Cell> carriers;
+        Cell taker;
+    };
+    const std::vector<Cell> all = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    const Case cases[] = {
+        {all, {0, -1}},
+        {{{-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}}, {-1, 0}},
+        {{{1, -1}, {1, 1}, {-1, 1}, {-1, -1}}, {1, -1}},
+        {{{1, 1}, {-1, 1}, {-1, -1}}, {1, 1}},
+        {{{-1, 1}, {-1, -1}}, {-1, 1}},
+        {{{-1, -1}}, {-1, -1}},
+    };
+    int bx = 10;
+    for (const Case& c : cases) {
+        const uint16_t box = place(54, kNeutralPlayer, bx, 20);
+        uint16_t taker = 0;
+        for (const Cell& d : c.carriers) {
+            const uint16_t t = place(1, 0, bx + d.first, 20 + d.second);
+            if (d == c.taker) taker = t;
+        }
+        boxPickup(box);
+        EXPECT_EQ(markerOf(taker), 54 + 124) << c.taker.first << "," << c.taker.second;
+        bx += 5;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // transport at once.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "order_fixture.h"
 #include "world/movement/transport_orders.h"
 #include "world/movement/transport_states.h"
@@ -350,6 +353,33 @@ TEST_F(TransportOrdersTest, APassengerIdReusedByAUnitOnTheMapIsLeftAlone) {
     EXPECT_NE(int(objectPool[other].state), ST_DYING);
     EXPECT_EQ(objectPool[other].refCont, refs);
     EXPECT_EQ(count(a), 0);
+}
+
+
+TEST_F(TransportOrdersTest, EjectedPassengersTakeTheNineCellsInTheirFixedOrder) {
+    using Cell = std::pair<int, int>;
+    struct Case {
+        int blocked;  // the first cells of the order taken away
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {0, {{0, 2}, {-1, 1}, {0, 1}, {1, 1}, {-1, 2}, {1, 2}}},
+        {3, {{1, 1}, {-1, 2}, {1, 2}, {-1, 3}, {0, 3}, {1, 3}}},
+    };
+    const Cell order[3] = {{0, 2}, {-1, 1}, {0, 1}};
+    int ax = 20;
+    for (const Case& c : cases) {
+        uint16_t ids[6];
+        for (int k = 0; k < 6; ++k) ids[k] = place(T_TANK, 0, ax + k, 50);
+        const uint16_t a = place(T_LIFTER, 0, ax, 20);
+        carry(a, {ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]});
+        for (int k = 0; k < c.blocked; ++k) grid_->set(ax + order[k].first, 20 + order[k].second, CELL_RESERV_TER);
+        ejectPassengers(a);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(Cell(objectPool[ids[k]].xCel - ax, objectPool[ids[k]].yCel - 20), c.cells[size_t(k)])
+                << c.blocked << " blocked, passenger " << k;
+        ax += 10;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the weapon range with its bonuses, and the layers a unit can fire at.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "order_fixture.h"
 
 namespace {
@@ -114,6 +116,32 @@ TEST_F(OrderDispatchTest, CanAttackLayerFollowsTheTypeTableResearchAndTheOwnersS
     EXPECT_EQ(canAttackLayer(tower, 0), 0);
     table_->state(0)->battleStatus = PLSTATUS_LOST;
     EXPECT_EQ(canAttackLayer(tank, 0), 0) << "a beaten owner's units fire no more";
+}
+
+
+TEST_F(OrderDispatchTest, EachAirWeaponWaitsForItsOwnResearch) {
+    struct Case {
+        uint16_t type;
+        int research;
+    };
+    const Case cases[] = {{9, 41}, {28, 114}, {33, 116}};
+    // The layer rule and the guard map's copy of it (its air mask) agree.
+    auto airWeapon = [](uint16_t u) { return std::make_pair(canAttackLayer(u, 1), cLista::airMask(u) != 0); };
+    int x = 10;
+    for (const Case& c : cases) {
+        types_[c.type].weaponMask[1] = 2;
+        const uint16_t u = place(c.type, 0, x, 30);
+        x += 3;
+        EXPECT_EQ(airWeapon(u), std::make_pair(1, true)) << c.type << " with its research";
+        for (const Case& other : cases)
+            if (other.research != c.research) tree_->setResearchState(other.research, RSTATE_FORBID, 0);
+        EXPECT_EQ(airWeapon(u), std::make_pair(1, true)) << c.type << " without the others' research";
+        tree_->setResearchState(c.research, RSTATE_FORBID, 0);
+        EXPECT_EQ(airWeapon(u), std::make_pair(0, false)) << c.type << " without its research";
+        for (const Case& other : cases) tree_->setResearchState(other.research, RSTATE_ALLOW, 0);
+    }
+    tree_->setResearchState(41, RSTATE_FORBID, 0);
+    EXPECT_EQ(canAttackLayer(place(T_AA, 0, 40, 30), 1), 1) << "type 10 needs none";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and turn, orders queued behind, and turns while the game is paused.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "order_fixture.h"
 
 namespace {
@@ -11,99 +13,130 @@ class OrderStartTest : public OrderFixture {};
 
 constexpr int kUnchanged = -1;
 
-// What a start leaves on a unit that stood guard: its state and the code of
-// its current order (kUnchanged: the guard goes on).
+// Where a start leaves the unit's order cell. The unit stands guard at (20, 20)
+// and the order names the cell (22, 24).
+enum tStartCell {
+    C_GUARD_CELL,    // the guard order's cell stays: the order is not stored
+    C_OWN,           // the unit's own cell
+    C_ORDER,         // the order's cell as given
+    C_ZERO,          // (0, 0)
+    C_HOME,          // the home cell, (0, 0) in this battle
+    C_UP2,           // the order's cell two rows up
+    C_TARGET,        // the target's cell
+    C_TARGET_UP2,    // the target's cell two rows up
+    C_TARGET_DOWN2,  // the target's cell two rows down
+    C_ANY,           // a cell searched for on the map
+};
+
+// What a start leaves on a unit that stood guard: its state, the code and cell
+// of its current order (kUnchanged: the guard goes on), and its guard, assist
+// and ready flags (the guard left them 0, 0, 1).
 struct tStartRow {
     uint8_t code;
     uint16_t type;
     int target;  // 0 none, 1 an enemy tank, 2 an own tank, 3 an own robot unit, 4 the market, 5 the recycler
     int state;
     int stored;
+    tStartCell cell;
+    int guard, assist, ready;
 };
 
+std::pair<int, int> expectedCell(tStartCell cell, const tObject& target) {
+    switch (cell) {
+    case C_GUARD_CELL: case C_OWN: return {20, 20};
+    case C_ORDER: return {22, 24};
+    case C_ZERO: case C_HOME: return {0, 0};
+    case C_UP2: return {22, 22};
+    case C_TARGET: return {target.xNext, target.yNext};
+    case C_TARGET_UP2: return {target.xNext, target.yNext - 2};
+    case C_TARGET_DOWN2: return {target.xNext, target.yNext + 2};
+    default: return {-1, -1};
+    }
+}
+
 const tStartRow kStartRows[] = {
-    {ORDEM_NONE, T_TANK, 0, ST_NONE, ORDEM_NONE},
-    {ORDEM_GUARD, T_TANK, 0, ST_GUARD, ORDEM_GUARD},
-    {ORDEM_MOVE, T_TANK, 0, ST_GUARD, ORDEM_GUARD},
-    {ORDEM_ATTACK, T_TANK, 1, ST_ATTACK, ORDEM_ATTACK},
-    {ORDEM_MOVE_FORM, T_TANK, 0, kUnchanged, kUnchanged},
-    {ORDEM_HELP, T_TANK, 0, kUnchanged, kUnchanged},
-    {ORDEM_HOLD_POS, T_TANK, 0, ST_GUARD, ORDEM_HOLD_POS},
-    {ORDEM_MAKE, 13, 0, ST_MAKING, ORDEM_MAKE},
-    {ORDEM_CANCEL_MAKE, 13, 0, kUnchanged, kUnchanged},
-    {ORDEM_BUILD, 0, 0, ST_INIT_BUILD, ORDEM_BUILD},
-    {ORDEM_REPAIR, 0, 6, ST_INIT_REPAIR, ORDEM_REPAIR},
-    {ORDEM_DEMOLISH, 0, 6, ST_INIT_DEMOLISH, ORDEM_DEMOLISH},
-    {ORDEM_EXIT_POINT, 13, 0, kUnchanged, kUnchanged},
-    {ORDEM_GATHER, 1, 0, ST_INIT_GATHER, ORDEM_GATHER},
-    {ORDEM_RETURN, 1, 0, ST_CALC_RETURN, ORDEM_RETURN},
-    {ORDEM_RETREAT, T_TANK, 0, ST_RETREAT, ORDEM_RETREAT},
-    {ORDEM_ABOMINABLE, T_TANK, 0, kUnchanged, kUnchanged},
-    {ORDEM_ESCORT, T_TANK, 2, ST_ESCORT, ORDEM_ESCORT},
-    {ORDEM_PATROL, T_TANK, 0, ST_PATROL, ORDEM_PATROL},
-    {ORDEM_LOAD, 8, 2, ST_LOAD, ORDEM_LOAD},
-    {ORDEM_TRANSPORT, T_TANK, 7, ST_WAIT_TRANSPORT, ORDEM_TRANSPORT},
-    {ORDEM_UNLOAD, 8, 0, ST_UNLOAD, ORDEM_UNLOAD},
-    {ORDEM_SCOUT, T_TANK, 0, ST_SCOUT, ORDEM_SCOUT},
-    {ORDEM_SCATTER, T_TANK, 0, ST_SCATTER, ORDEM_SCATTER},
-    {ORDEM_HARASS, T_TANK, 0, ST_HARASS_ATTACK, ORDEM_HARASS},
-    {ORDEM_ADV_SETTINGS, T_TANK, 0, kUnchanged, kUnchanged},
-    {ORDEM_AIRSTRIKE, 8, 0, ST_AIRSTRIKE, ORDEM_AIRSTRIKE},
-    {ORDEM_NITRO, 2, 0, kUnchanged, kUnchanged},
-    {ORDEM_SABOTAGE, 2, 1, ST_SABOTAGE, ORDEM_SABOTAGE},
-    {ORDEM_INSTALL_MINE, 0, 0, ST_INSTALL_MINE, ORDEM_INSTALL_MINE},
-    {ORDEM_FAST_REPEAT, T_TANK, 0, kUnchanged, kUnchanged},
-    {ORDEM_INVULNERABILITY, 7, 0, kUnchanged, kUnchanged},
-    {ORDEM_RESEARCH, 19, 0, ST_RESEARCH, ORDEM_RESEARCH},
-    {ORDEM_STOP_RESEARCH, 19, 0, ST_RESEARCH, ORDEM_STOP_RESEARCH},
-    {ORDEM_STEALTH, T_AA, 0, kUnchanged, kUnchanged},
-    {ORDEM_SELL_UNIT, 20, 0, kUnchanged, kUnchanged},
-    {ORDEM_BUY_UNIT, 20, 2, kUnchanged, kUnchanged},
-    {ORDEM_GOTO_MARKET, T_TANK, 4, ST_GOTO_MARKET, ORDEM_GOTO_MARKET},
-    {ORDEM_DOMINATION, 3, 1, ST_DOMINATION, ORDEM_DOMINATION},
-    {ORDEM_MORPH_VAMPIRE, 50, 0, ST_MORPH_ABOMINABLE, ORDEM_MORPH_VAMPIRE},
-    {ORDEM_INCUBATION, 3, 1, ST_INCUBATION, ORDEM_INCUBATION},
-    {ORDEM_SPY_INFO, 21, 0, kUnchanged, kUnchanged},
-    {ORDEM_SPY_LOCK_RB, 46, 0, kUnchanged, kUnchanged},
-    {ORDEM_SPY_RESEARCH_STEAL, 21, 0, kUnchanged, kUnchanged},
-    {ORDEM_CANCEL_ESPIONAGE, 21, 0, kUnchanged, kUnchanged},
-    {ORDEM_MAKE_VIRUS, 46, 0, kUnchanged, kUnchanged},
-    {ORDEM_CANCEL_VIRUS, 46, 0, kUnchanged, kUnchanged},
-    {ORDEM_INCENDIARY, T_FLYER, 1, ST_INCENDIARY, ORDEM_INCENDIARY},
-    {ORDEM_KAMIKAZE, 11, 1, ST_KAMIKAZE, ORDEM_KAMIKAZE},
-    {ORDEM_ICBM, 12, 0, kUnchanged, kUnchanged},
-    {ORDEM_NAPALM, T_FLAMER, 0, kUnchanged, kUnchanged},
-    {ORDEM_MORPH, 25, 0, ST_MORPH, ORDEM_MORPH},
-    {ORDEM_DEMOLISH_RB, 42, 0, ST_DEMOLISHED, ORDEM_DEMOLISH_RB},
-    {ORDEM_REPAIR_RB, 42, 0, kUnchanged, kUnchanged},
-    {ORDEM_LOAD_RB, 32, 3, ST_LOAD_RB, ORDEM_LOAD_RB},
-    {ORDEM_TRANSPORT_RB, 33, 8, ST_WAIT_TRANSPORT_RB, ORDEM_TRANSPORT_RB},
-    {ORDEM_UNLOAD_RB, 32, 0, ST_UNLOAD_RB, ORDEM_UNLOAD_RB},
-    {ORDEM_RECYCLE_UNIT, 45, 3, kUnchanged, kUnchanged},
-    {ORDEM_REPAIR_UNIT, 45, 3, kUnchanged, kUnchanged},
-    {ORDEM_GOTO_RECYCLE, 33, 5, ST_GOTO_RECYCLE, ORDEM_GOTO_RECYCLE},
-    {ORDEM_GOTO_REPAIR, 33, 5, ST_GOTO_REPAIR, ORDEM_GOTO_REPAIR},
-    {ORDEM_CANCEL_REPAIR_RB, 45, 0, kUnchanged, kUnchanged},
-    {ORDEM_CLONE, 36, 2, kUnchanged, kUnchanged},
-    {ORDEM_HOLOGRAM, 36, 2, kUnchanged, kUnchanged},
-    {ORDEM_CAMOUFLAGE, 26, 0, kUnchanged, kUnchanged},
-    {ORDEM_TELEPORT, 32, 0, kUnchanged, kUnchanged},
-    {ORDEM_SHIELD, 33, 0, kUnchanged, kUnchanged},
-    {ORDEM_QUAD_DAMAGE, 28, 0, kUnchanged, kUnchanged},
-    {ORDEM_RADIOACTIVE_FOG, 29, 0, ST_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG},
-    {ORDEM_NOVA, 27, 0, kUnchanged, kUnchanged},
-    {ORDEM_ENERGY_STEAL, 27, 6, ST_INIT_STEAL, ORDEM_ENERGY_STEAL},
-    {ORDEM_INCINERATE, 30, 1, ST_INCINERATE, ORDEM_INCINERATE},
-    {ORDEM_AMPLIFY, 34, 0, kUnchanged, kUnchanged},
-    {ORDEM_SCATTER_AUTO, T_TANK, 0, ST_SCATTER, ORDEM_SCATTER},
-    {ORDEM_INCENDIARY_AUTO, T_FLYER, 1, ST_INCENDIARY, ORDEM_INCENDIARY_AUTO},
-    {ORDEM_DOMINATION_AUTO, 3, 1, ST_DOMINATION, ORDEM_DOMINATION_AUTO},
-    {ORDEM_INCUBATION_AUTO, 3, 1, ST_INCUBATION, ORDEM_INCUBATION_AUTO},
-    {ORDEM_RADIOACTIVE_FOG_AUTO, 29, 0, ST_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG_AUTO},
-    {ORDEM_INCINERATE_AUTO, 30, 1, ST_INCINERATE, ORDEM_INCINERATE_AUTO},
-    {ORDEM_RELEASE_FLAG, 1, 0, kUnchanged, kUnchanged},
-    {ORDEM_AUTO_RESEARCH, 19, 0, kUnchanged, kUnchanged},
-    {ORDEM_INSTALL_FREEZE, 25, 0, ST_INSTALL_FREEZE, ORDEM_INSTALL_FREEZE},
+    {ORDEM_NONE, T_TANK, 0, ST_NONE, ORDEM_NONE, C_ZERO, 0, 0, 1},
+    {ORDEM_GUARD, T_TANK, 0, ST_GUARD, ORDEM_GUARD, C_OWN, 1, 1, 1},
+    {ORDEM_MOVE, T_TANK, 0, ST_GUARD, ORDEM_GUARD, C_ORDER, 0, 1, 0},
+    {ORDEM_ATTACK, T_TANK, 1, ST_ATTACK, ORDEM_ATTACK, C_TARGET, 0, 0, 0},
+    {ORDEM_MOVE_FORM, T_TANK, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_HELP, T_TANK, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_HOLD_POS, T_TANK, 0, ST_GUARD, ORDEM_HOLD_POS, C_OWN, 0, 0, 1},
+    {ORDEM_MAKE, 13, 0, ST_MAKING, ORDEM_MAKE, C_ZERO, 0, 0, 1},
+    {ORDEM_CANCEL_MAKE, 13, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_BUILD, 0, 0, ST_INIT_BUILD, ORDEM_BUILD, C_ORDER, 0, 0, 0},
+    {ORDEM_REPAIR, 0, 6, ST_INIT_REPAIR, ORDEM_REPAIR, C_ORDER, 0, 0, 0},
+    {ORDEM_DEMOLISH, 0, 6, ST_INIT_DEMOLISH, ORDEM_DEMOLISH, C_ORDER, 0, 0, 0},
+    {ORDEM_EXIT_POINT, 13, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_GATHER, 1, 0, ST_INIT_GATHER, ORDEM_GATHER, C_ORDER, 0, 0, 0},
+    {ORDEM_RETURN, 1, 0, ST_CALC_RETURN, ORDEM_RETURN, C_ZERO, 0, 0, 0},
+    {ORDEM_RETREAT, T_TANK, 0, ST_RETREAT, ORDEM_RETREAT, C_HOME, 0, 0, 0},
+    {ORDEM_ABOMINABLE, T_TANK, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_ESCORT, T_TANK, 2, ST_ESCORT, ORDEM_ESCORT, C_TARGET, 1, 1, 0},
+    {ORDEM_PATROL, T_TANK, 0, ST_PATROL, ORDEM_PATROL, C_ORDER, 1, 1, 0},
+    {ORDEM_LOAD, 8, 2, ST_LOAD, ORDEM_LOAD, C_TARGET_UP2, 0, 0, 0},
+    {ORDEM_TRANSPORT, T_TANK, 7, ST_WAIT_TRANSPORT, ORDEM_TRANSPORT, C_TARGET_DOWN2, 0, 0, 0},
+    {ORDEM_UNLOAD, 8, 0, ST_UNLOAD, ORDEM_UNLOAD, C_UP2, 0, 0, 0},
+    {ORDEM_SCOUT, T_TANK, 0, ST_SCOUT, ORDEM_SCOUT, C_OWN, 0, 0, 0},
+    {ORDEM_SCATTER, T_TANK, 0, ST_SCATTER, ORDEM_SCATTER, C_OWN, 0, 1, 1},
+    {ORDEM_HARASS, T_TANK, 0, ST_HARASS_ATTACK, ORDEM_HARASS, C_ORDER, 0, 0, 0},
+    {ORDEM_ADV_SETTINGS, T_TANK, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_AIRSTRIKE, 8, 0, ST_AIRSTRIKE, ORDEM_AIRSTRIKE, C_UP2, 0, 0, 0},
+    {ORDEM_NITRO, 2, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_SABOTAGE, 2, 1, ST_SABOTAGE, ORDEM_SABOTAGE, C_TARGET, 0, 0, 0},
+    {ORDEM_INSTALL_MINE, 0, 0, ST_INSTALL_MINE, ORDEM_INSTALL_MINE, C_ORDER, 0, 0, 0},
+    {ORDEM_FAST_REPEAT, T_TANK, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_INVULNERABILITY, 7, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_RESEARCH, 19, 0, ST_RESEARCH, ORDEM_RESEARCH, C_ZERO, 0, 0, 0},
+    {ORDEM_STOP_RESEARCH, 19, 0, ST_RESEARCH, ORDEM_STOP_RESEARCH, C_ZERO, 0, 0, 1},
+    {ORDEM_STEALTH, T_AA, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_SELL_UNIT, 20, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_BUY_UNIT, 20, 2, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_GOTO_MARKET, T_TANK, 4, ST_GOTO_MARKET, ORDEM_GOTO_MARKET, C_TARGET, 0, 0, 0},
+    {ORDEM_DOMINATION, 3, 1, ST_DOMINATION, ORDEM_DOMINATION, C_TARGET, 0, 0, 0},
+    {ORDEM_MORPH_VAMPIRE, 50, 0, ST_MORPH_ABOMINABLE, ORDEM_MORPH_VAMPIRE, C_ANY, 0, 0, 0},
+    {ORDEM_INCUBATION, 3, 1, ST_INCUBATION, ORDEM_INCUBATION, C_TARGET, 0, 0, 0},
+    {ORDEM_SPY_INFO, 21, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_SPY_LOCK_RB, 46, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_SPY_RESEARCH_STEAL, 21, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_CANCEL_ESPIONAGE, 21, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_MAKE_VIRUS, 46, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_CANCEL_VIRUS, 46, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_INCENDIARY, T_FLYER, 1, ST_INCENDIARY, ORDEM_INCENDIARY, C_TARGET, 0, 0, 0},
+    {ORDEM_KAMIKAZE, 11, 1, ST_KAMIKAZE, ORDEM_KAMIKAZE, C_TARGET, 0, 0, 0},
+    {ORDEM_ICBM, 12, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_NAPALM, T_FLAMER, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_MORPH, 25, 0, ST_MORPH, ORDEM_MORPH, C_ORDER, 0, 0, 0},
+    {ORDEM_DEMOLISH_RB, 42, 0, ST_DEMOLISHED, ORDEM_DEMOLISH_RB, C_ZERO, 0, 0, 1},
+    {ORDEM_REPAIR_RB, 42, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_LOAD_RB, 32, 3, ST_LOAD_RB, ORDEM_LOAD_RB, C_TARGET_UP2, 0, 0, 0},
+    {ORDEM_TRANSPORT_RB, 33, 8, ST_WAIT_TRANSPORT_RB, ORDEM_TRANSPORT_RB, C_TARGET_DOWN2, 0, 0, 0},
+    {ORDEM_UNLOAD_RB, 32, 0, ST_UNLOAD_RB, ORDEM_UNLOAD_RB, C_UP2, 0, 0, 0},
+    {ORDEM_RECYCLE_UNIT, 45, 3, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_REPAIR_UNIT, 45, 3, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_GOTO_RECYCLE, 33, 5, ST_GOTO_RECYCLE, ORDEM_GOTO_RECYCLE, C_TARGET, 0, 0, 0},
+    {ORDEM_GOTO_REPAIR, 33, 5, ST_GOTO_REPAIR, ORDEM_GOTO_REPAIR, C_TARGET, 0, 0, 0},
+    {ORDEM_CANCEL_REPAIR_RB, 45, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_CLONE, 36, 2, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_HOLOGRAM, 36, 2, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_CAMOUFLAGE, 26, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_TELEPORT, 32, 0, kUnchanged, kUnchanged, C_OWN, 1, 1, 1},  // no energy: guards
+    {ORDEM_SHIELD, 33, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_QUAD_DAMAGE, 28, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_RADIOACTIVE_FOG, 29, 0, ST_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG, C_ORDER, 0, 0, 0},
+    {ORDEM_NOVA, 27, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_ENERGY_STEAL, 27, 6, ST_INIT_STEAL, ORDEM_ENERGY_STEAL, C_TARGET, 0, 0, 0},
+    {ORDEM_INCINERATE, 30, 1, ST_INCINERATE, ORDEM_INCINERATE, C_TARGET, 0, 0, 0},
+    {ORDEM_AMPLIFY, 34, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_SCATTER_AUTO, T_TANK, 0, ST_SCATTER, ORDEM_SCATTER, C_OWN, 0, 1, 1},
+    {ORDEM_INCENDIARY_AUTO, T_FLYER, 1, ST_INCENDIARY, ORDEM_INCENDIARY_AUTO, C_TARGET, 0, 0, 0},
+    {ORDEM_DOMINATION_AUTO, 3, 1, ST_DOMINATION, ORDEM_DOMINATION_AUTO, C_TARGET, 0, 0, 0},
+    {ORDEM_INCUBATION_AUTO, 3, 1, ST_INCUBATION, ORDEM_INCUBATION_AUTO, C_TARGET, 0, 0, 0},
+    {ORDEM_RADIOACTIVE_FOG_AUTO, 29, 0, ST_RADIOACTIVE_FOG, ORDEM_RADIOACTIVE_FOG_AUTO, C_ORDER, 0, 0, 0},
+    {ORDEM_INCINERATE_AUTO, 30, 1, ST_INCINERATE, ORDEM_INCINERATE_AUTO, C_TARGET, 0, 0, 0},
+    {ORDEM_RELEASE_FLAG, 1, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_AUTO_RESEARCH, 19, 0, kUnchanged, kUnchanged, C_GUARD_CELL, 0, 0, 1},
+    {ORDEM_INSTALL_FREEZE, 25, 0, ST_INSTALL_FREEZE, ORDEM_INSTALL_FREEZE, C_ORDER, 0, 0, 0},
 };
 
 TEST_F(OrderStartTest, EveryCodeStartsWithItsEffectAndEveryLeaveGivesItsReferencesBack) {
@@ -131,6 +164,13 @@ TEST_F(OrderStartTest, EveryCodeStartsWithItsEffectAndEveryLeaveGivesItsReferenc
         EXPECT_EQ(o.state, r.state == kUnchanged ? ST_GUARD : r.state) << name;
         EXPECT_EQ(o.order.order, r.stored == kUnchanged ? ORDEM_GUARD : r.stored) << name;
         EXPECT_FALSE(isQueuedBehind(o.order.order)) << name;
+        if (r.cell != C_ANY) {
+            EXPECT_EQ(std::make_pair(int(o.order.x), int(o.order.y)), expectedCell(r.cell, objectPool[targets[r.target]]))
+                << name;
+        }
+        EXPECT_EQ(int(bool(o.flags & OBJF_GUARD)), r.guard) << name << ": guard";
+        EXPECT_EQ(int(bool(o.flags & OBJF_ASSIST)), r.assist) << name << ": assist";
+        EXPECT_EQ(int(bool(o.flags & OBJF_READY)), r.ready) << name << ": ready";
         auditReferences(name);
         give(u, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
         auditReferences(name);

@@ -211,4 +211,39 @@ TEST_F(OrderValidationTest, AFrozenBuildingTakesNoOrder) {
     EXPECT_EQ(isOrderValid(factory_, order), 0);
 }
 
+
+TEST_F(OrderValidationTest, AnAirstrikeTargetsACellAtLeastThreeCellsAway) {
+    // The transport stands at (24, 24), charged and with no strike under way.
+    objectPool[transport_].set<int32_t>(OFS_STRIKE_CHARGE, kFullCharge);
+    struct Case {
+        uint8_t x, y;
+        int valid;
+    };
+    for (const Case c : {Case{26, 24, 0}, Case{27, 24, 1}, Case{24, 22, 0}, Case{24, 21, 1}, Case{26, 26, 0},
+                         Case{21, 26, 1}, Case{22, 27, 1}}) {
+        tOrder order{ORDEM_AIRSTRIKE, c.x, c.y, 0, PATH_NONE};
+        EXPECT_EQ(isOrderValid(transport_, order), c.valid) << int(c.x) << "," << int(c.y);
+    }
+}
+
+TEST_F(OrderValidationTest, ADemolitionOfTheBuildingUnderDemolitionIsARepeat) {
+    objectPool[builder_].set<uint16_t>(OFS_WORK_TARGET, factory_);
+    struct Case {
+        uint8_t state, code;
+        uint16_t OrderValidationTest::*target;
+        int valid;
+    };
+    using F = OrderValidationTest;
+    for (const Case c : {Case{ST_INIT_DEMOLISH, ORDEM_DEMOLISH, &F::factory_, 0},
+                         Case{ST_DEMOLISH, ORDEM_DEMOLISH, &F::factory_, 0},
+                         Case{ST_DEMOLISH, ORDEM_REPAIR, &F::factory_, 1},
+                         Case{ST_REPAIR, ORDEM_DEMOLISH, &F::factory_, 1},
+                         Case{ST_DEMOLISH, ORDEM_DEMOLISH, &F::depot_, 1}}) {
+        objectPool[builder_].state = c.state;
+        objectPool[factory_].hp = 50;
+        tOrder order{c.code, 0, 0, this->*c.target, PATH_NONE};
+        EXPECT_EQ(isOrderValid(builder_, order), c.valid) << int(c.state) << " " << int(c.code);
+    }
+}
+
 }  // namespace

@@ -235,4 +235,19 @@ TEST_F(TargetSelectionTest, TheFirstUnalliedCritterInRangeIsFound) {
     EXPECT_EQ(lista->findCritterInRange(g), wild);
 }
 
+
+TEST_F(TargetSelectionTest, AFullTieInTheStrongestChoiceKeepsTheFirstInWalkOrder) {
+    const uint16_t a = spawn(T_TANK, 1, 31, 30, 50);
+    const uint16_t b = spawn(T_TANK, 1, 32, 30, 50);
+    const uint16_t c = spawn(T_TANK, 1, 33, 30, 50);
+    const uint16_t g = guardWith({a, b, c});
+    std::vector<uint16_t> walk;
+    lista->forEachId(lista->listaGuard[g], [&](uint16_t t) { walk.push_back(t); });
+    ASSERT_EQ(walk.size(), 3u);
+    EXPECT_EQ(lista->pickStrongestTarget(g), walk.front());
+    EXPECT_EQ(lista->pickStrongestGroundTarget(g), walk.front());
+    objectPool[walk.back()].hp = 51;
+    EXPECT_EQ(lista->pickStrongestTarget(g), walk.back()) << "the higher hit points";
+}
+
 }  // namespace
