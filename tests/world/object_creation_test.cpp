@@ -71,6 +71,20 @@ TEST_F(MapFixture, AUnitOnATakenCellMovesToTheNearestFreeOneAndRegisters) {
     EXPECT_EQ(objectPool[b].state, ST_GUARD);
 }
 
+TEST_F(MapFixture, WithNoFreeCellLeftNoUnitIsMadeAndEveryUnitKeepsItsOwnCell) {
+    constexpr int kInterior = (kMapSide - 2) * (kMapSide - 2);
+    std::vector<uint16_t> made;
+    for (int k = 0; k < kInterior + 50; ++k) {
+        tUnitSpawn s{T_TANK, 0, 20, 20, kNoHero};
+        if (const uint16_t id = createUnit(s)) made.push_back(id);
+    }
+    EXPECT_EQ(int(made.size()), kInterior);
+    EXPECT_EQ(lists_->units(), kInterior);
+    int offCell = 0;
+    for (uint16_t id : made) offCell += grid_->objTer(objectPool[id].xCel, objectPool[id].yCel) != id;
+    EXPECT_EQ(offCell, 0);
+}
+
 TEST_F(MapFixture, ABuildingAtTheEdgeGetsItsRallyCellClamped) {
     types_[T_REFINERY].exitX = -5;
     types_[T_REFINERY].exitY = 9;
