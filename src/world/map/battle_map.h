@@ -7,8 +7,11 @@
 #include <string>
 
 constexpr size_t kMapObjectBytes = 18;
-constexpr int32_t kSpawnRates[7] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
-constexpr int32_t kRevoltRates[7] = {0, 37, 56, 111, 556, 1667, 1000000};
+// The critter chances per million that a map header and scenario actions
+// choose by index: spawning, and a critter turning hostile.
+constexpr int kCritterRateCount = 7;
+constexpr int32_t kSpawnRates[kCritterRateCount] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
+constexpr int32_t kRevoltRates[kCritterRateCount] = {0, 37, 56, 111, 556, 1667, 1000000};
 
 // One object or marker record of the map file.
 struct tMapObject {

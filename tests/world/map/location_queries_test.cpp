@@ -31,6 +31,15 @@ TEST_F(LocationQueries, AMovedLocationKeepsItsSizeInsideTheMap) {
     EXPECT_EQ(x, 6);
     locations_.centre(99, x, y);
     EXPECT_EQ(x, kMapSide / 2) << "an id not in use is the whole map";
+
+    // As wide and as high as the map: the rectangle stays on it.
+    const int32_t whole = locations_.add(0, 0, kMapSide, kMapSide);
+    locations_.moveTo(whole, 40, 40);
+    const tLocationRect w = locations_.loc[whole];
+    EXPECT_EQ(w.left, 0);
+    EXPECT_EQ(w.top, 0);
+    EXPECT_EQ(w.right, kMapSide - 1);
+    EXPECT_EQ(w.bottom, kMapSide - 1);
 }
 
 TEST_F(LocationQueries, ARandomCellOfAnEmptyColumnIsItsLeftEdgeWithoutAdvancingTheGenerator) {
