@@ -7,6 +7,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/effects_internal.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 
@@ -56,6 +57,7 @@ void effectSound(int32_t sound, int x, int y, uint16_t id) {
 void removeEffect(uint16_t fx) {
     if (!objectLists || !objectLists->isFx(fx)) return;
     markCells(fx);
+    releaseLauncher(fx);
     objectLists->freeFx(fx);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "intelligence_fixture.h"
+#include "test_support.h"
+#include "world/combat/ability_handlers.h"
 #include "world/map/cell_grid.h"
 
 namespace {
@@ -241,6 +243,46 @@ TEST_F(IntelligenceMissions, AnIdentifiedSpyKeepsTheCentreBusyForTheFollowUp) {
     EXPECT_EQ(phase(c), SPYPHASE_IDLE);
 }
 
+TEST_F(IntelligenceMissions, RefusalsAreTextsWithASoundAndTheReadyNoticesAreSoundsAlone) {
+    table_->setLocal(1, 0);
+    const uint16_t r = centre(1, 20, 20, 46);
+    objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 1);
+    spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 0, 0);  // no hostile missile
+    EXPECT_EQ(spyEvents.messages, (std::vector<int32_t>{234}));
+    EXPECT_EQ(spyEvents.sounds, (std::vector<int32_t>{232}));
+
+    spyEvents = {};
+    spies_->makeVirus(r, true);
+    for (int i = 0; i < 10; ++i) spies_->espionageTurn(r);
+    ASSERT_EQ(objectPool[r].get<uint8_t>(OFS_VIRUS_READY), 2);
+    EXPECT_EQ(spyEvents.messages, std::vector<int32_t>{});
+    EXPECT_EQ(spyEvents.sounds, (std::vector<int32_t>{469})) << "virus ready";
+
+    tIntelligenceTuning t = testTuning();
+    t.identifyChance = 101;
+    spies_->setTuning(t);
+    spyEvents = {};
+    nextCard(1, 99);
+    spies_->startVirusMission(r, ORDEM_SPY_INFO_RB, 0, 0, 0);
+    objectPool[r].set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_FOLLOW_UP);  // as a credit mission would leave it
+    objectPool[r].set<uint16_t>(OFS_SPY_PROGRESS, 0);
+    spyEvents = {};
+    runUntilPhaseLeaves(r, SPYPHASE_FOLLOW_UP);
+    EXPECT_EQ(spyEvents.messages, std::vector<int32_t>{});
+    EXPECT_EQ(spyEvents.sounds, (std::vector<int32_t>{477})) << "follow-up over";
+}
+
+TEST_F(IntelligenceMissions, AResearchMissionCountsStatisticsOnlyAtATheft) {
+    tree_->grantResearch(3, 1);
+    const uint16_t c = centre(0, 10, 10);
+    nextCard(0, 99);
+    spies_->startCreditMission(c, ORDEM_SPY_RESEARCH, 1, 0, 0);
+    runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
+    ASSERT_NE(phase(c), SPYPHASE_STEAL);
+    EXPECT_EQ(spies_->stats(0).success + spies_->stats(0).fail, 0);
+    EXPECT_EQ(spies_->stats(1).enemySuccess + spies_->stats(1).enemyFail, 0);
+}
+
 TEST_F(IntelligenceMissions, InfoAgainstAnAllyCountsNoStatistics) {
     const uint16_t c = centre(0, 10, 10);
     spies_->startCreditMission(c, ORDEM_SPY_INFO, 2, 0, 0);
@@ -381,6 +423,20 @@ TEST_F(IntelligenceIcbm, ACreditOperationDestroysTheFirstHostileMissile) {
     EXPECT_EQ(missileList.ids[0], own);
     EXPECT_FALSE(lists_->isFx(hostile));
     EXPECT_EQ(phase(c), SPYPHASE_IDLE);
+}
+
+TEST_F(IntelligenceIcbm, ALaunchedMissileHoldsItsLauncherUntilItIsDestroyed) {
+    testsupport::AllowEmptyHook news("creation.aiEvent");
+    const uint16_t c = centre(0, 10, 10);
+    const uint16_t launcher = place(12, 1, 30, 30);
+    const uint16_t missile = launchIcbm(launcher, 12, 12, 1);
+    ASSERT_NE(missile, 0);
+    EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), missile);
+    nextCard(0, 0);
+    spies_->startCreditMission(c, ORDEM_SPY_ICBM, 0, 0, 0);
+    runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
+    ASSERT_FALSE(lists_->isFx(missile));
+    EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), 0);
 }
 
 TEST_F(IntelligenceIcbm, AVirusTakesTheMissileOverIntoTheInteriorEvenFromACornerCell) {
