@@ -13,6 +13,7 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/base_regions.h"
 #include "world/economy/market.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
@@ -143,6 +144,9 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
     }
     tMapHeader header;
     decodeMapHeader(bytes, size, header);
+    // A new battle: what the last one logged once is logged again.
+    resetSiteLogs();
+    resetBaseRegionLogs();
     cellGrid->clear();
     width = header.width;
     height = header.height;
