@@ -85,6 +85,21 @@ TEST_F(MapFixture, WithNoFreeCellLeftNoUnitIsMadeAndEveryUnitKeepsItsOwnCell) {
     EXPECT_EQ(offCell, 0);
 }
 
+TEST_F(MapFixture, TheChaseRangeIsFivePercentOfTheChasePercentAndSevenForType11) {
+    types_[11].kind = TYPEKIND_UNIT;
+    types_[11].ground = 0;
+    struct Case { uint16_t type; int percent, range; };
+    int x = 10;
+    for (const Case c : {Case{11, 150, 10}, Case{T_TANK, 100, 5}, Case{T_BUILDER, 0, 0}}) {
+        tUnitSpawn s{c.type, 0, x, 10, kNoHero};
+        const uint16_t id = createUnit(s);
+        ASSERT_NE(id, 0) << c.type;
+        EXPECT_EQ(objectPool[id].chasePercent, c.percent) << c.type;
+        EXPECT_EQ(objectPool[id].chaseRange, c.range) << c.type;
+        x += 4;
+    }
+}
+
 TEST_F(MapFixture, ABuildingAtTheEdgeGetsItsRallyCellClamped) {
     types_[T_REFINERY].exitX = -5;
     types_[T_REFINERY].exitY = 9;

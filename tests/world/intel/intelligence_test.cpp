@@ -2,6 +2,8 @@
 // lives of both kinds, LOCK, the ICBM operations and the order checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "intelligence_fixture.h"
 #include "test_support.h"
 #include "world/combat/ability_handlers.h"
@@ -437,6 +439,31 @@ TEST_F(IntelligenceIcbm, ALaunchedMissileHoldsItsLauncherUntilItIsDestroyed) {
     runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
     ASSERT_FALSE(lists_->isFx(missile));
     EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), 0);
+}
+
+TEST_F(IntelligenceIcbm, ATakenOverMissileLandsWithinTheScatterOfItsTargetCell) {
+    tIntelligenceTuning t = testTuning();
+    t.opOdds[11] = 100;  // every take-over succeeds, without the streak limiter
+    spies_->setTuning(t);
+    const uint16_t r = centre(1, 20, 20, 46);
+    int lowX = 99, highX = -99, lowY = 99, highY = -99;
+    for (int i = 0; i < 60; ++i) {
+        missileList = {};
+        const uint16_t m = missileOf(0, 5, 5);
+        objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 1);
+        nextCard(1, 0);
+        spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 30, 40);
+        ASSERT_EQ(objectPool[m].player, 1);
+        const int dx = objectPool[m].get<uint8_t>(OFS_FX_TARGET_X) - 30;
+        const int dy = objectPool[m].get<uint8_t>(OFS_FX_TARGET_Y) - 40;
+        lowX = std::min(lowX, dx), highX = std::max(highX, dx);
+        lowY = std::min(lowY, dy), highY = std::max(highY, dy);
+    }
+    // Type 12's area of 3: offsets -3..3 both ways, the ends reached.
+    EXPECT_EQ(lowX, -3);
+    EXPECT_EQ(highX, 3);
+    EXPECT_EQ(lowY, -3);
+    EXPECT_EQ(highY, 3);
 }
 
 TEST_F(IntelligenceIcbm, AVirusTakesTheMissileOverIntoTheInteriorEvenFromACornerCell) {

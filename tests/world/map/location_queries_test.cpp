@@ -93,6 +93,16 @@ TEST_F(LocationQueries, CountsAreCellsCarriersAndCrittersAndStayCachedForTheEval
     EXPECT_EQ(locations_.countUnits(area_, SEL_BUILDING, 0), 0) << "counted again where it lies now";
 }
 
+TEST_F(LocationQueries, AnAirUnitCountsInTheAirRowAndAGroundUnitInTheGroundRow) {
+    place(T_FLYER, 0, 12, 11);
+    place(T_TANK, 0, 12, 11);  // below it, on the same cell
+    place(T_TANK, 0, 14, 12);
+    struct Case { uint16_t selector; int32_t count; };
+    for (const Case c : {Case{T_FLYER, 1}, Case{T_TANK, 2}, Case{SEL_AIR, 1}, Case{SEL_GROUND, 2}, Case{SEL_ANY, 3},
+                         Case{SEL_BUILDING, 0}})
+        EXPECT_EQ(locations_.countUnits(area_, c.selector, 0), c.count) << c.selector;
+}
+
 TEST_F(LocationQueries, TheThirtyThirdLocationReplacesTheOldestCacheEntry) {
     std::vector<int32_t> ids;
     for (int k = 0; k < 33; ++k) ids.push_back(locations_.add(1 + k, 1, 1, 1));

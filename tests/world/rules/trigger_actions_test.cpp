@@ -188,6 +188,26 @@ TEST_F(TriggerActions, CreatedUnitsShareOneRandomCellAndStopAtTheUnitLimit) {
     EXPECT_EQ(lists_->units(), 4);
 }
 
+TEST_F(TriggerActions, ARobotPlayerAt99CountedUnitsGetsOneMore) {
+    types_[31].kind = TYPEKIND_UNIT;
+    types_[31].ground = 1;
+    types_[31].side = 1;
+    // Rows 25..31 and 33..35 count; row 32 does not.
+    auto alive = [&](int32_t type, int n) {
+        const cPlayerTable::tEventObject o{type, 0, false, true, kNoTrigGroup, kNoHero};
+        for (int k = 0; k < n; ++k) players->applyEvent(STATEV_MAKE, o, 2);
+    };
+    alive(25, 50);
+    alive(35, 49);
+    alive(32, 20);
+    tItemFields f = action(TRIGACT_CREATE_UNITS);
+    f.selector = 31;
+    f.value = 3;
+    f.playersA = 0x0004;
+    run(f);
+    EXPECT_EQ(lists_->units(), 1);
+}
+
 TEST_F(TriggerActions, CreationSelectorsOutsideTheKindTestsCreateNothingButStillDrawTheCell) {
     for (uint16_t selector : {uint16_t(52), uint16_t(55), uint16_t(81), uint16_t(383), uint16_t(384), uint16_t(65535)}) {
         tItemFields f = action(TRIGACT_CREATE_UNITS);
