@@ -21,6 +21,7 @@ struct tSpyEvents {
     std::vector<int32_t> boxes;           // box kinds posted
     std::vector<std::string> reports;     // victim reports
     std::vector<std::vector<int>> orders; // code, x, y, obj
+    std::vector<int32_t> aiEvents;        // computer player events raised
 };
 inline tSpyEvents spyEvents;
 
@@ -58,6 +59,10 @@ protected:
         intelligenceHooks.sendOrder = [](uint16_t, int code, int x, int y, uint16_t obj) {
             spyEvents.orders.push_back({code, x, y, obj});
         };
+        intelligenceHooks.aiEvent = [](int32_t, int32_t event, int32_t, int32_t, int32_t) {
+            spyEvents.aiEvents.push_back(event);
+        };
+        intelligenceHooks.rememberedAt = [](int, int, uint16_t*, int32_t*) { return false; };
         types_[21].maxHp = types_[46].maxHp = 100;
         types_[12].missileArea = 3;
     }

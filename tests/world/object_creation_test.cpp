@@ -14,7 +14,10 @@ TEST_F(MapFixture, CreationStopsAt4094ObjectsOfAnyKind) {
     EXPECT_EQ(made, 4094);
     const uint32_t before = grid_->word(20, 20);
     tUnitSpawn unit{T_TANK, 0, 20, 20, kNoHero};
+    grid_->setObject(LAYER_GROUND, 20, 20, 1);  // taken: a search would move the spawn
     EXPECT_EQ(createUnit(unit), 0);
+    EXPECT_TRUE(unit.x == 20 && unit.y == 20) << "a full pool refuses before any search";
+    grid_->setObject(LAYER_GROUND, 20, 20, 0);
     EXPECT_EQ(createBuilding(T_REFINERY, 0, 20, 20, false), 0);
     EXPECT_EQ(createSite(T_SITE, 8, 20, 20, 0, 0, 0, false), 0);
     EXPECT_EQ(createDoodad(T_TREE, 8, 20, 20, 0), 0);

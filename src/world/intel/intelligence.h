@@ -67,6 +67,10 @@ bool parseIntelligenceSection(const uint8_t* data, size_t size, tIntelligenceTun
 // Calls into the interface, the computer player and the screen; all of them
 // act for the local player only or outside the synchronised state, so an
 // empty one changes no result.
+// Hooks whose empty answer would change a result (aiEvent, sendOrder,
+// rememberedAt in the target check) report when empty (reportEmptyHook,
+// "intelligence.<field>"); the others only show or draw, and the debugging
+// reveal's empty answer is the normal one.
 struct tIntelligenceHooks {
     // A refusal or notice on the message line with an interface sound (a
     // constant of the constants table, 0 none).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/empty_hook.h"
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -74,7 +75,7 @@ void cIntelligence::followUp(uint16_t centre, int op) {
 
 void cIntelligence::finishMission(uint16_t centre, int, bool success, int32_t stealable) {
     spy::redraw(centre);
-    if (intelligenceHooks.aiEvent)
+    if (hookInstalled(intelligenceHooks.aiEvent, "intelligence.aiEvent"))
         intelligenceHooks.aiEvent(spy::ownerOf(centre), IAEVENT_SPY_RESULT, success ? 1 : 0, stealable, centre);
 }
 
@@ -223,7 +224,8 @@ void cIntelligence::resolveIcbm(uint16_t centre, int op, bool success) {
 void cIntelligence::destroyMissile(int slot) {
     const uint16_t id = missileList.ids[slot];
     tObject& m = objectPool[id];
-    if (intelligenceHooks.aiEvent) intelligenceHooks.aiEvent(m.player, IAEVENT_MISSILE_LOST, id, 0, 0);
+    if (hookInstalled(intelligenceHooks.aiEvent, "intelligence.aiEvent"))
+        intelligenceHooks.aiEvent(m.player, IAEVENT_MISSILE_LOST, id, 0, 0);
     releaseLauncher(id);
     const int last = --missileList.count;
     missileList.ids[slot] = missileList.ids[last];

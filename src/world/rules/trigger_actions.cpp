@@ -235,8 +235,12 @@ void createUnits(const tActionRun& r) {
     bool set[8];
     r.triggers.playerSet(r.f.playersA, r.p, set);
     for (int32_t j = 0; j < 8; ++j)
-        // No more objects than the pool holds: a huge count cannot stall the turn.
-        for (int32_t k = 0; set[j] && k < r.f.value && k < kObjectPoolSize; ++k) createOne(r, type, j, x, y);
+        // No more objects than the pool holds, and none once it is full (each
+        // refused building would search the whole map): a huge count cannot stall the turn.
+        for (int32_t k = 0; set[j] && k < r.f.value && k < kObjectPoolSize; ++k) {
+            if (!objectLists->hasRoom()) return;
+            createOne(r, type, j, x, y);
+        }
 }
 
 void killUnits(const tActionRun& r) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "intelligence_fixture.h"
 #include "test_support.h"
@@ -283,6 +285,28 @@ TEST_F(IntelligenceMissions, AResearchMissionCountsStatisticsOnlyAtATheft) {
     ASSERT_NE(phase(c), SPYPHASE_STEAL);
     EXPECT_EQ(spies_->stats(0).success + spies_->stats(0).fail, 0);
     EXPECT_EQ(spies_->stats(1).enemySuccess + spies_->stats(1).enemyFail, 0);
+}
+
+TEST_F(IntelligenceMissions, EmptyHooksThatWouldChangeAResultReportAndTheOthersStayQuiet) {
+    table_->setLocal(1, 0);
+    const uint16_t r = centre(1, 20, 20, 46);
+    const uint16_t enemy = place(2, 0, 30, 30);
+    objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 5);
+    intelligenceHooks = {};
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->startVirusMission(r, ORDEM_SPY_INFO_RB, 0, 0, 0); }),
+              Names{"intelligence.aiEvent"})
+        << "the computer player would miss the result";
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->issueSpyCommand(146, r, enemy, 0, 0); }),
+              Names{"intelligence.sendOrder"})
+        << "an accepted command would be lost";
+    uint32_t mask = 0;
+    lista_->sightGrid[(40 << 8) | 40] = 0;  // explored, out of sight: memory answers
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->checkTargetArea(1, 40, 40, mask); }),
+              Names{"intelligence.rememberedAt"});
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 0, 0); }),
+              Names{})
+        << "a refusal only shows";
 }
 
 TEST_F(IntelligenceMissions, InfoAgainstAnAllyCountsNoStatistics) {
