@@ -147,6 +147,7 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
     // A new battle: what the last one logged once is logged again.
     resetSiteLogs();
     resetBaseRegionLogs();
+    loadReveals.clear();
     cellGrid->clear();
     width = header.width;
     height = header.height;
@@ -305,6 +306,7 @@ void cBattleMap::placeMarker(const tMapObject& r, int pass) {
         createFx(s);
     } else if (revealForUs) {
         lista->addSight(r.x, r.y, r.value, kFullDisc);
+        loadReveals.push_back({r.x, r.y, r.value});
     } else if (r.type == 137 && players->info(r.player)) {
         players->info(r.player)->startX = r.x;
         players->info(r.player)->startY = r.y;

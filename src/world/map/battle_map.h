@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr size_t kMapObjectBytes = 18;
 // The critter chances per million that a map header and scenario actions
@@ -21,6 +22,13 @@ struct tMapObject {
     uint16_t hp = 0, energy = 0;
     int32_t value = 0, index = 0;
     uint8_t groups = 0xFF;  // low nibble trigger group, high nibble hero record; 15 none
+};
+
+// A reveal marker the local player saw when the map was read: the area was in
+// sight once and fell back to fog. Kept for the local view only (the screen,
+// opened after the map, remembers the buildings the area showed).
+struct tLoadReveal {
+    int x = 0, y = 0, radius = 0;
 };
 
 class cBattleMap {
@@ -62,6 +70,8 @@ public:
     int32_t maxAbo = 0, numAbo = 0, perAbo = 0, revoltAbo = 0;
     int32_t xAbo = 0, yAbo = 0, wAbo = 0, hAbo = 0;
     char introVideo[64] = {}, outroVideo[64] = {};
+    // Not synchronised: what the local player saw of this map's reveal markers.
+    std::vector<tLoadReveal> loadReveals;
 
 private:
     void createMapObject(const tMapObject& rec);

@@ -54,13 +54,18 @@ TEST_F(MapFixture, ScenarioObjectsArePlacedByTypeAndAbsentPlayersLeaveNeutralSit
 
 TEST_F(MapFixture, MarkersSetStartsLayMinesAndRevealOnlyOnce) {
     MapBody body;
-    body.markers = {rec(1, 137, 30, 31), rec(1, T_MINE, 12, 41), rec(2, T_MARK, 40, 40, 3, 1)};
+    body.markers = {rec(1, 137, 30, 31), rec(1, T_MINE, 12, 41), rec(2, T_MARK, 40, 40, 3, 1),
+                    rec(1, T_MARK, 50, 20, 3, 1)};  // an enemy's reveal shows us nothing
     ASSERT_TRUE(load(buildMapFile(mapParts(body)))) << error_;
     EXPECT_EQ(table_->info(1)->startX, 30);
     EXPECT_EQ(table_->info(1)->startY, 31);
     EXPECT_TRUE(grid_->has(12, 41, CELL_HAS_MINE));
     EXPECT_EQ(int32_t{table_->state(1)->mines}, 1);
     EXPECT_EQ(table_->state(1)->minesPerSector[1][5], 1) << "sector x first, then y";
+    // The ally's reveal is kept for the screen, which remembers what it showed.
+    ASSERT_EQ(map_.loadReveals.size(), 1u);
+    EXPECT_EQ(map_.loadReveals[0].x, 40);
+    EXPECT_EQ(map_.loadReveals[0].radius, 3);
     EXPECT_EQ(lists_->effects(), 1);
 }
 
