@@ -18,8 +18,8 @@
 
 #include "base/byte_codec.h"
 #include "base/data_section.h"
-#include "base/portable_log.h"
 #include "base/log_file.h"
+#include "base/portable_log.h"
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"

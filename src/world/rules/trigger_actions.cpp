@@ -238,7 +238,7 @@ void createUnits(const tActionRun& r) {
         // No more objects than the pool holds, and none once it is full (each
         // refused building would search the whole map): a huge count cannot stall the turn.
         for (int32_t k = 0; set[j] && k < r.f.value && k < kObjectPoolSize; ++k) {
-            if (!objectLists->hasRoom()) return;
+            if (objectLists && !objectLists->hasRoom()) return;
             createOne(r, type, j, x, y);
         }
 }
