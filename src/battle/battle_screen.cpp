@@ -142,10 +142,11 @@ void drawMinimap(tScreenState& s) {
 }
 
 // The objects the map brought before the screen opened are remembered at
-// once; from then on the world reports each one that comes or goes.
+// once (with what the map's reveal markers showed); from then on the world
+// reports each one that comes or goes.
 void catchUp(tScreenState& s) {
-    s.ghosts.follow();
-    s.ghosts.refresh(true);
+    static const std::vector<tLoadReveal> kNoReveals;
+    rememberAtOpening(s.ghosts, battleMap ? battleMap->loadReveals : kNoReveals);
     s.minimap.collectDots();
     s.ghosts.collectMinimapDots(s.minimap);
     if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);

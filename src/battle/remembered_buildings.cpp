@@ -15,6 +15,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/map/battle_map.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
@@ -438,4 +439,23 @@ bool cGhostBuildings::load(const uint8_t* bytes, size_t size) {
         if (g.seen) markFootprint(g, true);
     }
     return true;
+}
+
+namespace {
+
+void staleVisibility() {
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) objectPool[id].resetVisibility();
+}
+
+}  // namespace
+
+void rememberAtOpening(cGhostBuildings& ghosts, const std::vector<tLoadReveal>& reveals) {
+    const bool reveal = lista && objectLists && !reveals.empty();
+    if (reveal)
+        for (const tLoadReveal& r : reveals) lista->addSight(r.x, r.y, r.radius, kFullDisc);
+    ghosts.follow();
+    ghosts.refresh(true);
+    if (!reveal) return;
+    for (const tLoadReveal& r : reveals) lista->removeSight(r.x, r.y, r.radius, kFullDisc);
+    staleVisibility();  // the objects were judged with the reveals in sight
 }

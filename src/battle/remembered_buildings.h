@@ -37,6 +37,8 @@ struct tGhost {
     uint8_t frozen = 0;
 };
 
+struct tLoadReveal;
+
 class cGhostBuildings {
 public:
     explicit cGhostBuildings(int capacity = kGhostCapacity);
@@ -102,3 +104,8 @@ private:
 };
 
 extern cGhostBuildings* ghostBuildings;
+
+// Brings the remembered buildings up to date with the objects of the world as
+// the screen opens, with the areas the map revealed at load in sight for that
+// moment: their buildings are remembered, and the areas stay fogged.
+void rememberAtOpening(cGhostBuildings& ghosts, const std::vector<tLoadReveal>& reveals);

@@ -50,6 +50,8 @@ public:
     bool isUnit(int id) const { return inRange(id) && where_[id] == kOnUnits; }
     bool isFx(int id) const { return inRange(id) && where_[id] == kOnFxs; }
 
+    // Whether an alloc would hand out an id.
+    bool hasRoom() const { return topoFree_ != lastFree_; }
     int32_t units() const { return count_[kUnits]; }
     int32_t effects() const { return count_[kFxs]; }
     // The fields as the sync dump prints them.

@@ -10,6 +10,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_handlers.h"
 #include "world/combat/object_creation_fx.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
@@ -114,19 +115,29 @@ void finishObject(uint16_t id) {
 uint16_t createUnit(tUnitSpawn& spawn) {
     const tTypeInfo* t = typeInfo(spawn.type);
     if (!t || !cellGrid || !objectLists) return 0;
+    // A full pool refuses before the cell search: a script asking for
+    // thousands of units must not search the whole map for each refusal.
+    if (!objectLists->hasRoom()) return 0;
     int x = spawn.x, y = spawn.y;
     const int type = spawn.type;
     const bool boxOrFlag = type >= 54 && type <= 62;
-    if (type == 11) findFreeAirCell(x, y);
-    else if (boxOrFlag) findFreeGroundCellNearOpen(x, y);
-    else if (t->ground) findFreeGroundCell(x, y);
+    bool placed = true;
+    if (type == 11) placed = findFreeAirCell(x, y);
+    else if (boxOrFlag) placed = findFreeGroundCellNearOpen(x, y);
+    else if (t->ground) placed = findFreeGroundCell(x, y);
+    // With no free cell left the unit would share a cell with another one,
+    // and the grid can name only one of them: no unit then.
+    if (!placed) return 0;
     spawn.x = x;
     spawn.y = y;
     const uint16_t id = beginObject(type, spawn.player, x, y, spawn.variant);
     if (id == 0) return 0;
     tObject& o = objectPool[id];
     if (!t->ground && type != 11) {
-        findAirDropCell(id, x, y);
+        if (!findAirDropCell(id, x, y)) {
+            objectLists->freeUnit(id);
+            return 0;
+        }
         spawn.x = x;
         spawn.y = y;
         o.xCel = o.xNext = uint8_t(x);
@@ -427,6 +438,8 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
     s.player = uint8_t(players ? players->resolve(player) : player);
     const uint16_t id = createFx(s);
     if (id == 0) return 0;
+    // The launcher charges no new missile while this one is tracked.
+    if (source && objectLists->isUnit(source)) objectPool[source].set<uint16_t>(OFS_LAUNCHED_MISSILE, id);
     if (creationHooks.announceMissile) creationHooks.announceMissile(player);
     // A ninth missile in flight still flies; it is not listed rather than
     // written past the list.
@@ -438,4 +451,11 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
     if (players && hookInstalled(creationHooks.aiEvent, "creation.aiEvent"))
         for (int32_t p = 0; p < players->count(); ++p) creationHooks.aiEvent(p, 16, id);
     return id;
+}
+
+void releaseLauncher(uint16_t missile) {
+    if (!objectLists || !objectLists->isFx(missile) || objectPool[missile].tipo != 110) return;
+    const uint16_t launcher = objectPool[missile].get<uint16_t>(OFS_FX_SOURCE);
+    if (launcher && objectLists->isUnit(launcher) && objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE) == missile)
+        objectPool[launcher].set<uint16_t>(OFS_LAUNCHED_MISSILE, 0);
 }

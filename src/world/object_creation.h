@@ -56,6 +56,8 @@ uint16_t createSite(int32_t type, int32_t player, int x, int y, int32_t amount, 
 uint16_t createFx(const tFxSpawn& spawn);
 void becomeDeadTree(uint16_t id);
 uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player);
+// A missile that ends (lands or is destroyed) frees its launcher's link to it.
+void releaseLauncher(uint16_t missile);
 
 // Missiles in flight (the battle's list): at most kMaxMissiles; a launch
 // beyond that still flies but is not listed.

@@ -22,6 +22,7 @@
 #include "engine/input_lib.h"
 #include "base/timer_lib.h"
 #include "global_heap.h"
+#include "guard_mask_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -32,6 +33,7 @@
 #include "tileset_writer.h"
 #include "type_section_writer.h"
 #include "world/economy/power_grid.h"
+#include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/movement/route_table.h"
@@ -456,6 +458,27 @@ TEST_F(Ghosts, ABuildingDestroyedOutOfSightStaysUntilItsPlaceIsSeenAgain) {
     refresh();
     EXPECT_EQ(ghosts_.count(), 0);
     EXPECT_FALSE(ghosts_.footprintMarked(10, 10));
+}
+
+TEST_F(Ghosts, ABuildingInAnAreaTheMapRevealedAtLoadIsRememberedUnderTheFog) {
+    const auto shapes = buildGuardMaskSection(makeGuardMasks());
+    ASSERT_EQ(sight_->adoptSightShapes(shapes.data(), shapes.size()), 1);
+    seeAll(kSightNeverExplored);
+    place(T_DEPOT, 1, 10, 10);
+    place(T_DEPOT, 1, 30, 30);  // outside the reveal
+    // The map read added the reveal's sight and took it away again.
+    const std::vector<tLoadReveal> reveals{{10, 10, 4}};
+    sight_->addSight(10, 10, 4, kFullDisc);
+    sight_->removeSight(10, 10, 4, kFullDisc);
+    rememberAtOpening(ghosts_, reveals);
+    EXPECT_EQ(sight_->sightAt(10, 10), 0) << "explored, out of sight";
+    ASSERT_NE(ghosts_.findAt(10, 10), nullptr);
+    EXPECT_EQ(ghosts_.findAt(10, 10)->seen, 1);
+    EXPECT_TRUE(ghosts_.footprintMarked(10, 10));
+    EXPECT_FALSE(ghosts_.footprintMarked(30, 30)) << "never seen";
+    refresh();
+    EXPECT_TRUE(ghosts_.footprintMarked(10, 10)) << "still drawn from memory";
+    EXPECT_EQ(ghosts_.findAt(10, 10)->hidden, 1);
 }
 
 TEST_F(Ghosts, ABuildingDestroyedInSightGoesAtOnceAndOwnBuildingsAreNeverRemembered) {

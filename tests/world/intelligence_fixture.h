@@ -17,9 +17,11 @@
 
 struct tSpyEvents {
     std::vector<int32_t> messages;        // refusal and notice texts
+    std::vector<int32_t> sounds;          // sound constants, with a text or alone
     std::vector<int32_t> boxes;           // box kinds posted
     std::vector<std::string> reports;     // victim reports
     std::vector<std::vector<int>> orders; // code, x, y, obj
+    std::vector<int32_t> aiEvents;        // computer player events raised
 };
 inline tSpyEvents spyEvents;
 
@@ -47,12 +49,20 @@ protected:
         intelligence = spies_.get();
         spyEvents = {};
         intelligenceHooks = {};
-        intelligenceHooks.showMessage = [](int32_t text, int32_t) { spyEvents.messages.push_back(text); };
+        intelligenceHooks.showMessage = [](int32_t text, int32_t sound) {
+            spyEvents.messages.push_back(text);
+            if (sound != 0) spyEvents.sounds.push_back(sound);
+        };
+        intelligenceHooks.playSound = [](int32_t sound) { spyEvents.sounds.push_back(sound); };
         intelligenceHooks.postBox = [](int32_t kind, uint16_t, int32_t, int32_t) { spyEvents.boxes.push_back(kind); };
         intelligenceHooks.victimReport = [](const std::string& t, int32_t) { spyEvents.reports.push_back(t); };
         intelligenceHooks.sendOrder = [](uint16_t, int code, int x, int y, uint16_t obj) {
             spyEvents.orders.push_back({code, x, y, obj});
         };
+        intelligenceHooks.aiEvent = [](int32_t, int32_t event, int32_t, int32_t, int32_t) {
+            spyEvents.aiEvents.push_back(event);
+        };
+        intelligenceHooks.rememberedAt = [](int, int, uint16_t*, int32_t*) { return false; };
         types_[21].maxHp = types_[46].maxHp = 100;
         types_[12].missileArea = 3;
     }

@@ -14,7 +14,10 @@ TEST_F(MapFixture, CreationStopsAt4094ObjectsOfAnyKind) {
     EXPECT_EQ(made, 4094);
     const uint32_t before = grid_->word(20, 20);
     tUnitSpawn unit{T_TANK, 0, 20, 20, kNoHero};
+    grid_->setObject(LAYER_GROUND, 20, 20, 1);  // taken: a search would move the spawn
     EXPECT_EQ(createUnit(unit), 0);
+    EXPECT_TRUE(unit.x == 20 && unit.y == 20) << "a full pool refuses before any search";
+    grid_->setObject(LAYER_GROUND, 20, 20, 0);
     EXPECT_EQ(createBuilding(T_REFINERY, 0, 20, 20, false), 0);
     EXPECT_EQ(createSite(T_SITE, 8, 20, 20, 0, 0, 0, false), 0);
     EXPECT_EQ(createDoodad(T_TREE, 8, 20, 20, 0), 0);
@@ -69,6 +72,35 @@ TEST_F(MapFixture, AUnitOnATakenCellMovesToTheNearestFreeOneAndRegisters) {
     EXPECT_TRUE(grid_->has(second.x, second.y, CELL_GROUND_ANCHOR | CELL_RESERV_TER));
     EXPECT_TRUE(lista_->isGuard(b));  // the tank has a weapon range
     EXPECT_EQ(objectPool[b].state, ST_GUARD);
+}
+
+TEST_F(MapFixture, WithNoFreeCellLeftNoUnitIsMadeAndEveryUnitKeepsItsOwnCell) {
+    constexpr int kInterior = (kMapSide - 2) * (kMapSide - 2);
+    std::vector<uint16_t> made;
+    for (int k = 0; k < kInterior + 50; ++k) {
+        tUnitSpawn s{T_TANK, 0, 20, 20, kNoHero};
+        if (const uint16_t id = createUnit(s)) made.push_back(id);
+    }
+    EXPECT_EQ(int(made.size()), kInterior);
+    EXPECT_EQ(lists_->units(), kInterior);
+    int offCell = 0;
+    for (uint16_t id : made) offCell += grid_->objTer(objectPool[id].xCel, objectPool[id].yCel) != id;
+    EXPECT_EQ(offCell, 0);
+}
+
+TEST_F(MapFixture, TheChaseRangeIsFivePercentOfTheChasePercentAndSevenForType11) {
+    types_[11].kind = TYPEKIND_UNIT;
+    types_[11].ground = 0;
+    struct Case { uint16_t type; int percent, range; };
+    int x = 10;
+    for (const Case c : {Case{11, 150, 10}, Case{T_TANK, 100, 5}, Case{T_BUILDER, 0, 0}}) {
+        tUnitSpawn s{c.type, 0, x, 10, kNoHero};
+        const uint16_t id = createUnit(s);
+        ASSERT_NE(id, 0) << c.type;
+        EXPECT_EQ(objectPool[id].chasePercent, c.percent) << c.type;
+        EXPECT_EQ(objectPool[id].chaseRange, c.range) << c.type;
+        x += 4;
+    }
 }
 
 TEST_F(MapFixture, ABuildingAtTheEdgeGetsItsRallyCellClamped) {

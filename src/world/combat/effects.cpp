@@ -9,6 +9,7 @@
 #include "world/combat/effects_internal.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 
@@ -71,6 +72,7 @@ void removeEffect(uint16_t fx) {
     if (!objectLists || !objectLists->isFx(fx)) return;
     takeBackCloudDanger(objectPool[fx]);
     markCells(fx);
+    releaseLauncher(fx);
     objectLists->freeFx(fx);
 }
 

@@ -6,6 +6,7 @@
 #include "objects/object_lists.h"
 #include "world/combat/effects.h"
 #include "world/economy/research_tree.h"
+#include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
@@ -186,6 +187,7 @@ bool setUpSweep(tObject& o, const tTypeInfo& t, const tFxSpawn& s) {
     o.set<int32_t>(OFS_FX_TIMER, t.fxDuration);
     if (lista && o.player != kNeutralPlayer && lista->sightCounts(o.player))
         lista->addSightLines(rows ? 0 : start, rows ? start : 0);
+    shareSites(o.player);  // the sweep reveals the resource sites to the owner's allies
     return false;
 }
 

@@ -15,8 +15,8 @@ constexpr int kNeighbourDx[kNeighbours] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kNeighbourDy[kNeighbours] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr int32_t kFloodQueue = 512;
 
-// Each refusal kind is logged once per run; the refusal itself is the same on
-// every machine.
+// Each refusal kind is logged once per battle; the refusal itself is the same
+// on every machine.
 void logOnce(bool& logged, const char* text) {
     if (logged) return;
     logged = true;
@@ -210,4 +210,9 @@ void removeBaseBuilding(int x, int y, int32_t player) {
         s->baseRegion[sx][sy] = REGION_NONE;
         regroup(*s, r);
     }
+}
+
+void resetBaseRegionLogs() {
+    loggedRegions = false;
+    loggedNodes = false;
 }

@@ -13,3 +13,5 @@ void addBaseBuilding(uint16_t id, int32_t type, int x, int y, int32_t player);
 // The building at (x, y) is gone; nothing changes when the cell has no region
 // or the region holds no node at that cell.
 void removeBaseBuilding(int x, int y, int32_t player);
+// A refused building is logged once per battle; a new battle logs again.
+void resetBaseRegionLogs();

@@ -5,7 +5,9 @@
 // Floating point appears only in gaussianDeviation: the first coordinate u is
 // rounded to a 32-bit float, everything after it (v, s, the logarithm, the
 // square root and the products) is double. The build uses -ffp-contract=off
-// and no fast-math, so every machine gets the same bits.
+// and no fast-math, and the logarithm is our own (the square root is exactly
+// rounded by IEEE, a library's logarithm is not), so every machine gets the
+// same bits.
 #include "world/economy/market.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "base/byte_codec.h"
 #include "base/data_section.h"
 #include "base/log_file.h"
+#include "base/portable_log.h"
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -229,7 +232,7 @@ int32_t cMarket::gaussianDeviation(int32_t scale) {
         const double v = double(rnd->nextInt(1000000)) / 999999.0 * 2.0 - 1.0;
         s = v * v + u * u;
     } while (s >= 1.0 || s == 0.0);
-    return int32_t(u * std::sqrt(-2.0 * std::log(s) / s) * double(scale));
+    return int32_t(u * std::sqrt(-2.0 * portableLog(s) / s) * double(scale));
 }
 
 void cMarket::updatePrice(int32_t good) {

@@ -191,8 +191,12 @@ int32_t sideOf(uint16_t id) {
     return t ? t->side : 0;
 }
 
-void tellLocal(int32_t player, int32_t text, int32_t sound) {
-    if (isLocal(player) && intelligenceHooks.showMessage) intelligenceHooks.showMessage(text, sound);
+void tellLocal(int32_t player, tText text, tSound sound) {
+    if (isLocal(player) && intelligenceHooks.showMessage) intelligenceHooks.showMessage(text.index, sound.constant);
+}
+
+void soundLocal(int32_t player, tSound sound) {
+    if (isLocal(player) && intelligenceHooks.playSound) intelligenceHooks.playSound(sound.constant);
 }
 
 void redraw(uint16_t id) { objectPool[id].flags |= OBJF_REDRAW; }
@@ -210,21 +214,21 @@ bool cIntelligence::prepareMission(uint16_t centre, int op, int32_t& target, int
     } else if (op % 6 == SPYOP_ICBM) {
         const int slot = hostileMissile(s);
         if (slot < 0) {
-            spy::tellLocal(s, 234, 0);
+            spy::tellLocal(s, spy::tText(234), spy::tSound(232));
             return false;
         }
         target = objectPool[missileList.ids[slot]].player;
     }
     if (op < 6) {
         if (!economy || economy->available(s) < tuning_.opCost[op]) {
-            spy::tellLocal(s, 361, 232);
+            spy::tellLocal(s, spy::tText(361), spy::tSound(232));
             return false;
         }
         return true;
     }
     const int ready = objectPool[centre].get<uint8_t>(OFS_VIRUS_READY);
     if (ready < tuning_.opCost[op]) {
-        spy::tellLocal(s, 239, 232);
+        spy::tellLocal(s, spy::tText(239), spy::tSound(232));
         return false;
     }
     return true;
@@ -298,7 +302,7 @@ void cIntelligence::espionageTurn(uint16_t centre) {
             c.set<uint8_t>(OFS_VIRUS_QUEUED, uint8_t(c.get<uint8_t>(OFS_VIRUS_QUEUED) - 1));
             c.set<uint16_t>(OFS_VIRUS_PROGRESS, 0);
             c.statusFlags |= 2;
-            spy::tellLocal(s, 469, 0);
+            spy::soundLocal(s, spy::tSound(469));  // the virus is ready
             if (spy::isLocal(s) && intelligenceHooks.setLastEvent) intelligenceHooks.setLastEvent(c.xCel, c.yCel);
         } else {
             c.set<uint16_t>(OFS_VIRUS_PROGRESS, uint16_t(p));
@@ -322,7 +326,7 @@ void cIntelligence::espionageTurn(uint16_t centre) {
         if (advance(centre, work, followUpTicks(s))) {
             c.set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_IDLE);
             c.statusFlags |= 2;
-            spy::tellLocal(s, 477, 0);
+            spy::soundLocal(s, spy::tSound(477));  // the follow-up is over
             if (spy::isLocal(s) && intelligenceHooks.setLastEvent) intelligenceHooks.setLastEvent(c.xCel, c.yCel);
         }
     } else if (phase == SPYPHASE_STEAL) {

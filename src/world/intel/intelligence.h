@@ -64,9 +64,11 @@ constexpr size_t kIntelligenceSectionBytes = 36 + 3 * 4 * kSpyOps;
 // `out` is then untouched.
 bool parseIntelligenceSection(const uint8_t* data, size_t size, tIntelligenceTuning& out, std::string& error);
 
-// Calls into the interface, the computer player and the screen; all of them
-// act for the local player only or outside the synchronised state, so an
-// empty one changes no result.
+// Calls into the interface, the computer player and the screen. Those whose
+// empty answer would change a result (aiEvent, sendOrder, and rememberedAt in
+// the target check) report when empty (reportEmptyHook, "intelligence.<field>");
+// the others only show or draw for the local player, and the debugging
+// reveal's empty answer is the normal one.
 struct tIntelligenceHooks {
     // A refusal or notice on the message line with an interface sound (a
     // constant of the constants table, 0 none).

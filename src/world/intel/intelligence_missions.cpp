@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/empty_hook.h"
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -74,7 +75,7 @@ void cIntelligence::followUp(uint16_t centre, int op) {
 
 void cIntelligence::finishMission(uint16_t centre, int, bool success, int32_t stealable) {
     spy::redraw(centre);
-    if (intelligenceHooks.aiEvent)
+    if (hookInstalled(intelligenceHooks.aiEvent, "intelligence.aiEvent"))
         intelligenceHooks.aiEvent(spy::ownerOf(centre), IAEVENT_SPY_RESULT, success ? 1 : 0, stealable, centre);
 }
 
@@ -151,8 +152,8 @@ void cIntelligence::resolveResearch(uint16_t centre, int op, bool success) {
         if (spy::isLocal(s)) stealScroll_[side] = 0;
     } else {
         notifySpy(centre, op, success, n);
+        // Statistics of this operation are counted at a theft only.
         reportVictim(t, op, success, false, s, false);
-        if (!allied(s, t)) countStats(s, t, success);
         followUp(centre, op);
     }
     finishMission(centre, op, success, n);
@@ -223,11 +224,9 @@ void cIntelligence::resolveIcbm(uint16_t centre, int op, bool success) {
 void cIntelligence::destroyMissile(int slot) {
     const uint16_t id = missileList.ids[slot];
     tObject& m = objectPool[id];
-    if (intelligenceHooks.aiEvent) intelligenceHooks.aiEvent(m.player, IAEVENT_MISSILE_LOST, id, 0, 0);
-    const uint16_t launcher = m.get<uint16_t>(OFS_FX_SOURCE);
-    if (launcher && objectLists && objectLists->isUnit(launcher) &&
-        objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE) == id)
-        objectPool[launcher].set<uint16_t>(OFS_LAUNCHED_MISSILE, 0);
+    if (hookInstalled(intelligenceHooks.aiEvent, "intelligence.aiEvent"))
+        intelligenceHooks.aiEvent(m.player, IAEVENT_MISSILE_LOST, id, 0, 0);
+    releaseLauncher(id);
     const int last = --missileList.count;
     missileList.ids[slot] = missileList.ids[last];
     missileList.values[slot] = missileList.values[last];
@@ -365,7 +364,7 @@ void cIntelligence::pruneStealList(uint16_t centre) {
     if (n == 0) {
         c.set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_IDLE);
         spy::redraw(centre);
-        spy::tellLocal(s, 237, 235);
+        spy::tellLocal(s, spy::tText(237), spy::tSound(235));
     }
 }
 
@@ -397,11 +396,11 @@ void cIntelligence::makeVirus(uint16_t centre, bool) {
     const tTypeInfo* t = c.info();
     const int max = t ? t->virusLimit() : 0;
     if (queued + ready >= max) {
-        spy::tellLocal(s, 238, 232);
+        spy::tellLocal(s, spy::tText(238), spy::tSound(232));
         return;
     }
     if (!economy || economy->available(s) < tuning_.virusPrice) {
-        spy::tellLocal(s, 361, 232);
+        spy::tellLocal(s, spy::tText(361), spy::tSound(232));
         return;
     }
     economy->debit(s, tuning_.virusPrice, CRED_INTEL);

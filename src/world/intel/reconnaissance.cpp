@@ -253,6 +253,8 @@ namespace {
 bool loggedSites = false;
 }
 
+void resetSiteLogs() { loggedSites = false; }
+
 void rememberSite(uint16_t id, int32_t player) {
     tPlayerState* s = players ? players->state(player) : nullptr;
     if (!s || !isObjectIdInRange(id)) return;

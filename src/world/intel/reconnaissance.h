@@ -24,6 +24,8 @@ int updateSector(int sectorX, int sectorY, int32_t player);
 // Enters or refreshes the site object `id` in the player's site list. A 49th
 // site is refused (logged once).
 void rememberSite(uint16_t id, int32_t player);
+// A full site list is logged once per battle; a new battle logs again.
+void resetSiteLogs();
 void shareSites(int32_t player);
 void refreshSitesOf(int32_t owner, int32_t player);
 int32_t countNeutralSites(int32_t player);

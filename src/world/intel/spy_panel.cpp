@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/empty_hook.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -138,7 +139,7 @@ int cIntelligence::issueSpyCommand(int command, uint16_t centre, uint16_t target
     uint16_t obj = 0;
     if (needsTargetObject(op)) obj = objectPool[target].player;
     if (kind == SPYOP_LOCK) obj = uint16_t(mask);
-    if (intelligenceHooks.sendOrder)
+    if (hookInstalled(intelligenceHooks.sendOrder, "intelligence.sendOrder"))
         intelligenceHooks.sendOrder(centre, 42 + op, carriesCell ? x : 0, carriesCell ? y : 0, obj);
     if (kind == SPYOP_LOCK) updateAreaPreview(command, spy::ownerOf(centre), x, y);
     return 1;
@@ -162,7 +163,7 @@ int cIntelligence::checkTargetArea(int32_t spyPlayer, int x, int y, uint32_t& ma
             const uint16_t id = cellGrid->objTer(cx, cy);
             if (id && objectLists && objectLists->isLive(id))
                 result = classifyBuilding(objectPool[id].tipo, objectPool[id].player, spyPlayer, mask, result);
-        } else if (sight == 0 && intelligenceHooks.rememberedAt) {
+        } else if (sight == 0 && hookInstalled(intelligenceHooks.rememberedAt, "intelligence.rememberedAt")) {
             uint16_t type = 0;
             int32_t owner = -1;
             if (intelligenceHooks.rememberedAt(cx, cy, &type, &owner))

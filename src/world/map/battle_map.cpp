@@ -13,6 +13,7 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/base_regions.h"
 #include "world/economy/market.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
@@ -143,6 +144,10 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
     }
     tMapHeader header;
     decodeMapHeader(bytes, size, header);
+    // A new battle: what the last one logged once is logged again.
+    resetSiteLogs();
+    resetBaseRegionLogs();
+    loadReveals.clear();
     cellGrid->clear();
     width = header.width;
     height = header.height;
@@ -304,6 +309,7 @@ void cBattleMap::placeMarker(const tMapObject& r, int pass) {
         createFx(s);
     } else if (revealForUs) {
         lista->addSight(r.x, r.y, r.value, kFullDisc);
+        loadReveals.push_back({r.x, r.y, r.value});
     } else if (r.type == 137 && players->info(r.player)) {
         players->info(r.player)->startX = r.x;
         players->info(r.player)->startY = r.y;

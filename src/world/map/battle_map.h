@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr size_t kMapObjectBytes = 18;
-constexpr int32_t kSpawnRates[7] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
-constexpr int32_t kRevoltRates[7] = {0, 37, 56, 111, 556, 1667, 1000000};
+// The critter chances per million that a map header and scenario actions
+// choose by index: spawning, and a critter turning hostile.
+constexpr int kCritterRateCount = 7;
+constexpr int32_t kSpawnRates[kCritterRateCount] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
+constexpr int32_t kRevoltRates[kCritterRateCount] = {0, 37, 56, 111, 556, 1667, 1000000};
 
 // One object or marker record of the map file.
 struct tMapObject {
@@ -25,6 +29,13 @@ struct tMapObject {
 struct tMapPlace {
     std::string mapsFolder;
     std::string dataFile;
+};
+
+// A reveal marker the local player saw when the map was read: the area was in
+// sight once and fell back to fog. Kept for the local view only (the screen,
+// opened after the map, remembers the buildings the area showed).
+struct tLoadReveal {
+    int x = 0, y = 0, radius = 0;
 };
 
 class cBattleMap {
@@ -67,6 +78,8 @@ public:
     int32_t maxAbo = 0, numAbo = 0, perAbo = 0, revoltAbo = 0;
     int32_t xAbo = 0, yAbo = 0, wAbo = 0, hAbo = 0;
     char introVideo[64] = {}, outroVideo[64] = {};
+    // Not synchronised: what the local player saw of this map's reveal markers.
+    std::vector<tLoadReveal> loadReveals;
 
 private:
     void createMapObject(const tMapObject& rec);

@@ -118,14 +118,14 @@ bool isAreaClear(int mask, int x, int y) {
     return true;
 }
 
-void findFreeAirCell(int& x, int& y) {
-    ringSearch(x, y, kWideRings, [](int cx, int cy) { return map().interior(cx, cy) && freeAir(cx, cy); });
+bool findFreeAirCell(int& x, int& y) {
+    return ringSearch(x, y, kWideRings, [](int cx, int cy) { return map().interior(cx, cy) && freeAir(cx, cy); });
 }
 
-void findFreeGroundCell(int& x, int& y) { ringSearch(x, y, kWideRings, isFreeGroundCell); }
+bool findFreeGroundCell(int& x, int& y) { return ringSearch(x, y, kWideRings, isFreeGroundCell); }
 
-void findFreeGroundCellNearOpen(int& x, int& y) {
-    ringSearch(x, y, kWideRings, [](int cx, int cy) {
+bool findFreeGroundCellNearOpen(int& x, int& y) {
+    return ringSearch(x, y, kWideRings, [](int cx, int cy) {
         if (!isFreeGroundCell(cx, cy)) return false;
         for (int n = 1; n < 9; ++n)
             if (cellGrid->terrainClass(cx + kNeighbourDx[n], cy + kNeighbourDy[n]) == 0) return true;
@@ -137,15 +137,18 @@ void findClearCellNear(int& x, int& y) {
     ringSearch(x, y, kNearRings, [](int cx, int cy) { return map().interior(cx, cy) && !nearSpentSite(cx, cy); });
 }
 
-void findAirDropCell(uint16_t unit, int& x, int& y) {
-    ringSearch(x, y, kWideRings, [unit](int cx, int cy) {
+bool findAirDropCell(uint16_t unit, int& x, int& y) {
+    return ringSearch(x, y, kWideRings, [unit](int cx, int cy) {
         return dropBounds(cx, cy) && airCellFor(unit, cx, cy) && freeGround(cx, cy + 2);
     });
 }
 
 void findAirDropCellUpgraded(uint16_t unit, int& x, int& y) {
     const tObject* o = isObjectIdInRange(unit) ? &objectPool[unit] : nullptr;
-    if (!o || !researchTree || !researchTree->isCompleted(110, o->techOwner)) return findAirDropCell(unit, x, y);
+    if (!o || !researchTree || !researchTree->isCompleted(110, o->techOwner)) {
+        findAirDropCell(unit, x, y);
+        return;
+    }
     ringSearch(x, y, kWideRings, [unit](int cx, int cy) {
         if (!dropBounds(cx, cy)) return false;
         const uint16_t air = cellGrid->objAer(cx, cy);

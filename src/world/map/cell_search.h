@@ -20,11 +20,13 @@ void ringCell(int x, int y, int k, int index, int& outX, int& outY);
 bool isFreeGroundCell(int x, int y);
 bool isAreaClear(int mask, int x, int y);
 
-void findFreeAirCell(int& x, int& y);
-void findFreeGroundCell(int& x, int& y);
-void findFreeGroundCellNearOpen(int& x, int& y);
+// The searches below return whether they found a cell; (x, y) is left as it
+// was when none was found.
+bool findFreeAirCell(int& x, int& y);
+bool findFreeGroundCell(int& x, int& y);
+bool findFreeGroundCellNearOpen(int& x, int& y);
 void findClearCellNear(int& x, int& y);
-void findAirDropCell(uint16_t unit, int& x, int& y);
+bool findAirDropCell(uint16_t unit, int& x, int& y);
 void findAirDropCellUpgraded(uint16_t unit, int& x, int& y);
 void findCellWithFreeAirAbove(uint16_t unit, int& x, int& y);
 int findClearArea(int mask, int& x, int& y, int rings);

@@ -86,6 +86,7 @@ void cLocations::moveTo(int32_t id, int32_t x, int32_t y) {
             hi = limit - 1;
             lo = hi - w;
         }
+        if (lo < 0) lo = 0;  // as wide as the map: the walks must not leave it
     };
     place(loc[id].left, loc[id].right, x, mapWidth());
     place(loc[id].top, loc[id].bottom, y, mapHeight());

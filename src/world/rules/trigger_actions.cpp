@@ -5,6 +5,7 @@
 #include "world/rules/trigger_actions.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "base/app_state.h"
 #include "base/random.h"
@@ -41,9 +42,6 @@ namespace {
 constexpr int kMaxSelected = 256;
 constexpr int32_t kTurnsPerMinute = 60 * kTurnsPerSecond;
 constexpr int kMarketWords = 13;
-constexpr int kCritterTables = 7;
-constexpr int32_t kSpawnChance[kCritterTables] = {0, 667, 1667, 3333, 10000, 20000, 1000000};
-constexpr int32_t kRevoltChance[kCritterTables] = {0, 37, 56, 111, 556, 1667, 1000000};
 constexpr int32_t kResultTextSize = 384;
 
 // One action being run: the item, its fields, and players p, A and B.
@@ -124,17 +122,18 @@ void setCredits(const tActionRun& r) {
     if (r.f.op == 0) economy->credit(r.a, v, CRED_NONE);
     else if (r.f.op == 1) economy->debit(r.a, v, CRED_NONE);
     else if (r.f.op == 2) {
-        const int32_t now = economy->available(r.a);
-        if (now > v) economy->debit(r.a, now - v, CRED_NONE);
-        else if (now < v) economy->credit(r.a, v - now, CRED_NONE);
+        // The difference of two map values may not fit 32 bits.
+        const int64_t now = economy->available(r.a);
+        if (now > v) economy->debit(r.a, saturateToInt32(now - v), CRED_NONE);
+        else if (now < v) economy->credit(r.a, saturateToInt32(v - now), CRED_NONE);
     }
 }
 
 void setObjective(const tActionRun& r, bool text) {
-    const int32_t slot = r.f.value - 1;
+    const int64_t slot = int64_t(r.f.value) - 1;  // the map's value may be INT32_MIN
     if (!r.hasA() || !players || slot < 0 || slot >= kObjectives) return;
-    if (text) players->setObjectiveText(r.text(), slot, r.a);
-    else players->setObjectiveStatus(r.f.valueByte, slot, r.a);
+    if (text) players->setObjectiveText(r.text(), int32_t(slot), r.a);
+    else players->setObjectiveStatus(r.f.valueByte, int32_t(slot), r.a);
 }
 
 // The next map is opened by name under the maps folder only: anything but a
@@ -236,8 +235,12 @@ void createUnits(const tActionRun& r) {
     bool set[8];
     r.triggers.playerSet(r.f.playersA, r.p, set);
     for (int32_t j = 0; j < 8; ++j)
-        // No more objects than the pool holds: a huge count cannot stall the turn.
-        for (int32_t k = 0; set[j] && k < r.f.value && k < kObjectPoolSize; ++k) createOne(r, type, j, x, y);
+        // No more objects than the pool holds, and none once it is full (each
+        // refused building would search the whole map): a huge count cannot stall the turn.
+        for (int32_t k = 0; set[j] && k < r.f.value && k < kObjectPoolSize; ++k) {
+            if (objectLists && !objectLists->hasRoom()) return;
+            createOne(r, type, j, x, y);
+        }
 }
 
 void killUnits(const tActionRun& r) {
@@ -435,9 +438,9 @@ void launchMissile(const tActionRun& r) {
 }
 
 void critterArea(const tActionRun& r) {
-    if (!battleMap || !locations || r.f.valueByte >= kCritterTables) return;
+    if (!battleMap || !locations || r.f.valueByte >= kCritterRateCount) return;
     const tLocationRect rect = locations->rect(r.f.location, battleMapSize.width, battleMapSize.height);
-    battleMap->perAbo = kSpawnChance[r.f.valueByte];
+    battleMap->perAbo = kSpawnRates[r.f.valueByte];
     battleMap->xAbo = rect.left;
     battleMap->yAbo = rect.top;
     battleMap->wAbo = rect.right - rect.left;
@@ -445,7 +448,7 @@ void critterArea(const tActionRun& r) {
 }
 
 void critterRevolt(const tActionRun& r) {
-    if (battleMap && r.f.valueByte < kCritterTables) battleMap->revoltAbo = kRevoltChance[r.f.valueByte];
+    if (battleMap && r.f.valueByte < kCritterRateCount) battleMap->revoltAbo = kRevoltRates[r.f.valueByte];
 }
 
 }  // namespace
@@ -548,71 +551,89 @@ namespace {
 
 using tActionFn = void (*)(tActionRun&);
 
-// Codes 0..56 to their family; null does nothing.
-tActionFn actionFor(int code) {
-    static const tActionFn table[57] = {
-        nullptr,
-        [](tActionRun& r) { localView(r); },
-        [](tActionRun& r) { createUnits(r); },
-        [](tActionRun& r) { setResult(r, BAT_DERROTA); },
-        [](tActionRun& r) { setTimer(r); },
-        [](tActionRun& r) { killUnits(r); },
-        [](tActionRun& r) { localView(r); },
-        [](tActionRun& r) { setCounter(r); },
-        [](tActionRun& r) { setCredits(r); },
-        [](tActionRun& r) { setObjective(r, true); },
-        [](tActionRun& r) { setObjective(r, false); },
-        [](tActionRun& r) { setAppText(r); },
-        [](tActionRun& r) { setSwitch(r); },
-        [](tActionRun& r) { statusBox(r); },
-        [](tActionRun& r) { researchState(r); },
-        nullptr,  // TRIGACT_PRESERVE: only its answer
-        [](tActionRun& r) { mapSweep(r); },
-        [](tActionRun& r) { setAppText(r); },
-        [](tActionRun& r) { playVoice(r); },
-        [](tActionRun& r) { setResult(r, BAT_VITORIA); },
-        [](tActionRun& r) { statusBox(r); },
-        [](tActionRun& r) { statusBox(r); },
-        [](tActionRun& r) { statusBox(r); },
-        [](tActionRun& r) { statusBox(r); },
-        [](tActionRun& r) { scriptBox(r); },
-        [](tActionRun& r) { scriptBox(r); },
-        [](tActionRun& r) { giveUnits(r); },
-        [](tActionRun& r) { removeUnits(r); },
-        [](tActionRun& r) { putUnitsBack(r); },
-        [](tActionRun& r) { orderUnits(r); },
-        [](tActionRun& r) { orderUnits(r); },
-        [](tActionRun& r) { storePlayerStat(r); },
-        [](tActionRun& r) { launchMissile(r); },
-        [](tActionRun& r) { teleport(r); },
-        [](tActionRun& r) { critterArea(r); },
-        [](tActionRun& r) { critterRevolt(r); },
-        [](tActionRun& r) { if (battleMap) battleMap->maxAbo = r.f.value; },
-        [](tActionRun& r) { setStance(r); },
-        [](tActionRun& r) { aiLevel(r); },
-        [](tActionRun& r) { setPlayerOption(r); },
-        [](tActionRun& r) { setFlagArea(r); },
-        [](tActionRun& r) { moveLocation(r); },
-        [](tActionRun& r) { reveal(r); },
-        [](tActionRun& r) { setPlayerOption(r); },
-        [](tActionRun& r) { storeStat(r); },
-        [](tActionRun& r) { storeCountAt(r); },
-        nullptr,
-        [](tActionRun& r) { setHitPoints(r); },
-        [](tActionRun& r) { selectMatching(r); },
-        [](tActionRun& r) { setPlayerOption(r); },
-        [](tActionRun& r) {
-            if (triggerShowHooks.setScriptTitle) triggerShowHooks.setScriptTitle(r.text(), r.f.valueByte);
-        },
-        [](tActionRun& r) { blinkUnits(r); },
-        [](tActionRun& r) { setPlayerOption(r); },
-        [](tActionRun& r) { marketWord(r); },
-        [](tActionRun& r) { marketWord(r); },
-        [](tActionRun& r) { marketWord(r); },
-        [](tActionRun& r) { setPlayerOption(r); },
-    };
-    return code >= 0 && code < 57 ? table[code] : nullptr;
+// One action code and its family; a null function does nothing.
+struct tActionEntry {
+    int code;
+    tActionFn fn;
+};
+
+constexpr int kNoActionCode = 46;
+constexpr int kActionCodes = 57;
+
+constexpr tActionEntry kActions[] = {
+    {0, nullptr},
+    {TRIGACT_CENTER_VIEW, [](tActionRun& r) { localView(r); }},
+    {TRIGACT_CREATE_UNITS, [](tActionRun& r) { createUnits(r); }},
+    {TRIGACT_DEFEAT, [](tActionRun& r) { setResult(r, BAT_DERROTA); }},
+    {TRIGACT_SET_TIMER, [](tActionRun& r) { setTimer(r); }},
+    {TRIGACT_KILL_UNITS, [](tActionRun& r) { killUnits(r); }},
+    {TRIGACT_PING, [](tActionRun& r) { localView(r); }},
+    {TRIGACT_COUNTER, [](tActionRun& r) { setCounter(r); }},
+    {TRIGACT_CREDITS, [](tActionRun& r) { setCredits(r); }},
+    {TRIGACT_OBJECTIVE_TEXT, [](tActionRun& r) { setObjective(r, true); }},
+    {TRIGACT_OBJECTIVE_STATE, [](tActionRun& r) { setObjective(r, false); }},
+    {TRIGACT_NEXT_MAP, [](tActionRun& r) { setAppText(r); }},
+    {TRIGACT_SET_SWITCH, [](tActionRun& r) { setSwitch(r); }},
+    {TRIGACT_MESSAGE, [](tActionRun& r) { statusBox(r); }},
+    {TRIGACT_RESEARCH_STATE, [](tActionRun& r) { researchState(r); }},
+    {TRIGACT_PRESERVE, nullptr},  // only its answer
+    {TRIGACT_MAP_SWEEP, [](tActionRun& r) { mapSweep(r); }},
+    {TRIGACT_SET_MENU_TEXT, [](tActionRun& r) { setAppText(r); }},
+    {TRIGACT_PLAY_VOICE, [](tActionRun& r) { playVoice(r); }},
+    {TRIGACT_VICTORY, [](tActionRun& r) { setResult(r, BAT_VITORIA); }},
+    {TRIGACT_STATUS_OBJECTIVE, [](tActionRun& r) { statusBox(r); }},
+    {TRIGACT_STATUS_TIMER, [](tActionRun& r) { statusBox(r); }},
+    {TRIGACT_STATUS_COUNTER, [](tActionRun& r) { statusBox(r); }},
+    {TRIGACT_STATUS_CLEAR, [](tActionRun& r) { statusBox(r); }},
+    {TRIGACT_SCRIPT_BOX, [](tActionRun& r) { scriptBox(r); }},
+    {TRIGACT_SCRIPT_BOX_2, [](tActionRun& r) { scriptBox(r); }},
+    {TRIGACT_GIVE_UNITS, [](tActionRun& r) { giveUnits(r); }},
+    {TRIGACT_REMOVE_FROM_MAP, [](tActionRun& r) { removeUnits(r); }},
+    {TRIGACT_PUT_ON_MAP, [](tActionRun& r) { putUnitsBack(r); }},
+    {TRIGACT_ORDER_UNITS, [](tActionRun& r) { orderUnits(r); }},
+    {TRIGACT_ORDER_UNITS_TO, [](tActionRun& r) { orderUnits(r); }},
+    {TRIGACT_STORE_PLAYER_STAT, [](tActionRun& r) { storePlayerStat(r); }},
+    {TRIGACT_LAUNCH_ICBM, [](tActionRun& r) { launchMissile(r); }},
+    {TRIGACT_TELEPORT, [](tActionRun& r) { teleport(r); }},
+    {TRIGACT_ABO_AREA, [](tActionRun& r) { critterArea(r); }},
+    {TRIGACT_ABO_REVOLT, [](tActionRun& r) { critterRevolt(r); }},
+    {TRIGACT_ABO_MAX, [](tActionRun& r) { if (battleMap) battleMap->maxAbo = r.f.value; }},
+    {TRIGACT_SET_STANCE, [](tActionRun& r) { setStance(r); }},
+    {TRIGACT_AI_EVENT, [](tActionRun& r) { aiLevel(r); }},
+    {TRIGACT_PLAYER_OPTION_A, [](tActionRun& r) { setPlayerOption(r); }},
+    {TRIGACT_FLAG_AREA, [](tActionRun& r) { setFlagArea(r); }},
+    {TRIGACT_MOVE_LOCATION, [](tActionRun& r) { moveLocation(r); }},
+    {TRIGACT_REVEAL, [](tActionRun& r) { reveal(r); }},
+    {TRIGACT_PLAYER_OPTION_B, [](tActionRun& r) { setPlayerOption(r); }},
+    {TRIGACT_STORE_STAT, [](tActionRun& r) { storeStat(r); }},
+    {TRIGACT_STORE_COUNT_AT, [](tActionRun& r) { storeCountAt(r); }},
+    {kNoActionCode, nullptr},
+    {TRIGACT_SET_HIT_POINTS, [](tActionRun& r) { setHitPoints(r); }},
+    {TRIGACT_SELECT_UNITS, [](tActionRun& r) { selectMatching(r); }},
+    {TRIGACT_PLAYER_OPTION_C, [](tActionRun& r) { setPlayerOption(r); }},
+    {TRIGACT_SCRIPT_TITLE,
+     [](tActionRun& r) {
+         if (triggerShowHooks.setScriptTitle) triggerShowHooks.setScriptTitle(r.text(), r.f.valueByte);
+     }},
+    {TRIGACT_BLINK_UNITS, [](tActionRun& r) { blinkUnits(r); }},
+    {TRIGACT_PLAYER_OPTION_D, [](tActionRun& r) { setPlayerOption(r); }},
+    {TRIGACT_MARKET_A, [](tActionRun& r) { marketWord(r); }},
+    {TRIGACT_MARKET_B, [](tActionRun& r) { marketWord(r); }},
+    {TRIGACT_MARKET_PRICE, [](tActionRun& r) { marketWord(r); }},
+    {TRIGACT_PLAYER_OPTION_E, [](tActionRun& r) { setPlayerOption(r); }},
+};
+
+// The table is looked up by position: every code must sit at its own index,
+// so a row added, dropped or moved fails the build instead of shifting codes.
+constexpr bool everyCodeAtItsIndex() {
+    for (int i = 0; i < int(std::size(kActions)); ++i)
+        if (kActions[i].code != i) return false;
+    return true;
 }
+static_assert(std::size(kActions) == kActionCodes, "one row per action code 0..56");
+static_assert(everyCodeAtItsIndex(), "action rows out of code order");
+
+tActionFn actionFor(int code) { return code >= 0 && code < kActionCodes ? kActions[code].fn : nullptr; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "test_support.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
 #include "world/object_creation.h"
@@ -145,6 +146,20 @@ TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheL
     for (int turn = 0; turn < 5; ++turn) chargeMissile(launcher);
     EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
     EXPECT_EQ(shown_, std::vector<int32_t>{454});
+
+    // While its missile flies the launcher charges nothing; once it ends it does.
+    {
+        testsupport::AllowEmptyHook news("creation.aiEvent");
+        objectPool[launcher].set<int32_t>(OFS_MISSILE_CHARGE, 0);
+        const uint16_t missile = launchIcbm(launcher, 40, 40, 0);
+        ASSERT_NE(missile, 0);
+        chargeMissile(launcher);
+        EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 0);
+        removeEffect(missile);
+        chargeMissile(launcher);
+        EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kPoint);
+        missileList = {};
+    }
 
     types_[T_SILO].abilityValue = 60 * kPoint;
     types_[T_SILO].missileArea = 1;           // first charge: 100 points

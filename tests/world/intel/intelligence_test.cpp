@@ -2,7 +2,13 @@
 // lives of both kinds, LOCK, the ICBM operations and the order checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "intelligence_fixture.h"
+#include "test_support.h"
+#include "world/combat/ability_handlers.h"
 #include "world/map/cell_grid.h"
 
 namespace {
@@ -241,6 +247,68 @@ TEST_F(IntelligenceMissions, AnIdentifiedSpyKeepsTheCentreBusyForTheFollowUp) {
     EXPECT_EQ(phase(c), SPYPHASE_IDLE);
 }
 
+TEST_F(IntelligenceMissions, RefusalsAreTextsWithASoundAndTheReadyNoticesAreSoundsAlone) {
+    table_->setLocal(1, 0);
+    const uint16_t r = centre(1, 20, 20, 46);
+    objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 1);
+    spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 0, 0);  // no hostile missile
+    EXPECT_EQ(spyEvents.messages, (std::vector<int32_t>{234}));
+    EXPECT_EQ(spyEvents.sounds, (std::vector<int32_t>{232}));
+
+    spyEvents = {};
+    spies_->makeVirus(r, true);
+    for (int i = 0; i < 10; ++i) spies_->espionageTurn(r);
+    ASSERT_EQ(objectPool[r].get<uint8_t>(OFS_VIRUS_READY), 2);
+    EXPECT_EQ(spyEvents.messages, std::vector<int32_t>{});
+    EXPECT_EQ(spyEvents.sounds, (std::vector<int32_t>{469})) << "virus ready";
+
+    tIntelligenceTuning t = testTuning();
+    t.identifyChance = 101;
+    spies_->setTuning(t);
+    spyEvents = {};
+    nextCard(1, 99);
+    spies_->startVirusMission(r, ORDEM_SPY_INFO_RB, 0, 0, 0);
+    objectPool[r].set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_FOLLOW_UP);  // as a credit mission would leave it
+    objectPool[r].set<uint16_t>(OFS_SPY_PROGRESS, 0);
+    spyEvents = {};
+    runUntilPhaseLeaves(r, SPYPHASE_FOLLOW_UP);
+    EXPECT_EQ(spyEvents.messages, std::vector<int32_t>{});
+    EXPECT_EQ(spyEvents.sounds, (std::vector<int32_t>{477})) << "follow-up over";
+}
+
+TEST_F(IntelligenceMissions, AResearchMissionCountsStatisticsOnlyAtATheft) {
+    tree_->grantResearch(3, 1);
+    const uint16_t c = centre(0, 10, 10);
+    nextCard(0, 99);
+    spies_->startCreditMission(c, ORDEM_SPY_RESEARCH, 1, 0, 0);
+    runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
+    ASSERT_NE(phase(c), SPYPHASE_STEAL);
+    EXPECT_EQ(spies_->stats(0).success + spies_->stats(0).fail, 0);
+    EXPECT_EQ(spies_->stats(1).enemySuccess + spies_->stats(1).enemyFail, 0);
+}
+
+TEST_F(IntelligenceMissions, EmptyHooksThatWouldChangeAResultReportAndTheOthersStayQuiet) {
+    table_->setLocal(1, 0);
+    const uint16_t r = centre(1, 20, 20, 46);
+    const uint16_t enemy = place(2, 0, 30, 30);
+    objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 5);
+    intelligenceHooks = {};
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->startVirusMission(r, ORDEM_SPY_INFO_RB, 0, 0, 0); }),
+              Names{"intelligence.aiEvent"})
+        << "the computer player would miss the result";
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->issueSpyCommand(146, r, enemy, 0, 0); }),
+              Names{"intelligence.sendOrder"})
+        << "an accepted command would be lost";
+    uint32_t mask = 0;
+    lista_->sightGrid[(40 << 8) | 40] = 0;  // explored, out of sight: memory answers
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->checkTargetArea(1, 40, 40, mask); }),
+              Names{"intelligence.rememberedAt"});
+    EXPECT_EQ(testsupport::emptyHooksReachedBy([&] { spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 0, 0); }),
+              Names{})
+        << "a refusal only shows";
+}
+
 TEST_F(IntelligenceMissions, InfoAgainstAnAllyCountsNoStatistics) {
     const uint16_t c = centre(0, 10, 10);
     spies_->startCreditMission(c, ORDEM_SPY_INFO, 2, 0, 0);
@@ -381,6 +449,45 @@ TEST_F(IntelligenceIcbm, ACreditOperationDestroysTheFirstHostileMissile) {
     EXPECT_EQ(missileList.ids[0], own);
     EXPECT_FALSE(lists_->isFx(hostile));
     EXPECT_EQ(phase(c), SPYPHASE_IDLE);
+}
+
+TEST_F(IntelligenceIcbm, ALaunchedMissileHoldsItsLauncherUntilItIsDestroyed) {
+    testsupport::AllowEmptyHook news("creation.aiEvent");
+    const uint16_t c = centre(0, 10, 10);
+    const uint16_t launcher = place(12, 1, 30, 30);
+    const uint16_t missile = launchIcbm(launcher, 12, 12, 1);
+    ASSERT_NE(missile, 0);
+    EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), missile);
+    nextCard(0, 0);
+    spies_->startCreditMission(c, ORDEM_SPY_ICBM, 0, 0, 0);
+    runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
+    ASSERT_FALSE(lists_->isFx(missile));
+    EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), 0);
+}
+
+TEST_F(IntelligenceIcbm, ATakenOverMissileLandsWithinTheScatterOfItsTargetCell) {
+    tIntelligenceTuning t = testTuning();
+    t.opOdds[11] = 100;  // every take-over succeeds, without the streak limiter
+    spies_->setTuning(t);
+    const uint16_t r = centre(1, 20, 20, 46);
+    int lowX = 99, highX = -99, lowY = 99, highY = -99;
+    for (int i = 0; i < 60; ++i) {
+        missileList = {};
+        const uint16_t m = missileOf(0, 5, 5);
+        objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 1);
+        nextCard(1, 0);
+        spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 30, 40);
+        ASSERT_EQ(objectPool[m].player, 1);
+        const int dx = objectPool[m].get<uint8_t>(OFS_FX_TARGET_X) - 30;
+        const int dy = objectPool[m].get<uint8_t>(OFS_FX_TARGET_Y) - 40;
+        lowX = std::min(lowX, dx), highX = std::max(highX, dx);
+        lowY = std::min(lowY, dy), highY = std::max(highY, dy);
+    }
+    // Type 12's area of 3: offsets -3..3 both ways, the ends reached.
+    EXPECT_EQ(lowX, -3);
+    EXPECT_EQ(highX, 3);
+    EXPECT_EQ(lowY, -3);
+    EXPECT_EQ(highY, 3);
 }
 
 TEST_F(IntelligenceIcbm, AVirusTakesTheMissileOverIntoTheInteriorEvenFromACornerCell) {

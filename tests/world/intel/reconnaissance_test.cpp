@@ -5,6 +5,7 @@
 #include "base/random.h"
 #include "spatial_fixture.h"
 #include "world/map/map_size.h"
+#include "world/object_creation.h"
 
 namespace {
 
@@ -151,7 +152,9 @@ struct tSiteCase {
 };
 
 TEST_F(ReconTest, InitialSitesAreTheNearestShareOfEachPlayer) {
-    for (const tSiteCase c : {tSiteCase{1, 2, 1}, tSiteCase{10, 2, 4}, tSiteCase{6, 3, 2}, tSiteCase{10, 0, 0}}) {
+    // Three sites among two players: 3 / 2 is raised to the least share of 2.
+    for (const tSiteCase c : {tSiteCase{1, 2, 1}, tSiteCase{10, 2, 4}, tSiteCase{6, 3, 2}, tSiteCase{3, 2, 2},
+                              tSiteCase{10, 0, 0}}) {
         for (int p = 0; p < 3; ++p) {
             players->state(p)->numOreList = 0;
             players->info(p)->startX = 40;
@@ -169,6 +172,29 @@ TEST_F(ReconTest, InitialSitesAreTheNearestShareOfEachPlayer) {
             EXPECT_EQ(xs, (std::vector<int>{42, 37, 47, 32}));
         }
     }
+}
+
+TEST_F(ReconTest, SitesAreSharedWithMutualAlliesOnlyAndByAMapSweep) {
+    // Player 1 holds player 0 as an ally, player 0 holds 1 as an enemy.
+    table_->setStance(STATUS_ALLY, 0, 1);
+    spawn(T_SITE, kNeutralPlayer, 10, 10);
+    spawn(T_SITE, kNeutralPlayer, 30, 20);
+    spawn(T_TANK, 0, 40, 40);
+    shareSites(0);
+    EXPECT_EQ(+players->state(2)->numOreList, 2) << "mutual ally";
+    EXPECT_EQ(+players->state(1)->numOreList, 0) << "a one-way stance is no alliance";
+    EXPECT_EQ(+players->state(2)->oreList[1].x, 10) << "the unit list's order, newest first";
+
+    for (int p = 0; p < 3; ++p) players->state(p)->numOreList = 0;
+    types_[188].kind = TYPEKIND_OTHER;
+    types_[188].fxSound = 0xFFFF;
+    types_[188].fxDuration = 5;
+    tFxSpawn sweep;
+    sweep.type = 188;
+    sweep.player = 2;
+    ASSERT_NE(createFx(sweep), 0);
+    EXPECT_EQ(+players->state(0)->numOreList, 2) << "the sweep's owner shares with its ally";
+    EXPECT_EQ(+players->state(1)->numOreList, 0);
 }
 
 TEST_F(ReconTest, ScoutScoreOfAnExploredSectorIsZeroWithoutADraw) {

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "base/log_file.h"
 #include "test_support.h"
+#include "world/intel/reconnaissance.h"
 
 namespace {
 
@@ -52,14 +54,47 @@ TEST_F(MapFixture, ScenarioObjectsArePlacedByTypeAndAbsentPlayersLeaveNeutralSit
 
 TEST_F(MapFixture, MarkersSetStartsLayMinesAndRevealOnlyOnce) {
     MapBody body;
-    body.markers = {rec(1, 137, 30, 31), rec(1, T_MINE, 20, 20), rec(2, T_MARK, 40, 40, 3, 1)};
+    body.markers = {rec(1, 137, 30, 31), rec(1, T_MINE, 12, 41), rec(2, T_MARK, 40, 40, 3, 1),
+                    rec(1, T_MARK, 50, 20, 3, 1)};  // an enemy's reveal shows us nothing
     ASSERT_TRUE(load(buildMapFile(mapParts(body)))) << error_;
     EXPECT_EQ(table_->info(1)->startX, 30);
     EXPECT_EQ(table_->info(1)->startY, 31);
-    EXPECT_TRUE(grid_->has(20, 20, CELL_HAS_MINE));
+    EXPECT_TRUE(grid_->has(12, 41, CELL_HAS_MINE));
     EXPECT_EQ(int32_t{table_->state(1)->mines}, 1);
-    EXPECT_EQ(table_->state(1)->minesPerSector[20 >> 3][20 >> 3], 1);
+    EXPECT_EQ(table_->state(1)->minesPerSector[1][5], 1) << "sector x first, then y";
+    // The ally's reveal is kept for the screen, which remembers what it showed.
+    ASSERT_EQ(map_.loadReveals.size(), 1u);
+    EXPECT_EQ(map_.loadReveals[0].x, 40);
+    EXPECT_EQ(map_.loadReveals[0].radius, 3);
     EXPECT_EQ(lists_->effects(), 1);
+}
+
+TEST_F(MapFixture, AFullSiteListIsLoggedOncePerBattle) {
+    testsupport::TempDir dir;
+    cLogFile log;
+    log.open(dir.file("Veskarn.log"));
+    cLogFile* const savedLog = logFile;
+    logFile = &log;
+    tPlayerState& s = *table_->state(0);
+    auto refuseASite = [&] {
+        s.numOreList = kOreSites;
+        for (int k = 0; k < kOreSites; ++k) s.oreList[k].x = s.oreList[k].y = 0;
+        const uint16_t site = createSite(T_SITE, 8, 30 + lists_->units(), 30, 0, 0, 0, false);
+        rememberSite(site, 0);
+        rememberSite(site, 0);
+    };
+    const std::vector<uint8_t> bytes = buildMapFile(mapParts({}));
+    for (int battle = 0; battle < 2; ++battle) {
+        ASSERT_TRUE(load(bytes)) << error_;
+        refuseASite();
+    }
+    logFile = savedLog;
+    log.close();
+    const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
+    size_t lines = 0;
+    for (size_t at = text.find("site list is full"); at != std::string::npos; at = text.find("site list is full", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << "once in each battle";
 }
 
 TEST_F(MapFixture, ASavedGameReadsTheMapButCreatesNoObject) {

@@ -31,6 +31,15 @@ TEST_F(LocationQueries, AMovedLocationKeepsItsSizeInsideTheMap) {
     EXPECT_EQ(x, 6);
     locations_.centre(99, x, y);
     EXPECT_EQ(x, kMapSide / 2) << "an id not in use is the whole map";
+
+    // As wide and as high as the map: the rectangle stays on it.
+    const int32_t whole = locations_.add(0, 0, kMapSide, kMapSide);
+    locations_.moveTo(whole, 40, 40);
+    const tLocationRect w = locations_.loc[whole];
+    EXPECT_EQ(w.left, 0);
+    EXPECT_EQ(w.top, 0);
+    EXPECT_EQ(w.right, kMapSide - 1);
+    EXPECT_EQ(w.bottom, kMapSide - 1);
 }
 
 TEST_F(LocationQueries, ARandomCellOfAnEmptyColumnIsItsLeftEdgeWithoutAdvancingTheGenerator) {
@@ -82,6 +91,16 @@ TEST_F(LocationQueries, CountsAreCellsCarriersAndCrittersAndStayCachedForTheEval
     EXPECT_EQ(locations_.countUnits(area_, SEL_BUILDING, 0), 4) << "a moved location keeps its counts until cleared";
     locations_.clearCounts(-1);
     EXPECT_EQ(locations_.countUnits(area_, SEL_BUILDING, 0), 0) << "counted again where it lies now";
+}
+
+TEST_F(LocationQueries, AnAirUnitCountsInTheAirRowAndAGroundUnitInTheGroundRow) {
+    place(T_FLYER, 0, 12, 11);
+    place(T_TANK, 0, 12, 11);  // below it, on the same cell
+    place(T_TANK, 0, 14, 12);
+    struct Case { uint16_t selector; int32_t count; };
+    for (const Case c : {Case{T_FLYER, 1}, Case{T_TANK, 2}, Case{SEL_AIR, 1}, Case{SEL_GROUND, 2}, Case{SEL_ANY, 3},
+                         Case{SEL_BUILDING, 0}})
+        EXPECT_EQ(locations_.countUnits(area_, c.selector, 0), c.count) << c.selector;
 }
 
 TEST_F(LocationQueries, TheThirtyThirdLocationReplacesTheOldestCacheEntry) {

@@ -35,6 +35,15 @@ protected:
     }
 };
 
+TEST_F(StandardStart, OfTwoDepotPlacesEquallyNearTheEdgesTheFirstOfTheGroupWins) {
+    // From (20, 20) the first group offers (20, 16) first and (16, 20) last:
+    // both score 20 + 16 + 16 nearest the edges; the two others score more.
+    int x = 20, y = 20;
+    ASSERT_EQ(map_.placeDepot(x, y), 1);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 16);
+}
+
 TEST_F(StandardStart, EveryPlayerGetsTheWholeBaseOnItsNearestSite) {
     startAt(0, 12, 12);
     startAt(1, 50, 50);

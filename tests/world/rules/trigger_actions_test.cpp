@@ -129,6 +129,17 @@ TEST_F(TriggerActions, CreditsSetByOperatorTwoAreDebitedOrCreditedTheDifference)
     add.value = 20;
     run(add);
     EXPECT_EQ(eco_.available(0), 230);
+
+    // Differences past 32 bits: the far end of the range is approached, never paid in reverse.
+    tItemFields far = action(TRIGACT_CREDITS);
+    far.op = 2;
+    far.value = INT32_MIN;
+    run(far);
+    const int32_t low = eco_.available(0);
+    EXPECT_LT(low, 230) << "brought down towards INT32_MIN";
+    far.value = INT32_MAX;
+    run(far);
+    EXPECT_GT(eco_.available(0), low) << "brought up towards INT32_MAX";
 }
 
 TEST_F(TriggerActions, ADefeatAfterAVictoryKeepsTheResultButReplacesItsTextAndCode) {
@@ -175,6 +186,26 @@ TEST_F(TriggerActions, CreatedUnitsShareOneRandomCellAndStopAtTheUnitLimit) {
     f.playersA = 0x0002;
     run(f);
     EXPECT_EQ(lists_->units(), 4);
+}
+
+TEST_F(TriggerActions, ARobotPlayerAt99CountedUnitsGetsOneMore) {
+    types_[31].kind = TYPEKIND_UNIT;
+    types_[31].ground = 1;
+    types_[31].side = 1;
+    // Rows 25..31 and 33..35 count; row 32 does not.
+    auto alive = [&](int32_t type, int n) {
+        const cPlayerTable::tEventObject o{type, 0, false, true, kNoTrigGroup, kNoHero};
+        for (int k = 0; k < n; ++k) players->applyEvent(STATEV_MAKE, o, 2);
+    };
+    alive(25, 50);
+    alive(35, 49);
+    alive(32, 20);
+    tItemFields f = action(TRIGACT_CREATE_UNITS);
+    f.selector = 31;
+    f.value = 3;
+    f.playersA = 0x0004;
+    run(f);
+    EXPECT_EQ(lists_->units(), 1);
 }
 
 TEST_F(TriggerActions, CreationSelectorsOutsideTheKindTestsCreateNothingButStillDrawTheCell) {
@@ -338,11 +369,18 @@ TEST_F(TriggerActions, IndexFieldsOutsideTheirTablesDoNothing) {
     }
     EXPECT_EQ(calls, 1) << "word 12 is the last";
     tItemFields slot = action(TRIGACT_OBJECTIVE_TEXT);
-    for (int32_t v : {0, 7, -1}) {
+    tItemFields state = action(TRIGACT_OBJECTIVE_STATE);
+    state.valueByte = 2;
+    for (int32_t v : {0, 7, -1, INT32_MIN, INT32_MAX}) {
         slot.value = v;
         run(slot, "never");
+        state.value = v;
+        run(state);
     }
-    for (int i = 0; i < kObjectives; ++i) EXPECT_EQ(players->state(0)->objectives[i].text[0], 0);
+    for (int i = 0; i < kObjectives; ++i) {
+        EXPECT_EQ(players->state(0)->objectives[i].text[0], 0);
+        EXPECT_EQ(players->state(0)->objectives[i].status, 0);
+    }
     triggers_.counter[4] = 77;
     tItemFields stat = action(TRIGACT_STORE_PLAYER_STAT);
     stat.index = 4;
