@@ -46,6 +46,9 @@ void startGuard(uint16_t id, tOrder& order) {
         if (isUnitKind(o)) o.flags |= OBJF_ASSIST;
         else o.flags &= ~OBJF_ASSIST;
         o.state = ST_GUARD;
+        // A ground unit left standing on an allied building's entrance would
+        // keep everyone else from using it.
+        if (isGroundUnit(o)) findBuildingEntranceCell(order, id);
     }
     storeOrder(o, order);
 }

@@ -156,6 +156,19 @@ TEST_F(OrderStartTest, AnAttackOnATargetTheUnitCannotHitBecomesAnAttackMoveWitho
     EXPECT_TRUE(objectPool[tank].flags & OBJF_READY) << "an attack-move onto its own cell is done";
 }
 
+TEST_F(OrderStartTest, AGroundUnitGuardingOnAnAlliedEntranceGuardsBesideIt) {
+    types_[T_TOWER].footprint[3][3] = 3;  // the entrance north of the anchor (20, 20)
+    place(T_TOWER, 0, 20, 20);
+    const uint16_t tank = place(T_TANK, 0, 20, 19);
+    const uint16_t flyer = place(T_FLYER, 0, 20, 19);
+    give(tank, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(std::make_pair(int(objectPool[tank].order.x), int(objectPool[tank].order.y)), std::make_pair(19, 18))
+        << "the last free neighbour, north-west";
+    give(flyer, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(std::make_pair(int(objectPool[flyer].order.x), int(objectPool[flyer].order.y)), std::make_pair(20, 19))
+        << "an air unit blocks no entrance";
+}
+
 TEST_F(OrderStartTest, MakeAppendsAndPaysEvenAtTheLimitButNeverPastTheSixthPlace) {
     const uint16_t f = place(13, 0, 30, 30);
     types_[4].price = 250;
