@@ -305,6 +305,9 @@ void startToggle(uint16_t id, const tOrder& order, int soundOn, int soundOff) {
     tObject& o = objectPool[id];
     if (o.get<uint8_t>(OFS_ABILITY_ON) == order.x) return;
     playAt(o, order.x ? soundOn : soundOff);
+    // Stealth's fade counters are the weapons' reload countdowns: the unit
+    // holds its fire while it fades in or out.
+    if (order.order == ORDEM_STEALTH && o.info()) o.reload[0] = o.reload[1] = o.info()->u8At(617);
     o.set<uint8_t>(OFS_ABILITY_ON, order.x);
     lookChanged(o);
     if (order.order != ORDEM_STEALTH || order.x == 0) return;

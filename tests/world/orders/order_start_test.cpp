@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "order_fixture.h"
+#include "world/object_actions.h"
 
 namespace {
 
@@ -167,6 +168,25 @@ TEST_F(OrderStartTest, AGroundUnitGuardingOnAnAlliedEntranceGuardsBesideIt) {
     give(flyer, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
     EXPECT_EQ(std::make_pair(int(objectPool[flyer].order.x), int(objectPool[flyer].order.y)), std::make_pair(20, 19))
         << "an air unit blocks no entrance";
+}
+
+TEST_F(OrderStartTest, StealthSetsItsFadeCountersWhichTheStepRunsDownWithoutTouchingThePanels) {
+    types_[T_AA].setU8At(617, 5);  // the cool-down after stealth
+    const uint16_t u = place(T_AA, 0, 10, 10);
+    tObject& o = objectPool[u];
+    o.abilityBytes[1] = o.abilityBytes[2] = 1;  // what the panels show
+    give(u, tOrder{ORDEM_STEALTH, 1, 0, 0, PATH_NONE});
+    EXPECT_EQ(o.reload[0], 5);
+    EXPECT_EQ(o.reload[1], 5);
+    const tPassPhases phases = passPhases;  // the step advances them; later tests count from theirs
+    updateObjectActions();
+    passPhases = phases;
+    EXPECT_EQ(o.reload[0], 4);
+    EXPECT_EQ(o.reload[1], 4);
+    EXPECT_EQ(o.abilityBytes[1], 1) << "the panels' toggles are no counters";
+    EXPECT_EQ(o.abilityBytes[2], 1);
+    give(u, tOrder{ORDEM_STEALTH, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(o.reload[0], 5) << "switching off sets them again";
 }
 
 TEST_F(OrderStartTest, MakeAppendsAndPaysEvenAtTheLimitButNeverPastTheSixthPlace) {
