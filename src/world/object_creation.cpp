@@ -10,6 +10,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_handlers.h"
 #include "world/combat/object_creation_fx.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
@@ -427,6 +428,9 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
     s.player = uint8_t(players ? players->resolve(player) : player);
     const uint16_t id = createFx(s);
     if (id == 0) return 0;
+    // The launcher waits for this missile to fall before it charges again.
+    if (source && objectLists->isUnit(source) && objectPool[source].tipo == 12)
+        objectPool[source].set<uint16_t>(OFS_LAUNCHED_MISSILE, id);
     if (creationHooks.announceMissile) creationHooks.announceMissile(player);
     // A ninth missile in flight still flies; it is not listed rather than
     // written past the list.

@@ -4,6 +4,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
 #include "world/combat/mines_barriers.h"
 #include "world/combat/object_actions_effects.h"
@@ -133,6 +134,9 @@ void missileWait(uint16_t id) {
     tObject& fx = objectPool[id];
     setFxTimer(fx, fxTimer(fx) - 1);
     if (fxTimer(fx) > 0) return;
+    const uint16_t launcher = fx.get<uint16_t>(OFS_FX_SOURCE);
+    if (liveObject(launcher) && objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE) == id)
+        objectPool[launcher].set<uint16_t>(OFS_LAUNCHED_MISSILE, 0);
     unlistMissile(id);
     fx.state = FXST_FLIGHT;
     fx.flags &= ~OBJF_OFF_MAP;
