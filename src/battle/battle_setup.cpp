@@ -215,6 +215,9 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
     else if (!readSetupMap(b.setup, install, map) || map.size() < 32) error = "cannot read the map " + mapFile;
     if (!error.empty()) return false;
+    tMaintenanceTuning upkeep;
+    if (!loadMaintenanceTuning(dataFile, upkeep, error)) return false;
+    b.upkeep.setTuning(upkeep);
     log("Reading player information...\n");
     const int32_t count = loadLe<int32_t>(map.data() + 28);
     if (b.table.allocate(count) != 1) {
