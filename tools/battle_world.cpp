@@ -1,7 +1,10 @@
 // The headless battle world that map loads in tests and fuzz targets share.
 #include "battle_world.h"
 
+#include "world/combat/ability_energy.h"
 #include "world/combat/wind_fire.h"
+#include "world/object_actions.h"
+#include "world/object_timers.h"
 
 tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;
@@ -27,6 +30,11 @@ BattleWorld::BattleWorld() : savedHooks_(installCreationStandIns()) {
     wind = tWind{};
     wind.windStrength = wind.windStrengthGoal = 50;
     orderQueue = &orders;
+    // The counters a battle set-up starts from zero, so that a world does not
+    // inherit the phases of the one before it.
+    passPhases = {};
+    nextAdviceTurn = 0;
+    fastWorkPlayers = 0;
     clearObjectPool();
 }
 

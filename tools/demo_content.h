@@ -12,6 +12,9 @@ void addDemoTypes(DataFileWriter& data);
 void addDemoResearch(DataFileWriter& data);
 // "[MARKET]": the unit market of every battle.
 void addDemoMarket(DataFileWriter& data);
+// The battle constants every machine reads whatever its side: the upkeep
+// tuning (32-bit constants 192..196).
+void addDemoBattleConstants(DataFileWriter& data);
 // Placeholder artwork of our own: "[GRAPH_SPR]" (terrain cells, unit sprites
 // with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
 // and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".

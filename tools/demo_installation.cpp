@@ -47,6 +47,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoResearch(data);
         addDemoIntelligence(data);
         addDemoMarket(data);
+        addDemoBattleConstants(data);
         addDemoGraphics(data);
         addDemoWidgets(data);
         addDemoMove(data);

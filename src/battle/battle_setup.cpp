@@ -190,6 +190,9 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     else if (!b.power.init()) error = "cannot allocate the power grid";
     else if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
     if (!error.empty()) return false;
+    tMaintenanceTuning upkeep;
+    if (!loadMaintenanceTuning(dataFile, upkeep, error)) return false;
+    b.upkeep.setTuning(upkeep);
     log("Reading player information...\n");
     if (!b.map.readPlayerInformation(place, error)) return false;
     log("Reading battle map...\n");

@@ -277,13 +277,9 @@ bool hovers(const tObject& u) {
     }
 }
 
-void fadeCounters(tObject& u) {
-    for (int k = 0; k < 2; ++k)
-        if (u.abilityBytes[1 + k] > 0) --u.abilityBytes[1 + k];
-}
-
 // The weapons' reload countdowns run every step, so a weapon fires again
-// its reload delay in steps after the last shot.
+// its reload delay in steps after the last shot; stealth's fade counters are
+// these same two bytes.
 void reloadCountdowns(tObject& u) {
     for (int w = 0; w < 2; ++w)
         if (u.reload[w] > 0) u.reload[w] = uint8_t(u.reload[w] - 1);
@@ -295,7 +291,6 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
         if (passServices.animateObject) passServices.animateObject(id);
         return;
     }
-    fadeCounters(u);
     reloadCountdowns(u);
     if (typeOf(u).kind == TYPEKIND_UNIT && u.freeze != 0) return;
     if (u.tipo == 28) stepAbility(id);

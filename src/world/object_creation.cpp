@@ -438,8 +438,9 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
     s.player = uint8_t(players ? players->resolve(player) : player);
     const uint16_t id = createFx(s);
     if (id == 0) return 0;
-    // The launcher charges no new missile while this one is tracked.
-    if (source && objectLists->isUnit(source)) objectPool[source].set<uint16_t>(OFS_LAUNCHED_MISSILE, id);
+    // The launcher waits for this missile to fall before it charges again.
+    if (source && objectLists->isUnit(source) && objectPool[source].tipo == 12)
+        objectPool[source].set<uint16_t>(OFS_LAUNCHED_MISSILE, id);
     if (creationHooks.announceMissile) creationHooks.announceMissile(player);
     // A ninth missile in flight still flies; it is not listed rather than
     // written past the list.
@@ -456,6 +457,7 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
 void releaseLauncher(uint16_t missile) {
     if (!objectLists || !objectLists->isFx(missile) || objectPool[missile].tipo != 110) return;
     const uint16_t launcher = objectPool[missile].get<uint16_t>(OFS_FX_SOURCE);
-    if (launcher && objectLists->isUnit(launcher) && objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE) == missile)
+    if (launcher && objectLists->isUnit(launcher) && objectPool[launcher].tipo == 12 &&
+        objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE) == missile)
         objectPool[launcher].set<uint16_t>(OFS_LAUNCHED_MISSILE, 0);
 }

@@ -107,6 +107,7 @@ void treeTurn(uint16_t id, tObject& o, int32_t turn) {
         }
         if (o.hp < t.deadTreeHp()) {
             deadTreeLook(id);
+            if (passServices.restartPartAnimations) passServices.restartPartAnimations(id);
             o.state = ST_DEAD_TREE_BURNING;
             o.stateTimer = uint8_t(t.smokeTimer);
         }

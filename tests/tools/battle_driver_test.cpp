@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/world_hooks.h"
+#include "base/const_table.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "battle/bat_info.h"
@@ -14,6 +15,7 @@
 #include "global_heap.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
+#include "world/economy/maintenance.h"
 #include "world/player_table.h"
 #include "world/world_checksum.h"
 
@@ -115,6 +117,30 @@ TEST_F(DriverFixture, ASinglePlayerKeepsItsOwnSpeedAndTheOutcomeCountsTheMapsPla
     closeBattle();
     EXPECT_EQ(battleOutcome().playerCount, 2);
     EXPECT_EQ(battleOutcome().syncFailed, 0);
+}
+
+// The upkeep tuning is simulation: it comes from the one constants section
+// every machine reads, not from the table this machine's interface loaded.
+TEST_F(DriverFixture, TheUpkeepTuningComesFromTheSharedConstantsWhateverTheLocalTable) {
+    cConstTable shared;
+    ASSERT_EQ(shared.load(dir.file("Veskarn.dat"), "[CONST_HUM_640]"), 1);
+    ASSERT_GE(shared.count(), 197);
+    cConstTable local;
+    ASSERT_EQ(local.load(dir.file("Veskarn.dat"), "[CONST_MENU]"), 1);
+    cConstTable* const saved = constants;
+    constants = &local;
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(load(runner));
+        const tMaintenanceTuning& t = maintenance->tuning();
+        EXPECT_EQ(t.divisor, shared.value32(192));
+        EXPECT_EQ(t.upwardPeriod, shared.value32(193));
+        EXPECT_EQ(t.downwardPeriod, shared.value32(194));
+        EXPECT_EQ(t.surchargeClass0, shared.value32(195));
+        EXPECT_EQ(t.surchargeClass1, shared.value32(196));
+        EXPECT_NE(t.surchargeClass0, 0) << "the demo data charges a surcharge";
+    }
+    constants = saved;
 }
 
 TEST_F(DriverFixture, AfterAResultTheWorldRunsTwentyFiveTurnsAndThenStandsStill) {

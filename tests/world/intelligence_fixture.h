@@ -10,6 +10,7 @@
 #include "base/random.h"
 #include "intelligence_section_writer.h"
 #include "order_fixture.h"
+#include "world/combat/ability_energy.h"
 #include "world/economy/power_grid.h"
 #include "world/intel/intelligence.h"
 #include "world/object_creation.h"
@@ -40,7 +41,7 @@ protected:
         powerGrid = nullptr;
         sightSpy = nullptr;
         missileList = {};
-        fastSpyPlayers = 0;
+        fastWorkPlayers = 0;
         loadOpenTree();
         random_.setSeed(12345);
         rnd = &random_;
@@ -74,7 +75,7 @@ protected:
         sightSpy = savedSight_;
         missileList = savedMissiles_;
         playerTableHooks = savedTableHooks_;
-        fastSpyPlayers = 0;
+        fastWorkPlayers = 0;
         OrderFixture::TearDown();
     }
 

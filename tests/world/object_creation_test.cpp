@@ -1,6 +1,7 @@
 // Object creation: the pool limit, the draws from rnd, registrations, the
 // missile list and the rules at the map edge.
 #include "map_fixture.h"
+#include "world/object_timers.h"
 
 namespace {
 
@@ -144,6 +145,21 @@ TEST_F(MapFixture, ABurntTreeBecomesOneOfItsDeadTrees) {
     EXPECT_TRUE(+objectPool[id].tipo == 245 || objectPool[id].tipo == 246);
     EXPECT_EQ(objectPool[id].state, ST_DEAD_TREE);
     EXPECT_EQ(grid_->objTer(30, 30), id);
+}
+
+TEST_F(MapFixture, ATreeThatBurnsDownTakesItsDeadLookAndLeavesTheCellsItNoLongerCovers) {
+    types_[T_TREE].setU16At(879, 50);  // burns down below 50 hit points
+    types_[T_TREE].setU16At(881, 245);
+    types_[T_TREE].setU8At(889, 1);
+    types_[245].kind = TYPEKIND_OTHER;  // a stump that covers no cell
+    const uint16_t id = createDoodad(T_TREE, 8, 30, 30, 0);
+    ASSERT_EQ(grid_->objTer(30, 30), id);
+    objectPool[id].state = ST_TREE_BURNING;
+    objectPool[id].hp = 10;
+    updateObjectTimers(2);
+    EXPECT_EQ(+objectPool[id].tipo, 245);
+    EXPECT_EQ(objectPool[id].state, ST_DEAD_TREE_BURNING);
+    EXPECT_EQ(grid_->objTer(30, 30), 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ void holdUpkeep(uint16_t id);
 
 // The fast-work debug switch, per player: bit p set while player p has it on.
 // It speeds up only the objects of the player who set it, so every machine
-// computes the same.
+// computes the same. Every timed step reads this one switch: building,
+// production, self-construction, research, espionage and ability refills.
 extern uint8_t fastWorkPlayers;
 bool fastWorkFor(int32_t player);

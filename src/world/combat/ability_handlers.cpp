@@ -580,5 +580,15 @@ void removeUnitShield(uint16_t unit) {
     if (o && o->holdFx != 0) removeShield(o->holdFx);
 }
 
+// The marker of what the gatherer carries ends with the object put back on
+// the map where the carrier stands.
+void releaseCarriedFlag(uint16_t unit) {
+    const tObject* o = liveObject(unit);
+    if (!o) return;
+    const uint16_t marker = o->get<uint16_t>(OFS_FLAG_CARRIED);
+    if (marker && objectLists && objectLists->isFx(marker) && objectPool[marker].get<uint16_t>(OFS_FX_SOURCE) == unit)
+        dropCarriedObject(marker, true);
+}
+
 void countdownStep(uint16_t id) { stepCountdown(id); }
 void stepAbility(uint16_t id) { autoVolley(id); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "base/saturate.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/damage.h"
@@ -147,6 +148,10 @@ void cloud(const tFx& fx) {
     });
 }
 
+// A value scaled by the object's size (buildings count 3000): both factors
+// come from the data and their product can pass a signed int.
+int sizeScaled(uint16_t id, int value) { return saturateToInt32(int64_t(objectSize(id)) * value / 3000); }
+
 // 162, 171, 172, 189 and step 4 of the large blast: circles of fxRadius.
 enum { CIRCLE_AIR = 1, CIRCLE_SKIP_DECOR = 2, CIRCLE_SCALE_SIZE = 4, CIRCLE_MINES = 8 };
 void circle(const tFx& fx, int radius, int mode, tHitSet& hits) {
@@ -162,7 +167,7 @@ void circle(const tFx& fx, int radius, int mode, tHitSet& hits) {
         }
         if ((mode & CIRCLE_SKIP_DECOR) && isBorderDecoration(g)) return;
         if (!hits.once(g)) return;
-        const int d = (mode & CIRCLE_SCALE_SIZE) ? objectSize(g) * fx.damage() / 3000 : fx.damage();
+        const int d = (mode & CIRCLE_SCALE_SIZE) ? sizeScaled(g, fx.damage()) : fx.damage();
         damageObject(g, d, fx.id);
     });
 }
@@ -181,7 +186,7 @@ void shortCone(const tFx& fx) {
         damageObject(o, c.weight * fx.damage() / 2, fx.id);
         if (live(src) && objectPool[src].get<uint8_t>(OFS_ABILITY_ON) != 0) {
             const tTypeInfo& st = typeInfoOrEmpty(objectPool[src].tipo);
-            ignite(o, objectSize(o) * st.fireDamage() / 3000, st.fireStrength());
+            ignite(o, sizeScaled(o, st.fireDamage()), st.fireStrength());
         }
     }
 }
@@ -233,7 +238,7 @@ void incendiary(const tFx& fx) {
             setOffMine(cx, cy);
             return;
         }
-        ignite(o, objectSize(o) * fx.damage() / 3000, fire);
+        ignite(o, sizeScaled(o, fx.damage()), fire);
         if (live(src) && canAttack(o, src)) callForHelp(o, src);
     });
 }

@@ -274,7 +274,8 @@ void stepMine(uint16_t id) {
     const bool enemy = occupant && !friendly;
     if (!enemy && !(onMap(fx->xCel, fx->yCel) && cellGrid->has(fx->xCel, fx->yCel, CELL_EXPLODE_MINE))) return;
     clearHazard(id, *fx);
-    followUp(*fx, enemy ? 1 : 0);
+    // The blast under somebody, friend or foe, is the second follow-up.
+    followUp(*fx, occupant ? 1 : 0);
     if (passServices.impact) passServices.impact(id);
     if (objectLists->isFx(id)) removeEffect(id);
 }

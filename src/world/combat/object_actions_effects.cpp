@@ -4,6 +4,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
 #include "world/combat/mines_barriers.h"
 #include "world/combat/object_actions_effects.h"
@@ -53,16 +54,17 @@ void armedLook(tObject& fx) {
     showFrame(fx, sees ? running : 2 + running);
 }
 
-// Spawns the explosion kind (follow-up 0) at the aim point.
-void explode(const tObject& fx) {
+// Spawns the explosion kind (follow-up 0) at the aim point; an effect that
+// strikes where it is created has its point in the line's start instead.
+void explode(const tObject& fx, uint16_t pointOfs = OFS_FX_END_X) {
     const uint16_t kind = typeInfoOrEmpty(fx.tipo).fxFollowUp[0];
     if (kind == 0 || kind == kNoneWord) return;
     tFxSpawn s;
     s.type = kind;
     s.player = fx.player;
     // Targeted kinds read the spawn pixel, animations the offset pixel.
-    s.xPix = s.dxPix = fx.get<int16_t>(OFS_FX_END_X);
-    s.yPix = s.dyPix = fx.get<int16_t>(OFS_FX_END_Y);
+    s.xPix = s.dxPix = fx.get<int16_t>(pointOfs);
+    s.yPix = s.dyPix = fx.get<int16_t>(uint16_t(pointOfs + 2));
     s.x = fx.get<uint8_t>(OFS_FX_TARGET_X);
     s.y = fx.get<uint8_t>(OFS_FX_TARGET_Y);
     createFx(s);
@@ -133,6 +135,9 @@ void missileWait(uint16_t id) {
     tObject& fx = objectPool[id];
     setFxTimer(fx, fxTimer(fx) - 1);
     if (fxTimer(fx) > 0) return;
+    const uint16_t launcher = fx.get<uint16_t>(OFS_FX_SOURCE);
+    if (liveObject(launcher) && objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE) == id)
+        objectPool[launcher].set<uint16_t>(OFS_LAUNCHED_MISSILE, 0);
     unlistMissile(id);
     fx.state = FXST_FLIGHT;
     fx.flags &= ~OBJF_OFF_MAP;
@@ -306,7 +311,7 @@ void effectTurnAction(uint16_t id) {
 void effectStepAction(uint16_t id) {
     tObject& fx = objectPool[id];
     switch (fx.state) {
-    case FXST_IMPACT: explode(fx); impact(id); break;
+    case FXST_IMPACT: explode(fx, OFS_FX_START_X); impact(id); break;
     case FXST_FLIGHT: case FXST_LINE: case FXST_GUIDED: fly(id); break;
     case FXST_HOMING:
         effectStep(id);

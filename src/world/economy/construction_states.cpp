@@ -7,6 +7,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_energy.h"
 #include "world/combat/impact.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
@@ -186,8 +187,7 @@ int32_t constructionTime(const tObject& b) {
     const tTypeInfo& t = typeInfoOrEmpty(b.tipo);
     int64_t time = t.buildTime;
     if (t.side == 0 && researchDone(b, 27)) time = time * researchBonus(27) / 16;
-    const bool fast = b.player < 32 && (fastBuildPlayers >> b.player) & 1u;
-    return workTime(int32_t(std::clamp<int64_t>(time, 0, INT32_MAX)), fast);
+    return workTime(int32_t(std::clamp<int64_t>(time, 0, INT32_MAX)), fastWorkFor(b.player));
 }
 
 // --- building -----------------------------------------------------------------------

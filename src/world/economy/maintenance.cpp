@@ -45,15 +45,23 @@ void stepPeriod(int32_t& counter, int32_t& flag, int32_t period) {
 
 }  // namespace
 
-tMaintenanceTuning loadMaintenanceTuning() {
-    tMaintenanceTuning tuning;
-    if (!constants) return tuning;
-    tuning.divisor = constants->value32(192);
-    tuning.upwardPeriod = constants->value32(193);
-    tuning.downwardPeriod = constants->value32(194);
-    tuning.surchargeClass0 = constants->value32(195);
-    tuning.surchargeClass1 = constants->value32(196);
-    return tuning;
+bool loadMaintenanceTuning(const std::string& dataFile, tMaintenanceTuning& out, std::string& error) {
+    cConstTable table;
+    if (table.load(dataFile, kMaintenanceConstSection) != 1) {
+        error = std::string("cannot read the upkeep constants ") + kMaintenanceConstSection + " of " + dataFile;
+        return false;
+    }
+    if (table.count() < kMaintenanceConstCount) {
+        error = std::string("the upkeep constants ") + kMaintenanceConstSection + " of " + dataFile + " hold " +
+                std::to_string(table.count()) + " values, fewer than " + std::to_string(kMaintenanceConstCount);
+        return false;
+    }
+    out.divisor = table.value32(192);
+    out.upwardPeriod = table.value32(193);
+    out.downwardPeriod = table.value32(194);
+    out.surchargeClass0 = table.value32(195);
+    out.surchargeClass1 = table.value32(196);
+    return true;
 }
 
 int32_t levelScaled(int32_t value, int32_t level) {

@@ -4,6 +4,7 @@
 // maintenance state toward which each unit's own maint byte drifts.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int32_t kMaintenancePlayers = 8;
 
@@ -15,8 +16,14 @@ struct tMaintenanceTuning {
     int32_t surchargeClass0 = 0;   // K0
     int32_t surchargeClass1 = 0;   // K1
 };
-// Reads the tuning from `constants` (defaults without a table).
-tMaintenanceTuning loadMaintenanceTuning();
+// The tuning is part of the simulation, so every machine reads it from the
+// same battle constants section, never from the interface table of its own
+// side and resolution.
+inline constexpr const char* kMaintenanceConstSection = "[CONST_HUM_640]";
+constexpr int32_t kMaintenanceConstCount = 197;  // the table must reach constant 196
+// Reads the tuning from that section of the data file; false (and `out`
+// untouched) when the section is missing or too short, `error` says which.
+bool loadMaintenanceTuning(const std::string& dataFile, tMaintenanceTuning& out, std::string& error);
 
 // levelScaled: a quarter of the value always, the rest in proportion to level.
 int32_t levelScaled(int32_t value, int32_t level);

@@ -11,6 +11,7 @@
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/saturate.h"
+#include "world/combat/ability_energy.h"
 #include "world/player_table.h"
 
 cResearchTree* researchTree = nullptr;
@@ -336,8 +337,7 @@ int32_t cResearchTree::researchDuration(int32_t research, int32_t player) const 
     if (!validResearch(research)) return 0;
     const int32_t duration = records_[research].duration;
     // The switch speeds up the player who set it, on every machine alike.
-    const bool fast = researchTreeHooks.fastResearch && researchTreeHooks.fastResearch(player);
-    return fast ? duration >> 4 : duration;
+    return fastWorkFor(player) ? duration >> 4 : duration;
 }
 
 int32_t cResearchTree::remainingCredits(int32_t research, int32_t player) const {

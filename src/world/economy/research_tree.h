@@ -97,7 +97,7 @@ static_assert(kResearchSlotTableSize == 12288);
 // the tree then does only its own part, as each line says. An empty hook whose
 // neutral answer would change a result is reported (reportEmptyHook, name
 // "researchTree.<field>"); only the interface hooks (labListChanged,
-// markLabPanelDirty) and the debug switch (fastResearch) stay silent.
+// markLabPanelDirty) stay silent.
 struct tResearchTreeHooks {
     // The owner of `lab` when it is a lab in ST_RESEARCH, else -1.
     // Null: no lab can start research.
@@ -117,9 +117,6 @@ struct tResearchTreeHooks {
     // The lab's power rate e in 0..256: received x 256 / demand (256 without a
     // demand), clamped by its damage level. Null: 256.
     int32_t (*labPowerRate)(uint16_t lab) = nullptr;
-    // The debug fast research: 1 while `player` has it on; his durations are
-    // divided by 16 on every machine alike. Null: off.
-    int (*fastResearch)(int32_t player) = nullptr;
     // The economy: credits the player may spend (cEconomy::available), a
     // CRED_RESEARCH debit, and a research shortfall booked in the history
     // windows (cEconomy::bookShortfall). Null available: research is free.

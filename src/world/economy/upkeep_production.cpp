@@ -7,6 +7,7 @@
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/map/cell_grid.h"
@@ -20,8 +21,6 @@
 #include "world/unit_behaviours.h"
 
 tUpkeepHooks upkeepHooks;
-uint32_t fastOwnWorkPlayers = 0;
-uint32_t fastBuildPlayers = 0;
 
 namespace {
 
@@ -29,7 +28,6 @@ constexpr int kQueueSlots = 6;
 constexpr int32_t IAEVENT_BUILDING_DONE = 7;
 constexpr int32_t IAEVENT_UNIT_PRODUCED = 10;
 
-bool fastFor(uint32_t mask, int32_t player) { return player >= 0 && player < 32 && (mask >> player) & 1u; }
 
 bool isWorking(const tObject& o) {
     return o.state != ST_DYING && o.state != ST_INCOMPLETE && o.state != ST_DEMOLISHED;
@@ -259,7 +257,7 @@ int produce(uint16_t id) {
     clampRateByDamage(id, efficiency);
     const uint16_t type = f.get<uint16_t>(OFS_PROD_QUEUE);
     const tTypeInfo& t = typeInfoOrEmpty(type);
-    const int64_t time = workTime(t.buildTime, fastFor(fastOwnWorkPlayers, f.player));
+    const int64_t time = workTime(t.buildTime, fastWorkFor(f.player));
     const int64_t full = int64_t(t.maxHp) << 8;
     const int64_t progress = std::min<int64_t>(f.get<int32_t>(OFS_PROD_PROGRESS) + int64_t(t.maxHp) * efficiency / time, full);
     f.set<int32_t>(OFS_PROD_PROGRESS, int32_t(progress));
@@ -303,7 +301,7 @@ void selfConstructionDone(uint16_t id, tObject& o) {
 
 // Hit points x 256 a robot-side building builds or takes down in a turn.
 int64_t selfWorkStep(const tObject& o, int64_t maxHp) {
-    return maxHp * 256 / workTime(typeInfoOrEmpty(o.tipo).buildTime, fastFor(fastOwnWorkPlayers, o.player));
+    return maxHp * 256 / workTime(typeInfoOrEmpty(o.tipo).buildTime, fastWorkFor(o.player));
 }
 
 void markWorked(tObject& o) {

@@ -26,11 +26,6 @@ struct tUpkeepHooks {
 };
 extern tUpkeepHooks upkeepHooks;
 
-// Players (bit p) whose work the debug fast modes speed up by 16: fast work
-// for their production and self-construction, fast build for constructions.
-// Each acts on the player who switched it on.
-extern uint32_t fastOwnWorkPlayers;
-extern uint32_t fastBuildPlayers;
 
 // The power a building produces with wind, high ground and research; never
 // below 0.

@@ -10,6 +10,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
@@ -19,7 +20,6 @@
 #include "world/sight/targeting.h"
 
 tIntelligenceHooks intelligenceHooks;
-uint32_t fastSpyPlayers = 0;
 cIntelligence* intelligence = nullptr;
 
 bool parseIntelligenceSection(const uint8_t* data, size_t size, tIntelligenceTuning& out, std::string& error) {
@@ -99,7 +99,7 @@ int32_t atLeastOne(int32_t ticks) { return ticks < 1 ? 1 : ticks; }
 
 // Fast build shortens the durations of the player who set it (only).
 int32_t forPlayer(int32_t ticks, int32_t player) {
-    if (player >= 0 && player < kSpyPlayers && (fastSpyPlayers >> player & 1)) ticks >>= 4;
+    if (fastWorkFor(player)) ticks >>= 4;
     return atLeastOne(ticks);
 }
 

@@ -102,10 +102,6 @@ struct tIntelligenceHooks {
 };
 extern tIntelligenceHooks intelligenceHooks;
 
-// The players for whom fast build (a debugging switch) shortens espionage
-// durations: bit p for player p. Set by whoever set the switch.
-extern uint32_t fastSpyPlayers;
-
 constexpr int32_t IAEVENT_SPY_RESULT = 14;
 constexpr int32_t IAEVENT_MISSILE_LOST = 20;
 

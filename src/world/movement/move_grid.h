@@ -279,7 +279,7 @@ private:
     template <class Improved, class Queued>
     int expandNext(int layer, bool danger, Improved improved, Queued queued);
     // Pieces of search().
-    int searchEntry(const tPathQuery& q, int& result);
+    int searchEntry(tPathQuery& q, int& result);
     int searchSeed(const tPathQuery& q, int layer, int startX, int startY, bool danger, int& result);
     int searchExpand(const tPathQuery& q, int layer, bool danger, int result);
     template <bool kDanger>

@@ -25,6 +25,32 @@ int impliedSubSteps(const tMoveTables& t, int kind) {
     return most;
 }
 
+// A unit runs a table by adding the increment to its 16-bit progress until
+// the progress reaches the length: an increment of 0, or a length so close to
+// the top that the sum wraps, would keep it moving for ever. A length of 0 is
+// finished at once and needs no increment.
+bool speedRecordOk(const tSpeedRecord& r) {
+    return r.length == 0 || (r.increment != 0 && uint32_t(r.length) - 1 + r.increment <= 0xFFFFu);
+}
+
+bool checkSpeeds(const tMoveTables& t, std::string& error) {
+    bool used[kMoveKinds] = {};
+    for (int slot = 0; slot < kMoveTableSlots; ++slot)
+        if (t.hasTable(slot) && t.kinds[slot] < kMoveKinds) used[t.kinds[slot]] = true;
+    for (int kind = 0; kind < kMoveKinds; ++kind) {
+        if (!used[kind]) continue;  // no table reads the row
+        for (int level = 0; level < kSpeedLevels; ++level) {
+            const tSpeedRecord& r = t.speeds[kind][level];
+            if (speedRecordOk(r)) continue;
+            error = "[MOVE] speed record of move kind " + std::to_string(kind) + ", level " + std::to_string(level) +
+                    " (increment " + std::to_string(r.increment) + ", length " + std::to_string(r.length) +
+                    ") would never finish a move";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool checkTables(const tMoveTables& t, int32_t blobBytes, std::string& error) {
     for (int slot = 0; slot < kMoveTableSlots; ++slot) {
         if (t.kinds[slot] >= kMoveKinds) {
@@ -72,7 +98,7 @@ bool parseMoveTables(std::span<const uint8_t> section, tMoveTables& out, std::st
             const size_t at = kSpeedsAt + 4 * size_t(kind * kSpeedLevels + level);
             t.speeds[kind][level] = {in.u16(at), in.u16(at + 2)};
         }
-    if (!checkTables(t, blobBytes, error)) return false;
+    if (!checkTables(t, blobBytes, error) || !checkSpeeds(t, error)) return false;
     const uint8_t* blob = in.at(kMoveHeaderBytes, size_t(blobBytes));
     t.blob.assign(blob, blob + blobBytes);
     out = std::move(t);

@@ -64,7 +64,9 @@ struct tMoveTables {
 // Parses a whole section. Refuses (false, reason in `error`, `out` untouched)
 // a blob size that is negative or does not match the bytes, an offset that
 // leaves the blob, a table whose implied length (the longest speed record of
-// its move kind) leaves the blob, and a move kind beyond the eight speed rows.
+// its move kind) leaves the blob, a move kind beyond the eight speed rows, and
+// a speed record of a row some table uses whose increment is 0 or whose
+// progress would wrap before reaching its length.
 bool parseMoveTables(std::span<const uint8_t> section, tMoveTables& out, std::string& error);
 // Reads the section "[MOVE]" of a data file through parseMoveTables.
 bool readMoveTables(const std::string& dataFile, tMoveTables& out, std::string& error);

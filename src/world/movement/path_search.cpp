@@ -33,8 +33,9 @@ void cMoveGrid::payExpansionDebt() { expansions = expansions > kExpansionBudget 
 // --- search ---
 
 // The checks before a search; -1 goes on to search, any other value is the
-// answer. `result` is the answer the search starts from.
-int cMoveGrid::searchEntry(const tPathQuery& q, int& result) {
+// answer. `result` is the answer the search starts from. A path search goes
+// on toward the adjusted goal, which it writes back into the query.
+int cMoveGrid::searchEntry(tPathQuery& q, int& result) {
     const tObject* unit = isObjectIdInRange(q.object) ? &objectPool[q.object] : nullptr;
     switch (q.mode) {
     case SEARCH_DROPOFF_A:
@@ -58,6 +59,8 @@ int cMoveGrid::searchEntry(const tPathQuery& q, int& result) {
         if (unit->xCel == tx && unit->yCel == ty) return 1;
         adjustGoal(uint16_t(q.object), tx, ty, true);
         if (unit->xCel == tx && unit->yCel == ty) return 1;
+        q.targetX = tx;
+        q.targetY = ty;
         return -1;
     }
     case SEARCH_SECTORS:
@@ -75,6 +78,8 @@ int cMoveGrid::searchEntry(const tPathQuery& q, int& result) {
         int tx = q.targetX, ty = q.targetY;
         adjustGoalGround(tx, ty, q.startX, q.startY, true);
         if (q.startX == tx && q.startY == ty) return 1;
+        q.targetX = tx;
+        q.targetY = ty;
         return -1;
     }
     case SEARCH_SECTORS_FROM:

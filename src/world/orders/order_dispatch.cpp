@@ -10,6 +10,7 @@
 #include "world/economy/economy.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/transport_states.h"
+#include "world/object_actions.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/strike_states.h"
@@ -62,22 +63,6 @@ struct tDispatchTable {
     }
 };
 constexpr tDispatchTable kDispatch;
-
-uint8_t layerClassOf(const tObject& o) {
-    if (isBuildingKind(o)) return TARGET_BUILDING;
-    const tTypeInfo* t = o.info();
-    return t && t->ground == 0 ? TARGET_AIR : TARGET_GROUND;
-}
-
-// X can strike back at u: u's layer class in X's ground-weapon mask, or X's
-// air weapon and its mask; never when X's owner has lost.
-bool canStrikeBack(uint16_t x, uint16_t u) {
-    const tObject* xo = findObject(x);
-    const tTypeInfo* t = xo ? xo->info() : nullptr;
-    if (!t || ownerLost(*xo)) return false;
-    const uint8_t cls = layerClassOf(objectPool[u]);
-    return (t->weaponMask[0] & cls) || (canAttackLayer(x, WEAPON_LAYER_AIR) && (t->weaponMask[1] & cls));
-}
 
 int minRangeOf(const tObject& o) {
     const tTypeInfo* t = o.info();

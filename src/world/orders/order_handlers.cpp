@@ -203,7 +203,6 @@ int walkToAccessCell(uint16_t unit, const tAccessCells& cells) {
 
 // --- object operations of later work: neutral until filled ----------------------------
 
-void releaseCarriedFlag(uint16_t) {}
 void dropFromLocalSelection(uint16_t) {}
 void withdrawLabMessages(uint16_t) {}
 void showOrderMessage(uint16_t, int) {}

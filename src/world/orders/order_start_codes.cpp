@@ -46,6 +46,9 @@ void startGuard(uint16_t id, tOrder& order) {
         if (isUnitKind(o)) o.flags |= OBJF_ASSIST;
         else o.flags &= ~OBJF_ASSIST;
         o.state = ST_GUARD;
+        // A ground unit left standing on an allied building's entrance would
+        // keep everyone else from using it.
+        if (isGroundUnit(o)) findBuildingEntranceCell(order, id);
     }
     storeOrder(o, order);
 }
@@ -302,6 +305,9 @@ void startToggle(uint16_t id, const tOrder& order, int soundOn, int soundOff) {
     tObject& o = objectPool[id];
     if (o.get<uint8_t>(OFS_ABILITY_ON) == order.x) return;
     playAt(o, order.x ? soundOn : soundOff);
+    // Stealth's fade counters are the weapons' reload countdowns: the unit
+    // holds its fire while it fades in or out.
+    if (order.order == ORDEM_STEALTH && o.info()) o.reload[0] = o.reload[1] = o.info()->u8At(617);
     o.set<uint8_t>(OFS_ABILITY_ON, order.x);
     lookChanged(o);
     if (order.order != ORDEM_STEALTH || order.x == 0) return;

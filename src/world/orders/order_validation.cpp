@@ -419,7 +419,8 @@ bool abilityRuleB(uint16_t id, tObject& u, int code, const tOrder& order) {
     case ORDEM_CAMOUFLAGE: return isReal(u) && isType(u, {26, 51}) && researchDone(u, 108) && energyFor(u, id, 100);
     case ORDEM_TELEPORT: return u.freeze == 0 && isReal(u) && u.tipo == 32 && researchDone(u, 111);
     case ORDEM_SHIELD: {
-        const bool raised = u.get<uint8_t>(OFS_SWITCH) != 0;
+        // A raised shield is the effect the unit holds, not a panel byte.
+        const bool raised = u.holdFx != 0;
         return isReal(u) && isType(u, {33, 34, 35}) && researchDone(u, 136) && energyFor(u, id, 100) &&
                (raised ? order.x != 1 : order.x != 0);
     }
@@ -449,7 +450,8 @@ bool abilityRuleB(uint16_t id, tObject& u, int code, const tOrder& order) {
 }
 
 bool codeRule(uint16_t id, tObject& u, int code, tOrder& order) {
-    if (code <= ORDEM_AIRSTRIKE) return unitOrderRule(id, u, code, order);
+    // The automatic scatter sits among the ability codes but is a unit order.
+    if (code <= ORDEM_AIRSTRIKE || code == ORDEM_SCATTER_AUTO) return unitOrderRule(id, u, code, order);
     if (code <= ORDEM_CANCEL_VIRUS) return abilityRuleA(id, u, code, order);
     return abilityRuleB(id, u, code, order);
 }

@@ -8,9 +8,10 @@
 #include "test_support.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
-#include "world/object_creation.h"
+#include "world/combat/object_actions_effects.h"
 #include "world/map_presence.h"
 #include "world/movement/route_table.h"
+#include "world/object_creation.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 
@@ -137,6 +138,29 @@ TEST_F(AbilityHandlersTest, ChargesRefillByRateTimesMaintenanceUpToTheirCapacity
     complete(42);
     chargeArmour(armour);
     EXPECT_EQ(objectPool[armour].get<int32_t>(OFS_ARMOUR_CHARGE), 40 * kPoint);
+}
+
+TEST_F(AbilityHandlersTest, TheLauncherRechargesOnlyOnceItsMissileHasFallen) {
+    types_[T_REFINERY].abilityValue = 30 * kPoint;
+    types_[T_REFINERY].missileTime = 2;
+    types_[110].kind = TYPEKIND_OTHER;
+    types_[110].fxSound = 0xFFFF;
+    const uint16_t launcher = createBuilding(T_REFINERY, 0, 20, 20, false);
+    ASSERT_NE(launcher, 0);
+    objectPool[launcher].set<int32_t>(OFS_MISSILE_CHARGE, 100 * kPoint);
+    tOrder order{ORDEM_ICBM, 40, 40, 0, PATH_NONE};
+    startOrder(launcher, order);
+    const uint16_t missile = objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE);
+    ASSERT_NE(missile, 0) << "the launcher records its missile";
+    EXPECT_EQ(+objectPool[missile].tipo, 110);
+    chargeMissile(launcher);
+    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 0) << "no charge while it flies";
+    effectTurnAction(missile);
+    effectTurnAction(missile);
+    ASSERT_NE(objectPool[missile].state, FXST_MISSILE_WAIT) << "the missile falls";
+    EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), 0);
+    chargeMissile(launcher);
+    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kPoint);
 }
 
 TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheLocalOwnerOnce) {

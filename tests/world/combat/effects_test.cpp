@@ -483,6 +483,29 @@ TEST_F(EffectsTest, TheMissileFallsFromTheTopOfTheMapAndKeepsItsAreaWhileFlying)
 
 int impacts = 0;
 
+TEST_F(EffectsTest, AnImpactEffectExplodesWhereItStrikes) {
+    const tPassServices saved = passServices;
+    passServices = {};
+    passServices.impact = [](uint16_t) {};
+    types_[F_HIT].fxFollowUp[0] = F_BLAST;
+    tFxSpawn s;
+    s.type = F_HIT;
+    s.player = 0;
+    s.x = 6;
+    s.y = 8;
+    s.xPix = 300;
+    s.yPix = 200;
+    const uint16_t hit = createFx(s);
+    ASSERT_EQ(objectPool[hit].state, FXST_IMPACT);
+    effectStepAction(hit);
+    uint16_t blast = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+        if (objectLists->isFx(id) && objectPool[id].tipo == F_BLAST) blast = id;
+    ASSERT_NE(blast, 0);
+    EXPECT_EQ(std::make_pair(int(objectPool[blast].xPix), int(objectPool[blast].yPix)), std::make_pair(300 - 8, 200 - 8));
+    passServices = saved;
+}
+
 TEST_F(EffectsTest, ThePassesFlyEachStateWithItsRoutineAndEndWhatStopsLiving) {
     const tPassServices saved = passServices;
     passServices = {};

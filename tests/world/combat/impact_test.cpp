@@ -119,6 +119,18 @@ TEST_F(Impact, SeventyUnitsInOneCircleAreEachHitOnce) {
     EXPECT_TRUE(lists_->isFx(fx));  // lingers
 }
 
+// The largest size and damage the data can hold multiply past a signed int:
+// the scaled damage is size x damage / 3000 all the same.
+TEST_F(Impact, ASizeScaledBlastOfTheLargestValuesStillHurts) {
+    types_[T_HARVESTER].setU16At(375, 65535);
+    types_[T_HARVESTER].maxHp = 65535;
+    const uint16_t a = unit(T_HARVESTER, 2, 30, 30, 65535);
+    const uint16_t fx = effect(162, 30, 30, 65535);
+    objectPool[fx].set<uint16_t>(FXOFS_RADIUS, 0);
+    impactEffect(fx);
+    EXPECT_EQ(objectPool[a].hp, 0) << "65535 x 65535 / 3000 hit points are far more than it has";
+}
+
 TEST_F(Impact, ARadiusOutsideTheShapesHitsNothing) {
     const uint16_t a = unit(T_HARVESTER, 2, 30, 30);
     const uint16_t fx = effect(172, 30, 30, 7);

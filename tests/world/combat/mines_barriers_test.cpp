@@ -134,6 +134,34 @@ TEST_F(MinesBarriersTest, ALaidMineHurtsTheEnemyThatStepsOnItByTheLayersValue) {
     passServices.impact = savedImpact;
 }
 
+// Record byte 368 names the blast of a mine that goes off on an empty cell,
+// 370 the blast of one that goes off under somebody, friend or foe.
+TEST_F(MinesBarriersTest, AMineSetOffUnderAnyOccupantMakesTheOccupiedBlast) {
+    enum : uint16_t { T_EMPTY_BLAST = 65, T_OCCUPIED_BLAST = 139 };
+    for (uint16_t fx : {uint16_t(T_EMPTY_BLAST), uint16_t(T_OCCUPIED_BLAST)}) {
+        types_[fx].kind = TYPEKIND_OTHER;
+        types_[fx].fxSound = 0xFFFF;
+    }
+    types_[T_MINE].fxFollowUp[0] = T_EMPTY_BLAST;
+    types_[T_MINE].fxFollowUp[1] = T_OCCUPIED_BLAST;
+    const struct {
+        const char* what;
+        int occupant;  // -1 none, else its owner
+        uint16_t blast;
+    } cases[] = {{"an empty cell", -1, T_EMPTY_BLAST}, {"under an ally", 0, T_OCCUPIED_BLAST}, {"under an enemy", 1, T_OCCUPIED_BLAST}};
+    int x = 20;
+    for (const auto& c : cases) {
+        const uint16_t mine = hazard(T_MINE, x, 20, 0);
+        if (c.occupant >= 0) unit(T_TARGET, uint8_t(c.occupant), x, 20);
+        cellGrid->set(x, 20, CELL_EXPLODE_MINE);
+        const int empty = countEffects(T_EMPTY_BLAST), occupied = countEffects(T_OCCUPIED_BLAST);
+        stepMine(mine);
+        EXPECT_EQ(countEffects(T_EMPTY_BLAST) - empty, c.blast == T_EMPTY_BLAST ? 1 : 0) << c.what;
+        EXPECT_EQ(countEffects(T_OCCUPIED_BLAST) - occupied, c.blast == T_OCCUPIED_BLAST ? 1 : 0) << c.what;
+        x += 4;
+    }
+}
+
 TEST_F(MinesBarriersTest, AFreezeInstallerNextToAMineSetsItOffAndWaits) {
     const uint16_t installer = worker(T_INSTALLER, 20, 20, ST_INSTALL_FREEZE_END);
     objectPool[installer].parts[1].anim = ANIM_NONE;  // its animation has ended

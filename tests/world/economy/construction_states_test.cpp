@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
+#include "world/combat/ability_energy.h"
 #include "world/combat/impact.h"
 #include "world/economy/construction_states.h"
 #include "world/sprite_parts.h"
@@ -24,7 +25,7 @@ protected:
         types_[23].footprint[3][4] = 1;
     }
     void TearDown() override {
-        fastBuildPlayers = 0;
+        fastWorkPlayers = 0;
         BehaviourFixture::TearDown();
     }
     // A worker at (10, 10) facing the target cell (x, y) with its order.
@@ -214,7 +215,7 @@ TEST_F(Construction, DemolishingASiteRefundsNothingAtTheStart) {
 TEST_F(Construction, FastBuildSpeedsOnlyThePlayerWhoSetIt) {
     types_[13].buildTime = 320;  // x 10 / 16 = 200 turns
     const uint16_t mine = place(13, 0, 20, 20), theirs = place(13, 1, 30, 30);
-    fastBuildPlayers = 1u << 1;
+    fastWorkPlayers = 1u << 1;  // the one fast switch of player 1
     EXPECT_EQ(constructionTime(objectPool[mine]), 200);
     EXPECT_EQ(constructionTime(objectPool[theirs]), 12);
     types_[13].buildTime = 0;

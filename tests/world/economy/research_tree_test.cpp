@@ -17,6 +17,7 @@
 #include "objects/type_info.h"
 #include "research_section_writer.h"
 #include "test_support.h"
+#include "world/combat/ability_energy.h"
 #include "world/player_table.h"
 
 using testsupport::TempDir;
@@ -432,12 +433,13 @@ TEST_F(ResearchTreeTest, ResearchLevelAndFastResearchComeFromThePlayers) {
     // only, whichever player is local; a duration it shifts to 0 is taken as
     // one turn.
     players->setLocal(0, 0);
-    researchTreeHooks.fastResearch = [](int32_t player) { return int(player == 1); };
+    fastWorkPlayers = 1u << 1;  // the one fast switch of player 1
     EXPECT_EQ(tree_->researchDuration(2, 1), 100 >> 4);
     EXPECT_EQ(tree_->researchDuration(2, 0), 100);
     EXPECT_EQ(tree_->researchDuration(3, 1), 3);
     EXPECT_EQ(tree_->researchDuration(1, 1), 0);
     EXPECT_EQ(tree_->researchRate(1, 1, 256), 100 * 128 * 256);
+    fastWorkPlayers = 0;
 }
 
 TEST_F(ResearchTreeTest, NextStepFollowsPriorityOverDirectPrerequisites) {

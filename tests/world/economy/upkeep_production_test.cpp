@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
+#include "world/combat/ability_energy.h"
 #include "world/economy/upkeep_production.h"
 #include "world/rules/trigger_data.h"
 
@@ -19,7 +20,7 @@ protected:
         types_[2].maxHp = 200;
     }
     void TearDown() override {
-        fastOwnWorkPlayers = 0;
+        fastWorkPlayers = 0;
         BehaviourFixture::TearDown();
     }
     uint16_t factory(uint8_t player, std::initializer_list<uint16_t> queue) {
@@ -69,6 +70,18 @@ TEST_F(Upkeep, ProgressIsCappedAtTheMaximumAndTheUnitGoesToTheRallyPoint) {
     ASSERT_EQ(queuedCount, 1);
     EXPECT_EQ(int(queued.order), ORDEM_ATTACK | 0x80);
     EXPECT_EQ(std::pair(int(queued.x), int(queued.y)), std::pair(25, 26));
+}
+
+TEST_F(Upkeep, TheOwnersFastSwitchSpeedsHisProductionOnly) {
+    types_[2].buildTime = 160;
+    const uint16_t mine = factory(0, {2});
+    fastWorkPlayers = 1u << 1;  // another player's switch
+    produce(mine);
+    EXPECT_EQ(objectPool[mine].get<int32_t>(OFS_PROD_PROGRESS), 200 * 256 / 160);
+    fastWorkPlayers = 1u << 0;
+    produce(mine);
+    EXPECT_EQ(objectPool[mine].get<int32_t>(OFS_PROD_PROGRESS), 200 * 256 / 160 + 200 * 256 / 10);
+    fastWorkPlayers = 0;
 }
 
 TEST_F(Upkeep, AnEntryThatCannotBePlacedIsStillUsedUp) {

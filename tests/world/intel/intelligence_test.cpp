@@ -8,6 +8,7 @@
 
 #include "intelligence_fixture.h"
 #include "test_support.h"
+#include "world/combat/ability_energy.h"
 #include "world/combat/ability_handlers.h"
 #include "world/map/cell_grid.h"
 
@@ -177,7 +178,7 @@ TEST_F(IntelligenceOdds, FastBuildShortensOnlyThePlayerWhoSetItAndNoDurationIsZe
     t.followUpTicks = 0;
     t.virusTicks = -5;
     spies_->setTuning(t);
-    fastSpyPlayers = 1u << 1;
+    fastWorkPlayers = 1u << 1;  // the one fast switch of player 1
     EXPECT_EQ(spies_->operationTicks(0, 1), 10);
     EXPECT_EQ(spies_->operationTicks(0, 0), 160) << "the local player is not the one who set it";
     EXPECT_EQ(spies_->followUpTicks(0), 1);

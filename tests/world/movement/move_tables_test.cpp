@@ -108,6 +108,12 @@ TEST(MoveTablesTest, DamagedSectionsAreRefused) {
         {"speed length beyond the table",
          [](std::vector<uint8_t>& s) { storeLe<uint16_t>(s.data() + 1284 + 4 * 16 * 7 + 2, 0xFF00); },
          "leaves the blob"},
+        // A unit on a table of kind 0 would stand still or wrap its progress
+        // past the length for ever.
+        {"speed record that never advances",
+         [](std::vector<uint8_t>& s) { storeLe<uint16_t>(s.data() + 1284 + 4 * 3, 0); }, "speed record"},
+        {"speed record whose progress wraps",
+         [](std::vector<uint8_t>& s) { storeLe<uint16_t>(s.data() + 1284 + 4 * 3, 0xFF00); }, "speed record"},
     };
     const std::vector<uint8_t> good = buildMoveSection(generateMoveTables());
     for (const Case& c : cases) {

@@ -40,13 +40,23 @@ TEST(PathSearchTest, PathModesFollowTheEdgeCases) {
         {"eight cells with limit -5", 18, 10, -5, 0},
         {"eight cells without limit", 18, 10, 0, 7},
         {"walled off", 10, 25, 0, 0},
+        {"inside a 5 x 5 wall: toward its nearest open cell (27, 10)", 30, 10, 0, 16},
     };
     MoveSandbox box;
     box.place(kUnit, SANDBOX_GROUND, 10, 10);
     box.place(2, SANDBOX_GROUND, 11, 10);
     box.place(3, SANDBOX_TREE, 10, 5);
     for (int x = 1; x < 63; ++x) box.wall(x, 20);
+    for (int x = 28; x <= 32; ++x)
+        for (int y = 8; y <= 12; ++y) box.wall(x, y);
     for (const Case& c : cases) EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH, c.tx, c.ty, c.limit), c.expected) << c.what;
+    tPathQuery from;
+    from.mode = SEARCH_PATH_FROM;
+    from.startX = 10;
+    from.startY = 10;
+    from.targetX = 30;
+    from.targetY = 10;
+    EXPECT_EQ(box.grid().search(from), 16) << "from a cell, the same adjusted goal";
 }
 
 TEST(PathSearchTest, NoPathLeadsThroughAReachedBlockedCell) {

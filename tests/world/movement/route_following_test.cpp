@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "behaviour_fixture.h"
+#include "world/combat/effects.h"
+#include "world/map_presence.h"
 #include "world/movement/route_following.h"
 #include "world/movement/route_table.h"
 
@@ -186,6 +188,25 @@ TEST_F(Routes, AFlagGoesToTheFirstEnemyTransportNorthFirst) {
     EXPECT_NE(objectPool[flag].flags & OBJF_OFF_MAP, 0u);
     EXPECT_EQ(markerOf(east), 186);
     EXPECT_EQ(int(objectPool[east].get<uint16_t>(OFS_CARRIED_OBJECT)), flag);
+}
+
+TEST_F(Routes, ACarrierReleasesItsFlagOntoTheMapByOrder) {
+    const tEffectHooks saved = effectHooks;
+    effectHooks.putOnMap = [](uint16_t id, int x, int y) { putOnMap(id, x, y, false); };
+    stance(0, 1, STATUS_ENEMY);
+    const uint16_t flag = place(62, 0, 20, 20);
+    const uint16_t carrier = place(1, 1, 21, 20);
+    flagPickup(flag);
+    ASSERT_EQ(markerOf(carrier), 186);
+    tOrder release{ORDEM_RELEASE_FLAG, 0, 0, 0, PATH_NONE};
+    ASSERT_EQ(isOrderValid(carrier, release), 1);
+    give(carrier, release);
+    EXPECT_EQ(markerOf(carrier), 0);
+    EXPECT_EQ(int(objectPool[carrier].get<uint16_t>(OFS_CARRIED_OBJECT)), 0);
+    EXPECT_EQ(objectPool[flag].flags & OBJF_OFF_MAP, 0u) << "the flag is back on the map";
+    tOrder again{ORDEM_RELEASE_FLAG, 0, 0, 0, PATH_NONE};
+    EXPECT_EQ(isOrderValid(carrier, again), 0) << "nothing left to release";
+    effectHooks = saved;
 }
 
 TEST_F(Routes, AnyTransportPicksUpABoxButHologramsAndBusyOnesDoNot) {

@@ -87,6 +87,28 @@ TEST_F(OrderDispatchTest, HelpEndsBeyondItsLeashAndTakesAnotherTargetWhenItsOwnI
     EXPECT_EQ(stepOrder(tank), STEP_DONE) << "the guard cell is far away";
 }
 
+// A helper on the move that already has a target keeps it while that target
+// can fire back; an unfinished tower cannot, so it goes after its charge's
+// attacker instead.
+TEST_F(OrderDispatchTest, AHelperLeavesAnUnfinishedTowerForTheEnemyThatFiresBack) {
+    const uint16_t tank = place(T_TANK, 0, 10, 10);
+    const uint16_t attacker = place(T_TANK, 1, 40, 10);
+    const uint16_t tower = place(T_TOWER, 1, 13, 10);
+    tObject& o = objectPool[tank];
+    o.savedOrder = o.order;
+    o.order = {ORDEM_HELP, 40, 10, attacker, PATH_NONE};
+    objectPool[attacker].addRef();
+    o.xMem = 10;
+    o.yMem = 10;
+    o.chaseRange = 100;
+    o.stMoveGuard = ST_MOVE;
+    o.moveTarget = tower;
+    objectPool[tower].addRef();
+    EXPECT_EQ(stepOrder(tank), STEP_GUARD) << "a finished tower fires back: it stays the target";
+    objectPool[tower].state = ST_INCOMPLETE;
+    EXPECT_EQ(stepOrder(tank), STEP_MOVE) << "an unfinished one does not";
+}
+
 TEST_F(OrderDispatchTest, WeaponRangeAddsItsResearchBonusesAndStopsAt255) {
     const uint16_t tank = place(T_TANK, 0, 10, 10);
     EXPECT_EQ(weaponRange(tank), 6 + 10 + 10) << "researches 60 and 61 of the fixture add 10 each";

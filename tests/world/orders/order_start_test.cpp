@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "order_fixture.h"
+#include "world/object_actions.h"
 
 namespace {
 
@@ -194,6 +195,38 @@ TEST_F(OrderStartTest, AnAttackOnATargetTheUnitCannotHitBecomesAnAttackMoveWitho
     EXPECT_FALSE(objectPool[tank].flags & OBJF_READY);
     give(tank, tOrder{ORDEM_ATTACK, 10, 10, 0, PATH_NONE});
     EXPECT_TRUE(objectPool[tank].flags & OBJF_READY) << "an attack-move onto its own cell is done";
+}
+
+TEST_F(OrderStartTest, AGroundUnitGuardingOnAnAlliedEntranceGuardsBesideIt) {
+    types_[T_TOWER].footprint[3][3] = 3;  // the entrance north of the anchor (20, 20)
+    place(T_TOWER, 0, 20, 20);
+    const uint16_t tank = place(T_TANK, 0, 20, 19);
+    const uint16_t flyer = place(T_FLYER, 0, 20, 19);
+    give(tank, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(std::make_pair(int(objectPool[tank].order.x), int(objectPool[tank].order.y)), std::make_pair(19, 18))
+        << "the last free neighbour, north-west";
+    give(flyer, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(std::make_pair(int(objectPool[flyer].order.x), int(objectPool[flyer].order.y)), std::make_pair(20, 19))
+        << "an air unit blocks no entrance";
+}
+
+TEST_F(OrderStartTest, StealthSetsItsFadeCountersWhichTheStepRunsDownWithoutTouchingThePanels) {
+    types_[T_AA].setU8At(617, 5);  // the cool-down after stealth
+    const uint16_t u = place(T_AA, 0, 10, 10);
+    tObject& o = objectPool[u];
+    o.abilityBytes[1] = o.abilityBytes[2] = 1;  // what the panels show
+    give(u, tOrder{ORDEM_STEALTH, 1, 0, 0, PATH_NONE});
+    EXPECT_EQ(o.reload[0], 5);
+    EXPECT_EQ(o.reload[1], 5);
+    const tPassPhases phases = passPhases;  // the step advances them; later tests count from theirs
+    updateObjectActions();
+    passPhases = phases;
+    EXPECT_EQ(o.reload[0], 4);
+    EXPECT_EQ(o.reload[1], 4);
+    EXPECT_EQ(o.abilityBytes[1], 1) << "the panels' toggles are no counters";
+    EXPECT_EQ(o.abilityBytes[2], 1);
+    give(u, tOrder{ORDEM_STEALTH, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(o.reload[0], 5) << "switching off sets them again";
 }
 
 TEST_F(OrderStartTest, MakeAppendsAndPaysEvenAtTheLimitButNeverPastTheSixthPlace) {

@@ -205,6 +205,28 @@ TEST_F(OrderValidationTest, AnEffectIsNoTargetOfAnyOrder) {
     }
 }
 
+TEST_F(OrderValidationTest, AShieldIsDroppedOnlyWhileRaisedAndRaisedOnlyWhileDown) {
+    const uint16_t shielder = place(33, 0, 50, 10);
+    objectPool[shielder].sp = 100 << 16;
+    tOrder raise{ORDEM_SHIELD, 1, 0, 0, PATH_NONE};
+    tOrder drop{ORDEM_SHIELD, 0, 0, 0, PATH_NONE};
+    EXPECT_EQ(isOrderValid(shielder, drop), 0) << "nothing to drop";
+    ASSERT_EQ(isOrderValid(shielder, raise), 1);
+    give(shielder, raise);
+    ASSERT_NE(objectPool[shielder].holdFx, 0) << "the shield stands";
+    EXPECT_EQ(isOrderValid(shielder, raise), 0) << "already raised";
+    ASSERT_EQ(isOrderValid(shielder, drop), 1) << "the plain order drops a raised shield";
+    give(shielder, drop);
+    EXPECT_EQ(objectPool[shielder].holdFx, 0);
+}
+
+TEST_F(OrderValidationTest, TheAutomaticScatterIsAUnitOrderLikeThePlainOne) {
+    tOrder scatter{ORDEM_SCATTER_AUTO, 0, 0, 0, PATH_NONE};
+    EXPECT_EQ(isOrderValid(tank_, scatter), 1);
+    tOrder building{ORDEM_SCATTER_AUTO, 0, 0, 0, PATH_NONE};
+    EXPECT_EQ(isOrderValid(tower_, building), 0);
+}
+
 TEST_F(OrderValidationTest, AFrozenBuildingTakesNoOrder) {
     objectPool[factory_].freeze = 3;
     tOrder order{ORDEM_MAKE, 0, 0, 4, PATH_NONE};
