@@ -43,8 +43,6 @@ struct tMultiHooks {
     int (*acceptAnswer)(int32_t sequence, int32_t player) = nullptr;
     // * Trigger switch n becomes 1.
     void (*setTriggerSwitch)(int32_t n) = nullptr;
-    // * A player's trigger result was set: the triggers decide the results.
-    void (*resolveResults)() = nullptr;
     // * The saved game `path` (a plain file in the save folder) is written.
     void (*saveGame)(const char* path) = nullptr;
     void (*writeSyncDump)(int32_t mismatch) = nullptr;

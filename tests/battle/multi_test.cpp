@@ -14,6 +14,7 @@
 #include "net/protocol.h"
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct MultiFixture : ::testing::Test {
     tBatInfo info = {};
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     cMulti m;
+    tPlayerTableHooks savedTableHooks;
 
     void SetUp() override {
         ensureHeap();
@@ -41,8 +43,13 @@ struct MultiFixture : ::testing::Test {
             setup.slots[s].mapPlayer = uint8_t(s);
         }
         m.bind(&setup, nullptr, &info, view.get());
+        savedTableHooks = playerTableHooks;
+        playerTableHooks.disableComputerPlayer = [](int32_t) {};
     }
-    void TearDown() override { economy = nullptr; }
+    void TearDown() override {
+        economy = nullptr;
+        playerTableHooks = savedTableHooks;
+    }
 
     uint16_t unit(int player, int x, int y) {
         const uint16_t id = world.lists.allocUnit();
@@ -323,7 +330,56 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(done, 3, 7, 2);
     EXPECT_EQ(int32_t(world.table.state(1)->quit[0]), 1);
+    EXPECT_EQ(world.table.battleStatus(1), PLSTATUS_LOST) << "a player who dropped out loses";
     m.bind(&setup, nullptr, &info, view.get());
+}
+
+// The victory rule every built-in game type opens with: all players still in
+// the battle are allies.
+void addVictoryRule(cTriggers& t) {
+    t.allocate(1, 2);
+    const uint16_t rule = t.addTrigger(0x0007);
+    tItemFields allAllied;
+    allAllied.kind = TRIGCOND_ALL_ALLIED;
+    allAllied.playersA = TRIGPL_EVENT_PLAYER;
+    allAllied.encode(t.itemPool[t.addCondition(rule)].body);
+    tItemFields victory;
+    victory.kind = 0x80 | TRIGACT_VICTORY_CODE;
+    victory.playersA = TRIGPL_EVENT_PLAYER;
+    victory.op = 52;
+    victory.encode(t.itemPool[t.addAction(rule)].body);
+}
+
+TEST_F(MultiFixture, APlayerWhoGivesUpLosesAndTheLastSideStandingWins) {
+    addVictoryRule(world.trig);
+    const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(done, 3, 7, 1);
+    EXPECT_EQ(world.table.battleStatus(1), PLSTATUS_LOST);
+    EXPECT_EQ(int32_t(world.table.state(1)->outcome), 1);
+    EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_PLAYING);
+    world.trig.evaluate();
+    EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_PLAYING) << "player 2 is still an enemy in the battle";
+    const uint8_t last[3] = {CMD_PLAYER_DONE, 0, senderByteOf(2, 0)};
+    m.executeSystemCommand(last, 3, 8, 2);
+    EXPECT_EQ(world.table.battleStatus(2), PLSTATUS_LOST);
+    world.trig.evaluate();
+    EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_WON);
+}
+
+TEST_F(MultiFixture, LevelCommandsOutsideZeroToHundredChangeNothing) {
+    world.table.state(1)->maint = 70;
+    world.table.state(1)->res = 60;
+    struct Case { uint8_t code, value; int32_t maint, res; };
+    const Case cases[] = {
+        {CMD_MAINT, 255, 70, 60}, {CMD_RES, 255, 70, 60}, {CMD_RES, 101, 70, 60},
+        {CMD_MAINT, 100, 100, 60}, {CMD_RES, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const uint8_t msg[3] = {c.code, c.value, senderByteOf(1, 0)};
+        m.executeSystemCommand(msg, 3, 4, 1);
+        EXPECT_EQ(int32_t(world.table.state(1)->maint), c.maint) << int(c.code) << " " << int(c.value);
+        EXPECT_EQ(int32_t(world.table.state(1)->res), c.res) << int(c.code) << " " << int(c.value);
+    }
 }
 
 TEST_F(MultiFixture, APauseNeedsAllowanceAndAResumeComesFromThePausingPlayer) {

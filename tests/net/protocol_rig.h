@@ -31,7 +31,7 @@ struct tMachine {
     std::vector<int32_t> ticks;                    // every nextTick result: step or 100 + turn
 };
 
-inline const tProtocolSizes kSizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+inline const tProtocolSizes kSizes = kBattleProtocolSizes;
 
 class cSession {
 public:

@@ -171,6 +171,14 @@ TEST(Turns, TheFirstReturnedBlockFillsTheLatencyWindow) {
     EXPECT_LE(s.at(1).protocol->extraDelay(), 120);
 }
 
+TEST(Limits, AClientHoldsAsManyUnconfirmedFullBlocksAsTheCommandLayerSends) {
+    cSession s(2);
+    const std::vector<uint8_t> full = block(kMaxOrderBlock, 1);
+    for (int32_t i = 0; i < kMaxUnconfirmedBlocks; ++i)
+        ASSERT_EQ(s.at(1).protocol->sendOrders(full.data(), kMaxOrderBlock), 1) << "block " << i;
+    EXPECT_EQ(s.at(1).protocol->pendingOwnOrders(), kMaxUnconfirmedBlocks);
+}
+
 TEST(Limits, OversizedAndEmptyBlocksAreRefusedAndABlockTooLongForTheReaderIsSkipped) {
     cSession s(2);
     EXPECT_EQ(s.at(0).protocol->sendOrders(block(513, 0).data(), 513), 0);
