@@ -64,6 +64,8 @@ struct tLatencyRow {
     uint8_t quality;  // 0 good, 1 fair, 2 poor, 3 lagging
     uint8_t slowing;
 };
+// A row's quality from its latency (ms), its packet loss and the lagging mark.
+uint8_t latencyQuality(int32_t latencyMs, int32_t loss, bool lagging);
 
 class cMulti {
 public:
