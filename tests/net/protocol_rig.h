@@ -2,6 +2,7 @@
 // clock (1 timer tick = 1 ms), with every turn each machine executes logged.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ public:
     // Runs until every machine has executed `turn` (or `limitMs` passes).
     bool runUntilTurn(int32_t turn, int32_t limitMs = 200000);
     int32_t readBuffer = 512;
+    // The state checksum each machine (by index) hands in for a turn it runs; none when empty.
+    std::function<int32_t(int32_t machine, int32_t turn)> checksum;
 
 private:
     void startAll();

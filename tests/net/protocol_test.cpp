@@ -242,6 +242,25 @@ TEST(Chat, ArrivesWithItsSenderAndATextTooLongForTheReaderIsDropped) {
     }
 }
 
+// Every machine hands in the checksum of each turn it runs; the host's comes
+// back a few turns later inside the turn record and each machine compares it
+// with its own of the same turn.
+TEST(Events, AStateThatSplitsIsReportedOutOfSyncAndMatchingStatesNever) {
+    struct Case { int32_t splitTurn; bool reported; };
+    for (const Case c : {Case{-1, false}, Case{6, true}}) {
+        cSession s(2);
+        s.checksum = [&](int32_t machine, int32_t turn) {
+            return turn * 7 + 1 + (machine == 1 && turn == c.splitTurn ? 1 : 0);
+        };
+        ASSERT_TRUE(s.runUntilTurn(30));
+        bool seen = false;
+        tProtocolEvent event;
+        while (s.at(1).protocol->nextEvent(event)) seen = seen || event.code == PROTOEV_OUT_OF_SYNC;
+        EXPECT_EQ(seen, c.reported) << "split at " << c.splitTurn;
+        while (s.at(0).protocol->nextEvent(event)) EXPECT_NE(event.code, PROTOEV_OUT_OF_SYNC);
+    }
+}
+
 TEST(Events, GameClosedStaysAtTheHeadAndPlayersWhoLeaveAreReported) {
     cSession s(3);
     s.run(50);
