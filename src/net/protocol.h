@@ -149,6 +149,12 @@ constexpr int32_t kMaxOrderBlock = 512;
 // command layer sent is never refused for want of room.
 constexpr int32_t kMaxUnconfirmedBlocks = 126;
 constexpr int32_t kOwnOrderHistoryBytes = kMaxUnconfirmedBlocks * (kOwnOrderHeader + kMaxOrderBlock);
+// The extra delay moves toward the worst recent lateness by an eighth of the
+// gap, at least 1 ms a turn, so one late packet does not jolt the pace.
+int32_t stepExtraDelay(int32_t current, int32_t target);
+// An own block sent for turn `sentFor` and not seen back by `lastTurn` goes
+// again once more than `resendTurns` turns have passed.
+bool resendDue(int32_t lastTurn, int32_t sentFor, int32_t resendTurns);
 // What a battle session is started with.
 inline constexpr tProtocolSizes kBattleProtocolSizes = {
     {65536, kOwnOrderHistoryBytes, 1024, 1024}, {256, 128, 16, 16}, 0, 6};

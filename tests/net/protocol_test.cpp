@@ -171,6 +171,22 @@ TEST(Turns, TheFirstReturnedBlockFillsTheLatencyWindow) {
     EXPECT_LE(s.at(1).protocol->extraDelay(), 120);
 }
 
+TEST(Pacing, TheExtraDelayMovesAnEighthOfTheGapAndAtLeastOneMillisecond) {
+    struct Case { int32_t current, target, next; };
+    const Case cases[] = {
+        {0, 100, 12}, {0, 16, 2}, {0, 15, 1}, {0, 7, 1}, {0, 1, 1}, {40, 40, 40},
+        {100, 0, 88}, {16, 0, 14}, {15, 0, 14}, {7, 0, 6}, {1, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stepExtraDelay(c.current, c.target), c.next) << c.current << " " << c.target;
+}
+
+TEST(Pacing, AnUnconfirmedBlockGoesAgainOnlyAfterMoreThanTheResendTurns) {
+    struct Case { int32_t lastTurn, sentFor, resendTurns; bool due; };
+    const Case cases[] = {{12, 10, 2, false}, {13, 10, 2, true}, {10, 10, 0, false}, {11, 10, 0, true}, {9, 10, 2, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(resendDue(c.lastTurn, c.sentFor, c.resendTurns), c.due) << c.lastTurn << " " << c.resendTurns;
+}
+
 TEST(Limits, AClientHoldsAsManyUnconfirmedFullBlocksAsTheCommandLayerSends) {
     cSession s(2);
     const std::vector<uint8_t> full = block(kMaxOrderBlock, 1);
