@@ -144,7 +144,7 @@ struct TurnFixture : MultiFixture {
         setup.singlePlayer = 1;
         timer.init(120);
         timer.start();
-        const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+        const tProtocolSizes& sizes = kBattleProtocolSizes;
         ASSERT_EQ(session.init(net.join(1), &timer, sizes), 1);
         m.bind(&setup, &session, &info, view.get());
         ASSERT_NE(m.startSession(0, 0, 1, &timer), 0);
@@ -289,7 +289,7 @@ struct tSessionWithALeaver {
 
     tSessionWithALeaver() {
         static const int32_t ids[3] = {1, 2, 3};
-        const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+        const tProtocolSizes& sizes = kBattleProtocolSizes;
         const int32_t local[2] = {1, 3};
         int results[2] = {-1, -1};
         for (int k = 0; k < 2; ++k) {
