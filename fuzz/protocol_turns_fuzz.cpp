@@ -53,7 +53,7 @@ void runTurns(cProtocol& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzStartHeap();
-    const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+    const tProtocolSizes& sizes = kBattleProtocolSizes;
     cLoopNetwork network(fakeClock);
     std::unique_ptr<tMachine> machines[3];
     for (int32_t i = 0; i < 3; ++i) {

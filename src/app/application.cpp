@@ -249,7 +249,7 @@ void startSound() {
 
 void startProtocol() {
     logFile->write("Initializing client-server protocol...\n");
-    const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+    const tProtocolSizes& sizes = kBattleProtocolSizes;
     if (!protocol->init(communicationLib, timerLib, sizes)) fatalString(STR_NO_PROTOCOL);
 }
 

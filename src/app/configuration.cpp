@@ -41,14 +41,9 @@ std::vector<uint8_t> readSettingsFile(const std::string& path) {
     return bytes;
 }
 
-bool writeSettingsFile(std::FILE* file, const tPlayerSettings& settings) {
-    const bool ok = std::fwrite(&settings, 1, sizeof(settings), file) == sizeof(settings);
-    return std::fclose(file) == 0 && ok;
-}
-
+// A save that fails half way keeps the old file, with the campaign progress in it.
 bool writeSettingsFile(const std::string& path, const tPlayerSettings& settings) {
-    std::FILE* file = plat::openFile(path, "wb");
-    return file && writeSettingsFile(file, settings);
+    return plat::replaceFile(path, &settings, sizeof(settings));
 }
 
 std::FILE* openPackedMap(const char* name, int64_t* mapBytes) {
@@ -127,14 +122,13 @@ int cConfiguration::savePlayerSettings(int carry) {
     if (carry) appState.carrySwitches = 0;
     std::string path;
     if (!playerSettingsPath(appState.playerName, path)) return 0;
-    std::FILE* file = plat::openFile(path, "wb");
-    if (!file) return 0;  // and nothing is carried
+    settings_.resolution = appState.displayMode;
+    if (!writeSettingsFile(path, settings_)) return 0;  // and nothing is carried
     if (carry && appState.nextMapName[0] && appState.battleResult[0] == 0) {
         appState.carrySwitches = 1;
         appState.carriedSwitches = battleSwitches();
     }
-    settings_.resolution = appState.displayMode;
-    return writeSettingsFile(file, settings_) ? 1 : 0;
+    return 1;
 }
 
 int32_t cConfiguration::readPlayerProfile(const char* playerName) const {

@@ -252,7 +252,7 @@ int startSession(tBattle& b) {
         b.loop = std::make_unique<cLoopNetwork>();
         transport = b.loop->join(1);
     }
-    const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+    const tProtocolSizes& sizes = kBattleProtocolSizes;
     if (!transport || !b.session.init(transport, timer, sizes)) return 0;
     const int32_t host = single || b.setup.hostId == b.setup.localId;
     return b.commands.startSession(b.table.localPlayer(), b.table.localController(), host, timer);

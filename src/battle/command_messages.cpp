@@ -87,17 +87,17 @@ int checkSystemMsg(const uint8_t* data, int32_t length) {
 
 void resetLastSent(tLastSentSelection& last) { last.count = 0; }
 
-int sameAsLastSent(tLastSentSelection& last, const uint16_t* ids, int32_t n) {
+// The receiver keeps the ids in the order they came and hands them out in that
+// order, so only the same ids in the same order mean the same units.
+bool sameAsLastSent(const tLastSentSelection& last, const uint16_t* ids, int32_t n) {
     n = std::clamp(n, 0, kMaxSelection);
-    bool same = n == last.count;
-    for (int32_t i = 0; same && i < n; ++i)
-        same = std::find(last.ids, last.ids + last.count, ids[i]) != last.ids + last.count;
-    // A set with a repeated id could match a different set of the same size.
-    for (int32_t i = 0; same && i < last.count; ++i) same = std::find(ids, ids + n, last.ids[i]) != ids + n;
-    if (same) return 1;
+    return n == last.count && std::equal(ids, ids + n, last.ids);
+}
+
+void rememberLastSent(tLastSentSelection& last, const uint16_t* ids, int32_t n) {
+    n = std::clamp(n, 0, kMaxSelection);
     if (n > 0) std::memcpy(last.ids, ids, size_t(n) * 2);
     last.count = n;
-    return 0;
 }
 
 void resetSelections(tStoredSelections& stored) { std::memset(stored.count, 0, sizeof stored.count); }
@@ -160,9 +160,10 @@ void sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n, uint8_t 
     n = std::clamp(n, 0, kMaxOrderMsgIds);
     if (road.predictUnitOrder) road.predictUnitOrder(road.context, order, ids, n);
     uint8_t message[kCommandBufferBytes];
-    const bool same = sameAsLastSent(last, ids, n) != 0;
+    const bool same = sameAsLastSent(last, ids, n);
     const int32_t length = encodeOrderMsg(order, senderByte, ids, n, same, message);
-    if (road.sendOrders) road.sendOrders(road.context, message, length);
+    // The receivers learn a selection only from a block the protocol took.
+    if (road.sendOrders && road.sendOrders(road.context, message, length) && !same) rememberLastSent(last, ids, n);
 }
 
 int sendSystemCommand(const uint8_t* command, const tSendRoad& road) {

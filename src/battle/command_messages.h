@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/protocol.h"                 // kMaxUnconfirmedBlocks
 #include "objects/order.h"
 #include "world/economy/economy.h"      // CMD_MAINT, CMD_RES, the slider commands
 #include "world/movement/route_table.h"  // CMD_PATH, the route command
@@ -93,14 +94,16 @@ int32_t systemMsgSenderOffset(uint8_t code);
 int checkSystemMsg(const uint8_t* data, int32_t length);
 
 // --- the shorthand on both sides ----------------------------------------------------
-// The last selection this machine sent: an order to the same set of units (in
-// any order) goes with the shorthand.
+// The last selection this machine sent and the protocol took: an order to the
+// same units in the same order goes with the shorthand.
 struct tLastSentSelection {
     uint16_t ids[kMaxSelection];
     int32_t count;
 };
-// 1 when `ids` is the same set as the stored one; else stores `ids` and gives 0.
-int sameAsLastSent(tLastSentSelection& last, const uint16_t* ids, int32_t n);
+// True when `ids` are the stored ids in the same order.
+bool sameAsLastSent(const tLastSentSelection& last, const uint16_t* ids, int32_t n);
+// Stores the selection of a block the protocol accepted.
+void rememberLastSent(tLastSentSelection& last, const uint16_t* ids, int32_t n);
 void resetLastSent(tLastSentSelection& last);
 
 // The selections received from each human (index player x 2 + controller,
@@ -138,7 +141,7 @@ struct tPendingCommands {
     int32_t selectionCount;
 };
 
-constexpr int32_t kMaxPendingBlocks = 126;
+constexpr int32_t kMaxPendingBlocks = kMaxUnconfirmedBlocks;
 
 void clearPendingOrder(tOrder& order);
 // Drops what a player in `commandState` (0 free, 1 restricted by a trigger,

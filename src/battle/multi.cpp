@@ -268,6 +268,12 @@ void cMulti::pollEvents() {
     }
 }
 
+uint8_t latencyQuality(int32_t latencyMs, int32_t loss, bool lagging) {
+    if (lagging) return 3;
+    if (latencyMs <= 500 && loss <= 2) return 0;
+    return latencyMs <= 1200 && loss <= 5 ? 1 : 2;
+}
+
 int cMulti::latencyTable(tLatencyRow* rows) const {
     if (!protocol_) return 0;
     tPlayerLatency in[kProtocolMaxPlayers];
@@ -283,10 +289,7 @@ int cMulti::latencyTable(tLatencyRow* rows) const {
         row.latencyMs = in[i].latency * 1000 / 120;
         row.player = uint8_t(player);
         row.loss = in[i].packetLoss;
-        row.quality = in[i].lagging               ? 3
-                      : row.latencyMs <= 500 && row.loss <= 2   ? 0
-                      : row.latencyMs <= 1200 && row.loss <= 5 ? 1
-                                                                : 2;
+        row.quality = latencyQuality(row.latencyMs, row.loss, in[i].lagging);
         const int32_t request = info_ ? info_->speedRequests[player | senderControllerOf(in[i].playerId) << 3] : -1;
         row.slowing = info_ && gameSpeedSetting_ > info_->effectiveSpeed && request == info_->effectiveSpeed;
     }

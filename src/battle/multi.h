@@ -43,8 +43,6 @@ struct tMultiHooks {
     int (*acceptAnswer)(int32_t sequence, int32_t player) = nullptr;
     // * Trigger switch n becomes 1.
     void (*setTriggerSwitch)(int32_t n) = nullptr;
-    // * A player's trigger result was set: the triggers decide the results.
-    void (*resolveResults)() = nullptr;
     // * The saved game `path` (a plain file in the save folder) is written.
     void (*saveGame)(const char* path) = nullptr;
     void (*writeSyncDump)(int32_t mismatch) = nullptr;
@@ -66,6 +64,8 @@ struct tLatencyRow {
     uint8_t quality;  // 0 good, 1 fair, 2 poor, 3 lagging
     uint8_t slowing;
 };
+// A row's quality from its latency (ms), its packet loss and the lagging mark.
+uint8_t latencyQuality(int32_t latencyMs, int32_t loss, bool lagging);
 
 class cMulti {
 public:

@@ -27,8 +27,6 @@ constexpr int32_t kTextStance = 295;
 constexpr int32_t kTextDebugOn = 465;
 constexpr int32_t kTextDebugOff = 466;
 constexpr int32_t kCheatCredits = 25000;
-// The trigger result of a player who gave up.
-constexpr int32_t kResultDefeat = 1;
 
 void messageLine(int32_t text, int32_t sound) {
     if (multiHooks.messageLine) multiHooks.messageLine(text, sound);
@@ -76,12 +74,8 @@ int cMulti::executeSystemCommand(const uint8_t* m, int32_t length, int32_t turn,
     const bool own = local && controller == localController;
     switch (m[0]) {
     case CMD_MAINT:
-        players->state(player)->maint = m[1];
-        if (local && economy) economy->applyMaintSlider(m[1], controller);
-        break;
     case CMD_RES:
-        players->setResearchLevel(m[1], player);
-        if (local && economy) economy->applyResearchSlider(m[1], controller);
+        if (economy) economy->executeLevelCommand(m[0], m[1], m[2]);
         break;
     case CMD_CHAT:
         if ((m[1] >> localPlayer & 1) && !own && multiHooks.echoChat)
@@ -158,10 +152,11 @@ void cMulti::pauseCommand(const uint8_t* m, int32_t turn) {
 void cMulti::playerDone(const uint8_t* m) {
     const int32_t player = ::senderPlayer(m[2]);
     players->state(player)->quit[senderController(m[2])] = 1;
-    if (players->hasQuit(player) && players->battleStatus(player) == PLSTATUS_PLAYING) {
-        players->state(player)->resultCode = kResultDefeat;
-        if (multiHooks.resolveResults) multiHooks.resolveResults();
-    }
+    if (!players->hasQuit(player) || players->battleStatus(player) != PLSTATUS_PLAYING) return;
+    // The triggers put the player out and end the battle of those left alone.
+    if (!triggers || player >= kTriggerPlayers) return;
+    triggers->result[player] = BAT_DERROTA;
+    triggers->resolveResults();
 }
 
 void cMulti::debugCommand(const uint8_t* m, int32_t player, int32_t controller) {

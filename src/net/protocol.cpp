@@ -926,6 +926,14 @@ void cProtocol::addLatencySample(int32_t sample) {
     st.avgLatency = average < 0 ? 0.0f : average;
 }
 
+int32_t stepExtraDelay(int32_t current, int32_t target) {
+    if (current < target) return current + (target - current >= 8 ? (target - current) / 8 : 1);
+    if (current > target) return current - (current - target >= 8 ? (current - target) / 8 : 1);
+    return current;
+}
+
+bool resendDue(int32_t lastTurn, int32_t sentFor, int32_t resendTurns) { return lastTurn - sentFor > resendTurns; }
+
 void cProtocol::adaptDelay() {
     int32_t expected = 0;
     if (latestTurn_ < refTurn_ + 10) {
@@ -939,10 +947,7 @@ void cProtocol::adaptDelay() {
     std::memmove(lateness_, lateness_ + 1, sizeof(int32_t) * size_t(window));
     lateness_[window] = sample;
     const int32_t most = *std::max_element(lateness_, lateness_ + window + 1);
-    if (extraDelay_ < most)
-        extraDelay_ += most - extraDelay_ >= 8 ? (most - extraDelay_) / 8 : 1;
-    else if (extraDelay_ > most)
-        extraDelay_ -= extraDelay_ - most >= 8 ? (extraDelay_ - most) / 8 : 1;
+    extraDelay_ = stepExtraDelay(extraDelay_, most);
     if (reanchor_) {
         reanchor_ = 0;
         refTurn_ = lastTurn_;
@@ -959,7 +964,7 @@ void cProtocol::resendOldestOrder() {
     int32_t length = sizeof item;
     const int32_t oldest = ownOrders_.oldestSequence();
     if (!ownOrders_.get(oldest, item, length)) return;
-    if (lastTurn_ - ByteReader(item, kOwnOrderHeader).i32(0) <= params_.orderResendTurns) return;
+    if (!resendDue(lastTurn_, ByteReader(item, kOwnOrderHeader).i32(0), params_.orderResendTurns)) return;
     ByteWriter writer(item, kOwnOrderHeader);
     writer.u16(12, uint16_t(stats_.avgLatency));
     writer.u8(14, uint8_t(stats_.avgPacketLoss));

@@ -22,8 +22,7 @@
 
 class cTimerLib;
 
-// The sizes given to `init` (start-up gives {65536, 32768, 1024, 1024},
-// {256, 128, 16, 16}, 0, 6). Slot counts are powers of two; each queue holds
+// The sizes given to `init`. Slot counts are powers of two; each queue holds
 // one item fewer than its slots.
 struct tProtocolSizes {
     int32_t bytes[4];  // turn history, own-order history, chat queue, event queue
@@ -145,6 +144,20 @@ constexpr int32_t kOwnOrderHeader = 15;    // turn, send time + the orders heade
 // The command layer reads every block into a buffer of this size, so no
 // longer block is sent, taken by the host or handed out by `nextOrder`.
 constexpr int32_t kMaxOrderBlock = 512;
+// The command layer stops sending while this many own blocks are unconfirmed;
+// the own-order history holds that many of the longest blocks, so a block the
+// command layer sent is never refused for want of room.
+constexpr int32_t kMaxUnconfirmedBlocks = 126;
+constexpr int32_t kOwnOrderHistoryBytes = kMaxUnconfirmedBlocks * (kOwnOrderHeader + kMaxOrderBlock);
+// The extra delay moves toward the worst recent lateness by an eighth of the
+// gap, at least 1 ms a turn, so one late packet does not jolt the pace.
+int32_t stepExtraDelay(int32_t current, int32_t target);
+// An own block sent for turn `sentFor` and not seen back by `lastTurn` goes
+// again once more than `resendTurns` turns have passed.
+bool resendDue(int32_t lastTurn, int32_t sentFor, int32_t resendTurns);
+// What a battle session is started with.
+inline constexpr tProtocolSizes kBattleProtocolSizes = {
+    {65536, kOwnOrderHistoryBytes, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
 constexpr int32_t kMaxChatBytes = kProtocolPacketBytes - 4;
 constexpr int32_t kLatencySampleCount = 10;
 constexpr int32_t kLossWindow = 50;

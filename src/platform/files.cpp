@@ -110,6 +110,19 @@ std::FILE* openFile(const std::string& path, const char* mode) {
     return std::fopen(resolvePath(path).c_str(), mode);
 }
 
+bool replaceFile(const std::string& path, const void* bytes, size_t size) {
+    const std::string target = resolvePath(path);
+    const std::string temp = target + ".tmp" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return false;
+    bool ok = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    ok = (std::fclose(file) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
 bool fileExists(const std::string& path) {
     struct stat st;
     return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);

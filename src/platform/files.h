@@ -1,6 +1,7 @@
 // Files and folders. Paths use '/'. The game spells some names in another case
 // than the disk has ("SCREENSHOTS" vs "Screenshots"); resolvePath finds them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,6 +26,10 @@ bool isPlainName(std::string_view name);
 
 // fopen on the resolved path.
 std::FILE* openFile(const std::string& path, const char* mode);
+// Writes `size` bytes as the whole file through a temporary file in the same
+// folder, flushed to the disk and renamed over it: a write that fails (a full
+// disk) leaves the old file as it was. The folder must exist.
+bool replaceFile(const std::string& path, const void* bytes, size_t size);
 bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 // Creates one folder; true when it was created.

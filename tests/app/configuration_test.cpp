@@ -2,6 +2,9 @@
 // in it, and the packed maps of the data file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,6 +107,41 @@ TEST_F(Configuration, AValidSettingsFileIsLoadedAsItStands) {
     EXPECT_EQ(config_->readPlayerProfile("Ann"), 2);
     ASSERT_EQ(config_->savePlayerSettings(0), 1);
     EXPECT_EQ(storedSettings().reserved[100], 42) << "reserved bytes go back unchanged";
+}
+
+// A file-size limit makes every write past 1,000 bytes fail, as a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
+TEST_F(Configuration, ASaveThatFailsHalfWayKeepsTheOldFile) {
+    writeSettings(customised());
+    ASSERT_EQ(config_->loadPlayerSettings("Ann"), 1);
+    config_->settings().difficulty = 1;
+    {
+        FileSizeLimit full(1000);
+        EXPECT_EQ(config_->savePlayerSettings(0), 0);
+    }
+    EXPECT_EQ(storedSettings().difficulty, 2) << "the settings of before stay whole";
+    EXPECT_EQ(storedSettings().reserved[100], 42);
+    EXPECT_EQ(plat::listDirectory(dir_.file("Players/Ann")).size(), 1u) << "no temporary file is left";
+    ASSERT_EQ(config_->savePlayerSettings(0), 1);
+    EXPECT_EQ(storedSettings().difficulty, 1);
 }
 
 TEST_F(Configuration, BadSettingsFilesAreReplacedByTheDefaults) {

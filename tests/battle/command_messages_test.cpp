@@ -52,12 +52,15 @@ TEST(Shorthand, IsUsedOnlyForTheSameUnitsAndNeverCarriesMoreThan252Ids) {
         size_t length;
     } const steps[] = {
         {{1, 2, 3}, 3, 14},
-        {{3, 1, 2}, 0xFF, 8},  // the same set in another order
+        {{1, 2, 3}, 0xFF, 8},
+        {{3, 1, 2}, 3, 14},  // the same set in another order is sent in full
         {{}, 0, 8},
         {{}, 0xFF, 8},  // two empty selections are the same
         {{1, 2}, 2, 12},
         {{1, 1}, 2, 12},  // same count, one id missing
         {{1, 1}, 0xFF, 8},
+        {{1, 1, 2}, 3, 14},
+        {{1, 2, 2}, 3, 14},  // same count and same ids, another multiset
         {idsFrom(1000, 300), 252, 512},  // cut to what one message carries
         {idsFrom(1000, 300), 0xFF, 8},
         {idsFrom(1000, 252), 0xFF, 8},  // the cut set is what was sent
@@ -78,6 +81,34 @@ TEST(Shorthand, IsUsedOnlyForTheSameUnitsAndNeverCarriesMoreThan252Ids) {
         EXPECT_EQ(decodeOrderMsg(sent.data(), int32_t(sent.size()), decoded), 1) << k;
         ++k;
     }
+}
+
+TEST(Shorthand, ASelectionCountsAsSentOnlyOnceTheProtocolTookItsBlock) {
+    tRecorder recorder;
+    tSendRoad road = recorder.road();
+    static bool full;
+    full = false;
+    road.sendOrders = [](void* c, const void* d, int32_t n) {
+        if (full) return 0;
+        auto* p = static_cast<const uint8_t*>(d);
+        static_cast<tRecorder*>(c)->orders.emplace_back(p, p + n);
+        return 1;
+    };
+    tLastSentSelection last;
+    resetLastSent(last);
+    const tOrder order{ORDEM_MOVE, 4, 5, 0, PATH_NONE};
+    const uint16_t a[] = {1, 2}, c[] = {7, 8, 9};
+    sendUnitOrder(order, a, 2, senderByteOf(0, 0), last, road);
+    full = true;
+    sendUnitOrder(order, c, 3, senderByteOf(0, 0), last, road);  // refused: the receivers still hold A
+    full = false;
+    sendUnitOrder(order, c, 3, senderByteOf(0, 0), last, road);
+    ASSERT_EQ(recorder.orders.size(), 2u);
+    tOrderMsg decoded;
+    ASSERT_EQ(decodeOrderMsg(recorder.orders[1].data(), int32_t(recorder.orders[1].size()), decoded), 1);
+    EXPECT_EQ(recorder.orders[1][7], 3) << "the order for C names C, not the shorthand that means A";
+    sendUnitOrder(order, c, 3, senderByteOf(0, 0), last, road);
+    EXPECT_EQ(recorder.orders.back()[7], kSameUnits);
 }
 
 TEST(Shorthand, TheReceiverStoresSelectionsPerHumanAndRefusesBadSlots) {

@@ -14,6 +14,7 @@
 #include "net/protocol.h"
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct MultiFixture : ::testing::Test {
     tBatInfo info = {};
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     cMulti m;
+    tPlayerTableHooks savedTableHooks;
 
     void SetUp() override {
         ensureHeap();
@@ -41,8 +43,13 @@ struct MultiFixture : ::testing::Test {
             setup.slots[s].mapPlayer = uint8_t(s);
         }
         m.bind(&setup, nullptr, &info, view.get());
+        savedTableHooks = playerTableHooks;
+        playerTableHooks.disableComputerPlayer = [](int32_t) {};
     }
-    void TearDown() override { economy = nullptr; }
+    void TearDown() override {
+        economy = nullptr;
+        playerTableHooks = savedTableHooks;
+    }
 
     uint16_t unit(int player, int x, int y) {
         const uint16_t id = world.lists.allocUnit();
@@ -137,7 +144,7 @@ struct TurnFixture : MultiFixture {
         setup.singlePlayer = 1;
         timer.init(120);
         timer.start();
-        const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+        const tProtocolSizes& sizes = kBattleProtocolSizes;
         ASSERT_EQ(session.init(net.join(1), &timer, sizes), 1);
         m.bind(&setup, &session, &info, view.get());
         ASSERT_NE(m.startSession(0, 0, 1, &timer), 0);
@@ -172,6 +179,23 @@ TEST_F(TurnFixture, APauseChargesThreeStepsOfTheSpeedPerTurnUntilTheAllowanceIsS
     // The allowance runs out: the game resumes by itself.
     while (info.paused) nextTurn();
     EXPECT_EQ(world.table.pauseTicksLeft(0), 0);
+}
+
+TEST_F(TurnFixture, APauseIsChargedAtTheSpeedTheGameRunsNotTheOneSetUp) {
+    m.setConfiguredSpeed(2);
+    struct Case { int32_t effective, stepTicks; };
+    for (const Case c : {Case{0, 16}, Case{1, 12}, Case{3, 6}, Case{4, 4}}) {
+        world.table.setPauseTicksLeft(5000, 0);
+        info.effectiveSpeed = c.effective;
+        const uint8_t pause[3] = {CMD_PAUSE, 1, senderByteOf(0, 0)};
+        ASSERT_EQ(session.sendOrders(pause, 3), 1);
+        while (!info.paused) nextTurn();
+        for (int i = 0; i < 10; ++i) nextTurn();
+        EXPECT_EQ(world.table.pauseTicksLeft(0), 5000 - 10 * c.stepTicks * 3) << "speed " << c.effective;
+        const uint8_t resume[3] = {CMD_PAUSE, 0, senderByteOf(0, 0)};
+        ASSERT_EQ(session.sendOrders(resume, 3), 1);
+        while (info.paused) nextTurn();
+    }
 }
 
 TEST_F(TurnFixture, UnderTheFourthPauseRuleAPauseCostsNothing) {
@@ -265,7 +289,7 @@ struct tSessionWithALeaver {
 
     tSessionWithALeaver() {
         static const int32_t ids[3] = {1, 2, 3};
-        const tProtocolSizes sizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+        const tProtocolSizes& sizes = kBattleProtocolSizes;
         const int32_t local[2] = {1, 3};
         int results[2] = {-1, -1};
         for (int k = 0; k < 2; ++k) {
@@ -323,7 +347,56 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(done, 3, 7, 2);
     EXPECT_EQ(int32_t(world.table.state(1)->quit[0]), 1);
+    EXPECT_EQ(world.table.battleStatus(1), PLSTATUS_LOST) << "a player who dropped out loses";
     m.bind(&setup, nullptr, &info, view.get());
+}
+
+// The victory rule every built-in game type opens with: all players still in
+// the battle are allies.
+void addVictoryRule(cTriggers& t) {
+    t.allocate(1, 2);
+    const uint16_t rule = t.addTrigger(0x0007);
+    tItemFields allAllied;
+    allAllied.kind = TRIGCOND_ALL_ALLIED;
+    allAllied.playersA = TRIGPL_EVENT_PLAYER;
+    allAllied.encode(t.itemPool[t.addCondition(rule)].body);
+    tItemFields victory;
+    victory.kind = 0x80 | TRIGACT_VICTORY_CODE;
+    victory.playersA = TRIGPL_EVENT_PLAYER;
+    victory.op = 52;
+    victory.encode(t.itemPool[t.addAction(rule)].body);
+}
+
+TEST_F(MultiFixture, APlayerWhoGivesUpLosesAndTheLastSideStandingWins) {
+    addVictoryRule(world.trig);
+    const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+    m.executeSystemCommand(done, 3, 7, 1);
+    EXPECT_EQ(world.table.battleStatus(1), PLSTATUS_LOST);
+    EXPECT_EQ(int32_t(world.table.state(1)->outcome), 1);
+    EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_PLAYING);
+    world.trig.evaluate();
+    EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_PLAYING) << "player 2 is still an enemy in the battle";
+    const uint8_t last[3] = {CMD_PLAYER_DONE, 0, senderByteOf(2, 0)};
+    m.executeSystemCommand(last, 3, 8, 2);
+    EXPECT_EQ(world.table.battleStatus(2), PLSTATUS_LOST);
+    world.trig.evaluate();
+    EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_WON);
+}
+
+TEST_F(MultiFixture, LevelCommandsOutsideZeroToHundredChangeNothing) {
+    world.table.state(1)->maint = 70;
+    world.table.state(1)->res = 60;
+    struct Case { uint8_t code, value; int32_t maint, res; };
+    const Case cases[] = {
+        {CMD_MAINT, 255, 70, 60}, {CMD_RES, 255, 70, 60}, {CMD_RES, 101, 70, 60},
+        {CMD_MAINT, 100, 100, 60}, {CMD_RES, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const uint8_t msg[3] = {c.code, c.value, senderByteOf(1, 0)};
+        m.executeSystemCommand(msg, 3, 4, 1);
+        EXPECT_EQ(int32_t(world.table.state(1)->maint), c.maint) << int(c.code) << " " << int(c.value);
+        EXPECT_EQ(int32_t(world.table.state(1)->res), c.res) << int(c.code) << " " << int(c.value);
+    }
 }
 
 TEST_F(MultiFixture, APauseNeedsAllowanceAndAResumeComesFromThePausingPlayer) {
@@ -364,6 +437,52 @@ TEST_F(MultiFixture, TributeMovesCreditsOnlyToAPlayerStillPlayingAndOnlyWhatTheG
     EXPECT_EQ(shown, (std::vector<int32_t>{361, 463}));
 }
 
+TEST_F(MultiFixture, ASpeedRequestAboveFourIsRefusedAndTwoFiftyFiveWithdraws) {
+    struct Case { uint8_t value; int32_t stored; };
+    const Case cases[] = {{0, 0}, {4, 4}, {5, 4}, {254, 4}, {255, -1}, {5, -1}};
+    for (const Case& c : cases) {
+        const uint8_t request[3] = {CMD_SPEED_REQUEST, c.value, senderByteOf(1, 0)};
+        m.executeSystemCommand(request, 3, 4, 1);
+        EXPECT_EQ(int32_t(info.speedRequests[1]), c.stored) << int(c.value);
+    }
+}
+
+TEST_F(MultiFixture, AStanceChangesOnlyWhileTheSendersDiplomacyIsFree) {
+    struct Case { int32_t senderLocked, otherLocked; uint8_t stance; };
+    const Case cases[] = {{0, 0, STATUS_ALLY}, {1, 0, STATUS_ENEMY}, {0, 1, STATUS_ALLY}};
+    for (const Case& c : cases) {
+        world.table.setStance(STATUS_ENEMY, 1, 0);
+        world.table.state(0)->diplomacyLocked = c.senderLocked;
+        world.table.state(1)->diplomacyLocked = c.otherLocked;
+        const uint8_t ally[5] = {CMD_STANCE, 1, senderByteOf(0, 0), STATUS_ALLY, 0};
+        m.executeSystemCommand(ally, 5, 4, 0);
+        EXPECT_EQ(world.table.stance(1, 0), c.stance) << c.senderLocked << c.otherLocked;
+    }
+}
+
+TEST_F(MultiFixture, ATributeToOneselfOrOfNothingMovesNothing) {
+    money.credit(0, 500, CRED_NONE);
+    struct Case { uint8_t receiver; uint16_t amount; int32_t giverAfter, receiverAfter; };
+    const Case cases[] = {{0, 100, 500, 0}, {1, 0, 500, 0}, {1, 100, 400, 100}};
+    for (const Case& c : cases) {
+        const uint8_t tribute[5] = {CMD_TRIBUTE, c.receiver, senderByteOf(0, 0), uint8_t(c.amount), uint8_t(c.amount >> 8)};
+        m.executeSystemCommand(tribute, 5, 2, 0);
+        EXPECT_EQ(money.available(0), c.giverAfter) << int(c.receiver) << " " << c.amount;
+        EXPECT_EQ(money.available(1), c.receiverAfter) << int(c.receiver) << " " << c.amount;
+    }
+    EXPECT_EQ(world.table.info(0)->tribute[0], 0) << "no tribute to oneself is counted";
+}
+
+TEST(Multi, TheConnectionQualityFollowsTheLatencyAndLossThresholds) {
+    struct Case { int32_t latencyMs, loss; bool lagging; uint8_t quality; };
+    const Case cases[] = {
+        {500, 2, false, 0},  {501, 2, false, 1},  {500, 3, false, 1},  {1200, 5, false, 1},
+        {1201, 5, false, 2}, {1200, 6, false, 2}, {0, 0, true, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(latencyQuality(c.latencyMs, c.loss, c.lagging), c.quality) << c.latencyMs << " " << c.loss;
+}
+
 TEST_F(MultiFixture, CheatsActOnThePlayerWhoSetThemAndNotInANetworkedStandardGame) {
     const uint8_t credits[5] = {CMD_DEBUG, 5, 1, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(credits, 5, 2, 1);
@@ -393,6 +512,43 @@ TEST_F(MultiFixture, AFormationMoveKeepsTheShapeAboutTheClickedCellAndClampsAtTh
     EXPECT_EQ(first(a).x, 1);
     EXPECT_EQ(first(b).y, 62);
     EXPECT_EQ(first(a).y, 60);
+}
+
+TEST_F(MultiFixture, AFormationCentreOfAnOddSpanIsItsLowerMiddleCell) {
+    struct Case { int ax, ay, bx, by; int aToX, aToY, bToX, bToY; };
+    const Case cases[] = {
+        {10, 5, 13, 6, 29, 40, 32, 41},  // spans 3 and 1: centre (11, 5)
+        {10, 5, 15, 8, 28, 39, 33, 42},  // spans 5 and 3: centre (12, 6)
+        {10, 5, 11, 5, 30, 40, 31, 40},  // span 1: centre on the first unit
+    };
+    for (const Case& c : cases) {
+        world.clear();
+        const uint16_t a = unit(0, c.ax, c.ay), b = unit(0, c.bx, c.by);
+        order(0, ORDEM_MOVE_FORM, 30, 40, {a, b});
+        EXPECT_EQ(first(a).x, c.aToX) << c.bx;
+        EXPECT_EQ(first(a).y, c.aToY) << c.bx;
+        EXPECT_EQ(first(b).x, c.bToX) << c.bx;
+        EXPECT_EQ(first(b).y, c.bToY) << c.bx;
+    }
+}
+
+TEST_F(MultiFixture, CodeSixtyFourGoesToTheFirstUnitAndEightyThreeInFront) {
+    struct Case { uint8_t code; int firstQueued, secondQueued; uint8_t firstHead, secondHead; };
+    const Case cases[] = {
+        {64, 1, 1, 64, ORDEM_MOVE},  // replaces the first unit's waiting order only
+        {83, 2, 2, 83, 83},
+        {83 | ORDER_QUEUE_BEHIND, 2, 2, ORDEM_MOVE, ORDEM_MOVE},
+    };
+    for (const Case& c : cases) {
+        world.clear();
+        const uint16_t f1 = unit(0, 5, 5), f2 = unit(0, 6, 5);
+        order(0, ORDEM_MOVE, 9, 9, {f1, f2});
+        order(0, c.code, 9, 9, {f1, f2});
+        EXPECT_EQ(queued(f1), c.firstQueued) << int(c.code);
+        EXPECT_EQ(queued(f2), c.secondQueued) << int(c.code);
+        EXPECT_EQ(first(f1).order, c.firstHead) << int(c.code);
+        EXPECT_EQ(first(f2).order, c.secondHead) << int(c.code);
+    }
 }
 
 TEST_F(MultiFixture, OrdersReachTheSendersUnitsByTheDistributionTable) {

@@ -55,6 +55,7 @@ void cSession::service(tMachine& m) {
     if (result == 1) m.ticks.push_back(out);
     if (result != 2) return;
     m.ticks.push_back(100 + out);
+    if (checksum) m.protocol->setTurnChecksum(out, checksum(int32_t(&m - machines_.data()), out));
     std::vector<tBlock>& executed = m.turns[out];
     executed.clear();
     uint8_t buffer[4096];

@@ -2,6 +2,7 @@
 // clock (1 timer tick = 1 ms), with every turn each machine executes logged.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ struct tMachine {
     std::vector<int32_t> ticks;                    // every nextTick result: step or 100 + turn
 };
 
-inline const tProtocolSizes kSizes = {{65536, 32768, 1024, 1024}, {256, 128, 16, 16}, 0, 6};
+inline const tProtocolSizes kSizes = kBattleProtocolSizes;
 
 class cSession {
 public:
@@ -50,6 +51,8 @@ public:
     // Runs until every machine has executed `turn` (or `limitMs` passes).
     bool runUntilTurn(int32_t turn, int32_t limitMs = 200000);
     int32_t readBuffer = 512;
+    // The state checksum each machine (by index) hands in for a turn it runs; none when empty.
+    std::function<int32_t(int32_t machine, int32_t turn)> checksum;
 
 private:
     void startAll();

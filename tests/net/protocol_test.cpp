@@ -171,6 +171,30 @@ TEST(Turns, TheFirstReturnedBlockFillsTheLatencyWindow) {
     EXPECT_LE(s.at(1).protocol->extraDelay(), 120);
 }
 
+TEST(Pacing, TheExtraDelayMovesAnEighthOfTheGapAndAtLeastOneMillisecond) {
+    struct Case { int32_t current, target, next; };
+    const Case cases[] = {
+        {0, 100, 12}, {0, 16, 2}, {0, 15, 1}, {0, 7, 1}, {0, 1, 1}, {40, 40, 40},
+        {100, 0, 88}, {16, 0, 14}, {15, 0, 14}, {7, 0, 6}, {1, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stepExtraDelay(c.current, c.target), c.next) << c.current << " " << c.target;
+}
+
+TEST(Pacing, AnUnconfirmedBlockGoesAgainOnlyAfterMoreThanTheResendTurns) {
+    struct Case { int32_t lastTurn, sentFor, resendTurns; bool due; };
+    const Case cases[] = {{12, 10, 2, false}, {13, 10, 2, true}, {10, 10, 0, false}, {11, 10, 0, true}, {9, 10, 2, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(resendDue(c.lastTurn, c.sentFor, c.resendTurns), c.due) << c.lastTurn << " " << c.resendTurns;
+}
+
+TEST(Limits, AClientHoldsAsManyUnconfirmedFullBlocksAsTheCommandLayerSends) {
+    cSession s(2);
+    const std::vector<uint8_t> full = block(kMaxOrderBlock, 1);
+    for (int32_t i = 0; i < kMaxUnconfirmedBlocks; ++i)
+        ASSERT_EQ(s.at(1).protocol->sendOrders(full.data(), kMaxOrderBlock), 1) << "block " << i;
+    EXPECT_EQ(s.at(1).protocol->pendingOwnOrders(), kMaxUnconfirmedBlocks);
+}
+
 TEST(Limits, OversizedAndEmptyBlocksAreRefusedAndABlockTooLongForTheReaderIsSkipped) {
     cSession s(2);
     EXPECT_EQ(s.at(0).protocol->sendOrders(block(513, 0).data(), 513), 0);
@@ -231,6 +255,25 @@ TEST(Chat, ArrivesWithItsSenderAndATextTooLongForTheReaderIsDropped) {
         EXPECT_EQ(sender, 2);
         length = sizeof text;
         EXPECT_EQ(s.at(i).protocol->nextChat(text, length, sender), 0);
+    }
+}
+
+// Every machine hands in the checksum of each turn it runs; the host's comes
+// back a few turns later inside the turn record and each machine compares it
+// with its own of the same turn.
+TEST(Events, AStateThatSplitsIsReportedOutOfSyncAndMatchingStatesNever) {
+    struct Case { int32_t splitTurn; bool reported; };
+    for (const Case c : {Case{-1, false}, Case{6, true}}) {
+        cSession s(2);
+        s.checksum = [&](int32_t machine, int32_t turn) {
+            return turn * 7 + 1 + (machine == 1 && turn == c.splitTurn ? 1 : 0);
+        };
+        ASSERT_TRUE(s.runUntilTurn(30));
+        bool seen = false;
+        tProtocolEvent event;
+        while (s.at(1).protocol->nextEvent(event)) seen = seen || event.code == PROTOEV_OUT_OF_SYNC;
+        EXPECT_EQ(seen, c.reported) << "split at " << c.splitTurn;
+        while (s.at(0).protocol->nextEvent(event)) EXPECT_NE(event.code, PROTOEV_OUT_OF_SYNC);
     }
 }
 

@@ -603,7 +603,8 @@ int32_t cResearchTree::researchLevel(int32_t player) const {
     // Without a player table (tools, tests) research runs at the default 100 %.
     if (!players) return 100;
     const tPlayerState* st = player >= 0 ? players->state(player) : nullptr;
-    return (st && st->res > 0) ? st->res : 0;
+    // A level from a saved game may hold anything up to 255.
+    return st ? std::clamp<int32_t>(st->res, 0, 100) : 0;
 }
 
 int32_t cResearchTree::localPlayer() const {

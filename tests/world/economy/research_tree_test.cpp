@@ -428,6 +428,11 @@ TEST_F(ResearchTreeTest, ResearchLevelAndFastResearchComeFromThePlayers) {
     researchTreeHooks.objectPlayer = [](uint16_t) { return 0; };
     EXPECT_EQ(tree_->remainingTicks(3, 77), -1) << "a player whose research level is 0";
     EXPECT_EQ(tree_->researchRate(3, 1, 256), 500 * 128 * 256 / 50);
+    players->state(1)->res = 100;
+    const int32_t full = tree_->researchRate(3, 1, 256);
+    players->state(1)->res = 255;   // from an old save or a bad message
+    EXPECT_EQ(tree_->researchRate(3, 1, 256), full) << "the level stops at 100";
+    players->state(1)->res = 50;
 
     // The fast switch divides durations by 16 for the player who set it (1)
     // only, whichever player is local; a duration it shifts to 0 is taken as
