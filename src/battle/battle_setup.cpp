@@ -227,6 +227,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
         error = "the map " + mapFile + " has a refused player record";
         return false;
     }
+    b.table.applySharedVision(false);
     log("Reading battle map...\n");
     if (!b.map.readBody(map.data(), map.size(), error)) {
         error = "the map " + mapFile + " is refused: " + error;

@@ -418,7 +418,9 @@ bool abilityRuleB(uint16_t id, tObject& u, int code, const tOrder& order) {
     case ORDEM_CAMOUFLAGE: return isReal(u) && isType(u, {26, 51}) && researchDone(u, 108) && energyFor(u, id, 100);
     case ORDEM_TELEPORT: return u.freeze == 0 && isReal(u) && u.tipo == 32 && researchDone(u, 111);
     case ORDEM_SHIELD: {
-        const bool raised = u.get<uint8_t>(OFS_SWITCH) != 0;
+        // The shield effect itself, not the panel's copy of the switch: the
+        // owner's machine holds that copy back while its toggle is in flight.
+        const bool raised = u.holdFx != 0;
         return isReal(u) && isType(u, {33, 34, 35}) && researchDone(u, 136) && energyFor(u, id, 100) &&
                (raised ? order.x != 1 : order.x != 0);
     }
