@@ -2,6 +2,7 @@
 #include "battle_world.h"
 
 #include "world/combat/wind_fire.h"
+#include "world/visual_state.h"
 
 tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;
@@ -11,6 +12,8 @@ tCreationHooks installCreationStandIns() {
     creationHooks.clearOrders = [](uint16_t id) {
         if (orderQueue) orderQueue->clearOrders(id);
     };
+    // Sites show their stock as in a battle.
+    creationHooks.siteVisualState = [](uint16_t id) { updateVisualState(id, false, 0); };
     return saved;
 }
 

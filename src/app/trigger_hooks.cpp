@@ -5,6 +5,7 @@
 #include "app/configuration.h"
 #include "app/trigger_action_hooks.h"
 #include "base/app_state.h"
+#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
@@ -13,6 +14,7 @@
 #include "objects/order.h"
 #include "world/map_presence.h"
 #include "world/object_timers.h"
+#include "world/visual_state.h"
 #include "world/rules/trigger_evaluation.h"
 #include "world/sight/sight_spy.h"
 
@@ -91,10 +93,17 @@ void installTriggerHooks() {
     h.announce = announce;
     h.endLocalBattle = endLocalBattle;
     h.forgetPlayer = [](int32_t p) {
-        if (sightSpyHooks.forgetGhostBuildings) sightSpyHooks.forgetGhostBuildings(p);
+        if (hookInstalled(sightSpyHooks.forgetGhostBuildings, "sightSpy.forgetGhostBuildings"))
+            sightSpyHooks.forgetGhostBuildings(p);
     };
     h.queueGuard = queueGuard;
     h.recordVictory = recordVictory;
     h.campaignSwitches = campaignSwitches;
     installTriggerActionHooks();
+    // The barrier's post stands still while its switch holds it open.
+    visualStateHooks.triggerSwitch = [](int n) { return switchSet(n) ? 1 : 0; };
+    // A player who gave up loses at once: the results are decided then.
+    multiHooks.resolveResults = [] {
+        if (triggers) triggers->resolveResults();
+    };
 }

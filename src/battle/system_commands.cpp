@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/byte_codec.h"
+#include "base/empty_hook.h"
 #include "battle/multi.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/damage.h"
@@ -160,7 +161,8 @@ void cMulti::playerDone(const uint8_t* m) {
     players->state(player)->quit[senderController(m[2])] = 1;
     if (players->hasQuit(player) && players->battleStatus(player) == PLSTATUS_PLAYING) {
         players->state(player)->resultCode = kResultDefeat;
-        if (multiHooks.resolveResults) multiHooks.resolveResults();
+        // A give-up decides the results at once, not at the next trigger pass.
+        if (hookInstalled(multiHooks.resolveResults, "multi.resolveResults")) multiHooks.resolveResults();
     }
 }
 
@@ -255,7 +257,7 @@ void cMulti::applyStance(int32_t player, int32_t controller, int32_t other, int3
     if (announce && other == localPlayer) messageLine(kTextStance, kSoundStance);
     if (before == after) return;
     const int32_t partner = player == localPlayer ? other : other == localPlayer ? player : -1;
-    if (partner < 0 || !multiHooks.allianceChanged) return;
+    if (partner < 0 || !hookInstalled(multiHooks.allianceChanged, "multi.allianceChanged")) return;
     if (after == STATUS_ALLY) multiHooks.allianceChanged(partner, 1);
     else if (before == STATUS_ALLY) multiHooks.allianceChanged(partner, 0);
 }

@@ -320,9 +320,16 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     const uint8_t resume[3] = {CMD_PAUSE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(resume, 3, 6, 2);
     EXPECT_EQ(int32_t(info.paused), 0);
+    // The give-up is resolved at once, in the same command.
+    const auto savedHooks = multiHooks;
+    static int resolved;
+    resolved = 0;
+    multiHooks.resolveResults = [] { ++resolved; };
     const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
     m.executeSystemCommand(done, 3, 7, 2);
     EXPECT_EQ(int32_t(world.table.state(1)->quit[0]), 1);
+    EXPECT_EQ(resolved, 1);
+    multiHooks = savedHooks;
     m.bind(&setup, nullptr, &info, view.get());
 }
 

@@ -232,6 +232,15 @@ void chargeMissile(uint16_t id) {
     chargeLaunch(id, OFS_MISSILE_CHARGE, typeOf(*o).abilityValue, kFull, 454, 244);
 }
 
+void fillMissileCharge(uint16_t id) {
+    tObject* o = liveObject(id);
+    if (!o || o->tipo != 12 || o->state != ST_REFINING) return;
+    o->set<int32_t>(OFS_MISSILE_CHARGE, int32_t(kFull));
+    if (!isLocal(*o)) return;
+    if (behaviourHooks.showText) behaviourHooks.showText(454, kNoSound, true);
+    if (behaviourHooks.ping) behaviourHooks.ping(o->xCel, o->yCel);
+}
+
 void chargeSilo(uint16_t id) {
     if (const tObject* o = liveObject(id))
         chargeLaunch(id, OFS_CLONE_CHARGE, typeOf(*o).abilityValue, int64_t(typeOf(*o).missileArea) * 100 * kPoint,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/empty_hook.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
@@ -237,7 +238,9 @@ bool repairOk(uint16_t id, const tObject& u, const tOrder& order) {
         typeSide(*t) != 0)
         return false;
     uint16_t maxHp = t->info()->maxHp;
-    if (t->variant != kNoHero && targetingHooks.heroMaxHp && targetingHooks.heroMaxHp(t->variant)) maxHp = targetingHooks.heroMaxHp(t->variant);
+    if (t->variant != kNoHero && hookInstalled(targetingHooks.heroMaxHp, "targeting.heroMaxHp") &&
+        targetingHooks.heroMaxHp(t->variant))
+        maxHp = targetingHooks.heroMaxHp(t->variant);
     if (t->hp >= maxHp) return false;
     const int demolishers = t->get<uint8_t>(OFS_DEMOLISHERS);
     const bool selfOnly = demolishers == 1 && u.state == ST_DEMOLISH && u.get<uint16_t>(OFS_WORK_TARGET) == order.obj;

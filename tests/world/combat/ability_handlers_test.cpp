@@ -159,6 +159,30 @@ TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheL
     EXPECT_EQ(shown_.size(), 1u) << "another player's silo says nothing here";
 }
 
+// The refinery research readies the missile of a type-12 building at work at
+// once; only its local owner is told, and its cell pinged.
+TEST_F(AbilityHandlersTest, TheRefineryResearchFillsTheChargeOfAWorkingLauncherAtOnce) {
+    static std::vector<int> pinged;
+    pinged.clear();
+    behaviourHooks.ping = [](int x, int y) { pinged.push_back(x * 256 + y); };
+    const uint16_t working = createBuilding(T_REFINERY, 0, 20, 20, false);
+    const uint16_t idle = createBuilding(T_REFINERY, 0, 30, 20, false);
+    const uint16_t foreign = createBuilding(T_REFINERY, 1, 40, 20, false);
+    ASSERT_NE(working, 0);
+    ASSERT_NE(idle, 0);
+    ASSERT_NE(foreign, 0);
+    for (uint16_t id : {working, idle, foreign}) {
+        objectPool[id].state = id == idle ? ST_NONE : ST_REFINING;
+        objectPool[id].set<int32_t>(OFS_MISSILE_CHARGE, 10 * kPoint);
+        fillMissileCharge(id);
+    }
+    EXPECT_EQ(objectPool[working].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[foreign].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[idle].get<int32_t>(OFS_MISSILE_CHARGE), 10 * kPoint) << "only a building at work";
+    EXPECT_EQ(shown_, std::vector<int32_t>{454});
+    EXPECT_EQ(pinged, std::vector<int>{20 * 256 + 20});
+}
+
 TEST(ThresholdRule, MoreTargetsThanTheThresholdOrAnyTargetWhenBadlyHurt) {
     struct Case {
         int32_t targets, threshold, hp, maxHp;
