@@ -123,7 +123,7 @@ const char* wildsOrders() {
            "60 0 ATTACK 0 0 22 6,7\n"
            "# the mesmerist incubates the critter that came out near it (its automatic\n"
            "# ability may strike first)\n"
-           "80 0 INCUBATION 0 0 41 14\n"
+           "80 0 INCUBATION 0 0 40 14\n"
            "# the core copies gatherer 8 once its charges are full\n"
            "100 1 CLONE 0 0 8 13\n"
            "101 1 HOLOGRAM 0 0 8 13\n";

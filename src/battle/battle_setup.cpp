@@ -201,10 +201,11 @@ int32_t localPlayerOf(const tGameSetup& setup) {
     return 0;
 }
 
-bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
+// The data file's battle sections and the map's player records; `map` keeps
+// the map file for readBattleMap.
+bool loadWorld(tBattle& b, const std::string& install, std::vector<uint8_t>& map, std::string& error) {
     const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
     const std::string mapFile = mapPath(b.setup, install);
-    std::vector<uint8_t> map;
     log("Reading unit information...\n");
     if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
@@ -228,9 +229,15 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
         return false;
     }
     b.table.applySharedVision(false);
+    return true;
+}
+
+// The map's objects, after the wind: what they draw from the generator
+// follows its two draws on every machine.
+bool readBattleMap(tBattle& b, const std::string& install, const std::vector<uint8_t>& map, std::string& error) {
     log("Reading battle map...\n");
     if (!b.map.readBody(map.data(), map.size(), error)) {
-        error = "the map " + mapFile + " is refused: " + error;
+        error = "the map " + mapPath(b.setup, install) + " is refused: " + error;
         return false;
     }
     b.move->rebuildBlockMasks(b.map.width, b.map.height);
@@ -321,15 +328,20 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     std::string error;
     const std::string install = env.installFolder ? env.installFolder : pathApp;
     log("Allocating memory...\n");
-    if (!loadWorld(b, install, error)) {
+    std::vector<uint8_t> map;
+    bool loaded = loadWorld(b, install, map, error);
+    if (loaded) {
+        initInterf(b, speed);
+        initBatInfo(b);
+        loaded = readBattleMap(b, install, map, error);
+    }
+    if (!loaded) {
         log(("Battle set-up failed: " + error + "\n").c_str());
         battleSetupError() = error;
         battleSyncFailed = 1;
         syncFailed(b);
         return 0;
     }
-    initInterf(b, speed);
-    initBatInfo(b);
     if (!env.headless) openBattleScreen();
     log("Initializing save game feature...\n");
     const int result = startSession(b);
