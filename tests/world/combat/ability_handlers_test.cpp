@@ -94,6 +94,51 @@ TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOu
     }
 }
 
+// The amplifier pays its drain first; what is left below one more drain is
+// dropped and the amplifier switches off.
+TEST_F(AbilityHandlersTest, TheAmplifierPaysItsDrainAndSwitchesOffWhenLessThanADrainIsLeft) {
+    types_[T_SHIELDER].setU32At(617, 4 * kPoint);  // drain per turn
+    struct Case { int32_t charge, after; uint8_t on; };
+    for (const Case c : {Case{12 * kPoint, 8 * kPoint, 1}, {8 * kPoint, 4 * kPoint, 1}, {6 * kPoint, 0, 0},
+                         {3 * kPoint, 0, 0}}) {
+        const uint16_t id = unit(T_SHIELDER, 0, 10, 10);
+        objectPool[id].set<uint8_t>(OFS_ABILITY_ON, 1);
+        objectPool[id].set<int32_t>(OFS_AMPLIFY_CHARGE, c.charge);
+        upkeepAmplify(id);
+        EXPECT_EQ(objectPool[id].get<int32_t>(OFS_AMPLIFY_CHARGE), c.after) << c.charge / kPoint;
+        EXPECT_EQ(on(id), c.on) << c.charge / kPoint;
+        lists_->freeUnit(id);
+        cellGrid->setObjTer(10, 10, 0);
+    }
+}
+
+// The volley takes its targets in id order after the last one, also when
+// that one has meanwhile gone: its id only marks the place in the order.
+TEST_F(AbilityHandlersTest, TheVolleyGoesOnAfterItsLastTargetEvenWhenThatOneIsGone) {
+    tTypeInfo& v = types_[28];
+    v.kind = TYPEKIND_UNIT;
+    v.ground = 1;
+    v.maxHp = 200;
+    v.sight = 6;
+    noAiming(v);
+    v.weaponMask[1] = 5;
+    v.weaponFx[1] = 66;
+    researchTree->setResearchState(114, RSTATE_ALLOW, 0);
+    researchTree->setResearchState(114, RSTATE_COMPLETE, 0);  // the volley
+    const uint16_t gun = unit(28, 0, 10, 10);
+    const uint16_t first = unit(T_TARGET, 1, 12, 10);
+    const uint16_t gone = unit(T_TARGET, 1, 13, 10);
+    const uint16_t third = unit(T_TARGET, 1, 14, 10);
+    lista->addGuard(gun, 6, 0);
+    for (uint16_t t : {first, third}) lista->listInsert(lista->listaGuard[gun], t);
+    ASSERT_NE(lista->isGuard(gun), 0);
+    lists_->freeUnit(gone);
+    cellGrid->setObjTer(13, 10, 0);
+    objectPool[gun].set<uint16_t>(OFS_VOLLEY_TARGET, gone);
+    autoVolley(gun);
+    EXPECT_EQ(objectPool[gun].get<uint16_t>(OFS_VOLLEY_TARGET), third);
+}
+
 TEST_F(AbilityHandlersTest, AnOrderedFastRepeatSwitchesOnTheByteThatItsDrainSpends) {
     types_[T_ROCKET].setU32At(614, 3 * kPoint);
     const uint16_t id = unit(T_ROCKET, 0, 10, 10);
