@@ -5,6 +5,7 @@
 #include "world/combat/wind_fire.h"
 #include "world/object_actions.h"
 #include "world/object_timers.h"
+#include "world/visual_state.h"
 
 tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;
@@ -14,6 +15,8 @@ tCreationHooks installCreationStandIns() {
     creationHooks.clearOrders = [](uint16_t id) {
         if (orderQueue) orderQueue->clearOrders(id);
     };
+    // Sites show their stock as in a battle.
+    creationHooks.siteVisualState = [](uint16_t id) { updateVisualState(id, false, 0); };
     return saved;
 }
 

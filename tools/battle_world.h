@@ -16,7 +16,8 @@
 #include "world/sight/lista.h"
 
 // The battle's wind (moderate), no base records, no computer players to tell: what a world
-// without those services answers. Returns the hooks they replace.
+// without those services answers; sites take their look as in a battle.
+// Returns the hooks they replace.
 tCreationHooks installCreationStandIns();
 
 class BattleWorld {

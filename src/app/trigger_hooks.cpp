@@ -5,6 +5,7 @@
 #include "app/configuration.h"
 #include "app/trigger_action_hooks.h"
 #include "base/app_state.h"
+#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
@@ -15,6 +16,7 @@
 #include "world/object_timers.h"
 #include "world/rules/trigger_evaluation.h"
 #include "world/sight/sight_spy.h"
+#include "world/visual_state.h"
 
 bool resultBoxEndsBattle = true;
 
@@ -91,10 +93,13 @@ void installTriggerHooks() {
     h.announce = announce;
     h.endLocalBattle = endLocalBattle;
     h.forgetPlayer = [](int32_t p) {
-        if (sightSpyHooks.forgetGhostBuildings) sightSpyHooks.forgetGhostBuildings(p);
+        if (hookInstalled(sightSpyHooks.forgetGhostBuildings, "sightSpy.forgetGhostBuildings"))
+            sightSpyHooks.forgetGhostBuildings(p);
     };
     h.queueGuard = queueGuard;
     h.recordVictory = recordVictory;
     h.campaignSwitches = campaignSwitches;
     installTriggerActionHooks();
+    // The barrier's post stands still while its switch holds it open.
+    visualStateHooks.triggerSwitch = [](int n) { return switchSet(n) ? 1 : 0; };
 }

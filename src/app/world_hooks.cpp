@@ -5,6 +5,8 @@
 #include "app/lab_hooks.h"
 #include "app/recon_market_hooks.h"
 
+#include "battle/multi.h"
+#include "battle/remembered_buildings.h"
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
 #include "world/economy/economy.h"
@@ -23,10 +25,12 @@
 #include "world/map_presence.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
+#include "world/object_timers.h"
 #include "world/orders/order_dispatch.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/effect_sight.h"
+#include "world/sight/sight_spy.h"
 #include "world/sight/targeting.h"
 #include "world/sprite_parts.h"
 #include "world/world_services.h"
@@ -66,6 +70,8 @@ void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
 const tHeroInfo* hero(uint8_t h) { return triggers && h < kHeroRecords ? &triggers->heroes[h] : nullptr; }
 uint8_t heroRange(uint8_t h) { return hero(h) ? hero(h)->range : 0; }
 uint8_t heroSight(uint8_t h) { return hero(h) ? hero(h)->sight : 0; }
+// 0 lets the type's maximum stand.
+uint16_t heroMaxHp(uint8_t h) { return hero(h) ? hero(h)->maxHp : 0; }
 
 // A dominated target is rated by its marker's strength counter, the damage
 // the marker can still take.
@@ -82,6 +88,26 @@ bool friendlyToLocal(int32_t owner) {
     if (!players) return true;
     const int32_t local = players->localPlayer();
     return owner == local || players->stance(owner, local) == STATUS_ALLY;
+}
+
+void forgetRememberedBuildings(int32_t player) {
+    if (ghostBuildings) ghostBuildings->forgetPlayer(player);
+}
+
+// The local player and `partner` became allies (or stopped being allies): the
+// partner's sight, and the sight its spies were granted, count for this
+// machine's view (or no longer do); its objects' visibility is worked out
+// anew, and buildings remembered from before give way to the ones now seen.
+void allianceChanged(int32_t partner, int32_t allied) {
+    if (allied) {
+        if (lista) lista->shareVision(partner);
+        if (sightSpy) sightSpy->reapply(partner);
+    } else {
+        if (lista) lista->unshareVision(partner);
+        if (sightSpy) sightSpy->revoke(partner);
+    }
+    if (lista) lista->markPlayerObjects(partner);
+    if (allied) forgetRememberedBuildings(partner);
 }
 
 }  // namespace
@@ -132,4 +158,12 @@ void installWorldHooks() {
     visualStateHooks.windDirection = [] { return wind.windDir; };
     visualStateHooks.windStrength = [] { return wind.windStrength; };
     visualStateHooks.friendlyToLocal = friendlyToLocal;
+    // Heroes are weakened against their record's maximum, not their type's.
+    targetingHooks.heroMaxHp = heroMaxHp;
+    researchTreeHooks.refineryResearchDone = [](int32_t, uint16_t building) { fillMissileCharge(building); };
+    timerHooks.researchCostConstant = [] { return researchTree ? researchTree->averageRate() : 0; };
+    // Resource buildings and sites show their stock from the moment they exist.
+    creationHooks.siteVisualState = [](uint16_t id) { updateVisualState(id, false, 0); };
+    sightSpyHooks.forgetGhostBuildings = forgetRememberedBuildings;
+    multiHooks.allianceChanged = allianceChanged;
 }

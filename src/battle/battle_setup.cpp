@@ -177,10 +177,11 @@ bool terrainFitsTileset(const std::string& dataFile, const cBattleMap& map, std:
     return true;
 }
 
+// The data file's battle sections and the map's player records, with the
+// set-up's slots applied.
 bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
     const tMapPlace place{plat::joinPath(install, "Maps"), dataFile};
-    const std::string mapName = setupMapName();
     log("Reading unit information...\n");
     if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
@@ -195,10 +196,21 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     b.upkeep.setTuning(upkeep);
     log("Reading player information...\n");
     if (!b.map.readPlayerInformation(place, error)) return false;
+    // The sight grid learns whose sight the local view shows, with or
+    // without the set-up's slots.
+    b.table.applySharedVision(false);
+    return true;
+}
+
+// The map's objects, after the wind: what they draw from the generator
+// follows its two draws on every machine.
+bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
+    const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
+    const tMapPlace place{plat::joinPath(install, "Maps"), dataFile};
     log("Reading battle map...\n");
     if (!b.map.loadFromSetup(place, error)) return false;
     if (!terrainFitsTileset(dataFile, b.map, error)) {
-        error = "the map " + mapName + " is refused: " + error;
+        error = "the map " + setupMapName() + " is refused: " + error;
         return false;
     }
     b.move->rebuildBlockMasks(b.map.width, b.map.height);
@@ -292,15 +304,19 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     std::string error;
     const std::string install = env.installFolder ? env.installFolder : pathApp;
     log("Allocating memory...\n");
-    if (!loadWorld(b, install, error)) {
+    bool loaded = loadWorld(b, install, error);
+    if (loaded) {
+        initInterf(b, speed);
+        initBatInfo(b);
+        loaded = readBattleMap(b, install, error);
+    }
+    if (!loaded) {
         log(("Battle set-up failed: " + error + "\n").c_str());
         battleSetupError() = error;
         battleSyncFailed = 1;
         syncFailed(b);
         return 0;
     }
-    initInterf(b, speed);
-    initBatInfo(b);
     if (!env.headless) openBattleScreen();
     log("Initializing save game feature...\n");
     const int result = startSession(b);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/byte_codec.h"
+#include "base/empty_hook.h"
 #include "battle/multi.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/damage.h"
@@ -250,7 +251,7 @@ void cMulti::applyStance(int32_t player, int32_t controller, int32_t other, int3
     if (announce && other == localPlayer) messageLine(kTextStance, kSoundStance);
     if (before == after) return;
     const int32_t partner = player == localPlayer ? other : other == localPlayer ? player : -1;
-    if (partner < 0 || !multiHooks.allianceChanged) return;
+    if (partner < 0 || !hookInstalled(multiHooks.allianceChanged, "multi.allianceChanged")) return;
     if (after == STATUS_ALLY) multiHooks.allianceChanged(partner, 1);
     else if (before == STATUS_ALLY) multiHooks.allianceChanged(partner, 0);
 }

@@ -366,7 +366,7 @@ uint16_t createSite(int32_t type, int32_t player, int x, int y, int32_t amount, 
             o.parts[n].pose = uint16_t(n == shown ? (o.parts[n].pose | POSE_VISIBLE) : (o.parts[n].pose & ~POSE_VISIBLE));
     }
     if ((type == 16 || type == 17 || type == 40 || type == 41 || type == 45 || type == 256) &&
-        creationHooks.siteVisualState)
+        hookInstalled(creationHooks.siteVisualState, "creation.siteVisualState"))
         creationHooks.siteVisualState(id);
     finishObject(id);
     return id;

@@ -387,7 +387,8 @@ void removeObject(uint16_t id) {
 
 void leaveSightBehind(uint16_t id, int32_t player) {
     const tObject& o = objectPool[id];
-    if (player == kNeutralPlayer) return;
+    // The neutral owner's marker is made too: it is an object on every
+    // machine, though its sight counts for nobody.
     const int radius = cLista::sightRadiusOf(id);
     if (lista && lista->sightCounts(player)) lista->removeSight(o.xCel, o.yCel, radius, kFullDisc);
     tFxSpawn s;

@@ -1,6 +1,7 @@
 // The per-turn pass over the battle's objects.
 #include "world/object_timers.h"
 
+#include "base/empty_hook.h"
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -304,7 +305,9 @@ static int64_t labSpending(uint16_t lab, int32_t player) {
     clampRateByDamage(lab, ratio);
     const tPlayerState* state = players ? players->state(player) : nullptr;
     const int64_t percent = state ? state->res : 0;
-    const int64_t cost = timerHooks.researchCostConstant ? timerHooks.researchCostConstant() : 0;
+    const int64_t cost = hookInstalled(timerHooks.researchCostConstant, "timers.researchCostConstant")
+                             ? timerHooks.researchCostConstant()
+                             : 0;
     return int64_t(objectPool[lab].get<uint8_t>(OFS_LAB_RESEARCHING)) * percent * cost * ratio / 25600;
 }
 

@@ -366,6 +366,10 @@ public:
     // Saved-game load and tests place the local seat directly; refused (0) for a
     // player without a row or a controller other than 0 or 1.
     int setLocal(int32_t player, int32_t controller);
+    // Whose sight counts for this machine's view: the local player's allies
+    // (itself included), or the local player alone. The battle's set-up calls
+    // it once the seats and stances are read, before any object adds sight.
+    void applySharedVision(bool onlyLocal);
     // -1 becomes the local player; anything that has no row gives -1.
     int32_t resolve(int32_t p) const {
         if (p == PLAYER_LOCAL) p = localPlayer_;
@@ -462,7 +466,6 @@ private:
     void nameComputerPlayers();
     void seatSlots();
     int checkSeats();
-    void applySharedVision(bool onlyLocal);
 
     tPlayerInfo* info_ = nullptr;
     tPlayerState* state_ = nullptr;

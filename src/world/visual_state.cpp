@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/empty_hook.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -295,7 +296,9 @@ void playPart(tObject& o, int n, int a) {
     o.parts[n].pose = uint16_t((o.parts[n].pose | POSE_CHANGED) & ~POSE_FROZEN);
 }
 
-int triggerSwitch(int n) { return visualStateHooks.triggerSwitch ? visualStateHooks.triggerSwitch(n) : 0; }
+int triggerSwitch(int n) {
+    return hookInstalled(visualStateHooks.triggerSwitch, "visualState.triggerSwitch") ? visualStateHooks.triggerSwitch(n) : 0;
+}
 
 bool touchesNextCell(uint16_t unit, uint16_t object) {
     const tObject* u = findObject(unit);

@@ -6,6 +6,7 @@
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/combat/effects.h"
 #include "world/map/cell_grid.h"
 #include "world/object_actions.h"
 
@@ -16,14 +17,48 @@ constexpr uint32_t kLocalFlags = OBJF_SELECTED | OBJF_PARTNER_SELECTED | OBJF_UN
                                  OBJF_HIDDEN_PREVIOUS | OBJF_HOVER | OBJF_REDRAW;
 
 // The copy of a production list (or of a recycler's bays) that the owner's
-// panel shows: only the owner's machine keeps it up to date.
+// panel shows, and the count of this machine's commands for the building
+// still in flight that holds the copy back: only the owner's machine keeps
+// them up to date.
 constexpr size_t kPanelListBytes = 12;
 
-void clearPanelCopies(tObject& v) {
-    if (typeInfoOrEmpty(v.tipo).kind != TYPEKIND_BUILDING) return;
+void clearBuildingPanelCopies(tObject& v) {
     std::memset(v.bytes() + OFS_PROD_SHOWN, 0, kPanelListBytes);
     v.set<uint8_t>(OFS_PROD_SHOWN_COUNT, 0);
+    v.set<uint8_t>(OFS_PROD_PENDING, 0);
+    switch (v.tipo) {
+    case 19: case 44:  // laboratories
+        v.set<int32_t>(OFS_LAB_GOAL_SHOWN, 0);
+        v.set<int32_t>(OFS_LAB_STEP_SHOWN, 0);
+        break;
+    case 21: case 46:  // intelligence centres
+        std::memset(v.bytes() + OFS_SPY_SHOWN, 0, 3);
+        v.set<uint8_t>(OFS_VIRUS_QUEUED_SHOWN, 0);
+        v.set<uint8_t>(OFS_VIRUS_PENDING, 0);
+        break;
+    default: break;
+    }
 }
+
+void clearPanelCopies(tObject& v) {
+    const uint8_t kind = typeInfoOrEmpty(v.tipo).kind;
+    if (kind != TYPEKIND_UNIT && kind != TYPEKIND_BUILDING) return;
+    // The toggle the panels show and the toggle commands still in flight.
+    std::memset(v.abilityBytes, 0, sizeof v.abilityBytes);
+    if (kind == TYPEKIND_BUILDING) clearBuildingPanelCopies(v);
+}
+
+// A mine or freeze field shows whether it is armed only to the players whose
+// sight counts on this machine: its frame, and the redraw marks the frame
+// change leaves, are each machine's own.
+void clearArmedLook(tObject& v) {
+    if (v.state != FXST_MINE && v.state != FXST_FREEZE_FIELD) return;
+    if (v.tipo != 79 && v.tipo != 205) return;
+    v.parts[0].anim = 0;
+    v.parts[0].pose = uint16_t(v.parts[0].pose & ~(POSE_CHANGED | POSE_FROZEN));
+    v.drawFlags = uint16_t(v.drawFlags & ~DRAWF_MAIN_CHANGED);
+}
+
 constexpr uint16_t kLocalShadeType = 10;
 
 }  // namespace
@@ -41,6 +76,7 @@ tObject syncView(const tObject& object) {
     v.barShown = v.secondBarShown = 0;
     v.group = kNoUnitGroup;
     clearPanelCopies(v);
+    clearArmedLook(v);
     // The gunship's shade shows how the local player sees its owner (friend
     // or not), so each machine has its own.
     if (v.tipo == kLocalShadeType) {

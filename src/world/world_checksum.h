@@ -1,8 +1,10 @@
 // One number for the synchronised state of a battle world: the cell grid, the
 // live object records, the object lists, the shared random generator and the
 // pass phases. Bits that belong to one machine's view (selection, visibility
-// caches, hover, last drawn position, health bars, unit groups) are left out,
-// so two machines in step give the same number whatever their screens show.
+// caches, hover, last drawn position, health bars, unit groups, the panels'
+// copies and their commands in flight, looks chosen by the local player's
+// sight or stance) are left out, so two machines in step give the same number
+// whatever their screens show.
 #pragma once
 #include <cstdint>
 

@@ -46,13 +46,16 @@ void addSight(int x, int y, int radius, int heading, int) {
     if (lista) lista->addSight(x, y, radius, heading);
 }
 
+// Danger and power radii past the largest shape take the largest one, as a
+// sight source's radius does.
 int discShape(int radius, const tCellOffset** cells) {
-    if (!lista || radius < 0 || radius >= kMaskRadii) {
+    if (!lista || radius < 0) {
         *cells = nullptr;
         return 0;
     }
-    *cells = lista->shape(radius, kFullDisc);
-    return lista->shapeCount[radius][kFullDisc];
+    const int r = cLista::clampRadius(radius);
+    *cells = lista->shape(r, kFullDisc);
+    return lista->shapeCount[r][kFullDisc];
 }
 
 uint16_t searchTargetAround(uint16_t unit, int range, int minRange) {

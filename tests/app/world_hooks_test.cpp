@@ -137,3 +137,71 @@ TEST(WorldHooks, DamageProvokesCrittersAndTheLookReadsTheWind) {
 }
 
 }  // namespace
+
+#include <memory>
+
+#include "battle/multi.h"
+#include "world/economy/research_tree.h"
+#include "world/object_timers.h"
+#include "world/sight/sight_spy.h"
+#include "world/sight/targeting.h"
+
+namespace {
+
+// The hooks whose empty answer would change a result: the running game
+// installs every one of them at start-up.
+TEST(WorldHooks, TheRunningGameHasTheHooksThatChangeResultsInstalled) {
+    multiHooks = {};
+    sightSpyHooks = {};
+    installWorldHooks();
+    const struct {
+        const char* name;
+        const void* hook;
+    } hooks[] = {{"multi.allianceChanged", (const void*)multiHooks.allianceChanged},
+                 {"sightSpy.forgetGhostBuildings", (const void*)sightSpyHooks.forgetGhostBuildings},
+                 {"targeting.heroMaxHp", (const void*)targetingHooks.heroMaxHp},
+                 {"researchTree.refineryResearchDone", (const void*)researchTreeHooks.refineryResearchDone},
+                 {"timers.researchCostConstant", (const void*)timerHooks.researchCostConstant},
+                 {"creation.siteVisualState", (const void*)creationHooks.siteVisualState},
+                 {"visualState.triggerSwitch", (const void*)visualStateHooks.triggerSwitch}};
+    for (const auto& h : hooks) EXPECT_NE(h.hook, nullptr) << h.name;
+}
+
+TEST(WorldHooks, HeroesAndTheBarrierPostReadTheMapsRecordsAndSwitches) {
+    installWorldHooks();
+    cTriggers data;
+    data.heroes[2].maxHp = 900;
+    data.sw[7] = 1;
+    triggers = &data;
+    EXPECT_EQ(targetingHooks.heroMaxHp(2), 900);
+    EXPECT_EQ(targetingHooks.heroMaxHp(3), 0) << "a record without a maximum keeps the type's";
+    EXPECT_EQ(visualStateHooks.triggerSwitch(7), 1);
+    EXPECT_EQ(visualStateHooks.triggerSwitch(8), 0);
+    EXPECT_EQ(visualStateHooks.triggerSwitch(300), 0) << "no such switch";
+    triggers = nullptr;
+    EXPECT_EQ(targetingHooks.heroMaxHp(2), 0);
+    EXPECT_EQ(visualStateHooks.triggerSwitch(7), 0);
+    EXPECT_EQ(timerHooks.researchCostConstant(), 0) << "no research tree outside a battle";
+}
+
+// Allied with the local player, a partner's sight and the sight its spies were
+// granted count for this machine's view; broken off, they stop counting.
+TEST(WorldHooks, AnAllianceSharesThePartnersSightAndItsSpyGrantsAndABreakWithdrawsThem) {
+    installWorldHooks();
+    auto sight = std::make_unique<cLista>();
+    cSightSpy spies;
+    lista = sight.get();
+    sightSpy = &spies;
+    ASSERT_EQ(spies.grant(2, 3, 10), 1);  // no player table: the spy counts for nobody yet
+    EXPECT_FALSE(lista->sightCounts(3));
+    multiHooks.allianceChanged(2, 1);
+    EXPECT_TRUE(lista->sightCounts(2));
+    EXPECT_TRUE(lista->sightCounts(3));
+    multiHooks.allianceChanged(2, 0);
+    EXPECT_FALSE(lista->sightCounts(2));
+    EXPECT_FALSE(lista->sightCounts(3));
+    lista = nullptr;
+    sightSpy = nullptr;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "base/const_table.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
+#include "base/random.h"
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/multi.h"
@@ -14,6 +15,7 @@
 #include "demo_maps.h"
 #include "global_heap.h"
 #include "sim/battle_runner.h"
+#include "world/intel/intelligence.h"
 #include "test_support.h"
 #include "world/economy/maintenance.h"
 #include "world/player_table.h"
@@ -51,8 +53,8 @@ TEST_F(DriverFixture, SetUpAndCloseWriteTheirLogLinesInOrder) {
     logFile = nullptr;
     const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
     const char* lines[] = {"\n[Initializing Battle]\n", "Allocating memory...\n", "Reading unit information...\n",
-                           "Reading player information...\n", "Reading battle map...\n", "Initializing interf...\n",
-                           "Initializing batInfo...\n", "Initializing timer...\n", "Running battle...\n",
+                           "Reading player information...\n", "Initializing interf...\n",
+                           "Initializing batInfo...\n", "Reading battle map...\n", "Initializing timer...\n", "Running battle...\n",
                            "\n[Profile]\n", "Minimum FPS: 1000\n", "Maximum FPS: 0\n", "\n[Memory Statistics]\n",
                            "\n[Sound Statistics]\n", "\n[Closing Battle]\n", "Releasing AI...\n",
                            "Deallocating memory...\n"};
@@ -101,6 +103,33 @@ TEST_F(DriverFixture, ANetworkedBattleWithoutATransportFailsToSynchroniseAndQuit
     closeBattle();
     EXPECT_EQ(battleOutcome().syncFailed, 1);
     EXPECT_EQ(batInfo, nullptr);
+}
+
+// The wind is drawn from the seeded generator right after the espionage deck
+// is shuffled, before the map's objects draw their headings and timers.
+TEST_F(DriverFixture, TheWindIsDrawnAfterTheEspionageDeckAndBeforeTheMapsObjects) {
+    for (const char* map : {"Skirmish.MAP", "Wilds.MAP", "Abilities.MAP"}) {
+        tGameSetup setup = {};
+        std::snprintf(setup.mapFile, sizeof setup.mapFile, "%s", map);
+        setup.singlePlayer = 1;
+        setup.randomSeed = 4242;
+        tBattleEnvironment env;
+        env.installFolder = dir.path().c_str();
+        env.headless = true;
+        ASSERT_NE(initBattle(setup, env), 0) << map;
+        cRandom expected;
+        expected.setSeed(setup.randomSeed);
+        cRandom* const battleRandom = rnd;
+        rnd = &expected;
+        { const cIntelligence deck; }
+        rnd = battleRandom;
+        const int32_t direction = expected.nextInt(16);
+        const int32_t strength = expected.nextInt(100);
+        EXPECT_EQ(int32_t(batInfo->windDir), direction) << map;
+        EXPECT_EQ(int32_t(batInfo->windForce), strength) << map;
+        EXPECT_GT(rnd->draws(), 2) << map << ": the map's objects draw after the wind";
+        closeBattle();
+    }
 }
 
 TEST_F(DriverFixture, ASinglePlayerKeepsItsOwnSpeedAndTheOutcomeCountsTheMapsPlayers) {

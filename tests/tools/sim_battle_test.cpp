@@ -6,8 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "base/random.h"
+#include "demo_abilities_battle.h"
+#include "demo_battles.h"
 #include "demo_copy.h"
 #include "demo_maps.h"
+#include "demo_market_battle.h"
 #include "demo_triggers.h"
 #include "platform/files.h"
 #include "objects/object_lists.h"
@@ -316,6 +320,66 @@ TEST(SimMachines, TheFirstDifferingTurnNamesTheMachines) {
     EXPECT_EQ(b, 3);
     sums[2][2] = 3;
     EXPECT_EQ(firstDifference(sums, a, b), 0);
+}
+
+// Both map players are humans of one single-player session; `local` is the
+// one this machine plays.
+tGameSetup bothHuman(const char* map, int local) {
+    tGameSetup setup = {};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "%s", map);
+    setup.singlePlayer = 1;
+    setup.randomSeed = int32_t(cRandom::kInitialSeed);
+    setup.hostId = 1;
+    setup.localId = local + 1;
+    setup.slotCount = 2;
+    for (int m = 0; m < 2; ++m) {
+        setup.slots[m].netId = m + 1;
+        setup.slots[m].mapPlayer = uint8_t(m);
+        setup.slots[m].kind = uint8_t(PLKIND_HUMAN);
+        std::snprintf(setup.slots[m].name, sizeof setup.slots[m].name, "Player %d", m + 1);
+    }
+    return setup;
+}
+
+std::vector<uint64_t> playAs(const std::string& folder, const char* map, const char* stream, int turns, int local) {
+    std::vector<tScriptedOrder> orders;
+    std::string error;
+    EXPECT_TRUE(parseOrderStream(stream, orders, error)) << error;
+    tBattleEnvironment env;
+    env.installFolder = folder.c_str();
+    BattleRunner runner;
+    EXPECT_TRUE(runner.load(bothHuman(map, local), env, error)) << error;
+    EXPECT_EQ(players->localPlayer(), local);
+    runner.setOrders(orders);
+    std::vector<uint64_t> sums;
+    for (int t = 0; t < turns; ++t) sums.push_back(runner.runTurn());
+    return sums;
+}
+
+// What a machine shows its own player (looks chosen by its sight, panel
+// copies) stays out of the checksum: mines that show their owner whether they
+// are armed, toggled abilities, factories, a lab and an intelligence centre.
+TEST(SimMachines, OneBattleWithEachPlayerAsTheLocalOneGivesTheSameChecksumOnEveryTurn) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const struct {
+        const char* map;
+        const char* stream;
+        int turns;
+    } battles[] = {{"Abilities.MAP", abilitiesOrders(), 300},
+                   {"Works.MAP", demoWorksOrders(), 400},
+                   {"Market.MAP", marketBattleOrders(), 400},
+                   {"Effects.MAP", demoEffectsOrders(), 300}};
+    // No computer player takes part: nobody is told of a spy's result.
+    testsupport::AllowEmptyHook noComputerPlayers("intelligence.aiEvent");
+    for (const auto& b : battles) {
+        SCOPED_TRACE(b.map);
+        const std::vector<uint64_t> first = playAs(dir.path(), b.map, b.stream, b.turns, 0);
+        const std::vector<uint64_t> second = playAs(dir.path(), b.map, b.stream, b.turns, 1);
+        ASSERT_EQ(first.size(), second.size());
+        for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 constexpr uint16_t kFlag = 3, kBoxA = 4, kBoxB = 5, kCopied = 8, kPatroller = 10, kLab = 11, kMesmerist = 14,
                    kLastPlaced = 14;
 // The critter the mesmerist incubates (the order stream names it).
-constexpr uint16_t kIncubated = 41;
+constexpr uint16_t kIncubated = 42;
 
 struct WildsSeen {
     int critters = 0;      // critters that appeared

@@ -23,6 +23,7 @@ struct tSpyEvents {
     std::vector<std::string> reports;     // victim reports
     std::vector<std::vector<int>> orders; // code, x, y, obj
     std::vector<int32_t> aiEvents;        // computer player events raised
+    std::vector<int32_t> forgotten;       // players whose remembered buildings were dropped
 };
 inline tSpyEvents spyEvents;
 
@@ -37,6 +38,8 @@ protected:
         savedSight_ = sightSpy;
         savedMissiles_ = missileList;
         savedTableHooks_ = playerTableHooks;
+        savedSpyHooks_ = sightSpyHooks;
+        sightSpyHooks.forgetGhostBuildings = [](int32_t p) { spyEvents.forgotten.push_back(p); };
         playerTableHooks.disableComputerPlayer = [](int32_t) {};
         powerGrid = nullptr;
         sightSpy = nullptr;
@@ -75,6 +78,7 @@ protected:
         sightSpy = savedSight_;
         missileList = savedMissiles_;
         playerTableHooks = savedTableHooks_;
+        sightSpyHooks = savedSpyHooks_;
         fastWorkPlayers = 0;
         OrderFixture::TearDown();
     }
@@ -167,4 +171,5 @@ private:
     cSightSpy* savedSight_ = nullptr;
     tMissileList savedMissiles_;
     tPlayerTableHooks savedTableHooks_;
+    tSightSpyHooks savedSpyHooks_;
 };

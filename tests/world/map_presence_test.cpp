@@ -171,20 +171,23 @@ TEST_F(MapPresence, WithoutAFreeCellTheUnitStaysOffTheMap) {
     EXPECT_TRUE(objectPool[id].flags & OBJF_OFF_MAP);
 }
 
-TEST_F(MapPresence, ADeadUnitLeavesItsSightBehindOnItsOwnCell) {
-    const uint16_t id = made(2, 0, 20, 22);
-    removeObject(id);
-    int markers = 0;
-    for (uint16_t fx = 1; fx < kObjectPoolSize; ++fx) {
-        const tObject& m = objectPool[fx];
-        if (!objectLists->isFx(fx) || m.tipo != 84) continue;
-        ++markers;
-        EXPECT_EQ(int(m.xCel), 20);
-        EXPECT_EQ(int(m.yCel), 22);
-        EXPECT_EQ(int(m.get<uint8_t>(OFS_FX_RADIUS)), cLista::sightRadiusOf(id));
-        EXPECT_EQ(int(m.player), 0);
+// The neutral owner too: its marker is an object on every machine, though
+// its sight counts for nobody.
+TEST_F(MapPresence, ADeadUnitLeavesItsSightBehindOnItsOwnCellForItsOwnerNeutralIncluded) {
+    for (const uint8_t owner : {uint8_t(0), kNeutralPlayer}) {
+        const uint16_t id = made(2, owner, 20, 22);
+        removeObject(id);
+        int markers = 0;
+        for (uint16_t fx = 1; fx < kObjectPoolSize; ++fx) {
+            const tObject& m = objectPool[fx];
+            if (!objectLists->isFx(fx) || m.tipo != 84 || m.player != owner) continue;
+            ++markers;
+            EXPECT_EQ(int(m.xCel), 20);
+            EXPECT_EQ(int(m.yCel), 22);
+            EXPECT_EQ(int(m.get<uint8_t>(OFS_FX_RADIUS)), cLista::sightRadiusOf(id));
+        }
+        EXPECT_EQ(markers, 1) << "owner " << int(owner);
     }
-    EXPECT_EQ(markers, 1);
 }
 
 TEST_F(MapPresence, DeathEffectsFollowTheTable) {

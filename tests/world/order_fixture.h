@@ -13,10 +13,12 @@
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
+#include "world/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/order_validation.h"
+#include "world/visual_state.h"
 
 class OrderFixture : public SpatialFixture {
 protected:
@@ -27,6 +29,9 @@ protected:
         savedQueue_ = orderQueue;
         savedTree_ = researchTree;
         savedEconomy_ = economy;
+        savedCreation_ = creationHooks;
+        // Sites take their look as in a battle.
+        creationHooks.siteVisualState = [](uint16_t id) { updateVisualState(id, false, 0); };
         queue_ = std::make_unique<cOrderQueue>();
         orderQueue = queue_.get();
         listaHooks.canAttackLayer = canAttackLayer;
@@ -40,6 +45,7 @@ protected:
         orderQueue = savedQueue_;
         researchTree = savedTree_;
         economy = savedEconomy_;
+        creationHooks = savedCreation_;
         SpatialFixture::TearDown();
     }
 
@@ -165,4 +171,5 @@ protected:
     cOrderQueue* savedQueue_ = nullptr;
     cResearchTree* savedTree_ = nullptr;
     cEconomy* savedEconomy_ = nullptr;
+    tCreationHooks savedCreation_;
 };

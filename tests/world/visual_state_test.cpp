@@ -82,14 +82,22 @@ TEST_F(VisualState, TheCountdownBuildingSpeedsUpAsItsTurnsRunOut) {
     }
 }
 
-TEST_F(VisualState, ASwitchIndexBeyondTheTableKeepsTheDecorationAnimating) {
+// The barrier's post stands still only while it is triggered and its switch
+// is set.
+TEST_F(VisualState, TheBarrierPostStandsStillWhileTriggeredAndItsSwitchIsSet) {
+    const auto savedHooks = visualStateHooks;
+    visualStateHooks.triggerSwitch = [](int n) { return n == 3 ? 1 : 0; };
     types_[340].kind = TYPEKIND_OTHER;
     const uint16_t id = place(340, kNeutralPlayer, 20, 20);
-    objectPool[id].parts[0].anim = ANIM_NONE;
-    objectPool[id].set<uint8_t>(OFS_DD_TRIGGERED, 1);
-    objectPool[id].set<uint8_t>(OFS_DD_SWITCH, 255);
-    updateVisualState(id, false, 0);
-    EXPECT_EQ(partAnimation(objectPool[id], 0), 0);
+    struct Case { uint8_t triggered, sw; int anim; };
+    for (const Case c : {Case{1, 3, ANIM_NONE}, {1, 4, 0}, {0, 3, 0}, {1, 255, 0}}) {
+        objectPool[id].parts[0].anim = c.anim == 0 ? ANIM_NONE : 0;
+        objectPool[id].set<uint8_t>(OFS_DD_TRIGGERED, c.triggered);
+        objectPool[id].set<uint8_t>(OFS_DD_SWITCH, c.sw);
+        updateVisualState(id, false, 0);
+        EXPECT_EQ(partAnimation(objectPool[id], 0), c.anim) << int(c.triggered) << " " << int(c.sw);
+    }
+    visualStateHooks = savedHooks;
 }
 
 TEST_F(VisualState, PlayingTheSameAnimationAgainChangesNothing) {

@@ -50,7 +50,11 @@ TEST(MoveGridServicesTest, DiscsAndCirclesComeFromTheGuardMapWhileABattleHoldsIt
     EXPECT_EQ(cells, battle->shape(3, kFullDisc));
     const tCellOffset* powerCells = nullptr;
     EXPECT_EQ(powerGridHooks.sightDisc(3, &powerCells), count);
-    EXPECT_EQ(moveGridHooks.discShape(16, &cells), 0) << "past the shapes";
+    // Past the largest shape a disc is the largest one, as a sight source's is.
+    EXPECT_EQ(moveGridHooks.discShape(16, &cells), battle->shapeCount[15][kFullDisc]);
+    EXPECT_EQ(cells, battle->shape(15, kFullDisc));
+    EXPECT_EQ(powerGridHooks.sightDisc(40, &powerCells), battle->shapeCount[15][kFullDisc]);
+    EXPECT_EQ(moveGridHooks.discShape(-1, &cells), 0) << "no disc";
     EXPECT_EQ(powerGridHooks.inCircle(10, 10, 12, 10, 2), 1);
     EXPECT_EQ(powerGridHooks.inCircle(10, 10, 13, 10, 2), 0);
     lista = nullptr;

@@ -213,13 +213,15 @@ void upkeepAmplify(uint16_t id) {
         refill(*o, OFS_AMPLIFY_CHARGE, t.i32At(613), kFull);
         return;
     }
+    // The drain is paid first; a rest too small for the next turn's drain is
+    // dropped and the amplifier goes off.
     const int32_t amount = t.i32At(617);
-    const int32_t charge = o->get<int32_t>(OFS_AMPLIFY_CHARGE);
-    if (charge < amount) {
+    const int64_t left = int64_t(o->get<int32_t>(OFS_AMPLIFY_CHARGE)) - amount;
+    if (left < amount) {
         o->set<int32_t>(OFS_AMPLIFY_CHARGE, 0);
         setAbilityOn(*o, 0);
     } else {
-        o->set<int32_t>(OFS_AMPLIFY_CHARGE, charge - amount);
+        o->set<int32_t>(OFS_AMPLIFY_CHARGE, int32_t(left));
     }
 }
 
@@ -230,6 +232,15 @@ void chargeMissile(uint16_t id) {
     const uint16_t launched = o->get<uint16_t>(OFS_LAUNCHED_MISSILE);
     if (launched != 0 && objectLists && objectLists->isFx(launched)) return;
     chargeLaunch(id, OFS_MISSILE_CHARGE, typeOf(*o).abilityValue, kFull, 454, 244);
+}
+
+void fillMissileCharge(uint16_t id) {
+    tObject* o = liveObject(id);
+    if (!o || o->tipo != 12 || o->state != ST_REFINING) return;
+    o->set<int32_t>(OFS_MISSILE_CHARGE, int32_t(kFull));
+    if (!isLocal(*o)) return;
+    if (behaviourHooks.showText) behaviourHooks.showText(454, kNoSound, true);
+    if (behaviourHooks.ping) behaviourHooks.ping(o->xCel, o->yCel);
 }
 
 void chargeSilo(uint16_t id) {
@@ -536,8 +547,9 @@ void autoVolley(uint16_t id) {
     // Type 28 keeps no ammunition: the projectile-168 ammunition test does not
     // apply to it (its 32 bits at 160 are the toggle and the last target).
     if (isGuard(id) && researchDone(*o, 114) && o->reload[1] == 0 && lista) {
-        const uint16_t last = o->get<uint16_t>(OFS_VOLLEY_TARGET);
-        target = lista->nextTargetAfter(id, isValidObjectId(last) ? last : 0);
+        // The last target's id only marks the place in id order: one that has
+        // gone since still hands on to the next id above it.
+        target = lista->nextTargetAfter(id, o->get<uint16_t>(OFS_VOLLEY_TARGET));
     }
     o->set<uint16_t>(OFS_VOLLEY_TARGET, target);
     if (target == 0) return;

@@ -19,6 +19,8 @@ void drainDisguise(uint16_t id);         // types 26, 51
 void chargeArmourFixed(uint16_t id);     // type 35
 void upkeepAmplify(uint16_t id);         // type 34
 void chargeMissile(uint16_t id);         // building 12
+// The refinery research completed: building 12 at work has its missile ready.
+void fillMissileCharge(uint16_t id);
 void chargeSilo(uint16_t id);            // building 36, first charge
 void chargeSilo2(uint16_t id);           // building 36, second charge
 
@@ -62,9 +64,12 @@ bool thresholdRule(int32_t targets, int threshold, int32_t hp, int32_t maxHp);
 
 // Interface calls of the behaviours (messages, pings, selections). None
 // changes the synchronised state: an empty entry does nothing.
+// The sound entry of a message that plays none.
+constexpr int32_t kNoSound = -1;
 struct tBehaviourHooks {
     // A text of the string table in the message lines with the sound of
-    // constants entry `sound`; `history` also files it in the message history.
+    // constants entry `sound` (kNoSound: none); `history` also files it in the
+    // message history.
     void (*showText)(int32_t text, int32_t sound, bool history) = nullptr;
     void (*ping)(int x, int y) = nullptr;  // forced minimap ping
     void (*blinkObject)(uint16_t id) = nullptr;

@@ -84,7 +84,7 @@ int32_t weaponReload(uint16_t id, int w) {
     int64_t delay = t->reloadDelay[w & 1];
     switch (o->tipo) {
     case 4:
-        if (kindByteSet(*o)) delay = delay * t->u8At(613) / 16;
+        if (kindByteSet(*o)) delay = delay * t->u16At(613) / 16;
         break;
     case 18:
         delay = delay * 256 / powerEfficiency(id);

@@ -305,8 +305,9 @@ void harassPhaseStart(uint16_t unit) {
     o->set<uint8_t>(OFS_ABILITY_ON, 0);
     o->statusFlags |= STATUSF_LOOK_CHANGED;
     o->reload[0] = o->reload[1] = 0;
-    const uint16_t best = lista ? lista->pickBestTarget(unit) : 0;
-    if (const tObject* t = findObject(best)) playAt(*t, 285);
+    if (lista) lista->pickBestTarget(unit);
+    // The stealth-off sound, at the unit's own cell as every other one.
+    playAt(*o, 285);
 }
 
 void harassTurnStep(uint16_t unit) {

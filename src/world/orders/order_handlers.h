@@ -17,7 +17,6 @@
 enum : uint16_t {
     OFS_ONE_SHOT = OFS_ABILITY_ON,  // uint8: ability byte of the one-shot abilities (4, 5, 7, 28, 34),
                                     // the on byte that reload, damage and the drains read
-    OFS_SWITCH = 131,            // uint8: camouflage (26, 51) and shield (33..35) switch
     OFS_WORK_X = 160,            // uint8 x2: builder, mine layer, morph: the work cell
     OFS_WORK_Y = 161,
     OFS_WORK_PROGRESS = 164,     // uint16: mine or freeze device installation progress

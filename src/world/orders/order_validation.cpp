@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/empty_hook.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
@@ -238,7 +239,9 @@ bool repairOk(uint16_t id, const tObject& u, const tOrder& order) {
         typeSide(*t) != 0)
         return false;
     uint16_t maxHp = t->info()->maxHp;
-    if (t->variant != kNoHero && targetingHooks.heroMaxHp && targetingHooks.heroMaxHp(t->variant)) maxHp = targetingHooks.heroMaxHp(t->variant);
+    if (t->variant != kNoHero && hookInstalled(targetingHooks.heroMaxHp, "targeting.heroMaxHp") &&
+        targetingHooks.heroMaxHp(t->variant))
+        maxHp = targetingHooks.heroMaxHp(t->variant);
     if (t->hp >= maxHp) return false;
     const int demolishers = t->get<uint8_t>(OFS_DEMOLISHERS);
     const bool selfOnly = demolishers == 1 && u.state == ST_DEMOLISH && u.get<uint16_t>(OFS_WORK_TARGET) == order.obj;
@@ -419,7 +422,8 @@ bool abilityRuleB(uint16_t id, tObject& u, int code, const tOrder& order) {
     case ORDEM_CAMOUFLAGE: return isReal(u) && isType(u, {26, 51}) && researchDone(u, 108) && energyFor(u, id, 100);
     case ORDEM_TELEPORT: return u.freeze == 0 && isReal(u) && u.tipo == 32 && researchDone(u, 111);
     case ORDEM_SHIELD: {
-        // A raised shield is the effect the unit holds, not a panel byte.
+        // The shield effect itself, not the panel's copy of the switch: the
+        // owner's machine holds that copy back while its toggle is in flight.
         const bool raised = u.holdFx != 0;
         return isReal(u) && isType(u, {33, 34, 35}) && researchDone(u, 136) && energyFor(u, id, 100) &&
                (raised ? order.x != 1 : order.x != 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/byte_codec.h"
+#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
@@ -27,7 +28,9 @@ bool cSightSpy::countsForLocalView(int32_t player) {
 
 void cSightSpy::share(int32_t alvo) {
     if (lista) lista->shareVision(alvo);
-    if (sightSpyHooks.forgetGhostBuildings) sightSpyHooks.forgetGhostBuildings(alvo);
+    // Buildings remembered from before would stay drawn over what is now seen.
+    if (hookInstalled(sightSpyHooks.forgetGhostBuildings, "sightSpy.forgetGhostBuildings"))
+        sightSpyHooks.forgetGhostBuildings(alvo);
 }
 
 // The table holds 16 grants; a seventeenth is refused on every machine alike

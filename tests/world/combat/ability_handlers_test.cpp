@@ -98,6 +98,51 @@ TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOu
     }
 }
 
+// The amplifier pays its drain first; what is left below one more drain is
+// dropped and the amplifier switches off.
+TEST_F(AbilityHandlersTest, TheAmplifierPaysItsDrainAndSwitchesOffWhenLessThanADrainIsLeft) {
+    types_[T_SHIELDER].setU32At(617, 4 * kPoint);  // drain per turn
+    struct Case { int32_t charge, after; uint8_t on; };
+    for (const Case c : {Case{12 * kPoint, 8 * kPoint, 1}, {8 * kPoint, 4 * kPoint, 1}, {6 * kPoint, 0, 0},
+                         {3 * kPoint, 0, 0}}) {
+        const uint16_t id = unit(T_SHIELDER, 0, 10, 10);
+        objectPool[id].set<uint8_t>(OFS_ABILITY_ON, 1);
+        objectPool[id].set<int32_t>(OFS_AMPLIFY_CHARGE, c.charge);
+        upkeepAmplify(id);
+        EXPECT_EQ(objectPool[id].get<int32_t>(OFS_AMPLIFY_CHARGE), c.after) << c.charge / kPoint;
+        EXPECT_EQ(on(id), c.on) << c.charge / kPoint;
+        lists_->freeUnit(id);
+        cellGrid->setObjTer(10, 10, 0);
+    }
+}
+
+// The volley takes its targets in id order after the last one, also when
+// that one has meanwhile gone: its id only marks the place in the order.
+TEST_F(AbilityHandlersTest, TheVolleyGoesOnAfterItsLastTargetEvenWhenThatOneIsGone) {
+    tTypeInfo& v = types_[28];
+    v.kind = TYPEKIND_UNIT;
+    v.ground = 1;
+    v.maxHp = 200;
+    v.sight = 6;
+    noAiming(v);
+    v.weaponMask[1] = 5;
+    v.weaponFx[1] = 66;
+    researchTree->setResearchState(114, RSTATE_ALLOW, 0);
+    researchTree->setResearchState(114, RSTATE_COMPLETE, 0);  // the volley
+    const uint16_t gun = unit(28, 0, 10, 10);
+    const uint16_t first = unit(T_TARGET, 1, 12, 10);
+    const uint16_t gone = unit(T_TARGET, 1, 13, 10);
+    const uint16_t third = unit(T_TARGET, 1, 14, 10);
+    lista->addGuard(gun, 6, 0);
+    for (uint16_t t : {first, third}) lista->listInsert(lista->listaGuard[gun], t);
+    ASSERT_NE(lista->isGuard(gun), 0);
+    lists_->freeUnit(gone);
+    cellGrid->setObjTer(13, 10, 0);
+    objectPool[gun].set<uint16_t>(OFS_VOLLEY_TARGET, gone);
+    autoVolley(gun);
+    EXPECT_EQ(objectPool[gun].get<uint16_t>(OFS_VOLLEY_TARGET), third);
+}
+
 TEST_F(AbilityHandlersTest, AnOrderedFastRepeatSwitchesOnTheByteThatItsDrainSpends) {
     types_[T_ROCKET].setU32At(614, 3 * kPoint);
     const uint16_t id = unit(T_ROCKET, 0, 10, 10);
@@ -198,6 +243,30 @@ TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheL
     EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_CLONE_CHARGE), 100 * kPoint);
     EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_SILO_CHARGE2), 0);
     EXPECT_EQ(shown_.size(), 1u) << "another player's silo says nothing here";
+}
+
+// The refinery research readies the missile of a type-12 building at work at
+// once; only its local owner is told, and its cell pinged.
+TEST_F(AbilityHandlersTest, TheRefineryResearchFillsTheChargeOfAWorkingLauncherAtOnce) {
+    static std::vector<int> pinged;
+    pinged.clear();
+    behaviourHooks.ping = [](int x, int y) { pinged.push_back(x * 256 + y); };
+    const uint16_t working = createBuilding(T_REFINERY, 0, 20, 20, false);
+    const uint16_t idle = createBuilding(T_REFINERY, 0, 30, 20, false);
+    const uint16_t foreign = createBuilding(T_REFINERY, 1, 40, 20, false);
+    ASSERT_NE(working, 0);
+    ASSERT_NE(idle, 0);
+    ASSERT_NE(foreign, 0);
+    for (uint16_t id : {working, idle, foreign}) {
+        objectPool[id].state = id == idle ? ST_NONE : ST_REFINING;
+        objectPool[id].set<int32_t>(OFS_MISSILE_CHARGE, 10 * kPoint);
+        fillMissileCharge(id);
+    }
+    EXPECT_EQ(objectPool[working].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[foreign].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[idle].get<int32_t>(OFS_MISSILE_CHARGE), 10 * kPoint) << "only a building at work";
+    EXPECT_EQ(shown_, std::vector<int32_t>{454});
+    EXPECT_EQ(pinged, std::vector<int>{20 * 256 + 20});
 }
 
 TEST(ThresholdRule, MoreTargetsThanTheThresholdOrAnyTargetWhenBadlyHurt) {

@@ -31,10 +31,12 @@ TEST_F(WeaponsFixture, ReloadDelaysFollowTheTypeAndSaturateAtAByte) {
     EXPECT_EQ(weaponReload(gunner, 0), 20);
     EXPECT_EQ(weaponReload(rocket, 0), 30);
     objectPool[rocket].set<uint8_t>(OFS_ABILITY_ON, 1);
-    types_[T_ROCKET].setU8At(613, 8);
+    types_[T_ROCKET].setU16At(613, 8);
     EXPECT_EQ(weaponReload(rocket, 0), 15);  // x 8 / 16
-    types_[T_ROCKET].setU8At(613, 255);
+    types_[T_ROCKET].setU16At(613, 255);
     EXPECT_EQ(weaponReload(rocket, 0), 255);  // 478 saturates
+    types_[T_ROCKET].setU16At(613, 0x0100);
+    EXPECT_EQ(weaponReload(rocket, 0), 255) << "the factor is 16-bit: 256, not its low byte 0";
     EXPECT_EQ(weaponReload(tower, 0), 40);     // no demand: efficiency 256
 }
 

@@ -26,6 +26,7 @@ TEST_F(SpyPanel, EachCommandIsRefusedWithItsTextAndNothingElse) {
     const uint16_t enemy = place(2, 1, 14, 14);
     const uint16_t ally = place(2, 2, 16, 16);
     const uint16_t robotEnemy = place(25, 1, 18, 18);
+    const uint16_t wild = place(2, kNeutralPlayer, 20, 20);
     struct Case {
         const char* what;
         int command;
@@ -36,6 +37,8 @@ TEST_F(SpyPanel, EachCommandIsRefusedWithItsTextAndNothingElse) {
     const Case cases[] = {
         {"INFO on nothing", 140, 0, 0, 0, 230},
         {"INFO on an own unit", 140, own, 0, 0, 229},
+        // The neutral owner has no seat: no target, rather than a player who left.
+        {"INFO on a neutral unit", 140, wild, 0, 0, 230},
         {"INFO on an enemy", 140, enemy, 0, 0, 0},
         {"RESEARCH on the other side", 142, robotEnemy, 0, 0, 233},
         {"SIGHT on an ally", 143, ally, 0, 0, 231},

@@ -176,6 +176,24 @@ TEST_F(Routes, TheHarassCycleAttacksUntilItFiresThenWaitsAndTurnsBack) {
     EXPECT_EQ(std::pair(int(o.order.x), int(o.order.y)), std::pair(30, 30));
 }
 
+// A stealthed harasser leaves stealth at each phase with the stealth-off sound
+// at its own cell, whether or not a target is in reach.
+TEST_F(Routes, AStealthedHarasserUncloaksWithItsSoundAtItsOwnCell) {
+    static std::vector<std::vector<int>> sounds;
+    sounds.clear();
+    creationHooks.playSoundAt = [](int32_t sound, int x, int y, uint16_t) { sounds.push_back({sound, x, y}); };
+    types_[10].kind = TYPEKIND_UNIT;
+    types_[10].ground = 0;
+    const uint16_t u = place(10, 0, 30, 30);
+    tObject& o = objectPool[u];
+    o.order = {ORDEM_HARASS, 30, 30, 0, PATH_NONE};
+    o.state = ST_HARASS_ATTACK;
+    o.set<uint8_t>(OFS_ABILITY_ON, 1);
+    harassPhaseStart(u);
+    EXPECT_EQ(o.get<uint8_t>(OFS_ABILITY_ON), 0);
+    EXPECT_EQ(sounds, (std::vector<std::vector<int>>{{285, 30, 30}}));
+}
+
 TEST_F(Routes, AFlagGoesToTheFirstEnemyTransportNorthFirst) {
     stance(0, 1, STATUS_ENEMY);
     stance(0, 2, STATUS_ENEMY);
@@ -240,11 +258,15 @@ TEST_F(Routes, ABoxStaysOnTheMapWhenItsMarkerCannotBeMade) {
     EXPECT_EQ(cellGrid->objTer(20, 20), box);
     EXPECT_EQ(markerOf(carrier), 0);
     EXPECT_EQ(int(objectPool[box].refCont), 0);
+    // Two ids: the box leaves its sight marker behind when it leaves the map.
     objectLists->freeUnit(filler.back());
+    filler.pop_back();
+    objectLists->freeUnit(filler.back());
+    filler.pop_back();
     boxPickup(box);
     EXPECT_NE(objectPool[box].flags & OBJF_OFF_MAP, 0u);
     EXPECT_EQ(markerOf(carrier), 54 + 124);
-    for (size_t k = 0; k + 1 < filler.size(); ++k) objectLists->freeUnit(filler[k]);
+    for (uint16_t id : filler) objectLists->freeUnit(id);
 }
 
 TEST_F(Routes, TheRestOfARouteIsQueuedInRouteOrderInBothDirections) {

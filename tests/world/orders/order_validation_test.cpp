@@ -268,4 +268,26 @@ TEST_F(OrderValidationTest, ADemolitionOfTheBuildingUnderDemolitionIsARepeat) {
     }
 }
 
+// Whether the shield is up is the unit's own state, not the panel's copy of
+// it, which the owner's machine holds back while its toggle is in flight.
+TEST_F(OrderValidationTest, AShieldIsRaisedOnlyWhenDownAndDroppedOnlyWhenUpWhateverThePanelShows) {
+    const uint16_t bearer = place(33, 0, 52, 52);
+    tObject& u = objectPool[bearer];
+    u.sp = 100 << 16;
+    tree_->setResearchState(136, RSTATE_ALLOW, 0);
+    tree_->setResearchState(136, RSTATE_COMPLETE, 0);
+    const tOrder raise{ORDEM_SHIELD, 1, 0, 0, PATH_NONE}, drop{ORDEM_SHIELD, 0, 0, 0, PATH_NONE};
+    for (const uint8_t panel : {0, 1}) {
+        u.abilityBytes[1] = panel;
+        u.holdFx = 0;
+        tOrder r = raise, d = drop;
+        EXPECT_EQ(isOrderValid(bearer, r), 1) << "down, panel " << int(panel);
+        EXPECT_EQ(isOrderValid(bearer, d), 0) << "down, panel " << int(panel);
+        u.holdFx = 4000;
+        r = raise, d = drop;
+        EXPECT_EQ(isOrderValid(bearer, r), 0) << "up, panel " << int(panel);
+        EXPECT_EQ(isOrderValid(bearer, d), 1) << "up, panel " << int(panel);
+    }
+}
+
 }  // namespace

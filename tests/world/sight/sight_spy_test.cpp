@@ -3,8 +3,11 @@
 #include "world/sight/sight_spy.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "spatial_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -16,14 +19,25 @@ protected:
         lista->shareVision(0);
         lista->shareVision(2);
         spawn(T_TANK, 1, 30, 30);
+        savedHooks_ = sightSpyHooks;
+        forgotten.clear();
+        sightSpyHooks.forgetGhostBuildings = [](int32_t p) { forgotten.push_back(p); };
+    }
+    void TearDown() override {
+        sightSpyHooks = savedHooks_;
+        SpatialFixture::TearDown();
     }
     bool enemySeen() const { return lista->sightAt(30, 30) != kSightNeverExplored && lista->sightAt(30, 30) != 0; }
     cSightSpy spy;
+    tSightSpyHooks savedHooks_;
+    // Players whose remembered buildings were dropped, in order.
+    static inline std::vector<int32_t> forgotten;
 };
 
 TEST_F(SightSpyTest, AnAlliedSpysGrantShowsTheTargetUntilItsLastTurn) {
     ASSERT_EQ(spy.grant(2, 1, 3), 1);
     EXPECT_TRUE(enemySeen());
+    EXPECT_EQ(forgotten, std::vector<int32_t>{1}) << "the target's buildings are seen now, not remembered";
     EXPECT_EQ(spy.has(2, 1), 1);
     spy.tick();
     spy.tick();
@@ -38,9 +52,11 @@ TEST_F(SightSpyTest, AGrantOfAnUnalliedSpyShowsOnlyOnceItBecomesAllied) {
     stance(0, 2, STATUS_NEUTRAL);
     ASSERT_EQ(spy.grant(2, 1, 5), 1);
     EXPECT_FALSE(enemySeen());
+    EXPECT_TRUE(forgotten.empty());
     stance(0, 2, STATUS_ALLY);
     spy.reapply(2);
     EXPECT_TRUE(enemySeen());
+    EXPECT_EQ(forgotten, std::vector<int32_t>{1});
     stance(0, 2, STATUS_NEUTRAL);
     spy.revoke(2);
     EXPECT_FALSE(enemySeen());
@@ -107,6 +123,13 @@ TEST_F(SightSpyTest, TheTableSavesRestoresAndDumpsItsEntries) {
         EXPECT_EQ(restored.restore(spoiled.data(), spoiled.size()), 0) << c.what;
         EXPECT_EQ(restored.save(), bytes) << c.what;
     }
+}
+
+TEST_F(SightSpyTest, AGrantThatWouldDropRememberedBuildingsWithoutTheHookReportsIt) {
+    sightSpyHooks.forgetGhostBuildings = nullptr;
+    const auto reached = testsupport::emptyHooksReachedBy([&] { spy.grant(2, 1, 3); });
+    EXPECT_EQ(reached, std::vector<std::string>{"sightSpy.forgetGhostBuildings"});
+    EXPECT_TRUE(enemySeen()) << "the sight is shared all the same";
 }
 
 }  // namespace
