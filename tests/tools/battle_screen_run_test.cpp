@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screen_hooks.h"
@@ -108,6 +109,59 @@ TEST_F(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
         // The minimap shows terrain colours, fog and dots.
         EXPECT_GT(minimapColours.size(), 5u);
         EXPECT_TRUE(minimapColours.count(0));
+        lib.release();
+    }
+}
+
+// The screen cells of the viewport whose pixels differ between two pictures
+// of the screen, as "column,row" (at most a few, for the message).
+std::string differingCells(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const cVideoControl& v,
+                           int& count) {
+    std::set<std::pair<int, int>> cells;
+    count = 0;
+    for (int y = 0; y < v.viewHeight; ++y)
+        for (int x = 0; x < v.viewWidth; ++x) {
+            const size_t at = size_t(y) * size_t(v.screenWidth) + size_t(v.viewX + x);
+            if (a[at] != b[at]) ++count, cells.insert({x / kScreenCellWidth, y / kScreenCellHeight});
+        }
+    std::string list;
+    for (auto [c, r] : cells) {
+        if (list.size() > 200) return list + "...";
+        list += std::to_string(c) + "," + std::to_string(r) + " ";
+    }
+    return list;
+}
+
+std::vector<uint16_t> screenPixels(cGraphicsLib& lib) {
+    std::vector<uint16_t> out;
+    for (int y = 0; y < lib.height(); ++y) out.insert(out.end(), lib.screen().row(y), lib.screen().row(y) + lib.width());
+    return out;
+}
+
+// Composing only the marked cells must show what composing every cell shows:
+// after 200 turns of the demo battle the screen equals the same turn drawn
+// from scratch. Shadows blended again over unmarked cells, or an object that
+// left its last picture behind, make them differ.
+TEST_F(BattleScreenRun, TheScreenAfter200TurnsEqualsTheSameTurnDrawnFromScratch) {
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file("Maps/Skirmish.orders")), orders, error)) << error;
+    runner.setOrders(orders);
+    lista->shareVision(players->localPlayer());
+    {
+        cGraphicsLib lib;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 1024, 768));
+        for (int turn = 1; turn <= 200; ++turn) {
+            runner.runTurn();
+            drawBattleScreenWith(*lista);
+        }
+        const std::vector<uint16_t> incremental = screenPixels(lib);
+        battleScreen()->markWholeView();
+        drawBattleScreenWith(*lista);
+        const std::vector<uint16_t> fromScratch = screenPixels(lib);
+        int count = 0;
+        const std::string cells = differingCells(incremental, fromScratch, *battleScreen(), count);
+        EXPECT_EQ(count, 0) << "cells: " << cells;
+        closeBattleScreen();
         lib.release();
     }
 }
