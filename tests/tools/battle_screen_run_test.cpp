@@ -60,7 +60,8 @@ protected:
         ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
     }
     void openBattle(cGraphicsLib& lib) {
-        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        const int32_t side = players->info(PLAYER_LOCAL)->side;
+        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib, side}, error)) << error;
     }
     void openScreen(cGraphicsLib& lib, int w, int h) {
         ASSERT_NO_FATAL_FAILURE(openDisplay(lib, w, h));
@@ -161,6 +162,28 @@ TEST_F(BattleScreenRun, TheScreenAfter200TurnsEqualsTheSameTurnDrawnFromScratch)
         int count = 0;
         const std::string cells = differingCells(incremental, fromScratch, *battleScreen(), count);
         EXPECT_EQ(count, 0) << "cells: " << cells;
+        closeBattleScreen();
+        lib.release();
+    }
+}
+
+// The view's frame on the minimap is drawn in the local side's colour.
+TEST_F(BattleScreenRun, TheMinimapFrameTakesTheLocalSidesColour) {
+    const struct {
+        const char* map;
+        int32_t side;
+        uint16_t colour;
+    } cases[] = {{"Skirmish.MAP", 0, 0xFD60}, {"Frontier.MAP", 1, 0x279F}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(runner.load(dir.path(), c.map, 0, error)) << error;
+        ASSERT_EQ(players->info(PLAYER_LOCAL)->side, c.side) << c.map;
+        cGraphicsLib lib;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 800, 600));
+        drawBattleScreenWith(*lista);
+        const cMinimap& m = *battleMinimap();
+        const cVideoControl& v = *battleScreen();
+        const int x = m.originX() + m.cellToPixelX(v.scrollCellX), y = m.originY() + m.cellToPixelY(v.scrollCellY);
+        EXPECT_EQ(lib.screen().pixel(x, y), c.colour) << c.map;
         closeBattleScreen();
         lib.release();
     }
