@@ -232,6 +232,9 @@ void initBatInfo(tBattle& b) {
     wind.windStrength = wind.windStrengthGoal = b.info.windForce;
 }
 
+// The view's frame on the minimap, by the local side: human, robot.
+constexpr uint16_t kMinimapFrameColours[2] = {0xFD60, 0x279F};
+
 void initInterf(tBattle& b, int32_t speed) {
     log("Initializing interf...\n");
     std::memset(b.view.get(), 0, sizeof(tInterf));
@@ -242,6 +245,8 @@ void initInterf(tBattle& b, int32_t speed) {
     b.view->clickTimer = 60;
     b.view->gameSpeed = speed;
     b.view->fogOfWar = 1;
+    const tPlayerInfo* local = b.table.info(PLAYER_LOCAL);
+    b.view->minimapFrameColour = kMinimapFrameColours[local && local->side == 1 ? 1 : 0];
     clearPendingOrder(b.view->pendingOrder);
 }
 

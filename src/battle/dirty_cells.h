@@ -54,6 +54,8 @@ public:
     void setScroll(int scrollX, int scrollY) { scrollX_ = scrollX; scrollY_ = scrollY; }
     void setViewCells(int x0, int y0, int x1, int y1);
 
+    int viewWidth() const { return viewWidth_; }
+    int viewHeight() const { return viewHeight_; }
     bool redraw(int column, int row) const { return redrawGrid[index(column, row)] != 0; }
     uint8_t fog(int column, int row) const { return fogClass[index(column, row)]; }
     void setFog(int column, int row, uint8_t value) { fogClass[index(column, row)] = value; }

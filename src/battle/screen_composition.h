@@ -11,6 +11,7 @@
 
 #include "battle/dirty_cells.h"
 #include "battle/draw_lists.h"
+#include "battle/kept_cells.h"
 #include "battle/placement_overlay.h"
 
 class cFogMask;
@@ -136,6 +137,7 @@ public:
     cDirtyCells cells;
     cDrawLists lists;
     cPlacementOverlay placement;
+    cKeptCells kept;  // the unmarked cells the layers reach, kept while they are drawn
     uint8_t fogCorners[kScreenColumns * kScreenRows] = {};
     uint8_t cornerTable[256] = {};
     uint16_t playerColours[9] = {0xF800, 0x001F, 0x07E0, 0xFFE0, 0xA01F, 0x07FF, 0xFC00, 0xC618, 0x8410};
@@ -175,6 +177,8 @@ private:
     void takeScreenshotOrFilm(cGraphicsLib& lib);
     void addEffects();
     void drawItem(cGraphicsLib& lib, const tDrawItem& item) const;
+    void touchItem(const cGraphicsLib& lib, const tDrawItem& item);
+    void drawLayersInMarkedCells(cGraphicsLib& lib);
     void drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;
     int shadeOf(const tDrawItem& item) const;
     void copyPage(cGraphicsLib& lib);

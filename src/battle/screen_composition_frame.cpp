@@ -15,6 +15,17 @@ constexpr uint8_t kNeverSeen = 255;
 constexpr uint8_t kSeenBefore = 0;
 constexpr uint16_t kShadowPlaceholder = 0x2104;
 
+// Runs `f` on the locked drawing target; false when it cannot be locked.
+template <class F>
+bool withLockedTarget(cGraphicsLib& lib, F&& f) {
+    int pitch = 0;
+    uint8_t* page = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr));
+    if (!page) return false;
+    f(page, pitch);
+    lib.unlockTarget();
+    return true;
+}
+
 }  // namespace
 
 void buildCornerTable(uint8_t (&table)[256]) {
@@ -141,6 +152,36 @@ void cVideoControl::drawLayers(cGraphicsLib& lib) const {
     }
 }
 
+// The unmarked cells that an item's drawing can reach: its sprite's box, the
+// box it gives for a placeholder or a bar, or a line with the two pixels the
+// smooth line lays beside it.
+void cVideoControl::touchItem(const cGraphicsLib& lib, const tDrawItem& item) {
+    if (item.colourMode == DRAW_LINE) {
+        const int left = std::min(item.x, item.x2), top = std::min(item.y, item.y2);
+        const int right = std::max(item.x, item.x2), bottom = std::max(item.y, item.y2);
+        kept.touch(cells, left - 2, top - 2, right - left + 5, bottom - top + 5);
+        return;
+    }
+    if (item.sprite >= 0 && item.sprite < lib.spriteCount()) {
+        const tRleSprite& s = lib.sprite(item.sprite);
+        kept.touch(cells, item.x, item.y, s.width, s.height);
+    }
+    kept.touch(cells, item.x, item.y, item.width, item.height);
+}
+
+// The layers reach only the cells composed this frame: the unmarked ones
+// under them are put back as they were.
+void cVideoControl::drawLayersInMarkedCells(cGraphicsLib& lib) {
+    kept.clear();
+    for (int layer = 0; layer < kDrawLayers; ++layer)
+        for (int i = 0; i < lists.count(layer); ++i) touchItem(lib, lists.item(layer, i));
+    const bool saved = kept.count() > 0 && withLockedTarget(lib, [&](uint8_t* page, int pitch) {
+        kept.save(page, pitch, viewX);
+    });
+    drawLayers(lib);
+    if (saved) withLockedTarget(lib, [&](uint8_t* page, int pitch) { kept.restore(page, pitch, viewX); });
+}
+
 void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
     fogPass(sight);
     markSelectionBox();
@@ -157,7 +198,7 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
         drawTerrain(target, pitch);
         lib.unlockTarget();
     }
-    drawLayers(lib);
+    drawLayersInMarkedCells(lib);
     if (uint8_t* target = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
         drawFog(target, pitch);
         lib.unlockTarget();

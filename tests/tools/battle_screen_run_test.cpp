@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screen_hooks.h"
@@ -59,7 +60,8 @@ protected:
         ASSERT_EQ(lib.loadSpriteBank(dir.file("Veskarn.dat"), "[GRAPH_SPR]"), 1);
     }
     void openBattle(cGraphicsLib& lib) {
-        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib}, error)) << error;
+        const int32_t side = players->info(PLAYER_LOCAL)->side;
+        ASSERT_TRUE(openBattleScreenFrom({dir.file("Veskarn.dat"), battleMap->terrainSet, &lib, side}, error)) << error;
     }
     void openScreen(cGraphicsLib& lib, int w, int h) {
         ASSERT_NO_FATAL_FAILURE(openDisplay(lib, w, h));
@@ -108,6 +110,81 @@ TEST_F(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
         // The minimap shows terrain colours, fog and dots.
         EXPECT_GT(minimapColours.size(), 5u);
         EXPECT_TRUE(minimapColours.count(0));
+        lib.release();
+    }
+}
+
+// The screen cells of the viewport whose pixels differ between two pictures
+// of the screen, as "column,row" (at most a few, for the message).
+std::string differingCells(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const cVideoControl& v,
+                           int& count) {
+    std::set<std::pair<int, int>> cells;
+    count = 0;
+    for (int y = 0; y < v.viewHeight; ++y)
+        for (int x = 0; x < v.viewWidth; ++x) {
+            const size_t at = size_t(y) * size_t(v.screenWidth) + size_t(v.viewX + x);
+            if (a[at] != b[at]) ++count, cells.insert({x / kScreenCellWidth, y / kScreenCellHeight});
+        }
+    std::string list;
+    for (auto [c, r] : cells) {
+        if (list.size() > 200) return list + "...";
+        list += std::to_string(c) + "," + std::to_string(r) + " ";
+    }
+    return list;
+}
+
+std::vector<uint16_t> screenPixels(cGraphicsLib& lib) {
+    std::vector<uint16_t> out;
+    for (int y = 0; y < lib.height(); ++y) out.insert(out.end(), lib.screen().row(y), lib.screen().row(y) + lib.width());
+    return out;
+}
+
+// Composing only the marked cells must show what composing every cell shows:
+// after 200 turns of the demo battle the screen equals the same turn drawn
+// from scratch. Shadows blended again over unmarked cells, or an object that
+// left its last picture behind, make them differ.
+TEST_F(BattleScreenRun, TheScreenAfter200TurnsEqualsTheSameTurnDrawnFromScratch) {
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file("Maps/Skirmish.orders")), orders, error)) << error;
+    runner.setOrders(orders);
+    lista->shareVision(players->localPlayer());
+    {
+        cGraphicsLib lib;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 1024, 768));
+        for (int turn = 1; turn <= 200; ++turn) {
+            runner.runTurn();
+            drawBattleScreenWith(*lista);
+        }
+        const std::vector<uint16_t> incremental = screenPixels(lib);
+        battleScreen()->markWholeView();
+        drawBattleScreenWith(*lista);
+        const std::vector<uint16_t> fromScratch = screenPixels(lib);
+        int count = 0;
+        const std::string cells = differingCells(incremental, fromScratch, *battleScreen(), count);
+        EXPECT_EQ(count, 0) << "cells: " << cells;
+        closeBattleScreen();
+        lib.release();
+    }
+}
+
+// The view's frame on the minimap is drawn in the local side's colour.
+TEST_F(BattleScreenRun, TheMinimapFrameTakesTheLocalSidesColour) {
+    const struct {
+        const char* map;
+        int32_t side;
+        uint16_t colour;
+    } cases[] = {{"Skirmish.MAP", 0, 0xFD60}, {"Frontier.MAP", 1, 0x279F}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(runner.load(dir.path(), c.map, 0, error)) << error;
+        ASSERT_EQ(players->info(PLAYER_LOCAL)->side, c.side) << c.map;
+        cGraphicsLib lib;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 800, 600));
+        drawBattleScreenWith(*lista);
+        const cMinimap& m = *battleMinimap();
+        const cVideoControl& v = *battleScreen();
+        const int x = m.originX() + m.cellToPixelX(v.scrollCellX), y = m.originY() + m.cellToPixelY(v.scrollCellY);
+        EXPECT_EQ(lib.screen().pixel(x, y), c.colour) << c.map;
+        closeBattleScreen();
         lib.release();
     }
 }
