@@ -2,8 +2,11 @@
 // full speed: turns per second and how many times faster than real time.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "battle/battle_loop.h"
 
 #include "demo_installation.h"
 #include "demo_maps.h"
@@ -36,9 +39,19 @@ std::vector<tScriptedOrder> pushToTheMiddle(int players, int side) {
     return orders;
 }
 
+// The synchronisation checksum that every turn measures, timed on the world
+// the battle has reached (its largest): microseconds per turn.
+double syncChecksumMicros() {
+    constexpr int kRepeats = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRepeats; ++i) benchmark::DoNotOptimize(syncChecksum());
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRepeats;
+}
+
 void BM_Battle(benchmark::State& state, const char* map, int gameType, int turns) {
     std::string error;
     int objects = 0;
+    double checksumMicros = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BattleRunner runner;
@@ -56,12 +69,16 @@ void BM_Battle(benchmark::State& state, const char* map, int gameType, int turns
         state.ResumeTiming();
         for (int t = 0; t < turns; ++t) benchmark::DoNotOptimize(runner.advanceTurn());
         objects = runner.objects();
+        state.PauseTiming();
+        checksumMicros = syncChecksumMicros();
+        state.ResumeTiming();
     }
     state.counters["turns_per_s"] = benchmark::Counter(double(turns) * double(state.iterations()), benchmark::Counter::kIsRate);
     // A turn is 200 ms of game time at the normal speed.
     state.counters["x_real_time"] =
         benchmark::Counter(0.2 * double(turns) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = objects;
+    state.counters["sync_checksum_us_per_turn"] = checksumMicros;
 }
 
 BENCHMARK_CAPTURE(BM_Battle, skirmish_2_players, "Skirmish.MAP", 0, 500)->Unit(benchmark::kMillisecond)->Iterations(2);

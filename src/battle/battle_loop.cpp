@@ -99,34 +99,31 @@ void advanceHeadlessClock() { virtualMs += 9; }
 
 bool worldMayAdvance() { return batInfo && !batInfo->paused && multi->tickObjAtual <= batInfo->tickLimit; }
 
-int32_t syncChecksum() {
-    const uint64_t sum = worldChecksum();
-    return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
-}
-
 namespace {
 
-// The synchronisation check measures the world on the first turn of a battle
-// and then on every 51st turn; the turns between carry the last measure, so
-// the check costs next to nothing in a large battle.
-constexpr int32_t kSyncCheckInterval = 51;
-int32_t syncTurnsLeft = 0;
-int32_t lastSyncChecksum = 0;
+// The game speed and the pause are decided by commands on every machine alike;
+// the frame counters beside them in the block are this machine's own.
+uint64_t speedAndPauseChecksum(uint64_t h) {
+    if (!batInfo) return h;
+    const tBatInfo& i = *batInfo;
+    const int32_t fields[] = {i.effectiveSpeed, i.paused,   i.pausingPlayer, i.pausingController,
+                              i.pauseTick,      i.tickLimit, multi ? multi->tickObjAtual : 0};
+    h = checksumBytes(h, i.speedRequests, sizeof i.speedRequests);
+    return checksumBytes(h, fields, sizeof fields);
+}
 
 }  // namespace
 
-void resetSyncCheck() { syncTurnsLeft = 0; }
-
-int32_t turnSyncChecksum() {
-    if (syncTurnsLeft-- <= 0) {
-        lastSyncChecksum = syncChecksum();
-        syncTurnsLeft = kSyncCheckInterval - 1;
-    }
-    return lastSyncChecksum;
+int32_t syncChecksum() {
+    const uint64_t sum = speedAndPauseChecksum(worldChecksum());
+    return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
 }
 
+// Measured on every turn: a split found 50 turns late has already spread
+// through everything that the two worlds touch, and can no longer be traced.
+int32_t turnSyncChecksum() { return syncChecksum(); }
+
 void beginBattleLoop() {
-    resetSyncCheck();
     call(battleLoopHooks.evaluateTriggers);
     batInfo->fpsWindowStart = now();
     batInfo->lastFrameTime = now();

@@ -30,12 +30,10 @@ void beginBattleLoop();
 // One pass; returns what the protocol's step clock answered (0 nothing due,
 // 1 a step, 2 a new turn and its first step).
 int32_t runBattlePass();
-// The world checksum the protocol compares, folded to 32 bits.
+// The world checksum with the game speed and the pause, folded to 32 bits.
 int32_t syncChecksum();
-// The checksum a new turn carries: measured on the first turn after
-// `resetSyncCheck` (the battle's start) and every 51st turn after it.
+// The checksum a new turn carries, measured anew on every turn.
 int32_t turnSyncChecksum();
-void resetSyncCheck();
 // The clock of a headless battle that has no timer of its own: it moves on
 // by one tick on each pass with nothing due, so a battle runs at full speed.
 plat::TickSource headlessClock();

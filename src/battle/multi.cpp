@@ -257,6 +257,7 @@ void cMulti::pollEvents() {
             break;
         case PROTOEV_OUT_OF_SYNC: {
             messageLine(kTextOutOfSync, kSoundAlert);
+            if (multiHooks.syncLost) multiHooks.syncLost(protocol_->splitTurn());
             const uint8_t dump[5] = {CMD_DEBUG, kSyncDumpSubcode, 0, 0, ownSenderByte()};
             sendAtOnce(dump);
             protocol_->continueAlone();

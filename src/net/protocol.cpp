@@ -183,6 +183,7 @@ int cProtocol::beginStart(const tProtocolParams& params) {
     repeatFrom_ = params.firstTurn;
     repeatAsker_ = -1;
     std::memset(checksums_, 0, sizeof checksums_);
+    splitTurn_ = 0;
     startAssembly(params.firstTurn, 0);
     stats_ = {};
     stats_.lastSeenTurn = params.firstTurn - 1;
@@ -448,7 +449,10 @@ void cProtocol::openTurn() {
     }
     readPos_ = kTurnRecordHeader;
     const int32_t checksum = ByteReader(executing_, kTurnRecordHeader).i32(4);
-    if (!checkTurnChecksum(currentTurn_, checksum)) queueEvent(PROTOEV_OUT_OF_SYNC, localId());
+    if (!checkTurnChecksum(currentTurn_, checksum)) {
+        splitTurn_ = currentTurn_ - checksumDelay_ - 1;
+        queueEvent(PROTOEV_OUT_OF_SYNC, localId());
+    }
 }
 
 int cProtocol::nextOrder(void* buffer, int32_t& length, int32_t& senderId) {

@@ -208,6 +208,9 @@ public:
     void setTurnChecksum(int32_t turn, int32_t checksum);
     // 0 when the checksum that turn `turn` carries differs from the local one.
     int checkTurnChecksum(int32_t turn, int32_t checksum) const;
+    // The turn whose checksum disagreed last (0 none): a turn carries the
+    // host's measure of the turn `checksumDelay` + 1 before it.
+    int32_t splitTurn() const { return splitTurn_; }
     // Hands the local player's order block for the next turn over. 1 when it
     // was taken; 0 when it is empty, longer than `kMaxOrderBlock`, or no room
     // is left for it.
@@ -370,6 +373,7 @@ private:
     int32_t startAckAt_ = 0;
 
     int32_t checksumDelay_ = 2;
+    int32_t splitTurn_ = 0;
     int32_t reportCount_ = 0;
     int32_t state_ = PROTOSTATE_CLOSED;
     int32_t isHost_ = 0;

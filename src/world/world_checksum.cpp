@@ -104,5 +104,6 @@ uint64_t worldChecksum() {
         const int64_t draws[2] = {rnd->seed(), rnd->draws()};
         h = checksumBytes(h, draws, sizeof draws);
     }
+    h = sharedStateChecksum(h);
     return checksumBytes(h, &passPhases, sizeof passPhases);
 }

@@ -15,5 +15,9 @@ tObject syncView(const tObject& object);
 // FNV-1a over bytes, continuing from `h` (start with kChecksumSeed).
 constexpr uint64_t kChecksumSeed = 1469598103934665603ull;
 uint64_t checksumBytes(uint64_t h, const void* data, size_t size);
+// Continues `h` over the synchronised state beside the map and the objects:
+// the order queue, the player table, the economy, the triggers, the wind and
+// the cheats that act on the simulation.
+uint64_t sharedStateChecksum(uint64_t h);
 // The checksum of the battle world the globals name (0 parts for missing ones).
 uint64_t worldChecksum();

@@ -145,6 +145,8 @@ TEST(SkirmishBattle, TwoMachinesPlayTheSkirmishToItsEndInStepWithTheSingleRun) {
     std::vector<std::vector<uint64_t>> sums;
     {
         testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+        // The objective texts are synchronised state: the machines read the same table.
+        const LoadedStrings texts(dir.path());
         ASSERT_TRUE(runMachines(run, sums, error)) << error;
     }
     int a = 0, b = 0;

@@ -17,7 +17,13 @@
 #include <deque>
 
 #include "base/byte_codec.h"
+#include "base/random.h"
 #include "base/timer_lib.h"
+#include "battle/multi.h"
+#include "objects/object_lists.h"
+#include "objects/order_queue.h"
+#include "world/player_table.h"
+#include "world/rules/trigger_data.h"
 #include "net/protocol_transport.h"
 #include "sim/battle_runner.h"
 
@@ -36,6 +42,8 @@ struct alignas(8) tShared {
     int32_t machines;
     int32_t turns;
     int32_t completed[kMaxMachines];
+    int32_t split[kMaxMachines];      // the turn the sync check named, 0 none
+    int32_t splitSeen[kMaxMachines];  // the turn it was found at
     // followed by machines x turns checksums
 };
 
@@ -170,6 +178,20 @@ tGameSetup machineSetup(const tMachinesRun& run, int self, int mapPlayers) {
     return setup;
 }
 
+// What one machine alone may get wrong: a stray draw, a lost or doubled command.
+void splitWorld(tMachinesRun::tSplitKind kind) {
+    switch (kind) {
+    case tMachinesRun::SPLIT_EXTRA_DRAW: rnd->nextInt(100); break;
+    case tMachinesRun::SPLIT_CREDITS: players->info(0)->credits += 1; break;
+    case tMachinesRun::SPLIT_TRIGGER_SWITCH: triggers->sw[kTriggerSwitchCount - 1] ^= 1; break;
+    case tMachinesRun::SPLIT_QUEUED_ORDER:
+        objectLists->beginUnitWalk();
+        if (const uint16_t unit = objectLists->nextUnit())
+            orderQueue->queueOrder(unit, tOrder{uint8_t(ORDEM_MOVE | ORDER_QUEUE_BEHIND), 1, 1, 0, PATH_NONE});
+        break;
+    }
+}
+
 // One machine: plays its turns, then keeps serving the others until all are done.
 int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, int mapPlayers) {
     cTimerLib timer(sharedClock);
@@ -187,6 +209,11 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
         return 1;
     }
     runner.setOrders(run.orders);
+    static int machine = 0;
+    machine = self;
+    multiHooks.syncLost = [](int32_t turn) {
+        if (shared->split[machine] == 0) shared->split[machine] = turn, shared->splitSeen[machine] = multi->tickSyncAtual;
+    };
     uint64_t* sums = sharedSums() + size_t(self) * size_t(run.turns);
     for (int t = 0; t < run.turns && !shared->failed.load(); ++t) {
         const uint64_t sum = runner.runTurn();
@@ -197,6 +224,7 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
         }
         sums[t] = sum;
         shared->completed[self] = t + 1;
+        if (self == run.splitMachine && t + 1 == run.splitTurn) splitWorld(run.splitKind);
     }
     shared->finished.fetch_add(1);
     // The others may still need this machine's turns or its blocks.
@@ -228,6 +256,12 @@ bool singleMachineSetup(const tMachinesRun& run, tGameSetup& setup) {
 }
 
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::string& error) {
+    std::vector<int32_t> splits, splitSeen;
+    return runMachines(run, sums, splits, splitSeen, error);
+}
+
+bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::vector<int32_t>& splits,
+                 std::vector<int32_t>& splitSeen, std::string& error) {
     if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
         error = "between 1 and 8 machines and at least one turn";
         return false;
@@ -293,6 +327,8 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         sums[size_t(m)].assign(s, s + shared->completed[m]);
         if (shared->completed[m] < run.turns) ok = false;
     }
+    splits.assign(shared->split, shared->split + run.machines);
+    splitSeen.assign(shared->splitSeen, shared->splitSeen + run.machines);
     if (!ok) error = "a machine ended before its turns";
     shared->~tShared();
     munmap(block, bytes);

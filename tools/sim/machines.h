@@ -19,12 +19,22 @@ struct tMachinesRun {
     int turns = 100;
     int lossPercent = 0;   // unreliable messages lost, drawn per machine from a fixed seed
     std::vector<tScriptedOrder> orders;
+    // Test hook: machine `splitMachine` (0-based, -1 none) alone changes its
+    // world right after turn `splitTurn`, as `splitKind` says.
+    enum tSplitKind { SPLIT_EXTRA_DRAW, SPLIT_CREDITS, SPLIT_TRIGGER_SWITCH, SPLIT_QUEUED_ORDER };
+    int splitMachine = -1;
+    int splitTurn = 0;
+    tSplitKind splitKind = SPLIT_EXTRA_DRAW;
 };
 
 // Runs the machines; `sums[m][t]` is machine m's checksum after turn t + 1.
 // false with the reason in `error` when a machine could not start or ended
 // before its turns.
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::string& error);
+// The same; `splits[m]` is the turn machine m's sync check named as split
+// (0 when it found none) and `splitSeen[m]` the turn it found it at.
+bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::vector<int32_t>& splits,
+                 std::vector<int32_t>& splitSeen, std::string& error);
 // The game set-up of one machine's run played alone: the same seats as the
 // machines have, the first machine's player local, its own loop transport.
 // false when the map's player count cannot be read.

@@ -1,0 +1,103 @@
+// The synchronisation check sees a split in any synchronised state on the turn it happens.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/random.h"
+#include "battle/bat_info.h"
+#include "battle/battle_loop.h"
+#include "demo_copy.h"
+#include "objects/object_lists.h"
+#include "objects/order_queue.h"
+#include "sim/battle_runner.h"
+#include "test_support.h"
+#include "world/combat/ability_energy.h"
+#include "world/combat/damage.h"
+#include "world/combat/wind_fire.h"
+#include "world/economy/economy.h"
+#include "world/player_table.h"
+#include "world/rules/trigger_data.h"
+#include "world/world_checksum.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// The demo battle a few turns in: every synchronised table is filled.
+class SyncCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
+        ASSERT_TRUE(runner_.load(dir_.path(), "Frontier.MAP", 1, error)) << error;
+        for (int t = 0; t < 5; ++t) ASSERT_TRUE(runner_.advanceTurn());
+    }
+    TempDir dir_;
+    BattleRunner runner_;
+};
+
+// Each change is one that a machine could make alone (a stray draw, a lost
+// or doubled command); the checksum must move with it and come back with the
+// undo, so that it hashes the value and not the address.
+TEST_F(SyncCheck, EverySynchronisedTableMovesTheChecksum) {
+    uint16_t unit = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize && !unit; ++id)
+        if (objectLists->isUnit(id)) unit = id;
+    ASSERT_TRUE(orderQueue->queueOrder(unit, tOrder{ORDEM_MOVE, 8, 9, 0, PATH_NONE}));
+    const struct {
+        const char* what;
+        std::function<void(int)> change;  // +1 applies, -1 undoes
+    } cases[] = {
+        // The unit's record stays the same: only the waiting order's target moves.
+        {"a queued order", [&](int d) {
+             orderQueue->queueOrder(unit, tOrder{ORDEM_MOVE, uint8_t(d > 0 ? 9 : 8), 9, 0, PATH_NONE});
+         }},
+        {"a player's credits", [](int d) { players->info(1)->credits += d; }},
+        {"a player's result text", [](int d) { players->state(0)->resultText[3] = char(d > 0 ? 'x' : 0); }},
+        {"credits counting in", [](int d) { economy->credit(0, d > 0 ? 50 : -50, CRED_NONE); }},
+        {"a trigger switch", [](int d) { triggers->sw[17] = uint8_t(d > 0); }},
+        {"a trigger timer", [](int d) { triggers->cdTimer[3] += d; }},
+        {"the wind", [](int d) { wind.windStrengthGoal += d; }},
+        {"an invulnerability cheat", [](int d) { debugInvulnerable[1] = d > 0; }},
+        {"a fast-work cheat", [](int d) { fastWorkPlayers = uint8_t(d > 0 ? fastWorkPlayers | 2 : fastWorkPlayers & ~2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = worldChecksum();
+        c.change(+1);
+        EXPECT_NE(worldChecksum(), before);
+        c.change(-1);
+        EXPECT_EQ(worldChecksum(), before);
+    }
+}
+
+TEST_F(SyncCheck, TheLocalSeatIsLeftOut) {
+    const uint64_t before = worldChecksum();
+    ASSERT_EQ(players->setLocal(1, 0), 1);
+    EXPECT_EQ(worldChecksum(), before);
+}
+
+// The turn's checksum is measured anew on every turn: a machine whose random
+// generator drew once more, or whose game speed or pause differs, carries
+// another checksum on the very next turn.
+TEST_F(SyncCheck, TheTurnChecksumIsMeasuredOnEveryTurn) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"one more draw", [] { rnd->nextInt(100); }},
+        {"another speed", [] { batInfo->effectiveSpeed += 1; }},
+        {"a pause", [] { batInfo->paused = !batInfo->paused; }},
+        {"a speed request", [] { batInfo->speedRequests[3] += 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runner_.advanceTurn());
+        const int32_t before = turnSyncChecksum();
+        EXPECT_EQ(turnSyncChecksum(), before) << "nothing changed";
+        c.change();
+        EXPECT_NE(turnSyncChecksum(), before);
+    }
+}
+
+}  // namespace
