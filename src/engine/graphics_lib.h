@@ -85,6 +85,10 @@ public:
     const tRect* dirtyNext() const { return dirty_[1 - current_].data(); }
     int dirtyNextCount() const { return dirtyCount_[1 - current_]; }
     void clearDirtyNext();
+    // Each presenter calls this once per drawn frame, before it reads the
+    // dirty list: after a restore the surfaces' old contents are gone, so the
+    // next kRedrawFramesAfterRestore frames mark the whole screen.
+    void takeFullRedrawFrame();
     // Frames that must still redraw the whole screen after a restore.
     int fullRedrawFrames = 0;
 

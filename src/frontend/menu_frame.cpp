@@ -199,6 +199,7 @@ void cMenu::drawLayers() {
 void cMenu::compose() {
     updateVideos();
     if (!appActive || currentBackground == -1 || !graphicsLib) return;
+    graphicsLib->takeFullRedrawFrame();
     for (int i = 0; i < graphicsLib->dirtyCurrentCount(); ++i) {
         const tRect& d = graphicsLib->dirtyCurrent()[i];
         tiles.markRect(d.left, d.top, d.right - 1, d.bottom - 1);

@@ -12,6 +12,7 @@
 #include "base/app_state.h"
 #include "battle/battle.h"
 #include "data_file_writer.h"
+#include "engine/input_lib.h"
 #include "demo_content.h"
 #include "map_writer.h"
 #include "platform/files.h"
@@ -104,6 +105,19 @@ TEST_F(Configuration, AValidSettingsFileIsLoadedAsItStands) {
     EXPECT_EQ(config_->readPlayerProfile("Ann"), 2);
     ASSERT_EQ(config_->savePlayerSettings(0), 1);
     EXPECT_EQ(storedSettings().reserved[100], 42) << "reserved bytes go back unchanged";
+}
+
+TEST_F(Configuration, TheMouseSpeedReachesTheCursor) {
+    cInputLib input;
+    inputLib = &input;
+    for (auto [speed, sensitivity] : {std::pair{0, 64}, {4, 256}, {2, 128}}) {
+        tPlayerSettings s = customised();
+        s.mouseSpeed = speed;
+        writeSettings(s);
+        ASSERT_EQ(config_->loadPlayerSettings("Ann"), 1);
+        EXPECT_EQ(input.sensitivity(), sensitivity) << "mouse speed " << speed;
+    }
+    inputLib = nullptr;
 }
 
 TEST_F(Configuration, BadSettingsFilesAreReplacedByTheDefaults) {

@@ -58,6 +58,22 @@ TEST_F(PrimitivesTest, AClippedHorizontalLineCoversTheScreenWidthOnly) {
     EXPECT_EQ(countNot(kBg), 2 * 640);
 }
 
+// Black is a colour like any other: only the far edge's empty band is left unwritten.
+TEST_F(PrimitivesTest, ABlackLineKeepsItsCoreAndOnlyTheFarEdgeSkipsZero) {
+    openDisplay();
+    for (bool thin : {false, true}) {
+        lib.fill(kBg);
+        if (thin) lib.drawSmoothLineThin(100, 240, 199, 240, 0x0000, 0x0000);
+        else lib.drawSmoothLine(100, 240, 199, 240, 0x0000, 0x0000);
+        for (int x : {100, 150, 199}) {
+            EXPECT_EQ(px(x, 240), 0) << "near side at " << x << (thin ? " thin" : "");
+            EXPECT_EQ(px(x, 239), thin ? kBg : 0) << "core or far side at " << x << (thin ? " thin" : "");
+            EXPECT_EQ(px(x, 238), kBg) << "far side at " << x << (thin ? " thin" : "");
+        }
+        EXPECT_EQ(countNot(kBg), thin ? 100 : 200) << (thin ? "thin" : "thick");
+    }
+}
+
 // Every octant: the stroke starts with the line colour at the first end and
 // stays within its width of the ideal segment; clipped lines never write off screen.
 TEST_F(PrimitivesTest, LinesInEveryOctantFollowTheirSegment) {

@@ -1,11 +1,13 @@
 // The menu's dirty tiles, string lists, list box and message-box answers,
-// without a display.
+// and its full redraws after a lost display.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/timer_lib.h"
+#include "engine/graphics_fixture.h"
 #include "engine/input_lib.h"
 #include "frontend/list_box.h"
 #include "frontend/menu.h"
@@ -182,6 +184,27 @@ TEST(MessageBox, AnswersEachKindAsItsTableSays) {
         for (int kind = 0; kind < 7; ++kind)
             EXPECT_EQ(messageBoxAnswer(kind, BoxInput(input)), expected[input][kind]) << "input " << input << " kind " << kind;
     EXPECT_EQ(messageBoxAnswer(7, BOX_ENTER), BOX_NONE);
+}
+
+class MenuRedraw : public GraphicsFixture {};
+
+TEST_F(MenuRedraw, AfterALostDisplayTheNextFourFramesRedrawTheWholeMenu) {
+    openDisplay();
+    graphicsLib = &lib;
+    const int32_t wasActive = appActive;
+    appActive = 1;
+    {
+        cMenu menu;
+        menu.currentBackground = 0;
+        lib.restoreSurfaces();
+        for (int frame = 0; frame < 5; ++frame) {
+            menu.compose();
+            EXPECT_EQ(menu.tiles.count(), frame < 4 ? 300 : 0) << "frame " << frame;
+            menu.clearTiles();
+        }
+    }
+    appActive = wasActive;
+    graphicsLib = nullptr;
 }
 
 }  // namespace
