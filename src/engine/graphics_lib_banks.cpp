@@ -37,10 +37,6 @@ bool readPagePixels(std::FILE* file, cSurface& page, const tPixelFormat& format)
 
 bool skipBytes(std::FILE* file, int64_t bytes) { return std::fseek(file, long(bytes), SEEK_CUR) == 0; }
 
-bool refuse(const char* tag, const char* why) {
-    logLine("Sprite bank %s refused: %s\n", tag, why);
-    return false;
-}
 
 }  // namespace
 
@@ -130,6 +126,12 @@ static const char* checkSpriteStreams(const BankContents& bank) {
         if (!rleStreamFits(blob, size_t(bank.blobSize), size_t(data), w, h)) return "a run leaves its sprite's rectangle";
     }
     return nullptr;
+}
+
+bool cGraphicsLib::refuse(const char* tag, const char* why) {
+    logLine("Sprite bank %s refused: %s\n", tag, why);
+    lastRefusal_ = why;
+    return false;
 }
 
 int cGraphicsLib::readBank(std::FILE* file, const char* tag, int bankIndex) {

@@ -101,7 +101,7 @@ void cMenu::setBackground(int32_t b) {
         pictureBase = graphicsLib->cellCount();
         char tag[32];
         std::snprintf(tag, sizeof tag, "[GRAPH_MENU_TELA_%d]", b - 5);
-        if (!graphicsLib->addSpriteBank(tag) && errorReporter) errorReporter->fatal(menuText(0), tag);
+        fatalUnlessBankAdded(graphicsLib->addSpriteBank(tag), tag);
     }
     markAll();
 }
