@@ -218,7 +218,7 @@ private:
     std::string lastRefusal_;
     std::vector<tPicture> pictures_;
     std::vector<uint16_t> pictureBlob_;
-    std::string screenshotFolder_ = ".";
+    std::string screenshotFolder_;  // "" for <installation>/Screenshots
 };
 
 extern cGraphicsLib* graphicsLib;

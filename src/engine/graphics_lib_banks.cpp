@@ -37,7 +37,6 @@ bool readPagePixels(std::FILE* file, cSurface& page, const tPixelFormat& format)
 
 bool skipBytes(std::FILE* file, int64_t bytes) { return std::fseek(file, long(bytes), SEEK_CUR) == 0; }
 
-
 }  // namespace
 
 // Everything one bank section holds, read and checked before any of it is used.
@@ -191,6 +190,7 @@ int cGraphicsLib::loadSpriteBank(const std::string& file, const char* tag) {
 }
 
 int cGraphicsLib::addSpriteBank(const char* tag) {
+    lastRefusal_.clear();
     if (bankCount_ >= kMaxBanks || bankFilePath_.empty()) return 0;
     std::FILE* f = openDataSection(bankFilePath_, tag);
     if (!f) return refuse(tag, "the section is missing");
