@@ -142,6 +142,14 @@ void spriteBankSeeds() {
     pagesOnly.addPage({16, 2, 1, 1, 0, std::vector<uint16_t>(32, 1)});
     seed("sprite_bank_fuzz", pagesOnly.build());
     seed("sprite_bank_fuzz", buildPictureList({{3, 2, {1, 2, 3, 4, 5, 6}}, {1, 1, {0xF81F}}, {0, 0, {}}}));
+    // A palette laid over a stream: a 555 display converts it into the run's count.
+    SpriteBankWriter overlap;
+    overlap.addRawSprite({0, 0, 0, 0, 2, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 2, 1,
+                         overlap.addPalettes(std::vector<uint16_t>(512, 0)));
+    tBytes overlapBytes = overlap.build();
+    storeLe(overlapBytes.data() + 24, int32_t(520));
+    storeLe(overlapBytes.data() + 36, uint32_t(1));
+    seed("sprite_bank_fuzz", overlapBytes);
 }
 
 // The demo installation's own sections seed the readers of battle data.

@@ -14,18 +14,28 @@
 
 namespace {
 
-cGraphicsLib& library() {
-    static cGraphicsLib* lib = [] {
+cGraphicsLib* openLibrary(const tPixelFormat& format) {
+    auto* g = new cGraphicsLib;
+    g->init(cGraphicsLib::MODE_PRIMARY_ONLY);
+    g->setScreenFormat(format);
+    g->setDisplayMode(640, 480, 16);
+    g->setColourKey(0xF81F);
+    return g;
+}
+
+// A 555 display converts palettes in place, which may change the bytes of a
+// stream that overlaps them: both formats are fuzzed.
+cGraphicsLib& library(bool rgb555) {
+    static const bool video = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         plat::initVideo();
         plat::createWindow("fuzz", plat::defaultWindowProc);
-        auto* g = new cGraphicsLib;
-        g->init(cGraphicsLib::MODE_PRIMARY_ONLY);
-        g->setDisplayMode(640, 480, 16);
-        g->setColourKey(0xF81F);
-        return g;
+        return true;
     }();
-    return *lib;
+    (void)video;
+    static cGraphicsLib* lib565 = openLibrary(tPixelFormat::rgb565());
+    static cGraphicsLib* lib555 = openLibrary(tPixelFormat::rgb555());
+    return rgb555 ? *lib555 : *lib565;
 }
 
 std::vector<uint8_t> goodBank() {
@@ -52,10 +62,7 @@ void checkAccepted(cGraphicsLib& lib, int cellsBefore) {
     for (int n = 0; n < lib.cellCount(); ++n) lib.drawCellClipped(n, -3, 475);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    cGraphicsLib& lib = library();
+void fuzzOne(cGraphicsLib& lib, const uint8_t* data, size_t size) {
     static const FuzzFile file("banks.dat");
     static const std::vector<uint8_t> good = goodBank();
     DataFileWriter banks;
@@ -76,5 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     lib.releaseSpriteBanks(0, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzOne(library(false), data, size);
+    fuzzOne(library(true), data, size);
     return 0;
 }

@@ -91,7 +91,7 @@ enum : int {
 // the player's desktop (and, in tests, the process) is left as it was, and the
 // player is told. `text` is one of the program's own texts; `cause` names
 // what failed, for the log and stderr.
-int abandonStartup(const char* text, const std::string& cause) {
+int abandonStartup(const char* text, const std::string& cause, bool causeInBox = false) {
     logFatalError(text, cause);
     releaseProcessServices();
     delete logFile;
@@ -99,13 +99,20 @@ int abandonStartup(const char* text, const std::string& cause) {
     memoryHeap.releaseAll();
     plat::showCursor(true);
     systemCursorShown = 1;
-    plat::messageBox(loadText(TEXT_ERROR_CAPTION), text, cause);
+    plat::messageBox(loadText(TEXT_ERROR_CAPTION), text, cause, causeInBox);
     closeMainWindow();
     plat::releaseSingleInstance();
     return INIT_FAILED;
 }
 
 int abandonStartup(int textId, const std::string& cause) { return abandonStartup(loadText(textId), cause); }
+
+// "System registry corrupted" alone would send a new player after the system:
+// the box also names the settings file's problem and how the game is started.
+int abandonForSettings(const std::string& problem) {
+    const std::string cause = problem + "; start the game with scripts/play, or set VESKARN_REGISTRY to its settings file";
+    return abandonStartup(loadText(TEXT_REGISTRY_CORRUPTED), cause, true);
+}
 
 void resetProcessGlobals() {
     resetAppState();
@@ -366,15 +373,18 @@ int initApplication() {
         case plat::InstanceLock::Acquired: break;
     }
 
-    if (!readRegistry()) return abandonStartup(TEXT_REGISTRY_CORRUPTED, registryProblem());
-    if (const std::string problem = prepareFolders(); !problem.empty())
-        return abandonStartup(TEXT_REGISTRY_CORRUPTED, problem);
+    if (!readRegistry()) return abandonForSettings(registryProblem());
+    if (const std::string problem = prepareFolders(); !problem.empty()) return abandonForSettings(problem);
 
     // The log lives in the installation folder, so it starts as soon as that
     // folder is known to be there: a failure from here on stays in it.
     logFile = new (std::nothrow) cLogFile(&appState.loggingOn);
     if (!logFile) return abandonStartup(TEXT_OUT_OF_MEMORY, "the log cannot be allocated");
-    logFile->open(plat::joinPath(pathApp, "Veskarn.log"));
+    // Each start writes the log anew: the previous one, which may tell of a
+    // crash, is kept beside it.
+    const std::string logPath = plat::joinPath(pathApp, "Veskarn.log");
+    if (plat::fileExists(logPath)) plat::renameFile(logPath, logPath + ".1");
+    logFile->open(logPath);
 
     if (const std::string problem = createMainWindow(); !problem.empty())
         return abandonStartup(TEXT_NO_WINDOW, problem);

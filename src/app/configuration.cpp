@@ -11,6 +11,7 @@
 #include "base/data_file.h"
 #include "base/empty_hook.h"
 #include "base/log_file.h"
+#include "engine/input_lib.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "world/map/map_info_reader.h"
@@ -144,7 +145,10 @@ void cConfiguration::applyScrollSpeed() {
     settings_.scrollDelay = scrollDelayOf(settings_.scrollSpeed);
     settings_.scrollStep = scrollStepOf(settings_.scrollSpeed);
 }
-void cConfiguration::applyMouseSpeed() { mouseSensitivity_ = mouseSensitivityOf(settings_.mouseSpeed); }
+void cConfiguration::applyMouseSpeed() {
+    mouseSensitivity_ = mouseSensitivityOf(settings_.mouseSpeed);
+    if (inputLib) inputLib->setSensitivity(mouseSensitivity_);
+}
 void cConfiguration::applyVoiceVolume() { settings_.voiceVolume = volumePercentOf(settings_.voiceLevel); }
 void cConfiguration::applyEffectsVolume() { settings_.effectsVolume = volumePercentOf(settings_.effectsLevel); }
 void cConfiguration::applyMusicVolume() { settings_.musicVolume = volumePercentOf(settings_.musicLevel); }

@@ -17,7 +17,7 @@ void run(void (*hook)()) {
 
 void cErrorReporter::setExitHook(ExitHook hook) { exitHook = hook; }
 
-void cErrorReporter::fatal(const char* text, const std::string& cause) {
+void cErrorReporter::fatal(const char* text, const std::string& cause, bool causeInBox) {
     if (!text) text = "";
     // Written before anything is shut down, so the log keeps the error even if
     // a shutdown step goes wrong; a held log is closed so nothing stays buffered.
@@ -31,7 +31,7 @@ void cErrorReporter::fatal(const char* text, const std::string& cause) {
     run(hooks_.resetTimer);
     plat::showCursor(true);
     systemCursorShown = 1;
-    plat::messageBox("", text, cause);
+    plat::messageBox("", text, cause, causeInBox);
     run(hooks_.destroyWindow);
     if (exitHook) exitHook(1);
     // Nothing else is released: no static destructors run, as they would

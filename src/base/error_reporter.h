@@ -20,7 +20,9 @@ public:
     tFatalHooks& hooks() { return hooks_; }
     // The box shows `text`; the log and stderr also get `cause`, which names
     // what failed (a file, a section, a folder) when the caller knows it.
-    [[noreturn]] void fatal(const char* text, const std::string& cause = std::string());
+    // `causeInBox` shows the cause in the box too, for texts that would
+    // otherwise blame the wrong thing.
+    [[noreturn]] void fatal(const char* text, const std::string& cause = std::string(), bool causeInBox = false);
 
     // Tests replace the process exit; the hook must not return.
     using ExitHook = void (*)(int code);

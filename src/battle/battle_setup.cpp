@@ -19,6 +19,8 @@
 #include "battle/battle_screen.h"
 #include "battle/multi.h"
 #include "battle/terrain_art.h"
+#include "engine/sound_lib.h"
+#include "engine/sound_manager.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
 #include "objects/object_lists.h"
@@ -376,6 +378,23 @@ void keepOutcome(tBattle& b) {
     storeBattleOutcome(out);
 }
 
+void writeSoundStatistics() {
+    logFile->write("\n[Sound Statistics]\n");
+    tSoundStats s{};
+    if (!soundManager || !soundManager->getStats(&s)) {
+        logFile->write("Sound support disabled\n");
+        return;
+    }
+    logFile->writef("sndStat.hwSounds:         %d\n", s.hwSounds);
+    logFile->writef("sndStat.totalSounds:      %d\n", s.totalSounds);
+    logFile->writef("sndStat.cacheHit:         %d\n", s.cacheHit);
+    logFile->writef("sndStat.cacheMiss:        %d\n", s.cacheMiss);
+    logFile->writef("sndStat.numMissPlayed:    %d\n", s.numMissPlayed);
+    logFile->writef("sndStat.numMissDelayed:   %d\n", s.numMissDelayed);
+    logFile->writef("sndStat.maxMissLatency:   %d\n", s.maxMissLatency);
+    logFile->writef("sndStat.avgMissLatency:   %5.1f\n", double(s.avgMissLatency));
+}
+
 void writeStatistics(const tBattle& b) {
     if (!logFile) return;
     const tBatInfo& i = b.info;
@@ -393,8 +412,7 @@ void writeStatistics(const tBattle& b) {
     logFile->writef("Minimum Block Allocated:  %d\n", int(h.smallestBlock));
     logFile->writef("Heaps Allocated:          %d %d %d %d %d\n\n", int(h.committed[0]), int(h.committed[1]),
                     int(h.committed[2]), int(h.committed[3]), int(h.committed[4]));
-    logFile->write("\n[Sound Statistics]\n");
-    logFile->write("Sound support disabled\n");
+    writeSoundStatistics();
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
     markSelectionBox();
     tFrameMarks marks;
     marks.wholeView = wantsWholeFrame();
+    lib.takeFullRedrawFrame();
     marks.rects = lib.dirtyCurrent();
     marks.rectCount = lib.dirtyCurrentCount();
     cells.markFrame(marks);

@@ -190,6 +190,12 @@ void cGraphicsLib::swapDirtyLists() {
     clearDirtyNext();
 }
 
+void cGraphicsLib::takeFullRedrawFrame() {
+    if (fullRedrawFrames <= 0) return;
+    --fullRedrawFrames;
+    addDirtyRect(0, 0, width_, height_);
+}
+
 void cGraphicsLib::clearDirtyNext() {
     dirtyCount_[1 - current_] = 0;
     dirtyFull_[1 - current_] = false;

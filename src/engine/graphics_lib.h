@@ -85,6 +85,10 @@ public:
     const tRect* dirtyNext() const { return dirty_[1 - current_].data(); }
     int dirtyNextCount() const { return dirtyCount_[1 - current_]; }
     void clearDirtyNext();
+    // Each presenter calls this once per drawn frame, before it reads the
+    // dirty list: after a restore the surfaces' old contents are gone, so the
+    // next kRedrawFramesAfterRestore frames mark the whole screen.
+    void takeFullRedrawFrame();
     // Frames that must still redraw the whole screen after a restore.
     int fullRedrawFrames = 0;
 
@@ -98,6 +102,8 @@ public:
     // --- sprite banks and pictures ---
     int loadSpriteBank(const std::string& file, const char* tag);
     int addSpriteBank(const char* tag);
+    // Why the last bank or picture list was refused ("" before any refusal).
+    const std::string& lastRefusal() const { return lastRefusal_; }
     void releaseSpriteBanks(int firstBank, int keepBackgroundPage);
     int loadPictures(const std::string& file, const char* tag);
     void releasePictures();
@@ -171,6 +177,7 @@ private:
     void createBackgroundPage();
     void releaseBackgroundPage();
     int readBank(std::FILE* file, const char* tag, int bankIndex);
+    bool refuse(const char* tag, const char* why);  // logs and keeps the reason; false
     bool reloadPages(bool onlyLost);
     bool clipSprite(int n, int& x, int& y, tRect& local, bool& inside) const;
     bool spriteFits(int n, int x, int y) const;
@@ -208,9 +215,10 @@ private:
     Bank banks_[kMaxBanks];
     int bankCount_ = 0;
     std::string bankFilePath_;
+    std::string lastRefusal_;
     std::vector<tPicture> pictures_;
     std::vector<uint16_t> pictureBlob_;
-    std::string screenshotFolder_ = ".";
+    std::string screenshotFolder_;  // "" for <installation>/Screenshots
 };
 
 extern cGraphicsLib* graphicsLib;

@@ -37,11 +37,6 @@ bool readPagePixels(std::FILE* file, cSurface& page, const tPixelFormat& format)
 
 bool skipBytes(std::FILE* file, int64_t bytes) { return std::fseek(file, long(bytes), SEEK_CUR) == 0; }
 
-bool refuse(const char* tag, const char* why) {
-    logLine("Sprite bank %s refused: %s\n", tag, why);
-    return false;
-}
-
 }  // namespace
 
 // Everything one bank section holds, read and checked before any of it is used.
@@ -88,9 +83,8 @@ static bool readBankPages(std::FILE* file, BankContents& bank, const tPixelForma
     return int32_t(bank.cells.size()) == bank.cellCount;
 }
 
-// Checks each record's stream and palettes against the blob.
+// Checks each record's sizes and offsets against the blob.
 static const char* checkSpriteRecords(const BankContents& bank) {
-    const auto* blob = reinterpret_cast<const uint8_t*>(bank.blob.data());
     const size_t blobSize = size_t(bank.blobSize);
     for (int i = 0; i < bank.spriteCount; ++i) {
         const uint8_t* r = &bank.records[size_t(i) * kRleSpriteRecordSize];
@@ -102,9 +96,41 @@ static const char* checkSpriteRecords(const BankContents& bank) {
         if (palette < 0 || palette % 2 != 0 || palette + palettes * kPaletteBytes > int64_t(blobSize)) {
             return "a palette lies outside the blob";
         }
-        if (!rleStreamFits(blob, blobSize, size_t(data), w, h)) return "a run leaves its sprite's rectangle";
     }
     return nullptr;
+}
+
+// Palettes are stored as RGB 565; each is converted once even when shared.
+// A palette may overlap a stream, so streams are checked only after this.
+static void convertPalettes(BankContents& bank, const tPixelFormat& format) {
+    std::vector<bool> converted(bank.blob.size(), false);
+    for (int i = 0; i < bank.spriteCount; ++i) {
+        const uint8_t* r = &bank.records[size_t(i) * kRleSpriteRecordSize];
+        const size_t first = size_t(loadLe<int32_t>(r + 4) / 2);
+        const size_t colours = size_t(loadLe<uint32_t>(r + 16) & kPaletteCountMask) * kPaletteColours;
+        for (size_t k = first; k < first + colours; ++k) {
+            if (converted[k]) continue;
+            converted[k] = true;
+            bank.blob[k] = format.fromRgb565(loadLe<uint16_t>(reinterpret_cast<uint8_t*>(&bank.blob[k])));
+        }
+    }
+}
+
+// Checks each record's stream against its rectangle, on the bytes that will be drawn.
+static const char* checkSpriteStreams(const BankContents& bank) {
+    const auto* blob = reinterpret_cast<const uint8_t*>(bank.blob.data());
+    for (int i = 0; i < bank.spriteCount; ++i) {
+        const uint8_t* r = &bank.records[size_t(i) * kRleSpriteRecordSize];
+        const int32_t data = loadLe<int32_t>(r), w = loadLe<int32_t>(r + 8), h = loadLe<int32_t>(r + 12);
+        if (!rleStreamFits(blob, size_t(bank.blobSize), size_t(data), w, h)) return "a run leaves its sprite's rectangle";
+    }
+    return nullptr;
+}
+
+bool cGraphicsLib::refuse(const char* tag, const char* why) {
+    logLine("Sprite bank %s refused: %s\n", tag, why);
+    lastRefusal_ = why;
+    return false;
 }
 
 int cGraphicsLib::readBank(std::FILE* file, const char* tag, int bankIndex) {
@@ -120,6 +146,8 @@ int cGraphicsLib::readBank(std::FILE* file, const char* tag, int bankIndex) {
         return refuse(tag, "its sprite records or data are short");
     }
     if (const char* why = checkSpriteRecords(bank)) return refuse(tag, why);
+    convertPalettes(bank, format_);
+    if (const char* why = checkSpriteStreams(bank)) return refuse(tag, why);
 
     // Accepted: nothing above changed the library.
     if (bank.wantsBackground == 1 && windowMode_ != MODE_WINDOWED && !background_.exists() && width_ > 0) {
@@ -129,8 +157,6 @@ int cGraphicsLib::readBank(std::FILE* file, const char* tag, int bankIndex) {
     b.tag = tag;
     b.blob = std::move(bank.blob);
     auto* bytes = reinterpret_cast<uint8_t*>(b.blob.data());
-    // Palettes are stored as RGB 565; each is converted once even when shared.
-    std::vector<bool> converted(b.blob.size(), false);
     for (int i = 0; i < bank.spriteCount; ++i) {
         const uint8_t* r = &bank.records[size_t(i) * kRleSpriteRecordSize];
         tRleSprite s;
@@ -139,12 +165,6 @@ int cGraphicsLib::readBank(std::FILE* file, const char* tag, int bankIndex) {
         s.width = loadLe<int32_t>(r + 8);
         s.height = loadLe<int32_t>(r + 12);
         s.paletteCount = int32_t(loadLe<uint32_t>(r + 16) & kPaletteCountMask);
-        const size_t first = size_t(loadLe<int32_t>(r + 4) / 2);
-        for (size_t k = 0; k < size_t(s.paletteCount) * kPaletteColours; ++k) {
-            if (converted[first + k]) continue;
-            converted[first + k] = true;
-            s.palette[k] = format_.fromRgb565(loadLe<uint16_t>(reinterpret_cast<uint8_t*>(&s.palette[k])));
-        }
         sprites_.push_back(s);
     }
     for (auto& page : bank.pages) {
@@ -170,6 +190,7 @@ int cGraphicsLib::loadSpriteBank(const std::string& file, const char* tag) {
 }
 
 int cGraphicsLib::addSpriteBank(const char* tag) {
+    lastRefusal_.clear();
     if (bankCount_ >= kMaxBanks || bankFilePath_.empty()) return 0;
     std::FILE* f = openDataSection(bankFilePath_, tag);
     if (!f) return refuse(tag, "the section is missing");

@@ -113,7 +113,12 @@ void cGraphicsLib::drawLine(int x0, int y0, int x1, int y1, uint16_t colour, uin
     static tLineProfiles profiles;
     fillLineProfiles(profiles, length, c, e, format_);
     auto put = [&](int px, int py, uint16_t v) {
-        if (v != 0 && px >= 0 && py >= 0 && px < width_ && py < height_) target_->row(py)[px] = v;
+        if (px >= 0 && py >= 0 && px < width_ && py < height_) target_->row(py)[px] = v;
+    };
+    // The far edge starts empty: its zero means "leave the background", while a
+    // zero anywhere else is a black line.
+    auto putFar = [&](int px, int py, uint16_t v) {
+        if (v != 0) put(px, py, v);
     };
     const int ax = kAcrossX[oct], ay = kAcrossY[oct];
     int err = 2 * minor - major, t = 0, x = x0, y = y0;
@@ -122,15 +127,15 @@ void cGraphicsLib::drawLine(int x0, int y0, int x1, int y1, uint16_t colour, uin
         const int side = t <= 0 ? 1 : -1;  // which way the far edge lies
         if constexpr (Thin) {
             put(x, y, profiles.nearSide[i]);
-            put(x + side * ax, y + side * ay, profiles.farSide[i]);
+            putFar(x + side * ax, y + side * ay, profiles.farSide[i]);
         } else if (t <= 0) {
             put(x, y, profiles.nearSide[i]);
             put(x + ax, y + ay, c);
-            put(x + 2 * ax, y + 2 * ay, profiles.farSide[i]);
+            putFar(x + 2 * ax, y + 2 * ay, profiles.farSide[i]);
         } else {
             put(x + ax, y + ay, profiles.nearSide[i]);
             put(x, y, c);
-            put(x - ax, y - ay, profiles.farSide[i]);
+            putFar(x - ax, y - ay, profiles.farSide[i]);
         }
         if (err < 0) {
             err += 2 * minor, t -= 2 * minor, x += kStraightX[oct], y += kStraightY[oct];

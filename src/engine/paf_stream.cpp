@@ -180,7 +180,8 @@ bool cPafLib::nextChunk(Slot& slot, bool& frameDone, std::unique_lock<std::recur
     slot.chunkHead(slot.parse, type, size);
     const uint8_t* payload = slot.contiguous(slot.parse + 8, size_t(size));
     if (type == PAF_PALETTE && size == kPafPaletteBytes) {
-        buildPafColourTable(payload, slot.colours.data());
+        const tPixelFormat format = graphics_ ? graphics_->format() : tPixelFormat::rgb565();
+        buildPafColourTable(payload, slot.colours.data(), format.redShift, format.greenShift, format.greenBits);
     } else if (type == PAF_PALETTE || (type == PAF_AUDIO && size != 4 + h[PAF_AUDIO_CHUNK])) {
         slot.problem = type == PAF_PALETTE ? "a palette of the wrong size" : "an audio chunk of the wrong size";
         return false;

@@ -10,6 +10,7 @@
 #include "base/timer_lib.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 cSoundLib* soundLib = nullptr;
 
@@ -83,7 +84,7 @@ int cSoundLib::loadBank(const std::string& file, const char* tag) {
     if (!bank) return 0;
     const bool loaded = readBank(bank, file) && createBuffers(bank);
     std::fclose(bank);
-    if (loaded) loaderFile_ = std::fopen(file.c_str(), "rb");
+    if (loaded) loaderFile_ = plat::openFile(file, "rb");
     if (!loaded || !loaderFile_) {
         releaseBank();
         return 0;
@@ -488,7 +489,7 @@ void cSoundLib::loaderThread() {
 // Refills every lost buffer from the bank, through a handle of its own so
 // that the loader's file position is never disturbed.
 void cSoundLib::restoreLost() {
-    std::FILE* file = path_.empty() ? nullptr : std::fopen(path_.c_str(), "rb");
+    std::FILE* file = path_.empty() ? nullptr : plat::openFile(path_, "rb");
     for (size_t n = 0; n < sounds_.size(); ++n) {
         const int buffer = sounds_[n].buffer;
         if (!buffer || !mixer_.isLost(buffer)) continue;

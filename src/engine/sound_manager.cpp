@@ -12,6 +12,7 @@
 #include "base/data_file.h"
 #include "base/empty_hook.h"
 #include "engine/sound_lib.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 cSoundManager* soundManager = nullptr;
@@ -227,7 +228,7 @@ bool readVoiceTable(std::FILE* file, uint32_t at, uint32_t mapStart, std::vector
 int cSoundManager::loadVoiceClips(const std::string& path, uint32_t tableOffset, uint32_t mapStart) {
     if (!lib_ || tableOffset == 0) return 1;
     closeVoiceClips();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = plat::openFile(path, "rb");
     if (!file) return 0;
     std::vector<tVoiceClip> clips;
     const bool read = uint64_t(tableOffset) + mapStart <= 0x7FFFFFFF &&

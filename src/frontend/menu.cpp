@@ -82,6 +82,18 @@ void fatalUnless(int ok, int text, const char* what) {
     if (!ok && errorReporter) errorReporter->fatal(menuText(text), what);
 }
 
+}  // namespace
+
+void fatalUnlessBankAdded(int added, const char* tag) {
+    if (added || !errorReporter) return;
+    std::string cause = std::string("the sprite bank ") + tag + " of " + dataFilePath;
+    const std::string& why = graphicsLib ? graphicsLib->lastRefusal() : std::string();
+    cause += why.empty() ? " cannot be added" : " is refused: " + why;
+    errorReporter->fatal(menuText(0), cause, true);
+}
+
+namespace {
+
 bool startsWithProfile(int32_t screen) { return screen == 1 || screen == 10 || screen == 22 || screen == 28; }
 
 // Bank 0 holds the battle sprites, which a menu reached from a battle keeps;
@@ -90,10 +102,10 @@ bool startsWithProfile(int32_t screen) { return screen == 1 || screen == 10 || s
 void loadMenuGraphics() {
     if (startsWithProfile(appState.startScreen) || graphicsLib->bankCount() == 0) {
         logLine("Reading graphics...\n");
-        fatalUnless(graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"), 0, "[GRAPH_SPR]");
+        fatalUnlessBankAdded(graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"), "[GRAPH_SPR]");
     }
     logLine("Merging menu graphics...\n");
-    fatalUnless(graphicsLib->addSpriteBank("[GRAPH_MENU]"), 0, "[GRAPH_MENU]");
+    fatalUnlessBankAdded(graphicsLib->addSpriteBank("[GRAPH_MENU]"), "[GRAPH_MENU]");
 }
 
 void loadMenuData() {

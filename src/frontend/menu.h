@@ -235,4 +235,7 @@ inline int32_t px(int k) { return c16(2 * k); }
 inline int32_t py(int k) { return c16(2 * k + 1); }
 // Menu string n ("" when the table is missing).
 const char* menuText(int n);
+// Ends the game when the menu cannot add the sprite bank `tag`. The menu's
+// text for it blames memory, so the box also says what is wrong with the bank.
+void fatalUnlessBankAdded(int added, const char* tag);
 int32_t menuNow();

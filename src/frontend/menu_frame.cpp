@@ -101,7 +101,7 @@ void cMenu::setBackground(int32_t b) {
         pictureBase = graphicsLib->cellCount();
         char tag[32];
         std::snprintf(tag, sizeof tag, "[GRAPH_MENU_TELA_%d]", b - 5);
-        if (!graphicsLib->addSpriteBank(tag) && errorReporter) errorReporter->fatal(menuText(0), tag);
+        fatalUnlessBankAdded(graphicsLib->addSpriteBank(tag), tag);
     }
     markAll();
 }
@@ -199,6 +199,7 @@ void cMenu::drawLayers() {
 void cMenu::compose() {
     updateVideos();
     if (!appActive || currentBackground == -1 || !graphicsLib) return;
+    graphicsLib->takeFullRedrawFrame();
     for (int i = 0; i < graphicsLib->dirtyCurrentCount(); ++i) {
         const tRect& d = graphicsLib->dirtyCurrent()[i];
         tiles.markRect(d.left, d.top, d.right - 1, d.bottom - 1);

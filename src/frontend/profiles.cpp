@@ -66,7 +66,14 @@ int listProfiles(uint8_t* list) {
     return count;
 }
 
+namespace {
+std::string lastProfileProblem;
+}  // namespace
+
+const std::string& profileProblem() { return lastProfileProblem; }
+
 int selectProfile(uint8_t* list, char* name, int reload) {
+    lastProfileProblem.clear();
     if (!isPlayerNameValid(name)) return 0;
     const int count = listProfiles(list);
     bool found = false;
@@ -77,7 +84,10 @@ int selectProfile(uint8_t* list, char* name, int reload) {
             found = true;
         }
     }
-    if (!found && !plat::createDirectory(plat::joinPath(playersFolder(), name))) return 0;
+    if (!found && !plat::createDirectory(plat::joinPath(playersFolder(), name))) {
+        lastProfileProblem = "the folder " + plat::joinPath(playersFolder(), name) + " cannot be created";
+        return 0;
+    }
     std::snprintf(appState.playerName, sizeof appState.playerName, "%s", name);
     if (menuHooks.writeLastPlayer) menuHooks.writeLastPlayer(name);
     else reportEmptyHook("menu.writeLastPlayer");

@@ -18,6 +18,9 @@ int listProfiles(uint8_t* list);
 // Selects the player (creating its folder when new): 1, or 0 for a refused
 // name or a folder that cannot be created.
 int selectProfile(uint8_t* list, char* name, int reload);
+// Why the last selectProfile failed when the name was not at fault (the
+// player's folder cannot be made), else "".
+const std::string& profileProblem();
 // Deletes the player's saves (and nothing else): 0 when its folder is missing.
 int deletePlayerSaves(const char* name);
 // "<pathApp>/Players/<name>", or "" for a name that is not a plain file name.

@@ -111,7 +111,13 @@ void accept(cMenu& m) {
         std::snprintf(question, sizeof question, menuText(135), name);
         if (m.messageBox(question, 1, nullptr) != BOX_YES || !deletePlayerSaves(profileName(m, entry))) return;
     }
-    if (!selectProfile(m.profiles, name, 1)) return void(m.messageBox(menuText(106), 3, nullptr));
+    if (!selectProfile(m.profiles, name, 1)) {
+        // The text blames the name; a folder that cannot be made is said too.
+        char text[400];
+        if (profileProblem().empty()) std::snprintf(text, sizeof text, "%s", menuText(106));
+        else std::snprintf(text, sizeof text, "%s (%s)", menuText(106), profileProblem().c_str());
+        return void(m.messageBox(text, 3, nullptr));
+    }
     std::snprintf(appState.lastId, sizeof appState.lastId, "%s", name);
     if (menuHooks.storeDifficulty) menuHooks.storeDifficulty(difficulty);
     m.changeScreen(SCREEN_MAIN);

@@ -44,7 +44,7 @@ void playFullScreen(cMenu& m, const char* name) {
     std::snprintf(film, sizeof film, "%s", name);
     if (!film[0] || !playVideo(film, nullptr)) logLine("Video %s not played\n", film);
     if (!graphicsLib) return;
-    if (!graphicsLib->addSpriteBank("[GRAPH_MENU]") && errorReporter) errorReporter->fatal(menuText(0), "[GRAPH_MENU]");
+    fatalUnlessBankAdded(graphicsLib->addSpriteBank("[GRAPH_MENU]"), "[GRAPH_MENU]");
     graphicsLib->setColourKey(0xF81F);
     if (inputLib && inputLib->initialised()) inputLib->setCursorPos(320, 240);
     graphicsLib->selectScreenTarget();

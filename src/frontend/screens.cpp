@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/app_state.h"
+#include "base/log_file.h"
 #include "engine/sound_manager.h"
 #include "frontend/campaign_start.h"
 #include "frontend/menu.h"
@@ -107,9 +108,8 @@ void runMulti(cMenu& m) {
 int32_t pendingReturn = SCREEN_MAIN;
 void enterPending(cMenu& m) {
     m.drawFrame();
-    char text[160];
-    std::snprintf(text, sizeof text, "%s (%d)", menuText(28), m.currentScreen);
-    m.messageBox(text, 3, nullptr);
+    logLine("Screen %d is not built yet\n", int(m.currentScreen));
+    m.messageBox(pendingScreenText(m).c_str(), 3, nullptr);
     m.changeScreen(pendingReturn);
 }
 
@@ -157,6 +157,10 @@ const tScreenRoutines& screenRoutines(int n) {
     static const tScreenRoutines none;
     (void)built;
     return n >= 0 && n < 32 ? table[n] : none;
+}
+
+std::string pendingScreenText(const cMenu& m) {
+    return std::string(m.title[0] ? m.title : "This screen") + " " + menuText(28);
 }
 
 void showPending(cMenu& m, const char* what) {

@@ -2,6 +2,7 @@
 // screens share.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "frontend/menu.h"
 
@@ -34,6 +35,9 @@ void noteMissionReached(cMenu& m);
 
 // An OK box: "<what> <not available yet>".
 void showPending(cMenu& m, const char* what);
+// The box text of the current screen when it is one of later work: named by
+// its title.
+std::string pendingScreenText(const cMenu& m);
 // Where a screen of later work goes back to after its box.
 void setPendingReturn(int32_t screen);
 // True when the pass's key is Escape. Escape ends the screens without a way

@@ -174,6 +174,10 @@ bool removeFile(const std::string& path) {
     return ::unlink(resolvePath(path).c_str()) == 0;
 }
 
+bool renameFile(const std::string& from, const std::string& to) {
+    return std::rename(resolvePath(from).c_str(), resolvePath(to).c_str()) == 0;
+}
+
 bool removeDirectory(const std::string& path) {
     return ::rmdir(resolvePath(path).c_str()) == 0;
 }

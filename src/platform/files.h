@@ -41,6 +41,8 @@ std::string parentPath(const std::string& path);
 bool setCurrentDirectory(const std::string& path);
 std::string currentDirectory();
 bool removeFile(const std::string& path);
+// Renames a file, replacing `to` when it exists; true on success.
+bool renameFile(const std::string& from, const std::string& to);
 bool removeDirectory(const std::string& path);
 
 struct DirEntry {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,19 @@ namespace plat {
 namespace {
 
 std::mutex lockMutex;
-std::vector<int> heldLocks;  // descriptors whose open file descriptions hold the locks
+struct HeldLock {
+    int fd;  // its open file description holds the lock
+    std::string path;
+};
+std::vector<HeldLock> heldLocks;
+
+// True when `path` still names the file open as `fd`: a holder that exits
+// removes its lock file, so a lock taken on a file just removed is no lock.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
 
 std::mutex boxMutex;
 std::vector<ShownMessageBox> shownBoxes;
@@ -97,23 +110,32 @@ InstanceLock lockSingleInstance(const std::string& lockPath, std::string& proble
         problem = "Cannot create the folder " + folder + " for the lock file: " + std::strerror(errno);
         return InstanceLock::Failed;
     }
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        problem = "Cannot create the lock file " + lockPath + ": " + std::strerror(errno);
-        return InstanceLock::Failed;
+    // A few tries: each lost race with a holder removing its file costs one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            problem = "Cannot create the lock file " + lockPath + ": " + std::strerror(errno);
+            return InstanceLock::Failed;
+        }
+        // The lock belongs to this open file description, so even a second open
+        // inside this process is refused while the first holds it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) return InstanceLock::HeldElsewhere;
+            problem = "Cannot lock the file " + lockPath + ": " + std::strerror(error);
+            return InstanceLock::Failed;
+        }
+        if (!stillNamed(fd, lockPath)) {
+            ::close(fd);
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(lockMutex);
+        heldLocks.push_back(HeldLock{fd, lockPath});
+        return InstanceLock::Acquired;
     }
-    // The lock belongs to this open file description, so even a second open
-    // inside this process is refused while the first holds it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) return InstanceLock::HeldElsewhere;
-        problem = "Cannot lock the file " + lockPath + ": " + std::strerror(error);
-        return InstanceLock::Failed;
-    }
-    std::lock_guard<std::mutex> guard(lockMutex);
-    heldLocks.push_back(fd);
-    return InstanceLock::Acquired;
+    problem = "Cannot lock the file " + lockPath + ": it is removed and made again by other copies";
+    return InstanceLock::Failed;
 }
 
 bool acquireSingleInstance(const std::string& lockPath) {
@@ -123,9 +145,13 @@ bool acquireSingleInstance(const std::string& lockPath) {
 
 void releaseSingleInstance() {
     std::lock_guard<std::mutex> guard(lockMutex);
-    // The file stays: removing it would let a third process lock a new file
-    // while a second still waits on the old one.
-    for (int fd : heldLocks) ::close(fd);
+    // Removed while still locked, so one lock file per settings path does not
+    // pile up; a copy that locked the removed file sees it is no longer named
+    // and tries again on a new one.
+    for (const HeldLock& lock : heldLocks) {
+        ::unlink(lock.path.c_str());
+        ::close(lock.fd);
+    }
     heldLocks.clear();
 }
 
@@ -144,9 +170,11 @@ std::string singleInstanceLockPath() {
     return joinPath(joinPath(base, "veskarn"), hexHash(absoluteSettingsPath()) + ".lock");
 }
 
-void messageBox(const char* caption, const char* text, const std::string& cause) {
+void messageBox(const char* caption, const char* text, const std::string& cause, bool causeInBox) {
     const std::string utf8Caption = latin1ToUtf8(caption ? caption : "");
     const std::string utf8Text = latin1ToUtf8(text ? text : "");
+    std::string boxText = text ? text : "";
+    if (causeInBox && !cause.empty()) boxText += "\n\n" + cause;
     // stderr first: a box waits for the player, and a terminal should already
     // say what happened meanwhile.
     std::string line = utf8Caption.empty() ? utf8Text : utf8Caption + ": " + utf8Text;
@@ -155,7 +183,7 @@ void messageBox(const char* caption, const char* text, const std::string& cause)
     std::fflush(stderr);
     if (!showsRealBoxes()) {
         std::lock_guard<std::mutex> guard(boxMutex);
-        shownBoxes.push_back(ShownMessageBox{caption ? caption : "", text ? text : ""});
+        shownBoxes.push_back(ShownMessageBox{caption ? caption : "", boxText});
         return;
     }
     // A full-screen window would cover the box: the desktop comes back first.
@@ -165,7 +193,7 @@ void messageBox(const char* caption, const char* text, const std::string& cause)
         SDL_HideWindow(window);
     }
     // SDL shows a box without a window and before its video starts.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), latin1ToUtf8(boxText).c_str(), nullptr);
 }
 
 std::vector<ShownMessageBox> shownMessageBoxes() {

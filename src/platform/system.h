@@ -38,15 +38,18 @@ std::string singleInstanceLockPath();
 
 // A message box with a warning icon (SDL's), shown also before any window
 // exists, and always written to stderr as "caption: text" followed by
-// " (cause)" when a cause is given; the box itself shows only the text.
+// " (cause)" when a cause is given; the box itself shows only the text,
+// unless `causeInBox` asks for the cause below it (where the game's own
+// text alone would send the player after the wrong cause).
 // A game window that exists is taken off the screen first, so the box is not
 // hidden behind it: boxes are shown only when the game ends.
 // Headless runs show no box: they keep a record of the boxes instead.
 // Texts are Latin-1.
-void messageBox(const char* caption, const char* text, const std::string& cause = std::string());
+void messageBox(const char* caption, const char* text, const std::string& cause = std::string(),
+                bool causeInBox = false);
 struct ShownMessageBox {
     std::string caption;
-    std::string text;
+    std::string text;  // as the box shows it
 };
 // The boxes that headless runs were asked to show, oldest first.
 std::vector<ShownMessageBox> shownMessageBoxes();

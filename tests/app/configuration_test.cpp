@@ -15,6 +15,7 @@
 #include "base/app_state.h"
 #include "battle/battle.h"
 #include "data_file_writer.h"
+#include "engine/input_lib.h"
 #include "demo_content.h"
 #include "map_writer.h"
 #include "platform/files.h"
@@ -142,6 +143,19 @@ TEST_F(Configuration, ASaveThatFailsHalfWayKeepsTheOldFile) {
     EXPECT_EQ(plat::listDirectory(dir_.file("Players/Ann")).size(), 1u) << "no temporary file is left";
     ASSERT_EQ(config_->savePlayerSettings(0), 1);
     EXPECT_EQ(storedSettings().difficulty, 1);
+}
+
+TEST_F(Configuration, TheMouseSpeedReachesTheCursor) {
+    cInputLib input;
+    inputLib = &input;
+    for (auto [speed, sensitivity] : {std::pair{0, 64}, {4, 256}, {2, 128}}) {
+        tPlayerSettings s = customised();
+        s.mouseSpeed = speed;
+        writeSettings(s);
+        ASSERT_EQ(config_->loadPlayerSettings("Ann"), 1);
+        EXPECT_EQ(input.sensitivity(), sensitivity) << "mouse speed " << speed;
+    }
+    inputLib = nullptr;
 }
 
 TEST_F(Configuration, BadSettingsFilesAreReplacedByTheDefaults) {

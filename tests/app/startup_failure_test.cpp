@@ -17,6 +17,8 @@ using testsupport::runProcess;
 
 namespace {
 
+const std::string kHowToStart = "; start the game with scripts/play, or set VESKARN_REGISTRY to its settings file)\n";
+
 class StartupFailureTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +66,7 @@ TEST_F(StartupFailureTest, MissingInstallationValuesFailWithTheRegistryMessageNa
             runProcess({VESKARN_GAME_BINARY}, {"VESKARN_REGISTRY=" + registry});
         EXPECT_EQ(result.exitCode, 1) << c.what;
         EXPECT_EQ(result.output, "Error: System registry corrupted (the settings file " + registry + " has no usable value " +
-                                     c.what + ": missing, or longer than 255 characters)\n");
+                                     c.what + ": missing, or longer than 255 characters" + kHowToStart);
     }
     EXPECT_FALSE(plat::fileExists(dir_.file("Veskarn.log"))) << "the log comes later";
 }
@@ -80,7 +82,7 @@ TEST_F(StartupFailureTest, EachFailedStartNamesItsCauseAndExitsWithOne) {
     const std::string missingSettings = dir_.file("nowhere.ini");
     const Case cases[] = {
         {"no settings file", {"VESKARN_REGISTRY=" + missingSettings},
-         "Error: System registry corrupted (the settings file " + missingSettings + " does not exist)\n"},
+         "Error: System registry corrupted (the settings file " + missingSettings + " does not exist" + kHowToStart},
         {"no lock", {"XDG_RUNTIME_DIR=" + dir_.file("not-a-folder")},
          "Error: Cannot create the folder " + dir_.file("not-a-folder") + "/veskarn for the lock file: "},
         {"no display", {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="},
@@ -105,7 +107,7 @@ TEST_F(StartupFailureTest, AnInstallationFolderThatDoesNotExistIsNamed) {
     const testsupport::ProcessResult result = runGame();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "Error: System registry corrupted (the folder " + gone + " named by pathApp in " +
-                                 registryPath_ + " does not exist)\n");
+                                 registryPath_ + " does not exist" + kHowToStart);
 }
 
 TEST_F(StartupFailureTest, AMissingDataFileIsFatalAndStaysInTheLog) {

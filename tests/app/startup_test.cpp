@@ -325,16 +325,22 @@ TEST_F(StartupTest, TheRunningGamePlaysTheIntroWithSubtitlesAndTakesVolumesFromT
     finish();
 }
 
-TEST_F(StartupTest, RunsAgainInTheSameProcessWithAFreshLog) {
+TEST_F(StartupTest, RunsAgainInTheSameProcessWithAFreshLogAndKeepsThePreviousOne) {
+    testsupport::writeFile(dir_.file("Veskarn.log"), "the log of a crash\n");
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(initApplication(), 1) << "run " << run;
         runUntilEscape();
         finish();
+        if (run == 0) {
+            EXPECT_EQ(testsupport::readFile(dir_.file("Veskarn.log.1")), "the log of a crash\n");
+        }
     }
     const std::string text = log();
     EXPECT_EQ(text.rfind("================\nVESKARN LOG FILE\n", 0), 0u);
     EXPECT_EQ(text.find("[Initializing Application]"), text.rfind("[Initializing Application]"))
         << "the second start truncated the first run's log";
+    const std::string previous = testsupport::readFile(dir_.file("Veskarn.log.1"));
+    EXPECT_NE(previous.find("[Initializing Application]"), std::string::npos) << "the first run's log was kept";
 }
 
 TEST_F(StartupTest, WithoutASoundCardTheGameRunsSilent) {
@@ -422,7 +428,10 @@ TEST_F(StartupTest, AFailureBeforeTheReporterShowsTheBox) {
     plat::clearShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Error");
-    EXPECT_EQ(shown[0].text, "System registry corrupted");
+    EXPECT_EQ(shown[0].text, "System registry corrupted\n\nthe settings file " + dir_.file("missing.ini") +
+                                 " does not exist; start the game with scripts/play, or set VESKARN_REGISTRY to its "
+                                 "settings file")
+        << "the box names the file and how to start the game";
     EXPECT_FALSE(plat::windowExists());
     EXPECT_TRUE(plat::acquireSingleInstance(plat::singleInstanceLockPath())) << "the lock was given back";
     plat::releaseSingleInstance();

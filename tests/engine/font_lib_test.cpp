@@ -22,6 +22,22 @@ protected:
     std::vector<uint16_t> first, second;
 };
 
+// Every code of the table, and every code outside it, so that a shifted
+// range end or a swapped letter fails.
+TEST(FoldAccent, EveryCodeFoldsAsTheTableSays) {
+    std::string expected(256, ' ');
+    const struct {
+        int first, last;
+        char letter;
+    } rows[] = {{192, 195, 'A'}, {199, 199, 'C'}, {201, 202, 'E'}, {205, 205, 'I'}, {209, 209, 'N'},
+                {211, 213, 'O'}, {218, 218, 'U'}, {220, 220, 'U'}, {224, 227, 'a'}, {231, 231, 'c'},
+                {233, 234, 'e'}, {237, 237, 'i'}, {241, 241, 'n'}, {243, 245, 'o'}, {250, 250, 'u'},
+                {252, 252, 'u'}};
+    for (const auto& r : rows)
+        for (int c = r.first; c <= r.last; ++c) expected[size_t(c)] = r.letter;
+    for (int c = 0; c < 256; ++c) EXPECT_EQ(char(foldAccent(uint8_t(c))), expected[size_t(c)]) << "code " << c;
+}
+
 TEST_F(FontLibTest, WidthsCountSpacingSkipControlCodesAndFoldAccents) {
     const struct {
         std::string text;
@@ -72,6 +88,12 @@ TEST_F(FontLibTest, JustifiedWordsSpreadTheSlackOverTheGaps) {
     lib.fill(0);
     fonts.drawJustified(1, 30, 99, 0, "  b  ", first.data(), first.data());
     EXPECT_EQ(px(30, 0), kFirst) << "a single word starts at x0";
+    // Four words of 10 between 0 and 100: gap 61 / 3; the thirds carried
+    // from gap to gap add a pixel before the last word (0, 30, 60, 91).
+    lib.fill(0);
+    fonts.drawJustified(1, 0, 100, 0, "a a a a", first.data(), first.data());
+    for (int x : {0, 30, 60, 91}) EXPECT_EQ(px(x, 0), kFirst) << x;
+    EXPECT_EQ(px(90, 0), 0) << "the carried fraction moved the last word on";
     // A text far longer than the working buffer is cut, never overrun.
     const std::string longText(5000, 'a');
     fonts.drawJustified(0, 0, 639, 40, (longText + " b").c_str(), first.data(), first.data());

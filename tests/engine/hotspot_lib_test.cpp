@@ -106,6 +106,21 @@ TEST_F(HotspotLibTest, RadioButtonsAndTogglesKeepTheirSelection) {
     EXPECT_EQ(st(3), HOT_LIT);
 }
 
+TEST_F(HotspotLibTest, HoldingTheButtonOntoARadioButtonSelectsIt) {
+    loadHotspots({spot(HOT_RADIO, 0, 0, 20, 20, 1), spot(HOT_RADIO, 30, 0, 20, 20, 1)});
+    hot.hotspot(0).state = HOT_DOWN;
+    moveTo(200, 200);
+    press();
+    EXPECT_EQ(widgetFrame().hotspot, NO_HOTSPOT) << "pressed on nothing";
+    moveTo(35, 5);
+    EXPECT_EQ(widgetFrame().hotspot, 1) << "held onto a member not selected";
+    EXPECT_EQ(st(0), HOT_NORMAL);
+    EXPECT_EQ(st(1), HOT_DOWN);
+    EXPECT_EQ(widgetFrame().hotspot, NO_HOTSPOT) << "still held, now selected: no second event";
+    release();
+    widgetFrame();
+}
+
 TEST_F(HotspotLibTest, DragAreasClipTheCursorAndReportPositions) {
     HotspotSpec drag = spot(HOT_DRAG_AREA, 100, 100, 101, 51);
     loadHotspots({drag, spot(HOT_AREA, 300, 300, 1, 1)});
@@ -253,6 +268,22 @@ TEST_F(EditFieldTest, EnterTabAndEscapeEndTheEditing) {
     hot.hotspot(2).disabled = 1;
     command(plat::DIK_TAB);
     EXPECT_EQ(hot.focus(), 0);
+}
+
+// Print Screen and the function keys leave an edit field for the shortcuts.
+TEST_F(EditFieldTest, PrintScreenAndTheFunctionKeysReachTheShortcutsWhileEditing) {
+    HotspotSpec name = spot(HOT_EDIT, 10, 10, 200, 12);
+    name.hasEditBuffer = true;
+    name.editCapacity = 12;
+    loadHotspots({name, spot(HOT_PRESS_BUTTON, 300, 0, 10, 10)},
+                 {{plat::DIK_SYSRQ, 1, 0}, {plat::DIK_F1, 1, 0}, {plat::DIK_F10, 1, 0}, {plat::DIK_F12, 1, 0}});
+    moveTo(400, 400);
+    for (uint8_t dik : {plat::DIK_SYSRQ, plat::DIK_F1, plat::DIK_F10, plat::DIK_F12}) {
+        hot.setFocus(FOCUS_DROP, 0, nullptr);
+        ASSERT_EQ(hot.focus(), 0);
+        EXPECT_EQ(command(dik).hotspot, 1) << "key " << int(dik);
+        widgetFrame();
+    }
 }
 
 TEST_F(EditFieldTest, ClickingAFieldMovesTheFocusAndPasswordsDrawStars) {

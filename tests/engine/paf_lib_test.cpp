@@ -79,6 +79,20 @@ TEST_F(PafLibTest, AFifteenFrameFilmShowsAFrameEveryEightTicksAndTwentyFiveDoesN
     EXPECT_EQ(paf.start(other, 1), 0) << "25 does not divide 120";
 }
 
+TEST_F(PafLibTest, AFilmOnA555DisplayIsDecodedInThatFormat) {
+    lib.release();
+    openDisplay(640, 480, tPixelFormat::rgb555());
+    const auto bytes = film(2).bytes();
+    const int slot = paf.openMemory(bytes.data(), bytes.size(), -1, -1);
+    ASSERT_EQ(slot, 1);
+    ASSERT_EQ(paf.start(slot, 1), 1);
+    playOut(slot, 100);
+    const uint16_t red = paf.frame(slot)[0];  // colour 1: red 200, dithered by at most 7
+    EXPECT_EQ(red >> 10, 200 >> 3) << std::hex << red;
+    EXPECT_EQ(red & 0x3FF, 0) << std::hex << red;
+    paf.closeMemory(slot);
+}
+
 TEST_F(PafLibTest, SubtitlesFollowTheLanguageAndEndAfterTheirLastFrame) {
     const auto bytes = film(45).bytes();
     struct Case {

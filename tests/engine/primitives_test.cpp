@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/app_state.h"
 #include "base/byte_codec.h"
 #include "engine/line_profiles.h"
 #include "graphics_fixture.h"
@@ -56,6 +57,37 @@ TEST_F(PrimitivesTest, AClippedHorizontalLineCoversTheScreenWidthOnly) {
         EXPECT_EQ(px(x, 239), 0xFFFF) << "the stroke's second row lies on the across side";
     }
     EXPECT_EQ(countNot(kBg), 2 * 640);
+}
+
+// A diagonal that leaves through the bottom-right corner keeps every pixel
+// up to the corner, whichever end lies off screen.
+TEST_F(PrimitivesTest, ALineLeavingThroughACornerIsDrawnUpToTheCorner) {
+    openDisplay();
+    const int ends[][4] = {{600, 440, 700, 540}, {700, 540, 600, 440}};
+    for (const auto& e : ends) {
+        lib.fill(kBg);
+        lib.drawSmoothLineThin(e[0], e[1], e[2], e[3], 0xFFFF, 0xFFFF);
+        int onDiagonal = 0;
+        for (int x = 600; x < 640; ++x) onDiagonal += px(x, x - 160) == 0xFFFF;
+        EXPECT_EQ(onDiagonal, 40) << "from " << e[0] << "," << e[1];
+        EXPECT_EQ(px(639, 479), 0xFFFF) << "the corner, from " << e[0] << "," << e[1];
+    }
+}
+
+// Black is a colour like any other: only the far edge's empty band is left unwritten.
+TEST_F(PrimitivesTest, ABlackLineKeepsItsCoreAndOnlyTheFarEdgeSkipsZero) {
+    openDisplay();
+    for (bool thin : {false, true}) {
+        lib.fill(kBg);
+        if (thin) lib.drawSmoothLineThin(100, 240, 199, 240, 0x0000, 0x0000);
+        else lib.drawSmoothLine(100, 240, 199, 240, 0x0000, 0x0000);
+        for (int x : {100, 150, 199}) {
+            EXPECT_EQ(px(x, 240), 0) << "near side at " << x << (thin ? " thin" : "");
+            EXPECT_EQ(px(x, 239), thin ? kBg : 0) << "core or far side at " << x << (thin ? " thin" : "");
+            EXPECT_EQ(px(x, 238), kBg) << "far side at " << x << (thin ? " thin" : "");
+        }
+        EXPECT_EQ(countNot(kBg), thin ? 100 : 200) << (thin ? "thin" : "thick");
+    }
 }
 
 // Every octant: the stroke starts with the line colour at the first end and
@@ -162,6 +194,19 @@ TEST_F(PrimitivesTest, BattleRectanglesFollowTheDisplayMode) {
         EXPECT_EQ(ByteReader(bmp.data(), bmp.size()).i32(18), m.fileWidth);
         EXPECT_EQ(bmp.size(), 54u + size_t(m.fileWidth) * size_t(m.h) * 3u);
     }
+}
+
+TEST_F(PrimitivesTest, ScreenshotsGoToTheInstallationsScreenshotsFolderUnlessToldOtherwise) {
+    openDisplay();
+    ASSERT_TRUE(plat::createDirectory(dir.file("Screenshots")));
+    std::snprintf(pathApp, sizeof pathApp, "%s", dir.path().c_str());
+    const std::string before = plat::currentDirectory();
+    ASSERT_TRUE(plat::setCurrentDirectory(dir.path()));  // the game runs in its installation folder
+    EXPECT_EQ(lib.saveScreenshot(1), 1);
+    plat::setCurrentDirectory(before);
+    pathApp[0] = 0;
+    EXPECT_TRUE(plat::fileExists(dir.file("Screenshots/SHOT0000.BMP")));
+    EXPECT_FALSE(plat::fileExists(dir.file("SHOT0000.BMP")));
 }
 
 TEST_F(PrimitivesTest, ScreenshotsTakeTheFirstFreeNameAndStopAfter9999) {

@@ -90,6 +90,29 @@ TEST_F(RleSpriteTest, TranslucencyKeepsLevelEighthsOfTheDestination) {
     }
 }
 
+// Every level, in all four translucent forms: the destination keeps level
+// eighths and the palette colour is added unchanged.
+TEST_F(RleSpriteTest, EveryTranslucencyLevelKeepsItsShareOfTheDestination) {
+    openDisplay();
+    loadSprites({raw({{0, 0, {0}}}, 1, 1)});
+    const uint16_t kept[8] = {0, 0x18E3, 0x39E7, 0x52CA, 0x7BEF, 0x94D2, 0xC618, 0xE71C};  // of 0xFFFF
+    const std::vector<uint16_t> added(256, 0x0821);
+    using Draw = void (cGraphicsLib::*)(int, int, int, const uint16_t*, int);
+    const Draw forms[] = {&cGraphicsLib::drawSpriteTranslucent, &cGraphicsLib::drawSpriteTranslucentClipped,
+                          &cGraphicsLib::drawSpriteMirroredTranslucent,
+                          &cGraphicsLib::drawSpriteMirroredTranslucentClipped};
+    for (int form = 0; form < 4; ++form) {
+        for (int level = 1; level <= 7; ++level) {
+            lib.fill(0xFFFF);
+            (lib.*forms[form])(0, 5, 5, nullptr, level);
+            EXPECT_EQ(px(5, 5), kept[level]) << "form " << form << ", level " << level;
+            lib.fill(0xFFFF);
+            (lib.*forms[form])(0, 5, 5, added.data(), level);
+            EXPECT_EQ(px(5, 5), uint16_t(kept[level] + 0x0821)) << "form " << form << ", level " << level << ", coloured";
+        }
+    }
+}
+
 TEST_F(RleSpriteTest, ShadowsLayTheShadowColourAtLevelPlusOneEighths) {
     openDisplay();
     loadSprites({raw({{0, 0, {0xE0, 0x1F, 0x60}}}, 3, 1)});

@@ -254,6 +254,13 @@ TEST_F(SoundLibTest, MalformedBanksAreRefusedWithNothingLoaded) {
     EXPECT_EQ(lib.loadBank(dir.file("raw.dat"), "[NONE]"), 0);
 }
 
+TEST_F(SoundLibTest, ABankIsFoundWhenTheDataFileIsNamedInAnotherCase) {
+    DataFileWriter file;
+    file.addSection("[SOUND]", staticBank({5}).section());
+    file.write(dir.file("SOUND.DAT"));
+    EXPECT_EQ(lib.loadBank(dir.file("sound.dat"), "[SOUND]"), 1);
+}
+
 TEST_F(SoundLibTest, ALostStaticBufferIsRefilledFromTheBankAndPlays) {
     auto bank = staticBank({1});
     bank.sounds[0].pcm = synthTone(22050, 10, 300, 50);

@@ -226,6 +226,10 @@ TEST(VoiceClips, AMapsClipTableIsCheckedBeforeItIsKept) {
         EXPECT_TRUE(manager.voiceClips().empty()) << c.what;
     }
     EXPECT_EQ(manager.loadVoiceClips(dir.file("map.dat"), 0, mapStart), 1) << "offset 0: the map has no clips";
+
+    ASSERT_EQ(mapFile(buildVoiceTable(good)), 1);
+    ASSERT_EQ(std::rename(dir.file("map.dat").c_str(), dir.file("MAP.DAT").c_str()), 0);
+    EXPECT_EQ(manager.loadVoiceClips(dir.file("map.dat"), table, mapStart), 1) << "a file named in another case";
 }
 
 }  // namespace

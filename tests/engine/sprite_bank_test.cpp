@@ -151,4 +151,22 @@ TEST_F(SpriteBankTest, A555DisplayConvertsPagesPalettesAndPicturesOnceEach) {
     EXPECT_EQ(lib.picture(0).pixels[0], 0x001F);
 }
 
+// A palette laid over a stream: converting it for a 555 display turns the
+// run's count of 2 (next to a pixel byte of 1) into 130, which must be
+// refused rather than drawn past the sprite.
+TEST_F(SpriteBankTest, AStreamThatAPaletteConversionSpoilsIsRefused) {
+    SpriteBankWriter w;
+    const int group = w.addPalettes(std::vector<uint16_t>(512, 0));
+    w.addRawSprite({0, 0, 0, 0, 2, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 2, 1, group);
+    std::vector<uint8_t> bytes = w.build();
+    storeLe<int32_t>(bytes.data() + 20 + 4, 520);  // the palette covers the run's count
+    storeLe<uint32_t>(bytes.data() + 20 + 16, 1);
+    for (bool rgb555 : {false, true}) {
+        openDisplay(640, 480, rgb555 ? tPixelFormat::rgb555() : tPixelFormat::rgb565());
+        const std::string path = writeData({{"[B]", bytes}});
+        EXPECT_EQ(lib.loadSpriteBank(path, "[B]"), rgb555 ? 0 : 1) << (rgb555 ? "555" : "565");
+        lib.release();
+    }
+}
+
 }  // namespace

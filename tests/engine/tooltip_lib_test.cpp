@@ -65,6 +65,14 @@ TEST_F(TooltipLibTest, TwoLinesSitAboveTheHotspotOrBelowAtTheTop) {
     tips.setPosition(2, 630, 200);
     tips.refresh();
     EXPECT_EQ(tips.box().right, tips.area().right) << "kept inside the area";
+    // A box that would start exactly at the area's top still fits above; one
+    // row lower and it goes below.
+    at(62, 1);
+    for (auto [areaTop, boxTop] : {std::pair{68, 68}, {69, 124}}) {
+        tips.setArea(0, areaTop, 640, 480 - areaTop);
+        tips.refresh();
+        EXPECT_EQ(tips.box().top, boxTop) << "area top " << areaTop;
+    }
 }
 
 TEST_F(TooltipLibTest, ColourSpansBecomePerCharacterMarks) {

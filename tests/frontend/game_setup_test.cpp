@@ -171,6 +171,11 @@ TEST_F(PlayerFolders, SelectingANameInOtherCaseTakesTheExistingPlayer) {
     EXPECT_TRUE(plat::directoryExists(dir.file("Players/Cleo")));
     char bad[32] = "../up";
     EXPECT_EQ(selectProfile(list, bad, 0), 0);
+    EXPECT_EQ(profileProblem(), "") << "the name is at fault";
+    testsupport::writeFile(dir.file("Players/Dee"), "");  // stands where the folder would go
+    char blocked[32] = "Dee";
+    EXPECT_EQ(selectProfile(list, blocked, 0), 0);
+    EXPECT_EQ(profileProblem(), "the folder " + dir.file("Players/Dee") + " cannot be created");
 }
 
 TEST_F(PlayerFolders, DeletingSavesLeavesEveryOtherFile) {

@@ -1,16 +1,21 @@
 // The menu's dirty tiles, string lists, list box and message-box answers,
-// without a display.
+// and its full redraws after a lost display.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/app_state.h"
+#include "base/error_reporter.h"
 #include "base/timer_lib.h"
+#include "engine/graphics_fixture.h"
 #include "engine/input_lib.h"
 #include "frontend/list_box.h"
 #include "frontend/menu.h"
 #include "frontend/menu_tiles.h"
+#include "frontend/screens.h"
 #include "frontend/string_list.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -173,6 +178,15 @@ TEST_F(ListBoxTest, PagingAndRemovingKeepTheViewInRange) {
     EXPECT_STREQ(text, "");
 }
 
+TEST(MessageBox, AScreenOfLaterWorkIsNamedByItsTitleWithoutACode) {
+    cMenu menu;
+    menu.currentScreen = SCREEN_CONNECTION;
+    std::snprintf(menu.title, sizeof menu.title, "%s", "Connection");
+    EXPECT_EQ(pendingScreenText(menu), std::string("Connection ") + menuText(28));
+    menu.title[0] = 0;
+    EXPECT_EQ(pendingScreenText(menu), std::string("This screen ") + menuText(28)) << "never an empty name";
+}
+
 TEST(MessageBox, AnswersEachKindAsItsTableSays) {
     const int32_t expected[5][7] = {
         {3, 8, 8, 3, 3, 3, 7}, {7, 9, 9, -1, 7, 7, -1}, {-1, -1, 7, -1, -1, -1, -1},
@@ -182,6 +196,59 @@ TEST(MessageBox, AnswersEachKindAsItsTableSays) {
         for (int kind = 0; kind < 7; ++kind)
             EXPECT_EQ(messageBoxAnswer(kind, BoxInput(input)), expected[input][kind]) << "input " << input << " kind " << kind;
     EXPECT_EQ(messageBoxAnswer(7, BOX_ENTER), BOX_NONE);
+}
+
+class MenuRedraw : public GraphicsFixture {};
+
+TEST_F(MenuRedraw, AfterALostDisplayTheNextFourFramesRedrawTheWholeMenu) {
+    openDisplay();
+    graphicsLib = &lib;
+    const int32_t wasActive = appActive;
+    appActive = 1;
+    {
+        cMenu menu;
+        menu.currentBackground = 0;
+        lib.restoreSurfaces();
+        for (int frame = 0; frame < 5; ++frame) {
+            menu.compose();
+            EXPECT_EQ(menu.tiles.count(), frame < 4 ? 300 : 0) << "frame " << frame;
+            menu.clearTiles();
+        }
+    }
+    appActive = wasActive;
+    graphicsLib = nullptr;
+}
+
+struct MenuExit {
+    int code;
+};
+[[noreturn]] void throwMenuExit(int code) { throw MenuExit{code}; }
+
+// The menu's own text blames memory; the box also says what is wrong with the bank.
+TEST_F(MenuRedraw, ADamagedMenuBankEndsTheGameWithTheDamageInTheBox) {
+    openDisplay();
+    SpriteBankWriter w;
+    const int group = w.addPalettes(std::vector<uint16_t>(256, 0));
+    w.addRawSprite({0, 0, 0, 0, 2, 1, 1, 0xFF, 0xFF, 0xFF, 0xFF}, 2, 0, group);  // a run on a sprite of no rows
+    const std::string path = writeData({{"[GRAPH_MENU]", w.build()}});
+    graphicsLib = &lib;
+    dataFilePath = path;
+    cErrorReporter reporter;
+    errorReporter = &reporter;
+    cErrorReporter::setExitHook(throwMenuExit);
+    plat::clearShownMessageBoxes();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(fatalUnlessBankAdded(lib.loadSpriteBank(path, "[GRAPH_MENU]"), "[GRAPH_MENU]"), MenuExit);
+    testing::internal::GetCapturedStderr();
+    cErrorReporter::setExitHook(nullptr);
+    errorReporter = nullptr;
+    graphicsLib = nullptr;
+    dataFilePath.clear();
+    const std::vector<plat::ShownMessageBox> shown = plat::shownMessageBoxes();
+    plat::clearShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, std::string(menuText(0)) + "\n\nthe sprite bank [GRAPH_MENU] of " + path +
+                                 " is refused: a run leaves its sprite's rectangle");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ TEST(System, SingleInstanceLockRefusesASecondHolder) {
     plat::releaseSingleInstance();
     EXPECT_TRUE(plat::acquireSingleInstance(lock));
     plat::releaseSingleInstance();
+    EXPECT_FALSE(plat::fileExists(lock)) << "a released lock leaves no file behind";
 }
 
 TEST(System, ReservedMemoryOnceCommittedIsZeroedAndWritable) {
@@ -84,12 +85,15 @@ TEST(System, HeadlessMessageBoxGoesToStderrAsUtf8AndIsRecorded) {
     testing::internal::CaptureStderr();
     plat::messageBox("Erro", "Falha na aloca\xE7\xE3o de mem\xF3ria");
     plat::messageBox("", "no caption", "the cause");
+    plat::messageBox("", "misleading", "the real cause", true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Erro: Falha na aloca\xC3\xA7\xC3\xA3o de mem\xC3\xB3ria\nno caption (the cause)\n");
+              "Erro: Falha na aloca\xC3\xA7\xC3\xA3o de mem\xC3\xB3ria\nno caption (the cause)\n"
+              "misleading (the real cause)\n");
     const std::vector<plat::ShownMessageBox> shown = plat::shownMessageBoxes();
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].caption, "Erro");
     EXPECT_EQ(shown[1].text, "no caption") << "the box itself keeps its text";
+    EXPECT_EQ(shown[2].text, "misleading\n\nthe real cause") << "unless the cause must be seen";
     plat::clearShownMessageBoxes();
 }
 

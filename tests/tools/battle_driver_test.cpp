@@ -12,6 +12,8 @@
 #include "battle/battle.h"
 #include "battle/multi.h"
 #include "demo_copy.h"
+#include "engine/sound_lib.h"
+#include "engine/sound_manager.h"
 #include "demo_maps.h"
 #include "global_heap.h"
 #include "sim/battle_runner.h"
@@ -64,6 +66,30 @@ TEST_F(DriverFixture, SetUpAndCloseWriteTheirLogLinesInOrder) {
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
         at = found;
     }
+}
+
+TEST_F(DriverFixture, TheCloseLogShowsTheSoundStatisticsWhileSoundRuns) {
+    cSoundLib lib;
+    ASSERT_EQ(lib.init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true), 1);
+    cSoundManager manager;
+    manager.init(&lib);
+    cLogFile log;
+    log.open(dir.file("Veskarn.log"));
+    logFile = &log;
+    soundManager = &manager;
+    {
+        BattleRunner runner;
+        EXPECT_TRUE(load(runner));
+        runner.runTurn();
+    }
+    soundManager = nullptr;
+    logFile = nullptr;
+    lib.shutdown();
+    const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
+    EXPECT_NE(text.find("\n[Sound Statistics]\nsndStat.hwSounds:         0\nsndStat.totalSounds:      0\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("sndStat.maxMissLatency:   0\nsndStat.avgMissLatency:     0.0\n"), std::string::npos);
+    EXPECT_EQ(text.find("Sound support disabled"), std::string::npos);
 }
 
 TEST_F(DriverFixture, TenSetUpAndCloseCyclesLeaveTheHeapAsTheyFoundIt) {
