@@ -40,9 +40,10 @@ int cGraphicsLib::drawPicture(int n, int x, int y) {
     // Only the part on the surface is drawn.
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + pic.width, surface->width()), bottom = std::min(y + pic.height, surface->height());
-    for (int row = top; row < bottom; ++row) {
+    // A picture of no width has no pixels to point into.
+    for (int row = top; row < bottom && right > left && pic.pixels; ++row) {
         const uint16_t* from = pic.pixels + size_t(row - y) * size_t(pic.width) + (left - x);
-        std::copy(from, from + std::max(right - left, 0), surface->row(row) + left);
+        std::copy(from, from + (right - left), surface->row(row) + left);
     }
     if (surface != target_ && right > left && bottom > top) {
         const tRect rect{left, top, right, bottom};

@@ -150,6 +150,17 @@ TEST_F(PrimitivesTest, PicturesAreDrawnOnlyOnTheSurface) {
     EXPECT_EQ(lib.drawPicture(1, 0, 0), 0);
 }
 
+// A picture of no width holds no pixels: drawn partly off the screen it
+// draws nothing and reads nothing.
+TEST_F(PrimitivesTest, APictureOfNoWidthDrawsNothing) {
+    openDisplay();
+    Picture565 empty{0, 3, {}};
+    ASSERT_EQ(lib.loadPictures(writeData({{"[P]", buildPictureList({empty})}}), "[P]"), 1);
+    lib.fill(kBg);
+    EXPECT_EQ(lib.drawPicture(0, -2, 5), 1);
+    EXPECT_EQ(countNot(kBg), 0);
+}
+
 std::vector<uint8_t> fileBytes(const std::string& path) { return testsupport::readBytes(path); }
 
 TEST_F(PrimitivesTest, BmpFilesHoldTheRectangleBottomUpIn24Bits) {
