@@ -604,7 +604,7 @@ int32_t cResearchTree::researchLevel(int32_t player) const {
     if (!players) return 100;
     const tPlayerState* st = player >= 0 ? players->state(player) : nullptr;
     // A level from a saved game may hold anything up to 255.
-    return st ? std::clamp<int32_t>(st->res, 0, 100) : 0;
+    return st ? std::clamp<int32_t>(int32_t(st->res), 0, 100) : 0;  // a copy: the record is packed
 }
 
 int32_t cResearchTree::localPlayer() const {

@@ -213,11 +213,11 @@ TEST_F(OrderValidationTest, AShieldIsDroppedOnlyWhileRaisedAndRaisedOnlyWhileDow
     EXPECT_EQ(isOrderValid(shielder, drop), 0) << "nothing to drop";
     ASSERT_EQ(isOrderValid(shielder, raise), 1);
     give(shielder, raise);
-    ASSERT_NE(objectPool[shielder].holdFx, 0) << "the shield stands";
+    ASSERT_NE(+objectPool[shielder].holdFx, 0) << "the shield stands";
     EXPECT_EQ(isOrderValid(shielder, raise), 0) << "already raised";
     ASSERT_EQ(isOrderValid(shielder, drop), 1) << "the plain order drops a raised shield";
     give(shielder, drop);
-    EXPECT_EQ(objectPool[shielder].holdFx, 0);
+    EXPECT_EQ(+objectPool[shielder].holdFx, 0);
 }
 
 TEST_F(OrderValidationTest, TheAutomaticScatterIsAUnitOrderLikeThePlainOne) {
