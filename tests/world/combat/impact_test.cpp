@@ -128,7 +128,7 @@ TEST_F(Impact, ASizeScaledBlastOfTheLargestValuesStillHurts) {
     const uint16_t fx = effect(162, 30, 30, 65535);
     objectPool[fx].set<uint16_t>(FXOFS_RADIUS, 0);
     impactEffect(fx);
-    EXPECT_EQ(objectPool[a].hp, 0) << "65535 x 65535 / 3000 hit points are far more than it has";
+    EXPECT_EQ(+objectPool[a].hp, 0) << "65535 x 65535 / 3000 hit points are far more than it has";
 }
 
 TEST_F(Impact, ARadiusOutsideTheShapesHitsNothing) {

@@ -300,7 +300,7 @@ TEST_F(MinesBarriersTest, AMineCountsInTheSectorOfItsColumnThenRow) {
         ASSERT_EQ(objectPool[layer].get<uint16_t>(OFS_MINES_LAID), 1) << c.x << "," << c.y;
     }
     const tPlayerState& s = *players->state(0);
-    EXPECT_EQ(s.mines, 4);
+    EXPECT_EQ(int32_t(s.mines), 4);
     for (int sx = 0; sx < 8; ++sx)
         for (int sy = 0; sy < 8; ++sy) {
             const int expected = sx == 2 && sy == 5 ? 2 : (sx == 3 && sy == 5) || (sx == 5 && sy == 1) ? 1 : 0;

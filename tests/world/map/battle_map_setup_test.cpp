@@ -196,7 +196,7 @@ TEST_F(BattleMapSetupTest, APackedMapIsReadToItsOwnEndAndItsVoiceClipsFromTheDat
     ASSERT_EQ(triggers_.triggerPool.size(), 2u) << "record 0 and the map's trigger";
     EXPECT_STREQ(triggers_.textBlob.data(), "the map's own last bytes");
     EXPECT_EQ(voicePath, place_.dataFile);
-    EXPECT_EQ(voiceOffset, parts.header.voiceTableOffset);
+    EXPECT_EQ(voiceOffset, int32_t(parts.header.voiceTableOffset));
     EXPECT_EQ(voiceStart, kMapStart);
 }
 
