@@ -4,6 +4,7 @@
 // demo campaign's first mission from the single-player menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,11 +23,14 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/results_table.h"
 #include "frontend/widget_support.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
 #include "save_header_writer.h"
 #include "world/map/map_info_reader.h"
+#include "world/player_table.h"
+#include "world/sight/lista.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
@@ -54,6 +58,7 @@ struct Walk {
     std::vector<tScriptedOrder> orders;
     size_t nextOrder = 0;
     int shownResult = -1;
+    int resultRows = -1;  // rows the results table showed
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
@@ -115,6 +120,7 @@ void script(cMenu& m) {
             break;
         case SCREEN_RESULTS:
             if (walk.shownResult < 0) walk.shownResult = appState.battleResult[0];
+            if (resultsTable) walk.resultRows = std::max(walk.resultRows, int(resultsTable->rowCount));
             if (!walk.shotResults) {
                 walk.shotResults = true, walk.passesOnScreen = -200;  // let the rows reveal first
                 press(plat::DIK_F12);
@@ -192,6 +198,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + long(road.size())), road);
     if (results) {
         EXPECT_GE(walk.turns, 1) << "the battle ran";
+        EXPECT_GE(walk.resultRows, 2) << "the results table shows the player and the opponent";
     }
     // The skirmish set-up filled the record the battle started from.
     const tGameSetup& s = appState.gameSetup;
@@ -646,4 +653,44 @@ TEST_F(MenuWalk, AMapRefusedAtBattleSetUpIsExplainedInTheMenu) {
     EXPECT_NE(refusal.shown.find("map header"), std::string::npos) << refusal.shown;
     shutdownApplication();
     closeMainWindow();
+}
+
+namespace {
+
+// What a battle started by the switch showed, and when its window was closed.
+struct CloseWalk {
+    int passes = 0;
+    bool sawOwnSight = false;
+} closing;
+
+void closeTheWindowMidBattle() {
+    if (++closing.passes == 5) press(plat::DIK_F12);
+    if (closing.passes == 20) {
+        closing.sawOwnSight = lista && players && lista->sightCounts(players->localPlayer());
+        plat::postMessage({plat::MSG_CLOSE, 0, 0});
+    }
+    if (closing.passes > 2000) batInfo->quit = 1;  // stops a battle that ignores the request
+}
+
+}  // namespace
+
+// The battle that --battle starts seats the player as the set-up screen
+// does (its own sight on) and takes a screenshot on F12; closing its window
+// ends the battle as the player leaving, and then the game.
+TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
+    apptest::ScopedEnv battle("VESKARN_BATTLE", "Skirmish.MAP");
+    closing = CloseWalk{};
+    battleLoopHooks.readMouseInput = closeTheWindowMidBattle;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
+    runApplication();
+    EXPECT_LT(closing.passes, 100) << "the close request was ignored";
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_TRUE(closing.sawOwnSight) << "the local player's sight was off: a black battle";
+    EXPECT_EQ(battleOutcome().localLeft, 1);
+    EXPECT_EQ(screenshots().size(), 1u) << "F12 photographs the battle";
+    shutdownApplication();
+    closeMainWindow();
+    const std::vector<std::string> lines = splitLines(testsupport::readFile(dir_.file("Veskarn.log")));
+    EXPECT_EQ(firstMissingInOrder(lines, {"Running battle...", "[Closing Battle]", "[Closing Application]"}), "");
 }
