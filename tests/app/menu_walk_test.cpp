@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct Walk {
     size_t nextOrder = 0;
     int shownResult = -1;
     int resultRows = -1;  // rows the results table showed
+    // The quit box's frame and its Yes and No buttons, as x, y, w, h.
+    int quitBox[3][4] = {};
+    bool quitBoxSeen = false;
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
@@ -134,6 +138,14 @@ void script(cMenu& m) {
 
 // In the quit box (no current screen change) the script answers Yes.
 void scriptWithBox(cMenu& m) {
+    const tHotspot* yes = hot(0);
+    const tHotspot* no = hot(1);
+    if (walk.quitAsked && !walk.quitBoxSeen && yes && no && !yes->disabled && !no->disabled) {
+        const cGroupBox& f = m.boxFrames[0];
+        const int rects[3][4] = {{f.x, f.y, f.w, f.h}, {yes->x, yes->y, yes->w, yes->h}, {no->x, no->y, no->w, no->h}};
+        std::memcpy(walk.quitBox, rects, sizeof rects);
+        walk.quitBoxSeen = true;
+    }
     if (walk.quitAsked && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 && walk.passesOnScreen % 8 == 0)
         press(plat::DIK_RETURN);
     script(m);
@@ -196,6 +208,16 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
     ASSERT_GE(met.size(), road.size());
     EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + long(road.size())), road);
+    // The quit box's Yes and No sit inside it, side by side.
+    ASSERT_TRUE(walk.quitBoxSeen);
+    const int(&box)[3][4] = walk.quitBox;
+    for (int b = 1; b <= 2; ++b) {
+        EXPECT_GE(box[b][0], box[0][0]) << b;
+        EXPECT_GE(box[b][1], box[0][1]) << b;
+        EXPECT_LE(box[b][0] + box[b][2], box[0][0] + box[0][2]) << b;
+        EXPECT_LE(box[b][1] + box[b][3], box[0][1] + box[0][3]) << b;
+    }
+    EXPECT_LE(box[1][0] + box[1][2], box[2][0]) << "Yes left of No, apart";
     if (results) {
         EXPECT_GE(walk.turns, 1) << "the battle ran";
         EXPECT_GE(walk.resultRows, 2) << "the results table shows the player and the opponent";
