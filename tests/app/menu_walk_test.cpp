@@ -63,6 +63,7 @@ struct Walk {
     // The quit box's frame and its Yes and No buttons, as x, y, w, h.
     int quitBox[3][4] = {};
     bool quitBoxSeen = false;
+    std::string terrainName;  // the map summary's terrain of the chosen map
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
@@ -108,7 +109,10 @@ void script(cMenu& m) {
         case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : walk.campaign ? plat::DIK_1 : plat::DIK_K); break;
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
-        case SCREEN_MAP_SINGLE: press(plat::DIK_RETURN); break;
+        case SCREEN_MAP_SINGLE:
+            walk.terrainName = menuText(19 + appState.mapInfo.terrainSet);
+            press(plat::DIK_RETURN);
+            break;
         case SCREEN_SKIRMISH:
             if (!walk.shotSkirmish) {
                 walk.shotSkirmish = true, walk.passesOnScreen = 0;
@@ -208,6 +212,8 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
     ASSERT_GE(met.size(), road.size());
     EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + long(road.size())), road);
+    // The summary names the terrain set the battle draws.
+    EXPECT_EQ(walk.terrainName, appState.mapInfo.terrainSet == TERRAIN_FOREST ? "Forest" : "Urban");
     // The quit box's Yes and No sit inside it, side by side.
     ASSERT_TRUE(walk.quitBoxSeen);
     const int(&box)[3][4] = walk.quitBox;
