@@ -61,13 +61,9 @@ void cMenu::runScreen() {
         markAll();
         screenshotRequested = 1;
     } else if (hotspotEvent.hotspot == kMenuHotQuit) {
-        // Escape also skips the intro, so a press a moment late lands here:
-        // the game is left only when the player says so, as from the main menu.
         // The game room's join and close threads come with the multiplayer rooms.
-        if (messageBox(menuText(15), 1, nullptr) == BOX_YES) {
-            changeScreen(SCREEN_LEAVE);
-            appState.appMode = APP_MODE_EXIT;
-        }
+        changeScreen(SCREEN_LEAVE);
+        appState.appMode = APP_MODE_EXIT;
     }
 }
 

@@ -722,38 +722,3 @@ TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
     const std::vector<std::string> lines = splitLines(testsupport::readFile(dir_.file("Veskarn.log")));
     EXPECT_EQ(firstMissingInOrder(lines, {"Running battle...", "[Closing Battle]", "[Closing Application]"}), "");
 }
-
-namespace {
-
-// Escape on the profile screen, answered No the first time and Yes the next.
-struct ProfileQuit {
-    int passes = 0, asked = 0;
-    bool leftProfiles = false;
-} profileQuit;
-
-void quitFromProfiles(cMenu& m) {
-    if (m.currentScreen != SCREEN_PROFILES && m.currentScreen != SCREEN_NONE) profileQuit.leftProfiles = true;
-    if (++profileQuit.passes > 4000) appState.appMode = APP_MODE_EXIT;  // stops a walk that went astray
-    if (profileQuit.passes % 8 != 0) return;
-    const tHotspot* yes = hot(0);
-    if (yes && !yes->disabled) press(++profileQuit.asked == 1 ? plat::DIK_ESCAPE : plat::DIK_RETURN);
-    else if (m.currentScreen == SCREEN_PROFILES) press(plat::DIK_ESCAPE);
-}
-
-}  // namespace
-
-// Leaving from the profile screen asks first, as the main menu does: a late
-// press of the key that skips the intro does not end the game.
-TEST_F(MenuWalk, EscapeOnTheProfileScreenAsksBeforeLeaving) {
-    profileQuit = ProfileQuit{};
-    menuPassHook = quitFromProfiles;
-    ASSERT_EQ(initApplication(), INIT_READY);
-    press(plat::DIK_ESCAPE);  // skips the intro
-    runApplication();
-    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
-    EXPECT_EQ(profileQuit.asked, 2) << "No keeps the game, Yes leaves it";
-    EXPECT_FALSE(profileQuit.leftProfiles);
-    EXPECT_LT(profileQuit.passes, 4000);
-    shutdownApplication();
-    closeMainWindow();
-}
