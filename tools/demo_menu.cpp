@@ -182,7 +182,7 @@ std::vector<std::string> menuTexts() {
     t[15] = "Leave Veskarn?";
     t[16] = "The map editor cannot be started:";
     t[17] = "Maps", t[18] = "Description";
-    t[19] = "Temperate", t[20] = "Desert";
+    t[19] = "Urban", t[20] = "Forest";  // menu string 19 + the terrain set
     t[21] = "Terrain:", t[22] = "Size:", t[23] = "Players:";
     t[28] = "is not available yet.";
     t[29] = "The campaigns", t[30] = "Loading saved games", t[31] = "Multiplayer games";

@@ -37,7 +37,9 @@
 #include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
+#include "frontend/game_setup_fill.h"
 #include "frontend/menu.h"
+#include "frontend/results_table.h"
 #include "net/communication_lib.h"
 #include "net/cryptography_lib.h"
 #include "net/protocol.h"
@@ -211,9 +213,17 @@ void startBattleFromSwitch() {
         return;
     }
     appState.gameSetup = {};
-    std::strcpy(appState.gameSetup.mapFile, map);
-    appState.gameSetup.singlePlayer = 1;
     appState.gameSetup.randomSeed = int32_t(cRandom::kInitialSeed);
+    // Seated as the set-up screen would seat the player, so the battle is the
+    // menu's (the player's own sight included). A map the summary refuses
+    // still goes to the battle, whose set-up names what is wrong with it.
+    const std::string path = plat::joinPath(plat::joinPath(pathApp, "Maps"), map);
+    if (!setupDefaultSkirmish(path.c_str(), appState.playerName, "Computer", appState.gameSetup)) {
+        appState.gameSetup = {};
+        std::strcpy(appState.gameSetup.mapFile, map);
+        appState.gameSetup.singlePlayer = 1;
+        appState.gameSetup.randomSeed = int32_t(cRandom::kInitialSeed);
+    }
     appState.appMode = APP_MODE_BATTLE;
 }
 
@@ -313,7 +323,6 @@ void startLibraries() {
     startDisplay();
     startOnlineClient();
     startCommunication();
-    startBattleFromSwitch();
     setStartDisplayMode();
 
     readFilmSettings();
@@ -339,6 +348,8 @@ void startLibraries() {
     if (!pafLib->init(graphicsLib, soundLib, timerLib)) fatalString(STR_NO_PAF);
 
     startGameServices();
+    // After the menu hooks: the map summary fits its title to the menu fonts.
+    startBattleFromSwitch();
 
     logFile->write("Initializing watchdog timer...\n");
     watchdogTimerId = plat::setTimer(kWatchdogTimer, kWatchdogPeriodMs);
@@ -436,5 +447,6 @@ void runApplication() {
 tBattleEnvironment applicationBattleEnvironment() {
     tBattleEnvironment env;
     if (configuration) env.gameSpeed = configuration->settings().gameSpeed;
+    env.keepResults = keepResultRows;
     return env;
 }

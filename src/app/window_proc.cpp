@@ -1,9 +1,12 @@
 // The procedure of the game's one window. The screen belongs to the graphics
 // library, so the procedure only tracks activation, the cursor, the key
-// queue of the widgets and the online client's socket notices.
+// queue of the widgets, the online client's socket notices and a close
+// request during a battle.
 #include "app/application.h"
 #include "base/app_state.h"
 #include "base/memory_heap.h"
+#include "battle/bat_info.h"
+#include "battle/battle.h"
 #include "engine/hotspot_lib.h"
 #include "net/ravix_client_lib.h"
 
@@ -54,7 +57,14 @@ intptr_t windowProc(const plat::Message& msg) {
         return 0;  // the graphics library owns the screen
     case plat::MSG_CLOSE:
         // Alt+F4 and the window manager must not pull the window from under a
-        // running game; only the end of the program lets it close.
+        // running game; only the end of the program lets it close. In a
+        // battle (which has no game menu to leave by) the request ends the
+        // battle as its player leaving, and then the program, which closes
+        // the window itself.
+        if (appState.appMode == APP_MODE_BATTLE) {
+            leaveRunningBattle();
+            appState.appMode = APP_MODE_EXIT;
+        }
         if (!allowClose) return 0;
         break;
     case plat::MSG_ERASEBKGND:
@@ -63,6 +73,13 @@ intptr_t windowProc(const plat::Message& msg) {
         onActivate(msg.wParam != 0);
         break;
     case plat::MSG_KEYDOWN:
+        // F12 photographs the battle as it does the menus; the battle's frame
+        // takes the shot once the view is whole.
+        if (msg.wParam == plat::VK_F12 && appState.appMode == APP_MODE_BATTLE && interf) {
+            interf->screenshotRequested = 1;
+            return 0;
+        }
+        [[fallthrough]];
     case plat::MSG_CHAR:
         if (hotspotLib && hotspotLib->onKeyMessage(msg.kind, msg.wParam)) return 0;
         break;

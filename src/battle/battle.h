@@ -39,6 +39,9 @@ struct tBattleEnvironment {
     // Headless: called on a pass with nothing due, to let time pass. Null: the
     // battle's own clock moves on by one tick (full speed).
     void (*idle)() = nullptr;
+    // Called as the battle closes, while its player table is still open, for
+    // what the screens after it show (the results table's rows).
+    void (*keepResults)() = nullptr;
 };
 
 // Sets a battle up from `setup`. Nonzero when the battle runs; 0 when the
@@ -49,6 +52,9 @@ int initBattle();
 // Keeps the results, leaves the session, writes the statistics to the log and
 // releases every battle object. Safe to call when `initBattle` failed part way.
 void closeBattle();
+// The local player leaves the running battle: it ends after the current pass
+// and its results say the player left. Nothing happens outside a battle.
+void leaveRunningBattle();
 // Runs one battle from appState.gameSetup; sets appState.appMode to the mode
 // that follows it.
 void runBattle(const tBattleEnvironment& env = {});

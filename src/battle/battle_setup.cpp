@@ -79,6 +79,7 @@ struct tBattle {
     tGameSetup setup = {};
     tBattleEnvironment env;
     tCreationHooks savedCreation = {};
+    bool localLeaving = false;  // the local player left the battle (window closed)
 };
 
 std::unique_ptr<tBattle> battle;
@@ -358,7 +359,7 @@ void keepOutcome(tBattle& b) {
     for (int32_t p = 0; p < out.playerCount && p < 8; ++p) out.status[p] = b.table.battleStatus(p);
     out.localLost = b.table.count() > 0 && b.table.battleStatus(out.localPlayer) == PLSTATUS_LOST;
     const tPlayerState* local = b.table.state(out.localPlayer);
-    out.localLeft = local && local->quit[b.table.localController()] ? 1 : 0;
+    out.localLeft = b.localLeaving || (local && local->quit[b.table.localController()]) ? 1 : 0;
     out.syncFailed = battleSyncFailed;
     out.turns = b.commands.tickSyncAtual;
     const int32_t seconds = b.commands.tickObjAtual * 3 * 8 / 120;
@@ -417,12 +418,21 @@ void writeStatistics(const tBattle& b) {
 
 }  // namespace
 
+void leaveRunningBattle() {
+    if (!battle) return;
+    // The others learn it from the session's end, which counts as leaving on
+    // every machine alike; this machine only keeps it for its results.
+    battle->localLeaving = true;
+    battle->info.quit = 1;
+}
+
 void closeBattle() {
     if (!battle) return;
     tBattle& b = *battle;
     if (b.table.count() > 0 && b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_LOST)
         b.table.failOpenObjectivesAfterDefeat();
     keepOutcome(b);
+    if (b.env.keepResults) b.env.keepResults();
     b.session.leave();
     writeStatistics(b);
     log("\n[Closing Battle]\n");

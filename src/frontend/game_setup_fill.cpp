@@ -84,6 +84,22 @@ void setupSkirmishDefaults(const char* mapPath, int32_t difficulty, uint32_t tic
     s.aiDifficulty = uint8_t(std::clamp(difficulty, 0, 2));
 }
 
+bool setupDefaultSkirmish(const char* mapPath, const char* playerName, const char* computerLabel,
+                          tGameSetup& setup) {
+    if (!readMapInfo(mapPath, &appState.mapInfo, 0)) return false;
+    const int32_t seed = setup.randomSeed;
+    setupSkirmishDefaults(mapPath, 0, 0);
+    appState.gameSetup.randomSeed = seed;
+    tSkirmishRows rows;
+    int32_t maxPlayers = 0;
+    setSkirmishGameType(appState.mapInfo, 0, rows, maxPlayers);
+    fillSkirmishSlots(appState.mapInfo, rows, playerName, computerLabel, appState.gameSetup);
+    // The battle plays the set-up only when it seats someone.
+    if (appState.gameSetup.slotCount == 0) return false;
+    setup = appState.gameSetup;
+    return true;
+}
+
 namespace {
 
 int charAdvance(int font, uint8_t c) { return fontLib ? fontLib->spacing(font) + fontLib->charWidth(font, c) : 8; }

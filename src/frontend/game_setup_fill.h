@@ -34,6 +34,11 @@ void fillSkirmishSlots(const tMapInfo& map, const tSkirmishRows& rows, const cha
                        const char* computerLabel, tGameSetup& setup);
 // The defaults of a new skirmish on the map file (gameSetup of appState).
 void setupSkirmishDefaults(const char* mapPath, int32_t difficulty, uint32_t tickMs);
+// A skirmish on the map file as the set-up screen offers it untouched: the
+// local player in the first row, a computer in each other, the map's sides.
+// Fills `setup` (and appState.mapInfo); false when the map cannot be read.
+bool setupDefaultSkirmish(const char* mapPath, const char* playerName, const char* computerLabel,
+                          tGameSetup& setup);
 
 // Wraps text into lines of 256 characters: codes 1, 3 and 13 skipped, 2 and
 // 10 end a line, a line breaks at its last blank (or before the character

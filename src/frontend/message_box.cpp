@@ -21,8 +21,8 @@ constexpr int32_t kAnswers[5][7] = {
     {BOX_CANCEL, BOX_NO, BOX_CANCEL, BOX_NONE, BOX_CANCEL, BOX_CANCEL, BOX_CANCEL},  // Escape
 };
 
-// The buttons of a kind: caption text and the constant pair of its place
-// (-1: the place of hotspot `at`).
+// The buttons of a kind: caption text and the first of the two constants
+// that place it, x then y (-1: the place of hotspot `at`).
 struct tBoxButton {
     int text, pos, at;
 };
@@ -53,7 +53,7 @@ void cMenu::openMessageBox(const char* text, int kind) {
         if (!h || button.text < 0) continue;
         if (kind == 6 && (boxMode & 4)) continue;
         h->disabled = 0, h->state = 0, h->hidden = 0;
-        if (button.pos >= 0) h->x = px(button.pos), h->y = py(button.pos);
+        if (button.pos >= 0) h->x = c16(button.pos), h->y = c16(button.pos + 1);
         else if (const tHotspot* at = hot(button.at)) h->x = at->x, h->y = at->y;
         if (hotspotLib) hotspotLib->setText(b, menuText(button.text));
         markHot(b);

@@ -51,21 +51,32 @@ void fillRow(const cPlayerTable& table, int32_t p, tResultRow& row) {
 
 int rowY(int32_t r) { return c16(375) + r * c16(377); }
 
+// The rows of the last battle, kept past the release of its player table.
+struct tKeptRows {
+    tResultRow rows[kResultRows];
+    int32_t count = 0, local = 0;
+} kept;
+
 }  // namespace
+
+void keepResultRows() {
+    kept = tKeptRows{};
+    for (int32_t p = 0; players && p < players->count() && kept.count < kResultRows; ++p) {
+        const tPlayerInfo* info = players->info(p);
+        if (info->kind == PLKIND_NONE || info->hidden) continue;
+        if (p == players->localPlayer()) kept.local = kept.count;
+        fillRow(*players, p, kept.rows[kept.count++]);
+    }
+}
 
 void cResultsTable::fill() {
     reset();
     tGroupBoxInit f;
     f.x = c16(350), f.y = c16(351), f.w = c16(352), f.h = c16(353);
     frame.init(f);
-    rowCount = 0, localRow = 0;
-    for (int32_t p = 0; players && p < players->count() && rowCount < kResultRows; ++p) {
-        const tPlayerInfo* info = players->info(p);
-        const int32_t kind = info->kind, hidden = info->hidden;
-        if (kind == PLKIND_NONE || hidden) continue;
-        if (p == players->localPlayer()) localRow = rowCount;
-        fillRow(*players, p, rows[rowCount++]);
-    }
+    if (players) keepResultRows();
+    rowCount = kept.count, localRow = kept.local;
+    for (int32_t r = 0; r < rowCount; ++r) rows[r] = kept.rows[r];
     phase = barPhase = tickA = tickB = sound = 0;
     currentRow = localRow;
 }

@@ -46,6 +46,11 @@ private:
     void drawBars();
 };
 
+// Copies the rows of the battle's player table (the global `players`), which
+// the battle frees when it closes; fill() shows the rows kept last when no
+// player table is open.
+void keepResultRows();
+
 // A bar's length of 0..50 for `current` against the total `of`: 0 for a
 // total of 0 or less.
 int32_t barLength(float current, float of);

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -148,8 +151,26 @@ void queueDueTimers() {
     }
 }
 
+// SIGINT and SIGTERM become the window's close request, so that a battle
+// ends as it does when its window is closed (results kept, log closed). The
+// handler is reset on its first use: a second signal ends the process at
+// once wherever the game ignores the request.
+std::atomic<bool> stopSignalled{false};
+
+extern "C" void onStopSignal(int) { stopSignalled.store(true); }
+
+void catchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 void pump() {
     if (!state.videoUp) return;
+    if (stopSignalled.exchange(false) && state.window) enqueue(MSG_CLOSE);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) translate(ev);
     queueDueTimers();
@@ -191,9 +212,8 @@ bool initVideo() {
             "set SDL_VIDEODRIVER=dummy to run without one";
         return false;
     }
-    // Close requests arrive as window events; Ctrl+C in a terminal should
-    // still end the process instead of becoming a close request that the game
-    // is free to ignore.
+    // Close requests arrive as window events; SIGINT and SIGTERM are caught
+    // by the game itself (catchStopSignals).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -203,6 +223,7 @@ bool initVideo() {
     }
     state.videoUp = true;
     state.headless = isHeadlessDriver(SDL_GetCurrentVideoDriver());
+    catchStopSignals();
     return true;
 }
 

@@ -4,8 +4,10 @@
 // demo campaign's first mission from the single-player menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,14 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/results_table.h"
 #include "frontend/widget_support.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
 #include "save_header_writer.h"
 #include "world/map/map_info_reader.h"
+#include "world/player_table.h"
+#include "world/sight/lista.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
@@ -54,6 +59,11 @@ struct Walk {
     std::vector<tScriptedOrder> orders;
     size_t nextOrder = 0;
     int shownResult = -1;
+    int resultRows = -1;  // rows the results table showed
+    // The quit box's frame and its Yes and No buttons, as x, y, w, h.
+    int quitBox[3][4] = {};
+    bool quitBoxSeen = false;
+    std::string terrainName;  // the map summary's terrain of the chosen map
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
@@ -99,7 +109,10 @@ void script(cMenu& m) {
         case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : walk.campaign ? plat::DIK_1 : plat::DIK_K); break;
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
-        case SCREEN_MAP_SINGLE: press(plat::DIK_RETURN); break;
+        case SCREEN_MAP_SINGLE:
+            walk.terrainName = menuText(19 + appState.mapInfo.terrainSet);
+            press(plat::DIK_RETURN);
+            break;
         case SCREEN_SKIRMISH:
             if (!walk.shotSkirmish) {
                 walk.shotSkirmish = true, walk.passesOnScreen = 0;
@@ -115,6 +128,7 @@ void script(cMenu& m) {
             break;
         case SCREEN_RESULTS:
             if (walk.shownResult < 0) walk.shownResult = appState.battleResult[0];
+            if (resultsTable) walk.resultRows = std::max(walk.resultRows, int(resultsTable->rowCount));
             if (!walk.shotResults) {
                 walk.shotResults = true, walk.passesOnScreen = -200;  // let the rows reveal first
                 press(plat::DIK_F12);
@@ -128,6 +142,14 @@ void script(cMenu& m) {
 
 // In the quit box (no current screen change) the script answers Yes.
 void scriptWithBox(cMenu& m) {
+    const tHotspot* yes = hot(0);
+    const tHotspot* no = hot(1);
+    if (walk.quitAsked && !walk.quitBoxSeen && yes && no && !yes->disabled && !no->disabled) {
+        const cGroupBox& f = m.boxFrames[0];
+        const int rects[3][4] = {{f.x, f.y, f.w, f.h}, {yes->x, yes->y, yes->w, yes->h}, {no->x, no->y, no->w, no->h}};
+        std::memcpy(walk.quitBox, rects, sizeof rects);
+        walk.quitBoxSeen = true;
+    }
     if (walk.quitAsked && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 && walk.passesOnScreen % 8 == 0)
         press(plat::DIK_RETURN);
     script(m);
@@ -190,8 +212,21 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
     ASSERT_GE(met.size(), road.size());
     EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + long(road.size())), road);
+    // The summary names the terrain set the battle draws.
+    EXPECT_EQ(walk.terrainName, appState.mapInfo.terrainSet == TERRAIN_FOREST ? "Forest" : "Urban");
+    // The quit box's Yes and No sit inside it, side by side.
+    ASSERT_TRUE(walk.quitBoxSeen);
+    const int(&box)[3][4] = walk.quitBox;
+    for (int b = 1; b <= 2; ++b) {
+        EXPECT_GE(box[b][0], box[0][0]) << b;
+        EXPECT_GE(box[b][1], box[0][1]) << b;
+        EXPECT_LE(box[b][0] + box[b][2], box[0][0] + box[0][2]) << b;
+        EXPECT_LE(box[b][1] + box[b][3], box[0][1] + box[0][3]) << b;
+    }
+    EXPECT_LE(box[1][0] + box[1][2], box[2][0]) << "Yes left of No, apart";
     if (results) {
         EXPECT_GE(walk.turns, 1) << "the battle ran";
+        EXPECT_GE(walk.resultRows, 2) << "the results table shows the player and the opponent";
     }
     // The skirmish set-up filled the record the battle started from.
     const tGameSetup& s = appState.gameSetup;
@@ -646,4 +681,44 @@ TEST_F(MenuWalk, AMapRefusedAtBattleSetUpIsExplainedInTheMenu) {
     EXPECT_NE(refusal.shown.find("map header"), std::string::npos) << refusal.shown;
     shutdownApplication();
     closeMainWindow();
+}
+
+namespace {
+
+// What a battle started by the switch showed, and when its window was closed.
+struct CloseWalk {
+    int passes = 0;
+    bool sawOwnSight = false;
+} closing;
+
+void closeTheWindowMidBattle() {
+    if (++closing.passes == 5) press(plat::DIK_F12);
+    if (closing.passes == 20) {
+        closing.sawOwnSight = lista && players && lista->sightCounts(players->localPlayer());
+        plat::postMessage({plat::MSG_CLOSE, 0, 0});
+    }
+    if (closing.passes > 2000) batInfo->quit = 1;  // stops a battle that ignores the request
+}
+
+}  // namespace
+
+// The battle that --battle starts seats the player as the set-up screen
+// does (its own sight on) and takes a screenshot on F12; closing its window
+// ends the battle as the player leaving, and then the game.
+TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
+    apptest::ScopedEnv battle("VESKARN_BATTLE", "Skirmish.MAP");
+    closing = CloseWalk{};
+    battleLoopHooks.readMouseInput = closeTheWindowMidBattle;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
+    runApplication();
+    EXPECT_LT(closing.passes, 100) << "the close request was ignored";
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_TRUE(closing.sawOwnSight) << "the local player's sight was off: a black battle";
+    EXPECT_EQ(battleOutcome().localLeft, 1);
+    EXPECT_EQ(screenshots().size(), 1u) << "F12 photographs the battle";
+    shutdownApplication();
+    closeMainWindow();
+    const std::vector<std::string> lines = splitLines(testsupport::readFile(dir_.file("Veskarn.log")));
+    EXPECT_EQ(firstMissingInOrder(lines, {"Running battle...", "[Closing Battle]", "[Closing Application]"}), "");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -181,6 +182,23 @@ TEST_F(HeadlessWindow, FocusAndCloseBecomeWindowMessages) {
 
 // The shutdown's road: close -> default handling destroys the window ->
 // MSG_DESTROY -> the procedure posts the quit message.
+// Ctrl+C in a terminal and a polite kill reach the game as the window's
+// close request, once each, instead of ending the process mid-battle.
+TEST_F(HeadlessWindow, InterruptAndTerminateBecomeACloseRequest) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        // A fresh start arms the catch again after its one use.
+        plat::quitVideo();
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("Veskarn", defaultProc));
+        drain();
+        std::raise(sig);
+        const std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 1u) << sig;
+        EXPECT_EQ(got[0].kind, plat::MSG_CLOSE) << sig;
+        EXPECT_TRUE(drain().empty());
+    }
+}
+
 TEST_F(HeadlessWindow, DefaultCloseDestroysTheWindow) {
     plat::injectCloseRequest();
     Message msg;

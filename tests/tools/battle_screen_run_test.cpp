@@ -13,11 +13,13 @@
 #include "battle/minimap.h"
 #include "battle/screen_composition.h"
 #include "base/byte_codec.h"
+#include "base/random.h"
 #include "demo_copy.h"
 #include "base/timer_lib.h"
 #include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
 #include "engine/input_lib.h"
+#include "frontend/game_setup_fill.h"
 #include "platform/window.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -42,8 +44,14 @@ class BattleScreenRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-        ASSERT_TRUE(runner.load(dir.path(), "Skirmish.MAP", 0, error)) << error;
         installScreenHooks();
+        // Seated as the skirmish set-up seats a player who changes nothing.
+        tGameSetup setup = {};
+        setup.randomSeed = int32_t(cRandom::kInitialSeed);
+        ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
+        tBattleEnvironment env;
+        env.installFolder = dir.path().c_str();
+        ASSERT_TRUE(runner.load(setup, env, error)) << error;
         ASSERT_TRUE(plat::initVideo());
         ASSERT_TRUE(plat::createWindow("battle screen", plat::defaultWindowProc));
         windowOpen = true;
@@ -78,8 +86,6 @@ TEST_F(BattleScreenRun, ScreenshotsOfADemoBattleShowItChanging) {
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file("Maps/Skirmish.orders")), orders, error)) << error;
     runner.setOrders(orders);
-    // The runner keeps no one's sight; the screen shows the local player's.
-    lista->shareVision(players->localPlayer());
     {
         cGraphicsLib lib;
         ASSERT_NO_FATAL_FAILURE(openScreen(lib, 1024, 768));
@@ -147,7 +153,6 @@ TEST_F(BattleScreenRun, TheScreenAfter200TurnsEqualsTheSameTurnDrawnFromScratch)
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file("Maps/Skirmish.orders")), orders, error)) << error;
     runner.setOrders(orders);
-    lista->shareVision(players->localPlayer());
     {
         cGraphicsLib lib;
         ASSERT_NO_FATAL_FAILURE(openScreen(lib, 1024, 768));
@@ -185,6 +190,30 @@ TEST_F(BattleScreenRun, TheMinimapFrameTakesTheLocalSidesColour) {
         const int x = m.originX() + m.cellToPixelX(v.scrollCellX), y = m.originY() + m.cellToPixelY(v.scrollCellY);
         EXPECT_EQ(lib.screen().pixel(x, y), c.colour) << c.map;
         closeBattleScreen();
+        lib.release();
+    }
+}
+
+// The first frame of a battle started as the menu starts it shows the local
+// player's surroundings: terrain of several tiles and the units on it, not a
+// screen of never-explored black.
+TEST_F(BattleScreenRun, TheFirstFrameShowsTerrainAndUnits) {
+    {
+        cGraphicsLib lib;
+        ASSERT_NO_FATAL_FAILURE(openScreen(lib, 800, 600));
+        runner.runTurn();
+        drawBattleScreenWith(*lista);
+        std::set<uint16_t> colours;
+        int lit = 0;
+        for (int y = 0; y < 600; y += 2)
+            for (int x = 0; x < 800; x += 2) {
+                const uint16_t c = lib.screen().pixel(x, y);
+                colours.insert(c);
+                lit += c != 0;
+            }
+        closeBattleScreen();
+        EXPECT_GT(colours.size(), 20u);
+        EXPECT_GT(lit, 800 * 600 / 4 / 4) << "most of the screen is black";
         lib.release();
     }
 }
