@@ -124,7 +124,7 @@ TEST_F(BattleMapSetupTest, TheSetUpsSlotsDecideThePlayersKindsNamesAndTheLocalPl
     EXPECT_EQ(table_->battleStatus(2), PLSTATUS_LOST);
     EXPECT_STREQ(table_->info(1)->name, "Ana");
     EXPECT_EQ(table_->localPlayer(), 1);
-    EXPECT_EQ(table_->state(0)->pauseTicks, 7200) << "the pause allowance of the set-up's rule";
+    EXPECT_EQ(int32_t(table_->state(0)->pauseTicks), 7200) << "the pause allowance of the set-up's rule";
 
     // Without slots (a headless run) the map's records stay as they are.
     s.slotCount = 0;
@@ -143,7 +143,7 @@ TEST_F(BattleMapSetupTest, TheBuiltInRulesGiveSeatedPlayersTheStandardColoursCre
     s.slots[1] = tPlayerSlot{1, "Computer", 1, 1, PLKIND_COMPUTER};
     ASSERT_EQ(readPlayers(), 1) << error_;
     ASSERT_EQ(readBody(), 1) << error_;
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(table_->info(p)->credits, 5000) << p;
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(int32_t(table_->info(p)->credits), 5000) << p;
     EXPECT_EQ(table_->relation(0, 1), STATUS_ENEMY);
     EXPECT_EQ(table_->stance(0, 0), STATUS_ALLY);
     EXPECT_NE(table_->colour(0), table_->colour(1));
