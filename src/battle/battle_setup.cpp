@@ -180,11 +180,17 @@ bool terrainFitsTileset(const std::string& dataFile, const cBattleMap& map, std:
     return true;
 }
 
+// Where an installation keeps its maps and its data file.
+tMapPlace installedPlace(const std::string& install) {
+    const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
+    return tMapPlace{plat::joinPath(install, "Maps"), dataFile};
+}
+
 // The data file's battle sections and the map's player records, with the
 // set-up's slots applied.
 bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
-    const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
-    const tMapPlace place{plat::joinPath(install, "Maps"), dataFile};
+    const tMapPlace place = installedPlace(install);
+    const std::string& dataFile = place.dataFile;
     log("Reading unit information...\n");
     if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
@@ -208,8 +214,8 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
 // The map's objects, after the wind: what they draw from the generator
 // follows its two draws on every machine.
 bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
-    const std::string dataFile = plat::joinPath(install, "Veskarn.dat");
-    const tMapPlace place{plat::joinPath(install, "Maps"), dataFile};
+    const tMapPlace place = installedPlace(install);
+    const std::string& dataFile = place.dataFile;
     log("Reading battle map...\n");
     if (!b.map.loadFromSetup(place, error)) return false;
     if (!terrainFitsTileset(dataFile, b.map, error)) {
