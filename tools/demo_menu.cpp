@@ -36,16 +36,28 @@ struct MenuArt {
 // Button sizes: main menu, small, choice, arrow.
 const int kSizes[4][2] = {{200, 34}, {120, 28}, {150, 22}, {16, 16}};
 
-// Palette of the art: 1..31 steel, 33..63 teal, 65..95 dark, 97..127 grey,
+// A ramp of 31 shades for a button face: 0..22 from `deep` to `body`, then
+// on to `rim` at 30. A face's body takes shades 8..22 and carries the
+// button's label, whose colours the menu fixes (teal, light cyan, grey by
+// state), so the body stays dark enough for a label contrast of at least
+// 4.5 : 1; only the lit rim (shade 30) is bright.
+void faceRamp(std::vector<uint16_t>& p, int first, const int (&deep)[3], const int (&body)[3], const int (&rim)[3]) {
+    auto mix = [](const int (&a)[3], const int (&b)[3], int k, int of) {
+        return rgb(a[0] + (b[0] - a[0]) * k / of, a[1] + (b[1] - a[1]) * k / of, a[2] + (b[2] - a[2]) * k / of);
+    };
+    for (int i = 0; i <= 22; ++i) p[size_t(first + i)] = mix(deep, body, i, 22);
+    for (int i = 23; i <= 30; ++i) p[size_t(first + i)] = mix(body, rim, i - 22, 8);
+}
+
+// Palette of the art: 1..31 steel (normal faces), 33..63 teal (lit faces),
+// 65..95 dark (pressed faces, panels), 97..127 grey (unavailable faces),
 // 128..135 the eight player colours, 136.. gold.
 std::vector<uint16_t> artPalette() {
     std::vector<uint16_t> p(256, 0);
-    for (int i = 0; i < 31; ++i) {
-        p[size_t(1 + i)] = rgb(40 + i * 3, 60 + i * 4, 90 + i * 4);
-        p[size_t(33 + i)] = rgb(20 + i * 2, 110 + i * 4, 120 + i * 4);
-        p[size_t(65 + i)] = rgb(20 + i * 2, 30 + i * 3, 50 + i * 3);
-        p[size_t(97 + i)] = rgb(60 + i * 2, 60 + i * 2, 64 + i * 2);
-    }
+    faceRamp(p, 1, {6, 8, 14}, {22, 32, 50}, {110, 135, 170});
+    faceRamp(p, 33, {2, 18, 22}, {8, 64, 74}, {90, 220, 230});
+    faceRamp(p, 65, {6, 8, 14}, {20, 30, 46}, {70, 90, 120});
+    faceRamp(p, 97, {4, 4, 6}, {20, 20, 22}, {70, 70, 76});
     const int players[8][3] = {{40, 110, 230}, {220, 50, 40}, {60, 190, 60}, {230, 200, 40},
                                {170, 70, 200}, {40, 200, 210}, {240, 140, 40}, {200, 200, 200}};
     for (int i = 0; i < 8; ++i) p[size_t(128 + i)] = rgb(players[i][0], players[i][1], players[i][2]);
@@ -251,7 +263,8 @@ std::vector<int32_t> menuConstants() {
     setPoint(c, 257, 140, 160), setPoint(c, 258, 170, 200), setPoint(c, 259, 170, 240);  // frames
     setPoint(c, 260, 360, 190), setPoint(c, 261, 300, 30), setPoint(c, 262, 300, 30);
     setPoint(c, 211, 24, 20), setPoint(c, 212, 560, 24);
-    setPoint(c, 215, 634, 460);  // version: right edge, top
+    // Version: right edge, top; under the bottom row of buttons (436 + 28).
+    setPoint(c, 215, 634, 464);
     // Map choice: group boxes and the summary.
     setPoint(c, 92, 24, 72), setPoint(c, 99, 280, 340);
     setPoint(c, 93, 320, 72), setPoint(c, 100, 296, 2);
@@ -271,8 +284,11 @@ std::vector<int32_t> menuConstants() {
     setPoint(c, 143, 416, 72), setPoint(c, 145, 200, 340);
     // Results: frame, bar area, bars, rows, headers, title.
     setPoint(c, 175, 16, 150), setPoint(c, 176, 608, 190);
-    setPoint(c, 177, 16, 350), setPoint(c, 178, 608, 90);
-    for (int k = 0; k < 7; ++k) setPoint(c, 179 + k, 110 + (k % 4) * 150 + (k >= 4 ? 75 : 0), 362 + (k / 4) * 40);
+    setPoint(c, 177, 16, 344), setPoint(c, 178, 608, 88);
+    // The bars in two columns, one a line: each label ends 6 pixels before
+    // its bar and the value sits on the bar, so a column leaves room for the
+    // widest label ("Intelligence") on its left.
+    for (int k = 0; k < 7; ++k) setPoint(c, 179 + k, k < 4 ? 160 : 430, 348 + (k % 4) * 20);
     setPoint(c, 186, 100, 0);  // c16[372]: bar width
     setPoint(c, 187, 24, 180), setPoint(c, 188, 504, 20);  // rows: x, first y, width, height
     setPoint(c, 189, 110, 118);  // time: right edge, top
@@ -342,7 +358,7 @@ std::vector<HotspotSpec> menuHotspots() {
     hot[164] = button(1, 460, 436, "Start");
     hot[165] = button(1, 60, 436, "Back");
     for (int r = 0; r < 8; ++r) hot[size_t(166 + r)] = area(24, 180 + r * 20, 504, 20, 1);
-    hot[174] = button(1, 500, 440, "Continue");
+    hot[174] = button(1, 500, 436, "Continue");
     hot[50] = button(1, 260, 436, "Delete");
     hot[183] = button(1, 400, 436, "Play");
     hot[184] = button(1, 120, 436, "Back");

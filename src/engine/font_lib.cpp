@@ -141,6 +141,7 @@ int cFontLib::walkText(int font, int x, const char* text, Draw draw) const {
 int cFontLib::drawText(int font, int x, int y, const char* text, const uint16_t* palette1,
                        const uint16_t* palette2) {
     if (!graphics_ || !hasFont(font) || !text) return 0;
+    if (listener_) listener_(font, x, y, text);
     const tFontRecord& f = fonts_[size_t(font)];
     const int spriteCount = graphics_->spriteCount();
     if (!palette1 || !palette2) {
@@ -156,6 +157,7 @@ int cFontLib::drawText(int font, int x, int y, const char* text, const uint16_t*
 
 int cFontLib::drawTextInColour(int font, int x, int y, const char* text, uint16_t colour1, uint16_t colour2) {
     if (!graphics_ || !hasFont(font) || !text || bitsPerPixel_ != 16) return 0;
+    if (listener_) listener_(font, x, y, text);
     const tFontRecord& f = fonts_[size_t(font)];
     const uint16_t colours[2] = {colour1, colour2};
     int shadow = -1;

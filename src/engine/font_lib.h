@@ -68,6 +68,11 @@ public:
     // Entries 1..255: a ramp from black to (r, g, b) darkened by darkness/8.
     void makeColourPalette(int r, int g, int b, uint16_t* palette, int darkness) const;
 
+    // Told of every text drawn, with its font and top-left corner, so that a
+    // screen's layout can be checked for texts that run into each other.
+    using TextListener = void (*)(int font, int x, int y, const char* text);
+    void setTextListener(TextListener listener) { listener_ = listener; }
+
 private:
     template <class Draw>
     int walkText(int font, int x, const char* text, Draw draw) const;
@@ -75,6 +80,7 @@ private:
     std::vector<tFontRecord> fonts_;
     cGraphicsLib* graphics_ = nullptr;
     int bitsPerPixel_ = 0;
+    TextListener listener_ = nullptr;
 };
 
 uint8_t foldAccent(uint8_t c);

@@ -1,0 +1,263 @@
+// What a player reads on the demo installation's menu, measured on composed
+// frames: button labels stand out from their faces, and no two texts of the
+// results screen run into each other or hide under a button.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/timer_lib.h"
+#include "data_file_writer.h"
+#include "demo_content.h"
+#include "demo_menu.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "frontend/menu.h"
+#include "frontend/menu_objects.h"
+#include "frontend/results_table.h"
+#include "global_heap.h"
+#include "platform/window.h"
+#include "test_support.h"
+#include "world/player_table.h"
+
+namespace {
+
+// WCAG's relative luminance of an RGB565 colour.
+double luminance(uint16_t c) {
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double r = ((c >> 11) & 31) / 31.0, g = ((c >> 5) & 63) / 63.0, b = (c & 31) / 31.0;
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double contrast(uint16_t a, uint16_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct DrawnText {
+    int font, x, y;
+    std::string text;
+    bool operator<(const DrawnText& o) const {
+        return std::tie(font, x, y, text) < std::tie(o.font, o.x, o.y, o.text);
+    }
+};
+std::vector<DrawnText> drawn;
+void noteText(int font, int x, int y, const char* text) { drawn.push_back({font, x, y, text}); }
+
+// Half-open pixel rectangle.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    bool meets(const Box& o) const {
+        return !empty() && !o.empty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
+}
+
+// The whole menu started as the game starts it, on the demo's menu data,
+// with no sound, video or input.
+class MenuLook : public testing::Test {
+protected:
+    void SetUp() override {
+        ensureHeap();
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("menu look", plat::defaultWindowProc));
+        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        lib.setScreenFormat(tPixelFormat::rgb565());
+        ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+        DataFileWriter data;
+        addDemoGraphics(data);
+        addDemoMenu(data);
+        ASSERT_TRUE(data.write(dir.file("menu.dat")));
+        timer.init(120);
+        hotspots.init(&lib, nullptr, &fonts, &timer);
+        graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hotspots, constants = &table, timerLib = &timer;
+        savedPath = dataFilePath, dataFilePath = dir.file("menu.dat");
+        savedActive = appActive, appActive = 1;
+        savedStart = appState.startScreen;
+    }
+    void TearDown() override {
+        fonts.setTextListener(nullptr);
+        if (menu) closeMenu();
+        players = nullptr;
+        graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, timerLib = nullptr;
+        dataFilePath = savedPath, appActive = savedActive, appState.startScreen = savedStart;
+        lib.releaseSpriteBanks(0, 0);
+        lib.release();
+        plat::destroyWindow();
+        plat::quitVideo();
+    }
+    void open(int32_t screen) {
+        appState.startScreen = screen;
+        initMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->currentScreen, screen);
+        timer.stop();
+        timer.setTicks(1000);
+    }
+    // One whole frame as the player sees it.
+    std::vector<uint16_t> frame() {
+        menu->markAll();
+        menu->drawFrame();
+        std::vector<uint16_t> pixels(size_t(640 * 480));
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) pixels[size_t(y * 640 + x)] = lib.screen().pixel(x, y);
+        return pixels;
+    }
+    // The texts of one frame, each once.
+    std::vector<DrawnText> textsOfFrame() {
+        drawn.clear();
+        fonts.setTextListener(noteText);
+        frame();
+        fonts.setTextListener(nullptr);
+        std::vector<DrawnText> texts = drawn;
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end(),
+                                [](const DrawnText& a, const DrawnText& b) { return !(a < b) && !(b < a); }),
+                    texts.end());
+        return texts;
+    }
+    // Where a text puts ink: drawn alone on a black screen.
+    Box inkOf(const DrawnText& t) {
+        lib.selectScreenTarget();
+        lib.fill(0);
+        fonts.drawTextInColour(t.font, t.x, t.y, t.text.c_str(), 0xFFFF, 0xFFFF);
+        Box ink{640, 480, 0, 0};
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (lib.screen().pixel(x, y) != 0)
+                    ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                           std::max(ink.bottom, y + 1)};
+        return ink;
+    }
+    // The buttons that show a label: enabled, with a face and a text.
+    std::vector<int> labelledButtons() {
+        std::vector<int> out;
+        for (int n = 0; n < hotspots.count(); ++n) {
+            const tHotspot& h = hotspots.hotspot(n);
+            if (!h.disabled && h.text && h.text[0] && h.cell[0] >= 0) out.push_back(n);
+        }
+        return out;
+    }
+    // The lowest contrast between a button's full-ink label colour and the
+    // face under the label, for every labelled button in every state.
+    void expectReadableLabels(const char* screenName) {
+        const std::vector<int> buttons = labelledButtons();
+        ASSERT_FALSE(buttons.empty()) << screenName;
+        static const char* const states[4] = {"normal", "lit", "pressed", "unavailable"};
+        for (uint8_t state = 0; state < 4; ++state) {
+            for (int n : buttons) hotspots.hotspot(n).state = state;
+            const std::vector<uint16_t> withText = frame();
+            fontLib = nullptr;
+            const std::vector<uint16_t> face = frame();
+            fontLib = &fonts;
+            for (int n : buttons) {
+                const tHotspot& h = hotspots.hotspot(n);
+                // The label's pixels are those the text changed inside the button.
+                std::map<uint16_t, int> inkCount;
+                std::vector<size_t> at;
+                for (int y = std::max(0, h.y); y < std::min(480, h.y + h.h); ++y)
+                    for (int x = std::max(0, h.x); x < std::min(640, h.x + h.w); ++x) {
+                        const size_t i = size_t(y * 640 + x);
+                        if (withText[i] != face[i]) ++inkCount[withText[i]], at.push_back(i);
+                    }
+                ASSERT_FALSE(at.empty()) << screenName << " button " << n << " shows no label";
+                const uint16_t ink = std::max_element(inkCount.begin(), inkCount.end(), [](auto& a, auto& b) {
+                                         return a.second < b.second;
+                                     })->first;
+                double lowest = 100;
+                for (size_t i : at) lowest = std::min(lowest, contrast(ink, face[i]));
+                EXPECT_GE(lowest, 4.5) << screenName << " button " << n << " \"" << h.text << "\" "
+                                       << states[state] << ": ink " << std::hex << ink;
+            }
+        }
+    }
+
+    testsupport::TempDir dir;
+    cGraphicsLib lib;
+    cFontLib fonts;
+    cHotspotLib hotspots;
+    cConstTable table;
+    cTimerLib timer;
+    std::string savedPath;
+    int32_t savedActive = 0, savedStart = 0;
+};
+
+TEST_F(MenuLook, ButtonLabelsOfTheMainMenuStandOutFromTheirFaces) {
+    open(SCREEN_MAIN);
+    expectReadableLabels("main menu");
+}
+
+// Two players with numbers of several digits, so a value that runs into a
+// label shows.
+class ResultsLook : public MenuLook {
+protected:
+    void SetUp() override {
+        MenuLook::SetUp();
+        ASSERT_EQ(table_.allocate(2), 1);
+        const char* names[2] = {"Aldric", "Brannoch"};
+        for (int p = 0; p < 2; ++p) {
+            tPlayerInfo* info = table_.info(p);
+            std::snprintf(info->name, sizeof info->name, "%s", names[p]);
+            info->score = 12345 + p;
+            tPlayerState* state = table_.state(p);
+            for (int row = 52; row <= 54; ++row)
+                for (uint16_t& word : state->stats[row].words) word = uint16_t(480 + row + p);
+            for (int k = 0; k < kResultBars; ++k) state->creditStats[k] = 88000 + k * 1111;
+        }
+        players = &table_;
+        std::snprintf(appState.battleTimeText, sizeof appState.battleTimeText, "%s", "01:23:45");
+        open(SCREEN_RESULTS);
+        // Every row revealed and the bars grown.
+        for (int pass = 0; pass < 2000 && (resultsTable->phase < 3 || resultsTable->barPhase < 3); ++pass) {
+            timer.setTicks(timer.getTicks() + 5);
+            menu->hotspotEvent = tHotspotEvent{};
+            menu->runScreen();
+        }
+        ASSERT_EQ(resultsTable->rowCount, 2);
+        ASSERT_EQ(resultsTable->barPhase, 3);
+    }
+    cPlayerTable table_;
+};
+
+TEST_F(ResultsLook, ContinueStandsOutFromItsFace) { expectReadableLabels("results"); }
+
+TEST_F(ResultsLook, NoTwoTextsOverlapAndNoButtonCoversAText) {
+    const std::vector<DrawnText> texts = textsOfFrame();
+    std::vector<Box> ink;
+    for (const DrawnText& t : texts) ink.push_back(inkOf(t));
+    const std::string version = std::string("v") + menuText(111);
+    bool versionSeen = false;
+    for (size_t a = 0; a < texts.size(); ++a) {
+        versionSeen |= texts[a].text == version;
+        for (size_t b = a + 1; b < texts.size(); ++b)
+            EXPECT_FALSE(ink[a].meets(ink[b])) << "\"" << texts[a].text << "\" " << ink[a] << " and \""
+                                               << texts[b].text << "\" " << ink[b];
+    }
+    EXPECT_TRUE(versionSeen) << "the version text is drawn";
+    EXPECT_GE(texts.size(), 30u) << "title, time, labels, headers, rows and bar values";
+    // A button hides every text under it but its own label.
+    for (int n : labelledButtons()) {
+        const tHotspot& h = hotspots.hotspot(n);
+        const Box face{h.x, h.y, h.x + h.w, h.y + h.h};
+        for (size_t a = 0; a < texts.size(); ++a) {
+            if (texts[a].text == h.text) continue;
+            EXPECT_FALSE(face.meets(ink[a])) << "button \"" << h.text << "\" " << face << " covers \""
+                                             << texts[a].text << "\" " << ink[a];
+        }
+    }
+}
+
+}  // namespace
