@@ -34,6 +34,7 @@
 #include "world/sight/lista.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
+#include "platform/text.h"
 #include "platform/script_input.h"
 #include "sim/battle_runner.h"
 #include "sim/order_stream.h"
@@ -110,10 +111,12 @@ void script(cMenu& m) {
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
         case SCREEN_MAP_SINGLE:
-            walk.terrainName = menuText(19 + appState.mapInfo.terrainSet);
+            // A two-army skirmish map (the list puts the one-seat scenario first).
+            mapBrowser->selectText("Duel");
             press(plat::DIK_RETURN);
             break;
         case SCREEN_SKIRMISH:
+            walk.terrainName = menuText(19 + appState.mapInfo.terrainSet);
             if (!walk.shotSkirmish) {
                 walk.shotSkirmish = true, walk.passesOnScreen = 0;
                 press(plat::DIK_F12);
@@ -235,6 +238,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     const int32_t seed = s.randomSeed;
     EXPECT_LE(seed, 0x0FFFFFFF);
     EXPECT_TRUE(plat::isPlainName(s.mapFile)) << s.mapFile;
+    EXPECT_TRUE(plat::equalsIgnoringCase(s.mapFile, "Duel.map")) << s.mapFile;
     ASSERT_GE(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");
     EXPECT_EQ(s.slots[0].kind, PLKIND_HUMAN);
