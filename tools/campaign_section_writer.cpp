@@ -8,7 +8,8 @@ namespace {
 void appendTrack(ByteBuffer& out, const std::vector<CampaignEntryParts>& entries) {
     for (size_t i = 0; i < size_t(kCampaignEntries); ++i) {
         if (i < entries.size()) {
-            out.fixedText(entries[i].name, kCampaignNameSize);
+            out.fixedText(entries[i].name, kCampaignNameSize / 2);
+            out.fixedText(entries[i].title, kCampaignNameSize / 2);
             out.i32(entries[i].kind);
         } else {
             out.zeros(sizeof(tCampaignEntry));

@@ -8,9 +8,12 @@
 
 #include "base/campaign_lists.h"
 
+// The entry's name field holds the file name in its first half and the name
+// the mission list shows in its second (empty: the list shows the file name).
 struct CampaignEntryParts {
     std::string name;
     int32_t kind;   // CAMPAIGN_ENTRY_*
+    std::string title = {};
 };
 
 struct PackedMapParts {
@@ -23,6 +26,6 @@ struct CampaignSectionParts {
     std::vector<PackedMapParts> maps;
 };
 
-// The section's bytes: names cut to their fields, the maps packed in order,
+// The section's bytes: names and titles cut to their halves of the field, the maps packed in order,
 // each index offset counted from the end of the index.
 std::vector<uint8_t> buildCampaignSection(const CampaignSectionParts& parts);

@@ -1,4 +1,4 @@
-// The demo installation's campaigns: two short tracks of packed maps of our
+// The demo installation's campaigns: three short tracks of packed maps of our
 // own with text pages and a video between the missions.
 #include <cstdio>
 #include <cstring>
@@ -38,14 +38,16 @@ MapFileParts scriptedMission(int32_t number, const char* title, const char* orde
 
 CampaignSectionParts demoCampaigns() {
     CampaignSectionParts parts;
-    parts.tracks[0] = {{"CAMP01.MAP", CAMPAIGN_ENTRY_TEXT},
-                       {"CAMP01.MAP", CAMPAIGN_ENTRY_MAP},
-                       {"ANIM01.PAF", CAMPAIGN_ENTRY_VIDEO},
-                       {"CAMP02.MAP", CAMPAIGN_ENTRY_MAP}};
-    parts.tracks[1] = {{"CAMP03.MAP", CAMPAIGN_ENTRY_MAP}};
+    parts.tracks[0] = {{"CAMP01.MAP", CAMPAIGN_ENTRY_TEXT, "First Light: the orders"},
+                       {"CAMP01.MAP", CAMPAIGN_ENTRY_MAP, "First Light"},
+                       {"ANIM01.PAF", CAMPAIGN_ENTRY_VIDEO, "The crossing"},
+                       {"CAMP02.MAP", CAMPAIGN_ENTRY_MAP, "Iron Bridge"}};
+    parts.tracks[1] = {{"CAMP03.MAP", CAMPAIGN_ENTRY_MAP, "Far Shore"}};
+    parts.tracks[2] = {{"CAMP04.MAP", CAMPAIGN_ENTRY_MAP, "Night Watch"}};
     parts.maps.push_back({"CAMP01.MAP", buildMapFile(scriptedMission(1, "First Light", "Hold the ford."))});
     parts.maps.push_back({"CAMP02.MAP", buildMapFile(scriptedMission(2, "Iron Bridge", "Take the bridge."))});
     parts.maps.push_back({"CAMP03.MAP", buildMapFile(campaignMap(3, "Far Shore", "Land and dig in."))});
+    parts.maps.push_back({"CAMP04.MAP", buildMapFile(campaignMap(4, "Night Watch", "Hold the hill until dawn."))});
     return parts;
 }
 

@@ -23,14 +23,15 @@ MapFileParts meleeMap() {
         for (int gx = 0; gx < 3; ++gx) {
             if (gx == 1 && gy == 1) continue;  // the middle stays open: they meet there
             const int x0 = corners[gx], y0 = corners[gy];
-            m.players.push_back(makeMapPlayer(player, PLKIND_COMPUTER, player, x0 + kArmy / 2, y0 + kArmy / 2));
+            // Every army is a seat that the player or a computer may take; its
+            // side (0 human, 1 robot) is what its units are.
+            m.players.push_back(makeMapPlayer(player, PLKIND_HUMAN, player % 2, x0 + kArmy / 2, y0 + kArmy / 2));
             body.markers.push_back(placed(uint8_t(player), 137, x0 + kArmy / 2, y0 + kArmy / 2));
             const uint16_t* kinds = player % 2 ? robot : human;
             for (int k = 0; k < kArmy * kArmy; ++k)
                 body.objects.push_back(placed(uint8_t(player), kinds[k % 3], x0 + k % kArmy, y0 + k / kArmy));
             ++player;
         }
-    m.players[0].kind = PLKIND_HUMAN;
     makeEnemies(m.players);
     setMapBody(m, body);
     return m;

@@ -49,7 +49,7 @@ void makeEnemies(std::vector<tPlayerInfo>& players) {
 
 void addOpposedPlayers(MapFileParts& map, int x0, int y0, int x1, int y1) {
     map.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, x0, y0));
-    map.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, x1, y1));
+    map.players.push_back(makeMapPlayer(1, PLKIND_HUMAN, 1, x1, y1));
     makeEnemies(map.players);
 }
 
@@ -74,7 +74,7 @@ MapFileParts blankMap(int w, int h, const char* title) {
 
 // A start for player p with two resource sites and a small wood nearby.
 void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
-    m.players.push_back(makeMapPlayer(p, p == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, p % 2, x, y));
+    m.players.push_back(makeMapPlayer(p, PLKIND_HUMAN, p % 2, x, y));
     body.markers.push_back(placed(uint8_t(p), 137, x, y));
     body.objects.push_back(placed(8, 255, x + 3, y + 1, 30, 0));
     body.objects.push_back(placed(8, 255, x - 3, y - 1, 10, 1));

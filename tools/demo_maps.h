@@ -17,8 +17,9 @@ void varyGround(MapFileParts& map, int xStep, int yStep);
 void rockyPatch(MapFileParts& map, int x0, int y0, int w, int h);
 // Every player of the list is its own ally and the enemy of every other.
 void makeEnemies(std::vector<tPlayerInfo>& players);
-// Player 0 (human, side 0) starting at (x0, y0) and player 1 (computer,
-// side 1) at (x1, y1), enemies of each other.
+// Player 0 (side 0) starting at (x0, y0) and player 1 (side 1) at (x1, y1),
+// enemies of each other. Both are seats (kind human): the skirmish set-up
+// gives each to the player or a computer, and the map list counts them.
 void addOpposedPlayers(MapFileParts& map, int x0, int y0, int x1, int y1);
 // An object record of `player` at cell (x, y), with the value and index its
 // type reads.

@@ -26,7 +26,7 @@ const std::vector<int> kResearchOf[4] = {
 };
 
 tPlayerInfo player(int index, int side, int x, int y) {
-    tPlayerInfo info = makeMapPlayer(index, index == 0 ? PLKIND_HUMAN : PLKIND_COMPUTER, side, x, y);
+    tPlayerInfo info = makeMapPlayer(index, PLKIND_HUMAN, side, x, y);
     info.credits = 30000;
     for (int r : kResearchOf[index]) info.research[r] = RSTATE_COMPLETE;
     return info;

@@ -200,7 +200,9 @@ std::vector<std::string> menuTexts() {
     t[29] = "The campaigns", t[30] = "Loading saved games", t[31] = "Multiplayer games";
     t[49] = "Players", t[51] = "Game";
     t[52] = "Side A", t[53] = "Side B";
-    t[54] = "Scenario", t[55] = "Standard start", t[56] = "Rich start", t[57] = "Poor start";
+    // The built-in rule sets start every player alike; the names say how
+    // each decides the battle.
+    t[54] = "Scenario", t[55] = "Standard rules", t[56] = "Fixed alliances", t[57] = "Last unit standing";
     t[62] = "Row %d";
     t[63] = "Briefing", t[64] = "Objectives";
     t[65] = "The Players folder cannot be created.";

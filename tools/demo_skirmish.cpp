@@ -15,7 +15,7 @@ MapFileParts frontierMap() {
     // Player 0 plays the robots, player 1 the humans; the start shuffle of
     // the built-in games puts player 0 on the east start.
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 1, 5, 12));
-    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 0, 34, 12));
+    m.players.push_back(makeMapPlayer(1, PLKIND_HUMAN, 0, 34, 12));
     MapBody body;
     body.scenario = true;
     // Units the author placed are not part of a built-in game: the standard

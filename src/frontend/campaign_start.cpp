@@ -254,7 +254,12 @@ void startCampaign(cMenu& m, int32_t track) {
     if (entry == CAMPAIGN_STOP) return;
     saveSettings();
     const int32_t modeMenu = s.singlePlayer ? SCREEN_SINGLE : SCREEN_MULTI;
-    if (entry < 0 || !setupPackedMap(entryName(t, entry).c_str())) return m.changeScreen(modeMenu);
+    if (entry < 0 || !setupPackedMap(entryName(t, entry).c_str())) {
+        // The player has just said Yes to this track: going back without a
+        // word would look as if the answer were lost.
+        m.messageBox(menuText(142), 3, nullptr);
+        return m.changeScreen(modeMenu);
+    }
     if (!s.singlePlayer) return hostCoopGame(m, 1);
     s.hostId = s.localId = 0;
     openingSequence(m);

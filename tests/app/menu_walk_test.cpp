@@ -34,6 +34,7 @@
 #include "world/sight/lista.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
+#include "platform/text.h"
 #include "platform/script_input.h"
 #include "sim/battle_runner.h"
 #include "sim/order_stream.h"
@@ -110,10 +111,12 @@ void script(cMenu& m) {
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
         case SCREEN_MAP_SINGLE:
-            walk.terrainName = menuText(19 + appState.mapInfo.terrainSet);
+            // A two-army skirmish map (the list puts the one-seat scenario first).
+            mapBrowser->selectText("Duel");
             press(plat::DIK_RETURN);
             break;
         case SCREEN_SKIRMISH:
+            walk.terrainName = menuText(19 + appState.mapInfo.terrainSet);
             if (!walk.shotSkirmish) {
                 walk.shotSkirmish = true, walk.passesOnScreen = 0;
                 press(plat::DIK_F12);
@@ -235,6 +238,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     const int32_t seed = s.randomSeed;
     EXPECT_LE(seed, 0x0FFFFFFF);
     EXPECT_TRUE(plat::isPlainName(s.mapFile)) << s.mapFile;
+    EXPECT_TRUE(plat::equalsIgnoringCase(s.mapFile, "Duel.map")) << s.mapFile;
     ASSERT_GE(s.slotCount, 1);
     EXPECT_STREQ(s.slots[0].name, "Player");
     EXPECT_EQ(s.slots[0].kind, PLKIND_HUMAN);
@@ -333,6 +337,7 @@ protected:
             case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_1); break;
             case SCREEN_MISSIONS: {
                 ++visits;
+                if (visits == 1) rowsShown = shownRows();
                 if (visits == 1) choose(2);
                 else if (visits == 2) choose(0);
                 else if (visits == 3) choose(3);
@@ -350,14 +355,22 @@ protected:
             default: break;
         }
     }
+    static std::vector<std::string> shownRows() {
+        std::vector<std::string> out;
+        listBox->list.seek(0);
+        while (const char* t = listBox->list.nextText(nullptr)) out.push_back(t);
+        return out;
+    }
     static int visits;
     static std::string crawlText, briefingMap;
+    static std::vector<std::string> rowsShown;
 };
 int MissionList::visits = 0;
 std::string MissionList::crawlText, MissionList::briefingMap;
+std::vector<std::string> MissionList::rowsShown;
 
 TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) {
-    visits = 0, crawlText.clear(), briefingMap.clear();
+    visits = 0, crawlText.clear(), briefingMap.clear(), rowsShown.clear();
     ASSERT_EQ(initApplication(), INIT_READY);
     // The player has reached the second mission of the first track.
     std::snprintf(appState.playerName, sizeof appState.playerName, "Player");
@@ -375,6 +388,9 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
                                    SCREEN_LIST_VIDEO, SCREEN_MISSIONS, SCREEN_LIST_CRAWL, SCREEN_MISSIONS,
                                    SCREEN_BRIEFING, SCREEN_MISSIONS, SCREEN_SINGLE,  SCREEN_MAIN};
     EXPECT_EQ(met, road);
+    // The list names what each entry is, not the file that holds it.
+    EXPECT_EQ(rowsShown, (std::vector<std::string>{"First Light: the orders", "First Light", "The crossing",
+                                                   "Iron Bridge"}));
     EXPECT_EQ(crawlText, "Hold the ford.") << "the opening text of the entry's map";
     EXPECT_EQ(briefingMap, "CAMP02.MAP") << "a replayed mission starts at its briefing";
     EXPECT_STREQ(appState.listVideoName, "ANIM01.PAF");
@@ -383,6 +399,96 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
     EXPECT_EQ(log.find("Video ANIM01.PAF not played"), std::string::npos);
     shutdownApplication();
     closeMainWindow();
+}
+
+// Campaign III before the first two are finished: the player is asked, says
+// Yes, and the track's first mission opens with its text and briefing; a
+// track that has no mission to open says so instead of doing nothing.
+class CampaignThree : public MenuWalk {
+protected:
+    struct Seen {
+        std::vector<std::string> boxTexts;  // each box's first line, in order
+        std::string briefingMap;
+        std::string question, noMission;  // the texts of menu strings 133 and 142
+        bool asked = false, done = false;
+        int boxPasses = 0;
+    };
+    static Seen seen;
+    static tCampaignLists withoutThirdTrack;
+    static bool boxOpen() {
+        const tHotspot* b = hot(0);
+        return b && !b->disabled;
+    }
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        // The menu's texts are gone once the application has shut down.
+        seen.question = menuText(133), seen.noMission = menuText(142);
+        if (boxOpen()) {
+            if (seen.boxTexts.empty() || seen.boxTexts.back() != m.descriptionLines[0][0])
+                seen.boxTexts.push_back(m.descriptionLines[0][0]);
+            if (++seen.boxPasses % 8 == 0) press(plat::DIK_RETURN);  // yes, or OK
+            walk.passesOnScreen = 0;  // a box closed on the same screen: that screen is met anew
+            return;
+        }
+        if (++walk.passesOnScreen != 4) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN:
+                walk.quitAsked = seen.done;
+                press(seen.done ? plat::DIK_ESCAPE : plat::DIK_S);
+                break;
+            case SCREEN_SINGLE:
+                seen.done = seen.asked;
+                press(seen.asked ? plat::DIK_B : plat::DIK_3);
+                seen.asked = true;
+                break;
+            case SCREEN_BRIEFING: seen.briefingMap = appState.gameSetup.mapFile; [[fallthrough]];
+            case SCREEN_INTRO_CRAWL:
+            case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;
+            default: break;
+        }
+    }
+    std::vector<int> play() {
+        seen = Seen{};
+        menuPassHook = script;
+        press(plat::DIK_ESCAPE);  // skips the intro
+        runApplication();
+        EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+        std::vector<int> met = walk.screens;
+        met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+        shutdownApplication();
+        closeMainWindow();
+        return met;
+    }
+};
+CampaignThree::Seen CampaignThree::seen;
+
+// A box shows its text wrapped: its first line begins the text.
+bool startsWith(const std::string& text, const std::string& line) { return !line.empty() && text.rfind(line, 0) == 0; }
+tCampaignLists CampaignThree::withoutThirdTrack;
+
+TEST_F(CampaignThree, YesOpensTheTracksFirstMissionOrSaysWhyNot) {
+    ASSERT_EQ(initApplication(), INIT_READY);
+    std::vector<int> met = play();
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_INTRO_CRAWL, SCREEN_BRIEFING,
+                                     SCREEN_MISSIONS, SCREEN_SINGLE, SCREEN_MAIN}));
+    EXPECT_EQ(seen.briefingMap, "CAMP04.MAP");
+    ASSERT_GE(seen.boxTexts.size(), 1u);
+    EXPECT_TRUE(startsWith(seen.question, seen.boxTexts[0])) << "the question Yes answered: " << seen.boxTexts[0];
+
+    // The same track without a mission: the answer is explained.
+    walk = Walk{};
+    ASSERT_EQ(initApplication(), INIT_READY);
+    withoutThirdTrack = *menuHooks.campaignLists();
+    withoutThirdTrack.tracks[2].count = 0;
+    menuHooks.campaignLists = [] { return static_cast<const tCampaignLists*>(&withoutThirdTrack); };
+    met = play();
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_MAIN}));
+    ASSERT_GE(seen.boxTexts.size(), 2u);
+    EXPECT_TRUE(startsWith(seen.noMission, seen.boxTexts[1])) << "why Yes led back to the menu: " << seen.boxTexts[1];
 }
 
 // The single-player load screen on two saves of the player: the first is

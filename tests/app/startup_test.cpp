@@ -463,7 +463,7 @@ TEST_F(StartupTest, TheConfigurationStepReadsTheCampaignsAndTheRunLoopThePlayers
     mapReaderHooks.openPackedMap = nullptr;
     ASSERT_EQ(initApplication(), INIT_READY);
     ASSERT_NE(configuration, nullptr);
-    EXPECT_EQ(configuration->campaigns().mapCount, 3);
+    EXPECT_EQ(configuration->campaigns().mapCount, 4);
     EXPECT_STREQ(configuration->campaigns().tracks[0].entries[1].name, "CAMP01.MAP");
     ASSERT_NE(mapReaderHooks.openPackedMap, nullptr) << "the map reader reaches the packed maps";
     int64_t bytes = 0;

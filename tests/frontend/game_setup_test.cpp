@@ -16,8 +16,10 @@
 #include "frontend/menu_info.h"
 #include "frontend/profiles.h"
 #include "frontend/results_table.h"
+#include "demo_maps.h"
 #include "platform/files.h"
 #include "test_support.h"
+#include "world/map/map_info_reader.h"
 
 namespace {
 
@@ -82,6 +84,40 @@ TEST(SkirmishSetup, RuleSetStartsAreShuffledByTheSeedInForce) {
     for (int64_t seed = 1; seed < 20 && !anyOther; ++seed) anyOther = slotsFor(seed) != first;
     EXPECT_TRUE(anyOther) << "other seeds permute the records";
     rnd = nullptr;
+}
+
+// The demo maps as the map list reads them: every army a person or the
+// computer may take is a seat, the list shows their count, and the skirmish
+// set-up offers the local player a row and a computer opponent on the others.
+TEST(SkirmishSetup, TheDemoMapsOfferASeatForEveryArmyAndAnOpponentRow) {
+    testsupport::TempDir dir;
+    testsupport::AllowEmptyHook titles("mapReader.titleFits");
+    const struct {
+        const char* map;
+        int seats;
+    } cases[] = {{"Melee.MAP", 8}, {"Crossroads.MAP", 8}, {"Duel.MAP", 2}, {"Skirmish.MAP", 2}};
+    const auto maps = demoMaps();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        const auto it = std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m.first == c.map; });
+        ASSERT_NE(it, maps.end());
+        ASSERT_TRUE(writeMapFile(dir.file(c.map), it->second));
+        tMapInfo info{};
+        ASSERT_EQ(readMapInfo(dir.file(c.map).c_str(), &info, 0), 1);
+        EXPECT_EQ(info.humanCount, c.seats) << "the map list's player count";
+        tSkirmishRows rows;
+        int32_t maxPlayers = 0;
+        setSkirmishGameType(info, 0, rows, maxPlayers);
+        EXPECT_EQ(maxPlayers, c.seats);
+        tGameSetup setup{};
+        fillSkirmishSlots(info, rows, "Ana", "Computer", setup);
+        ASSERT_EQ(setup.slotCount, c.seats) << "a row for every army";
+        EXPECT_EQ(setup.slots[0].kind, PLKIND_HUMAN);
+        for (int i = 1; i < setup.slotCount; ++i) {
+            EXPECT_EQ(setup.slots[i].kind, PLKIND_COMPUTER) << "row " << i;
+            EXPECT_EQ(setup.slots[i].mapPlayer, i) << "row " << i;
+        }
+    }
 }
 
 TEST(SkirmishSetup, DefaultsKeepTheSeedWithinTwentyEightBits) {

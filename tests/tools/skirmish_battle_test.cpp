@@ -3,16 +3,20 @@
 // stops 25 turns after the win.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/string_table.h"
 #include "demo_copy.h"
+#include "frontend/game_setup_fill.h"
 #include "global_heap.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
 #include "test_support.h"
+#include "world/map/map_info_reader.h"
 #include "world/player_table.h"
 
 namespace {
@@ -122,6 +126,82 @@ TEST(SkirmishBattle, TheWipedOutSideLosesAndTheLastOneWinsAtTheNextEvaluationUnd
         if (firstLines.empty()) firstLines = s.lines;
         EXPECT_EQ(s.lines, firstLines) << "the sets differ only in rules this battle does not reach";
         if (c.gameType == 1) testsupport::checkGolden("battle_frontier_type1", s.last);
+    }
+}
+
+// What the player meets in the first turns of a battle the skirmish set-up
+// started with one of the built-in rule sets.
+struct RuleSetStart {
+    int32_t credits = -1, units = -1, seats = -1;
+    std::string objective;
+    int32_t diplomacyLocked = -1;
+};
+
+// The menu's road: the map read for the list, the skirmish defaults, the game
+// type chosen in the set-up's list, the rows filled into slots, the battle.
+RuleSetStart startThroughTheSkirmishSetUp(const std::string& folder, int gameType) {
+    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+    testsupport::AllowEmptyHook titles("mapReader.titleFits");
+    const LoadedStrings texts(folder);
+    const std::string path = folder + "/Maps/Frontier.MAP";
+    RuleSetStart seen;
+    EXPECT_EQ(readMapInfo(path.c_str(), &appState.mapInfo, 0), 1);
+    setupSkirmishDefaults(path.c_str(), 1, 4711);
+    appState.gameSetup.gameType = uint8_t(gameType);
+    tSkirmishRows rows;
+    int32_t maxPlayers = 0;
+    setSkirmishGameType(appState.mapInfo, gameType, rows, maxPlayers);
+    fillSkirmishSlots(appState.mapInfo, rows, "Ana", "Computer", appState.gameSetup);
+    seen.seats = appState.gameSetup.slotCount;
+    BattleRunner runner;
+    tBattleEnvironment env;
+    env.installFolder = folder.c_str();
+    std::string error;
+    if (!runner.load(appState.gameSetup, env, error)) {
+        ADD_FAILURE() << error;
+        return seen;
+    }
+    for (int t = 0; t < 5; ++t) runner.runTurn();
+    const int32_t local = players->localPlayer();
+    seen.credits = players->info(local)->credits;
+    seen.units = runner.objects();
+    const tObjective& first = players->state(local)->objectives[0];
+    seen.objective.assign(first.text, strnlen(first.text, sizeof first.text));
+    seen.diplomacyLocked = players->state(local)->diplomacyLocked;
+    return seen;
+}
+
+// The built-in sets start every player alike and differ in their rules: the
+// set-up's list must name the rules, not a start it does not give.
+TEST(SkirmishBattle, TheSetUpsGameTypesStartAlikeAndShowTheirOwnRules) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const RuleSetStart standard = startThroughTheSkirmishSetUp(dir.path(), 1);
+    const RuleSetStart locked = startThroughTheSkirmishSetUp(dir.path(), 2);
+    const RuleSetStart lastStanding = startThroughTheSkirmishSetUp(dir.path(), 3);
+    const LoadedStrings texts(dir.path());
+    for (const RuleSetStart* s : {&standard, &locked, &lastStanding}) {
+        EXPECT_EQ(s->seats, 2) << "the local player and a computer opponent";
+        EXPECT_EQ(s->credits, standard.credits);
+        EXPECT_EQ(s->units, standard.units);
+    }
+    EXPECT_GT(standard.credits, 0);
+    EXPECT_EQ(standard.objective, tableText(475)) << "keep a building standing";
+    EXPECT_EQ(locked.objective, tableText(475));
+    EXPECT_EQ(lastStanding.objective, tableText(450)) << "no building rule";
+    EXPECT_EQ(standard.diplomacyLocked, 0);
+    EXPECT_EQ(locked.diplomacyLocked, 1) << "the alliances stay as the game set them";
+    EXPECT_EQ(lastStanding.diplomacyLocked, 0);
+    // The names the set-up's game type list shows (menu texts 54 + type).
+    cStringTable menu;
+    ASSERT_EQ(menu.load(dir.path() + "/Veskarn.dat", "[STRING_MENU]"), 1);
+    for (int type = 1; type <= 3; ++type) {
+        const std::string shown = menu[54 + type];
+        std::string name = shown;
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* promise : {"rich", "poor"})
+            EXPECT_EQ(name.find(promise), std::string::npos) << "game type " << type << ": " << shown;
     }
 }
 
