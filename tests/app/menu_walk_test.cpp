@@ -726,6 +726,28 @@ TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
 
 namespace {
 
+int lossPasses = 0;
+void loseTheDisplayMidBattle() {
+    if (++lossPasses == 20) plat::simulateDisplayLoss();
+}
+
+}  // namespace
+
+// A display that goes away mid-battle (the X server stops) ends the game
+// with the reason and code 1, not with a crash in the teardown.
+TEST_F(MenuWalk, LosingTheDisplayMidBattleEndsWithAMessageAndCodeOne) {
+    EXPECT_EXIT(
+        {
+            apptest::ScopedEnv battle("VESKARN_BATTLE", "Skirmish.MAP");
+            battleLoopHooks.readMouseInput = loseTheDisplayMidBattle;
+            veskarnMain();
+            std::exit(3);  // the loss went unnoticed
+        },
+        testing::ExitedWithCode(1), "lost its display");
+}
+
+namespace {
+
 // Leaving from the profile screen by Escape or by the quit square: the first
 // question is answered No, the second Yes.
 struct ProfileQuit {
