@@ -388,8 +388,8 @@ std::vector<ShortcutSpec> menuShortcuts() {
     for (int i = 0; i < 6; ++i) add(singleKeys[i], 19 + i);
     for (int h : {51, 164, 174, 128, 183}) add(DIK_RETURN, h);
     add(DIK_R, 127);
-    // Escape goes back; on the main menu it asks to quit, and where there is
-    // no way back (the profiles, the results) it leaves the game at once.
+    // Escape goes back; where there is no way back (the main menu, the
+    // profiles, the results) it asks before leaving the game.
     for (int h : {24, 52, 165, 129, 184, 18, 182}) add(DIK_ESCAPE, h);
     add(DIK_F12, 181);
     add(DIK_DELETE, 11);

@@ -46,6 +46,7 @@
 #include "net/ravix_client_lib.h"
 #include "net/socket_lib.h"
 #include "platform/clock.h"
+#include "platform/display_loss.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/system.h"
@@ -173,6 +174,10 @@ void bindErrorReporter() {
     hooks.resetTimer = [] { if (timerLib) timerLib->reset(); };
     hooks.destroyWindow = [] { plat::destroyWindow(); };
     errorReporter->bind(hooks);
+    // A display gone mid-game ends it through the same road as a failed start.
+    plat::setDisplayLostHandler([](const char* what) {
+        if (errorReporter) errorReporter->fatal("The game lost its display and has to end.", what);
+    });
 }
 
 void startOnlineClient() {

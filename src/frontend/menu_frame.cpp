@@ -61,7 +61,11 @@ void cMenu::runScreen() {
         markAll();
         screenshotRequested = 1;
     } else if (hotspotEvent.hotspot == kMenuHotQuit) {
+        // Escape also skips the intro and the square carries no label, so a
+        // late press or a stray click would end the game: it asks first, as
+        // the main menu's quit button does.
         // The game room's join and close threads come with the multiplayer rooms.
+        if (messageBox(menuText(15), 1, nullptr) != BOX_YES) return;
         changeScreen(SCREEN_LEAVE);
         appState.appMode = APP_MODE_EXIT;
     }

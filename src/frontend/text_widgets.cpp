@@ -130,7 +130,7 @@ void cChoiceList::close() {
     unblockAllHotspots();
     markHot(r_.dropArea);
     hoveredItem_ = -1;
-    open_ = 0;
+    open_ = openingPress_ = 0;
 }
 
 void cChoiceList::disable() {
@@ -207,40 +207,53 @@ int cChoiceList::itemAt(const tHotspotEvent& event) const {
     return item >= 0 && item < list_.count() ? item : -1;
 }
 
+bool cChoiceList::cursorOnButton(const tInputState& input) const {
+    const tHotspot* b = hot(r_.button);
+    return b && input.x >= b->x && input.x < b->x + b->w && input.y >= b->y && input.y < b->y + b->h;
+}
+
+int cChoiceList::openList() {
+    tHotspot* d = hot(r_.dropArea);
+    if (!d) return CHOICE_NOTHING;
+    d->disabled = 0, d->state = 0;
+    blockAllHotspots();
+    hot(r_.button)->hidden = 0, d->hidden = 0;
+    markHot(r_.button);
+    markArea(d->x, d->y - 3, d->w, d->h + 6);
+    open_ = 1;
+    openingPress_ = 1;
+    return CHOICE_OPENED;
+}
+
+int cChoiceList::closeList(int item) {
+    const bool chosen = item >= 0 && item != selectedItem_;
+    if (chosen) selectedItem_ = item;
+    markHot(r_.button);
+    markHot(r_.dropArea);
+    close();
+    if (hotspotLib)
+        for (int n = 0; n < hotspotLib->count(); ++n) markHot(n);
+    switchOffHotspot(r_.dropArea);
+    return chosen ? CHOICE_CHOSEN : CHOICE_NOTHING;
+}
+
 int cChoiceList::handleInput(const tInputState& input, const tHotspotEvent& event) {
     const tHotspot* b = hot(r_.button);
     if (!b || b->disabled || b->state == HOT_UNAVAILABLE) return CHOICE_NOTHING;
-    if (input.left == BUTTON_PRESSED && event.hotspot == r_.button && !open_) {
-        tHotspot* d = hot(r_.dropArea);
-        if (!d) return CHOICE_NOTHING;
-        d->disabled = 0, d->state = 0;
-        blockAllHotspots();
-        hot(r_.button)->hidden = 0, d->hidden = 0;
-        markHot(r_.button);
-        markArea(d->x, d->y - 3, d->w, d->h + 6);
-        open_ = 1;
-        return CHOICE_OPENED;
+    if (!open_) return input.left == BUTTON_PRESSED && event.hotspot == r_.button ? openList() : CHOICE_NOTHING;
+    if (input.left == BUTTON_RELEASED) {
+        // The release of the press that opened the list, still on its button,
+        // was a click: the list stays open for the next one.
+        const bool clickedOpen = openingPress_ && cursorOnButton(input);
+        openingPress_ = 0;
+        return clickedOpen ? CHOICE_NOTHING : closeList(itemAt(event));
     }
-    if (input.left == BUTTON_HELD && open_) {
-        const int item = itemAt(event);
-        if (item == hoveredItem_) return CHOICE_NOTHING;
-        hoveredItem_ = item;
-        markHot(r_.dropArea);
-        return CHOICE_HOVER;
-    }
-    if (input.left == BUTTON_RELEASED && open_) {
-        const int item = itemAt(event);
-        const bool chosen = item >= 0 && item != selectedItem_;
-        if (chosen) selectedItem_ = item;
-        markHot(r_.button);
-        markHot(r_.dropArea);
-        close();
-        if (hotspotLib)
-            for (int n = 0; n < hotspotLib->count(); ++n) markHot(n);
-        switchOffHotspot(r_.dropArea);
-        return chosen ? CHOICE_CHOSEN : CHOICE_NOTHING;
-    }
-    return CHOICE_NOTHING;
+    // The hover follows the cursor whether the list is held or clicked open.
+    const int item = itemAt(event);
+    if (item == hoveredItem_) return CHOICE_NOTHING;
+    hoveredItem_ = item;
+    markHot(r_.dropArea);
+    return CHOICE_HOVER;
 }
 
 void cChoiceList::drawButton() {

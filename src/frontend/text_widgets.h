@@ -75,8 +75,12 @@ public:
 
 private:
     void close();
+    int openList();
+    int closeList(int item);
+    bool cursorOnButton(const tInputState& input) const;
     int itemAt(const tHotspotEvent& event) const;
     cStringList list_;
     tChoiceListInit r_;
     int32_t lineHeight_ = 0, hoveredItem_ = -1, selectedItem_ = -1, open_ = 0;
+    int32_t openingPress_ = 0;  // the press that opened the list is still held
 };

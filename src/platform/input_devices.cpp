@@ -11,8 +11,17 @@ namespace plat {
 
 namespace {
 
+struct ButtonChange {
+    int bit = 0;
+    bool down = false;
+};
+
 struct Devices {
-    MouseReading mouse;
+    MouseReading mouse;  // its buttons: as far as the reads have taken the changes
+    // Button changes not read yet, oldest first: a click shorter than a frame
+    // is read as its press and then its release.
+    ButtonChange buttonChanges[kButtonChangeEvents];
+    int buttonFirst = 0, buttonCount = 0;
     KeyEvent keys[kKeyBufferEvents];
     int keyFirst = 0, keyCount = 0;
     uint8_t keyState[256] = {};
@@ -35,9 +44,29 @@ void applyGrab(bool grab) {
     devices.grabbed = grab;
 }
 
+void applyButtonChange(const ButtonChange& change) {
+    if (change.down) devices.mouse.buttons |= change.bit;
+    else devices.mouse.buttons &= ~change.bit;
+}
+
+// Takes the oldest change (and the ones after it, up to a second change of a
+// button already taken).
+void takeButtonChanges() {
+    int taken = 0;
+    while (devices.buttonCount > 0) {
+        const ButtonChange& change = devices.buttonChanges[devices.buttonFirst];
+        if (taken & change.bit) break;
+        taken |= change.bit;
+        applyButtonChange(change);
+        devices.buttonFirst = (devices.buttonFirst + 1) % kButtonChangeEvents;
+        --devices.buttonCount;
+    }
+}
+
 }  // namespace
 
 void readMouse(MouseReading& out) {
+    takeButtonChanges();
     out = devices.mouse;
     devices.mouse.dx = devices.mouse.dy = devices.mouse.wheel = 0;
 }
@@ -75,8 +104,15 @@ void noteMouseMotion(int dx, int dy) {
 }
 
 void noteMouseButton(int bit, bool down) {
-    if (down) devices.mouse.buttons |= bit;
-    else devices.mouse.buttons &= ~bit;
+    // A full queue gives up its oldest change as a separate read, never the
+    // change itself, so the buttons still end as the mouse has them.
+    if (devices.buttonCount == kButtonChangeEvents) {
+        applyButtonChange(devices.buttonChanges[devices.buttonFirst]);
+        devices.buttonFirst = (devices.buttonFirst + 1) % kButtonChangeEvents;
+        --devices.buttonCount;
+    }
+    devices.buttonChanges[(devices.buttonFirst + devices.buttonCount) % kButtonChangeEvents] = ButtonChange{bit, down};
+    ++devices.buttonCount;
 }
 
 void noteMouseWheel(int steps) { devices.mouse.wheel += steps; }
@@ -95,6 +131,7 @@ void noteFocus(bool gained) {
     if (!gained) {
         std::memset(devices.keyState, 0, sizeof devices.keyState);
         devices.mouse.buttons = 0;
+        devices.buttonCount = 0;
     }
     if (devices.grabWhileActive) applyGrab(gained);
 }

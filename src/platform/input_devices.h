@@ -8,13 +8,13 @@
 
 namespace plat {
 
-constexpr int kKeyBufferEvents = 16;
+constexpr int kKeyBufferEvents = 16, kButtonChangeEvents = 16;
 constexpr int MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4;
 
 struct MouseReading {
     int dx = 0, dy = 0;  // motion since the last read, in mouse counts
     int wheel = 0;       // wheel steps since the last read (positive: away from the user)
-    int buttons = 0;     // MOUSE_* bits down now
+    int buttons = 0;     // MOUSE_* bits down after the button changes this read took
 };
 
 struct KeyEvent {
@@ -22,7 +22,9 @@ struct KeyEvent {
     bool pressed = false;
 };
 
-// Takes the motion and wheel gathered since the last read; buttons as they are now.
+// Takes the motion and wheel gathered since the last read, and the button
+// changes in order: each read takes the next ones up to a second change of
+// the same button, so a press and release within one frame are two reads.
 void readMouse(MouseReading& out);
 // The oldest buffered key event; false when none waits. Events beyond 16
 // unread ones are lost, as a full device buffer loses them.

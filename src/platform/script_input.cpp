@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/display_loss.h"
 #include "platform/sdl_window.h"
 #include "platform/text.h"
 
@@ -123,5 +124,7 @@ void injectCloseRequest() {
     ev.quit.timestamp = SDL_GetTicks();
     SDL_PushEvent(&ev);
 }
+
+void simulateDisplayLoss() { displayLost("the headless display: its loss was simulated"); }
 
 }  // namespace plat

@@ -21,5 +21,7 @@ void injectText(std::string_view utf8);
 void injectFocus(bool gained);
 // A close request from the window manager.
 void injectCloseRequest();
+// The display going away for good, as a broken X connection reports it.
+[[noreturn]] void simulateDisplayLoss();
 
 }  // namespace plat

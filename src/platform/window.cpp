@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/display_loss.h"
 #include "platform/key_codes.h"
 #include "platform/input_devices.h"
 #include "platform/sdl_window.h"
@@ -223,6 +224,7 @@ bool initVideo() {
     }
     state.videoUp = true;
     state.headless = isHeadlessDriver(SDL_GetCurrentVideoDriver());
+    watchDisplayConnection();
     catchStopSignals();
     return true;
 }

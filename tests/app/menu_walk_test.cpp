@@ -22,6 +22,7 @@
 #include "demo_copy.h"
 #include "engine/bmp_file.h"
 #include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/results_table.h"
@@ -828,3 +829,100 @@ TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
     const std::vector<std::string> lines = splitLines(testsupport::readFile(dir_.file("Veskarn.log")));
     EXPECT_EQ(firstMissingInOrder(lines, {"Running battle...", "[Closing Battle]", "[Closing Application]"}), "");
 }
+
+namespace {
+
+int lossPasses = 0;
+void loseTheDisplayMidBattle() {
+    if (++lossPasses == 20) plat::simulateDisplayLoss();
+}
+
+}  // namespace
+
+// A display that goes away mid-battle (the X server stops) ends the game
+// with the reason and code 1, not with a crash in the teardown.
+TEST_F(MenuWalk, LosingTheDisplayMidBattleEndsWithAMessageAndCodeOne) {
+    EXPECT_EXIT(
+        {
+            apptest::ScopedEnv battle("VESKARN_BATTLE", "Skirmish.MAP");
+            battleLoopHooks.readMouseInput = loseTheDisplayMidBattle;
+            veskarnMain();
+            std::exit(3);  // the loss went unnoticed
+        },
+        testing::ExitedWithCode(1), "lost its display");
+}
+
+namespace {
+
+// Leaving from the profile screen by Escape or by the quit square: the first
+// question is answered No, the second Yes.
+struct ProfileQuit {
+    bool bySquare = false;
+    int passes = 0, asked = 0;
+    int step = 0;            // passes since the last action
+    bool boxWasOpen = false;
+    bool leftProfiles = false;
+} profileQuit;
+
+bool quitBoxOpen() {
+    const tHotspot* yes = hot(0);
+    return yes && !yes->disabled;
+}
+
+// A click on the square, its press and release a few passes apart.
+void clickQuitSquare() {
+    const tHotspot* square = hot(kMenuHotQuit);
+    if (!square || !inputLib) return;
+    inputLib->setCursorPos(square->x + square->w / 2, square->y + square->h / 2);
+    plat::injectMouseButton(1, true);
+}
+
+void quitFromProfiles(cMenu& m) {
+    ProfileQuit& q = profileQuit;
+    if (m.currentScreen != SCREEN_PROFILES && m.currentScreen != SCREEN_NONE) q.leftProfiles = true;
+    const bool open = quitBoxOpen();
+    if (open && !q.boxWasOpen) ++q.asked, q.step = 0;
+    q.boxWasOpen = open;
+    ++q.passes;
+    ++q.step;
+    if (q.step == 3 && q.bySquare) plat::injectMouseButton(1, false);
+    if (q.step % 8 != 0) return;
+    // A walk gone astray answers whatever box is open and leaves, never waits.
+    if (q.passes > 4000) {
+        if (open) press(plat::DIK_RETURN);
+        else appState.appMode = APP_MODE_EXIT, m.changeScreen(SCREEN_LEAVE);
+        return;
+    }
+    if (open) press(q.asked == 1 ? plat::DIK_ESCAPE : plat::DIK_RETURN);
+    else if (m.currentScreen == SCREEN_PROFILES) {
+        q.step = 0;
+        if (q.bySquare) clickQuitSquare();
+        else press(plat::DIK_ESCAPE);
+    }
+}
+
+}  // namespace
+
+// Escape also skips the intro, so a late press lands on the profile screen;
+// there, as from the unlabelled square, the game is left only when the player
+// says so.
+class ProfileScreenQuit : public MenuWalk {
+protected:
+    void leave(bool bySquare) {
+        profileQuit = ProfileQuit{};
+        profileQuit.bySquare = bySquare;
+        menuPassHook = quitFromProfiles;
+        ASSERT_EQ(initApplication(), INIT_READY);
+        press(plat::DIK_ESCAPE);  // skips the intro
+        runApplication();
+        EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+        EXPECT_EQ(profileQuit.asked, 2) << "No keeps the game, Yes leaves it";
+        EXPECT_FALSE(profileQuit.leftProfiles);
+        EXPECT_LT(profileQuit.passes, 4000);
+        shutdownApplication();
+        closeMainWindow();
+    }
+};
+
+TEST_F(ProfileScreenQuit, EscapeAsksBeforeLeaving) { leave(false); }
+TEST_F(ProfileScreenQuit, TheQuitSquareAsksBeforeLeaving) { leave(true); }

@@ -31,6 +31,7 @@
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
+#include "frontend/widget_support.h"
 #include "engine/input_lib.h"
 #include "engine/paf_lib.h"
 #include "engine/sound_lib.h"
@@ -75,10 +76,14 @@ namespace {
 
 std::vector<std::string> released;
 
-// Presses Escape once the menu is up: on the profiles it leaves the game.
+// Presses Escape once the menu is up: on the profiles it asks to leave the
+// game, and Enter answers Yes.
 void escapeFromTheMenu(cMenu&) {
     static int passes = 0;
-    if (++passes % 8 == 0) plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
+    if (++passes % 8 != 0) return;
+    const tHotspot* yes = hot(0);
+    const bool asked = yes && !yes->disabled;
+    plat::injectKey(plat::sdlScancodeFromDik(asked ? plat::DIK_RETURN : plat::DIK_ESCAPE));
 }
 void recordRelease(const char* name) { released.push_back(name); }
 

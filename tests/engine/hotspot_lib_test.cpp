@@ -50,6 +50,18 @@ TEST_F(HotspotLibTest, ButtonsReactToPressAndRelease) {
     EXPECT_EQ(st(1), HOT_NORMAL);
 }
 
+// A click quicker than a frame still works a button that acts on the release.
+TEST_F(HotspotLibTest, AClickWithinOneFrameWorksAReleaseButton) {
+    loadHotspots({spot(HOT_RELEASE_BUTTON, 100, 10, 50, 20)});
+    moveTo(110, 15);
+    widgetFrame();
+    press();
+    release();
+    EXPECT_EQ(widgetFrame().hotspot, NO_HOTSPOT);
+    EXPECT_EQ(st(0), HOT_DOWN);
+    EXPECT_EQ(widgetFrame().hotspot, 0);
+}
+
 TEST_F(HotspotLibTest, AutorepeatFiresOnThePressAndEveryDelay) {
     HotspotSpec held = spot(HOT_REPEAT_HELD, 0, 0, 40, 40);
     held.delay = 12;

@@ -42,11 +42,12 @@ TEST_F(InputLibTest, ButtonsReportTheirEdges) {
     plat::injectMouseButton(1, false);
     EXPECT_EQ(frame().left, BUTTON_RELEASED);
     EXPECT_EQ(frame().left, BUTTON_UP);
+    // A click between two polls reaches the next two, in order.
     plat::injectMouseButton(3, true);
     plat::injectMouseButton(3, false);
-    EXPECT_EQ(frame().right, BUTTON_UP) << "a click between two polls is missed, as the device reports it";
-    plat::injectMouseButton(3, true);
     EXPECT_EQ(frame().right, BUTTON_PRESSED);
+    EXPECT_EQ(frame().right, BUTTON_RELEASED);
+    EXPECT_EQ(frame().right, BUTTON_UP);
     plat::injectMouseWheel(2);
     EXPECT_EQ(frame().wheel, 2);
     EXPECT_EQ(frame().wheel, 0);

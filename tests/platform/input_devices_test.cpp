@@ -45,6 +45,31 @@ TEST_F(InputDevicesTest, MouseMotionButtonsAndWheelReachTheDevice) {
     EXPECT_EQ(m.buttons, plat::MOUSE_LEFT | plat::MOUSE_MIDDLE) << "buttons stay as they are";
 }
 
+// A click shorter than a frame: each read takes the next button changes in
+// order, up to a second change of the same button.
+TEST_F(InputDevicesTest, APressAndReleaseInOneFrameAreReadOneAfterTheOther) {
+    plat::injectMouseButton(SDL_BUTTON_LEFT, true);
+    plat::injectMouseButton(SDL_BUTTON_LEFT, false);
+    plat::injectMouseButton(SDL_BUTTON_RIGHT, true);
+    plat::injectMouseButton(SDL_BUTTON_RIGHT, false);
+    pump();
+    const int want[] = {plat::MOUSE_LEFT, plat::MOUSE_RIGHT, 0, 0};
+    for (int read = 0; read < 4; ++read) {
+        plat::MouseReading m;
+        plat::readMouse(m);
+        EXPECT_EQ(m.buttons, want[read]) << "read " << read;
+    }
+    // Losing the focus lets everything go, queued changes included.
+    plat::injectMouseButton(SDL_BUTTON_LEFT, true);
+    plat::injectMouseButton(SDL_BUTTON_LEFT, false);
+    plat::injectMouseButton(SDL_BUTTON_LEFT, true);
+    pump();
+    plat::noteFocus(false);
+    plat::MouseReading m;
+    plat::readMouse(m);
+    EXPECT_EQ(m.buttons, 0);
+}
+
 TEST_F(InputDevicesTest, KeysAreBufferedInOrderAndHeldKeysShowInTheState) {
     plat::injectKeyDown(plat::sdlScancodeFromDik(plat::DIK_LSHIFT));
     plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_F1));
