@@ -495,7 +495,8 @@ tBytes joined(std::initializer_list<tBytes> parts) {
 
 void protocolSeeds() {
     // A turn packet of turns 1 and 2 from the host to a client, a block from a
-    // client to the host, a chat, a latency table and a resend request.
+    // client to the host, a chat, a latency table, a resend request and a
+    // client's checksum of turn 1 to the host and to another client.
     const tBytes turn1 = joined({le32(1), le32(0), {1, 1, 4, 0, 'a', 'b', 'c', 'd'}});
     const tBytes turn2 = joined({le32(2), le32(0), {2, 0, 2, 0, 'x', 'y', 2, 0, 0}});
     tBytes session;
@@ -504,6 +505,8 @@ void protocolSeeds() {
     appendMessage(session, 2, 2, joined({le32(-12), {'h', 'i'}}));
     appendMessage(session, 0, 2, joined({le32(-19), tBytes(12, 1)}));
     appendMessage(session, 1, 0, joined({le32(-10), le32(1)}));
+    appendMessage(session, 1, 0, joined({le32(-20), le32(1), le32(77)}));
+    appendMessage(session, 1, 2, joined({le32(-20), le32(1), le32(78)}));
     seed("protocol_turns_fuzz", session);
     tBytes leaving;
     appendMessage(leaving, 0, 1, joined({le32(-13), {2}}));

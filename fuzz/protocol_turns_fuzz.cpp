@@ -38,6 +38,9 @@ void checkTurns(cProtocol& p) {
 void runTurns(cProtocol& p) {
     int32_t out = 0;
     while (p.nextTick(out) == 2) {
+        // Every machine measures each turn alike, so a peer's checksum that
+        // differs can only come from the input.
+        p.setTurnChecksum(out, out * 7 + 1);
         uint8_t buffer[64];
         int32_t length = sizeof buffer;
         int32_t sender = 0;

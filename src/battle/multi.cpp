@@ -260,7 +260,9 @@ void cMulti::pollEvents() {
             if (multiHooks.syncLost) multiHooks.syncLost(protocol_->splitTurn());
             const uint8_t dump[5] = {CMD_DEBUG, kSyncDumpSubcode, 0, 0, ownSenderByte()};
             sendAtOnce(dump);
-            protocol_->continueAlone();
+            // The host's world is the reference: a client split only from
+            // another client keeps its place, the one that drifted leaves.
+            if (protocol_->splitWith(protocol_->hostId())) protocol_->continueAlone();
             break;
         }
         default:

@@ -46,8 +46,8 @@ struct tMultiHooks {
     // * The saved game `path` (a plain file in the save folder) is written.
     void (*saveGame)(const char* path) = nullptr;
     void (*writeSyncDump)(int32_t mismatch) = nullptr;
-    // This machine found its world split from the host's at turn `turn`
-    // (the turn whose checksum disagreed); only reports.
+    // This machine found its world split from a peer's at turn `turn` (the
+    // turn whose checksums disagreed); once per peer; only reports.
     void (*syncLost)(int32_t turn) = nullptr;
     // Alliance with the local player formed (1) or broken (0): sight sharing.
     void (*allianceChanged)(int32_t partner, int32_t allied) = nullptr;

@@ -183,7 +183,10 @@ int cProtocol::beginStart(const tProtocolParams& params) {
     repeatFrom_ = params.firstTurn;
     repeatAsker_ = -1;
     std::memset(checksums_, 0, sizeof checksums_);
+    std::memset(peerChecksums_, 0, sizeof peerChecksums_);
+    std::memset(splitWith_, 0, sizeof splitWith_);
     splitTurn_ = 0;
+    playsAlone_ = 0;
     startAssembly(params.firstTurn, 0);
     stats_ = {};
     stats_.lastSeenTurn = params.firstTurn - 1;
@@ -449,10 +452,11 @@ void cProtocol::openTurn() {
     }
     readPos_ = kTurnRecordHeader;
     const int32_t checksum = ByteReader(executing_, kTurnRecordHeader).i32(4);
-    if (!checkTurnChecksum(currentTurn_, checksum)) {
-        splitTurn_ = currentTurn_ - checksumDelay_ - 1;
-        queueEvent(PROTOEV_OUT_OF_SYNC, localId());
-    }
+    // The host's measure a few turns back: a late second look, for a split
+    // whose own checksum messages went astray.
+    const int32_t hostSlot = slotOf(hostId_);
+    if (!checkTurnChecksum(currentTurn_, checksum) && hostSlot >= 0)
+        reportSplit(hostSlot, currentTurn_ - checksumDelay_ - 1);
 }
 
 int cProtocol::nextOrder(void* buffer, int32_t& length, int32_t& senderId) {
@@ -486,6 +490,61 @@ int cProtocol::nextOrder(void* buffer, int32_t& length, int32_t& senderId) {
 void cProtocol::setTurnChecksum(int32_t turn, int32_t checksum) {
     const int64_t k = int64_t(lastTurn_) - turn;
     if (k >= 0 && k < 32) checksums_[k] = checksum;
+    if (checksum == 0 || playerCount_ == 1 || playsAlone_) return;
+    sendTurnChecksum(turn, checksum);
+    // Peers that opened the turn first: their measures are here already.
+    for (int32_t slot = 0; slot < playerCount_; ++slot) {
+        const tPeerChecksum& peer = peerChecksums_[slot][turn & 31];
+        if (slot != localSlot_ && peer.turn == turn && peer.checksum != 0 && peer.checksum != checksum)
+            reportSplit(slot, turn);
+    }
+}
+
+void cProtocol::sendTurnChecksum(int32_t turn, int32_t checksum) {
+    if (state_ == PROTOSTATE_CLOSED || state_ == PROTOSTATE_LEAVING) return;
+    ByteWriter writer(packet_, sizeof(tTurnChecksumMsg));
+    writer.i32(offsetof(tTurnChecksumMsg, code), PROTOMSG_TURN_CHECKSUM);
+    writer.i32(offsetof(tTurnChecksumMsg, turn), turn);
+    writer.i32(offsetof(tTurnChecksumMsg, checksum), checksum);
+    sendToActive(sizeof(tTurnChecksumMsg), true);
+}
+
+// A peer's measure of a turn: compared at once when this machine has opened
+// that turn, else kept until it does, also when the peer leaves meanwhile (a
+// machine that drifted leaves at once, and its last measures name the split).
+// Once this machine plays alone, its turns are no longer the session's.
+void cProtocol::peerChecksum(int32_t slot, int32_t turn, int32_t checksum) {
+    if (checksum == 0 || playsAlone_) return;
+    peerChecksums_[slot][turn & 31] = {turn, checksum};
+    const int64_t k = int64_t(lastTurn_) - turn;
+    if (k < 0 || k >= 32 || checksums_[k] == 0) return;
+    if (checksums_[k] != checksum) reportSplit(slot, turn);
+}
+
+// A player that left may still name a split: its measure of a turn it ran in
+// the session can come after the news of its leaving, which the host sends on
+// another link. Nothing else from it counts.
+void cProtocol::leftPlayerMessage(int32_t slot, int32_t length) {
+    if (length == int32_t(sizeof(tTurnChecksumMsg)) && ByteReader(packet_, 4).i32(0) == PROTOMSG_TURN_CHECKSUM)
+        turnChecksumMessage(slot);
+}
+
+// Read from the packet buffer once its length has been checked.
+void cProtocol::turnChecksumMessage(int32_t slot) {
+    ByteReader reader(packet_, sizeof(tTurnChecksumMsg));
+    peerChecksum(slot, reader.i32(offsetof(tTurnChecksumMsg, turn)), reader.i32(offsetof(tTurnChecksumMsg, checksum)));
+}
+
+void cProtocol::reportSplit(int32_t slot, int32_t turn) {
+    if (splitWith_[slot]) return;
+    splitWith_[slot] = 1;
+    splitTurn_ = turn;
+    queueEvent(PROTOEV_OUT_OF_SYNC, localId());
+}
+
+bool cProtocol::splitWith(int32_t playerId) const {
+    const int32_t slot = slotOf(playerId);
+    return slot >= 0 && splitWith_[slot] != 0;
 }
 
 int cProtocol::checkTurnChecksum(int32_t turn, int32_t checksum) const {
@@ -519,6 +578,7 @@ int32_t cProtocol::controlLength(int32_t code) const {
     case PROTOMSG_START: return 5;
     case PROTOMSG_START_ACK: return 4 + playerCount_;
     case PROTOMSG_LATENCY: return 4 + 4 * playerCount_;
+    case PROTOMSG_TURN_CHECKSUM: return int32_t(sizeof(tTurnChecksumMsg));
     default: return -1;
     }
 }
@@ -569,7 +629,11 @@ void cProtocol::receiveAsHost() {
             continue;
         }
         const int32_t slot = slotOf(from);
-        if (slot < 0 || slot == localSlot_ || !players_[slot].active || length < 4) continue;
+        if (slot < 0 || slot == localSlot_ || length < 4) continue;
+        if (!players_[slot].active) {
+            leftPlayerMessage(slot, length);
+            continue;
+        }
         hostMessage(slot, length);
     }
 }
@@ -590,6 +654,7 @@ void cProtocol::hostMessage(int32_t slot, int32_t length) {
     case PROTOMSG_LAST_TURN:
     case PROTOMSG_LEAVING: dropPlayer(slot); return;
     case PROTOMSG_CHAT: queueChat(slot, length); return;
+    case PROTOMSG_TURN_CHECKSUM: turnChecksumMessage(slot); return;
     case PROTOMSG_RESEND:
         if (reader.i32(4) < repeatFrom_) {
             repeatFrom_ = reader.i32(4);
@@ -759,7 +824,11 @@ void cProtocol::receiveAsClient() {
             continue;
         }
         const int32_t slot = slotOf(from);
-        if (slot < 0 || slot == localSlot_ || !players_[slot].active || length < 4) continue;
+        if (slot < 0 || slot == localSlot_ || length < 4) continue;
+        if (!players_[slot].active) {
+            leftPlayerMessage(slot, length);
+            continue;
+        }
         clientMessage(slot, length);
     }
 }
@@ -790,6 +859,7 @@ void cProtocol::clientMessage(int32_t slot, int32_t length) {
         return;
     case PROTOMSG_NEW_HOST: markInactive(slot); return;
     case PROTOMSG_LAST_TURN: storeReport(slot, reader.i32(4)); return;
+    case PROTOMSG_TURN_CHECKSUM: turnChecksumMessage(slot); return;
     case PROTOMSG_LEAVING:
         if (fromHost) {
             waitingHost_ = 1;
@@ -1057,6 +1127,8 @@ void cProtocol::receiveMigration() {
 
 void cProtocol::migrationMessage(int32_t slot, int32_t code) {
     if (code == PROTOMSG_LAST_TURN) storeReport(slot, ByteReader(packet_, 8).i32(4));
+    // The turns already held still run while the session looks for a host.
+    if (code == PROTOMSG_TURN_CHECKSUM) turnChecksumMessage(slot);
     if (code == PROTOMSG_LEAVING) markInactive(slot);
     if (code != PROTOMSG_NEW_HOST) return;
     // This machine stays in its own session whatever the flags say.
@@ -1081,6 +1153,7 @@ void cProtocol::migrationMessage(int32_t slot, int32_t code) {
 // Every other player is gone: this machine hosts itself.
 void cProtocol::playOnAlone() {
     state_ = PROTOSTATE_RUNNING;
+    playsAlone_ = 1;
     for (int32_t slot = 0; slot < playerCount_; ++slot)
         if (slot != localSlot_ && players_[slot].active) markInactive(slot);
     takeHostRole();

@@ -9,6 +9,11 @@
 // needed; `leave` when the battle ends. Every time is in timer ticks (120 a
 // second) of the bound timer.
 //
+// Every machine sends its own checksum of each turn it opens to every other
+// machine (`PROTOMSG_TURN_CHECKSUM`) and compares each peer's with its own as
+// soon as it holds both, so a split is found on the turn it shows in, by
+// every machine, whichever machine drifted.
+//
 // Everything that arrives is checked before use: turn packets, the drop notice
 // and the latency table are taken only from the current host; every count,
 // length and slot of a message is checked against its received size and the
@@ -125,7 +130,22 @@ enum : int32_t {
     PROTOMSG_START = -17,
     PROTOMSG_START_ACK = -18,
     PROTOMSG_LATENCY = -19,
+    PROTOMSG_TURN_CHECKSUM = -20,
 };
+
+#pragma pack(push, 1)
+// A machine's own synchronisation checksum of a turn it opened, sent
+// guaranteed to every other active player: a split that shows on one turn
+// only must not go unseen for one lost packet.
+struct tTurnChecksumMsg {
+    int32_t code;  // PROTOMSG_TURN_CHECKSUM
+    int32_t turn;
+    int32_t checksum;  // 0 is no measure and is never compared
+};
+#pragma pack(pop)
+static_assert(sizeof(tTurnChecksumMsg) == 12);
+static_assert(offsetof(tTurnChecksumMsg, turn) == 4);
+static_assert(offsetof(tTurnChecksumMsg, checksum) == 8);
 
 struct tPlayerLatency {
     int32_t playerId;
@@ -204,13 +224,17 @@ public:
     // due (`out` = step index 1..stepsPerTurn-1); 2 a new turn is due and
     // open (`out` = its number).
     int nextTick(int32_t& out);
-    // The local synchronisation checksum of `turn`, taken before its commands run.
+    // The local synchronisation checksum of `turn`, taken before its commands
+    // run: kept, sent to every other active player, and compared with each
+    // peer's measure of the same turn that has already come.
     void setTurnChecksum(int32_t turn, int32_t checksum);
     // 0 when the checksum that turn `turn` carries differs from the local one.
     int checkTurnChecksum(int32_t turn, int32_t checksum) const;
-    // The turn whose checksum disagreed last (0 none): a turn carries the
-    // host's measure of the turn `checksumDelay` + 1 before it.
+    // The turn whose checksums disagreed last (0 none). Each peer found
+    // split from this machine raises `PROTOEV_OUT_OF_SYNC` once.
     int32_t splitTurn() const { return splitTurn_; }
+    // 1 once this machine's measure of a turn differed from player `playerId`'s.
+    bool splitWith(int32_t playerId) const;
     // Hands the local player's order block for the next turn over. 1 when it
     // was taken; 0 when it is empty, longer than `kMaxOrderBlock`, or no room
     // is left for it.
@@ -329,6 +353,11 @@ private:
     void startNextTurn();
     void sendLatencyTable();
     void shiftChecksums();
+    void sendTurnChecksum(int32_t turn, int32_t checksum);
+    void peerChecksum(int32_t slot, int32_t turn, int32_t checksum);
+    void turnChecksumMessage(int32_t slot);
+    void leftPlayerMessage(int32_t slot, int32_t length);
+    void reportSplit(int32_t slot, int32_t turn);
     void sendToActive(int32_t length, bool guaranteed);
     void sendToAll(int32_t length);
     void sendToHost(int32_t length);
@@ -362,6 +391,15 @@ private:
     uint8_t assembly_[kTurnRecordBytes] = {};
     uint8_t executing_[kTurnRecordBytes] = {};
     int32_t checksums_[32] = {};
+    // Each peer's measures of the turns it opened, by turn modulo 32 (the
+    // span of the local history), and the peers found split from this machine.
+    struct tPeerChecksum {
+        int32_t turn;
+        int32_t checksum;
+    };
+    tPeerChecksum peerChecksums_[kProtocolMaxPlayers][32] = {};
+    uint8_t splitWith_[kProtocolMaxPlayers] = {};
+    int32_t playsAlone_ = 0;  // left the session (or was dropped): no more peers to compare with
     int32_t reports_[kProtocolMaxPlayers] = {};
     uint8_t leftInStream_[kProtocolMaxPlayers] = {};
     // The start handshake: the phase, one presence byte per slot (0 not

@@ -351,6 +351,72 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     m.bind(&setup, nullptr, &info, view.get());
 }
 
+// A session of the fixture's three machines in which machine 2 (a client)
+// alone measures turn 6 differently from the host and machine 3.
+struct tSessionWithADrifter {
+    cLoopNetwork network{sessionClock};
+    cTimerLib timers[3] = {cTimerLib(sessionClock), cTimerLib(sessionClock), cTimerLib(sessionClock)};
+    cProtocol machines[3];
+
+    tSessionWithADrifter() {
+        static const int32_t ids[3] = {1, 2, 3};
+        int results[3] = {-1, -1, -1};
+        for (int k = 0; k < 3; ++k) {
+            timers[k].init(1000);
+            machines[k].init(network.join(ids[k]), &timers[k], kBattleProtocolSizes);
+            tProtocolParams p;
+            p.playerIds = ids;
+            p.playerCount = 3;
+            p.hostId = 1;
+            p.localId = ids[k];
+            results[k] = machines[k].beginStart(p);
+        }
+        for (int ms = 0; ms < 5000 && (results[0] < 0 || results[1] < 0 || results[2] < 0); ++ms, ++sessionMs)
+            for (int k = 0; k < 3; ++k)
+                if (results[k] < 0) results[k] = machines[k].pumpStart();
+    }
+    // Runs every machine's turns up to `last`.
+    void runTo(int32_t last) {
+        for (int ms = 0; ms < 20000 && machines[2].currentTurn() <= last; ++ms, ++sessionMs) {
+            for (int k = 0; k < 3; ++k) {
+                cProtocol& p = machines[k];
+                p.pump();
+                int32_t turn = 0;
+                if (p.nextTick(turn) != 2) continue;
+                p.setTurnChecksum(turn, turn * 7 + 1 + (k == 1 && turn == 6 ? 1 : 0));
+                uint8_t buffer[600];
+                int32_t length = sizeof buffer, sender = 0;
+                while (p.nextOrder(buffer, length, sender)) length = sizeof buffer;
+            }
+        }
+    }
+};
+
+// Every machine reports the split; the host's world is the reference, so the
+// machine that drifted leaves to play alone and the client that kept step
+// with the host stays in the session.
+TEST_F(MultiFixture, OnASplitOnlyTheMachineAtOddsWithTheHostLeavesTheSession) {
+    tSessionWithADrifter session;
+    session.runTo(8);
+    static int32_t lost[3];
+    lost[0] = lost[1] = lost[2] = 0;
+    static int32_t machine = 0;
+    const tMultiHooks saved = multiHooks;
+    multiHooks.syncLost = [](int32_t turn) { lost[machine] = turn; };
+    cMulti layers[3];
+    for (machine = 0; machine < 3; ++machine) {
+        layers[machine].bind(&setup, &session.machines[machine], &info, view.get());
+        layers[machine].pollEvents();
+        EXPECT_EQ(lost[machine], 6) << "machine " << machine + 1;
+    }
+    multiHooks = saved;
+    EXPECT_TRUE(session.machines[1].isHost()) << "the drifter plays alone";
+    EXPECT_FALSE(session.machines[1].playerActive(0));
+    EXPECT_FALSE(session.machines[2].isHost());
+    EXPECT_TRUE(session.machines[2].playerActive(0)) << "the client in step with the host stays";
+    EXPECT_EQ(session.machines[2].state(), PROTOSTATE_RUNNING);
+}
+
 // The victory rule every built-in game type opens with: all players still in
 // the battle are allies.
 void addVictoryRule(cTriggers& t) {

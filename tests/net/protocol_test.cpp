@@ -258,22 +258,84 @@ TEST(Chat, ArrivesWithItsSenderAndATextTooLongForTheReaderIsDropped) {
     }
 }
 
-// Every machine hands in the checksum of each turn it runs; the host's comes
-// back a few turns later inside the turn record and each machine compares it
-// with its own of the same turn.
-TEST(Events, AStateThatSplitsIsReportedOutOfSyncAndMatchingStatesNever) {
-    struct Case { int32_t splitTurn; bool reported; };
-    for (const Case c : {Case{-1, false}, Case{6, true}}) {
-        cSession s(2);
+// Every machine sends its own checksum of each turn it opens to every other
+// machine, and compares each peer's with its own as soon as it has both:
+// whichever machine alone measured turn T differently, every machine reports
+// the split while it runs T or T + 1, names T, and names the peers it split
+// from. A split on one turn only is caught too, and equal states never report.
+TEST(Events, ASplitIsReportedByEveryMachineWhileItRunsTheTurnOrTheNext) {
+    struct Case {
+        int32_t machines;
+        int32_t splitMachine;  // index, -1 none
+        int32_t splitTurn;
+        int32_t delayMs;       // every message arrives this much later
+    };
+    for (const Case c : {Case{2, -1, 0, 0}, Case{2, 1, 6, 0}, Case{2, 0, 9, 0}, Case{3, 2, 7, 0},
+                         Case{4, 1, 12, 0}, Case{4, 0, 10, 0}, Case{3, 1, 8, 10}}) {
+        SCOPED_TRACE(::testing::Message() << c.machines << " machines, machine " << c.splitMachine << " splits at "
+                                          << c.splitTurn << ", delay " << c.delayMs);
+        cSession s(c.machines);
+        s.network().setDelay(c.delayMs);
         s.checksum = [&](int32_t machine, int32_t turn) {
-            return turn * 7 + 1 + (machine == 1 && turn == c.splitTurn ? 1 : 0);
+            return turn * 7 + 1 + (machine == c.splitMachine && turn == c.splitTurn ? 1 : 0);
         };
-        ASSERT_TRUE(s.runUntilTurn(30));
-        bool seen = false;
-        tProtocolEvent event;
-        while (s.at(1).protocol->nextEvent(event)) seen = seen || event.code == PROTOEV_OUT_OF_SYNC;
-        EXPECT_EQ(seen, c.reported) << "split at " << c.splitTurn;
-        while (s.at(0).protocol->nextEvent(event)) EXPECT_NE(event.code, PROTOEV_OUT_OF_SYNC);
+        // The turn each machine ran when it first reported (0 none).
+        std::vector<int32_t> reportedAt(size_t(c.machines), 0);
+        for (int32_t ms = 0; ms < 2000; ++ms) {
+            s.tick();
+            for (int32_t i = 0; i < c.machines; ++i) {
+                tProtocolEvent event;
+                while (s.at(i).protocol->nextEvent(event)) {
+                    if (event.code != PROTOEV_OUT_OF_SYNC || reportedAt[size_t(i)]) continue;
+                    reportedAt[size_t(i)] = s.at(i).turns.rbegin()->first;
+                }
+            }
+        }
+        for (int32_t i = 0; i < c.machines; ++i) {
+            SCOPED_TRACE(::testing::Message() << "machine " << i);
+            cProtocol& p = *s.at(i).protocol;
+            ASSERT_GT(p.currentTurn(), c.splitTurn + 10);
+            if (c.splitMachine < 0) {
+                EXPECT_EQ(reportedAt[size_t(i)], 0);
+                continue;
+            }
+            EXPECT_GE(reportedAt[size_t(i)], c.splitTurn);
+            EXPECT_LE(reportedAt[size_t(i)], c.splitTurn + 1);
+            EXPECT_EQ(p.splitTurn(), c.splitTurn);
+            for (int32_t peer = 0; peer < c.machines; ++peer) {
+                const bool split = peer != i && (i == c.splitMachine || peer == c.splitMachine);
+                EXPECT_EQ(p.splitWith(peer + 1), split) << "peer " << peer;
+            }
+        }
+    }
+}
+
+// A drifted machine leaves at once, and the host's news of it may overtake its
+// last measure on another link: that measure still names the split. Once a
+// machine plays alone, no measure of a peer is compared any more.
+TEST(Events, AMeasureArrivingAfterItsSenderLeftStillNamesTheSplitButNotOnceAlone) {
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "machine 3 plays alone" : "machine 3 stays");
+        cSession s(3);
+        s.checksum = [](int32_t, int32_t turn) { return turn * 7 + 1; };
+        ASSERT_TRUE(s.runUntilTurn(3));
+        s.network().destroyPlayer(2);
+        s.run(5);
+        cProtocol& third = *s.at(2).protocol;
+        ASSERT_FALSE(third.playerActive(1));
+        if (alone) third.continueAlone();
+        const int32_t turn = third.currentTurn() + 2;
+        uint8_t msg[sizeof(tTurnChecksumMsg)];
+        ByteWriter writer(msg, sizeof msg);
+        writer.i32(0, PROTOMSG_TURN_CHECKSUM);
+        writer.i32(4, turn);
+        writer.i32(8, turn * 7 + 2);
+        s.network().inject(2, 3, msg, sizeof msg);
+        s.run(200);
+        ASSERT_GT(third.currentTurn(), turn);
+        EXPECT_EQ(third.splitWith(2), !alone);
+        EXPECT_EQ(third.splitTurn(), alone ? 0 : turn);
+        EXPECT_FALSE(s.at(0).protocol->splitWith(2)) << "the host never had that measure";
     }
 }
 

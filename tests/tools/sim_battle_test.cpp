@@ -313,44 +313,6 @@ TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoW
     }
 }
 
-// The client machine alone changes its world right after turn 104: the check
-// names turn 105 (the first whose measure differs) and finds it as soon as
-// the host's measure of it arrives, in the turn that carries it.
-TEST(SimMachines, ASplitIsNamedByTheFirstTurnItShowsIn) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    constexpr int kSplitAfter = 104;
-    constexpr int kHostMeasureLag = 7;  // the battle's checksum delay of 6 turns, and the turn that carries it
-    const struct {
-        const char* what;
-        tMachinesRun::tSplitKind kind;
-    } cases[] = {{"one more draw", tMachinesRun::SPLIT_EXTRA_DRAW},
-                 {"a player's credits", tMachinesRun::SPLIT_CREDITS},
-                 {"a trigger switch", tMachinesRun::SPLIT_TRIGGER_SWITCH},
-                 {"a queued order", tMachinesRun::SPLIT_QUEUED_ORDER}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
-        tMachinesRun run;
-        run.installFolder = dir.path();
-        run.mapName = "Skirmish.MAP";
-        run.machines = 2;
-        run.turns = 130;
-        run.splitMachine = 1;
-        run.splitTurn = kSplitAfter;
-        run.splitKind = c.kind;
-        ASSERT_TRUE(parseOrderStream(demoBattleOrders(), run.orders, error)) << error;
-        std::vector<std::vector<uint64_t>> sums;
-        std::vector<int32_t> splits, seen;
-        runMachines(run, sums, splits, seen, error);
-        ASSERT_EQ(splits.size(), 2u);
-        EXPECT_EQ(splits[1], kSplitAfter + 1);
-        EXPECT_EQ(seen[1], kSplitAfter + 1 + kHostMeasureLag);
-        EXPECT_EQ(splits[0], 0) << "the host's measure is the reference";
-    }
-}
-
 TEST(SimMachines, TheFirstDifferingTurnNamesTheMachines) {
     std::vector<std::vector<uint64_t>> sums = {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 9, 4}};
     int a = 0, b = 0;

@@ -7,9 +7,11 @@
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "demo_copy.h"
+#include "demo_maps.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "sim/battle_runner.h"
+#include "sim/machines.h"
 #include "test_support.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/damage.h"
@@ -97,6 +99,55 @@ TEST_F(SyncCheck, TheTurnChecksumIsMeasuredOnEveryTurn) {
         EXPECT_EQ(turnSyncChecksum(), before) << "nothing changed";
         c.change();
         EXPECT_NE(turnSyncChecksum(), before);
+    }
+}
+
+// One machine alone changes its world right after turn 104, so its measure of
+// turn 105 is the first to differ. Every machine of the session, the host and
+// the clients that kept step alike, reports the split while it runs turn 105
+// or 106 and names turn 105.
+TEST(SyncCheckMachines, EveryMachineReportsASplitWhileItRunsTheTurnItShowsInOrTheNext) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    constexpr int kSplitAfter = 104;
+    constexpr int kSplitTurn = kSplitAfter + 1;
+    using Kind = tMachinesRun::tSplitKind;
+    const struct {
+        const char* what;
+        Kind kind;
+        int machines;
+        int splitMachine;  // 0 is the host
+    } cases[] = {{"one more draw", Kind::SPLIT_EXTRA_DRAW, 2, 1},
+                 {"a player's credits", Kind::SPLIT_CREDITS, 2, 1},
+                 {"a trigger switch", Kind::SPLIT_TRIGGER_SWITCH, 2, 1},
+                 {"a queued order", Kind::SPLIT_QUEUED_ORDER, 2, 1},
+                 {"one more draw", Kind::SPLIT_EXTRA_DRAW, 3, 2},
+                 {"a player's credits", Kind::SPLIT_CREDITS, 3, 1},
+                 {"a trigger switch", Kind::SPLIT_TRIGGER_SWITCH, 3, 0},
+                 {"a queued order", Kind::SPLIT_QUEUED_ORDER, 4, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", " << c.machines << " machines, machine " << c.splitMachine + 1
+                                          << " drifts");
+        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
+        tMachinesRun run;
+        run.installFolder = dir.path();
+        run.mapName = "Skirmish.MAP";
+        run.machines = c.machines;
+        run.turns = kSplitTurn + 4;
+        run.splitMachine = c.splitMachine;
+        run.splitTurn = kSplitAfter;
+        run.splitKind = c.kind;
+        ASSERT_TRUE(parseOrderStream(demoBattleOrders(), run.orders, error)) << error;
+        std::vector<std::vector<uint64_t>> sums;
+        std::vector<int32_t> named, seenAt;
+        EXPECT_TRUE(runMachines(run, sums, named, seenAt, error)) << error;
+        ASSERT_EQ(named.size(), size_t(c.machines));
+        for (int m = 0; m < c.machines; ++m) {
+            EXPECT_EQ(named[size_t(m)], kSplitTurn) << "machine " << m + 1;
+            EXPECT_GE(seenAt[size_t(m)], kSplitTurn) << "machine " << m + 1;
+            EXPECT_LE(seenAt[size_t(m)], kSplitTurn + 1) << "machine " << m + 1;
+        }
     }
 }
 
