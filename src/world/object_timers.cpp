@@ -11,6 +11,7 @@
 #include "world/economy/maintenance.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
+#include "world/intel/reconnaissance.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
@@ -38,8 +39,10 @@ void perTurnJobs(int32_t turn) {
     if (maintenance) maintenance->tick();
     if (timerHooks.market) timerHooks.market();
     critterSpawnTurn();
-    if (players && timerHooks.reconnaissance)
+    if (players && timerHooks.reconnaissance) {
+        const cReconRound round;
         for (int32_t p = 0; p < players->count(); ++p) timerHooks.reconnaissance(p);
+    }
     passPhases.targetPhase = (passPhases.targetPhase + 1) & 3;
 }
 

@@ -13,6 +13,7 @@
 #include "objects/order.h"
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
+#include "world/mirror_check.h"
 #include "world/player_table.h"
 
 cMaintenance* maintenance = nullptr;
@@ -104,14 +105,27 @@ void cMaintenance::chargeUnit(uint16_t id) {
     const int32_t m = levelOf(p);
     if (m != 0) {
         sumPrices_[p] = addSaturated(sumPrices_[p], type->price);
-        // price << 16 needs more than 32 bits for prices from 32768 on.
-        const int64_t perUnit = (int64_t(type->price) << 16) / divisorOf(int64_t(tuning_.divisor) * 100 / m);
+        const int64_t perUnit = upkeepPerUnit(unit.tipo, type->price, m);
         accManutencao_[p] = addSaturated(accManutencao_[p], perUnit);
         if (!isSurchargeFree(unit.tipo)) contVeic_[p][type->side == 1 ? 1 : 0] += 1;
     }
     const int32_t level = unit.get<uint8_t>(OFS_MAINT);
     if (level < manutencaoReal_[p] && flagTickManutencaoMelhor_) unit.set<uint8_t>(OFS_MAINT, uint8_t(level + 1));
     if (level > manutencaoReal_[p] && flagTickManutencaoPior_) unit.set<uint8_t>(OFS_MAINT, uint8_t(level - 1));
+}
+
+int64_t cMaintenance::upkeepPerUnit(uint16_t type, int32_t price, int32_t level) {
+    // price << 16 needs more than 32 bits for prices from 32768 on.
+    const auto compute = [&] { return (int64_t(price) << 16) / divisorOf(int64_t(tuning_.divisor) * 100 / level); };
+    const uint64_t key =
+        uint64_t(uint16_t(price)) | uint64_t(uint8_t(level)) << 16 | uint64_t(uint32_t(tuning_.divisor)) << 32;
+    tUpkeepMemo& memo = upkeepMemo_[type];
+    if (memo.key != key) {
+        memo.key = key;
+        memo.perUnit = compute();
+    }
+    VESKARN_MIRROR_CHECK(memo.perUnit == compute(), "upkeep per unit of a type");
+    return memo.perUnit;
 }
 
 // n units of a class cost as much as one unit of price n x n x K / 256.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "objects/type_info.h"
+
 constexpr int32_t kMaintenancePlayers = 8;
 
 // Tuning values from the battle constants (32-bit constants 192..196).
@@ -64,6 +66,7 @@ private:
     // writes one, and the machines must agree on what happens if one comes.
     static int64_t divisorOf(int64_t value) { return value < 1 ? 1 : value; }
     int32_t levelOf(int32_t p) const;
+    int64_t upkeepPerUnit(uint16_t type, int32_t price, int32_t level);
     void addSurcharge(int32_t p, int32_t m);
     void collectFrom(int32_t p);
 
@@ -76,6 +79,16 @@ private:
     int32_t flagTickManutencaoMelhor_ = 0;
     int32_t flagTickManutencaoPior_ = 0;
     tMaintenanceTuning tuning_;
+
+    // The last upkeep computed for each type, by the price, level and
+    // divisor it was computed for: the unit pass charges the same few types
+    // at the same levels turn after turn, and each charge costs two 64-bit
+    // divisions. Not saved: a miss only computes again.
+    struct tUpkeepMemo {
+        uint64_t key = 0;  // 0 never matches: a charged level is 1..100
+        int64_t perUnit = 0;
+    };
+    tUpkeepMemo upkeepMemo_[kTypeCount];
 };
 
 extern cMaintenance* maintenance;

@@ -16,8 +16,10 @@
 #include "objects/type_info.h"
 #include "world/combat/weapons.h"
 #include "world/economy/power_grid.h"
+#include "world/intel/sector_occupancy.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
+#include "world/mirror_check.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/sight_spy.h"
@@ -147,11 +149,26 @@ void countCellObject(uint16_t id, int x, int y, tReconSector& r, int32_t p) {
 
 // --- the scan ----------------------------------------------------------------------------
 
-void markSight(tPlayerState& s, int x, int y, bool around) {
-    const int sx = x / 8, sy = y / 8;
-    for (int dx = around ? -1 : 0; dx <= (around ? 1 : 0); ++dx)
-        for (int dy = around ? -1 : 0; dy <= (around ? 1 : 0); ++dy)
-            if (insideSectors(sx + dx, sy + dy)) s.sectors[sx + dx][sy + dy].flags |= RECON_IN_SIGHT;
+// The occupancy of the open round of scans, taken at its first rebuild. The
+// scans only read objects, so it holds until the round ends, unless the
+// computer player's event runs in between (it is taken again then).
+struct tRoundOccupancy {
+    int depth = 0;
+    bool taken = false;
+    cSectorOccupancy occupancy;
+} openRound;
+
+const cSectorOccupancy& occupancyNow(cSectorOccupancy& fresh) {
+    if (openRound.depth == 0) {
+        fresh.take();
+        return fresh;
+    }
+    if (!openRound.taken) {
+        openRound.occupancy.take();
+        openRound.taken = true;
+    }
+    VESKARN_MIRROR_CHECK((fresh.take(), fresh == openRound.occupancy), "sector occupancy of the reconnaissance round");
+    return openRound.occupancy;
 }
 
 void rebuildSight(int32_t p) {
@@ -161,30 +178,32 @@ void rebuildSight(int32_t p) {
             s.sectors[sx][sy].flags &= uint8_t(~(RECON_SURVEYED | RECON_IN_SIGHT));
     bool shares[kMaxPlayers];
     for (int32_t j = 0; j < kMaxPlayers; ++j) shares[j] = j < players->count() && sharesSight(j, p);
+    // A computer player also watches the sectors around its own and its allies' objects.
     const bool around = reconHooks.computerPlayerEnabled && reconHooks.computerPlayerEnabled(p);
-    if (objectLists->beginNestedUnitWalk()) {
-        for (uint16_t id = objectLists->nextUnit(); id; id = objectLists->nextUnit()) {
-            const tObject& o = objectPool[id];
-            if (o.player < kMaxPlayers && shares[o.player]) markSight(s, o.xCel, o.yCel, around);
-        }
-        objectLists->endNestedUnitWalk();
-    }
-    if (objectLists->beginNestedFxWalk()) {
-        bool all = false;
-        for (uint16_t id = objectLists->nextFx(); id; id = objectLists->nextFx()) {
-            const tObject& o = objectPool[id];
-            all = all || (o.tipo == 188 && o.player < kMaxPlayers && shares[o.player]);
-        }
-        objectLists->endNestedFxWalk();
-        if (all)
-            for (int sx = 0; sx < kSectorsPerSide; ++sx)
-                for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags |= RECON_IN_SIGHT;
-    }
+    cSectorOccupancy fresh;
+    const cSectorOccupancy& occupancy = occupancyNow(fresh);
+    cSectorOccupancy::tColumns seen, grown;
+    occupancy.sectorsOf(shares, seen);
+    if (around) growByOneSector(seen, grown);
+    const cSectorOccupancy::tColumns& marked = around ? grown : seen;
+    for (int sx = 0; sx < sectorColumns(); ++sx)
+        for (int sy = 0; sy < sectorRows(); ++sy)
+            if ((marked[sx] >> sy) & 1) s.sectors[sx][sy].flags |= RECON_IN_SIGHT;
+    // A map-wide sight effect marks the whole record, beyond the map's sectors too.
+    if (occupancy.blanketsAny(shares))
+        for (int sx = 0; sx < kSectorsPerSide; ++sx)
+            for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags |= RECON_IN_SIGHT;
     s.xRecon = 0;
     s.yRecon = 0;
 }
 
 }  // namespace
+
+cReconRound::cReconRound() { ++openRound.depth; }
+
+cReconRound::~cReconRound() {
+    if (--openRound.depth == 0) openRound.taken = false;
+}
 
 int32_t sectorColumns() { return battleMapSize.width / kSectorCells; }
 int32_t sectorRows() { return battleMapSize.height / kSectorCells; }
@@ -221,6 +240,7 @@ void noteExplored(tPlayerState& s, tReconSector& r, int32_t player) {
         for (int sx = 0; sx < kSectorsPerSide; ++sx)
             for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags &= uint8_t(~RECON_EXPLORED);
         s.numRecon = 1;
+        openRound.taken = false;  // the computer player may act on the event
         if (reconHooks.aiEvent) reconHooks.aiEvent(player, IAEVENT_KNOWLEDGE_RESET);
     }
     r.flags |= RECON_EXPLORED;

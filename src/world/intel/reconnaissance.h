@@ -16,6 +16,17 @@ constexpr int32_t kSurveysPerScan = 4;
 // One turn of the player's scan: up to four surveys of sectors in sight; the
 // end of a pass clears the pass flags and rebuilds the in-sight marks.
 void scanSectors(int32_t player);
+// The scans of every player in one turn. While a round is open, the sectors
+// that each owner's objects stand on are taken once, at the first pass end,
+// and shared by the rebuilds that follow: nothing moves, arrives or leaves
+// while the players scan. Rounds may nest; the outermost one counts.
+class cReconRound {
+public:
+    cReconRound();
+    ~cReconRound();
+    cReconRound(const cReconRound&) = delete;
+    cReconRound& operator=(const cReconRound&) = delete;
+};
 // Surveys the four sectors around the corner nearest the cell.
 void seeCell(int x, int y, int32_t player);
 // 1 when it surveyed the sector, 0 when it was already surveyed in this pass

@@ -120,6 +120,35 @@ TEST_F(MaintenanceTest, CollectionFollowsTheTableOfPaymentCases) {
     }
 }
 
+TEST_F(MaintenanceTest, EachChargeFollowsTheLevelPriceAndDivisorOfItsTurn) {
+    struct Step {
+        int32_t level;
+        uint16_t price;
+        int32_t divisor;
+        int32_t perUnit;  // price << 16 / (divisor x 100 / level)
+    };
+    // One of the three changes at each turn; the last turn comes back to the first.
+    const Step steps[] = {
+        {100, 500, 1000, 32768}, {50, 500, 1000, 16384}, {50, 1000, 1000, 32768},
+        {50, 1000, 250, 131072}, {100, 500, 1000, 32768},
+    };
+    giveCredits(0, 1000000);
+    const uint16_t id = unit(2);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.perUnit);
+        players->state(0)->maint = s.level;
+        type(2, s.price);
+        tMaintenanceTuning tuning = maint_.tuning();
+        tuning.divisor = s.divisor;
+        maint_.setTuning(tuning);
+        maint_.tick();
+        const int32_t before = maint_.accumulated(0);
+        maint_.chargeUnit(id);
+        EXPECT_EQ(maint_.accumulated(0) - before, s.perUnit);
+        maint_.collect();
+    }
+}
+
 TEST_F(MaintenanceTest, ExemptObjectsNeitherPayNorDrift) {
     giveCredits(0, 1000);
     type(0, 500);

@@ -2,6 +2,9 @@
 // initial site knowledge and the scouting score.
 #include "world/intel/reconnaissance.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/random.h"
 #include "spatial_fixture.h"
 #include "world/map/map_size.h"
@@ -127,6 +130,79 @@ TEST_F(ReconTest, ScanSurveysFourSectorsInSightPerTurnAndRebuildsAtThePassEnd) {
     EXPECT_EQ(+s.xRecon, 0);
     EXPECT_EQ(+s.sectors[4][0].flags & RECON_SURVEYED, 0);
     EXPECT_EQ(+s.numRecon, 5);
+}
+
+// The sectors player p holds in sight, as (sx, sy) pairs in grid order.
+std::vector<std::pair<int, int>> inSight(int32_t p) {
+    std::vector<std::pair<int, int>> v;
+    for (int sx = 0; sx < kSectorsPerSide; ++sx)
+        for (int sy = 0; sy < kSectorsPerSide; ++sy)
+            if (players->state(p)->sectors[sx][sy].flags & RECON_IN_SIGHT) v.emplace_back(sx, sy);
+    return v;
+}
+
+bool gAround = false;
+
+struct tSightCase {
+    const char* what;
+    bool around;
+    int32_t player;
+    std::vector<std::pair<int, int>> expected;
+};
+
+TEST_F(ReconTest, PassEndsInOneRoundMarkTheSectorsOfEachPlayersSightSharers) {
+    const std::vector<tSightCase> cases = {
+        {"own and the ally's sectors", false, 0, {{1, 1}, {7, 0}}},
+        {"an enemy alone", false, 1, {{5, 2}}},
+        {"the ally sees the own player's units", false, 2, {{1, 1}, {7, 0}}},
+        {"a computer player adds the eight around, kept to the grid", true, 0,
+         {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {6, 0}, {6, 1}, {7, 0}, {7, 1}}},
+        {"a computer enemy", true, 1, {{4, 1}, {4, 2}, {4, 3}, {5, 1}, {5, 2}, {5, 3}, {6, 1}, {6, 2}, {6, 3}}},
+    };
+    unitAt(T_HARVESTER, 2, 12, 12);  // the ally: sector (1, 1)
+    unitAt(T_HARVESTER, 0, 63, 3);   // own, in the last column: (7, 0)
+    unitAt(T_HARVESTER, 1, 44, 20);  // the enemy: (5, 2)
+    reconHooks.computerPlayerEnabled = [](int32_t) { return gAround; };
+    for (const tSightCase& c : cases) {
+        gAround = c.around;
+        for (int p = 0; p < 3; ++p) players->state(p)->xRecon = players->state(p)->yRecon = 32;
+        {
+            const cReconRound round;
+            for (int32_t p = 0; p < 3; ++p) scanSectors(p);
+        }
+        EXPECT_EQ(inSight(c.player), c.expected) << c.what;
+    }
+}
+
+TEST_F(ReconTest, ARoundForgetsTheSectorsWhenItClosesOrTheComputerPlayerIsTold) {
+    const uint16_t ally = unitAt(T_HARVESTER, 2, 12, 12);
+    tPlayerState& s = *players->state(0);
+    const auto scanInRound = [&] {
+        s.xRecon = s.yRecon = 32;
+        const cReconRound round;
+        scanSectors(1);  // the enemy's pass end takes the sectors first
+        scanSectors(0);
+    };
+    scanInRound();
+    EXPECT_EQ(inSight(0), (std::vector<std::pair<int, int>>{{1, 1}}));
+    objectPool[ally].xCel = 30;  // moved between turns: sector (3, 1)
+    scanInRound();
+    EXPECT_EQ(inSight(0), (std::vector<std::pair<int, int>>{{3, 1}})) << "a closed round keeps nothing";
+
+    // Player 0 explores its last sector; the computer player's event may move
+    // objects, so the pass end after it looks again.
+    static uint16_t moved;
+    moved = ally;
+    reconHooks.aiEvent = [](int32_t, int32_t) { objectPool[moved].xCel = 50; };
+    const cReconRound round;
+    players->state(1)->xRecon = players->state(1)->yRecon = 32;
+    scanSectors(1);
+    s.numRecon = sectorColumns() * sectorRows() - 1;
+    s.xRecon = s.yRecon = 0;
+    s.sectors[3][1].flags = RECON_IN_SIGHT;
+    scanSectors(0);
+    EXPECT_EQ(s.numRecon, 1);
+    EXPECT_EQ(inSight(0), (std::vector<std::pair<int, int>>{{6, 1}}));
 }
 
 TEST_F(ReconTest, SitesAreRefreshedByCellAndTheFortyNinthIsRefused) {
