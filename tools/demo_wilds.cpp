@@ -119,11 +119,11 @@ const char* wildsOrders() {
            "3 0 PATH 16 14 0 add\n"
            "3 0 PATH 1 0 0 kind\n"
            "5 0 PATROL@0 16 28 0 10\n"
-           "# the first critter (id 24) is hunted until it flees\n"
-           "60 0 ATTACK 0 0 24 6,7\n"
            "# the mesmerist incubates the critter that came out near it (its automatic\n"
            "# ability may strike first)\n"
            "80 0 INCUBATION 0 0 42 14\n"
+           "# a critter born on the west edge (id 63) is hunted until it flees\n"
+           "100 0 ATTACK 0 0 63 6,7\n"
            "# the core copies gatherer 8 once its charges are full\n"
            "100 1 CLONE 0 0 8 13\n"
            "101 1 HOLOGRAM 0 0 8 13\n";

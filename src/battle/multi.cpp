@@ -182,13 +182,20 @@ int32_t cMulti::senderControllerOf(int32_t networkId) const {
 
 // --- turns -----------------------------------------------------------------------
 
+int32_t cMulti::blockPlayer(const uint8_t* message, int32_t length, int32_t networkId) const {
+    if (!givesEveryPlayer || (setup_ && !setup_->singlePlayer) || length < 1) return senderPlayer(networkId);
+    // Nobody else sends in a session of one: the sender byte is the machine's own word.
+    const int32_t at = isSystemCommand(message[0]) ? systemMsgSenderOffset(message[0]) : 6;
+    return at >= 0 && at < length ? ::senderPlayer(message[at]) : localPlayer;
+}
+
 void cMulti::executeTurn(int32_t turn) {
     if (!info_ || !info_->paused) tickObjAtual += turn - tickSyncAtual;
     tickSyncAtual = turn;
     uint8_t message[kCommandBufferBytes];
     int32_t length = sizeof message, sender = 0;
     while (protocol_ && protocol_->nextOrder(message, length, sender)) {
-        const int32_t player = senderPlayer(sender);
+        const int32_t player = blockPlayer(message, length, sender);
         if (!executeSystemCommand(message, length, turn, player)) executeUnitOrder(message, length, player);
         length = sizeof message;
     }

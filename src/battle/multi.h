@@ -128,10 +128,15 @@ public:
     // Set when the session failed for good on this machine (the game was
     // closed under it); the battle loop quits.
     int32_t sessionFailed = 0;
+    // A single-player session whose one machine gives every player's orders
+    // (the headless runner's session of one): a block runs as the player its
+    // sender byte names, where the game's single player has only the local one.
+    bool givesEveryPlayer = false;
 
 private:
     uint8_t ownSenderByte() const { return senderByteOf(localPlayer, localController); }
     int32_t slotOf(int32_t networkId) const;
+    int32_t blockPlayer(const uint8_t* message, int32_t length, int32_t networkId) const;
     void sendAtOnce(const uint8_t* command);
     void playerLeft(int32_t networkId);
     void chargePause(int32_t turn);

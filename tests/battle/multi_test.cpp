@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/timer_lib.h"
@@ -220,6 +221,33 @@ TEST_F(TurnFixture, TheLocalSendRoadReachesTheQueueOnlyWhenTheTurnRuns) {
     for (int i = 0; i < 4 && queued(a) == 0; ++i) nextTurn();
     ASSERT_EQ(queued(a), 1);
     EXPECT_EQ(first(a).x, 20);
+}
+
+// The game's single player runs every block as its local player; a session
+// of one that gives every player's orders runs each as the player its sender
+// byte names.
+TEST_F(TurnFixture, ASessionOfOneThatGivesEveryPlayersOrdersRunsEachAsItsSenderBytesPlayer) {
+    for (const bool everyPlayer : {false, true}) {
+        SCOPED_TRACE(everyPlayer ? "every player" : "the local player only");
+        m.givesEveryPlayer = everyPlayer;
+        const uint16_t own = unit(0, 10, 10), other = unit(1, 30, 30);
+        for (const auto& [player, id] : {std::pair{0, own}, std::pair{1, other}}) {
+            m.localPlayer = player;
+            view->pendingOrder = tOrder{ORDEM_MOVE, uint8_t(20 + player), 21, 0, PATH_NONE};
+            view->selectionKind = 1;
+            view->selectionSingle = id;
+            m.sendLocalCommands();
+        }
+        m.localPlayer = 0;
+        for (int i = 0; i < 4 && queued(own) == 0; ++i) nextTurn();
+        nextTurn();
+        ASSERT_EQ(queued(own), 1);
+        EXPECT_EQ(first(own).x, 20);
+        EXPECT_EQ(queued(other), everyPlayer ? 1 : 0);
+        if (everyPlayer) {
+            EXPECT_EQ(first(other).x, 21);
+        }
+    }
 }
 
 // --- system commands ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -241,6 +242,26 @@ TEST(SimBattle, OrdersOfAStreamOutOfTurnOrderAreCountedAsDropped) {
     EXPECT_EQ(runner.droppedOrders(), 1) << "the turn-2 line came after the turn-3 line";
 }
 
+// The Gunships (4 and 5) of the effects battle start taking off: an order
+// given then waits in the unit's queue and starts once it is airborne.
+TEST(SimBattle, AnOrderForAnAirUnitStillTakingOffWaitsInItsQueueAndIsNotDropped) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream("2 0 MOVE 12 20 0 4\n", orders, error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Effects.MAP", 0, error)) << error;
+    runner.setOrders(orders);
+    runner.runTurn();
+    ASSERT_EQ(int(objectPool[4].state), int(ST_TAKEOFF));
+    ASSERT_FALSE(objectPool[4].flags & OBJF_COMMANDABLE);
+    for (int t = 0; t < 80; ++t) runner.runTurn();
+    EXPECT_EQ(runner.droppedOrders(), 0);
+    EXPECT_LE(std::abs(objectPool[4].xCel - 12), 1) << "at " << int(objectPool[4].xCel) << "," << int(objectPool[4].yCel);
+    EXPECT_LE(std::abs(objectPool[4].yCel - 20), 1) << "at " << int(objectPool[4].xCel) << "," << int(objectPool[4].yCel);
+}
+
 TEST(SimBattle, AMissingMapIsRefusedByName) {
     TempDir dir;
     std::string error;
@@ -255,8 +276,14 @@ TEST(SimBattle, AMissingMapIsRefusedByName) {
 namespace {
 
 // The run played alone with the machines' seats (the slots decide the
-// players' kinds, names and shared vision).
-std::vector<uint64_t> singleMachine(const tMachinesRun& run) {
+// players' kinds, names and shared vision): a session of one that gives
+// every player's orders itself.
+struct SingleRun {
+    std::vector<uint64_t> sums;
+    int32_t ordersSent = 0, ordersReceived = 0;
+};
+
+SingleRun singleMachine(const tMachinesRun& run) {
     tGameSetup setup;
     EXPECT_TRUE(singleMachineSetup(run, setup));
     tBattleEnvironment env;
@@ -265,15 +292,22 @@ std::vector<uint64_t> singleMachine(const tMachinesRun& run) {
     std::string error;
     EXPECT_TRUE(runner.load(setup, env, error)) << error;
     runner.setOrders(run.orders);
-    std::vector<uint64_t> sums;
-    for (int t = 0; t < run.turns; ++t) sums.push_back(runner.runTurn());
-    return sums;
+    SingleRun out;
+    for (int t = 0; t < run.turns; ++t) out.sums.push_back(runner.runTurn());
+    out.ordersSent = runner.ordersSent();
+    out.ordersReceived = runner.ordersReceived();
+    return out;
 }
 
+// Each machine sends only its own player's lines (a partner's seat leaves
+// them to the player's first seat), and every machine runs every block, so
+// the orders cross the pipes. A block sent in a turn runs in the next one on
+// every machine alike, as in the session of one, so the checksums are the
+// one-machine run's. A lost block goes again some turns later and runs later
+// than alone: with loss the machines agree with each other only.
 // Outpost's scenario shows its objectives, texts and the result to the local
-// player only, and every machine has another local player; the mission is
-// won at turn 88.
-TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoWhenMessagesAreLost) {
+// player only, and every machine has another local player.
+TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
@@ -283,11 +317,13 @@ TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoW
         int machines;
         int loss;
         int turns;
-    } cases[] = {{"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000},
-                 {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000},
-                 {"Skirmish.MAP", demoBattleOrders(), 4, 25, 400},
-                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88}};
-    std::map<std::string, std::vector<uint64_t>> singles;
+        int senders;  // machines that are a first seat of a player with lines
+    } cases[] = {{"Skirmish.MAP", demoBattleOrders(), 1, 0, 500, 1},
+                 {"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000, 2},
+                 {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000, 2},
+                 {"Skirmish.MAP", demoBattleOrders(), 4, 25, 450, 2},
+                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88, 1}};
+    std::map<std::string, SingleRun> singles;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + ", " + std::to_string(c.machines) + " machines, loss " +
                      std::to_string(c.loss));
@@ -303,13 +339,53 @@ TEST(SimMachines, TwoAndEightMachinesAgreeOnEveryTurnWithTheSinglePlayerRunAlsoW
         // A seating's first case is its longest: the later ones compare with its beginning.
         const std::string seating = std::string(c.map) + " " + std::to_string(c.machines);
         if (!singles.count(seating)) singles[seating] = singleMachine(run);
-        const std::vector<uint64_t>& single = singles[seating];
+        const SingleRun& single = singles[seating];
         std::vector<std::vector<uint64_t>> sums;
-        ASSERT_TRUE(runMachines(run, sums, error)) << error;
+        std::vector<tMachineCounts> counts;
+        ASSERT_TRUE(runMachines(run, sums, counts, error)) << error;
         int a = 0, b = 0;
         EXPECT_EQ(firstDifference(sums, a, b), 0) << "machines " << a << " and " << b;
         ASSERT_EQ(sums[0].size(), size_t(c.turns));
-        for (size_t t = 0; t < sums[0].size(); ++t) ASSERT_EQ(sums[0][t], single[t]) << "turn " << t + 1;
+        ASSERT_EQ(counts.size(), size_t(c.machines));
+        int32_t sent = 0;
+        for (int m = 0; m < c.machines; ++m) {
+            EXPECT_EQ(counts[m].ordersReceived, single.ordersReceived) << "machine " << m + 1;
+            EXPECT_EQ(counts[m].ordersSent > 0, m < c.senders) << "machine " << m + 1;
+            sent += counts[m].ordersSent;
+        }
+        EXPECT_GT(single.ordersReceived, 0);
+        EXPECT_EQ(sent, single.ordersSent) << "every line went once, from one machine";
+        EXPECT_EQ(sent, counts[0].ordersReceived) << "every block sent ran";
+        if (c.loss > 0) continue;
+        for (size_t t = 0; t < sums[0].size(); ++t) ASSERT_EQ(sums[0][t], single.sums[t]) << "turn " << t + 1;
+    }
+}
+
+// Nobody would give the line: the run is refused before any machine starts.
+TEST(SimMachines, AStreamLineOfAPlayerNoMachinePlaysIsRefusedWithItsLineNumber) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const struct {
+        int machines;
+        int player;
+    } cases[] = {{2, 2}, {8, 5}, {3, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.machines) + " machines, player " + std::to_string(c.player));
+        tMachinesRun run;
+        run.installFolder = dir.path();
+        run.mapName = "Skirmish.MAP";  // two map players: machines play 0 and 1 only
+        run.machines = c.machines;
+        run.turns = 5;
+        const std::string stream = "# c\n2 0 GUARD 0 0 0 all\n2 1 GUARD 0 0 0 all\n3 " + std::to_string(c.player) +
+                                   " GUARD 0 0 0 all\n";
+        ASSERT_TRUE(parseOrderStream(stream, run.orders, error)) << error;
+        std::vector<std::vector<uint64_t>> sums;
+        error.clear();
+        EXPECT_FALSE(runMachines(run, sums, error));
+        EXPECT_NE(error.find("line 4"), std::string::npos) << error;
+        EXPECT_NE(error.find("player " + std::to_string(c.player)), std::string::npos) << error;
+        EXPECT_TRUE(sums.empty()) << "no machine ran";
     }
 }
 

@@ -1,18 +1,23 @@
-// The headless battle runner: world set-up from an installation, the turn loop.
+// The headless battle runner: world set-up from an installation, the turn
+// loop, and the stream's lines sent as the interface would send them.
 #include "sim/battle_runner.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/trigger_hooks.h"
 #include "app/world_hooks.h"
+#include "base/byte_codec.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/command_messages.h"
+#include "battle/bat_info.h"
 #include "battle/multi.h"
+#include "net/protocol.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/movement/move_grid.h"
@@ -33,6 +38,21 @@ void ensureProcessHeap() {
 }
 
 BattleRunner* scripted = nullptr;
+
+// Every player in a session of one; else the players whose first seat of the
+// set-up is this machine's (a later seat of the same player is its partner,
+// whose machine leaves the player's lines to the first).
+uint32_t playersGivenHere(const tGameSetup& setup) {
+    if (setup.singlePlayer) return 0xFF;
+    uint32_t seated = 0, given = 0;
+    for (int s = 0; s < setup.slotCount && s < kPlayerSlots; ++s) {
+        const int player = setup.slots[s].mapPlayer;
+        if (player > 7 || setup.slots[s].kind == PLKIND_COMPUTER || (seated >> player & 1)) continue;
+        seated |= 1u << player;
+        if (setup.slots[s].netId == setup.localId) given |= 1u << player;
+    }
+    return given;
+}
 
 }  // namespace
 
@@ -84,6 +104,12 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
         return false;
     }
     running_ = true;
+    given_ = playersGivenHere(setup);
+    everyPlayer_ = setup.singlePlayer != 0;
+    multi->givesEveryPlayer = everyPlayer_;
+    for (tLastSentSelection& last : lastSent_) resetLastSent(last);
+    sent_ = 0;
+    received_ = 0;
     beginBattleLoop();
     return true;
 }
@@ -107,18 +133,37 @@ void BattleRunner::scriptTurn(int32_t turn) {
 
 namespace {
 
-// A scripted order goes the road of a received order message of its player,
-// in pieces of at most 252 units; units not of the player are counted dropped.
-int32_t give(const tScriptedOrder& o, const std::vector<uint16_t>& units) {
-    int32_t dropped = 0;
+// The units a line names that its player has; the others are counted dropped.
+// A unit that takes no orders yet (an air unit taking off) keeps them queued
+// until it does, as the game keeps a player's.
+std::vector<uint16_t> unitsOfLine(const tScriptedOrder& o, int32_t& dropped) {
     std::vector<uint16_t> ids;
-    for (uint16_t unit : units) {
-        if (!objectLists->isUnit(unit) || objectPool[unit].player != o.player ||
-            !(objectPool[unit].flags & OBJF_COMMANDABLE))
-            ++dropped;
-        else
-            ids.push_back(unit);
+    if (!o.allUnits) {
+        for (uint16_t unit : o.units) {
+            if (objectLists->isUnit(unit) && objectPool[unit].player == o.player) ids.push_back(unit);
+            else ++dropped;
+        }
+        return ids;
     }
+    objectLists->beginUnitWalk();
+    for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit())
+        if (objectPool[id].player == o.player && (objectPool[id].flags & OBJF_COMMANDABLE) &&
+            typeInfoOrEmpty(objectPool[id].tipo).kind == TYPEKIND_UNIT)
+            ids.push_back(id);
+    return ids;
+}
+
+// A line run at once as a received message of its player, in pieces of at
+// most 252 units.
+int32_t runOnTheSpot(const tScriptedOrder& o, int32_t turn) {
+    if (o.isRoute) {
+        uint8_t message[kRouteCommandBytes];
+        encodeRouteCommand(o.route, message);
+        multi->executeSystemCommand(message, int32_t(kRouteCommandBytes), turn, o.player);
+        return 0;
+    }
+    int32_t dropped = 0;
+    const std::vector<uint16_t> ids = unitsOfLine(o, dropped);
     uint8_t message[kCommandBufferBytes];
     for (size_t at = 0; at < ids.size(); at += kMaxOrderMsgIds) {
         const int32_t n = int32_t(ids.size() - at < size_t(kMaxOrderMsgIds) ? ids.size() - at : kMaxOrderMsgIds);
@@ -128,6 +173,29 @@ int32_t give(const tScriptedOrder& o, const std::vector<uint16_t>& units) {
     return dropped;
 }
 
+// The interface's selection, which the runner borrows to send a line.
+struct tSelection {
+    int32_t kind, count;
+    uint16_t single;
+    uint16_t ids[kMaxSelection];
+};
+
+tSelection selectionOf(const tInterf& view) {
+    tSelection s;
+    s.kind = view.selectionKind;
+    s.count = view.selectionCount;
+    s.single = view.selectionSingle;
+    std::memcpy(s.ids, view.selectionIds, sizeof s.ids);
+    return s;
+}
+
+void restoreSelection(tInterf& view, const tSelection& s) {
+    view.selectionKind = s.kind;
+    view.selectionCount = s.count;
+    view.selectionSingle = s.single;
+    std::memcpy(view.selectionIds, s.ids, sizeof s.ids);
+}
+
 }  // namespace
 
 int32_t giveScriptedOrders(const std::vector<tScriptedOrder>& orders, size_t& next, int32_t turn) {
@@ -135,35 +203,77 @@ int32_t giveScriptedOrders(const std::vector<tScriptedOrder>& orders, size_t& ne
     while (next < orders.size() && orders[next].turn <= turn) {
         const tScriptedOrder& o = orders[next++];
         // The stream was not in turn order: late orders are dropped, and counted.
-        if (o.turn != turn) {
-            ++dropped;
-            continue;
-        }
-        if (o.isRoute) {
-            // The route command goes the road of a received system message of its player.
-            uint8_t message[kRouteCommandBytes];
-            encodeRouteCommand(o.route, message);
-            multi->executeSystemCommand(message, int32_t(kRouteCommandBytes), turn, o.player);
-            continue;
-        }
-        if (!o.allUnits) {
-            dropped += give(o, o.units);
-            continue;
-        }
-        std::vector<uint16_t> units;
-        objectLists->beginUnitWalk();
-        for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit())
-            if (objectPool[id].player == o.player && (objectPool[id].flags & OBJF_COMMANDABLE) &&
-                typeInfoOrEmpty(objectPool[id].tipo).kind == TYPEKIND_UNIT)
-                units.push_back(id);
-        dropped += give(o, units);
+        if (o.turn != turn) ++dropped;
+        else dropped += runOnTheSpot(o, turn);
     }
     return dropped;
 }
 
 void BattleRunner::giveTurnOrders(int32_t turn) {
     turn_ = turn;
-    dropped_ += giveScriptedOrders(orders_, nextOrder_, turn);
+    countBlocksOf(turn);
+    while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn) {
+        const tScriptedOrder& o = orders_[nextOrder_++];
+        // The stream was not in turn order: late orders are dropped, and counted.
+        if (o.turn != turn) ++dropped_;
+        else if (given_ >> o.player & 1) give(o);
+    }
+}
+
+void BattleRunner::countBlocksOf(int32_t turn) {
+    uint8_t record[kTurnRecordBytes];
+    int32_t length = sizeof record;
+    if (!protocol || !protocol->turnRecord(turn, record, length)) return;
+    ByteReader reader(record, size_t(length));
+    for (int32_t at = kTurnRecordHeader; at + kTurnEntryHeader <= length;) {
+        const int32_t size = reader.u16(size_t(at + 1));
+        if (size > 0) ++received_;  // an empty entry marks a player gone
+        at += kTurnEntryHeader + size;
+    }
+}
+
+// The line goes as the interface leaves an order: the order and the selected
+// units pending, in pieces of at most 252 units (one message's worth).
+void BattleRunner::give(const tScriptedOrder& o) {
+    if (o.isRoute) {
+        encodeRouteCommand(o.route, interf->pendingSystemCommand.bytes);
+        sendPending(o.player);
+        return;
+    }
+    const std::vector<uint16_t> ids = unitsOfLine(o, dropped_);
+    const tSelection shown = selectionOf(*interf);
+    for (size_t at = 0; at < ids.size(); at += kMaxOrderMsgIds) {
+        const size_t n = ids.size() - at < size_t(kMaxOrderMsgIds) ? ids.size() - at : size_t(kMaxOrderMsgIds);
+        interf->pendingOrder = o.order;
+        interf->pendingMarkerKind = 0;
+        interf->selectionKind = 2;
+        interf->selectionCount = int32_t(n);
+        std::memcpy(interf->selectionIds, ids.data() + at, n * sizeof ids[0]);
+        sendPending(o.player);
+    }
+    restoreSelection(*interf, shown);
+}
+
+// One call of the command layer's send road in the name of `player`. A
+// session of one takes each player's seat in turn, with that player's own
+// shorthand; a block the road did not hand over is a dropped order.
+void BattleRunner::sendPending(int32_t player) {
+    const int32_t local = multi->localPlayer, controller = multi->localController;
+    if (everyPlayer_) {
+        multi->localPlayer = player;
+        multi->localController = 0;
+        std::swap(multi->lastSentSelection, lastSent_[player]);
+    }
+    const int32_t before = protocol->stats().ordersSent;
+    multi->sendLocalCommands();
+    const int32_t taken = protocol->stats().ordersSent - before;
+    sent_ += taken;
+    if (taken == 0) ++dropped_;
+    if (everyPlayer_) {
+        std::swap(multi->lastSentSelection, lastSent_[player]);
+        multi->localPlayer = local;
+        multi->localController = controller;
+    }
 }
 
 int32_t BattleRunner::runPass() { return running_ && !batInfo->quit ? runBattlePass() : -1; }

@@ -2,8 +2,10 @@
 // set-up naming an installation's map, run through the battle loop (the
 // lockstep session over a loop transport, or the transport it is given) at
 // full speed from a scripted order stream, with the world checksum after
-// every turn, and closed by closeBattle. Tests, benchmarks and the
-// veskarn-sim command share it.
+// every turn, and closed by closeBattle. This machine gives the stream's
+// lines of the players it plays through the command layer's send road, as
+// the interface would; every machine runs them when their turn comes. Tests,
+// benchmarks and the veskarn-sim command share it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/command_messages.h"
 #include "sim/order_stream.h"
 
 class BattleRunner {
@@ -29,8 +32,9 @@ public:
     void setOrders(std::vector<tScriptedOrder> orders);
 
     // Battle-loop passes until the next turn and its three game steps have
-    // run; the stream's orders of that turn are given on every machine alike
-    // right after the turn's messages. Returns the world checksum after it
+    // run; the stream's orders of that turn that this machine gives are sent
+    // right after the turn's messages and run in a later turn (the next one
+    // when the host takes them in time). Returns the world checksum after it
     // (0 when the battle has quit).
     uint64_t runTurn();
     // One turn without the checksum (false when the battle has ended).
@@ -40,8 +44,16 @@ public:
     int32_t runPass();
     int32_t objects() const;
     // Orders of the stream that were dropped (a unit not of the player, a
-    // full queue).
+    // line out of turn order, a block the command layer did not send).
     int32_t droppedOrders() const { return dropped_; }
+    // Order blocks this machine handed to the protocol, and blocks it ran
+    // from its turns (every machine's, its own included).
+    int32_t ordersSent() const { return sent_; }
+    int32_t ordersReceived() const { return received_; }
+    // Players whose lines this machine gives, bit p for player p: in a
+    // networked battle the players whose first seat it has, in a
+    // single-player one every player (its session of one gives them all).
+    uint32_t givenPlayers() const { return given_; }
 
     static constexpr int kStepsPerTurn = 3;
 
@@ -56,21 +68,32 @@ public:
 private:
     static void scriptTurn(int32_t turn);
     void giveTurnOrders(int32_t turn);
+    void countBlocksOf(int32_t turn);
+    void give(const tScriptedOrder& o);
+    void sendPending(int32_t player);
 
     bool running_ = false;
     std::vector<tScriptedOrder> orders_;
     size_t nextOrder_ = 0;
     int32_t turn_ = 0;
     int32_t dropped_ = 0;
+    int32_t sent_ = 0;
+    int32_t received_ = 0;
+    uint32_t given_ = 0;
+    bool everyPlayer_ = false;
+    // The shorthand "same units as last time" of each player's sender, as
+    // each player's own machine would keep it.
+    tLastSentSelection lastSent_[8] = {};
     std::vector<tDecided> results_;
 };
 
 // The line veskarn-sim prints for a decided result: "result player P won|lost turn T".
 std::string resultLine(const BattleRunner::tDecided& decided);
 
-// Gives the stream's orders of `turn`, from `next` on, on this machine as
-// received order messages of their players (a running battle); `next` moves
-// past them. Returns the orders and units dropped.
+// Runs the stream's orders of `turn`, from `next` on, on this machine at
+// once as received order messages of their players (a running game's own
+// scripted tests; the runner sends its lines instead); `next` moves past
+// them. Returns the orders and units dropped.
 int32_t giveScriptedOrders(const std::vector<tScriptedOrder>& orders, size_t& next, int32_t turn);
 
 // Peak resident set of the process in KiB (0 when unknown).

@@ -30,45 +30,72 @@
 namespace {
 
 constexpr int kMaxMachines = 8;
-constexpr uint32_t kIdleStepMs = 67;  // one game step at the normal speed (8 ticks of 120 a second)
+// Three timer ticks (of 120 a second) exactly: a step that is no whole
+// number of ticks makes the turns' arrival jitter, and the clients' extra
+// delay with it.
+constexpr uint32_t kIdleStepMs = 25;
 
-// What the machines share: the clock, and every machine's checksums.
+// What the machines share: the clock, the messages on their way, and every
+// machine's checksums.
 struct alignas(8) tShared {
     std::atomic<uint32_t> ms;
-    std::atomic<int32_t> idle;
-    std::atomic<uint32_t> generation;
+    std::atomic<uint32_t> generation;  // moves with the clock, from 1
     std::atomic<int32_t> finished;
     std::atomic<int32_t> failed;
+    // Messages posted to each machine that it has not taken yet.
+    std::atomic<int32_t> inbound[kMaxMachines];
+    // The generation at which each machine waits with nothing due; anything
+    // else while it works.
+    std::atomic<uint32_t> idleAt[kMaxMachines];
     int32_t machines;
     int32_t turns;
     int32_t completed[kMaxMachines];
     int32_t split[kMaxMachines];      // the turn the sync check named, 0 none
     int32_t splitSeen[kMaxMachines];  // the turn it was found at
+    tMachineCounts counts[kMaxMachines];  // as of the machine's last turn
     // followed by machines x turns checksums
 };
 
 tShared* shared = nullptr;
+int self = 0;  // this process's machine
 uint64_t* sharedSums() { return reinterpret_cast<uint64_t*>(shared + 1); }
 
 uint32_t sharedClock() { return shared->ms.load(); }
 
-// A pass with nothing due: when every machine has had one since the clock
-// last moved, the clock moves on.
+// The clock moves on only when no message is on its way and every machine
+// waits with nothing due, so each run sees the same times in the same order
+// however the processes are scheduled. The messages are read before the
+// marks: a machine clears its mark before it takes a message.
+bool everyoneWaits(uint32_t g) {
+    int32_t onTheirWay = 0;
+    for (int m = 0; m < shared->machines; ++m) onTheirWay += shared->inbound[m].load();
+    if (onTheirWay > 0) return false;
+    for (int m = 0; m < shared->machines; ++m)
+        if (shared->idleAt[m].load() != g) return false;
+    return true;
+}
+
+// A pass with nothing due: wait for a message or for the clock to move, and
+// move it when this machine is the last to wait. After a failure the clock
+// moves on freely, so that the others wind down.
 void sharedIdle() {
-    static uint32_t marked = ~0u;
     const uint32_t g = shared->generation.load();
-    if (marked == g) {
-        // Waiting for the others: sleep briefly rather than spin, so that
-        // more machines than cores still leave the cores to the machines
-        // that have work.
+    shared->idleAt[self].store(g);
+    for (;;) {
+        // Every machine is done: nobody moves the clock any more.
+        if (shared->generation.load() != g || shared->finished.load() >= shared->machines) return;
+        if (shared->inbound[self].load() > 0) {
+            shared->idleAt[self].store(0);
+            return;
+        }
+        if (shared->failed.load() > 0 || everyoneWaits(g)) {
+            uint32_t expected = g;
+            if (shared->generation.compare_exchange_strong(expected, g + 1)) shared->ms.fetch_add(kIdleStepMs);
+            return;
+        }
+        // Sleep briefly rather than spin: more machines than cores still
+        // leave the cores to the machines that have work.
         usleep(50);
-        return;
-    }
-    marked = g;
-    if (shared->idle.fetch_add(1) + 1 >= shared->machines - shared->failed.load()) {
-        shared->idle.store(0);
-        shared->ms.fetch_add(kIdleStepMs);
-        shared->generation.fetch_add(1);
     }
 }
 
@@ -92,6 +119,7 @@ public:
         while (!inbox_.empty()) {
             std::vector<uint8_t> message = std::move(inbox_.front());
             inbox_.pop_front();
+            shared->inbound[self_].fetch_sub(1);
             const int32_t sender = loadLe<int32_t>(message.data());
             const int32_t size = int32_t(message.size()) - 4;
             if (size > length) continue;
@@ -114,6 +142,7 @@ private:
             if (m == self_ || (to != 0 && to != m + 1)) continue;
             if (!guaranteed && loss_ > 0 && int(draw() % 100) < loss_) continue;
             std::vector<uint8_t>& q = outbox_[m];
+            shared->inbound[m].fetch_add(1);  // before the receiver can take it
             uint8_t header[8];
             storeLe<int32_t>(header, self_ + 1);
             storeLe<int32_t>(header + 4, length);
@@ -202,7 +231,9 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
     env.idle = sharedIdle;
     BattleRunner runner;
     std::string error;
-    if (!runner.load(machineSetup(run, self, mapPlayers), env, error)) {
+    tGameSetup setup = machineSetup(run, self, mapPlayers);
+    setup.singlePlayer = run.machines == 1;
+    if (!runner.load(setup, env, error)) {
         std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
         shared->failed.fetch_add(1);
         shared->finished.fetch_add(1);
@@ -223,6 +254,7 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
             break;
         }
         sums[t] = sum;
+        shared->counts[self] = tMachineCounts{runner.ordersSent(), runner.ordersReceived()};
         shared->completed[self] = t + 1;
         if (self == run.splitMachine && t + 1 == run.splitTurn) splitWorld(run.splitKind);
     }
@@ -245,6 +277,20 @@ int mapPlayerCount(const tMachinesRun& run) {
     return n == sizeof header ? loadLe<int32_t>(header + 28) : 0;
 }
 
+// Every line must have a machine to give it: with one machine its session of
+// one plays every player, else a player is played where it is seated.
+bool everyLineHasAMachine(const tMachinesRun& run, int mapPlayers, std::string& error) {
+    for (const tScriptedOrder& o : run.orders) {
+        bool seated = run.machines == 1;
+        for (int m = 0; m < run.machines && !seated; ++m) seated = m % mapPlayers == o.player;
+        if (seated) continue;
+        error = "order stream line " + std::to_string(o.line) + ": player " + std::to_string(o.player) +
+                " is played by no machine";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool singleMachineSetup(const tMachinesRun& run, tGameSetup& setup) {
@@ -260,8 +306,20 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
     return runMachines(run, sums, splits, splitSeen, error);
 }
 
+bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums,
+                 std::vector<tMachineCounts>& counts, std::string& error) {
+    std::vector<int32_t> splits, splitSeen;
+    return runMachines(run, sums, splits, splitSeen, counts, error);
+}
+
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::vector<int32_t>& splits,
                  std::vector<int32_t>& splitSeen, std::string& error) {
+    std::vector<tMachineCounts> counts;
+    return runMachines(run, sums, splits, splitSeen, counts, error);
+}
+
+bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::vector<int32_t>& splits,
+                 std::vector<int32_t>& splitSeen, std::vector<tMachineCounts>& counts, std::string& error) {
     if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
         error = "between 1 and 8 machines and at least one turn";
         return false;
@@ -271,6 +329,7 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         error = "cannot read the player count of the map " + run.mapName;
         return false;
     }
+    if (!everyLineHasAMachine(run, players, error)) return false;
     const size_t bytes = sizeof(tShared) + sizeof(uint64_t) * size_t(run.machines) * size_t(run.turns);
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) {
@@ -279,6 +338,7 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
     }
     std::memset(block, 0, bytes);
     shared = new (block) tShared();
+    shared->generation.store(1);
     shared->machines = run.machines;
     shared->turns = run.turns;
     int fds[kMaxMachines][kMaxMachines][2] = {};
@@ -294,6 +354,7 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
     for (int m = 0; m < run.machines; ++m) {
         const pid_t pid = fork();
         if (pid == 0) {
+            self = m;
             std::signal(SIGPIPE, SIG_IGN);
             cPipeTransport transport(m, run.machines, run.lossPercent);
             for (int o = 0; o < run.machines; ++o) {
@@ -327,6 +388,7 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         sums[size_t(m)].assign(s, s + shared->completed[m]);
         if (shared->completed[m] < run.turns) ok = false;
     }
+    counts.assign(shared->counts, shared->counts + run.machines);
     splits.assign(shared->split, shared->split + run.machines);
     splitSeen.assign(shared->splitSeen, shared->splitSeen + run.machines);
     if (!ok) error = "a machine ended before its turns";

@@ -1,7 +1,7 @@
 // veskarn-sim: plays a battle headless from a scripted order stream and prints
 // the world checksum of every turn; with --machines K it plays it on K
-// simulated machines and stops with an error at the first turn where their
-// checksums differ.
+// simulated machines, each sending its own players' orders to the others, and
+// stops with an error at the first turn where their checksums differ.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -34,11 +34,19 @@ bool readText(const std::string& path, std::string& out) {
     return true;
 }
 
+// "orders_sent=3,0,2": one count per machine, in machine order.
+std::string perMachine(const char* key, const std::vector<tMachineCounts>& counts, int32_t tMachineCounts::*field) {
+    std::string out = key;
+    for (size_t m = 0; m < counts.size(); ++m) out += (m ? "," : "=") + std::to_string(counts[m].*field);
+    return out;
+}
+
 int runMany(tMachinesRun& run) {
     std::vector<std::vector<uint64_t>> sums;
+    std::vector<tMachineCounts> counts;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = runMachines(run, sums, error);
+    const bool ok = runMachines(run, sums, counts, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int a = 0, b = 0;
     if (const int turn = firstDifference(sums, a, b)) {
@@ -50,8 +58,10 @@ int runMany(tMachinesRun& run) {
         return 1;
     }
     for (size_t t = 0; t < sums[0].size(); ++t) std::printf("turn %zu %016" PRIx64 "\n", t + 1, sums[0][t]);
-    std::printf("machines=%d turns=%d agree turns_per_s=%.0f\n", run.machines, run.turns,
-                seconds > 0 ? run.turns / seconds : 0.0);
+    std::printf("machines=%d turns=%d agree turns_per_s=%.0f %s %s\n", run.machines, run.turns,
+                seconds > 0 ? run.turns / seconds : 0.0,
+                perMachine("orders_sent", counts, &tMachineCounts::ordersSent).c_str(),
+                perMachine("orders_received", counts, &tMachineCounts::ordersReceived).c_str());
     return 0;
 }
 
@@ -108,7 +118,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double perSecond = seconds > 0 ? double(runner.turn()) / seconds : 0.0;
     // A turn is 200 ms of game time at the normal speed.
-    std::printf("turns=%d objects=%d turns_per_s=%.0f x_real_time=%.0f peak_rss_kib=%" PRId64 "\n", runner.turn(),
-                runner.objects(), perSecond, perSecond * 0.2, peakRssKib());
+    std::printf("turns=%d objects=%d turns_per_s=%.0f x_real_time=%.0f peak_rss_kib=%" PRId64
+                " orders_sent=%d orders_received=%d\n",
+                runner.turn(), runner.objects(), perSecond, perSecond * 0.2, peakRssKib(), runner.ordersSent(),
+                runner.ordersReceived());
     return 0;
 }

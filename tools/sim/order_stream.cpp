@@ -91,6 +91,7 @@ bool parseOrderStream(const std::string& text, std::vector<tScriptedOrder>& out,
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         tScriptedOrder o;
+        o.line = number;
         if (!parseLine(line, o)) {
             error = "order stream line " + std::to_string(number) + ": expected <turn> <player> <order> <x> <y> "
                     "<target> <units> (or PATH <x> <y> <route> add|remove|clear|kind)";

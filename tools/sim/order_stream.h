@@ -24,6 +24,7 @@
 #include "world/movement/route_table.h"
 
 struct tScriptedOrder {
+    int32_t line = 0;  // in the stream's text, for errors
     int32_t turn = 0;
     int32_t player = 0;
     tOrder order{};
