@@ -75,10 +75,12 @@ double syncChecksumMicros() {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRepeats;
 }
 
-// Turns and units alive summed over the timed turns of all iterations.
+// Turns, units alive summed over the turns, and the turns' time, over all
+// iterations.
 struct Played {
     double turns = 0;
     double unitTurns = 0;
+    double micros = 0;
     int objects = 0;
     double checksumMicros = 0;
 };
@@ -87,10 +89,7 @@ void report(benchmark::State& state, const Played& played) {
     state.counters["turns_per_s"] = benchmark::Counter(played.turns, benchmark::Counter::kIsRate);
     // A turn is 200 ms of game time at the normal speed.
     state.counters["x_real_time"] = benchmark::Counter(0.2 * played.turns, benchmark::Counter::kIsRate);
-    // The rate's inverse, in microseconds per unit alive and turn.
-    state.counters["us_per_unit_turn"] =
-        benchmark::Counter(played.unitTurns > 0 ? 1e-6 * played.unitTurns : 0.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_unit_turn"] = played.unitTurns > 0 ? played.micros / played.unitTurns : 0.0;
     state.counters["objects"] = played.objects;
     state.counters["sync_checksum_us_per_turn"] = played.checksumMicros;
 }
@@ -107,10 +106,12 @@ void BM_Battle(benchmark::State& state, const char* map, int gameType, Stream st
         }
         runner.setOrders(ordersOf(stream));
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         for (int t = 0; t < turns; ++t) {
             benchmark::DoNotOptimize(runner.advanceTurn());
             played.unitTurns += objectLists->units();
         }
+        played.micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         played.turns += turns;
         played.objects = runner.objects();
         state.PauseTiming();
