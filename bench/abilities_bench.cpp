@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr uint16_t kAutoType = 28, kBomber = 9, kFogger = 29, kMine = 79;
+// The automatic units run the quad-damage handlers on a type whose ability
+// needs no research (the bench world has no research tree), so their charge
+// counts as full and they weigh their enemies.
+constexpr uint16_t kAutoType = 31, kBomber = 9, kFogger = 29, kMine = 79;
 
 void defineAbilityTypes() {
     for (uint16_t id : {kAutoType, kBomber, kFogger}) {
@@ -57,20 +60,30 @@ void BM_AutoAbilities(benchmark::State& state) {
     BenchWorld bench(256);
     defineAbilityTypes();
     const std::vector<uint16_t> units = deploy(kAutoType, 40, 25, 4);
-    int64_t turns = 0;
+    int64_t turns = 0, switchedOn = 0;
     double spent = 0;
     for (auto _ : state) {
         spent += timeIt([&] {
             for (uint16_t id : units) {
                 drainQuadDamage(id);
                 autoQuadDamage(id);
+                switchedOn += objectPool[id].get<uint8_t>(OFS_ABILITY_ON);
                 upkeepAmplify(id);
-                objectPool[id].sp = 100 << 16;
             }
         });
+        // Untimed: the charge runs out and fills again, so every turn each
+        // unit weighs its enemies anew, as a battle's guards do between their
+        // charges; a unit left switched on would only drain.
+        for (uint16_t id : units) {
+            tObject& o = objectPool[id];
+            o.set<uint8_t>(OFS_ABILITY_ON, 0);
+            o.flags &= ~uint32_t(OBJF_AUTO_SWITCHED);
+            o.sp = 100 << 16;
+        }
         ++turns;
     }
     state.counters["us_per_turn"] = spent / double(turns);
+    state.counters["switched_on_per_turn"] = double(switchedOn) / double(turns);
 }
 BENCHMARK(BM_AutoAbilities)->Unit(benchmark::kMicrosecond)->Iterations(20);
 

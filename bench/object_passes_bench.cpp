@@ -1,6 +1,6 @@
 // The object passes on a battle-sized world: 2 x 150 combat units, 40
 // buildings, 1,000 trees (some burning) and 300 effects, loaded through the
-// headless battle runner; and 300 units in melee calling for help.
+// headless battle runner; and 300 units at war in melee calling for help.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/object_timers.h"
+#include "world/player_table.h"
 #include "world/unit_step.h"
 
 namespace {
@@ -38,6 +39,8 @@ std::unique_ptr<BattleRunner> battleWorld(int unitsPerSide, int buildings, int t
     auto runner = std::make_unique<BattleRunner>();
     std::string error;
     if (!runner->load(installation(), "Crossroads.MAP", 2, error)) return nullptr;
+    // The standard start leaves the two sides neutral: in melee they are at war.
+    if (melee) players->setStance(STATUS_ENEMY, 1, 0), players->setStance(STATUS_ENEMY, 0, 1);
     static const int32_t kHuman[] = {0, 2, 3, 4, 5, 6, 7};
     static const int32_t kRobot[] = {25, 26, 27, 28, 29, 30};
     for (int k = 0; k < unitsPerSide; ++k) {
@@ -105,18 +108,28 @@ void BM_UpdateObjectActions(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateObjectActions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 300 units of two players in one block, each choosing its target and calling
-// its friends, as the per-turn pass does.
+// 300 units of two players at war in two blocks that touch, each choosing
+// its target and calling its friends, as the per-turn pass does. The calls
+// come while the front lines form: once every unit fights, none is left to
+// answer, so each iteration times the first four turns of a new world.
 void BM_CallForHelpMelee(benchmark::State& state) {
-    auto world = battleWorld(150, 0, 0, 0, true);
-    if (!world) return state.SkipWithError("the demo installation did not load");
+    std::unique_ptr<BattleRunner> world;
+    int64_t calls = 0, cells = 0, turns = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        world.reset();
+        world = battleWorld(150, 0, 0, 0, true);
+        if (!world) return state.SkipWithError("the demo installation did not load");
         helpStats = {};
-        for (int t = 0; t < 4; ++t) world->runTurn();
+        state.ResumeTiming();
+        for (int t = 0; t < 4; ++t) world->advanceTurn();
+        calls += helpStats.calls;
+        cells += helpStats.cells;
+        turns += 4;
     }
-    const double steps = 4.0 * BattleRunner::kStepsPerTurn;
-    state.counters["help_calls_per_step"] = double(helpStats.calls) / steps;
-    state.counters["cells_per_step"] = double(helpStats.cells) / steps;
+    const double steps = double(turns) * BattleRunner::kStepsPerTurn;
+    state.counters["help_calls_per_step"] = double(calls) / steps;
+    state.counters["cells_per_step"] = double(cells) / steps;
 }
 BENCHMARK(BM_CallForHelpMelee)->Unit(benchmark::kMillisecond)->Iterations(3);
 

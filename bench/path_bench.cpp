@@ -183,6 +183,9 @@ void BM_PathSeek(benchmark::State& state) {
     state.counters["astar_expansions_per_query"] = double(astar.expansions) / runs;
     state.counters["astar_found_share"] = double(astarFound) / runs;
     state.counters["ours_over_astar"] = ours / theirs;
+    // The cost of one pop with its eight neighbours: the search order is
+    // fixed, so only this can fall.
+    state.counters["ns_per_expansion"] = expansions > 0 ? 1e9 * ours / double(expansions) : 0.0;
 }
 BENCHMARK(BM_PathSeek)->Arg(MAP_OPEN)->Arg(MAP_RANDOM)->Arg(MAP_MAZE)->Arg(MAP_CROWD)->Unit(benchmark::kMillisecond)->Iterations(3);
 

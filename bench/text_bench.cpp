@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,32 @@ struct TextScene {
     std::vector<std::string> lines;
     uint16_t palette[256] = {};
     bool ok = false;
+    std::string error;  // why the scene could not be set up
 
     TextScene() {
-        if (!plat::initVideo() || !plat::createWindow("text bench", plat::defaultWindowProc)) return;
+        // Headless like the other drawing benchmarks: without a display the
+        // scene would never be set up.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        if (!plat::initVideo() || !plat::createWindow("text bench", plat::defaultWindowProc)) {
+            error = "no screen: " + plat::videoProblem();
+            return;
+        }
         graphics.init(cGraphicsLib::MODE_PRIMARY_ONLY);
         graphics.setDisplayMode(640, 480, 16);
         graphics.selectScreenTarget();
         SpriteBankWriter bank;
         RasterFont font;
-        std::string error;
+        // The data kit's own font, as the demo installation's menus have it.
         if (!rasteriseFont(kDemoFontPath, 14, font, error)) return;
         font.spec.firstGlyph = addFontGlyphs(bank, font, bank.addPalettes(fontRampPalette(255, 255, 255)));
         DataFileWriter data;
         data.addSection("[GRAPH_T]", bank.build());
         data.addSection("[FONT_T]", buildFontSection({font.spec}));
         const std::string path = dir.file("bench.dat");
-        if (!data.write(path) || !graphics.loadSpriteBank(path, "[GRAPH_T]") || !fonts.load(path, "[FONT_T]", &graphics)) return;
+        if (!data.write(path) || !graphics.loadSpriteBank(path, "[GRAPH_T]") || !fonts.load(path, "[FONT_T]", &graphics)) {
+            error = "the font section " + path + " did not load";
+            return;
+        }
         fonts.makeColourPalette(230, 230, 200, palette, 0);
         const std::string sample = "The quick brown fox jumps over the lazy dog; 0123456789 ABCDEFGHIJ";
         for (int i = 0; i < kLines; ++i) lines.push_back(sample.substr(size_t(i % 6), kColumns));
@@ -56,7 +67,7 @@ struct TextScene {
 template <bool Solid>
 void runText(benchmark::State& state) {
     TextScene scene;
-    if (!scene.ok) return state.SkipWithError("the text scene cannot be set up (DejaVu Sans missing?)");
+    if (!scene.ok) return state.SkipWithError(("the text scene cannot be set up: " + scene.error).c_str());
     double micros = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -1,16 +1,17 @@
 // The eight-side melee: 128 x 128 cells, eight armies of 256 units in the
 // corners and edge middles, every side the enemy of every other. The battle
-// benchmark and the headless runner play it at full size.
+// benchmark and the headless runner play it at full size; the scaling
+// benchmark plays it with smaller armies.
 #include "demo_maps.h"
 
 namespace {
 
 constexpr int kSize = 128;
-constexpr int kArmy = 16;  // an army is a block of 16 x 16 units
 
 }  // namespace
 
-MapFileParts meleeMap() {
+MapFileParts meleeMap(int armySide) {
+    const int army = armySide < 1 ? 1 : armySide > 16 ? 16 : armySide;
     MapFileParts m = titledMap(kSize, kSize, "Melee");
     varyGround(m, 5, 11);
     const int corners[3] = {4, 56, 108};
@@ -25,14 +26,30 @@ MapFileParts meleeMap() {
             const int x0 = corners[gx], y0 = corners[gy];
             // Every army is a seat that the player or a computer may take; its
             // side (0 human, 1 robot) is what its units are.
-            m.players.push_back(makeMapPlayer(player, PLKIND_HUMAN, player % 2, x0 + kArmy / 2, y0 + kArmy / 2));
-            body.markers.push_back(placed(uint8_t(player), 137, x0 + kArmy / 2, y0 + kArmy / 2));
+            m.players.push_back(makeMapPlayer(player, PLKIND_HUMAN, player % 2, x0 + army / 2, y0 + army / 2));
+            body.markers.push_back(placed(uint8_t(player), 137, x0 + army / 2, y0 + army / 2));
             const uint16_t* kinds = player % 2 ? robot : human;
-            for (int k = 0; k < kArmy * kArmy; ++k)
-                body.objects.push_back(placed(uint8_t(player), kinds[k % 3], x0 + k % kArmy, y0 + k / kArmy));
+            for (int k = 0; k < army * army; ++k)
+                body.objects.push_back(placed(uint8_t(player), kinds[k % 3], x0 + k % army, y0 + k / army));
             ++player;
         }
     makeEnemies(m.players);
     setMapBody(m, body);
     return m;
+}
+
+// Every army moves to the open middle, where the eight of them meet and
+// fight: the battle benchmark and the melee goldens play this stream.
+const char* meleeOrders() {
+    return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
+           "# play: veskarn-sim <installation> Melee.MAP <installation>/Maps/Melee.orders 2000 0\n"
+           "# every army moves to the middle of the map\n"
+           "2 0 MOVE 64 64 0 all\n"
+           "2 1 MOVE 64 64 0 all\n"
+           "2 2 MOVE 64 64 0 all\n"
+           "2 3 MOVE 64 64 0 all\n"
+           "2 4 MOVE 64 64 0 all\n"
+           "2 5 MOVE 64 64 0 all\n"
+           "2 6 MOVE 64 64 0 all\n"
+           "2 7 MOVE 64 64 0 all\n";
 }

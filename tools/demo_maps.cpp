@@ -299,7 +299,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
                                                           {"Wilds.orders", wildsOrders()},
                                                           {"Market.orders", marketBattleOrders()},
                                                           {"Frontier.orders", frontierOrders()},
-                                                          {"Abilities.orders", abilitiesOrders()}};
+                                                          {"Abilities.orders", abilitiesOrders()},
+                                                          {"Melee.orders", meleeOrders()}};
     for (const auto& [name, text] : streams)
         if (!writeOrderStream(plat::joinPath(mapsFolder, name), text, error)) return false;
     return true;

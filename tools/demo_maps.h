@@ -29,8 +29,11 @@ tMapObject charged(uint8_t player, uint16_t type, int x, int y, uint16_t energy)
 
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
-// The eight-side melee of 2,048 units (Maps/Melee.MAP).
-MapFileParts meleeMap();
+// The eight-side melee of 2,048 units (Maps/Melee.MAP): eight armies of
+// armySide x armySide units (at most 16, the demo's size).
+MapFileParts meleeMap(int armySide = 16);
+// Its order stream (Maps/Melee.orders): every army moves to the middle.
+const char* meleeOrders();
 // The order stream of the demo battle (Maps/Skirmish.orders), for veskarn-sim.
 const char* demoBattleOrders();
 // The order stream of the effects battle (Maps/Effects.orders).

@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+// Inlined: most pieces are a few bytes, where a call would cost more than the hash.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -63,11 +67,11 @@ constexpr uint16_t kLocalShadeType = 10;
 
 }  // namespace
 
-uint64_t checksumBytes(uint64_t h, const void* data, size_t size) {
-    const auto* b = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-}
+// Each piece is hashed with the running value as its seed. XXH3 takes
+// eight bytes at a time where the byte-wise hash it replaced took one, and
+// its output is fixed across versions and machines, as a checksum that
+// machines compare must be.
+uint64_t checksumBytes(uint64_t h, const void* data, size_t size) { return XXH3_64bits_withSeed(data, size, h); }
 
 tObject syncView(const tObject& object) {
     tObject v = object;

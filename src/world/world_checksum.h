@@ -12,7 +12,7 @@
 
 // The record with its local-view bits cleared, as the checksum sees it.
 tObject syncView(const tObject& object);
-// FNV-1a over bytes, continuing from `h` (start with kChecksumSeed).
+// xxHash (XXH3, 64 bits) over bytes, continuing from `h` (start with kChecksumSeed).
 constexpr uint64_t kChecksumSeed = 1469598103934665603ull;
 uint64_t checksumBytes(uint64_t h, const void* data, size_t size);
 // Continues `h` over the synchronised state beside the map and the objects:

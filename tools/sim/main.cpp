@@ -1,7 +1,9 @@
 // veskarn-sim: plays a battle headless from a scripted order stream and prints
-// the world checksum of every turn; with --machines K it plays it on K
-// simulated machines, each sending its own players' orders to the others, and
-// stops with an error at the first turn where their checksums differ.
+// the world checksum of every turn, and how many times faster than real time
+// the whole run and the simulation alone went; with --machines K it plays it
+// on K simulated machines, each sending its own players' orders to the
+// others, and stops with an error at the first turn where their checksums
+// differ.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
+#include "world/world_checksum.h"
 
 namespace {
 
@@ -65,6 +68,16 @@ int runMany(tMachinesRun& run) {
     return 0;
 }
 
+// A turn is 200 ms of game time at the normal speed.
+void printRates(const BattleRunner& runner, double seconds, double simSeconds) {
+    const double perSecond = seconds > 0 ? double(runner.turn()) / seconds : 0.0;
+    const double simPerSecond = simSeconds > 0 ? double(runner.turn()) / simSeconds : 0.0;
+    std::printf("turns=%d objects=%d turns_per_s=%.0f x_real_time=%.0f peak_rss_kib=%" PRId64
+                " orders_sent=%d orders_received=%d sim_turns_per_s=%.0f sim_x_real_time=%.0f\n",
+                runner.turn(), runner.objects(), perSecond, perSecond * 0.2, peakRssKib(), runner.ordersSent(),
+                runner.ordersReceived(), simPerSecond, simPerSecond * 0.2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,19 +121,19 @@ int main(int argc, char** argv) {
     }
     runner.setOrders(std::move(orders));
     const auto start = std::chrono::steady_clock::now();
+    // The simulation's own time: the turns without this tool's checksum and printing.
+    std::chrono::steady_clock::duration simulated{};
     size_t shown = 0;
     for (long t = 0; t < turns && !runner.finished(); ++t) {
-        const uint64_t sum = runner.runTurn();
-        std::printf("turn %d %016" PRIx64 "\n", runner.turn(), sum);
+        const auto before = std::chrono::steady_clock::now();
+        const bool ran = runner.advanceTurn();
+        simulated += std::chrono::steady_clock::now() - before;
+        std::printf("turn %d %016" PRIx64 "\n", runner.turn(), ran ? worldChecksum() : uint64_t(0));
         for (; shown < runner.results().size(); ++shown)
             std::printf("%s\n", resultLine(runner.results()[shown]).c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double perSecond = seconds > 0 ? double(runner.turn()) / seconds : 0.0;
-    // A turn is 200 ms of game time at the normal speed.
-    std::printf("turns=%d objects=%d turns_per_s=%.0f x_real_time=%.0f peak_rss_kib=%" PRId64
-                " orders_sent=%d orders_received=%d\n",
-                runner.turn(), runner.objects(), perSecond, perSecond * 0.2, peakRssKib(), runner.ordersSent(),
-                runner.ordersReceived());
+    const double simSeconds = std::chrono::duration<double>(simulated).count();
+    printRates(runner, seconds, simSeconds);
     return 0;
 }

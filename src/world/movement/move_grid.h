@@ -182,6 +182,11 @@ public:
     int isSectorOpen(int sectorX, int sectorY) const;
     // The per-step update: the budget's carried-over debt shrinks by 2048.
     void payExpansionDebt();
+    // One expansion more. A crowded battle outgrows the 2048 a step it pays
+    // for, so the count can pass the largest 32-bit value: it wraps as a
+    // 32-bit word, as the saved field holds it, and the budget reads it
+    // signed, so a wrapped debt reads as none and the next payment clears it.
+    void countExpansion() { expansions = int32_t(uint32_t(expansions) + 1u); }
     // Every search starts here: all cells unreached but the start, queue empty.
     // It clears the span of searchGrid the searches wrote since the last
     // reset, so only the searches write searchGrid.

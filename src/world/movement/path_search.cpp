@@ -154,7 +154,7 @@ int cMoveGrid::searchExpand(const tPathQuery& q, int layer, bool danger, int res
         const int expanded = expandNext(layer, danger, improved, [](int, int) {});
         if (expanded == EXPAND_QUEUE_FULL) return pathMode ? 0 : result;
         if (expanded != EXPAND_ON) return expanded;
-        ++expansions;
+        countExpansion();
     }
     return pathMode ? 0 : result;
 }

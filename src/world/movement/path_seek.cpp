@@ -70,7 +70,7 @@ public:
     SeekRun(cMoveGrid& grid, int layer, int gx, int gy)
         : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
           goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
-          done_(grid.expansions), lo_(grid.writtenLo_), hi_(grid.writtenHi_), freeNode_(grid.queueFree),
+          done_(uint32_t(grid.expansions)), lo_(grid.writtenLo_), hi_(grid.writtenHi_), freeNode_(grid.queueFree),
           unused_(grid.queueUnused_) {}
 
     bool run() {
@@ -89,7 +89,7 @@ public:
         g_.curBucket = bucket_;
         g_.curCost = cost_;
         g_.queueCount = count_;
-        g_.expansions = done_;
+        g_.expansions = int32_t(done_);
         g_.writtenLo_ = lo_;
         g_.writtenHi_ = hi_;
         g_.queueFree = uint16_t(freeNode_);
@@ -182,7 +182,9 @@ private:
     const uint8_t* const masks_;
     const uint8_t* const costs_;
     const int gx_, gy_, goal_;
-    int bucket_, cost_, count_, done_, lo_, hi_;
+    int bucket_, cost_, count_;
+    uint32_t done_;  // wraps as countExpansion does
+    int lo_, hi_;
     unsigned freeNode_, unused_;
     bool reached_ = false, full_ = false;
 };
@@ -374,7 +376,7 @@ int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {
     curBucket = 1;
     while (queueCount > 0 && queued < 50 && !queueRanOut_) {
         expandNext(layer, true, goOn, note);
-        ++expansions;
+        countExpansion();
     }
     if (count == 0) {
         x = sx;

@@ -3,6 +3,9 @@
 // last search.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "move_sandbox.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -301,4 +304,39 @@ TEST(PathSearchTest, TheCheckedTraceBreaksTiesWestFirst) {
     box.place(kUnit, SANDBOX_GROUND, 4, 12);
     moveGridHooks.sectorThreat = [](int, int, int sy) { return sy == 1 ? 0 : 5; };
     EXPECT_EQ(pathTo(box.grid(), SEARCH_PATH_CHECKED, 20, 12, -100), 15);
+}
+
+// The counter grows by every expansion of every search and only the per-step
+// payment lowers it: a long crowded battle carries it past the largest 32-bit
+// value. It goes on as a 32-bit count that the budget reads as signed, so
+// the wrapped debt reads as none, the gate opens and the next payment clears it.
+TEST(PathSearchTest, TheExpansionCountWrapsPastItsLargestValueAndTheWrappedDebtIsClearedByThePayment) {
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    MoveSandbox box;
+    cMoveGrid& g = box.grid();
+    box.place(kUnit, SANDBOX_GROUND, 30, 30);
+    struct Search {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Search searches[] = {
+        {"path search", [&] { pathTo(g, SEARCH_PATH, 40, 30, 0); }},
+        {"seek", [&] { g.seek(kUnit, 40, 30); }},
+        {"safe cell", [&] {
+             int x = 0, y = 0;
+             g.findSafeCell(kUnit, x, y);
+         }},
+    };
+    for (const Search& s : searches) {
+        g.expansions = 0;
+        s.run();
+        const int32_t done = g.expansions;
+        ASSERT_GT(done, 1) << s.what;
+        g.expansions = kLargest;
+        s.run();
+        EXPECT_EQ(g.expansions, std::numeric_limits<int32_t>::min() + (done - 1)) << s.what;
+        EXPECT_EQ(pathTo(g, SEARCH_SECTORS, 0, 0, -2), 1) << s.what << ": the wrapped debt does not gate";
+        g.payExpansionDebt();
+        EXPECT_EQ(g.expansions, 0) << s.what;
+    }
 }

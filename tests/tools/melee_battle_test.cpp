@@ -1,0 +1,103 @@
+// The eight-side melee, with its order stream and standing idle, reaches the
+// same checksums as recorded: the proof that work on the battle's speed
+// leaves the battle itself alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo_copy.h"
+#include "objects/object_lists.h"
+#include "sim/battle_runner.h"
+#include "test_support.h"
+#include "world/mirror_check.h"
+#include "world/world_checksum.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr int kTurns = 2000;
+constexpr int kEvery = 50;
+
+struct MeleeRun {
+    std::vector<uint64_t> sums;  // after turns 50, 100, ..., 2000
+    int unitsAtStart = 0;
+    int unitsAtEnd = 0;
+    int dropped = 0;
+};
+
+MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurns) {
+    MeleeRun run;
+    std::string error;
+    BattleRunner runner;
+    EXPECT_TRUE(runner.load(folder, "Melee.MAP", 0, error)) << error;
+    if (withOrders) {
+        std::vector<tScriptedOrder> orders;
+        EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/Melee.orders"), orders, error)) << error;
+        EXPECT_EQ(orders.size(), 8u);
+        runner.setOrders(orders);
+    }
+    run.unitsAtStart = objectLists->units();
+    for (int t = 1; t <= turns; ++t) {
+        EXPECT_TRUE(runner.advanceTurn()) << "turn " << t;
+        if (t % kEvery == 0) run.sums.push_back(worldChecksum());
+    }
+    run.unitsAtEnd = objectLists->units();
+    run.dropped = runner.droppedOrders();
+    return run;
+}
+
+// One golden per checkpoint, named by its turn; the first checkpoint that
+// differs is the one reported, the later ones follow from it.
+void checkSeries(const char* name, const std::vector<uint64_t>& sums) {
+    ASSERT_EQ(sums.size(), size_t(kTurns / kEvery));
+    for (size_t i = 0; i < sums.size(); ++i) {
+        char key[64];
+        std::snprintf(key, sizeof key, "%s_t%04zu", name, (i + 1) * kEvery);
+        testsupport::checkGolden(key, sums[i]);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(MeleeBattle, TheArmiesPushedToTheMiddleFightTheSameBattleAsRecorded) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const MeleeRun run = playMelee(dir.path(), true);
+    EXPECT_EQ(run.dropped, 0);
+    // They met and fought: units died in the middle.
+    EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
+    checkSeries("battle_melee", run.sums);
+}
+
+TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const MeleeRun run = playMelee(dir.path(), false);
+    // Out of each other's reach nobody fights.
+    EXPECT_EQ(run.unitsAtEnd, run.unitsAtStart);
+    checkSeries("battle_melee_idle", run.sums);
+}
+
+// The checking build compares every cache and mirror of the world with its
+// record at each read and aborts at the first that drifted: the melee moves,
+// fights and dies through all of them.
+TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
+    if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const MeleeRun run = playMelee(dir.path(), true, 600);
+    EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
+}
+
+TEST(MeleeBattleDeathTest, ADriftedMirrorStopsTheCheckingBuildByName) {
+    if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
+    const int mirrored = 3, record = 4;
+    EXPECT_DEATH(VESKARN_MIRROR_CHECK(mirrored == record, "the planted count"), "drifted from its record: the planted count");
+}
+
+}  // namespace
