@@ -169,6 +169,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
         head = takeNode();
         setSlot(idNodes[head], 0, id);
         noteListed(head, id, 1);
+        noteFoeAppended(head, id, true);
         return 1;
     }
     uint16_t last = head;
@@ -203,30 +204,33 @@ bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
             setSlot(idNodes[last], s, id);
             // Lists built here fill their last node from the front; only a
             // restored one can hold an id behind the gap.
+            bool atEnd = true;
             for (int k = s + 1; k < 4; ++k)
-                if (slot(idNodes[last], k) != 0) return false;
-            return true;
+                if (slot(idNodes[last], k) != 0) atEnd = false;
+            noteFoeAppended(head, id, atEnd);
+            return atEnd;
         }
     }
     const uint16_t fresh = takeNode();
     setSlot(idNodes[fresh], 0, id);
     setNext(idNodes[last], fresh);
+    noteFoeAppended(head, id, true);
     return true;
 }
 
 void cLista::listRemove(uint16_t& head, uint16_t id) {
     uint16_t found = 0, prev = 0, last = head;
     int foundSlot = 0;
+    // The found id's place in walk order and the list's length, for the
+    // attackable entries kept beside a guard's list.
+    uint16_t at = 0, length = 0;
     for (uint16_t n = head; n != 0;) {
         const tGuardNode node = idNodes[n];
-        if (found == 0) {
-            uint16_t ids[4];
-            idsOf(node, ids);
-            for (int s = 0; s < 4; ++s)
-                if (ids[s] == id) {
-                    found = n, foundSlot = s;
-                    break;
-                }
+        uint16_t ids[4];
+        idsOf(node, ids);
+        for (int s = 0; s < 4; ++s) {
+            if (found == 0 && ids[s] == id) found = n, foundSlot = s, at = length;
+            if (ids[s] != 0) ++length;
         }
         const uint16_t next = nextNode(node);
         if (next != 0) prev = n;
@@ -235,6 +239,7 @@ void cLista::listRemove(uint16_t& head, uint16_t id) {
     }
     if (found == 0) return;
     noteListed(head, id, -1);
+    noteFoeRemoved(head, id, at, length);
     int lastSlot = 3;
     while (slot(idNodes[last], lastSlot) == 0) --lastSlot;
     setSlot(idNodes[found], foundSlot, slot(idNodes[last], lastSlot));
@@ -252,6 +257,7 @@ void cLista::listFree(uint16_t& head) {
         n = next;
     }
     head = 0;
+    forgetFoes(head);
 }
 
 bool cLista::listContains(uint16_t head, uint16_t id) const {

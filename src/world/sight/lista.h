@@ -15,6 +15,7 @@
 // Guards register with addGuard(id, guardRangeOf(id), guardMinRangeOf(id)) when
 // they stand still and unregister with removeGuard(id) before they move.
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,9 @@
 
 struct tObject;
 struct tTypeInfo;
+namespace targetrules {
+class cActorRules;
+}
 
 constexpr int kGuardNodes = 49152;          // node 0 unused; 1..49151 in the pool
 constexpr int kGuardSquares = 256;          // 16 x 16 squares of 16 x 16 cells
@@ -176,6 +180,12 @@ public:
     // list operations; a list changed behind their back can only make it
     // answer true where a walk would find nothing).
     bool mayBeListed(uint16_t id) const { return listedIn_[id & 0xFFF] != 0; }
+    // An object's owner or attack class changed (a capture, a critter
+    // provoked or calmed): the guards' lists of attackable entries that may
+    // hold it are built anew before their next use.
+    void noteAttackClassChanged(uint16_t id) {
+        if (mayBeListed(id)) ++foeEpoch_;
+    }
     // Inserts refused because the pool was full, and the most nodes ever in use.
     int32_t refusedInserts() const { return refusedInserts_; }
     int32_t nodeHighWater() const { return nodeHighWater_; }
@@ -315,6 +325,33 @@ private:
     void applySweep(const tEffectSight& s, int delta);
     void bumpCell(int x, int y, int delta);
 
+    // The entries of a guard's in-range list that its owner may attack, in
+    // list order, each with its place in the list: target choice walks only
+    // these, since most of a crowded list are friends. Built for one signature
+    // of the owner's attack rules and one epoch of the other objects' classes;
+    // kept in step with the list's inserts and removals while both hold.
+    struct tFoe {
+        uint16_t id;
+        uint16_t at;  // place in the list's walk order
+    };
+    using tRulesSignature = std::array<uint8_t, 12>;
+    struct tFoeList {
+        std::vector<tFoe> entries;
+        uint16_t length = 0;  // ids in the whole list
+        bool built = false;
+        uint32_t epoch = 0;
+        tRulesSignature signature{};
+    };
+    int guardOfList(const uint16_t& head) const;
+    // The attackable entries of `guard`'s list under `rules` (an actor's rules
+    // with relations kept), built anew when stale.
+    const std::vector<tFoe>& foesOf(uint16_t guard, const targetrules::cActorRules& rules);
+    bool foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const;
+    void noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd);
+    void noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
+    void forgetFoes(const uint16_t& head);
+    void forgetAllFoes();
+
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
@@ -322,6 +359,8 @@ private:
     int32_t refusedInserts_ = 0;
     int32_t nodeHighWater_ = 0;
     bool refusalLogged_ = false;
+    std::vector<tFoeList> foes_ = std::vector<tFoeList>(kGuardObjects);
+    uint32_t foeEpoch_ = 0;
 };
 
 extern cLista* lista;

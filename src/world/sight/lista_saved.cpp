@@ -101,5 +101,6 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     // removeGuard clears every square for a guard it does not know.
     std::memset(registeredRange_, 255, sizeof registeredRange_);
     countListed();
+    forgetAllFoes();
     return 1;
 }
