@@ -32,7 +32,7 @@ const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrule
     if (!f.built || f.epoch != foeEpoch_ || f.signature != signature) {
         f.entries.clear();
         uint16_t at = 0;
-        forEachId(listaGuard[guard & 0xFFF], [&](uint16_t t) {
+        forEachListed(listaGuard[guard & 0xFFF], [&](uint16_t t) {
             if (rules.mayAttack(objectPool[t])) f.entries.push_back({t, at});
             ++at;
         });
@@ -70,7 +70,7 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    const targetrules::cActorRules rules = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules rules = insertRules_ ? *insertRules_ : keptRulesOf(uint16_t(g));
     if (rules.signature() != f.signature) {
         f.built = false;
         return;

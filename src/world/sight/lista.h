@@ -24,6 +24,7 @@
 
 #include "world/map/directions.h"
 #include "world/map/map_size.h"
+#include "world/mirror_check.h"
 
 struct tObject;
 struct tTypeInfo;
@@ -298,6 +299,7 @@ private:
         ids[3] = uint16_t((n.w1 >> 12) & 0xFFF);
     }
     static void setNext(tGuardNode& n, uint16_t next);
+    void removeByNodes(uint16_t& head, uint16_t id);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
     static bool walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitset<kGuardNodes>& seen,
@@ -352,6 +354,33 @@ private:
     void forgetFoes(const uint16_t& head);
     void forgetAllFoes();
 
+    // Flat copies of the square and guard lists, ids in walk order and the
+    // nodes that hold them in chain order: membership tests, removals and
+    // walks read these instead of chasing nodes through the pool. The nodes
+    // stay the lists' record (the saved form, the pool's limit); a list whose
+    // nodes hold a gap (only a restored one can) is walked by its nodes.
+    struct tFlatList {
+        std::vector<uint16_t> ids;
+        std::vector<uint16_t> nodes;
+        bool valid = true;
+    };
+    static constexpr int kFlatLists = kGuardSquares + kGuardObjects;
+    // The flat copy's number for a square's or a guard's list head, -1 for
+    // any other head.
+    int flatOf(const uint16_t& head) const;
+    tFlatList flatFromNodes(uint16_t head) const;
+    bool flatMatchesNodes(int list) const;
+    void rebuildAllFlat();
+    void noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool atEnd);
+    void removeFlat(uint16_t& head, int list, uint16_t id);
+    template <class F>
+    void forEachListed(const uint16_t& head, F&& f) const {
+        const int list = flatOf(head);
+        if (list < 0 || !flat_[list].valid) return forEachId(head, f);
+        VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+        for (uint16_t id : flat_[list].ids) f(id);
+    }
+
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
@@ -360,6 +389,10 @@ private:
     int32_t nodeHighWater_ = 0;
     bool refusalLogged_ = false;
     std::vector<tFoeList> foes_ = std::vector<tFoeList>(kGuardObjects);
+    // The guard's rules while insertAndPick lists an object, so the insert
+    // and the choice read them once.
+    const targetrules::cActorRules* insertRules_ = nullptr;
+    std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
     uint32_t foeEpoch_ = 0;
 };
 

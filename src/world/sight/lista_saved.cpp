@@ -102,5 +102,6 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     std::memset(registeredRange_, 255, sizeof registeredRange_);
     countListed();
     forgetAllFoes();
+    rebuildAllFlat();
     return 1;
 }

@@ -204,8 +204,23 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
 }
 
 void cLista::insertAndPick(uint16_t guard, uint16_t id) {
+    if (!isObjectIdInRange(guard) || neverTargets(objectPool[guard])) {
+        listInsert(listaGuard[guard], id);
+        pickBestTarget(guard);
+        return;
+    }
+    const uint8_t mask = targetMask(guard);
+    if (mask == 0) {
+        listInsert(listaGuard[guard], id);
+        guardBest[guard] = 0;
+        return;
+    }
+    tBestPick pick(guard, mask);
+    insertRules_ = &pick.q.rules;
     listInsert(listaGuard[guard], id);
-    pickBestTarget(guard);
+    insertRules_ = nullptr;
+    for (const tFoe& foe : foesOf(guard, pick.q.rules)) pick.considerFoe(foe.id);
+    guardBest[guard] = pick.choice.best();
 }
 
 uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
