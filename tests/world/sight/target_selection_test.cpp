@@ -188,6 +188,9 @@ TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTh
         {"an unarmed guard", 3, 1, 5, false, false, false},
     };
     for (const auto& c : cases) {
+        // The gap is written into the nodes behind the lists' back (a restore
+        // refuses it), which the checking build reports as a drifted copy.
+        if (c.gap && world::kCheckMirrors) continue;
         std::vector<uint8_t> saved[2];
         uint16_t chosen[2] = {0, 0}, newcomers[2] = {0, 0};
         int32_t refused[2] = {0, 0};
