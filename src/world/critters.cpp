@@ -54,9 +54,15 @@ void wanderTo(tObject& o, int x, int y) {
     o.order.y = uint8_t(y);
 }
 
-void calmDown(tObject& o) {
+// The mark is a critter's attack class: each change of it tells the guard lists.
+void setMark(uint16_t id, tObject& o, uint8_t value) {
+    o.set<uint8_t>(OFS_CRITTER_MARK, value);
+    if (lista) lista->noteAttackClassChanged(id);
+}
+
+void calmDown(uint16_t id, tObject& o) {
     o.state = ST_CRITTER;
-    o.set<uint8_t>(OFS_CRITTER_MARK, 0);
+    setMark(id, o, 0);
     o.flags |= kModeBits;
 }
 
@@ -84,7 +90,7 @@ void wander(uint16_t id, tObject& o) {
 
 void flee(uint16_t id, tObject& o) {
     if (o.hp > maxHpOf(o) / 2) {
-        calmDown(o);
+        calmDown(id, o);
         return;
     }
     if (!lista || lista->searchTargetAround(id, cLista::sightRadiusOf(id), 0) == 0) return;
@@ -141,7 +147,7 @@ void stepCritter(uint16_t id) {
         wander(id, *o);
         return;
     case ST_ABOMINABLE:
-        if (mark(*o) == 0) calmDown(*o);
+        if (mark(*o) == 0) calmDown(id, *o);
         return;
     case ST_ESCAPING: flee(id, *o); return;
     default: return;
@@ -176,7 +182,7 @@ void critterIdle(uint16_t id, bool wanderFlag) {
 void provokeCritter(uint16_t id, int value) {
     tObject* o = findObject(id);
     if (!o || mark(*o) == uint8_t(value)) return;
-    o->set<uint8_t>(OFS_CRITTER_MARK, uint8_t(value));
+    setMark(id, *o, uint8_t(value));
     if (lista) lista->pickBestTarget(id);
 }
 
@@ -210,7 +216,7 @@ void checkProvoked(uint16_t id) {
     tObject* o = findObject(id);
     if (!o || mark(*o) == 0 || o->stMoveGuard == ST_MOVE) return;
     if ((lista && lista->guardBest[id] != 0) || o->freeze != 0) return;
-    if (o->state != ST_ATTACK || !lista || !lista->inWeaponRange(id, o->order.obj)) o->set<uint8_t>(OFS_CRITTER_MARK, 0);
+    if (o->state != ST_ATTACK || !lista || !lista->inWeaponRange(id, o->order.obj)) setMark(id, *o, 0);
 }
 
 void stepIncubated(uint16_t id) {
@@ -232,7 +238,7 @@ void stepBirth(uint16_t id) {
     if (!o || !partAtHoldMark(*o, 1)) return;
     for (int n = 0; n < 5; ++n) setPartAnim(*o, n, ANIM_NONE);
     setPartHeading(*o, 0, 6);
-    o->set<uint8_t>(OFS_CRITTER_MARK, 0);
+    setMark(id, *o, 0);
     if (o->player == kNeutralPlayer) {
         o->state = ST_CRITTER;
         o->order.order = ORDEM_ABOMINABLE;

@@ -213,6 +213,7 @@ bool changeOwner(uint16_t id, int32_t newPlayer, int32_t techPlayer) {
     book(id, o, oldPlayer, false);
     o.player = uint8_t(newPlayer);
     o.techOwner = uint8_t(techPlayer);
+    if (lista) lista->noteAttackClassChanged(id);
     // The owner-change marker shares its two bits with the cloak: for two turns
     // the object's allies pass over it while target choice catches up.
     o.flags |= OBJF_REDRAW | OBJF_CLOAKED_NOW | OBJF_CLOAKED_SET;

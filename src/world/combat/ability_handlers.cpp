@@ -423,6 +423,7 @@ void takeType(uint16_t id, tObject& o, uint16_t type) {
     o.xPix = int16_t(o.xPix - from.originX + to.originX);
     o.yPix = int16_t(o.yPix - from.originY + to.originY);
     o.setType(type);
+    if (lista) lista->noteAttackClassChanged(id);
     if (passServices.restartPartAnimations) passServices.restartPartAnimations(id);
     o.flags |= OBJF_REDRAW;
 }
@@ -483,6 +484,7 @@ void disguise(uint16_t id) {
     takeType(id, *o, 51);
     setAbilityOn(*o, 1);
     o->set<uint8_t>(OFS_CRITTER_MARK, 8);
+    if (lista) lista->noteAttackClassChanged(id);
     playAt(*o, 288);
     if (o->order.order == ORDEM_ATTACK) sendToGuard(id);
 }

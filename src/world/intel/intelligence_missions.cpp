@@ -239,6 +239,7 @@ void cIntelligence::retargetMissile(int slot, int32_t newOwner, int x, int y) {
     const uint16_t id = missileList.ids[slot];
     tObject& m = objectPool[id];
     m.player = uint8_t(newOwner);
+    if (lista) lista->noteAttackClassChanged(id);
     const int k = typeInfoOrEmpty(12).missileArea;
     // The order's cell is clamped into the interior first, so some draw always
     // lands inside and no cell keeps the machines drawing for ever.

@@ -3,6 +3,7 @@
 // and the "[GUARD_MSK]" masks and shapes every range and sight test uses.
 #include "world/sight/lista.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -165,10 +166,21 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
         noteRefusal();
         return 0;
     }
+    const int list = flatOf(head);
     if (head == 0) {
         head = takeNode();
         setSlot(idNodes[head], 0, id);
+        if (list >= 0) flat_[list] = tFlatList{{uint16_t(id & 0xFFF)}, {head}, id != 0};
         noteListed(head, id, 1);
+        noteFoeAppended(head, id, true);
+        return 1;
+    }
+    // An id past 12 bits never matches its stored form: the node walk keeps
+    // that rule.
+    if (list >= 0 && flat_[list].valid && id != 0 && id <= 0xFFF) {
+        const tFlatList& f = flat_[list];
+        VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+        if (std::find(f.ids.begin(), f.ids.end(), id) == f.ids.end()) appendAfter(head, f.nodes.back(), id);
         return 1;
     }
     uint16_t last = head;
@@ -203,30 +215,42 @@ bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
             setSlot(idNodes[last], s, id);
             // Lists built here fill their last node from the front; only a
             // restored one can hold an id behind the gap.
+            bool atEnd = true;
             for (int k = s + 1; k < 4; ++k)
-                if (slot(idNodes[last], k) != 0) return false;
-            return true;
+                if (slot(idNodes[last], k) != 0) atEnd = false;
+            noteFlatAppended(flatOf(head), 0, id, atEnd);
+            noteFoeAppended(head, id, atEnd);
+            return atEnd;
         }
     }
     const uint16_t fresh = takeNode();
     setSlot(idNodes[fresh], 0, id);
     setNext(idNodes[last], fresh);
+    noteFlatAppended(flatOf(head), fresh, id, true);
+    noteFoeAppended(head, id, true);
     return true;
 }
 
 void cLista::listRemove(uint16_t& head, uint16_t id) {
+    const int list = flatOf(head);
+    if (list >= 0 && flat_[list].valid && id != 0) return removeFlat(head, list, id);
+    removeByNodes(head, id);
+    if (list >= 0) flat_[list] = flatFromNodes(head);
+}
+
+void cLista::removeByNodes(uint16_t& head, uint16_t id) {
     uint16_t found = 0, prev = 0, last = head;
     int foundSlot = 0;
+    // The found id's place in walk order and the list's length, for the
+    // attackable entries kept beside a guard's list.
+    uint16_t at = 0, length = 0;
     for (uint16_t n = head; n != 0;) {
         const tGuardNode node = idNodes[n];
-        if (found == 0) {
-            uint16_t ids[4];
-            idsOf(node, ids);
-            for (int s = 0; s < 4; ++s)
-                if (ids[s] == id) {
-                    found = n, foundSlot = s;
-                    break;
-                }
+        uint16_t ids[4];
+        idsOf(node, ids);
+        for (int s = 0; s < 4; ++s) {
+            if (found == 0 && ids[s] == id) found = n, foundSlot = s, at = length;
+            if (ids[s] != 0) ++length;
         }
         const uint16_t next = nextNode(node);
         if (next != 0) prev = n;
@@ -235,6 +259,7 @@ void cLista::listRemove(uint16_t& head, uint16_t id) {
     }
     if (found == 0) return;
     noteListed(head, id, -1);
+    noteFoeRemoved(head, id, at, length);
     int lastSlot = 3;
     while (slot(idNodes[last], lastSlot) == 0) --lastSlot;
     setSlot(idNodes[found], foundSlot, slot(idNodes[last], lastSlot));
@@ -252,6 +277,85 @@ void cLista::listFree(uint16_t& head) {
         n = next;
     }
     head = 0;
+    forgetFoes(head);
+    if (const int list = flatOf(head); list >= 0) flat_[list] = tFlatList{};
+}
+
+// --- flat copies of the lists -----------------------------------------------------
+
+int cLista::flatOf(const uint16_t& head) const {
+    // std::less orders any two pointers, so the test is sound for a head
+    // that lies elsewhere.
+    const std::less<const uint16_t*> before;
+    if (!before(&head, mapaGuard) && before(&head, mapaGuard + kGuardSquares)) return int(&head - mapaGuard);
+    if (!before(&head, listaGuard) && before(&head, listaGuard + kGuardObjects))
+        return kGuardSquares + int(&head - listaGuard);
+    return -1;
+}
+
+cLista::tFlatList cLista::flatFromNodes(uint16_t head) const {
+    tFlatList f;
+    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
+        uint16_t ids[4];
+        idsOf(idNodes[n], ids);
+        // Every node but the last is full, and the last fills from the
+        // front: the n-th id then lies in node n / 4, slot n % 4.
+        const bool full = ids[0] && ids[1] && ids[2] && ids[3];
+        const bool lastNode = nextNode(idNodes[n]) == 0;
+        const bool front = ids[0] && (ids[1] || !ids[2]) && (ids[2] || !ids[3]);
+        if (!(full || (lastNode && front))) f.valid = false;
+        f.nodes.push_back(n);
+        for (uint16_t v : ids)
+            if (v != 0) f.ids.push_back(v);
+    }
+    if (!f.valid) f.ids.clear(), f.nodes.clear();
+    return f;
+}
+
+bool cLista::flatMatchesNodes(int list) const {
+    const uint16_t head = list < kGuardSquares ? mapaGuard[list] : listaGuard[list - kGuardSquares];
+    const tFlatList fromNodes = flatFromNodes(head);
+    const tFlatList& f = flat_[list];
+    return fromNodes.valid && f.valid && fromNodes.ids == f.ids && fromNodes.nodes == f.nodes;
+}
+
+void cLista::rebuildAllFlat() {
+    for (int i = 0; i < kGuardSquares; ++i) flat_[i] = flatFromNodes(mapaGuard[i]);
+    for (int i = 0; i < kGuardObjects; ++i) flat_[kGuardSquares + i] = flatFromNodes(listaGuard[i]);
+}
+
+void cLista::noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool atEnd) {
+    if (list < 0 || !flat_[list].valid) return;
+    tFlatList& f = flat_[list];
+    if (!atEnd || id == 0) {
+        f = tFlatList{{}, {}, false};
+        return;
+    }
+    f.ids.push_back(uint16_t(id & 0xFFF));
+    if (freshNode != 0) f.nodes.push_back(freshNode);
+}
+
+// The node walk's removal, read off the flat copy: the last id takes the
+// removed one's slot, and a node left empty goes back to the pool.
+void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
+    tFlatList& f = flat_[list];
+    VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+    const auto it = std::find(f.ids.begin(), f.ids.end(), id);
+    if (it == f.ids.end()) return;
+    const size_t at = size_t(it - f.ids.begin()), lastAt = f.ids.size() - 1;
+    noteListed(head, id, -1);
+    noteFoeRemoved(head, id, uint16_t(at), uint16_t(f.ids.size()));
+    const uint16_t last = f.nodes.back();
+    const int lastSlot = int(lastAt % 4);
+    setSlot(idNodes[f.nodes[at / 4]], int(at % 4), f.ids[lastAt]);
+    setSlot(idNodes[last], lastSlot, 0);
+    f.ids[at] = f.ids[lastAt];
+    f.ids.pop_back();
+    if (lastSlot != 0) return;
+    f.nodes.pop_back();
+    if (f.nodes.empty()) head = 0;
+    else setNext(idNodes[f.nodes.back()], 0);
+    giveNode(last);
 }
 
 bool cLista::listContains(uint16_t head, uint16_t id) const {
@@ -410,7 +514,7 @@ void cLista::rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB) {
 // The guards of the square of (x, y), other than `id`, whose ring holds (x, y).
 template <class F>
 void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
-    forEachId(mapaGuard[squareOf(x, y)], [&](uint16_t g) {
+    forEachListed(mapaGuard[squareOf(x, y)], [&](uint16_t g) {
         if (g == id) return;
         const uint8_t registered = registeredRange_[g];
         const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;

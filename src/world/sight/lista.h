@@ -15,6 +15,7 @@
 // Guards register with addGuard(id, guardRangeOf(id), guardMinRangeOf(id)) when
 // they stand still and unregister with removeGuard(id) before they move.
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +24,13 @@
 
 #include "world/map/directions.h"
 #include "world/map/map_size.h"
+#include "world/mirror_check.h"
 
 struct tObject;
 struct tTypeInfo;
+namespace targetrules {
+class cActorRules;
+}
 
 constexpr int kGuardNodes = 49152;          // node 0 unused; 1..49151 in the pool
 constexpr int kGuardSquares = 256;          // 16 x 16 squares of 16 x 16 cells
@@ -176,6 +181,12 @@ public:
     // list operations; a list changed behind their back can only make it
     // answer true where a walk would find nothing).
     bool mayBeListed(uint16_t id) const { return listedIn_[id & 0xFFF] != 0; }
+    // An object's owner or attack class changed (a capture, a critter
+    // provoked or calmed): the guards' lists of attackable entries that may
+    // hold it are built anew before their next use.
+    void noteAttackClassChanged(uint16_t id) {
+        if (mayBeListed(id)) ++foeEpoch_;
+    }
     // Inserts refused because the pool was full, and the most nodes ever in use.
     int32_t refusedInserts() const { return refusedInserts_; }
     int32_t nodeHighWater() const { return nodeHighWater_; }
@@ -288,6 +299,7 @@ private:
         ids[3] = uint16_t((n.w1 >> 12) & 0xFFF);
     }
     static void setNext(tGuardNode& n, uint16_t next);
+    void removeByNodes(uint16_t& head, uint16_t id);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
     static bool walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitset<kGuardNodes>& seen,
@@ -315,6 +327,60 @@ private:
     void applySweep(const tEffectSight& s, int delta);
     void bumpCell(int x, int y, int delta);
 
+    // The entries of a guard's in-range list that its owner may attack, in
+    // list order, each with its place in the list: target choice walks only
+    // these, since most of a crowded list are friends. Built for one signature
+    // of the owner's attack rules and one epoch of the other objects' classes;
+    // kept in step with the list's inserts and removals while both hold.
+    struct tFoe {
+        uint16_t id;
+        uint16_t at;  // place in the list's walk order
+    };
+    using tRulesSignature = std::array<uint8_t, 12>;
+    struct tFoeList {
+        std::vector<tFoe> entries;
+        uint16_t length = 0;  // ids in the whole list
+        bool built = false;
+        uint32_t epoch = 0;
+        tRulesSignature signature{};
+    };
+    int guardOfList(const uint16_t& head) const;
+    // The attackable entries of `guard`'s list under `rules` (an actor's rules
+    // with relations kept), built anew when stale.
+    const std::vector<tFoe>& foesOf(uint16_t guard, const targetrules::cActorRules& rules);
+    bool foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const;
+    void noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd);
+    void noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
+    void forgetFoes(const uint16_t& head);
+    void forgetAllFoes();
+
+    // Flat copies of the square and guard lists, ids in walk order and the
+    // nodes that hold them in chain order: membership tests, removals and
+    // walks read these instead of chasing nodes through the pool. The nodes
+    // stay the lists' record (the saved form, the pool's limit); a list whose
+    // nodes hold a gap (only a restored one can) is walked by its nodes.
+    struct tFlatList {
+        std::vector<uint16_t> ids;
+        std::vector<uint16_t> nodes;
+        bool valid = true;
+    };
+    static constexpr int kFlatLists = kGuardSquares + kGuardObjects;
+    // The flat copy's number for a square's or a guard's list head, -1 for
+    // any other head.
+    int flatOf(const uint16_t& head) const;
+    tFlatList flatFromNodes(uint16_t head) const;
+    bool flatMatchesNodes(int list) const;
+    void rebuildAllFlat();
+    void noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool atEnd);
+    void removeFlat(uint16_t& head, int list, uint16_t id);
+    template <class F>
+    void forEachListed(const uint16_t& head, F&& f) const {
+        const int list = flatOf(head);
+        if (list < 0 || !flat_[list].valid) return forEachId(head, f);
+        VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+        for (uint16_t id : flat_[list].ids) f(id);
+    }
+
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
@@ -322,6 +388,12 @@ private:
     int32_t refusedInserts_ = 0;
     int32_t nodeHighWater_ = 0;
     bool refusalLogged_ = false;
+    std::vector<tFoeList> foes_ = std::vector<tFoeList>(kGuardObjects);
+    // The guard's rules while insertAndPick lists an object, so the insert
+    // and the choice read them once.
+    const targetrules::cActorRules* insertRules_ = nullptr;
+    std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
+    uint32_t foeEpoch_ = 0;
 };
 
 extern cLista* lista;

@@ -101,5 +101,7 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     // removeGuard clears every square for a guard it does not know.
     std::memset(registeredRange_, 255, sizeof registeredRange_);
     countListed();
+    forgetAllFoes();
+    rebuildAllFlat();
     return 1;
 }

@@ -2,6 +2,7 @@
 // searches that ask it of many objects in a row (target choice, calls for
 // help): the actor's class and owner are read once per search.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "objects/object.h"
@@ -79,6 +80,17 @@ public:
         return plain(other) ? (plainAllied_ >> other.player) & 1 : askAllied(other);
     }
     int32_t player() const { return player_; }
+    // All that the answers of a kept actor depend on besides the other
+    // object: its class, its owner and the kept relations. Two actors with
+    // equal signatures answer every object alike.
+    std::array<uint8_t, 12> signature() const {
+        std::array<uint8_t, 12> s{};
+        s[0] = uint8_t(class_);
+        s[1] = uint8_t(player_);
+        s[2] = relationsKept_;
+        for (int p = 0; p < kKeptOwners; ++p) s[3 + p] = kept_[p];
+        return s;
+    }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.

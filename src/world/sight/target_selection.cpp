@@ -167,12 +167,9 @@ uint8_t targetMask(uint16_t id) {
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
     tBestPick(uint16_t guard, uint8_t guardMask) : mask(guardMask), q(guard, true) {}
-    // Most of a crowded list are friends: the attack rule turns them away,
-    // inside the walk, before anything else of theirs is read.
-    [[gnu::always_inline]] void consider(uint16_t t) {
-        if (q.rules.mayAttack(objectPool[t])) considerFoe(t);
-    }
-    [[gnu::noinline]] void considerFoe(uint16_t t) {
+    // Offered only the entries the attack rule lets through (the list's
+    // attackable entries), so no friend's record is read.
+    void considerFoe(uint16_t t) {
         if (choice.cannotChange(t)) return;
         const tObject& o = objectPool[t];
         if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
@@ -202,7 +199,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
     tBestPick pick(id, mask);
-    forEachId(listaGuard[id], [&](uint16_t t) { pick.consider(t); });
+    for (const tFoe& foe : foesOf(id, pick.q.rules)) pick.considerFoe(foe.id);
     return guardBest[id] = pick.choice.best();
 }
 
@@ -219,10 +216,11 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         return;
     }
     tBestPick pick(guard, mask);
-    if (insertVisiting(listaGuard[guard], id, [&](uint16_t t) { pick.consider(t); }))
-        guardBest[guard] = pick.choice.best();
-    else
-        pickBestTarget(guard);
+    insertRules_ = &pick.q.rules;
+    listInsert(listaGuard[guard], id);
+    insertRules_ = nullptr;
+    for (const tFoe& foe : foesOf(guard, pick.q.rules)) pick.considerFoe(foe.id);
+    guardBest[guard] = pick.choice.best();
 }
 
 uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {

@@ -2,6 +2,7 @@
 // notifications, the threat queries and the "[GUARD_MSK]" reader.
 #include "world/sight/lista.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/byte_codec.h"
@@ -27,6 +28,43 @@ TEST_F(ListaTest, AFifthIdTakesASecondNodeAndAnyRemovalRepacksIntoTheFirst) {
         lista->listFree(head);
         EXPECT_EQ(head, 0);
         EXPECT_EQ(lista->nodeCount, before);
+    }
+}
+
+// The guards' and squares' lists, kept flat beside their nodes, must leave the
+// nodes exactly as the plain lists do: the removed id's place taken by the
+// last, a node emptied given back, the pool counted by ceil(length / 4); and
+// the same after a restore.
+TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARestore) {
+    uint16_t* heads[] = {&lista->listaGuard[5], &lista->listaGuard[6], &lista->mapaGuard[3]};
+    std::vector<uint16_t> model[3];
+    const int32_t before = lista->nodeCount;
+    uint32_t seed = 12345;
+    for (int op = 0; op < 1500; ++op) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t k = (seed >> 8) % 3;
+        const uint16_t id = uint16_t(1 + (seed >> 12) % 23);
+        std::vector<uint16_t>& m = model[k];
+        const auto at = std::find(m.begin(), m.end(), id);
+        // More inserts than removals early, the reverse late, so lists grow
+        // past several nodes and shrink back to nothing.
+        if (((seed >> 20) % 10) < (op < 750 ? 6u : 3u)) {
+            ASSERT_EQ(lista->listInsert(*heads[k], id), 1);
+            if (at == m.end()) m.push_back(id);
+        } else {
+            lista->listRemove(*heads[k], id);
+            if (at != m.end()) *at = m.back(), m.pop_back();
+        }
+        int32_t nodes = 0;
+        for (size_t j = 0; j < 3; ++j) {
+            ASSERT_EQ(lista->listIds(*heads[j]), model[j]) << "list " << j << " after op " << op;
+            nodes += int32_t((model[j].size() + 3) / 4);
+        }
+        ASSERT_EQ(lista->nodeCount, before + nodes) << "after op " << op;
+        if (op == 700) {
+            const std::vector<uint8_t> saved = lista->save();
+            ASSERT_EQ(lista->restore(saved.data(), saved.size()), 1);
+        }
     }
 }
 
@@ -85,10 +123,8 @@ TEST_F(ListaTest, AGuardWhoseRegisteredRangeIsUnknownIsRemovedFromEverySquare) {
     const uint16_t g = spawn(T_TANK, 0, 20, 20);
     lista->addGuard(g, 12, 0);
     cLista restored;  // the lists as a restored game holds them, without the ranges
-    std::memcpy(restored.idNodes, lista->idNodes, sizeof restored.idNodes);
-    std::memcpy(restored.mapaGuard, lista->mapaGuard, sizeof restored.mapaGuard);
-    restored.nodeFree = lista->nodeFree;
-    restored.nodeCount = lista->nodeCount;
+    const std::vector<uint8_t> saved = lista->save();
+    ASSERT_EQ(restored.restore(saved.data(), saved.size()), 1);
     restored.removeGuard(g, 3);
     EXPECT_TRUE(squaresOf(restored, g).empty());
 }

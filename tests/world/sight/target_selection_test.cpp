@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "spatial_fixture.h"
+#include "world/critters.h"
+#include "world/map_presence.h"
 #include "world/orders/order_dispatch.h"
 #include "test_support.h"
 
@@ -186,6 +188,9 @@ TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTh
         {"an unarmed guard", 3, 1, 5, false, false, false},
     };
     for (const auto& c : cases) {
+        // The gap is written into the nodes behind the lists' back (a restore
+        // refuses it), which the checking build reports as a drifted copy.
+        if (c.gap && world::kCheckMirrors) continue;
         std::vector<uint8_t> saved[2];
         uint16_t chosen[2] = {0, 0}, newcomers[2] = {0, 0};
         int32_t refused[2] = {0, 0};
@@ -248,6 +253,53 @@ TEST_F(TargetSelectionTest, AFullTieInTheStrongestChoiceKeepsTheFirstInWalkOrder
     EXPECT_EQ(lista->pickStrongestGroundTarget(g), walk.front());
     objectPool[walk.back()].hp = 51;
     EXPECT_EQ(lista->pickStrongestTarget(g), walk.back()) << "the higher hit points";
+}
+
+// Among equally weak enemies the first in list order is chosen, so the
+// choice shows whether the entries target choice walks keep the list's order
+// while removals move the last id into the removed one's place.
+TEST_F(TargetSelectionTest, TheChoiceKeepsTheListOrderThroughRemovals) {
+    std::vector<uint16_t> ids;
+    for (int k = 0; k < 11; ++k) ids.push_back(spawn(T_TANK, uint8_t(k % 3 == 0 ? 0 : 1), 31 + k % 4, 31 + k / 4, 50));
+    const uint16_t g = spawn(T_TANK, 0, 30, 30);
+    auto firstEnemy = [&] {
+        for (uint16_t t : lista->listIds(lista->listaGuard[g]))
+            if (objectPool[t].player == 1) return t;
+        return uint16_t(0);
+    };
+    for (uint16_t t : ids) {
+        lista->insertAndPick(g, t);
+        ASSERT_EQ(lista->guardBest[g], firstEnemy()) << "after listing " << t;
+    }
+    // Friends and enemies, first, middle and last, with an enemy or a friend
+    // coming last each time.
+    for (int k : {0, 1, 10, 4, 2, 9, 5, 3, 7, 6, 8}) {
+        lista->listRemove(lista->listaGuard[g], ids[size_t(k)]);
+        EXPECT_EQ(lista->pickBestTarget(g), firstEnemy()) << "after removing the " << k << "th";
+    }
+    EXPECT_EQ(lista->guardBest[g], 0);
+}
+
+// What a guard may attack changes with a capture, a provoked critter and a
+// stance: the next choice must see it.
+TEST_F(TargetSelectionTest, TheChoiceFollowsCapturesCrittersAndStances) {
+    types_[50].kind = TYPEKIND_UNIT;
+    types_[50].ground = 1;
+    types_[50].weaponMask[0] = TARGET_GROUND | TARGET_BUILDING;  // a threat, as the tanks
+    const uint16_t enemy = spawn(T_TANK, 1, 32, 30, 90);
+    const uint16_t friendly = spawn(T_TANK, 0, 33, 30, 60);
+    const uint16_t critter = spawn(50, kNeutralPlayer, 31, 31, 30);
+    const uint16_t ally = spawn(T_TANK, 2, 31, 29, 10);
+    const uint16_t g = guardWith({friendly, enemy, critter, ally});
+    EXPECT_EQ(lista->pickBestTarget(g), enemy);
+    ASSERT_TRUE(changeOwner(friendly, 1));
+    EXPECT_EQ(lista->pickBestTarget(g), friendly) << "captured by the enemy";
+    provokeCritter(critter, 1);
+    EXPECT_EQ(lista->pickBestTarget(g), critter) << "a provoked wild critter";
+    provokeCritter(critter, 0);
+    EXPECT_EQ(lista->pickBestTarget(g), friendly) << "calmed again";
+    stance(0, 2, STATUS_ENEMY);
+    EXPECT_EQ(lista->pickBestTarget(g), ally) << "the alliance broken";
 }
 
 }  // namespace

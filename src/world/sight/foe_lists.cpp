@@ -1,0 +1,128 @@
+// The attackable entries kept beside each guard's in-range list, in step with
+// the list, so target choice reads only the records of objects it may attack.
+#include <algorithm>
+#include <functional>
+
+#include "objects/object.h"
+#include "world/mirror_check.h"
+#include "world/sight/lista.h"
+#include "world/sight/target_rules.h"
+
+namespace {
+
+targetrules::cActorRules keptRulesOf(uint16_t guard) {
+    targetrules::cActorRules rules(objectPool[guard]);
+    rules.keepRelations();
+    return rules;
+}
+
+}  // namespace
+
+int cLista::guardOfList(const uint16_t& head) const {
+    // std::less orders any two pointers, so the test is sound for a head
+    // that lies elsewhere.
+    const std::less<const uint16_t*> before;
+    if (before(&head, listaGuard) || !before(&head, listaGuard + kGuardObjects)) return -1;
+    return int(&head - listaGuard);
+}
+
+const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrules::cActorRules& rules) {
+    tFoeList& f = foes_[guard & 0xFFF];
+    const tRulesSignature signature = rules.signature();
+    if (!f.built || f.epoch != foeEpoch_ || f.signature != signature) {
+        f.entries.clear();
+        uint16_t at = 0;
+        forEachListed(listaGuard[guard & 0xFFF], [&](uint16_t t) {
+            if (rules.mayAttack(objectPool[t])) f.entries.push_back({t, at});
+            ++at;
+        });
+        f.length = at;
+        f.built = true;
+        f.epoch = foeEpoch_;
+        f.signature = signature;
+    }
+    VESKARN_MIRROR_CHECK(foesMatchList(guard, rules), "a guard's attackable entries");
+    return f.entries;
+}
+
+bool cLista::foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const {
+    const tFoeList& f = foes_[guard & 0xFFF];
+    size_t k = 0;
+    uint16_t at = 0;
+    bool same = true;
+    forEachId(listaGuard[guard & 0xFFF], [&](uint16_t t) {
+        if (rules.mayAttack(objectPool[t])) {
+            same = same && k < f.entries.size() && f.entries[k].id == t && f.entries[k].at == at;
+            ++k;
+        }
+        ++at;
+    });
+    return same && k == f.entries.size() && at == f.length;
+}
+
+void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
+    const int g = guardOfList(head);
+    if (g < 0 || !foes_[g].built) return;
+    tFoeList& f = foes_[g];
+    // An id put into a restored list's gap does not come last: the list is
+    // walked afresh at its next use.
+    if (!atEnd || f.epoch != foeEpoch_ || !isObjectIdInRange(g)) {
+        f.built = false;
+        return;
+    }
+    const targetrules::cActorRules rules = insertRules_ ? *insertRules_ : keptRulesOf(uint16_t(g));
+    if (rules.signature() != f.signature) {
+        f.built = false;
+        return;
+    }
+    if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+    ++f.length;
+}
+
+// The list put its last id into the removed one's place.
+void cLista::noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length) {
+    const int g = guardOfList(head);
+    if (g < 0 || !foes_[g].built) return;
+    tFoeList& f = foes_[g];
+    if (id == 0 || length == 0 || length != f.length) {
+        f.built = false;
+        return;
+    }
+    std::vector<tFoe>& e = f.entries;
+    const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
+    const auto removed = std::lower_bound(e.begin(), e.end(), at, atBefore);
+    if (removed != e.end() && removed->at == at) {
+        if (removed->id != id) {
+            f.built = false;
+            return;
+        }
+        e.erase(removed);
+    }
+    const uint16_t last = uint16_t(length - 1);
+    if (at != last && !e.empty() && e.back().at == last) {
+        tFoe moved = e.back();
+        e.pop_back();
+        moved.at = at;
+        e.insert(std::lower_bound(e.begin(), e.end(), at, atBefore), moved);
+    }
+    f.length = last;
+}
+
+void cLista::forgetFoes(const uint16_t& head) {
+    const int g = guardOfList(head);
+    if (g < 0) return;
+    // An empty list has no attackable entry under any rules; the signature
+    // stays, so the entries a rescan inserts are kept in step at once.
+    tFoeList& f = foes_[g];
+    f.entries.clear();
+    f.length = 0;
+    f.built = true;
+    f.epoch = foeEpoch_;
+}
+
+void cLista::forgetAllFoes() {
+    for (tFoeList& f : foes_) {
+        f.entries.clear();
+        f.built = false;
+    }
+}
