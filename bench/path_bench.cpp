@@ -176,6 +176,7 @@ void BM_PathSeek(benchmark::State& state) {
     }
     const double runs = double(state.iterations()) * kQueries;
     state.counters["us_per_query"] = 1e6 * ours / runs;
+    state.counters["ns_per_expansion"] = expansions > 0 ? 1e9 * ours / double(expansions) : 0;
     state.counters["expansions_per_query"] = double(expansions) / runs;
     state.counters["reset_share"] = resets / ours;
     state.counters["found_share"] = double(found) / runs;
