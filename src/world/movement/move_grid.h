@@ -76,8 +76,8 @@ struct tCellNode {
     uint16_t next;
 };
 
-// A queued cell by its grid index, so a push writes no single bytes that the
-// compiler would have to assume alias the search's own counters.
+// A queued cell by its grid index: a push is one 16-bit store rather than two
+// byte stores, and a pop reads the index the grids use without rebuilding it.
 struct tQueueNode {
     uint16_t cell;
     uint16_t next;
