@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
@@ -72,6 +73,13 @@ struct tPathQuery {
 struct tCellNode {
     uint8_t x;
     uint8_t y;
+    uint16_t next;
+};
+
+// A queued cell by its grid index: a push is one 16-bit store rather than two
+// byte stores, and a pop reads the index the grids use without rebuilding it.
+struct tQueueNode {
+    uint16_t cell;
     uint16_t next;
 };
 
@@ -197,6 +205,8 @@ public:
     bool sectorFlag(int sx, int sy) const { return sectorReached[(sx & 31) * kSectorsAcross + (sy & 31)] != 0; }
     // Set when a search ended because no queue node was free.
     bool queueRanOut() const { return queueRanOut_; }
+    // When set, the seek appends each cell it pops (tests compare the order).
+    std::vector<uint16_t>* seekPops = nullptr;
 
     // Fields of the saved form, in order.
     uint8_t sectorReached[kSectorsAcross * kSectorsAcross];
@@ -205,7 +215,7 @@ public:
     tSearchEntry searchGrid[kGridCells];
     tCellNode goalNodes[kGoalNodes];
     uint16_t goalHead[4096];
-    tCellNode queueNodes[kQueueNodes];
+    tQueueNode queueNodes[kQueueNodes];
     uint16_t bucketHead[kBuckets];
     uint16_t goalFree = 1;
     // Nodes given back by pops; nodes never handed out since the last reset
@@ -234,7 +244,7 @@ private:
             return false;
         }
         bucket &= kBuckets - 1;
-        queueNodes[node] = {uint8_t(x), uint8_t(y), bucketHead[bucket]};
+        queueNodes[node] = {uint16_t(cCellGrid::index(x, y)), bucketHead[bucket]};
         bucketHead[bucket] = node;
         ++queueCount;
         return true;
@@ -248,9 +258,10 @@ private:
         queueNodes[node].next = queueFree;
         queueFree = node;
         --queueCount;
-        x = queueNodes[node].x;
-        y = queueNodes[node].y;
-        curCost = searchGrid[cCellGrid::index(x, y)].cost;
+        const int cell = queueNodes[node].cell;
+        x = cell >> 8;
+        y = cell & 0xFF;
+        curCost = searchGrid[cell].cost;
     }
     // The searches mark each entry they write, so a reset clears only the
     // span of indices written since the last one.

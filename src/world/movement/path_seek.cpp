@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/empty_hook.h"
 #include "base/random.h"
@@ -71,11 +72,12 @@ public:
         : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
           goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
           done_(uint32_t(grid.expansions)), lo_(grid.writtenLo_), hi_(grid.writtenHi_), freeNode_(grid.queueFree),
-          unused_(grid.queueUnused_) {}
+          unused_(grid.queueUnused_), trace_(grid.seekPops) {}
 
     bool run() {
         while (!reached_ && count_ > 0) {
             const int here = pop();
+            if (trace_) trace_->push_back(uint16_t(here));
             const unsigned blocked = masks_[here];
             if (blocked != 0xFF) {
                 const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
@@ -103,21 +105,21 @@ private:
     // cell's cost now.
     __attribute__((always_inline)) int pop() {
         uint16_t* const heads = g_.bucketHead;
-        tCellNode* const nodes = g_.queueNodes;
+        tQueueNode* const nodes = g_.queueNodes;
         while (heads[bucket_] == 0) bucket_ = (bucket_ + 1) & (kBuckets - 1);
         const unsigned popped = heads[bucket_];
         heads[bucket_] = nodes[popped].next;
         nodes[popped].next = uint16_t(freeNode_);
         freeNode_ = popped;
         --count_;
-        const int here = cCellGrid::index(nodes[popped].x, nodes[popped].y);
+        const int here = nodes[popped].cell;
         cost_ = g_.searchGrid[here].cost;
         return here;
     }
 
     // Writes the neighbour and queues it; false when no node is left.
     __attribute__((always_inline)) bool take(int n, int fresh, uint16_t first) {
-        tCellNode* const nodes = g_.queueNodes;
+        tQueueNode* const nodes = g_.queueNodes;
         lo_ = n < lo_ ? n : lo_;
         hi_ = n > hi_ ? n : hi_;
         g_.searchGrid[n] = {uint16_t(fresh), first};
@@ -126,7 +128,7 @@ private:
         else if (unused_ < unsigned(kQueueNodes)) node = unused_++;
         else return false;
         const int b = (bucket_ + fresh - cost_) & (kBuckets - 1);
-        nodes[node] = {uint8_t(n >> 8), uint8_t(n), g_.bucketHead[b]};
+        nodes[node] = {uint16_t(n), g_.bucketHead[b]};
         g_.bucketHead[b] = uint16_t(node);
         ++count_;
         reached_ |= n == goal_;
@@ -186,6 +188,7 @@ private:
     uint32_t done_;  // wraps as countExpansion does
     int lo_, hi_;
     unsigned freeNode_, unused_;
+    std::vector<uint16_t>* const trace_;
     bool reached_ = false, full_ = false;
 };
 
