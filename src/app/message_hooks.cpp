@@ -3,6 +3,8 @@
 // it reaches the simulation: nothing here moves the world checksum.
 #include "app/message_hooks.h"
 
+#include <string>
+
 #include "base/const_table.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
@@ -22,6 +24,7 @@
 #include "world/intel/intelligence.h"
 #include "world/object_removal.h"
 #include "world/object_timers.h"
+#include "world/rules/trigger_actions.h"
 
 namespace {
 
@@ -78,6 +81,11 @@ void installMessageHooks() {
     upkeepHooks.showNotice = [](int32_t n) { showMessageText(n, kSoundMessage, true, false); };
     upkeepHooks.tellOwner = [](int32_t n) { showMessageText(n, kSoundMessage, true, false); };
     intelligenceHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
+    intelligenceHooks.victimReport = [](const std::string& line, int32_t sound) {
+        showLine(line.c_str(), sound, true, false);
+    };
+    intelligenceHooks.text = [](int32_t n) { return strings ? (*strings)[n] : nullptr; };
+    triggerShowHooks.message = [](const char* line) { showLine(line, kSoundAnnouncement, true, true); };
 }
 
 void installUnitGroupHooks() {

@@ -556,6 +556,9 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
     critterHooks.tellLocal = nullptr;
     upkeepHooks = {};
     intelligenceHooks.showMessage = nullptr;
+    intelligenceHooks.victimReport = nullptr;
+    intelligenceHooks.text = nullptr;
+    triggerShowHooks.message = nullptr;
     triggerResultHooks.clockSeconds = nullptr;
     ASSERT_EQ(initApplication(), 1);
     EXPECT_EQ(battleLoopHooks.runInterfaceFrame, &runMessageLinesFrame);
@@ -566,7 +569,9 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
           (const void*)behaviourHooks.showText, (const void*)timerHooks.showMessage,
           (const void*)powerGridHooks.lowPowerMessage, (const void*)critterHooks.tellLocal,
           (const void*)upkeepHooks.gameString, (const void*)upkeepHooks.showNotice, (const void*)upkeepHooks.tellOwner,
-          (const void*)intelligenceHooks.showMessage, (const void*)removalHooks.removeFromUnitGroups,
+          (const void*)intelligenceHooks.showMessage, (const void*)intelligenceHooks.victimReport,
+          (const void*)intelligenceHooks.text, (const void*)triggerShowHooks.message,
+          (const void*)removalHooks.removeFromUnitGroups,
           (const void*)damageHooks.unitGroupsRemove, (const void*)effectHooks.leaveUnitGroups})
         EXPECT_NE(hook, nullptr);
     // They reach the battle's lines, history and groups.
@@ -583,6 +588,9 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
     triggerResultHooks.announce("Red is defeated");
     EXPECT_STREQ(lines.slotText(1), "Red is defeated");
     EXPECT_EQ(history.lines(), 1) << "an announcement is kept in the history";
+    triggerShowHooks.message("Hold the bridge");
+    EXPECT_STREQ(lines.slotText(2), "Hold the bridge");
+    EXPECT_EQ(history.lines(), 2);
     const uint16_t ids[] = {5, 6};
     ASSERT_TRUE(groups.assign(ids, 2, SELKIND_ONE_TYPE, 3));
     removalHooks.removeFromUnitGroups(5);
