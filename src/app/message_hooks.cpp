@@ -48,15 +48,15 @@ void removeFromGroups(uint16_t id) {
 
 }  // namespace
 
-void showLine(const char* line, int32_t soundConstant, bool displaceable, bool history) {
+void showMessageLine(const char* line, int32_t soundConstant, bool displaceable, bool history) {
     if (messageLines) messageLines->show(line, soundOf(soundConstant), displaceable);
     if (history && messageHistory) messageHistory->add(line);
 }
 
-void showAnnouncement(const char* line) { showLine(line, kSoundAnnouncement, false, true); }
+void showAnnouncement(const char* line) { showMessageLine(line, kSoundAnnouncement, false, true); }
 
 void showMessageText(int32_t n, int32_t soundConstant, bool displaceable, bool history) {
-    showLine(text(n), soundConstant, displaceable, history);
+    showMessageLine(text(n), soundConstant, displaceable, history);
 }
 
 void runMessageLinesFrame() {
@@ -70,7 +70,7 @@ void installMessageHooks() {
     };
     battleLoopHooks.runInterfaceFrame = runMessageLinesFrame;
     removalHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
-    damageHooks.showMessage = [](const char* line, int32_t sound) { showLine(line, sound, false, false); };
+    damageHooks.showMessage = [](const char* line, int32_t sound) { showMessageLine(line, sound, false, false); };
     behaviourHooks.showText = [](int32_t n, int32_t sound, bool history) {
         showMessageText(n, sound, true, history);
     };
@@ -82,10 +82,10 @@ void installMessageHooks() {
     upkeepHooks.tellOwner = [](int32_t n) { showMessageText(n, kSoundMessage, true, false); };
     intelligenceHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
     intelligenceHooks.victimReport = [](const std::string& line, int32_t sound) {
-        showLine(line.c_str(), sound, true, false);
+        showMessageLine(line.c_str(), sound, true, false);
     };
     intelligenceHooks.text = [](int32_t n) { return strings ? (*strings)[n] : nullptr; };
-    triggerShowHooks.message = [](const char* line) { showLine(line, kSoundAnnouncement, true, true); };
+    triggerShowHooks.message = [](const char* line) { showMessageLine(line, kSoundAnnouncement, true, true); };
 }
 
 void installUnitGroupHooks() {

@@ -8,7 +8,7 @@ void installMessageHooks();
 void installUnitGroupHooks();
 // A line on the message lines with the sound of constants entry
 // `soundConstant` (below 1: none); `history` also files it there.
-void showLine(const char* line, int32_t soundConstant, bool displaceable, bool history);
+void showMessageLine(const char* line, int32_t soundConstant, bool displaceable, bool history);
 // A line every player is told (the announcement sound), kept in the history.
 void showAnnouncement(const char* line);
 // String-table text `text` on the message lines with the sound of constants
