@@ -150,8 +150,8 @@ const char* marketBattleOrders() {
            "# the robots steal the Recycler\n"
            "320 1 SPY_RESEARCH_STEAL 0 0 84 17\n"
            "460 1 SPY_INFO_RB 0 0 2 16\n"
-           "# the humans' missile (turn 500) is taken over and sent to open ground\n"
+           "# the humans' missile (1:40 of the battle clock) is taken over and sent to open ground\n"
            "505 1 SPY_ICBM_RB 30 20 0 20\n"
-           "# the robots' missile (turn 600) is shot down\n"
-           "602 0 SPY_ICBM 0 0 1 2\n";
+           "# the robots' missile (2:00 of the battle clock, a few turns after turn 600) is shot down\n"
+           "610 0 SPY_ICBM 0 0 1 2\n";
 }

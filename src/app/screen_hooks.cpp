@@ -4,6 +4,8 @@
 // battle loop and the world report to them.
 #include "app/screen_hooks.h"
 
+#include "app/message_hooks.h"
+
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
@@ -62,4 +64,6 @@ void installScreenHooks() {
     powerGridHooks.ping = [](int32_t x, int32_t y) { pingMinimap(x, y, true, 0); };
     // A map's scripted ping stands out from the world's: green, and forced.
     triggerShowHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0, true); };
+    installMessageHooks();
+    installUnitGroupHooks();
 }

@@ -3,11 +3,13 @@
 #include "app/trigger_hooks.h"
 
 #include "app/configuration.h"
+#include "app/message_hooks.h"
 #include "app/trigger_action_hooks.h"
 #include "base/app_state.h"
 #include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "battle/bat_info.h"
+#include "battle/battle_clock.h"
 #include "battle/battle_loop.h"
 #include "battle/multi.h"
 #include "objects/object.h"
@@ -41,6 +43,7 @@ bool switchSet(int32_t n) { return triggers && tTriggerState::switchIndex(n) && 
 void announce(const char* line) {
     postedAnnouncements().emplace_back(line);
     if (logFile) logFile->writef("%s\n", line);
+    showAnnouncement(line);
 }
 
 void endLocalBattle(int32_t code, const char* text, int32_t defeat) {
@@ -87,6 +90,7 @@ void installTriggerHooks() {
     configurationHooks.battleSwitches = [] { return uint16_t(triggers ? triggers->packCampaignSwitches() : 0); };
     tTriggerResultHooks& h = triggerResultHooks;
     h.currentTurn = [] { return multi ? multi->tickSyncAtual : 0; };
+    h.clockSeconds = [] { return battleClock ? battleClock->totalSeconds() : 0; };
     h.setEndTick = [](int32_t tick) {
         if (batInfo) batInfo->tickLimit = tick;
     };

@@ -5,6 +5,7 @@
 #include "base/pump_messages.h"
 #include "base/timer_lib.h"
 #include "battle/battle.h"
+#include "battle/battle_clock.h"
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
 #include "battle/multi.h"
@@ -60,7 +61,7 @@ void gameStep() {
     if (economy) economy->countUp();
     runJob(multi->nextJob());
     if (worldMayAdvance()) {
-        call(battleLoopHooks.advanceBattleClock);
+        if (battleClock) battleClock->advance();
         updateObjectActions();
     }
 }
@@ -112,10 +113,18 @@ uint64_t speedAndPauseChecksum(uint64_t h) {
     return checksumBytes(h, fields, sizeof fields);
 }
 
+// The scenario rules read the clock, so every machine's must agree.
+uint64_t clockChecksum(uint64_t h) {
+    if (!battleClock) return h;
+    const cBattleClock& c = *battleClock;
+    const int32_t fields[] = {c.hours(), c.minutes(), c.seconds(), c.stepCount()};
+    return checksumBytes(h, fields, sizeof fields);
+}
+
 }  // namespace
 
 int32_t syncChecksum() {
-    const uint64_t sum = speedAndPauseChecksum(worldChecksum());
+    const uint64_t sum = clockChecksum(speedAndPauseChecksum(worldChecksum()));
     return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
 }
 

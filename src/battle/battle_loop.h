@@ -14,7 +14,6 @@ struct tBattleLoopHooks {
     void (*refreshGhosts)() = nullptr;         // job 100
     void (*collectMinimapDots)() = nullptr;    // job 101
     void (*composeMinimap)() = nullptr;        // job 102
-    void (*advanceBattleClock)() = nullptr;
     void (*readMouseInput)() = nullptr;
     void (*runInterfaceFrame)() = nullptr;
     // Per executed turn, after its messages, on every machine alike: a

@@ -15,10 +15,14 @@
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "base/timer_lib.h"
+#include "battle/battle_clock.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
+#include "battle/message_history.h"
+#include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/terrain_art.h"
+#include "battle/unit_groups.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
 #include "net/loop_transport.h"
@@ -75,6 +79,11 @@ struct tBattle {
     std::unique_ptr<cLoopNetwork> loop;  // single player's own transport
     std::unique_ptr<cTimerLib> ownTimer;
     tBatInfo info = {};
+    cBattleClock clock;
+    // This machine's own: what the player is told, and the groups he keeps.
+    cMessageLines lines;
+    cMessageHistory history;
+    cUnitGroups groups;
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -109,6 +118,11 @@ void installGlobals(tBattle& b) {
     protocol = &b.session;
     batInfo = &b.info;
     interf = b.view.get();
+    battleClock = &b.clock;
+    b.lines.loadLayout();
+    messageLines = &b.lines;
+    messageHistory = b.history.create(&b.clock) ? &b.history : nullptr;
+    unitGroups = &b.groups;
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -138,6 +152,10 @@ void clearGlobals() {
     protocol = nullptr;
     batInfo = nullptr;
     interf = nullptr;
+    battleClock = nullptr;
+    messageLines = nullptr;
+    messageHistory = nullptr;
+    unitGroups = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's
@@ -368,17 +386,7 @@ void keepOutcome(tBattle& b) {
     out.localLeft = b.localLeaving || (local && local->quit[b.table.localController()]) ? 1 : 0;
     out.syncFailed = battleSyncFailed;
     out.turns = b.commands.tickSyncAtual;
-    const int32_t seconds = b.commands.tickObjAtual * 3 * 8 / 120;
-    const int hours = (seconds / 3600) % 100, minutes = seconds / 60 % 60, secs = seconds % 60;
-    out.timeText[0] = char('0' + hours / 10);
-    out.timeText[1] = char('0' + hours % 10);
-    out.timeText[2] = ':';
-    out.timeText[3] = char('0' + minutes / 10);
-    out.timeText[4] = char('0' + minutes % 10);
-    out.timeText[5] = ':';
-    out.timeText[6] = char('0' + secs / 10);
-    out.timeText[7] = char('0' + secs % 10);
-    out.timeText[8] = 0;
+    std::memcpy(out.timeText, b.clock.text(), sizeof out.timeText);
     appState.battleResult[0] = out.localLost;
     appState.battleResult[1] = out.localLeft;
     std::memcpy(appState.battleTimeText, out.timeText, sizeof appState.battleTimeText);

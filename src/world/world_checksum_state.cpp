@@ -69,7 +69,6 @@ uint64_t triggerChecksum(uint64_t h) {
     h = checksumBytes(h, t.flagArea, sizeof t.flagArea);
     h = checksumBytes(h, t.capturer, sizeof t.capturer);
     h = checksumBytes(h, t.timerText, sizeof t.timerText);
-    h = mix(h, t.elapsedTurns);
     return checksumBytes(h, t.fired, sizeof t.fired);
 }
 

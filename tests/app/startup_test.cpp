@@ -26,6 +26,18 @@
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
+#include "battle/message_history.h"
+#include "battle/message_lines.h"
+#include "battle/multi.h"
+#include "battle/screen_composition.h"
+#include "battle/unit_groups.h"
+#include "app/message_hooks.h"
+#include "objects/object.h"
+#include "world/critters.h"
+#include "world/economy/upkeep_production.h"
+#include "world/intel/intelligence.h"
+#include "world/object_timers.h"
+#include "world/rules/trigger_evaluation.h"
 #include "demo_copy.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
@@ -534,5 +546,65 @@ TEST_F(StartupTest, TheRunningGameLetsTheLookAskWhomTheLocalPlayerTreatsAsAFrien
     EXPECT_TRUE(visualStateHooks.friendlyToLocal(2)) << "an ally of the local player";
     EXPECT_FALSE(visualStateHooks.friendlyToLocal(0)) << "an enemy that calls the local player its ally";
     EXPECT_FALSE(visualStateHooks.friendlyToLocal(kNeutralPlayer));
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
+    multiHooks = {};
+    screenInterfaceHooks.drawMessageLines = nullptr;
+    removalHooks = {};
+    damageHooks = {};
+    effectHooks = {};
+    behaviourHooks.showText = nullptr;
+    timerHooks.showMessage = nullptr;
+    powerGridHooks.lowPowerMessage = nullptr;
+    critterHooks.tellLocal = nullptr;
+    upkeepHooks = {};
+    intelligenceHooks.showMessage = nullptr;
+    intelligenceHooks.victimReport = nullptr;
+    intelligenceHooks.text = nullptr;
+    triggerShowHooks.message = nullptr;
+    triggerResultHooks.clockSeconds = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(battleLoopHooks.runInterfaceFrame, &runMessageLinesFrame);
+    for (const void* hook :
+         {(const void*)multiHooks.messageLine, (const void*)screenInterfaceHooks.drawMessageLines,
+          (const void*)triggerResultHooks.announce, (const void*)triggerResultHooks.clockSeconds,
+          (const void*)removalHooks.showMessage, (const void*)damageHooks.showMessage,
+          (const void*)behaviourHooks.showText, (const void*)timerHooks.showMessage,
+          (const void*)powerGridHooks.lowPowerMessage, (const void*)critterHooks.tellLocal,
+          (const void*)upkeepHooks.gameString, (const void*)upkeepHooks.showNotice, (const void*)upkeepHooks.tellOwner,
+          (const void*)intelligenceHooks.showMessage, (const void*)intelligenceHooks.victimReport,
+          (const void*)intelligenceHooks.text, (const void*)triggerShowHooks.message,
+          (const void*)removalHooks.removeFromUnitGroups,
+          (const void*)damageHooks.unitGroupsRemove, (const void*)effectHooks.leaveUnitGroups})
+        EXPECT_NE(hook, nullptr);
+    // They reach the battle's lines, history and groups.
+    cMessageLines lines;
+    lines.setSoundPlayer([](uint16_t) {});
+    cMessageHistory history;
+    ASSERT_EQ(history.create(nullptr), 1);
+    cUnitGroups groups;
+    messageLines = &lines;
+    messageHistory = &history;
+    unitGroups = &groups;
+    multiHooks.messageLine(441, 232);
+    EXPECT_STREQ(lines.slotText(0), (*strings)[441]);
+    triggerResultHooks.announce("Red is defeated");
+    EXPECT_STREQ(lines.slotText(1), "Red is defeated");
+    EXPECT_EQ(history.lines(), 1) << "an announcement is kept in the history";
+    triggerShowHooks.message("Hold the bridge");
+    EXPECT_STREQ(lines.slotText(2), "Hold the bridge");
+    EXPECT_EQ(history.lines(), 2);
+    const uint16_t ids[] = {5, 6};
+    ASSERT_TRUE(groups.assign(ids, 2, SELKIND_ONE_TYPE, 3));
+    removalHooks.removeFromUnitGroups(5);
+    damageHooks.unitGroupsRemove(6);
+    EXPECT_EQ(groups.group(3).count, 0);
+    messageLines = nullptr;
+    messageHistory = nullptr;
+    unitGroups = nullptr;
+    objectPool[5] = tObject{};
+    objectPool[6] = tObject{};
     finish();
 }

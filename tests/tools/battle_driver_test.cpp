@@ -9,6 +9,7 @@
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "battle/bat_info.h"
+#include "battle/battle_clock.h"
 #include "battle/battle.h"
 #include "battle/multi.h"
 #include "demo_copy.h"
@@ -217,6 +218,25 @@ TEST_F(DriverFixture, AfterAResultTheWorldRunsTwentyFiveTurnsAndThenStandsStill)
     EXPECT_LE(changed, 26);
     EXPECT_GE(changed, 20);
     EXPECT_EQ(runner.turn(), 60) << "turns still arrive";
+}
+
+// Fifteen steps make a second; the clock stands once the world stands (past
+// the end tick), and the results show it as it stood at close.
+TEST_F(DriverFixture, TheBattleClockCountsStepsWhileTheWorldAdvancesAndTheOutcomeKeepsIt) {
+    BattleRunner runner;
+    ASSERT_TRUE(load(runner));
+    ASSERT_NE(battleClock, nullptr) << "a headless battle has its clock";
+    for (int t = 0; t < 100; ++t) runner.runTurn();
+    const int32_t seconds = battleClock->totalSeconds();
+    EXPECT_GE(seconds, 19);
+    EXPECT_LE(seconds, 20);
+    batInfo->tickLimit = multi->tickObjAtual - 1;
+    const std::string shown = battleClock->text();
+    for (int t = 0; t < 30; ++t) runner.runTurn();
+    EXPECT_EQ(battleClock->text(), shown) << "the world stands";
+    closeBattle();
+    EXPECT_EQ(std::string(battleOutcome().timeText), shown);
+    EXPECT_EQ(battleClock, nullptr);
 }
 
 // A map from another player whose two records are allies: the built-in

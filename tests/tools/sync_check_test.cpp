@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "base/random.h"
 #include "battle/bat_info.h"
+#include "battle/battle_clock.h"
 #include "battle/battle_loop.h"
+#include "battle/message_history.h"
+#include "battle/message_lines.h"
+#include "battle/unit_groups.h"
 #include "demo_copy.h"
 #include "demo_maps.h"
 #include "objects/object_lists.h"
@@ -73,6 +78,27 @@ TEST_F(SyncCheck, EverySynchronisedTableMovesTheChecksum) {
     }
 }
 
+// What one player keeps for himself: his unit groups (and the group number
+// each unit shows), his message lines and history.
+TEST_F(SyncCheck, TheLocalGroupsAndMessagesAreLeftOut) {
+    ASSERT_TRUE(unitGroups && messageLines && messageHistory) << "every battle has them, headless too";
+    const uint64_t before = worldChecksum();
+    const int32_t turnBefore = turnSyncChecksum();
+    std::vector<uint16_t> units;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+        if (objectLists->isUnit(id)) units.push_back(id);
+    ASSERT_GE(units.size(), 2u);
+    ASSERT_TRUE(unitGroups->assign(units.data(), int32_t(units.size()), 3, 7));
+    ASSERT_TRUE(unitGroups->assign(units.data(), 1, 1, 2));
+    unitGroups->remove(units[1]);
+    messageLines->show("Unit lost", kNoMessageSound, true);
+    messageLines->update(0);
+    messageHistory->add("Unit lost");
+    EXPECT_EQ(objectPool[units[0]].group, 2);
+    EXPECT_EQ(worldChecksum(), before);
+    EXPECT_EQ(turnSyncChecksum(), turnBefore);
+}
+
 TEST_F(SyncCheck, TheLocalSeatIsLeftOut) {
     const uint64_t before = worldChecksum();
     ASSERT_EQ(players->setLocal(1, 0), 1);
@@ -91,6 +117,7 @@ TEST_F(SyncCheck, TheTurnChecksumIsMeasuredOnEveryTurn) {
         {"another speed", [] { batInfo->effectiveSpeed += 1; }},
         {"a pause", [] { batInfo->paused = !batInfo->paused; }},
         {"a speed request", [] { batInfo->speedRequests[3] += 1; }},
+        {"another step on the battle clock", [] { battleClock->advance(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,8 @@ protected:
         economy = &economy_;
         savedHooks_ = triggerResultHooks;
         triggerResultHooks = {};
+        clockSeconds_ = 0;
+        triggerResultHooks.clockSeconds = [] { return clockSeconds_; };
         map_.width = map_.height = kMapSide;
         triggers_.allocate(200, 400);
         locations_.reset();
@@ -65,4 +67,6 @@ protected:
     tAppState savedApp_;
     tPlayerTableHooks savedTableHooks_;
     int32_t area_ = 0;
+    // The battle clock the conditions read, in seconds of game time.
+    static inline int32_t clockSeconds_ = 0;
 };

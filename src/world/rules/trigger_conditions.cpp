@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/app_state.h"
+#include "base/empty_hook.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
@@ -10,6 +11,7 @@
 #include "world/map/locations.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
+#include "world/rules/trigger_evaluation.h"
 
 namespace {
 
@@ -80,9 +82,11 @@ bool countersCompare(int32_t a, int32_t b, uint8_t how) {
     }
 }
 
-// Game time as hours x 60 + minutes and seconds has reached minutes:seconds.
-bool elapsed(int32_t turns, uint8_t minutes, uint8_t seconds) {
-    const int32_t totalSeconds = turns / kTurnsPerSecond;
+// The battle clock, as hours x 60 + minutes and seconds, has reached
+// minutes:seconds.
+bool elapsed(uint8_t minutes, uint8_t seconds) {
+    if (!hookInstalled(triggerResultHooks.clockSeconds, "triggerResult.clockSeconds")) return false;
+    const int32_t totalSeconds = triggerResultHooks.clockSeconds();
     const int32_t clockMinutes = totalSeconds / 60, clockSeconds = totalSeconds % 60;
     return clockMinutes > minutes || (clockMinutes == minutes && clockSeconds >= seconds);
 }
@@ -183,7 +187,7 @@ int cTriggers::testCondition(uint16_t item, int32_t p) {
         return everyPlayerCompares(set, f, [&](int32_t i) { return players->statistic(STAT_DEATH, f.selector, i); });
     case TRIGCOND_RESEARCHED: return hasA && researchTree && researchTree->isCompleted(f.research, a);
     case TRIGCOND_SWITCH: return switchIndex(f.value) && sw[f.value] == f.valueByte;
-    case TRIGCOND_ELAPSED: return elapsed(elapsedTurns, f.minutes, f.seconds);
+    case TRIGCOND_ELAPSED: return elapsed(f.minutes, f.seconds);
     case TRIGCOND_TRANSFERRED: {
         const tPlayerInfo* giver = hasA && hasB ? players->info(a) : nullptr;
         return giver && compares(giver->tribute[b], f.value, f.comparison);

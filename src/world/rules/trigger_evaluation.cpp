@@ -79,7 +79,6 @@ void cTriggers::evaluate() {
 void cTriggers::tickTimers() {
     for (auto& t : cdTimer)
         if (t > 0) --t;
-    ++elapsedTurns;
 }
 
 void evaluateBattleTriggers() {

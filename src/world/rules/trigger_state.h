@@ -113,9 +113,6 @@ struct tTriggerState {
     tFlagArea flagArea[kTriggerPlayers];
     uint8_t capturer[kTriggerPlayers];        // who took a player's flag
     char timerText[kTimerTextBytes];
-    // Game time in turns: counted with the timers, so it stands still while
-    // the game is paused or past its end tick (the battle clock's time).
-    int32_t elapsedTurns;
     uint8_t fired[kFiredTriggers][kTriggerPlayers];
 
     tTriggerState() { resetState(); }
@@ -128,7 +125,6 @@ struct tTriggerState {
         for (auto& f : flagArea) f = tFlagArea{};
         std::memset(capturer, 0, sizeof capturer);
         std::memset(timerText, 0, sizeof timerText);
-        elapsedTurns = 0;
         std::memset(fired, 0, sizeof fired);
     }
     // Index checks for fields that come from map data (any value may arrive).

@@ -34,7 +34,7 @@ protected:
         triggers_.cdTimer[2] = 0;
         triggers_.cdTimer[3] = 5;
         triggers_.sw[9] = 1;
-        triggers_.elapsedTurns = 65 * kTurnsPerSecond;  // 1:05 of game time
+        clockSeconds_ = 65;  // 1:05 of game time
         appState.gameSetup.aiDifficulty = 1;
     }
     static tItemFields at(uint8_t code, uint16_t a, uint16_t selector, int32_t value = 0, uint8_t comparison = 0) {

@@ -86,7 +86,6 @@ TEST_F(TriggerEvaluation, ATimerThatRanDownIsSeenByExactlyOneEvaluation) {
     const uint16_t late = trigger(1, {item(TRIGCOND_TIMER_EXPIRED, 1)});
     triggers_.evaluate();
     EXPECT_EQ(triggers_.fired[late][0], 0);
-    EXPECT_EQ(triggers_.elapsedTurns, 3) << "game time counts with the timers";
 }
 
 TEST_F(TriggerEvaluation, FormatTimerShowsMinutesAndSecondsWithinNineBytes) {

@@ -92,10 +92,10 @@ TEST_F(TriggerPlay, GameTypeOneDefeatsAPlayerWithoutBuildingsOnlyFromFiveMinutes
     for (int p = 0; p < 2; ++p) haveSomething(p, SEL_ANY, 3);
     haveSomething(0, SEL_BUILDING, 1);
     triggers_.buildStandardRules(1);
-    triggers_.elapsedTurns = 299 * kTurnsPerSecond;
+    clockSeconds_ = 299;
     triggers_.evaluate();
     EXPECT_EQ(players->battleStatus(1), PLSTATUS_PLAYING);
-    triggers_.elapsedTurns = 300 * kTurnsPerSecond;
+    clockSeconds_ = 300;
     triggers_.evaluate();
     EXPECT_EQ(players->battleStatus(1), PLSTATUS_LOST) << "units left do not save him";
 }

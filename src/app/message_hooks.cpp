@@ -1,0 +1,95 @@
+// Installs the message lines and the history as the answer to every hook
+// that only shows a line of text, and the unit groups' removal hooks. None of
+// it reaches the simulation: nothing here moves the world checksum.
+#include "app/message_hooks.h"
+
+#include <string>
+
+#include "base/const_table.h"
+#include "base/string_table.h"
+#include "base/timer_lib.h"
+#include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
+#include "battle/message_history.h"
+#include "battle/message_lines.h"
+#include "battle/multi.h"
+#include "battle/screen_composition.h"
+#include "battle/unit_groups.h"
+#include "world/combat/ability_handlers.h"
+#include "world/combat/damage.h"
+#include "world/combat/effects.h"
+#include "world/critters.h"
+#include "world/economy/power_grid.h"
+#include "world/economy/upkeep_production.h"
+#include "world/intel/intelligence.h"
+#include "world/object_removal.h"
+#include "world/object_timers.h"
+#include "world/rules/trigger_actions.h"
+
+namespace {
+
+constexpr int32_t kSoundMessage = 232;     // refusals and notices
+constexpr int32_t kSoundAnnouncement = 235;
+constexpr int32_t kSoundLowPower = 243;
+constexpr int32_t kTextLowPower = 457;
+
+const char* text(int32_t n) { return strings ? (*strings)[n] : ""; }
+
+// The sound a constants entry names; none for entries below 1 or no table.
+uint16_t soundOf(int32_t soundConstant) {
+    if (soundConstant <= 0 || !constants) return kNoMessageSound;
+    const int32_t sound = constants->value32(soundConstant);
+    return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
+}
+
+void removeFromGroups(uint16_t id) {
+    if (unitGroups) unitGroups->remove(id);
+}
+
+}  // namespace
+
+void showMessageLine(const char* line, int32_t soundConstant, bool displaceable, bool history) {
+    if (messageLines) messageLines->show(line, soundOf(soundConstant), displaceable);
+    if (history && messageHistory) messageHistory->add(line);
+}
+
+void showAnnouncement(const char* line) { showMessageLine(line, kSoundAnnouncement, false, true); }
+
+void showMessageText(int32_t n, int32_t soundConstant, bool displaceable, bool history) {
+    showMessageLine(text(n), soundConstant, displaceable, history);
+}
+
+void runMessageLinesFrame() {
+    if (messageLines && battleTimer()) messageLines->update(battleTimer()->getTicks());
+}
+
+void installMessageHooks() {
+    multiHooks.messageLine = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
+    screenInterfaceHooks.drawMessageLines = [] {
+        if (messageLines) messageLines->draw();
+    };
+    battleLoopHooks.runInterfaceFrame = runMessageLinesFrame;
+    removalHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
+    damageHooks.showMessage = [](const char* line, int32_t sound) { showMessageLine(line, sound, false, false); };
+    behaviourHooks.showText = [](int32_t n, int32_t sound, bool history) {
+        showMessageText(n, sound, true, history);
+    };
+    timerHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
+    powerGridHooks.lowPowerMessage = [] { showMessageText(kTextLowPower, kSoundLowPower, true, false); };
+    critterHooks.tellLocal = [](int32_t n) { showMessageText(n, kSoundMessage, true, false); };
+    upkeepHooks.gameString = text;
+    upkeepHooks.showNotice = [](int32_t n) { showMessageText(n, kSoundMessage, true, false); };
+    upkeepHooks.tellOwner = [](int32_t n) { showMessageText(n, kSoundMessage, true, false); };
+    intelligenceHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
+    intelligenceHooks.victimReport = [](const std::string& line, int32_t sound) {
+        showMessageLine(line.c_str(), sound, true, false);
+    };
+    intelligenceHooks.text = [](int32_t n) { return strings ? (*strings)[n] : nullptr; };
+    triggerShowHooks.message = [](const char* line) { showMessageLine(line, kSoundAnnouncement, true, true); };
+}
+
+void installUnitGroupHooks() {
+    removalHooks.removeFromUnitGroups = removeFromGroups;
+    damageHooks.unitGroupsRemove = removeFromGroups;
+    effectHooks.leaveUnitGroups = removeFromGroups;
+}
