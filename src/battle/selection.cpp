@@ -93,7 +93,7 @@ void appendToSelection(const uint16_t* ids, int32_t n) {
     uint16_t list[kMaxSelection];
     int32_t count = currentList(list);
     for (int32_t i = 0; i < n && count < kMaxSelection; ++i) {
-        if (contains(list, count, ids[i])) continue;
+        if (!isObjectIdInRange(ids[i]) || contains(list, count, ids[i])) continue;
         list[count++] = ids[i];
         markSelected(ids[i]);
     }
@@ -123,6 +123,7 @@ int32_t selectionKindOf(const uint16_t* ids, int32_t n) {
 }
 
 void clearSelection() {
+    if (!interf) return;
     uint16_t list[kMaxSelection];
     const int32_t n = currentList(list);
     for (int32_t i = 0; i < n; ++i) markUnselected(list[i]);
@@ -132,15 +133,21 @@ void clearSelection() {
 }
 
 void setSelection(const uint16_t* ids, int32_t n, bool leaveMode) {
-    if (n <= 0) return;
+    if (!interf || n <= 0) return;
     leaveToNormalMode(leaveMode);
-    if (n > kMaxSelection) n = kMaxSelection;
-    storeList(ids, n);
-    for (int32_t i = 0; i < n; ++i) markSelected(ids[i]);
+    // Callers pass lists of live objects; an id outside the pool is skipped
+    // rather than read.
+    uint16_t list[kMaxSelection];
+    int32_t count = 0;
+    for (int32_t i = 0; i < n && count < kMaxSelection; ++i)
+        if (isObjectIdInRange(ids[i])) list[count++] = ids[i];
+    if (count == 0) return;
+    storeList(list, count);
+    for (int32_t i = 0; i < count; ++i) markSelected(list[i]);
 }
 
 void toggleSelection(const uint16_t* ids, int32_t n, bool leaveMode) {
-    if (n <= 0 || !isObjectIdInRange(ids[0])) return;
+    if (!interf || n <= 0 || !isObjectIdInRange(ids[0])) return;
     const bool selected = (objectPool[ids[0]].flags & OBJF_SELECTED) != 0;
     if (n == 1 && selected) return removeSelected(ids[0]);
     if (!isOwnMobile(objectPool[ids[0]])) return;
