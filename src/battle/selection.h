@@ -26,7 +26,8 @@ struct tSelectionHooks {
     void (*returnToNormalMode)() = nullptr;  // back to the unit-panel mode
     void (*chooseSidePanel)() = nullptr;     // the side panel for the new selection
     void (*redrawUnitPanel)() = nullptr;
-    void (*updatePowerDisplay)() = nullptr;
+    // The selection's voice for the object that speaks for it (never 0).
+    void (*playSelectionSound)(uint16_t unit) = nullptr;
 };
 extern tSelectionHooks selectionHooks;
 
@@ -61,6 +62,35 @@ void advanceClickTimer(int32_t now);
 void dropUnseenSingle(bool fogOff);
 // On a side shared by two humans the pending order becomes the partner notice.
 void tellPartnerOfSelection();
+
+// The box gesture's end: the cursor in view pixels. A box wider or taller
+// than 3 pixels fills `list` (of `capacity` ids, at most kBoxListLimit + 2
+// taken) with the objects of every owner in its cells and returns how many;
+// a smaller box returns -1 (it is a click).
+constexpr int32_t kBoxListLimit = 4093;
+int32_t endSelectionBox(int32_t cursorX, int32_t cursorY, uint16_t* list, int32_t capacity);
+
+// What the frame's input did, as the mouse input left it.
+constexpr int32_t SELCLICK_NONE = 0;
+constexpr int32_t SELCLICK_OBJECT = 1;
+constexpr int32_t SELCLICK_BOX = 2;
+constexpr int32_t SELCLICK_HOTSPOT = 3;
+struct tSelectionFrame {
+    int32_t clickKind = SELCLICK_NONE;
+    int32_t hotspot = -1;
+    uint16_t* ids = nullptr;  // the clicked object first, or the boxed objects
+    int32_t n = 0;
+    tSelectModifiers mods;
+    int32_t now = 0;              // timer ticks
+    bool commandWaiting = false;  // a command waits for its target
+    bool fogOff = false;
+};
+// Once per frame: category buttons, the double-click timer, an unseen single
+// object, clicks and boxes; after a change the partner notice and the voice.
+// 1 when the selection changed.
+int updateSelection(const tSelectionFrame& frame);
+// The power overlay for the building being placed or the single selected one.
+void updatePowerDisplay();
 
 // The partner human's selection (shared sides only).
 void addPartnerSelection(uint16_t id);

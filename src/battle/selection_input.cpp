@@ -201,7 +201,7 @@ int applySelectionClick(uint16_t* ids, int32_t n, bool box, tSelectModifiers mod
         replaceSelection(ids, n);
     }
     if (selectionHooks.redrawUnitPanel) selectionHooks.redrawUnitPanel();
-    if (selectionHooks.updatePowerDisplay) selectionHooks.updatePowerDisplay();
+    updatePowerDisplay();
     if (selectionHooks.chooseSidePanel) selectionHooks.chooseSidePanel();
     return 1;
 }

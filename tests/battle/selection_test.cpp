@@ -340,3 +340,73 @@ TEST_F(SelectionFixture, KindsSortHeroesFirstThenByCountThenByPanelPriority) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t spokenBy = 0;
+
+TEST_F(PartnerFixture, AFrameThatChangesTheSelectionTellsThePartnerAndSpeaksOnce) {
+    const uint16_t tank = object(0, T_TANK, 3, 3), scout = object(0, T_SCOUT, 4, 3), foe = object(1, T_TANK, 5, 3);
+    const tSelectionHooks saved = selectionHooks;
+    selectionHooks.playSelectionSound = [](uint16_t unit) { spokenBy = unit; };
+    spokenBy = 0;
+    tSelectionFrame frame;
+    frame.clickKind = SELCLICK_HOTSPOT;
+    frame.hotspot = 308;  // the units on screen
+    EXPECT_EQ(updateSelection(frame), 1);
+    EXPECT_EQ(selected(), (std::vector<uint16_t>{tank, scout}));
+    EXPECT_EQ(view->pendingOrder.order, kPartnerSelectionCode);
+    EXPECT_NE(spokenBy, 0);
+    // A click while a command waits for its target selects nothing.
+    view->pendingOrder = {};
+    spokenBy = 0;
+    uint16_t list[1] = {foe};
+    frame = {};
+    frame.clickKind = SELCLICK_OBJECT;
+    frame.ids = list;
+    frame.n = 1;
+    frame.commandWaiting = true;
+    EXPECT_EQ(updateSelection(frame), 0);
+    EXPECT_EQ(view->pendingOrder.order, 0);
+    EXPECT_EQ(spokenBy, 0);
+    frame.commandWaiting = false;
+    EXPECT_EQ(updateSelection(frame), 1);
+    EXPECT_EQ(spokenBy, foe);
+    selectionHooks = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionFixture, AReleasedBoxTakesOwnUnitsOverBuildingsAndForeignUnitsOverForeignBuildings) {
+    const uint16_t tank = object(0, T_TANK, 3, 3), scout = object(0, T_SCOUT, 4, 4), factory = object(0, T_FACTORY, 3, 4);
+    const uint16_t foe = object(1, T_TANK, 10, 10), foeFactory = object(1, T_FACTORY, 11, 10);
+    const uint16_t unseen = object(1, T_SCOUT, 4, 3);
+    objectPool[unseen].flags |= kHiddenYes;
+    (void)factory;
+    // The view starts at cell (1, 1): map pixel (48, 24); the box runs from the anchor to the cursor.
+    const auto box = [&](int ax, int ay, int cx, int cy) {
+        view->boxArmed = 1;
+        view->boxAnchorX = ax;
+        view->boxAnchorY = ay;
+        std::vector<uint16_t> list(kBoxListLimit + 3);
+        const int32_t n = endSelectionBox(cx - 48, cy - 24, list.data(), int32_t(list.size()));
+        list.resize(size_t(std::max(n, 0)));
+        return n < 0 ? std::vector<uint16_t>{0xFFFF} : list;
+    };
+    EXPECT_EQ(box(3 * 48, 3 * 24, 5 * 48 - 1, 5 * 24 - 1), (std::vector<uint16_t>{tank, factory, scout}))
+        << "rows from the top, every owner, no hidden object";
+    EXPECT_EQ(view->boxArmed, 0);
+    std::vector<uint16_t> list = box(5 * 48 - 1, 5 * 24 - 1, 3 * 48, 3 * 24);
+    EXPECT_EQ(applySelectionClick(list.data(), int32_t(list.size()), true, {}, 0), 1);
+    EXPECT_EQ(selected(), (std::vector<uint16_t>{tank, scout}));
+    list = box(10 * 48, 10 * 24, 12 * 48, 10 * 24 + 10);
+    EXPECT_EQ(applySelectionClick(list.data(), int32_t(list.size()), true, {}, 0), 1);
+    EXPECT_EQ(selected(), std::vector<uint16_t>{foe});
+    (void)foeFactory;
+    EXPECT_EQ(box(100, 100, 103, 103), std::vector<uint16_t>{0xFFFF}) << "3 pixels is a click";
+    EXPECT_EQ(box(0, 0, 100000, 100000).size(), 5u) << "a box past the map's edge reads only the map";
+}
+
+}  // namespace
