@@ -88,16 +88,26 @@ void removeSelected(uint16_t id) {
     storeList(list, kept);
 }
 
-// Appends the ids not yet selected, up to the selection's size.
-void appendToSelection(const uint16_t* ids, int32_t n) {
+// Appends the ids not yet selected, up to `limit` objects.
+void appendToSelection(const uint16_t* ids, int32_t n, int32_t limit = kMaxSelection) {
     uint16_t list[kMaxSelection];
     int32_t count = currentList(list);
-    for (int32_t i = 0; i < n && count < kMaxSelection; ++i) {
+    for (int32_t i = 0; i < n && count < limit; ++i) {
         if (!isObjectIdInRange(ids[i]) || contains(list, count, ids[i])) continue;
         list[count++] = ids[i];
         markSelected(ids[i]);
     }
     storeList(list, count);
+}
+
+// A single selected object goes behind the added list, so the list's first
+// object leads the new selection; a full list keeps room for it.
+void addBeforeSingle(const uint16_t* ids, int32_t n) {
+    const uint16_t single = interf->selectionSingle;
+    interf->selectionKind = SELKIND_NONE;
+    interf->selectionSingle = 0;
+    appendToSelection(ids, n, kMaxSelection - 1);
+    appendToSelection(&single, 1);
 }
 
 bool isPickable(uint16_t id) {
@@ -152,7 +162,8 @@ void toggleSelection(const uint16_t* ids, int32_t n, bool leaveMode) {
     if (n == 1 && selected) return removeSelected(ids[0]);
     if (!isOwnMobile(objectPool[ids[0]])) return;
     leaveToNormalMode(leaveMode);
-    appendToSelection(ids, n);
+    if (interf->selectionKind == SELKIND_SINGLE) addBeforeSingle(ids, n);
+    else appendToSelection(ids, n);
 }
 
 int32_t pickSelectable(uint16_t* ids, int32_t n) {

@@ -8,6 +8,9 @@
 
 #include "battle/command_messages.h"  // kMaxSelection
 
+// A selection holds up to kMaxSelection objects; an order message carries the
+// first kMaxOrderMsgIds of them, so objects 253..256 take no orders.
+
 struct tInterf;
 
 // Selection kinds of `interf.selectionKind`.
@@ -26,6 +29,8 @@ struct tSelectionHooks {
     void (*returnToNormalMode)() = nullptr;  // back to the unit-panel mode
     void (*chooseSidePanel)() = nullptr;     // the side panel for the new selection
     void (*redrawUnitPanel)() = nullptr;
+    // The members of unit group 0..9 in the group's order; the count.
+    int32_t (*groupMembers)(int32_t group, uint16_t* out, int32_t capacity) = nullptr;
     // The selection's voice for the object that speaks for it (never 0).
     void (*playSelectionSound)(uint16_t unit) = nullptr;
 };
@@ -48,6 +53,8 @@ void toggleSelection(const uint16_t* ids, int32_t n, bool leaveMode);
 // Filters a clicked or boxed list in place by the pick priority; the new count
 // (at most kMaxSelection).
 int32_t pickSelectable(uint16_t* ids, int32_t n);
+// The unit's group becomes the selection (the unit alone when in no group).
+void selectGroupOf(uint16_t unit);
 // Selects by category 0..11 (see the interface's category buttons); 1 when
 // the selection changed.
 int selectByCategory(int32_t category, uint16_t unit);

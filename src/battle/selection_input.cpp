@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/const_table.h"
+#include "base/empty_hook.h"
 #include "battle/bat_info.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
@@ -170,6 +171,24 @@ void shiftClick(const uint16_t* ids, int32_t n) {
 
 }  // namespace
 
+void selectGroupOf(uint16_t unit) {
+    if (!interf || !isObjectIdInRange(unit)) return;
+    if (selectionHooks.returnToNormalMode) selectionHooks.returnToNormalMode();
+    const uint8_t group = objectPool[unit].group;
+    uint16_t members[kMaxSelection];
+    int32_t n = 0;
+    if (group < 10 && hookInstalled(selectionHooks.groupMembers, "selection.groupMembers"))
+        n = selectionHooks.groupMembers(group, members, kMaxSelection);
+    if (n <= 0) {
+        members[0] = unit;
+        n = 1;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (isObjectIdInRange(members[i])) objectPool[members[i]].flags |= OBJF_REDRAW;
+    n = pickSelectable(members, std::min(n, kMaxSelection));
+    setSelection(members, n, false);
+}
+
 int selectByCategory(int32_t category, uint16_t unit) {
     if (!interf || category < 0 || category > 11) return 0;
     tFound found;
@@ -195,6 +214,9 @@ int applySelectionClick(uint16_t* ids, int32_t n, bool box, tSelectModifiers mod
         selectByCategory(11, ids[0]);
     } else if (mods.shift) {
         shiftClick(ids, n);
+    } else if (mods.alt && !box) {
+        clearSelection();
+        selectGroupOf(ids[0]);
     } else if (mods.ctrl && ownMobile) {
         selectByCategory(10, ids[0]);
     } else {

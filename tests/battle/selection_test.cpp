@@ -139,7 +139,7 @@ TEST_F(SelectionFixture, ClicksWithModifiersChangeTheSelectionByTheTable) {
         {"shift with nothing selected selects", {}, scout, shift, {scout}},
         {"shift adds to a list", {tank, tank2}, scout, shift, {tank, tank2, scout}},
         {"shift removes a listed unit", {tank, tank2, scout}, tank2, shift, {tank, scout}},
-        {"shift adds to a single own unit", {tank}, scout, shift, {tank, scout}},
+        {"shift puts a single own unit behind the click", {tank}, scout, shift, {scout, tank}},
         {"shift on the single own building deselects it", {factory}, factory, shift, {}},
         {"shift on a single own building takes an own unit", {factory}, tank, shift, {tank}},
         {"shift on a single own building ignores a foe", {factory}, foe, shift, {factory}},
@@ -147,7 +147,7 @@ TEST_F(SelectionFixture, ClicksWithModifiersChangeTheSelectionByTheTable) {
         {"shift on the single foe deselects it", {foe}, foe, shift, {}},
         {"ctrl takes the own type in view", {scout}, tank, ctrl, {tank, tank2}},
         {"ctrl on a foe is a plain click", {scout}, foe2, ctrl, {foe2}},
-        {"shift and ctrl add the own type", {scout}, tank, both, {scout, tank, tank2}},
+        {"shift and ctrl add the own type", {scout}, tank, both, {tank, tank2, scout}},
     };
     for (const auto& c : cases) {
         select(c.before);
@@ -207,7 +207,7 @@ TEST_F(SelectionFixture, CategoriesTakeOnlyTheirOwnCandidates) {
     EXPECT_EQ(selected(), std::vector<uint16_t>{tank}) << "no other type, player or building";
     select({worker});
     EXPECT_EQ(selectByCategory(5, 0), 1);
-    EXPECT_EQ(selected(), (std::vector<uint16_t>{worker, bomber})) << "odd categories add";
+    EXPECT_EQ(selected(), (std::vector<uint16_t>{bomber, worker})) << "odd categories add";
     EXPECT_EQ(selectByCategory(12, 0), 0);
 }
 
@@ -222,7 +222,8 @@ TEST_F(SelectionFixture, EveryWayIntoTheSelectionStopsAtTwoHundredFiftySix) {
     select({units[299]});
     toggleSelection(units.data(), int32_t(units.size()), false);
     EXPECT_EQ(view->selectionCount, kMaxSelection);
-    EXPECT_EQ(view->selectionIds[0], units[299]);
+    EXPECT_EQ(view->selectionIds[255], units[299]) << "the single object keeps its place";
+    EXPECT_EQ(objectPool[units[255]].flags & OBJF_SELECTED, 0u);
     clearSelection();
     EXPECT_EQ(selectByCategory(0, 0), 1);
     EXPECT_EQ(view->selectionCount, kMaxSelection);
@@ -407,6 +408,36 @@ TEST_F(SelectionFixture, AReleasedBoxTakesOwnUnitsOverBuildingsAndForeignUnitsOv
     (void)foeFactory;
     EXPECT_EQ(box(100, 100, 103, 103), std::vector<uint16_t>{0xFFFF}) << "3 pixels is a click";
     EXPECT_EQ(box(0, 0, 100000, 100000).size(), 5u) << "a box past the map's edge reads only the map";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint16_t> groupTwo;
+
+TEST_F(SelectionFixture, AltClickSelectsTheClickedUnitsGroupOrTheUnitAlone) {
+    const uint16_t a = object(0, T_TANK, 3, 3), b = object(0, T_SCOUT, 4, 3), factory = object(0, T_FACTORY, 5, 3);
+    const uint16_t loner = object(0, T_TANK, 6, 3), other = object(0, T_TANK, 7, 3);
+    objectPool[a].group = objectPool[b].group = objectPool[factory].group = 2;
+    objectPool[loner].group = 255;
+    groupTwo = {b, factory, a};
+    const tSelectionHooks saved = selectionHooks;
+    selectionHooks.groupMembers = [](int32_t group, uint16_t* out, int32_t capacity) {
+        if (group != 2) return 0;
+        int32_t n = 0;
+        for (uint16_t id : groupTwo)
+            if (n < capacity) out[n++] = id;
+        return n;
+    };
+    const tSelectModifiers alt{false, false, true};
+    select({other});
+    click(a, alt);
+    EXPECT_EQ(selected(), (std::vector<uint16_t>{b, a})) << "the group's mobile units in the group's order";
+    EXPECT_EQ(objectPool[other].flags & OBJF_SELECTED, 0u);
+    click(loner, alt);
+    EXPECT_EQ(selected(), std::vector<uint16_t>{loner});
+    selectionHooks = saved;
 }
 
 }  // namespace
