@@ -17,6 +17,7 @@
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
+#include "world/sight/lista.h"
 #include "world/sprite_parts.h"
 
 namespace {
@@ -26,6 +27,7 @@ using namespace selection_objects;
 constexpr uint32_t kOwnerChangedBits = 3u << 26;
 constexpr uint32_t kNoTargetBits = 3u << 28;
 constexpr int kNearRadius = 6;
+constexpr uint8_t kFoggedSight = 0;  // explored, out of sight now
 
 // --- category scans ------------------------------------------------------------------
 
@@ -237,8 +239,10 @@ void advanceClickTimer(int32_t now) {
 void dropUnseenSingle(bool fogOff) {
     if (!interf || interf->selectionKind != SELKIND_SINGLE || !isObjectIdInRange(interf->selectionSingle)) return;
     tObject& o = objectPool[interf->selectionSingle];
+    // Flags and boxes stay drawn where they were once seen, so hiding does
+    // not catch them: a cell explored but out of sight does.
     const bool pickup = o.state == ST_FLAG || o.state == ST_BOX;
-    const bool fogged = pickup && !fogOff && !isUnexplored(o) && isHidden(o);
+    const bool fogged = pickup && !fogOff && lista && lista->sightAt(o.xCel, o.yCel) == kFoggedSight;
     if (isHidden(o) || fogged) clearSelection();
 }
 

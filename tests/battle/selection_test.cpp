@@ -441,3 +441,30 @@ TEST_F(SelectionFixture, AltClickSelectsTheClickedUnitsGroupOrTheUnitAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionFixture, ASingleObjectOutOfSightLeavesTheSelectionOnTheNextFrame) {
+    const uint16_t foe = object(1, T_TANK, 3, 3), flag = object(0, T_FLAG, 6, 6);
+    objectPool[flag].state = ST_FLAG;
+    const auto sight = [&](int x, int y, uint8_t s) { world.sight.sightGrid[(x << 8) | y] = s; };
+    sight(6, 6, 1);
+    const auto frameKeeps = [&](uint16_t id, bool fogOff) {
+        select({id});
+        tSelectionFrame frame;
+        frame.fogOff = fogOff;
+        updateSelection(frame);
+        return view->selectionKind == SELKIND_SINGLE;
+    };
+    EXPECT_TRUE(frameKeeps(foe, false));
+    objectPool[foe].flags |= kHiddenYes;
+    EXPECT_FALSE(frameKeeps(foe, false)) << "walked into fog";
+    EXPECT_TRUE(frameKeeps(flag, false)) << "a flag in sight";
+    sight(6, 6, 0);
+    EXPECT_FALSE(frameKeeps(flag, false)) << "a flag in an explored cell out of sight";
+    EXPECT_TRUE(frameKeeps(flag, true)) << "unless the fog is off";
+    sight(6, 6, 255);
+    EXPECT_TRUE(frameKeeps(flag, false)) << "a never explored cell is not fog";
+}
+
+}  // namespace
