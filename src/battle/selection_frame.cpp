@@ -28,7 +28,12 @@ bool linksToPower(int32_t type) {
     return type != 79 && type != 205 && typeInfoOrEmpty(type).side == 0;
 }
 
-int selectionStamp() { return interf->selectionKind * 65536 + interf->selectionCount * 4096 + interf->selectionSingle; }
+struct tSelectionShape {
+    int32_t kind, count;
+    uint16_t single;
+    bool operator==(const tSelectionShape&) const = default;
+};
+tSelectionShape selectionShape() { return {interf->selectionKind, interf->selectionCount, interf->selectionSingle}; }
 
 }  // namespace
 
@@ -45,7 +50,7 @@ void updatePowerDisplay() {
 
 int updateSelection(const tSelectionFrame& frame) {
     if (!interf) return 0;
-    const int before = selectionStamp();
+    const tSelectionShape before = selectionShape();
     bool changed = false;
     if (frame.clickKind == SELCLICK_HOTSPOT) {
         const int category = categoryOfHotspot(frame.hotspot, frame.mods.shift);
@@ -53,7 +58,7 @@ int updateSelection(const tSelectionFrame& frame) {
     }
     advanceClickTimer(frame.now);
     dropUnseenSingle(frame.fogOff);
-    changed = changed || selectionStamp() != before;
+    changed = changed || !(selectionShape() == before);
     const bool picking = frame.clickKind == SELCLICK_OBJECT || frame.clickKind == SELCLICK_BOX;
     if (picking && !frame.commandWaiting && frame.ids)
         changed = applySelectionClick(frame.ids, frame.n, frame.clickKind == SELCLICK_BOX, frame.mods, frame.now) ||
