@@ -194,9 +194,10 @@ bool sideShared() {
     return info && info->shared;
 }
 
+// The record is packed: the flags are read and written by value.
 void markPartner(uint16_t id, bool on) {
-    uint32_t& f = objectPool[id].flags;
-    f = (on ? f | OBJF_PARTNER_SELECTED : f & ~uint32_t(OBJF_PARTNER_SELECTED)) | OBJF_REDRAW;
+    const uint32_t f = objectPool[id].flags;
+    objectPool[id].flags = (on ? f | OBJF_PARTNER_SELECTED : f & ~uint32_t(OBJF_PARTNER_SELECTED)) | OBJF_REDRAW;
 }
 
 // The notice names objects as the partner saw them a turn ago: some may be
