@@ -18,6 +18,7 @@
 #include "app/menu_hooks.h"
 #include "app/world_hooks.h"
 #include "app/screen_hooks.h"
+#include "app/selection_hooks.h"
 #include "base/random.h"
 #include "base/app_state.h"
 #include "base/data_file.h"
@@ -303,6 +304,7 @@ void startGameServices() {
     if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
     installWorldHooks();
     installScreenHooks();
+    installSelectionHooks();
     installMenuHooks();
 
     logFile->write("Initializing saveControl...\n");

@@ -2,6 +2,7 @@
 // and in what form (first unit only, in front, formation), and the queue with
 // its refusal shown to the player concerned.
 #include "battle/multi.h"
+#include "battle/selection.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "world/map/battle_map.h"
@@ -113,15 +114,5 @@ void cMulti::formationMove(const tOrder& order, const uint16_t* ids, int32_t n, 
 // The other human of a shared player shows what it selected.
 void cMulti::partnerSelection(const tOrder& order, const uint16_t* ids, int32_t n, int32_t player) {
     if (!interf_ || player != localPlayer || order.obj == localController) return;
-    for (int32_t i = 0; i < interf_->partnerCount && i < kMaxSelection; ++i) {
-        const uint16_t id = interf_->partnerIds[i];
-        if (!isObjectIdInRange(id)) continue;
-        objectPool[id].flags = (objectPool[id].flags & ~uint32_t(OBJF_PARTNER_SELECTED)) | OBJF_REDRAW;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        if (!isObjectIdInRange(ids[i])) continue;
-        objectPool[ids[i]].flags = objectPool[ids[i]].flags | OBJF_PARTNER_SELECTED | OBJF_REDRAW;
-        interf_->partnerIds[i] = ids[i];
-    }
-    interf_->partnerCount = n;
+    receivePartnerSelection(*interf_, ids, n);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "base/random.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
+#include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/power_overlay_draw.h"
@@ -383,6 +385,47 @@ TEST_F(StartupTest, ALastPlayerNameThatIsNoPlainNameMeansNoPlayer) {
     runUntilEscape();
     EXPECT_STREQ(appState.lastId, "../../etc");
     EXPECT_STREQ(appState.playerName, "");
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameKeepsTheLocalSelectionWhereTheWorldChangesIt) {
+    removalHooks.toggleSelection = nullptr;
+    removalHooks.removePartnerSelection = nullptr;
+    removalHooks.addPartnerSelection = nullptr;
+    damageHooks.selectionKind = nullptr;
+    damageHooks.toggleSelection = nullptr;
+    damageHooks.partnerSelectionCount = nullptr;
+    damageHooks.removePartnerSelection = nullptr;
+    behaviourHooks = {};
+    triggerShowHooks.selectUnits = nullptr;
+    triggerShowHooks.reselect = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook : {(const void*)removalHooks.toggleSelection, (const void*)removalHooks.removePartnerSelection,
+                             (const void*)removalHooks.addPartnerSelection, (const void*)damageHooks.selectionKind,
+                             (const void*)damageHooks.toggleSelection, (const void*)damageHooks.partnerSelectionCount,
+                             (const void*)damageHooks.removePartnerSelection, (const void*)behaviourHooks.toggleSelection,
+                             (const void*)behaviourHooks.removePartnerSelection,
+                             (const void*)behaviourHooks.addPartnerSelection, (const void*)triggerShowHooks.selectUnits,
+                             (const void*)triggerShowHooks.reselect})
+        EXPECT_NE(hook, nullptr);
+    damageHooks.toggleSelection(7);  // no battle: nothing to change
+    EXPECT_EQ(damageHooks.selectionKind(), 0);
+    // In a battle an own unit enters the selection and leaves it again.
+    auto view = std::make_unique<tInterf>();
+    std::memset(view.get(), 0, sizeof(tInterf));
+    interf = view.get();
+    const tObject saved = objectPool[7];
+    objectPool[7] = tObject{};
+    objectPool[7].player = 0;
+    damageHooks.toggleSelection(7);
+    EXPECT_EQ(damageHooks.selectionKind(), 1);
+    EXPECT_NE(objectPool[7].flags & OBJF_SELECTED, 0u);
+    removalHooks.toggleSelection(7);
+    EXPECT_EQ(damageHooks.selectionKind(), 0);
+    EXPECT_EQ(objectPool[7].flags & OBJF_SELECTED, 0u);
+    objectPool[7] = saved;
+    interf = nullptr;
+    runUntilEscape();
     finish();
 }
 

@@ -162,6 +162,20 @@ TEST_F(MapPresence, AUnitRemovedWithoutReturnStaysOffWhenAskedBackOnlyIfReturnab
     EXPECT_FALSE(putOnMap(id, 20, 20, false)) << "already on the map";
 }
 
+std::vector<uint16_t> leftSelection;
+
+TEST_F(MapPresence, AUnitTakenOffTheMapLeavesTheLocalSelectionOnlyWhenSelected) {
+    const tRemovalHooks saved = removalHooks;
+    removalHooks.toggleSelection = [](uint16_t id) { leftSelection.push_back(id); };
+    leftSelection.clear();
+    const uint16_t picked = made(2, 0, 20, 20), other = made(2, 0, 22, 20);
+    objectPool[picked].flags |= OBJF_SELECTED;
+    removeFromMap(picked, true);
+    removeFromMap(other, true);
+    EXPECT_EQ(leftSelection, std::vector<uint16_t>{picked});
+    removalHooks = saved;
+}
+
 TEST_F(MapPresence, WithoutAFreeCellTheUnitStaysOffTheMap) {
     const uint16_t id = made(2, 0, 20, 20);
     removeFromMap(id, true);

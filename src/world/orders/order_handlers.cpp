@@ -2,6 +2,7 @@
 // order start calls; the operations whose subsystem is not built yet do the
 // neutral thing (nothing, or "not done") until that subsystem fills them.
 #include "world/orders/order_handlers.h"
+#include "world/object_removal.h"
 
 #include "world/combat/ability_energy.h"
 
@@ -203,6 +204,10 @@ int walkToAccessCell(uint16_t unit, const tAccessCells& cells) {
 
 // --- object operations of later work: neutral until filled ----------------------------
 
-void dropFromLocalSelection(uint16_t) {}
+// The selection is the local machine's; the world only reports the object.
+void dropFromLocalSelection(uint16_t unit) {
+    if (isObjectIdInRange(unit) && (objectPool[unit].flags & OBJF_SELECTED) && removalHooks.toggleSelection)
+        removalHooks.toggleSelection(unit);
+}
 void withdrawLabMessages(uint16_t) {}
 void showOrderMessage(uint16_t, int) {}
