@@ -3,8 +3,11 @@
 // selects units.
 #include "app/selection_hooks.h"
 
+#include <algorithm>
+
 #include "battle/bat_info.h"
 #include "battle/selection.h"
+#include "battle/unit_groups.h"
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
@@ -47,9 +50,19 @@ void reselect(uint16_t id, bool selected, bool partnerSelected) {
     if (partnerSelected) addPartnerSelection(id);
 }
 
+// A group key's members, in the order the group keeps them.
+int32_t groupMembers(int32_t group, uint16_t* out, int32_t capacity) {
+    if (!unitGroups || group < 0 || group >= kUnitGroupCount || capacity <= 0) return 0;
+    const tKeyGroup& g = unitGroups->group(group);
+    const int32_t n = std::min<int32_t>(g.count, capacity);
+    std::copy(g.objects, g.objects + n, out);
+    return n;
+}
+
 }  // namespace
 
 void installSelectionHooks() {
+    selectionHooks.groupMembers = groupMembers;
     removalHooks.toggleSelection = toggleOne;
     removalHooks.removePartnerSelection = removePartnerSelection;
     removalHooks.addPartnerSelection = addPartnerSelection;

@@ -84,7 +84,7 @@ void cUnitGroups::removeFrom(int32_t g, uint16_t id) {
     const uint16_t type = objectPool[grp.objects[0]].tipo;
     for (int i = 1; i < grp.count; ++i)
         if (objectPool[grp.objects[i]].tipo != type) return;
-    grp.kind = SELKIND_ONE_TYPE;
+    grp.kind = SELKIND_SAME_TYPE;
 }
 
 void cUnitGroups::remove(uint16_t id) {

@@ -5,17 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/selection.h"  // the selection kinds a group keeps
+
 constexpr int kUnitGroupCount = 10;
 constexpr int kUnitGroupSlots = 256;
 // The count is a byte, so a group keeps the first 255 objects of a larger
 // selection.
 constexpr int kUnitGroupMaxMembers = 255;
 constexpr int32_t kDoublePressTicks = 120;
-
-// Selection kinds, as the interface keeps them.
-constexpr uint8_t SELKIND_SINGLE = 1;
-constexpr uint8_t SELKIND_ONE_TYPE = 2;
-constexpr uint8_t SELKIND_MIXED = 3;
 
 struct tKeyGroup {
     uint8_t kind;

@@ -399,8 +399,9 @@ TEST_F(StartupTest, TheRunningGameKeepsTheLocalSelectionWhereTheWorldChangesIt) 
     behaviourHooks = {};
     triggerShowHooks.selectUnits = nullptr;
     triggerShowHooks.reselect = nullptr;
+    selectionHooks.groupMembers = nullptr;
     ASSERT_EQ(initApplication(), 1);
-    for (const void* hook : {(const void*)removalHooks.toggleSelection, (const void*)removalHooks.removePartnerSelection,
+    for (const void* hook : {(const void*)selectionHooks.groupMembers, (const void*)removalHooks.toggleSelection, (const void*)removalHooks.removePartnerSelection,
                              (const void*)removalHooks.addPartnerSelection, (const void*)damageHooks.selectionKind,
                              (const void*)damageHooks.toggleSelection, (const void*)damageHooks.partnerSelectionCount,
                              (const void*)damageHooks.removePartnerSelection, (const void*)behaviourHooks.toggleSelection,
@@ -425,6 +426,19 @@ TEST_F(StartupTest, TheRunningGameKeepsTheLocalSelectionWhereTheWorldChangesIt) 
     EXPECT_EQ(objectPool[7].flags & OBJF_SELECTED, 0u);
     objectPool[7] = saved;
     interf = nullptr;
+    // A group key's members come from the unit groups, in their order.
+    cUnitGroups groups;
+    unitGroups = &groups;
+    const uint16_t ids[] = {9, 4};
+    ASSERT_TRUE(groups.assign(ids, 2, SELKIND_SAME_TYPE, 6));
+    uint16_t members[kMaxSelection] = {};
+    EXPECT_EQ(selectionHooks.groupMembers(6, members, kMaxSelection), 2);
+    EXPECT_EQ(members[0], 9);
+    EXPECT_EQ(members[1], 4);
+    EXPECT_EQ(selectionHooks.groupMembers(6, members, 1), 1) << "no more than the room given";
+    EXPECT_EQ(selectionHooks.groupMembers(10, members, kMaxSelection), 0);
+    unitGroups = nullptr;
+    EXPECT_EQ(selectionHooks.groupMembers(6, members, kMaxSelection), 0);
     runUntilEscape();
     finish();
 }
@@ -640,7 +654,7 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
     EXPECT_STREQ(lines.slotText(2), "Hold the bridge");
     EXPECT_EQ(history.lines(), 2);
     const uint16_t ids[] = {5, 6};
-    ASSERT_TRUE(groups.assign(ids, 2, SELKIND_ONE_TYPE, 3));
+    ASSERT_TRUE(groups.assign(ids, 2, SELKIND_SAME_TYPE, 3));
     removalHooks.removeFromUnitGroups(5);
     damageHooks.unitGroupsRemove(6);
     EXPECT_EQ(groups.group(3).count, 0);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint16_t T_TANK = 3, T_SCOUT = 4, T_WORKER = 0, T_FLAG = 62, T_FACTORY = 12, T_BOMBER = 9;
+constexpr uint16_t T_SEL_TANK = 3, T_SCOUT = 4, T_WORKER = 0, T_FLAG = 62, T_FACTORY = 12, T_BOMBER = 9;
 constexpr uint32_t kHiddenYes = 1u << 6;  // the hidden cache saying "hidden"
 
 struct SelectionFixture : ::testing::Test {
@@ -32,7 +32,7 @@ struct SelectionFixture : ::testing::Test {
         ensureHeap();
         std::memset(types.get(), 0, sizeof(tTypeInfo) * kTypeCount);
         types[T_FACTORY].kind = TYPEKIND_BUILDING;
-        for (uint16_t t : {T_TANK, T_SCOUT, T_WORKER, T_FLAG}) types[t].ground = 1;
+        for (uint16_t t : {T_SEL_TANK, T_SCOUT, T_WORKER, T_FLAG}) types[t].ground = 1;
         typeInfoTable = types.get();
         ASSERT_EQ(world.table.allocate(3), 1);
         world.table.setLocal(0, 0);
@@ -81,9 +81,9 @@ struct SelectionFixture : ::testing::Test {
 };
 
 TEST_F(SelectionFixture, AClickedListKeepsOwnUnitsElseOneObjectByPriority) {
-    const uint16_t tank = object(0, T_TANK), scout = object(0, T_SCOUT), flag = object(0, T_FLAG);
-    const uint16_t factory = object(0, T_FACTORY), foe = object(1, T_TANK), foeFactory = object(1, T_FACTORY);
-    const uint16_t tree = object(8, 230), carried = object(0, T_TANK), unseen = object(1, T_SCOUT);
+    const uint16_t tank = object(0, T_SEL_TANK), scout = object(0, T_SCOUT), flag = object(0, T_FLAG);
+    const uint16_t factory = object(0, T_FACTORY), foe = object(1, T_SEL_TANK), foeFactory = object(1, T_FACTORY);
+    const uint16_t tree = object(8, 230), carried = object(0, T_SEL_TANK), unseen = object(1, T_SCOUT);
     objectPool[carried].flags |= OBJF_OFF_MAP;
     objectPool[unseen].flags |= kHiddenYes;
     const struct {
@@ -101,7 +101,7 @@ TEST_F(SelectionFixture, AClickedListKeepsOwnUnitsElseOneObjectByPriority) {
 }
 
 TEST_F(SelectionFixture, KindsFollowTypesAndHeroesAndTheListKeepsItsOrderWhenOneLeaves) {
-    const uint16_t a = object(0, T_TANK), b = object(0, T_TANK), c = object(0, T_TANK), hero = object(0, T_TANK, 5, 5, 2);
+    const uint16_t a = object(0, T_SEL_TANK), b = object(0, T_SEL_TANK), c = object(0, T_SEL_TANK), hero = object(0, T_SEL_TANK, 5, 5, 2);
     select({a, b, c});
     EXPECT_EQ(view->selectionKind, SELKIND_SAME_TYPE);
     select({a, hero});
@@ -118,15 +118,15 @@ TEST_F(SelectionFixture, KindsFollowTypesAndHeroesAndTheListKeepsItsOrderWhenOne
     EXPECT_EQ(view->selectionKind, SELKIND_NONE);
     EXPECT_EQ(view->orderMode, 0xFFFF);
     EXPECT_EQ(view->boxSelectEnabled, 1);
-    const uint16_t foe = object(1, T_TANK);
+    const uint16_t foe = object(1, T_SEL_TANK);
     toggleSelection(&foe, 1, false);
     EXPECT_EQ(view->selectionKind, SELKIND_NONE) << "another player's unit never enters by toggling";
 }
 
 TEST_F(SelectionFixture, ClicksWithModifiersChangeTheSelectionByTheTable) {
-    const uint16_t tank = object(0, T_TANK, 3, 3), tank2 = object(0, T_TANK, 4, 3), scout = object(0, T_SCOUT, 5, 3);
-    const uint16_t factory = object(0, T_FACTORY, 6, 3), foe = object(1, T_TANK, 7, 3), foe2 = object(1, T_SCOUT, 8, 3);
-    const uint16_t farTank = object(0, T_TANK, 40, 40);
+    const uint16_t tank = object(0, T_SEL_TANK, 3, 3), tank2 = object(0, T_SEL_TANK, 4, 3), scout = object(0, T_SCOUT, 5, 3);
+    const uint16_t factory = object(0, T_FACTORY, 6, 3), foe = object(1, T_SEL_TANK, 7, 3), foe2 = object(1, T_SCOUT, 8, 3);
+    const uint16_t farTank = object(0, T_SEL_TANK, 40, 40);
     const tSelectModifiers none{}, shift{true, false, false}, ctrl{false, true, false}, both{true, true, false};
     const struct {
         const char* what;
@@ -160,8 +160,8 @@ TEST_F(SelectionFixture, ClicksWithModifiersChangeTheSelectionByTheTable) {
 
 TEST_F(SelectionFixture, ASecondClickWithinSixtyTicksIsADoubleClickAndAThirdIsPlain) {
     // The view shows cells 1..13 x 1..20; the click is near its right edge.
-    const uint16_t tank = object(0, T_TANK, 12, 10), tank2 = object(0, T_TANK, 9, 9), scout = object(0, T_SCOUT, 4, 4);
-    const uint16_t foeTank = object(1, T_TANK, 5, 5), nearby = object(0, T_TANK, 16, 10), away = object(0, T_TANK, 30, 30);
+    const uint16_t tank = object(0, T_SEL_TANK, 12, 10), tank2 = object(0, T_SEL_TANK, 9, 9), scout = object(0, T_SCOUT, 4, 4);
+    const uint16_t foeTank = object(1, T_SEL_TANK, 5, 5), nearby = object(0, T_SEL_TANK, 16, 10), away = object(0, T_SEL_TANK, 30, 30);
     (void)scout;
     for (const int32_t gap : {59, 60}) {
         clearSelection();
@@ -181,9 +181,9 @@ TEST_F(SelectionFixture, ASecondClickWithinSixtyTicksIsADoubleClickAndAThirdIsPl
 }
 
 TEST_F(SelectionFixture, CategoriesTakeOnlyTheirOwnCandidates) {
-    const uint16_t tank = object(0, T_TANK, 3, 3), worker = object(0, T_WORKER, 4, 3);
+    const uint16_t tank = object(0, T_SEL_TANK, 3, 3), worker = object(0, T_WORKER, 4, 3);
     const uint16_t bomber = object(0, T_BOMBER, 5, 3), factory = object(0, T_FACTORY, 6, 3);
-    const uint16_t foe = object(1, T_TANK, 7, 3), dying = object(0, T_TANK, 8, 3), farScout = object(0, T_SCOUT, 50, 50);
+    const uint16_t foe = object(1, T_SEL_TANK, 7, 3), dying = object(0, T_SEL_TANK, 8, 3), farScout = object(0, T_SCOUT, 50, 50);
     const uint16_t flag = object(0, T_FLAG, 9, 3);
     objectPool[dying].state = ST_DYING;
     (void)factory, (void)foe, (void)flag;
@@ -213,7 +213,7 @@ TEST_F(SelectionFixture, CategoriesTakeOnlyTheirOwnCandidates) {
 
 TEST_F(SelectionFixture, EveryWayIntoTheSelectionStopsAtTwoHundredFiftySix) {
     std::vector<uint16_t> units;
-    for (int i = 0; i < 300; ++i) units.push_back(object(0, T_TANK, 2 + i % 60, 2 + i / 60));
+    for (int i = 0; i < 300; ++i) units.push_back(object(0, T_SEL_TANK, 2 + i % 60, 2 + i / 60));
     select(units);
     EXPECT_EQ(view->selectionCount, kMaxSelection);
     EXPECT_EQ(objectPool[units[256]].flags & OBJF_SELECTED, 0u);
@@ -258,8 +258,8 @@ struct PartnerFixture : SelectionFixture {
 };
 
 TEST_F(PartnerFixture, ANoticeKeepsEachLiveVisibleObjectOnce) {
-    const uint16_t a = object(0, T_TANK), b = object(0, T_SCOUT), foe = object(1, T_TANK), dying = object(0, T_TANK);
-    const uint16_t freed = object(0, T_TANK);
+    const uint16_t a = object(0, T_SEL_TANK), b = object(0, T_SCOUT), foe = object(1, T_SEL_TANK), dying = object(0, T_SEL_TANK);
+    const uint16_t freed = object(0, T_SEL_TANK);
     objectPool[foe].flags |= kHiddenYes;
     objectPool[dying].state = ST_DYING;
     world.lists.freeUnit(freed);
@@ -271,7 +271,7 @@ TEST_F(PartnerFixture, ANoticeKeepsEachLiveVisibleObjectOnce) {
     EXPECT_EQ(objectPool[foe].flags & OBJF_PARTNER_SELECTED, 0u);
     // Past the limit: the first 256 live objects.
     std::vector<uint16_t> many;
-    for (int i = 0; i < 300; ++i) many.push_back(object(0, T_TANK));
+    for (int i = 0; i < 300; ++i) many.push_back(object(0, T_SEL_TANK));
     receivePartnerSelection(*view, many.data(), int32_t(many.size()));
     EXPECT_EQ(view->partnerCount, kMaxSelection);
     EXPECT_EQ(objectPool[many[256]].flags & OBJF_PARTNER_SELECTED, 0u);
@@ -279,7 +279,7 @@ TEST_F(PartnerFixture, ANoticeKeepsEachLiveVisibleObjectOnce) {
 }
 
 TEST_F(PartnerFixture, AddAndRemoveActOnlyOnASharedSide) {
-    const uint16_t a = object(0, T_TANK), b = object(0, T_TANK), c = object(0, T_TANK);
+    const uint16_t a = object(0, T_SEL_TANK), b = object(0, T_SEL_TANK), c = object(0, T_SEL_TANK);
     for (uint16_t id : {a, b, c, b}) addPartnerSelection(id);
     EXPECT_EQ(partner(), (std::vector<uint16_t>{a, b, c}));
     removePartnerSelection(a);
@@ -317,7 +317,7 @@ TEST_F(SelectionFixture, CentringKeepsTheViewOnTheMap) {
 }
 
 TEST_F(SelectionFixture, RepeatedCentringCyclesThroughTheSelectionInAscendingIds) {
-    const uint16_t a = object(0, T_TANK, 20, 20), b = object(0, T_TANK, 30, 30), c = object(0, T_TANK, 40, 40);
+    const uint16_t a = object(0, T_SEL_TANK, 20, 20), b = object(0, T_SEL_TANK, 30, 30), c = object(0, T_SEL_TANK, 40, 40);
     select({c, a, b});
     uint16_t last = 0;
     std::vector<uint16_t> order;
@@ -329,7 +329,7 @@ TEST_F(SelectionFixture, RepeatedCentringCyclesThroughTheSelectionInAscendingIds
 }
 
 TEST_F(SelectionFixture, KindsSortHeroesFirstThenByCountThenByPanelPriority) {
-    const uint16_t tank = object(0, T_TANK), scout = object(0, T_SCOUT), worker = object(0, T_WORKER);
+    const uint16_t tank = object(0, T_SEL_TANK), scout = object(0, T_SCOUT), worker = object(0, T_WORKER);
     const uint16_t hero = object(0, 11, 5, 5, 3), scout2 = object(0, T_SCOUT);
     int32_t counts[] = {2, 2, 5, 1};
     uint16_t firsts[] = {tank, scout, worker, hero};
@@ -347,7 +347,7 @@ namespace {
 uint16_t spokenBy = 0;
 
 TEST_F(PartnerFixture, AFrameThatChangesTheSelectionTellsThePartnerAndSpeaksOnce) {
-    const uint16_t tank = object(0, T_TANK, 3, 3), scout = object(0, T_SCOUT, 4, 3), foe = object(1, T_TANK, 5, 3);
+    const uint16_t tank = object(0, T_SEL_TANK, 3, 3), scout = object(0, T_SCOUT, 4, 3), foe = object(1, T_SEL_TANK, 5, 3);
     const tSelectionHooks saved = selectionHooks;
     selectionHooks.playSelectionSound = [](uint16_t unit) { spokenBy = unit; };
     spokenBy = 0;
@@ -381,8 +381,8 @@ TEST_F(PartnerFixture, AFrameThatChangesTheSelectionTellsThePartnerAndSpeaksOnce
 namespace {
 
 TEST_F(SelectionFixture, AReleasedBoxTakesOwnUnitsOverBuildingsAndForeignUnitsOverForeignBuildings) {
-    const uint16_t tank = object(0, T_TANK, 3, 3), scout = object(0, T_SCOUT, 4, 4), factory = object(0, T_FACTORY, 3, 4);
-    const uint16_t foe = object(1, T_TANK, 10, 10), foeFactory = object(1, T_FACTORY, 11, 10);
+    const uint16_t tank = object(0, T_SEL_TANK, 3, 3), scout = object(0, T_SCOUT, 4, 4), factory = object(0, T_FACTORY, 3, 4);
+    const uint16_t foe = object(1, T_SEL_TANK, 10, 10), foeFactory = object(1, T_FACTORY, 11, 10);
     const uint16_t unseen = object(1, T_SCOUT, 4, 3);
     objectPool[unseen].flags |= kHiddenYes;
     (void)factory;
@@ -417,8 +417,8 @@ namespace {
 std::vector<uint16_t> groupTwo;
 
 TEST_F(SelectionFixture, AltClickSelectsTheClickedUnitsGroupOrTheUnitAlone) {
-    const uint16_t a = object(0, T_TANK, 3, 3), b = object(0, T_SCOUT, 4, 3), factory = object(0, T_FACTORY, 5, 3);
-    const uint16_t loner = object(0, T_TANK, 6, 3), other = object(0, T_TANK, 7, 3);
+    const uint16_t a = object(0, T_SEL_TANK, 3, 3), b = object(0, T_SCOUT, 4, 3), factory = object(0, T_FACTORY, 5, 3);
+    const uint16_t loner = object(0, T_SEL_TANK, 6, 3), other = object(0, T_SEL_TANK, 7, 3);
     objectPool[a].group = objectPool[b].group = objectPool[factory].group = 2;
     objectPool[loner].group = 255;
     groupTwo = {b, factory, a};
@@ -445,7 +445,7 @@ TEST_F(SelectionFixture, AltClickSelectsTheClickedUnitsGroupOrTheUnitAlone) {
 namespace {
 
 TEST_F(SelectionFixture, ASingleObjectOutOfSightLeavesTheSelectionOnTheNextFrame) {
-    const uint16_t foe = object(1, T_TANK, 3, 3), flag = object(0, T_FLAG, 6, 6);
+    const uint16_t foe = object(1, T_SEL_TANK, 3, 3), flag = object(0, T_FLAG, 6, 6);
     objectPool[flag].state = ST_FLAG;
     const auto sight = [&](int x, int y, uint8_t s) { world.sight.sightGrid[(x << 8) | y] = s; };
     sight(6, 6, 1);

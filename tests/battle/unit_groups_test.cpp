@@ -42,8 +42,8 @@ TEST_F(UnitGroups, AGroupKeepsItsMembersInOrderWithTheirKindAndNumber) {
 }
 
 TEST_F(UnitGroups, AnObjectInTwoGroupsShowsTheOtherWhenTheLastIsStoredAgain) {
-    ASSERT_TRUE(assign({5, 6}, SELKIND_ONE_TYPE, 1));
-    ASSERT_TRUE(assign({6, 8}, SELKIND_ONE_TYPE, 4));
+    ASSERT_TRUE(assign({5, 6}, SELKIND_SAME_TYPE, 1));
+    ASSERT_TRUE(assign({6, 8}, SELKIND_SAME_TYPE, 4));
     EXPECT_EQ(objectPool[6].group, 4) << "the group just stored";
     EXPECT_EQ(members(1), (std::vector<uint16_t>{5, 6})) << "kept in both";
     ASSERT_TRUE(assign({10}, SELKIND_SINGLE, 4));
@@ -58,7 +58,7 @@ TEST_F(UnitGroups, RemovalFillsTheGapWithTheLastMemberAndNarrowsTheKind) {
     ASSERT_TRUE(assign({2, 5}, SELKIND_MIXED, 6));
     groups_.remove(2);
     EXPECT_EQ(members(0), (std::vector<uint16_t>{1, 4, 3})) << "the last member fills the slot";
-    EXPECT_EQ(groups_.group(0).kind, SELKIND_ONE_TYPE) << "all that is left is of one type";
+    EXPECT_EQ(groups_.group(0).kind, SELKIND_SAME_TYPE) << "all that is left is of one type";
     EXPECT_EQ(members(6), (std::vector<uint16_t>{5}));
     EXPECT_EQ(groups_.group(6).kind, SELKIND_SINGLE) << "one member left";
     EXPECT_EQ(objectPool[2].group, kNoUnitGroup) << "a unit that lives on shows no group";
@@ -81,7 +81,7 @@ TEST_F(UnitGroups, AMixedGroupOfSeveralTypesStaysMixed) {
 TEST_F(UnitGroups, AGroupHoldsAtMost255Objects) {
     std::vector<uint16_t> ids;
     for (uint16_t id = 100; id < 100 + 256; ++id) ids.push_back(id);
-    ASSERT_TRUE(assign(ids, SELKIND_ONE_TYPE, 9));
+    ASSERT_TRUE(assign(ids, SELKIND_SAME_TYPE, 9));
     EXPECT_EQ(groups_.group(9).count, 255);
     EXPECT_EQ(objectPool[354].group, 9);
     EXPECT_EQ(objectPool[355].group, kNoUnitGroup) << "the 256th is left out";
@@ -91,21 +91,21 @@ TEST_F(UnitGroups, AGroupHoldsAtMost255Objects) {
 }
 
 TEST_F(UnitGroups, RefusesIdsOutsideThePoolAndGroupsOutsideTheKeys) {
-    ASSERT_TRUE(assign({11, 12}, SELKIND_ONE_TYPE, 5));
+    ASSERT_TRUE(assign({11, 12}, SELKIND_SAME_TYPE, 5));
     struct Case {
         std::vector<uint16_t> ids;
         int group;
     };
     const Case cases[] = {{{13, 0}, 5}, {{4096, 13}, 5}, {{65535}, 5}, {{13}, 10}, {{13}, -1}};
     for (const Case& c : cases) {
-        EXPECT_FALSE(assign(c.ids, SELKIND_ONE_TYPE, c.group)) << c.group;
+        EXPECT_FALSE(assign(c.ids, SELKIND_SAME_TYPE, c.group)) << c.group;
         EXPECT_EQ(members(5), (std::vector<uint16_t>{11, 12})) << "nothing changed";
         EXPECT_EQ(objectPool[13].group, kNoUnitGroup);
     }
 }
 
 TEST_F(UnitGroups, AnIdGivenTwiceIsHeldOnce) {
-    ASSERT_TRUE(assign({4, 4, 6}, SELKIND_ONE_TYPE, 0));
+    ASSERT_TRUE(assign({4, 4, 6}, SELKIND_SAME_TYPE, 0));
     EXPECT_EQ(members(0), (std::vector<uint16_t>{4, 6}));
     groups_.remove(4);
     EXPECT_EQ(groups_.groupOf(4), kNoUnitGroup) << "no copy left behind";
