@@ -39,16 +39,29 @@ protected:
         installScreenHooks();
         ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     }
+    void TearDown() override {
+        if (!windowOpen) return;
+        plat::destroyWindow();
+        plat::quitVideo();
+    }
+    void openWindow() {
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("battle interface", plat::defaultWindowProc));
+        windowOpen = true;
+    }
     TempDir dir;
     std::string error;
+    bool windowOpen = false;
 };
 
 TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
-    ASSERT_TRUE(plat::initVideo());
-    ASSERT_TRUE(plat::createWindow("battle interface", plat::defaultWindowProc));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
     cGraphicsLib lib;
     ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
     ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+    tGameSetup setup = {};
+    setup.randomSeed = int32_t(cRandom::kInitialSeed);
+    ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
     cFontLib fonts;
     cHotspotLib hotspots;
     cConstTable table;
@@ -58,18 +71,15 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     dataFilePath = dir.file("Veskarn.dat");
     const int32_t savedMode = appState.displayMode;
     appState.displayMode = 2;
-    tGameSetup setup = {};
-    setup.randomSeed = int32_t(cRandom::kInitialSeed);
-    ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
     tBattleEnvironment env;
     env.installFolder = dir.path().c_str();
     const int started = initBattle(setup, env);
     // The records' types draw with their record's colours, the others with
     // their first sprite's palette; type 50's record also serves type 51.
     const cSubpaletteTable* loaded = battleSubpalettes();
-    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, nullptr);
     int bound = 0, defaulted = 0;
-    for (int32_t id = 0; id < 384; ++id) {
+    for (int32_t id = 0; loaded && id < 384; ++id) {
         const tTypeInfo* t = typeInfo(id);
         if (!t) continue;
         const int record = loaded->find(id == 51 && loaded->find(51) < 0 ? 50 : id);
@@ -100,8 +110,6 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     dataFilePath.clear();
     log.close();
     lib.release();
-    plat::destroyWindow();
-    plat::quitVideo();
     const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
     const char* lines[] = {"\n[Initializing Battle]\n", "Setting display mode 1024x768x16...\n",
                            "Reading constants...\n", "Reading subpalettes...\n", "Merging interface sprites...\n",
