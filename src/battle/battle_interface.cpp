@@ -10,6 +10,7 @@
 #include "base/error_reporter.h"
 #include "base/log_file.h"
 #include "base/string_table.h"
+#include "battle/bat_info.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -168,6 +169,29 @@ const char* interfaceSectionTag(eInterfaceSection kind, int side, int displayMod
     return kInterfaceTags[kind][side * 3 + displayMode];
 }
 
+void makeInterfaceColourTables(tInterf& view, int side, const cFontLib& fonts) {
+    struct tRgb {
+        int r, g, b;
+    };
+    // Per side: highlighted, pressed, normal, disabled.
+    static const tRgb kSideColours[2][4] = {{{255, 172, 0}, {255, 255, 0}, {200, 140, 0}, {112, 108, 88}},
+                                            {{112, 255, 255}, {224, 255, 255}, {32, 188, 200}, {108, 108, 112}}};
+    const tRgb* c = kSideColours[side == 1 ? 1 : 0];
+    const auto make = [&fonts](const tRgb& rgb, uint16_t* table, int darkness) {
+        fonts.makeColourPalette(rgb.r, rgb.g, rgb.b, table, darkness);
+    };
+    for (int d = 0; d < 8; ++d) {
+        make(c[0], view.symbolColoursHighlighted[d], d);
+        make(c[1], view.symbolColoursPressed[d], d);
+        make({255, 255, 255}, view.whiteTextColours[d], d);
+    }
+    make(c[2], view.symbolColoursNormal, 0);
+    make(c[3], view.symbolColoursDisabled, 0);
+    make({255, 255, 0}, view.yellowTextColours, 0);
+    make({255, 0, 0}, view.redTextColours, 0);
+    make({0, 255, 0}, view.greenTextColours, 0);
+}
+
 bool battleConstantsFit(const cConstTable& table, std::string& why) {
     if (table.count() >= kBattleConstantCount) return true;
     why = "hold " + std::to_string(table.count()) + " values, the battle reads " + std::to_string(kBattleConstantCount);
@@ -244,6 +268,7 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     if (libs.hotspots && !readHotspots(source, *libs.hotspots)) return false;
     logLine("Adjusting subpalettes...\n");
     applyDefaultSubpalettes(lib);
+    if (interf && libs.fonts) makeInterfaceColourTables(*interf, source.side, *libs.fonts);
     if (libs.hotspots) enableBattleHotspots(*libs.hotspots, *libs.constants);
     return true;
 }

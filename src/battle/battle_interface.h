@@ -38,6 +38,12 @@ int readSubpalettes(cSubpaletteTable& table, const std::string& file, const char
 void applyDefaultSubpalettes(const cGraphicsLib& lib);
 void clearDefaultSubpalettes(const cGraphicsLib& lib);
 
+struct tInterf;
+// The interface's symbol and text colour ramps of the side: highlighted,
+// normal, pressed and disabled in the side's colours, then white, yellow,
+// red and green text; `fonts` makes each ramp in the screen's format.
+void makeInterfaceColourTables(tInterf& view, int side, const cFontLib& fonts);
+
 // What the set-up loads into; null libraries are skipped (no sound card).
 struct tBattleInterfaceLibs {
     cGraphicsLib* graphics = nullptr;
@@ -55,7 +61,8 @@ struct tBattleInterfaceSource {
 tBattleInterfaceLibs processInterfaceLibs();
 
 // Sets the display mode and reads the side's and mode's sections, in the
-// battle's loading order, then enables the battle's hotspots. A failure ends
+// battle's loading order, then makes the interface's colour tables (when
+// `interf` is set) and enables the battle's hotspots. A failure ends
 // the game through the error reporter with its text; without a reporter it
 // returns false and the error is logged.
 bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs);

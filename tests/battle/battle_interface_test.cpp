@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/const_table.h"
 #include "base/error_reporter.h"
+#include "battle/bat_info.h"
+#include "engine/font_lib.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -182,6 +185,30 @@ TEST_F(BattleInterfaceSections, SetUpEnablesTheBattlesHotspotsAndSelectsTheFirst
     releaseBattleTables(libs());
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(battleSubpalettes(), nullptr);
+}
+
+// Entry 255 of each ramp is its colour at full strength, darkened by d/8.
+TEST(InterfaceColourTables, EachSideTakesItsColoursAndTheTextRampsAreShared) {
+    cFontLib fonts;  // no screen: the ramps stay in RGB 565
+    auto view = std::make_unique<tInterf>();
+    const auto rgb = [](int r, int g, int b) { return uint16_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); };
+    makeInterfaceColourTables(*view, 0, fonts);
+    EXPECT_EQ(view->symbolColoursHighlighted[0][255], rgb(255, 172, 0));
+    EXPECT_EQ(view->symbolColoursHighlighted[4][255], rgb(127, 86, 0));
+    EXPECT_EQ(view->symbolColoursPressed[0][255], rgb(255, 255, 0));
+    EXPECT_EQ(view->symbolColoursNormal[255], rgb(200, 140, 0));
+    EXPECT_EQ(view->symbolColoursDisabled[255], rgb(112, 108, 88));
+    EXPECT_EQ(view->whiteTextColours[7][255], rgb(31, 31, 31));
+    EXPECT_EQ(view->redTextColours[255], rgb(255, 0, 0));
+    EXPECT_EQ(view->greenTextColours[255], rgb(0, 255, 0));
+    EXPECT_EQ(view->yellowTextColours[255], rgb(255, 255, 0));
+    EXPECT_EQ(view->symbolColoursNormal[0], 0) << "entry 0 is left as it was";
+    makeInterfaceColourTables(*view, 1, fonts);
+    EXPECT_EQ(view->symbolColoursHighlighted[0][255], rgb(112, 255, 255));
+    EXPECT_EQ(view->symbolColoursPressed[0][255], rgb(224, 255, 255));
+    EXPECT_EQ(view->symbolColoursNormal[255], rgb(32, 188, 200));
+    EXPECT_EQ(view->symbolColoursDisabled[255], rgb(108, 108, 112));
+    EXPECT_EQ(view->whiteTextColours[0][255], rgb(255, 255, 255));
 }
 
 // A 1024 battle sets its mode and brings the screen back to 640x480; a 640
