@@ -276,6 +276,8 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
 void startBattleInterface(int side, bool stillPlaying, const tBattleInterfaceLibs& libs) {
     if (libs.graphics) libs.graphics->setColourKey(kColourKey);
     if (libs.sounds && stillPlaying) libs.sounds->playMusic(side == 1 ? kMusicRob : kMusicHum);
+    // Keys held while the battle loaded are not presses of the battle.
+    if (inputLib && inputLib->initialised()) inputLib->readKeyboard(nullptr);
 }
 
 void stopBattleMusic(const tBattleInterfaceLibs& libs) {

@@ -66,7 +66,8 @@ tBattleInterfaceLibs processInterfaceLibs();
 // the game through the error reporter with its text; without a reporter it
 // returns false and the error is logged.
 bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs);
-// Once the map is read: colour key, and the side's music while its battle runs.
+// Once the session runs: colour key, the side's music while its battle runs,
+// and a keyboard snapshot.
 void startBattleInterface(int side, bool stillPlaying, const tBattleInterfaceLibs& libs);
 // Close, in order: the music stops (first), the subpalettes and constants go
 // (before the objects), then the sounds, the interface sprites and, whatever
