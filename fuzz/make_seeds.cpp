@@ -164,6 +164,8 @@ void demoSectionSeeds() {
         {"interface_cells_fuzz", "[MAPA_CEL_HUM_1024]"},
         {"menu_info_fuzz", "[MENU_INFO]"}, {"credits_fuzz", "[CREDITS_INFO]"},
         {"market_section_fuzz", "[MARKET]"},
+        {"const_table_fuzz", "[CONST_HUM_800]"}, {"hotspot_section_fuzz", "[HOT_HUM_640]"},
+        {"battle_interface_fuzz", "[CONST_ROB_1024]"}, {"battle_interface_fuzz", "[HOT_ROB_800]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);

@@ -12,9 +12,17 @@ void addDemoTypes(DataFileWriter& data);
 void addDemoResearch(DataFileWriter& data);
 // "[MARKET]": the unit market of every battle.
 void addDemoMarket(DataFileWriter& data);
-// The battle constants every machine reads whatever its side: the upkeep
-// tuning (32-bit constants 192..196).
+// The battle constants "[CONST_<side>_<width>]" of both sides at 640, 800
+// and 1024: the same upkeep tuning (32-bit constants 192..196) in all six.
 void addDemoBattleConstants(DataFileWriter& data);
+// "[HOT_<side>_<width>]": 509 battle hotspots, 0..11 the scroll strips around
+// the screen, 12 the minimap, the rest inert.
+void addDemoBattleHotspots(DataFileWriter& data);
+// "[GRAPH_INT_<side>_<width>]": the interface sprites, a battle's bank 1,
+// numbered on from the battle sprites' bank `spriteBank`.
+void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& spriteBank);
+// "[SOUND]": the battle's sound bank, ids 0..239.
+void addDemoBattleSounds(DataFileWriter& data);
 // Placeholder artwork of our own: "[GRAPH_SPR]" (terrain cells, unit sprites
 // with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
 // and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".

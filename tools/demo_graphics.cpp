@@ -426,6 +426,7 @@ void addDemoGraphics(DataFileWriter& data) {
     const std::vector<uint8_t> sprites = spriteBank(data);
     data.addSection("[GRAPH_SPR]", sprites);
     data.addSection("[GRAPH_MENU]", menuBank(data, sprites));
+    addDemoInterfaceSprites(data, sprites);
     const char* const sets[5] = {"MAIN", "MULTI", "HUMAN", "ROBOT", "COOP"};
     const int modes[3][4] = {{640, 480, 168, 419}, {800, 600, 210, 524}, {1024, 768, 268, 671}};
     for (const auto& m : modes) {

@@ -48,6 +48,8 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoIntelligence(data);
         addDemoMarket(data);
         addDemoBattleConstants(data);
+        addDemoBattleHotspots(data);
+        addDemoBattleSounds(data);
         addDemoGraphics(data);
         addDemoWidgets(data);
         addDemoMove(data);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/byte_codec.h"
 #include "platform/files.h"
@@ -15,9 +16,25 @@ bool tagMatches(const char* field, const char* tag) {
     return std::strlen(tag) == length && std::memcmp(field, tag, length) == 0;
 }
 
+// The directory gives no sizes: a section runs to the nearest offset after
+// its own, or to the end of the file.
+int64_t sectionEnd(const std::vector<uint8_t>& directory, int32_t count, int32_t offset, long size) {
+    int64_t end = size;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t other = loadLe<int32_t>(directory.data() + size_t(i) * kDirectoryEntrySize + kSectionTagSize);
+        if (other > offset && other < end) end = other;
+    }
+    return end;
+}
+
 }  // namespace
 
 std::FILE* openDataSection(const std::string& path, const char* tag) {
+    int64_t end = 0;
+    return openDataSection(path, tag, end);
+}
+
+std::FILE* openDataSection(const std::string& path, const char* tag, int64_t& end) {
     if (!tag) return nullptr;
     std::FILE* file = plat::openFile(path, "rb");
     if (!file) return nullptr;
@@ -31,14 +48,19 @@ std::FILE* openDataSection(const std::string& path, const char* tag) {
         std::fclose(file);
         return nullptr;
     }
+    std::vector<uint8_t> directory(size_t(count) * kDirectoryEntrySize);
+    if (!readBytes(file, directory.data(), directory.size())) {
+        std::fclose(file);
+        return nullptr;
+    }
     for (int32_t i = 0; i < count; ++i) {
-        uint8_t entry[kDirectoryEntrySize];
-        if (!readBytes(file, entry, sizeof entry)) break;
+        const uint8_t* entry = directory.data() + size_t(i) * kDirectoryEntrySize;
         // Only the entry that will be used must be sound: a damaged entry of
         // another section must not hide the sections after it.
         if (!tagMatches(reinterpret_cast<const char*>(entry), tag)) continue;
         const int32_t offset = loadLe<int32_t>(entry + kSectionTagSize);
         if (offset < 0 || offset > size || std::fseek(file, offset, SEEK_SET) != 0) break;
+        end = sectionEnd(directory, count, offset, size);
         return file;
     }
     std::fclose(file);

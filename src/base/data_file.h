@@ -13,6 +13,9 @@ constexpr int kDirectoryEntrySize = 36;
 // directory whose count or offsets do not fit the file is treated as having no
 // sections. The caller closes the file.
 std::FILE* openDataSection(const std::string& path, const char* tag);
+// The same, and where the section ends: at the next section's offset in the
+// file, or at the file's end for the last one.
+std::FILE* openDataSection(const std::string& path, const char* tag, int64_t& end);
 
 // Names, for the player and the log, why the section `tag` of the data file
 // could not be used: the file cannot be opened, it has no such section, or

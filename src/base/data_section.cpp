@@ -9,7 +9,7 @@
 #include "base/memory_heap.h"
 
 cDataSection::cDataSection(const std::string& path, const char* tag)
-    : file_(openDataSection(path, tag)), path_(path), tag_(tag ? tag : "(null)") {}
+    : file_(openDataSection(path, tag, end_)), path_(path), tag_(tag ? tag : "(null)") {}
 
 int cDataSection::refuse(const char* format, ...) {
     char reason[160];
@@ -24,11 +24,16 @@ int cDataSection::refuse(const char* format, ...) {
 
 int cDataSection::refuseUnopened() { return refuse("%s", describeSectionProblem(path_, tag_).c_str()); }
 
-bool cDataSection::readInt32(int32_t& value) { return ::readInt32(file_, value); }
+bool cDataSection::readInt32(int32_t& value) { return remaining() >= 4 && ::readInt32(file_, value); }
 
-bool cDataSection::readBytes(void* out, size_t bytes) { return ::readBytes(file_, out, bytes); }
+bool cDataSection::readBytes(void* out, size_t bytes) {
+    return int64_t(bytes) <= remaining() && ::readBytes(file_, out, bytes);
+}
 
-int64_t cDataSection::remaining() const { return bytesToEnd(file_); }
+int64_t cDataSection::remaining() const {
+    const long position = file_ ? std::ftell(file_) : -1;
+    return position < 0 || position > end_ ? 0 : end_ - position;
+}
 
 bool cDataSection::readCount(int32_t& count, int32_t max, int64_t itemBytes, const char* what) {
     if (!readInt32(count)) return refuse("section too short");

@@ -37,11 +37,14 @@ public:
     // size + `extra` bytes (at least one) whose tail is zeroed. Null after a
     // refusal; the caller frees the block with memoryHeap.free.
     uint8_t* readBlob(int32_t& size, int32_t extra, const char* what);
-    // Bytes from the read position to the end of the file.
+    // Bytes from the read position to the end of the section: no read goes
+    // past it into the next section.
     int64_t remaining() const;
     void close();
 
 private:
+    // Before file_: opening the file sets it.
+    int64_t end_ = 0;
     std::FILE* file_ = nullptr;
     std::string path_;
     const char* tag_;

@@ -14,6 +14,7 @@
 #include "base/log_file.h"
 #include "base/string_table.h"
 #include "battle/bat_info.h"
+#include "battle/battle_interface.h"
 #include "battle/fog_mask.h"
 #include "battle/minimap.h"
 #include "battle/remembered_buildings.h"
@@ -289,9 +290,12 @@ void openBattleScreen() {
     // The menu's cursor names a sprite of the menu's bank: no cursor is drawn
     // until the battle's own mouse animation sets one.
     if (inputLib) inputLib->setCursorLook(-1, 0, 0);
-    std::string error;
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
-    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, local ? local->side : 0}, error)) return;
+    const int side = local && local->side == 1 ? 1 : 0;
+    const int mode = appState.displayMode >= 0 && appState.displayMode <= 2 ? appState.displayMode : 0;
+    if (!setUpBattleInterface({dataFilePath, side, mode}, processInterfaceLibs())) return;
+    std::string error;
+    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) return;
     logLine("Error: the battle screen cannot open: %s", error.c_str());
     const bool fog = error.find("[FOG_MSK]") != std::string::npos;
     const bool cells = error.find("[MAPA_CEL_") != std::string::npos;

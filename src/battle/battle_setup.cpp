@@ -16,6 +16,7 @@
 #include "base/random.h"
 #include "base/timer_lib.h"
 #include "battle/battle_clock.h"
+#include "battle/battle_interface.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/message_history.h"
@@ -360,6 +361,11 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     appState.afterBattleText[0] = 0;
     appState.nextMapName[0] = 0;
     log("Running battle...\n");
+    if (!env.headless) {
+        const tPlayerInfo* local = b.table.info(PLAYER_LOCAL);
+        const bool playing = b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_PLAYING;
+        startBattleInterface(local && local->side == 1 ? 1 : 0, playing, processInterfaceLibs());
+    }
     b.view->advisoryTick = b.commands.tickObjAtual + 300;
     return result;
 }
@@ -443,6 +449,7 @@ void leaveRunningBattle() {
 void closeBattle() {
     if (!battle) return;
     tBattle& b = *battle;
+    if (!b.env.headless) stopBattleMusic(processInterfaceLibs());
     if (b.table.count() > 0 && b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_LOST)
         b.table.failOpenObjectivesAfterDefeat();
     keepOutcome(b);
@@ -452,8 +459,10 @@ void closeBattle() {
     log("\n[Closing Battle]\n");
     log("Releasing AI...\n");
     if (b.env.timer) b.env.timer->stop();
-    if (!b.env.headless) closeBattleScreen();
+    const bool windowed = !b.env.headless;
+    if (windowed) releaseBattleTables(processInterfaceLibs());
     log("Deallocating memory...\n");
+    if (windowed) closeBattleScreen();
     b.session.release();
     b.table.release();
     releaseTypeInfo();
@@ -461,7 +470,8 @@ void closeBattle() {
     clearObjectPool();
     clearGlobals();
     battle.reset();
-    log("Releasing artwork...\n");
+    if (windowed) closeBattleInterface(processInterfaceLibs());
+    else log("Releasing artwork...\n");
 }
 
 cTimerLib* battleTimer() { return battle ? battle->env.timer : nullptr; }

@@ -1,6 +1,8 @@
 // Loading and looking up the player-colour palettes.
 #include "engine/subpalette_table.h"
 
+#include <algorithm>
+
 #include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/log_file.h"
@@ -16,11 +18,13 @@ int refuse(const char* tag, const char* why) {
 
 int cSubpaletteTable::load(const std::string& file, const char* tag) {
     release();
-    std::FILE* f = openDataSection(file, tag);
+    int64_t end = 0;
+    std::FILE* f = openDataSection(file, tag, end);
     if (!f) return refuse(tag, "the section is missing");
     int32_t count = 0, blobBytes = 0;
     const bool headOk = readInt32(f, count) && readInt32(f, blobBytes);
-    const int64_t left = bytesToEnd(f);
+    // What the section still holds: the sections after it are not its colours.
+    const int64_t left = std::min(bytesToEnd(f), end - int64_t(std::ftell(f)));
     if (!headOk || count < 0 || int64_t(count) * kSubpaletteRecordSize > left || blobBytes < 0 || blobBytes > left) {
         std::fclose(f);
         return refuse(tag, "its counts do not fit the section");

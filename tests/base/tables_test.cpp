@@ -124,6 +124,22 @@ TEST_F(StringTable, RefusesDamagedSections) {
     }
 }
 
+// A section ends where the next one begins: a count its own bytes cannot
+// hold is refused even when the file holds enough after it.
+TEST_F(ConstTable, ASectionCutShortIsRefusedThoughTheNextSectionFollows) {
+    std::vector<uint8_t> shortSection = buildConstSection({1, 2, 3});
+    shortSection.resize(8);
+    const std::string path = write({{"[CONST_HUM_640]", shortSection}, {"[NEXT]", buildConstSection({4, 5, 6, 7})},
+                                    {"[LAST]", buildConstSection({1, 2})}});
+    cConstTable table;
+    EXPECT_EQ(table.load(path, "[CONST_HUM_640]"), 0);
+    EXPECT_EQ(table.count(), 0);
+    ASSERT_EQ(table.load(path, "[NEXT]"), 1) << "the section before the last one ends at the last one";
+    EXPECT_EQ(table.count(), 4);
+    ASSERT_EQ(table.load(path, "[LAST]"), 1);
+    EXPECT_EQ(table.value32(1), 2);
+}
+
 TEST_F(ConstTable, ReadsThirtyTwoAndSixteenBitViews) {
     const std::string path =
         write({{"[CONST_MENU]", buildConstSection({0x00020001, int32_t(0xFFFE8000), -7})}});

@@ -86,6 +86,10 @@ TEST(DemoSprites, EveryPictureADemoTypeCanDrawIsInTheBankWithItsPalettes) {
                 EXPECT_EQ(lib.sprite(piece.sprite).height, 24) << name << " cell sprite " << piece.sprite;
             }
     }
+    // The window goes with the test: the next test of the program opens its own.
+    lib.release();
+    plat::destroyWindow();
+    plat::quitVideo();
 }
 
 }  // namespace

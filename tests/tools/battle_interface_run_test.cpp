@@ -1,0 +1,169 @@
+// A windowed demo battle's interface set-up and close: the log lines in the
+// battle's order, the display mode it sets and leaves, and the constants the
+// simulation shares whatever table a machine's interface loads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/screen_hooks.h"
+#include "app/world_hooks.h"
+#include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/data_file.h"
+#include "base/log_file.h"
+#include "base/random.h"
+#include "battle/battle.h"
+#include "battle/battle_interface.h"
+#include "demo_copy.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/subpalette_table.h"
+#include "frontend/game_setup_fill.h"
+#include "global_heap.h"
+#include "objects/type_info.h"
+#include "platform/window.h"
+#include "test_support.h"
+#include "world/economy/maintenance.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+class BattleInterfaceRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureHeap();
+        installWorldHooks();
+        installScreenHooks();
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    }
+    void TearDown() override {
+        if (!windowOpen) return;
+        plat::destroyWindow();
+        plat::quitVideo();
+    }
+    void openWindow() {
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("battle interface", plat::defaultWindowProc));
+        windowOpen = true;
+    }
+    TempDir dir;
+    std::string error;
+    bool windowOpen = false;
+};
+
+TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    cGraphicsLib lib;
+    ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+    ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+    tGameSetup setup = {};
+    setup.randomSeed = int32_t(cRandom::kInitialSeed);
+    ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
+    cFontLib fonts;
+    cHotspotLib hotspots;
+    cConstTable table;
+    cLogFile log;
+    log.open(dir.file("Veskarn.log"));
+    graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hotspots, constants = &table, logFile = &log;
+    dataFilePath = dir.file("Veskarn.dat");
+    const int32_t savedMode = appState.displayMode;
+    appState.displayMode = 2;
+    tBattleEnvironment env;
+    env.installFolder = dir.path().c_str();
+    const int started = initBattle(setup, env);
+    // The records' types draw with their record's colours, the others with
+    // their first sprite's palette; type 50's record also serves type 51.
+    const cSubpaletteTable* loaded = battleSubpalettes();
+    EXPECT_NE(loaded, nullptr);
+    int bound = 0, defaulted = 0;
+    for (int32_t id = 0; loaded && id < 384; ++id) {
+        const tTypeInfo* t = typeInfo(id);
+        if (!t) continue;
+        const int record = loaded->find(id == 51 && loaded->find(51) < 0 ? 50 : id);
+        const uint16_t first = t->parts[0].firstSprite;
+        if (record >= 0) {
+            EXPECT_EQ(typeSubpalette(id, 0), loaded->record(record).colours) << id;
+            ++bound;
+        } else if (first < lib.spriteCount()) {
+            EXPECT_EQ(typeSubpalette(id, 0), lib.sprite(first).palette) << id;
+            ++defaulted;
+        }
+    }
+    EXPECT_GT(bound, 0);
+    EXPECT_GT(defaulted, 0);
+    const int widthInBattle = lib.width();
+    const int32_t constantsInBattle = table.count(), hotspotsInBattle = hotspots.count();
+    closeBattle();
+    EXPECT_NE(started, 0);
+    EXPECT_EQ(widthInBattle, 1024);
+    EXPECT_GE(constantsInBattle, kBattleConstantCount) << "the battle reads its own constants, not the menu's";
+    EXPECT_EQ(hotspotsInBattle, kBattleHotspotCount);
+    EXPECT_EQ(lib.width(), 640);
+    EXPECT_EQ(lib.height(), 480);
+    EXPECT_EQ(table.count(), 0) << "the battle's constants are released";
+    EXPECT_EQ(lib.bankCount(), 1) << "only the battle sprites stay";
+    appState.displayMode = savedMode;
+    graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, logFile = nullptr;
+    dataFilePath.clear();
+    log.close();
+    lib.release();
+    const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
+    const char* lines[] = {"\n[Initializing Battle]\n", "Setting display mode 1024x768x16...\n",
+                           "Reading constants...\n", "Reading subpalettes...\n", "Merging interface sprites...\n",
+                           "Reading fonts...\n", "Reading hotspots...\n", "Adjusting subpalettes...\n",
+                           "Enabling hotspots...\n", "Running battle...\n", "\n[Closing Battle]\n",
+                           "Releasing subpalettes...\n", "Releasing constants...\n", "Deallocating memory...\n",
+                           "Releasing sound data...\n", "Releasing artwork...\n",
+                           "Setting display mode 640x480x16...\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
+        at = found;
+    }
+}
+
+// Every machine takes the upkeep tuning from one section; the six tables a
+// machine's interface may load hold the same values, so none of them could
+// lead a machine astray.
+TEST_F(BattleInterfaceRun, TheSimulationsConstantsAreTheSameInAllSixTables) {
+    const std::string data = dir.file("Veskarn.dat");
+    tMaintenanceTuning shared;
+    ASSERT_TRUE(loadMaintenanceTuning(data, shared, error)) << error;
+    const int32_t expected[5] = {shared.divisor, shared.upwardPeriod, shared.downwardPeriod, shared.surchargeClass0,
+                                 shared.surchargeClass1};
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            const char* tag = interfaceSectionTag(ISEC_CONST, side, mode);
+            cConstTable table;
+            ASSERT_EQ(table.load(data, tag), 1) << tag;
+            EXPECT_GE(table.count(), kBattleConstantCount) << tag;
+            for (int k = 0; k < 5; ++k) EXPECT_EQ(table.value32(192 + k), expected[k]) << tag << " " << 192 + k;
+        }
+}
+
+// Each side and mode has its own sections, and every one of them loads.
+TEST_F(BattleInterfaceRun, TheDemoDataHoldsEveryInterfaceSection) {
+    const std::string data = dir.file("Veskarn.dat");
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            const char* tag = interfaceSectionTag(ISEC_HOT, side, mode);
+            cHotspotLib hotspots;
+            ASSERT_EQ(hotspots.load(data, tag), 1) << tag;
+            EXPECT_EQ(hotspots.count(), kBattleHotspotCount) << tag;
+            // The right and bottom scroll strips touch the mode's screen edges.
+            const int width[3] = {640, 800, 1024}, height[3] = {480, 600, 768};
+            EXPECT_EQ(hotspots.hotspot(3).x + hotspots.hotspot(3).w, width[mode]) << tag;
+            EXPECT_EQ(hotspots.hotspot(6).y + hotspots.hotspot(6).h, height[mode]) << tag;
+            for (eInterfaceSection kind : {ISEC_GRAPH_INT, ISEC_FONT}) {
+                std::FILE* f = openDataSection(data, interfaceSectionTag(kind, side, mode));
+                EXPECT_NE(f, nullptr) << interfaceSectionTag(kind, side, mode);
+                if (f) std::fclose(f);
+            }
+        }
+}
+
+}  // namespace

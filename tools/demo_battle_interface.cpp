@@ -1,0 +1,144 @@
+// The demo installation's battle interface sections for each side and
+// display mode: constants, interface sprites and hotspots, and the battle's
+// sound bank, all of our own making.
+#include <string>
+#include <vector>
+
+#include "base/byte_codec.h"
+#include "demo_content.h"
+#include "sound_bank_writer.h"
+#include "sprite_bank_writer.h"
+#include "widget_section_writer.h"
+#include "world/economy/maintenance.h"
+
+namespace {
+
+constexpr const char* kSides[2] = {"HUM", "ROB"};
+constexpr int kModes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
+constexpr int kConstantCount = 256;
+static_assert(kConstantCount >= kMaintenanceConstCount);
+constexpr int kHotspotCount = 509;
+constexpr int kBattleSounds = 240;
+// Every battle's scroll strips are this thick, in pixels.
+constexpr int kEdge = 8, kCorner = 32;
+// Where the minimap sits in each mode: its side and its margin from the corner.
+constexpr int kMinimapSize[3] = {96, 112, 128};
+constexpr int kMinimapMargin = 4, kViewLeft[3] = {8, 16, 8};
+
+std::string suffix(int side, int mode) {
+    return std::string(kSides[side]) + "_" + std::to_string(kModes[mode][0]) + "]";
+}
+
+int32_t point(int x, int y) { return int32_t(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
+
+// The simulation's constants (upkeep tuning 192..196) are the same in every
+// table: each machine reads them from the same section whatever its side.
+std::vector<int32_t> battleConstants(int mode) {
+    std::vector<int32_t> c(kConstantCount, 0);
+    c[4] = c[5] = -1000;  // no bar sprites in the demo bank: the bars are drawn filled
+    c[7] = 96;            // the panel's full slide, in pixels
+    c[45] = 8;            // the economy panel's slide speed
+    c[142] = -1;          // no minimap ping sprites
+    c[192] = 1000;        // upkeep divisor
+    c[193] = 4;           // turns between upward maintenance steps
+    c[194] = 2;           // and downward ones
+    c[195] = 64;          // surcharge coefficients of class 0 and class 1 units
+    c[196] = 96;
+    c[229] = point(16, kModes[mode][1] - 40);  // the research tooltips' fixed place
+    c[231] = 30;                               // placement blink, ticks
+    return c;
+}
+
+// The twelve scroll strips around the screen, clockwise from the top edge:
+// each corner has two, one on each of its sides.
+std::vector<HotspotSpec> edgeHotspots(int w, int h) {
+    const int rects[12][4] = {
+        {kCorner, 0, w - 2 * kCorner, kEdge},      {w - kCorner, 0, kCorner, kEdge},
+        {w - kEdge, kEdge, kEdge, kCorner - kEdge}, {w - kEdge, kCorner, kEdge, h - 2 * kCorner},
+        {w - kEdge, h - kCorner, kEdge, kCorner - kEdge}, {w - kCorner, h - kEdge, kCorner, kEdge},
+        {kCorner, h - kEdge, w - 2 * kCorner, kEdge}, {0, h - kEdge, kCorner, kEdge},
+        {0, h - kCorner, kEdge, kCorner - kEdge},   {0, kCorner, kEdge, h - 2 * kCorner},
+        {0, kEdge, kEdge, kCorner - kEdge},         {0, 0, kCorner, kEdge},
+    };
+    std::vector<HotspotSpec> hot;
+    for (const auto& r : rects) {
+        HotspotSpec s;
+        s.type = 3;  // repeats while the cursor rests on it
+        s.x = r[0], s.y = r[1], s.w = r[2], s.h = r[3];
+        hot.push_back(s);
+    }
+    return hot;
+}
+
+// Ids 0..11 scroll, 12 is the minimap; the panels' controls that later
+// issues draw are inert and empty until then.
+std::vector<HotspotSpec> battleHotspots(int mode) {
+    const int w = kModes[mode][0], h = kModes[mode][1];
+    std::vector<HotspotSpec> hot = edgeHotspots(w, h);
+    HotspotSpec minimap;
+    minimap.type = 5;  // an area: reports where it was pressed
+    minimap.w = minimap.h = kMinimapSize[mode];
+    minimap.x = kViewLeft[mode] + (w - 2 * kViewLeft[mode]) - minimap.w - kMinimapMargin;
+    minimap.y = kMinimapMargin;
+    hot.push_back(minimap);
+    HotspotSpec inert;
+    inert.type = 8;
+    inert.disabled = inert.hidden = 1;
+    hot.resize(kHotspotCount, inert);
+    return hot;
+}
+
+// A frame cell and a button cell in the side's colour.
+BankPage interfacePage(int side) {
+    const int r = side ? 32 : 200, g = side ? 188 : 140, b = side ? 200 : 0;
+    BankPage page{48, 24, 2, 1, 0, std::vector<uint16_t>(size_t(96 * 24))};
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const int cx = x % 48;
+            const bool rim = cx < 2 || y < 2 || cx > 45 || y > 21;
+            const int k = rim ? 255 : x < 48 ? 96 : 160;
+            page.pixels[size_t(y * 96 + x)] =
+                uint16_t(((r * k / 255) >> 3) << 11 | ((g * k / 255) >> 2) << 5 | ((b * k / 255) >> 3));
+        }
+    return page;
+}
+
+}  // namespace
+
+void addDemoBattleConstants(DataFileWriter& data) {
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode)
+            data.addSection("[CONST_" + suffix(side, mode), buildConstSection(battleConstants(mode)));
+}
+
+void addDemoBattleHotspots(DataFileWriter& data) {
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode)
+            data.addSection("[HOT_" + suffix(side, mode), buildHotspotSection(battleHotspots(mode), {}));
+}
+
+void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& spriteBank) {
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            // Bank 1 of a battle: its numbers follow the battle sprites'.
+            SpriteBankWriter bank;
+            bank.setNumberBase(loadLe<int32_t>(&spriteBank[12]), loadLe<int32_t>(&spriteBank[8]));
+            bank.addPage(interfacePage(side));
+            data.addSection("[GRAPH_INT_" + suffix(side, mode), bank.build());
+        }
+}
+
+// Sound n is a short tone whose pitch climbs with n, so every id a battle
+// may name plays something.
+void addDemoBattleSounds(DataFileWriter& data) {
+    SoundBankWriter bank;
+    for (int n = 0; n < kBattleSounds; ++n) {
+        BankSound sound;
+        sound.maxInstances = 2;
+        sound.priority = 50;
+        sound.pcm = synthTone(22050, 40, 220 + n * 8, 60);
+        bank.sounds.push_back(sound);
+    }
+    bank.sets = {{{2, 4096}, {2, 4096}, {2, 16384}}};
+    data.addSection("[SOUND]", bank.section());
+}
