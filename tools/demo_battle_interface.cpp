@@ -38,6 +38,8 @@ std::vector<int32_t> battleConstants(int mode) {
     c[4] = c[5] = -1000;  // no bar sprites in the demo bank: the bars are drawn filled
     c[7] = 96;            // the panel's full slide, in pixels
     c[45] = 8;            // the economy panel's slide speed
+    c[96] = point(16, kModes[mode][1] - 72);      // message lines: x, the bottom line's y
+    c[98] = point(kModes[mode][0] - 200, 12);     // their width and line height
     c[142] = -1;          // no minimap ping sprites
     c[192] = 1000;        // upkeep divisor
     c[193] = 4;           // turns between upward maintenance steps

@@ -1,6 +1,7 @@
 // The battle screen's life: opened after the map is read, one frame per
 // frame pass, closed before the world goes.
 #include "battle/battle_screen.h"
+#include "battle/message_lines.h"
 
 #include <algorithm>
 #include <memory>
@@ -294,6 +295,9 @@ void openBattleScreen() {
     const int side = local && local->side == 1 ? 1 : 0;
     const int mode = appState.displayMode >= 0 && appState.displayMode <= 2 ? appState.displayMode : 0;
     if (!setUpBattleInterface({dataFilePath, side, mode}, processInterfaceLibs())) return;
+    // The message lines take their place from the interface's constants,
+    // which the set-up has just read for this side and mode.
+    if (messageLines) messageLines->loadLayout();
     std::string error;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) return;
     logLine("Error: the battle screen cannot open: %s", error.c_str());

@@ -44,6 +44,7 @@ public:
     // line height); all 0 without a constants table.
     void loadLayout();
     void setLayout(const tMessageLayout& layout) { layout_ = layout; }
+    const tMessageLayout& layout() const { return layout_; }
     void setFont(int font) { font_ = font; }
     // How a sound is played; null: the sound manager at the interface volume.
     void setSoundPlayer(tSoundFn play) { playSound_ = play; }

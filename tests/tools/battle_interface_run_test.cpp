@@ -15,6 +15,7 @@
 #include "base/random.h"
 #include "battle/battle.h"
 #include "battle/battle_interface.h"
+#include "battle/message_lines.h"
 #include "demo_copy.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -95,6 +96,11 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     EXPECT_GT(bound, 0);
     EXPECT_GT(defaulted, 0);
     const int widthInBattle = lib.width();
+    // The message lines stand where this mode's constants put them.
+    ASSERT_NE(messageLines, nullptr);
+    EXPECT_EQ(messageLines->layout().x, 16);
+    EXPECT_EQ(messageLines->layout().bottomY, 768 - 72);
+    EXPECT_EQ(messageLines->layout().lineHeight, 12);
     const int32_t constantsInBattle = table.count(), hotspotsInBattle = hotspots.count();
     closeBattle();
     EXPECT_NE(started, 0);
