@@ -115,15 +115,18 @@ void cLista::noteSquareAppendedAt(int square, uint16_t id, uint16_t at) {
 void cLista::noteSquareSwapped(int square, uint16_t removed, uint16_t moved, uint16_t at) {
     if (!blocksUsable_[square]) return;
     forgetSquare(squaresOf_[removed], square);
+    const auto byPlace = [](const tBlockGuard& e, uint16_t place) { return e.at < place; };
     forEachBlockOf(square, [&](int b) {
         std::vector<tBlockGuard>& block = blocks_[b];
-        const auto gone = std::find_if(block.begin(), block.end(), [&](const tBlockGuard& e) { return e.id == removed; });
-        if (gone != block.end()) block.erase(gone);
+        if (boxMeetsBlock(boxes_[removed], b)) {
+            const auto gone = std::lower_bound(block.begin(), block.end(), at, byPlace);
+            if (gone != block.end() && gone->id == removed) block.erase(gone);
+        }
         // The moved guard came from the list's end, so it is the block's last.
         if (moved == removed || block.empty() || block.back().id != moved) return;
-        size_t k = block.size() - 1;
-        block[k].at = at;
-        for (; k > 0 && block[k - 1].at > at; --k) std::swap(block[k - 1], block[k]);
+        block.back().at = at;
+        const auto place = std::lower_bound(block.begin(), block.end() - 1, at, byPlace);
+        std::rotate(place, block.end() - 1, block.end());
     });
 }
 
@@ -135,7 +138,10 @@ void cLista::placeInBlocks(uint16_t g, int square, uint16_t at, bool drop) {
             if (old != block.end()) block.erase(old);
         }
         if (!boxMeetsBlock(boxes_[g], b)) return;
-        const auto place = std::find_if(block.begin(), block.end(), [&](const tBlockGuard& e) { return e.at > at; });
+        // Appends, the common case, go last without a search.
+        if (block.empty() || block.back().at < at) return block.push_back(tBlockGuard{g, at});
+        const auto place = std::lower_bound(block.begin(), block.end(), at,
+                                            [](const tBlockGuard& e, uint16_t p) { return e.at < p; });
         block.insert(place, tBlockGuard{g, at});
     });
 }
