@@ -201,6 +201,9 @@ public:
     void objectEntersCell(uint16_t id, int x, int y);
     void objectLeavesCell(uint16_t id, int x, int y);
     void retargetGuardsAt(uint16_t id, int x, int y);
+    // An object was set on another cell without leaving and entering cells
+    // (carried along): a guard among them is re-filed in the finer buckets.
+    void noteObjectMoved(uint16_t id) { keepBlocksOf(id); }
     void rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB);
     int isCellThreatened(int x, int y, int32_t player) const;
     uint16_t isCellGuardedByType(int x, int y, int32_t player, int32_t type) const;
