@@ -89,6 +89,7 @@ void attachCarried(uint16_t fx, uint16_t carrier, uint16_t carried) {
     k.addRef();
     k.xCel = k.xNext = c.xCel;
     k.yCel = k.yNext = c.yCel;
+    if (lista) lista->noteObjectMoved(carried);
     o.xCel = c.xCel;
     o.yCel = c.yCel;
     o.set<uint16_t>(OFS_FX_TARGET, carried);
@@ -115,6 +116,7 @@ void followCarrier(uint16_t fx) {
         tObject& k = objectPool[carried];
         k.xCel = k.xNext = c.xCel;
         k.yCel = k.yNext = c.yCel;
+        if (lista) lista->noteObjectMoved(carried);
     }
 }
 
