@@ -79,6 +79,9 @@ public:
         return plain(other) ? (plainAllied_ >> other.player) & 1 : askAllied(other);
     }
     int32_t player() const { return player_; }
+    // After keepRelations: bit p set when a plain object of owner byte p is
+    // a friend.
+    uint16_t plainAllies() const { return plainAllied_; }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.
