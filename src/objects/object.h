@@ -53,8 +53,10 @@ struct tCensusField {
 
     operator T() const { return value; }
     tCensusField& operator=(const tCensusField&) = delete;
-    tCensusField& operator=(T v) {
-        write(v);
+    // Most writes leave the census bits as they were and stay inline.
+    [[gnu::always_inline]] tCensusField& operator=(T v) {
+        if (((value ^ v) & Tracked) == 0) value = v;
+        else recount(v);
         return *this;
     }
     tCensusField& operator|=(T v) { return *this = T(value | v); }
@@ -62,7 +64,7 @@ struct tCensusField {
     tCensusField& operator^=(T v) { return *this = T(value ^ v); }
 
 private:
-    inline void write(T v);
+    [[gnu::noinline]] void recount(T v);
 };
 
 struct tObject;
@@ -390,11 +392,7 @@ inline int censusSlot(const tObject& o) {
 }
 
 template <class T, size_t Offset, T Tracked>
-inline void tCensusField<T, Offset, Tracked>::write(T v) {
-    if (((value ^ v) & Tracked) == 0) {
-        value = v;
-        return;
-    }
+void tCensusField<T, Offset, Tracked>::recount(T v) {
     auto* record = reinterpret_cast<tObject*>(reinterpret_cast<uint8_t*>(this) - Offset);
     record->rewrite([&] { value = v; });
 }
