@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 uint16_t placeBench(uint16_t type, uint8_t owner, int x, int y) {
     const uint16_t id = objectLists->allocUnit();
     tObject& o = objectPool[id];
-    std::memset(&o, 0, sizeof o);
+    resetObjectRecord(o);
     o.setType(type);
     o.player = owner;
     o.variant = kNoHero;

@@ -51,7 +51,7 @@ public:
             types[t].kind = TYPEKIND_OTHER;
             types[t].fxSound = 0xFFFF;
         }
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         lists = std::make_unique<cObjectLists>();
         objectLists = lists.get();
         table = std::make_unique<cPlayerTable>();
@@ -78,7 +78,7 @@ public:
     uint16_t place(uint16_t type, uint8_t owner, int x, int y, uint8_t state) {
         const uint16_t id = lists->allocUnit();
         tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof o);
+        resetObjectRecord(o);
         o.setType(type);
         o.player = owner;
         o.techOwner = owner;
@@ -94,7 +94,7 @@ public:
     uint16_t lingering(uint16_t type, int x, int y, int radius) {
         const uint16_t id = lists->allocFx();
         tObject& e = objectPool[id];
-        std::memset(&e, 0, sizeof e);
+        resetObjectRecord(e);
         e.setType(type);
         e.player = 0;
         e.set<uint16_t>(FXOFS_DAMAGE, 3);

@@ -37,7 +37,7 @@ public:
         }
         for (int id = 1; id <= kUnits; ++id) {
             tObject& o = objectPool[id];
-            std::memset(&o, 0, sizeof o);
+            resetObjectRecord(o);
             o.setType(uint16_t(2 + id % 8));
             o.player = uint8_t(id % kMaxPlayers);
             o.state = ST_GUARD;
@@ -49,7 +49,7 @@ public:
         }
     }
     ~MoneyWorld() {
-        for (int id = 1; id <= kUnits; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (int id = 1; id <= kUnits; ++id) resetObjectRecord(objectPool[id]);
         typeInfoTable = savedTypes_;
         players = savedPlayers_;
     }

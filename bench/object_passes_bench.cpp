@@ -114,7 +114,7 @@ BENCHMARK(BM_UpdateObjectActions)->Unit(benchmark::kMillisecond)->Iterations(1);
 // answer, so each iteration times the first four turns of a new world.
 void BM_CallForHelpMelee(benchmark::State& state) {
     std::unique_ptr<BattleRunner> world;
-    int64_t calls = 0, cells = 0, turns = 0;
+    int64_t calls = 0, skipped = 0, cells = 0, turns = 0;
     for (auto _ : state) {
         state.PauseTiming();
         world.reset();
@@ -124,12 +124,14 @@ void BM_CallForHelpMelee(benchmark::State& state) {
         state.ResumeTiming();
         for (int t = 0; t < 4; ++t) world->advanceTurn();
         calls += helpStats.calls;
+        skipped += helpStats.skipped;
         cells += helpStats.cells;
         turns += 4;
     }
     const double steps = double(turns) * BattleRunner::kStepsPerTurn;
     state.counters["help_calls_per_step"] = double(calls) / steps;
     state.counters["cells_per_step"] = double(cells) / steps;
+    state.counters["skipped_calls_per_step"] = double(skipped) / steps;
 }
 BENCHMARK(BM_CallForHelpMelee)->Unit(benchmark::kMillisecond)->Iterations(3);
 

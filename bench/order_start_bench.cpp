@@ -34,7 +34,7 @@ public:
         types[kUnitType].kind = TYPEKIND_UNIT;
         types[kUnitType].ground = 1;
         typeInfoTable = types.get();
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         lists = std::make_unique<cObjectLists>();
         objectLists = lists.get();
         queue = std::make_unique<cOrderQueue>();

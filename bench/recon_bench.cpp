@@ -32,7 +32,7 @@ public:
             } while (world.grid->objTer(x, y));
             const uint16_t id = world.lists.allocUnit();
             tObject& o = objectPool[id];
-            std::memset(&o, 0, sizeof o);
+            resetObjectRecord(o);
             o.setType(kBenchUnit);
             o.player = uint8_t(k % 8);
             o.techOwner = o.player;

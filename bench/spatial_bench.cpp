@@ -42,7 +42,7 @@ public:
         types[kTowerType] = unitType();
         types[kTowerType].kind = TYPEKIND_BUILDING;
         types[kTowerType].footprint[3][4] = 1;
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         lists = std::make_unique<cObjectLists>();
         objectLists = lists.get();
         table = std::make_unique<cPlayerTable>();

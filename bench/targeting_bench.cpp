@@ -40,7 +40,7 @@ public:
         static const uint16_t kNeutralTypes[] = {224, 230, 255, 257, 50, 50, 51};
         for (uint16_t id = 1; id <= kWorldObjects; ++id) {
             tObject& o = objectPool[id];
-            std::memset(&o, 0, sizeof(o));
+            resetObjectRecord(o);
             const bool neutral = random.nextInt(10) == 0;
             o.player = uint8_t(neutral ? PLAYER_NEUTRAL : random.nextInt(kMaxPlayers));
             const uint16_t type = neutral ? kNeutralTypes[random.nextInt(7)] : kPlayerTypes[random.nextInt(17)];
@@ -49,7 +49,7 @@ public:
         }
     }
     void TearDown(const benchmark::State&) override {
-        for (int id = 1; id <= kWorldObjects; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (int id = 1; id <= kWorldObjects; ++id) resetObjectRecord(objectPool[id]);
         players = nullptr;
         table_->release();
         table_.reset();

@@ -50,7 +50,7 @@ struct tOrderWorld {
         for (int i = 0; i < kPlaced; ++i) {
             const uint16_t id = world.lists.allocUnit();
             tObject& o = objectPool[id];
-            std::memset(&o, 0, sizeof o);
+            resetObjectRecord(o);
             o.setType(uint16_t(i % 52));
             o.player = uint8_t(i % 3);
             o.techOwner = o.player;

@@ -132,7 +132,7 @@ void MoveSandbox::wall(int x, int y) {
 
 uint16_t MoveSandbox::place(uint16_t id, uint16_t typeId, int x, int y, uint8_t owner) {
     tObject& o = objectPool[id];
-    std::memset(&o, 0, sizeof o);
+    resetObjectRecord(o);
     o.setType(typeId);
     o.player = owner;
     o.techOwner = owner;

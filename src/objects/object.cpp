@@ -4,14 +4,17 @@
 
 tObject objectPool[kObjectPoolSize];
 
-void clearObjectPool() { std::memset(static_cast<void*>(objectPool), 0, sizeof(objectPool)); }
+void clearObjectPool() {
+    std::memset(static_cast<void*>(objectPool), 0, sizeof(objectPool));
+    helpcensus::rebuild();
+}
 
 void writeObjectRecord(const tObject& object, uint8_t out[kObjectRecordBytes]) {
     ByteWriter(out, kObjectRecordBytes).record(0, object);
 }
 
 void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object) {
-    ByteReader(in, kObjectRecordBytes).record(0, object);
+    object.rewrite([&] { ByteReader(in, kObjectRecordBytes).record(0, object); });
     // The stored reference is whatever the saving machine held; the type
     // decides it.
     object.infoPtr = object.tipo;

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "base/byte_codec.h"
+#include "objects/help_census.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
 
@@ -41,12 +42,42 @@ struct tSpritePart {
     uint16_t anim2;  // 0..3 draw-level animation, 4..10 step
 };
 
+// A record field that the help census reads (helpcensus): it reads as the
+// plain number, and each write through it moves the record between the
+// census buckets. Copying the field alone is not allowed, so no write can
+// pass around the census; whole records are copied as bytes or reset with
+// resetObjectRecord.
+template <class T, size_t Offset, T Tracked>
+struct tCensusField {
+    T value;
+
+    operator T() const { return value; }
+    tCensusField& operator=(const tCensusField&) = delete;
+    // Most writes leave the census bits as they were and stay inline.
+    [[gnu::always_inline]] tCensusField& operator=(T v) {
+        if (((value ^ v) & Tracked) == 0) value = v;
+        else recount(v);
+        return *this;
+    }
+    tCensusField& operator|=(T v) { return *this = T(value | v); }
+    tCensusField& operator&=(T v) { return *this = T(value & v); }
+    tCensusField& operator^=(T v) { return *this = T(value ^ v); }
+
+private:
+    [[gnu::noinline]] void recount(T v);
+};
+
+struct tObject;
+// The census bucket of a pool record, helpcensus::kNone when it could not
+// answer a call for help.
+inline int censusSlot(const tObject& o);
+
 struct tObject {
     tSpritePart parts[5];       // 0
     uint16_t drawFlags;         // 30: bit 13 has a base sprite, bit 14 main part changed
     uint8_t reserved32[4];      // 32
     uint32_t infoPtr;           // 36: the type id; info() turns it into the type record
-    uint32_t flags;             // 40: OBJF_*
+    tCensusField<uint32_t, 40, helpcensus::kTrackedFlags> flags;  // 40: OBJF_*
     uint8_t statusFlags;        // 44: the visual flags: bit 0 fired, 1 recompute look, 2 may be put
                                 //     back (removed by a trigger), 3 movement marker (airstrike look)
     int16_t xPix;               // 45: pixel position of the sprite origin
@@ -58,7 +89,7 @@ struct tObject {
     uint8_t altitude;           // 63: vertical draw offset (48 for a new air unit)
     uint8_t mainPart;           // 64: 255 none
     uint16_t tipo;              // 65: type id
-    uint8_t player;             // 67: owner 0..7, 8 neutral
+    tCensusField<uint8_t, 67, 0xFF> player;  // 67: owner 0..7, 8 neutral
     uint8_t techOwner;          // 68: player whose research applies
     uint8_t state;              // 69: ST_*, effects 128..159
     uint8_t contOrders;         // 70: orders waiting in the queue
@@ -68,7 +99,7 @@ struct tObject {
     uint16_t lastPartSprite;    // 75
     tOrder order;               // 77: current order (effects: timer, source, ...)
     tOrder savedOrder;          // 83: order resumed after ORDEM_HELP
-    uint8_t stMoveGuard;        // 89: ST_GUARD_* / ST_MOVE
+    tCensusField<uint8_t, 89, 0xFF> stMoveGuard;  // 89: ST_GUARD_* / ST_MOVE
     uint16_t hp;                // 90
     int32_t sp;                 // 92: ability energy, 16.16
     uint8_t xCel;               // 96: the cell (a building's anchor)
@@ -108,7 +139,7 @@ struct tObject {
     // Changes the type and the type reference together, as every change of
     // type (wreck, morph, capture of a critter) must.
     void setType(uint16_t type) {
-        tipo = type;
+        rewrite([&] { tipo = type; });
         infoPtr = type;
     }
     // The sync dump's check that the type reference matches the type.
@@ -143,10 +174,27 @@ struct tObject {
     template <class T>
     void set(size_t ofs, T v) {
         assert(ofs + sizeof(T) <= kObjectRecordBytes);
-        storeLe<T>(bytes() + ofs, v);
+        if (touchesCensus(ofs, sizeof(T))) rewrite([&] { storeLe<T>(bytes() + ofs, v); });
+        else storeLe<T>(bytes() + ofs, v);
+    }
+    // Runs a write of any bytes of the record and keeps the help census in
+    // step with what it changed.
+    template <class F>
+    void rewrite(F&& change) {
+        if (!helpcensus::inPool(this)) return change();
+        const int before = censusSlot(*this);
+        change();
+        helpcensus::move(before, censusSlot(*this));
     }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
+
+private:
+    // Bytes 40..43 (flags), 65..67 (type, owner) and 89 (guard sub-state).
+    static bool touchesCensus(size_t ofs, size_t size) {
+        const auto overlaps = [&](size_t first, size_t last) { return ofs <= last && ofs + size > first; };
+        return overlaps(40, 43) || overlaps(65, 67) || overlaps(89, 89);
+    }
 };
 
 #pragma pack(pop)
@@ -161,6 +209,8 @@ static_assert(offsetof(tObject, xPix) == 45);
 static_assert(offsetof(tObject, fxAttached) == 53);
 static_assert(offsetof(tObject, impactFx) == 55);
 static_assert(offsetof(tObject, tipo) == 65);
+static_assert(offsetof(tObject, player) == 67);
+static_assert(offsetof(tObject, stMoveGuard) == 89);
 static_assert(offsetof(tObject, refCont) == 74);
 static_assert(offsetof(tObject, order) == 77);
 static_assert(offsetof(tObject, savedOrder) == 83);
@@ -323,6 +373,29 @@ extern tObject objectPool[kObjectPoolSize];
 
 // Zeroes every record (battle set-up, before a map's objects are created).
 void clearObjectPool();
+// Zeroes one record (a new object, or a test's fixture).
+inline void resetObjectRecord(tObject& o) {
+    o.rewrite([&] { std::memset(static_cast<void*>(&o), 0, sizeof o); });
+}
+
+inline bool helpcensus::inPool(const tObject* o) {
+    // Addresses as integers: a record outside the pool is not ordered
+    // against it.
+    const auto at = reinterpret_cast<uintptr_t>(o);
+    const auto first = reinterpret_cast<uintptr_t>(&objectPool[0]);
+    return at >= first && at < first + sizeof(objectPool);
+}
+
+inline int censusSlot(const tObject& o) {
+    if (!helpcensus::couldAnswer(o.flags, o.stMoveGuard)) return helpcensus::kNone;
+    return helpcensus::bucketOf(o.tipo, o.player);
+}
+
+template <class T, size_t Offset, T Tracked>
+void tCensusField<T, Offset, Tracked>::recount(T v) {
+    auto* record = reinterpret_cast<tObject*>(reinterpret_cast<uint8_t*>(this) - Offset);
+    record->rewrite([&] { value = v; });
+}
 
 // 1..4095: an id that may index objectPool. Whether it names a live object is
 // cObjectLists' question (isValidObjectId).

@@ -71,7 +71,7 @@ uint16_t beginObject(int32_t type, int32_t player, int x, int y, int variant) {
     const uint16_t id = objectLists->allocUnit();
     if (id == 0) return 0;
     tObject& o = objectPool[id];
-    std::memset(&o, 0, sizeof o);
+    resetObjectRecord(o);
     o.setType(uint16_t(type));
     o.variant = uint8_t(variant);
     o.trigGroup = kNoTrigGroup;
@@ -378,7 +378,7 @@ uint16_t createFx(const tFxSpawn& spawn) {
     const uint16_t id = objectLists->allocFx();
     if (id == 0) return 0;
     tObject& o = objectPool[id];
-    std::memset(&o, 0, sizeof o);
+    resetObjectRecord(o);
     o.setType(spawn.type);
     o.mainPart = t->mainPart;
     o.flags = bits({0, 4, 5, 6, 7, 8, 9});

@@ -50,10 +50,10 @@ void dumpUnit(std::FILE* f, uint16_t id, tDumpCounts& n) {
     if (const char* name = unitStateName(o.state)) std::fprintf(f, "State       = %s\n", name);
     else std::fprintf(f, "State       = %d ?\n", o.state);
     if (const char* name = guardStateName(o.stMoveGuard)) std::fprintf(f, "stMoveGuard = %s\n", name);
-    else std::fprintf(f, "stMoveGuard = %d ?\n", o.stMoveGuard);
+    else std::fprintf(f, "stMoveGuard = %d ?\n", int(o.stMoveGuard));
     std::fprintf(f, "xCel,yCel   = (%d,%d)\n", o.xCel, o.yCel);
     std::fprintf(f, "refCont     = %d\n", o.refCont);
-    std::fprintf(f, "player      = %d\n\n", o.player);
+    std::fprintf(f, "player      = %d\n\n", int(o.player));
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
     if (o.player == kNeutralPlayer) ++n.neutrals;
     else if (t.kind == TYPEKIND_BUILDING) ++n.constr;

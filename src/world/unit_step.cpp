@@ -1,12 +1,14 @@
 // The movement step, guard reset, target search and call for help of units.
 #include "world/unit_step.h"
 
+#include "objects/help_census.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/sight/lista.h"
@@ -15,6 +17,13 @@
 #include "world/unit_behaviours.h"
 
 tHelpStats helpStats;
+
+// The census buckets its objects by the same owners and types as the caller's
+// kept rules, so a caller's friends among them are its plain allies' buckets.
+static_assert(helpcensus::kPlainOwners == kMaxPlayers + 1);
+static_assert(helpcensus::kCritterType == targetrules::kCritterType &&
+              helpcensus::kDisguisedCritterType == targetrules::kDisguisedCritterType &&
+              helpcensus::kFlagType == targetrules::kFlagType);
 
 namespace {
 
@@ -290,6 +299,11 @@ void callForHelp(uint16_t id, uint16_t enemy) {
         return rules;
     };
     targetrules::cActorRules callerRules = rulesOf(c);
+    VESKARN_MIRROR_CHECK(helpcensus::matchesPool(), "help census of the objects that could answer");
+    if (helpcensus::nobodyCanAnswer(callerRules.plainAllies())) {
+        ++helpStats.skipped;
+        return;
+    }
     const int r = cLista::sightRadiusOf(id);
     const int y0 = c.yCel - r < 1 ? 1 : c.yCel - r;
     const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;

@@ -22,9 +22,11 @@ bool canHit(uint16_t a, uint16_t b);
 // Combat types take part in automatic target choice.
 bool isCombatObject(uint16_t id);
 
-// Counters of the help calls (benchmarks): calls made and cells scanned.
+// Counters of the help calls (benchmarks): calls made, calls that skipped
+// their scan (no friend could answer) and cells scanned.
 struct tHelpStats {
     int64_t calls = 0;
+    int64_t skipped = 0;
     int64_t cells = 0;
 };
 extern tHelpStats helpStats;

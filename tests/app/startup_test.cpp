@@ -415,8 +415,9 @@ TEST_F(StartupTest, TheRunningGameKeepsTheLocalSelectionWhereTheWorldChangesIt) 
     auto view = std::make_unique<tInterf>();
     std::memset(view.get(), 0, sizeof(tInterf));
     interf = view.get();
-    const tObject saved = objectPool[7];
-    objectPool[7] = tObject{};
+    uint8_t saved[kObjectRecordBytes];
+    writeObjectRecord(objectPool[7], saved);
+    resetObjectRecord(objectPool[7]);
     objectPool[7].player = 0;
     damageHooks.toggleSelection(7);
     EXPECT_EQ(damageHooks.selectionKind(), 1);
@@ -424,7 +425,7 @@ TEST_F(StartupTest, TheRunningGameKeepsTheLocalSelectionWhereTheWorldChangesIt) 
     removalHooks.toggleSelection(7);
     EXPECT_EQ(damageHooks.selectionKind(), 0);
     EXPECT_EQ(objectPool[7].flags & OBJF_SELECTED, 0u);
-    objectPool[7] = saved;
+    readObjectRecord(saved, objectPool[7]);
     interf = nullptr;
     // A group key's members come from the unit groups, in their order.
     cUnitGroups groups;
@@ -661,7 +662,7 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
     messageLines = nullptr;
     messageHistory = nullptr;
     unitGroups = nullptr;
-    objectPool[5] = tObject{};
-    objectPool[6] = tObject{};
+    resetObjectRecord(objectPool[5]);
+    resetObjectRecord(objectPool[6]);
     finish();
 }

@@ -42,16 +42,16 @@ TEST(WorldHooks, HeroRangeAndSightAnswerFromTheMapsHeroRecords) {
 TEST(WorldHooks, TheGuardMapAsksTheCrittersOwnHostilityTest) {
     installWorldHooks();
     ASSERT_NE(listaHooks.isCritterHostileTo, nullptr);
-    objectPool[1] = {};
+    resetObjectRecord(objectPool[1]);
     objectPool[1].setType(50);
     objectPool[1].player = 0;
-    objectPool[2] = {};
+    resetObjectRecord(objectPool[2]);
     objectPool[2].player = 1;
     EXPECT_EQ(listaHooks.isCritterHostileTo(1, 2), 1) << "no player table: nobody is an ally";
     EXPECT_EQ(listaHooks.isCritterHostileTo(2, 1), 0) << "not a critter";
     EXPECT_EQ(listaHooks.isCritterHostileTo(1, 0), 0);
-    objectPool[1] = {};
-    objectPool[2] = {};
+    resetObjectRecord(objectPool[1]);
+    resetObjectRecord(objectPool[2]);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
         }
         types_[T_THIN].picWidth = 1;
         types_[T_THIN].picHeight = 24;
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         grid_.setup(kScreenColumns, kScreenRows, 1008, 768, 8);
         hiddenIds.clear();
         savedHooks_ = dirtyCellHooks;
@@ -51,7 +51,7 @@ protected:
         };
     }
     void TearDown() override {
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         typeInfoTable = savedTypes_;
         dirtyCellHooks = savedHooks_;
     }

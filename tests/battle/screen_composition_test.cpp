@@ -82,7 +82,7 @@ protected:
         std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
         typeInfoTable = types_.get();
         defineTypes();
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         lists_ = std::make_unique<cObjectLists>();
         objectLists = lists_.get();
         grid_ = std::make_unique<cCellGrid>();
@@ -105,7 +105,7 @@ protected:
         lista = nullptr;
         cellGrid = nullptr;
         objectLists = nullptr;
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         typeInfoTable = savedTypes_;
         localView = {};
     }

@@ -13,7 +13,7 @@ namespace {
 class OrderQueueTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         savedLists_ = objectLists;
         lists_ = std::make_unique<cObjectLists>();
         objectLists = lists_.get();
@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         objectLists = savedLists_;
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
     }
     static tOrder order(uint8_t code, uint16_t obj = 0) { return tOrder{code, 1, 2, obj, PATH_NONE}; }
 

@@ -47,7 +47,7 @@ protected:
     uint16_t effect(uint16_t type, int x, int y, uint16_t damage, uint16_t source = 0, uint8_t owner = 1) {
         const uint16_t id = lists_->allocFx();
         tObject& e = objectPool[id];
-        std::memset(&e, 0, sizeof e);
+        resetObjectRecord(e);
         e.setType(type);
         e.player = owner;
         e.set<uint16_t>(FXOFS_SOURCE, source);

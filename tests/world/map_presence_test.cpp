@@ -47,7 +47,7 @@ TEST_F(MapPresence, UnitLimitsRefuseAtTheCapAndAcceptJustBelow) {
         EXPECT_EQ(changeOwner(id, 1, -1), c.changes);
         EXPECT_EQ(int(objectPool[id].player), c.changes ? 1 : 0);
         EXPECT_EQ(int(objectPool[id].techOwner), c.changes ? 1 : 0) << "a refusal resets the tech owner";
-        objectPool[id] = {};
+        resetObjectRecord(objectPool[id]);
         objectLists->freeUnit(id);
         power_->remove(id);
         cellGrid->setObjTer(10, 10, 0);
@@ -115,7 +115,7 @@ TEST_F(MapPresence, OnlyADominationMarkerDefersTheChange) {
         uint16_t fx = 0;
         if (c.marker) {
             fx = objectLists->allocFx();
-            objectPool[fx] = {};
+            resetObjectRecord(objectPool[fx]);
             objectPool[fx].setType(c.marker);
             objectPool[id].fxAttached = fx;
         }

@@ -320,6 +320,57 @@ TEST_F(ObjectPasses, CallForHelpLeavesOutEachKindOfFriendThatMayNotAnswer) {
 }
 
 
+// A call skips its scan only when no object anywhere could answer it: a
+// friend of an allied player, or a critter (whose friendship is asked object
+// by object), keeps the scan even when it is far away.
+TEST_F(ObjectPasses, CallForHelpSkipsItsScanOnlyWhenNoFriendAnywhereCouldAnswer) {
+    types_[50] = types_[T_TANK];
+    const auto noChange = [](tObject&) {};
+    struct Case {
+        const char* what;
+        uint16_t type;  // 0: no other object
+        uint8_t owner;
+        int x, y;
+        void (*setUp)(tObject&);
+        bool scans, answers;
+    };
+    const Case cases[] = {
+        {"nobody else", 0, 0, 0, 0, noChange, false, false},
+        {"an idle guard of the enemy", T_TANK, 1, 27, 27, noChange, false, false},
+        {"a friend fighting", T_TANK, 0, 27, 27, [](tObject& m) { m.stMoveGuard = ST_GUARD_ATACANDO; }, false, false},
+        {"a friend not assisting", T_TANK, 0, 27, 27, [](tObject& m) { m.flags &= ~OBJF_ASSIST; }, false, false},
+        {"an idle friend out of sight", T_TANK, 0, 55, 55, noChange, true, false},
+        {"an idle guard of an allied player", T_TANK, 2, 27, 27, noChange, true, true},
+        {"a friend hit while unable to hit back", T_TANK, 0, 27, 27,
+         [](tObject& m) { m.stMoveGuard = ST_GUARD_ATACANDO_INDEFESO, m.flags &= ~OBJF_GUARD; }, true, true},
+        {"a wild critter out of sight", 50, kNeutralPlayer, 55, 55, noChange, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t caller = armed(T_TANK, 0, 30, 30);
+        objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;
+        const uint16_t enemy = spawn(T_TANK, 1, 33, 30);
+        const uint16_t m = c.type ? armed(c.type, c.owner, c.x, c.y) : 0;
+        if (m) {
+            objectPool[m].chaseRange = 10;
+            c.setUp(objectPool[m]);
+        }
+        helpStats = {};
+        callForHelp(caller, enemy);
+        EXPECT_EQ(helpStats.skipped, c.scans ? 0 : 1);
+        EXPECT_EQ(helpStats.cells > 0, c.scans);
+        if (m) {
+            EXPECT_EQ(objectPool[m].order.order == ORDEM_HELP, c.answers);
+        }
+        for (const uint16_t id : {caller, enemy, m}) {
+            if (id == 0) continue;
+            grid_->setObjTer(objectPool[id].xCel, objectPool[id].yCel, 0);
+            resetObjectRecord(objectPool[id]);
+            lists_->freeUnit(id);
+        }
+    }
+}
+
 // A gatherer looking for a drop-off searches on the turn its timer is 0, then
 // waits sixteen turns before the next search.
 TEST_F(ObjectPasses, AGathererSearchesForADropOffEverySeventeenthTurn) {

@@ -447,12 +447,12 @@ protected:
     }
     void TearDown() override {
         typeInfoTable = savedTypes_;
-        for (uint16_t id : {kUnit, kBuilding, kAirUnit, kEffect, kNeutral}) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (uint16_t id : {kUnit, kBuilding, kAirUnit, kEffect, kNeutral}) resetObjectRecord(objectPool[id]);
         PlayerTableTest::TearDown();
     }
     static void place(uint16_t id, uint16_t type, uint8_t owner, uint8_t group, uint8_t hero) {
         tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof(o));
+        resetObjectRecord(o);
         o.setType(type);
         o.player = owner;
         o.trigGroup = group;

@@ -59,7 +59,7 @@ public:
     }
     ~PowerWorld() {
         for (int id = 1; id < kObjectPoolSize; ++id)
-            if (used_[id]) std::memset(&objectPool[id], 0, sizeof(tObject));
+            if (used_[id]) resetObjectRecord(objectPool[id]);
         typeInfoTable = savedTypes_;
         cellGrid = savedGrid_;
         powerGridHooks = savedHooks_;
@@ -71,7 +71,7 @@ public:
     // Places building `id` anchored at (x, y).
     void place(uint16_t id, uint16_t tipo, uint8_t owner, int x, int y) {
         tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof o);
+        resetObjectRecord(o);
         o.setType(tipo);
         o.player = owner;
         o.techOwner = owner;

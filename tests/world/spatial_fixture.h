@@ -53,7 +53,7 @@ protected:
         std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
         typeInfoTable = types_.get();
         defineTypes();
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         lists_ = std::make_unique<cObjectLists>();
         objectLists = lists_.get();
         table_ = std::make_unique<cPlayerTable>();
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         table_->release();
-        std::memset(objectPool, 0, sizeof(tObject) * kObjectPoolSize);
+        clearObjectPool();
         cellGrid = saved_.grid;
         typeInfoTable = saved_.types;
         objectLists = saved_.lists;
@@ -131,7 +131,7 @@ protected:
     uint16_t spawn(uint16_t type, uint8_t owner, int x, int y, uint16_t hp = 100) {
         const uint16_t id = lists_->allocUnit();
         tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof o);
+        resetObjectRecord(o);
         o.setType(type);
         o.player = owner;
         o.techOwner = owner;

@@ -91,6 +91,9 @@ public:
         for (int p = 0; p < kKeptOwners; ++p) s[3 + p] = kept_[p];
         return s;
     }
+    // After keepRelations: bit p set when a plain object of owner byte p is
+    // a friend.
+    uint16_t plainAllies() const { return plainAllied_; }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.

@@ -74,7 +74,7 @@ TEST_F(Cloning, ACloneWithNoFreeIdCostsNothing) {
     const uint16_t unit = place(2, 0, 21, 21);
     std::vector<uint16_t> filler;
     for (uint16_t id = objectLists->allocUnit(); id != 0; id = objectLists->allocUnit()) {
-        objectPool[id] = {};
+        resetObjectRecord(objectPool[id]);
         filler.push_back(id);
     }
     EXPECT_EQ(cloneUnit(building_, unit), 0);

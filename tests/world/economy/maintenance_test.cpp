@@ -33,7 +33,7 @@ protected:
         type(2, 500);
     }
     void TearDown() override {
-        for (uint16_t id : ids_) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (uint16_t id : ids_) resetObjectRecord(objectPool[id]);
         typeInfoTable = savedTypes_;
         economy = savedEconomy_;
     }
@@ -46,7 +46,7 @@ protected:
         const uint16_t id = uint16_t(ids_.size() + 1);
         ids_.push_back(id);
         tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof o);
+        resetObjectRecord(o);
         o.setType(tipo);
         o.player = player;
         o.state = ST_GUARD;
@@ -115,7 +115,7 @@ TEST_F(MaintenanceTest, CollectionFollowsTheTableOfPaymentCases) {
         EXPECT_EQ(int32_t(players->state(0)->creditStats[CRED_MAINT]), c.debited);
         EXPECT_EQ(m.paidLevel(0), c.paidLevel);
         EXPECT_EQ(m.accumulated(0), c.fraction);
-        for (uint16_t id : ids_) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (uint16_t id : ids_) resetObjectRecord(objectPool[id]);
         ids_.clear();
     }
 }

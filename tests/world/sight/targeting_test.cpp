@@ -61,12 +61,12 @@ protected:
     }
     void TearDown() override {
         players = savedPlayers_;
-        for (uint16_t id = 1; id <= STRAY_OWNER; ++id) std::memset(&objectPool[id], 0, sizeof(tObject));
+        for (uint16_t id = 1; id <= STRAY_OWNER; ++id) resetObjectRecord(objectPool[id]);
         targetingHooks = {};
     }
     static void place(uint16_t id, uint16_t type, uint8_t owner, uint8_t critterMark) {
         tObject& o = objectPool[id];
-        std::memset(&o, 0, sizeof(o));
+        resetObjectRecord(o);
         o.setType(type);
         o.player = owner;
         o.variant = kNoHero;
@@ -212,13 +212,13 @@ protected:
         types_[kType].maxHp = 12;
         savedTypes_ = typeInfoTable;
         typeInfoTable = types_.get();
-        std::memset(&objectPool[kId], 0, sizeof(tObject));
+        resetObjectRecord(objectPool[kId]);
         objectPool[kId].setType(kType);
         objectPool[kId].variant = kNoHero;
     }
     void TearDown() override {
         typeInfoTable = savedTypes_;
-        std::memset(&objectPool[kId], 0, sizeof(tObject));
+        resetObjectRecord(objectPool[kId]);
         targetingHooks = {};
     }
     static void hp(uint16_t value) { objectPool[kId].hp = value; }
