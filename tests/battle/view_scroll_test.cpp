@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "battle/selection.h"
 #include "battle/view_scroll.h"
 #include "interface_fixture.h"
 
@@ -138,6 +139,14 @@ TEST(ViewScroll, RefreshingShowsAgainAHiddenEdgeHotspot) {
     viewScroll().refreshScrollHotspots();
     EXPECT_EQ(v.hotspots.hotspot(3).hidden, 0);
     EXPECT_EQ(v.hotspots.hotspot(3).state, 0);
+}
+
+TEST(ViewScroll, CentringTheViewAtACornerShutsItsEdges) {
+    InterfaceView v;
+    v.video->scrollTo(20, 20);
+    viewScroll().refreshScrollHotspots();
+    centreViewOn(0, 0);
+    EXPECT_EQ(v.enabledEdges(), bits({1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 // Runs frames until the glide ends; the origins it passed through.
