@@ -59,16 +59,11 @@ void showMessageText(int32_t n, int32_t soundConstant, bool displaceable, bool h
     showMessageLine(text(n), soundConstant, displaceable, history);
 }
 
-void runMessageLinesFrame() {
-    if (messageLines && battleTimer()) messageLines->update(battleTimer()->getTicks());
-}
-
 void installMessageHooks() {
     multiHooks.messageLine = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
     screenInterfaceHooks.drawMessageLines = [] {
         if (messageLines) messageLines->draw();
     };
-    battleLoopHooks.runInterfaceFrame = runMessageLinesFrame;
     removalHooks.showMessage = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
     damageHooks.showMessage = [](const char* line, int32_t sound) { showMessageLine(line, sound, false, false); };
     behaviourHooks.showText = [](int32_t n, int32_t sound, bool history) {

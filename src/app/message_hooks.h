@@ -14,5 +14,3 @@ void showAnnouncement(const char* line);
 // String-table text `text` on the message lines with the sound of constants
 // entry `soundConstant` (below 1: none); `history` also files it there.
 void showMessageText(int32_t text, int32_t soundConstant, bool displaceable, bool history);
-// One frame of the message lines (until the interface frame runs them).
-void runMessageLinesFrame();

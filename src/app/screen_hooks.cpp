@@ -4,6 +4,7 @@
 // battle loop and the world report to them.
 #include "app/screen_hooks.h"
 
+#include "app/interface_hooks.h"
 #include "app/message_hooks.h"
 
 #include "battle/battle_loop.h"
@@ -65,5 +66,6 @@ void installScreenHooks() {
     // A map's scripted ping stands out from the world's: green, and forced.
     triggerShowHooks.ping = [](int x, int y) { pingMinimap(x, y, true, 0, true); };
     installMessageHooks();
+    installInterfaceHooks();
     installUnitGroupHooks();
 }

@@ -51,3 +51,14 @@ int16_t cConstTable::value16(int32_t i) const {
     const uint32_t v = static_cast<uint32_t>(values_[i / 2]);
     return static_cast<int16_t>((i & 1) ? (v >> 16) : (v & 0xFFFF));
 }
+
+void cConstTable::setValue16(int32_t i, int16_t v) {
+    if (i < 0 || i / 2 >= count_) {
+        logLine("16-bit constant %d set, table holds %d\n", i, 2 * count_);
+        return;
+    }
+    uint32_t w = static_cast<uint32_t>(values_[i / 2]);
+    const uint32_t half = static_cast<uint16_t>(v);
+    w = (i & 1) ? (w & 0xFFFFu) | half << 16 : (w & 0xFFFF0000u) | half;
+    values_[i / 2] = static_cast<int32_t>(w);
+}

@@ -21,6 +21,9 @@ public:
     int32_t value32(int32_t j) const;
     // The 16-bit constant i: the signed value at bytes 2i..2i+1; 0 when out of range.
     int16_t value16(int32_t i) const;
+    // Moves a layout point: the interface shifts its panel's places while the
+    // panel slides. Out of range: nothing (logged).
+    void setValue16(int32_t i, int16_t v);
 
 private:
     // The reading of load(); 0 after a logged refusal.

@@ -256,6 +256,14 @@ cVideoControl* battleScreen() { return screen ? &screen->video : nullptr; }
 
 cMinimap* battleMinimap() { return screen ? &screen->minimap : nullptr; }
 
+void placeMinimap(int x, int y, int w, int h) {
+    if (!screen || w <= 0 || h <= 0) return;
+    const cVideoControl& v = screen->video;
+    screen->minimap.layout(battleMapSize.width, battleMapSize.height, w, h, x, y, displayModeOf(*screen->source.lib));
+    screen->minimap.renderTerrain(screen->terrain);
+    screen->minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+}
+
 void refreshRememberedBuildings() {
     if (screen) screen->ghosts.refresh(false);
 }

@@ -51,6 +51,9 @@ bool reloadBattleScreenColours();
 // The screen while open (null otherwise).
 cVideoControl* battleScreen();
 cMinimap* battleMinimap();
+// The minimap leaves the view's corner for its place on the panel (the
+// minimap hotspot's rectangle, once the interface's hotspots are loaded).
+void placeMinimap(int x, int y, int w, int h);
 
 // The battle loop's jobs for the local view (each does nothing while the
 // screen is closed): the remembered buildings follow what the local player

@@ -10,6 +10,7 @@
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
 #include "battle/selection_objects.h"
+#include "battle/view_scroll.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -339,6 +340,7 @@ void centreViewOn(int32_t x, int32_t y) {
     v.scrollTo(x0, y0);
     if (cMinimap* minimap = battleMinimap()) minimap->setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
     v.markWholeView();
+    viewScroll().refreshScrollHotspots();
 }
 
 uint16_t centreOnNextSelected(uint16_t lastCentred) {

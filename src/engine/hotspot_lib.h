@@ -125,6 +125,13 @@ public:
     void setValidateEdit(ValidateEdit callback) { validateEdit_ = callback; }
     // The clip rectangle saved by a drag area: left, top, right, bottom.
     const int32_t* savedClip() const { return savedClip_; }
+    // The drag area holding the cursor clip (NO_HOTSPOT when none).
+    int clipHolder() const { return dragClip_ ? clipHolder_ : NO_HOTSPOT; }
+    // A hotspot going away while it holds the clip gives the cursor back the
+    // rectangle it had before the drag.
+    void releaseClip(int n) {
+        if (dragClip_ && clipHolder_ == n) giveClipBack();
+    }
 
 private:
     int32_t now() const;
@@ -167,6 +174,7 @@ private:
     int shortcutLit_ = 0, shortcutFrames_ = 0, shortcutHotspot_ = NO_HOTSPOT;
     int32_t shortcutHold_ = 8;
     int dragClip_ = 0;
+    int clipHolder_ = NO_HOTSPOT;
     ValidateEdit validateEdit_ = nullptr;
 };
 

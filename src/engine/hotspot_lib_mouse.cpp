@@ -122,6 +122,7 @@ void cHotspotLib::reactDrag(int n, const tInputState& s, tHotspotEvent& e) {
             savedClip_[2] = input_->clipRight(), savedClip_[3] = input_->clipBottom();
             input_->setClipRect(h.x, h.y, h.w, h.h);
             dragClip_ = 1;
+            clipHolder_ = n;
         }
         repeatTicks_ = h.delay;
         repeatLast_ = now();

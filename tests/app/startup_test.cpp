@@ -24,6 +24,7 @@
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
+#include "battle/interface_frame.h"
 #include "battle/battle_screen.h"
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
@@ -623,8 +624,11 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
     intelligenceHooks.text = nullptr;
     triggerShowHooks.message = nullptr;
     triggerResultHooks.clockSeconds = nullptr;
+    battleLoopHooks.runInterfaceFrame = nullptr;
+    interfaceFrameHooks = {};
     ASSERT_EQ(initApplication(), 1);
-    EXPECT_EQ(battleLoopHooks.runInterfaceFrame, &runMessageLinesFrame);
+    EXPECT_EQ(battleLoopHooks.runInterfaceFrame, &runInterfaceFrame);
+    EXPECT_NE(interfaceFrameHooks.scrollSpeed, nullptr);
     for (const void* hook :
          {(const void*)multiHooks.messageLine, (const void*)screenInterfaceHooks.drawMessageLines,
           (const void*)triggerResultHooks.announce, (const void*)triggerResultHooks.clockSeconds,

@@ -156,6 +156,17 @@ TEST_F(ConstTable, ReadsThirtyTwoAndSixteenBitViews) {
     EXPECT_EQ(table.value32(-1), 0);
     EXPECT_EQ(table.value16(6), 0);
     EXPECT_EQ(table.value16(-1), 0);
+
+    // A moved half leaves its neighbour alone; a half outside is refused.
+    table.setValue16(3, 300);
+    EXPECT_EQ(table.value16(3), 300);
+    EXPECT_EQ(table.value16(2), -32768);
+    table.setValue16(4, -5);
+    EXPECT_EQ(table.value16(4), -5);
+    EXPECT_EQ(table.value16(5), -1);
+    table.setValue16(6, 9);
+    table.setValue16(-1, 9);
+    EXPECT_EQ(table.value32(0), 0x00020001);
     const std::string log = logText();
     EXPECT_NE(log.find("Constant 3 asked for"), std::string::npos) << log;
     EXPECT_NE(log.find("16-bit constant 6 asked for"), std::string::npos) << log;

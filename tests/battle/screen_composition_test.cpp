@@ -1261,3 +1261,23 @@ TEST_F(ScreenFrames, AMapNamingAMissingTileOrTerrainSetIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The minimap moves from the view's corner to its place on the panel, keeps
+// the map's proportions there and draws there.
+TEST_F(ScreenFrames, TheMinimapTakesItsPanelPlace) {
+    open();
+    const int cornerX = battleMinimap()->originX();
+    placeMinimap(500, 380, 96, 96);
+    const cMinimap& m = *battleMinimap();
+    EXPECT_NE(m.originX(), cornerX);
+    EXPECT_EQ(m.originX(), 500);
+    EXPECT_EQ(m.originY(), 380);
+    EXPECT_EQ(m.width(), 96);
+    EXPECT_EQ(m.height(), 96);
+    placeMinimap(0, 0, 0, 0);  // an empty place: left where it was
+    EXPECT_EQ(battleMinimap()->originX(), 500);
+}
+
+}  // namespace

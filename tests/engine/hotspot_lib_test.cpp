@@ -133,6 +133,26 @@ TEST_F(HotspotLibTest, HoldingTheButtonOntoARadioButtonSelectsIt) {
     widgetFrame();
 }
 
+// A drag area taken away mid-drag frees the cursor; another hotspot going
+// away leaves the clip alone.
+TEST_F(HotspotLibTest, OnlyTheDragAreaHoldingTheClipGivesItBack) {
+    loadHotspots({spot(HOT_AREA, 10, 10, 20, 20), spot(HOT_DRAG_AREA, 100, 100, 101, 51)});
+    EXPECT_EQ(hot.clipHolder(), NO_HOTSPOT);
+    moveTo(150, 125);
+    widgetFrame();
+    press();
+    widgetFrame();
+    ASSERT_EQ(hot.clipHolder(), 1);
+    hot.releaseClip(0);
+    EXPECT_EQ(hot.clipHolder(), 1);
+    EXPECT_EQ(input.clipRight(), 200) << "still confined to the area";
+    hot.releaseClip(1);
+    EXPECT_EQ(hot.clipHolder(), NO_HOTSPOT);
+    EXPECT_EQ(input.clipRight(), 639) << "the clip before the drag";
+    release();
+    widgetFrame();
+}
+
 TEST_F(HotspotLibTest, DragAreasClipTheCursorAndReportPositions) {
     HotspotSpec drag = spot(HOT_DRAG_AREA, 100, 100, 101, 51);
     loadHotspots({drag, spot(HOT_AREA, 300, 300, 1, 1)});
