@@ -24,6 +24,7 @@
 #include "battle/tile_blitters.h"
 #include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
@@ -264,6 +265,19 @@ void placeMinimap(int x, int y, int w, int h) {
     screen->minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
 }
 
+namespace {
+
+constexpr int kMinimapHotspot = 12;  // the minimap's area among the battle's hotspots
+
+// The battle's hotspots give the minimap its panel place for this mode.
+void placeMinimapOnItsHotspot() {
+    if (!hotspotLib || hotspotLib->count() <= kMinimapHotspot) return;
+    const tHotspot& h = hotspotLib->hotspot(kMinimapHotspot);
+    placeMinimap(h.x, h.y, h.w, h.h);
+}
+
+}  // namespace
+
 void refreshRememberedBuildings() {
     if (screen) screen->ghosts.refresh(false);
 }
@@ -307,7 +321,10 @@ void openBattleScreen() {
     // which the set-up has just read for this side and mode.
     if (messageLines) messageLines->loadLayout();
     std::string error;
-    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) return;
+    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) {
+        placeMinimapOnItsHotspot();
+        return;
+    }
     logLine("Error: the battle screen cannot open: %s", error.c_str());
     const bool fog = error.find("[FOG_MSK]") != std::string::npos;
     const bool cells = error.find("[MAPA_CEL_") != std::string::npos;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kBackground = 0x0841;
+constexpr uint16_t kLinesBackground = 0x0841;
 
 class MessageLinesDraw : public WidgetFixture {
 protected:
@@ -29,7 +29,7 @@ protected:
         lines_.setFont(0);
         lines_.setLayout({20, 100, 300, 10});
         lines_.setSoundPlayer([](uint16_t) {});
-        lib.fill(kBackground);
+        lib.fill(kLinesBackground);
     }
     void TearDown() override {
         fontLib = savedFonts_;
@@ -50,11 +50,11 @@ TEST_F(MessageLinesDraw, LinesAreDrawnInTheirShadeChatInThePressedColours) {
     EXPECT_EQ(px(21, 91), 0x2007) << "the older line, one line up, blinking at level 7";
     EXPECT_EQ(px(21, 101), 0x1007) << "the newer line at the bottom line";
     for (int32_t t = 4; t <= 28; t += 4) lines_.update(t);
-    lib.fill(kBackground);
+    lib.fill(kLinesBackground);
     lines_.draw();
     EXPECT_EQ(px(21, 91), 0x2000) << "shown at full brightness";
     EXPECT_EQ(px(21, 101), 0x1000);
-    EXPECT_EQ(px(21, 81), kBackground) << "nothing above the oldest line";
+    EXPECT_EQ(px(21, 81), kLinesBackground) << "nothing above the oldest line";
 }
 
 }  // namespace

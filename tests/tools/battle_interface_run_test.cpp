@@ -16,6 +16,8 @@
 #include "battle/battle.h"
 #include "battle/battle_interface.h"
 #include "battle/message_lines.h"
+#include "battle/minimap.h"
+#include "battle/battle_screen.h"
 #include "demo_copy.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -101,6 +103,16 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     EXPECT_EQ(messageLines->layout().x, 16);
     EXPECT_EQ(messageLines->layout().bottomY, 768 - 72);
     EXPECT_EQ(messageLines->layout().lineHeight, 12);
+    // The minimap stands in its hotspot's rectangle, filling its width or height.
+    const cMinimap* minimap = battleMinimap();
+    ASSERT_NE(minimap, nullptr);
+    const tHotspot& area = hotspots.hotspot(12);
+    EXPECT_GE(minimap->originX(), area.x);
+    EXPECT_GE(minimap->originY(), area.y);
+    EXPECT_LE(minimap->originX() + minimap->width(), area.x + area.w);
+    EXPECT_LE(minimap->originY() + minimap->height(), area.y + area.h);
+    EXPECT_TRUE(minimap->width() == area.w || minimap->height() == area.h)
+        << minimap->width() << "x" << minimap->height() << " in " << area.w << "x" << area.h;
     const int32_t constantsInBattle = table.count(), hotspotsInBattle = hotspots.count();
     closeBattle();
     EXPECT_NE(started, 0);
