@@ -25,6 +25,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
+#include "battle/mouse_input.h"
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
@@ -228,6 +229,7 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_EQ(battleLoopHooks.refreshGhosts, &refreshRememberedBuildings);
     EXPECT_EQ(battleLoopHooks.collectMinimapDots, &collectBattleMinimapDots);
     EXPECT_EQ(battleLoopHooks.composeMinimap, &composeBattleMinimap);
+    EXPECT_EQ(battleLoopHooks.readMouseInput, &readMouseInput);
     EXPECT_EQ(creationHooks.ghostAdd, &rememberObject);
     EXPECT_EQ(removalHooks.ghostRemove, &forgetObject);
     EXPECT_EQ(presenceHooks.ghostRemoveIfSeen, &forgetBuildingIfSeen);
