@@ -220,11 +220,17 @@ TEST_F(MouseFixture, OnAMapSmallerThanTheViewNoCellOutsideTheMapIsRead) {
     hitAt(9 * 48 + 10, 2 * 24 + 10);  // map pixel in cell (10, 3)
     EXPECT_EQ(mouseState.hitKind, HIT_GROUND);
     EXPECT_EQ(mouseState.hitObject, 0);
-    // The last inner cell still sees its neighbours inside the border only.
-    const uint16_t inner = object(1, T_TANK, 6, 4);
-    objectPool[inner].xPix = 7 * 48;
+    // Next to the border column a picture reaching in from it is not hit;
+    // one from the last inner column is.
+    const uint16_t border = object(1, T_TANK, 7, 4);
+    objectPool[border].xPix = 6 * 48;
+    objectPool[border].yPix = 4 * 24;
+    hitAt(5 * 48 + 10, 3 * 24 + 10);  // cell (6, 4)
+    EXPECT_EQ(mouseState.hitObject, 0);
+    const uint16_t inner = object(1, T_TANK, 6, 3);
+    objectPool[inner].xPix = 6 * 48;
     objectPool[inner].yPix = 4 * 24;
-    hitAt(6 * 48 + 10, 3 * 24 + 10);  // cell (7, 4), on the border
+    hitAt(5 * 48 + 10, 3 * 24 + 10);
     EXPECT_EQ(mouseState.hitObject, inner);
 }
 
@@ -344,6 +350,11 @@ TEST_F(MouseFixture, TheWaitingCommandPicksTheCursorForWhatIsUnderIt) {
         {64, HIT_WAYPOINT, 0, none, CURSOR_NORMAL},
         {20, HIT_GROUND, 0, none, CURSOR_GROUND},
         {100, HIT_GROUND, 0, none, CURSOR_TARGET},
+        {100, HIT_FRIEND, ownTank, none, CURSOR_ACTION},
+        {100, HIT_FOE, foeTank, none, CURSOR_ATTACK},
+        {55, HIT_GHOST, 0, neutralGhost, CURSOR_ACTION},
+        {128, HIT_FRIEND, ownTank, none, CURSOR_ACTION},
+        {128, HIT_FRIEND, foeMiner, none, CURSOR_TARGET},
         {20, HIT_FRIEND, ownTank, none, CURSOR_ACTION},
         {49, HIT_FRIEND, ownTank, none, CURSOR_GROUND},
         {49, HIT_FRIEND, ownFactory, none, CURSOR_ACTION},
