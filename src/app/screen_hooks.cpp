@@ -54,8 +54,9 @@ void installScreenHooks() {
     battleLoopHooks.refreshGhosts = refreshRememberedBuildings;
     battleLoopHooks.collectMinimapDots = collectBattleMinimapDots;
     battleLoopHooks.composeMinimap = composeBattleMinimap;
-    // Every later interface step of the frame reads the mouse record.
-    battleLoopHooks.readMouseInput = readMouseInput;
+    // Every later interface step of the frame reads the mouse record; a
+    // driver that already put its own input step there (scripted runs) keeps it.
+    if (!battleLoopHooks.readMouseInput) battleLoopHooks.readMouseInput = readMouseInput;
     creationHooks.ghostAdd = rememberObject;
     removalHooks.ghostRemove = forgetObject;
     presenceHooks.ghostRemoveIfSeen = forgetBuildingIfSeen;
