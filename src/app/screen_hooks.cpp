@@ -10,6 +10,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
+#include "battle/mouse_input.h"
 #include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
@@ -54,6 +55,9 @@ void installScreenHooks() {
     battleLoopHooks.refreshGhosts = refreshRememberedBuildings;
     battleLoopHooks.collectMinimapDots = collectBattleMinimapDots;
     battleLoopHooks.composeMinimap = composeBattleMinimap;
+    // Every later interface step of the frame reads the mouse record; a
+    // driver that already put its own input step there (scripted runs) keeps it.
+    if (!battleLoopHooks.readMouseInput) battleLoopHooks.readMouseInput = readMouseInput;
     creationHooks.ghostAdd = rememberObject;
     removalHooks.ghostRemove = forgetObject;
     presenceHooks.ghostRemoveIfSeen = forgetBuildingIfSeen;

@@ -26,6 +26,7 @@
 #include "battle/battle_loop.h"
 #include "battle/interface_frame.h"
 #include "battle/battle_screen.h"
+#include "battle/mouse_input.h"
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
@@ -229,6 +230,7 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_EQ(battleLoopHooks.refreshGhosts, &refreshRememberedBuildings);
     EXPECT_EQ(battleLoopHooks.collectMinimapDots, &collectBattleMinimapDots);
     EXPECT_EQ(battleLoopHooks.composeMinimap, &composeBattleMinimap);
+    EXPECT_EQ(battleLoopHooks.readMouseInput, &readMouseInput);
     EXPECT_EQ(creationHooks.ghostAdd, &rememberObject);
     EXPECT_EQ(removalHooks.ghostRemove, &forgetObject);
     EXPECT_EQ(presenceHooks.ghostRemoveIfSeen, &forgetBuildingIfSeen);
