@@ -44,7 +44,7 @@ uint8_t leading(const int16_t (&grid)[kCellGrid], int column, bool empty) {
     return uint8_t(r);
 }
 
-int32_t highHalf(int k) { return constants ? int32_t(int16_t(uint32_t(constants->value32(k)) >> 16)) : 0; }
+int32_t constantHighHalf(int k) { return constants ? int32_t(int16_t(uint32_t(constants->value32(k)) >> 16)) : 0; }
 
 }  // namespace
 
@@ -122,9 +122,9 @@ void cVideoControl::adoptInterfaceCells(const tInterfaceCells& c) {
         econRows1[col] = econ ? leading(c.econCells1, col, false) : 0;
         econRows2[col] = econ ? leading(c.econCells2, col, false) : 0;
     }
-    for (int x = c.boxTopFirstX; x < c.boxTopFirstX + c.boxTopCount; ++x) panel.mapTop[x] -= highHalf(127);
+    for (int x = c.boxTopFirstX; x < c.boxTopFirstX + c.boxTopCount; ++x) panel.mapTop[x] -= constantHighHalf(127);
     for (int x = c.econTopFirstX; x < c.econTopFirstX + c.econTopCount; ++x)
-        panel.mapTop[x] += highHalf(117) - highHalf(118);
+        panel.mapTop[x] += constantHighHalf(117) - constantHighHalf(118);
     std::copy(std::begin(panel.mapTop), std::end(panel.mapTop), mapTopSaved);
     std::copy(std::begin(panel.mapBottom), std::end(panel.mapBottom), mapBottomSaved);
     markWholeView();
