@@ -1,3 +1,4 @@
+// The checking build's test of the world's caches and mirrors against their records.
 #pragma once
 // The world keeps caches and mirrors of its records (lists beside lists,
 // copies of hot fields, counts kept in step) so the turn stays cheap. A
