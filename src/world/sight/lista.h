@@ -149,34 +149,6 @@ public:
                 if (id != 0) f(id);
         }
     }
-    // Inserts `id` as listInsert does and hands `f` every id of the list as
-    // it then stands, in walk order, walking the nodes once. False when `f`
-    // did not see that list (the pool was full, or a restored node left a gap
-    // before the new slot): the insert is done all the same and the caller
-    // walks the list again.
-    template <class F>
-    bool insertVisiting(uint16_t& head, uint16_t id, F&& f) {
-        if (nodeFree == 0 || id == 0 || head == 0) {
-            const bool fresh = head == 0 && nodeFree != 0 && id != 0;
-            listInsert(head, id);
-            if (fresh) f(id);
-            return fresh;
-        }
-        bool found = false;
-        uint16_t last = head;
-        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
-            const tGuardNode node = idNodes[n];
-            const uint16_t ids[4] = {uint16_t(node.w0 & 0xFFF), uint16_t((node.w0 >> 12) & 0xFFF),
-                                     uint16_t(node.w1 & 0xFFF), uint16_t((node.w1 >> 12) & 0xFFF)};
-            for (uint16_t v : ids) {
-                found = found || v == id;
-                if (v != 0) f(v);
-            }
-            last = n;
-        }
-        if (found) return true;
-        return appendAfter(head, last, id) ? (f(id), true) : false;
-    }
     // False when no guard's in-range list holds `id` (a count kept by the
     // list operations; a list changed behind their back can only make it
     // answer true where a walk would find nothing).
