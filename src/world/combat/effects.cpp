@@ -89,7 +89,6 @@ void attachCarried(uint16_t fx, uint16_t carrier, uint16_t carried) {
     k.addRef();
     k.xCel = k.xNext = c.xCel;
     k.yCel = k.yNext = c.yCel;
-    if (lista) lista->noteObjectMoved(carried);
     o.xCel = c.xCel;
     o.yCel = c.yCel;
     o.set<uint16_t>(OFS_FX_TARGET, carried);
@@ -116,7 +115,6 @@ void followCarrier(uint16_t fx) {
         tObject& k = objectPool[carried];
         k.xCel = k.xNext = c.xCel;
         k.yCel = k.yNext = c.yCel;
-        if (lista) lista->noteObjectMoved(carried);
     }
 }
 

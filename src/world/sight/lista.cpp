@@ -170,7 +170,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     if (head == 0) {
         head = takeNode();
         setSlot(idNodes[head], 0, id);
-        if (list >= 0) replaceFlat(list, tFlatList{{uint16_t(id & 0xFFF)}, {head}, id != 0});
+        if (list >= 0) flat_[list] = tFlatList{{uint16_t(id & 0xFFF)}, {head}, id != 0};
         noteListed(head, id, 1);
         noteFoeAppended(head, id, true);
         return 1;
@@ -235,7 +235,7 @@ void cLista::listRemove(uint16_t& head, uint16_t id) {
     const int list = flatOf(head);
     if (list >= 0 && flat_[list].valid && id != 0) return removeFlat(head, list, id);
     removeByNodes(head, id);
-    if (list >= 0) replaceFlat(list, flatFromNodes(head));
+    if (list >= 0) flat_[list] = flatFromNodes(head);
 }
 
 void cLista::removeByNodes(uint16_t& head, uint16_t id) {
@@ -278,7 +278,7 @@ void cLista::listFree(uint16_t& head) {
     }
     head = 0;
     forgetFoes(head);
-    if (const int list = flatOf(head); list >= 0) replaceFlat(list, tFlatList{});
+    if (const int list = flatOf(head); list >= 0) flat_[list] = tFlatList{};
 }
 
 // --- flat copies of the lists -----------------------------------------------------
@@ -319,14 +319,8 @@ bool cLista::flatMatchesNodes(int list) const {
     return fromNodes.valid && f.valid && fromNodes.ids == f.ids && fromNodes.nodes == f.nodes;
 }
 
-void cLista::replaceFlat(int list, tFlatList&& f) {
-    if (list < kGuardSquares) dropSquareBlocks(list);
-    flat_[list] = std::move(f);
-    if (list < kGuardSquares) buildSquareBlocks(list);
-}
-
 void cLista::rebuildAllFlat() {
-    for (int i = 0; i < kGuardSquares; ++i) replaceFlat(i, flatFromNodes(mapaGuard[i]));
+    for (int i = 0; i < kGuardSquares; ++i) flat_[i] = flatFromNodes(mapaGuard[i]);
     for (int i = 0; i < kGuardObjects; ++i) flat_[kGuardSquares + i] = flatFromNodes(listaGuard[i]);
 }
 
@@ -334,12 +328,11 @@ void cLista::noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool at
     if (list < 0 || !flat_[list].valid) return;
     tFlatList& f = flat_[list];
     if (!atEnd || id == 0) {
-        replaceFlat(list, tFlatList{{}, {}, false});
+        f = tFlatList{{}, {}, false};
         return;
     }
     f.ids.push_back(uint16_t(id & 0xFFF));
     if (freshNode != 0) f.nodes.push_back(freshNode);
-    if (list < kGuardSquares) noteSquareAppended(list, uint16_t(id & 0xFFF));
 }
 
 // The node walk's removal, read off the flat copy: the last id takes the
@@ -356,10 +349,8 @@ void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     const int lastSlot = int(lastAt % 4);
     setSlot(idNodes[f.nodes[at / 4]], int(at % 4), f.ids[lastAt]);
     setSlot(idNodes[last], lastSlot, 0);
-    const uint16_t moved = f.ids[lastAt];
-    f.ids[at] = moved;
+    f.ids[at] = f.ids[lastAt];
     f.ids.pop_back();
-    if (list < kGuardSquares) noteSquareSwapped(list, id, moved, uint16_t(at));
     if (lastSlot != 0) return;
     f.nodes.pop_back();
     if (f.nodes.empty()) head = 0;
@@ -470,7 +461,6 @@ void cLista::addGuard(uint16_t id, int r, int m) {
     const uint8_t before = registeredRange_[id];
     registeredRange_[id] = uint8_t(before == kNotRegistered || r > before ? r : before);
     forEachSquare(o->xCel, o->yCel, r, [&](int sq) { listInsert(mapaGuard[sq], id); });
-    keepBlocksOf(id);
     scanGuardRange(id, r, m);
 }
 
@@ -500,9 +490,6 @@ void cLista::removeGuard(uint16_t id) {
         for (uint16_t& head : mapaGuard) listRemove(head, id);
     }
     registeredRange_[id] = kNotRegistered;
-    // Left in a square it was not registered in (it moved while standing
-    // guard): it stays in every block of that square.
-    keepBlocksOf(id);
     listFree(listaGuard[id]);
     guardBest[id] = 0;
 }
@@ -524,35 +511,33 @@ void cLista::rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB) {
     }
 }
 
-// The guards of the square of (x, y), other than `id`, whose ring holds (x, y),
-// in the square list's order.
+// The guards of the square of (x, y), other than `id`, whose ring holds (x, y).
 template <class F>
 void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
-    auto visit = [&](uint16_t g) {
+    forEachListed(mapaGuard[squareOf(x, y)], [&](uint16_t g) {
         if (g == id) return;
-        const int r = rangeAtVisit(g);
+        const uint8_t registered = registeredRange_[g];
+        const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
+        // A ring holds no cell farther than the range from the guard's
+        // footprint box, so the guards clearly out of reach are passed by.
         const tObject& o = objectPool[g];
-        if (!withinReach(o, clampRadius(r), x, y)) return;
+        const int dx = x - o.xCel, dy = y - o.yCel, reach = clampRadius(r);
+        if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
+            dy > kFootprintRows - 5 + reach)
+            return;
         // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
         const tTypeInfo* t = o.info();
         if (ringHolds(o, t, x, y, r, t ? t->minRange : 0)) f(g);
-    };
-    const int square = squareOf(x, y);
-    if (!blocksReadable(square, x, y)) return forEachListed(mapaGuard[square], visit);
-    VESKARN_MIRROR_CHECK(flatMatchesNodes(square), "a flat guard list");
-    VESKARN_MIRROR_CHECK(blockMatchesSquare(x, y), "a guard block");
-    for (const tBlockGuard& e : blocks_[blockOf(x, y)]) visit(e.id);
+    });
 }
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
-    keepBlocksOf(id);
     forEachGuardAt(id, x, y, [&](uint16_t g) {
         insertAndPick(g, id);
     });
 }
 
 void cLista::objectLeavesCell(uint16_t id, int x, int y) {
-    keepBlocksOf(id);
     forEachGuardAt(id, x, y, [&](uint16_t g) {
         listRemove(listaGuard[g], id);
         if (guardBest[g] == id) pickBestTarget(g);
@@ -560,7 +545,6 @@ void cLista::objectLeavesCell(uint16_t id, int x, int y) {
 }
 
 void cLista::retargetGuardsAt(uint16_t id, int x, int y) {
-    keepBlocksOf(id);
     forEachGuardAt(id, x, y, [&](uint16_t g) { pickBestTarget(g); });
 }
 

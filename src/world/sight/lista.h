@@ -173,9 +173,6 @@ public:
     void objectEntersCell(uint16_t id, int x, int y);
     void objectLeavesCell(uint16_t id, int x, int y);
     void retargetGuardsAt(uint16_t id, int x, int y);
-    // An object was set on another cell without leaving and entering cells
-    // (carried along): a guard among them is re-filed in the finer buckets.
-    void noteObjectMoved(uint16_t id) { keepBlocksOf(id); }
     void rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB);
     int isCellThreatened(int x, int y, int32_t player) const;
     uint16_t isCellGuardedByType(int x, int y, int32_t player, int32_t type) const;
@@ -346,8 +343,6 @@ private:
     tFlatList flatFromNodes(uint16_t head) const;
     bool flatMatchesNodes(int list) const;
     void rebuildAllFlat();
-    // Sets a list's flat copy wholesale, the blocks of a square with it.
-    void replaceFlat(int list, tFlatList&& f);
     void noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool atEnd);
     void removeFlat(uint16_t& head, int list, uint16_t id);
     template <class F>
@@ -356,50 +351,6 @@ private:
         if (list < 0 || !flat_[list].valid) return forEachId(head, f);
         VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
         for (uint16_t id : flat_[list].ids) f(id);
-    }
-
-    // Finer buckets of the square lists: for each 4 x 4 block of cells, the
-    // guards of its square whose reach box (as forEachGuardAt tests it) meets
-    // the block, in the square list's walk order, each with its place there.
-    // A cell change then visits the same guards in the same order (the order
-    // picks the node each insert takes and which insert a full pool refuses)
-    // without reading the records of the guards clearly out of reach. A guard
-    // with no known range is put in every block of its squares; a square
-    // walked by its nodes, or holding an id twice, is walked whole.
-    struct tBlockGuard {
-        uint16_t id;
-        uint16_t at;  // place in the square list's walk order
-    };
-    static constexpr uint8_t kAnyReach = 255;
-    struct tGuardBox {
-        uint8_t x = 0, y = 0, reach = kAnyReach;
-        bool operator==(const tGuardBox&) const = default;
-    };
-    static constexpr int kBlocksPerSide = 64;
-    static constexpr int kBlocks = kBlocksPerSide * kBlocksPerSide;
-    static int blockOf(int x, int y) { return ((x & 0xFF) >> 2) * kBlocksPerSide + ((y & 0xFF) >> 2); }
-    int rangeAtVisit(uint16_t g) const;
-    static bool withinReach(const tObject& o, int reach, int x, int y);
-    tGuardBox boxNow(uint16_t g) const;
-    static bool boxMeetsBlock(const tGuardBox& box, int block);
-    bool blocksReadable(int square, int x, int y) const;
-    bool blockMatchesSquare(int x, int y) const;
-    void dropSquareBlocks(int square);
-    void buildSquareBlocks(int square);
-    void noteSquareAppended(int square, uint16_t id);
-    void noteSquareAppendedAt(int square, uint16_t id, uint16_t at);
-    void noteSquareSwapped(int square, uint16_t removed, uint16_t moved, uint16_t at);
-    void placeInBlocks(uint16_t g, int square, uint16_t at, bool drop);
-    // Re-files a guard whose position or range moved since its blocks were set.
-    void keepBlocksOf(uint16_t g);
-    std::vector<std::vector<tBlockGuard>> blocks_ = std::vector<std::vector<tBlockGuard>>(kBlocks);
-    std::vector<tGuardBox> boxes_ = std::vector<tGuardBox>(kGuardObjects);
-    std::vector<std::vector<uint16_t>> squaresOf_ = std::vector<std::vector<uint16_t>>(kGuardObjects);
-    std::array<bool, kGuardSquares> blocksUsable_ = filledTrue();
-    static std::array<bool, kGuardSquares> filledTrue() {
-        std::array<bool, kGuardSquares> a;
-        a.fill(true);
-        return a;
     }
 
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself

@@ -203,58 +203,6 @@ TEST_F(ListaTest, ThreatQueriesNameTheGuardsCoveringACell) {
     EXPECT_EQ(lista->isCellGuardedByType(44, 40, 0, T_TOWER), 0);
 }
 
-// The first tank of player 1 a cell's threat query should name: the first
-// guard of the cell's square list whose ring, at `rangeOf` its range, holds it.
-template <class Range>
-uint16_t firstTankGuarding(const cLista& l, int x, int y, Range rangeOf) {
-    for (uint16_t g : l.listIds(l.mapaGuard[cLista::squareOf(x, y)]))
-        if (objectPool[g].player == 1 && objectPool[g].tipo == T_TANK &&
-            l.inRangeRing(g, x, y, rangeOf(g), cLista::guardMinRangeOf(g)))
-            return g;
-    return 0;
-}
-
-template <class Range>
-int cellsAnsweredOutOfOrder(const cLista& l, Range rangeOf) {
-    int wrong = 0;
-    for (int x = 0; x < 64; ++x)
-        for (int y = 0; y < 64; ++y) {
-            const uint16_t first = firstTankGuarding(l, x, y, rangeOf);
-            if (l.isCellGuardedByType(x, y, 1, T_TANK) != first) ++wrong;
-            if (l.isCellThreatened(x, y, 0) != (first != 0)) ++wrong;
-        }
-    return wrong;
-}
-
-TEST_F(ListaTest, CellQueriesFindTheGuardsInSquareListOrderThroughRemovalsWideningsMovesAndARestore) {
-    std::vector<uint16_t> tanks;
-    for (int k = 0; k < 12; ++k) {
-        tanks.push_back(spawn(T_TANK, 1, 14 + (k * 7) % 26, 14 + (k * 11) % 26));
-        guard(tanks.back());
-    }
-    // Each removal moves the square's last guard into the freed place.
-    for (int k : {0, 5, 9}) lista->removeGuard(tanks[size_t(k)]);
-    std::vector<int> range(kObjectPoolSize, 6);
-    EXPECT_EQ(cellsAnsweredOutOfOrder(*lista, [&](uint16_t g) { return range[g]; }), 0);
-
-    cLista restored;  // knows no registered ranges
-    const std::vector<uint8_t> saved = lista->save();
-    ASSERT_EQ(restored.restore(saved.data(), saved.size()), 1);
-    EXPECT_EQ(cellsAnsweredOutOfOrder(restored, [](uint16_t g) { return cLista::guardRangeOf(g); }), 0);
-
-    // Registered again with a wider range that reaches no further square,
-    // without leaving first.
-    lista->addGuard(tanks[3], 9, 0);
-    range[tanks[3]] = 9;
-    EXPECT_EQ(cellsAnsweredOutOfOrder(*lista, [&](uint16_t g) { return range[g]; }), 0);
-    // Moved while still standing guard: the square lists keep it where it
-    // was registered, and its ring follows it.
-    for (int i = 0; i < 8; ++i) step(tanks[7], 6);
-    EXPECT_EQ(cellsAnsweredOutOfOrder(*lista, [&](uint16_t g) { return range[g]; }), 0);
-    lista->removeGuard(tanks[7]);
-    EXPECT_EQ(cellsAnsweredOutOfOrder(*lista, [&](uint16_t g) { return range[g]; }), 0);
-}
-
 TEST_F(ListaTest, RangesOutsideTheMasksAreClamped) {
     types_[T_TANK].range = 200;
     const uint16_t g = spawn(T_TANK, 0, 30, 30);
