@@ -4,6 +4,7 @@
 // battle loop and the world report to them.
 #include "app/screen_hooks.h"
 
+#include "app/alert_hooks.h"
 #include "app/interface_hooks.h"
 #include "app/message_hooks.h"
 
@@ -72,4 +73,5 @@ void installScreenHooks() {
     installMessageHooks();
     installInterfaceHooks();
     installUnitGroupHooks();
+    installAlertHooks();
 }

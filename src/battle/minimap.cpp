@@ -56,6 +56,7 @@ int sizeClassOf(uint16_t type) {
 }  // namespace
 
 void cMinimap::layout(int mapW, int mapH, int panelW, int panelH, int panelX, int panelY, int displayMode) {
+    displayMode_ = std::clamp(displayMode, 0, 2);
     mapW_ = std::clamp(mapW, 1, 256);
     mapH_ = std::clamp(mapH, 1, 256);
     width_ = mapW_ > mapH_ ? panelW : mapH_ > mapW_ ? mapW_ * panelH / mapH_ : panelW;
@@ -243,6 +244,10 @@ void cMinimap::blinkObject(uint16_t id, int kind, bool anyOwner) {
     if (!anyOwner && !allied(objectPool[id])) return;
     uint8_t& b = blinks_[id];
     b = uint8_t(kBlinking | (kind ? kKind : 0) | (b & kPhase));
+}
+
+void cMinimap::stopBlink(uint16_t id) {
+    if (isObjectIdInRange(id)) blinks_[id] &= uint8_t(~kBlinking);
 }
 
 void cMinimap::blinkCell(int x, int y) {

@@ -60,6 +60,8 @@ public:
     void setFrameColour(uint16_t colour) { frameColour_ = colour; }
 
     void blinkObject(uint16_t id, int kind, bool anyOwner);
+    // A freed id stops blinking, so the object that takes it next does not.
+    void stopBlink(uint16_t id);
     void blinkCell(int x, int y);
     void stopCellBlink(int x, int y);
     // A ping at a cell (of `object` when not 0); false when none was made.
@@ -72,6 +74,8 @@ public:
     bool lastEvent(int& x, int& y) const;
     uint16_t dotColour(uint16_t id);
 
+    // The display mode of the last layout (0..2): pings keep apart by it.
+    int displayMode() const { return displayMode_; }
     int width() const { return width_; }
     int height() const { return height_; }
     int originX() const { return originX_; }
@@ -97,6 +101,7 @@ private:
     void fillDot(const tMinimapDot& dot);
     uint16_t blink(uint8_t& flags, uint16_t colour);
 
+    int displayMode_ = 0;
     int mapW_ = 0, mapH_ = 0, width_ = 0, height_ = 0, originX_ = 0, originY_ = 0;
     int frameX_ = 0, frameY_ = 0;
     uint16_t frameColour_ = 0xFFFF;

@@ -32,7 +32,8 @@ bool odd(int32_t turn) { return (turn & 1) != 0; }
 
 void perTurnJobs(int32_t turn) {
     if (economy) economy->tickHistory();
-    if (powerGrid && players) powerGrid->lowPowerAlert(players->localPlayer(), turn);
+    // The low-power check speaks only to a view: a headless run leaves it out.
+    if (timerHooks.lowPowerAlert) timerHooks.lowPowerAlert(turn);
     if (sightSpy) sightSpy->tick();
     if (passServices.wind) passServices.wind();
     if (timerHooks.messageBoxCountdown) timerHooks.messageBoxCountdown();

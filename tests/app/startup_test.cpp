@@ -38,6 +38,7 @@
 #include "app/message_hooks.h"
 #include "objects/object.h"
 #include "world/critters.h"
+#include "world/economy/building_work.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
 #include "world/object_timers.h"
@@ -58,6 +59,7 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/map/map_info_reader.h"
+#include "world/movement/route_following.h"
 #include "world/map_presence.h"
 #include "world/movement/move_grid.h"
 #include "world/object_creation.h"
@@ -670,5 +672,50 @@ TEST_F(StartupTest, TheRunningGameShowsMessageLinesAndKeepsTheUnitGroupsClean) {
     unitGroups = nullptr;
     resetObjectRecord(objectPool[5]);
     resetObjectRecord(objectPool[6]);
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameTellsTheLocalPlayerOfAttacksWorkFlagsMissilesAndSpies) {
+    damageHooks.attackAlert = nullptr;
+    behaviourHooks.attackAlert = nullptr;
+    timerHooks.lowPowerAlert = nullptr;
+    timerHooks.clearMinimapBlink = nullptr;
+    upkeepHooks = {};
+    buildingWorkHooks = {};
+    routeHooks = {};
+    creationHooks.announceMissile = nullptr;
+    triggerShowHooks.centreView = nullptr;
+    triggerShowHooks.blinkObject = nullptr;
+    intelligenceHooks.setLastEvent = nullptr;
+    intelligenceHooks.minimapPing = nullptr;
+    intelligenceHooks.refreshRemembered = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook :
+         {(const void*)damageHooks.attackAlert, (const void*)behaviourHooks.attackAlert,
+          (const void*)timerHooks.lowPowerAlert, (const void*)timerHooks.clearMinimapBlink,
+          (const void*)upkeepHooks.unitProduced, (const void*)upkeepHooks.buildingCompleted,
+          (const void*)upkeepHooks.critterAppears, (const void*)buildingWorkHooks.labStopped,
+          (const void*)buildingWorkHooks.researchCompleted, (const void*)routeHooks.flagTaken,
+          (const void*)creationHooks.announceMissile, (const void*)triggerShowHooks.centreView,
+          (const void*)triggerShowHooks.blinkObject, (const void*)intelligenceHooks.setLastEvent,
+          (const void*)intelligenceHooks.minimapPing, (const void*)intelligenceHooks.refreshRemembered})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle's view they reach only the message lines.
+    cMessageLines lines;
+    lines.setSoundPlayer([](uint16_t) {});
+    messageLines = &lines;
+    damageHooks.attackAlert(3, 3, 1, 1);
+    timerHooks.lowPowerAlert(10);
+    timerHooks.clearMinimapBlink(1);
+    triggerShowHooks.centreView(5, 5);
+    triggerShowHooks.blinkObject(1);
+    intelligenceHooks.setLastEvent(5, 5);
+    intelligenceHooks.minimapPing(5, 5);
+    intelligenceHooks.refreshRemembered();
+    EXPECT_EQ(lines.count(), 0) << "an attack alert needs the minimap's throttle";
+    creationHooks.announceMissile(PLAYER_LOCAL);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(std::string(lines.slotText(0)).rfind((*strings)[375], 0), 0u) << "a launch is told to every player";
+    messageLines = nullptr;
     finish();
 }

@@ -1,0 +1,56 @@
+// Installs the battle's alerts and notices as the answers to the world's
+// reports for the local view. The world has already chosen whom an event
+// concerns; none of the answers reaches the simulation, so a battle's
+// checksums are the same with or without them.
+#include "app/alert_hooks.h"
+
+#include "battle/battle_alerts.h"
+#include "battle/event_notices.h"
+#include "world/combat/ability_handlers.h"
+#include "world/combat/damage.h"
+#include "world/economy/building_work.h"
+#include "world/economy/upkeep_production.h"
+#include "world/intel/intelligence.h"
+#include "world/movement/route_following.h"
+#include "world/object_creation.h"
+#include "world/object_timers.h"
+#include "world/rules/trigger_actions.h"
+
+namespace {
+
+void alertOfAttack(int, int, uint16_t, int kind) { battleAlerts().attackAlert(kind); }
+void alertLastEventAt(int x, int y) { battleAlerts().setLastEvent(x, y); }
+void alertRefreshRemembered() { battleAlerts().refreshRemembered(); }
+
+void installWorkNotices() {
+    upkeepHooks.unitProduced = [](uint16_t factory, uint16_t unit) { eventNotices().unitProduced(factory, unit); };
+    // Both completions play the type's sound and no message sound, whichever
+    // road the building took.
+    upkeepHooks.buildingCompleted = [](uint16_t building, int32_t text, bool) {
+        eventNotices().buildingCompleted(building, text);
+    };
+    upkeepHooks.critterAppears = [](uint16_t unit) { eventNotices().critterAppeared(unit); };
+    buildingWorkHooks.labStopped = [](uint16_t lab, int32_t research) { eventNotices().labStopped(lab, research); };
+    buildingWorkHooks.researchCompleted = [](uint16_t lab, int32_t research, bool goesOn) {
+        eventNotices().researchCompleted(lab, research, goesOn);
+    };
+}
+
+}  // namespace
+
+void installAlertHooks() {
+    damageHooks.attackAlert = alertOfAttack;
+    behaviourHooks.attackAlert = alertOfAttack;
+    timerHooks.lowPowerAlert = [](int32_t turn) { battleAlerts().lowPowerAlert(turn); };
+    timerHooks.clearMinimapBlink = [](uint16_t id) { battleAlerts().stopBlink(id); };
+    installWorkNotices();
+    routeHooks.flagTaken = [](uint16_t flag, uint16_t) { eventNotices().flagTaken(flag); };
+    creationHooks.announceMissile = [](int32_t player) { eventNotices().missileLaunched(player); };
+    triggerShowHooks.centreView = [](int x, int y) { battleAlerts().centreView(x, y); };
+    // The order markers the Part draws over the object are not built yet: the
+    // object's dot blinks on the minimap meanwhile.
+    triggerShowHooks.blinkObject = [](uint16_t id) { battleAlerts().markObject(id); };
+    intelligenceHooks.setLastEvent = alertLastEventAt;
+    intelligenceHooks.minimapPing = [](int x, int y) { battleAlerts().ping(x, y); };
+    intelligenceHooks.refreshRemembered = alertRefreshRemembered;
+}
