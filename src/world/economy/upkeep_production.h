@@ -13,8 +13,9 @@ struct tUpkeepHooks {
     // A unit was produced or a building completed for the local player: the
     // message line, the last-event cell, the sound and the side panel.
     void (*unitProduced)(uint16_t factory, uint16_t unit) = nullptr;
-    // "%s: %s" with string `text` and the display name; withSound: the
-    // message sound with it (the completion sound plays either way).
+    // "%s: %s" with string `text` and the display name. `withSound` tells the
+    // self-building road from the worker's; neither line has a message sound
+    // (the type's completion sound plays either way).
     void (*buildingCompleted)(uint16_t building, int32_t text, bool withSound) = nullptr;
     // String `text` on the message line in the colour of constant 232.
     void (*showNotice)(int32_t text) = nullptr;
