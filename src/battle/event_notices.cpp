@@ -53,6 +53,11 @@ std::string typeName(uint16_t type) {
     return std::string(t.name, strnlen(t.name, sizeof t.name));
 }
 
+// Work notices speak only of the local player's own objects, whoever asks.
+bool ownedHere(uint16_t id) {
+    return isObjectIdInRange(id) && players && objectPool[id].player == players->localPlayer();
+}
+
 void sayNotice(const std::string& line, uint16_t sound, bool history) {
     if (messageLines) messageLines->show(line.c_str(), sound, true);
     if (history && messageHistory) messageHistory->add(line.c_str());
@@ -78,7 +83,7 @@ void cEventNotices::playInterfaceSound(uint16_t sound, int volume) const {
 }
 
 void cEventNotices::unitProduced(uint16_t factory, uint16_t unit) {
-    if (!isObjectIdInRange(factory) || !isObjectIdInRange(unit)) return;
+    if (!ownedHere(factory) || !isObjectIdInRange(unit)) return;
     const uint16_t type = objectPool[unit].tipo;
     sayNotice(typeName(type) + " " + gameText(kTextProduced), kNoMessageSound, false);
     battleAlerts().setLastEvent(objectPool[factory].xCel, objectPool[factory].yCel);
@@ -86,21 +91,22 @@ void cEventNotices::unitProduced(uint16_t factory, uint16_t unit) {
 }
 
 void cEventNotices::buildingCompleted(uint16_t building, int32_t text) {
-    if (!isObjectIdInRange(building)) return;
+    if (!ownedHere(building)) return;
     const tObject& b = objectPool[building];
     sayNotice(std::string(gameText(text)) + ": " + displayName(building), kNoMessageSound, false);
     battleAlerts().setLastEvent(b.xCel, b.yCel);
     playInterfaceSound(typeInfoOrEmpty(b.tipo).makeSound, NOTICEVOL_VOICE);
 }
 
-void cEventNotices::labStopped(uint16_t, int32_t research) {
+void cEventNotices::labStopped(uint16_t lab, int32_t research) {
+    if (!ownedHere(lab)) return;
     playInterfaceSound(soundOfConstant(kLabSoundConstant), NOTICEVOL_EFFECTS);
     const std::string line = std::string(gameText(kTextResearch)) + ": " + (researchTree ? researchTree->name(research) : "");
     if (messageHistory) messageHistory->add(line.c_str());
 }
 
 void cEventNotices::researchCompleted(uint16_t lab, int32_t research, bool goesOn) {
-    if (!isObjectIdInRange(lab)) return;
+    if (!ownedHere(lab)) return;
     battleAlerts().setLastEvent(objectPool[lab].xCel, objectPool[lab].yCel);
     if (!goesOn) return;  // the stopped lab has told its own story
     const std::string line = std::string(gameText(kTextResearch)) + ": " + (researchTree ? researchTree->name(research) : "");

@@ -79,6 +79,33 @@ TEST_F(EventNotices, ProductionAndCompletionTellTheLineTheEventCellAndTheTypesSo
     EXPECT_EQ(history_.lines(), 0);
 }
 
+TEST_F(EventNotices, WorkIsToldOnlyForTheLocalPlayersOwnObjects) {
+    ASSERT_NO_FATAL_FAILURE(loadResearch());
+    struct Case {
+        int owner;
+        bool told;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {2, false}};  // local, ally, enemy
+    for (const Case& c : cases) {
+        cMessageLines lines;
+        lines.setSoundPlayer([](uint16_t) {});
+        messageLines = &lines;
+        sounds_.clear();
+        minimap_.setLastEvent(0, 0);
+        const int32_t historyBefore = history_.lines();
+        const uint16_t building = place(T_DEPOT, c.owner, 20 + c.owner, 20);
+        notices_.unitProduced(building, place(T_TANK, c.owner, 3, 3));
+        notices_.buildingCompleted(building, 395);
+        notices_.researchCompleted(building, 1, true);
+        notices_.labStopped(building, 1);
+        EXPECT_EQ(lines.count(), c.told ? 3 : 0) << "owner " << c.owner;
+        EXPECT_EQ(history_.lines() - historyBefore, c.told ? 2 : 0) << "owner " << c.owner;
+        EXPECT_EQ(sounds_.size(), c.told ? 3u : 0u) << "owner " << c.owner;
+        EXPECT_EQ(lastEvent(), c.told ? std::make_pair(20, 20) : std::make_pair(0, 0)) << "owner " << c.owner;
+        messageLines = &lines_;
+    }
+}
+
 TEST_F(EventNotices, ALabThatGoesOnSaysSoAndOneThatStopsOnlyFilesIt) {
     ASSERT_NO_FATAL_FAILURE(loadResearch());
     const uint16_t lab = place(T_DEPOT, 0, 20, 21);
