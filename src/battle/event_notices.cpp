@@ -58,17 +58,25 @@ bool ownedHere(uint16_t id) {
     return isObjectIdInRange(id) && players && objectPool[id].player == players->localPlayer();
 }
 
+// "<string 299>: <research name>".
+std::string researchLine(int32_t research) {
+    return std::string(gameText(kTextResearch)) + ": " + (researchTree ? researchTree->name(research) : "");
+}
+
 void sayNotice(const std::string& line, uint16_t sound, bool history) {
     if (messageLines) messageLines->show(line.c_str(), sound, true);
     if (history && messageHistory) messageHistory->add(line.c_str());
 }
 
-void defaultInterfaceSound(uint16_t sound, int volume) {
-    if (!soundManager) return;
-    int percent = -1;  // the voice and interface volume
+// The player's effects volume; full without settings.
+int effectsPercent() {
     tSoundVolumes v;
-    if (volume == NOTICEVOL_EFFECTS) percent = soundManagerHooks().volumes && soundManagerHooks().volumes(v) ? v.effects : 100;
-    soundManager->playSound(sound, percent);
+    return soundManagerHooks().volumes && soundManagerHooks().volumes(v) ? v.effects : 100;
+}
+
+void defaultInterfaceSound(uint16_t sound, int volume) {
+    // -1 is the sound manager's voice and interface volume.
+    if (soundManager) soundManager->playSound(sound, volume == NOTICEVOL_EFFECTS ? effectsPercent() : -1);
 }
 
 void defaultSoundAt(uint16_t sound, int x, int y, uint16_t id) {
@@ -101,16 +109,14 @@ void cEventNotices::buildingCompleted(uint16_t building, int32_t text) {
 void cEventNotices::labStopped(uint16_t lab, int32_t research) {
     if (!ownedHere(lab)) return;
     playInterfaceSound(soundOfConstant(kLabSoundConstant), NOTICEVOL_EFFECTS);
-    const std::string line = std::string(gameText(kTextResearch)) + ": " + (researchTree ? researchTree->name(research) : "");
-    if (messageHistory) messageHistory->add(line.c_str());
+    if (messageHistory) messageHistory->add(researchLine(research).c_str());
 }
 
 void cEventNotices::researchCompleted(uint16_t lab, int32_t research, bool goesOn) {
     if (!ownedHere(lab)) return;
     battleAlerts().setLastEvent(objectPool[lab].xCel, objectPool[lab].yCel);
     if (!goesOn) return;  // the stopped lab has told its own story
-    const std::string line = std::string(gameText(kTextResearch)) + ": " + (researchTree ? researchTree->name(research) : "");
-    sayNotice(line, soundOfConstant(kLabSoundConstant), true);
+    sayNotice(researchLine(research), soundOfConstant(kLabSoundConstant), true);
 }
 
 void cEventNotices::flagTaken(uint16_t flag) {
