@@ -15,10 +15,10 @@ namespace {
 
 constexpr const char* kSides[2] = {"HUM", "ROB"};
 constexpr int kModes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
-constexpr int kConstantCount = 256;
+constexpr int kConstantCount = 288;
 static_assert(kConstantCount >= kMaintenanceConstCount);
+static_assert(kDemoHeroVoiceBase + 16 <= kDemoBattleSounds);
 constexpr int kHotspotCount = 509;
-constexpr int kBattleSounds = 240;
 // Every battle's scroll strips are this thick, in pixels.
 constexpr int kEdge = 8, kCorner = 32;
 // Where the minimap sits in each mode: its side and its margin from the corner.
@@ -48,6 +48,11 @@ std::vector<int32_t> battleConstants(int mode) {
     c[196] = 96;
     c[229] = point(16, kModes[mode][1] - 40);  // the research tooltips' fixed place
     c[231] = 30;                               // placement blink, ticks
+    // Interface sounds: refusals, the default selection voice, messages.
+    c[232] = 232;
+    c[234] = 234;
+    c[235] = 235;
+    c[274] = kDemoHeroVoiceBase;               // the heroes' voice lines
     return c;
 }
 
@@ -134,7 +139,7 @@ void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& s
 // may name plays something.
 void addDemoBattleSounds(DataFileWriter& data) {
     SoundBankWriter bank;
-    for (int n = 0; n < kBattleSounds; ++n) {
+    for (int n = 0; n < kDemoBattleSounds; ++n) {
         BankSound sound;
         sound.maxInstances = 2;
         sound.priority = 50;

@@ -21,8 +21,17 @@ void addDemoBattleHotspots(DataFileWriter& data);
 // "[GRAPH_INT_<side>_<width>]": the interface sprites, a battle's bank 1,
 // numbered on from the battle sprites' bank `spriteBank`.
 void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& spriteBank);
-// "[SOUND]": the battle's sound bank, ids 0..239.
+// "[SOUND]": the battle's sound bank, ids 0..kDemoBattleSounds - 1: a tone per
+// id, so every sound the demo names plays something.
 void addDemoBattleSounds(DataFileWriter& data);
+constexpr int kDemoBattleSounds = 300;
+// The demo's voices: each side's unit types count their lines from a base
+// sound (the voice block of the type records), the map's heroes from battle
+// constant 274. Lines 0..7 of each stay inside the bank.
+constexpr uint16_t kDemoVoiceBase[2] = {240, 256};
+constexpr int32_t kDemoHeroVoiceBase = 272;
+// The sounds of the shots and blasts of the effect types.
+constexpr uint16_t kDemoShotSound = 100, kDemoBlastSound = 110;
 // Placeholder artwork of our own: "[GRAPH_SPR]" (terrain cells, unit sprites
 // with shadows, a distortion sprite), "[GRAPH_MENU]" (interface panel cells
 // and symbols), the loading-screen picture sets "[PICT_*]" and "[SUBPALETA]".

@@ -188,6 +188,7 @@ public:
         t_.firePointX = t_.aimPointX = uint16_t(w / 2);
         t_.firePointY = t_.aimPointY = uint16_t(h / 2);
         t_.minimapMode = 1;
+        voices();
         shape_ = rectClickShape(w, h);
         // Stand (held), walk (looped), fire (ends back at the stand frame),
         // and hide: the part is not drawn while the last step holds.
@@ -385,6 +386,22 @@ public:
     cType& standsOnCell() { t_.footprint[3][4] = 1; return *this; }
     cType& decoration(uint8_t kind) { t_.decorationKind = kind; return *this; }
     cType& fx(uint8_t layer, uint8_t duration) { t_.fxLayer = layer; t_.fxDuration = duration; return *this; }
+    // One creation sound: with a count of 0 the game draws no chance for it,
+    // so sounds leave the battles' checksums as they were.
+    cType& sound(uint16_t id) { t_.fxSound = id; t_.fxSoundCount = 0; return *this; }
+    // The side's voice block: three selection lines, four order lines and
+    // two attack lines, line 6 in both of the last (an order and the attack
+    // after it skip the repeat).
+    cType& voices() {
+        const uint8_t lines[3][8] = {{0, 1, 2}, {3, 4, 5, 6}, {6, 7}};
+        const uint8_t counts[3] = {3, 4, 2};
+        t_.setU16At(tTypeInfo::kVoiceBaseAt, kDemoVoiceBase[t_.side & 1]);
+        for (int list = 0; list < 3; ++list) {
+            for (int i = 0; i < 8; ++i) t_.setU8At(tTypeInfo::kVoiceLinesAt + 8 * size_t(list) + size_t(i), lines[list][i]);
+            t_.setU8At(tTypeInfo::kVoiceCountsAt + size_t(list), counts[list]);
+        }
+        return *this;
+    }
     cType& flight(uint8_t speed, uint8_t time) {
         t_.fxSpeed = speed;
         t_.lineSpeed = speed;
@@ -529,14 +546,14 @@ void addScenery(cDemoTypes& d) {
 cType shot(const char* name, uint8_t speed, uint8_t flight) {
     cType t(name, TYPEKIND_OTHER);
     t.picture(16, 16, 1, true, true).fx(8, 0).flight(speed, flight).anims({{0, ANIM_HOLD}}).centred();
-    t.followUp(FX_SMALL_BLAST);
+    t.followUp(FX_SMALL_BLAST).sound(kDemoShotSound);
     return t;
 }
 
 void addEffects(cDemoTypes& d) {
     auto blast = [](const char* name, uint8_t size, int frames) {
         cType t(name, TYPEKIND_OTHER);
-        t.picture(size, size, frames, false, true).fx(2, uint8_t(frames));
+        t.picture(size, size, frames, false, true).fx(2, uint8_t(frames)).sound(kDemoBlastSound);
         return t;
     };
     auto hidden = [](const char* name, uint8_t duration) {

@@ -1,16 +1,27 @@
 // Sound and film hooks answered by the shell: the player's volumes, the
-// local player's side and the font that draws film subtitles; and the intro
-// that uses them.
+// local player's side and the font that draws film subtitles; the battle's
+// sounds and voices; and the intro.
 #include "app/sound_hooks.h"
 
 #include <string>
 
 #include "app/configuration.h"
 #include "base/app_state.h"
+#include "base/const_table.h"
+#include "battle/bat_info.h"
+#include "battle/battle_setup.h"
+#include "battle/interface_frame.h"
+#include "battle/interface_sound.h"
+#include "battle/screen_composition.h"
+#include "battle/selection.h"
+#include "battle/unit_voices.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/paf_lib.h"
 #include "engine/sound_manager.h"
+#include "world/intel/intelligence.h"
+#include "world/object_actions.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 
 namespace {
@@ -44,13 +55,61 @@ int subtitleCharWidth(uint8_t ch) {
     return fontLib->charWidth(kSubtitleFont, ch) + fontLib->spacing(kSubtitleFont);
 }
 
+// The panel's full slide in pixels (battle constant 7).
+constexpr int32_t kFullSlideEntry = 7;
+
+// Only the local player hears a battle, and a headless one has nobody to.
+bool battleHeard() { return soundManager && !soundManager->silent() && !battleHeadless(); }
+
+// Where the view stands now: it moves with every scroll and origin jump.
+bool battleSoundView(tSoundView& out) {
+    if (!videoControl) return false;
+    const cVideoControl& v = *videoControl;
+    out.columns = v.cols;
+    out.rows = v.rows;
+    out.scrollColumn = v.scrollCellX;
+    out.scrollRow = v.scrollCellY;
+    out.coverableRows = v.panel.panelRows;
+    out.slide = interf ? interf->panelOffset : 0;
+    out.fullSlide = constants && constants->count() > kFullSlideEntry ? constants->value32(kFullSlideEntry) : 0;
+    return true;
+}
+
 }  // namespace
+
+void queueBattleSound(int32_t sound, int x, int y, uint16_t id) {
+    if (soundManager) soundManager->playSoundAt(sound, x, y, id);
+}
+
+void flushBattleSounds() {
+    if (soundManager) soundManager->flushQueue();
+}
+
+void playInterfaceSoundOf(int32_t soundConstant) {
+    if (soundConstant > 0) playInterfaceSound(interfaceSoundOf(soundConstant));
+}
+
+void installBattleSoundHooks() {
+    creationHooks.playSoundAt = [](int32_t sound, int x, int y, uint16_t id) {
+        if (battleHeard()) queueBattleSound(sound, x, y, id);
+    };
+    actionHooks.flushSounds = [] {
+        if (battleHeard()) flushBattleSounds();
+    };
+    intelligenceHooks.playSound = [](int32_t soundConstant) {
+        if (battleHeard()) playInterfaceSoundOf(soundConstant);
+    };
+    soundManagerHooks().view = battleSoundView;
+    selectionHooks.playSelectionSound = playSelectionSound;
+    interfaceFrameHooks.orderAcknowledgement = acknowledgeOrderByVoice;
+}
 
 void installSoundHooks() {
     soundManagerHooks().volumes = playerVolumes;
     soundManagerHooks().localSide = localSide;
     videoHooks().subtitleDrawer = drawSubtitleLine;
     videoHooks().subtitleCharWidth = subtitleCharWidth;
+    installBattleSoundHooks();
 }
 
 void playIntro() {

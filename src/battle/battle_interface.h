@@ -17,7 +17,7 @@ enum eInterfaceSection : int { ISEC_CONST, ISEC_GRAPH_INT, ISEC_FONT, ISEC_HOT, 
 const char* interfaceSectionTag(eInterfaceSection kind, int side, int displayMode);
 
 // Every constant the battle reads lies below this count; a shorter table is refused.
-constexpr int32_t kBattleConstantCount = 240;
+constexpr int32_t kBattleConstantCount = 275;
 // The battle enables hotspots up to this id; a section with fewer is refused.
 constexpr int32_t kBattleHotspotCount = 509;
 // Both false with `why` when the loaded section is too small for the battle.

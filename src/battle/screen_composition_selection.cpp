@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "base/const_table.h"
-#include "base/log_file.h"
+#include "base/string_table.h"
 #include "battle/bat_info.h"
+#include "battle/interface_sound.h"
+#include "battle/message_lines.h"
 #include "battle/screen_composition.h"
 #include "engine/graphics_lib.h"
 #include "engine/video_recording_lib.h"
@@ -23,7 +25,15 @@ constexpr uint8_t kHoverLevel = 4;
 constexpr int kHoverPaletteSteps = 4;
 constexpr uint8_t kNoGroup = 255;
 
+// What the screenshot and film steps tell the player.
+constexpr int32_t kScreenshotSavedSound = 235, kScreenshotFailedSound = 232;
+constexpr int32_t kTextNoScreenshot = 350, kTextFilmFull = 435;
+
 int32_t constantOr(int k, int32_t fallback) { return constants ? constants->value32(k) : fallback; }
+
+void showScreenMessage(int32_t text, uint16_t sound) {
+    if (messageLines && strings) messageLines->show((*strings)[text], sound, true);
+}
 
 // The object the interface marks as under the cursor, or, for ground objects,
 // any marked object while a spy order waits for its target area.
@@ -191,11 +201,12 @@ void cVideoControl::takeScreenshotOrFilm(cGraphicsLib& lib) {
     if (interf->screenshotRequested) {
         interf->screenshotRequested = 0;
         lastScreenshot = lib.saveScreenshot(0);
-        if (!lastScreenshot) logLine("No screenshot of the battle was saved");
+        if (lastScreenshot) playInterfaceSound(interfaceSoundOf(kScreenshotSavedSound));
+        else showScreenMessage(kTextNoScreenshot, interfaceSoundOf(kScreenshotFailedSound));
         return;
     }
     if (!interf->filmCaptureOn || !batInfo || batInfo->stepCount == lastFilmStep) return;
     lastFilmStep = batInfo->stepCount;
     interf->filmCaptureOn = videoRecording.captureFrame();
-    if (!interf->filmCaptureOn) logLine("The film recorder is full; filming stopped");
+    if (!interf->filmCaptureOn) showScreenMessage(kTextFilmFull, kNoMessageSound);
 }

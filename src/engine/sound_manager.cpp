@@ -81,8 +81,9 @@ void cSoundManager::playSoundAt(int sound, int x, int y, int32_t objectId) {
     tSoundView view;
     if (hookInstalled(hooks.view, "soundView")) hooks.view(view);
     const int32_t dx = x - view.columns / 2 - view.scrollColumn;
-    const int32_t dy =
-        y - ((view.rows - view.coverableRows + view.coverableRows * view.slide / kFullSlide) >> 1) - view.scrollRow;
+    // The rows the panel no longer covers count towards the centre.
+    const int32_t uncovered = view.fullSlide > 0 ? view.coverableRows * view.slide / view.fullSlide : 0;
+    const int32_t dy = y - ((view.rows - view.coverableRows + uncovered) >> 1) - view.scrollRow;
     const tStereoVolume v = placeSound(dx, dy, volumes().effects);
     const int32_t sum = v.left + v.right;
     for (int i = 0; i < queueCount_; ++i) {

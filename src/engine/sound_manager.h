@@ -19,6 +19,7 @@ struct tSoundView {
     int32_t scrollColumn = 0, scrollRow = 0;
     int32_t coverableRows = 0;          // rows the sliding panel can cover
     int32_t slide = 0;                  // the panel's current slide
+    int32_t fullSlide = 0;              // its slide when all out; 0: it never slides
 };
 
 struct tSoundVolumes {
@@ -42,7 +43,6 @@ struct tQueuedSound {
 class cSoundManager {
 public:
     static constexpr int kQueue = 16;
-    static constexpr int32_t kFullSlide = 7;
 
     static constexpr uint32_t kMusicBuffer = 264600;  // 3 s of 16-bit stereo
     static constexpr uint32_t kMusicHalf = kMusicBuffer / 2;

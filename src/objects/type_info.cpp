@@ -65,6 +65,10 @@ const char* recordFault(int32_t id, const tTypeInfo& t) {
     }
     if (isDecorationType(id) && (!isTypeId(t.decoDeathFx()) || !isTypeId(t.decoDebrisFx())))
         return "decoration effect type out of range";
+    // The voice cursors step through eight lines at most.
+    if (isVoiceTypeId(id) && t.kind == TYPEKIND_UNIT)
+        for (int list = 0; list < 3; ++list)
+            if (t.voiceCount(list) > 8) return "a voice list of more than eight lines";
     return "";
 }
 

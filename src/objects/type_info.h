@@ -255,6 +255,18 @@ struct tTypeInfo {
     // The animation a part plays while the unit moves (our placement in the
     // free bytes after the idle animations; the movement code reads the same).
     uint8_t moveAnim(int part) const { return u8At(465 + size_t(part)); }
+    // The voice block of a unit type (our placement in the units' type values
+    // after 626; a building holds its colours there and has no voice block):
+    // a base sound, then the selection, order and attack lists of eight
+    // offsets from it, then the three counts. See hasVoiceBlock().
+    uint16_t voiceBase() const { return u16At(kVoiceBaseAt); }
+    const uint8_t* voiceLines(int list) const {
+        return reinterpret_cast<const uint8_t*>(this) + kVoiceLinesAt + 8 * size_t(list);
+    }
+    uint8_t voiceCount(int list) const { return u8At(kVoiceCountsAt + size_t(list)); }
+    static constexpr size_t kVoiceBaseAt = 640;
+    static constexpr size_t kVoiceLinesAt = 642;   // 3 x 8 bytes
+    static constexpr size_t kVoiceCountsAt = 666;  // 3 bytes
 };
 
 #pragma pack(pop)
@@ -347,9 +359,16 @@ static_assert(offsetof(tTypeInfo, missileDamage) == 897);
 static_assert(offsetof(tTypeInfo, missileTime) == 899);
 static_assert(offsetof(tTypeInfo, missileArea) == 901);
 static_assert(offsetof(tTypeInfo, abilityValue902) == 902);
+// The voice block lies in the units' type values, past the last one read (626).
+static_assert(tTypeInfo::kVoiceBaseAt > 626 && tTypeInfo::kVoiceLinesAt == tTypeInfo::kVoiceBaseAt + 2);
+static_assert(tTypeInfo::kVoiceCountsAt == tTypeInfo::kVoiceLinesAt + 24);
+static_assert(tTypeInfo::kVoiceCountsAt + 3 <= offsetof(tTypeInfo, footprint));
 
 // Type id ranges of the object kinds.
 constexpr bool isTypeId(int32_t id) { return id >= 0 && id < kTypeCount; }
+// Types 0..51 keep voice cursors; of them the units carry a voice block.
+constexpr int32_t kVoiceTypes = 52;
+constexpr bool isVoiceTypeId(int32_t id) { return id >= 0 && id < kVoiceTypes; }
 constexpr bool isLivingTreeType(int32_t id) { return id >= 224 && id <= 243; }
 constexpr bool isDecorationType(int32_t id) { return id >= 257 && id <= 383; }
 constexpr bool isEffectType(int32_t id) { return id >= 64 && id <= 208; }
@@ -389,6 +408,11 @@ inline const tTypeInfo& typeInfoOrEmpty(int32_t id) {
 // The click shape of a unit or building type: picHeight pairs {first x, last x};
 // null for other kinds, ids out of range, or types with no picture rows.
 const uint8_t* typeClickShape(int32_t id);
+// The type's voice block, null when it has none (not a unit of types 0..51).
+inline const tTypeInfo* typeVoiceBlock(int32_t id) {
+    const tTypeInfo* t = isVoiceTypeId(id) ? typeInfo(id) : nullptr;
+    return t && t->kind == TYPEKIND_UNIT ? t : nullptr;
+}
 // True when screen point (px, py) lies on the picture of a type drawn at
 // (xPix, yPix), by the type's click shape.
 bool typeClickHit(int32_t id, int32_t xPix, int32_t yPix, int32_t px, int32_t py);

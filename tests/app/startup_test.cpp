@@ -27,6 +27,7 @@
 #include "battle/interface_frame.h"
 #include "battle/battle_screen.h"
 #include "battle/mouse_input.h"
+#include "battle/selection.h"
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
@@ -35,12 +36,14 @@
 #include "battle/multi.h"
 #include "battle/screen_composition.h"
 #include "battle/unit_groups.h"
+#include "battle/unit_voices.h"
 #include "app/message_hooks.h"
 #include "objects/object.h"
 #include "world/critters.h"
 #include "world/economy/building_work.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
+#include "world/object_actions.h"
 #include "world/object_timers.h"
 #include "world/rules/trigger_evaluation.h"
 #include "demo_copy.h"
@@ -365,6 +368,28 @@ TEST_F(StartupTest, RunsAgainInTheSameProcessWithAFreshLogAndKeepsThePreviousOne
         << "the second start truncated the first run's log";
     const std::string previous = testsupport::readFile(dir_.file("Veskarn.log.1"));
     EXPECT_NE(previous.find("[Initializing Application]"), std::string::npos) << "the first run's log was kept";
+}
+
+TEST_F(StartupTest, TheRunningGameHearsTheBattleAndItsUnitsSpeak) {
+    creationHooks.playSoundAt = nullptr;
+    actionHooks.flushSounds = nullptr;
+    intelligenceHooks.playSound = nullptr;
+    soundManagerHooks().view = nullptr;
+    selectionHooks.playSelectionSound = nullptr;
+    interfaceFrameHooks.orderAcknowledgement = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook : {(const void*)creationHooks.playSoundAt, (const void*)actionHooks.flushSounds,
+                             (const void*)intelligenceHooks.playSound, (const void*)soundManagerHooks().view})
+        EXPECT_NE(hook, nullptr);
+    EXPECT_EQ(selectionHooks.playSelectionSound, &playSelectionSound);
+    EXPECT_EQ(interfaceFrameHooks.orderAcknowledgement, &acknowledgeOrderByVoice);
+    // Outside a battle there is no view to place sounds in, and nothing to hear.
+    tSoundView view;
+    EXPECT_FALSE(soundManagerHooks().view(view));
+    creationHooks.playSoundAt(5, 10, 10, 0);
+    actionHooks.flushSounds();
+    EXPECT_EQ(soundManager->queueCount(), 0);
+    finish();
 }
 
 TEST_F(StartupTest, WithoutASoundCardTheGameRunsSilent) {

@@ -116,8 +116,8 @@ TEST_F(BattleInterfaceSections, ShortOrOutOfRangeSectionsEndTheGameWithTheirText
         const char* cause;
     };
     const Case cases[] = {
-        {"one constant too few", [](tSections& s) { s.constants = buildConstSection(std::vector<int32_t>(239, 0)); },
-         "Cannot read the constants.", "hold 239 values, the battle reads 240"},
+        {"one constant too few", [](tSections& s) { s.constants = buildConstSection(std::vector<int32_t>(kBattleConstantCount - 1, 0)); },
+         "Cannot read the constants.", "hold 274 values, the battle reads 275"},
         {"constants cut short",
          [](tSections& s) { s.constants.resize(4 + 4 * 10); },
          "Cannot read the constants.", "[CONST_HUM_640]"},

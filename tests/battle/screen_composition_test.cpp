@@ -11,10 +11,14 @@
 #include "battle/bat_info.h"
 #include "battle/battle_screen.h"
 #include "battle/fog_mask.h"
+#include "battle/interface_sound.h"
+#include "battle/message_lines.h"
 #include "battle/minimap.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
 #include "base/byte_codec.h"
+#include "base/const_table.h"
+#include "base/string_table.h"
 #include "battle/tile_blitters.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
@@ -1103,6 +1107,88 @@ TEST_F(ScreenFrames, AScreenshotComposesTheWholeViewAndIsTakenOnce) {
     drawBattleScreenWith(*sight_);
     EXPECT_EQ(video.lastCopied, 0);
     interf = nullptr;
+}
+
+namespace {
+std::vector<int> messageSounds, interfaceSounds;
+}  // namespace
+
+// A screenshot taken is heard (battle constant 235); one that fails shows
+// text 350 with the refusal sound (232), and a full film recorder text 435
+// in silence, both displaceable.
+TEST_F(ScreenFrames, AScreenshotIsHeardAndAFailedOneOrAFullFilmShowsItsMessageLine) {
+    std::vector<std::string> texts(436, "");
+    texts[350] = "No screenshot";
+    texts[435] = "Film full";
+    std::vector<int32_t> values(275, 0);
+    values[232] = 12;
+    values[235] = 15;
+    DataFileWriter data;
+    data.addSection("[STRING]", buildStringSection(texts));
+    data.addSection("[CONST]", buildConstSection(values));
+    ASSERT_TRUE(data.write(dir_.file("texts.dat")));
+    cStringTable table;
+    cConstTable layout;
+    ASSERT_EQ(table.load(dir_.file("texts.dat"), "[STRING]"), 1);
+    ASSERT_EQ(layout.load(dir_.file("texts.dat"), "[CONST]"), 1);
+    cStringTable* savedStrings = strings;
+    cConstTable* savedConstants = constants;
+    strings = &table;
+    constants = &layout;
+    cMessageLines lines;
+    lines.setSoundPlayer([](uint16_t sound) { messageSounds.push_back(sound); });
+    messageLines = &lines;
+    setInterfaceSoundPlayer([](uint16_t sound) { interfaceSounds.push_back(sound); });
+    tInterf state{};
+    interf = &state;
+    tBatInfo info{};
+    tBatInfo* savedInfo = batInfo;
+    batInfo = &info;
+    cVideoControl& video = open();
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool film;
+        const char* line;
+        std::vector<int> message, interface;
+    };
+    const Case cases[] = {
+        {"saved", dir_.file("shots"), false, nullptr, {}, {15}},
+        {"the folder cannot be made", dir_.file("texts.dat") + "/shots", false, "No screenshot", {12}, {}},
+        {"the film recorder is full", "", true, "Film full", {}, {}},
+    };
+    int32_t now = 0;
+    for (const Case& c : cases) {
+        messageSounds.clear();
+        interfaceSounds.clear();
+        lines = cMessageLines();
+        lines.setSoundPlayer([](uint16_t sound) { messageSounds.push_back(sound); });
+        if (c.film) {
+            state.filmCaptureOn = 1;
+            ++info.stepCount;
+        } else {
+            lib_.setScreenshotFolder(c.folder);
+            state.screenshotRequested = 1;
+        }
+        drawBattleScreenWith(*sight_);
+        lines.update(now += 4);
+        EXPECT_EQ(interfaceSounds, c.interface) << c.what;
+        if (!c.line) {
+            EXPECT_EQ(lines.count(), 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(lines.count(), 1) << c.what;
+        EXPECT_STREQ(lines.slotText(0), c.line) << c.what;
+        EXPECT_EQ(messageSounds, c.message) << c.what;
+    }
+    EXPECT_EQ(state.filmCaptureOn, 0) << "a full recorder stops the filming";
+    EXPECT_EQ(video.lastScreenshot, 0);
+    setInterfaceSoundPlayer(nullptr);
+    messageLines = nullptr;
+    interf = nullptr;
+    batInfo = savedInfo;
+    strings = savedStrings;
+    constants = savedConstants;
 }
 
 TEST_F(ScreenFrames, AStillFrameCopiesNothingAndAMovedUnitRedrawsOnlyWhereItWasAndIs) {

@@ -53,7 +53,7 @@ protected:
         saved = soundManagerHooks();
         soundManagerHooks() = {hiddenHook, viewHook, volumesHook};
         // View 20 x 16 at (100, 50); the panel covers 4 rows and is half out.
-        testView = {20, 16, 100, 50, 4, 3};
+        testView = {20, 16, 100, 50, 4, 3, 7};
         ASSERT_EQ(lib.init(tSoundStart{nullptr, 22050, 16, 10, 16, 0}, true), 1);
         SoundBankWriter bank;
         for (int n = 0; n < 20; ++n) {
@@ -92,6 +92,29 @@ TEST_F(SoundQueueTest, TheViewCentreFollowsTheSlidingPanel) {
     EXPECT_EQ(manager.queued(1).left, 96) << "four rows below the centre";
     manager.playSoundAt(2, cx, cy, 99);
     EXPECT_EQ(manager.queueCount(), 2) << "a hidden object's sound is not queued";
+}
+
+// The panel slides in pixels (the layout's full slide), not in sevenths: the
+// centre moves down by the panel rows it no longer covers.
+TEST_F(SoundQueueTest, TheCentreCountsThePanelRowsSlidAway) {
+    struct Case {
+        int32_t rows, covered, slide, fullSlide, centreRow;
+    };
+    const Case cases[] = {
+        {20, 6, 0, 96, 7},    // shown: the centre of the 14 rows above it
+        {20, 6, 48, 96, 8},   // half out: 3 rows more
+        {20, 6, 96, 96, 10},  // all out: the whole view
+        {20, 6, 48, 0, 7},    // a panel that never slides covers its rows
+    };
+    for (const Case& c : cases) {
+        testView = {20, c.rows, 100, 50, c.covered, c.slide, c.fullSlide};
+        manager.playSoundAt(0, cx, 50 + c.centreRow + 4, 0);
+        manager.playSoundAt(1, cx, 50 + c.centreRow - 4, 0);
+        ASSERT_EQ(manager.queueCount(), 2);
+        EXPECT_EQ(manager.queued(0).left, manager.queued(1).left) << "slide " << c.slide << " of " << c.fullSlide;
+        EXPECT_EQ(manager.queued(0).left, 96) << "four rows from the centre";
+        manager.flushQueue();
+    }
 }
 
 TEST_F(SoundQueueTest, TheSameSoundQueuedTwiceKeepsTheLouderPair) {

@@ -1,4 +1,5 @@
 #include "objects/type_info.h"
+#include "objects/voice_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,53 @@ TEST_F(TypeInfoTest, TreeAndDecorationEffectTypesAreChecked) {
     TypeSectionWriter other;
     other.add(120, badDead);
     EXPECT_EQ(load(other.build()), 1);
+}
+
+// A unit type's voice cursors step through eight lines at most: a longer
+// list is bad data. The same bytes are colours in a building and mean
+// nothing to types past 51.
+TEST_F(TypeInfoTest, VoiceListsLongerThanEightLinesAreRefused) {
+    struct Case {
+        int32_t id;
+        uint8_t kind;
+        int list;
+        uint8_t count;
+        int loaded;
+    };
+    const Case cases[] = {
+        {2, TYPEKIND_UNIT, VOICE_SELECT, 8, 1},
+        {2, TYPEKIND_UNIT, VOICE_SELECT, 9, 0},
+        {0, TYPEKIND_UNIT, VOICE_ORDER, 255, 0},
+        {51, TYPEKIND_UNIT, VOICE_ATTACK, 9, 0},
+        {52, TYPEKIND_UNIT, VOICE_ATTACK, 9, 1},
+        {14, TYPEKIND_BUILDING, VOICE_SELECT, 9, 1},
+    };
+    for (const Case& c : cases) {
+        tTypeInfo t = makeTypeRecord();
+        t.kind = c.kind;
+        t.setU8At(tTypeInfo::kVoiceCountsAt + size_t(c.list), c.count);
+        TypeSectionWriter w;
+        w.add(c.id, t);
+        EXPECT_EQ(load(w.build()), c.loaded) << "type " << c.id << " list " << c.list << " count " << int(c.count);
+    }
+    // What a unit's voice block reads back, and who has one.
+    tTypeInfo unit = makeTypeRecord();
+    unit.setU16At(tTypeInfo::kVoiceBaseAt, 240);
+    unit.setU8At(tTypeInfo::kVoiceLinesAt + 8 * VOICE_ORDER + 1, 5);
+    unit.setU8At(tTypeInfo::kVoiceCountsAt + VOICE_ORDER, 2);
+    tTypeInfo building = unit;
+    building.kind = TYPEKIND_BUILDING;
+    TypeSectionWriter w;
+    w.add(3, unit);
+    w.add(60, unit);
+    w.add(12, building);
+    ASSERT_EQ(load(w.build()), 1);
+    ASSERT_NE(typeVoiceBlock(3), nullptr);
+    EXPECT_EQ(typeVoiceBlock(3)->voiceBase(), 240);
+    EXPECT_EQ(typeVoiceBlock(3)->voiceLines(VOICE_ORDER)[1], 5);
+    EXPECT_EQ(typeVoiceBlock(3)->voiceCount(VOICE_ORDER), 2);
+    EXPECT_EQ(typeVoiceBlock(60), nullptr);
+    EXPECT_EQ(typeVoiceBlock(12), nullptr);
 }
 
 // The demo installation's types load with the game's reader and describe a

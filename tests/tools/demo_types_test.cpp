@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "demo_content.h"
 #include "demo_types.h"
 #include "objects/type_info.h"
+#include "objects/voice_lines.h"
 
 namespace {
 
@@ -243,6 +245,35 @@ TEST_F(DemoTypes, CarryTheAnimationsTheLookAndTheMovementPlay) {
     EXPECT_LE(firstStep(swarmer, 6), 8);
     EXPECT_TRUE(endsOnItsOwn(swarmer, 6));
     EXPECT_GT(swarmer.u16At(613), 0) << "its death leaves spores";
+}
+
+}  // namespace
+
+namespace {
+
+// Every demo unit of types 0..51 speaks: a voice block of its side's base
+// whose lines, like the shots' and blasts' sounds, all lie in the demo bank.
+TEST_F(DemoTypes, UnitsSpeakAndShotsSoundWithSoundsOfTheDemoBank) {
+    int speakers = 0, sounding = 0;
+    for (const auto& entry : writer.records()) {
+        const tTypeInfo& t = entry.info;
+        if (t.fxSound != kNoneWord) {
+            ++sounding;
+            EXPECT_LT(t.fxSound + t.fxSoundCount, kDemoBattleSounds) << t.name;
+            EXPECT_EQ(t.fxSoundCount, 0) << t.name << ": no chance drawn for a sound";
+        }
+        if (!isVoiceTypeId(entry.typeId) || t.kind != TYPEKIND_UNIT) continue;
+        ++speakers;
+        EXPECT_EQ(t.voiceBase(), kDemoVoiceBase[t.side]) << t.name;
+        for (int list = 0; list < kVoiceLists; ++list) {
+            ASSERT_TRUE(usableVoiceCount(t.voiceCount(list))) << t.name << " list " << list;
+            for (int i = 0; i < t.voiceCount(list); ++i)
+                EXPECT_LT(t.voiceBase() + t.voiceLines(list)[i], kDemoBattleSounds) << t.name;
+        }
+    }
+    EXPECT_GE(speakers, 20);
+    EXPECT_GT(sounding, 10);
+    EXPECT_LE(kDemoHeroVoiceBase + kVoiceLineSlots * 2, kDemoBattleSounds) << "hero lines 0..15";
 }
 
 }  // namespace

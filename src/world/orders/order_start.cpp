@@ -14,6 +14,7 @@
 #include "world/map/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
+#include "world/object_actions.h"
 #include "world/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
@@ -104,6 +105,8 @@ void startQueuedOrders() {
         leaveOrder(id, order);
         startOrder(id, order);
     }
+    // The sounds of the orders that started are heard together.
+    if (actionHooks.flushSounds) actionHooks.flushSounds();
 }
 
 // --- start -------------------------------------------------------------------------------

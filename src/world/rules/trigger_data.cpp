@@ -12,6 +12,7 @@ cTriggers* triggers = nullptr;
 void cTriggers::loadHeroes(const uint8_t* block) {
     for (auto& g : groups) g = tUnitGroup{};
     std::memcpy(heroes, block, kHeroBlockBytes);
+    std::memset(heroVoiceCursor, 0, sizeof heroVoiceCursor);
     for (auto& h : heroes) {
         h.unitId = 0;
         h.name[sizeof h.name - 1] = 0;  // used as a text: always terminated

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/voice_lines.h"
 #include "world/map/map_cursor.h"
 #include "world/rules/trigger_state.h"
 
@@ -94,12 +95,28 @@ public:
     tItemFields fields(uint16_t item) const { return tItemFields::decode(itemPool[item].body); }
     const char* itemText(uint16_t item) const;
 
+    // --- hero voices ---
+    // The next selection, order or attack line of hero record `hero` as a
+    // sound id (the line plus battle constant 274), kNoVoice when it has none.
+    // An order line also moves the attack cursor past the same line, and the
+    // other way round.
+    uint16_t nextHeroSelectSound(int hero);
+    uint16_t nextHeroOrderSound(int hero);
+    uint16_t nextHeroAttackSound(int hero);
+    // True when the record has any voice lines (a hero without them speaks
+    // with its type's).
+    bool heroHasVoices(int hero) const;
+
     // --- actions (built with the action codes) ---
     // 1 for TRIGACT_PRESERVE, 0 otherwise.
     int runAction(uint16_t item, int32_t player);
 
     tUnitGroup groups[kTriggerGroups];
     tHeroInfo heroes[kHeroRecords] = {};
+    // The local player's place in each hero's three voice lists. Only lines
+    // that are heard move them, so they stay out of tTriggerState (and the
+    // world checksum).
+    uint8_t heroVoiceCursor[kHeroRecords][kVoiceLists] = {};
     std::vector<tTrigger> triggerPool;
     std::vector<tTriggerItem> itemPool;
     std::vector<char> textBlob;
@@ -109,6 +126,8 @@ public:
 
 private:
     uint16_t addItem(uint16_t trigger, bool action);
+    tVoiceList heroVoiceList(int hero, int list);
+    uint16_t nextHeroSound(int hero, int list, int other);
     // Evaluation's passes and the result steps.
     void conditionPass();
     void actionPass();
