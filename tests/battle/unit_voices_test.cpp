@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint16_t T_TANK = 3, T_MUTE = 4, T_NO_LINES = 5, T_FACTORY = 12, T_CRITTER = 50, T_MORPH = 51;
+constexpr uint16_t kVoiceTank = 3, kVoiceMute = 4, kVoiceNoLines = 5, kVoiceFactory = 12, kVoiceCritter = 50, kVoiceMorph = 51;
 constexpr int32_t kDefaultSelection = 77, kHeroBase = 200;
 constexpr uint8_t kMove = 2, kAttack = 3, kHarass = 25, kPartnerNotice = 99, kStop = 17;
 
@@ -51,12 +51,12 @@ struct UnitVoices : ::testing::Test {
     void SetUp() override {
         ensureHeap();
         std::memset(types.get(), 0, sizeof(tTypeInfo) * kTypeCount);
-        types[T_FACTORY].kind = TYPEKIND_BUILDING;
-        voices(T_TANK, 50, {0, 1, 2}, {3, 4, 5, 6}, {6, 7});
-        voices(T_MUTE, kNoVoice, {0}, {1}, {2});
-        voices(T_NO_LINES, 90, {}, {}, {});
-        voices(T_CRITTER, 60, {0, 1}, {}, {});
-        voices(T_FACTORY, 70, {0}, {1}, {2});  // a building's colours, not lines
+        types[kVoiceFactory].kind = TYPEKIND_BUILDING;
+        voices(kVoiceTank, 50, {0, 1, 2}, {3, 4, 5, 6}, {6, 7});
+        voices(kVoiceMute, kNoVoice, {0}, {1}, {2});
+        voices(kVoiceNoLines, 90, {}, {}, {});
+        voices(kVoiceCritter, 60, {0, 1}, {}, {});
+        voices(kVoiceFactory, 70, {0}, {1}, {2});  // a building's colours, not lines
         typeInfoTable = types.get();
         ASSERT_EQ(world.table.allocate(2), 1);
         world.table.setLocal(0, 0);
@@ -105,7 +105,7 @@ struct UnitVoices : ::testing::Test {
 };
 
 TEST_F(UnitVoices, OrdersAndAttacksCycleTheirTypesLinesAndNeverRepeatTheSharedOne) {
-    const uint16_t tank = object(0, T_TANK), foe = object(1, T_TANK);
+    const uint16_t tank = object(0, kVoiceTank), foe = object(1, kVoiceTank);
     selectOnly(tank);
     struct Step {
         uint8_t code;
@@ -126,8 +126,8 @@ TEST_F(UnitVoices, OrdersAndAttacksCycleTheirTypesLinesAndNeverRepeatTheSharedOn
         {92, 0, 54},
     };
     for (const Step& s : steps) EXPECT_EQ(acknowledge(s.code, s.target), s.sound) << "code " << int(s.code);
-    EXPECT_EQ(view->orderVoiceCursor[T_TANK], 2);
-    EXPECT_EQ(view->attackVoiceCursor[T_TANK], 1);
+    EXPECT_EQ(view->orderVoiceCursor[kVoiceTank], 2);
+    EXPECT_EQ(view->attackVoiceCursor[kVoiceTank], 1);
 }
 
 TEST_F(UnitVoices, OnlyTheLocalPlayersUnitsSpeakAndHeroesUseTheirOwnLines) {
@@ -139,13 +139,13 @@ TEST_F(UnitVoices, OnlyTheLocalPlayersUnitsSpeakAndHeroesUseTheirOwnLines) {
         int sound;
     };
     const Case cases[] = {
-        {"another player's unit", 1, T_TANK, kNoHero, -1},
-        {"a hero with order lines", 0, T_TANK, 2, kHeroBase + 9},
-        {"a hero whose record has no lines speaks as its type", 0, T_TANK, 4, 53},
-        {"a hero record out of range speaks as its type", 0, T_TANK, 14, 54},
-        {"no base sound", 0, T_MUTE, kNoHero, -1},
-        {"no order lines", 0, T_NO_LINES, kNoHero, -1},
-        {"a building has no voice block", 0, T_FACTORY, kNoHero, -1},
+        {"another player's unit", 1, kVoiceTank, kNoHero, -1},
+        {"a hero with order lines", 0, kVoiceTank, 2, kHeroBase + 9},
+        {"a hero whose record has no lines speaks as its type", 0, kVoiceTank, 4, 53},
+        {"a hero record out of range speaks as its type", 0, kVoiceTank, 14, 54},
+        {"no base sound", 0, kVoiceMute, kNoHero, -1},
+        {"no order lines", 0, kVoiceNoLines, kNoHero, -1},
+        {"a building has no voice block", 0, kVoiceFactory, kNoHero, -1},
         {"a type past 51", 0, 60, kNoHero, -1},
     };
     for (const Case& c : cases) {
@@ -160,9 +160,9 @@ TEST_F(UnitVoices, OnlyTheLocalPlayersUnitsSpeakAndHeroesUseTheirOwnLines) {
 }
 
 TEST_F(UnitVoices, SelectionLinesCycleElseTheDefaultSelectionSound) {
-    const uint16_t tank = object(0, T_TANK), foe = object(1, T_TANK), hero = object(0, T_TANK, 2);
-    const uint16_t plain = object(0, T_NO_LINES), mute = object(0, T_MUTE), factory = object(0, T_FACTORY);
-    const uint16_t wildMorph = object(1, T_MORPH), wild = object(1, T_CRITTER), ownCritter = object(0, T_CRITTER);
+    const uint16_t tank = object(0, kVoiceTank), foe = object(1, kVoiceTank), hero = object(0, kVoiceTank, 2);
+    const uint16_t plain = object(0, kVoiceNoLines), mute = object(0, kVoiceMute), factory = object(0, kVoiceFactory);
+    const uint16_t wildMorph = object(1, kVoiceMorph), wild = object(1, kVoiceCritter), ownCritter = object(0, kVoiceCritter);
     struct Case {
         uint16_t unit;
         int sound;
