@@ -186,6 +186,10 @@ private:
 // The battle's computer player; null outside a battle.
 extern cIA* ia;
 
+// A hash of the battle's computer player as its saved block holds it (0
+// outside a battle): the headless runner prints it after every turn.
+uint64_t computerPlayerChecksum();
+
 // The computer player's hooks into the battle and the world (installed at
 // start-up by the program, the headless runner and the tests that run battles).
 void installComputerPlayerHooks();

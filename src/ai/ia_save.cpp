@@ -207,3 +207,13 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
     sectorCacheX = sectorCacheY = -1;
     return 1;
 }
+
+uint64_t computerPlayerChecksum() {
+    if (!ia) return 0;
+    std::vector<uint8_t> bytes;
+    ia->save(bytes);
+    // FNV-1a: a fixed function of the bytes on every machine and build.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}

@@ -21,9 +21,6 @@ struct Played {
 
 // Plays the stream until the battle stands still after a win, or `limit` turns.
 Played play(const std::string& folder, const char* map, const char* stream, int limit) {
-    // A decided player's computer player is switched off; the computer players
-    // are not built yet, so there is none to switch off.
-    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     std::vector<tScriptedOrder> orders;
     std::string error;
     EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/" + stream), orders, error)) << error;
