@@ -25,7 +25,11 @@ Played play(const std::string& folder, const char* map, const char* stream, int 
     std::string error;
     EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/" + stream), orders, error)) << error;
     BattleRunner runner;
-    EXPECT_TRUE(runner.load(folder, map, 0, error)) << error;
+    // The map's opponent would be a computer player; the stream plays both
+    // sides itself, so both get human slots.
+    tRunnerSlots humans;
+    humans.given = true;
+    EXPECT_TRUE(runner.load(folder, map, 0, error, humans)) << error;
     runner.setOrders(orders);
     Played p;
     for (int t = 0; t < limit && !runner.finished(); ++t) p.last = runner.runTurn();

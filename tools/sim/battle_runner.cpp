@@ -58,7 +58,7 @@ uint32_t playersGivenHere(const tGameSetup& setup) {
 }
 
 // A slot for every player of the map, on the map's side: a computer one where
-// `computers` has its bit, else a human one played from this machine.
+// `computers` has its bit, else a human one.
 bool seatMapPlayers(const std::string& mapPath, uint32_t computers, tGameSetup& setup, std::string& error) {
     auto info = std::make_unique<tMapInfo>();
     if (!readMapInfo(mapPath.c_str(), info.get(), 0)) {
@@ -66,11 +66,15 @@ bool seatMapPlayers(const std::string& mapPath, uint32_t computers, tGameSetup& 
         return false;
     }
     const int count = std::min<int>(info->allCount, kPlayerSlots);
+    bool localSeated = false;
     for (int k = 0; k < count; ++k) {
         tPlayerSlot& slot = setup.slots[k];
         const uint8_t player = info->allSlots[k].player;
         const bool computer = player < 32 && (computers >> player & 1);
-        slot.netId = 0;
+        // The first human is this machine's local player; the others sit
+        // elsewhere (a session of one gives their lines all the same).
+        slot.netId = computer || localSeated ? k + 1 : setup.localId;
+        localSeated = localSeated || !computer;
         std::snprintf(slot.name, sizeof slot.name, "%s %d", computer ? "Computer" : "Player", player + 1);
         slot.mapPlayer = player;
         slot.side = info->allSlots[k].side;
