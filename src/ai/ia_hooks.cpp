@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "ai/ia.h"
+#include "base/app_state.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
+#include "world/rules/trigger_evaluation.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ void installComputerPlayerHooks() {
         if (ia) ia->tick();
     };
     reconHooks.computerPlayerEnabled = [](int32_t player) { return ia && ia->level(player) != IALEVEL_DISABLED; };
+    triggerResultHooks.computerDifficulty = [] { return ia ? ia->difficulty : int32_t(appState.gameSetup.aiDifficulty); };
     // A player whose battle is decided stops playing: level 0 for good.
     playerTableHooks.disableComputerPlayer = [](int32_t player) {
         if (ia) ia->handleEvent(player, IAEVENT_SET_LEVEL, IALEVEL_DISABLED, 0, 0);
