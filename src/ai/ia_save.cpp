@@ -51,19 +51,36 @@ bool playerBlockFits(const tDataIA& d) {
         if (m.period == 0) return refuse("a module period of 0");
         if (m.numReq < 0 || m.numReq >= IA_REQUESTS) return refuse("a module request count out of range");
     }
-    for (const tIaWork& w : d.reqWork)
+    for (const tIaWork& w : d.reqWork) {
         if (!stepsFit(w.step, IA_STEPS)) return refuse("a step with more than 6 passengers");
-    for (const tIaSecondaryWork& w : d.reqOrf)
+        // A work in use serves a request of the pool.
+        if (w.step[0].next != 0 && (w.step[0].num == 0 || w.step[0].num >= IA_REQUESTS))
+            return refuse("a work serving a request outside the pool");
+    }
+    for (int32_t s = 0; s < IA_WORKS; ++s) {
+        const tIaSecondaryWork& w = d.reqOrf[s];
         if (!stepsFit(w.step, IA_SECONDARY_STEPS)) return refuse("a step with more than 6 passengers");
+        if (w.step[0].next != 0 && w.step[0].num != IA_SECONDARY_BASE + s)
+            return refuse("a secondary work that names another slot");
+    }
     for (uint16_t head : d.objType)
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
     return true;
 }
 
 // Each unit list ends, stays inside the table and shares no entry.
+// A unit's holder: none (0), never (-1), a request of the pool, or a
+// secondary work slot (0x8000 + slot, negative as a signed 16-bit field).
+bool holderFits(int16_t holder) {
+    const uint16_t h = uint16_t(holder);
+    return holder == -1 || h < IA_REQUESTS || (h >= IA_SECONDARY_BASE && h < IA_SECONDARY_BASE + IA_WORKS);
+}
+
 bool unitListsFit(const tLoadedIa& s) {
-    for (const tIaObjEntry& e : s.objList)
+    for (const tIaObjEntry& e : s.objList) {
         if (e.next >= IA_OBJECTS) return refuse("a unit list link of 4096 or more");
+        if (!holderFits(e.make) || !holderFits(e.alloc)) return refuse("a unit held by something outside the pool");
+    }
     std::unique_ptr<bool[]> seen(new bool[IA_OBJECTS]());
     for (const tDataIA& d : s.dataIA) {
         if (d.agLev == IALEVEL_DISABLED) continue;

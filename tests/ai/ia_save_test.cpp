@@ -25,6 +25,10 @@ protected:
         ai().dataIA[1].reqWork[2].step[0].next = 1;
         ai().dataIA[1].sortReqWork[0] = 2;
         ai().dataIA[1].numReqWork = 1;
+        ai().dataIA[1].reqWork[2].step[0].num = 9;
+        ai().dataIA[1].reqOrf[3].step[0].next = 1;
+        ai().dataIA[1].reqOrf[3].step[0].num = IA_SECONDARY_BASE + 3;
+        ai().objList[ai().dataIA[1].objType[0]].alloc = int16_t(IA_SECONDARY_BASE + 3);
         ai().curIa = 4;
         ai().save(block_);
     }
@@ -138,6 +142,11 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         {"unit list head 4096", block(0) + offsetof(tDataIA, objType) + 2 * 7, 2, 4096},
         {"unit link 4096", kObjList + 100 * sizeof(tIaObjEntry) + offsetof(tIaObjEntry, next), 2, 4096},
         {"request cursor 4096", 4, 2, 4096},
+        {"work serving request 4096", block(0) + 2 * sizeof(tIaWork), 2, 4096},
+        {"work serving request 0", block(0) + 2 * sizeof(tIaWork), 2, 0},
+        {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004},
+        {"unit made for request 4096", kObjList + 100 * sizeof(tIaObjEntry), 2, 4096},
+        {"unit used by secondary slot 16", kObjList + 100 * sizeof(tIaObjEntry) + 2, 2, 0x8010},
     };
     cIA before;
     before.init();
