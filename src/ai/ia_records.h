@@ -12,6 +12,10 @@ constexpr uint8_t IALEVEL_EXPANSIONIST = 3;
 constexpr uint8_t IALEVEL_AGGRESSIVE = 4;
 constexpr uint8_t IALEVEL_AGGRESSIVE_EXP = 5;
 constexpr uint8_t IALEVEL_MAX = IALEVEL_AGGRESSIVE_EXP;
+// The names by level, as the synchronisation dump prints them.
+constexpr const char* kIaLevelNames[IALEVEL_MAX + 1] = {
+    "IALEVEL_DISABLED",     "IALEVEL_PASSIVE",    "IALEVEL_CONSERVATIVE",
+    "IALEVEL_EXPANSIONIST", "IALEVEL_AGGRESSIVE", "IALEVEL_AGGRESSIVE_EXP"};
 
 // Module numbers; 12..15 have no module and are switched off when run.
 constexpr int32_t IAMOD_SCRIPT = 0;
@@ -28,6 +32,11 @@ constexpr int32_t IAMOD_GARBAGE = 10;
 constexpr int32_t IAMOD_DIPLO = 11;
 constexpr int32_t IAMOD_COUNT = 12;   // modules with an entry
 constexpr int32_t IA_MODULES = 16;    // module records per player
+// The names by module number; the records without a module share one.
+constexpr const char* kIaModuleNames[IA_MODULES] = {
+    "IAMOD_SCRIPT", "IAMOD_RES",     "IAMOD_INTEL",   "IAMOD_RECON", "IAMOD_GATHER", "IAMOD_ENERGY",
+    "IAMOD_DEF",    "IAMOD_DEF_AUX", "IAMOD_MAINT",   "IAMOD_ATTACK", "IAMOD_GARBAGE", "IAMOD_DIPLO",
+    "IAMOD_???",    "IAMOD_???",     "IAMOD_???",     "IAMOD_???"};
 
 // Request kinds (the `request` byte of requests and steps).
 constexpr uint8_t IAREQ_CREDITS = 0;
