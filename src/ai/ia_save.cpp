@@ -148,6 +148,8 @@ bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
         }
     }
     if (total != s.totalReq) return refuse("a request count that differs from its lists");
+    // A walk's cursor stands on a listed request (removing one moves it on).
+    if (s.curReq != 0 && !used[s.curReq]) return refuse("a request cursor on a free record");
     return true;
 }
 

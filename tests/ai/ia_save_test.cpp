@@ -30,6 +30,7 @@ protected:
         ai().dataIA[1].reqOrf[3].step[0].num = IA_SECONDARY_BASE + 3;
         ai().objList[ai().dataIA[1].objType[0]].alloc = int16_t(IA_SECONDARY_BASE + 3);
         ai().curIa = 4;
+        ai().curReq = 9;  // a walk left on a listed request
         ai().save(block_);
     }
     // Takes a record off the free chain and appends it to the module's list.
@@ -142,6 +143,7 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         {"unit list head 4096", block(0) + offsetof(tDataIA, objType) + 2 * 7, 2, 4096},
         {"unit link 4096", kObjList + 100 * sizeof(tIaObjEntry) + offsetof(tIaObjEntry, next), 2, 4096},
         {"request cursor 4096", 4, 2, 4096},
+        {"request cursor on a free record", 4, 2, 100},
         {"work serving request 4096", block(0) + 2 * sizeof(tIaWork), 2, 4096},
         {"work serving request 0", block(0) + 2 * sizeof(tIaWork), 2, 0},
         {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004},
