@@ -41,6 +41,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
+#include "ai/ia.h"
 
 namespace {
 
@@ -199,6 +200,28 @@ void routeSeeds() {
     seed("route_command_fuzz", saved);
 }
 
+// A block without computer players, and one with a player whose script
+// module has filed two requests.
+void computerPlayerSeeds() {
+    auto ai = std::make_unique<cIA>();
+    ai->init();
+    tBytes bytes;
+    ai->save(bytes);
+    seed("ia_saved_fuzz", bytes);
+    ai->dataIA[2].agLev = IALEVEL_AGGRESSIVE_EXP;
+    ai->numIa = 1;
+    ai->curIa = 2;
+    tIaStep request{};
+    request.request = IAREQ_BUILD;
+    request.tipo = 37;
+    request.num = 2;
+    ai->addRequest(2, IAMOD_SCRIPT, request);
+    request.num = 1;
+    ai->addRequest(2, IAMOD_SCRIPT, request);
+    ai->save(bytes);
+    seed("ia_saved_fuzz", bytes);
+}
+
 void savedStateSeeds() {
     // The empty state, and one whose lists fill a node and a half.
     seed("lista_saved_fuzz", {});
@@ -213,6 +236,7 @@ void savedStateSeeds() {
     seed("sight_spy_saved_fuzz", spy.save());
     seed("sight_spy_saved_fuzz", cSightSpy().save());
     for (uint8_t players = 0; players < 4; ++players) seed("saved_players_fuzz", {players, 0, 0, 1, 2, 3});
+    computerPlayerSeeds();
 }
 
 void dataFileAndSettingsSeeds() {

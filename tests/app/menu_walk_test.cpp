@@ -712,8 +712,6 @@ protected:
         log_ = testsupport::readFile(dir_.file("Veskarn.log"));
     }
     std::string log_;
-    // The computer players come later: the beaten opponent's is not stopped yet.
-    testsupport::AllowEmptyHook noComputerPlayers_{"playerTable.disableComputerPlayer"};
 };
 
 TEST_F(CampaignMission, TheVictoryStreamWinsAndTheSettingsKeepTheFlagsAndTheCarriedSwitch) {

@@ -24,6 +24,7 @@
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
 #include "battle/interface_frame.h"
 #include "battle/battle_screen.h"
 #include "battle/mouse_input.h"
@@ -43,6 +44,7 @@
 #include "world/economy/building_work.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
+#include "world/intel/reconnaissance.h"
 #include "world/object_actions.h"
 #include "world/object_timers.h"
 #include "world/rules/trigger_evaluation.h"
@@ -216,6 +218,23 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
     EXPECT_EQ(int32_t(players->state(1)->creditStats[CRED_RESEARCH]), 20);
     EXPECT_EQ(battleEconomy.costWindow(1, kCurrentWindow), 25);
     economy = nullptr;
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameHasItsComputerPlayersHooks) {
+    computerPlayerHooks = {};
+    battleLoopHooks.computerPlayerStep = nullptr;
+    reconHooks.computerPlayerEnabled = nullptr;
+    playerTableHooks.disableComputerPlayer = nullptr;
+    triggerResultHooks.computerDifficulty = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_NE(computerPlayerHooks.start, nullptr);
+    EXPECT_NE(computerPlayerHooks.fillUnitLists, nullptr);
+    EXPECT_NE(computerPlayerHooks.release, nullptr);
+    EXPECT_NE(battleLoopHooks.computerPlayerStep, nullptr);
+    EXPECT_NE(reconHooks.computerPlayerEnabled, nullptr);
+    EXPECT_NE(playerTableHooks.disableComputerPlayer, nullptr);
+    EXPECT_NE(triggerResultHooks.computerDifficulty, nullptr);
     finish();
 }
 

@@ -262,7 +262,6 @@ TEST_F(DriverFixture, AnAlliedRecordMapUnderTheFirstRuleSetPlaysTheSetUpsSeatsAs
     setup.singlePlayer = 1, setup.gameType = 1, setup.randomSeed = 2330247, setup.slotCount = 2;
     setup.slots[0] = tPlayerSlot{0, "Ana", 0, 0, PLKIND_HUMAN};
     setup.slots[1] = tPlayerSlot{0, "Computer", 1, 1, PLKIND_COMPUTER};
-    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     tBattleEnvironment env;
     env.installFolder = dir.path().c_str();
     std::string error;
@@ -293,7 +292,6 @@ TEST_F(DriverFixture, AClosedSeatLeavesItsPlayerOutOfTheBattle) {
     std::snprintf(setup.mapFile, sizeof setup.mapFile, "Frontier.MAP");
     setup.singlePlayer = 1, setup.gameType = 1, setup.randomSeed = 2330247, setup.slotCount = 1;
     setup.slots[0] = tPlayerSlot{0, "Ana", 1, 0, PLKIND_HUMAN};
-    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     BattleRunner runner;
     std::string error;
     tBattleEnvironment env;

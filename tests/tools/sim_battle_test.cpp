@@ -327,8 +327,6 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + ", " + std::to_string(c.machines) + " machines, loss " +
                      std::to_string(c.loss));
-        // A map player nobody plays is left to the computer players (none yet).
-        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
         tMachinesRun run;
         run.installFolder = dir.path();
         run.mapName = c.map;

@@ -21,14 +21,15 @@ struct Played {
 
 // Plays the stream until the battle stands still after a win, or `limit` turns.
 Played play(const std::string& folder, const char* map, const char* stream, int limit) {
-    // A decided player's computer player is switched off; the computer players
-    // are not built yet, so there is none to switch off.
-    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     std::vector<tScriptedOrder> orders;
     std::string error;
     EXPECT_TRUE(parseOrderStream(testsupport::readFile(folder + "/Maps/" + stream), orders, error)) << error;
     BattleRunner runner;
-    EXPECT_TRUE(runner.load(folder, map, 0, error)) << error;
+    // The map's opponent would be a computer player; the stream plays both
+    // sides itself, so both get human slots.
+    tRunnerSlots humans;
+    humans.given = true;
+    EXPECT_TRUE(runner.load(folder, map, 0, error, humans)) << error;
     runner.setOrders(orders);
     Played p;
     for (int t = 0; t < limit && !runner.finished(); ++t) p.last = runner.runTurn();

@@ -63,8 +63,6 @@ std::string tableText(int32_t index) { return std::string((*strings)[index]); }
 // `seats`: a whole game set-up to play (the seats of networked machines).
 Skirmish playFrontier(const std::string& folder, int gameType, int32_t victoryText,
                       const tGameSetup* seats = nullptr) {
-    // A decided player's computer player is switched off; there are none yet.
-    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     const LoadedStrings texts(folder);
     std::vector<tScriptedOrder> orders;
     std::string error;
@@ -140,7 +138,6 @@ struct RuleSetStart {
 // The menu's road: the map read for the list, the skirmish defaults, the game
 // type chosen in the set-up's list, the rows filled into slots, the battle.
 RuleSetStart startThroughTheSkirmishSetUp(const std::string& folder, int gameType) {
-    testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
     testsupport::AllowEmptyHook titles("mapReader.titleFits");
     const LoadedStrings texts(folder);
     const std::string path = folder + "/Maps/Frontier.MAP";
@@ -224,7 +221,6 @@ TEST(SkirmishBattle, TwoMachinesPlayTheSkirmishToItsEndInStepWithTheSingleRun) {
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.path() + "/Maps/Frontier.orders"), run.orders, error));
     std::vector<std::vector<uint64_t>> sums;
     {
-        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
         // The objective texts are synchronised state: the machines read the same table.
         const LoadedStrings texts(dir.path());
         ASSERT_TRUE(runMachines(run, sums, error)) << error;

@@ -156,7 +156,6 @@ TEST(SyncCheckMachines, EveryMachineReportsASplitWhileItRunsTheTurnItShowsInOrTh
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.what << ", " << c.machines << " machines, machine " << c.splitMachine + 1
                                           << " drifts");
-        testsupport::AllowEmptyHook noComputerPlayers("playerTable.disableComputerPlayer");
         tMachinesRun run;
         run.installFolder = dir.path();
         run.mapName = "Skirmish.MAP";

@@ -2,9 +2,11 @@
 // loop, and the stream's lines sent as the interface would send them.
 #include "sim/battle_runner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "app/trigger_hooks.h"
@@ -20,6 +22,7 @@
 #include "net/protocol.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/map/map_info_reader.h"
 #include "world/movement/move_grid.h"
 #include "world/rules/trigger_evaluation.h"
 #include "world/world_checksum.h"
@@ -54,6 +57,33 @@ uint32_t playersGivenHere(const tGameSetup& setup) {
     return given;
 }
 
+// A slot for every player of the map, on the map's side: a computer one where
+// `computers` has its bit, else a human one.
+bool seatMapPlayers(const std::string& mapPath, uint32_t computers, tGameSetup& setup, std::string& error) {
+    auto info = std::make_unique<tMapInfo>();
+    if (!readMapInfo(mapPath.c_str(), info.get(), 0)) {
+        error = "cannot read the players of " + mapPath;
+        return false;
+    }
+    const int count = std::min<int>(info->allCount, kPlayerSlots);
+    bool localSeated = false;
+    for (int k = 0; k < count; ++k) {
+        tPlayerSlot& slot = setup.slots[k];
+        const uint8_t player = info->allSlots[k].player;
+        const bool computer = player < 32 && (computers >> player & 1);
+        // The first human is this machine's local player; the others sit
+        // elsewhere (a session of one gives their lines all the same).
+        slot.netId = computer || localSeated ? k + 1 : setup.localId;
+        localSeated = localSeated || !computer;
+        std::snprintf(slot.name, sizeof slot.name, "%s %d", computer ? "Computer" : "Player", player + 1);
+        slot.mapPlayer = player;
+        slot.side = info->allSlots[k].side;
+        slot.kind = uint8_t(computer ? PLKIND_COMPUTER : PLKIND_HUMAN);
+    }
+    setup.slotCount = uint8_t(count);
+    return true;
+}
+
 }  // namespace
 
 BattleRunner::BattleRunner() = default;
@@ -68,13 +98,16 @@ BattleRunner::~BattleRunner() {
 }
 
 bool BattleRunner::load(const std::string& installFolder, const std::string& mapName, int gameType,
-                        std::string& error) {
+                        std::string& error, const tRunnerSlots& slots) {
     tGameSetup setup = {};
     const size_t n = mapName.size() < sizeof setup.mapFile - 1 ? mapName.size() : sizeof setup.mapFile - 1;
     mapName.copy(setup.mapFile, n);
     setup.singlePlayer = 1;
     setup.gameType = uint8_t(gameType);
     setup.randomSeed = int32_t(cRandom::kInitialSeed);
+    setup.aiDifficulty = uint8_t(slots.difficulty < 0 ? 0 : slots.difficulty > 2 ? 2 : slots.difficulty);
+    if (slots.given && !seatMapPlayers(installFolder + "/Maps/" + mapName, slots.computers, setup, error))
+        return false;
     tBattleEnvironment env;
     env.installFolder = installFolder.c_str();
     env.headless = true;

@@ -16,6 +16,15 @@
 #include "battle/command_messages.h"
 #include "sim/order_stream.h"
 
+// Who plays the map's players in a runner's battle: without `given` the map's
+// own player records stand; with it every map player gets a slot, a computer
+// one when its bit is set in `computers`, else a human one.
+struct tRunnerSlots {
+    bool given = false;
+    uint32_t computers = 0;   // bit p: map player p
+    int32_t difficulty = 0;   // the computer players' difficulty 0..2
+};
+
 class BattleRunner {
 public:
     BattleRunner();
@@ -26,7 +35,8 @@ public:
     // Reads the data file of `installFolder` and the map Maps/<mapName> with
     // the game type (0 the map's own objects, 1..4 the standard start). false
     // with the reason in `error`.
-    bool load(const std::string& installFolder, const std::string& mapName, int gameType, std::string& error);
+    bool load(const std::string& installFolder, const std::string& mapName, int gameType, std::string& error,
+              const tRunnerSlots& slots = {});
     // The same from a whole game set-up and environment (networked machines).
     bool load(const tGameSetup& setup, tBattleEnvironment env, std::string& error);
     void setOrders(std::vector<tScriptedOrder> orders);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ia.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
 #include "world/world_checksum.h"
@@ -22,13 +23,35 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: veskarn-sim [--machines K] [--loss PERCENT] <installation folder> <map file name>\n"
-                 "                   <order stream file> [turns] [game type]\n"
-                 "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n");
+                 "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
+                 "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
+                 "  --computer gives the listed map players computer slots and the others human ones;\n"
+                 "  - plays no orders.\n"
+                 "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
+                 "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
     return 2;
 }
 
+// "0,1,5": map players 0..7, each at most once.
+bool parsePlayers(const char* text, uint32_t& mask) {
+    mask = 0;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        char* end = nullptr;
+        const long p = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != 0 || p < 0 || p > 7 || (mask >> p & 1)) return false;
+        mask |= 1u << p;
+    }
+    return mask != 0;
+}
+
+// "-" stands for a stream without orders.
 bool readText(const std::string& path, std::string& out) {
+    if (path == "-") {
+        out.clear();
+        return true;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
@@ -83,12 +106,18 @@ void printRates(const BattleRunner& runner, double seconds, double simSeconds) {
 int main(int argc, char** argv) {
     tMachinesRun run;
     run.machines = 0;
+    tRunnerSlots slots;
     int arg = 1;
     for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
         if (std::strcmp(argv[arg], "--machines") == 0) run.machines = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--loss") == 0) run.lossPercent = std::atoi(argv[arg + 1]);
+        else if (std::strcmp(argv[arg], "--computer") == 0) slots.given = parsePlayers(argv[arg + 1], slots.computers);
+        else if (std::strcmp(argv[arg], "--difficulty") == 0) slots.difficulty = std::atoi(argv[arg + 1]);
         else return usage();
+        if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
+    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty)))
+        return usage();
     const int rest = argc - arg;
     if (rest < 3 || rest > 5 || run.machines < 0 || run.machines > 8 || run.lossPercent < 0 || run.lossPercent > 90)
         return usage();
@@ -115,7 +144,7 @@ int main(int argc, char** argv) {
         return runMany(run);
     }
     BattleRunner runner;
-    if (!runner.load(a[0], a[1], int(gameType), error)) {
+    if (!runner.load(a[0], a[1], int(gameType), error, slots)) {
         std::fprintf(stderr, "veskarn-sim: %s\n", error.c_str());
         return 1;
     }
@@ -128,7 +157,9 @@ int main(int argc, char** argv) {
         const auto before = std::chrono::steady_clock::now();
         const bool ran = runner.advanceTurn();
         simulated += std::chrono::steady_clock::now() - before;
-        std::printf("turn %d %016" PRIx64 "\n", runner.turn(), ran ? worldChecksum() : uint64_t(0));
+        // Columns after the world hash are key=value; readers take them by key.
+        std::printf("turn %d %016" PRIx64 " ai=%016" PRIx64 "\n", runner.turn(), ran ? worldChecksum() : uint64_t(0),
+                    ran ? computerPlayerChecksum() : uint64_t(0));
         for (; shown < runner.results().size(); ++shown)
             std::printf("%s\n", resultLine(runner.results()[shown]).c_str());
     }

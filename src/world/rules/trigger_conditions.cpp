@@ -199,7 +199,11 @@ int cTriggers::testCondition(uint16_t item, int32_t p) {
                countersCompare(counter[f.value], counter[f.index], f.valueByte);
     case TRIGCOND_ALL_ALLIED: return allAllied(f.valueByte);
     case TRIGCOND_CRITTERS_AT: return compares(countAt(f.location, SEL_CRITTER, 0), f.value, f.comparison);
-    case TRIGCOND_DIFFICULTY: return appState.gameSetup.aiDifficulty == f.valueByte;
+    case TRIGCOND_DIFFICULTY: {
+        const int32_t difficulty = triggerResultHooks.computerDifficulty ? triggerResultHooks.computerDifficulty()
+                                                                         : appState.gameSetup.aiDifficulty;
+        return difficulty == f.valueByte;
+    }
     default: return 0;
     }
 }

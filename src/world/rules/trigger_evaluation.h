@@ -29,6 +29,10 @@ struct tTriggerResultHooks {
     uint16_t (*campaignSwitches)(int32_t track, const char* mapName) = nullptr;
     // A decided result, for the headless runner's result lines.
     void (*resultDecided)(int32_t player, int32_t won, int32_t turn) = nullptr;
+    // The difficulty the computer players keep from battle start (a saved
+    // game's own once loaded). Empty: the game set-up's, the same value in a
+    // battle started from its set-up.
+    int32_t (*computerDifficulty)() = nullptr;
 };
 extern tTriggerResultHooks triggerResultHooks;
 

@@ -1,0 +1,176 @@
+// Computer players in a whole battle: the duel map with both sides played by
+// computers, started through the headless runner's slots.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/ia.h"
+#include "demo_copy.h"
+#include "sim/battle_runner.h"
+#include "test_support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+struct DuelRun {
+    std::vector<uint64_t> world, ai;
+    // The script module's requests of each player after the run.
+    std::vector<tIaStep> requests[2];
+    int32_t levels[2] = {};
+    int32_t energyState[2] = {};
+};
+
+// Duel.MAP, game type 1 (player 0 the human side, player 1 the robot side),
+// both played by computers at `difficulty`.
+DuelRun playDuel(const std::string& folder, int32_t difficulty, int turns) {
+    DuelRun run;
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 0x3;
+    slots.difficulty = difficulty;
+    BattleRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;
+    for (int t = 0; t < turns; ++t) {
+        run.world.push_back(runner.runTurn());
+        run.ai.push_back(computerPlayerChecksum());
+    }
+    if (!ia) return run;
+    for (int p = 0; p < 2; ++p) {
+        run.levels[p] = ia->dataIA[p].agLev;
+        run.energyState[p] = ia->dataIA[p].mod[IAMOD_ENERGY].st;
+        for (uint16_t r = ia->dataIA[p].mod[IAMOD_SCRIPT].ptReq; r != 0; r = ia->reqList[r].next)
+            run.requests[p].push_back(ia->reqList[r]);
+    }
+    return run;
+}
+
+class ComputerBattle : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
+    }
+    TempDir dir_;
+};
+
+TEST_F(ComputerBattle, BothDuelSidesAskForTheirFirstBuildingsAtDifficultyTwo) {
+    const DuelRun run = playDuel(dir_.path(), 2, 40);
+    EXPECT_EQ(run.levels[0], IALEVEL_AGGRESSIVE_EXP);
+    EXPECT_EQ(run.levels[1], IALEVEL_AGGRESSIVE_EXP);
+    ASSERT_EQ(run.requests[0].size(), 3u);
+    for (const tIaStep& r : run.requests[0]) {
+        EXPECT_EQ(r.request, IAREQ_UNIT);
+        EXPECT_EQ(r.tipo, 0);
+    }
+    // The standard start gives the robot side its plant: only the factory is missing.
+    ASSERT_EQ(run.requests[1].size(), 1u);
+    EXPECT_EQ(run.requests[1][0].request, IAREQ_BUILD);
+    EXPECT_EQ(run.requests[1][0].tipo, 37);
+    EXPECT_EQ(run.requests[1][0].num, 2);
+}
+
+TEST_F(ComputerBattle, AtDifficultyZeroNothingIsAskedForButTheModulesStart) {
+    const DuelRun run = playDuel(dir_.path(), 0, 40);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_TRUE(run.requests[p].empty()) << p;
+        EXPECT_EQ(run.energyState[p], 12) << p;
+    }
+}
+
+TEST_F(ComputerBattle, TwoDuelsOfComputersGiveTheSameWorldAndComputerPlayersOnEveryTurn) {
+    const DuelRun first = playDuel(dir_.path(), 2, 3000);
+    const DuelRun second = playDuel(dir_.path(), 2, 3000);
+    ASSERT_EQ(first.world.size(), second.world.size());
+    for (size_t t = 0; t < first.world.size(); ++t) {
+        ASSERT_EQ(first.world[t], second.world[t]) << "turn " << t + 1;
+        ASSERT_EQ(first.ai[t], second.ai[t]) << "turn " << t + 1;
+    }
+    // Computer players that run change their saved block over the battle.
+    EXPECT_NE(first.ai.front(), first.ai.back());
+    testsupport::checkGolden("battle_duel_computers_3000", first.world.back());
+    testsupport::checkGolden("battle_duel_computers_3000_ai", first.ai.back());
+}
+
+TEST_F(ComputerBattle, WithoutComputerSlotsTheDuelHasNoComputerPlayer) {
+    BattleRunner runner;
+    std::string error;
+    tRunnerSlots slots;
+    slots.given = true;
+    ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error, slots)) << error;
+    runner.runTurn();
+    ASSERT_NE(ia, nullptr);
+    EXPECT_EQ(ia->numIa, 0);
+    for (int p = 0; p < IA_PLAYERS; ++p) EXPECT_EQ(ia->level(p), IALEVEL_DISABLED);
+}
+
+// The output of veskarn-sim and its exit status.
+struct SimOutput {
+    std::string text;
+    int status = -1;
+};
+SimOutput runSim(const std::string& arguments) {
+    SimOutput out;
+    std::FILE* p = popen((std::string(VESKARN_SIM_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.text.append(buffer, n);
+    out.status = pclose(p);
+    return out;
+}
+
+// The turn lines by turn: the world hash, then the key=value columns.
+struct TurnLine {
+    std::string world;
+    std::map<std::string, std::string> keys;
+};
+std::vector<TurnLine> turnLines(const std::string& text) {
+    std::vector<TurnLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, number, word;
+        words >> first >> number;
+        if (first != "turn") continue;
+        TurnLine t;
+        words >> t.world;
+        while (words >> word)
+            if (const size_t eq = word.find('='); eq != std::string::npos) t.keys[word.substr(0, eq)] = word.substr(eq + 1);
+        lines.push_back(t);
+    }
+    return lines;
+}
+
+TEST_F(ComputerBattle, TheSimPlaysComputerSlotsWithoutAnOrderStreamAndPrintsTheirHashByKey) {
+    const std::string args = "--computer 0,1 --difficulty 2 " + dir_.path() + " Duel.MAP - 30 1";
+    const SimOutput first = runSim(args);
+    ASSERT_EQ(first.status, 0) << first.text;
+    const std::vector<TurnLine> lines = turnLines(first.text);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0].world.size(), 16u);
+    ASSERT_EQ(lines[0].keys.count("ai"), 1u);
+    EXPECT_EQ(lines[0].keys.at("ai").size(), 16u);
+    EXPECT_NE(lines[0].keys.at("ai"), lines[29].keys.at("ai"));
+    const SimOutput second = runSim(args);
+    EXPECT_EQ(second.text.substr(0, second.text.find("turns=")), first.text.substr(0, first.text.find("turns=")));
+    // The same battle without computer slots: another computer player block.
+    const std::vector<TurnLine> humans = turnLines(runSim(dir_.path() + " Duel.MAP - 30 1").text);
+    ASSERT_EQ(humans.size(), 30u);
+    EXPECT_NE(humans[29].keys.at("ai"), lines[29].keys.at("ai"));
+}
+
+TEST_F(ComputerBattle, TheSimAcceptsAnEmptyOrderStreamAndRefusesBadComputerLists) {
+    const std::string empty = dir_.path() + "/empty.orders";
+    std::fclose(std::fopen(empty.c_str(), "w"));
+    EXPECT_EQ(runSim("--computer 1 " + dir_.path() + " Duel.MAP " + empty + " 5 1").status, 0);
+    for (const char* bad : {"--computer 8", "--computer 0,0", "--computer x", "--computer ''", "--difficulty 3"})
+        EXPECT_NE(runSim(std::string(bad) + " " + dir_.path() + " Duel.MAP - 5 1").status, 0) << bad;
+}
+
+}  // namespace
