@@ -30,6 +30,7 @@
 #include "net/protocol.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
+#include "objects/command_pages.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
@@ -212,6 +213,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     const std::string& dataFile = place.dataFile;
     log("Reading unit information...\n");
     if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
+    else if (readCommandPages(dataFile, "[COMMAND_PAGES]") != 1) error = "cannot read the command pages of " + dataFile;
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
     else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
     else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
@@ -466,6 +468,7 @@ void closeBattle() {
     b.session.release();
     b.table.release();
     releaseTypeInfo();
+    releaseCommandPages();
     creationHooks = b.savedCreation;
     clearObjectPool();
     clearGlobals();
