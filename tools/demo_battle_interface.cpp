@@ -88,6 +88,8 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     inert.type = 8;
     inert.disabled = inert.hidden = 1;
     hot.resize(kHotspotCount, inert);
+    // The laboratory list's five rows take their research's list text.
+    for (int n = 319; n <= 323; ++n) hot[size_t(n)].textCapacity = 64;
     return hot;
 }
 

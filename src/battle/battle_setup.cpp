@@ -20,6 +20,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/message_history.h"
+#include "battle/lab_panel.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/terrain_art.h"
@@ -86,6 +87,7 @@ struct tBattle {
     cMessageLines lines;
     cMessageHistory history;
     cUnitGroups groups;
+    cLabPanel labs;
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -125,6 +127,7 @@ void installGlobals(tBattle& b) {
     messageLines = &b.lines;
     messageHistory = b.history.create(&b.clock) ? &b.history : nullptr;
     unitGroups = &b.groups;
+    labPanel = &b.labs;
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -158,6 +161,7 @@ void clearGlobals() {
     messageLines = nullptr;
     messageHistory = nullptr;
     unitGroups = nullptr;
+    labPanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's
