@@ -33,6 +33,7 @@
 #include "research_section_writer.h"
 #include "intelligence_section_writer.h"
 #include "type_section_writer.h"
+#include "command_page_writer.h"
 #include "save_header_writer.h"
 #include "world/movement/route_table.h"
 #include "sound_bank_writer.h"
@@ -320,6 +321,16 @@ void typeSeeds() {
     shadowed.cellShadows[1] = {3, row};
     more.add(40, shadowed, rectClickShape(2, 1));
     seed("type_section_fuzz", withPrefix(1, more.build()));
+}
+
+void commandPageSeeds() {
+    CommandPageWriter writer;
+    writer.add({0, {std::vector<uint16_t>{17, 18, 19}, {139}, {}, {34, 35}}});
+    writer.add({383, {std::vector<uint16_t>{17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 495}, {}, {}, {}}});
+    seed("command_pages_fuzz", writer.build());
+    CommandPageWriter demo;
+    for (const tCommandPagesDef& def : demoCommandPages()) demo.add(def);
+    seed("command_pages_fuzz", demo.build());
 }
 
 void intelligenceSeeds() {
@@ -693,6 +704,7 @@ int main(int argc, char** argv) {
     dataFileAndSettingsSeeds();
     tableSeeds();
     typeSeeds();
+    commandPageSeeds();
     researchSeeds();
     intelligenceSeeds();
     playerSeeds();

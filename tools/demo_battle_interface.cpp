@@ -40,6 +40,7 @@ std::vector<int32_t> battleConstants(int mode) {
     c[45] = 8;            // the economy panel's slide speed
     c[96] = point(16, kModes[mode][1] - 72);      // message lines: x, the bottom line's y
     c[98] = point(kModes[mode][0] - 200, 12);     // their width and line height
+    c[115] = kPlacementMarkerKey;  // the placement markers' sub-palettes: blocked, then free
     c[142] = -1;          // no minimap ping sprites
     c[192] = 1000;        // upkeep divisor
     c[193] = 4;           // turns between upward maintenance steps
@@ -92,6 +93,8 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     inert.type = 8;
     inert.disabled = inert.hidden = 1;
     hot.resize(kHotspotCount, inert);
+    // The laboratory list's five rows take their research's list text.
+    for (int n = 319; n <= 323; ++n) hot[size_t(n)].textCapacity = 64;
     return hot;
 }
 

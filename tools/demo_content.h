@@ -4,10 +4,18 @@
 #include "campaign_section_writer.h"
 #include "data_file_writer.h"
 
+// The "[SUBPALETA]" key of the placement markers' blocked-cell remap (battle
+// constant 115); the free-cell remap has the next key.
+constexpr int kPlacementMarkerKey = 386;
+
 // "[STRING]": the game's texts, indexed as the code reads them.
 void addDemoStrings(DataFileWriter& data);
 // "[INFOTIPO]": the unit, building, site, tree and effect types of both sides.
 void addDemoTypes(DataFileWriter& data);
+// "[COMMAND_PAGES]": the four command pages of each unit and building type.
+struct tCommandPagesDef;
+std::vector<tCommandPagesDef> demoCommandPages();
+void addDemoCommandPages(DataFileWriter& data);
 // "[RESEARCH]" and "[RESEARCH_BUTTON]": the research tree over the demo types.
 void addDemoResearch(DataFileWriter& data);
 // "[MARKET]": the unit market of every battle.

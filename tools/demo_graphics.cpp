@@ -407,8 +407,22 @@ std::vector<uint8_t> pictureSet(const Picture565& background, int set) {
     return buildPictureList(pictures);
 }
 
+// The placement markers' colour remaps: a blocked cell's (the key of battle
+// constant 115) tints every colour red, a free cell's (the next key) green,
+// the brighter the colour the brighter the tint.
+SubpaletteRecord markerRemap(int key, bool free) {
+    SubpaletteRecord r{key, 1, 1, std::vector<uint16_t>(256)};
+    for (int k = 0; k < 256; ++k) {
+        const int level = 96 + k * 159 / 255;
+        r.colours[size_t(k)] = free ? rgb(level / 4, level, level / 4) : rgb(level, level / 4, level / 4);
+    }
+    return r;
+}
+
 std::vector<uint8_t> subpalettes() {
     std::vector<SubpaletteRecord> records;
+    records.push_back(markerRemap(kPlacementMarkerKey, false));
+    records.push_back(markerRemap(kPlacementMarkerKey + 1, true));
     for (int key : {0, 1, 2, kInterfaceKey}) {
         SubpaletteRecord r{key, 1, 8, {}};
         for (int player = 0; player < 8; ++player) {

@@ -44,6 +44,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
     try {
         addDemoStrings(data);
         addDemoTypes(data);
+        addDemoCommandPages(data);
         addDemoResearch(data);
         addDemoIntelligence(data);
         addDemoMarket(data);

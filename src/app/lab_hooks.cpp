@@ -2,6 +2,9 @@
 // a lab on a research or on automatic choice.
 #include "app/lab_hooks.h"
 
+#include "base/const_table.h"
+#include "battle/lab_panel.h"
+#include "engine/graphics_lib.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -47,6 +50,19 @@ void setLabAutomatic(uint16_t id) {
     lab->abilityBytes[1] = 1;  // the shown automatic flag
 }
 
+// The lab panel's rectangle: 16-bit constants 80..83 (x, y, width, height).
+void markLabPanelRect() {
+    if (graphicsLib && constants)
+        graphicsLib->addDirtyRect(constants->value16(80), constants->value16(81), constants->value16(82),
+                                  constants->value16(83));
+}
+
+// The local player's research changed: the list of the kind is built again
+// with its filter (opening a list page builds it anew in any case).
+void rebuildLabList(int32_t labKind) {
+    if (labPanel) labPanel->buildResearchList(labPanel->listUnitType(), labKind);
+}
+
 }  // namespace
 
 void installLabHooks() {
@@ -64,4 +80,6 @@ void installLabHooks() {
     };
     researchTreeHooks.beginLabResearch = beginLabResearch;
     researchTreeHooks.setLabAutomatic = setLabAutomatic;
+    researchTreeHooks.labListChanged = rebuildLabList;
+    researchTreeHooks.markLabPanelDirty = markLabPanelRect;
 }

@@ -3,5 +3,5 @@
 #pragma once
 
 // Installs the research tree's laboratory hooks (owner, researching, begin,
-// automatic).
+// automatic) and those of the lab panel (its list, its rectangle).
 void installLabHooks();

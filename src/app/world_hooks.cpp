@@ -37,6 +37,7 @@
 #include "world/sprite_parts.h"
 #include "world/world_services.h"
 #include "app/trigger_hooks.h"
+#include "app/panel_hooks.h"
 #include "world/critters.h"
 #include "world/visual_state.h"
 
@@ -156,6 +157,7 @@ void installWorldHooks() {
     moveGridHooks.dropOffWeight = [](int type) { return typeInfoOrEmpty(type).dropOffWeight(); };
     installTriggerHooks();
     installReconMarketHooks();
+    installPanelHooks();
     // Damage provokes a critter; the visual state reads the battle's wind.
     damageHooks.setCritterHostile = provokeCritter;
     visualStateHooks.windDirection = [] { return wind.windDir; };

@@ -19,6 +19,9 @@
 #include "engine/subpalette_table.h"
 #include "engine/tooltip_lib.h"
 #include "objects/type_info.h"
+#include "battle/screen_composition.h"
+#include "world/economy/market.h"
+#include "world/intel/intelligence.h"
 
 namespace {
 
@@ -253,6 +256,17 @@ void clearDefaultSubpalettes(const cGraphicsLib& lib) {
     });
 }
 
+// The market's and the espionage panel's tooltips stay inside the mode's
+// map viewport.
+void setPanelTooltipClips(int displayMode) {
+    const tScreenMode& m = screenModeFor(displayMode);
+    if (market) market->setTooltipClip(m.viewX, 0, m.viewWidth, m.viewHeight, m.screenWidth, m.screenHeight);
+    if (intelligence) {
+        intelligence->initPanel();
+        intelligence->setTooltipClip(m.viewX, 0, m.viewWidth, m.viewHeight, m.screenWidth, m.screenHeight);
+    }
+}
+
 tBattleInterfaceLibs processInterfaceLibs() { return {graphicsLib, fontLib, soundManager, hotspotLib, constants}; }
 
 bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
@@ -270,6 +284,7 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     applyDefaultSubpalettes(lib);
     if (interf && libs.fonts) makeInterfaceColourTables(*interf, source.side, *libs.fonts);
     if (libs.hotspots) enableBattleHotspots(*libs.hotspots, *libs.constants);
+    setPanelTooltipClips(source.displayMode);
     return true;
 }
 

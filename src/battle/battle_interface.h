@@ -59,6 +59,9 @@ struct tBattleInterfaceSource {
 };
 // The libraries of the running program.
 tBattleInterfaceLibs processInterfaceLibs();
+// Puts the market's and the espionage panel's tooltips inside the display
+// mode's map viewport (and sets up the espionage panel's texts).
+void setPanelTooltipClips(int displayMode);
 
 // Sets the display mode and reads the side's and mode's sections, in the
 // battle's loading order, then makes the interface's colour tables (when

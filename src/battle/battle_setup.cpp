@@ -21,6 +21,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/message_history.h"
+#include "battle/lab_panel.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/terrain_art.h"
@@ -31,6 +32,7 @@
 #include "net/protocol.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
+#include "objects/command_pages.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
@@ -86,6 +88,7 @@ struct tBattle {
     cMessageLines lines;
     cMessageHistory history;
     cUnitGroups groups;
+    cLabPanel labs;
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -125,6 +128,7 @@ void installGlobals(tBattle& b) {
     messageLines = &b.lines;
     messageHistory = b.history.create(&b.clock) ? &b.history : nullptr;
     unitGroups = &b.groups;
+    labPanel = &b.labs;
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -158,6 +162,7 @@ void clearGlobals() {
     messageLines = nullptr;
     messageHistory = nullptr;
     unitGroups = nullptr;
+    labPanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's
@@ -213,6 +218,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     const std::string& dataFile = place.dataFile;
     log("Reading unit information...\n");
     if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
+    else if (readCommandPages(dataFile, "[COMMAND_PAGES]") != 1) error = "cannot read the command pages of " + dataFile;
     else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
     else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
     else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
@@ -474,6 +480,7 @@ void closeBattle() {
     b.session.release();
     b.table.release();
     releaseTypeInfo();
+    releaseCommandPages();
     creationHooks = b.savedCreation;
     clearObjectPool();
     clearGlobals();

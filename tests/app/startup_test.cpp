@@ -26,6 +26,8 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/interface_frame.h"
+#include "battle/lab_panel.h"
+#include "battle/panel_tooltips.h"
 #include "battle/battle_screen.h"
 #include "battle/mouse_input.h"
 #include "battle/selection.h"
@@ -73,6 +75,7 @@
 #include "world/rules/trigger_actions.h"
 #include "world/sight/effect_sight.h"
 #include "world/sight/lista.h"
+#include "world/sprite_parts.h"
 #include "world/visual_state.h"
 #include "engine/tooltip_lib.h"
 #include "net/communication_lib.h"
@@ -88,6 +91,7 @@
 #include "save/save_control.h"
 #include "test_support.h"
 #include "world/economy/economy.h"
+#include "world/economy/market.h"
 #include "world/economy/research_tree.h"
 #include "world/player_table.h"
 #include "world/visual_state.h"
@@ -235,6 +239,52 @@ TEST_F(StartupTest, TheRunningGameHasItsComputerPlayersHooks) {
     EXPECT_NE(reconHooks.computerPlayerEnabled, nullptr);
     EXPECT_NE(playerTableHooks.disableComputerPlayer, nullptr);
     EXPECT_NE(triggerResultHooks.computerDifficulty, nullptr);
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAnswersTheLabPanelHooks) {
+    researchTreeHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(researchTreeHooks.labListChanged, nullptr);
+    ASSERT_NE(researchTreeHooks.markLabPanelDirty, nullptr);
+    // A change of the local player's research rebuilds the lab list.
+    ASSERT_EQ(players->allocate(2), 1);
+    researchTree->resetForBattle(1, 2, nullptr);
+    cLabPanel panel;
+    labPanel = &panel;
+    researchTreeHooks.labListChanged(0);
+    EXPECT_GT(panel.listCount(0), 0);
+    researchTreeHooks.markLabPanelDirty();  // no battle screen: nothing to mark
+    labPanel = nullptr;
+    researchTreeHooks.labListChanged(0);
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAnswersTheMarketAndEspionagePanelHooks) {
+    marketHooks.offerTextChanged = nullptr;
+    marketHooks.tooltipHidden = nullptr;
+    intelligenceHooks.stealListChanged = nullptr;
+    intelligenceHooks.rememberedAt = nullptr;
+    intelligenceHooks.revealAll = nullptr;
+    screenInterfaceHooks.drawMoreTooltips = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(marketHooks.offerTextChanged, nullptr);
+    EXPECT_EQ(marketHooks.tooltipHidden, &forgetMarketTooltip);
+    ASSERT_NE(intelligenceHooks.stealListChanged, nullptr);
+    ASSERT_NE(intelligenceHooks.rememberedAt, nullptr);
+    ASSERT_NE(intelligenceHooks.revealAll, nullptr);
+    EXPECT_EQ(screenInterfaceHooks.drawMoreTooltips, &drawPanelTooltips);
+    // Without a battle nothing is remembered; the reveal follows the debug switch.
+    uint16_t type = 7;
+    int32_t owner = 3;
+    EXPECT_FALSE(intelligenceHooks.rememberedAt(4, 4, &type, &owner));
+    EXPECT_EQ(type, 7);
+    localView.revealMap = true;
+    EXPECT_TRUE(intelligenceHooks.revealAll());
+    localView.revealMap = false;
+    EXPECT_FALSE(intelligenceHooks.revealAll());
+    marketHooks.offerTextChanged(129, "Trooper $300");
+    intelligenceHooks.stealListChanged();
     finish();
 }
 

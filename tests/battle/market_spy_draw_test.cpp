@@ -8,12 +8,19 @@
 
 #include "base/random.h"
 #include "battle/dirty_cells.h"
+#include "battle/bat_info.h"
+#include "battle/lab_panel_draw.h"
 #include "battle/market_page_draw.h"
+#include "battle/mouse_input.h"
+#include "battle/panel_tooltips.h"
 #include "battle/spy_panel_draw.h"
 #include "engine/bmp_file.h"
+#include "engine/graphics_lib.h"
 #include "engine/widget_fixture.h"
 #include "market_section_writer.h"
 #include "world/battle_players_fixture.h"
+#include "world/economy/market.h"
+#include "world/intel/intelligence.h"
 
 namespace {
 
@@ -277,3 +284,78 @@ TEST_F(MarketSpyDraw, ScreenshotShowsTheMarketPageAndTheLockPreview) {
 }
 
 }  // namespace
+
+TEST(PanelTooltipClip, TheModesRectangleIsCutToTheScreen) {
+    const struct {
+        int32_t x, y, w, h;
+        tTooltipClip clip;
+    } cases[] = {
+        {8, 0, 624, 480, {8, 0, 624, 480}},     // 640x480's viewport fits
+        {-10, -5, 100, 50, {0, 0, 90, 45}},
+        {600, 470, 100, 50, {600, 470, 40, 10}},
+        {700, 0, 10, 10, {640, 0, 0, 10}},      // off the screen: no width
+        {20, 20, -5, 10, {20, 20, 0, 10}},
+    };
+    for (const auto& c : cases) {
+        cMarket m;
+        m.setTooltipClip(c.x, c.y, c.w, c.h, 640, 480);
+        cIntelligence spies;
+        spies.setTooltipClip(c.x, c.y, c.w, c.h, 640, 480);
+        for (const tTooltipClip& got : {m.tooltipClip(), spies.tooltipClip()}) {
+            EXPECT_EQ(got.x, c.clip.x) << c.x;
+            EXPECT_EQ(got.y, c.clip.y) << c.x;
+            EXPECT_EQ(got.width, c.clip.width) << c.x;
+            EXPECT_EQ(got.height, c.clip.height) << c.x;
+        }
+    }
+}
+
+// The sale tooltip follows the cursor inside the market's clip while the sell
+// mode waits, and goes when the mode ends.
+TEST_F(MarketSpyDraw, TheSaleTooltipStaysInItsClipAndGoesWithTheSellMode) {
+    tInterf view{};
+    view.orderMode = kSellOrderMode;
+    tInterf* savedView = interf;
+    cMarket* savedMarket = market;
+    cGraphicsLib* savedLib = graphicsLib;
+    interf = &view, market = &market_, graphicsLib = &lib;
+    market_.setTooltipClip(100, 50, 200, 150, lib.width(), lib.height());
+    for (const auto& cursor : {std::pair{150, 120}, std::pair{290, 190}, std::pair{101, 51}}) {
+        mouseState.input.x = cursor.first, mouseState.input.y = cursor.second;
+        drawPanelTooltips();
+        const tRect& box = shownMarketTooltip();
+        EXPECT_GT(box.width(), 0) << cursor.first;
+        EXPECT_GE(box.left, 100) << cursor.first;
+        EXPECT_GE(box.top, 50) << cursor.first;
+        EXPECT_LE(box.right, 300) << cursor.first;
+        EXPECT_LE(box.bottom, 200) << cursor.first;
+    }
+    view.orderMode = 0xFFFF;
+    drawPanelTooltips();
+    EXPECT_EQ(shownMarketTooltip().width(), 0) << "the mode ended";
+    EXPECT_EQ(shownSpyTooltip().width(), 0);
+    interf = savedView, market = savedMarket, graphicsLib = savedLib;
+    mouseState = tMouseState{};
+}
+
+// The lab panel's steps: buttons and the progress line go to their painters,
+// texts are placed by their alignment.
+TEST_F(MarketSpyDraw, LabPanelStepsReachTheirPaintersAndTextsTheirAlignment) {
+    static std::vector<int> painted;
+    painted.clear();
+    tLabPanelPainters painters;
+    painters.button = [](int hotspot) { painted.push_back(hotspot); };
+    painters.progress = [](uint16_t lab) { painted.push_back(-int(lab)); };
+    std::vector<tLabDrawStep> steps(4);
+    steps[0].kind = LABDRAW_BUTTON, steps[0].id = 432;
+    steps[1].kind = LABDRAW_PROGRESS, steps[1].id = 9;
+    steps[2].text = "Armour", steps[2].x = 200, steps[2].y = 40, steps[2].align = LABALIGN_RIGHT;
+    steps[3].text = "Armour", steps[3].x = 200, steps[3].y = 80, steps[3].align = LABALIGN_LEFT;
+    const uint16_t* colours[2] = {white, white};
+    drawLabPanel(lib, &fonts, 0, colours, steps, painters);
+    EXPECT_EQ(painted, (std::vector<int>{432, -9}));
+    EXPECT_GT(changedIn({100, 40, 200, 60}), 0) << "right-aligned: ends at x";
+    EXPECT_EQ(changedIn({201, 40, 300, 60}), 0);
+    EXPECT_GT(changedIn({200, 80, 300, 100}), 0) << "left-aligned: starts at x";
+    EXPECT_EQ(changedIn({100, 80, 199, 100}), 0);
+}

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "base/const_table.h"
 #include "base/memory_heap.h"
 #include "base/string_table.h"
+#include "engine/subpalette_table.h"
+#include "objects/command_pages.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "test_support.h"
@@ -65,6 +68,37 @@ TEST_F(DemoInstallation, WritesACompleteInstallation) {
     EXPECT_EQ(text, "Player");
     EXPECT_TRUE(user.readDword("Brightness", value));
     EXPECT_EQ(value, 4u);
+}
+
+// What the battle interface reads beside the types: each unit and building
+// type's command pages, the command refusals' texts, and the placement
+// markers' two colour remaps named by constant 115.
+TEST_F(DemoInstallation, CarriesTheCommandPagesRefusalTextsAndMarkerRemaps) {
+    TempDir tmp;
+    const std::string root = tmp.file("game");
+    std::string error;
+    ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
+    const std::string data = root + "/Veskarn.dat";
+    ASSERT_EQ(readCommandPages(data, "[COMMAND_PAGES]"), 1);
+    EXPECT_GT(commandPage(0, 0).count, 0) << "the engineer";
+    EXPECT_GT(commandPage(25, 2).count, 0) << "the constructor's first build menu";
+    EXPECT_GT(commandPage(13, 0).count, 0) << "the factory";
+    releaseCommandPages();
+
+    cStringTable texts;
+    ASSERT_EQ(texts.load(data, "[STRING]"), 1);
+    for (int index : {234, 238, 239, 361, 362, 370, 373, 376, 379, 387, 388, 389, 390, 391, 392, 393, 394, 403, 408,
+                      410, 418, 419, 420, 424, 426, 428, 429, 431, 441, 472, 476})
+        EXPECT_NE(std::string(texts[index]), "Text " + std::to_string(index)) << index;
+
+    cConstTable constants;
+    ASSERT_EQ(constants.load(data, "[CONST_ROB_1024]"), 1);
+    cSubpaletteTable remaps;
+    ASSERT_EQ(remaps.load(data, "[SUBPALETA]"), 1);
+    const int blocked = remaps.find(constants.value32(115)), free = remaps.find(constants.value32(115) + 1);
+    ASSERT_GE(blocked, 0);
+    ASSERT_GE(free, 0);
+    EXPECT_NE(remaps.palette(blocked, 0)[200], remaps.palette(free, 0)[200]);
 }
 
 TEST_F(DemoInstallation, RelativeFolderIsStoredAbsoluteAndRewritingWorks) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "world/map/map_header.h"
+#include "world/tooltip_clip.h"
 
 struct tOrder;
 
@@ -134,6 +135,12 @@ public:
     void buildSaleText(uint16_t id);
     void hideTooltip();
     const tMarketTooltip& tooltip() const { return tooltip_; }
+    // The rectangle the sale-price tooltip stays inside, clipped to the screen.
+    void setTooltipClip(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
+                        int32_t screenHeight) {
+        tooltipClip_ = clipToScreen(x, y, width, height, screenWidth, screenHeight);
+    }
+    const tTooltipClip& tooltipClip() const { return tooltipClip_; }
 
     // --- state (saved games, the synchronisation dump, tests) ---
     const tMarketHeader& liveHeader() const { return live_; }
@@ -179,6 +186,7 @@ private:
     int32_t estoqueTemp_[kMarketGoods]{};
     char offerTexts_[kMarketSlots][160]{};
     tMarketTooltip tooltip_{};
+    tTooltipClip tooltipClip_{};
     int32_t commands_[kMarketCommands]{};
     int32_t commandCount_ = 0;
 };

@@ -120,6 +120,11 @@ int32_t requiredResearchForType(int32_t type) {
     return (type >= 0 && type < 52) ? kRequiredResearchByType[type] : 0;
 }
 
+int32_t researchTiedToUnitType(int32_t type) {
+    // Types past the unit kinds (the critters) are tied through the production table.
+    return type <= 48 ? researchByUnitKind(type) : requiredResearchForType(type);
+}
+
 cResearchTree::cResearchTree() {
     std::memset(static_cast<void*>(records_), 0, sizeof records_);
     std::memset(static_cast<void*>(slots_), 0, sizeof slots_);
@@ -515,30 +520,43 @@ int32_t cResearchTree::objectPlayer(uint16_t id) {
 
 // --- upgrade flags -----------------------------------------------------------
 
+namespace {
+
+// Per unit type 0..50, bit i set when command 432 + i covers it: the rows are
+// searched once, not for every type of every open research.
+struct tUpgradeMasks {
+    uint64_t ofType[51] = {};
+    constexpr tUpgradeMasks() {
+        for (const tUpgradeRow& row : kUpgradeRows)
+            for (int32_t i = 0; i < row.count; ++i)
+                ofType[row.types[i]] |= uint64_t(1) << (row.command - kFirstUpgradeCommand);
+        for (int32_t i = 0; i < 50; ++i)
+            ofType[kSingleUpgradeTypes[i]] |= uint64_t(1) << (kFirstSingleUpgrade + i - kFirstUpgradeCommand);
+    }
+};
+constexpr tUpgradeMasks kUpgradeMasks;
+
+}  // namespace
+
 void cResearchTree::refreshUpgradeFlags() {
     std::memset(upgradeDone_, 1, sizeof upgradeDone_);
     upgradeDone_[kAllResearchCommand - kFirstUpgradeCommand] = 0;
     const int32_t local = localPlayer();
     if (!validPlayer(local)) return;
-    auto clearRowsWith = [&](int32_t type) {
-        for (const tUpgradeRow& row : kUpgradeRows)
-            for (int32_t i = 0; i < row.count; ++i)
-                if (row.types[i] == type) upgradeDone_[row.command - kFirstUpgradeCommand] = 0;
-        for (int32_t i = 0; i < 50; ++i)
-            if (kSingleUpgradeTypes[i] == type) upgradeDone_[kFirstSingleUpgrade + i - kFirstUpgradeCommand] = 0;
-    };
+    uint64_t open = 0;
     for (int32_t r = 0; r < researchCount_; ++r) {
         const uint8_t f = slots_[local][r].flags;
         if (!(f & RSF_ALLOWED) || (f & RSF_COMPLETED)) continue;
         const tResearchInfo& rec = records_[r];
         for (int32_t i = 0; i < rec.unitTypeCount; ++i) {
             const int32_t type = rec.unitTypes[i];
-            // Types past the unit kinds (the critters) are tied through the
-            // production table.
-            const int32_t tied = type <= 48 ? researchByUnitKind(type) : requiredResearchForType(type);
-            if (isAllowed(tied, local)) clearRowsWith(type);
+            // Types past 50 are on no row.
+            if (type > 50 || (open | kUpgradeMasks.ofType[type]) == open) continue;
+            if (isAllowed(researchTiedToUnitType(type), local)) open |= kUpgradeMasks.ofType[type];
         }
     }
+    for (int32_t i = 0; i < kUpgradeFlagCount; ++i)
+        if (open >> i & 1) upgradeDone_[i] = 0;
 }
 
 uint8_t cResearchTree::upgradeDone(int32_t command) const {

@@ -143,6 +143,10 @@ extern tResearchTreeHooks researchTreeHooks;
 
 // Research needed before a unit type can be made (types 0..51; 0 none).
 int32_t requiredResearchForType(int32_t type);
+// The research a unit type is tied to on the lab's upgrade pages: the unit
+// kinds' own for 0..48, the production table's for the types past them (0
+// for a type without one), so no type reads outside either table.
+int32_t researchTiedToUnitType(int32_t type);
 
 class cResearchTree {
 public:

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "world/tooltip_clip.h"
+
 // Operations: order code - 42. 0..5 are paid with credits and take time; 6..11
 // are the robot side's versions, paid with viruses and resolved at once.
 enum {
@@ -171,6 +173,12 @@ public:
     std::vector<std::string> tooltipLines(int command, uint16_t centre, uint16_t hovered, int x, int y) const;
     const std::string& refreshIcbmButton(int32_t player, int32_t side);
     const std::string& icbmButtonText() const { return icbmText_; }
+    // The rectangle the targeting tooltip stays inside, clipped to the screen.
+    void setTooltipClip(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
+                        int32_t screenHeight) {
+        tooltipClip_ = clipToScreen(x, y, width, height, screenWidth, screenHeight);
+    }
+    const tTooltipClip& tooltipClip() const { return tooltipClip_; }
     // The buildings a LOCK at the cell would hit (at most 32), as the local
     // player knows them.
     const std::vector<tAreaPreview>& updateAreaPreview(int command, int32_t spy, int x, int y);
@@ -231,6 +239,7 @@ private:
     std::string icbmText_;
     int32_t icbmShownOdds_ = -2;
     std::vector<tAreaPreview> preview_;
+    tTooltipClip tooltipClip_{};
 };
 
 extern cIntelligence* intelligence;

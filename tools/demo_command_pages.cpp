@@ -1,0 +1,75 @@
+// The demo types' command pages: what the side panel offers for a selection
+// of each unit and building type of both sides.
+#include <vector>
+
+#include "command_page_writer.h"
+#include "demo_content.h"
+
+namespace {
+
+using Page = std::vector<uint16_t>;
+
+// Move, guard, hold, attack, patrol, retreat, settings.
+const Page kUnitBasics = {17, 18, 19, 20, 21, 23, 28};
+// While an order waits for its target: only the way back.
+const Page kTargetPage = {139};
+
+Page with(Page page, const Page& more) {
+    page.insert(page.end(), more.begin(), more.end());
+    return page;
+}
+
+tCommandPagesDef pages(int32_t type, const Page& page0, const Page& page2 = {}, const Page& page3 = {}) {
+    tCommandPagesDef def;
+    def.type = type;
+    def.pages = {page0, kTargetPage, page2, page3};
+    return def;
+}
+
+tCommandPagesDef unit(int32_t type, const Page& extra = {}) { return pages(type, with(kUnitBasics, extra)); }
+
+tCommandPagesDef building(int32_t type, const Page& page0) { return pages(type, page0); }
+
+// Builders open their build menus with 31 and 32 (robots 77, 78).
+tCommandPagesDef humanBuilder() {
+    return pages(0, {17, 18, 19, 23, 29, 30, 31, 32, 33, 156}, {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 139},
+                 {44, 45, 46, 139});
+}
+
+tCommandPagesDef robotBuilder() {
+    return pages(25, {17, 18, 19, 23, 125, 126, 77, 78}, {79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 139},
+                 {89, 90, 96, 139});
+}
+
+}  // namespace
+
+std::vector<tCommandPagesDef> demoCommandPages() {
+    return {
+        humanBuilder(),
+        pages(1, {17, 18, 19, 23, 47, 48, 28}),  // harvester
+        unit(2), unit(3, {52, 53}), unit(4), unit(5, {56}), unit(6, {50}),
+        pages(8, {17, 18, 19, 23, 59, 60}),  // airlift
+        unit(10, {61}), unit(11), unit(50),
+        robotBuilder(),
+        unit(26, {62}), unit(27, {93}), unit(28, {95}), unit(29), unit(30, {91}),
+        pages(31, {17, 18, 19, 23, 101, 102, 28}),  // collector
+        unit(32, {105}), unit(33, {106}), unit(34, {109}), unit(35, {98}), unit(51),
+        building(12, {30, 64}),
+        building(13, {66, 67, 68, 69, 70, 71, 72, 65, 159, 160, 161, 162}),
+        building(14, {74, 75, 76, 157, 159, 160, 161, 162, 163, 164}),
+        building(18, {20, 30}),
+        building(20, {128}),
+        building(21, {140, 141, 142, 143, 144, 145}),
+        building(36, {111}),
+        building(37, {114, 115, 116, 117, 118, 119, 159, 160, 161, 162, 163, 164}),
+        building(38, {120, 121, 122, 123, 124, 159, 160, 161, 162, 163, 164}),
+        building(42, {20, 111}),
+        building(46, {146, 147, 148, 149, 150, 151, 152, 426, 427, 428, 429, 430}),
+    };
+}
+
+void addDemoCommandPages(DataFileWriter& data) {
+    CommandPageWriter writer;
+    for (const tCommandPagesDef& def : demoCommandPages()) writer.add(def);
+    data.addSection("[COMMAND_PAGES]", writer.build());
+}
