@@ -49,7 +49,7 @@ int32_t lookup(const tTextPair (&table)[N], int32_t command) {
     return lookup(table, N, command);
 }
 
-std::string text(int32_t index) {
+std::string labText(int32_t index) {
     const char* t = strings ? (*strings)[index] : nullptr;
     return t ? t : "";
 }
@@ -93,9 +93,9 @@ std::string titleOf(const char* current) {
 
 std::string missingText(int32_t c, const char* current) {
     if (const int32_t title = lookup(kMissingTitles, c); title >= 0)
-        return text(title) + kSeparator + text(kMissingValue);
-    if (c == 84) return titleOf(current) + kSeparator + text(kMissingValue84);
-    if (pricedButton(c)) return titleOf(current) + kSeparator + text(kMissingValue);
+        return labText(title) + kSeparator + labText(kMissingValue);
+    if (c == 84) return titleOf(current) + kSeparator + labText(kMissingValue84);
+    if (pricedButton(c)) return titleOf(current) + kSeparator + labText(kMissingValue);
     return current ? current : "";
 }
 
@@ -107,20 +107,20 @@ std::string metText(int32_t c, const char* current) {
     const std::string title = titleOf(current);
     if (pricedButton(c)) return title + kSeparator + "$" + std::to_string(typePrice(shownType(c)));
     if (c >= 140 && c <= 144) return title + kSeparator + "$" + spyCost(c - 140);
-    if (c >= 146 && c <= 151) return title + kSeparator + spyCost(c - 140) + " " + text(kVirusUnit);
+    if (c >= 146 && c <= 151) return title + kSeparator + spyCost(c - 140) + " " + labText(kVirusUnit);
     if (c == 152)
         return title + kSeparator + "$" + std::to_string(intelligence ? intelligence->tuning().virusPrice : 0);
     if (c >= 432 && c <= 490)
-        return researchTree && researchTree->upgradeDone(c) ? title + kSeparator + text(kNothingOpen) : title;
-    if (const int32_t fixed = lookup(kFixedTexts, c); fixed >= 0) return text(fixed);
+        return researchTree && researchTree->upgradeDone(c) ? title + kSeparator + labText(kNothingOpen) : title;
+    if (const int32_t fixed = lookup(kFixedTexts, c); fixed >= 0) return labText(fixed);
     const std::string value = std::to_string(typeValue(c));
     switch (c) {
-    case 33: return text(483) + "$" + value + " " + text(484);
-    case 52: return text(490) + " " + value;
-    case 53: return text(492) + " " + value;
-    case 93: return text(512) + " " + value;
-    case 105: return text(522) + " " + value;
-    case 156: return text(533) + "$" + value;
+    case 33: return labText(483) + "$" + value + " " + labText(484);
+    case 52: return labText(490) + " " + value;
+    case 53: return labText(492) + " " + value;
+    case 93: return labText(512) + " " + value;
+    case 105: return labText(522) + " " + value;
+    case 156: return labText(533) + "$" + value;
     default: return current ? current : "";
     }
 }
