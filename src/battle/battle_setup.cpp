@@ -22,6 +22,8 @@
 #include "battle/message_history.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
+#include "battle/order_effects.h"
+#include "battle/side_panel.h"
 #include "battle/terrain_art.h"
 #include "battle/unit_groups.h"
 #include "engine/sound_lib.h"
@@ -85,6 +87,8 @@ struct tBattle {
     cMessageLines lines;
     cMessageHistory history;
     cUnitGroups groups;
+    cOrderEffects markers;
+    cSidePanel sidePanel;
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -124,6 +128,10 @@ void installGlobals(tBattle& b) {
     messageLines = &b.lines;
     messageHistory = b.history.create(&b.clock) ? &b.history : nullptr;
     unitGroups = &b.groups;
+    b.markers.reset();
+    orderEffects = &b.markers;
+    b.sidePanel.reset();
+    sidePanel = &b.sidePanel;
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -157,6 +165,8 @@ void clearGlobals() {
     messageLines = nullptr;
     messageHistory = nullptr;
     unitGroups = nullptr;
+    orderEffects = nullptr;
+    sidePanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's

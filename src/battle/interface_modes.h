@@ -15,11 +15,11 @@ constexpr int32_t IMODE_DIPLOMACY = 16;
 // The toggle that opens the messages from anywhere (and closes them again
 // when the player had the panel hidden).
 constexpr int32_t kMessageToggle = 277;
-constexpr uint16_t kNoSound = 0xFFFF;
+constexpr uint16_t kNoVoice = 0xFFFF;
 
 // A unit type's acknowledgement voices: a sound base and two lists of offsets.
 struct tTypeVoices {
-    uint16_t base = kNoSound;
+    uint16_t base = kNoVoice;
     uint8_t orderCount = 0, attackCount = 0;  // at most 8 each
     uint8_t order[8] = {};
     uint8_t attack[8] = {};
