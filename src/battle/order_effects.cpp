@@ -139,6 +139,8 @@ int cOrderEffects::add(int32_t order, int32_t kind, int32_t x, int32_t y, uint16
     if (count_ >= kOrderMarkerCapacity || selectionOwnsTarget(kind, x, y, object)) return 0;
     switch (kind) {
     case MARKER_OBJECT: {
+        const int running = findObject(object);
+        if (running >= 0) return running + 1;
         const int slot = addObject(object);
         if (slot && battleMinimap()) battleMinimap()->blinkObject(object, 1, true);
         return slot;
