@@ -12,6 +12,7 @@
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
 #include "battle/mouse_input.h"
+#include "battle/order_effects.h"
 #include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
 #include "engine/sound_manager.h"
@@ -51,6 +52,9 @@ void installScreenHooks() {
     damageHooks.markObjectCells = markObjectCells;
     effectHooks.markObjectCells = markObjectCells;
     removalHooks.markObjectCells = markObjectCells;
+    // The order markers: an object's ends with it; the panel pass draws them.
+    removalHooks.dropOrderEffects = dropOrderEffectsOf;
+    screenInterfaceHooks.drawFeedbackTexts = drawOrderMarkers;
     // The local view's remembered buildings and minimap follow the world on
     // the battle loop's jobs and the world's reports, never by polling.
     battleLoopHooks.refreshGhosts = refreshRememberedBuildings;

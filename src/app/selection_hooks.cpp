@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "battle/bat_info.h"
+#include "battle/interface_modes.h"
 #include "battle/selection.h"
+#include "battle/side_panel.h"
 #include "battle/unit_groups.h"
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
@@ -63,6 +65,9 @@ int32_t groupMembers(int32_t group, uint16_t* out, int32_t capacity) {
 
 void installSelectionHooks() {
     selectionHooks.groupMembers = groupMembers;
+    selectionHooks.returnToNormalMode = returnToNormalMode;
+    selectionHooks.chooseSidePanel = chooseSidePanelForSelection;
+    removalHooks.chooseForSelection = chooseSidePanelForSelection;
     removalHooks.toggleSelection = toggleOne;
     removalHooks.removePartnerSelection = removePartnerSelection;
     removalHooks.addPartnerSelection = addPartnerSelection;

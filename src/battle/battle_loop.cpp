@@ -9,6 +9,7 @@
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
 #include "battle/multi.h"
+#include "battle/side_panel.h"
 #include "net/protocol.h"
 #include "world/economy/economy.h"
 #include "world/object_actions.h"
@@ -157,6 +158,8 @@ int32_t runBattlePass() {
         call(battleLoopHooks.runInterfaceFrame);
     }
     multi->sendLocalCommands();
+    // The buttons follow what was just sent (the local prediction's view).
+    if (!headless && sidePanel) sidePanel->update();
     if (headless) {
         if (c == 0) {
             if (tIdleFn idle = battleIdle()) idle();

@@ -24,6 +24,8 @@
 #include "battle/lab_panel.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
+#include "battle/order_effects.h"
+#include "battle/side_panel.h"
 #include "battle/terrain_art.h"
 #include "battle/unit_groups.h"
 #include "engine/sound_lib.h"
@@ -89,6 +91,8 @@ struct tBattle {
     cMessageHistory history;
     cUnitGroups groups;
     cLabPanel labs;
+    cOrderEffects markers;
+    cSidePanel sidePanel;
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -129,6 +133,10 @@ void installGlobals(tBattle& b) {
     messageHistory = b.history.create(&b.clock) ? &b.history : nullptr;
     unitGroups = &b.groups;
     labPanel = &b.labs;
+    b.markers.reset();
+    orderEffects = &b.markers;
+    b.sidePanel.reset();
+    sidePanel = &b.sidePanel;
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -163,6 +171,8 @@ void clearGlobals() {
     messageHistory = nullptr;
     unitGroups = nullptr;
     labPanel = nullptr;
+    orderEffects = nullptr;
+    sidePanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's

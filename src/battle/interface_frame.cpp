@@ -13,6 +13,7 @@
 #include "battle/hotspot_groups.h"
 #include "battle/message_lines.h"
 #include "battle/minimap.h"
+#include "battle/order_effects.h"
 #include "battle/selection.h"
 #include "battle/selection_objects.h"
 #include "battle/view_scroll.h"
@@ -214,6 +215,8 @@ void runInterfaceFrame() {
     viewScroll().scrollView(edgeHotspotFired());
     runMinimapInput(battleMinimap());
     runFrameStep(interfaceFrameHooks.selection);
+    // The markers age before the command step may add this frame's.
+    if (orderEffects) orderEffects->update(battleTimer() ? int32_t(battleTimer()->getTicks()) : 0);
     runFrameStep(interfaceFrameHooks.commandInput);
     runFrameStep(interfaceFrameHooks.gameMenu);
     runFrameStep(interfaceFrameHooks.economyPanel);

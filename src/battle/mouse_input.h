@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "battle/bat_info.h"
-#include "battle/view_scroll.h"
+#include "battle/view_scroll.h"  // kEdgeHotspots: 0..11 scroll the view
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 

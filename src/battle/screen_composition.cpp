@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/fog_mask.h"
+#include "battle/order_effects.h"
 #include "battle/power_overlay_draw.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
@@ -112,6 +113,8 @@ void cVideoControl::buildDrawLists() {
         for (int x = x0; x < x1; ++x) {
             const uint32_t word = cellGrid->word(x, y);
             if (word & CELL_AIR_ANCHOR) addObject(cellGrid->object(LAYER_AIR, x, y), true);
+            if (orderEffects && orderEffects->count())
+                orderEffects->drawGhostMarker(x, y, LAYER_GROUND_OVERLAYS, lists, scrollCellX * kCellW, scrollCellY * kCellH);
             if (word & CELL_GROUND_ANCHOR) addObject(cellGrid->object(LAYER_GROUND, x, y), false);
         }
     if (interf && interf->placementActive) placement.draw(interf->buildType, *this);

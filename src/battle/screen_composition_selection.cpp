@@ -8,6 +8,7 @@
 #include "battle/bat_info.h"
 #include "battle/interface_sound.h"
 #include "battle/message_lines.h"
+#include "battle/order_effects.h"
 #include "battle/screen_composition.h"
 #include "engine/graphics_lib.h"
 #include "engine/video_recording_lib.h"
@@ -59,7 +60,17 @@ void cVideoControl::addSelection(uint16_t id, bool air, bool powerIcon) {
     }
     const bool selected = (o.flags & OBJF_SELECTED) != 0;
     const bool hover = !selected && hovered(o, id, air);
+    // An order marker blinking on the object draws its ring in place of the
+    // normal one; the bars stay.
+    const bool marked = orderEffects && orderEffects->drawObjectOverlay(id, overlayLayer, lists,
+                                                                        scrollCellX * kScreenCellWidth,
+                                                                        scrollCellY * kScreenCellHeight);
+    if (marked) cells.invalidateObjectTerrain(id);
     if (!selected && !hover) return;
+    if (marked) {
+        addHealthBars(o, air ? LAYER_AIR_OBJECTS : LAYER_GROUND_OBJECTS, hover ? kHoverLevel : 0);
+        return;
+    }
     if (o.group != kNoGroup) ring.sprite += o.group + 2;
     if (hover) {
         ring.level = kHoverLevel;

@@ -37,6 +37,10 @@
 #include "battle/message_history.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
+#include "battle/interface_modes.h"
+#include "battle/order_effects.h"
+#include "battle/selection.h"
+#include "battle/side_panel.h"
 #include "battle/screen_composition.h"
 #include "battle/unit_groups.h"
 #include "battle/unit_voices.h"
@@ -322,6 +326,25 @@ TEST_F(StartupTest, TheRunningGameAsksTheLocalViewWhetherAnObjectIsHidden) {
     EXPECT_EQ(soundManagerHooks().isHidden(4095), 1);
     EXPECT_EQ(dirtyCellHooks.isHidden(0), 1);
     EXPECT_EQ(powerGridHooks.isHidden(17), 1);
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfaceModes) {
+    removalHooks.dropOrderEffects = nullptr;
+    removalHooks.chooseForSelection = nullptr;
+    selectionHooks.returnToNormalMode = nullptr;
+    selectionHooks.chooseSidePanel = nullptr;
+    screenInterfaceHooks.drawFeedbackTexts = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(removalHooks.dropOrderEffects, &dropOrderEffectsOf);
+    EXPECT_EQ(removalHooks.chooseForSelection, &chooseSidePanelForSelection);
+    EXPECT_EQ(selectionHooks.returnToNormalMode, &returnToNormalMode);
+    EXPECT_EQ(selectionHooks.chooseSidePanel, &chooseSidePanelForSelection);
+    EXPECT_EQ(screenInterfaceHooks.drawFeedbackTexts, &drawOrderMarkers);
+    // Outside a battle there are no markers or panel to reach: nothing happens.
+    removalHooks.dropOrderEffects(7);
+    removalHooks.chooseForSelection();
+    screenInterfaceHooks.drawFeedbackTexts();
     finish();
 }
 

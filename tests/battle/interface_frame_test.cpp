@@ -8,6 +8,7 @@
 
 #include "battle/hotspot_groups.h"
 #include "battle/interface_frame.h"
+#include "battle/order_effects.h"
 #include "battle/minimap.h"
 #include "battle/selection.h"
 #include "battle_world.h"
@@ -320,6 +321,23 @@ TEST(InterfaceFrame, RunsItsStepsInOrderAfterScrolling) {
     interfaceFrameHooks = saved;
     EXPECT_EQ(calls, (std::vector<int>{3, 4, 5, 6, 7, 71, 8, 81, 9}));
     EXPECT_EQ(v.y(), 11) << "the bottom edge scrolled first";
+}
+
+TEST(InterfaceFrame, TheOrderMarkersAgeBeforeTheCommandStepMayAddNewOnes) {
+    InterfaceView v;
+    cOrderEffects markers;
+    orderEffects = &markers;
+    markers.addObject(7);
+    markers.dropObject(7);  // ended: the next update removes it
+    static int32_t seen;
+    seen = -1;
+    const tInterfaceFrameHooks saved = interfaceFrameHooks;
+    interfaceFrameHooks = {};
+    interfaceFrameHooks.commandInput = [] { seen = orderEffects->count(); };
+    runInterfaceFrame();
+    interfaceFrameHooks = saved;
+    orderEffects = nullptr;
+    EXPECT_EQ(seen, 0);
 }
 
 }  // namespace

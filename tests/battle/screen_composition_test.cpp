@@ -14,6 +14,8 @@
 #include "battle/interface_sound.h"
 #include "battle/message_lines.h"
 #include "battle/minimap.h"
+#include "battle/mouse_input.h"
+#include "battle/order_effects.h"
 #include "battle/remembered_buildings.h"
 #include "battle/terrain_art.h"
 #include "base/byte_codec.h"
@@ -28,6 +30,7 @@
 #include "global_heap.h"
 #include "guard_mask_writer.h"
 #include "objects/object.h"
+#include "objects/order.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
@@ -788,6 +791,41 @@ TEST_F(ScreenFrames, OnlySelectedAndHoveredUnitsShowTheirRingsAndBars) {
     EXPECT_EQ(bar(6, 20), 0x07E0);
     interf = nullptr;
     dirtyCellHooks.markHealthBarCells = nullptr;
+}
+
+TEST_F(ScreenFrames, AnOrderMarkerShowsTheRingOfItsTargetAndTheClickedGround) {
+    tTypeInfo& t = types_[T_TANK];
+    t.overlaySprite = 9200;  // not in the bank: drawn as four corners
+    t.overlayX = 10, t.overlayY = 2;  // its bottom right corner beside the body, in the unit's cell
+    const uint16_t target = place(T_TANK, 1, 6, 6);
+    tInterf state{};
+    interf = &state;
+    cOrderEffects markers;
+    orderEffects = &markers;
+    graphicsLib = &lib_;
+    const tScreenInterfaceHooks savedHooks = screenInterfaceHooks;
+    screenInterfaceHooks.drawFeedbackTexts = drawOrderMarkers;
+    cVideoControl& video = open();
+    const uint16_t ring = video.playerColours[players->colour(1)];
+    const auto corner = [&] { return screenAt(sx(6 * 48 + 10 + 23), sy(6 * 24 + 2 + 19)); };
+    drawBattleScreenWith(*sight_);
+    EXPECT_NE(corner(), ring) << "an unselected unit shows no ring";
+    ASSERT_EQ(markers.addObject(target), 1);
+    markers.update(0);
+    EXPECT_TRUE(markers.hasObject(target));
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(corner(), ring) << "the marker blinks its ring";
+    // A ground point: the animation (here its stand-in frame) in the local colour.
+    mouseState = tMouseState{};
+    mouseState.input.x = 10 * 48 - 48 + 24, mouseState.input.y = 10 * 24 - 24 + 12;
+    ASSERT_EQ(markers.add(ORDEM_MOVE, MARKER_GROUND, 10, 10, 0, nullptr), 2);
+    markers.update(0);
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(sx(10 * 48 + 8), sy(10 * 24 + 4)), video.playerColours[players->colour(PLAYER_LOCAL)]);
+    screenInterfaceHooks = savedHooks;
+    graphicsLib = nullptr;
+    orderEffects = nullptr;
+    interf = nullptr;
 }
 
 // Two depots 4 cells apart, both in range of each other; the first produces.
