@@ -4,6 +4,8 @@
 
 #include "base/const_table.h"
 #include "battle/lab_panel.h"
+#include "battle/side_panel.h"
+#include "objects/command_pages.h"
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -63,9 +65,34 @@ void rebuildLabList(int32_t labKind) {
     if (labPanel) labPanel->buildResearchList(labPanel->listUnitType(), labKind);
 }
 
+int32_t typeCommandPage(int32_t type, int32_t page, uint16_t* out) {
+    const tCommandPage& p = commandPage(type, page);
+    for (int32_t i = 0; i < p.count; ++i) out[i] = p.ids[i];
+    return p.count;
+}
+
+// The side panel's lab pages come from the battle's lab panel; without one
+// (no battle screen) the pages are empty.
+void installSidePanelLabHooks() {
+    sidePanelHooks.commandPage = typeCommandPage;
+    sidePanelHooks.labCommands = [](uint16_t lab, int32_t page, uint16_t* out) {
+        return labPanel ? int32_t(labPanel->getLabCommands(lab, page, out)) : 0;
+    };
+    sidePanelHooks.labFixedCommands = [](uint16_t lab, uint16_t* out) {
+        return labPanel ? int32_t(labPanel->getLabFixedCommands(lab, out)) : 0;
+    };
+    sidePanelHooks.refreshLabRows = [](int32_t labKind) {
+        if (labPanel) labPanel->refreshListRows(labKind);
+    };
+    sidePanelHooks.refreshButtonTexts = [](const uint8_t* playerSet) {
+        if (labPanel) labPanel->refreshButtonTexts(playerSet);
+    };
+}
+
 }  // namespace
 
 void installLabHooks() {
+    installSidePanelLabHooks();
     researchTreeHooks.labPlayer = [](uint16_t id) {
         const tObject* lab = workingLab(id);
         return lab ? int32_t(lab->player) : -1;

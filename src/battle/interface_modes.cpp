@@ -23,7 +23,6 @@ constexpr int32_t kModePanelShown = 0, kModePanelHidden = 1, kModePanelHideReque
 // The player hid the panel himself: leaving the messages slides it out again.
 constexpr int32_t kModeHiddenByPlayer = 1, kModeTabEntered = 174;
 constexpr int32_t kModeSidePanelRect = 40;  // constants 40 (x, y) and 41 (width, height)
-constexpr int kModeVoiceTypes = 52;
 
 bool modeIsTab(int32_t n) { return n >= IMODE_UNIT_PANEL && n <= IMODE_DIPLOMACY; }
 
@@ -86,7 +85,6 @@ int32_t modeToggleTarget() {
     return modeIsTab(back) ? back : IMODE_UNIT_PANEL;
 }
 
-uint8_t modeNextInList(uint8_t cursor, uint8_t count) { return uint8_t(cursor + 1 < count ? cursor + 1 : 0); }
 
 }  // namespace
 
@@ -143,28 +141,6 @@ int leaveMessageMode() {
     if (interf->panelHiddenByPlayer == kModeHiddenByPlayer && interf->panelSlideState == kModePanelShown)
         interf->panelSlideState = kModePanelHideRequested;
     return 1;
-}
-
-uint16_t nextAttackAckSound(const tObject& unit) {
-    if (unit.variant < kHeroRecords && triggers) {
-        const tHeroInfo& h = triggers->heroes[unit.variant];
-        if (h.selectCount || h.orderCount || h.attackCount)
-            return interfaceModeHooks.nextHeroAttackSound ? interfaceModeHooks.nextHeroAttackSound(unit.variant) : kNoVoice;
-    }
-    tTypeVoices v;
-    if (!interf || unit.tipo >= kModeVoiceTypes || !interfaceModeHooks.typeVoices || !interfaceModeHooks.typeVoices(unit.tipo, v))
-        return kNoVoice;
-    const uint8_t attacks = v.attackCount < 8 ? v.attackCount : 8, orders = v.orderCount < 8 ? v.orderCount : 8;
-    if (v.base == kNoVoice || attacks == 0) return kNoVoice;
-    // A cursor past its list (a shorter list than last time) starts it over.
-    uint8_t& attack = interf->attackVoiceCursor[unit.tipo];
-    uint8_t& order = interf->orderVoiceCursor[unit.tipo];
-    if (attack >= attacks) attack = 0;
-    if (orders && order >= orders) order = 0;
-    const uint8_t s = v.attack[attack];
-    if (orders && s == v.order[order]) order = modeNextInList(order, orders);
-    attack = modeNextInList(attack, attacks);
-    return uint16_t(v.base + s);
 }
 
 uint16_t unitMaxHp(const tObject& unit) {

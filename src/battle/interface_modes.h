@@ -15,26 +15,12 @@ constexpr int32_t IMODE_DIPLOMACY = 16;
 // The toggle that opens the messages from anywhere (and closes them again
 // when the player had the panel hidden).
 constexpr int32_t kMessageToggle = 277;
-constexpr uint16_t kNoVoice = 0xFFFF;
 
-// A unit type's acknowledgement voices: a sound base and two lists of offsets.
-struct tTypeVoices {
-    uint16_t base = kNoVoice;
-    uint8_t orderCount = 0, attackCount = 0;  // at most 8 each
-    uint8_t order[8] = {};
-    uint8_t attack[8] = {};
-};
-
-// The mode panels and the voice data live in modules of their own; an empty
-// hook leaves that panel alone (nothing of the battle depends on it), no
-// voices mean no sound.
+// The mode panels live in modules of their own; an empty
+// hook leaves that panel alone (nothing of the battle depends on it).
 struct tInterfaceModeHooks {
     void (*enterMode)(int32_t mode) = nullptr;  // 13..16
     void (*leaveMode)(int32_t mode) = nullptr;
-    // The type's voices; false when it has none.
-    bool (*typeVoices)(int32_t type, tTypeVoices& out) = nullptr;
-    // A hero record's next attack voice (0xFFFF none), advancing its rotation.
-    uint16_t (*nextHeroAttackSound)(int32_t hero) = nullptr;
 };
 extern tInterfaceModeHooks interfaceModeHooks;
 
@@ -51,8 +37,7 @@ void returnToNormalMode();
 // messages themselves.
 int leaveMessageMode();
 
-// The unit's next attack voice (0xFFFF none); the type's rotations advance.
-uint16_t nextAttackAckSound(const tObject& unit);
+// The unit's next attack voice is `nextAttackAckSound` (battle/unit_voices.h).
 // The hero record's maximum when the unit is a hero with one, else the type's.
 uint16_t unitMaxHp(const tObject& unit);
 // The route reference byte of a waypoint: route 0..11 in bits 0..3, the

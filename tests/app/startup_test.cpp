@@ -248,7 +248,13 @@ TEST_F(StartupTest, TheRunningGameHasItsComputerPlayersHooks) {
 
 TEST_F(StartupTest, TheRunningGameAnswersTheLabPanelHooks) {
     researchTreeHooks = {};
+    sidePanelHooks = {};
     ASSERT_EQ(initApplication(), 1);
+    EXPECT_NE(sidePanelHooks.commandPage, nullptr);
+    EXPECT_NE(sidePanelHooks.labCommands, nullptr);
+    EXPECT_NE(sidePanelHooks.labFixedCommands, nullptr);
+    EXPECT_NE(sidePanelHooks.refreshLabRows, nullptr);
+    EXPECT_NE(sidePanelHooks.refreshButtonTexts, nullptr);
     ASSERT_NE(researchTreeHooks.labListChanged, nullptr);
     ASSERT_NE(researchTreeHooks.markLabPanelDirty, nullptr);
     // A change of the local player's research rebuilds the lab list.

@@ -162,37 +162,12 @@ struct VoiceFixture : ::testing::Test {
         typeInfoTable = types.get();
         unit.tipo = 3;
         unit.variant = kNoHero;
-        interfaceModeHooks.typeVoices = [](int32_t type, tTypeVoices& v) {
-            if (type == 3) v = tTypeVoices{500, 2, 2, {2, 5}, {2, 3}};
-            if (type == 4) v = tTypeVoices{kNoVoice, 2, 2, {2, 5}, {2, 3}};
-            if (type == 5) v = tTypeVoices{600, 2, 0, {2, 5}, {}};
-            return type >= 3 && type <= 5;
-        };
     }
     void TearDown() override {
         interfaceModeHooks = saved;
         typeInfoTable = savedTypes;
     }
 };
-
-TEST_F(VoiceFixture, AttackVoicesRotateAndSkipTheOrderVoiceJustPlayed) {
-    EXPECT_EQ(nextAttackAckSound(unit), 502);
-    EXPECT_EQ(interf->orderVoiceCursor[3], 1) << "the order list moves past the clip just played";
-    EXPECT_EQ(interf->attackVoiceCursor[3], 1);
-    EXPECT_EQ(nextAttackAckSound(unit), 503);
-    EXPECT_EQ(interf->orderVoiceCursor[3], 1);
-    EXPECT_EQ(interf->attackVoiceCursor[3], 0) << "wraps after the last entry";
-    interf->attackVoiceCursor[3] = 9;  // beyond a list that got shorter
-    EXPECT_EQ(nextAttackAckSound(unit), 502);
-    for (uint16_t type : {4, 5, 6}) {
-        unit.tipo = type;
-        EXPECT_EQ(nextAttackAckSound(unit), kNoVoice) << type;
-        EXPECT_EQ(interf->attackVoiceCursor[type], 0) << type;
-        EXPECT_EQ(interf->orderVoiceCursor[type], 0) << type;
-    }
-    unit.tipo = 60;  // no cursors beyond the unit types
-    EXPECT_EQ(nextAttackAckSound(unit), kNoVoice);
-}
 
 TEST_F(VoiceFixture, MaximumHitPointsComeFromAHeroRecordThatHasThem) {
     world.trig.heroes[2].maxHp = 900;
