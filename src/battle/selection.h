@@ -100,11 +100,11 @@ int updateSelection(const tSelectionFrame& frame);
 // left in `mouseState` (clicks, boxes, the group keys and category buttons
 // that fired) and the battle timer's reading.
 int runSelectionFrame();
-// Group keys 0..9: the selection becomes the group (`store`), or the group's
-// members come back; a plain recall of the same key within the double-press
-// window centres the view on the next of them instead. 1 when the selection
-// changed.
-int storeUnitGroup(int32_t group);
+// Group keys 0..9: the selection becomes the group (`store`; nothing
+// selected leaves the group as it is), or the group's members come back; a
+// plain recall of the same key within the double-press window centres the
+// view on the next selected unit instead. Recall: 1 when the selection changed.
+void storeUnitGroup(int32_t group);
 int recallUnitGroup(int32_t group, bool shift, int32_t now);
 // The power overlay for the building being placed or the single selected one.
 void updatePowerDisplay();

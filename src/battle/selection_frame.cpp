@@ -39,8 +39,10 @@ constexpr int32_t kFirstStoreKey = 287, kFirstRecallKey = 297;
 
 // The group keys that fired: 1 when the selection changed.
 int groupKey(int32_t hotspot, bool shift, int32_t now) {
-    if (hotspot >= kFirstStoreKey && hotspot < kFirstStoreKey + kUnitGroupCount)
-        return storeUnitGroup(hotspot - kFirstStoreKey);
+    if (hotspot >= kFirstStoreKey && hotspot < kFirstStoreKey + kUnitGroupCount) {
+        storeUnitGroup(hotspot - kFirstStoreKey);
+        return 0;
+    }
     if (hotspot >= kFirstRecallKey && hotspot < kFirstRecallKey + kUnitGroupCount)
         return recallUnitGroup(hotspot - kFirstRecallKey, shift, now);
     return 0;
@@ -73,13 +75,12 @@ tSelectionShape selectionShape() { return {interf->selectionKind, interf->select
 
 }  // namespace
 
-int storeUnitGroup(int32_t group) {
-    if (!interf || !unitGroups || interf->selectionKind == SELKIND_NONE) return 0;
+void storeUnitGroup(int32_t group) {
+    if (!interf || !unitGroups || interf->selectionKind == SELKIND_NONE) return;
     const bool single = interf->selectionKind == SELKIND_SINGLE;
     const uint16_t* ids = single ? &interf->selectionSingle : interf->selectionIds;
     const int32_t n = single ? 1 : std::min(interf->selectionCount, kMaxSelection);
     unitGroups->assign(ids, n, uint8_t(interf->selectionKind), group);
-    return 0;
 }
 
 int recallUnitGroup(int32_t group, bool shift, int32_t now) {
