@@ -98,6 +98,21 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     return hot;
 }
 
+// The unit group keys: ctrl and a digit stores group 0..9, the digit alone
+// recalls it, shift and the digit adds it to the selection.
+std::vector<ShortcutSpec> groupKeys() {
+    constexpr int kKeyOne = 2, kKeyZero = 11;  // scan codes of the digit row
+    constexpr uint16_t kStore = 287, kRecall = 297, kShift = 2, kCtrl = 4;
+    std::vector<ShortcutSpec> keys;
+    for (int group = 0; group < 10; ++group) {
+        const int key = group == 0 ? kKeyZero : kKeyOne + group - 1;
+        keys.push_back({key, uint16_t(kStore + group), kCtrl});
+        keys.push_back({key, uint16_t(kRecall + group), 0});
+        keys.push_back({key, uint16_t(kRecall + group), kShift});
+    }
+    return keys;
+}
+
 // A frame cell and a button cell in the side's colour.
 BankPage interfacePage(int side) {
     const int r = side ? 32 : 200, g = side ? 188 : 140, b = side ? 200 : 0;
@@ -124,7 +139,7 @@ void addDemoBattleConstants(DataFileWriter& data) {
 void addDemoBattleHotspots(DataFileWriter& data) {
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode)
-            data.addSection("[HOT_" + suffix(side, mode), buildHotspotSection(battleHotspots(mode), {}));
+            data.addSection("[HOT_" + suffix(side, mode), buildHotspotSection(battleHotspots(mode), groupKeys()));
 }
 
 void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& spriteBank) {

@@ -130,7 +130,8 @@ void addDemoBattleInterface(SpriteBankWriter& spriteBank, DataFileWriter& data) 
         const FontSpec font = rasterInto(spriteBank, group, kDemoFontPath, m[1]);
         for (const char* side : {"HUM", "ROB"}) {
             const std::string suffix = std::string(side) + "_" + std::to_string(m[0]) + "]";
-            data.addSection("[FONT_" + suffix, buildFontSection({font}));
+            // The battle draws with fonts 0..3 (the message lines with 3).
+            data.addSection("[FONT_" + suffix, buildFontSection({font, font, font, font}));
             data.addSection("[MOUSE_ANIM_" + suffix, anims);
         }
     }

@@ -198,6 +198,8 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     }
     const char* cellsTag = interfaceCellsTag(source.side, displayModeOf(*source.lib));
     s->video.setup(displayModeOf(*source.lib));
+    logLine("Calculating selection subpalettes...\n");
+    calcSelectionSubpalettes(s->video, source.lib->format());
     if (!cellsTag || !s->video.readInterfaceCells(source.dataFile, cellsTag)) {
         error = cellsTag ? describeSectionProblem(source.dataFile, cellsTag) : "the local side has no interface cells";
         return false;

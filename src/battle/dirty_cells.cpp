@@ -242,7 +242,8 @@ void cDirtyCells::markBoxOutline(int anchorX, int anchorY, int cursorX, int curs
     const int ax = anchorX - scrollX_, ay = anchorY - scrollY_;
     const int x0 = std::min(ax, cursorX), x1 = std::max(ax, cursorX);
     const int y0 = std::min(ay, cursorY), y1 = std::max(ay, cursorY);
-    auto mark = [&](const tBox& edge) { forCells(edge, Tests::MapRowsSeen, [&](int i) { redrawGrid[i] = 1; }); };
+    // The outline is drawn over unexplored black as well: those cells go too.
+    auto mark = [&](const tBox& edge) { forCells(edge, Tests::MapRows, [&](int i) { redrawGrid[i] = 1; }); };
     const auto insideX = [&](int x) { return x >= 0 && x < viewWidth_; };
     const auto insideY = [&](int y) { return y >= 0 && y < viewHeight_; };
     if (insideX(x0)) mark({x0, y0, 1, y1 - y0 + 1});

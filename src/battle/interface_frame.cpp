@@ -14,6 +14,7 @@
 #include "battle/message_lines.h"
 #include "battle/minimap.h"
 #include "battle/order_effects.h"
+#include "battle/mouse_input.h"
 #include "battle/selection.h"
 #include "battle/selection_objects.h"
 #include "battle/view_scroll.h"
@@ -21,7 +22,6 @@
 #include "objects/object.h"
 #include "world/map/map_size.h"
 
-tFrameInput frameInput;
 tInterfaceFrameHooks interfaceFrameHooks;
 
 namespace {
@@ -80,7 +80,7 @@ void minimapGroundOrder(uint8_t code, int32_t x, int32_t y) {
     interf->minimapPressUsed = 1;
 }
 
-// The minimap cell under the cursor, held inside the minimap's image.
+// The minimap cell at pixel (px, py), held inside the minimap's image.
 bool minimapCellAt(const cMinimap& m, int32_t px, int32_t py, int32_t& x, int32_t& y) {
     if (m.width() <= 0 || m.height() <= 0) return false;
     x = m.pixelToCellX(std::clamp(px, 0, m.width() - 1));
@@ -130,14 +130,15 @@ uint8_t minimapGroundCode(int32_t mode) {
 // The waiting command at cell (x, y).
 void applyMinimapCommand(int32_t x, int32_t y) {
     const int32_t mode = interf->orderMode;
-    const bool onObject = frameInput.minimapClass == 0 || frameInput.minimapClass == 1;
+    const int32_t what = mouseState.minimapClass;
+    const bool onObject = what == MINI_FRIEND || what == MINI_FOE;
     if (const uint8_t code = minimapGroundCode(mode)) return minimapGroundOrder(code, x, y);
     if (mode == 20) {
         if (!singleArtillerySelected()) return minimapGroundOrder(kMinimapAttack, x, y);
-        return refuseMinimapCommand(frameInput.minimapClass == MINIMAP_NOTHING ? kMinimapTextNoTarget : kMinimapTextRange);
+        return refuseMinimapCommand(what == MINI_NOTHING ? kMinimapTextNoTarget : kMinimapTextRange);
     }
     if (mode == 61) {
-        if (!onObject && frameInput.minimapClass != MINIMAP_NOTHING) return minimapGroundOrder(kMinimapAirstrike, x, y);
+        if (!onObject && what != MINI_NOTHING) return minimapGroundOrder(kMinimapAirstrike, x, y);
         if (selectionFartherThanTwo(x, y)) return minimapGroundOrder(kMinimapAirstrike, x, y);
         return refuseMinimapCommand(kMinimapTextTooNear);
     }
@@ -145,10 +146,10 @@ void applyMinimapCommand(int32_t x, int32_t y) {
 }
 
 // The view's origin goes to the minimap point, the view frame centred on it.
-void minimapViewJump(const cMinimap& m) {
+void minimapViewJump(const cMinimap& m, int32_t cursorX, int32_t cursorY) {
     if (interf->minimapPressUsed != 0 || viewScroll().gliding()) return;
-    const int32_t px = frameInput.minimapX - m.frameSize().w / 2;
-    const int32_t py = frameInput.minimapY - m.frameSize().h / 2;
+    const int32_t px = cursorX - m.frameSize().w / 2;
+    const int32_t py = cursorY - m.frameSize().h / 2;
     int32_t x = 0, y = 0;
     if (minimapCellAt(m, px, py, x, y)) viewScroll().setViewOrigin(x, y);
 }
@@ -164,8 +165,9 @@ void minimapRightPress(int32_t x, int32_t y) {
 }
 
 int edgeHotspotFired() {
-    if (frameInput.clickKind != FRAMECLICK_HOTSPOT) return -1;
-    return frameInput.hotspot >= 0 && frameInput.hotspot < kEdgeHotspots ? frameInput.hotspot : -1;
+    if (mouseState.clickKind != CLICK_HOTSPOT) return -1;
+    const int32_t h = mouseState.event.hotspot;
+    return h >= 0 && h < kEdgeHotspots ? h : -1;
 }
 
 void blinkPauseIndicator(int32_t now) {
@@ -186,15 +188,15 @@ void runMinimapInput(const cMinimap* m) {
     if (!interf) return;
     interf->pendingOrder.obj = 0;
     interf->pendingOrder.path = kMinimapNoExtra;
-    const int32_t kind = frameInput.clickKind;
-    if (!m || (kind != FRAMECLICK_MINIMAP && kind != FRAMECLICK_MINIMAP_DRAG && kind != FRAMECLICK_MINIMAP_RIGHT))
-        return;
-    int32_t x = 0, y = 0;
-    if (!minimapCellAt(*m, frameInput.minimapX, frameInput.minimapY, x, y)) return;
-    if (kind == FRAMECLICK_MINIMAP_RIGHT) return minimapRightPress(x, y);
-    if (kind == FRAMECLICK_MINIMAP && interf->orderMode != int32_t(selection_objects::kNoOrderMode) && !minimapCommandBlocked())
+    const int32_t kind = mouseState.clickKind;
+    if (!m || (kind != CLICK_MINIMAP && kind != CLICK_MINIMAP_DRAG && kind != CLICK_MINIMAP_RIGHT)) return;
+    int32_t px = 0, py = 0, x = 0, y = 0;
+    minimapPixelUnderCursor(*m, px, py);
+    if (!minimapCellAt(*m, px, py, x, y)) return;
+    if (kind == CLICK_MINIMAP_RIGHT) return minimapRightPress(x, y);
+    if (kind == CLICK_MINIMAP && interf->orderMode != int32_t(selection_objects::kNoOrderMode) && !minimapCommandBlocked())
         return applyMinimapCommand(x, y);
-    minimapViewJump(*m);
+    minimapViewJump(*m, px, py);
 }
 
 void runFrameButtonsTail(int32_t now) {
@@ -214,7 +216,7 @@ void runInterfaceFrame() {
     if (interfaceFrameHooks.scrollSpeed) viewScroll().setSpeed(interfaceFrameHooks.scrollSpeed());
     viewScroll().scrollView(edgeHotspotFired());
     runMinimapInput(battleMinimap());
-    runFrameStep(interfaceFrameHooks.selection);
+    runSelectionFrame();
     // The markers age before the command step may add this frame's.
     if (orderEffects) orderEffects->update(battleTimer() ? int32_t(battleTimer()->getTicks()) : 0);
     runFrameStep(interfaceFrameHooks.commandInput);

@@ -167,9 +167,9 @@ void hitMinimap() {
     mouseState.hitKind = HIT_MINIMAP;
     mouseState.minimapClass = MINI_NOTHING;
     const cMinimap* mini = battleMinimap();
-    if (!mini || !hotspotLib || hotspotLib->count() <= kMinimapHotspot) return;
-    const tHotspot& h = hotspotLib->hotspot(kMinimapHotspot);
-    const int dx = mouseState.input.x + (videoControl ? videoControl->viewX : 0) - h.x, dy = mouseState.input.y - h.y;
+    if (!mini) return;
+    int32_t dx = 0, dy = 0;
+    minimapPixelUnderCursor(*mini, dx, dy);
     // The hotspot may be larger than the image: pixels outside it name no cell.
     if (dx < 0 || dy < 0 || dx >= mini->width() || dy >= mini->height()) return;
     mouseState.minimapClass = minimapHitTest(mini->pixelToCellX(dx), mini->pixelToCellY(dy));
@@ -209,6 +209,12 @@ int32_t arrowKeyHotspot(bool up, bool right, bool down, bool left) {
     static constexpr int32_t N = NO_HOTSPOT;
     static constexpr int32_t table[16] = {N, 9, 6, 8, 3, N, 5, 6, 0, 11, N, 9, 1, 0, 3, N};
     return table[(up ? 8 : 0) + (right ? 4 : 0) + (down ? 2 : 0) + (left ? 1 : 0)];
+}
+
+void minimapPixelUnderCursor(const cMinimap& minimap, int32_t& px, int32_t& py) {
+    // The record's x is the viewport's; the minimap stands on the screen.
+    px = mouseState.input.x + (videoControl ? videoControl->viewX : 0) - minimap.originX();
+    py = mouseState.input.y - minimap.originY();
 }
 
 int routeHandlesHittable(int32_t orderMode) {

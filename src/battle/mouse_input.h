@@ -87,6 +87,10 @@ void mapHitTest();
 // The class of what the minimap shows around cell (x, y); sets `hitObject`
 // and `hitGhost`.
 int32_t minimapHitTest(int32_t cellX, int32_t cellY);
+// The minimap pixel under the cursor of `mouseState` (relative to the
+// minimap's image, which may lie inside a larger hotspot); not held inside it.
+class cMinimap;
+void minimapPixelUnderCursor(const cMinimap& minimap, int32_t& px, int32_t& py);
 // 1 when the command waiting for a target lets route handles be hit.
 int routeHandlesHittable(int32_t orderMode);
 // The edge hotspot that the arrow keys stand for, NO_HOTSPOT for none.

@@ -25,6 +25,12 @@ struct tScreenMode {
 };
 const tScreenMode& screenModeFor(int displayMode);
 
+struct tPixelFormat;
+// The players' highlight colours, brightness ramps and base colours from
+// their colour indices (`players`; players past the table's count take the
+// neutral colour).
+void calcSelectionSubpalettes(cVideoControl& video, const tPixelFormat& format);
+
 // Fog corner table: for a neighbour code (bit k set = neighbour k dark) the
 // four corners whose three neighbours are all dark.
 void buildCornerTable(uint8_t (&table)[256]);
@@ -141,6 +147,11 @@ public:
     uint8_t fogCorners[kScreenColumns * kScreenRows] = {};
     uint8_t cornerTable[256] = {};
     uint16_t playerColours[9] = {0xF800, 0x001F, 0x07E0, 0xFFE0, 0xA01F, 0x07FF, 0xFC00, 0xC618, 0x8410};
+    // Per player 0..8 (8 the neutral one) the three shades of its colour
+    // (RGB 565), which the selection box and highlights take, and its eight
+    // brightness ramps (level 8 first) in the screen's format.
+    uint16_t highlightColours[3][9] = {};
+    uint16_t brightnessRamps[9][8][256] = {};
     const cTerrainArt* terrain = nullptr;
     const cFogMask* fog = nullptr;
     int cols = 0, rows = 0, viewWidth = 0, viewHeight = 0, viewX = 0, screenWidth = 0, screenHeight = 0;

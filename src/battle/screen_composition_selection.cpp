@@ -186,8 +186,9 @@ void cVideoControl::drawSelectionBox(cGraphicsLib& lib, uint16_t colour) const {
     if (y1 < viewHeight) edge(left, y1, right, y1);
 }
 
+// The box takes the local player's brightest highlight shade.
 uint16_t cVideoControl::selectionColour() const {
-    return players ? playerColours[std::clamp(int(players->colour(PLAYER_LOCAL)), 0, 8)] : 0xFFFF;
+    return players ? highlightColours[0][std::clamp(int(players->localPlayer()), 0, 8)] : 0xFFFF;
 }
 
 void cVideoControl::markSelectionBox() {

@@ -96,6 +96,16 @@ struct tSelectionFrame {
 // object, clicks and boxes; after a change the partner notice and the voice.
 // 1 when the selection changed.
 int updateSelection(const tSelectionFrame& frame);
+// The frame's selection step: `updateSelection` with what the mouse pass
+// left in `mouseState` (clicks, boxes, the group keys and category buttons
+// that fired) and the battle timer's reading.
+int runSelectionFrame();
+// Group keys 0..9: the selection becomes the group (`store`; nothing
+// selected leaves the group as it is), or the group's members come back; a
+// plain recall of the same key within the double-press window centres the
+// view on the next selected unit instead. Recall: 1 when the selection changed.
+void storeUnitGroup(int32_t group);
+int recallUnitGroup(int32_t group, bool shift, int32_t now);
 // The power overlay for the building being placed or the single selected one.
 void updatePowerDisplay();
 

@@ -24,6 +24,7 @@ void cUnitGroups::clear() {
     std::memset(groups_, 0, sizeof groups_);
     lastKeyTime_ = 0;
     lastKey_ = 255;
+    lastCentred_ = 0;
 }
 
 bool cUnitGroups::holds(int32_t g, uint16_t id) const {

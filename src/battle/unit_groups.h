@@ -37,6 +37,10 @@ public:
     bool isDoublePress(int32_t key, int32_t now);
 
     const tKeyGroup& group(int32_t g) const { return groups_[g]; }
+    // The object the last double press centred on (0 none): the next one
+    // goes on from it.
+    uint16_t lastCentred() const { return lastCentred_; }
+    void setLastCentred(uint16_t id) { lastCentred_ = id; }
 
 private:
     bool holds(int32_t g, uint16_t id) const;
@@ -46,6 +50,7 @@ private:
     tKeyGroup groups_[kUnitGroupCount];
     int32_t lastKeyTime_ = 0;
     int32_t lastKey_ = 255;
+    uint16_t lastCentred_ = 0;
 };
 
 // The running battle's groups; null outside a battle.

@@ -19,6 +19,14 @@
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
+#include "battle/battle_screen.h"
+#include "battle/minimap.h"
+#include "battle/mouse_input.h"
+#include "battle/screen_composition.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/map/map_size.h"
 #include "demo_copy.h"
 #include "engine/bmp_file.h"
 #include "engine/hotspot_lib.h"
@@ -66,6 +74,7 @@ struct Walk {
     int quitBox[3][4] = {};
     bool quitBoxSeen = false;
     std::string terrainName;  // the map summary's terrain of the chosen map
+    const char* mapName = "Duel";  // the map list's entry taken
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
@@ -113,7 +122,7 @@ void script(cMenu& m) {
         case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
         case SCREEN_MAP_SINGLE:
             // A two-army skirmish map (the list puts the one-seat scenario first).
-            mapBrowser->selectText("Duel");
+            mapBrowser->selectText(walk.mapName);
             press(plat::DIK_RETURN);
             break;
         case SCREEN_SKIRMISH:
@@ -826,6 +835,107 @@ TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
     closeMainWindow();
     const std::vector<std::string> lines = splitLines(testsupport::readFile(dir_.file("Veskarn.log")));
     EXPECT_EQ(firstMissingInOrder(lines, {"Running battle...", "[Closing Battle]", "[Closing Application]"}), "");
+}
+
+namespace {
+
+// The player's mouse in the battle: a box over the whole view, then a
+// right press on the minimap's middle cell; the units boxed walk there.
+struct MouseWalk {
+    int phase = 0, passesInPhase = 0, passes = 0;
+    std::vector<uint16_t> boxed;
+    std::vector<std::pair<int, int>> from;
+    int targetX = 0, targetY = 0, orderTurn = 0;
+    bool moved = false, closer = false;
+} mouseWalk;
+
+int distanceToTarget() {
+    int sum = 0;
+    for (uint16_t id : mouseWalk.boxed)
+        sum += std::abs(objectPool[id].xCel - mouseWalk.targetX) + std::abs(objectPool[id].yCel - mouseWalk.targetY);
+    return sum;
+}
+
+// One step of the player's hand per few passes: each injected change reaches
+// the mouse record on a later pass.
+void nextPhase() {
+    ++mouseWalk.phase;
+    mouseWalk.passesInPhase = 0;
+}
+
+void handOnTheMouse() {
+    MouseWalk& w = mouseWalk;
+    const int width = graphicsLib->width(), height = graphicsLib->height();
+    switch (w.phase) {
+    case 0:
+        if (walk.turns < 3 || !battleMinimap()) return;
+        inputLib->setCursorPos(12, 12);  // inside the scroll strips
+        plat::injectMouseButton(1, true);
+        return nextPhase();
+    case 1:
+        inputLib->setCursorPos(width - 12, height - 12);
+        return nextPhase();
+    case 2:
+        plat::injectMouseButton(1, false);
+        return nextPhase();
+    case 3: {
+        if (interf->selectionKind == 1) w.boxed = {interf->selectionSingle};
+        else w.boxed.assign(interf->selectionIds, interf->selectionIds + interf->selectionCount);
+        const cMinimap& m = *battleMinimap();
+        w.targetX = battleMapSize.width / 2, w.targetY = battleMapSize.height / 2;
+        inputLib->setCursorPos(m.originX() + m.cellToPixelX(w.targetX), m.originY() + m.cellToPixelY(w.targetY));
+        plat::injectMouseButton(3, true);
+        return nextPhase();
+    }
+    case 4:
+        plat::injectMouseButton(3, false);
+        for (uint16_t id : w.boxed) w.from.push_back({objectPool[id].xCel, objectPool[id].yCel});
+        w.orderTurn = walk.turns;
+        return nextPhase();
+    case 5: {
+        if (walk.turns < w.orderTurn + 150) return;
+        const int before = [&] {
+            int sum = 0;
+            for (const auto& [x, y] : w.from) sum += std::abs(x - w.targetX) + std::abs(y - w.targetY);
+            return sum;
+        }();
+        for (size_t i = 0; i < w.boxed.size(); ++i)
+            w.moved = w.moved || objectPool[w.boxed[i]].xCel != w.from[i].first ||
+                      objectPool[w.boxed[i]].yCel != w.from[i].second;
+        w.closer = distanceToTarget() < before;
+        batInfo->quit = 1;
+        return nextPhase();
+    }
+    default: return;
+    }
+}
+
+void mouseInTheBattle() {
+    MouseWalk& w = mouseWalk;
+    // Limits that only stop a fault.
+    if (++w.passes > 20000 || walk.turns > 1000) batInfo->quit = 1;
+    if (++w.passesInPhase >= 4) handOnTheMouse();
+    readMouseInput();
+}
+
+}  // namespace
+
+// Through the menus to a skirmish, where the player boxes the units in view
+// and sends them across the map with a right press on the minimap.
+TEST_F(MenuWalk, APlayerSendsUnitsAcrossTheSkirmishWithTheMouse) {
+    mouseWalk = MouseWalk{};
+    walk.mapName = "Skirmish";  // its armies stand on the map
+    battleLoopHooks.readMouseInput = mouseInTheBattle;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_GE(mouseWalk.phase, 6) << "the battle ended before the script did";
+    EXPECT_FALSE(mouseWalk.boxed.empty()) << "the box selected the player's units";
+    EXPECT_TRUE(mouseWalk.moved) << "the units took the minimap's order";
+    EXPECT_TRUE(mouseWalk.closer) << "toward the minimap's cell";
+    shutdownApplication();
+    closeMainWindow();
 }
 
 namespace {

@@ -129,6 +129,17 @@ TEST_F(DirtyCellsTest, PanelRowsAndBlackCellsAreMarkedOnlyByTheOperationsThatSay
     EXPECT_TRUE(marked().empty()) << "but they keep to the map rows";
 }
 
+// The selection box is drawn over unexplored black too: erasing its outline
+// marks every cell the outline crosses on the map rows, black ones included.
+TEST_F(DirtyCellsTest, ABoxOutlineMarksTheCellsOfItsEdgesBlackOnesToo) {
+    grid_.setFog(5, 3, FOGCLASS_BLACK);
+    grid_.setRowRange(6, 0, 2);  // rows 3.. of column 6 are a panel
+    // Anchor at viewport (100, 30), cursor (300, 80): columns 2..6, rows 1..3.
+    grid_.markBoxOutline(100, 30, 300, 80);
+    const Cells want = {{2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 3}, {5, 1}, {5, 3}, {6, 1}, {6, 2}};
+    EXPECT_EQ(marked(), want);
+}
+
 TEST_F(DirtyCellsTest, AnObjectMovingOutOfViewMarksItsOldCellsOnce) {
     object(1, T_BOX, 96, 48);  // cell (2, 2)
     grid_.redrawObject(1);

@@ -10,6 +10,7 @@
 #include "battle/interface_frame.h"
 #include "battle/order_effects.h"
 #include "battle/minimap.h"
+#include "battle/mouse_input.h"
 #include "battle/selection.h"
 #include "battle_world.h"
 #include "global_heap.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr uint16_t T_TANK = 3, T_FACTORY = 12;
 constexpr int32_t kNoCommand = 0xFFFF;
+
+constexpr int kMinimapLeft = 500, kMinimapTop = 40;
 
 struct MinimapFixture : ::testing::Test {
     BattleWorld world;
@@ -37,11 +40,12 @@ struct MinimapFixture : ::testing::Test {
         ASSERT_EQ(world.table.allocate(2), 1);
         world.table.setLocal(0, 0);
         v = std::make_unique<InterfaceView>();
-        minimap.layout(64, 64, 64, 64, 0, 0, 0);  // one pixel a cell; view frame 27 x 22
-        frameInput = {};
+        // One pixel a cell; view frame 27 x 22; away from the screen's corner.
+        minimap.layout(64, 64, 64, 64, kMinimapLeft, kMinimapTop, 0);
+        mouseState = tMouseState{};
     }
     void TearDown() override {
-        frameInput = {};
+        mouseState = tMouseState{};
         v.reset();
         typeInfoTable = savedTypes;
     }
@@ -58,24 +62,26 @@ struct MinimapFixture : ::testing::Test {
         v->view->selectionKind = SELKIND_SINGLE;
         v->view->selectionSingle = id;
     }
-    void press(int32_t kind, int px, int py, int32_t what = MINIMAP_NOTHING) {
-        frameInput.clickKind = kind;
-        frameInput.minimapX = px;
-        frameInput.minimapY = py;
-        frameInput.minimapClass = what;
+    // The mouse pass's record for a press at pixel (px, py) of the minimap
+    // image: its x is the viewport's, the image stands on the screen.
+    void press(int32_t kind, int px, int py, int32_t what = MINI_NOTHING) {
+        mouseState.clickKind = kind;
+        mouseState.input.x = minimap.originX() + px - v->video->viewX;
+        mouseState.input.y = minimap.originY() + py;
+        mouseState.minimapClass = what;
         runMinimapInput(&minimap);
     }
     const tOrder& order() const { return v->view->pendingOrder; }
 };
 
 TEST_F(MinimapFixture, APressWithoutACommandCentresTheViewFrameOnTheCursor) {
-    press(FRAMECLICK_MINIMAP, 30, 30);
+    press(CLICK_MINIMAP, 30, 30);
     EXPECT_EQ(v->x(), 30 - 13);
     EXPECT_EQ(v->y(), 30 - 11);
-    press(FRAMECLICK_MINIMAP_DRAG, 40, 25);  // holding keeps moving it
+    press(CLICK_MINIMAP_DRAG, 40, 25);  // holding keeps moving it
     EXPECT_EQ(v->x(), 40 - 13);
     EXPECT_EQ(v->y(), 25 - 11);
-    press(FRAMECLICK_MINIMAP, 2, 200);  // clamped to the minimap, then to the view limits
+    press(CLICK_MINIMAP, 2, 200);  // clamped to the minimap, then to the view limits
     EXPECT_EQ(v->x(), 1);
     EXPECT_EQ(v->y(), 43);
     EXPECT_EQ(order().order, 0) << "no order";
@@ -84,7 +90,7 @@ TEST_F(MinimapFixture, APressWithoutACommandCentresTheViewFrameOnTheCursor) {
 TEST_F(MinimapFixture, APressThatGaveACommandDoesNotMoveTheViewWhileHeld) {
     v->video->scrollTo(5, 5);
     v->view->orderMode = 17;
-    press(FRAMECLICK_MINIMAP, 30, 31);
+    press(CLICK_MINIMAP, 30, 31);
     EXPECT_EQ(order().order, 2);
     EXPECT_EQ(order().x, 30);
     EXPECT_EQ(order().y, 31);
@@ -93,7 +99,7 @@ TEST_F(MinimapFixture, APressThatGaveACommandDoesNotMoveTheViewWhileHeld) {
     EXPECT_EQ(v->view->pendingMarkerKind, 3);
     EXPECT_EQ(v->view->orderMode, kNoCommand);
     EXPECT_EQ(v->view->boxSelectEnabled, 1);
-    press(FRAMECLICK_MINIMAP_DRAG, 40, 40);
+    press(CLICK_MINIMAP_DRAG, 40, 40);
     EXPECT_EQ(v->x(), 5);
     EXPECT_EQ(v->y(), 5);
 }
@@ -101,7 +107,7 @@ TEST_F(MinimapFixture, APressThatGaveACommandDoesNotMoveTheViewWhileHeld) {
 TEST_F(MinimapFixture, NoViewJumpWhileAGlideRuns) {
     v->video->scrollTo(5, 5);
     viewScroll().requestGlide(50, 50);
-    press(FRAMECLICK_MINIMAP, 30, 30);
+    press(CLICK_MINIMAP, 30, 30);
     EXPECT_EQ(v->x(), 5);
 }
 
@@ -115,8 +121,8 @@ struct CommandCase {
 TEST_F(MinimapFixture, AWaitingCommandGoesToTheCellUnderTheCursor) {
     const uint16_t tank = object(0, T_TANK, 30, 30);
     const CommandCase cases[] = {
-        {17, MINIMAP_NOTHING, 2, true},  {17, 1, 2, true},  {21, 2, 19, true},  {25, 3, 25, true},
-        {27, MINIMAP_NOTHING, 13, true}, {20, 1, 3, true},  {60, 0, 22, true},  {104, 4, 67, true},
+        {17, MINI_NOTHING, 2, true},  {17, 1, 2, true},  {21, 2, 19, true},  {25, 3, 25, true},
+        {27, MINI_NOTHING, 13, true}, {20, 1, 3, true},  {60, 0, 22, true},  {104, 4, 67, true},
         {105, 4, 76, true},              {64, 4, 60, true}, {99, 2, 79, true},  {61, 2, 27, true},
         {61, 4, 27, true},               // the tank is far from (10, 12)
         {9999, 4, 0, false},             // no such command: refused
@@ -126,7 +132,7 @@ TEST_F(MinimapFixture, AWaitingCommandGoesToTheCellUnderTheCursor) {
         v->view->minimapPressUsed = 0;
         v->view->orderMode = c.orderMode;
         selectOne(tank);
-        press(FRAMECLICK_MINIMAP, 10, 12, c.what);
+        press(CLICK_MINIMAP, 10, 12, c.what);
         EXPECT_EQ(order().order, c.code) << "command " << c.orderMode;
         if (c.code) {
             EXPECT_EQ(order().x * 100 + order().y, 1012) << "command " << c.orderMode;
@@ -139,7 +145,7 @@ TEST_F(MinimapFixture, AWaitingCommandGoesToTheCellUnderTheCursor) {
 TEST_F(MinimapFixture, AnAirstrikeNearTheSelectionIsRefused) {
     selectOne(object(0, T_TANK, 11, 13));
     v->view->orderMode = 61;
-    press(FRAMECLICK_MINIMAP, 10, 12, MINIMAP_NOTHING);
+    press(CLICK_MINIMAP, 10, 12, MINI_NOTHING);
     EXPECT_EQ(order().order, 0);
     EXPECT_EQ(v->view->orderMode, 61) << "the command stays selected";
 }
@@ -150,7 +156,7 @@ TEST_F(MinimapFixture, PlacingABuildingOrAnUnsendableCommandMovesTheViewInstead)
         v->view->orderMode = blocked < 0 ? 17 : blocked;
         v->view->placementActive = blocked < 0;
         std::memset(&v->view->pendingOrder, 0, sizeof(tOrder));
-        press(FRAMECLICK_MINIMAP, 30, 30);
+        press(CLICK_MINIMAP, 30, 30);
         EXPECT_EQ(order().order, 0) << blocked;
         EXPECT_EQ(v->x(), 17) << blocked;
     }
@@ -178,7 +184,7 @@ TEST_F(MinimapFixture, ARightPressSendsTheSelectionUnlessItCannotGo) {
         std::memset(&v->view->pendingOrder, 0, sizeof(tOrder));
         v->view->selectionKind = SELKIND_NONE;
         if (c.selected) selectOne(c.selected);
-        press(FRAMECLICK_MINIMAP_RIGHT, 20, 21);
+        press(CLICK_MINIMAP_RIGHT, 20, 21);
         EXPECT_EQ(order().order, c.code) << "selected " << c.selected;
         if (c.code) {
             EXPECT_EQ(order().x * 100 + order().y, 2021);
@@ -186,17 +192,41 @@ TEST_F(MinimapFixture, ARightPressSendsTheSelectionUnlessItCannotGo) {
     }
 }
 
+// A map twice as wide as tall fills the minimap's width and stands in the
+// middle of its height: the cursor's screen point is read against the image.
+TEST_F(MinimapFixture, TheCellUnderTheCursorIsReadAgainstTheImageNotItsPanel) {
+    minimap.layout(64, 32, 64, 64, kMinimapLeft, kMinimapTop, 0);  // 64 x 32 from y 40 + 16
+    selectOne(object(0, T_TANK));
+    const struct {
+        int screenX, screenY;  // the cursor on the screen
+        int cellX, cellY;
+    } cases[] = {
+        {500, 56, 0, 0},   {510, 61, 10, 5},  {563, 87, 63, 31},
+        {510, 45, 10, 0},  // above the image, on its panel: its top row
+        {600, 100, 63, 31},
+    };
+    for (const auto& c : cases) {
+        std::memset(&v->view->pendingOrder, 0, sizeof(tOrder));
+        mouseState.clickKind = CLICK_MINIMAP_RIGHT;
+        mouseState.input.x = c.screenX - v->video->viewX;  // the record's x is the viewport's
+        mouseState.input.y = c.screenY;
+        runMinimapInput(&minimap);
+        EXPECT_EQ(order().order, 2) << c.screenX << "," << c.screenY;
+        EXPECT_EQ(order().x * 100 + order().y, c.cellX * 100 + c.cellY) << c.screenX << "," << c.screenY;
+    }
+}
+
 TEST_F(MinimapFixture, ARightPressCancelsAWaitingCommandAndSendsNothing) {
     selectOne(object(0, T_TANK));
     v->view->orderMode = 20;
-    press(FRAMECLICK_MINIMAP_RIGHT, 20, 21);
+    press(CLICK_MINIMAP_RIGHT, 20, 21);
     EXPECT_EQ(v->view->orderMode, kNoCommand);
     EXPECT_EQ(order().order, 0);
 }
 
 TEST_F(MinimapFixture, ACursorOffTheMinimapReadsItsEdge) {
     v->view->orderMode = 17;
-    press(FRAMECLICK_MINIMAP, -40, 9000);
+    press(CLICK_MINIMAP, -40, 9000);
     EXPECT_EQ(order().x, 0);
     EXPECT_EQ(order().y, 63);
 }
@@ -302,8 +332,12 @@ TEST(InterfaceFrame, RunsItsStepsInOrderAfterScrolling) {
     calls.clear();
     const tInterfaceFrameHooks saved = interfaceFrameHooks;
     interfaceFrameHooks = {};
-    interfaceFrameHooks.selection = [] { calls.push_back(3); };
-    interfaceFrameHooks.commandInput = [] { calls.push_back(4); };
+    // The selection step counts the ticks since the last click: it ran when
+    // the count moved.
+    interfaceFrameHooks.commandInput = [] {
+        if (interf->clickTimer == 5) calls.push_back(3);
+        calls.push_back(4);
+    };
     interfaceFrameHooks.gameMenu = [] { calls.push_back(5); };
     interfaceFrameHooks.economyPanel = [] { calls.push_back(6); };
     interfaceFrameHooks.connectionPanel = [] { calls.push_back(7); };
@@ -313,11 +347,12 @@ TEST(InterfaceFrame, RunsItsStepsInOrderAfterScrolling) {
     interfaceFrameHooks.orderAcknowledgement = [] { calls.push_back(9); };
     interfaceFrameHooks.scrollSpeed = [] { return int32_t(5); };
     v.video->scrollTo(10, 10);
-    frameInput = {};
-    frameInput.clickKind = FRAMECLICK_HOTSPOT;
-    frameInput.hotspot = 6;
+    v.view->clickTime = -5;  // the frame reads 0 ticks without a battle timer
+    mouseState = tMouseState{};
+    mouseState.clickKind = CLICK_HOTSPOT;
+    mouseState.event.hotspot = 6;
     runInterfaceFrame();
-    frameInput = {};
+    mouseState = tMouseState{};
     interfaceFrameHooks = saved;
     EXPECT_EQ(calls, (std::vector<int>{3, 4, 5, 6, 7, 71, 8, 81, 9}));
     EXPECT_EQ(v.y(), 11) << "the bottom edge scrolled first";

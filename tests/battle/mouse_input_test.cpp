@@ -9,6 +9,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_screen.h"
 #include "battle/mouse_input.h"
+#include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
@@ -18,6 +19,7 @@
 #include "test_support.h"
 #include "type_section_writer.h"
 #include "world/map/map_size.h"
+#include "world/movement/route_table.h"
 
 namespace mouse_input_test {
 
@@ -421,6 +423,86 @@ TEST_F(MouseFixture, TheMinimapLooksClockwiseFromAboveAndStaysInsideTheBorder) {
 TEST(RouteHandles, OnlyCommandsThatTakeAPlaceLetHandlesBeHit) {
     for (int32_t order : {17, 20, 21, 25, 27, 349, 0xFFFF}) EXPECT_EQ(routeHandlesHittable(order), 1) << order;
     for (int32_t order : {0, 16, 18, 24, 26, 348, 350, 0xFFFE}) EXPECT_EQ(routeHandlesHittable(order), 0) << order;
+}
+
+}  // namespace mouse_input_test
+
+namespace mouse_input_test {
+
+// The remembered buildings under the cursor: a building still standing is hit
+// as itself while its memory is current; hidden, or gone, its remembered
+// picture is hit with its owner, type and cell.
+TEST_F(MouseFixture, ARememberedBuildingIsHitAsItselfOrAsItsMemory) {
+    cGhostBuildings ghosts;
+    ghostBuildings = &ghosts;
+    const uint16_t factory = object(1, T_FACTORY, 5, 5);
+    ASSERT_TRUE(ghosts.add(factory));
+    ghosts.refresh(false);
+    objectPool[factory].flags |= kHiddenYes;  // in fog now; the memory was made in sight
+    hitAt();
+    EXPECT_EQ(mouseState.hitKind, HIT_FOE) << "the remembered entry still names the building";
+    EXPECT_EQ(mouseState.hitObject, factory);
+    ghosts.refresh(false);  // the memory learns it is hidden
+    hitAt();
+    EXPECT_EQ(mouseState.hitKind, HIT_GHOST_FOE);
+    EXPECT_EQ(mouseState.hitObject, 0);
+    EXPECT_EQ(mouseState.hitGhost.owner, 1);
+    EXPECT_EQ(mouseState.hitGhost.type, T_FACTORY);
+    EXPECT_EQ(mouseState.hitGhost.cellX * 100 + mouseState.hitGhost.cellY, 505);
+    ghosts.remove(factory, false);  // destroyed out of sight: a ghost
+    world.grid->setObjTer(5, 5, 0);
+    hitAt();
+    EXPECT_EQ(mouseState.hitKind, HIT_GHOST_FOE);
+    EXPECT_EQ(mouseState.hitObject, 0);
+    world.sight.sightGrid[(5 << 8) | 5] = kUnexplored;
+    hitAt();
+    EXPECT_EQ(mouseState.hitKind, HIT_GROUND) << "nothing is hit on a cell never explored";
+    ghostBuildings = nullptr;
+}
+
+// Route handles: the first and last waypoint of the local player's routes of
+// two or more points, inside the handle's mask (the whole cell in the route
+// editor), only while routes are shown and the waiting command allows it.
+TEST_F(MouseFixture, RouteHandlesAreHitInsideTheirMaskWhileRoutesShow) {
+    routeTable.clear();
+    routeTable.addPoint(0, 3, 5, 5);
+    routeTable.addPoint(0, 3, 9, 9);
+    routeTable.addPoint(0, 3, 6, 5);
+    routeTable.addPoint(0, 4, 5, 5);  // one point: no handle
+    static bool shown = true;
+    mouseInputHooks.showRoutes = [] { return shown; };
+    const int cellX = 4 * 48, cellY = 4 * 24;  // viewport pixel of cell (5, 5)'s corner
+    const struct {
+        const char* what;
+        int x, y;  // viewport pixel
+        bool show;
+        int32_t orderMode, interfaceMode;
+        int32_t kind;
+        uint8_t route, waypoint;
+    } cases[] = {
+        {"the first point's middle", cellX + 24, cellY + 12, true, 0xFFFF, 13, HIT_WAYPOINT, 3, 0},
+        {"the last point's", cellX + 48 + 24, cellY + 12, true, 0xFFFF, 13, HIT_WAYPOINT, 3, 2},
+        {"row 1 starts at column 14", cellX + 14, cellY + 1, true, 0xFFFF, 13, HIT_WAYPOINT, 3, 0},
+        {"column 13 of row 1 is outside", cellX + 13, cellY + 1, true, 0xFFFF, 13, HIT_GROUND, 255, 0},
+        {"row 23 is outside", cellX + 24, cellY + 23, true, 0xFFFF, 13, HIT_GROUND, 255, 0},
+        {"row 15 ends at column 45", cellX + 45, cellY + 15, true, 0xFFFF, 13, HIT_WAYPOINT, 3, 0},
+        {"column 46 of row 15 is outside", cellX + 46, cellY + 15, true, 0xFFFF, 13, HIT_GROUND, 255, 0},
+        {"the editor takes the whole cell", cellX + 1, cellY + 23, false, 0xFFFF, 14, HIT_WAYPOINT, 3, 0},
+        {"routes hidden", cellX + 24, cellY + 12, false, 0xFFFF, 13, HIT_GROUND, 255, 0},
+        {"a move waits", cellX + 24, cellY + 12, true, 17, 13, HIT_WAYPOINT, 3, 0},
+        {"an attack on a unit waits", cellX + 24, cellY + 12, true, 24, 13, HIT_GROUND, 255, 0},
+    };
+    for (const auto& c : cases) {
+        shown = c.show;
+        view->orderMode = c.orderMode;
+        view->interfaceMode = c.interfaceMode;
+        hitAt(c.x, c.y);
+        EXPECT_EQ(mouseState.hitKind, c.kind) << c.what;
+        EXPECT_EQ(mouseState.hitRoute, c.route) << c.what;
+        EXPECT_EQ(mouseState.hitWaypoint, c.waypoint) << c.what;
+    }
+    mouseInputHooks.showRoutes = nullptr;
+    routeTable.clear();
 }
 
 }  // namespace mouse_input_test

@@ -10,6 +10,7 @@
 #include "battle/multi.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
+#include "battle/unit_groups.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "objects/type_info.h"
@@ -465,6 +466,98 @@ TEST_F(SelectionFixture, ASingleObjectOutOfSightLeavesTheSelectionOnTheNextFrame
     EXPECT_TRUE(frameKeeps(flag, true)) << "unless the fog is off";
     sight(6, 6, 255);
     EXPECT_TRUE(frameKeeps(flag, false)) << "a never explored cell is not fog";
+}
+
+}  // namespace
+
+namespace {
+
+// Group keys through the frame: 287..296 store, 297..306 recall.
+struct GroupKeyFixture : SelectionFixture {
+    cUnitGroups groups;
+    void SetUp() override {
+        SelectionFixture::SetUp();
+        unitGroups = &groups;
+        view->orderMode = 0xFFFF;
+    }
+    void TearDown() override {
+        unitGroups = nullptr;
+        SelectionFixture::TearDown();
+    }
+    int key(int32_t hotspot, int32_t now, bool shift = false) {
+        tSelectionFrame frame;
+        frame.clickKind = SELCLICK_HOTSPOT;
+        frame.hotspot = hotspot;
+        frame.mods.shift = shift;
+        frame.now = now;
+        return updateSelection(frame);
+    }
+};
+
+TEST_F(GroupKeyFixture, AStoredGroupComesBackOnItsKeyAndADoublePressCentresWithoutReselecting) {
+    const uint16_t a = object(0, T_SEL_TANK, 10, 10), b = object(0, T_SEL_TANK, 40, 30);
+    const uint16_t other = object(0, T_SCOUT, 20, 20);
+    select({a, b});
+    key(287 + 1, 0);  // ctrl+1
+    EXPECT_EQ(groups.group(1).count, 2);
+    EXPECT_EQ(objectPool[a].group, 1);
+    select({other});
+    view->orderMode = 17;
+    EXPECT_EQ(key(297 + 1, 1000), 1);
+    EXPECT_EQ(selected(), (std::vector<uint16_t>{a, b}));
+    EXPECT_EQ(view->orderMode, 0xFFFF) << "a waiting command ends";
+    EXPECT_EQ(view->boxSelectEnabled, 1);
+    // A double press leaves the selection as it is (b taken out of it first)
+    // and centres on the next selected unit, cycling.
+    toggleSelection(&b, 1, false);
+    const struct {
+        int32_t at;
+        std::vector<uint16_t> selectedBefore, selectedAfter;
+        int viewX;
+    } presses[] = {
+        {1119, {a}, {a}, 10 - 6},
+        {1239, {other}, {a, b}, 5},  // 120 ticks on: a new press reselects
+        {1358, {a, b}, {a, b}, 40 - 6},
+        {1477, {a, b}, {a, b}, 10 - 6},
+    };
+    for (const auto& p : presses) {
+        screen->scrollCellX = screen->scrollCellY = 5;
+        select(p.selectedBefore);
+        key(297 + 1, p.at);
+        EXPECT_EQ(selected(), p.selectedAfter) << p.at;
+        EXPECT_EQ(screen->scrollCellX, p.viewX) << p.at;
+    }
+}
+
+TEST_F(GroupKeyFixture, ShiftAddsTheGroupOrReplacesAForeignObjectOrAnOwnBuilding) {
+    const uint16_t a = object(0, T_SEL_TANK, 10, 10), b = object(0, T_SEL_TANK, 11, 10);
+    const uint16_t scout = object(0, T_SCOUT), factory = object(0, T_FACTORY), foe = object(1, T_SEL_TANK);
+    select({a, b});
+    key(287 + 4, 0);
+    const struct {
+        std::vector<uint16_t> before, after;
+    } cases[] = {
+        {{}, {a, b}},
+        {{scout}, {a, b, scout}},  // the single unit goes behind the added list
+        {{foe}, {a, b}},
+        {{factory}, {a, b}},
+    };
+    for (const auto& c : cases) {
+        select(c.before);
+        key(297 + 4, 5000, true);
+        EXPECT_EQ(selected(), c.after) << (c.before.empty() ? 0 : c.before[0]);
+    }
+}
+
+TEST_F(GroupKeyFixture, StoringWithNothingSelectedKeepsTheGroupAndAnEmptyGroupChangesNothing) {
+    const uint16_t a = object(0, T_SEL_TANK);
+    select({a});
+    key(287 + 2, 0);
+    clearSelection();
+    key(287 + 2, 10);
+    EXPECT_EQ(groups.group(2).count, 1);
+    EXPECT_EQ(key(297 + 3, 20), 0);
+    EXPECT_EQ(view->selectionKind, SELKIND_NONE);
 }
 
 }  // namespace

@@ -3,12 +3,33 @@
 // terrain, the units of both sides, the fog and the minimap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/screen_hooks.h"
+#include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/data_file.h"
+#include "battle/bat_info.h"
+#include "battle/battle_interface.h"
+#include "battle/battle_setup.h"
+#include "battle/interface_frame.h"
+#include "battle/message_lines.h"
+#include "battle/mouse_input.h"
+#include "battle/multi.h"
+#include "battle/unit_groups.h"
+#include "engine/font_lib.h"
+#include "engine/hotspot_lib.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "platform/key_codes.h"
+#include "platform/script_input.h"
+#include "world/map/map_size.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
 #include "battle/screen_composition.h"
@@ -263,6 +284,306 @@ TEST_F(BattleScreenRun, ATriggersPingIsGreenAndTheWorldsAreRed) {
         EXPECT_EQ(m.pingAt(1).colour, 0x07E0);
         closeBattleScreen();
         lib.release();
+    }
+}
+
+// --- the interface driven by scripted mouse and keys --------------------------------------
+
+// A windowed battle's interface over the runner's battle: the display, the
+// side's sections, the screen and the devices fed by the platform's scripted
+// input; each frame reads the mouse, runs the interface and sends its orders.
+class DrivenInterface {
+public:
+    static constexpr int kWidth = 800, kHeight = 600;
+
+    explicit DrivenInterface(const std::string& dataFile) {
+        savedMode = appState.displayMode;
+        appState.displayMode = 1;
+        dataFilePath = dataFile;
+        EXPECT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        EXPECT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+        EXPECT_EQ(input.init(&lib, battleTimer(), 0), 1);
+        input.setSensitivity(1 << cInputLib::kFineShift);
+        hot.init(&lib, &input, &fonts, battleTimer());
+        graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hot, constants = &table, inputLib = &input;
+        openBattleScreen();
+        pump();
+    }
+    ~DrivenInterface() {
+        const tBattleInterfaceLibs libs = processInterfaceLibs();
+        releaseBattleTables(libs);
+        closeBattleScreen();
+        closeBattleInterface(libs);
+        graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, inputLib = nullptr;
+        dataFilePath.clear();
+        appState.displayMode = savedMode;
+        hot.release();
+        input.release();
+        fonts.release();
+        lib.release();
+    }
+
+    static void pump() {
+        plat::Message m;
+        while (plat::peekMessage(m) && plat::getMessage(m)) plat::dispatchMessage(m);
+    }
+    // One frame of a windowed battle's pass, without its game step.
+    void frame() {
+        pump();
+        readMouseInput();
+        runInterfaceFrame();
+        multi->sendLocalCommands();
+        drawBattleScreenWith(*lista);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    // Mouse counts are the window's pixels, which the display mode may
+    // scale: the cursor is steered there in a few motions.
+    void moveTo(int x, int y) {
+        for (int tries = 0; tries < 12 && (input.cursorX() != x || input.cursorY() != y); ++tries) {
+            const auto step = [](int d) { return d == 0 ? 0 : std::abs(d) < 2 ? d : d * 4 / 5; };
+            plat::injectMouseMotion(step(x - input.cursorX()), step(y - input.cursorY()));
+            frame();
+        }
+        EXPECT_EQ(input.cursorX() * 10000 + input.cursorY(), x * 10000 + y);
+    }
+    void button(int which, bool down) {
+        plat::injectMouseButton(which, down);
+        frame();
+    }
+    static int sdl(int dik) { return plat::sdlScancodeFromDik(uint8_t(dik)); }
+    // A key alone, or with a modifier held around it; one press per frame.
+    void key(int dik, int modifier = 0) {
+        if (modifier) plat::injectKeyDown(sdl(modifier)), frame();
+        plat::injectKey(sdl(dik));
+        frame();
+        if (modifier) plat::injectKeyUp(sdl(modifier)), frame();
+    }
+    // Screen pixels of the frame just drawn.
+    uint16_t pixel(int x, int y) { return lib.screen().pixel(x, y); }
+    int viewX() const { return battleScreen()->scrollCellX; }
+    int viewY() const { return battleScreen()->scrollCellY; }
+
+    cGraphicsLib lib;
+    cFontLib fonts;
+    cHotspotLib hot;
+    cConstTable table;
+    cInputLib input;
+    int32_t savedMode = 0;
+};
+
+std::vector<uint16_t> selectedIds() {
+    if (interf->selectionKind == 1) return {interf->selectionSingle};
+    return std::vector<uint16_t>(interf->selectionIds, interf->selectionIds + interf->selectionCount);
+}
+
+bool ownMobile(uint16_t id) {
+    const tObject& o = objectPool[id];
+    return o.player == players->localPlayer() && typeInfoOrEmpty(o.tipo).kind != TYPEKIND_BUILDING && o.tipo != 62;
+}
+
+// The screen point that hits the object, inside the view; false when none.
+bool screenPointOf(uint16_t id, int& x, int& y) {
+    const tObject& o = objectPool[id];
+    const cVideoControl& v = *battleScreen();
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    for (int dy = 0; dy < t.picHeight; ++dy)
+        for (int dx = 0; dx < t.picWidth; ++dx) {
+            const int px = o.xPix + dx, py = o.yPix + o.altitude + dy;
+            const int sx = px - v.scrollCellX * 48, sy = py - v.scrollCellY * 24;
+            if (sx < 40 || sy < 130 || sx >= v.viewWidth - 160 || sy >= v.viewHeight - 60) continue;
+            if (!typeClickHit(o.tipo, o.xPix, o.yPix + o.altitude, px, py)) continue;
+            x = sx + v.viewX, y = sy;
+            return true;
+        }
+    return false;
+}
+
+// Whether any pixel of the rectangle (clipped to the screens) differs.
+bool regionDiffers(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int width, int x, int y, int w,
+                   int h) {
+    const int height = int(a.size()) / width;
+    for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy)
+        for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx)
+            if (a[size_t(yy * width + xx)] != b[size_t(yy * width + xx)]) return true;
+    return false;
+}
+
+int64_t distanceTo(const std::vector<uint16_t>& ids, int x, int y) {
+    int64_t sum = 0;
+    for (uint16_t id : ids) sum += std::abs(objectPool[id].xCel - x) + std::abs(objectPool[id].yCel - y);
+    return sum;
+}
+
+// What one scripted play saw, beside the world checksums of its turns.
+struct tPlayed {
+    std::vector<uint64_t> sums;
+    std::vector<uint16_t> boxed, group, moved;
+};
+
+class DrivenBattle : public BattleScreenRun {
+protected:
+    void load() {
+        tGameSetup setup = {};
+        setup.randomSeed = int32_t(cRandom::kInitialSeed);
+        ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
+        tBattleEnvironment env;
+        env.installFolder = dir.path().c_str();
+        ASSERT_TRUE(runner.load(setup, env, error)) << error;
+    }
+    void turns(DrivenInterface& ui, int n, tPlayed& out) {
+        for (int i = 0; i < n; ++i) {
+            out.sums.push_back(runner.runTurn());
+            ui.frame();
+        }
+    }
+    void play(tPlayed& out, bool look);
+};
+
+void DrivenBattle::play(tPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    ASSERT_NE(battleScreen(), nullptr);
+    ASSERT_EQ(ui.lib.width(), DrivenInterface::kWidth);
+    turns(ui, 2, out);
+    ui.moveTo(400, 300);
+    ASSERT_EQ(ui.input.cursorX(), 400);
+    // Box-select: the view's open middle, clear of the scroll strips and the minimap.
+    const uint16_t local = uint16_t(players->localPlayer());
+    const uint16_t colour = battleScreen()->highlightColours[0][local];
+    const std::vector<uint16_t> unselected = screenPixels(ui.lib);
+    ui.moveTo(40, 130);
+    ui.button(1, true);
+    ui.moveTo(620, 540);
+    ui.moveTo(640, 560);
+    if (look) {
+        EXPECT_EQ(interf->boxDragging, 1);
+        EXPECT_EQ(ui.pixel(40, 300), colour) << "the box's left edge in the local player's highlight";
+        ASSERT_EQ(ui.lib.saveBmp(dir.file("box.bmp"), {0, 0, 800, 600}), 1);
+    }
+    ui.button(1, false);
+    ui.frame();
+    if (look) {
+        EXPECT_NE(ui.pixel(40, 300), colour) << "the released box's outline is erased";
+    }
+    out.boxed = selectedIds();
+    ASSERT_FALSE(out.boxed.empty()) << "the box holds the local player's units";
+    for (uint16_t id : out.boxed) EXPECT_TRUE(ownMobile(id)) << id;
+    if (look) {
+        // The selected units' picture boxes show their selection marks (a
+        // cloaked unit may show none).
+        const cVideoControl& v = *battleScreen();
+        const std::vector<uint16_t> selected = screenPixels(ui.lib);
+        size_t marked = 0;
+        for (uint16_t id : out.boxed) {
+            const tObject& o = objectPool[id];
+            const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+            const int x = o.xPix - v.scrollCellX * 48 + v.viewX, y = o.yPix + o.altitude - v.scrollCellY * 24;
+            marked += regionDiffers(unselected, selected, ui.lib.width(), x - 8, y - 8, t.picWidth + 16, t.picHeight + 16);
+        }
+        EXPECT_GE(marked * 2, out.boxed.size()) << marked << " of " << out.boxed.size();
+        ASSERT_EQ(ui.lib.saveBmp(dir.file("selected.bmp"), {0, 0, 800, 600}), 1);
+    }
+    // Ctrl+1 stores the selection as group 1.
+    ui.key(plat::DIK_1, plat::DIK_LCONTROL);
+    ASSERT_NE(unitGroups, nullptr);
+    EXPECT_EQ(unitGroups->group(1).count, out.boxed.size());
+    // A ctrl-click takes every own unit of the clicked one's type near the view.
+    const uint16_t clicked = out.boxed.back();
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(screenPointOf(clicked, cx, cy));
+    plat::injectKeyDown(DrivenInterface::sdl(plat::DIK_LCONTROL));
+    ui.moveTo(cx, cy);
+    ui.button(1, true);
+    ui.button(1, false);
+    plat::injectKeyUp(DrivenInterface::sdl(plat::DIK_LCONTROL));
+    ui.frame();
+    const std::vector<uint16_t> typed = selectedIds();
+    EXPECT_NE(std::find(typed.begin(), typed.end(), clicked), typed.end());
+    for (uint16_t id : typed) EXPECT_EQ(objectPool[id].tipo, objectPool[clicked].tipo) << id;
+    // 1 brings the group back.
+    ui.key(plat::DIK_1);
+    out.group = selectedIds();
+    EXPECT_EQ(out.group, out.boxed);
+    // The right scroll strip, then the left arrow key, move the view.
+    ui.moveTo(400, 300);
+    const int startX = ui.viewX();
+    ui.moveTo(DrivenInterface::kWidth - 2, 300);
+    ui.frames(12);
+    const int scrolledX = ui.viewX();
+    EXPECT_GT(scrolledX, startX) << "the right edge scrolls";
+    ui.moveTo(400, 300);
+    if (look) {
+        ASSERT_EQ(ui.lib.saveBmp(dir.file("scrolled.bmp"), {0, 0, 800, 600}), 1);
+    }
+    plat::injectKeyDown(DrivenInterface::sdl(plat::DIK_LEFT));
+    ui.frames(8);
+    plat::injectKeyUp(DrivenInterface::sdl(plat::DIK_LEFT));
+    ui.frame();
+    EXPECT_LT(ui.viewX(), scrolledX) << "the left arrow scrolls back";
+    // A left press on the minimap's bottom right corner takes the view there.
+    const cMinimap& m = *battleMinimap();
+    ui.moveTo(m.originX() + m.width() - 1, m.originY() + m.height() - 1);
+    ui.button(1, true);
+    ui.button(1, false);
+    EXPECT_EQ(ui.viewX(), battleMapSize.width - battleScreen()->cols - 1);
+    // Time passes; then a double press of 1 centres on the group without reselecting it.
+    turns(ui, 30, out);
+    ui.moveTo(400, 300);
+    ui.key(plat::DIK_1);
+    ui.key(plat::DIK_1);
+    const auto inView = [&](uint16_t id) {
+        const tObject& o = objectPool[id];
+        return o.xCel >= ui.viewX() && o.xCel < ui.viewX() + battleScreen()->cols && o.yCel >= ui.viewY() &&
+               o.yCel < ui.viewY() + battleScreen()->rows;
+    };
+    EXPECT_TRUE(std::any_of(out.group.begin(), out.group.end(), inView)) << "the view centres on the group";
+    EXPECT_EQ(selectedIds(), out.group);
+    // A message line shows over the map, then fades.
+    const std::vector<uint16_t> bare = screenPixels(ui.lib);
+    const char* line = "The group moves out";
+    messageLines->show(line, kNoMessageSound, true);
+    // The line comes in with the clock, behind any shown before it.
+    int slot = -1;
+    for (int t = 0; t < 40 && slot < 0; ++t) {
+        turns(ui, 1, out);
+        for (int n = 0; n < kMessageSlots; ++n)
+            if (messageLines->slotText(n) && std::string(messageLines->slotText(n)) == line &&
+                messageLines->slot(n).counter < 4)
+                slot = n;
+    }
+    ASSERT_GE(slot, 0) << "the message line shows";
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    ASSERT_TRUE(messageLines->slotRect(slot, mx, my, mw, mh));
+    if (look) {
+        EXPECT_TRUE(regionDiffers(bare, screenPixels(ui.lib), ui.lib.width(), mx, my, mw, mh)) << "the text is drawn";
+        ASSERT_EQ(ui.lib.saveBmp(dir.file("message.bmp"), {0, 0, 800, 600}), 1);
+    }
+    // A right press on the minimap sends the group to the map's middle.
+    const int tx = battleMapSize.width / 2, ty = battleMapSize.height / 2;
+    const int64_t before = distanceTo(out.group, tx, ty);
+    ui.moveTo(m.originX() + m.cellToPixelX(tx), m.originY() + m.cellToPixelY(ty));
+    ui.button(3, true);
+    ui.button(3, false);
+    turns(ui, 150, out);
+    EXPECT_EQ(messageLines->count(), 0) << "the message has faded";
+    EXPECT_LT(distanceTo(out.group, tx, ty), before) << "the units move toward the minimap's cell";
+    for (uint16_t id : out.group) out.moved.push_back(uint16_t(objectPool[id].xCel << 8 | objectPool[id].yCel));
+}
+
+TEST_F(DrivenBattle, MouseAndKeysSelectGroupScrollAndMoveUnitsTheSameWayTwice) {
+    tPlayed first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.sums, second.sums) << "the same input gives the same turns";
+    EXPECT_EQ(first.moved, second.moved);
+    for (const char* shot : {"box.bmp", "selected.bmp", "scrolled.bmp", "message.bmp"}) {
+        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
+        EXPECT_TRUE(validBmp(bytes, 800, 600)) << shot;
+        // To look at them: DRIVEN_SHOTS=folder.
+        if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+            testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
     }
 }
 
