@@ -94,6 +94,8 @@ BattleRunner::~BattleRunner() {
         scripted = nullptr;
         battleLoopHooks.turnScript = nullptr;
         triggerResultHooks.resultDecided = nullptr;
+        // A windowed battle after this one ends on its result box again.
+        resultBoxEndsBattle = true;
     }
 }
 
