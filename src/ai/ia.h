@@ -153,6 +153,8 @@ public:
 
     // --- Events ---
     void handleEvent(int32_t player, int32_t type, int32_t a, int32_t b, int32_t c);
+    // The set-up's difficulty byte as a difficulty 0..2 (a larger one is logged and clamped).
+    static int32_t clampDifficulty(int32_t setupByte);
     void clearSite(int32_t type, int32_t x, int32_t y);
     void eventSetLevel(int32_t level);
     void eventBuildStarted(uint16_t building, uint16_t builder);
@@ -196,7 +198,7 @@ private:
     // The sites and the flying routes.
     int32_t enemyBaseSum(int32_t px, int32_t py, int32_t divisor);
     void chooseMainBase(int32_t player);
-    int32_t blockValue(int32_t bx, int32_t by);
+    static int32_t blockValue(const tReconSector& s);
     bool searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t cls, int32_t& bestX, int32_t& bestY);
     void searchBlockPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY);
     int32_t walkBlockPathBack(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY, tIaBlockCell* path);
@@ -234,3 +236,6 @@ void installComputerPlayerHooks();
 // actions, intelligence, reconnaissance, creation), each forwarding to
 // ia->handleEvent; with no computer player object they do nothing.
 void installComputerPlayerEventHooks();
+// The creation hook's forwarder alone (missile launches), for headless worlds
+// and tests that restore the creation hooks they change.
+void forwardCreationEvent(int32_t player, int32_t event, int32_t a);

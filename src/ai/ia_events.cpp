@@ -25,6 +25,12 @@ bool isEvWorkerStep(const tIaStep& s, uint16_t tipo) { return s.request == IAREQ
 
 }  // namespace
 
+int32_t cIA::clampDifficulty(int32_t setupByte) {
+    if (setupByte >= 0 && setupByte <= 2) return setupByte;
+    logLine("Computer player: difficulty %d is not 0..2, clamped", setupByte);
+    return setupByte < 0 ? 0 : 2;
+}
+
 void cIA::handleEvent(int32_t player, int32_t type, int32_t a, int32_t b, int32_t c) {
     if (player < 0 || player > kEvLastPlayer) {
         // The neutral owner's objects raise events too; only other numbers are faults.
@@ -307,6 +313,8 @@ void forwardIaEvent(int32_t player, int32_t type, int32_t a, int32_t b, int32_t 
 
 }  // namespace
 
+void forwardCreationEvent(int32_t player, int32_t event, int32_t a) { forwardIaEvent(player, event, a, 0, 0); }
+
 void installComputerPlayerEventHooks() {
     removalHooks.aiEvent = [](int32_t p, int32_t e, uint16_t a, uint16_t b) { forwardIaEvent(p, e, a, b, 0); };
     damageHooks.aiEvent = [](int32_t p, int32_t e, uint16_t id, int x, int y) { forwardIaEvent(p, e, id, x, y); };
@@ -314,5 +322,5 @@ void installComputerPlayerEventHooks() {
     triggerShowHooks.aiEvent = [](int32_t p, int32_t e, int32_t value) { forwardIaEvent(p, e, value, 0, 0); };
     intelligenceHooks.aiEvent = [](int32_t p, int32_t e, int32_t a, int32_t b, int32_t c) { forwardIaEvent(p, e, a, b, c); };
     reconHooks.aiEvent = [](int32_t p, int32_t e) { forwardIaEvent(p, e, 0, 0, 0); };
-    creationHooks.aiEvent = [](int32_t p, int32_t e, int32_t a) { forwardIaEvent(p, e, a, 0, 0); };
+    creationHooks.aiEvent = forwardCreationEvent;
 }

@@ -101,6 +101,10 @@ int32_t cIA::footprintClass(int32_t type) {
 bool cIA::footprintClear(int32_t x, int32_t y, int32_t cls) {
     if (cls < 0 || cls > 5 || !cellGrid) return false;
     const tSiteMask& mask = kSiteMasks[cls];
+    // Most cells a search tries are closed at their own core: look there first.
+    if (mask[3][3] == 1 && (!insideIaBorder(x, y) || cellGrid->terrainClass(x, y) != 0 ||
+                            (cellGrid->word(x, y) & CELL_KEEP_CLEAR)))
+        return false;
     for (int32_t row = 0; row < 7; ++row)
         for (int32_t col = 0; col < 7; ++col) {
             const uint8_t v = mask[row][col];
@@ -216,10 +220,8 @@ int32_t cIA::blockScore(int32_t bx, int32_t by) {
 }
 
 // A block's own strength: firepower balance and buildings, own less hostile.
-int32_t cIA::blockValue(int32_t bx, int32_t by) {
-    const tReconSector* s = iaSectorOf(curIa, bx, by);
-    if (!s) return 0;
-    return iaStrengthOf(*s) + 5 * (int32_t(s->friendlyBuildings) - int32_t(s->hostileBuildings));
+int32_t cIA::blockValue(const tReconSector& s) {
+    return iaStrengthOf(s) + 5 * (int32_t(s.friendlyBuildings) - int32_t(s.hostileBuildings));
 }
 
 int32_t cIA::sectorValue(int32_t bx, int32_t by, int32_t* extra) {
@@ -233,11 +235,12 @@ int32_t cIA::sectorValue(int32_t bx, int32_t by, int32_t* extra) {
     }
     if (bx == sectorCacheX && by == sectorCacheY) return sectorCacheValue;
     int32_t value = 0;
-    for (int32_t dx = -2; dx <= 2; ++dx)
+    const tPlayerState* known = players ? players->state(curIa) : nullptr;
+    for (int32_t dx = -2; dx <= 2 && known; ++dx)
         for (int32_t dy = -2; dy <= 2; ++dy) {
             if (!blockOnMap(bx + dx, by + dy)) continue;
             const int32_t ring = chebyshev(dx, dy, 0, 0);
-            value += (ring == 0 ? 750 : ring == 1 ? 125 : 60) * blockValue(bx + dx, by + dy);
+            value += (ring == 0 ? 750 : ring == 1 ? 125 : 60) * blockValue(known->sectors[bx + dx][by + dy]);
         }
     sectorCacheX = bx;
     sectorCacheY = by;

@@ -70,7 +70,12 @@ bool cIA::unlinkUnit(uint16_t unit, int32_t player) {
 void cIA::removeFromUnitList(uint16_t unit, int32_t player) {
     if (!isObjectIdInRange(unit) || player < 0 || player >= IA_PLAYERS) return;
     tIaObjEntry& e = objList[unit];
-    if (e.lastUp != -1 && unlinkUnit(unit, player)) --dataIA[player].numObj;
+    if (e.lastUp != -1) {
+        // An entry of another player's list keeps its links: clearing them
+        // would cut that list short.
+        if (!unlinkUnit(unit, player)) return;
+        --dataIA[player].numObj;
+    }
     e.make = e.alloc = 0;
     e.next = 0;
     e.lastUp = -1;

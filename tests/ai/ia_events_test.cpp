@@ -100,6 +100,14 @@ TEST_F(IaEventsTest, ALevelAboveFiveIsIgnoredAndAValidOneRestartsTheModules) {
     EXPECT_EQ(ia_->numIa, 1);
 }
 
+TEST_F(IaEventsTest, ASetUpDifficultyAboveTwoIsClamped) {
+    for (const auto& [byte, difficulty] : {std::pair{0, 0}, {2, 2}, {3, 2}, {255, 2}}) {
+        appState.gameSetup.aiDifficulty = uint8_t(byte);
+        ASSERT_EQ(ia_->init(), 1);
+        EXPECT_EQ(ia_->difficulty, difficulty) << byte;
+    }
+}
+
 TEST_F(IaEventsTest, AProducedUnitGoesToTheStepThatAskedForItsType) {
     struct Case {
         const char* name;

@@ -153,4 +153,33 @@ TEST_F(IaPoolTest, RemovingAGrantedWorkerRequestLetsItsUnitGo) {
     EXPECT_EQ(objectPool[u].chasePercent, 100);
 }
 
+// The producer of a unit type: the main building while its first unit is at
+// hand, the second factory when that one is, the main building otherwise.
+TEST_F(IaPoolTest, AUnitTypeIsMadeWhereAProducerIsAtHand) {
+    EXPECT_EQ(ia_->producerType(2, 1), 13);
+    EXPECT_EQ(ia_->producerType(10, 1), 14);
+    EXPECT_EQ(ia_->producerType(27, 1), 37);
+    EXPECT_EQ(ia_->producerType(34, 1), 38);
+    EXPECT_EQ(ia_->producerType(11, 1), -1);
+    EXPECT_EQ(ia_->producerType(0, 1), 12) << "nothing at hand";
+    const uint16_t main = own(12, 10, 10), second = own(13, 20, 20);
+    struct Case {
+        int16_t mainAlloc, secondAlloc;
+        uint16_t secondMakes;
+        int32_t producer;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 12},       {5, 0, 0, 12},  // held by the asking request
+        {9, 0, 0, 13},       {9, 5, 0, 13},
+        {9, int16_t(IA_SECONDARY_BASE + 2), 0, 13}, {9, int16_t(IA_SECONDARY_BASE + 2), 1, 12},
+        {9, 9, 0, 12},       {int16_t(IA_SECONDARY_BASE + 1), 9, 0, 12},
+    };
+    for (const Case& c : cases) {
+        ia_->objList[main].alloc = c.mainAlloc;
+        ia_->objList[second].alloc = c.secondAlloc;
+        objectPool[second].set<uint16_t>(OFS_PROD_QUEUE, c.secondMakes);
+        EXPECT_EQ(ia_->producerType(0, 5), c.producer) << c.mainAlloc << " " << c.secondAlloc << " " << c.secondMakes;
+    }
+}
+
 }  // namespace
