@@ -38,28 +38,33 @@ cRequestWalk::cRequestWalk(cIA& owner, int32_t player, int32_t module) : ia_(own
 cRequestWalk::~cRequestWalk() { --ia_.requestWalks; }
 
 // Inserts the record into the module's list before the first request with a
-// greater batch number, so equal numbers keep their filing order.
+// greater batch number, so equal numbers keep their filing order. (The links
+// are read and written by value: the module record is packed.)
 void cIA::linkRequest(tIaModule& m, uint16_t request) {
-    uint16_t* link = &m.ptReq;
-    for (int32_t guard = 0; isRequest(*link) && guard < IA_REQUESTS; ++guard) {
-        if (reqList[*link].num > reqList[request].num) break;
-        link = &reqList[*link].next;
+    uint16_t prev = 0, at = m.ptReq;
+    for (int32_t guard = 0; isRequest(at) && guard < IA_REQUESTS; ++guard) {
+        if (reqList[at].num > reqList[request].num) break;
+        prev = at;
+        at = reqList[at].next;
     }
-    reqList[request].next = *link;
-    *link = request;
+    reqList[request].next = at;
+    if (prev) reqList[prev].next = request;
+    else m.ptReq = request;
     ++m.numReq;
 }
 
 // Takes the record out of the module's list; false when it is not in it.
 bool cIA::unlinkRequest(tIaModule& m, uint16_t request) {
-    uint16_t* link = &m.ptReq;
-    for (int32_t guard = 0; isRequest(*link) && guard < IA_REQUESTS; ++guard) {
-        if (*link == request) {
-            *link = reqList[request].next;
+    uint16_t prev = 0, at = m.ptReq;
+    for (int32_t guard = 0; isRequest(at) && guard < IA_REQUESTS; ++guard) {
+        if (at == request) {
+            if (prev) reqList[prev].next = reqList[at].next;
+            else m.ptReq = reqList[at].next;
             --m.numReq;
             return true;
         }
-        link = &reqList[*link].next;
+        prev = at;
+        at = reqList[at].next;
     }
     return false;
 }

@@ -55,13 +55,15 @@ bool cIA::unlinkUnit(uint16_t unit, int32_t player) {
     for (int32_t pass = 0; pass <= IA_UNIT_TYPES; ++pass) {
         const int32_t type = pass == 0 ? own : pass - 1;
         if (type >= IA_UNIT_TYPES || (pass > 0 && type == own)) continue;
-        uint16_t* link = &d.objType[type];
-        for (int32_t guard = 0; isObjectIdInRange(*link) && guard < kListGuard; ++guard) {
-            if (*link == unit) {
-                *link = objList[unit].next;
+        uint16_t prev = 0, at = d.objType[type];
+        for (int32_t guard = 0; isObjectIdInRange(at) && guard < kListGuard; ++guard) {
+            if (at == unit) {
+                if (prev) objList[prev].next = objList[at].next;
+                else d.objType[type] = objList[at].next;
                 return true;
             }
-            link = &objList[*link].next;
+            prev = at;
+            at = objList[at].next;
         }
     }
     return false;

@@ -14,7 +14,7 @@ protected:
     }
     void resetCache() { ia_->sectorCacheX = ia_->sectorCacheY = -1; }
     // One base of the player with one building of each type given.
-    void addBase(int32_t player, int x, int y, std::initializer_list<uint16_t> types) {
+    void addBase(int32_t player, int x, int y, const std::vector<uint16_t>& types) {
         tPlayerState& s = *table_->state(player);
         tBase& b = s.baseList[s.numBases++];
         b.xMed = uint8_t(x);
@@ -189,7 +189,7 @@ TEST_F(IaSearchTest, TheBlockSurveySumsTheNineBlocksAndTheEnemiesMines) {
 TEST_F(IaSearchTest, TheMainBaseIsTheBestScoringBaseNotTheLastAboveZero) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, std::initializer_list<uint16_t>>> bases;  // x = y, types
+        std::vector<std::pair<int, std::vector<uint16_t>>> bases;  // x = y, types
         bool hostileCorner;
         uint8_t expected;
     };
