@@ -1,6 +1,7 @@
 // The headless battle world that map loads in tests and fuzz targets share.
 #include "battle_world.h"
 
+#include "ai/ia.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/wind_fire.h"
 #include "world/object_actions.h"
@@ -11,7 +12,8 @@ tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;
     creationHooks.windValue = windValue;
     creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
-    creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
+    // Missile launches reach the computer player of the world's battle, if any.
+    creationHooks.aiEvent = forwardCreationEvent;
     creationHooks.clearOrders = [](uint16_t id) {
         if (orderQueue) orderQueue->clearOrders(id);
     };

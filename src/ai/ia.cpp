@@ -60,7 +60,7 @@ int32_t cIA::init() {
     curReq = 0;
     // The first tick serves slot 0.
     curIa = IA_PLAYERS - 1;
-    difficulty = appState.gameSetup.aiDifficulty;
+    difficulty = clampDifficulty(appState.gameSetup.aiDifficulty);
     std::memset(objList, 0, sizeof objList);
     for (tIaObjEntry& e : objList) e.lastUp = -1;
     return 1;

@@ -171,4 +171,6 @@ void installWorldHooks() {
     creationHooks.siteVisualState = [](uint16_t id) { updateVisualState(id, false, 0); };
     sightSpyHooks.forgetGhostBuildings = forgetRememberedBuildings;
     multiHooks.allianceChanged = allianceChanged;
+    // The world tells the battle's computer players what happens to their objects.
+    installComputerPlayerEventHooks();
 }

@@ -176,12 +176,12 @@ void clearGlobals() {
 }
 
 // The services a battle answers for object creation; the computer player's
-// base records and events come with it (neutral until then).
+// base records come with it (neutral until then). Its events are the program's
+// own hook (installed at start-up with the world's hooks).
 void installCreationHooks(tBattle& b) {
     b.savedCreation = creationHooks;
     creationHooks.windValue = windValue;
     if (!creationHooks.addBaseBuilding) creationHooks.addBaseBuilding = [](uint16_t, int32_t, int, int, int32_t) {};
-    if (!creationHooks.aiEvent) creationHooks.aiEvent = [](int32_t, int32_t, int32_t) {};
     creationHooks.clearOrders = [](uint16_t id) {
         if (orderQueue) orderQueue->clearOrders(id);
     };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/ia.h"
 #include "test_support.h"
 #include "world/combat/effects.h"
 #include "world/combat/effects_internal.h"
@@ -606,11 +607,19 @@ TEST_F(EffectStatesTest, TheMissileWaitsHiddenThenLeavesTheListAndFalls) {
     missileList = {};
 }
 
+// The computer player's creation hook installed for one test, put back after it.
+struct KeptCreationNews {
+    decltype(creationHooks.aiEvent) kept = creationHooks.aiEvent;
+    KeptCreationNews() { creationHooks.aiEvent = forwardCreationEvent; }
+    ~KeptCreationNews() { creationHooks.aiEvent = kept; }
+};
+
 // The sight a missile adds when it lands and the sight its blast takes away
 // are one disc, whatever radius the launcher's record gives: every count
 // goes back to what it was once the blast's reveal ring has faded.
 TEST_F(EffectStatesTest, ALandedMissileSeesItsCellAndItsBlastTakesExactlyThatSightAway) {
-    testsupport::AllowEmptyHook news("creation.aiEvent");
+    // The launch tells the battle's computer players (none here) through the program's hook.
+    const KeptCreationNews news;
     lista_->addSight(0, 0, kWholeMapRadius, kFullDisc);  // every cell explored, so counts can go back
     lista_->removeSight(0, 0, kWholeMapRadius, kFullDisc);
     for (const int radius : {0, 4, 20, 255}) {

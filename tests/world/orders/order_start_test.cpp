@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "ai/ia.h"
 #include "order_fixture.h"
 #include "world/object_actions.h"
 
@@ -151,8 +152,8 @@ TEST_F(OrderStartTest, EveryCodeStartsWithItsEffectAndEveryLeaveGivesItsReferenc
     const uint16_t transport = place(8, 0, 56, 40);
     const uint16_t robotTransport = place(32, 0, 58, 40);
     const uint16_t targets[] = {0, enemy, own, robot, market, recycler, building, transport, robotTransport};
-    // The missile launch tells the computer players, which this battle has none of.
-    testsupport::AllowEmptyHook missileNews("creation.aiEvent");
+    // The missile launch tells the computer players (none in this battle) through the program's hook.
+    creationHooks.aiEvent = forwardCreationEvent;
     for (const tStartRow& r : kStartRows) {
         const uint16_t u = place(r.type, 0, 20, 20);
         tObject& o = objectPool[u];
