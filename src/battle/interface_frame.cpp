@@ -11,6 +11,7 @@
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
 #include "battle/hotspot_groups.h"
+#include "battle/map_targeting.h"
 #include "battle/message_lines.h"
 #include "battle/minimap.h"
 #include "battle/selection.h"
@@ -130,6 +131,7 @@ uint8_t minimapGroundCode(int32_t mode) {
 void applyMinimapCommand(int32_t x, int32_t y) {
     const int32_t mode = interf->orderMode;
     const bool onObject = frameInput.minimapClass == 0 || frameInput.minimapClass == 1;
+    if (applyMinimapTarget(mode, frameInput.minimapClass, frameInput.hitObject, x, y)) return;
     if (const uint8_t code = minimapGroundCode(mode)) return minimapGroundOrder(code, x, y);
     if (mode == 20) {
         if (!singleArtillerySelected()) return minimapGroundOrder(kMinimapAttack, x, y);
