@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "battle/bat_info.h"
+#include "battle/view_scroll.h"  // kEdgeHotspots: 0..11 scroll the view
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 
@@ -50,7 +51,6 @@ enum eMinimapClass : int32_t {
 };
 
 constexpr int32_t kMinimapHotspot = 12;
-constexpr int32_t kEdgeHotspots = 12;  // 0..11 scroll the view
 constexpr int32_t kClickListSize = 4098;
 constexpr uint8_t kNoHitRoute = 255;
 
