@@ -53,7 +53,8 @@ struct CommandFixture : ::testing::Test {
         defineTypes();
         ASSERT_EQ(world.table.allocate(3), 1);
         world.table.setLocal(0, 0);
-        for (auto [a, b, s] : {std::tuple{0, 1, STATUS_ENEMY}, {1, 0, STATUS_ENEMY}, {0, 2, STATUS_ALLY}, {2, 0, STATUS_ALLY}})
+        for (auto [a, b, s] : {std::tuple{0, 1, STATUS_ENEMY}, {1, 0, STATUS_ENEMY}, {0, 2, STATUS_ALLY}, {2, 0, STATUS_ALLY},
+                                 {0, 0, STATUS_ALLY}, {1, 1, STATUS_ALLY}, {2, 2, STATUS_ALLY}})
             world.table.setStance(s, a, b);
         world.map.width = world.map.height = 64;
         std::memset(world.sight.sightGrid, 1, sizeof(world.sight.sightGrid));
