@@ -19,6 +19,7 @@
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "global_heap.h"
+#include "guard_mask_writer.h"
 #include "interface_fixture.h"
 #include "objects/type_info.h"
 #include "research_section_writer.h"
@@ -27,6 +28,7 @@
 #include "world/economy/research_tree.h"
 
 struct CommandFixture : ::testing::Test {
+    static constexpr int32_t kNone = 0xFFFF;  // no order mode
     static constexpr uint16_t T_WORKER = 0, T_GATHERER = 1, T_TANK = 3, T_TRANSPORT = 8, T_AA = 9, T_ROBOT = 26,
                               T_ROBOT_GATHERER = 31, T_REFINERY = 12, T_FACTORY = 13, T_MINE = 16, T_TOWER = 18,
                               T_LAB = 19, T_CENTRE = 21, T_BAY = 45, T_SITE = 255, T_DEPOSIT = 256, T_FLAG = 62;
@@ -58,6 +60,8 @@ struct CommandFixture : ::testing::Test {
             world.table.setStance(s, a, b);
         world.map.width = world.map.height = 64;
         std::memset(world.sight.sightGrid, 1, sizeof(world.sight.sightGrid));
+        const auto masks = buildGuardMaskSection(makeGuardMasks());
+        ASSERT_EQ(world.sight.adoptSightShapes(masks.data(), masks.size()), 1);
         v = std::make_unique<InterfaceView>();
         v->view->interfaceMode = 13;
         v->view->boxSelectEnabled = 1;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kNone = 0xFFFF;
 
 struct ButtonCase {
     int32_t button;

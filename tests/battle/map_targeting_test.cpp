@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kNone = 0xFFFF;
 constexpr int kCursorX = 12, kCursorY = 14;
 
 struct MapTargeting : CommandFixture {
@@ -69,7 +68,7 @@ void expectOutcome(const MapTargeting& f, const Outcome& o, const std::string& w
     SCOPED_TRACE(what);
     EXPECT_EQ(f.order().order, o.code);
     EXPECT_EQ(f.shown(), o.text ? "T" + std::to_string(o.text) : "");
-    EXPECT_EQ(f.mode() == kNone, o.ends);
+    EXPECT_EQ(f.mode() == CommandFixture::kNone, o.ends);
     EXPECT_EQ(f.v->view->boxSelectEnabled, o.ends ? 1 : 0);
     if (o.code) {
         EXPECT_EQ(f.v->view->pendingMarkerKind, o.marker);
