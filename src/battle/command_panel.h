@@ -14,7 +14,6 @@
 // reports when empty).
 struct tCommandLinks {
     int (*checkModeTabClick)() = nullptr;  // 1 when a tab switched the mode this frame
-    void (*returnToNormalMode)() = nullptr;
     // Per-frame work of every mode: route lines, message recipients, diplomacy list.
     void (*everyFrame)() = nullptr;
     // The panel input of mode 14, 15 or 16; for 13 the unit information refresh.
