@@ -113,8 +113,10 @@ TEST_F(MapTargeting, ObjectClicksByOwnerAndKind) {
                    robotBuilding = object(0, 36, 33, 33), flag = object(kNeutralPlayer, T_FLAG, 34, 34),
                    ownTank = object(0, T_TANK, 11, 11), plane = object(1, T_TRANSPORT, 25, 25),
                    enemyMine = object(1, T_MINE, 26, 26), ownMine = object(0, T_MINE, 27, 27),
-                   hologram = object(0, T_TANK, 12, 12), robot = object(0, T_ROBOT, 13, 13);
+                   hologram = object(0, T_TANK, 12, 12), robot = object(0, T_ROBOT, 13, 13),
+                   site = object(kNeutralPlayer, T_SITE, 35, 35);
     objectPool[hologram].flags |= OBJF_HOLOGRAM;
+    objectPool[site].state = 25;
     objectPool[ownMine].state = ST_INCOMPLETE;
     struct Case {
         int32_t mode;
@@ -125,6 +127,7 @@ TEST_F(MapTargeting, ObjectClicksByOwnerAndKind) {
     } const cases[] = {
         {20, enemy, false, {ORDEM_ATTACK, 0, true, 1}, true},  {20, plane, false, {0, 364, false, 0}, false},
         {20, flag, false, {0, 440, false, 0}, false},
+        {20, site, false, {ORDEM_MOVE, 0, true, 1}, false},  // a site is approached, not attacked
         {24, ally, false, {ORDEM_ESCORT, 0, true, 1}, true},   {24, enemy, false, {0, 369, false, 0}, false},
         {24, factory, false, {0, 368, false, 0}, false},
         {29, factory, true, {ORDEM_REPAIR, 0, true, 1}, true}, {29, factory, false, {0, 462, false, 0}, false},
@@ -154,7 +157,9 @@ TEST_F(MapTargeting, ObjectClicksByOwnerAndKind) {
             EXPECT_EQ(order().obj, c.target) << what;
             EXPECT_EQ(order().x * 100 + order().y, t.xCel * 100 + t.yCel) << what;
         }
-        if (c.out.code && !c.onTarget && c.out.marker == 1) {
+        if (c.out.code == ORDEM_MOVE) {
+            EXPECT_EQ(order().x * 100 + order().y, kCursorX * 100 + kCursorY) << what;
+        } else if (c.out.code && !c.onTarget && c.out.marker == 1) {
             EXPECT_EQ(order().obj, c.target) << what;
             EXPECT_EQ(order().x, 3) << what << ": the cell stays";
         }
