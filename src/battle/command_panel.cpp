@@ -268,6 +268,8 @@ bool labCommand(int32_t id) {
     else if (id == 327) giveImmediate(ORDEM_STOP_RESEARCH);
     else if (id >= 432 && id <= 439) requestPanel(9 + (id - 432) % 4);
     else if (id == 495) requestPanel(8);
+    else if (id == 440) requestPanel(14);
+    else if (id >= 441 && id <= 490) requestPanel(13);
     else if (id == 491 || id == 493) {
         interf->pendingOrder = tOrder{ORDEM_AUTO_RESEARCH, 1, 0, uint16_t(bestResearch(o.player, typeOf(o).side)), kNoPath};
     } else if (id == 492 || id == 494) {

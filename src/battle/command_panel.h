@@ -29,7 +29,9 @@ struct tCommandLinks {
     // Unit panel and advanced settings controls (28, 312..317, 342..348, 350, 407..410).
     void (*unitPanelControl)(int32_t button) = nullptr;
     void (*setExit)(int32_t x, int32_t y, uint8_t route) = nullptr;
-    // Lab list scrolling and pages (324..326, 440..490).
+    // Lab list scrolling (324..326), the remembered lab page (432..439) and the
+    // unit-kind filter and list of pages 13 and 14 (440..490); the side panel
+    // page itself is requested here.
     void (*labControl)(int32_t button, uint16_t lab) = nullptr;
     // The research in a visible row of the lab's list; -1 for none.
     int32_t (*labRowResearch)(uint16_t lab, int32_t row) = nullptr;

@@ -252,10 +252,16 @@ TEST_F(CommandButtons, LabRowsPagesAndAutomaticResearch) {
     EXPECT_EQ(order().order, 0) << "completed research is not ordered again";
     press(320);
     EXPECT_EQ(order().order, 0) << "an empty row";
+    static std::vector<int32_t> labCalls;
+    commandLinks.labControl = [](int32_t button, uint16_t) { labCalls.push_back(button); };
     press(433);
     press(439);
     press(495);
-    EXPECT_EQ(panels, (std::vector<int32_t>{10, 12, 8}));
+    press(440);
+    press(470);
+    EXPECT_EQ(panels, (std::vector<int32_t>{10, 12, 8, 14, 13}));
+    // The remembered page, the filter and the list are the research tree's.
+    EXPECT_EQ(labCalls, (std::vector<int32_t>{433, 439, 440, 470}));
     press(492);
     EXPECT_EQ(order().order, ORDEM_AUTO_RESEARCH);
     EXPECT_EQ(order().x, 0);
