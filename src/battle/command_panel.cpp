@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kTextNoEnergy = 362;
 constexpr int32_t kMaxMines = 100, kUnitLimit = 150, kQueueLimit = 6;
-constexpr size_t kTeleportCostOffset = 616;  // 16 bits; the next two bytes hold another value
+constexpr size_t kTeleportCostOffset = 616;
 
 // --- what the selection holds ---
 
@@ -51,6 +51,15 @@ bool every(Test test) {
         if (!test(objectPool[ids[i]])) return false;
     return n > 0;
 }
+
+bool sabotageReady(const tObject& o) { return o.get<int32_t>(OFS_SABOTAGE_CHARGE) >= kFull; }
+bool canDominate(const tObject& o) { return energy(o) >= typeOf(o).dominationCost(); }
+bool canIncubate(const tObject& o) { return energy(o) >= typeOf(o).incubationCost(); }
+bool canNova(const tObject& o) { return energy(o) >= typeOf(o).novaCost(); }
+// The teleport cost is 16 bits; the two bytes after it hold another value.
+bool canTeleport(const tObject& o) { return energy(o) >= typeOf(o).u16At(kTeleportCostOffset); }
+bool napalmReady(const tObject& o) { return energy(o) >= capacity(o) / 10; }
+bool damaged(const tObject& o) { return o.hp < maxHpOf(o); }
 
 bool carriesResources(const tObject& o) {
     if (o.tipo != 1 && o.tipo != 31) return false;
@@ -96,7 +105,7 @@ bool unitCommand(int32_t id) {
             if (any(carriesResources)) giveImmediate(ORDEM_RETURN);
             else refuse(408);
             return true;
-        case 49: modeWhen(any([](const tObject& o) { return o.get<int32_t>(OFS_SABOTAGE_CHARGE) >= kFull; }), 49, 410); return true;
+        case 49: modeWhen(any(sabotageReady), 49, 410); return true;
         case 61:
             modeWhen(any([](const tObject& o) {
                          return o.get<int32_t>(OFS_STRIKE_CHARGE) == kFull && (o.order.order & 0x7F) != ORDEM_AIRSTRIKE;
@@ -145,21 +154,21 @@ bool abilityCommand(int32_t id) {
             return true;
         case 109: case 110:
             if (id == 110) giveSwitch(ORDEM_REPAIR_RB, false);
-            else if (any([](const tObject& o) { return o.hp < maxHpOf(o); })) giveSwitch(ORDEM_REPAIR_RB, true);
+            else if (any(damaged)) giveSwitch(ORDEM_REPAIR_RB, true);
             else refuse(387);
             return true;
-        case 52: modeWhen(any([](const tObject& o) { return energy(o) >= typeOf(o).dominationCost(); }), 52, kTextNoEnergy); return true;
-        case 53: modeWhen(any([](const tObject& o) { return energy(o) >= typeOf(o).incubationCost(); }), 53, kTextNoEnergy); return true;
-        case 105: modeWhen(any([](const tObject& o) { return energy(o) >= typeOf(o).u16At(kTeleportCostOffset); }), 105, kTextNoEnergy); return true;
+        case 52: modeWhen(any(canDominate), 52, kTextNoEnergy); return true;
+        case 53: modeWhen(any(canIncubate), 53, kTextNoEnergy); return true;
+        case 105: modeWhen(any(canTeleport), 105, kTextNoEnergy); return true;
         case 55: modeWhen(any(isFull), 55, 420); return true;
         case 99: modeWhen(any(isFull), 99, 429); return true;
         case 100: modeWhen(any(isFull), 100, kTextNoEnergy); return true;
         case 93:
-            if (any([](const tObject& o) { return energy(o) >= typeOf(o).novaCost(); })) giveImmediate(ORDEM_NOVA);
+            if (any(canNova)) giveImmediate(ORDEM_NOVA);
             else refuse(kTextNoEnergy);
             return true;
         case 54: case 138: timedAbility(ORDEM_FAST_REPEAT, 419, isFull); return true;
-        case 56: case 127: timedAbility(ORDEM_NAPALM, 418, [](const tObject& o) { return energy(o) >= capacity(o) / 10; }); return true;
+        case 56: case 127: timedAbility(ORDEM_NAPALM, 418, napalmReady); return true;
         case 57: case 58: timedAbility(ORDEM_INVULNERABILITY, 472, isFull); return true;
         case 95: case 97: timedAbility(ORDEM_QUAD_DAMAGE, 428, isFull); return true;
         case 98: case 108:
