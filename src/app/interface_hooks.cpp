@@ -2,6 +2,7 @@
 // the local player's: nothing here moves the world checksum.
 #include "app/interface_hooks.h"
 
+#include "app/command_hooks.h"
 #include "app/configuration.h"
 #include "base/player_settings.h"
 #include "battle/battle_loop.h"
@@ -17,4 +18,5 @@ int scrollSpeedSetting() {
 void installInterfaceHooks() {
     battleLoopHooks.runInterfaceFrame = runInterfaceFrame;
     interfaceFrameHooks.scrollSpeed = [] { return int32_t(scrollSpeedSetting()); };
+    installCommandHooks();
 }

@@ -11,6 +11,7 @@
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
 #include "battle/hotspot_groups.h"
+#include "battle/map_targeting.h"
 #include "battle/message_lines.h"
 #include "battle/minimap.h"
 #include "battle/order_effects.h"
@@ -132,6 +133,7 @@ void applyMinimapCommand(int32_t x, int32_t y) {
     const int32_t mode = interf->orderMode;
     const int32_t what = mouseState.minimapClass;
     const bool onObject = what == MINI_FRIEND || what == MINI_FOE;
+    if (applyMinimapTarget(mode, what, mouseState.hitObject, x, y)) return;
     if (const uint8_t code = minimapGroundCode(mode)) return minimapGroundOrder(code, x, y);
     if (mode == 20) {
         if (!singleArtillerySelected()) return minimapGroundOrder(kMinimapAttack, x, y);

@@ -58,6 +58,10 @@ const char* recordFault(int32_t id, const tTypeInfo& t) {
         if (!isTypeId(t.weaponFx[w])) return "weapon effect type out of range";
     }
     if (!isTypeId(t.smokeFx)) return "damage smoke effect type out of range";
+    // Footprint bytes: 0 none, 1 a solid cell, 2..4 the edge cells.
+    for (const auto& column : t.footprint)
+        for (uint8_t cell : column)
+            if (cell > 4) return "footprint value above 4";
     if (isLivingTreeType(id)) {
         if (t.deadTreeCount() > 4) return "more than four dead-tree types";
         for (int i = 0; i < t.deadTreeCount(); ++i)

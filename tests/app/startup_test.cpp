@@ -23,6 +23,7 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
+#include "battle/command_input.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/interface_frame.h"
@@ -68,6 +69,7 @@
 #include "world/combat/damage.h"
 #include "world/combat/effects.h"
 #include "world/economy/power_grid.h"
+#include "world/economy/market.h"
 #include "world/economy/research_tree.h"
 #include "world/map/map_info_reader.h"
 #include "world/movement/route_following.h"
@@ -732,6 +734,32 @@ TEST_F(StartupTest, TheRunningGameLetsTheLookAskWhomTheLocalPlayerTreatsAsAFrien
     EXPECT_TRUE(visualStateHooks.friendlyToLocal(2)) << "an ally of the local player";
     EXPECT_FALSE(visualStateHooks.friendlyToLocal(0)) << "an enemy that calls the local player its ally";
     EXPECT_FALSE(visualStateHooks.friendlyToLocal(kNeutralPlayer));
+    finish();
+}
+
+// The frame's command step runs, and the market and espionage pages write
+// the local player's pending order.
+TEST_F(StartupTest, TheRunningGameGivesOrdersFromTheCommandStep) {
+    interfaceFrameHooks = {};
+    marketHooks.setPendingOrder = nullptr;
+    marketHooks.playSound = nullptr;
+    intelligenceHooks.sendOrder = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(interfaceFrameHooks.commandInput, &processCommandInput);
+    ASSERT_NE(marketHooks.setPendingOrder, nullptr);
+    ASSERT_NE(marketHooks.playSound, nullptr);
+    ASSERT_NE(intelligenceHooks.sendOrder, nullptr);
+    auto view = std::make_unique<tInterf>();
+    std::memset(view.get(), 0, sizeof(tInterf));
+    interf = view.get();
+    marketHooks.setPendingOrder(tOrder{ORDEM_BUY_UNIT | 0x80, 4, 1, 9, 0xFF});
+    EXPECT_EQ(view->pendingOrder.order, ORDEM_BUY_UNIT | 0x80);
+    EXPECT_EQ(view->pendingOrder.obj, 9);
+    intelligenceHooks.sendOrder(5, ORDEM_SPY_SIGHT, 20, 21, 3);
+    EXPECT_EQ(view->pendingOrder.order, ORDEM_SPY_SIGHT);
+    EXPECT_EQ(view->pendingOrder.x * 100 + view->pendingOrder.y, 2021);
+    EXPECT_EQ(view->pendingMarkerKind, 3);
+    interf = nullptr;
     finish();
 }
 

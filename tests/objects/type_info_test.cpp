@@ -280,6 +280,7 @@ TEST_F(TypeInfoTest, MalformedSectionsAreRefused) {
         {"aiming part 7", [&](std::vector<uint8_t>& s) { s[record0 + 4 + 488] = 7; }},
         {"weapon effect type 384", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(record0 + 4 + 489, 384); }},
         {"smoke effect type 999", [&](std::vector<uint8_t>& s) { ByteWriter(s).u16(record1 + 4 + 875, 999); }},
+        {"footprint value 5", [&](std::vector<uint8_t>& s) { s[record1 + 4 + 700 + 3 * 8 + 4] = 5; }},
     };
     for (const tCase& c : cases) {
         std::vector<uint8_t> section = good;
