@@ -168,13 +168,14 @@ TEST_F(CommandInput, TheMinimapPressReachesTheTargetTable) {
     const uint16_t site = object(kNeutralPlayer, T_DEPOSIT, 21, 20);
     select({object(0, T_GATHERER)});
     v->view->orderMode = 47;
-    frameInput = {};
-    frameInput.clickKind = FRAMECLICK_MINIMAP;
-    frameInput.minimapX = 20, frameInput.minimapY = 20;
-    frameInput.minimapClass = 0;
-    frameInput.hitObject = site;
+    mouseState = {};
+    mouseState.clickKind = CLICK_MINIMAP;
+    mouseState.input.x = minimap.originX() + 20 - v->video->viewX;
+    mouseState.input.y = minimap.originY() + 20;
+    mouseState.minimapClass = MINI_FRIEND;
+    mouseState.hitObject = site;
     runMinimapInput(&minimap);
-    frameInput = {};
+    mouseState = {};
     EXPECT_EQ(order().order, ORDEM_GATHER);
     EXPECT_EQ(order().obj, site);
 }
