@@ -1,0 +1,187 @@
+// The computer player: one object serves every computer-controlled side of a
+// battle, one player slot per call of tick(). Its player blocks, unit table
+// and requests are saved byte for byte (records in ai/ia_records.h).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ai/ia_records.h"
+#include "world/intel/intelligence.h"   // IAEVENT_SPY_RESULT 14
+#include "world/intel/reconnaissance.h" // IAEVENT_KNOWLEDGE_RESET 15
+#include "world/object_removal.h"       // IAEVENT_UNIT_REMOVED 11, IAEVENT_UNIT_REPLACES 17
+#include "world/player_table.h"
+
+// Event types of handleEvent that the world's headers do not name already
+// (the raisers keep their own copies of the numbers; these are the same).
+constexpr int32_t IAEVENT_SET_LEVEL = 1;
+constexpr int32_t IAEVENT_BUILD_STARTED = 2;
+constexpr int32_t IAEVENT_NO_FREE_SITE = 5;
+constexpr int32_t IAEVENT_MORPH_STARTED = 6;
+constexpr int32_t IAEVENT_SITE_BLOCKED = 9;
+constexpr int32_t IAEVENT_UNIT_PRODUCED = 10;
+constexpr int32_t IAEVENT_UNIT_UNLOADED = 13;
+constexpr int32_t IAEVENT_ICBM_LAUNCHED = 16;
+constexpr int32_t IAEVENT_DEMOLISH_STARTED = 18;
+constexpr int32_t IAEVENT_UNIT_GIVEN = 19;
+constexpr int32_t IAEVENT_ICBM_RESULT = 20;
+constexpr int32_t IAEVENT_LAST = 20;
+
+// The block survey has the shape of a player's per-block knowledge.
+using tBlockSurvey = tReconSector;
+
+class cIA {
+public:
+    // --- Saved state (the player blocks, requests and unit table bind) ---
+    tDataIA dataIA[IA_PLAYERS];
+    tIaStep reqList[IA_REQUESTS];        // record 0 is never used
+    tIaObjEntry objList[IA_OBJECTS];
+    // --- Scratch of the searches (not saved) ---
+    tIaCandidate workCandidates[IA_MODULES];
+    tIaBlockCell blockPathQueue[IA_BLOCK_PATH_QUEUE];
+    uint8_t baseDist[256 * 256];           // [x * 256 + y]
+    uint16_t blockPathGrid[32 * 32];       // 0xFFFF = unvisited
+    tIaQuadBase quadBase[32 * 32];         // [bx * 32 + by]
+    int32_t blockPathTail = 0;
+    int32_t blockPathHead = 0;
+    // --- Tail (saved) ---
+    int32_t totalReq = 0;
+    uint16_t reqFreeHead = 0;
+    uint16_t curReq = 0;                   // cursor of the one request walk
+    int32_t curIa = 0;                     // the player served, 0..7
+    int32_t numIa = 0;                     // players with a level
+    int32_t difficulty = 0;                // 0..2
+    int32_t sectorCacheX = -1;             // -1 = empty
+    int32_t sectorCacheY = -1;
+    int32_t sectorCacheValue = 0;
+
+    // --- Lifecycle and saved form ---
+    cIA();
+    int32_t init();
+    void initUnitLists(int32_t player);
+    void release();
+    // Bytes of the saved block: the tail, then each active player block
+    // after its slot, the unit table when a slot is active, then every
+    // request of every module list of each active player after its index.
+    static constexpr size_t kSavedTailBytes = 18;
+    static constexpr size_t kSavedPlayerBytes = 4 + sizeof(tDataIA);
+    static constexpr size_t kSavedObjListBytes = sizeof(tIaObjEntry) * IA_OBJECTS;
+    static constexpr size_t kSavedRequestBytes = 2 + sizeof(tIaStep);
+    void save(std::vector<uint8_t>& out);
+    // 1 loaded; 0 refused (malformed block), and the object is unchanged.
+    int32_t load(const uint8_t* data, size_t size);
+
+    // The current player's block.
+    tDataIA& cur() { return dataIA[curIa]; }
+    const tDataIA& cur() const { return dataIA[curIa]; }
+    tIaModule& module(int32_t k) { return dataIA[curIa].mod[k]; }
+    // Enters a unit into the player's list of its type: make = alloc = mark,
+    // lastUp = tickObjAtual, pushed at the front, numObj + 1.
+    void enterUnit(uint16_t unit, int32_t player, int16_t mark);
+    // The level byte of a player slot (0 outside 0..7).
+    uint8_t level(int32_t player) const;
+
+    // --- Scheduler and script module ---
+    void tick();
+    void ageRequests();
+    void runModule(int32_t k);
+    void runScript();
+    void scriptRequests();
+    bool gatherRunning();
+
+    // --- Works (one file) ---
+    void startWork();
+    void runWork(int32_t w);
+    void sortWorks();
+    void failWork(int32_t w);
+    void releaseSteps(int32_t w, int32_t i);
+    void releaseRequestUnit(uint16_t unit, uint16_t request);
+    int32_t sameStep(tIaStep& old, const tIaStep& fresh);   // 1 keep the old step
+    void runSecondaryWork(int32_t s);
+    int32_t makeSecondaryWork(int32_t w, int32_t i);        // 0 no free slot, 1 made
+    void dropSecondaryWork(int32_t s);
+    int32_t requestCost(uint16_t request);
+    int32_t collectCandidates(int32_t& prioritySum);       // number of candidates
+
+    // --- Request pool and unit lists ---
+    uint16_t addRequest(int32_t player, int32_t module, const tIaStep& templ);  // 0 pool empty
+    void removeRequest(int32_t player, int32_t module, uint16_t request);
+    void reorderRequest(int32_t player, int32_t module, uint16_t request, uint16_t newNum);
+    uint16_t nextRequest();
+    int32_t findWorkOfRequest(uint16_t request, int32_t player);  // -1 none
+    int32_t countUnits(int32_t type);
+    int32_t countFreeUnits(int32_t type);
+    void removeFromUnitList(uint16_t unit, int32_t player);
+    void releaseFromRequests(uint16_t unit, int32_t status, int32_t player);
+    void takeUnitFromRequest(uint16_t unit, int32_t holder, int32_t status, int32_t player);
+    void releaseUnit(uint16_t unit);
+    tIaStep* findTransportStep(uint16_t transport);
+    tIaStep* findRidingStep(uint16_t unit);
+    bool usedByEarlierStep(int32_t work, int32_t j);
+    int32_t producerType(int32_t unitType, uint16_t request);  // -1 none
+    bool builderAvailable(int32_t builderType, uint16_t request);
+    static bool isSingleBuilding(int32_t type);
+    int32_t cloneUnit(int32_t type);                                   // 1 clone started
+    int32_t buyUnit(int32_t type, uint16_t request, int32_t x, int32_t y);  // 1 purchase ordered
+    int32_t recycleForBuilder();                                       // 0 wait, 3 fail
+    uint16_t nearestBuilding(int32_t type, int32_t x, int32_t y);
+    bool isBuildingUsable(uint16_t obj);
+    int32_t ticksToAfford(int32_t credits);
+
+    // --- Sites, blocks and movement ---
+    static int32_t footprintClass(int32_t type);
+    bool footprintClear(int32_t x, int32_t y, int32_t cls);
+    void chooseSite(tIaStep& step);
+    void searchSite(int32_t& x, int32_t& y, int32_t type);
+    int32_t blockScore(int32_t bx, int32_t by);
+    int32_t sectorValue(int32_t bx, int32_t by, int32_t* extra);
+    int32_t enemyBaseWeight(int32_t x, int32_t y);
+    void surveyBlocks(int32_t bx, int32_t by, tBlockSurvey& out, bool refresh);
+    int32_t blockThreat(int32_t bx, int32_t by);
+    int32_t blockDanger(int32_t bx, int32_t by);
+    uint16_t nearestObstacle(int32_t type, int32_t x, int32_t y, uint16_t unit);
+    void findMainBase(int32_t player);
+    void moveUnit(uint16_t unit, int32_t x, int32_t y, bool queued, bool attackMove);
+    int32_t blockCost(int32_t bx, int32_t by);
+    bool hasTeleportBlocker(uint16_t transport);
+    static int32_t scaleByTable(int32_t a, int32_t i);
+    static int32_t divideByTable(int32_t a, int32_t i, int32_t* remainder);
+
+    // --- Events ---
+    void handleEvent(int32_t player, int32_t type, int32_t a, int32_t b, int32_t c);
+    void clearSite(int32_t type, int32_t x, int32_t y);
+    void eventSetLevel(int32_t level);
+    void eventBuildStarted(uint16_t building, uint16_t builder);
+    void eventMorphStarted(uint16_t building, uint16_t builder);
+    void eventUnitProduced(uint16_t unit, uint16_t factory);
+    void eventUnitRemoved(uint16_t object);
+    void eventUnitUnloaded(uint16_t transport, uint16_t unit);
+    void eventKnowledgeReset();
+    void eventUnitReplaces(uint16_t builder, uint16_t building);
+    void eventDemolishStarted(uint16_t building, uint16_t builder);
+    void eventUnitGiven(uint16_t unit);
+
+    // --- Step kinds ---
+    int32_t bindStep(int32_t work, int32_t i);                // 0 not bound, 1 bound
+    int32_t planStep(int32_t w, int32_t i, tIaStep& out);     // 0 wait, 1 new step, 3 fail
+    int32_t executeStep(int32_t work, int32_t i);             // 2 go on, 3 fail
+    bool canWalk(int32_t pathCost, int32_t distance);
+    bool isNear(uint16_t unit, int32_t x, int32_t y, int32_t r = -1);  // r -1 = 10
+    int32_t factoryWait(int32_t type);
+    uint16_t unloadSpot(uint16_t transport, int32_t& x, int32_t& y);  // the obstacle there, or 0
+    uint16_t nearestFree(int32_t type, uint16_t request, int32_t x, int32_t y);
+    uint16_t nearestFactory(int32_t product, int32_t type, uint16_t request, int32_t x, int32_t y);
+    uint16_t chooseHumanBuilder(int32_t product, uint16_t request, int32_t x, int32_t y);
+    uint16_t chooseRobotBuilder(int32_t product, uint16_t request, int32_t x, int32_t y);
+    uint16_t chooseTransport(int32_t type, uint16_t request, tIaStep& step, bool mayShare);
+
+private:
+    void runModuleStandIn(int32_t k);
+};
+
+// The battle's computer player; null outside a battle.
+extern cIA* ia;
+
+// The computer player's hooks into the battle and the world (installed at
+// start-up by the program, the headless runner and the tests that run battles).
+void installComputerPlayerHooks();
