@@ -92,3 +92,8 @@ void cIA::release() {}
 uint8_t cIA::level(int32_t player) const {
     return player >= 0 && player < IA_PLAYERS ? dataIA[player].agLev : IALEVEL_DISABLED;
 }
+
+bool cIA::giveOrder(uint16_t unit, uint8_t code, int32_t x, int32_t y, uint16_t target) {
+    const tOrder order{code, uint8_t(x), uint8_t(y), target, 255};
+    return multi && multi->queueOrder(unit, order);
+}

@@ -80,6 +80,9 @@ public:
     void enterUnit(uint16_t unit, int32_t player, int16_t mark);
     // The level byte of a player slot (0 outside 0..7).
     uint8_t level(int32_t player) const;
+    // Every order of the computer player goes through the battle's command
+    // road (cMulti::queueOrder, route 255); `code` may carry the queue flag 0x80.
+    bool giveOrder(uint16_t unit, uint8_t code, int32_t x, int32_t y, uint16_t target);
 
     // --- Scheduler and script module ---
     void tick();
