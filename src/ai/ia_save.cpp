@@ -1,0 +1,209 @@
+// The computer player's saved block: the tail, the active player blocks, the
+// unit table and the requests of the active players' lists. A block from a
+// file is outside input: it is checked whole before any of it is used.
+#include <cstring>
+#include <memory>
+
+#include "ai/ia.h"
+#include "base/byte_codec.h"
+#include "base/log_file.h"
+
+namespace {
+
+// What a saved block fills; copied into the object only once it passed.
+struct tLoadedIa {
+    tDataIA dataIA[IA_PLAYERS];
+    tIaStep reqList[IA_REQUESTS];
+    tIaObjEntry objList[IA_OBJECTS];
+    int32_t totalReq;
+    uint16_t curReq;
+    int32_t curIa;
+    int32_t numIa;
+    int32_t difficulty;
+};
+
+bool refuse(const char* why) {
+    logLine("Computer player: saved block refused: %s", why);
+    return false;
+}
+
+// The walk order of a player's requests: module by module, each list from
+// its head along `next`.
+template <class Visit>
+void forEachRequest(const tDataIA& d, const tIaStep* reqs, Visit visit) {
+    for (const tIaModule& m : d.mod)
+        for (uint16_t r = m.ptReq; r != 0; r = reqs[r].next) visit(r);
+}
+
+bool stepsFit(const tIaStep* steps, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (steps[i].numTransp > IA_MAX_TRANSP) return false;
+    return true;
+}
+
+// Every field of a player block that indexes something or sets a loop count.
+bool playerBlockFits(const tDataIA& d) {
+    if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
+    if (d.numReqWork > IA_WORKS) return refuse("more than 16 works in use");
+    for (int32_t i = 0; i < d.numReqWork; ++i)
+        if (d.sortReqWork[i] >= IA_WORKS) return refuse("a work order entry of 16 or more");
+    for (const tIaModule& m : d.mod) {
+        if (m.period == 0) return refuse("a module period of 0");
+        if (m.numReq < 0 || m.numReq >= IA_REQUESTS) return refuse("a module request count out of range");
+    }
+    for (const tIaWork& w : d.reqWork)
+        if (!stepsFit(w.step, IA_STEPS)) return refuse("a step with more than 6 passengers");
+    for (const tIaSecondaryWork& w : d.reqOrf)
+        if (!stepsFit(w.step, IA_SECONDARY_STEPS)) return refuse("a step with more than 6 passengers");
+    for (uint16_t head : d.objType)
+        if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
+    return true;
+}
+
+// Each unit list ends, stays inside the table and shares no entry.
+bool unitListsFit(const tLoadedIa& s) {
+    for (const tIaObjEntry& e : s.objList)
+        if (e.next >= IA_OBJECTS) return refuse("a unit list link of 4096 or more");
+    std::unique_ptr<bool[]> seen(new bool[IA_OBJECTS]());
+    for (const tDataIA& d : s.dataIA) {
+        if (d.agLev == IALEVEL_DISABLED) continue;
+        for (uint16_t head : d.objType)
+            for (uint16_t u = head; u != 0; u = s.objList[u].next) {
+                if (seen[u]) return refuse("a unit list that loops or shares an entry");
+                seen[u] = true;
+            }
+    }
+    return true;
+}
+
+bool readTail(ByteReader& in, tLoadedIa& s) {
+    s.totalReq = in.i32(0);
+    s.curReq = in.u16(4);
+    s.curIa = in.i32(6);
+    s.numIa = in.i32(10);
+    s.difficulty = in.i32(14);
+    if (!in.ok()) return refuse("shorter than its tail");
+    if (s.curIa < 0 || s.curIa >= IA_PLAYERS) return refuse("a current player outside 0..7");
+    if (s.numIa < 0 || s.numIa > IA_PLAYERS) return refuse("a player count outside 0..8");
+    if (s.difficulty < 0 || s.difficulty > 2) return refuse("a difficulty outside 0..2");
+    if (s.totalReq < 0 || s.totalReq >= IA_REQUESTS) return refuse("a request count out of range");
+    return true;
+}
+
+bool readPlayers(ByteReader& in, size_t& at, tLoadedIa& s) {
+    bool loaded[IA_PLAYERS] = {};
+    for (int32_t n = 0; n < s.numIa; ++n) {
+        const int32_t slot = in.i32(at);
+        if (!in.ok()) return refuse("shorter than its player blocks");
+        if (slot < 0 || slot >= IA_PLAYERS) return refuse("a player slot outside 0..7");
+        if (loaded[slot]) return refuse("a player slot given twice");
+        loaded[slot] = true;
+        if (!in.record(at + 4, s.dataIA[slot])) return refuse("shorter than its player blocks");
+        if (!playerBlockFits(s.dataIA[slot])) return false;
+        at += cIA::kSavedPlayerBytes;
+    }
+    return true;
+}
+
+// The requests come in the walk order of the lists they rebuild: each index
+// read must be the one its list names next, so a link out of range, a loop
+// or a request given twice is refused before anything follows it.
+bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
+    std::unique_ptr<bool[]> used(new bool[IA_REQUESTS]());
+    int32_t total = 0;
+    for (tDataIA& d : s.dataIA) {
+        if (d.agLev == IALEVEL_DISABLED) continue;
+        for (tIaModule& m : d.mod) {
+            int32_t count = 0;
+            for (uint16_t r = m.ptReq; r != 0; r = s.reqList[r].next) {
+                if (r >= IA_REQUESTS) return refuse("a request link of 4096 or more");
+                if (used[r]) return refuse("a request list that loops or shares a request");
+                const uint16_t index = in.u16(at);
+                if (!in.record(at + 2, s.reqList[r])) return refuse("shorter than its requests");
+                if (index != r) return refuse("a request out of its list's order");
+                if (s.reqList[r].numTransp > IA_MAX_TRANSP) return refuse("a request with more than 6 entries");
+                used[r] = true;
+                ++count;
+                at += cIA::kSavedRequestBytes;
+            }
+            if (count != m.numReq) return refuse("a module whose request count differs from its list");
+            total += count;
+        }
+    }
+    if (total != s.totalReq) return refuse("a request count that differs from its lists");
+    return true;
+}
+
+bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
+    ByteReader in(data, size);
+    if (!readTail(in, s)) return false;
+    size_t at = cIA::kSavedTailBytes;
+    if (!readPlayers(in, at, s)) return false;
+    for (tIaObjEntry& e : s.objList) e.lastUp = -1;
+    if (s.numIa > 0) {
+        const uint8_t* table = in.at(at, cIA::kSavedObjListBytes);
+        if (!table) return refuse("shorter than its unit table");
+        std::memcpy(s.objList, table, cIA::kSavedObjListBytes);
+        at += cIA::kSavedObjListBytes;
+        if (!unitListsFit(s)) return false;
+    }
+    if (s.curReq >= IA_REQUESTS) return refuse("a request cursor of 4096 or more");
+    if (!readRequests(in, at, s)) return false;
+    if (at != size) return refuse("bytes after its last request");
+    return true;
+}
+
+}  // namespace
+
+void cIA::save(std::vector<uint8_t>& out) {
+    ByteBuffer b;
+    b.i32(totalReq);
+    b.u16(curReq);
+    b.i32(curIa);
+    b.i32(numIa);
+    b.i32(difficulty);
+    for (int32_t p = 0; p < IA_PLAYERS; ++p) {
+        if (dataIA[p].agLev == IALEVEL_DISABLED) continue;
+        b.i32(p);
+        b.record(dataIA[p]);
+    }
+    if (numIa > 0) b.bytes(objList, sizeof objList);
+    for (const tDataIA& d : dataIA) {
+        if (d.agLev == IALEVEL_DISABLED) continue;
+        forEachRequest(d, reqList, [&](uint16_t r) {
+            b.u16(r);
+            b.record(reqList[r]);
+        });
+    }
+    out = std::move(b.data());
+}
+
+int32_t cIA::load(const uint8_t* data, size_t size) {
+    auto s = std::make_unique<tLoadedIa>();
+    std::memset(s.get(), 0, sizeof(tLoadedIa));
+    if (!parse(data, size, *s)) return 0;
+    std::memcpy(dataIA, s->dataIA, sizeof dataIA);
+    std::memcpy(objList, s->objList, sizeof objList);
+    // Records in no list are free, chained in index order.
+    std::unique_ptr<bool[]> used(new bool[IA_REQUESTS]());
+    for (const tDataIA& d : s->dataIA)
+        if (d.agLev != IALEVEL_DISABLED) forEachRequest(d, s->reqList, [&](uint16_t r) { used[r] = true; });
+    reqFreeHead = 0;
+    uint16_t last = 0;
+    for (int32_t r = 1; r < IA_REQUESTS; ++r) {
+        reqList[r] = s->reqList[r];
+        if (used[r]) continue;
+        reqList[r].next = 0;
+        if (last == 0) reqFreeHead = uint16_t(r);
+        else reqList[last].next = uint16_t(r);
+        last = uint16_t(r);
+    }
+    reqList[0] = tIaStep{};
+    totalReq = s->totalReq;
+    curReq = s->curReq;
+    curIa = s->curIa;
+    numIa = s->numIa;
+    difficulty = s->difficulty;
+    sectorCacheX = sectorCacheY = -1;
+    return 1;
+}

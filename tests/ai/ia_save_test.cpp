@@ -1,0 +1,179 @@
+// The computer player's saved block: its size and order, the round trip, and
+// the malformed blocks a load refuses without reading past them.
+#include <cstring>
+
+#include "ai_fixture.h"
+#include "base/byte_codec.h"
+
+namespace {
+
+class IaSaveTest : public AiFixture {
+protected:
+    // Players 1 and 2 are computers; player 1 has two requests in module 0 and
+    // one in module 4, player 2 one in module 3; both have units listed.
+    void SetUp() override {
+        AiFixture::SetUp();
+        startAi({1, 2});
+        unit(0, 1, 10, 10);
+        unit(0, 1, 12, 10);
+        unit(25, 2, 20, 20);
+        link(1, 0, 5, 1);
+        link(1, 0, 9, 2);
+        link(1, 4, 7, 3);
+        link(2, 3, 3, 1);
+        ai().dataIA[1].mod[4].hist = 0.375f;
+        ai().dataIA[1].reqWork[2].step[0].next = 1;
+        ai().dataIA[1].sortReqWork[0] = 2;
+        ai().dataIA[1].numReqWork = 1;
+        ai().curIa = 4;
+        ai().save(block_);
+    }
+    // Takes a record off the free chain and appends it to the module's list.
+    void link(int32_t p, int32_t k, uint16_t r, uint16_t num) {
+        cIA& a = ai();
+        uint16_t* at = &a.reqFreeHead;
+        while (*at != r) at = &a.reqList[*at].next;
+        *at = a.reqList[r].next;
+        tIaModule& m = a.dataIA[p].mod[k];
+        at = &m.ptReq;
+        while (*at) at = &a.reqList[*at].next;
+        *at = r;
+        a.reqList[r] = requestOf(IAREQ_BUILD, num, 12, 30, 31);
+        a.reqList[r].nMod = uint8_t(k);
+        ++m.numReq;
+        ++a.totalReq;
+    }
+    static int32_t freeCount(const cIA& a) {
+        int32_t n = 0;
+        for (uint16_t r = a.reqFreeHead; r != 0 && n < IA_REQUESTS; r = a.reqList[r].next) ++n;
+        return n;
+    }
+
+    // Offsets in the block: a player's slot number, its block, the unit
+    // table after the two players, a request's index.
+    static size_t player(int n) { return cIA::kSavedTailBytes + n * cIA::kSavedPlayerBytes; }
+    static size_t block(int n) { return player(n) + 4; }
+    static inline const size_t kObjList = cIA::kSavedTailBytes + 2 * cIA::kSavedPlayerBytes;
+    static size_t request(int q) { return kObjList + cIA::kSavedObjListBytes + q * cIA::kSavedRequestBytes; }
+
+    std::vector<uint8_t> block_;
+};
+
+TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequests) {
+    EXPECT_EQ(block_.size(), 40978u + 2 * 17136u + 4 * 34u);
+    ByteReader in(block_.data(), block_.size());
+    EXPECT_EQ(in.i32(0), 4);   // totalReq
+    EXPECT_EQ(in.i32(6), 4);   // curIa
+    EXPECT_EQ(in.i32(10), 2);  // numIa
+    EXPECT_EQ(in.i32(player(0)), 1);
+    EXPECT_EQ(in.i32(player(1)), 2);
+    // Player 1's lists module by module, then player 2's.
+    EXPECT_EQ(in.u16(request(0)), 5);
+    EXPECT_EQ(in.u16(request(1)), 9);
+    EXPECT_EQ(in.u16(request(2)), 7);
+    EXPECT_EQ(in.u16(request(3)), 3);
+}
+
+TEST_F(IaSaveTest, ABlockWithoutComputerPlayersHoldsOnlyTheTail) {
+    for (int32_t p = 0; p < table_->count(); ++p) table_->info(p)->kind = PLKIND_HUMAN;
+    cIA other;
+    other.init();
+    std::vector<uint8_t> bytes;
+    other.save(bytes);
+    EXPECT_EQ(bytes.size(), 18u);
+    cIA loaded;
+    ASSERT_EQ(loaded.load(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(loaded.numIa, 0);
+    EXPECT_EQ(loaded.objList[100].lastUp, -1);
+}
+
+TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
+    auto loaded = std::make_unique<cIA>();
+    loaded->sectorCacheX = loaded->sectorCacheY = 3;
+    ASSERT_EQ(loaded->load(block_.data(), block_.size()), 1);
+    std::vector<uint8_t> again;
+    loaded->save(again);
+    EXPECT_EQ(again, block_);
+    EXPECT_EQ(freeCount(*loaded) + loaded->totalReq, IA_REQUESTS - 1);
+    EXPECT_EQ(loaded->reqFreeHead, 1);
+    EXPECT_EQ(loaded->dataIA[1].mod[4].hist, 0.375f);
+    EXPECT_EQ(loaded->dataIA[1].objType[0], ai().dataIA[1].objType[0]);
+    EXPECT_EQ(loaded->sectorCacheX, -1);
+    EXPECT_EQ(loaded->sectorCacheY, -1);
+}
+
+struct tBadBlock {
+    const char* name;
+    size_t offset;
+    int width;  // bytes written, little-endian
+    uint32_t value;
+};
+
+TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
+    const size_t mod0 = offsetof(tDataIA, mod);
+    const size_t mod4 = mod0 + 4 * sizeof(tIaModule);
+    const size_t step = offsetof(tIaStep, next);
+    const tBadBlock cases[] = {
+        {"slot 8", player(0), 4, 8},
+        {"slot repeated", player(1), 4, 1},
+        {"slot negative", player(0), 4, 0xFFFFFFFF},
+        {"request index 0", request(0), 2, 0},
+        {"request list head 4096", block(0) + mod0 + offsetof(tIaModule, ptReq), 2, 4096},
+        {"request link 4096", request(0) + 2 + step, 2, 4096},
+        {"request list loops", request(1) + 2 + step, 2, 5},
+        {"request repeated in another list", block(1) + mod0 + 3 * sizeof(tIaModule) + offsetof(tIaModule, ptReq), 2, 5},
+        {"module count differs from its list", block(0) + mod4 + offsetof(tIaModule, numReq), 4, 2},
+        {"request count differs", 0, 4, 5},
+        {"works in use 17", block(0) + offsetof(tDataIA, numReqWork), 1, 17},
+        {"work order entry 16", block(0) + offsetof(tDataIA, sortReqWork), 1, 16},
+        {"request with 7 entries", request(2) + 2 + offsetof(tIaStep, numTransp), 1, 7},
+        {"work step with 7 entries", block(0) + 2 * sizeof(tIaWork) + offsetof(tIaStep, numTransp), 1, 7},
+        {"secondary step with 7 entries", block(0) + offsetof(tDataIA, reqOrf) + 32 + offsetof(tIaStep, numTransp), 1, 7},
+        {"period 0", block(1) + mod0 + 11 * sizeof(tIaModule) + offsetof(tIaModule, period), 1, 0},
+        {"current player 8", 6, 4, 8},
+        {"level 6", block(1) + offsetof(tDataIA, agLev), 1, 6},
+        {"level 0 in a saved block", block(1) + offsetof(tDataIA, agLev), 1, 0},
+        {"difficulty 3", 14, 4, 3},
+        {"player count 9", 10, 4, 9},
+        {"unit list head 4096", block(0) + offsetof(tDataIA, objType) + 2 * 7, 2, 4096},
+        {"unit link 4096", kObjList + 100 * sizeof(tIaObjEntry) + offsetof(tIaObjEntry, next), 2, 4096},
+        {"request cursor 4096", 4, 2, 4096},
+    };
+    cIA before;
+    before.init();
+    std::vector<uint8_t> kept;
+    before.save(kept);
+    for (const tBadBlock& c : cases) {
+        std::vector<uint8_t> bad = block_;
+        ByteWriter w(bad.data(), bad.size());
+        if (c.width == 1) w.u8(c.offset, uint8_t(c.value));
+        else if (c.width == 2) w.u16(c.offset, uint16_t(c.value));
+        else w.u32(c.offset, c.value);
+        ASSERT_TRUE(w.ok()) << c.name;
+        EXPECT_EQ(before.load(bad.data(), bad.size()), 0) << c.name;
+        std::vector<uint8_t> now;
+        before.save(now);
+        EXPECT_EQ(now, kept) << c.name;
+    }
+}
+
+TEST_F(IaSaveTest, AUnitListThatLoopsIsRefused) {
+    std::vector<uint8_t> bad = block_;
+    const uint16_t head = ai().dataIA[1].objType[0];
+    const uint16_t second = ai().objList[head].next;
+    ASSERT_NE(second, 0);
+    ByteWriter(bad.data(), bad.size()).u16(kObjList + second * sizeof(tIaObjEntry) + offsetof(tIaObjEntry, next), head);
+    cIA target;
+    EXPECT_EQ(target.load(bad.data(), bad.size()), 0);
+}
+
+TEST_F(IaSaveTest, EveryCutOfTheBlockIsRefused) {
+    cIA target;
+    for (size_t cut : {size_t(0), size_t(17), player(0) + 3, block(1) + 100, kObjList + 5, request(3) + 33})
+        EXPECT_EQ(target.load(block_.data(), cut), 0) << cut;
+    std::vector<uint8_t> longer = block_;
+    longer.push_back(0);
+    EXPECT_EQ(target.load(longer.data(), longer.size()), 0);
+}
+
+}  // namespace
