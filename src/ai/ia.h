@@ -180,6 +180,8 @@ public:
 
 private:
     void runModuleStandIn(int32_t k);
+    bool scriptSwitchesOn(int32_t k, bool gatherRunning);
+    bool knowsFreeOreSite() const;
 };
 
 // The battle's computer player; null outside a battle.
