@@ -11,10 +11,10 @@
 #include "world/intel/reconnaissance.h" // IAEVENT_KNOWLEDGE_RESET 15
 #include "world/object_removal.h"       // IAEVENT_UNIT_REMOVED 11, IAEVENT_UNIT_REPLACES 17
 #include "world/player_table.h"
+#include "world/rules/trigger_actions.h"  // IAEVENT_SET_LEVEL 1, IAEVENT_UNIT_GIVEN 19
 
 // Event types of handleEvent that the world's headers do not name already
 // (the raisers keep their own copies of the numbers; these are the same).
-constexpr int32_t IAEVENT_SET_LEVEL = 1;
 constexpr int32_t IAEVENT_BUILD_STARTED = 2;
 constexpr int32_t IAEVENT_NO_FREE_SITE = 5;
 constexpr int32_t IAEVENT_MORPH_STARTED = 6;
@@ -23,7 +23,6 @@ constexpr int32_t IAEVENT_UNIT_PRODUCED = 10;
 constexpr int32_t IAEVENT_UNIT_UNLOADED = 13;
 constexpr int32_t IAEVENT_ICBM_LAUNCHED = 16;
 constexpr int32_t IAEVENT_DEMOLISH_STARTED = 18;
-constexpr int32_t IAEVENT_UNIT_GIVEN = 19;
 constexpr int32_t IAEVENT_ICBM_RESULT = 20;
 constexpr int32_t IAEVENT_LAST = 20;
 

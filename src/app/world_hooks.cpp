@@ -5,6 +5,8 @@
 #include "app/lab_hooks.h"
 #include "app/recon_market_hooks.h"
 
+#include "ai/ia.h"
+
 #include "battle/multi.h"
 #include "battle/remembered_buildings.h"
 #include "objects/object.h"
@@ -113,6 +115,7 @@ void allianceChanged(int32_t partner, int32_t allied) {
 }  // namespace
 
 void installWorldHooks() {
+    installComputerPlayerHooks();
     // The hero records live with the trigger data that the map loads.
     listaHooks.heroRange = heroRange;
     listaHooks.heroSight = heroSight;

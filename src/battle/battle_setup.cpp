@@ -11,6 +11,7 @@
 #include "base/app_state.h"
 #include "base/byte_codec.h"
 #include "base/data_file.h"
+#include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -236,7 +237,12 @@ bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
     const tMapPlace place = installedPlace(install);
     const std::string& dataFile = place.dataFile;
     log("Reading battle map...\n");
+    // The computer players start before the map's objects are created and
+    // take their units from them afterwards.
+    if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
     if (!b.map.loadFromSetup(place, error)) return false;
+    if (hookInstalled(computerPlayerHooks.fillUnitLists, "computerPlayer.fillUnitLists"))
+        computerPlayerHooks.fillUnitLists();
     if (!terrainFitsTileset(dataFile, b.map, error)) {
         error = "the map " + setupMapName() + " is refused: " + error;
         return false;
@@ -313,6 +319,7 @@ void syncFailed(tBattle& b) {
 }  // namespace
 
 int32_t battleSyncFailed = 0;
+tComputerPlayerHooks computerPlayerHooks;
 
 int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     if (battle) closeBattle();
@@ -458,6 +465,7 @@ void closeBattle() {
     writeStatistics(b);
     log("\n[Closing Battle]\n");
     log("Releasing AI...\n");
+    if (computerPlayerHooks.release) computerPlayerHooks.release();
     if (b.env.timer) b.env.timer->stop();
     const bool windowed = !b.env.headless;
     if (windowed) releaseBattleTables(processInterfaceLibs());

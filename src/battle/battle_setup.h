@@ -18,3 +18,13 @@ bool battleRunning();
 // The headless idle of the running battle's environment (null: own clock).
 using tIdleFn = void (*)();
 tIdleFn battleIdle();
+
+// The computer player (a library above the battle) joins the battle through
+// these: started once the players are read and before the map's objects
+// exist, its unit lists filled from those objects, released at close.
+struct tComputerPlayerHooks {
+    void (*start)() = nullptr;
+    void (*fillUnitLists)() = nullptr;
+    void (*release)() = nullptr;
+};
+extern tComputerPlayerHooks computerPlayerHooks;
