@@ -53,6 +53,8 @@ public:
     int32_t sectorCacheX = -1;             // -1 = empty
     int32_t sectorCacheY = -1;
     int32_t sectorCacheValue = 0;
+    // Request walks under way (cRequestWalk); only one may run at a time.
+    int32_t requestWalks = 0;
 
     // --- Lifecycle and saved form ---
     cIA();
@@ -181,6 +183,45 @@ private:
     void runModuleStandIn(int32_t k);
     bool scriptSwitchesOn(int32_t k, bool gatherRunning);
     bool knowsFreeOreSite() const;
+    // The request lists, kept sorted by batch number.
+    void linkRequest(tIaModule& m, uint16_t request);
+    bool unlinkRequest(tIaModule& m, uint16_t request);
+    // The unit lists and the holders of a unit.
+    bool unlinkUnit(uint16_t unit, int32_t player);
+    void dropFromTransportStep(tIaStep& step, uint16_t unit, int32_t status);
+    void resetRidingSteps(tIaStep& transportStep, int32_t status);
+    void takeFromStep(tIaStep& step, uint16_t unit, int32_t status);
+    int32_t pickProducer(int32_t first, int32_t second, int32_t unitType, uint16_t request);
+    uint16_t usableMarket(int32_t x, int32_t y);
+    // The sites and the flying routes.
+    int32_t enemyBaseSum(int32_t px, int32_t py, int32_t divisor);
+    void chooseMainBase(int32_t player);
+    int32_t blockValue(int32_t bx, int32_t by);
+    bool searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t cls, int32_t& bestX, int32_t& bestY);
+    void searchBlockPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY);
+    int32_t walkBlockPathBack(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY, tIaBlockCell* path);
+    void queueBlockPath(int32_t bx, int32_t by, uint16_t cost);
+    bool teleportInstead(uint16_t unit, int32_t targetCost);
+    // The events' hand-over of new objects to the works that asked for them.
+    tIaStep* stepOfHolder(uint16_t holder, int32_t first, uint8_t kind, uint16_t tipo, uint8_t status);
+    uint16_t morphHolder(uint16_t building);
+    void returnReservedCredits(uint16_t request, uint16_t buildingType);
+    void enterIfNew(uint16_t unit, int16_t mark);
+};
+
+// The one walk over a module's request list through the cursor curReq: the
+// debug build stops a walk started while another is under way, which would
+// move the outer walk's cursor.
+class cRequestWalk {
+public:
+    cRequestWalk(cIA& owner, int32_t player, int32_t module);
+    ~cRequestWalk();
+    cRequestWalk(const cRequestWalk&) = delete;
+    cRequestWalk& operator=(const cRequestWalk&) = delete;
+    uint16_t next() { return ia_.nextRequest(); }
+
+private:
+    cIA& ia_;
 };
 
 // The battle's computer player; null outside a battle.
@@ -189,3 +230,7 @@ extern cIA* ia;
 // The computer player's hooks into the battle and the world (installed at
 // start-up by the program, the headless runner and the tests that run battles).
 void installComputerPlayerHooks();
+// The seven event hooks of the world (removal, damage, work orders, trigger
+// actions, intelligence, reconnaissance, creation), each forwarding to
+// ia->handleEvent; with no computer player object they do nothing.
+void installComputerPlayerEventHooks();
