@@ -5,8 +5,3 @@
 // runSecondaryWork), ia_pool.cpp / ia_search.cpp (nextRequest, addRequest,
 // removeRequest, findMainBase), ia_events.cpp (handleEvent).
 #include "ai/ia.h"
-
-// --- ia_works.cpp ---
-void cIA::startWork() {}
-void cIA::runWork(int32_t) {}
-void cIA::runSecondaryWork(int32_t) {}
