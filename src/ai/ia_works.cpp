@@ -222,39 +222,66 @@ void wkReleaseTransportStep(cIA& owner, int32_t w, int32_t j) {
 
 // --- Choosing the next work ---
 
-int32_t cIA::requestCost(uint16_t request) {
+namespace {
+
+// Whether a type's list holds a unit free for a product (make 0) or for a
+// work (alloc 0), found once per choice: a choice among thousands of requests
+// would otherwise walk the same lists again for each of them.
+struct tWkFreeUnits {
+    int8_t make[IA_UNIT_TYPES];
+    int8_t alloc[IA_UNIT_TYPES];
+    tWkFreeUnits() {
+        std::memset(make, -1, sizeof make);
+        std::memset(alloc, -1, sizeof alloc);
+    }
+};
+
+bool wkHasFree(const cIA& owner, int32_t type, bool byMake, tWkFreeUnits* known) {
+    if (type < 0 || type >= IA_UNIT_TYPES) return false;
+    int8_t* slot = known ? &(byMake ? known->make : known->alloc)[type] : nullptr;
+    if (slot && *slot >= 0) return *slot != 0;
+    const bool found = wkAnyUnit(owner, type, [byMake](const tIaObjEntry& e) { return (byMake ? e.make : e.alloc) == 0; });
+    if (slot) *slot = found ? 1 : 0;
+    return found;
+}
+
+int32_t wkRepairCost(uint16_t id, int32_t price) {
+    if (!isObjectIdInRange(id)) return 0;
+    // An object without hit points to reach (a broken type record) costs nothing.
+    const int32_t maxHp = maxHpOf(objectPool[id]);
+    if (maxHp == 0) return 0;
+    return price - int32_t(int64_t(price) * objectPool[id].hp / maxHp);
+}
+
+int32_t wkRequestCost(const cIA& owner, uint16_t request, tWkFreeUnits* known) {
     if (!isRequest(request)) return 0;
-    const tIaStep& q = reqList[request];
+    const tIaStep& q = owner.reqList[request];
     const int32_t price = priceOf(q.tipo);
     switch (q.request) {
     case IAREQ_CREDITS: return q.credits;
     case IAREQ_BUILD: {
         const uint16_t id = cellGrid && battleMapSize.onMap(q.x, q.y) ? cellGrid->objTer(q.x, q.y) : 0;
-        const bool standing = id != 0 && objectPool[id].tipo == q.tipo && objectPool[id].player == curIa &&
-                              objList[id].make == 0;
+        const bool standing = id != 0 && objectPool[id].tipo == q.tipo && objectPool[id].player == owner.curIa &&
+                              owner.objList[id].make == 0;
         return standing ? 0 : price;
     }
-    case IAREQ_UNIT:
-        return wkAnyUnit(*this, q.tipo, [](const tIaObjEntry& e) { return e.make == 0; }) ? 0 : price;
-    case IAREQ_FACTORY: case IAREQ_WORKER:
-        return wkAnyUnit(*this, q.tipo, [](const tIaObjEntry& e) { return e.alloc == 0; }) ? 0 : price;
+    case IAREQ_UNIT: return wkHasFree(owner, q.tipo, true, known) ? 0 : price;
+    case IAREQ_FACTORY: case IAREQ_WORKER: return wkHasFree(owner, q.tipo, false, known) ? 0 : price;
     case IAREQ_DEMOLISH: return q.tipo != 0 ? price : 0;
-    case IAREQ_REPAIR: {
-        const uint16_t id = q.transp[0];
-        if (!isObjectIdInRange(id)) return 0;
-        // An object without hit points to reach (a broken type record) costs nothing.
-        const int32_t maxHp = maxHpOf(objectPool[id]);
-        if (maxHp == 0) return 0;
-        return price - int32_t(int64_t(price) * objectPool[id].hp / maxHp);
-    }
+    case IAREQ_REPAIR: return wkRepairCost(q.transp[0], price);
     default: return 0;
     }
 }
+
+}  // namespace
+
+int32_t cIA::requestCost(uint16_t request) { return wkRequestCost(*this, request, nullptr); }
 
 int32_t cIA::collectCandidates(int32_t& prioritySum) {
     prioritySum = 0;
     int32_t count = 0;
     bool shutOut = false;
+    tWkFreeUnits known;
     for (int32_t k = 0; k < IA_MODULES; ++k) {
         workCandidates[k] = {};
         const tIaModule& m = module(k);
@@ -273,7 +300,7 @@ int32_t cIA::collectCandidates(int32_t& prioritySum) {
                 break;
             }
             if (q.status != IAREQST_WAITING) continue;
-            const int32_t cost = requestCost(r);
+            const int32_t cost = wkRequestCost(*this, r, &known);
             const bool makes = q.request >= IAREQ_BUILD && q.request <= IAREQ_WORKER;
             if (makes && cost > 0 && !wkUnlocked(q.tipo, curIa)) continue;
             if (q.request == IAREQ_DEMOLISH && q.tipo != 0 && !wkUnlocked(q.tipo, curIa)) continue;
