@@ -235,3 +235,153 @@ TEST_F(IaWorksTest, AFactoryLeftProducingCancelsFifteenPlayerTicksLater) {
 }
 
 }  // namespace
+
+namespace {
+
+class IaSecondaryWorkTest : public IaWorksTest {
+protected:
+    // Work w serving request r (filed for module 4), made of the steps given.
+    void setWork(int32_t w, uint16_t r, std::initializer_list<tIaStep> steps) {
+        int32_t i = 0;
+        for (tIaStep s : steps) {
+            s.next = 1;
+            s.num = r;
+            s.nMod = 4;
+            step(w, i++) = s;
+        }
+        req(r).status = IAREQST_TAKEN;
+        ai().sortWorks();
+    }
+    static tIaStep bound(uint8_t kind, uint16_t tipo, uint16_t obj, uint8_t state, int x = 24, int y = 20) {
+        tIaStep s = requestOf(kind, 0, tipo, x, y);
+        s.obj = obj;
+        s.status = IASTEP_BOUND;
+        s.state = state;
+        return s;
+    }
+};
+
+// A builder let go while its building is still going up keeps building as a
+// secondary work, and is let go when it stops; one that has not started is
+// let go at once.
+TEST_F(IaSecondaryWorkTest, ABuilderAtItsBuildingFinishesItAsASecondaryWork) {
+    for (bool started : {true, false}) {
+        SCOPED_TRACE(started ? "building under way" : "not started");
+        freshWorld();
+        const uint16_t builder = unit(0, kAi, 22, 20);
+        const uint16_t site = unit(13, kAi, 24, 20);
+        objectPool[site].state = ST_INCOMPLETE;
+        if (started) {
+            objectPool[builder].order = {ORDEM_BUILD, 24, 20, 13, 255};
+            objectPool[builder].set<uint16_t>(OFS_WORK_TARGET, site);
+        }
+        const uint16_t r = file(4, requestOf(IAREQ_BUILD, 1, 13, 24, 20));
+        tIaStep parent = requestOf(IAREQ_BUILD, 0, 13, 24, 20);
+        parent.status = IASTEP_ORDERED;
+        setWork(0, r, {parent, bound(IAREQ_WORKER, 0, builder, 2)});
+        ai().objList[builder].alloc = int16_t(r);
+        ai().removeRequest(kAi, 4, r);
+        ai().runWork(0);
+        EXPECT_EQ(depth(0), 0);
+        EXPECT_EQ(block().reqOrf[0].step[1].obj, started ? builder : 0);
+        EXPECT_EQ(ai().objList[builder].alloc, started ? int16_t(IA_SECONDARY_BASE) : 0);
+        EXPECT_EQ(recorder.of(builder).empty(), started) << "a builder let go stands guard";
+        if (!started) continue;
+        ai().runSecondaryWork(0);
+        EXPECT_EQ(block().reqOrf[0].step[1].obj, builder) << "still building";
+        objectPool[builder].order = {ORDEM_GUARD, 22, 20, 0, 255};
+        ai().runSecondaryWork(0);
+        EXPECT_EQ(block().reqOrf[0].step[0].next, 0);
+        EXPECT_EQ(ai().objList[builder].alloc, 0);
+        ASSERT_EQ(recorder.of(builder).size(), 1u);
+        EXPECT_EQ(recorder.of(builder)[0].order, ORDEM_GUARD);
+    }
+}
+
+// A transport whose work ends while it carries a rider of another work
+// finishes the trip as a secondary work; with only its own passenger it
+// unloads where it stands.
+TEST_F(IaSecondaryWorkTest, ATransportWithRidersOfOtherWorksIsNotDropped) {
+    for (bool rider : {true, false}) {
+        SCOPED_TRACE(rider ? "with a rider" : "own passenger only");
+        freshWorld();
+        const uint16_t transport = unit(8, kAi, 30, 30);
+        const uint16_t mine = unit(2, kAi, 10, 10);
+        const uint16_t theirs = unit(2, kAi, 11, 10);
+        const uint16_t ra = file(4, requestOf(IAREQ_MOVE_UNIT, 1, 0, 50, 50));
+        const uint16_t rb = file(4, requestOf(IAREQ_MOVE_UNIT, 2, 0, 50, 50));
+        tIaStep carry = bound(IAREQ_TRANSPORT, 8, transport, 9, 50, 50);
+        carry.transp[0] = mine;
+        carry.numTransp = 1;
+        if (rider) carry.transp[carry.numTransp++] = theirs;
+        setWork(0, ra, {bound(IAREQ_MOVE_UNIT, 0, mine, 0, 50, 50), carry});
+        ai().objList[transport].alloc = int16_t(ra);
+        ai().objList[mine].alloc = int16_t(ra);
+        if (rider) {
+            tIaStep riding = bound(IAREQ_TRANSPORT, 8, transport, 12, 50, 50);
+            riding.transp[0] = theirs;
+            riding.numTransp = 1;
+            setWork(1, rb, {bound(IAREQ_MOVE_UNIT, 0, theirs, 0, 50, 50), riding});
+            ai().objList[theirs].alloc = int16_t(rb);
+        }
+        ai().removeRequest(kAi, 4, ra);
+        ai().runWork(0);
+        EXPECT_EQ(depth(0), 0);
+        if (rider) {
+            EXPECT_TRUE(recorder.of(transport).empty());
+            EXPECT_EQ(ai().objList[transport].alloc, int16_t(IA_SECONDARY_BASE));
+            EXPECT_EQ(block().reqOrf[0].step[1].numTransp, 2);
+            EXPECT_EQ(block().reqOrf[0].step[0].status, IASTEP_ORDERED);
+            EXPECT_EQ(block().reqOrf[0].step[1].status, IASTEP_BOUND);
+        } else {
+            EXPECT_EQ(ai().objList[transport].alloc, 0);
+            ASSERT_EQ(recorder.of(transport).size(), 1u);
+            EXPECT_EQ(recorder.of(transport)[0].order, ORDEM_UNLOAD);
+            EXPECT_EQ(recorder.of(transport)[0].x, 30);
+            EXPECT_EQ(recorder.of(transport)[0].y, 32);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A plan that names the step already there keeps it (with what it has
+// bound); another one replaces it.
+TEST_F(IaWorksTest, ARePlannedStepIsKeptWhenItAsksForTheSame) {
+    struct Case {
+        const char* what;
+        uint8_t oldKind, newKind;
+        uint16_t oldTipo, newTipo;
+        int oldX, newX;
+        uint16_t oldObj;
+        int32_t kept;
+        int xAfter;
+    };
+    const Case cases[] = {
+        {"same worker, same place", IAREQ_WORKER, IAREQ_WORKER, 0, 0, 20, 20, 7, 1, 20},
+        {"the new one has no place", IAREQ_WORKER, IAREQ_WORKER, 0, 0, 20, 0, 7, 1, 20},
+        {"nothing bound yet: it moves to the new place", IAREQ_WORKER, IAREQ_WORKER, 0, 0, 20, 30, 0, 1, 30},
+        {"bound elsewhere", IAREQ_WORKER, IAREQ_WORKER, 0, 0, 20, 30, 7, 0, 20},
+        {"another builder type", IAREQ_WORKER, IAREQ_WORKER, 0, 25, 20, 20, 7, 0, 20},
+        {"another factory type", IAREQ_FACTORY, IAREQ_FACTORY, 12, 13, 20, 20, 7, 0, 20},
+        {"units of other types are the same step", IAREQ_UNIT, IAREQ_UNIT, 2, 3, 20, 20, 7, 1, 20},
+        {"another kind", IAREQ_WORKER, IAREQ_TRANSPORT, 0, 0, 20, 20, 7, 0, 20},
+    };
+    for (const Case& c : cases) {
+        tIaStep old = requestOf(c.oldKind, 1, c.oldTipo, c.oldX, 20);
+        old.next = 1;
+        old.obj = c.oldObj;
+        tIaStep fresh = requestOf(c.newKind, 1, c.newTipo, c.newX, c.newX ? 20 : 0);
+        fresh.next = 1;
+        EXPECT_EQ(ai().sameStep(old, fresh), c.kept) << c.what;
+        EXPECT_EQ(old.x, c.xAfter) << c.what;
+    }
+    tIaStep unused{};
+    tIaStep fresh = requestOf(IAREQ_WORKER, 1, 0);
+    fresh.next = 1;
+    EXPECT_EQ(ai().sameStep(unused, fresh), 0) << "an empty slot is filled";
+}
+
+}  // namespace
