@@ -32,7 +32,7 @@ bool wkUnlocked(int32_t type, int32_t player) {
     return researchTree && researchTree->unitTypeUnlocked(type, player) != 0;
 }
 
-// The first unit of the list whose holder word is `free` (0); heroes hold -1.
+// Whether the type's list holds a unit that `pick` accepts (heroes hold -1).
 template <typename Pick>
 bool wkAnyUnit(const cIA& owner, int32_t type, Pick pick) {
     if (type < 0 || type >= IA_UNIT_TYPES) return false;
@@ -43,7 +43,7 @@ bool wkAnyUnit(const cIA& owner, int32_t type, Pick pick) {
     return false;
 }
 
-// The unit gets its holder word and the time of the change.
+// The unit is free for any work again, the change stamped with the turn.
 void wkFree(tIaObjEntry& e) {
     e.alloc = 0;
     e.lastUp = tickNow();
@@ -52,10 +52,6 @@ void wkFree(tIaObjEntry& e) {
 uint8_t wkUnloadCode(uint16_t transport) {
     return typeInfoOrEmpty(objectPool[transport].tipo).side == 1 ? ORDEM_UNLOAD_RB : ORDEM_UNLOAD;
 }
-
-}  // namespace
-
-namespace {
 
 // The module whose candidate has the best share value; equal values go to
 // the higher priority, then to the lower module number.
@@ -182,11 +178,12 @@ bool wkKeepsRiders(cIA& owner, int32_t w, int32_t j) {
 void wkLeaveCarrier(cIA& owner, const tIaStep& s) {
     tIaStep* carrier = owner.findTransportStep(s.obj);
     if (!carrier || s.numTransp == 0) return;
-    for (int32_t k = 0; k < carrier->numTransp && k < IA_MAX_TRANSP; ++k) {
+    const int32_t n = carrier->numTransp < IA_MAX_TRANSP ? carrier->numTransp : IA_MAX_TRANSP;
+    for (int32_t k = 0; k < n; ++k) {
         if (carrier->transp[k] != s.transp[0]) continue;
-        carrier->transp[k] = carrier->transp[carrier->numTransp - 1];
-        carrier->transp[carrier->numTransp - 1] = 0;
-        --carrier->numTransp;
+        carrier->transp[k] = carrier->transp[n - 1];
+        carrier->transp[n - 1] = 0;
+        carrier->numTransp = uint8_t(n - 1);
         return;
     }
 }
