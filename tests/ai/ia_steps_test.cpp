@@ -319,3 +319,79 @@ TEST_F(IaUnloadSpotTest, WithoutARoomyCellTheNearestFreeOneOfTheFirstRingServes)
 }
 
 }  // namespace
+
+namespace {
+
+// Demolishing and repairing: which builder is planned and in which state,
+// and a robot-side object that repairs itself.
+TEST_F(IaStepsTest, DemolishAndRepairPlanTheBuilderOfTheTargetsSide) {
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint16_t targetType;
+        uint16_t replacement;
+        bool dying;
+        int32_t result;
+        uint16_t builder;
+        uint8_t state;
+        uint8_t order;  // given to the target, 0 none
+    };
+    const Case cases[] = {
+        {"human building: a human builder demolishes", IAREQ_DEMOLISH, 13, 0, false, 1, 0, 1, 0},
+        {"robot building: it demolishes itself", IAREQ_DEMOLISH, 38, 0, false, 1, 25, 3, 0},
+        {"already falling, to be replaced: clear the site", IAREQ_DEMOLISH, 13, 15, true, 1, 0, 0, 0},
+        {"human object: a builder repairs", IAREQ_REPAIR, 13, 0, false, 1, 0, 1, 0},
+        {"robot object: repairs itself and the step waits", IAREQ_REPAIR, 38, 0, false, 0, 0, 0, ORDEM_REPAIR_RB},
+        {"a dying object is not repaired", IAREQ_REPAIR, 13, 0, true, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld();
+        const uint16_t target = unit(c.targetType, kAi, 24, 20);
+        if (c.dying) objectPool[target].state = ST_DYING;
+        tIaStep s = kindOf(c.kind, c.replacement, 24, 20);
+        s.transp[0] = target;
+        s.numTransp = 1;
+        workOf({s});
+        tIaStep out{};
+        EXPECT_EQ(ai().planStep(0, 0, out), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(out.request, IAREQ_WORKER);
+            EXPECT_EQ(out.tipo, c.builder);
+            EXPECT_EQ(out.state, c.state);
+            EXPECT_EQ(out.transp[0], target);
+        }
+        const std::vector<tOrder> given = recorder.of(target);
+        EXPECT_EQ(given.empty() ? 0 : given[0].order, c.order);
+        if (c.order) {
+            EXPECT_EQ(given[0].x, 1);
+        }
+    }
+}
+
+// A robot building asked to go: it is told to demolish itself once, and the
+// step waits for it to fall.
+TEST_F(IaStepsTest, ARobotBuildingIsToldToDemolishItself) {
+    const uint16_t target = unit(38, kAi, 24, 20);
+    tIaStep demolish = kindOf(IAREQ_DEMOLISH, 0, 24, 20);
+    demolish.transp[0] = target;
+    tIaStep worker = kindOf(IAREQ_WORKER, 25, 24, 20);
+    worker.transp[0] = target;
+    worker.numTransp = 1;
+    worker.state = 3;
+    worker.status = IASTEP_BOUND;
+    demolish.status = IASTEP_ORDERED;
+    workOf({demolish, worker});
+    EXPECT_EQ(ai().bindStep(0, 1), 1) << "a robot builder step in state 3 stays bound without a builder";
+    EXPECT_EQ(ai().executeStep(0, 1), 2);
+    ASSERT_EQ(recorder.of(target).size(), 1u);
+    EXPECT_EQ(recorder.of(target)[0].order, ORDEM_DEMOLISH_RB);
+    objectPool[target].state = ST_DEMOLISHED;
+    recorder.clear();
+    ai().executeStep(0, 1);
+    EXPECT_TRUE(recorder.of(target).empty());
+    objectPool[target].state = ST_DYING;
+    EXPECT_EQ(ai().bindStep(0, 0), 1) << "the demolition is done";
+}
+
+}  // namespace
