@@ -168,6 +168,9 @@ TEST_F(IaScheduleTest, AFailedScriptRequestWaitsFiveTicksAndARobotOneForgetsItsS
         setSide(0, side);
         startAi({0}, 1);
         playerTicks(2);
+        // No work takes the requests (a granted one would end the script's
+        // pass differently): this is about the countdown alone.
+        block(0).mod[IAMOD_SCRIPT].prior = 0;
         const uint16_t r = scriptRequests(0).at(0);
         tIaStep& req = ai().reqList[r];
         req.status = IAREQST_FAILED;
