@@ -10,6 +10,8 @@
 
 #include "ai/ia.h"
 #include "demo_copy.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
 
@@ -23,7 +25,20 @@ struct DuelRun {
     std::vector<tIaStep> requests[2];
     int32_t levels[2] = {};
     int32_t energyState[2] = {};
+    // Live objects of type 0 (builders) and 37 (the robot factory) per side,
+    // after loading and after the run.
+    int32_t buildersAtStart[2] = {}, builders[2] = {};
+    int32_t factoriesAtStart[2] = {}, factories[2] = {};
 };
+
+void countBuilt(int32_t (&builders)[2], int32_t (&factories)[2]) {
+    for (int id = 0; id < kObjectPoolSize; ++id) {
+        if (!isValidObjectId(id) || objectPool[id].player > 1) continue;
+        const tObject& o = objectPool[id];
+        if (o.tipo == 0) ++builders[o.player];
+        if (o.tipo == 37) ++factories[o.player];
+    }
+}
 
 // Duel.MAP, game type 1 (player 0 the human side, player 1 the robot side),
 // both played by computers at `difficulty`.
@@ -36,10 +51,12 @@ DuelRun playDuel(const std::string& folder, int32_t difficulty, int turns) {
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;
+    countBuilt(run.buildersAtStart, run.factoriesAtStart);
     for (int t = 0; t < turns; ++t) {
         run.world.push_back(runner.runTurn());
         run.ai.push_back(computerPlayerChecksum());
     }
+    countBuilt(run.builders, run.factories);
     if (!ia) return run;
     for (int p = 0; p < 2; ++p) {
         run.levels[p] = ia->dataIA[p].agLev;
@@ -81,6 +98,11 @@ TEST_F(ComputerBattle, AtDifficultyZeroNothingIsAskedForButTheModulesStart) {
         EXPECT_TRUE(run.requests[p].empty()) << p;
         EXPECT_EQ(run.energyState[p], 12) << p;
     }
+    const DuelRun longer = playDuel(dir_.path(), 0, 1500);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(longer.builders[p], longer.buildersAtStart[p]) << "nothing is made at difficulty 0";
+        EXPECT_EQ(longer.factories[p], longer.factoriesAtStart[p]) << p;
+    }
 }
 
 TEST_F(ComputerBattle, TwoDuelsOfComputersGiveTheSameWorldAndComputerPlayersOnEveryTurn) {
@@ -93,6 +115,14 @@ TEST_F(ComputerBattle, TwoDuelsOfComputersGiveTheSameWorldAndComputerPlayersOnEv
     }
     // Computer players that run change their saved block over the battle.
     EXPECT_NE(first.ai.front(), first.ai.back());
+    // What the players see: the human side has its three builders, the robot
+    // side stands its factory, and the script's requests are done.
+    EXPECT_LT(first.buildersAtStart[0], 3);
+    EXPECT_GE(first.builders[0], 3);
+    EXPECT_EQ(first.factoriesAtStart[1], 0);
+    EXPECT_GE(first.factories[1], 1);
+    EXPECT_TRUE(first.requests[0].empty());
+    EXPECT_TRUE(first.requests[1].empty());
     testsupport::checkGolden("battle_duel_computers_3000", first.world.back());
     testsupport::checkGolden("battle_duel_computers_3000_ai", first.ai.back());
 }
