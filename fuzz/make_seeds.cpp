@@ -24,6 +24,7 @@
 #include "map_writer.h"
 #include "music_writer.h"
 #include "engine/paf_lib.h"
+#include "net/cryptography_lib.h"
 #include "paf_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -694,6 +695,23 @@ void saveHeaderSeeds() {
     seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Alone", setup, map), 16));
 }
 
+// Public-key blobs of keys made here, as the service's server sends them:
+// two lengths, and one with the rest of its message after the modulus.
+void keyBlobSeeds() {
+    for (const int bits : {512, 1024}) {
+        plat::RsaKey key;
+        if (!key.generate(bits, 65537)) {
+            std::fputs("veskarn-fuzz-seeds: cannot make an RSA key\n", stderr);
+            failed = true;
+            return;
+        }
+        tBytes blob = publicKeyBlobOf(key);
+        seed("key_import_fuzz", blob);
+        blob.insert(blob.end(), 8, 0x11);
+        seed("key_import_fuzz", blob);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
@@ -723,5 +741,6 @@ int main(int argc, char** argv) {
     soundAndFrameSeeds();
     rememberedSeeds();
     terrainSeeds();
+    keyBlobSeeds();
     return failed ? 1 : 0;
 }

@@ -385,6 +385,8 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     EXPECT_STREQ(ravixClientLib->start().hostName, kDefaultOnlineHost);
     EXPECT_EQ(ravixClientLib->start().one, 1);
     EXPECT_EQ(cryptographyLib->containerName(), "Veskarn");
+    EXPECT_TRUE(cryptographyLib->hasExchangeKey());
+    EXPECT_TRUE(socketLib->started());
 
     const std::vector<std::string> startup =
         startupLines(appState.onlineAvailable != 0, primaryLockable != 0, soundLib != nullptr);
