@@ -23,6 +23,7 @@
 #include "battle/minimap.h"
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
+#include "ai/ia.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -75,6 +76,8 @@ struct Walk {
     bool quitBoxSeen = false;
     std::string terrainName;  // the map summary's terrain of the chosen map
     const char* mapName = "Duel";  // the map list's entry taken
+    // The most requests a computer opponent's script filed.
+    int opponentRequests = 0;
 } walk;
 
 // The player leaves the battle after a few hundred turns, as the battle's own
@@ -82,6 +85,9 @@ struct Walk {
 // whose turns do not come leaves after a few thousand passes.
 void countTurn(int32_t turn) {
     walk.turns = turn;
+    if (ia)
+        for (int p = 0; p < IA_PLAYERS; ++p)
+            walk.opponentRequests = std::max<int>(walk.opponentRequests, ia->dataIA[p].mod[IAMOD_SCRIPT].numReq);
     giveScriptedOrders(walk.orders, walk.nextOrder, turn);
 }
 int passes = 0;
@@ -255,6 +261,9 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     bool opponent = appState.mapInfo.otherCount > 0;
     for (int i = 1; i < s.slotCount; ++i) opponent = opponent || s.slots[i].kind == PLKIND_COMPUTER;
     EXPECT_TRUE(opponent) << "a skirmish starts only against a computer";
+    if (results) {
+        EXPECT_GT(walk.opponentRequests, 0) << "the computer opponent's script asks for its first works";
+    }
     const std::vector<std::string> shots = screenshots();
     ASSERT_EQ(shots.size(), results ? 3u : 2u) << "main menu, skirmish set-up, results";
     for (const std::string& shot : shots) {
@@ -934,6 +943,8 @@ TEST_F(MenuWalk, APlayerSendsUnitsAcrossTheSkirmishWithTheMouse) {
     EXPECT_FALSE(mouseWalk.boxed.empty()) << "the box selected the player's units";
     EXPECT_TRUE(mouseWalk.moved) << "the units took the minimap's order";
     EXPECT_TRUE(mouseWalk.closer) << "toward the minimap's cell";
+    // The computer opponent plays: its script asks for its first works.
+    EXPECT_GT(walk.opponentRequests, 0);
     shutdownApplication();
     closeMainWindow();
 }
