@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command_fixture.h"
+#include "engine/widget_fixture.h"
 #include "objects/order.h"
 
 namespace {
@@ -156,6 +157,51 @@ TEST_F(RecycleTagTest, TheBoxFollowsTheUnitsHitPointsAndLeavesWithTheMode) {
     hover(0xFFFF, HIT_FRIEND, id);
     EXPECT_FALSE(tag.shown()) << "the order mode ended";
     EXPECT_EQ(tag.draw(0, 0, nullptr, nullptr), 0);
+}
+
+// Above the cursor by a line more than it holds and 12 pixels; below it
+// near the top; pushed in at the clip's edges.
+class RecycleTagPlacement : public WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        tag.init(&lib, &fonts);
+        tag.setClip(8, 0, 624, 480);
+    }
+    void TearDown() override {
+        mouseState = {};
+        WidgetFixture::TearDown();
+    }
+    cRecycleTag tag;
+};
+
+TEST_F(RecycleTagPlacement, TheBoxSitsAboveTheCursorOrWhereTheViewLeavesRoom) {
+    struct Case {
+        int x, y, left, top, right, bottom;
+    };
+    // One line of no width: the box is 6 wide, (10 + 2) + 4 high.
+    const Case cases[] = {
+        {300, 200, 297, 164, 303, 180},  // 200 - 12 x 2 - 12
+        {300, 10, 297, 34, 303, 50},     // 10 + 12 + 12
+        {636, 200, 625, 164, 631, 180},  // the clip's right edge
+        {2, 200, 8, 164, 14, 180},       // the clip's left edge
+        {300, 476, 297, 440, 303, 456},
+    };
+    for (const Case& c : cases) {
+        mouseState.input.x = c.x, mouseState.input.y = c.y;
+        tag.buildLines(0, kRecycleUnitMode);
+        ASSERT_EQ(tag.lineCount(), 1);
+        const cRecycleTag::tBox& b = tag.box();
+        EXPECT_EQ(b.left, c.left) << c.x << "," << c.y;
+        EXPECT_EQ(b.top, c.top) << c.x << "," << c.y;
+        EXPECT_EQ(b.right, c.right) << c.x << "," << c.y;
+        EXPECT_EQ(b.bottom, c.bottom) << c.x << "," << c.y;
+    }
+    tag.setClip(8, 0, 624, 40);
+    mouseState.input.x = 300, mouseState.input.y = 20;
+    tag.buildLines(0, kRecycleUnitMode);
+    EXPECT_EQ(tag.box().bottom, 39) << "below the cursor would leave the clip";
+    EXPECT_EQ(tag.box().top, 39 - 12 - 4);
 }
 
 }  // namespace
