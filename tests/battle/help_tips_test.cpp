@@ -12,6 +12,7 @@
 #include "battle/mouse_input.h"
 #include "command_fixture.h"
 #include "engine/widget_fixture.h"
+#include "global_heap.h"
 #include "objects/order.h"
 #include "world/sight/lista.h"
 
@@ -41,6 +42,7 @@ int visible(const std::string& line) {
 class HelpTipsTest : public WidgetFixture {
 protected:
     void SetUp() override {
+        ensureHeap();
         WidgetFixture::SetUp();
         // Subject 1: a short line; subject 2: three lines.
         const std::string path = writeData({{"[HELP]", buildStringSection({"", "Help me", words(30, 4)})}});
@@ -195,6 +197,24 @@ TEST_F(HelpTipsTest, APressEndsTheModeAndTheBattleNeverSeesIt) {
     clickHelpButton();
     EXPECT_EQ(help.mode(), HELP_OFF);
     EXPECT_EQ(help.subject(), kNoHelp);
+}
+
+// Filled and framed while choosing a subject; nothing once the mode ends.
+TEST_F(HelpTipsTest, TheBoxIsDrawnOnlyWhileChoosing) {
+    const uint16_t fill = 0x2104, outline = 0xFFFF, white[256] = {}, yellow[256] = {};
+    clickHelpButton();
+    help.update(1, 300, 200);
+    const cHelpTips::tBox b = help.box();
+    fillSurface(lib.screen(), 0, nullptr);
+    help.draw(fill, outline, white, yellow);
+    EXPECT_EQ(px(b.left, b.top), outline);
+    EXPECT_EQ(px(b.right, b.bottom), outline);
+    EXPECT_EQ(px(b.left + 1, b.bottom - 1), fill);
+    EXPECT_EQ(px(b.right + 1, b.top), 0) << "nothing right of the box";
+    frame(BUTTON_PRESSED);
+    fillSurface(lib.screen(), 0, nullptr);
+    help.draw(fill, outline, white, yellow);
+    EXPECT_EQ(px(b.left + 1, b.bottom - 1), 0);
 }
 
 TEST_F(HelpTipsTest, AnUnknownSubjectOrAnEmptyTextShowsNoBox) {
