@@ -283,6 +283,11 @@ void tableSeeds() {
     seed("string_table_fuzz", sectionsOf(strings.image()).at(0));
     seed("const_table_fuzz", buildConstSection({0, 1, -1, 640, 480, 0x7FFF0001}));
     seed("const_table_fuzz", buildConstSection({}));
+    // Help texts: plain, highlighted across a line break, long enough for five lines.
+    seed("help_tips_fuzz", bytesOf("The \3minimap\3 shows the whole battlefield."));
+    std::string longHelp;
+    for (int i = 0; i < 60; ++i) longHelp += i == 20 ? "\3two words\3 " : "word ";
+    seed("help_tips_fuzz", bytesOf(longHelp));
 }
 
 void typeSeeds() {

@@ -10,6 +10,8 @@ constexpr int kPlacementMarkerKey = 386;
 
 // "[STRING]": the game's texts, indexed as the code reads them.
 void addDemoStrings(DataFileWriter& data);
+// "[HELP]": the battle's help texts, one per help subject.
+void addDemoHelpTexts(DataFileWriter& data);
 // "[INFOTIPO]": the unit, building, site, tree and effect types of both sides.
 void addDemoTypes(DataFileWriter& data);
 // "[COMMAND_PAGES]": the four command pages of each unit and building type.

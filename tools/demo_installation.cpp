@@ -43,6 +43,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
     DataFileWriter data;
     try {
         addDemoStrings(data);
+        addDemoHelpTexts(data);
         addDemoTypes(data);
         addDemoCommandPages(data);
         addDemoResearch(data);

@@ -1,6 +1,8 @@
 // The market and espionage pages' hooks into the screen and the local view.
 #include "app/panel_hooks.h"
 
+#include "battle/help_tips.h"
+#include "battle/mouse_input.h"
 #include "battle/panel_tooltips.h"
 #include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
@@ -43,4 +45,5 @@ void installPanelHooks() {
     intelligenceHooks.rememberedAt = rememberedAt;
     intelligenceHooks.revealAll = [] { return localView.revealMap; };
     screenInterfaceHooks.drawMoreTooltips = drawPanelTooltips;
+    mouseInputHooks.helpChoosing = helpModeChoosing;
 }

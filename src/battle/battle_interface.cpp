@@ -11,6 +11,8 @@
 #include "base/log_file.h"
 #include "base/string_table.h"
 #include "battle/bat_info.h"
+#include "battle/help_tips.h"
+#include "battle/recycle_tag.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -41,6 +43,7 @@ struct tFatalText {
     const char* fallback;
 };
 constexpr tFatalText kFatalFonts{3, "Cannot read the fonts."};
+constexpr tFatalText kFatalHelp{9, "Cannot read the tooltips and help texts."};
 constexpr tFatalText kFatalSounds{5, "Cannot read the sounds."};
 constexpr tFatalText kFatal640{14, "Cannot set the display mode 640x480x16."};
 constexpr tFatalText kFatal800{15, "Cannot set the display mode 800x600x16."};
@@ -57,6 +60,8 @@ constexpr int kMusicHum = 1, kMusicRob = 4;
 constexpr int kTooltipConstant = 229;
 
 std::unique_ptr<cSubpaletteTable> loadedSubpalettes;
+std::unique_ptr<cHelpTips> loadedHelpTips;
+std::unique_ptr<cRecycleTag> loadedRecycleTag;
 
 bool failInterface(const tFatalText& text, const std::string& cause) {
     logLine("Error: %s\n", cause.c_str());
@@ -127,6 +132,32 @@ bool readHotspots(const tBattleInterfaceSource& source, cHotspotLib& hotspots) {
     if (battleHotspotsFit(hotspots, why)) return true;
     hotspots.unload();
     return failInterface(kFatalHotspots, std::string("the hotspots ") + tag + " of " + source.dataFile + " " + why);
+}
+
+// Both boxes stay inside the mode's map viewport.
+void clipToView(int displayMode, cHelpTips* help, cRecycleTag* tag) {
+    const tScreenMode& m = screenModeFor(displayMode);
+    if (help) help->setClip(m.viewX, 0, m.viewWidth, m.viewHeight);
+    if (tag) tag->setClip(m.viewX, 0, m.viewWidth, m.viewHeight);
+}
+
+bool readHelp(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
+    logLine("Reading help...\n");
+    loadedHelpTips = std::make_unique<cHelpTips>();
+    helpTips = loadedHelpTips.get();
+    if (!helpTips->init(libs.graphics, libs.fonts, source.dataFile, "[HELP]"))
+        return failInterface(kFatalHelp, describeSectionProblem(source.dataFile, "[HELP]"));
+    clipToView(source.displayMode, helpTips, nullptr);
+    helpTips->setFont(0);
+    return true;
+}
+
+void setUpRecycleTag(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
+    logLine("Reading recycleTag...\n");
+    loadedRecycleTag = std::make_unique<cRecycleTag>();
+    recycleTag = loadedRecycleTag.get();
+    recycleTag->init(libs.graphics, libs.fonts);
+    clipToView(source.displayMode, nullptr, recycleTag);
 }
 
 void enableRun(cHotspotLib& hotspots, int first, int last) {
@@ -280,6 +311,8 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     if (libs.fonts && !readFonts(source, *libs.fonts, lib)) return false;
     if (libs.sounds && !readSounds(source, *libs.sounds)) return false;
     if (libs.hotspots && !readHotspots(source, *libs.hotspots)) return false;
+    if (!readHelp(source, libs)) return false;
+    setUpRecycleTag(source, libs);
     logLine("Adjusting subpalettes...\n");
     applyDefaultSubpalettes(lib);
     if (interf && libs.fonts) makeInterfaceColourTables(*interf, source.side, *libs.fonts);
@@ -307,6 +340,10 @@ void releaseBattleTables(const tBattleInterfaceLibs& libs) {
     loadedSubpalettes.reset();
     logLine("Releasing constants...\n");
     if (libs.constants) libs.constants->release();
+    recycleTag = nullptr;
+    loadedRecycleTag.reset();
+    helpTips = nullptr;
+    loadedHelpTips.reset();
 }
 
 void closeBattleInterface(const tBattleInterfaceLibs& libs) {

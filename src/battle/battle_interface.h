@@ -64,7 +64,7 @@ tBattleInterfaceLibs processInterfaceLibs();
 void setPanelTooltipClips(int displayMode);
 
 // Sets the display mode and reads the side's and mode's sections, in the
-// battle's loading order, then makes the interface's colour tables (when
+// battle's loading order (with the help texts and the recycle tag), then makes the interface's colour tables (when
 // `interf` is set) and enables the battle's hotspots. A failure ends
 // the game through the error reporter with its text; without a reporter it
 // returns false and the error is logged.
@@ -76,6 +76,7 @@ void startBattleInterface(int side, bool stillPlaying, const tBattleInterfaceLib
 // (before the objects), then the sounds, the interface sprites and, whatever
 // the battle's mode, back to 640x480.
 void stopBattleMusic(const tBattleInterfaceLibs& libs);
+// The tables go with the help texts and the recycle tag.
 void releaseBattleTables(const tBattleInterfaceLibs& libs);
 void closeBattleInterface(const tBattleInterfaceLibs& libs);
 

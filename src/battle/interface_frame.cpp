@@ -10,6 +10,7 @@
 #include "battle/battle_clock.h"
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
+#include "battle/help_tips.h"
 #include "battle/hotspot_groups.h"
 #include "battle/map_targeting.h"
 #include "battle/message_lines.h"
@@ -226,6 +227,7 @@ void runInterfaceFrame() {
     runFrameStep(interfaceFrameHooks.economyPanel);
     runFrameStep(interfaceFrameHooks.connectionPanel);
     runFrameStep(interfaceFrameHooks.messageBoxes);
+    runHelpButton();
     runFrameStep(interfaceFrameHooks.frameButtons);
     runFrameButtonsTail(battleTimer() ? int32_t(battleTimer()->getTicks()) : 0);
     runFrameStep(interfaceFrameHooks.orderAcknowledgement);

@@ -1,7 +1,9 @@
 // The frame's road through the mouse pass: poll, hotspots, hit test, then
 // the click machine turns the buttons into the frame's one click kind.
 #include "battle/bat_info.h"
+#include "battle/help_tips.h"
 #include "battle/mouse_input.h"
+#include "battle/recycle_tag.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
 
@@ -95,9 +97,11 @@ void runClickMachine() {
 // No control fires while a box is dragged over the map or the panels.
 void updateHotspots() {
     tMouseState& m = mouseState;
-    if (!hotspotLib) return;
-    m.hotspotUnder = hotspotLib->hitTest(m.input);
-    if (!boxArmed() || edgeHotspot(m.hotspotUnder)) hotspotLib->update(m.input, m.event);
+    if (hotspotLib) m.hotspotUnder = hotspotLib->hitTest(m.input);
+    if (boxArmed() && !edgeHotspot(m.hotspotUnder)) return;
+    // Help mode takes the buttons first: its clicks fire no control.
+    helpSeesClicks();
+    if (hotspotLib) hotspotLib->update(m.input, m.event);
 }
 
 }  // namespace mouse_frame
@@ -114,6 +118,8 @@ void readMouseInput() {
     updateHotspots();
     if (videoControl) m.input.x -= videoControl->viewX;
     mapHitTest();
+    followHelpSubject();
+    updateRecycleTag();
     runClickMachine();
     updateCursorIcon();
 }

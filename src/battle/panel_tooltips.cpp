@@ -6,7 +6,9 @@
 
 #include "battle/bat_info.h"
 #include "battle/dirty_cells.h"
+#include "battle/help_tips.h"
 #include "battle/mouse_input.h"
+#include "battle/recycle_tag.h"
 #include "battle/screen_composition.h"
 #include "battle/spy_panel_draw.h"
 #include "engine/font_lib.h"
@@ -66,6 +68,7 @@ void drawBox(const std::vector<std::string>& lines, const tTooltipClip& clip, tR
 }  // namespace
 
 void drawPanelTooltips() {
+    drawHelpTips();
     const int32_t mode = interf ? interf->orderMode : 0xFFFF;
     if (market && mode == kSellOrderMode) {
         market->buildSaleText(mouseState.hitObject);
@@ -82,6 +85,7 @@ void drawPanelTooltips() {
     } else {
         clearBox(spyShown);
     }
+    drawRecycleTag();
 }
 
 void forgetMarketTooltip() { clearBox(marketShown); }

@@ -14,7 +14,8 @@
 constexpr int32_t kSellOrderMode = 128;
 constexpr int32_t kFirstSpyOrderMode = 140, kLastSpyOrderMode = 151;
 
-// One frame's tooltips, with the running program's libraries and state.
+// One frame's tooltips, with the running program's libraries and state:
+// the help box first and the repair or recycle tag last.
 void drawPanelTooltips();
 // The market's tooltip was hidden: the view under its last box is composed again.
 void forgetMarketTooltip();

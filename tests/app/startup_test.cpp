@@ -27,6 +27,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/interface_frame.h"
+#include "battle/help_tips.h"
 #include "battle/lab_panel.h"
 #include "battle/panel_tooltips.h"
 #include "battle/battle_screen.h"
@@ -279,6 +280,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheMarketAndEspionagePanelHooks) {
     intelligenceHooks.rememberedAt = nullptr;
     intelligenceHooks.revealAll = nullptr;
     screenInterfaceHooks.drawMoreTooltips = nullptr;
+    mouseInputHooks.helpChoosing = nullptr;
     ASSERT_EQ(initApplication(), 1);
     ASSERT_NE(marketHooks.offerTextChanged, nullptr);
     EXPECT_EQ(marketHooks.tooltipHidden, &forgetMarketTooltip);
@@ -286,6 +288,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheMarketAndEspionagePanelHooks) {
     ASSERT_NE(intelligenceHooks.rememberedAt, nullptr);
     ASSERT_NE(intelligenceHooks.revealAll, nullptr);
     EXPECT_EQ(screenInterfaceHooks.drawMoreTooltips, &drawPanelTooltips);
+    EXPECT_EQ(mouseInputHooks.helpChoosing, &helpModeChoosing);
     // Without a battle nothing is remembered; the reveal follows the debug switch.
     uint16_t type = 7;
     int32_t owner = 3;

@@ -11,7 +11,10 @@
 
 #include "base/const_table.h"
 #include "base/error_reporter.h"
+#include "base/string_table.h"
 #include "battle/bat_info.h"
+#include "battle/help_tips.h"
+#include "battle/recycle_tag.h"
 #include "engine/font_lib.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
@@ -40,6 +43,7 @@ struct tSections {
     std::vector<uint8_t> subpalettes = buildSubpaletteSection({{385, 1, 1, std::vector<uint16_t>(256, 7)}});
     std::vector<uint8_t> sprites, interfaceSprites;
     std::vector<uint8_t> hotspots = hotspotSection(kBattleHotspotCount);
+    std::vector<uint8_t> help = buildStringSection({"The minimap.", "A \3highlighted\3 word."});
 
     static std::vector<uint8_t> hotspotSection(int count) {
         HotspotSpec off;
@@ -82,6 +86,7 @@ protected:
         if (!s.subpalettes.empty()) data.addSection("[SUBPALETA]", s.subpalettes);
         if (!s.interfaceSprites.empty()) data.addSection("[GRAPH_INT_HUM_640]", s.interfaceSprites);
         if (!s.hotspots.empty()) data.addSection("[HOT_HUM_640]", s.hotspots);
+        if (!s.help.empty()) data.addSection("[HELP]", s.help);
         const std::string path = dir.file("interface.dat");
         EXPECT_TRUE(data.write(path));
         EXPECT_EQ(lib.loadSpriteBank(path, "[GRAPH_SPR]"), 1);
@@ -130,6 +135,9 @@ TEST_F(BattleInterfaceSections, ShortOrOutOfRangeSectionsEndTheGameWithTheirText
          "Cannot read the hotspots.", "hold 508 hotspots, the battle uses 509"},
         {"hotspots cut short", [](tSections& s) { s.hotspots.resize(s.hotspots.size() / 2); },
          "Cannot read the hotspots.", "[HOT_HUM_640]"},
+        {"no help texts", [](tSections& s) { s.help.clear(); }, "Cannot read the tooltips and help texts.", "[HELP]"},
+        {"help texts cut short", [](tSections& s) { s.help.resize(s.help.size() - 3); },
+         "Cannot read the tooltips and help texts.", "[HELP]"},
     };
     cErrorReporter reporter;
     errorReporter = &reporter;
@@ -178,6 +186,13 @@ TEST_F(BattleInterfaceSections, SetUpEnablesTheBattlesHotspotsAndSelectsTheFirst
         EXPECT_TRUE(h.disabled == 0 && h.hidden == 0 && h.state == HOT_NORMAL) << n;
     }
     EXPECT_EQ(hotspots.hotspot(13).state, HOT_DOWN);
+    // The help texts are read and both cursor boxes stay inside the map view.
+    ASSERT_NE(helpTips, nullptr);
+    ASSERT_NE(helpTips->table(), nullptr);
+    EXPECT_EQ(helpTips->table()->count(), 2);
+    EXPECT_EQ(helpTips->clip().left, 8);
+    EXPECT_EQ(helpTips->clip().right, 631);
+    ASSERT_NE(recycleTag, nullptr);
     for (int n : {17, 170, 174, 176, 273, 279, 286, 312, 340, 342, 397, 407, 410, 426, 495}) {
         const tHotspot& h = hotspots.hotspot(n);
         EXPECT_TRUE(h.disabled == 1 && h.hidden == 1 && h.state == HOT_UNAVAILABLE) << n;
@@ -185,6 +200,8 @@ TEST_F(BattleInterfaceSections, SetUpEnablesTheBattlesHotspotsAndSelectsTheFirst
     releaseBattleTables(libs());
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(battleSubpalettes(), nullptr);
+    EXPECT_EQ(helpTips, nullptr);
+    EXPECT_EQ(recycleTag, nullptr);
 }
 
 // Entry 255 of each ramp is its colour at full strength, darkened by d/8.
@@ -223,6 +240,7 @@ TEST_F(BattleInterfaceSections, CloseReturnsTo640x480WhateverTheBattlesMode) {
         data.addSection(std::string("[HOT_HUM_") + width + "]", s.hotspots);
     }
     data.addSection("[SUBPALETA]", s.subpalettes);
+    data.addSection("[HELP]", s.help);
     const std::string path = dir.file("modes.dat");
     ASSERT_TRUE(data.write(path));
     for (int mode : {2, 0}) {
