@@ -22,10 +22,12 @@
 #include "battle/battle_screen.h"
 #include "battle/message_history.h"
 #include "battle/lab_panel.h"
+#include "battle/message_boxes.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
 #include "battle/side_panel.h"
+#include "battle/status_box.h"
 #include "battle/terrain_art.h"
 #include "battle/unit_groups.h"
 #include "engine/sound_lib.h"
@@ -93,6 +95,8 @@ struct tBattle {
     cLabPanel labs;
     cOrderEffects markers;
     cSidePanel sidePanel;
+    cStatusBox status;
+    std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -137,6 +141,11 @@ void installGlobals(tBattle& b) {
     orderEffects = &b.markers;
     b.sidePanel.reset();
     sidePanel = &b.sidePanel;
+    b.status.init();
+    b.status.loadMetrics();
+    statusBox = &b.status;
+    b.boxes->reset();
+    messageBoxes = b.boxes.get();
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -173,6 +182,8 @@ void clearGlobals() {
     labPanel = nullptr;
     orderEffects = nullptr;
     sidePanel = nullptr;
+    statusBox = nullptr;
+    messageBoxes = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's

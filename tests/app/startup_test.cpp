@@ -356,6 +356,40 @@ TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfac
     finish();
 }
 
+TEST_F(StartupTest, TheRunningGameAnswersTheStatusAndMessageBoxHooks) {
+    triggerShowHooks = {};
+    timerHooks.messageBoxCountdown = nullptr;
+    intelligenceHooks.postBox = nullptr;
+    intelligenceHooks.withdrawBoxes = nullptr;
+    multiHooks.acceptAnswer = nullptr;
+    multiHooks.closeCurrentBox = nullptr;
+    multiHooks.setTriggerSwitch = nullptr;
+    interfaceFrameHooks.layoutStatusBox = nullptr;
+    interfaceFrameHooks.messageBoxes = nullptr;
+    screenInterfaceHooks.drawStatusBox = nullptr;
+    screenInterfaceHooks.drawMessageBoxes = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    const tTriggerShowHooks& t = triggerShowHooks;
+    for (const void* hook :
+         {(const void*)t.statusObjective, (const void*)t.statusTimer, (const void*)t.statusCounter,
+          (const void*)t.statusClear, (const void*)t.postScriptBox, (const void*)t.setScriptTitle,
+          (const void*)t.postUnmutedBox, (const void*)timerHooks.messageBoxCountdown,
+          (const void*)intelligenceHooks.postBox, (const void*)intelligenceHooks.withdrawBoxes,
+          (const void*)multiHooks.acceptAnswer, (const void*)multiHooks.closeCurrentBox,
+          (const void*)multiHooks.setTriggerSwitch, (const void*)interfaceFrameHooks.layoutStatusBox,
+          (const void*)interfaceFrameHooks.messageBoxes, (const void*)screenInterfaceHooks.drawStatusBox,
+          (const void*)screenInterfaceHooks.drawMessageBoxes})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle there is no queue: no answer counts, and nothing else happens.
+    EXPECT_EQ(multiHooks.acceptAnswer(0, 0), 0);
+    t.statusObjective("Hold");
+    t.postScriptBox(0, "Hello", 0, 0, 0);
+    timerHooks.messageBoxCountdown();
+    multiHooks.setTriggerSwitch(3);
+    screenInterfaceHooks.drawMessageBoxes();
+    finish();
+}
+
 TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     ASSERT_EQ(initApplication(), 1);
     EXPECT_EQ(appState.appMode, APP_MODE_INTRO);
