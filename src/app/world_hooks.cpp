@@ -39,6 +39,7 @@
 #include "app/trigger_hooks.h"
 #include "app/box_hooks.h"
 #include "app/panel_hooks.h"
+#include "app/route_hooks.h"
 #include "world/critters.h"
 #include "world/visual_state.h"
 
@@ -160,6 +161,7 @@ void installWorldHooks() {
     installReconMarketHooks();
     installPanelHooks();
     installBoxHooks();
+    installRouteHooks();
     // Damage provokes a critter; the visual state reads the battle's wind.
     damageHooks.setCritterHostile = provokeCritter;
     visualStateHooks.windDirection = [] { return wind.windDir; };

@@ -26,6 +26,7 @@
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
+#include "battle/route_panel.h"
 #include "battle/side_panel.h"
 #include "battle/status_box.h"
 #include "battle/terrain_art.h"
@@ -96,6 +97,7 @@ struct tBattle {
     cOrderEffects markers;
     cSidePanel sidePanel;
     cStatusBox status;
+    cRoutePanel routes;
     std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
@@ -144,6 +146,8 @@ void installGlobals(tBattle& b) {
     b.status.init();
     b.status.loadMetrics();
     statusBox = &b.status;
+    b.routes.init();
+    routePanel = &b.routes;
     b.boxes->reset();
     messageBoxes = b.boxes.get();
     passPhases = {};
@@ -184,6 +188,7 @@ void clearGlobals() {
     sidePanel = nullptr;
     statusBox = nullptr;
     messageBoxes = nullptr;
+    routePanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's

@@ -35,6 +35,8 @@
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
+#include "world/movement/route_table.h"
+#include "battle/command_panel.h"
 #include "battle/message_history.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
@@ -387,6 +389,35 @@ TEST_F(StartupTest, TheRunningGameAnswersTheStatusAndMessageBoxHooks) {
     timerHooks.messageBoxCountdown();
     multiHooks.setTriggerSwitch(3);
     screenInterfaceHooks.drawMessageBoxes();
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAnswersTheRouteEditorHooks) {
+    routeTableHooks = {};
+    multiHooks.predictCommand = nullptr;
+    multiHooks.commandDiscarded = nullptr;
+    screenInterfaceHooks.drawModePanel = nullptr;
+    screenInterfaceHooks.drawRoutesOnMap = nullptr;
+    screenInterfaceHooks.editedRoute = nullptr;
+    orderEffectsHooks.refreshRouteLines = nullptr;
+    orderEffectsHooks.drawWaypointMarker = nullptr;
+    commandLinks.everyFrame = nullptr;
+    commandLinks.modeInput = nullptr;
+    interfaceModeHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook :
+         {(const void*)routeTableHooks.panelChanged, (const void*)routeTableHooks.ownCommandLanded,
+          (const void*)multiHooks.predictCommand, (const void*)multiHooks.commandDiscarded,
+          (const void*)screenInterfaceHooks.drawModePanel, (const void*)screenInterfaceHooks.drawRoutesOnMap,
+          (const void*)screenInterfaceHooks.editedRoute, (const void*)orderEffectsHooks.refreshRouteLines,
+          (const void*)orderEffectsHooks.drawWaypointMarker, (const void*)commandLinks.everyFrame,
+          (const void*)commandLinks.modeInput, (const void*)interfaceModeHooks.enterMode,
+          (const void*)interfaceModeHooks.leaveMode})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle no route is edited and nothing happens.
+    EXPECT_EQ(screenInterfaceHooks.editedRoute(), 255);
+    routeTableHooks.ownCommandLanded();
+    commandLinks.modeInput(14);
     finish();
 }
 
