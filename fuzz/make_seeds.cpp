@@ -570,6 +570,8 @@ void protocolSeeds() {
     tBytes saved(kBatInfoBytes);
     writeBatInfo(info, saved.data());
     seed("command_messages_fuzz", saved);
+    const char wrapped[] = "\x40Hold the \x03northern ford\x03 until\tthe column\r\nreaches it";
+    seed("message_box_wrap_fuzz", tBytes(wrapped, wrapped + sizeof wrapped - 1));
 }
 
 // Unit orders of every code, eight to a seed, given to units and buildings of

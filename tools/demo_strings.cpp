@@ -107,6 +107,23 @@ const DemoString kDemoStrings[] = {
     {473, "Every player left is an ally: the battle is won."},
     {474, "You have no building left after five minutes."},
     {475, "Keep a building standing and defeat every enemy."},
+    // The route editor, the message boxes and the status box.
+    {279, "Route"},
+    {280, "Click the map to add a waypoint."},
+    {281, "Kind of route:"},
+    {282, "Waypoints:"},
+    {299, "Research complete"},
+    {300, "Research advice"},
+    {301, "Idle laboratory"},
+    {302, "Intelligence report"},
+    {303, "Victory"},
+    {304, "Defeat"},
+    {305, "There is nothing left to research here."},
+    {306, "There is nothing left to research here."},
+    {307, "Your scientists have finished"},
+    {308, "."},
+    {309, "We advise researching"},
+    {359, "Paused by"},
 };
 
 }  // namespace

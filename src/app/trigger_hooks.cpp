@@ -9,6 +9,7 @@
 #include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "battle/bat_info.h"
+#include "battle/message_boxes.h"
 #include "battle/battle_clock.h"
 #include "battle/battle_loop.h"
 #include "battle/multi.h"
@@ -46,13 +47,17 @@ void announce(const char* line) {
     showAnnouncement(line);
 }
 
+// The result box: the battle ends when the player leaves it. Without a box
+// queue (no battle interface) it ends at once.
 void endLocalBattle(int32_t code, const char* text, int32_t defeat) {
     tPostedResult& box = postedResult();
     box.posted = 1;
     box.code = code;
     box.defeat = defeat;
     box.text = text;
-    if (resultBoxEndsBattle && batInfo) batInfo->quit = 1;
+    if (!resultBoxEndsBattle) return;
+    if (messageBoxes) messageBoxes->postResult(0, text, defeat ? 1 : 0);
+    else if (batInfo) batInfo->quit = 1;
 }
 
 void queueGuard(uint16_t unit) {

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-// The result box the local battle's end posted (the box itself comes with the
-// battle interface).
+// What the local battle's end posted in its result box.
 struct tPostedResult {
     int32_t posted = 0;
     int32_t code = 0;
@@ -17,8 +16,8 @@ struct tPostedResult {
 tPostedResult& postedResult();
 // Defeat announcements of this process, in order.
 std::vector<std::string>& postedAnnouncements();
-// Whether the posted result box ends the battle at once (the game), or the
-// battle runs on until its end tick (the headless runner).
+// Whether the result box is shown and ends the battle when the player leaves
+// it (the game), or the battle runs on until its end tick (the headless runner).
 extern bool resultBoxEndsBattle;
 
 void installTriggerHooks();

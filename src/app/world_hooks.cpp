@@ -37,7 +37,9 @@
 #include "world/sprite_parts.h"
 #include "world/world_services.h"
 #include "app/trigger_hooks.h"
+#include "app/box_hooks.h"
 #include "app/panel_hooks.h"
+#include "app/route_hooks.h"
 #include "world/critters.h"
 #include "world/visual_state.h"
 
@@ -158,6 +160,8 @@ void installWorldHooks() {
     installTriggerHooks();
     installReconMarketHooks();
     installPanelHooks();
+    installBoxHooks();
+    installRouteHooks();
     // Damage provokes a critter; the visual state reads the battle's wind.
     damageHooks.setCritterHostile = provokeCritter;
     visualStateHooks.windDirection = [] { return wind.windDir; };

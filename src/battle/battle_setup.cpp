@@ -22,10 +22,13 @@
 #include "battle/battle_screen.h"
 #include "battle/message_history.h"
 #include "battle/lab_panel.h"
+#include "battle/message_boxes.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
+#include "battle/route_panel.h"
 #include "battle/side_panel.h"
+#include "battle/status_box.h"
 #include "battle/terrain_art.h"
 #include "battle/unit_groups.h"
 #include "engine/sound_lib.h"
@@ -93,6 +96,9 @@ struct tBattle {
     cLabPanel labs;
     cOrderEffects markers;
     cSidePanel sidePanel;
+    cStatusBox status;
+    cRoutePanel routes;
+    std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -137,6 +143,13 @@ void installGlobals(tBattle& b) {
     orderEffects = &b.markers;
     b.sidePanel.reset();
     sidePanel = &b.sidePanel;
+    b.status.init();
+    b.status.loadMetrics();
+    statusBox = &b.status;
+    b.routes.init();
+    routePanel = &b.routes;
+    b.boxes->reset();
+    messageBoxes = b.boxes.get();
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -173,6 +186,9 @@ void clearGlobals() {
     labPanel = nullptr;
     orderEffects = nullptr;
     sidePanel = nullptr;
+    statusBox = nullptr;
+    messageBoxes = nullptr;
+    routePanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's

@@ -172,8 +172,8 @@ int sendSystemCommand(const uint8_t* command, const tSendRoad& road) {
     if (road.predictSystemCommand) road.predictSystemCommand(road.context, command);
     if (command[0] == CMD_CHAT) {
         if (road.sendChat) road.sendChat(road.context, command, length);
-    } else if (road.sendOrders) {
-        road.sendOrders(road.context, command, length);
+    } else if (road.sendOrders && !road.sendOrders(road.context, command, length) && road.discardSystemCommand) {
+        road.discardSystemCommand(road.context, command);
     }
     return 1;
 }

@@ -325,6 +325,12 @@ void cMulti::sendLocalCommands() {
     road.sendOrders = sendOrdersVia;
     road.sendChat = sendChatVia;
     road.context = protocol_;
+    road.predictSystemCommand = [](void*, const uint8_t* command) {
+        if (multiHooks.predictCommand) multiHooks.predictCommand(command);
+    };
+    road.discardSystemCommand = [](void*, const uint8_t* command) {
+        if (multiHooks.commandDiscarded) multiHooks.commandDiscarded(command);
+    };
     tPendingCommands pending = pendingCommandsOf(*interf_);
     const tPlayerState* state = players ? players->state(localPlayer) : nullptr;
     ::sendLocalCommands(pending, state ? state->controlMode : 0, protocol_->pendingOwnOrders(), ownSenderByte(),

@@ -53,6 +53,10 @@ struct tMultiHooks {
     void (*allianceChanged)(int32_t partner, int32_t allied) = nullptr;
     void (*unlockCampaignMaps)() = nullptr;
     void (*writeUnitDump)() = nullptr;
+    // The local prediction of a system command the send road passes on, and
+    // the same command dropped on its way after it was predicted.
+    void (*predictCommand)(const uint8_t* command) = nullptr;
+    void (*commandDiscarded)(const uint8_t* command) = nullptr;
     // Fatal session end (the game was closed): text 434.
     void (*fatal)(int32_t text) = nullptr;
 };

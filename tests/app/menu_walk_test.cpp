@@ -19,6 +19,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
+#include "battle/message_boxes.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
 #include "battle/mouse_input.h"
@@ -63,6 +64,7 @@ struct Walk {
     int passesOnScreen = 0;
     bool shotMain = false, shotSkirmish = false, shotResults = false;
     bool quitAsked = false, battleDone = false;
+    bool resultBoxLeft = false;
     bool campaign = false;
     int turns = 0;
     // A scripted order stream played in the battle, and what the results
@@ -92,6 +94,12 @@ void countTurn(int32_t turn) {
 }
 int passes = 0;
 void leaveBattle() {
+    // A decided battle is left through its result box, as the player does.
+    if (messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT) {
+        walk.resultBoxLeft = true;
+        messageBoxes->onButton(BOXBTN_CLOSE);
+        return;
+    }
     // A scripted battle ends by its own rules; the limits only stop a fault.
     // Only the turns bound a scripted one: its passes depend on how often the
     // clock is read between them.
@@ -737,6 +745,7 @@ TEST_F(CampaignMission, TheVictoryStreamWinsAndTheSettingsKeepTheFlagsAndTheCarr
     EXPECT_EQ(appState.battleResult[0], 0) << log_.substr(log_.size() > 3000 ? log_.size() - 3000 : 0);
     EXPECT_EQ(appState.battleResult[1], 0) << "the rules ended the battle, not the player";
     EXPECT_LT(walk.turns, 1200) << "the battle ended by its rules";
+    EXPECT_TRUE(walk.resultBoxLeft) << "the player left it through the result box";
     EXPECT_EQ(walk.shownResult, 0) << "the results screen shows the win";
     EXPECT_STREQ(appState.gameSetup.mapFile, "CAMP02.MAP") << "the next mission follows";
     // The settings file as a later start reads it.

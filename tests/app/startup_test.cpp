@@ -36,6 +36,8 @@
 #include "battle/power_overlay_draw.h"
 #include "app/screen_hooks.h"
 #include "battle/dirty_cells.h"
+#include "world/movement/route_table.h"
+#include "battle/command_panel.h"
 #include "battle/message_history.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
@@ -356,6 +358,69 @@ TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfac
     removalHooks.dropOrderEffects(7);
     removalHooks.chooseForSelection();
     screenInterfaceHooks.drawFeedbackTexts();
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAnswersTheStatusAndMessageBoxHooks) {
+    triggerShowHooks = {};
+    timerHooks.messageBoxCountdown = nullptr;
+    intelligenceHooks.postBox = nullptr;
+    intelligenceHooks.withdrawBoxes = nullptr;
+    multiHooks.acceptAnswer = nullptr;
+    multiHooks.closeCurrentBox = nullptr;
+    multiHooks.setTriggerSwitch = nullptr;
+    interfaceFrameHooks.layoutStatusBox = nullptr;
+    interfaceFrameHooks.messageBoxes = nullptr;
+    screenInterfaceHooks.drawStatusBox = nullptr;
+    screenInterfaceHooks.drawMessageBoxes = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    const tTriggerShowHooks& t = triggerShowHooks;
+    for (const void* hook :
+         {(const void*)t.statusObjective, (const void*)t.statusTimer, (const void*)t.statusCounter,
+          (const void*)t.statusClear, (const void*)t.postScriptBox, (const void*)t.setScriptTitle,
+          (const void*)t.postUnmutedBox, (const void*)timerHooks.messageBoxCountdown,
+          (const void*)intelligenceHooks.postBox, (const void*)intelligenceHooks.withdrawBoxes,
+          (const void*)multiHooks.acceptAnswer, (const void*)multiHooks.closeCurrentBox,
+          (const void*)multiHooks.setTriggerSwitch, (const void*)interfaceFrameHooks.layoutStatusBox,
+          (const void*)interfaceFrameHooks.messageBoxes, (const void*)screenInterfaceHooks.drawStatusBox,
+          (const void*)screenInterfaceHooks.drawMessageBoxes})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle there is no queue: no answer counts, and nothing else happens.
+    EXPECT_EQ(multiHooks.acceptAnswer(0, 0), 0);
+    t.statusObjective("Hold");
+    t.postScriptBox(0, "Hello", 0, 0, 0);
+    timerHooks.messageBoxCountdown();
+    multiHooks.setTriggerSwitch(3);
+    screenInterfaceHooks.drawMessageBoxes();
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAnswersTheRouteEditorHooks) {
+    routeTableHooks = {};
+    multiHooks.predictCommand = nullptr;
+    multiHooks.commandDiscarded = nullptr;
+    screenInterfaceHooks.drawModePanel = nullptr;
+    screenInterfaceHooks.drawRoutesOnMap = nullptr;
+    screenInterfaceHooks.editedRoute = nullptr;
+    orderEffectsHooks.refreshRouteLines = nullptr;
+    orderEffectsHooks.drawWaypointMarker = nullptr;
+    commandLinks.everyFrame = nullptr;
+    commandLinks.modeInput = nullptr;
+    interfaceModeHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook :
+         {(const void*)routeTableHooks.panelChanged, (const void*)routeTableHooks.ownCommandLanded,
+          (const void*)multiHooks.predictCommand, (const void*)multiHooks.commandDiscarded,
+          (const void*)screenInterfaceHooks.drawModePanel, (const void*)screenInterfaceHooks.drawRoutesOnMap,
+          (const void*)screenInterfaceHooks.editedRoute, (const void*)orderEffectsHooks.refreshRouteLines,
+          (const void*)orderEffectsHooks.drawWaypointMarker, (const void*)commandLinks.everyFrame,
+          (const void*)commandLinks.modeInput, (const void*)interfaceModeHooks.enterMode,
+          (const void*)interfaceModeHooks.leaveMode})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle no route is edited and nothing happens.
+    EXPECT_EQ(screenInterfaceHooks.editedRoute(), 255);
+    routeTableHooks.ownCommandLanded();
+    commandLinks.modeInput(14);
     finish();
 }
 

@@ -7,11 +7,13 @@
 #include "battle/screen_composition.h"
 #include "battle_world.h"
 #include "engine/pixel_format.h"
+#include "global_heap.h"
 #include "world/player_table.h"
 
 namespace {
 
 TEST(SelectionColours, EachPlayerTakesItsColoursShadesAndRampsTheNeutralOneTheRest) {
+    ensureHeap();  // the player table comes from the heap, whichever test runs first
     BattleWorld world;
     ASSERT_EQ(world.table.allocate(3), 1);
     world.table.info(0)->colour = 2;   // (0, 128, 255) (0, 80, 160) (0, 32, 64)
@@ -44,6 +46,7 @@ TEST(SelectionColours, EachPlayerTakesItsColoursShadesAndRampsTheNeutralOneTheRe
 }
 
 TEST(SelectionColours, RampsTakeTheScreensFormat) {
+    ensureHeap();
     BattleWorld world;
     ASSERT_EQ(world.table.allocate(1), 1);
     world.table.info(0)->colour = 1;  // (255, 48, 48)

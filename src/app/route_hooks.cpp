@@ -1,0 +1,60 @@
+// The route editor's hooks of the running game.
+#include "app/route_hooks.h"
+
+#include "battle/command_panel.h"
+#include "battle/interface_modes.h"
+#include "battle/multi.h"
+#include "battle/order_effects.h"
+#include "battle/route_panel.h"
+#include "battle/screen_composition.h"
+#include "world/movement/route_table.h"
+
+namespace {
+
+bool isRouteCommand(const uint8_t* command) { return command && command[0] == CMD_PATH; }
+
+}  // namespace
+
+void installRouteHooks() {
+    routeTableHooks.panelChanged = [](int32_t) {
+        if (routePanel) routePanel->refreshLines();
+    };
+    routeTableHooks.ownCommandLanded = [] {
+        if (routePanel) routePanel->editSettled();
+    };
+    multiHooks.predictCommand = [](const uint8_t* command) {
+        if (routePanel && isRouteCommand(command)) routePanel->predict(command);
+    };
+    // A dropped edit never lands: without this the editor would keep its own
+    // copy and stop following the table.
+    multiHooks.commandDiscarded = [](const uint8_t* command) {
+        if (routePanel && isRouteCommand(command)) routePanel->editSettled();
+    };
+    screenInterfaceHooks.drawModePanel = [](int32_t mode) {
+        if (routePanel && mode == IMODE_ROUTES) routePanel->draw();
+    };
+    screenInterfaceHooks.drawRoutesOnMap = [] {
+        if (routePanel) routePanel->drawOnMap();
+    };
+    screenInterfaceHooks.editedRoute = [] { return routePanel ? int(routePanel->currentRoute()) : int(kNoEditedRoute); };
+    orderEffectsHooks.refreshRouteLines = [] {
+        if (routePanel) routePanel->refreshLines();
+    };
+    orderEffectsHooks.drawWaypointMarker = [](int32_t x, int32_t y, int32_t route, int32_t number, int32_t level) {
+        if (routePanel) routePanel->drawWaypointMarker(x, y, route, number, level);
+    };
+    commandLinks.everyFrame = [] {
+        if (routePanel) routePanel->refreshLines();
+    };
+    commandLinks.modeInput = [](int32_t mode) {
+        if (!routePanel || mode != IMODE_ROUTES) return;
+        routePanel->handleInput();
+        routePanel->update();
+    };
+    interfaceModeHooks.enterMode = [](int32_t mode) {
+        if (routePanel && mode == IMODE_ROUTES) routePanel->enter();
+    };
+    interfaceModeHooks.leaveMode = [](int32_t mode) {
+        if (routePanel && mode == IMODE_ROUTES) routePanel->leave();
+    };
+}

@@ -1,0 +1,10 @@
+// The hooks through which the route table, the command layer, the interface
+// modes, the order markers and the screen reach the route editor.
+#pragma once
+
+// Installs routeTableHooks.{panelChanged, ownCommandLanded},
+// multiHooks.{predictCommand, commandDiscarded} for route commands,
+// screenInterfaceHooks.{drawModePanel (mode 14), drawRoutesOnMap, editedRoute},
+// orderEffectsHooks.{refreshRouteLines, drawWaypointMarker}, the command
+// input's links for the route mode and the mode changes into and out of it.
+void installRouteHooks();
