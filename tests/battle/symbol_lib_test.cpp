@@ -173,6 +173,7 @@ TEST_F(SymbolOrders, EachOrderNamesTheButtonThatGaveIt) {
         {"build a mine, no page open", 0, ORDEM_BUILD, 16, 0, 32},
         {"build type 42, no page open", 25, ORDEM_BUILD, 42, 0, 77},
         {"morph to type 47, no page open", 25, ORDEM_MORPH, 47, 0, 78},
+        {"build type 48, no page open", 25, ORDEM_BUILD, 48, 0, 78},
         {"build a factory, page 2 open", 0, ORDEM_BUILD, 13, 2, 38},
         {"build type 43, page 3 open", 25, ORDEM_BUILD, 43, 3, 96},
         {"build an unlisted type", 0, ORDEM_BUILD, 60, 0, kNone},
