@@ -26,6 +26,7 @@
 #include "engine/paf_lib.h"
 #include "net/cryptography_lib.h"
 #include "paf_writer.h"
+#include "symbol_section_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -169,6 +170,7 @@ void demoSectionSeeds() {
         {"market_section_fuzz", "[MARKET]"},
         {"const_table_fuzz", "[CONST_HUM_800]"}, {"hotspot_section_fuzz", "[HOT_HUM_640]"},
         {"battle_interface_fuzz", "[CONST_ROB_1024]"}, {"battle_interface_fuzz", "[HOT_ROB_800]"},
+        {"symbol_section_fuzz", "[SIMBOLO_HUM_640]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);
@@ -288,6 +290,10 @@ void tableSeeds() {
     std::string longHelp;
     for (int i = 0; i < 60; ++i) longHelp += i == 20 ? "\3two words\3 " : "word ";
     seed("help_tips_fuzz", bytesOf(longHelp));
+    // A later record taking a type and a button over, and records without sprites.
+    seed("symbol_section_fuzz", buildSymbolSection({{1, 10, 0, 11, 0, 12}, {0, 20, 5, 21, 40, -1},
+                                                    {0, -1, 5, -1, 41, 22}, {0, 23, 5, 24, 40, 25}}));
+    seed("symbol_section_fuzz", buildSymbolSection({}));
 }
 
 void typeSeeds() {

@@ -51,6 +51,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoMarket(data);
         addDemoBattleConstants(data);
         addDemoBattleHotspots(data);
+        addDemoHelpKeys(data);
         addDemoBattleSounds(data);
         addDemoGraphics(data);
         addDemoWidgets(data);

@@ -29,8 +29,10 @@
 #include "battle/route_panel.h"
 #include "battle/side_panel.h"
 #include "battle/status_box.h"
+#include "battle/symbol_lib.h"
 #include "battle/terrain_art.h"
 #include "battle/unit_groups.h"
+#include "battle/unit_panel.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
 #include "net/loop_transport.h"
@@ -99,6 +101,8 @@ struct tBattle {
     cStatusBox status;
     cRoutePanel routes;
     std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
+    cSymbolLib symbolTable;
+    std::unique_ptr<cUnitPanel> panel = std::make_unique<cUnitPanel>();
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -150,6 +154,8 @@ void installGlobals(tBattle& b) {
     routePanel = &b.routes;
     b.boxes->reset();
     messageBoxes = b.boxes.get();
+    symbols = &b.symbolTable;
+    unitPanel = b.panel.get();
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -189,6 +195,8 @@ void clearGlobals() {
     statusBox = nullptr;
     messageBoxes = nullptr;
     routePanel = nullptr;
+    symbols = nullptr;
+    unitPanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's
