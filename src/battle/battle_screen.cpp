@@ -17,6 +17,8 @@
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
 #include "battle/fog_mask.h"
+#include "battle/frame_buttons.h"
+#include "battle/game_menu.h"
 #include "battle/minimap.h"
 #include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
@@ -26,6 +28,7 @@
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "world/economy/economy.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
@@ -322,6 +325,12 @@ void openBattleScreen() {
     // The message lines take their place from the interface's constants,
     // which the set-up has just read for this side and mode.
     if (messageLines) messageLines->loadLayout();
+    resetGameMenu();
+    clearBookmarks();
+    if (economy) {
+        economy->setLayout(loadEconomyPanelLayout());
+        economy->resetPanel();
+    }
     std::string error;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) {
         placeMinimapOnItsHotspot();

@@ -1,6 +1,7 @@
 // The economy panel's frame step and drawing.
 #include "battle/economy_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/const_table.h"
@@ -34,8 +35,10 @@ bool panelHotspot(int n) { return n >= HS_ECO_MONEY && n <= HS_ECO_CLOSE; }
 
 void noteSentSlider() {
     // The send road empties the slot each pass: a slider command that is gone was sent.
-    if (placedSlider.code != 0 && interf->pendingSystemCommand.bytes[0] == 0 && economy)
-        economy->commandSent(placedSlider.code, placedSlider.value);
+    const uint8_t* slot = interf->pendingSystemCommand.bytes;
+    if (placedSlider.code == 0) return;
+    if (slot[0] == placedSlider.code && slot[1] == placedSlider.value) return;  // still waiting
+    if (slot[0] == 0) economy->commandSent(placedSlider.code, placedSlider.value);
     placedSlider = {};
 }
 
@@ -131,4 +134,63 @@ void drawEconomyPanel() {
     drawMoney();
     drawSliderRow(kMaintLabel, 240, 244, economy->maintSlider());
     drawSliderRow(kResearchLabel, 242, 246, economy->resSlider());
+}
+
+namespace {
+
+void forPanelHotspots(int first, int last, void (*op)(tHotspot&)) {
+    if (!hotspotLib) return;
+    for (int n = first; n <= last && n < hotspotLib->count(); ++n) {
+        op(hotspotLib->hotspot(n));
+        hotspotLib->markDirty(n);
+    }
+}
+
+// The map's top edge under the panel follows it while it is open, so clicks
+// there reach the panel and not the map.
+void coverViewColumns(bool open) {
+    if (!videoControl) return;
+    const int32_t drop = value16(237) - value16(235);
+    const int32_t x0 = value16(234), w = value16(238);
+    for (int32_t x = std::max(0, x0); x < x0 + w && x < 1024; ++x) videoControl->panel.mapTop[x] += open ? drop : -drop;
+}
+
+}  // namespace
+
+void markEconomyRow(int32_t row) {
+    if (!graphicsLib) return;
+    const int32_t x = row == PANEL_ROW_MAINT ? 240 : 242;
+    graphicsLib->addDirtyRect(value16(x), value16(x + 1), value16(248), value16(249));
+}
+
+void showEconomyHotspots(int32_t step) {
+    switch (step) {
+        case PANEL_SHOW_OPENING:
+            forPanelHotspots(HS_ECO_MONEY, HS_ECO_OPEN, [](tHotspot& h) { h.disabled = 0, h.state = 0, h.hidden = 1; });
+            forPanelHotspots(HS_ECO_CLOSE, HS_ECO_CLOSE, [](tHotspot& h) { h.hidden = 1; });
+            break;
+        case PANEL_SHOW_OPENED:
+            forPanelHotspots(HS_ECO_MONEY, HS_ECO_OPEN, [](tHotspot& h) { h.hidden = 0; });
+            forPanelHotspots(HS_ECO_CLOSE, HS_ECO_CLOSE, [](tHotspot& h) { h.disabled = 0, h.state = 0, h.hidden = 0; });
+            forPanelHotspots(HS_ECO_OPEN, HS_ECO_OPEN, [](tHotspot& h) { h.disabled = 1; });
+            coverViewColumns(true);
+            break;
+        case PANEL_SHOW_CLOSING:
+            forPanelHotspots(HS_ECO_MONEY, HS_ECO_CLOSE, [](tHotspot& h) { h.hidden = 1, h.state = 0; });
+            coverViewColumns(false);
+            break;
+        case PANEL_SHOW_CLOSED:
+            forPanelHotspots(HS_ECO_MONEY, HS_ECO_CLOSE, [](tHotspot& h) { h.disabled = 1; });
+            forPanelHotspots(HS_ECO_MONEY, HS_ECO_MONEY, [](tHotspot& h) { h.disabled = 0, h.state = 0, h.hidden = 0; });
+            forPanelHotspots(HS_ECO_OPEN, HS_ECO_OPEN, [](tHotspot& h) { h.disabled = 0, h.state = 0, h.hidden = 0; });
+            break;
+        default: break;
+    }
+}
+
+void moveEconomyPanel(int32_t dy) {
+    if (constants)
+        for (int32_t i : {233, 241, 243, 245, 247}) constants->setValue16(i, int16_t(constants->value16(i) + dy));
+    if (!hotspotLib) return;
+    for (int n = HS_ECO_MONEY; n <= HS_ECO_CLOSE && n < hotspotLib->count(); ++n) hotspotLib->hotspot(n).y += dy;
 }

@@ -9,3 +9,9 @@ void runEconomyPanel(int32_t now);
 void runEconomyPanel();
 // Per frame from the panel pass.
 void drawEconomyPanel();
+
+// The panel's hooks for the economy (tEconomyPanelHooks): its rows, its
+// hotspots by slide step and the places that move with it.
+void markEconomyRow(int32_t row);
+void showEconomyHotspots(int32_t step);
+void moveEconomyPanel(int32_t dy);

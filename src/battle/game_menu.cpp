@@ -308,6 +308,13 @@ void quitToResults() {
     leaveRunningBattle();
 }
 
+void resetGameMenu() {
+    if (!interf) return;
+    interf->menuState = MENU_CLOSED;
+    interf->menuPage = interf->nextMenuPage = 0;
+    interf->menuTop = interf->menuTargetTop = constantY(kClosedTopEntry);
+}
+
 bool takeRestartRequest() {
     const bool r = restartRequested;
     restartRequested = false;

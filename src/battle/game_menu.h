@@ -48,6 +48,8 @@ constexpr int kMenuPages = 12;
 
 // The hotspot range of a page 1..12 (false for another page).
 bool menuPageRange(int32_t page, int& first, int& last);
+// Closed, at its resting place below the screen (a new battle, a new display mode).
+void resetGameMenu();
 // Per frame, at timer reading `now`.
 void runGameMenu(int32_t now);
 void runGameMenu();
