@@ -6,6 +6,7 @@
 #include "app/configuration.h"
 #include "base/app_state.h"
 #include "base/player_settings.h"
+#include "battle/display_switch.h"
 #include "battle/economy_panel.h"
 #include "battle/frame_buttons.h"
 #include "battle/game_menu.h"
@@ -100,6 +101,7 @@ void installGameMenuHooks() {
     gameMenuHooks.applySetting = applySetting;
     gameMenuHooks.applyBrightness = applyBrightness;
     gameMenuHooks.setFilmCapture = setFilmCapture;
+    gameMenuHooks.switchDisplayMode = switchDisplayMode;
     frameButtonHooks.startFilm = startFilm;
     frameButtonHooks.jumpToLastEvent = jumpToLastEvent;
     frameButtonHooks.toggleShowRoutes = toggleShowRoutes;

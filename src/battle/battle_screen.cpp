@@ -283,6 +283,29 @@ void placeMinimapOnItsHotspot() {
 
 }  // namespace
 
+bool relayBattleScreen() {
+    if (!screen) return false;
+    tScreenState& s = *screen;
+    const int mode = displayModeOf(*s.source.lib);
+    const int x = s.video.scrollCellX, y = s.video.scrollCellY;
+    const char* cellsTag = interfaceCellsTag(s.source.side, mode);
+    s.video.setup(mode);
+    calcSelectionSubpalettes(s.video, s.source.lib->format());
+    if (!cellsTag || !s.video.readInterfaceCells(s.source.dataFile, cellsTag)) {
+        logLine("Error: the interface cells of display mode %d cannot be read\n", mode);
+        return false;
+    }
+    s.video.scrollTo(x, y);
+    layoutMinimap(s);
+    placeMinimapOnItsHotspot();
+    // The remembered buildings stay as they are: only the minimap is drawn anew.
+    s.minimap.collectDots();
+    s.ghosts.collectMinimapDots(s.minimap);
+    if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
+    loadBattleCursor(s.source, cellsTag);
+    return true;
+}
+
 void refreshRememberedBuildings() {
     if (screen) screen->ghosts.refresh(false);
 }

@@ -753,7 +753,8 @@ TEST_F(StartupTest, TheRunningGameRunsTheGameMenuFrameButtonsAndEconomyPanel) {
     for (const void* hook :
          {(const void*)interfaceFrameHooks.gameMenu, (const void*)interfaceFrameHooks.economyPanel,
           (const void*)interfaceFrameHooks.frameButtons, (const void*)gameMenuHooks.applySetting,
-          (const void*)gameMenuHooks.applyBrightness, (const void*)economyPanelHooks.markRectDirty,
+          (const void*)gameMenuHooks.applyBrightness, (const void*)gameMenuHooks.switchDisplayMode,
+          (const void*)economyPanelHooks.markRectDirty,
           (const void*)economyPanelHooks.markHotspotDirty, (const void*)economyPanelHooks.markRowDirty,
           (const void*)economyPanelHooks.showHotspots, (const void*)economyPanelHooks.panelMoved,
           (const void*)economyPanelHooks.playSound, (const void*)economyPanelHooks.moneyChanged})
