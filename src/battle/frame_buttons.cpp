@@ -52,10 +52,8 @@ void refuseWithText(int32_t text, int32_t soundEntry) {
 void pauseButton() {
     const int32_t left = players ? players->pauseTicksLeft(players->localPlayer()) : 0;
     if (left < 1) return refuseWithText(appState.gameSetup.pauseRule != 0 ? kNoPauseLeftText : kNoPauseRuleText, kFrameRefusalSoundEntry);
-    uint8_t* cmd = interf->pendingSystemCommand.bytes;
-    cmd[0] = CMD_PAUSE;
-    cmd[1] = batInfo && batInfo->paused ? 0 : 1;
-    cmd[2] = ownSenderByte();
+    const uint8_t cmd[3] = {CMD_PAUSE, uint8_t(batInfo && batInfo->paused ? 0 : 1), ownSenderByte()};
+    placeSystemCommand(cmd, 3);
 }
 
 void hidePanel() {

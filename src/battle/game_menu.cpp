@@ -16,6 +16,7 @@
 #include "battle/interface_sound.h"
 #include "battle/message_lines.h"
 #include "battle/mouse_input.h"
+#include "battle/multi.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
 #include "battle/selection_objects.h"
@@ -287,11 +288,21 @@ bool localBattleDecided() {
     return players->hasFinished(me) || players->battleStatus(me) != 0;
 }
 
+void placeSystemCommand(const uint8_t* command, int32_t length) {
+    uint8_t* slot = interf->pendingSystemCommand.bytes;
+    // The slot holds one command a pass: a second one of the same pass (a box
+    // answer and a speed key) goes out at once rather than replacing the first.
+    if (slot[0] != 0 && slot[0] != command[0]) {
+        if (multi) multi->sendSystemCommand(command);
+        return;
+    }
+    std::copy(command, command + length, slot);
+}
+
 void sendGameSpeed(int32_t speed) {
-    uint8_t* cmd = interf->pendingSystemCommand.bytes;
-    cmd[0] = CMD_SPEED;
-    cmd[1] = uint8_t(std::clamp(speed, 0, kMaxSpeed));
-    cmd[2] = players ? senderByteOf(players->localPlayer(), players->localController()) : 0;
+    const uint8_t cmd[3] = {CMD_SPEED, uint8_t(std::clamp(speed, 0, kMaxSpeed)),
+                            players ? senderByteOf(players->localPlayer(), players->localController()) : uint8_t(0)};
+    placeSystemCommand(cmd, 3);
 }
 
 void quitToResults() {

@@ -135,3 +135,20 @@ TEST_F(FrameButtons, AMenuPageKeyWhileTheMenuSlidesDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameButtons, ASpeedKeyInThePassOfABoxAnswerLeavesTheAnswerInItsSlot) {
+    uint8_t* slot = view.view->pendingSystemCommand.bytes;
+    slot[0] = CMD_BOX_CHOICE, slot[1] = 7, slot[2] = 2;
+    view.view->gameSpeed = 2;
+    press(417);
+    EXPECT_EQ(slot[0], CMD_BOX_CHOICE) << "the answer is not replaced";
+    EXPECT_EQ(slot[1], 7);
+    slot[0] = 0;
+    press(417);
+    EXPECT_EQ(slot[0], CMD_SPEED);
+    EXPECT_EQ(slot[1], 3);
+}
+
+}  // namespace
