@@ -4,6 +4,7 @@
 
 #include "app/command_hooks.h"
 #include "app/configuration.h"
+#include "app/game_menu_hooks.h"
 #include "base/player_settings.h"
 #include "battle/battle_loop.h"
 #include "battle/interface_frame.h"
@@ -19,4 +20,5 @@ void installInterfaceHooks() {
     battleLoopHooks.runInterfaceFrame = runInterfaceFrame;
     interfaceFrameHooks.scrollSpeed = [] { return int32_t(scrollSpeedSetting()); };
     installCommandHooks();
+    installGameMenuHooks();
 }

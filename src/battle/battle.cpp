@@ -5,6 +5,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/bat_info.h"
+#include "battle/game_menu.h"
 
 namespace {
 tBattleOutcome outcome = {};
@@ -14,11 +15,29 @@ void storeBattleOutcome(const tBattleOutcome& result) { outcome = result; }
 
 const tBattleOutcome& battleOutcome() { return outcome; }
 
+namespace {
+
+// The battle built anew from its map. Done between passes: a restart inside
+// the pass would leave its later steps on the released battle.
+bool restartBattle(const tBattleEnvironment& env) {
+    closeBattle();
+    appState.gameSetup.fromSave = 0;
+    if (!initBattle(appState.gameSetup, env)) return false;
+    beginBattleLoop();
+    return true;
+}
+
+}  // namespace
+
 void runBattle(const tBattleEnvironment& env) {
+    takeRestartRequest();
     if (initBattle(appState.gameSetup, env)) {
         beginBattleLoop();
         // The quit flag is looked at only after a frame pass.
-        while (!batInfo->quit) runBattlePass();
+        while (!batInfo->quit) {
+            runBattlePass();
+            if (takeRestartRequest() && !batInfo->quit && !restartBattle(env)) break;
+        }
     }
     closeBattle();
     if (appState.appMode == APP_MODE_BATTLE) appState.appMode = APP_MODE_MENU;

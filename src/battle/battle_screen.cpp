@@ -17,6 +17,8 @@
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
 #include "battle/fog_mask.h"
+#include "battle/frame_buttons.h"
+#include "battle/game_menu.h"
 #include "battle/minimap.h"
 #include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
@@ -26,6 +28,7 @@
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "world/economy/economy.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
@@ -280,6 +283,29 @@ void placeMinimapOnItsHotspot() {
 
 }  // namespace
 
+bool relayBattleScreen() {
+    if (!screen) return false;
+    tScreenState& s = *screen;
+    const int mode = displayModeOf(*s.source.lib);
+    const int x = s.video.scrollCellX, y = s.video.scrollCellY;
+    const char* cellsTag = interfaceCellsTag(s.source.side, mode);
+    s.video.setup(mode);
+    calcSelectionSubpalettes(s.video, s.source.lib->format());
+    if (!cellsTag || !s.video.readInterfaceCells(s.source.dataFile, cellsTag)) {
+        logLine("Error: the interface cells of display mode %d cannot be read\n", mode);
+        return false;
+    }
+    s.video.scrollTo(x, y);
+    layoutMinimap(s);
+    placeMinimapOnItsHotspot();
+    // The remembered buildings stay as they are: only the minimap is drawn anew.
+    s.minimap.collectDots();
+    s.ghosts.collectMinimapDots(s.minimap);
+    if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
+    loadBattleCursor(s.source, cellsTag);
+    return true;
+}
+
 void refreshRememberedBuildings() {
     if (screen) screen->ghosts.refresh(false);
 }
@@ -322,6 +348,12 @@ void openBattleScreen() {
     // The message lines take their place from the interface's constants,
     // which the set-up has just read for this side and mode.
     if (messageLines) messageLines->loadLayout();
+    resetGameMenu();
+    clearBookmarks();
+    if (economy) {
+        economy->setLayout(loadEconomyPanelLayout());
+        economy->resetPanel();
+    }
     std::string error;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) {
         placeMinimapOnItsHotspot();

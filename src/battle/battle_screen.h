@@ -8,6 +8,10 @@ void openBattleScreen();
 void drawBattleScreen();
 // Before the world is released.
 void closeBattleScreen();
+// The display mode changed: the view, its interface cells, the minimap and
+// the cursor are laid out for the graphics library's new mode, the view at
+// the same origin. False (logged) when the mode's cells cannot be read.
+bool relayBattleScreen();
 
 #include <cstdint>
 #include <string>

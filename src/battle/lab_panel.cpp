@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t kHumanLab = 19, kRobotLab = 44;
 constexpr int32_t kThumbHeightConstant = 315;
 constexpr int32_t kNoTimeText = 218;
-constexpr int32_t kTurnsPerHour = 18000, kTurnsPerMinute = 300, kTurnsPerSecond = 5;
+constexpr int32_t kTurnsPerHour = 18000, kTurnsPerMinute = 300, kLabTurnsPerSecond = 5;
 
 // The upgrade pages' commands (modes 9..12) per side, in the order shown.
 const std::vector<uint16_t> kUpgradePages[4][2] = {
@@ -108,9 +108,9 @@ std::string formatResearchTime(int32_t t) {
     char buf[32];
     if (t >= kTurnsPerHour)
         std::snprintf(buf, sizeof buf, "%d:%02d:%02d", t / kTurnsPerHour, t % kTurnsPerHour / kTurnsPerMinute,
-                      t % kTurnsPerMinute / kTurnsPerSecond);
+                      t % kTurnsPerMinute / kLabTurnsPerSecond);
     else
-        std::snprintf(buf, sizeof buf, "%02d:%02d", t / kTurnsPerMinute, t % kTurnsPerMinute / kTurnsPerSecond);
+        std::snprintf(buf, sizeof buf, "%02d:%02d", t / kTurnsPerMinute, t % kTurnsPerMinute / kLabTurnsPerSecond);
     return buf;
 }
 

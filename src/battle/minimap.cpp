@@ -326,3 +326,9 @@ uint16_t cMinimap::ghostDotColour(int x, int y, uint16_t colour) {
         if ((m.flags & kBlinking) && m.x == x && m.y == y) return blink(m.flags, colour);
     return colour;
 }
+
+void cMinimap::clearMarks() {
+    std::fill(std::begin(blinks_), std::end(blinks_), uint8_t(0));
+    for (tMarker& m : markers_) m = tMarker{};
+    for (tMinimapPing& p : pings_) p = tMinimapPing{};
+}

@@ -63,6 +63,8 @@ public:
     // A freed id stops blinking, so the object that takes it next does not.
     void stopBlink(uint16_t id);
     void blinkCell(int x, int y);
+    // Blink marks, cell markers and pings all stop (the minimap was hidden).
+    void clearMarks();
     void stopCellBlink(int x, int y);
     // A ping at a cell (of `object` when not 0); false when none was made.
     bool ping(int x, int y, bool alternative, uint16_t object, bool force, int displayMode);

@@ -26,8 +26,11 @@
 #include "battle/command_input.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
+#include "battle/economy_panel.h"
+#include "battle/game_menu.h"
 #include "battle/interface_frame.h"
 #include "battle/help_tips.h"
+#include "battle/menu_draw.h"
 #include "battle/lab_panel.h"
 #include "battle/panel_tooltips.h"
 #include "battle/battle_screen.h"
@@ -807,6 +810,33 @@ TEST_F(StartupTest, TheRunningGameLetsTheLookAskWhomTheLocalPlayerTreatsAsAFrien
     EXPECT_TRUE(visualStateHooks.friendlyToLocal(2)) << "an ally of the local player";
     EXPECT_FALSE(visualStateHooks.friendlyToLocal(0)) << "an enemy that calls the local player its ally";
     EXPECT_FALSE(visualStateHooks.friendlyToLocal(kNeutralPlayer));
+    finish();
+}
+
+// The game menu, the frame buttons and the economy panel run in the frame and
+// draw in the panel pass; the menu reaches the player's settings.
+TEST_F(StartupTest, TheRunningGameRunsTheGameMenuFrameButtonsAndEconomyPanel) {
+    interfaceFrameHooks = {};
+    screenInterfaceHooks.drawGameMenu = nullptr;
+    screenInterfaceHooks.drawHotspotCaption = nullptr;
+    screenInterfaceHooks.drawEconomyPanel = nullptr;
+    gameMenuHooks = {};
+    economyPanelHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook :
+         {(const void*)interfaceFrameHooks.gameMenu, (const void*)interfaceFrameHooks.economyPanel,
+          (const void*)interfaceFrameHooks.frameButtons, (const void*)gameMenuHooks.applySetting,
+          (const void*)gameMenuHooks.applyBrightness, (const void*)gameMenuHooks.switchDisplayMode,
+          (const void*)economyPanelHooks.markRectDirty,
+          (const void*)economyPanelHooks.markHotspotDirty, (const void*)economyPanelHooks.markRowDirty,
+          (const void*)economyPanelHooks.showHotspots, (const void*)economyPanelHooks.panelMoved,
+          (const void*)economyPanelHooks.playSound, (const void*)economyPanelHooks.moneyChanged})
+        EXPECT_NE(hook, nullptr);
+    EXPECT_EQ(screenInterfaceHooks.drawGameMenu, &drawGameMenu);
+    EXPECT_EQ(screenInterfaceHooks.drawHotspotCaption, &drawHotspotCaption);
+    EXPECT_EQ(screenInterfaceHooks.drawEconomyPanel, &drawEconomyPanel);
+    ASSERT_NE(gameMenuHooks.settings, nullptr);
+    EXPECT_EQ(gameMenuHooks.settings(), &configuration->settings());
     finish();
 }
 

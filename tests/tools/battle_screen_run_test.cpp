@@ -31,6 +31,8 @@
 #include "platform/script_input.h"
 #include "world/map/map_size.h"
 #include "battle/battle_screen.h"
+#include "battle/display_switch.h"
+#include "battle/view_scroll.h"
 #include "battle/minimap.h"
 #include "battle/screen_composition.h"
 #include "base/byte_codec.h"
@@ -267,6 +269,47 @@ TEST_F(BattleScreenRun, SetUpShowsTheBattlesPointerAtTheScreensCentre) {
         input.release();
         lib.release();
     }
+}
+
+// A view at the bottom right of the map in 640x480 is pulled back inside it
+// at 1024x768, and the session is serviced while the sections are read.
+TEST_F(BattleScreenRun, SwitchingTo1024x768KeepsTheViewOnTheMapAndTheSessionPumped) {
+    cGraphicsLib lib;
+    cFontLib fonts;
+    cHotspotLib hotspots;
+    cConstTable table;
+    cTimerLib timer;
+    ASSERT_NO_FATAL_FAILURE(openDisplay(lib, 640, 480));
+    cGraphicsLib* savedLib = graphicsLib;
+    cConstTable* savedConstants = constants;
+    graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hotspots, constants = &table;
+    ASSERT_EQ(hotspots.init(&lib, nullptr, &fonts, &timer), 1);
+    const std::string savedPath = dataFilePath;
+    dataFilePath = dir.file("Veskarn.dat");
+    appState.displayMode = 0;
+    const int32_t side = players->info(PLAYER_LOCAL)->side;
+    ASSERT_TRUE(setUpBattleInterface({dataFilePath, side, 0}, {&lib, &fonts, nullptr, &hotspots, &table}));
+    ASSERT_NO_FATAL_FAILURE(openBattle(lib));
+    viewScroll().setViewOrigin(1000, 1000);
+    const int bottom640 = battleScreen()->scrollCellY;
+    switchDisplayMode(2);
+    EXPECT_EQ(appState.displayMode, 2);
+    EXPECT_EQ(lib.width(), 1024);
+    const cVideoControl& v = *battleScreen();
+    EXPECT_EQ(v.cols, 21);
+    EXPECT_LE(v.scrollCellX, battleMapSize.width - v.cols - 1);
+    EXPECT_LT(v.scrollCellY, bottom640) << "more rows shown: the origin moves up";
+    EXPECT_LE(v.scrollCellY, viewScroll().limitY());
+    EXPECT_GE(lastKeepAlive().pumps(), 1);
+    EXPECT_FALSE(lastKeepAlive().running());
+    switchDisplayMode(2);  // the same mode again: nothing
+    EXPECT_EQ(lib.width(), 1024);
+    closeBattleScreen();
+    dataFilePath = savedPath;
+    graphicsLib = savedLib, fontLib = nullptr, hotspotLib = nullptr, constants = savedConstants;
+    appState.displayMode = 0;
+    hotspots.release();
+    lib.release();
 }
 
 // The world's pings reach the open minimap through the installed hooks: a

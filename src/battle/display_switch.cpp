@@ -1,0 +1,158 @@
+// The in-battle display-mode switch and its keep-alive thread.
+#include "battle/display_switch.h"
+
+#include <chrono>
+
+#include "base/app_state.h"
+#include "base/log_file.h"
+#include "base/timer_lib.h"
+#include "battle/bat_info.h"
+#include "battle/battle_interface.h"
+#include "battle/battle_screen.h"
+#include "battle/battle_setup.h"
+#include "battle/game_menu.h"
+#include "battle/hotspot_groups.h"
+#include "battle/interface_modes.h"
+#include "battle/message_lines.h"
+#include "battle/side_panel.h"
+#include "battle/view_scroll.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "net/protocol.h"
+#include "world/economy/economy.h"
+#include "world/player_table.h"
+
+namespace {
+
+constexpr uint32_t kKeepAlivePeriodMs = 100;
+cKeepAlive* currentKeepAlive = nullptr;
+cKeepAlive finishedKeepAlive;
+
+void pumpProtocol() {
+    if (protocol) protocol->pump();
+}
+
+int localSideOf() {
+    const tPlayerInfo* info = players ? players->info(players->localPlayer()) : nullptr;
+    return info && info->side == 1 ? 1 : 0;
+}
+
+// Reads the side's and mode's sections again; the mode is set by the reading.
+bool reloadSections(int side, int mode) {
+    if (graphicsLib) {
+        clearDefaultSubpalettes(*graphicsLib);
+        graphicsLib->releaseSpriteBanks(1, 0);
+    }
+    if (hotspotLib) hotspotLib->unload();
+    if (!setUpBattleInterface({dataFilePath, side, mode}, processInterfaceLibs())) return false;
+    if (messageLines) messageLines->loadLayout();
+    if (economy) {
+        economy->setLayout(loadEconomyPanelLayout());
+        economy->resetPanel();
+    }
+    return true;
+}
+
+// A decided battle keeps its quit and restart buttons out of reach.
+void greyDecidedButtons() {
+    if (!hotspotLib || !localBattleDecided()) return;
+    if (hotspotLib->focus() == 425) hotspotLib->setFocus(FOCUS_DROP, NO_HOTSPOT, nullptr);
+    disableHotspot(*hotspotLib, 425);
+    for (int n : {182, 14, 16}) {
+        if (n >= hotspotLib->count()) continue;
+        hotspotLib->hotspot(n).state = HOT_UNAVAILABLE;
+        hotspotLib->markDirty(n);
+    }
+}
+
+void reLayInterface() {
+    if (sidePanel) sidePanel->forgetShown();
+    if (interf) {
+        enterInterfaceMode(interf->interfaceMode);
+        resetGameMenu();
+        interf->panelOffset = 0;
+        interf->panelSlideState = 0;
+    }
+    greyDecidedButtons();
+    // The new view may reach past the map: the origin is held inside it.
+    if (videoControl) viewScroll().setViewOrigin(videoControl->scrollCellX, videoControl->scrollCellY);
+    viewScroll().refreshScrollHotspots();
+}
+
+}  // namespace
+
+bool cKeepAlive::start(void (*pump)(), uint32_t periodMs) {
+    stop();
+    pumps_ = 0;
+    maxGapMs_ = 0;
+    keepRunning_ = true;
+    try {
+        thread_ = std::thread(&cKeepAlive::run, this, pump, periodMs);
+    } catch (const std::system_error&) {
+        keepRunning_ = false;
+        return false;
+    }
+    return true;
+}
+
+void cKeepAlive::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keepRunning_ = false;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void cKeepAlive::run(void (*pump)(), uint32_t periodMs) {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (keepRunning_) {
+        lock.unlock();
+        const auto now = clock::now();
+        const auto gap = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        if (gap > maxGapMs_) maxGapMs_ = gap;
+        last = now;
+        if (pump) pump();
+        ++pumps_;
+        lock.lock();
+        wake_.wait_for(lock, std::chrono::milliseconds(periodMs), [this] { return !keepRunning_; });
+    }
+}
+
+const cKeepAlive& lastKeepAlive() { return currentKeepAlive ? *currentKeepAlive : finishedKeepAlive; }
+
+void switchDisplayMode(int32_t mode) {
+    if (mode == appState.displayMode || mode < 0 || mode > 2) return;
+    const int side = localSideOf();
+    finishedKeepAlive.stop();
+    currentKeepAlive = &finishedKeepAlive;
+    if (!finishedKeepAlive.start(pumpProtocol, kKeepAlivePeriodMs)) logLine("The keep-alive thread did not start\n");
+    // In single player the game clock stands still; the others' goes on in multiplayer.
+    const bool single = appState.gameSetup.singlePlayer != 0;
+    cTimerLib* clock = battleTimer();
+    if (single && clock) clock->stop();
+    const int32_t previous = appState.displayMode;
+    appState.displayMode = mode;
+    bool ok = reloadSections(side, mode) && relayBattleScreen();
+    if (!ok) {
+        // The failing section was reported by the reader; the old mode is kept if it can be had back.
+        appState.displayMode = previous;
+        ok = reloadSections(side, previous) && relayBattleScreen();
+    }
+    if (ok) reLayInterface();
+    finishedKeepAlive.stop();
+    currentKeepAlive = nullptr;
+    if (single && clock) clock->start();
+}
+
+void reloadAfterLoad(int32_t side, int32_t mode) {
+    if (!reloadSections(side, mode)) return;
+    relayBattleScreen();
+    if (sidePanel) sidePanel->forgetShown();
+    // setUpBattleInterface made every colour table of the side, all eight
+    // levels of the pressed one included.
+    if (interf) interf->minimapFrameColour = side == 1 ? 0x279F : 0xFD60;
+}

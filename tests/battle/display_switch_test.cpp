@@ -1,0 +1,48 @@
+// The display-mode switch: its keep-alive thread and the switch to the mode
+// already shown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "base/app_state.h"
+#include "battle/display_switch.h"
+#include "test_support.h"
+
+namespace {
+
+std::atomic<int> pumped{0};
+
+TEST(KeepAlive, PumpsAtOnceAndEveryPeriodUntilStopped) {
+    pumped = 0;
+    cKeepAlive k;
+    ASSERT_TRUE(k.start([] { ++pumped; }, 5));
+    while (pumped.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    k.stop();
+    EXPECT_FALSE(k.running());
+    const int after = pumped.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pumped.load(), after) << "a stopped thread pumps no more";
+    EXPECT_EQ(k.pumps(), after);
+}
+
+TEST(KeepAlive, StopWakesTheThreadWithoutWaitingForItsPeriod) {
+    cKeepAlive k;
+    ASSERT_TRUE(k.start(nullptr, 60000));
+    const auto t0 = std::chrono::steady_clock::now();
+    k.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+}
+
+TEST(DisplaySwitch, TheModeAlreadyShownChangesNothing) {
+    const int32_t saved = appState.displayMode;
+    appState.displayMode = 1;
+    const auto reached = testsupport::emptyHooksReachedBy([] { switchDisplayMode(1); });
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(appState.displayMode, 1);
+    EXPECT_EQ(lastKeepAlive().pumps(), 0) << "no thread was started";
+    appState.displayMode = saved;
+}
+
+}  // namespace
