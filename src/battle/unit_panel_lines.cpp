@@ -95,6 +95,7 @@ enum eLine : uint8_t {
     L_POWER,
     L_PRODUCTION,
     L_WIND,
+    L_NETWORK,
     L_STORED,
     L_SITE_PERCENT,
     L_SITE_AMOUNT,
@@ -163,10 +164,11 @@ const tTypeLines kBuildingLines[] = {
     {41, true, {{L_POWER}, {L_SITE_PERCENT}, {L_SITE_AMOUNT}}},
     {18, true, {{L_WEAPON0, 0, 161, 37}, {L_ARMOUR}, {L_POWER}}},
     {20, true, {{L_POWER}, {L_OFFER_TIME}}},
-    {22, true, {{L_PRODUCTION}, {L_WIND}}},
-    {23, true, {{L_PRODUCTION}}},
-    {47, true, {{L_PRODUCTION}}},
-    {48, true, {{L_PRODUCTION}}},
+    {22, true, {{L_PRODUCTION}, {L_NETWORK}, {L_WIND}}},
+    {23, true, {{L_PRODUCTION}, {L_NETWORK}}},
+    {47, true, {{L_PRODUCTION}, {L_NETWORK}}},
+    {48, true, {{L_PRODUCTION}, {L_NETWORK}}},
+    {24, true, {{L_NETWORK}}},
     {36, true, {{L_POWER}, {L_STORED, 0, 101}, {L_CHARGE_E, 105, 111, 51}, {L_CHARGE_D, 106, 110, 52}}},
     {42, true, {{L_WEAPON0, 0, 179, 67}, {L_ARMOUR}, {L_POWER}}},
     {43, true, {{L_WEAPON0, 0, 179, 67}, {L_ARMOUR}, {L_POWER}}},
@@ -268,6 +270,16 @@ void addPowerLine(cUnitPanel& p, uint16_t id, bool produced) {
     p.addLine(kIconPower, 97, format("%d/%d", received, demand).text, kLineAvailable);
 }
 
+// The supply of the building's power network; a building outside the grid
+// or a network without demand shows text 200.
+void addNetworkLine(cUnitPanel& p, uint16_t id) {
+    const int32_t network = powerGrid ? powerGrid->group(id) : 0;
+    const int32_t demand = network ? powerGrid->networkDemand(network) : 0;
+    if (demand == 0) return p.addLine(27, 99, text(200), kLineAvailable);
+    const int64_t percent = int64_t(powerGrid->networkProduction(network)) * 100 / demand;
+    p.addLine(27, 99, format("%d%%", int32_t(percent)).text, kLineAvailable);
+}
+
 void addLineOf(cUnitPanel& p, uint16_t id, const tLineSpec& s) {
     const tObject& o = objectPool[id];
     switch (s.kind) {
@@ -290,6 +302,7 @@ void addLineOf(cUnitPanel& p, uint16_t id, const tLineSpec& s) {
         if (!batInfo) return;
         return p.addLine(33, 132, format("%d %s", batInfo->windForce, text(kTextWindFirst + (batInfo->windDir & 15))).text,
                          kLineAvailable);
+    case L_NETWORK: return addNetworkLine(p, id);
     case L_STORED:
         if (o.tipo != 256 && !alliedOwner(o)) return;
         return p.addLine(kIconStock, s.label, format("%d", storedUnits(o)).text, kLineAvailable);
