@@ -240,10 +240,9 @@ void cUnitPanel::detectChange() {
     const bool siteNewlySeen = o->tipo == 255 && o->state == kSiteState && !watch.siteSeenExhausted;
     if (!kindChanged && sameWatch(now, watch) && !siteNewlySeen) return;
     reset();
-    const int32_t siteSeen = watch.siteSeenExhausted || siteNewlySeen;
     watch = now;
-    // Set once seen, cleared only by a change of the object.
-    watch.siteSeenExhausted = kindChanged || siteNewlySeen ? siteNewlySeen : siteSeen;
+    // A rebuilt panel has seen the site's state: it resets for it once.
+    watch.siteSeenExhausted = o->tipo == 255 && o->state == kSiteState;
     chooseLayout();
 }
 
