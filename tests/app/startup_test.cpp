@@ -343,7 +343,9 @@ TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfac
     selectionHooks.returnToNormalMode = nullptr;
     selectionHooks.chooseSidePanel = nullptr;
     screenInterfaceHooks.drawFeedbackTexts = nullptr;
+    screenInterfaceHooks.drawModePanel = nullptr;
     ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(screenInterfaceHooks.drawModePanel, &drawModePanel);
     EXPECT_EQ(removalHooks.dropOrderEffects, &dropOrderEffectsOf);
     EXPECT_EQ(removalHooks.chooseForSelection, &chooseSidePanelForSelection);
     EXPECT_EQ(selectionHooks.returnToNormalMode, &returnToNormalMode);
@@ -353,6 +355,7 @@ TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfac
     removalHooks.dropOrderEffects(7);
     removalHooks.chooseForSelection();
     screenInterfaceHooks.drawFeedbackTexts();
+    for (int32_t mode : {12, 13, 14}) screenInterfaceHooks.drawModePanel(mode);
     finish();
 }
 
