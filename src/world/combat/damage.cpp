@@ -65,8 +65,9 @@ void armourResearches(int type, int& a, int& b) {
     }
 }
 
-// The armour with research and maintenance; saturates at 255 rather than
-// wrapping to a weak value.
+}  // namespace
+
+// Saturates at 255 rather than wrapping to a weak value.
 int armourOf(const tObject& o) {
     const tHeroInfo* h = heroOf(o);
     int32_t a = h ? h->armour : typeOf(o).armour;
@@ -77,6 +78,8 @@ int armourOf(const tObject& o) {
     if (isUnit(o)) a = levelScaled(a, o.get<uint8_t>(OFS_MAINT));
     return a < 0 ? 0 : a > 255 ? 255 : a;
 }
+
+namespace {
 
 // Alerts for the local player and its allies (local view only).
 void raiseAlerts(uint16_t t, const tObject& o, uint16_t fx) {

@@ -42,6 +42,11 @@ extern bool debugInvulnerable[kDamageDebugPlayers];
 constexpr uint32_t kAttackMessageTicks = 600;
 void resetAttackMessages();
 
+struct tObject;
+// The object's armour with research and maintenance, as combat applies it
+// (0..255); the unit panel shows the same figure.
+int armourOf(const tObject& o);
+
 // Hurts object `target` by `damage` through effect `fx` (0: no effect).
 void damageObject(uint16_t target, int damage, uint16_t fx);
 // Gives the object its death order unless it is dying already.
