@@ -1,10 +1,12 @@
 // The demo installation's battle interface sections for each side and
 // display mode: constants, interface sprites and hotspots, and the battle's
 // sound bank, all of our own making.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/byte_codec.h"
+#include "command_page_writer.h"
 #include "demo_content.h"
 #include "sound_bank_writer.h"
 #include "sprite_bank_writer.h"
@@ -78,8 +80,47 @@ std::vector<HotspotSpec> edgeHotspots(int w, int h) {
     return hot;
 }
 
-// Ids 0..11 scroll, 12 is the minimap; the panels' controls that later
-// issues draw are inert and empty until then.
+// The command buttons sit in a 4 x 4 grid below the minimap. Each id keeps
+// one slot wherever it shows, so the ids that one page lists (a type's page,
+// a laboratory's) must take different slots: each gets the first slot that
+// none of its page's earlier ids holds. Ids on no page take none.
+constexpr int kGridSide = 4, kGridSlots = kGridSide * kGridSide;
+
+std::vector<std::vector<uint16_t>> commandButtonPages() {
+    std::vector<std::vector<uint16_t>> pages;
+    for (const tCommandPagesDef& def : demoCommandPages())
+        for (const std::vector<uint16_t>& page : def.pages) pages.push_back(page);
+    // The laboratories' pages: the page choice, the list with its scroll
+    // controls, the upgrade pages with the way back.
+    pages.push_back({432, 433, 434, 435, 440, 491, 492});
+    pages.push_back({436, 437, 438, 439, 440, 493, 494, 109, 110, 111});
+    pages.push_back({319, 320, 321, 322, 323, 324, 325, 326, 327});
+    pages.push_back({441, 442, 443, 444, 445, 446, 447, 448, 449, 450, 451, 452, 453, 495});
+    pages.push_back({454, 455, 456, 457, 458, 459, 460, 461, 462, 463, 464, 465, 466, 495});
+    pages.push_back({467, 468, 469, 470, 471, 472, 473, 474, 475, 476, 477, 478, 479, 495, 109, 110});
+    pages.push_back({480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 490, 495, 109, 110, 111});
+    return pages;
+}
+
+std::vector<int> commandSlots() {
+    std::vector<int> slot(kHotspotCount, -1);
+    for (const std::vector<uint16_t>& page : commandButtonPages()) {
+        std::vector<bool> taken(kGridSlots, false);
+        for (uint16_t id : page)
+            if (id < kHotspotCount && slot[id] >= 0) taken[size_t(slot[id])] = true;
+        for (uint16_t id : page) {
+            if (id >= kHotspotCount || slot[id] >= 0) continue;
+            const auto free = std::find(taken.begin(), taken.end(), false);
+            if (free == taken.end()) break;
+            slot[id] = int(free - taken.begin());
+            *free = true;
+        }
+    }
+    return slot;
+}
+
+// Ids 0..11 scroll, 12 is the minimap; the command buttons have their places
+// (drawn by the panels); the other panels' controls are inert and empty.
 std::vector<HotspotSpec> battleHotspots(int mode) {
     const int w = kModes[mode][0], h = kModes[mode][1];
     std::vector<HotspotSpec> hot = edgeHotspots(w, h);
@@ -93,6 +134,17 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     inert.type = 8;
     inert.disabled = inert.hidden = 1;
     hot.resize(kHotspotCount, inert);
+    const std::vector<int> slots = commandSlots();
+    const int buttonW = minimap.w / kGridSide, buttonH = 24, gridY = minimap.y + minimap.h + 8;
+    for (size_t id = 13; id < hot.size(); ++id) {
+        if (slots[id] < 0) continue;
+        hot[id].x = minimap.x + slots[id] % kGridSide * buttonW;
+        hot[id].y = gridY + slots[id] / kGridSide * buttonH;
+        hot[id].w = buttonW, hot[id].h = buttonH;
+        // A click completes on release; the list's arrows repeat while held
+        // and its bar is dragged.
+        hot[id].type = id == 326 ? 4 : id == 324 || id == 325 ? 2 : 1;
+    }
     // The laboratory list's five rows take their research's list text.
     for (int n = 319; n <= 323; ++n) hot[size_t(n)].textCapacity = 64;
     return hot;

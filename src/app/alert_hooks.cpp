@@ -6,9 +6,11 @@
 
 #include "battle/battle_alerts.h"
 #include "battle/event_notices.h"
+#include "battle/order_effects.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
 #include "world/economy/building_work.h"
+#include "world/economy/market.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
 #include "world/movement/route_following.h"
@@ -29,6 +31,7 @@ void installWorkNotices() {
     upkeepHooks.buildingCompleted = [](uint16_t building, int32_t text, bool) {
         eventNotices().buildingCompleted(building, text);
     };
+    marketHooks.unitReady = [](uint16_t unit, uint16_t market) { eventNotices().unitBought(market, unit); };
     upkeepHooks.critterAppears = [](uint16_t unit) { eventNotices().critterAppeared(unit); };
     buildingWorkHooks.labStopped = [](uint16_t lab, int32_t research) { eventNotices().labStopped(lab, research); };
     buildingWorkHooks.researchCompleted = [](uint16_t lab, int32_t research, bool goesOn) {
@@ -47,9 +50,10 @@ void installAlertHooks() {
     routeHooks.flagTaken = [](uint16_t flag, uint16_t) { eventNotices().flagTaken(flag); };
     creationHooks.announceMissile = [](int32_t player) { eventNotices().missileLaunched(player); };
     triggerShowHooks.centreView = [](int x, int y) { battleAlerts().centreView(x, y); };
-    // The order markers the Part draws over the object are not built yet: the
-    // object's dot blinks on the minimap meanwhile.
-    triggerShowHooks.blinkObject = [](uint16_t id) { battleAlerts().markObject(id); };
+    // A blinking marker over the object; the minimap stays as it is.
+    triggerShowHooks.blinkObject = [](uint16_t id) {
+        if (orderEffects) orderEffects->addObject(id);
+    };
     intelligenceHooks.setLastEvent = alertLastEventAt;
     intelligenceHooks.minimapPing = [](int x, int y) { battleAlerts().ping(x, y); };
     intelligenceHooks.refreshRemembered = alertRefreshRemembered;

@@ -4,8 +4,10 @@
 
 #include "battle/bat_info.h"
 #include "battle/command_panel.h"
+#include "battle/interface_modes.h"
 #include "battle/map_targeting.h"
 #include "battle/mouse_input.h"
+#include "battle/order_effects.h"
 
 namespace {
 
@@ -18,8 +20,8 @@ void modePanelInput(int32_t mode) {
 
 void addOrderMarker() {
     const tOrder& order = interf->pendingOrder;
-    if (order.order == 0 || interf->pendingMarkerKind == 0 || !commandLinks.addMarker) return;
-    commandLinks.addMarker(order, interf->pendingMarkerKind);
+    if (order.order == 0 || interf->pendingMarkerKind == 0 || !orderEffects) return;
+    orderEffects->add(order.order, interf->pendingMarkerKind, order.x, order.y, order.obj, nullptr);
 }
 
 void applyModifierKeys() {
@@ -32,9 +34,9 @@ void applyModifierKeys() {
 
 void processCommandInput() {
     if (!interf) return;
-    if (commandLinks.updateMarkers) commandLinks.updateMarkers();
+    // The markers aged in the frame before this step (runInterfaceFrame).
     if (commandLinks.everyFrame) commandLinks.everyFrame();
-    if (commandLinks.checkModeTabClick && commandLinks.checkModeTabClick()) return;
+    if (checkModeTabClick()) return;
     modePanelInput(interf->interfaceMode);
     handleMapTargeting();
     addOrderMarker();

@@ -10,8 +10,10 @@
 #include "battle/command_panel.h"
 #include "battle/message_lines.h"
 #include "battle/mouse_input.h"
+#include "battle/order_effects.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
+#include "battle/side_panel.h"
 #include "engine/graphics_lib.h"
 #include "engine/sound_manager.h"
 #include "world/economy/economy.h"
@@ -148,7 +150,17 @@ void giveSwitch(uint8_t code, bool on) {
 }
 
 void requestPanel(int32_t page) {
-    if (commandLinks.requestSidePanel) commandLinks.requestSidePanel(page);
+    if (sidePanel) sidePanel->request(page);
+}
+
+int32_t panelPage() { return sidePanel ? sidePanel->page() : 0; }
+
+void markOrder(const tOrder& order, int32_t kind) {
+    if (orderEffects) orderEffects->add(order.order, kind, order.x, order.y, order.obj, nullptr);
+}
+
+void markObject(uint16_t id) {
+    if (orderEffects) orderEffects->addObject(id);
 }
 
 void chooseForSelection() {

@@ -47,6 +47,12 @@ void finishTargeting();
 // A right click or a leave button: no order waits, the map selects again.
 void leaveOrderMode();
 void requestPanel(int32_t page);
+// The page the side panel shows, 0 without a battle's panel.
+int32_t panelPage();
+// The feedback marker of an order given outside the pending order (an exit
+// point), and a blinking marker on an object.
+void markOrder(const tOrder& order, int32_t kind);
+void markObject(uint16_t id);
 void chooseForSelection();
 void refuse(int32_t text);
 // The map cell under the cursor.

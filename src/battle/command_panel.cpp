@@ -5,6 +5,7 @@
 
 #include "battle/bat_info.h"
 #include "battle/command_orders.h"
+#include "battle/lab_panel.h"
 #include "battle/map_targeting.h"
 #include "battle/mouse_input.h"
 #include "battle/selection.h"
@@ -259,8 +260,29 @@ bool queueCommand(int32_t id) {
 
 // --- laboratory ---
 
+// The research in a visible row of the lab's list; -1 for none.
+int32_t labRowResearch(uint16_t lab, int32_t row) {
+    const int32_t kind = labKindOf(lab);
+    return labPanel && kind >= 0 ? labPanel->entry(kind, labPanel->listScroll(kind) + row) : -1;
+}
+
+// The list's scrolling, the remembered upgrade page and the unit-kind filter
+// with its list; the page itself was requested by the caller.
+void labListControl(int32_t id, uint16_t lab) {
+    const int32_t kind = labKindOf(lab);
+    if (!labPanel || kind < 0) return;
+    if (id == kLabScrollUp) labPanel->scrollListUp(kind);
+    else if (id == kLabScrollDown) labPanel->scrollListDown(kind);
+    else if (id == kLabScrollBar) labPanel->dragListThumb(kind, mouseState.event.yPercent, mouseState.event.dy);
+    else if (id >= 432 && id <= 439) labPanel->setUpgradePage(9 + (id - 432) % 4);
+    else if (id >= 440 && id <= 490) {
+        labPanel->setListUnitType(cLabPanel::commandUnitKind(id));
+        labPanel->buildResearchList(labPanel->listUnitType(), id == 440 ? kind : id <= 466 ? 0 : 1);
+    }
+}
+
 void labRow(uint16_t lab, int32_t row) {
-    const int32_t research = commandLinks.labRowResearch ? commandLinks.labRowResearch(lab, row) : -1;
+    const int32_t research = labRowResearch(lab, row);
     if (research <= 0) return;
     if (researchTree && researchTree->isCompleted(research, objectPool[lab].techOwner)) return;
     giveImmediate(ORDEM_RESEARCH);
@@ -284,9 +306,7 @@ bool labCommand(int32_t id) {
     } else if (id == 492 || id == 494) {
         giveSwitch(ORDEM_AUTO_RESEARCH, false);
     }
-    if ((id >= 324 && id <= 326) || (id >= 432 && id <= 490)) {
-        if (commandLinks.labControl) commandLinks.labControl(id, lab);
-    }
+    if ((id >= 324 && id <= 326) || (id >= 432 && id <= 490)) labListControl(id, lab);
     return true;
 }
 

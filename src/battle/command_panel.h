@@ -7,35 +7,18 @@
 
 #include "objects/order.h"
 
-// What the command input reaches in the panels built beside it: the interface
-// modes, the side panel, the unit panel, the lab list and the order markers.
-// An empty link is a panel that is not there yet: nothing happens, and no
-// order changes because of it (the waypoint route reference, which does,
-// reports when empty).
+// What the command input reaches in the panels of the unit panel, the route
+// editor, the messages and diplomacy, which live in modules above this one.
+// An empty link is a panel that is not there: nothing happens, and no order
+// changes because of it.
 struct tCommandLinks {
-    int (*checkModeTabClick)() = nullptr;  // 1 when a tab switched the mode this frame
     // Per-frame work of every mode: route lines, message recipients, diplomacy list.
     void (*everyFrame)() = nullptr;
     // The panel input of mode 14, 15 or 16; for 13 the unit information refresh.
     void (*modeInput)(int32_t mode) = nullptr;
-    void (*updateMarkers)() = nullptr;
-    // A feedback marker of `kind` for the order (kind 0 or code 0: none).
-    void (*addMarker)(const tOrder& order, int32_t kind) = nullptr;
-    // A feedback marker on an object.
-    void (*markObject)(uint16_t object) = nullptr;
-    void (*requestSidePanel)(int32_t page) = nullptr;
-    int32_t (*sidePanelPage)() = nullptr;
-    int32_t (*researchPage)() = nullptr;  // the lab page the research tree remembers
     // Unit panel and advanced settings controls (28, 312..317, 342..348, 350, 407..410).
     void (*unitPanelControl)(int32_t button) = nullptr;
     void (*setExit)(int32_t x, int32_t y, uint8_t route) = nullptr;
-    // Lab list scrolling (324..326), the remembered lab page (432..439) and the
-    // unit-kind filter and list of pages 13 and 14 (440..490); the side panel
-    // page itself is requested here.
-    void (*labControl)(int32_t button, uint16_t lab) = nullptr;
-    // The research in a visible row of the lab's list; -1 for none.
-    int32_t (*labRowResearch)(uint16_t lab, int32_t row) = nullptr;
-    uint8_t (*waypointRouteRef)() = nullptr;
 };
 extern tCommandLinks commandLinks;
 

@@ -98,6 +98,12 @@ void cEventNotices::unitProduced(uint16_t factory, uint16_t unit) {
     playInterfaceSound(typeInfoOrEmpty(type).makeSound, NOTICEVOL_EFFECTS);
 }
 
+void cEventNotices::unitBought(uint16_t building, uint16_t unit) {
+    if (!ownedHere(building) || !isObjectIdInRange(unit)) return;
+    battleAlerts().setLastEvent(objectPool[building].xCel, objectPool[building].yCel);
+    playInterfaceSound(typeInfoOrEmpty(objectPool[unit].tipo).makeSound, NOTICEVOL_VOICE);
+}
+
 void cEventNotices::buildingCompleted(uint16_t building, int32_t text) {
     if (!ownedHere(building)) return;
     const tObject& b = objectPool[building];

@@ -24,6 +24,9 @@ public:
 
     // The local player's factory delivered `unit`.
     void unitProduced(uint16_t factory, uint16_t unit);
+    // The local player bought `unit` at the market `building`: no line, the
+    // building's cell as the last event and the type's sound.
+    void unitBought(uint16_t building, uint16_t unit);
     // The local player's building is complete; `text` opens its line.
     void buildingCompleted(uint16_t building, int32_t text);
     // The local player's lab stopped after `research`.

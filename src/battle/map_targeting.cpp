@@ -8,6 +8,8 @@
 #include "battle/bat_info.h"
 #include "battle/command_orders.h"
 #include "battle/command_panel.h"
+#include "battle/interface_modes.h"
+#include "battle/lab_panel.h"
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
@@ -82,7 +84,7 @@ void pickExit(int32_t x, int32_t y, uint8_t route, int32_t markerKind, uint16_t 
     if (commandLinks.setExit) commandLinks.setExit(x, y, route);
     leaveOrderMode();
     requestPanel(6);
-    if (commandLinks.addMarker) commandLinks.addMarker(tOrder{ORDEM_ADV_SETTINGS, uint8_t(x), uint8_t(y), markerObject, route}, markerKind);
+    markOrder(tOrder{ORDEM_ADV_SETTINGS, uint8_t(x), uint8_t(y), markerObject, route}, markerKind);
 }
 
 void spyResult(int accepted) {
@@ -181,7 +183,7 @@ void attackObject(const tObject& o, const tTarget& t) {
         if (!lista->inWeaponRange(interf->selectionSingle, id)) return refuse(366);
     }
     if (o.tipo == 255 && o.state == 25) {
-        if (commandLinks.markObject) commandLinks.markObject(id);
+        markObject(id);
         return orderAt(ORDEM_MOVE, t, MARK_OBJECT);
     }
     orderOn(ORDEM_ATTACK, id);
@@ -192,7 +194,7 @@ void repairObject(const tObject& o) {
     if (typeOf(o).side == 1) return refuse(399);
     if (o.hp < maxHpOf(o)) return orderOn(ORDEM_REPAIR, idOf(o));
     if (cellSightState(o.xCel, o.yCel) != 1) return refuse(462);
-    if (commandLinks.markObject) commandLinks.markObject(idOf(o));
+    markObject(idOf(o));
     setOrder(ORDEM_MOVE, o.xCel, o.yCel, 0, kNoPath, MARK_OBJECT);
     finishTargeting();
 }
@@ -401,12 +403,7 @@ void targetGhost(int32_t mode, const tTarget& t) {
 
 // --- route waypoints ---
 
-// Without the interface modes' reference the route number alone is sent; the
-// route's version then does not match and the units refuse the order.
-uint8_t routeRef() {
-    if (!hookInstalled(commandLinks.waypointRouteRef, "commandLinks.waypointRouteRef")) return uint8_t(mouseState.hitRoute & 0x0F);
-    return commandLinks.waypointRouteRef();
-}
+uint8_t routeRef() { return waypointRouteRef(); }
 
 void waypointOrder(uint8_t code) {
     setOrder(code, 0, 0, 0, routeRef(), MARK_WAYPOINT);
@@ -444,10 +441,10 @@ bool singleNonUnit() {
 
 // The right press steps the side panel back; true when that was all it did.
 bool stepPanelBack() {
-    const int32_t page = commandLinks.sidePanelPage ? commandLinks.sidePanelPage() : 0;
+    const int32_t page = panelPage();
     if ((page >= 9 && page <= 12) || page == 14) return requestPanel(8), true;
     if (page == 13) {
-        if (commandLinks.researchPage) requestPanel(commandLinks.researchPage());
+        if (labPanel) requestPanel(labPanel->upgradePage());
         return true;
     }
     if (page == 2 || page == 3) {
@@ -596,7 +593,7 @@ void handleMapTargeting() {
     if (!selectionTakesOrders()) return;
     if (mouseState.input.right == BUTTON_PRESSED) {
         if (interf->orderMode != kNoMode) {
-            const bool exitPage = commandLinks.sidePanelPage && commandLinks.sidePanelPage() == 7;
+            const bool exitPage = panelPage() == 7;
             leaveOrderMode();
             if (exitPage) requestPanel(6);
             else chooseForSelection();

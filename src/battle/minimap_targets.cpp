@@ -81,7 +81,7 @@ bool repair(const tPress& p) {
     if (typeOf(o).side == 1) return refused(399);
     if (o.hp < maxHpOf(o)) return onObject(p, ORDEM_REPAIR);
     if (cellSightState(p.x, p.y) != 1) return refused(462);
-    if (commandLinks.markObject) commandLinks.markObject(p.id);
+    markObject(p.id);
     return given(ORDEM_MOVE, p.x, p.y, 0, MARK_OBJECT);
 }
 
@@ -191,9 +191,8 @@ bool exitPoint(const tPress& p) {
     interf->minimapPressUsed = 1;
     requestPanel(6);
     const bool bay = o && isOwn(*o) && o->tipo == 45 && anySelected([](const tObject& s) { return typeOf(s).side == 1; });
-    if (commandLinks.addMarker)
-        commandLinks.addMarker(tOrder{ORDEM_ADV_SETTINGS, uint8_t(x), uint8_t(y), bay ? p.id : uint16_t(0), kNoPath},
-                               bay ? MARK_OBJECT : MARK_GROUND);
+    markOrder(tOrder{ORDEM_ADV_SETTINGS, uint8_t(x), uint8_t(y), bay ? p.id : uint16_t(0), kNoPath},
+              bay ? MARK_OBJECT : MARK_GROUND);
     return true;
 }
 

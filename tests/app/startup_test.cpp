@@ -940,6 +940,7 @@ TEST_F(StartupTest, TheRunningGameTellsTheLocalPlayerOfAttacksWorkFlagsMissilesA
     creationHooks.announceMissile = nullptr;
     triggerShowHooks.centreView = nullptr;
     triggerShowHooks.blinkObject = nullptr;
+    marketHooks.unitReady = nullptr;
     intelligenceHooks.setLastEvent = nullptr;
     intelligenceHooks.minimapPing = nullptr;
     intelligenceHooks.refreshRemembered = nullptr;
@@ -952,7 +953,8 @@ TEST_F(StartupTest, TheRunningGameTellsTheLocalPlayerOfAttacksWorkFlagsMissilesA
           (const void*)buildingWorkHooks.researchCompleted, (const void*)routeHooks.flagTaken,
           (const void*)creationHooks.announceMissile, (const void*)triggerShowHooks.centreView,
           (const void*)triggerShowHooks.blinkObject, (const void*)intelligenceHooks.setLastEvent,
-          (const void*)intelligenceHooks.minimapPing, (const void*)intelligenceHooks.refreshRemembered})
+          (const void*)intelligenceHooks.minimapPing, (const void*)intelligenceHooks.refreshRemembered,
+          (const void*)marketHooks.unitReady})
         EXPECT_NE(hook, nullptr);
     // Outside a battle's view they reach only the message lines.
     cMessageLines lines;
@@ -962,7 +964,11 @@ TEST_F(StartupTest, TheRunningGameTellsTheLocalPlayerOfAttacksWorkFlagsMissilesA
     timerHooks.lowPowerAlert(10);
     timerHooks.clearMinimapBlink(1);
     triggerShowHooks.centreView(5, 5);
+    cOrderEffects markers;
+    orderEffects = &markers;
     triggerShowHooks.blinkObject(1);
+    EXPECT_TRUE(markers.hasObject(1)) << "a trigger's blink is an order marker on the object";
+    orderEffects = nullptr;
     intelligenceHooks.setLastEvent(5, 5);
     intelligenceHooks.minimapPing(5, 5);
     intelligenceHooks.refreshRemembered();

@@ -1,8 +1,9 @@
 // A small battle for the command input: three players (0 local, 1 its enemy,
 // 2 its ally) on a 64 x 64 map seen everywhere, the types the command rules
 // name, credits, a research tree with nothing completed, numbered texts
-// ("T<index>") on the message line, and the panels' links recording what
-// they were asked.
+// ("T<index>") on the message line, the battle's side panel (on a page no
+// command asks for), lab panel and order markers, and the selection's
+// side-panel choice recorded.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@
 
 #include "base/string_table.h"
 #include "battle/command_panel.h"
+#include "battle/lab_panel.h"
 #include "battle/message_lines.h"
 #include "battle/mouse_input.h"
+#include "battle/order_effects.h"
 #include "battle/selection.h"
+#include "battle/side_panel.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "global_heap.h"
@@ -48,7 +52,14 @@ struct CommandFixture : ::testing::Test {
     cResearchTree* savedTree = researchTree;
     tCommandLinks savedLinks = commandLinks;
     tSelectionHooks savedSelection = selectionHooks;
-    static inline std::vector<int32_t> panels;  // pages requested, -1 for "chosen for the selection"
+    static constexpr int32_t kUntouchedPage = 99;
+    cSidePanel panel;
+    cSidePanel* savedPanel = sidePanel;
+    cLabPanel labs;
+    cLabPanel* savedLabs = labPanel;
+    cOrderEffects effects;
+    cOrderEffects* savedEffects = orderEffects;
+    static inline std::vector<int32_t> panels;  // -1 for each "chosen for the selection"
 
     void SetUp() override {
         ensureHeap();
@@ -73,7 +84,10 @@ struct CommandFixture : ::testing::Test {
         loadTree();
         panels.clear();
         commandLinks = {};
-        commandLinks.requestSidePanel = [](int32_t page) { panels.push_back(page); };
+        sidePanel = &panel;
+        panel.request(kUntouchedPage);
+        labPanel = &labs;
+        orderEffects = &effects;
         selectionHooks = {};
         selectionHooks.chooseSidePanel = [] { panels.push_back(-1); };
         mouseState = {};
@@ -82,6 +96,9 @@ struct CommandFixture : ::testing::Test {
     void TearDown() override {
         mouseState = {};
         commandLinks = savedLinks;
+        sidePanel = savedPanel;
+        labPanel = savedLabs;
+        orderEffects = savedEffects;
         selectionHooks = savedSelection;
         researchTree = savedTree;
         messageLines = savedLines;
@@ -175,7 +192,9 @@ struct CommandFixture : ::testing::Test {
         v->view->pendingOrder = tOrder{0, 0, 0, 0, 0xFF};
         v->view->pendingMarkerKind = 0;
         panels.clear();
+        panel.request(kUntouchedPage);
     }
     const tOrder& order() const { return v->view->pendingOrder; }
+    int32_t page() const { return panel.page(); }
     int32_t mode() const { return v->view->orderMode; }
 };

@@ -18,14 +18,7 @@
 namespace {
 
 
-struct CommandInput : CommandFixture {
-    static inline std::vector<std::pair<uint8_t, int32_t>> markers;
-    void SetUp() override {
-        CommandFixture::SetUp();
-        markers.clear();
-        commandLinks.addMarker = [](const tOrder& o, int32_t kind) { markers.push_back({o.order, kind}); };
-    }
-};
+using CommandInput = CommandFixture;
 
 TEST_F(CommandInput, ModifierKeysTurnMovesIntoFormationAndQueueAnyOrder) {
     struct Case {
@@ -40,33 +33,33 @@ TEST_F(CommandInput, ModifierKeysTurnMovesIntoFormationAndQueueAnyOrder) {
     };
     for (const Case& c : cases) {
         forget();
-        markers.clear();
+        effects.reset();
         v->view->pendingOrder.order = c.code;
         v->view->pendingMarkerKind = 3;
         mouseState.input.alt = c.alt;
         mouseState.input.shift = c.shift;
         processCommandInput();
         EXPECT_EQ(order().order, c.sent) << int(c.code) << " alt " << c.alt << " shift " << c.shift;
+        EXPECT_EQ(effects.count(), c.code ? 1 : 0);
         if (c.code) {
-            ASSERT_EQ(markers.size(), 1u);
-            EXPECT_EQ(markers[0].first, c.code) << "the marker sees the plain order";
-        } else {
-            EXPECT_TRUE(markers.empty());
+            EXPECT_EQ(effects.marker(0).kind, MARKER_GROUND);
         }
     }
 }
 
 TEST_F(CommandInput, AFrameThatSwitchesTheModeGivesNoOrder) {
     select({object(0, T_TANK)});
-    commandLinks.checkModeTabClick = [] { return 1; };
     v->view->orderMode = 17;
-    mouseState.clickKind = CLICK_GROUND;
+    v->view->pendingMarkerKind = 3;
+    mouseState.clickKind = CLICK_HOTSPOT;  // the route tab, released over the map's edge
+    mouseState.event.hotspot = 14;
     mouseState.input.right = BUTTON_PRESSED;
     mouseState.input.shift = 1;
     processCommandInput();
+    EXPECT_EQ(v->view->interfaceMode, 14);
     EXPECT_EQ(order().order, 0);
     EXPECT_EQ(mode(), 17);
-    EXPECT_TRUE(markers.empty());
+    EXPECT_EQ(effects.count(), 0);
 }
 
 TEST_F(CommandInput, ThePanelsTakeInputInTheirModesAndTheMapInEvery) {

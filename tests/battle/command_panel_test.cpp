@@ -46,7 +46,7 @@ TEST_F(CommandButtons, UnitCommandsGiveOrdersModesOrRefusals) {
         }
         if (c.mode != kNone) {
             EXPECT_EQ(v->view->boxSelectEnabled, 0);
-            EXPECT_EQ(panels, std::vector<int32_t>{c.button == 128 ? 17 : 1});
+            EXPECT_EQ(page(), c.button == 128 ? 17 : 1);
         }
     }
 }
@@ -85,6 +85,7 @@ TEST_F(CommandButtons, LeaveButtonsEndAnOrderModeAndThePlacingWithoutAnOrder) {
         EXPECT_EQ(v->view->placementActive, 0) << leave;
         EXPECT_EQ(order().order, 0) << leave;
         EXPECT_EQ(panels, std::vector<int32_t>{-1}) << leave;
+        EXPECT_EQ(page(), kUntouchedPage) << leave;
     }
 }
 
@@ -242,26 +243,41 @@ TEST_F(CommandButtons, QueueSlotsAndUnloadingFollowTheFirstSelectedObject) {
 TEST_F(CommandButtons, LabRowsPagesAndAutomaticResearch) {
     const uint16_t lab = object(0, T_LAB);
     select({lab});
-    commandLinks.labRowResearch = [](uint16_t, int32_t row) { return row == 2 ? 5 : -1; };
+    labs.buildResearchList(kEveryUnitType, 0);
+    const int32_t third = labs.entry(0, 2), fourth = labs.entry(0, 3);
+    ASSERT_GT(third, 0);
     press(321);
     EXPECT_EQ(order().order, ORDEM_RESEARCH);
-    EXPECT_EQ(order().obj, 5);
+    EXPECT_EQ(order().obj, third);
     forget();
-    tree->setResearchState(5, RSTATE_COMPLETE, 0);
+    press(325);
+    EXPECT_EQ(labs.listScroll(0), 1);
+    press(321);
+    EXPECT_EQ(order().obj, fourth) << "rows count from the scrolled top";
+    forget();
+    press(324);
+    EXPECT_EQ(labs.listScroll(0), 0);
+    tree->setResearchState(third, RSTATE_COMPLETE, 0);
     press(321);
     EXPECT_EQ(order().order, 0) << "completed research is not ordered again";
-    press(320);
+    // Each page button shows its page; the upgrade pages are remembered and
+    // the unit buttons filter the list of their side.
+    struct Step {
+        int32_t button, page, remembered, unitType;
+    } const steps[] = {
+        {433, 10, 10, kEveryUnitType}, {439, 12, 12, kEveryUnitType}, {495, 8, 12, kEveryUnitType},
+        {470, 13, 12, cLabPanel::commandUnitKind(470)}, {440, 14, 12, kEveryUnitType},
+        {441, 13, 12, cLabPanel::commandUnitKind(441)},
+    };
+    for (const Step& st : steps) {
+        press(st.button);
+        EXPECT_EQ(page(), st.page) << st.button;
+        EXPECT_EQ(labs.upgradePage(), st.remembered) << st.button;
+        EXPECT_EQ(labs.listUnitType(), st.unitType) << st.button;
+    }
+    EXPECT_EQ(labs.listCount(0), 0) << "no research names the unit type";
+    press(319);
     EXPECT_EQ(order().order, 0) << "an empty row";
-    static std::vector<int32_t> labCalls;
-    commandLinks.labControl = [](int32_t button, uint16_t) { labCalls.push_back(button); };
-    press(433);
-    press(439);
-    press(495);
-    press(440);
-    press(470);
-    EXPECT_EQ(panels, (std::vector<int32_t>{10, 12, 8, 14, 13}));
-    // The remembered page, the filter and the list are the research tree's.
-    EXPECT_EQ(labCalls, (std::vector<int32_t>{433, 439, 440, 470}));
     press(492);
     EXPECT_EQ(order().order, ORDEM_AUTO_RESEARCH);
     EXPECT_EQ(order().x, 0);

@@ -79,6 +79,15 @@ TEST_F(EventNotices, ProductionAndCompletionTellTheLineTheEventCellAndTheTypesSo
     EXPECT_EQ(history_.lines(), 0);
 }
 
+TEST_F(EventNotices, AUnitBoughtIsHeardAtTheMarketWithoutALine) {
+    const uint16_t market = place(T_DEPOT, 0, 10, 11), enemyMarket = place(T_DEPOT, 1, 20, 21);
+    notices_.unitBought(market, place(T_TANK, 0, 12, 13));
+    notices_.unitBought(enemyMarket, place(T_TANK, 1, 22, 23));
+    EXPECT_EQ(lastEvent(), std::make_pair(10, 11));
+    EXPECT_EQ(sounds_, (std::vector<tSoundHeard>{{kTankSound, NOTICEVOL_VOICE, 0, 0}}));
+    EXPECT_TRUE(shownLines().empty());
+}
+
 TEST_F(EventNotices, WorkIsToldOnlyForTheLocalPlayersOwnObjects) {
     ASSERT_NO_FATAL_FAILURE(loadResearch());
     struct Case {

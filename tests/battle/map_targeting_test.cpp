@@ -7,6 +7,7 @@
 #include "battle/map_targeting.h"
 #include "command_fixture.h"
 #include "world/map/cell_grid.h"
+#include "world/movement/route_table.h"
 #include "world/orders/order_handlers.h"
 
 namespace {
@@ -37,6 +38,21 @@ struct MapTargeting : CommandFixture {
         mouseState.hitGhost.owner = uint8_t(owner);
         mouseState.hitGhost.type = type;
         leftOn(CLICK_GHOST, 0);
+    }
+    // The local player's route 3 with two points, cleared once before; the
+    // cursor on its last (`last`) or first point. The byte it gives.
+    uint8_t cursorOnRoutePoint(bool last) {
+        routeTable.clear();
+        routeTable.addPoint(0, 3, 4, 4);
+        routeTable.clearRoute(0, 3);
+        for (int x : {4, 5}) routeTable.addPoint(0, 3, x, 4);
+        mouseState.hitRoute = 3;
+        mouseState.hitWaypoint = last ? 1 : 0;
+        return uint8_t((last ? 0x80 : 0) | (routeTable.version(0, 3) & 7) << 4 | 3);
+    }
+    void TearDown() override {
+        routeTable.clear();
+        CommandFixture::TearDown();
     }
     void right(int32_t kind, uint16_t target = 0) {
         mouseState.clickKind = kind;
@@ -169,17 +185,14 @@ TEST_F(MapTargeting, ObjectClicksByOwnerAndKind) {
 TEST_F(MapTargeting, AFullBuildingSeenOnlyUnderTheFogIsApproached) {
     const uint16_t factory = object(0, T_FACTORY, 30, 30);
     world.sight.sightGrid[(30 << 8) | 30] = 0;
-    std::vector<uint16_t> marked;
-    static std::vector<uint16_t>* sink = nullptr;
-    sink = &marked;
-    commandLinks.markObject = [](uint16_t id) { sink->push_back(id); };
     waiting(29);
     leftOn(CLICK_OBJECT, factory);
     EXPECT_EQ(order().order, ORDEM_MOVE);
     EXPECT_EQ(order().obj, 0);
     EXPECT_EQ(order().x * 100 + order().y, 3030);
     EXPECT_EQ(v->view->pendingMarkerKind, 1);
-    EXPECT_EQ(marked, std::vector<uint16_t>{factory});
+    EXPECT_TRUE(effects.hasObject(factory));
+    EXPECT_EQ(effects.count(), 1);
 }
 
 TEST_F(MapTargeting, RememberedBuildingClicks) {
@@ -206,13 +219,14 @@ TEST_F(MapTargeting, RememberedBuildingClicks) {
 }
 
 TEST_F(MapTargeting, WaypointClicksCarryTheRouteReference) {
-    commandLinks.waypointRouteRef = [] { return uint8_t(0x93); };
     const uint16_t tower = object(0, T_TOWER, 5, 5);
     for (int32_t m : {17, 20, 21, 25, 27}) {
         waiting(m);
+        const uint8_t ref = cursorOnRoutePoint(m != 21);
+        ASSERT_NE(ref & 0x70, 0) << "the route's change counter is in the byte";
         leftOn(CLICK_WAYPOINT, 0);
         EXPECT_NE(order().order, 0) << m;
-        EXPECT_EQ(order().path, 0x93) << m;
+        EXPECT_EQ(order().path, ref) << m;
         EXPECT_EQ(order().x + order().y + order().obj, 0) << m;
         EXPECT_EQ(v->view->pendingMarkerKind, 4) << m;
     }
@@ -260,26 +274,28 @@ TEST_F(MapTargeting, ARightClickOnlyCancelsAWaitingOrder) {
     EXPECT_EQ(v->view->placementActive, 0);
     EXPECT_EQ(panels, std::vector<int32_t>{-1});
     waiting(349);
-    commandLinks.sidePanelPage = [] { return int32_t(7); };
+    panels.clear();
+    panel.request(7);
     right(CLICK_OBJECT_RIGHT, enemy);
     EXPECT_EQ(order().order, 0);
-    EXPECT_EQ(panels, std::vector<int32_t>{6}) << "the exit pick returns to the settings page";
+    EXPECT_EQ(page(), 6) << "the exit pick returns to the settings page";
+    EXPECT_TRUE(panels.empty());
 }
 
 TEST_F(MapTargeting, ARightClickStepsThePanelBackFirst) {
-    static int32_t page = 0;
-    commandLinks.sidePanelPage = [] { return page; };
-    commandLinks.researchPage = [] { return int32_t(11); };
+    labs.setUpgradePage(11);
     struct Case {
         int32_t page;
-        std::vector<int32_t> requests;
+        int32_t after;  // the page shown then
+        bool chosen;    // the selection chose it
         uint8_t code;
-    } const cases[] = {{10, {8}, 0}, {14, {8}, 0}, {13, {11}, 0}, {2, {-1}, ORDEM_MOVE}, {0, {}, ORDEM_MOVE}};
+    } const cases[] = {{10, 8, false, 0}, {14, 8, false, 0}, {13, 11, false, 0}, {2, 2, true, ORDEM_MOVE}, {0, 0, false, ORDEM_MOVE}};
     for (const Case& c : cases) {
         forget();
-        page = c.page;
+        panel.request(c.page);
         right(CLICK_GROUND_RIGHT);
-        EXPECT_EQ(panels, c.requests) << c.page;
+        EXPECT_EQ(page(), c.after) << c.page;
+        EXPECT_EQ(panels, c.chosen ? std::vector<int32_t>{-1} : std::vector<int32_t>{}) << c.page;
         EXPECT_EQ(order().order, c.code) << c.page;
     }
 }
@@ -338,7 +354,6 @@ TEST_F(MapTargeting, RightClickDefaults) {
 }
 
 TEST_F(MapTargeting, RightClicksOnRememberedBuildingsAndWaypoints) {
-    commandLinks.waypointRouteRef = [] { return uint8_t(0x25); };
     const uint16_t aa = object(0, T_AA, 9, 9), gatherer = object(0, T_GATHERER, 9, 9);
     struct Case {
         uint16_t selected;
@@ -360,9 +375,10 @@ TEST_F(MapTargeting, RightClicksOnRememberedBuildingsAndWaypoints) {
     }
     forget();
     select({tank});
+    const uint8_t ref = cursorOnRoutePoint(false);
     right(CLICK_WAYPOINT_RIGHT);
     EXPECT_EQ(order().order, ORDEM_ATTACK);
-    EXPECT_EQ(order().path, 0x25);
+    EXPECT_EQ(order().path, ref);
     EXPECT_EQ(v->view->pendingMarkerKind, 4);
 }
 

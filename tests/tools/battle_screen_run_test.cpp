@@ -1,6 +1,8 @@
 // The battle screen over a demo battle run headless: screenshots at turns 1,
 // 100 and 500 are valid pictures, differ from each other, and show the
-// terrain, the units of both sides, the fog and the minimap.
+// terrain, the units of both sides, the fog and the minimap. Scripted mouse
+// and keys select, scroll and give orders from the command panel, the map and
+// the minimap, the same way twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/screen_hooks.h"
+#include "app/selection_hooks.h"
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/data_file.h"
@@ -21,6 +24,11 @@
 #include "battle/message_lines.h"
 #include "battle/mouse_input.h"
 #include "battle/multi.h"
+#include "battle/command_panel.h"
+#include "battle/order_effects.h"
+#include "battle/selection.h"
+#include "battle/side_panel.h"
+#include "battle/lab_panel.h"
 #include "battle/unit_groups.h"
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
@@ -47,6 +55,9 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/combat/damage.h"
+#include "world/economy/research_tree.h"
+#include "world/object_creation.h"
+#include "world/object_removal.h"
 #include "world/map/battle_map.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_actions.h"
@@ -375,7 +386,9 @@ public:
         pump();
         readMouseInput();
         runInterfaceFrame();
+        if (interf && interf->pendingOrder.order) sent.push_back(interf->pendingOrder);
         multi->sendLocalCommands();
+        if (sidePanel) sidePanel->update();
         drawBattleScreenWith(*lista);
     }
     void frames(int n) {
@@ -414,6 +427,7 @@ public:
     cConstTable table;
     cInputLib input;
     int32_t savedMode = 0;
+    std::vector<tOrder> sent;  // the orders the frames gave, in order
 };
 
 std::vector<uint16_t> selectedIds() {
@@ -625,6 +639,287 @@ TEST_F(DrivenBattle, MouseAndKeysSelectGroupScrollAndMoveUnitsTheSameWayTwice) {
         const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
         EXPECT_TRUE(validBmp(bytes, 800, 600)) << shot;
         // To look at them: DRIVEN_SHOTS=folder.
+        if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+            testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
+    }
+}
+
+
+// --- orders through the command panel, the map and the minimap --------------------------
+
+// The centre of a command button the side panel shows; false when it shows none.
+bool buttonCentre(int id, int& x, int& y) {
+    if (!hotspotLib || !sidePanel || !sidePanel->shows(uint16_t(id))) return false;
+    const tHotspot& h = hotspotLib->hotspot(id);
+    x = h.x + h.w / 2, y = h.y + h.h / 2;
+    return true;
+}
+
+// The screen point of a map cell's middle; false outside the view's open part.
+bool cellPoint(int cx, int cy, int& x, int& y) {
+    const cVideoControl& v = *battleScreen();
+    const int sx = (cx - v.scrollCellX) * 48 + 24, sy = (cy - v.scrollCellY) * 24 + 12;
+    x = sx + v.viewX, y = sy;
+    return sx >= 40 && sy >= 130 && sx < v.viewWidth - 160 && sy < v.viewHeight - 60;
+}
+
+uint16_t localObjectOfType(int32_t type, uint16_t except = 0) {
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+        if (id != except && objectLists->isLive(id) && objectPool[id].tipo == type &&
+            objectPool[id].player == players->localPlayer())
+            return id;
+    return 0;
+}
+
+// What one scripted play of orders saw.
+struct tOrdersPlayed {
+    std::vector<uint64_t> sums;
+    std::vector<uint32_t> seen;  // per step: an order code, a count, a cell
+};
+
+// The selection's hooks as the game installs them, so a finished order
+// gives the side panel back to the selection.
+class DrivenOrders : public DrivenBattle {
+protected:
+    void SetUp() override {
+        DrivenBattle::SetUp();
+        installSelectionHooks();
+    }
+    void TearDown() override {
+        selectionHooks = savedSelection;
+        removalHooks = savedRemoval;
+        damageHooks = savedDamage;
+        DrivenBattle::TearDown();
+    }
+    tSelectionHooks savedSelection = selectionHooks;
+    tRemovalHooks savedRemoval = removalHooks;
+    tDamageHooks savedDamage = damageHooks;
+    void click(DrivenInterface& ui, int x, int y, int which = 1) {
+        ui.moveTo(x, y);
+        ui.button(which, true);
+        ui.button(which, false);
+    }
+    void press(DrivenInterface& ui, int button) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(buttonCentre(button, x, y)) << "button " << button << " on page " << sidePanel->page();
+        click(ui, x, y);
+    }
+    void selectOne(DrivenInterface& ui, uint16_t id) {
+        centreViewOn(objectPool[id].xCel, objectPool[id].yCel);
+        ui.frame();
+        int x = 0, y = 0;
+        ASSERT_TRUE(screenPointOf(id, x, y)) << id;
+        click(ui, x, y);
+        ASSERT_EQ(selectedIds(), std::vector<uint16_t>{id});
+    }
+    void onCell(DrivenInterface& ui, int cx, int cy, int which = 1) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(cellPoint(cx, cy, x, y)) << cx << "," << cy;
+        click(ui, x, y, which);
+    }
+    void onObject(DrivenInterface& ui, uint16_t id, int which = 1) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(screenPointOf(id, x, y)) << id;
+        click(ui, x, y, which);
+    }
+    void run(DrivenInterface& ui, int n, tOrdersPlayed& out) {
+        for (int i = 0; i < n; ++i) {
+            out.sums.push_back(runner.runTurn());
+            ui.frame();
+        }
+    }
+    void shot(DrivenInterface& ui, bool look, const char* name) {
+        if (!look) return;
+        ASSERT_EQ(ui.lib.saveBmp(dir.file(name), {0, 0, 800, 600}), 1);
+    }
+    void play(tOrdersPlayed& out, bool look);
+};
+
+// The research a button asks for, completed for the player.
+void grantButton(int32_t command, int32_t player) {
+    const tResearchButton* b = researchTree->button(command);
+    for (int32_t r : b->research)
+        if (r > 0 && r < researchTree->researchCount()) researchTree->setResearchState(r, RSTATE_COMPLETE, player);
+}
+
+uint16_t enemyNear(int x, int y) {
+    uint16_t best = 0;
+    int bestD = 1 << 30;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+        const tObject& o = objectPool[id];
+        if (!objectLists->isLive(id) || o.player != 1 - players->localPlayer()) continue;
+        if (typeInfoOrEmpty(o.tipo).kind != TYPEKIND_UNIT) continue;
+        const int d = std::abs(o.xCel - x) + std::abs(o.yCel - y);
+        if (d < bestD) best = id, bestD = d;
+    }
+    return best;
+}
+
+void DrivenOrders::play(tOrdersPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    const int32_t local = players->localPlayer();
+    players->info(local)->credits = 20000;
+    for (int32_t button : {38, 66}) grantButton(button, local);
+    const uint16_t factory = createBuilding(13, local, 14, 21, true), lab = createBuilding(19, local, 19, 15, true);
+    tUnitSpawn spawn;
+    spawn.type = 0, spawn.player = local, spawn.x = 14, spawn.y = 12;
+    const uint16_t worker = createUnit(spawn);
+    ASSERT_TRUE(factory && lab && worker);
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    run(ui, 2, out);
+
+    // The worker places a factory from its build page over the preview.
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, worker));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 31));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 38));
+    EXPECT_EQ(interf->placementActive, 1);
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(cellPoint(13, 9, sx, sy));
+    const std::vector<uint16_t> bare = screenPixels(ui.lib);
+    ui.moveTo(sx, sy);
+    ui.frame();
+    if (look) {
+        EXPECT_TRUE(regionDiffers(bare, screenPixels(ui.lib), ui.lib.width(), sx - 48, sy - 24, 96, 48))
+            << "the site's preview shows";
+    }
+    shot(ui, look, "placing.bmp");
+    ui.button(1, true);
+    ui.button(1, false);
+    EXPECT_EQ(interf->placementActive, 0);
+    ASSERT_EQ(ui.sent.size(), 1u);
+    EXPECT_EQ(ui.sent[0].order, ORDEM_BUILD);
+    EXPECT_EQ(ui.sent[0].x * 100 + ui.sent[0].y, 1309) << "the site under the cursor";
+    EXPECT_EQ(ui.sent[0].obj, 13);
+    EXPECT_EQ(sidePanel->page(), 0) << "the panel is the worker's again";
+    run(ui, 300, out);
+    const uint16_t site = localObjectOfType(13, factory);
+    ASSERT_NE(site, 0) << "the worker began the factory";
+    out.seen.push_back(uint32_t(objectPool[site].xCel << 8 | objectPool[site].yCel));
+
+    // The factory queues a worker.
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, factory));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 66));
+    run(ui, 10, out);
+    EXPECT_EQ(objectPool[factory].get<uint8_t>(OFS_PROD_COUNT), 1) << "the factory took the order";
+    out.seen.push_back(objectPool[factory].get<uint8_t>(OFS_PROD_COUNT));
+
+    // The lab researches the first research of its list.
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, lab));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 440));
+    ASSERT_NE(labPanel, nullptr);
+    // The fourth row: a research that takes a while.
+    const int32_t research = labPanel->entry(0, 3);
+    ASSERT_GT(research, 0);
+    ASSERT_NO_FATAL_FAILURE(press(ui, 322));
+    run(ui, 10, out);
+    EXPECT_EQ(ui.sent.back().order, ORDEM_RESEARCH);
+    EXPECT_EQ(objectPool[lab].order.order, ORDEM_RESEARCH) << "the lab took the order";
+    EXPECT_EQ(objectPool[lab].order.obj, research);
+    out.seen.push_back(uint32_t(research));
+
+    // Attacks: by the button and a target on the map, by the button and the
+    // minimap, by a right click.
+    const uint16_t trooper = localObjectOfType(2), rocket = localObjectOfType(4), third = localObjectOfType(6);
+    ASSERT_TRUE(trooper && rocket && third);
+    // An enemy in sight, a few cells from the trooper.
+    tUnitSpawn foe;
+    foe.type = 26, foe.player = 1 - local, foe.x = objectPool[trooper].xCel + 4, foe.y = objectPool[trooper].yCel;
+    ASSERT_NE(createUnit(foe), 0);
+    run(ui, 2, out);
+    const uint16_t enemy = enemyNear(objectPool[trooper].xCel, objectPool[trooper].yCel);
+    ASSERT_NE(enemy, 0);
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, trooper));
+    ui.sent.clear();
+    ASSERT_NO_FATAL_FAILURE(press(ui, 20));
+    EXPECT_EQ(interf->orderMode, 20);
+    centreViewOn(objectPool[enemy].xCel, objectPool[enemy].yCel);
+    ui.frame();
+    ASSERT_NO_FATAL_FAILURE(onObject(ui, enemy));
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, third));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 20));
+    const cMinimap& m = *battleMinimap();
+    click(ui, m.originX() + m.cellToPixelX(objectPool[enemy].xCel), m.originY() + m.cellToPixelY(objectPool[enemy].yCel));
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, rocket));
+    centreViewOn(objectPool[enemy].xCel, objectPool[enemy].yCel);
+    ui.frame();
+    ASSERT_NO_FATAL_FAILURE(onObject(ui, enemy, 3));
+    ASSERT_EQ(ui.sent.size(), 3u);
+    for (const tOrder& o : ui.sent) EXPECT_EQ(o.order, ORDEM_ATTACK);
+    EXPECT_EQ(ui.sent[0].obj, enemy) << "the button's target";
+    EXPECT_EQ(ui.sent[2].obj, enemy) << "the right click's";
+    EXPECT_LE(std::abs(ui.sent[1].x - objectPool[enemy].xCel) + std::abs(ui.sent[1].y - objectPool[enemy].yCel), 2)
+        << "the minimap's cell";
+    EXPECT_GT(orderEffects->count(), 0) << "the target blinks";
+    shot(ui, look, "attack.bmp");
+    run(ui, 4, out);
+    EXPECT_EQ(objectPool[trooper].order.order, ORDEM_ATTACK);
+    EXPECT_EQ(objectPool[trooper].order.obj, enemy) << "the trooper took its target";
+    for (uint16_t id : {trooper, third, rocket})
+        out.seen.push_back(uint32_t(objectPool[id].order.order) << 16 | objectPool[id].order.obj);
+
+    // The gatherer gathers from the scrap heap it is sent to.
+    const uint16_t gatherer = localObjectOfType(1);
+    uint16_t scrap = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize && !scrap; ++id)
+        if (objectLists->isLive(id) && objectPool[id].tipo == 256 && objectPool[id].xCel < 24) scrap = id;
+    ASSERT_TRUE(gatherer && scrap);
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, gatherer));
+    ASSERT_NO_FATAL_FAILURE(onObject(ui, scrap, 3));
+    run(ui, 10, out);
+    EXPECT_EQ(objectPool[gatherer].order.order, ORDEM_GATHER);
+    EXPECT_EQ(objectPool[gatherer].order.obj, scrap);
+    out.seen.push_back(uint32_t(objectPool[gatherer].order.order) << 16 | objectPool[gatherer].order.obj);
+
+    // Shift queues a second move behind the first; the ground shows its marker.
+    const uint16_t walker = localObjectOfType(2, trooper);
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, walker));
+    const int wx = objectPool[walker].xCel, wy = objectPool[walker].yCel;
+    const std::vector<uint16_t> before = screenPixels(ui.lib);
+    ui.sent.clear();
+    plat::injectKeyDown(DrivenInterface::sdl(plat::DIK_LSHIFT));
+    (void)wx, (void)wy;
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, 12, 12, 3));
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, 12, 13, 3));
+    plat::injectKeyUp(DrivenInterface::sdl(plat::DIK_LSHIFT));
+    ui.frame();
+    ASSERT_EQ(ui.sent.size(), 2u);
+    for (const tOrder& o : ui.sent) EXPECT_EQ(o.order, ORDEM_MOVE | ORDER_QUEUE_BEHIND);
+    EXPECT_GT(orderEffects->count(), 0) << "the ground points blink";
+    int mx = 0, my = 0;
+    ASSERT_TRUE(cellPoint(12, 13, mx, my));
+    if (look) {
+        EXPECT_TRUE(regionDiffers(before, screenPixels(ui.lib), ui.lib.width(), mx - 48, my - 24, 96, 48))
+            << "the marker is drawn";
+    }
+    shot(ui, look, "marker.bmp");
+    run(ui, 4, out);
+    EXPECT_EQ(objectPool[walker].contOrders, 1) << "the second move waits behind the first";
+    out.seen.push_back(uint32_t(objectPool[walker].order.order) << 16 | objectPool[walker].contOrders);
+
+    // Alt moves the selection in formation.
+    const uint16_t mover = localObjectOfType(4, rocket);
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, mover));
+    ui.sent.clear();
+    plat::injectKeyDown(DrivenInterface::sdl(plat::DIK_LMENU));
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, objectPool[mover].xCel + 3, objectPool[mover].yCel + 2, 3));
+    plat::injectKeyUp(DrivenInterface::sdl(plat::DIK_LMENU));
+    ASSERT_EQ(ui.sent.size(), 1u);
+    EXPECT_EQ(ui.sent[0].order, ORDEM_MOVE_FORM);
+    const int fromX = objectPool[mover].xCel, fromY = objectPool[mover].yCel;
+    run(ui, 20, out);
+    EXPECT_NE(objectPool[mover].xCel * 100 + objectPool[mover].yCel, fromX * 100 + fromY) << "the unit moved";
+    out.seen.push_back(uint32_t(objectPool[mover].order.order));
+}
+
+TEST_F(DrivenOrders, PanelMapAndMinimapOrdersReachTheSimulationTheSameWayTwice) {
+    tOrdersPlayed first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.sums, second.sums) << "the same input gives the same turns";
+    EXPECT_EQ(first.seen, second.seen);
+    for (const char* shot : {"placing.bmp", "attack.bmp", "marker.bmp"}) {
+        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
+        EXPECT_TRUE(validBmp(bytes, 800, 600)) << shot;
         if (const char* keep = std::getenv("DRIVEN_SHOTS"))
             testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
     }
