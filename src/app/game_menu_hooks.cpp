@@ -25,7 +25,7 @@
 
 namespace {
 
-tPlayerSettings* playerSettings() { return configuration ? &configuration->settings() : nullptr; }
+tPlayerSettings* menuPlayerSettings() { return configuration ? &configuration->settings() : nullptr; }
 
 void applySetting(int32_t which) {
     if (!configuration) return;
@@ -67,7 +67,7 @@ void jumpToLastEvent() {
 }
 
 void toggleShowRoutes() {
-    if (tPlayerSettings* s = playerSettings()) s->showRoutes = s->showRoutes ? 0 : 1;
+    if (tPlayerSettings* s = menuPlayerSettings()) s->showRoutes = s->showRoutes ? 0 : 1;
 }
 
 void installEconomyPanelHooks() {
@@ -97,7 +97,7 @@ void installGameMenuHooks() {
     screenInterfaceHooks.drawGameMenu = drawGameMenu;
     screenInterfaceHooks.drawHotspotCaption = drawHotspotCaption;
     screenInterfaceHooks.drawEconomyPanel = drawEconomyPanel;
-    gameMenuHooks.settings = playerSettings;
+    gameMenuHooks.settings = menuPlayerSettings;
     gameMenuHooks.applySetting = applySetting;
     gameMenuHooks.applyBrightness = applyBrightness;
     gameMenuHooks.setFilmCapture = setFilmCapture;

@@ -37,7 +37,7 @@ void copyBoxText(char* dest, size_t size, const char* src) { std::snprintf(dest,
 
 uint8_t localSender() { return players ? senderByteOf(players->localPlayer(), players->localController()) : 0; }
 
-int32_t labKindOf(uint16_t object) {
+int32_t boxLabKind(uint16_t object) {
     const int32_t type = objectPool[object].tipo;
     return type == kIntelHuman || type == kIntelRobot ? 1 : 0;
 }
@@ -106,7 +106,7 @@ int cMessageBoxQueue::post(int32_t kind, uint16_t object, int32_t value, int32_t
     if (g == 0) {
         copyBoxText(b.title, sizeof b.title, boxString(kTitleResearchDone + kind - 1));
         b.picture = kResearchPicture;
-        b.research = bestResearch(objectPool[object].player, labKindOf(object));
+        b.research = bestResearch(objectPool[object].player, boxLabKind(object));
         for (int32_t id : {BOXBTN_RESEARCH, BOXBTN_AUTO_RESEARCH, BOXBTN_GO_TO_LAB, BOXBTN_CLOSE}) b.buttons[b.buttonCount++] = id;
     } else {
         copyBoxText(b.title, sizeof b.title, boxString(kTitleSpy));
