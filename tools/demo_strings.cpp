@@ -57,7 +57,6 @@ const DemoString kDemoStrings[] = {
     {431, "The amplifier is already on."},
     {472, "Invulnerability is already on."},
     {476, "Freeze field limit reached."},
-    {9, "Cannot read the tooltips and help texts."},
     // The repair and recycle tag.
     {351, "The unit is already on its way to be repaired."},
     {352, "The unit is already on its way to be recycled."},
