@@ -7,6 +7,7 @@
 #include "battle/order_effects.h"
 #include "battle/route_panel.h"
 #include "battle/screen_composition.h"
+#include "battle/unit_panel.h"
 #include "world/movement/route_table.h"
 
 namespace {
@@ -46,15 +47,19 @@ void installRouteHooks() {
     commandLinks.everyFrame = [] {
         if (routePanel) routePanel->refreshLines();
     };
+    // The unit panel (mode 13) shares the mode road with the route editor.
     commandLinks.modeInput = [](int32_t mode) {
+        if (unitPanel && mode == IMODE_UNIT_PANEL) return unitPanel->refresh();
         if (!routePanel || mode != IMODE_ROUTES) return;
         routePanel->handleInput();
         routePanel->update();
     };
     interfaceModeHooks.enterMode = [](int32_t mode) {
+        if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->enter();
         if (routePanel && mode == IMODE_ROUTES) routePanel->enter();
     };
     interfaceModeHooks.leaveMode = [](int32_t mode) {
+        if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->leave();
         if (routePanel && mode == IMODE_ROUTES) routePanel->leave();
     };
 }
