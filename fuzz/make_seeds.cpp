@@ -448,6 +448,8 @@ void textSeeds() {
     seed("utf8_fuzz", bytesOf("\xE2\x82\xAC \xF0\x9F\x98\x80 \xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80"));
     for (const char* name : {"Player", "player", "..", "a/b", "MAPS", "Save 1.sav", "back\\slash"})
         seed("plain_name_fuzz", bytesOf(name));
+    for (const char* row : {"F1\x02-\x02Help\x02", "Ctrl+1\x02\x02Group one", "Alone"})
+        seed("help_key_row_fuzz", bytesOf(row));
 }
 
 void mapSeeds() {
