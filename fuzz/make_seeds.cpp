@@ -25,6 +25,7 @@
 #include "music_writer.h"
 #include "engine/paf_lib.h"
 #include "paf_writer.h"
+#include "symbol_section_writer.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -168,6 +169,7 @@ void demoSectionSeeds() {
         {"market_section_fuzz", "[MARKET]"},
         {"const_table_fuzz", "[CONST_HUM_800]"}, {"hotspot_section_fuzz", "[HOT_HUM_640]"},
         {"battle_interface_fuzz", "[CONST_ROB_1024]"}, {"battle_interface_fuzz", "[HOT_ROB_800]"},
+        {"symbol_section_fuzz", "[SIMBOLO_HUM_640]"},
     };
     for (const auto& r : readers) {
         const tBytes section = sectionTagged(demoImage, r.tag);
@@ -282,6 +284,10 @@ void tableSeeds() {
     seed("string_table_fuzz", sectionsOf(strings.image()).at(0));
     seed("const_table_fuzz", buildConstSection({0, 1, -1, 640, 480, 0x7FFF0001}));
     seed("const_table_fuzz", buildConstSection({}));
+    // A later record taking a type and a button over, and records without sprites.
+    seed("symbol_section_fuzz", buildSymbolSection({{1, 10, 0, 11, 0, 12}, {0, 20, 5, 21, 40, -1},
+                                                    {0, -1, 5, -1, 41, 22}, {0, 23, 5, 24, 40, 25}}));
+    seed("symbol_section_fuzz", buildSymbolSection({}));
 }
 
 void typeSeeds() {

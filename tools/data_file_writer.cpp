@@ -19,6 +19,12 @@ bool DataFileWriter::hasSection(const std::string& tag) const {
     return false;
 }
 
+std::vector<uint8_t>* DataFileWriter::findSection(const std::string& tag) {
+    for (Section& s : sections_)
+        if (s.tag == tag) return &s.bytes;
+    return nullptr;
+}
+
 std::vector<uint8_t> DataFileWriter::image() const {
     ByteBuffer out;
     out.i32(static_cast<int32_t>(sections_.size()));

@@ -11,6 +11,9 @@ public:
     // appears twice in the directory (the reader takes the first).
     void addSection(const std::string& tag, std::vector<uint8_t> bytes);
     bool hasSection(const std::string& tag) const;
+    // The bytes of the first section under `tag` (null when none), for
+    // writers that fill in numbers known only once later sections exist.
+    std::vector<uint8_t>* findSection(const std::string& tag);
 
     std::vector<uint8_t> image() const;
     bool write(const std::string& path) const;

@@ -143,14 +143,20 @@ void addDemoBattleHotspots(DataFileWriter& data) {
 }
 
 void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& spriteBank) {
+    std::vector<SpriteBankWriter> banks(6);
+    std::vector<SpriteBankWriter*> each;
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode) {
             // Bank 1 of a battle: its numbers follow the battle sprites'.
-            SpriteBankWriter bank;
+            SpriteBankWriter& bank = banks[size_t(side * 3 + mode)];
             bank.setNumberBase(loadLe<int32_t>(&spriteBank[12]), loadLe<int32_t>(&spriteBank[8]));
             bank.addPage(interfacePage(side));
-            data.addSection("[GRAPH_INT_" + suffix(side, mode), bank.build());
+            each.push_back(&bank);
         }
+    addDemoSymbols(each, data);
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode)
+            data.addSection("[GRAPH_INT_" + suffix(side, mode), banks[size_t(side * 3 + mode)].build());
 }
 
 // Sound n is a short tone whose pitch climbs with n, so every id a battle

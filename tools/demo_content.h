@@ -29,6 +29,15 @@ void addDemoBattleHotspots(DataFileWriter& data);
 // "[GRAPH_INT_<side>_<width>]": the interface sprites, a battle's bank 1,
 // numbered on from the battle sprites' bank `spriteBank`.
 void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& spriteBank);
+// The interface symbols: sprites added to each of the interface banks (all
+// numbered alike), the six "[SIMBOLO_<side>_<width>]" tables naming them,
+// and the sprite constants 224..226 filled in the constants sections
+// already added.
+class SpriteBankWriter;
+void addDemoSymbols(std::vector<SpriteBankWriter*> banks, DataFileWriter& data);
+// "[HELP_KEY]": the shortcut list of the help-key page, three fields per
+// entry (key, middle column, description), each ended by the byte 2.
+void addDemoHelpKeys(DataFileWriter& data);
 // "[SOUND]": the battle's sound bank, ids 0..kDemoBattleSounds - 1: a tone per
 // id, so every sound the demo names plays something.
 void addDemoBattleSounds(DataFileWriter& data);

@@ -50,6 +50,7 @@ bool writeDataFile(const std::string& path, std::string& error) {
         addDemoMarket(data);
         addDemoBattleConstants(data);
         addDemoBattleHotspots(data);
+        addDemoHelpKeys(data);
         addDemoBattleSounds(data);
         addDemoGraphics(data);
         addDemoWidgets(data);

@@ -11,10 +11,12 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
+#include "battle/interface_modes.h"
 #include "battle/mouse_input.h"
 #include "battle/order_effects.h"
 #include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
+#include "battle/unit_panel.h"
 #include "engine/sound_manager.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
@@ -39,6 +41,10 @@ void markPlacementOverlay() {
     if (videoControl) videoControl->updatePlacement();
 }
 
+void drawModePanel(int32_t mode) {
+    if (mode == IMODE_UNIT_PANEL && unitPanel) unitPanel->draw();
+}
+
 void installScreenHooks() {
     soundManagerHooks().isHidden = [](int32_t id) { return isObjectHidden(id); };
     dirtyCellHooks.isHidden = [](uint16_t id) { return isObjectHidden(id); };
@@ -55,6 +61,7 @@ void installScreenHooks() {
     // The order markers: an object's ends with it; the panel pass draws them.
     removalHooks.dropOrderEffects = dropOrderEffectsOf;
     screenInterfaceHooks.drawFeedbackTexts = drawOrderMarkers;
+    screenInterfaceHooks.drawModePanel = drawModePanel;
     // The local view's remembered buildings and minimap follow the world on
     // the battle loop's jobs and the world's reports, never by polling.
     battleLoopHooks.refreshGhosts = refreshRememberedBuildings;

@@ -2,7 +2,10 @@
 // sees an object (positional sound, the dirty-cell marking, the power grid's
 // icons).
 #pragma once
+#include <cstdint>
 
 void installScreenHooks();
 // The frame's marking of the placement overlay while a building is placed.
 void markPlacementOverlay();
+// The side panel of the interface mode shown (the unit panel in mode 13).
+void drawModePanel(int32_t mode);

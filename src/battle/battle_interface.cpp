@@ -20,6 +20,8 @@
 #include "engine/tooltip_lib.h"
 #include "objects/type_info.h"
 #include "battle/screen_composition.h"
+#include "battle/symbol_lib.h"
+#include "battle/unit_panel.h"
 #include "world/economy/market.h"
 #include "world/intel/intelligence.h"
 
@@ -41,6 +43,8 @@ struct tFatalText {
     const char* fallback;
 };
 constexpr tFatalText kFatalFonts{3, "Cannot read the fonts."};
+constexpr tFatalText kFatalHelpKeys{9, "Cannot read the help texts."};
+constexpr tFatalText kFatalSymbols{32, "Cannot read the symbols."};
 constexpr tFatalText kFatalSounds{5, "Cannot read the sounds."};
 constexpr tFatalText kFatal640{14, "Cannot set the display mode 640x480x16."};
 constexpr tFatalText kFatal800{15, "Cannot set the display mode 800x600x16."};
@@ -127,6 +131,20 @@ bool readHotspots(const tBattleInterfaceSource& source, cHotspotLib& hotspots) {
     if (battleHotspotsFit(hotspots, why)) return true;
     hotspots.unload();
     return failInterface(kFatalHotspots, std::string("the hotspots ") + tag + " of " + source.dataFile + " " + why);
+}
+
+bool readSymbols(const tBattleInterfaceSource& source, cSymbolLib& table) {
+    logLine("Reading symbols...\n");
+    const char* tag = symbolSectionTag(source.side, source.displayMode);
+    return table.load(source.dataFile, tag) || failInterface(kFatalSymbols, describeSectionProblem(source.dataFile, tag));
+}
+
+bool setUpUnitPanel(const tBattleInterfaceSource& source, cUnitPanel& panel) {
+    logLine("Initializing interface modes...\n");
+    if (!panel.loadHelpKeys(source.dataFile, "[HELP_KEY]"))
+        return failInterface(kFatalHelpKeys, describeSectionProblem(source.dataFile, "[HELP_KEY]"));
+    panel.setUp();
+    return true;
 }
 
 void enableRun(cHotspotLib& hotspots, int first, int last) {
@@ -284,6 +302,8 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     applyDefaultSubpalettes(lib);
     if (interf && libs.fonts) makeInterfaceColourTables(*interf, source.side, *libs.fonts);
     if (libs.hotspots) enableBattleHotspots(*libs.hotspots, *libs.constants);
+    if (symbols && !readSymbols(source, *symbols)) return false;
+    if (unitPanel && !setUpUnitPanel(source, *unitPanel)) return false;
     setPanelTooltipClips(source.displayMode);
     return true;
 }

@@ -26,8 +26,10 @@
 #include "battle/multi.h"
 #include "battle/order_effects.h"
 #include "battle/side_panel.h"
+#include "battle/symbol_lib.h"
 #include "battle/terrain_art.h"
 #include "battle/unit_groups.h"
+#include "battle/unit_panel.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
 #include "net/loop_transport.h"
@@ -93,6 +95,8 @@ struct tBattle {
     cLabPanel labs;
     cOrderEffects markers;
     cSidePanel sidePanel;
+    cSymbolLib symbolTable;
+    std::unique_ptr<cUnitPanel> panel = std::make_unique<cUnitPanel>();
     std::unique_ptr<tInterf> view = std::make_unique<tInterf>();
     tGameSetup setup = {};
     tBattleEnvironment env;
@@ -137,6 +141,8 @@ void installGlobals(tBattle& b) {
     orderEffects = &b.markers;
     b.sidePanel.reset();
     sidePanel = &b.sidePanel;
+    symbols = &b.symbolTable;
+    unitPanel = b.panel.get();
     passPhases = {};
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
@@ -173,6 +179,8 @@ void clearGlobals() {
     labPanel = nullptr;
     orderEffects = nullptr;
     sidePanel = nullptr;
+    symbols = nullptr;
+    unitPanel = nullptr;
 }
 
 // The services a battle answers for object creation; the computer player's

@@ -36,12 +36,18 @@ const char* symbolSectionTag(int side, int displayMode);
 // Reads a symbol section's bytes into records: false (with `why`) for a
 // short section, a count past the end or a record out of range.
 bool parseSymbolRecords(const uint8_t* bytes, size_t size, std::vector<tSymbolRecord>& out, std::string& why);
-// Writes records as a section body (the data kit's and the tests' writer).
-std::vector<uint8_t> writeSymbolRecords(const std::vector<tSymbolRecord>& records);
 
 // The type's colour remap for a player colour (a building with a separate
 // colour block uses that block's); null when the type has none.
 const uint16_t* typeColourRemap(int32_t type, int32_t colour);
+
+// What a symbol draw comes to: the sprite (-1 nothing), its palette (null
+// draws nothing) and the offset of both coordinates.
+struct tSymbolDraw {
+    int32_t sprite = -1;
+    const uint16_t* palette = nullptr;
+    int offset = 0;
+};
 
 class cSymbolLib {
 public:
@@ -79,7 +85,17 @@ public:
     int32_t highlighted() const { return highlighted_; }
     static int32_t commandHotspotForObject(uint16_t object);
 
+    // The draws worked out (the draw functions above draw them).
+    tSymbolDraw planUnitSymbol(int32_t type, int32_t colour, bool small) const;
+    tSymbolDraw planObjectSymbol(uint16_t object, bool small) const;
+    tSymbolDraw planHotspotSymbol(int32_t hotspot, int32_t frameOffset) const;
+    // The colour table of a button's symbol in its state.
+    const uint16_t* hotspotColours(int32_t hotspot) const;
+
 private:
+    void take(std::vector<tSymbolRecord> records);
+    const uint16_t* recordPalette(const tSymbolRecord& r, int32_t sprite, int32_t type, int32_t colour) const;
+
     std::vector<tSymbolRecord> records_;
     std::vector<int32_t> byType_;
     std::vector<int32_t> byHotspot_;

@@ -106,7 +106,8 @@ public:
     cUnitPanel& operator=(const cUnitPanel&) = delete;
 
     // --- set-up and mode 13 ---
-    // 0 only when the table cannot be made; without a tag the table is empty.
+    // 0 when the table cannot be made or the tagged section is refused;
+    // without a tag the table is empty.
     int loadHelpKeys(const std::string& dataFile, const char* tag);
     void setUp();
     void reset();

@@ -41,6 +41,7 @@
 #include "battle/interface_modes.h"
 #include "battle/order_effects.h"
 #include "battle/selection.h"
+#include "battle/command_panel.h"
 #include "battle/side_panel.h"
 #include "battle/screen_composition.h"
 #include "battle/unit_groups.h"
@@ -257,6 +258,9 @@ TEST_F(StartupTest, TheRunningGameAnswersTheLabPanelHooks) {
     EXPECT_NE(sidePanelHooks.labFixedCommands, nullptr);
     EXPECT_NE(sidePanelHooks.refreshLabRows, nullptr);
     EXPECT_NE(sidePanelHooks.refreshButtonTexts, nullptr);
+    EXPECT_NE(sidePanelHooks.refreshSettingsPage, nullptr);
+    EXPECT_NE(commandLinks.unitPanelControl, nullptr);
+    EXPECT_NE(commandLinks.setExit, nullptr);
     ASSERT_NE(researchTreeHooks.labListChanged, nullptr);
     ASSERT_NE(researchTreeHooks.markLabPanelDirty, nullptr);
     // A change of the local player's research rebuilds the lab list.
@@ -343,7 +347,9 @@ TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfac
     selectionHooks.returnToNormalMode = nullptr;
     selectionHooks.chooseSidePanel = nullptr;
     screenInterfaceHooks.drawFeedbackTexts = nullptr;
+    screenInterfaceHooks.drawModePanel = nullptr;
     ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(screenInterfaceHooks.drawModePanel, &drawModePanel);
     EXPECT_EQ(removalHooks.dropOrderEffects, &dropOrderEffectsOf);
     EXPECT_EQ(removalHooks.chooseForSelection, &chooseSidePanelForSelection);
     EXPECT_EQ(selectionHooks.returnToNormalMode, &returnToNormalMode);
@@ -353,6 +359,7 @@ TEST_F(StartupTest, TheRunningGameWiresTheOrderMarkersTheSidePanelAndTheInterfac
     removalHooks.dropOrderEffects(7);
     removalHooks.chooseForSelection();
     screenInterfaceHooks.drawFeedbackTexts();
+    for (int32_t mode : {12, 13, 14}) screenInterfaceHooks.drawModePanel(mode);
     finish();
 }
 

@@ -12,6 +12,8 @@
 #include "base/const_table.h"
 #include "base/error_reporter.h"
 #include "battle/bat_info.h"
+#include "battle/symbol_lib.h"
+#include "battle/unit_panel.h"
 #include "engine/font_lib.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
@@ -21,6 +23,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "sprite_bank_writer.h"
+#include "symbol_section_writer.h"
 #include "test_support.h"
 #include "widget_section_writer.h"
 
@@ -40,6 +43,8 @@ struct tSections {
     std::vector<uint8_t> subpalettes = buildSubpaletteSection({{385, 1, 1, std::vector<uint16_t>(256, 7)}});
     std::vector<uint8_t> sprites, interfaceSprites;
     std::vector<uint8_t> hotspots = hotspotSection(kBattleHotspotCount);
+    std::vector<uint8_t> symbols = buildSymbolSection({{1, 0, 0, 2, 17, 3}, {0, 4, 5, 6, 18, 7}});
+    std::vector<uint8_t> helpKeys = buildStringSection({"F1\x02\x02Help\x02", "Esc\x02\x02Menu\x02"});
 
     static std::vector<uint8_t> hotspotSection(int count) {
         HotspotSpec off;
@@ -82,6 +87,8 @@ protected:
         if (!s.subpalettes.empty()) data.addSection("[SUBPALETA]", s.subpalettes);
         if (!s.interfaceSprites.empty()) data.addSection("[GRAPH_INT_HUM_640]", s.interfaceSprites);
         if (!s.hotspots.empty()) data.addSection("[HOT_HUM_640]", s.hotspots);
+        if (!s.symbols.empty()) data.addSection("[SIMBOLO_HUM_640]", s.symbols);
+        if (!s.helpKeys.empty()) data.addSection("[HELP_KEY]", s.helpKeys);
         const std::string path = dir.file("interface.dat");
         EXPECT_TRUE(data.write(path));
         EXPECT_EQ(lib.loadSpriteBank(path, "[GRAPH_SPR]"), 1);
@@ -185,6 +192,68 @@ TEST_F(BattleInterfaceSections, SetUpEnablesTheBattlesHotspotsAndSelectsTheFirst
     releaseBattleTables(libs());
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(battleSubpalettes(), nullptr);
+}
+
+// With the battle's symbol table and unit panel in place, the set-up reads
+// the side's symbols and the help keys, each refusal ending the game with its
+// own text; then the panel's controls start disabled.
+TEST_F(BattleInterfaceSections, SymbolsAndHelpKeysAreReadOrEndTheGame) {
+    cSymbolLib table;
+    cUnitPanel panel;
+    symbols = &table;
+    unitPanel = &panel;
+    cErrorReporter reporter;
+    errorReporter = &reporter;
+    cErrorReporter::setExitHook(throwExit);
+    const struct {
+        const char* what;
+        void (*damage)(tSections&);
+        const char* text;
+        const char* cause;
+    } cases[] = {
+        {"no symbols", [](tSections& s) { s.symbols.clear(); }, "Cannot read the symbols.", "[SIMBOLO_HUM_640]"},
+        {"a symbol of type 384", [](tSections& s) { s.symbols = buildSymbolSection({{0, 1, 384, 2, 3, 4}}); },
+         "Cannot read the symbols.", "[SIMBOLO_HUM_640]"},
+        {"symbols cut short", [](tSections& s) { s.symbols.resize(s.symbols.size() - 3); }, "Cannot read the symbols.",
+         "[SIMBOLO_HUM_640]"},
+        {"no help keys", [](tSections& s) { s.helpKeys.clear(); }, "Cannot read the help texts.", "[HELP_KEY]"},
+    };
+    for (const auto& c : cases) {
+        tSections sections;
+        c.damage(sections);
+        const std::string path = write(sections);
+        plat::clearShownMessageBoxes();
+        testing::internal::CaptureStderr();
+        int code = 0;
+        try {
+            setUpBattleInterface({path, 0, 0}, libs());
+        } catch (const ExitCalled& e) {
+            code = e.code;
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::vector<plat::ShownMessageBox> shown = plat::shownMessageBoxes();
+        EXPECT_EQ(code, 1) << c.what;
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_EQ(shown[0].text.rfind(c.text, 0), 0u) << c.what << ": " << shown[0].text;
+        EXPECT_NE(log.find(c.cause), std::string::npos) << c.what << ": " << log;
+        if (std::string(c.text) == "Cannot read the symbols.") {
+            EXPECT_EQ(table.recordCount(), 0) << c.what;
+        }
+        releaseBattleTables(libs());
+    }
+    plat::clearShownMessageBoxes();
+    cErrorReporter::setExitHook(nullptr);
+    errorReporter = nullptr;
+    ASSERT_TRUE(setUpBattleInterface({write(tSections()), 0, 0}, libs()));
+    EXPECT_EQ(table.recordCount(), 2);
+    EXPECT_EQ(table.typeForHotspot(18), 5);
+    ASSERT_NE(panel.helpKeys(), nullptr);
+    EXPECT_EQ(panel.helpKeys()->count(), 2);
+    EXPECT_STREQ((*panel.helpKeys())[1], "Esc\x02\x02Menu\x02");
+    for (int n : {312, 317, 318, 159, 170, 392, 397, 426, 431}) EXPECT_EQ(hotspots.hotspot(n).disabled, 1) << n;
+    releaseBattleTables(libs());
+    symbols = nullptr;
+    unitPanel = nullptr;
 }
 
 // Entry 255 of each ramp is its colour at full strength, darkened by d/8.
