@@ -4,7 +4,9 @@
 
 #include "base/const_table.h"
 #include "battle/lab_panel.h"
+#include "battle/command_panel.h"
 #include "battle/side_panel.h"
+#include "battle/unit_panel_settings.h"
 #include "objects/command_pages.h"
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
@@ -87,6 +89,11 @@ void installSidePanelLabHooks() {
     sidePanelHooks.refreshButtonTexts = [](const uint8_t* playerSet) {
         if (labPanel) labPanel->refreshButtonTexts(playerSet);
     };
+    // The unit panel's settings and help-key pages: opening page 6, its
+    // buttons and the exit point picked on the map or the minimap.
+    sidePanelHooks.refreshSettingsPage = refreshUnitPanelSettingsPage;
+    commandLinks.unitPanelControl = [](int32_t button) { unitPanelSettingsControl(button); };
+    commandLinks.setExit = unitPanelSetExit;
 }
 
 }  // namespace

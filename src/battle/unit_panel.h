@@ -92,6 +92,12 @@ struct tPanelWatch {
 // "%s 100%%" of texts 92, 94, 93, 95, and text 204.
 enum ePanelLabelWidth : int { PLW_COUNT, PLW_MAINT, PLW_PRODUCTION, PLW_POWER, PLW_CONSTRUCTION, PLW_FROZEN, PLW_N };
 
+// The frame's tiles: four corners, then the edges.
+enum ePanelFrameTile : int {
+    FRAME_TOP_LEFT, FRAME_TOP_RIGHT, FRAME_BOTTOM_LEFT, FRAME_BOTTOM_RIGHT,
+    FRAME_TOP, FRAME_BOTTOM, FRAME_LEFT, FRAME_RIGHT, FRAME_TILES
+};
+
 class cUnitPanel {
 public:
     cUnitPanel();
@@ -236,6 +242,7 @@ public:
     // Frame tiles of the panel (set up from the constants).
     int32_t frameColumns = 0;
     int32_t frameRows = 0;
+    int32_t frameTile[FRAME_TILES] = {-1, -1, -1, -1, -1, -1, -1, -1};  // sprites, -1 none
 
     // Page 6.
     int32_t exitX = 0;
