@@ -6,6 +6,7 @@
 #include "battle/lab_panel.h"
 #include "battle/command_panel.h"
 #include "battle/side_panel.h"
+#include "battle/unit_panel.h"
 #include "battle/unit_panel_settings.h"
 #include "objects/command_pages.h"
 #include "engine/graphics_lib.h"
@@ -92,7 +93,13 @@ void installSidePanelLabHooks() {
     // The unit panel's settings and help-key pages: opening page 6, its
     // buttons and the exit point picked on the map or the minimap.
     sidePanelHooks.refreshSettingsPage = refreshUnitPanelSettingsPage;
-    commandLinks.unitPanelControl = [](int32_t button) { unitPanelSettingsControl(button); };
+    // The settings controls first; the kind lines (312..317) narrow the
+    // selection and 407 centres on its next object.
+    commandLinks.unitPanelControl = [](int32_t button) {
+        if (unitPanelSettingsControl(button) || !unitPanel) return;
+        if (button >= 312 && button <= 317) unitPanel->selectFromLine(button);
+        if (button == 407) unitPanel->centreOnNextSelected();
+    };
     commandLinks.setExit = unitPanelSetExit;
 }
 

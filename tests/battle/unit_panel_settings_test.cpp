@@ -149,7 +149,7 @@ TEST_F(UnitPanelSettingsPage, TheSelectionsAveragesFillThePage) {
         EXPECT_EQ(panel().exitX, 21);
         EXPECT_EQ(panel().exitY, 22);
         EXPECT_EQ(panel().exitRoute, 3);
-        EXPECT_EQ(panels.back(), 6) << "the settings page opens";
+        EXPECT_EQ(sidePanel->page(), 6) << "the settings page opens";
     }
 }
 
@@ -168,6 +168,7 @@ TEST_F(UnitPanelSettingsPage, ApplyGivesTheSettingsOrderWithTheExit) {
     EXPECT_EQ(order().x, 30);
     EXPECT_EQ(order().y, 31);
     EXPECT_EQ(order().path, 4);
+    ASSERT_FALSE(panels.empty());
     EXPECT_EQ(panels.back(), -1) << "the panel goes back to the selection's page";
 }
 
