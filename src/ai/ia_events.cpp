@@ -219,14 +219,7 @@ void cIA::eventUnitUnloaded(uint16_t transport, uint16_t unit) {
     const auto arrived = [&](tIaStep& s) {
         if (s.request != IAREQ_TRANSPORT || s.status != IASTEP_BOUND || s.state <= 9 || s.obj != transport) return;
         s.state = 11;
-        const int32_t n = s.numTransp < IA_MAX_TRANSP ? s.numTransp : IA_MAX_TRANSP;
-        for (int32_t k = 0; k < n; ++k)
-            if (s.transp[k] == unit) {
-                s.transp[k] = s.transp[n - 1];
-                s.transp[n - 1] = 0;
-                s.numTransp = uint8_t(n - 1);
-                break;
-            }
+        iasupport::dropIaPassenger(s, unit);
     };
     const uint16_t holder = uint16_t(objList[transport].alloc);
     if (isSecondary(holder)) {

@@ -52,4 +52,18 @@ inline void queueIaOrder(uint16_t unit, uint8_t code, int32_t x, int32_t y, uint
     multi->queueOrder(unit, tOrder{code, uint8_t(x), uint8_t(y), target, PATH_NONE});
 }
 
+// Takes the unit out of a step's transp list (swap with the last); false
+// when the list did not hold it.
+inline bool dropIaPassenger(tIaStep& s, uint16_t unit) {
+    const int32_t n = s.numTransp < IA_MAX_TRANSP ? s.numTransp : IA_MAX_TRANSP;
+    for (int32_t k = 0; k < n; ++k)
+        if (s.transp[k] == unit) {
+            s.transp[k] = s.transp[n - 1];
+            s.transp[n - 1] = 0;
+            s.numTransp = uint8_t(n - 1);
+            return true;
+        }
+    return false;
+}
+
 }  // namespace iasupport

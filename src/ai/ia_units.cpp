@@ -10,19 +10,6 @@ namespace {
 
 bool isIaTransportStep(const tIaStep& s) { return s.request == IAREQ_TRANSPORT; }
 
-// Takes the unit out of a step's transp list (swap with the last); false
-// when the list did not hold it.
-bool dropIaPassenger(tIaStep& s, uint16_t unit) {
-    const int32_t n = s.numTransp < IA_MAX_TRANSP ? s.numTransp : IA_MAX_TRANSP;
-    for (int32_t k = 0; k < n; ++k)
-        if (s.transp[k] == unit) {
-            s.transp[k] = s.transp[n - 1];
-            s.transp[n - 1] = 0;
-            s.numTransp = uint8_t(n - 1);
-            return true;
-        }
-    return false;
-}
 
 void resetIaStep(tIaStep& s, int32_t status) {
     s.obj = 0;
