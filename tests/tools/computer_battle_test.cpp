@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ia.h"
+#include "app/trigger_hooks.h"
 #include "demo_copy.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -201,6 +202,24 @@ TEST_F(ComputerBattle, TheSimAcceptsAnEmptyOrderStreamAndRefusesBadComputerLists
     EXPECT_EQ(runSim("--computer 1 " + dir_.path() + " Duel.MAP " + empty + " 5 1").status, 0);
     for (const char* bad : {"--computer 8", "--computer 0,0", "--computer x", "--computer ''", "--difficulty 3"})
         EXPECT_NE(runSim(std::string(bad) + " " + dir_.path() + " Duel.MAP - 5 1").status, 0) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// A headless runner lets its battles run on past their result; once it is
+// gone, a windowed battle of the same process ends on its result box again.
+class RunnerLifetime : public ComputerBattle {};
+
+TEST_F(RunnerLifetime, AWindowedBattleAfterARunnerEndsOnItsResultAgain) {
+    {
+        BattleRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error)) << error;
+        EXPECT_FALSE(resultBoxEndsBattle);
+    }
+    EXPECT_TRUE(resultBoxEndsBattle);
 }
 
 }  // namespace
