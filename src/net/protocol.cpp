@@ -1071,10 +1071,19 @@ void cProtocol::pumpMigration() {
     if (state_ == PROTOSTATE_ELECTING) {
         int32_t active = 0;
         for (int32_t slot = 0; slot < playerCount_; ++slot) active += players_[slot].active;
-        if (t - hostHeard_ >= params_.dropTimeout || active <= reportCount_) runElection();
+        if (t - hostHeard_ >= params_.dropTimeout || active <= activeReports()) runElection();
     } else if (state_ == PROTOSTATE_AWAIT_HOST && t - hostHeard_ > params_.dropTimeout) {
         playOnAlone();
     }
+}
+
+// A player who reported and then left still has its report: it neither counts
+// towards a full election nor may win one, or the machines that saw it leave
+// and those that did not would follow different hosts.
+int32_t cProtocol::activeReports() const {
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < playerCount_; ++slot) count += players_[slot].active && reports_[slot] != -1;
+    return count;
 }
 
 void cProtocol::runElection() {
@@ -1084,7 +1093,7 @@ void cProtocol::runElection() {
         if (reports_[slot] == -1 && players_[slot].active && slot != localSlot_) {
             markInactive(slot);
             addToTurn(nullptr, 0, slot);
-        } else if (reports_[slot] > best) {
+        } else if (players_[slot].active && reports_[slot] > best) {
             best = reports_[slot];
             bestSlot = slot;
         }
@@ -1103,7 +1112,12 @@ void cProtocol::runElection() {
     }
     hostHeard_ = now();
     waitingHost_ = 0;
+    electedSlot_ = bestSlot;
     state_ = PROTOSTATE_AWAIT_HOST;
+}
+
+int32_t cProtocol::awaitedHostId() const {
+    return state_ == PROTOSTATE_AWAIT_HOST && electedSlot_ >= 0 ? players_[electedSlot_].id : 0;
 }
 
 void cProtocol::receiveMigration() {
@@ -1131,6 +1145,9 @@ void cProtocol::migrationMessage(int32_t slot, int32_t code) {
     if (code == PROTOMSG_TURN_CHECKSUM) turnChecksumMessage(slot);
     if (code == PROTOMSG_LEAVING) markInactive(slot);
     if (code != PROTOMSG_NEW_HOST) return;
+    // Once this machine has elected, only the one it elected may claim the
+    // role: another claim would split the session into two.
+    if (state_ == PROTOSTATE_AWAIT_HOST && slot != electedSlot_) return;
     // This machine stays in its own session whatever the flags say.
     for (int32_t i = 0; i < playerCount_; ++i) players_[i].active = i == localSlot_ || packet_[4 + i] != 0;
     for (int32_t& report : reports_) report = -1;

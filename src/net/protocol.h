@@ -270,6 +270,8 @@ public:
     int32_t state() const { return state_; }
     bool isHost() const { return isHost_ != 0; }
     int32_t hostId() const { return hostId_; }
+    // While this machine waits for the host it elected: that player's id, else 0.
+    int32_t awaitedHostId() const;
     int32_t localId() const { return players_[localSlot_].id; }
     int32_t localSlot() const { return localSlot_; }
     int32_t playerCount() const { return playerCount_; }
@@ -322,6 +324,7 @@ private:
     void pumpClient();
     void pumpMigration();
     void runElection();
+    int32_t activeReports() const;
     void receiveMigration();
     int receive(int32_t& from, int32_t& length);
     enum : int32_t { kNoticeAsHost, kNoticeAsClient, kNoticeInElection };
@@ -401,6 +404,7 @@ private:
     uint8_t splitWith_[kProtocolMaxPlayers] = {};
     int32_t playsAlone_ = 0;  // left the session (or was dropped): no more peers to compare with
     int32_t reports_[kProtocolMaxPlayers] = {};
+    int32_t electedSlot_ = -1;  // the slot whose -16 ends the wait for a new host
     uint8_t leftInStream_[kProtocolMaxPlayers] = {};
     // The start handshake: the phase, one presence byte per slot (0 not
     // heard, 1 present, 2 absent), the answers counted, and its times.

@@ -67,9 +67,12 @@ void cSession::service(tMachine& m) {
     }
 }
 
-void cSession::tick() {
+void cSession::tick() { tickSome(~0u); }
+
+void cSession::tickSome(uint32_t mask) {
     nowMs += 1;
-    for (tMachine& m : machines_) service(m);
+    for (size_t i = 0; i < machines_.size(); ++i)
+        if (mask >> i & 1u) service(machines_[i]);
 }
 
 bool cSession::runUntilTurn(int32_t turn, int32_t limitMs) {

@@ -45,6 +45,9 @@ public:
 
     // One millisecond: every machine pumps and runs what its clock has due.
     void tick();
+    // One millisecond in which only the machines whose bit is set in `mask`
+    // (bit i for index i) pump; the others hold their messages unread.
+    void tickSome(uint32_t mask);
     void run(int32_t ms) {
         for (int32_t i = 0; i < ms; ++i) tick();
     }
