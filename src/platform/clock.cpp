@@ -27,6 +27,11 @@ uint32_t tickCount() {
     return source ? source() : systemTicks();
 }
 
+int64_t monotonic100ns() {
+    using namespace std::chrono;
+    return duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(steady_clock::now().time_since_epoch()).count();
+}
+
 void setTickSource(TickSource source) {
     installedSource.store(source, std::memory_order_release);
 }

@@ -9,6 +9,9 @@ using TickSource = uint32_t (*)();
 using SleepHandler = void (*)(uint32_t ms);
 
 uint32_t tickCount();
+// A monotonic time in 100-nanosecond units from an arbitrary start, 64 bits
+// (the unit the file transfer counts in).
+int64_t monotonic100ns();
 // Replaces the tick source; nullptr restores the system clock.
 void setTickSource(TickSource source);
 void sleepMs(uint32_t ms);
