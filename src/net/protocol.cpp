@@ -596,7 +596,7 @@ bool chatLengthOk(int32_t length) { return length > 4 && length <= kProtocolPack
 // gone and, when it was the host, lets the next pump find the host lost;
 // during an election the player is only marked gone.
 void cProtocol::transportNotice(int32_t length, int32_t role) {
-    if (length != kTransportNoticeBytes) return;
+    if (length < kTransportNoticeBytes) return;
     ByteReader reader(packet_, size_t(length));
     const int32_t kind = reader.i32(0);
     const int32_t id = reader.i32(4);

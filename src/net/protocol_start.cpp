@@ -88,7 +88,7 @@ int cProtocol::hostStartStep() {
 void cProtocol::hostStartMessage(int32_t from, int32_t length) {
     ByteReader reader(packet_, size_t(length));
     if (from == TRANSPORT_SYSTEM_SENDER) {
-        if (length != kTransportNoticeBytes || reader.i32(0) != TRANSPORT_PLAYER_DESTROYED) return;
+        if (length < kTransportNoticeBytes || reader.i32(0) != TRANSPORT_PLAYER_DESTROYED) return;
         const int32_t slot = slotOf(reader.i32(4));
         if (slot < 0 || slot == localSlot_) return;
         if (presence_[slot] == 0) ++startAnswers_;
@@ -129,7 +129,7 @@ int cProtocol::clientStartStep() {
 int cProtocol::clientStartMessage(int32_t from, int32_t length) {
     ByteReader reader(packet_, size_t(length));
     if (from == TRANSPORT_SYSTEM_SENDER) {
-        if (length != kTransportNoticeBytes || reader.i32(0) != TRANSPORT_PLAYER_DESTROYED) return -1;
+        if (length < kTransportNoticeBytes || reader.i32(0) != TRANSPORT_PLAYER_DESTROYED) return -1;
         const int32_t id = reader.i32(4);
         return id == hostId_ || id == localId() ? 0 : -1;
     }

@@ -6,10 +6,16 @@
 
 // A message "from" this id is a notice of the transport itself, not of a player.
 constexpr int32_t TRANSPORT_SYSTEM_SENDER = 0;
-// Transport notices (8 bytes: int32 kind, int32 player id).
+// Transport notices: int32 kind, int32 player id, and in those of a
+// networked session the player's name inline (32 bytes, terminated), never
+// a pointer. Readers need only the first 8 bytes.
+constexpr int32_t TRANSPORT_PLAYER_CREATED = 3;    // a player joined the session
 constexpr int32_t TRANSPORT_PLAYER_DESTROYED = 5;  // the player left the session
+constexpr int32_t TRANSPORT_SESSION_LOST = 49;     // this machine was cut off from the session
 constexpr int32_t TRANSPORT_BECAME_HOST = 0x101;   // this machine now hosts the transport session
 constexpr int32_t kTransportNoticeBytes = 8;
+constexpr int32_t kTransportNameBytes = 32;
+constexpr int32_t kTransportNamedNoticeBytes = kTransportNoticeBytes + kTransportNameBytes;
 
 class cProtocolTransport {
 public:

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "net/online_client.h"
+
 class cSocketLib;
 class cCryptographyLib;
 
@@ -13,10 +15,10 @@ struct tRavixStart {
     uint16_t one;
 };
 
-class cRavixClientLib {
+class cRavixClientLib final : public cOnlineGameClient {
 public:
     cRavixClientLib() = default;
-    ~cRavixClientLib() { release(); }
+    ~cRavixClientLib() override { release(); }
     cRavixClientLib(const cRavixClientLib&) = delete;
     cRavixClientLib& operator=(const cRavixClientLib&) = delete;
 
@@ -29,6 +31,14 @@ public:
     // The window procedure forwards socket notices; no worker waits for them yet.
     void onSocketMessage() {}
     const tRavixStart& start() const { return start_; }
+    // No client runs yet: no events, no game, nothing sent.
+    int takeEvent(tRavixEvent&) override { return 0; }
+    int gamePlayers(std::vector<tOnlinePlayer>& out) override {
+        out.clear();
+        return 0;
+    }
+    int sendGameData(const void*, int32_t, const char*) override { return 0; }
+    int sendGameDataReliable(const void*, int32_t, const char*) override { return 0; }
     void release();
 
 private:

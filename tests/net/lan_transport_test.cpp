@@ -1,0 +1,426 @@
+// The LAN transport on loopback: listing sessions, admission (password,
+// closed and full sessions), messages with the sender taken from the link,
+// refusal of malformed and forged frames with the session intact, and the
+// host's keep-alive, departures and migration.
+#include "net/lan_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/byte_codec.h"
+#include "net/protocol_transport.h"
+#include "platform/tcp_socket.h"
+#include "platform/udp_socket.h"
+
+namespace {
+
+constexpr uint32_t kLanLoopback = 0x7F000001;
+constexpr uint8_t kLanApp[kLanIdBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+uint32_t lanNow = 1000;
+uint32_t lanClock() { return lanNow; }
+
+struct tReceived {
+    int32_t from;
+    std::vector<uint8_t> bytes;
+    int32_t kind() const { return ByteReader(bytes.data(), bytes.size()).i32(0); }
+    int32_t id() const { return ByteReader(bytes.data(), bytes.size()).i32(4); }
+    std::string name() const { return bytes.size() >= 40 ? std::string(reinterpret_cast<const char*>(&bytes[8])) : ""; }
+};
+
+struct LanTest : ::testing::Test {
+    std::vector<std::unique_ptr<cLanTransport>> machines;
+    std::vector<std::vector<tReceived>> got;
+    uint16_t hostPort = 0;
+    uint32_t keepAliveMs = 15000;  // every machine's
+
+    void SetUp() override { lanNow = 1000; }
+
+    tLanSettings settings() {
+        tLanSettings s;
+        s.bindAddress = kLanLoopback;
+        s.hostPort = 0;
+        s.discovery = {{kLanLoopback, hostPort}};
+        s.keepAliveMs = keepAliveMs;
+        s.enumWaitMs = 150;
+        s.clock = lanClock;
+        return s;
+    }
+    cLanTransport& add() {
+        machines.push_back(std::make_unique<cLanTransport>(kLanApp, settings()));
+        got.emplace_back();
+        return *machines.back();
+    }
+    cLanTransport& hostOne(const std::string& password = "", int32_t max = 8) {
+        cLanTransport& h = add();
+        EXPECT_EQ(h.host("Host", "Game of Host", password, max, 0x0102), 1);
+        hostPort = h.enumerationPort();
+        return h;
+    }
+    // The others keep answering while `m` enumerates (each machine is
+    // serviced by its own process in a game).
+    int enumerate(cLanTransport& m, std::vector<tLanSessionInfo>& found) {
+        size_t self = 0;
+        while (self < machines.size() && machines[self].get() != &m) ++self;
+        std::thread others([&] { pumpFor(200, int(self)); });
+        const int n = m.enumerate(found);
+        others.join();
+        return n;
+    }
+    // Enumerates and joins the one session listed; the new machine's index.
+    int joinOne(const std::string& name, const std::string& password = "", int expect = 1) {
+        cLanTransport& m = add();
+        std::vector<tLanSessionInfo> found;
+        EXPECT_EQ(enumerate(m, found), 1);
+        if (found.size() != 1) return -1;
+        std::thread hostSide([&] { pumpFor(200, int(machines.size()) - 1); });
+        const int joined = m.join(found[0].instance, password, name);
+        hostSide.join();
+        EXPECT_EQ(joined, expect) << name;
+        return int(machines.size()) - 1;
+    }
+    // Every machine but `skip` services its sockets for `ms` of real time.
+    void pumpFor(int ms, int skip = -1) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pumpOnce(skip);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void pumpOnce(int skip = -1) {
+        for (size_t i = 0; i < machines.size(); ++i) {
+            if (int(i) == skip || !machines[i]) continue;
+            tReceived r;
+            while (machines[i]->receive(r.from, r.bytes)) got[i].push_back(r);
+        }
+    }
+    bool pumpUntil(const std::function<bool()>& done, int ms = 2000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pumpOnce();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // Machines that have every other player linked.
+    bool allLinked() {
+        for (auto& m : machines)
+            if (m && m->inSession() && m->linkedPeers() != int(m->players().size()) - 1) return false;
+        return true;
+    }
+    std::vector<tReceived> notices(size_t machine, int32_t kind) {
+        std::vector<tReceived> out;
+        for (const tReceived& r : got[machine])
+            if (r.from == TRANSPORT_SYSTEM_SENDER && r.kind() == kind) out.push_back(r);
+        return out;
+    }
+    std::vector<tReceived> data(size_t machine) {
+        std::vector<tReceived> out;
+        for (const tReceived& r : got[machine])
+            if (r.from != TRANSPORT_SYSTEM_SENDER) out.push_back(r);
+        return out;
+    }
+};
+
+std::vector<uint8_t> asBytes(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+
+TEST_F(LanTest, AJoinerListsTheSessionAndTheHostAdmitsItWithANewId) {
+    cLanTransport& h = hostOne("", 4);
+    cLanTransport& probe = add();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(probe, found), 1);
+    EXPECT_EQ(found[0].name, "Game of Host");
+    EXPECT_EQ(found[0].players, 1);
+    EXPECT_EQ(found[0].maxPlayers, 4);
+    EXPECT_EQ(found[0].passwordRequired, 0);
+    EXPECT_EQ(found[0].userOpen, 1);
+    EXPECT_EQ(found[0].userStatus, 0x0102);
+
+    const int a = joinOne("Ann");
+    const int b = joinOne("Bob");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    EXPECT_EQ(machines[size_t(a)]->localId(), 2);
+    EXPECT_EQ(machines[size_t(b)]->localId(), 3);
+    EXPECT_EQ(machines[size_t(b)]->hostId(), h.localId());
+    // The host and the older player both hear of each newcomer by name.
+    ASSERT_EQ(notices(0, TRANSPORT_PLAYER_CREATED).size(), 2u);
+    EXPECT_EQ(notices(0, TRANSPORT_PLAYER_CREATED)[1].id(), 3);
+    EXPECT_EQ(notices(0, TRANSPORT_PLAYER_CREATED)[1].name(), "Bob");
+    ASSERT_EQ(notices(size_t(a), TRANSPORT_PLAYER_CREATED).size(), 1u);
+    EXPECT_EQ(notices(size_t(a), TRANSPORT_PLAYER_CREATED)[0].name(), "Bob");
+    ASSERT_EQ(machines[size_t(b)]->players().size(), 3u);
+    EXPECT_EQ(machines[size_t(b)]->players()[1].name, "Ann");
+    std::vector<tLanSessionInfo> again;
+    ASSERT_EQ(enumerate(probe, again), 1);
+    EXPECT_EQ(again[0].players, 3);
+}
+
+TEST_F(LanTest, PasswordsClosedAndFullSessionsRefuseTheJoiner) {
+    hostOne("secret", 3);
+    joinOne("Wrong", "guess", 0);
+    EXPECT_EQ(machines.back()->lastRefusal(), LANREF_PASSWORD);
+    EXPECT_FALSE(machines.back()->inSession());
+    joinOne("Right", "secret", 1);
+    joinOne("Third", "secret", 1);
+    joinOne("Fourth", "secret", 0);
+    EXPECT_EQ(machines.back()->lastRefusal(), LANREF_FULL);
+    machines[0]->setMaxPlayers(8);
+    machines[0]->closeToJoin();
+    joinOne("Late", "secret", 0);
+    EXPECT_EQ(machines.back()->lastRefusal(), LANREF_CLOSED);
+    // The refused ones were never announced.
+    EXPECT_EQ(notices(0, TRANSPORT_PLAYER_CREATED).size(), 2u);
+}
+
+TEST_F(LanTest, TheEnumerationShowsAPasswordOnlyWhenOneIsSet) {
+    hostOne("pw");
+    cLanTransport& probe = add();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(probe, found), 1);
+    EXPECT_EQ(found[0].passwordRequired, 1);
+}
+
+TEST_F(LanTest, MessagesReachTheirTargetsWithTheSenderOfTheLink) {
+    hostOne();
+    const int a = joinOne("Ann");
+    const int b = joinOne("Bob");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    got.assign(machines.size(), {});
+    const std::vector<uint8_t> hello = asBytes("guaranteed to all");
+    const std::vector<uint8_t> quick = asBytes("unreliable to host");
+    const std::vector<uint8_t> direct = asBytes("peer to peer");
+    ASSERT_EQ(machines[size_t(a)]->send(0, hello.data(), int32_t(hello.size()), true), 1);
+    ASSERT_EQ(machines[size_t(b)]->send(1, quick.data(), int32_t(quick.size()), false), 1);
+    ASSERT_EQ(machines[size_t(b)]->send(2, direct.data(), int32_t(direct.size()), true), 1);
+    ASSERT_TRUE(pumpUntil([&] { return data(0).size() == 2 && data(size_t(a)).size() == 1 && data(size_t(b)).size() == 1; }));
+    pumpFor(50);
+    EXPECT_EQ(data(0).size(), 2u);
+    EXPECT_EQ(data(size_t(a)).size(), 1u);  // never looped back to its sender
+    ASSERT_EQ(data(size_t(b)).size(), 1u);
+    EXPECT_EQ(data(size_t(b))[0].from, 2);
+    EXPECT_EQ(data(size_t(b))[0].bytes, hello);
+    EXPECT_EQ(data(size_t(a))[0].from, 3);
+    EXPECT_EQ(data(size_t(a))[0].bytes, direct);
+    bool quickSeen = false;
+    for (const tReceived& r : data(0)) quickSeen |= r.from == 3 && r.bytes == quick;
+    EXPECT_TRUE(quickSeen);
+    const std::vector<uint8_t> tooLong(kLanMaxMessage + 1, 7);
+    EXPECT_EQ(machines[0]->send(0, tooLong.data(), int32_t(tooLong.size()), true), 0);
+    EXPECT_EQ(machines[0]->send(9, hello.data(), int32_t(hello.size()), true), 0);  // no such player
+}
+
+// A machine stops answering: the host destroys it for everyone alike after
+// the keep-alive time, and the machine, when it runs again, finds itself
+// cut off. A machine that leaves is destroyed at once.
+TEST_F(LanTest, TheHostDestroysASilentPlayerForAllAndTheSilentOneIsCutOff) {
+    keepAliveMs = 1000;
+    hostOne();
+    const int a = joinOne("Ann");
+    const int b = joinOne("Bob");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    for (int step = 0; step < 15; ++step) {
+        lanNow += 100;
+        for (int i = 0; i < 3; ++i) {
+            pumpOnce(b);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ASSERT_EQ(notices(0, TRANSPORT_PLAYER_DESTROYED).size(), 1u);
+    EXPECT_EQ(notices(0, TRANSPORT_PLAYER_DESTROYED)[0].id(), 3);
+    ASSERT_TRUE(pumpUntil([&] { return notices(size_t(a), TRANSPORT_PLAYER_DESTROYED).size() == 1; }));
+    EXPECT_EQ(notices(size_t(a), TRANSPORT_PLAYER_DESTROYED)[0].id(), 3);
+    EXPECT_EQ(notices(size_t(a), TRANSPORT_PLAYER_DESTROYED)[0].name(), "Bob");
+    EXPECT_TRUE(machines[size_t(a)]->inSession());
+    ASSERT_TRUE(pumpUntil([&] { return notices(size_t(b), TRANSPORT_SESSION_LOST).size() == 1; }));
+    EXPECT_FALSE(machines[size_t(b)]->inSession());
+    EXPECT_TRUE(notices(size_t(b), TRANSPORT_PLAYER_DESTROYED).empty());
+
+    machines[size_t(a)]->leave();
+    ASSERT_TRUE(pumpUntil([&] { return notices(0, TRANSPORT_PLAYER_DESTROYED).size() == 2; }));
+    EXPECT_EQ(notices(0, TRANSPORT_PLAYER_DESTROYED)[1].id(), 2);
+    EXPECT_EQ(machines[0]->players().size(), 1u);
+}
+
+TEST_F(LanTest, AHostThatGoesPassesItsRoleToTheOldestRemainingPlayer) {
+    hostOne();
+    const int a = joinOne("Ann");
+    const int b = joinOne("Bob");
+    const int c = joinOne("Cid");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    got.assign(machines.size(), {});
+    machines[0]->leave();
+    machines[0].reset();
+    ASSERT_TRUE(pumpUntil([&] {
+        return notices(size_t(a), TRANSPORT_PLAYER_DESTROYED).size() == 1 &&
+               notices(size_t(b), TRANSPORT_PLAYER_DESTROYED).size() == 1 &&
+               notices(size_t(c), TRANSPORT_PLAYER_DESTROYED).size() == 1;
+    }));
+    for (int m : {a, b, c}) {
+        EXPECT_EQ(notices(size_t(m), TRANSPORT_PLAYER_DESTROYED)[0].id(), 1) << m;
+        EXPECT_EQ(machines[size_t(m)]->hostId(), 2) << m;
+    }
+    EXPECT_EQ(notices(size_t(a), TRANSPORT_BECAME_HOST).size(), 1u);
+    EXPECT_TRUE(notices(size_t(b), TRANSPORT_BECAME_HOST).empty());
+    // The new host speaks for the session: a leaving player is destroyed for all.
+    machines[size_t(c)]->leave();
+    ASSERT_TRUE(pumpUntil([&] { return notices(size_t(b), TRANSPORT_PLAYER_DESTROYED).size() == 2; }));
+    EXPECT_EQ(notices(size_t(b), TRANSPORT_PLAYER_DESTROYED)[1].id(), 4);
+    EXPECT_EQ(notices(size_t(a), TRANSPORT_PLAYER_DESTROYED).back().id(), 4);
+}
+
+// Datagrams that lie: a length past their end, or a sender id that is not
+// the player the datagram came from. Both are dropped; the session goes on.
+TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDropped) {
+    hostOne();
+    const int a = joinOne("Ann");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    got.assign(machines.size(), {});
+    const int raw = plat::udpOpenOn(kLanLoopback, 0);
+    ASSERT_GE(raw, 0);
+    const uint8_t body[4] = {9, 9, 9, 9};
+    std::vector<uint8_t> forged = encodeUnreliable(2, body, 4);
+    std::vector<uint8_t> longer = encodeUnreliable(2, body, 4);
+    storeLe<uint16_t>(longer.data() + 6, uint16_t(longer.size()));  // claims 8 bytes more than came
+    plat::udpSendTo(raw, kLanLoopback, hostPort, forged.data(), int(forged.size()));
+    plat::udpSendTo(raw, kLanLoopback, hostPort, longer.data(), int(longer.size()));
+    const uint8_t fine[2] = {1, 2};
+    ASSERT_EQ(machines[size_t(a)]->send(1, fine, 2, false), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !data(0).empty(); }));
+    pumpFor(30);
+    ASSERT_EQ(data(0).size(), 1u);
+    EXPECT_EQ(data(0)[0].from, 2);
+    EXPECT_EQ(data(0)[0].bytes, std::vector<uint8_t>(fine, fine + 2));
+    plat::udpClose(raw);
+}
+
+// A joiner whose name does not end inside its field is refused; the players
+// already in the session keep talking.
+TEST_F(LanTest, AJoinWithAnOverlongNameIsRefusedAndTheSessionGoesOn) {
+    hostOne();
+    const int a = joinOne("Ann");
+    cLanTransport& probe = add();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(probe, found), 1);
+    tLanJoin join;
+    std::memcpy(join.appId, kLanApp, kLanIdBytes);
+    std::memcpy(join.instance, found[0].instance, kLanIdBytes);
+    join.tcpPort = 1;
+    join.udpPort = 1;
+    std::vector<uint8_t> frame = encodeJoin(join);
+    frame.pop_back();  // the name's terminator
+    const std::string overlong(60, 'x');
+    frame.insert(frame.end(), overlong.begin(), overlong.end());
+    frame.push_back(0);
+    storeLe<uint16_t>(frame.data() + 6, uint16_t(frame.size() - kLanHeaderBytes));
+    const int link = plat::tcpConnect(kLanLoopback, found[0].tcpPort);
+    ASSERT_GE(link, 0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(link) == 1; }));
+    ASSERT_EQ(plat::tcpSend(link, frame.data(), int(frame.size())), int(frame.size()));
+    std::vector<uint8_t> answer;
+    ASSERT_TRUE(pumpUntil([&] {
+        uint8_t chunk[64];
+        const int n = plat::tcpReceive(link, chunk, sizeof chunk);
+        if (n > 0) answer.insert(answer.end(), chunk, chunk + n);
+        return answer.size() >= 12;
+    }));
+    tLanFrame refusal;
+    ASSERT_EQ(decodeStreamFrame(answer.data(), int32_t(answer.size()), refusal), 1);
+    int32_t reason = 0;
+    EXPECT_EQ(refusal.kind, LANF_REFUSE);
+    EXPECT_TRUE(decodeInts(refusal, reason));
+    EXPECT_EQ(reason, LANREF_MALFORMED);
+    plat::tcpClose(link);
+    EXPECT_EQ(notices(0, TRANSPORT_PLAYER_CREATED).size(), 1u);
+    const uint8_t fine[1] = {5};
+    ASSERT_EQ(machines[0]->send(2, fine, 1, true), 1);
+    ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
+}
+
+// An enumeration reply whose session name has no end is not listed; a good
+// one from the same place is.
+TEST_F(LanTest, AReplyWithAnUnterminatedSessionNameIsNotListed) {
+    const int fakeHost = plat::udpOpenOn(kLanLoopback, 0);
+    ASSERT_GE(fakeHost, 0);
+    hostPort = plat::udpLocalPort(fakeHost);
+    cLanTransport& probe = add();
+    std::vector<tLanSessionInfo> found;
+    std::thread ask([&] { probe.enumerate(found); });
+    uint8_t request[64];
+    int length = 0;
+    uint32_t from = 0;
+    uint16_t port = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        length = sizeof request;
+        if (plat::udpReceiveFrom(fakeHost, &from, &port, request, length)) break;
+        length = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(length, 0);
+    tLanSessionInfo info;
+    std::memcpy(info.appId, kLanApp, kLanIdBytes);
+    info.tcpPort = 5;
+    info.name = "Good";
+    info.instance[0] = 1;
+    const std::vector<uint8_t> good = encodeEnumReply(info);
+    info.instance[0] = 2;
+    std::vector<uint8_t> bad = encodeEnumReply(info);
+    bad.back() = 'x';  // the terminator
+    plat::udpSendTo(fakeHost, from, port, bad.data(), int(bad.size()));
+    plat::udpSendTo(fakeHost, from, port, good.data(), int(good.size()));
+    ask.join();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Good");
+    plat::udpClose(fakeHost);
+}
+
+// The decoders' length rules, one row per fault.
+TEST(LanFrames, DecodersRefuseLengthsAndTextsThatDoNotFit) {
+    const uint8_t body[3] = {1, 2, 3};
+    const std::vector<uint8_t> good = encodeFrame(LANF_DATA, body, 3);
+    tLanFrame frame;
+    EXPECT_TRUE(decodeDatagram(good.data(), int32_t(good.size()), frame));
+    EXPECT_EQ(frame.length, 3);
+    struct tCase {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        int32_t size;
+    };
+    const tCase cases[] = {
+        {"length past the datagram", 6, 4, int32_t(good.size())},
+        {"length short of the datagram", 6, 2, int32_t(good.size())},
+        {"bad magic", 0, 0, int32_t(good.size())},
+        {"unknown kind", 4, LANF_LAST + 1, int32_t(good.size())},
+        {"header cut", 0, 0x56, 7},
+    };
+    for (const tCase& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        bytes[c.at] = c.value;
+        EXPECT_FALSE(decodeDatagram(bytes.data(), c.size, frame)) << c.what;
+    }
+    std::vector<uint8_t> stream = good;
+    EXPECT_EQ(decodeStreamFrame(stream.data(), int32_t(stream.size()) - 1, frame), 0);
+    storeLe<uint16_t>(stream.data() + 6, uint16_t(kLanMaxPayload + 1));
+    EXPECT_EQ(decodeStreamFrame(stream.data(), int32_t(stream.size()), frame), -1);
+
+    tLanJoin join;
+    join.tcpPort = join.udpPort = 1;
+    join.name = std::string(39, 'n');
+    std::vector<uint8_t> joined = encodeJoin(join);
+    tLanJoin back;
+    ASSERT_TRUE(decodeDatagram(joined.data(), int32_t(joined.size()), frame));
+    ASSERT_TRUE(decodeJoin(frame, back));
+    EXPECT_EQ(back.name, join.name);
+    joined.back() = 'n';  // 40 characters and no end
+    ASSERT_TRUE(decodeDatagram(joined.data(), int32_t(joined.size()), frame));
+    EXPECT_FALSE(decodeJoin(frame, back));
+}
+
+}  // namespace
