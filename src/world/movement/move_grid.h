@@ -268,6 +268,9 @@ private:
     void noteWritten(int index) {
         if (index < writtenLo_) writtenLo_ = index;
         if (index > writtenHi_) writtenHi_ = index;
+        const int y = index & (kGridSize - 1);
+        if (y < writtenYLo_) writtenYLo_ = y;
+        if (y > writtenYHi_) writtenYHi_ = y;
     }
     tSearchEntry& written(int index) {
         noteWritten(index);
@@ -312,8 +315,10 @@ private:
     uint32_t bestScore_ = 0;
     bool queueRanOut_ = false;
     uint16_t queueUnused_ = 1;        // the lowest node never handed out
-    int writtenLo_ = 0;               // searchGrid outside [lo, hi] holds 0xFF
+    int writtenLo_ = 0;               // searchGrid outside [lo, hi] holds 0xFF,
     int writtenHi_ = kGridCells - 1;
+    int writtenYLo_ = 0;              // and so do the cells of rows y outside [yLo, yHi]
+    int writtenYHi_ = kGridSize - 1;
 };
 
 // Puts the start's open neighbours on the queue at their step costs, in

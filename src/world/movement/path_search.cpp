@@ -10,15 +10,35 @@
 #include "objects/type_info.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
+#include "world/mirror_check.h"
+
+namespace {
+
+// The checking build's test of the written rows: a reset leaves every entry
+// unreached but the start's cost.
+bool clearedBut(const tSearchEntry* grid, int start) {
+    for (int i = 0; i < kGridCells; ++i)
+        if ((i != start && grid[i].cost != kUnreached) || grid[i].firstDir != 0xFFFF) return false;
+    return grid[start].cost == 0;
+}
+
+}  // namespace
 
 // --- the bucket queue ---
 
 void cMoveGrid::resetQueue(int startX, int startY) {
-    if (writtenLo_ <= writtenHi_)
-        std::memset(&searchGrid[writtenLo_], 0xFF, size_t(writtenHi_ - writtenLo_ + 1) * sizeof(tSearchEntry));
+    // A search spreads over a patch of the map: only the rows it wrote are
+    // cleared in each column it wrote, not every column's whole length.
+    if (writtenLo_ <= writtenHi_ && writtenYLo_ <= writtenYHi_) {
+        const size_t rows = size_t(writtenYHi_ - writtenYLo_ + 1);
+        for (int column = writtenLo_ / kGridSize; column <= writtenHi_ / kGridSize; ++column)
+            std::memset(&searchGrid[column * kGridSize + writtenYLo_], 0xFF, rows * sizeof(tSearchEntry));
+    }
     const int start = cCellGrid::index(startX, startY);
     searchGrid[start].cost = 0;
     writtenLo_ = writtenHi_ = start;
+    writtenYLo_ = writtenYHi_ = start & (kGridSize - 1);
+    VESKARN_MIRROR_CHECK(clearedBut(searchGrid, start), "the search grid's written rows");
     curCost = 0;
     queueCount = 0;
     curBucket = 0;

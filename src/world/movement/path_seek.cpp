@@ -71,7 +71,8 @@ public:
     SeekRun(cMoveGrid& grid, int layer, int gx, int gy)
         : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
           goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
-          done_(uint32_t(grid.expansions)), lo_(grid.writtenLo_), hi_(grid.writtenHi_), freeNode_(grid.queueFree),
+          done_(uint32_t(grid.expansions)), lo_(grid.writtenLo_), hi_(grid.writtenHi_), yLo_(grid.writtenYLo_), yHi_(grid.writtenYHi_),
+          freeNode_(grid.queueFree),
           unused_(grid.queueUnused_), trace_(grid.seekPops) {}
 
     bool run() {
@@ -94,6 +95,8 @@ public:
         g_.expansions = int32_t(done_);
         g_.writtenLo_ = lo_;
         g_.writtenHi_ = hi_;
+        g_.writtenYLo_ = yLo_;
+        g_.writtenYHi_ = yHi_;
         g_.queueFree = uint16_t(freeNode_);
         g_.queueUnused_ = uint16_t(unused_);
         g_.queueRanOut_ = g_.queueRanOut_ || full_;
@@ -122,6 +125,9 @@ private:
         tQueueNode* const nodes = g_.queueNodes;
         lo_ = n < lo_ ? n : lo_;
         hi_ = n > hi_ ? n : hi_;
+        const int y = n & (kGridSize - 1);
+        yLo_ = y < yLo_ ? y : yLo_;
+        yHi_ = y > yHi_ ? y : yHi_;
         g_.searchGrid[n] = {uint16_t(fresh), first};
         unsigned node = freeNode_;
         if (node != 0) freeNode_ = nodes[node].next;
@@ -186,7 +192,7 @@ private:
     const int gx_, gy_, goal_;
     int bucket_, cost_, count_;
     uint32_t done_;  // wraps as countExpansion does
-    int lo_, hi_;
+    int lo_, hi_, yLo_, yHi_;
     unsigned freeNode_, unused_;
     std::vector<uint16_t>* const trace_;
     bool reached_ = false, full_ = false;

@@ -4,8 +4,12 @@
 #include "world/sight/lista.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/byte_codec.h"
 #include "base/data_file.h"
@@ -34,6 +38,30 @@ const tObject* objectAt(uint16_t id) {
 constexpr int16_t kRangeResearch[][2] = {
     {4, 60}, {4, 61}, {10, 60}, {10, 61}, {18, 46}, {30, 141}, {33, 141}, {42, 124}, {43, 124},
 };
+
+// The place of the first `id` in `ids`, ids.size() when it is absent. A
+// crowd's guard lists run to a hundred entries and more, and every cell
+// change searches some of them: sixteen ids go to a compare.
+size_t placeOf(const std::vector<uint16_t>& ids, uint16_t id) {
+    const size_t n = ids.size();
+    const uint16_t* const p = ids.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi16(int16_t(id));
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, key)));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const unsigned low = hits(i), high = hits(i + 8);
+        if ((low | high) == 0) continue;
+        return low != 0 ? i + size_t(std::countr_zero(low)) / 2 : i + 8 + size_t(std::countr_zero(high)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == id) return i;
+    return n;
+}
 
 }  // namespace
 
@@ -180,7 +208,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     if (list >= 0 && flat_[list].valid && id != 0 && id <= 0xFFF) {
         const tFlatList& f = flat_[list];
         VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
-        if (std::find(f.ids.begin(), f.ids.end(), id) == f.ids.end()) appendAfter(head, f.nodes.back(), id);
+        if (placeOf(f.ids, id) == f.ids.size()) appendAfter(head, f.nodes.back(), id);
         return 1;
     }
     uint16_t last = head;
@@ -340,9 +368,9 @@ void cLista::noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool at
 void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     tFlatList& f = flat_[list];
     VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
-    const auto it = std::find(f.ids.begin(), f.ids.end(), id);
-    if (it == f.ids.end()) return;
-    const size_t at = size_t(it - f.ids.begin()), lastAt = f.ids.size() - 1;
+    const size_t at = placeOf(f.ids, id);
+    if (at == f.ids.size()) return;
+    const size_t lastAt = f.ids.size() - 1;
     noteListed(head, id, -1);
     noteFoeRemoved(head, id, uint16_t(at), uint16_t(f.ids.size()));
     const uint16_t last = f.nodes.back();

@@ -68,8 +68,11 @@ inline bool allied(int value, uint8_t relation) {
 // to other objects; the same answers as canAttack and isAllied.
 class cActorRules {
 public:
-    explicit cActorRules(const tObject& actor) : class_(classOf(actor)), player_(actor.player) {}
-    cActorRules(int actorClass, int32_t player) : class_(actorClass), player_(player) {}
+    explicit cActorRules(const tObject& actor) : cActorRules(classOf(actor), actor.player) {}
+    cActorRules(int actorClass, int32_t player) : class_(actorClass), player_(player) {
+        signature_[0] = uint8_t(class_);
+        signature_[1] = uint8_t(player_);
+    }
 
     // Inline: searches ask it of every object they pass; the rare objects
     // that are not plain take the out-of-line road.
@@ -83,35 +86,37 @@ public:
     // All that the answers of a kept actor depend on besides the other
     // object: its class, its owner and the kept relations. Two actors with
     // equal signatures answer every object alike.
-    std::array<uint8_t, 12> signature() const {
-        std::array<uint8_t, 12> s{};
-        s[0] = uint8_t(class_);
-        s[1] = uint8_t(player_);
-        s[2] = relationsKept_;
-        for (int p = 0; p < kKeptOwners; ++p) s[3 + p] = kept_[p];
-        return s;
-    }
+    // Kept beside the answers: the guard lists compare it at every insert.
+    const std::array<uint8_t, 12>& signature() const { return signature_; }
     // After keepRelations: bit p set when a plain object of owner byte p is
     // a friend.
     uint16_t plainAllies() const { return plainAllied_; }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.
+    // Every guard that lists an object and every searcher keeps them, so
+    // the actor's row is read once and the rule of each class once.
     void keepRelations() {
         // Built in locals: byte stores into the members could alias the
         // player table and make every relation read it afresh.
         uint8_t kept[kKeptOwners];
-        uint16_t attack = 0, allies = 0;
-        for (int p = 0; p < kKeptOwners; ++p) kept[p] = relationOf(player_, p);
-        // Both answers for every owner of a plain object (the class follows
-        // from the owner alone), one bit per owner.
+        readRelations(kept);
+        uint16_t enemies = 0, friends = 0;
         for (int p = 0; p < kKeptOwners; ++p) {
-            const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
-            const uint8_t relation = needsRelation(v) ? kept[p] : uint8_t(STATUS_NEUTRAL);
-            attack = uint16_t(attack | (targetrules::mayAttack(v, relation) ? 1u << p : 0u));
-            allies = uint16_t(allies | (targetrules::allied(v, relation) ? 1u << p : 0u));
+            enemies = uint16_t(enemies | (kept[p] == STATUS_ENEMY ? 1u << p : 0u));
+            friends = uint16_t(friends | (kept[p] == STATUS_ALLY ? 1u << p : 0u));
         }
-        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = kept[p];
+        // Both answers for every owner of a plain object (the class follows
+        // from the owner alone), one bit per owner: the players' owner bytes
+        // share one rule, the neutral owner's is its own.
+        constexpr uint16_t kPlayers = (1u << kMaxPlayers) - 1, kNeutral = 1u << kMaxPlayers;
+        const int ofPlayer = kRules[class_][TCLASS_PLAYER], ofNeutral = kRules[class_][TCLASS_NEUTRAL];
+        const uint16_t attack = uint16_t((attackBits(ofPlayer, enemies, friends) & kPlayers) |
+                                         (attackBits(ofNeutral, enemies, friends) & kNeutral));
+        const uint16_t allies = uint16_t((alliedBits(ofPlayer, friends) & kPlayers) |
+                                         (alliedBits(ofNeutral, friends) & kNeutral));
+        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = signature_[3 + p] = kept[p];
+        signature_[2] = 1;
         relationsKept_ = true;
         plainAttack_ = attack;
         plainAllied_ = allies;
@@ -120,6 +125,40 @@ public:
 
 private:
     static constexpr int kKeptOwners = kMaxPlayers + 1;
+    // relationOf(player_, p) for every kept owner p.
+    void readRelations(uint8_t kept[kKeptOwners]) const {
+        for (int p = 0; p < kKeptOwners; ++p) kept[p] = STATUS_NEUTRAL;
+        // An owner byte without a row (the neutral owner 8 among them) has
+        // no stance: neutral, as relationOf answers.
+        const int32_t a = players ? players->resolve(player_) : -1;
+        if (a < 0) return;
+        const tPlayerInfo& mine = *players->info(a);
+        const int32_t rows = players->count() < kMaxPlayers ? players->count() : kMaxPlayers;
+        for (int p = 0; p < rows; ++p) {
+            const uint8_t ab = mine.stance[p], ba = players->info(p)->stance[a];
+            kept[p] = ab < ba ? ab : ba;
+        }
+    }
+    // mayAttack and allied of a matrix value for the owners whose relation
+    // is an enemy's (`enemies`) or an ally's (`friends`), one bit per owner;
+    // a value that reads no relation answers alike for every owner.
+    static uint16_t attackBits(int v, uint16_t enemies, uint16_t friends) {
+        switch (v) {
+        case 0: return 0xFFFF;
+        case 3: return enemies;
+        case 5: return uint16_t(~friends);
+        default: return 0;
+        }
+    }
+    static uint16_t alliedBits(int v, uint16_t friends) {
+        switch (v) {
+        case 2: return 0xFFFF;
+        case 3:
+        case 4:
+        case 5: return friends;
+        default: return 0;
+        }
+    }
     // An object whose class classOf reads from its owner alone: not a critter
     // nor the flag, with an owner byte the kept relations cover.
     bool plain(const tObject& o) const {
@@ -143,6 +182,7 @@ private:
     uint8_t kept_[kKeptOwners] = {};
     uint16_t plainAttack_ = 0, plainAllied_ = 0;
     uint8_t plainOwners_ = 0;  // owner bytes below this take the bits: none until kept
+    std::array<uint8_t, 12> signature_{};
 };
 
 }  // namespace targetrules
