@@ -7,6 +7,16 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#ifdef VESKARN_XXHASH_DISPATCH
+// The long pieces go to the library's copy, which picks the widest vector
+// unit this processor has; the inlined copy is held to the baseline one.
+// Declared here: its header would make it inline and static beside
+// XXH_INLINE_ALL.
+extern "C" XXH64_hash_t XXH3_64bits_withSeed_dispatch(const void* input, size_t len, XXH64_hash_t seed);
+#else
+#define XXH3_64bits_withSeed_dispatch XXH3_64bits_withSeed
+#endif
+
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -69,9 +79,14 @@ constexpr uint16_t kLocalShadeType = 10;
 
 // Each piece is hashed with the running value as its seed. XXH3 takes
 // eight bytes at a time where the byte-wise hash it replaced took one, and
-// its output is fixed across versions and machines, as a checksum that
-// machines compare must be.
-uint64_t checksumBytes(uint64_t h, const void* data, size_t size) { return XXH3_64bits_withSeed(data, size, h); }
+// its output is fixed across versions, machines and vector units, as a
+// checksum that machines compare must be.
+uint64_t checksumBytes(uint64_t h, const void* data, size_t size) {
+    // Up to 240 bytes XXH3 uses no vectors, and a call would cost more than it saves.
+    constexpr size_t kVectorBytes = 240;
+    if (size > kVectorBytes) return XXH3_64bits_withSeed_dispatch(data, size, h);
+    return XXH3_64bits_withSeed(data, size, h);
+}
 
 tObject syncView(const tObject& object) {
     tObject v = object;

@@ -20,6 +20,8 @@ uint64_t mix(uint64_t h, int32_t value) { return checksumBytes(h, &value, sizeof
 uint64_t orderQueueChecksum(uint64_t h) {
     if (!orderQueue || !objectLists) return h;
     h = mix(h, orderQueue->count());
+    // An empty queue adds nothing more: the walk over the pool is left out.
+    if (orderQueue->count() == 0) return h;
     for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
         if (!objectLists->isLive(id)) continue;
         orderQueue->forEach(id, [&](const tOrder& order, bool holdsRef) {

@@ -93,8 +93,9 @@ void critterGuard(tObject& o, tOrder& order) {
 
 // --- per-turn start --------------------------------------------------------------------
 
-void startQueuedOrders() {
-    if (!objectLists || !orderQueue) return;
+namespace {
+
+void startWaitingOrders() {
     objectLists->beginUnitWalk();
     for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) {
         tObject& o = objectPool[id];
@@ -105,6 +106,15 @@ void startQueuedOrders() {
         leaveOrder(id, order);
         startOrder(id, order);
     }
+}
+
+}  // namespace
+
+void startQueuedOrders() {
+    if (!objectLists || !orderQueue) return;
+    // With no order waiting anywhere no unit can start one: the walk, which
+    // reads every unit's record, is left out.
+    if (orderQueue->count() > 0) startWaitingOrders();
     // The sounds of the orders that started are heard together.
     if (actionHooks.flushSounds) actionHooks.flushSounds();
 }
