@@ -41,10 +41,11 @@
 
 namespace {
 
-constexpr int kMode = 1, kWidth = 800, kHeight = 600;
+constexpr int kSizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
 
-// The demo skirmish on an 800 x 600 screen with the game's screen hooks.
-class SidePanelRun : public ::testing::Test {
+// The demo skirmish on the screen of the display mode the test names, with
+// the game's screen hooks.
+class SidePanelRun : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
@@ -59,7 +60,8 @@ protected:
         ASSERT_TRUE(plat::initVideo());
         ASSERT_TRUE(plat::createWindow("side panel", plat::defaultWindowProc));
         savedMode = appState.displayMode;
-        appState.displayMode = kMode;
+        mode = GetParam();
+        appState.displayMode = mode;
         dataFilePath = dir.file("Veskarn.dat");
         ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
         ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
@@ -69,7 +71,7 @@ protected:
         openBattleScreen();
         opened = true;
         ASSERT_NE(battleScreen(), nullptr);
-        ASSERT_EQ(lib.width(), kWidth);
+        ASSERT_EQ(lib.width(), kSizes[mode][0]);
     }
     void TearDown() override {
         if (opened) {
@@ -120,6 +122,7 @@ protected:
     cConstTable table;
     cInputLib input;
     int32_t savedMode = 0;
+    int mode = 0;
     bool opened = false;
     tSelectionHooks savedSelection = selectionHooks;
 };
@@ -131,9 +134,9 @@ uint16_t localUnitOfType(int32_t type) {
     return 0;
 }
 
-TEST_F(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFramedPanel) {
+TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFramedPanel) {
     const int side = players->info(PLAYER_LOCAL)->side;
-    const tDemoPanelPlace place = demoPanelPlace(kMode);
+    const tDemoPanelPlace place = demoPanelPlace(mode);
     for (int t = 0; t < 3; ++t) turn();
     // The frame's top left corner and the panel's background, from the data.
     const int fx = lowHalf(constant(71)), fy = highHalf(constant(71));
@@ -171,12 +174,15 @@ TEST_F(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
             << "button " << id << "'s symbol";
     }
     EXPECT_GE(buttons, 4) << "the trooper's command page";
-    ASSERT_EQ(lib.saveBmp(dir.file("panel.bmp"), {0, 0, kWidth, kHeight}), 1);
+    const std::string shot = "panel" + std::to_string(kSizes[mode][0]) + ".bmp";
+    ASSERT_EQ(lib.saveBmp(dir.file(shot), {0, 0, kSizes[mode][0], kSizes[mode][1]}), 1);
     // To look at it: DRIVEN_SHOTS=folder.
     if (const char* keep = std::getenv("DRIVEN_SHOTS")) {
-        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file("panel.bmp"));
-        testsupport::writeFile(std::string(keep) + "/panel.bmp", std::string(bytes.begin(), bytes.end()));
+        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
+        testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayModes, SidePanelRun, ::testing::Values(0, 1, 2));
 
 }  // namespace
