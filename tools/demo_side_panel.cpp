@@ -203,11 +203,6 @@ void setConstant(std::vector<uint8_t>& section, int index, int32_t value) {
     storeLe<int32_t>(section.data() + 4 + 4 * index, value);
 }
 
-std::vector<uint8_t>& sectionOf(DataFileWriter& data, const std::string& tag) {
-    std::vector<uint8_t>* s = data.findSection(tag);
-    if (!s) throw std::runtime_error("the demo's side panel needs " + tag);
-    return *s;
-}
 
 }  // namespace
 
@@ -220,11 +215,13 @@ void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWrite
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode) {
             const std::string suffix = std::string(kSides[side]) + "_" + std::to_string(kWidths[mode]) + "]";
-            std::vector<uint8_t>& constants = sectionOf(data, "[CONST_" + suffix);
-            for (const auto& [index, value] : demoPanelConstants(mode, art)) setConstant(constants, index, value);
-            std::vector<uint8_t>& hotspots = sectionOf(data, "[HOT_" + suffix);
-            faceCommandButtons(hotspots, art.buttonCell);
-            for (const tDemoPanelHotspot& h : demoPanelHotspots(mode, art)) placeHotspot(hotspots, h);
+            std::vector<uint8_t>* constants = data.findSection("[CONST_" + suffix);
+            std::vector<uint8_t>* hotspots = data.findSection("[HOT_" + suffix);
+            // A data file without the battles' sections (the menu's tests) has no panel to lay out.
+            if (!constants || !hotspots) continue;
+            for (const auto& [index, value] : demoPanelConstants(mode, art)) setConstant(*constants, index, value);
+            faceCommandButtons(*hotspots, art.buttonCell);
+            for (const tDemoPanelHotspot& h : demoPanelHotspots(mode, art)) placeHotspot(*hotspots, h);
             data.addSection(interfaceCellsTag(side, mode), demoPanelCells(mode, art.fillCell));
         }
 }
