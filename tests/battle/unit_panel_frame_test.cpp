@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/dirty_cells.h"
+#include "battle/side_panel.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
@@ -145,6 +146,23 @@ TEST_F(UnitPanelLayout, AFrameOfBadNumbersDrawsOnlyWhatExists) {
     EXPECT_EQ(panel.frameRows, 0);
     drawAll();
     EXPECT_EQ(px(1, 1), 0);
+}
+
+// The help-key list's scroll thumb is a sprite of the bank in its own colours.
+TEST_F(UnitPanelLayout, TheHelpKeyThumbKeepsItsColoursOnTheTrack) {
+    cSidePanel side;
+    cSidePanel* savedSide = sidePanel;
+    sidePanel = &side;
+    side.request(SIDEPAGE_HELP_KEYS);
+    tHotspot& track = hot(kHotHelpKeysTrack);
+    track.x = 300, track.y = 40, track.w = 4, track.h = 40, track.disabled = 0;
+    ASSERT_NO_FATAL_FAILURE(layOut({{213, kGlyphs + 2}, {214, point(0, 4)}}));
+    select({});
+    panel.helpKeyThumb = 10;
+    drawAll();
+    EXPECT_EQ(px(301, 51), tile(2)) << "the thumb at its offset down the track";
+    EXPECT_EQ(px(301, 45), 0);
+    sidePanel = savedSide;
 }
 
 // Constant 51 is the status line's width; the line is one text line high.
