@@ -1,22 +1,29 @@
-// The unit panel's per-frame refresh on a steady selection: a full mixed
-// selection of 256 objects in 40 kinds (collecting and sorting the kinds),
-// and a selected factory with a full queue in production (status bar, lines,
-// queue buttons, progress line).
+// The unit panel's frame on a steady selection: a full mixed selection of
+// 256 objects in 40 kinds (collecting and sorting the kinds), and a selected
+// factory with a full queue in production (status bar, lines, queue buttons,
+// progress line). Each frame refreshes and draws on a headless display; the
+// counter draw_calls is the draws a frame made (0 on a clean frame, the
+// panel's whole set when every cell is due).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/bat_info.h"
+#include "battle/dirty_cells.h"
 #include "battle/selection.h"
 #include "battle/unit_panel.h"
+#include "battle/unit_panel_bars.h"
 #include "battle_world.h"
+#include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "global_heap.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "platform/window.h"
 #include "widget_section_writer.h"
 #include "world/map/map_size.h"
 
@@ -52,6 +59,13 @@ public:
         hotspots_.loadSection(std::move(section));
         hotspotLib = &hotspots_;
         unitPanel = &panel_;
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        display_ = plat::initVideo() && plat::createWindow("bench", plat::defaultWindowProc) &&
+                   lib_.init(cGraphicsLib::MODE_PRIMARY_ONLY) && lib_.setDisplayMode(640, 480, 16);
+        if (display_) lib_.selectScreenTarget();
+        graphicsLib = display_ ? &lib_ : nullptr;
+        cells_.setup(13, 20, 624, 480, 8);
+        dirtyCells = &cells_;
         for (int i = 0; i < kMaxSelection; ++i) mixed_.push_back(unit(uint16_t(i % kPanelBenchKinds + (i % kPanelBenchKinds >= 12 ? 13 : 0))));
         factory_ = unit(kPanelBenchFactory);
         tObject& f = objectPool[factory_];
@@ -61,6 +75,13 @@ public:
         f.set<int32_t>(OFS_PROD_PROGRESS, 90 << 8);
     }
     ~UnitPanelBench() {
+        dirtyCells = nullptr;
+        graphicsLib = nullptr;
+        if (display_) {
+            lib_.release();
+            plat::destroyWindow();
+            plat::quitVideo();
+        }
         clearSelection();
         unitPanel = nullptr;
         hotspotLib = nullptr;
@@ -70,6 +91,17 @@ public:
     void selectMixed() { select(mixed_); }
     void selectFactory() { select({factory_}); }
     cUnitPanel& panel() { return panel_; }
+    bool drawing() const { return display_; }
+    // One frame: the refresh, then the draw of what is due (everything when
+    // `dirty`); the draws it made.
+    int32_t frame(bool dirty) {
+        cells_.clearRedraw();
+        if (dirty) cells_.markRectDirty(0, 0, 640, 480);
+        panel_.refresh();
+        clearPanelDrawCalls();
+        panel_.draw();
+        return panelDrawCalls();
+    }
 
 private:
     uint16_t unit(uint16_t type) {
@@ -86,6 +118,9 @@ private:
         setSelection(ids.data(), int32_t(ids.size()), false);
     }
 
+    cGraphicsLib lib_;
+    bool display_ = false;
+    cDirtyCells cells_;
     BattleWorld world_;
     std::unique_ptr<tTypeInfo[]> types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
     std::unique_ptr<tInterf> view_ = std::make_unique<tInterf>();
@@ -96,17 +131,23 @@ private:
     tTypeInfo* savedTypes_ = nullptr;
 };
 
+// Arg 0: the selection (0 mixed, 1 factory); arg 1: 1 when every cell is due.
 void BM_UnitPanel(benchmark::State& state) {
     UnitPanelBench bench;
     if (state.range(0) == 0) bench.selectMixed();
     else bench.selectFactory();
-    bench.panel().refresh();  // the first frame builds everything
+    const bool dirty = state.range(1) != 0;
+    bench.frame(true);  // the first frame builds and draws everything
+    int64_t draws = 0, frames = 0;
     for (auto _ : state) {
-        bench.panel().refresh();
-        benchmark::DoNotOptimize(bench.panel().lineCount);
+        draws += bench.frame(dirty);
+        ++frames;
     }
-    state.SetLabel(state.range(0) == 0 ? "256 objects, 40 kinds" : "busy factory");
+    state.counters["draw_calls"] = frames ? double(draws) / double(frames) : 0;
+    state.counters["drawn"] = bench.drawing() ? 1 : 0;
+    state.SetLabel(std::string(state.range(0) == 0 ? "256 objects, 40 kinds" : "busy factory") +
+                   (dirty ? ", all due" : ", clean frame"));
 }
-BENCHMARK(BM_UnitPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitPanel)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

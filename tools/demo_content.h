@@ -37,6 +37,12 @@ void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& s
 // already added.
 class SpriteBankWriter;
 void addDemoSymbols(std::vector<SpriteBankWriter*> banks, DataFileWriter& data);
+// The side panel of every battle screen: its artwork in the six interface
+// banks (side, then mode), its layout constants and controls in the
+// constants and hotspot sections already added, and the six "[MAPA_CEL_*]"
+// sections with its area (added here; the tilesets leave them). Without the
+// constants and hotspot sections only the artwork is added.
+void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
 // "[HELP_KEY]": the shortcut list of the help-key page, three fields per
 // entry (key, middle column, description), each ended by the byte 2.
 void addDemoHelpKeys(DataFileWriter& data);

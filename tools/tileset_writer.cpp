@@ -157,5 +157,6 @@ void addDemoTilesets(DataFileWriter& data) {
     data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
     data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
     for (int side = 0; side < 2; ++side)
-        for (int mode = 0; mode < 3; ++mode) data.addSection(interfaceCellsTag(side, mode), demoInterfaceCells(mode));
+        for (int mode = 0; mode < 3; ++mode)
+            if (!data.hasSection(interfaceCellsTag(side, mode))) data.addSection(interfaceCellsTag(side, mode), demoInterfaceCells(mode));
 }

@@ -1,6 +1,8 @@
 // The route editor's hooks of the running game.
 #include "app/route_hooks.h"
 
+#include "app/screen_hooks.h"
+
 #include "battle/command_panel.h"
 #include "battle/interface_modes.h"
 #include "battle/multi.h"
@@ -31,9 +33,7 @@ void installRouteHooks() {
     multiHooks.commandDiscarded = [](const uint8_t* command) {
         if (routePanel && isRouteCommand(command)) routePanel->editSettled();
     };
-    screenInterfaceHooks.drawModePanel = [](int32_t mode) {
-        if (routePanel && mode == IMODE_ROUTES) routePanel->draw();
-    };
+    screenInterfaceHooks.drawModePanel = drawModePanel;
     screenInterfaceHooks.drawRoutesOnMap = [] {
         if (routePanel) routePanel->drawOnMap();
     };

@@ -15,6 +15,7 @@
 #include "battle/mouse_input.h"
 #include "battle/order_effects.h"
 #include "battle/power_overlay_draw.h"
+#include "battle/route_panel.h"
 #include "battle/screen_composition.h"
 #include "battle/unit_panel.h"
 #include "engine/sound_manager.h"
@@ -43,6 +44,7 @@ void markPlacementOverlay() {
 
 void drawModePanel(int32_t mode) {
     if (mode == IMODE_UNIT_PANEL && unitPanel) unitPanel->draw();
+    if (mode == IMODE_ROUTES && routePanel) routePanel->draw();
 }
 
 void installScreenHooks() {

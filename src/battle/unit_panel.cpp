@@ -86,6 +86,8 @@ void cUnitPanel::setUp() {
     labelHalfWidth[PLW_CONSTRUCTION] = halfWidth("%s 100%%", 95, lineFont);
     labelHalfWidth[PLW_FROZEN] = halfWidth("%s", 204, lineFont);
     reset();
+    // The frame of the display mode's constants, before the first refresh.
+    chooseLayout();
 }
 
 namespace {

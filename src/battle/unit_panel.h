@@ -33,6 +33,7 @@ constexpr int kPanelLabelSize = 40;
 constexpr int kPanelProgressTextSize = 20;
 constexpr int kHelpKeyRows = 6;
 constexpr int kHelpKeyFieldMax = 499;
+constexpr int kPanelFrameMaxTiles = 64;
 // Control hotspots.
 constexpr int kHotLineFirst = 312;       // 312..317: information / kind lines
 constexpr int kHotOthersLine = 317;
@@ -118,6 +119,8 @@ public:
     void refresh();
     void detectChange();
     void chooseLayout();
+    // The frame's size and tiles from the layout block.
+    void adoptFrameLayout();
     bool titleIsNarrow(uint16_t object) const;
     void refreshTitle();
     void refreshHealth(uint16_t object);

@@ -30,7 +30,7 @@
 namespace {
 namespace panel_draw {
 
-constexpr int32_t kPortraitAt = 48, kPortraitSize = 49, kStatusAt = 50, kStatusSize = 51, kStatusTextAt = 52,
+constexpr int32_t kPortraitAt = 48, kPortraitSize = 49, kStatusAt = 50, kStatusWidth = 51, kStatusTextAt = 52,
                   kHealthAt = 53, kHealthWidth = 54, kSlotTextAt = 55, kSlotTextWidth = 61, kProgressTextAt = 67,
                   kProgressTextWidth = 68, kProgressTitleAt = 69, kProgressTitleWidth = 70, kFrameAt = 71,
                   kFrameTile = 72, kLabelAt = 91, kValueAt = 92, kLineStep = 93, kLabelWidth = 94, kValueWidth = 95;
@@ -75,6 +75,9 @@ void drawText(const cUnitPanel& p, int32_t font, const char* t, int32_t x, int32
     (void)p;
     countPanelDrawCall();
 }
+
+// A sprite of the loaded banks (the frame's tiles come from a data file).
+bool isSprite(int32_t n) { return graphicsLib && n >= 0 && n < graphicsLib->spriteCount(); }
 
 // An object id of the pool, or 0.
 uint16_t validObject(uint16_t id) { return isObjectIdInRange(id) ? id : 0; }
@@ -139,8 +142,9 @@ void drawHealthAndStatus(const cUnitPanel& p, const tObject& o) {
         drawText(p, p.lineFont, hp, x, y, 1, p.whitePalette[0]);
     }
     // The refresh leaves the label empty for an object without a status bar.
-    if (!p.statusLabel[0] || !dirty(lowHalf(kStatusAt), highHalf(kStatusAt), lowHalf(kStatusSize), highHalf(kStatusSize)))
-        return;
+    // The status line is one text line of the width in constant 51, as the
+    // refresh marks it.
+    if (!p.statusLabel[0] || !dirty(lowHalf(kStatusAt), highHalf(kStatusAt), c32(kStatusWidth), p.lineHeight)) return;
     const int32_t tx = lowHalf(kStatusTextAt), ty = highHalf(kStatusTextAt);
     drawText(p, p.lineFont, p.statusLabel, tx, ty, 2, p.whitePalette[0]);
     if (std::string(p.statusLabel) == text(204)) return;
@@ -265,7 +269,7 @@ void cUnitPanel::drawFrame() {
     using namespace panel_draw;
     if (!graphicsLib) return;
     const int32_t ox = lowHalf(kFrameAt), oy = highHalf(kFrameAt), tw = lowHalf(kFrameTile), th = highHalf(kFrameTile);
-    const int32_t cols = std::clamp(frameColumns, 0, 64), rows = std::clamp(frameRows, 0, 64);
+    const int32_t cols = std::clamp(frameColumns, 0, kPanelFrameMaxTiles), rows = std::clamp(frameRows, 0, kPanelFrameMaxTiles);
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c) {
             const bool top = r == 0, bottom = r == rows - 1, left = c == 0, right = c == cols - 1;
@@ -274,8 +278,10 @@ void cUnitPanel::drawFrame() {
                                     : right ? (top ? FRAME_TOP_RIGHT : FRAME_BOTTOM_RIGHT)
                                             : (top ? FRAME_TOP : FRAME_BOTTOM);
             else if (left || right) tile = left ? FRAME_LEFT : FRAME_RIGHT;
-            if (tile < 0 || frameTile[tile] < 0 || !dirty(ox + c * tw, oy + r * th, tw, th)) continue;
-            graphicsLib->drawSpriteClipped(frameTile[tile], ox + c * tw, oy + r * th, nullptr);
+            if (tile < 0 || !isSprite(frameTile[tile]) || !dirty(ox + c * tw, oy + r * th, tw, th)) continue;
+            // The tiles keep their own colours.
+            const int32_t sprite = frameTile[tile];
+            graphicsLib->drawSpriteClipped(sprite, ox + c * tw, oy + r * th, graphicsLib->sprite(sprite).palette);
             countPanelDrawCall();
         }
 }

@@ -254,7 +254,20 @@ void cUnitPanel::chooseLayout() {
     layout[0] = lowHalf(pair) - 1;
     layout[1] = highHalf(pair) - 1;
     for (int i = 2; i < kPanelLayoutWords; ++i) layout[i] = constant(first + i - 1);
+    adoptFrameLayout();
     markPanel();
+}
+
+// The layout block is the frame: its last column and row, then the edge
+// tiles (top, bottom, left, right) and the corners (top left, bottom left,
+// top right, bottom right), as the route panel's frame reads the same block.
+void cUnitPanel::adoptFrameLayout() {
+    static constexpr ePanelFrameTile kOrder[8] = {FRAME_TOP,      FRAME_BOTTOM,      FRAME_LEFT,      FRAME_RIGHT,
+                                                  FRAME_TOP_LEFT, FRAME_BOTTOM_LEFT, FRAME_TOP_RIGHT, FRAME_BOTTOM_RIGHT};
+    // Counts from a data file: a frame never spans more than the screen's cells.
+    frameColumns = std::clamp(layout[0] + 1, 0, kPanelFrameMaxTiles);
+    frameRows = std::clamp(layout[1] + 1, 0, kPanelFrameMaxTiles);
+    for (int k = 0; k < 8; ++k) frameTile[kOrder[k]] = layout[2 + k] < 0 ? -1 : layout[2 + k];
 }
 
 bool cUnitPanel::titleIsNarrow(uint16_t object) const {

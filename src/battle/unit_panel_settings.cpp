@@ -251,7 +251,10 @@ void cUnitPanel::drawHelpKeys() {
         if (!h || !dirtyCells->hotspotDirty(h->disabled != 0, h->x, h->y, h->w, h->h)) continue;
         const int32_t cell = h->cell[h->state & 3];
         if (cell != -1) graphicsLib->drawCellClipped(cell, h->x, h->y);
-        if (n == kHotHelpKeysTrack) graphicsLib->drawSpriteClipped(c32(kThumbSprite), h->x, h->y + helpKeyThumb, nullptr);
+        // The thumb keeps its own colours; its number comes from a data file.
+        const int32_t thumb = c32(kThumbSprite);
+        if (n == kHotHelpKeysTrack && thumb >= 0 && thumb < graphicsLib->spriteCount())
+            graphicsLib->drawSpriteClipped(thumb, h->x, h->y + helpKeyThumb, graphicsLib->sprite(thumb).palette);
         countPanelDrawCall();
     }
     const int32_t step = c32(kRowHeight);

@@ -1,0 +1,150 @@
+// The demo installation's side panel as the game reads it back: for every
+// side and display mode the frame fits the panel's column and the screen,
+// the unit panel's controls lie inside the frame without covering each
+// other, the controls and the placed command buttons have their faces, and
+// the interface cells cover the panel's column and nothing else.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/const_table.h"
+#include "base/data_section.h"
+#include "base/memory_heap.h"
+#include "battle/screen_composition.h"
+#include "battle/unit_panel.h"
+#include "demo_installation.h"
+#include "demo_side_panel.h"
+#include "engine/hotspot_lib.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const kSides[2] = {"HUM", "ROB"};
+const char* const kWidths[3] = {"640", "800", "1024"};
+
+int lowHalf(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
+int highHalf(int32_t v) { return int16_t(uint32_t(v) >> 16); }
+
+std::vector<uint8_t> sectionBytes(const std::string& path, const char* tag) {
+    cDataSection section(path, tag);
+    std::vector<uint8_t> bytes(section.isOpen() ? size_t(section.remaining()) : 0);
+    if (!bytes.empty() && !section.readBytes(bytes.data(), bytes.size())) bytes.clear();
+    return bytes;
+}
+
+struct tBox {
+    int x, y, w, h;
+    bool inside(const tBox& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
+    bool overlaps(const tBox& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+// The unit panel's own controls.
+std::vector<int> panelControls() {
+    std::vector<int> ids = {kHotListControl, kHotProgress};
+    for (int k = 0; k < kPanelLines; ++k) ids.push_back(kHotLineFirst + k);
+    for (int first : {kHotQueueFirst, kHotCargoFirst, kHotRepairFirst, kHotVirusFirst})
+        for (int j = 0; j < 6; ++j) ids.push_back(first + j);
+    return ids;
+}
+
+// The four queue rows share their place: one object shows one of them.
+int queueRow(int id) {
+    for (int first : {kHotQueueFirst, kHotCargoFirst, kHotRepairFirst, kHotVirusFirst})
+        if (id >= first && id < first + 6) return first;
+    return -1;
+}
+bool showTogether(int a, int b) { return queueRow(a) < 0 || queueRow(b) < 0 || queueRow(a) == queueRow(b); }
+
+class DemoSidePanel : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const int32_t arenaKb[] = {1024};
+        memoryHeap.init(1, arenaKb);
+        dir = new testsupport::TempDir;
+        std::string error;
+        ASSERT_TRUE(writeDemoInstallation(dir->file("game"), error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        memoryHeap.releaseAll();
+    }
+    static std::string data() { return dir->file("game") + "/Veskarn.dat"; }
+    static testsupport::TempDir* dir;
+};
+testsupport::TempDir* DemoSidePanel::dir = nullptr;
+
+TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string suffix = std::string(kSides[side]) + "_" + kWidths[mode] + "]";
+            SCOPED_TRACE(suffix);
+            const tScreenMode& screen = screenModeFor(mode);
+            const tDemoPanelPlace place = demoPanelPlace(mode);
+            cConstTable c;
+            ASSERT_EQ(c.load(data(), ("[CONST_" + suffix).c_str()), 1);
+            const tBox column{lowHalf(c.value32(40)), highHalf(c.value32(40)), lowHalf(c.value32(41)), highHalf(c.value32(41))};
+            EXPECT_EQ(column.x, place.x);
+            EXPECT_TRUE(column.inside({0, 0, screen.screenWidth, screen.screenHeight}));
+            EXPECT_LE(column.x + column.w, screen.viewX + screen.viewWidth) << "the panel ends with the view";
+            // The frame: both layout blocks alike, inside the column, below the command grid.
+            const int tw = lowHalf(c.value32(72)), th = highHalf(c.value32(72));
+            const tBox frame{lowHalf(c.value32(71)), highHalf(c.value32(71)), tw * lowHalf(c.value32(82)), th * highHalf(c.value32(82))};
+            EXPECT_EQ(c.value32(73), c.value32(82));
+            EXPECT_GT(frame.h, 240);
+            EXPECT_TRUE(frame.inside(column)) << frame.x << "," << frame.y << " " << frame.w << "x" << frame.h;
+            EXPECT_LE(frame.y + frame.h, screen.screenHeight - 8) << "clear of the bottom scroll strip";
+            for (int k = 0; k < 8; ++k) {
+                EXPECT_EQ(c.value32(74 + k), c.value32(83 + k));
+                EXPECT_GE(c.value32(83 + k), 0);
+                for (int j = 0; j < k; ++j) EXPECT_NE(c.value32(83 + k), c.value32(83 + j)) << "tiles " << j << ", " << k;
+            }
+            // The texts' places lie inside the frame.
+            const tBox inner{frame.x + 2, frame.y + 2, frame.w - 4, frame.h - 4};
+            for (int k : {48, 50, 52, 53, 55, 56, 57, 58, 59, 60, 62, 64, 67, 69, 91, 92, 227})
+                EXPECT_TRUE((tBox{lowHalf(c.value32(k)), highHalf(c.value32(k)), 1, 1}.inside(inner))) << "constant " << k;
+            EXPECT_LE(lowHalf(c.value32(55)) + c.value32(61), inner.x + inner.w) << "the line texts end inside";
+
+            const std::vector<uint8_t> bytes = sectionBytes(data(), ("[HOT_" + suffix).c_str());
+            tHotspotSection hot;
+            std::string why;
+            ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << why;
+            const std::vector<int> ids = panelControls();
+            for (size_t a = 0; a < ids.size(); ++a) {
+                const tHotspot& h = hot.hotspots[size_t(ids[a])];
+                const tBox box{h.x, h.y, h.w, h.h};
+                EXPECT_TRUE(box.inside(inner)) << "control " << ids[a];
+                EXPECT_EQ(h.disabled, 1) << "control " << ids[a] << " waits for the panel";
+                if (ids[a] != kHotProgress) {
+                    EXPECT_GE(h.cell[0], 0) << "control " << ids[a];
+                    for (int s = 0; s < 4; ++s) EXPECT_EQ(h.cell[s], h.cell[0] + s) << "control " << ids[a];
+                }
+                for (size_t b = 0; b < a; ++b) {
+                    const tHotspot& o = hot.hotspots[size_t(ids[b])];
+                    if (!showTogether(ids[a], ids[b])) continue;
+                    EXPECT_FALSE(box.overlaps({o.x, o.y, o.w, o.h})) << ids[a] << " covers " << ids[b];
+                }
+            }
+            // Every placed command button has a face; it stays outside the frame.
+            for (int id = 17; id <= 158; ++id) {
+                const tHotspot& h = hot.hotspots[size_t(id)];
+                if (h.w <= 0) continue;
+                EXPECT_GE(h.cell[0], 0) << "button " << id;
+                EXPECT_TRUE((tBox{h.x, h.y, h.w, h.h}.inside(column))) << "button " << id;
+                EXPECT_FALSE((tBox{h.x, h.y, h.w, h.h}.overlaps(frame))) << "button " << id;
+            }
+
+            const std::vector<uint8_t> cells = sectionBytes(data(), interfaceCellsTag(side, mode));
+            auto decoded = std::make_unique<tInterfaceCells>();
+            ASSERT_TRUE(decodeInterfaceCells(cells.data(), cells.size(), *decoded));
+            for (int col = 0; col < kScreenColumns; ++col) {
+                const bool panel = col >= place.firstColumn && col < screen.cols;
+                for (int r = 0; r < screen.rows; ++r)
+                    EXPECT_EQ(decoded->panelCells[col * kScreenRows + r] >= 0, panel) << col << "," << r;
+            }
+            EXPECT_EQ(screen.viewX + place.firstColumn * 48, column.x) << "the cells cover the column";
+        }
+}
+
+}  // namespace

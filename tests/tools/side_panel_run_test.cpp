@@ -1,0 +1,188 @@
+// The side panel of the demo battle on a headless screen: its frame and
+// background from the demo's data, and with a unit selected the unit's
+// portrait, title, lines and command buttons with their symbols.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/screen_hooks.h"
+#include "app/selection_hooks.h"
+#include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/random.h"
+#include "battle/bat_info.h"
+#include "battle/battle_interface.h"
+#include "battle/battle_screen.h"
+#include "battle/battle_setup.h"
+#include "battle/interface_frame.h"
+#include "battle/interface_modes.h"
+#include "battle/mouse_input.h"
+#include "battle/multi.h"
+#include "battle/selection.h"
+#include "battle/side_panel.h"
+#include "battle/unit_panel.h"
+#include "demo_copy.h"
+#include "demo_side_panel.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "frontend/game_setup_fill.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "platform/window.h"
+#include "sim/battle_runner.h"
+#include "test_support.h"
+#include "world/player_table.h"
+#include "world/sight/lista.h"
+
+namespace {
+
+constexpr int kSizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
+
+// The demo skirmish on the screen of the display mode the test names, with
+// the game's screen hooks.
+class SidePanelRun : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+        installScreenHooks();
+        installSelectionHooks();
+        tGameSetup setup = {};
+        setup.randomSeed = int32_t(cRandom::kInitialSeed);
+        ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
+        tBattleEnvironment env;
+        env.installFolder = dir.path().c_str();
+        ASSERT_TRUE(runner.load(setup, env, error)) << error;
+        ASSERT_TRUE(plat::initVideo());
+        ASSERT_TRUE(plat::createWindow("side panel", plat::defaultWindowProc));
+        savedMode = appState.displayMode;
+        mode = GetParam();
+        appState.displayMode = mode;
+        dataFilePath = dir.file("Veskarn.dat");
+        ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+        ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+        ASSERT_EQ(input.init(&lib, battleTimer(), 0), 1);
+        hot.init(&lib, &input, &fonts, battleTimer());
+        graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hot, constants = &table, inputLib = &input;
+        openBattleScreen();
+        opened = true;
+        ASSERT_NE(battleScreen(), nullptr);
+        ASSERT_EQ(lib.width(), kSizes[mode][0]);
+    }
+    void TearDown() override {
+        if (opened) {
+            const tBattleInterfaceLibs libs = processInterfaceLibs();
+            releaseBattleTables(libs);
+            closeBattleScreen();
+            closeBattleInterface(libs);
+        }
+        graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, inputLib = nullptr;
+        dataFilePath.clear();
+        appState.displayMode = savedMode;
+        hot.release();
+        input.release();
+        fonts.release();
+        lib.release();
+        selectionHooks = savedSelection;
+        plat::destroyWindow();
+        plat::quitVideo();
+    }
+    // One frame of the windowed battle's pass after a game turn.
+    void turn() {
+        runner.runTurn();
+        plat::Message m;
+        while (plat::peekMessage(m) && plat::getMessage(m)) plat::dispatchMessage(m);
+        readMouseInput();
+        runInterfaceFrame();
+        multi->sendLocalCommands();
+        if (sidePanel) sidePanel->update();
+        drawBattleScreenWith(*lista);
+    }
+    uint16_t pixel(int x, int y) { return lib.screen().pixel(x, y); }
+    std::vector<uint16_t> area(int x, int y, int w, int h) {
+        std::vector<uint16_t> out;
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = x; xx < x + w; ++xx) out.push_back(pixel(xx, yy));
+        return out;
+    }
+    int32_t constant(int n) { return constants->value32(n); }
+    static int lowHalf(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
+    static int highHalf(int32_t v) { return int16_t(uint32_t(v) >> 16); }
+
+    testsupport::TempDir dir;
+    std::string error;
+    BattleRunner runner;
+    cGraphicsLib lib;
+    cFontLib fonts;
+    cHotspotLib hot;
+    cConstTable table;
+    cInputLib input;
+    int32_t savedMode = 0;
+    int mode = 0;
+    bool opened = false;
+    tSelectionHooks savedSelection = selectionHooks;
+};
+
+uint16_t localUnitOfType(int32_t type) {
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+        if (objectLists->isLive(id) && objectPool[id].tipo == type && objectPool[id].player == players->localPlayer())
+            return id;
+    return 0;
+}
+
+TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFramedPanel) {
+    const int side = players->info(PLAYER_LOCAL)->side;
+    const tDemoPanelPlace place = demoPanelPlace(mode);
+    for (int t = 0; t < 3; ++t) turn();
+    // The frame's top left corner and the panel's background, from the data.
+    const int fx = lowHalf(constant(71)), fy = highHalf(constant(71));
+    EXPECT_EQ(fx * 10000 + fy, place.x * 10000 + place.unitY);
+    EXPECT_EQ(pixel(fx, fy), demoPanelColour(side, 100)) << "the frame's edge";
+    EXPECT_EQ(pixel(fx + 1, fy + 12), demoPanelColour(side, 100)) << "its left edge runs down";
+    const uint16_t background = pixel(fx + 30, fy + 250);
+    EXPECT_TRUE(background == demoPanelColour(side, 9) || background == demoPanelColour(side, 14)) << background;
+    const int portraitX = lowHalf(constant(48)), portraitY = highHalf(constant(48));
+    const std::vector<uint16_t> emptyPortrait = area(portraitX, portraitY, 40, 32);
+    const std::vector<uint16_t> emptyTitle = area(fx + 8, highHalf(constant(64)), 128, 10);
+    const std::vector<uint16_t> emptyLine = area(lowHalf(constant(55)), highHalf(constant(55)), constant(61), 10);
+
+    // A trooper selected: its portrait, title and lines, and its command page.
+    const uint16_t trooper = localUnitOfType(2);
+    ASSERT_NE(trooper, 0);
+    setSelection(&trooper, 1, false);
+    for (int t = 0; t < 3; ++t) turn();
+    ASSERT_EQ(interf->interfaceMode, IMODE_UNIT_PANEL);
+    EXPECT_NE(area(portraitX, portraitY, 40, 32), emptyPortrait) << "the portrait";
+    EXPECT_NE(area(fx + 8, highHalf(constant(64)), 128, 10), emptyTitle) << "the title";
+    ASSERT_GT(unitPanel->lineCount, 0);
+    const tHotspot& line = hot.hotspot(kHotLineFirst);
+    EXPECT_FALSE(line.disabled);
+    EXPECT_EQ(pixel(line.x, line.y), demoPanelColour(side, 90)) << "the first line's slot is lit";
+    EXPECT_NE(area(lowHalf(constant(55)), highHalf(constant(55)), constant(61), 10), emptyLine) << "the first line's text";
+    int buttons = 0;
+    for (int id = 17; id <= 158; ++id) {
+        if (!sidePanel->shows(uint16_t(id))) continue;
+        const tHotspot& b = hot.hotspot(id);
+        ++buttons;
+        EXPECT_EQ(pixel(b.x, b.y), demoPanelColour(side, 90)) << "button " << id << "'s face";
+        // The symbol: the button's middle differs from its plain face.
+        EXPECT_NE(area(b.x + 2, b.y + 2, b.w - 4, b.h - 4), std::vector<uint16_t>(size_t((b.w - 4) * (b.h - 4)), pixel(b.x + 3, b.y + 3)))
+            << "button " << id << "'s symbol";
+    }
+    EXPECT_GE(buttons, 4) << "the trooper's command page";
+    const std::string shot = "panel" + std::to_string(kSizes[mode][0]) + ".bmp";
+    ASSERT_EQ(lib.saveBmp(dir.file(shot), {0, 0, kSizes[mode][0], kSizes[mode][1]}), 1);
+    // To look at it: DRIVEN_SHOTS=folder.
+    if (const char* keep = std::getenv("DRIVEN_SHOTS")) {
+        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
+        testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayModes, SidePanelRun, ::testing::Values(0, 1, 2));
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The demo installation's side panel: its artwork in the interface banks,
+// its layout constants, the places of its controls and the panel cells of
+// the screen. Each piece is a function of the display mode so that tests
+// read back what the data file holds.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "data_file_writer.h"
+
+class SpriteBankWriter;
+
+// Cell and sprite numbers of the panel's artwork (alike in every bank).
+struct tDemoSidePanelArt {
+    int32_t fillCell = -1;                // the panel's background
+    int32_t buttonCell = -1, slotCell = -1;  // four states each
+    int32_t frameSprite[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // the layout block's order
+};
+
+// The panel's colour of side 0 or 1 at `percent` of its brightness (the
+// frame's edge is 100, a lit bevel 90, the background 9 and 14).
+uint16_t demoPanelColour(int side, int percent);
+
+// Where the panel lies in display mode 0..2: its left edge and first screen
+// column, the top of the unit panel's frame and its rows of tiles.
+struct tDemoPanelPlace {
+    int x = 0, firstColumn = 0, unitY = 0, rows = 0, screenHeight = 0;
+};
+tDemoPanelPlace demoPanelPlace(int mode);
+
+// The battle constants the panel sets: (index, value).
+std::vector<std::pair<int, int32_t>> demoPanelConstants(int mode, const tDemoSidePanelArt& art);
+
+// A control of the unit panel: its hotspot id, place and first state cell
+// (-1 none).
+struct tDemoPanelHotspot {
+    int id, x, y, w, h;
+    int32_t firstCell;
+    uint8_t type = 1;  // a click that completes on release
+};
+std::vector<tDemoPanelHotspot> demoPanelHotspots(int mode, const tDemoSidePanelArt& art);
+
+// "[MAPA_CEL_*]" of the mode with the panel's columns covered by `fillCell`.
+std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell);
