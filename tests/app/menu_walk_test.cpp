@@ -24,6 +24,9 @@
 #include "battle/minimap.h"
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
+#include "battle/view_scroll.h"
+#include "battle/side_panel.h"
+#include "world/economy/upkeep_production.h"
 #include "ai/ia.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -1054,3 +1057,385 @@ protected:
 
 TEST_F(ProfileScreenQuit, EscapeAsksBeforeLeaving) { leave(false); }
 TEST_F(ProfileScreenQuit, TheQuitSquareAsksBeforeLeaving) { leave(true); }
+
+namespace {
+
+// --- a Duel skirmish of game type 1, set up and played with the mouse ---------------
+
+// What the walk did and saw. On the skirmish screen the player sets the game
+// type list to its second entry, the second row's side to the robots, then
+// starts; the lists open on a click of their button and choose on a click of
+// a row. In the battle the player watches the opponent, or builds.
+struct DuelWalk {
+    int menuStep = 0, menuWait = 0;
+    bool released = true;
+    int gameTypeShown = -1;
+    // In the battle.
+    int32_t local = -1, opponent = -1;
+    std::vector<uint16_t> startBuildings;  // the opponent's at turn 1
+    // The opponent's first new building, as the player's world holds it.
+    uint16_t newBuilding = 0;
+    int builtTurn = 0, standingTurn = 0;
+    int32_t builtType = -1, builtOwner = -1, builtX = -1, builtY = -1;
+    int opponentStartX = -1, opponentStartY = -1, opponentSide = -1;
+    bool building = false;  // the player builds (else only watches)
+    // The player's own building.
+    int phase = 0, passesInPhase = 0, passes = 0, tries = 0;
+    uint16_t builder = 0;
+    std::vector<std::pair<int, int>> candidates;  // screen points, or cells while placing
+    int pageAfter31 = -1, pickedButton = -1, refused = 0;
+    int32_t placedType = -1, placedKind = -1;
+    int siteX = -1, siteY = -1;
+    bool previewAllowed = false;
+    uint16_t site = 0;
+    int siteTurn = 0, siteStandingTurn = 0;
+    int shots = 0;
+} duel;
+
+// The row centre of entry `item` of an open choice list's drop area.
+bool dropRowCentre(int dropArea, int item, int& x, int& y) {
+    const tHotspot* d = hot(dropArea);
+    if (!d || d->disabled || !fontLib) return false;
+    const int line = fontLib->lineHeight(0) + 2;  // as the list spaces its rows
+    x = d->x + d->w / 2, y = d->y + 4 + item * line + line / 2;
+    return true;
+}
+
+bool menuHotCentre(int n, int& x, int& y) {
+    const tHotspot* h = hot(n);
+    if (!h || h->disabled || h->hidden) return false;
+    x = h->x + h->w / 2, y = h->y + h->h / 2;
+    return true;
+}
+
+// A click: the press on this pass, the release a few passes later.
+void menuClickAt(int x, int y) {
+    inputLib->setCursorPos(x, y);
+    plat::injectMouseButton(1, true);
+    duel.released = false;
+}
+
+// The skirmish screen by the mouse, one action every few passes.
+void chooseDuelOfGameTypeOne(cMenu&) {
+    DuelWalk& d = duel;
+    if (++d.menuWait < 4) return;
+    d.menuWait = 0;
+    if (!d.released) {
+        plat::injectMouseButton(1, false);
+        d.released = true;
+        return;
+    }
+    int x = 0, y = 0;
+    cChoiceList& types = choiceLists[16];
+    cChoiceList& rowTwoSide = choiceLists[1];
+    switch (d.menuStep) {
+    case 0:  // the game type list opens
+        if (menuHotCentre(types.button(), x, y)) menuClickAt(x, y), ++d.menuStep;
+        return;
+    case 1:  // its second entry
+        if (types.isOpen() && dropRowCentre(163, 1, x, y)) menuClickAt(x, y), ++d.menuStep;
+        return;
+    case 2:
+        d.gameTypeShown = appState.gameSetup.gameType;
+        // The second row plays the robots: its side list, if it shows the humans.
+        if (rowTwoSide.getSelected(nullptr) == 1) d.menuStep = 4;
+        else if (menuHotCentre(rowTwoSide.button(), x, y)) menuClickAt(x, y), ++d.menuStep;
+        return;
+    case 3:
+        if (rowTwoSide.isOpen() && dropRowCentre(133, 1, x, y)) menuClickAt(x, y), ++d.menuStep;
+        return;
+    case 4:  // start
+        if (menuHotCentre(164, x, y)) menuClickAt(x, y), ++d.menuStep;
+        return;
+    default: return;
+    }
+}
+
+void duelMenu(cMenu& m) {
+    if (m.currentScreen != SCREEN_SKIRMISH) return scriptWithBox(m);
+    if (walk.screens.back() != SCREEN_SKIRMISH) walk.screens.push_back(SCREEN_SKIRMISH);
+    walk.battleDone = true;  // no briefing at game type 1: the results follow the battle
+    chooseDuelOfGameTypeOne(m);
+}
+
+bool liveOf(uint16_t id, int32_t player, int32_t type) {
+    return objectLists->isLive(id) && objectPool[id].player == player && objectPool[id].tipo == type;
+}
+
+bool stands(uint16_t id) {
+    const tObject& o = objectPool[id];
+    return o.state != ST_INCOMPLETE && o.state != ST_INIT_BUILD && o.hp >= maxHpOf(o);
+}
+
+// Each turn: the checksum, and the opponent's buildings as the player's world holds them.
+void watchDuelTurn(int32_t turn) {
+    DuelWalk& d = duel;
+    walk.turns = turn;
+    if (d.local < 0) {
+        d.local = players->localPlayer();
+        for (int32_t p = 0; p < players->count(); ++p)
+            if (players->kind(p) == PLKIND_COMPUTER) d.opponent = p;
+        if (d.opponent >= 0)
+            d.opponentStartX = players->info(d.opponent)->startX, d.opponentStartY = players->info(d.opponent)->startY,
+            d.opponentSide = players->info(d.opponent)->side;
+    }
+    const auto isOpponentBuilding = [&](uint16_t id) {
+        return objectLists->isLive(id) && objectPool[id].player == d.opponent &&
+               typeInfoOrEmpty(objectPool[id].tipo).kind == TYPEKIND_BUILDING;
+    };
+    if (turn == 1) {
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+            if (isOpponentBuilding(id)) d.startBuildings.push_back(id);
+    } else if (!d.newBuilding) {
+        for (uint16_t id = 1; id < kObjectPoolSize && !d.newBuilding; ++id)
+            if (isOpponentBuilding(id) &&
+                std::find(d.startBuildings.begin(), d.startBuildings.end(), id) == d.startBuildings.end()) {
+                const tObject& o = objectPool[id];
+                d.newBuilding = id, d.builtTurn = turn;
+                d.builtType = o.tipo, d.builtOwner = o.player, d.builtX = o.xCel, d.builtY = o.yCel;
+            }
+    } else if (!d.standingTurn && liveOf(d.newBuilding, d.opponent, d.builtType) && stands(d.newBuilding)) {
+        d.standingTurn = turn;
+    }
+    if (d.site && !d.siteStandingTurn && liveOf(d.site, d.local, d.placedType) && stands(d.site))
+        d.siteStandingTurn = turn;
+}
+
+}  // namespace
+
+namespace {
+
+// Screen points that the game's hit test may give to object `id`, the
+// picture's middle first.
+std::vector<std::pair<int, int>> pointsOnObject(uint16_t id) {
+    const tObject& o = objectPool[id];
+    const cVideoControl& v = *battleScreen();
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    std::vector<std::pair<int, int>> out;
+    for (int dy = 0; dy < t.picHeight; dy += 2)
+        for (int dx = 0; dx < t.picWidth; dx += 2) {
+            const int px = o.xPix + dx, py = o.yPix + o.altitude + dy;
+            const int sx = px - v.scrollCellX * kScreenCellWidth, sy = py - v.scrollCellY * kScreenCellHeight;
+            if (sx < 16 || sy < 16 || sx >= v.viewWidth - 16 || sy >= v.viewHeight - 16) continue;
+            if (typeClickHit(o.tipo, o.xPix, o.yPix + o.altitude, px, py)) out.push_back({sx + v.viewX, sy});
+        }
+    const int cx = (o.xPix - v.scrollCellX * kScreenCellWidth) + t.picWidth / 2 + v.viewX;
+    const int cy = (o.yPix + o.altitude - v.scrollCellY * kScreenCellHeight) + t.picHeight / 2;
+    std::stable_sort(out.begin(), out.end(), [&](auto a, auto b) {
+        return std::abs(a.first - cx) + std::abs(a.second - cy) < std::abs(b.first - cx) + std::abs(b.second - cy);
+    });
+    return out;
+}
+
+// The screen point of a map cell's middle; false when it lies outside the view.
+bool cellOnScreen(int cx, int cy, int& x, int& y) {
+    const cVideoControl& v = *battleScreen();
+    const int sx = (cx - v.scrollCellX) * kScreenCellWidth + kScreenCellWidth / 2;
+    const int sy = (cy - v.scrollCellY) * kScreenCellHeight + kScreenCellHeight / 2;
+    x = sx + v.viewX, y = sy;
+    return sx >= 16 && sy >= 16 && sx < v.viewWidth - 16 && sy < v.viewHeight - 16;
+}
+
+// The centre of a command button the side panel shows, as the game places it.
+bool commandButtonCentre(int id, int& x, int& y) {
+    if (!hotspotLib || !sidePanel || !sidePanel->shows(uint16_t(id))) return false;
+    const tHotspot& h = hotspotLib->hotspot(id);
+    x = h.x + h.w / 2, y = h.y + h.h / 2;
+    return true;
+}
+
+// The view with cell (x, y) in its middle, as a player scrolls it there.
+void viewAround(int x, int y) {
+    const cVideoControl& v = *battleScreen();
+    viewScroll().setViewOrigin(x - v.cols / 2, y - v.rows / 2);
+}
+
+void nextDuelPhase(int phase) {
+    duel.phase = phase;
+    duel.passesInPhase = 0;
+}
+
+// The player's hand: the builder clicked on the map, its build page, the
+// first building it may build, the site under the preview, then watching it rise.
+void buildFromThePanel() {
+    DuelWalk& d = duel;
+    int x = 0, y = 0;
+    switch (d.phase) {
+    case 0:  // the builder, in view
+        if (walk.turns < 3) return;
+        for (uint16_t id = 1; id < kObjectPoolSize && !d.builder; ++id)
+            if (liveOf(id, d.local, 0)) d.builder = id;
+        if (!d.builder) return nextDuelPhase(99);
+        viewAround(objectPool[d.builder].xCel, objectPool[d.builder].yCel);
+        return nextDuelPhase(1);
+    case 1:
+        d.candidates = pointsOnObject(d.builder);
+        d.tries = 0;
+        return nextDuelPhase(2);
+    case 2:  // the cursor over the builder, where the game's hit test finds it
+        if (d.tries >= int(d.candidates.size())) return nextDuelPhase(99);
+        inputLib->setCursorPos(d.candidates[size_t(d.tries)].first, d.candidates[size_t(d.tries)].second);
+        return nextDuelPhase(3);
+    case 3:
+        if (mouseState.hitKind != HIT_FRIEND || mouseState.hitObject != d.builder) return ++d.tries, nextDuelPhase(2);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(4);
+    case 4:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(5);
+    case 5:  // its build page
+        if (interf->selectionKind != 1 || interf->selectionSingle != d.builder) return nextDuelPhase(99);
+        if (!commandButtonCentre(31, x, y)) return nextDuelPhase(99);
+        inputLib->setCursorPos(x, y);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(6);
+    case 6:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(7);
+    case 7: {  // the next building the panel does not grey
+        if (d.pageAfter31 < 0) d.pageAfter31 = sidePanel->page();
+        const int tried = d.pickedButton;
+        for (int id = std::max(34, tried + 1); id <= 46 && d.pickedButton == tried; ++id)
+            if (commandButtonCentre(id, x, y) && hotspotLib->hotspot(id).state != HOT_UNAVAILABLE) d.pickedButton = id;
+        if (d.pickedButton == tried) return nextDuelPhase(99);
+        commandButtonCentre(d.pickedButton, x, y);
+        inputLib->setCursorPos(x, y);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(8);
+    }
+    case 8:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(9);
+    case 9: {  // sites around the builder, nearest first
+        // A building the player may have only one of is refused: the next one.
+        if (!interf->placementActive) return ++d.refused, nextDuelPhase(7);
+        d.placedType = interf->buildType;
+        d.placedKind = typeInfoOrEmpty(d.placedType).kind;
+        d.candidates.clear();
+        const int bx = objectPool[d.builder].xCel, by = objectPool[d.builder].yCel;
+        for (int r = 2; r <= 8; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if (std::max(std::abs(dx), std::abs(dy)) == r) d.candidates.push_back({bx + dx, by + dy});
+        d.tries = 0;
+        return nextDuelPhase(10);
+    }
+    case 10:  // the cursor over the next site on screen
+        while (d.tries < int(d.candidates.size()) &&
+               !cellOnScreen(d.candidates[size_t(d.tries)].first, d.candidates[size_t(d.tries)].second, x, y))
+            ++d.tries;
+        if (d.tries >= int(d.candidates.size())) return nextDuelPhase(99);
+        inputLib->setCursorPos(x, y);
+        return nextDuelPhase(11);
+    case 11: {  // the preview says whether it may stand there
+        const cPlacementOverlay& p = battleScreen()->placement;
+        if (!p.shown() || !p.allowed()) return ++d.tries, nextDuelPhase(10);
+        d.previewAllowed = true;
+        d.siteX = d.candidates[size_t(d.tries)].first, d.siteY = d.candidates[size_t(d.tries)].second;
+        press(plat::DIK_F12);  // the preview on the screenshot
+        ++d.shots;
+        return nextDuelPhase(12);
+    }
+    case 12:
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(13);
+    case 13:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(14);
+    case 14:  // the site rises where it was placed
+        for (uint16_t id = 1; id < kObjectPoolSize && !d.site; ++id)
+            if (liveOf(id, d.local, d.placedType) && objectPool[id].xCel == d.siteX && objectPool[id].yCel == d.siteY)
+                d.site = id, d.siteTurn = walk.turns;
+        if (!d.siteStandingTurn) return;
+        viewAround(d.siteX, d.siteY);
+        return nextDuelPhase(15);
+    case 15:
+        press(plat::DIK_F12);  // the building standing
+        ++d.shots;
+        return nextDuelPhase(16);
+    case 16:
+        batInfo->quit = 1;
+        return;
+    default:
+        batInfo->quit = 1;  // the hand lost its way: the test says where
+        return;
+    }
+}
+
+void duelBattle() {
+    DuelWalk& d = duel;
+    if (messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT) {
+        messageBoxes->onButton(BOXBTN_CLOSE);
+        return;
+    }
+    // Limits that only stop a fault.
+    if (++d.passes > 40000 || walk.turns > 2000) batInfo->quit = 1;
+    if (d.building) {
+        if (++d.passesInPhase >= 3) buildFromThePanel();
+    } else if (d.standingTurn && !d.shots) {
+        press(plat::DIK_F12);  // the player's battle as the opponent's factory stands
+        ++d.shots;
+    } else if (d.shots) {
+        batInfo->quit = 1;
+    }
+    readMouseInput();
+}
+
+}  // namespace
+
+// A Duel skirmish set up with the mouse at game type 1: the player on the
+// humans' side, the computer on the robots'.
+class DuelSkirmish : public MenuWalk {
+protected:
+    DuelWalk play(bool building) {
+        walk = Walk{};
+        passes = 0;
+        duel = DuelWalk{};
+        duel.building = building;
+        menuPassHook = duelMenu;
+        battleLoopHooks.turnScript = watchDuelTurn;
+        battleLoopHooks.readMouseInput = duelBattle;
+        EXPECT_EQ(initApplication(), INIT_READY);
+        press(plat::DIK_ESCAPE);  // skips the intro
+        runApplication();
+        EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+        shutdownApplication();
+        closeMainWindow();
+        return duel;
+    }
+};
+
+TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsIt) {
+    const DuelWalk d = play(false);
+    EXPECT_EQ(d.gameTypeShown, 1) << "the game type list's second entry";
+    EXPECT_EQ(appState.gameSetup.gameType, 1);
+    ASSERT_GE(d.opponent, 0) << "a computer slot reached the battle";
+    EXPECT_NE(d.opponent, d.local);
+    EXPECT_EQ(d.opponentSide, 1) << "the robots' side, as the second row's list chose";
+    ASSERT_NE(d.newBuilding, 0) << "turns " << walk.turns << " passes " << d.passes;
+    EXPECT_EQ(d.builtOwner, d.opponent);
+    EXPECT_EQ(d.builtType, 37) << "the factory the robots' script asks for";
+    EXPECT_LE(std::abs(d.builtX - d.opponentStartX) + std::abs(d.builtY - d.opponentStartY), 16)
+        << "at its own base";
+    EXPECT_GT(d.standingTurn, d.builtTurn) << "and it is built";
+    EXPECT_EQ(screenshots().size(), 3u) << "the main menu, the battle, the results";
+}
+
+TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) {
+    const DuelWalk d = play(true);
+    EXPECT_EQ(d.gameTypeShown, 1);
+    ASSERT_NE(d.builder, 0) << "the humans' side starts with a builder";
+    EXPECT_EQ(d.pageAfter31, 2) << "the build button opens the builder's build page";
+    ASSERT_GE(d.pickedButton, 34) << "a building the player may build";
+    EXPECT_TRUE(d.previewAllowed) << "the preview showed a site where it may stand";
+    ASSERT_NE(d.site, 0) << "the builder began it where the preview stood";
+    EXPECT_GT(d.siteStandingTurn, d.siteTurn) << "and finished it";
+    EXPECT_EQ(d.phase, 16) << "the hand went the whole way";
+    EXPECT_EQ(d.placedKind, TYPEKIND_BUILDING);
+    EXPECT_GE(d.refused, 1) << "the headquarters the humans start with is not built twice";
+    // The main menu, the preview, the building standing, the results.
+    const std::vector<std::string> shots = screenshots();
+    EXPECT_EQ(shots.size(), 4u);
+    for (const std::string& shot : shots)
+        if (std::getenv("WALK_DEBUG")) testsupport::writeFile("/tmp/duel-" + shot.substr(shot.size() - 12), testsupport::readFile(shot));
+}
