@@ -206,6 +206,7 @@ void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& s
             each.push_back(&bank);
         }
     addDemoSymbols(each, data);
+    addDemoBattlePanels(each, data);
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode)
             data.addSection("[GRAPH_INT_" + suffix(side, mode), banks[size_t(side * 3 + mode)].build());
