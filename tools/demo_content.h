@@ -43,6 +43,9 @@ void addDemoSymbols(std::vector<SpriteBankWriter*> banks, DataFileWriter& data);
 // sections with its area (added here; the tilesets leave them). Without the
 // constants and hotspot sections only the artwork is added.
 void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
+// The small battle panels' artwork in each interface bank, and their places
+// and artwork numbers in the constants of the same side and mode.
+void addDemoBattlePanels(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
 // "[HELP_KEY]": the shortcut list of the help-key page, three fields per
 // entry (key, middle column, description), each ended by the byte 2.
 void addDemoHelpKeys(DataFileWriter& data);

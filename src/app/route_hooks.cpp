@@ -4,6 +4,8 @@
 #include "app/screen_hooks.h"
 
 #include "battle/command_panel.h"
+#include "battle/diplomacy_panel.h"
+#include "battle/mouse_input.h"
 #include "battle/interface_modes.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
@@ -46,10 +48,13 @@ void installRouteHooks() {
     };
     commandLinks.everyFrame = [] {
         if (routePanel) routePanel->refreshLines();
+        // Players who leave the battle leave the diplomacy list, whatever the mode.
+        if (diplomacyPanel) diplomacyPanel->update();
     };
     // The unit panel (mode 13) shares the mode road with the route editor.
     commandLinks.modeInput = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) return unitPanel->refresh();
+        if (diplomacyPanel && mode == IMODE_DIPLOMACY) return diplomacyPanel->handleInput(mouseState.event.hotspot);
         if (!routePanel || mode != IMODE_ROUTES) return;
         routePanel->handleInput();
         routePanel->update();
@@ -57,9 +62,11 @@ void installRouteHooks() {
     interfaceModeHooks.enterMode = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->enter();
         if (routePanel && mode == IMODE_ROUTES) routePanel->enter();
+        if (diplomacyPanel && mode == IMODE_DIPLOMACY) diplomacyPanel->enter();
     };
     interfaceModeHooks.leaveMode = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->leave();
         if (routePanel && mode == IMODE_ROUTES) routePanel->leave();
+        if (diplomacyPanel && mode == IMODE_DIPLOMACY) diplomacyPanel->leave();
     };
 }

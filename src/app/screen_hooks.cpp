@@ -5,11 +5,13 @@
 #include "app/screen_hooks.h"
 
 #include "app/alert_hooks.h"
+#include "app/connection_hooks.h"
 #include "app/interface_hooks.h"
 #include "app/message_hooks.h"
 
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
+#include "battle/diplomacy_panel.h"
 #include "battle/dirty_cells.h"
 #include "battle/interface_modes.h"
 #include "battle/mouse_input.h"
@@ -42,9 +44,12 @@ void markPlacementOverlay() {
     if (videoControl) videoControl->updatePlacement();
 }
 
+// Every mode's page: the route editor's and the diplomacy page's draw from
+// here too (installed after theirs, this is the one the frame calls).
 void drawModePanel(int32_t mode) {
     if (mode == IMODE_UNIT_PANEL && unitPanel) unitPanel->draw();
     if (mode == IMODE_ROUTES && routePanel) routePanel->draw();
+    if (mode == IMODE_DIPLOMACY && diplomacyPanel) diplomacyPanel->draw();
 }
 
 void installScreenHooks() {
@@ -87,4 +92,5 @@ void installScreenHooks() {
     installInterfaceHooks();
     installUnitGroupHooks();
     installAlertHooks();
+    installConnectionHooks();
 }

@@ -20,6 +20,8 @@
 #include "battle/battle_interface.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
+#include "battle/connection_panel.h"
+#include "battle/diplomacy_panel.h"
 #include "battle/message_history.h"
 #include "battle/lab_panel.h"
 #include "battle/message_boxes.h"
@@ -100,6 +102,8 @@ struct tBattle {
     cSidePanel sidePanel;
     cStatusBox status;
     cRoutePanel routes;
+    cConnectionPanel connection;
+    cDiplomacyPanel diplomacy;
     std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
     cSymbolLib symbolTable;
     std::unique_ptr<cUnitPanel> panel = std::make_unique<cUnitPanel>();
@@ -152,6 +156,9 @@ void installGlobals(tBattle& b) {
     statusBox = &b.status;
     b.routes.init();
     routePanel = &b.routes;
+    b.connection.reset();
+    connectionPanel = &b.connection;
+    diplomacyPanel = &b.diplomacy;
     b.boxes->reset();
     messageBoxes = b.boxes.get();
     symbols = &b.symbolTable;
@@ -195,6 +202,8 @@ void clearGlobals() {
     statusBox = nullptr;
     messageBoxes = nullptr;
     routePanel = nullptr;
+    connectionPanel = nullptr;
+    diplomacyPanel = nullptr;
     symbols = nullptr;
     unitPanel = nullptr;
 }
@@ -413,6 +422,10 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
         const bool playing = b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_PLAYING;
         startBattleInterface(local && local->side == 1 ? 1 : 0, playing, processInterfaceLibs());
     }
+    // After the players and the battle's hotspots: the list and the rows' captions.
+    b.connection.reset();
+    b.diplomacy.useHotspots(!env.headless);
+    b.diplomacy.init();
     b.view->advisoryTick = b.commands.tickObjAtual + 300;
     return result;
 }

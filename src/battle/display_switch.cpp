@@ -7,6 +7,8 @@
 #include "base/log_file.h"
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
+#include "battle/connection_panel.h"
+#include "battle/diplomacy_panel.h"
 #include "battle/battle_interface.h"
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
@@ -75,6 +77,8 @@ void reLayInterface() {
         interf->panelSlideState = 0;
     }
     greyDecidedButtons();
+    if (connectionPanel) connectionPanel->reset();
+    if (diplomacyPanel) diplomacyPanel->layout();
     // The new view may reach past the map: the origin is held inside it.
     if (videoControl) viewScroll().setViewOrigin(videoControl->scrollCellX, videoControl->scrollCellY);
     viewScroll().refreshScrollHotspots();

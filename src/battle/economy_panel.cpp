@@ -9,6 +9,7 @@
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
 #include "battle/battle_setup.h"
+#include "battle/connection_panel.h"
 #include "battle/menu_draw.h"
 #include "battle/mouse_input.h"
 #include "battle/multi.h"
@@ -189,6 +190,7 @@ void showEconomyHotspots(int32_t step) {
 }
 
 void moveEconomyPanel(int32_t dy) {
+    if (connectionPanel) connectionPanel->shift(dy);
     if (constants)
         for (int32_t i : {233, 241, 243, 245, 247}) constants->setValue16(i, int16_t(constants->value16(i) + dy));
     if (!hotspotLib) return;

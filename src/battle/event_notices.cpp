@@ -9,6 +9,7 @@
 #include "base/const_table.h"
 #include "base/string_table.h"
 #include "battle/battle_alerts.h"
+#include "battle/message_boxes.h"
 #include "battle/message_history.h"
 #include "battle/message_lines.h"
 #include "engine/sound_manager.h"
@@ -27,6 +28,8 @@ constexpr int32_t kTextMissile = 375;
 constexpr int32_t kLabSoundConstant = 239;
 constexpr int32_t kOwnFlagSoundConstant = 256, kOtherFlagSoundConstant = 257;
 constexpr int32_t kMissileSoundConstant = 294;
+// The research centres of both sides: a new one asks what to research first.
+constexpr uint16_t kLabTypeHuman = 19, kLabTypeRobot = 44;
 
 const char* gameText(int32_t n) { return strings ? (*strings)[n] : ""; }
 
@@ -110,11 +113,13 @@ void cEventNotices::buildingCompleted(uint16_t building, int32_t text) {
     sayNotice(std::string(gameText(text)) + ": " + displayName(building), kNoMessageSound, false);
     battleAlerts().setLastEvent(b.xCel, b.yCel);
     playInterfaceSound(typeInfoOrEmpty(b.tipo).makeSound, NOTICEVOL_VOICE);
+    if (messageBoxes && (b.tipo == kLabTypeHuman || b.tipo == kLabTypeRobot)) messageBoxes->post(BOX_BUILT, building, 0);
 }
 
 void cEventNotices::labStopped(uint16_t lab, int32_t research) {
     if (!ownedHere(lab)) return;
     playInterfaceSound(soundOfConstant(kLabSoundConstant), NOTICEVOL_EFFECTS);
+    if (messageBoxes) messageBoxes->post(BOX_RESEARCH_DONE, lab, research);
     if (messageHistory) messageHistory->add(researchLine(research).c_str());
 }
 

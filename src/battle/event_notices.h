@@ -27,9 +27,10 @@ public:
     // The local player bought `unit` at the market `building`: no line, the
     // building's cell as the last event and the type's sound.
     void unitBought(uint16_t building, uint16_t unit);
-    // The local player's building is complete; `text` opens its line.
+    // The local player's building is complete; `text` opens its line. A
+    // research centre also asks, in a box, what to research first.
     void buildingCompleted(uint16_t building, int32_t text);
-    // The local player's lab stopped after `research`.
+    // The local player's lab stopped after `research`: a box offers the next.
     void labStopped(uint16_t lab, int32_t research);
     // The local player's lab completed `research`; `goesOn` when it took a
     // next step.

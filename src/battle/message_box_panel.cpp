@@ -111,6 +111,7 @@ void cMessageBoxQueue::openBox() {
     targetY_ = layout_.openY;
     y_ = layout_.closedY;
     setButtons(false, true);
+    if (count_ > 0 && boxes_[0].kind == BOX_SPY_REPORT) labelAllyButtons(boxes_[0]);
     playBoxSound(kSoundOpening);
     state_ = BOXST_SLIDING_IN;
 }
@@ -231,4 +232,5 @@ void cMessageBoxQueue::draw() {
     fontLib->drawTextInColour(kPanelTitleFont, viewX + b.titleX - titleWidth / 2, layout_.titleY + shiftY, b.title, kWhite,
                               kWhite);
     drawBody(b);
+    if (b.kind == BOX_SPY_REPORT) drawSpyReport(b);
 }

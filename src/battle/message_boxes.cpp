@@ -111,6 +111,7 @@ int cMessageBoxQueue::post(int32_t kind, uint16_t object, int32_t value, int32_t
     } else {
         copyBoxText(b.title, sizeof b.title, boxString(kTitleSpy));
         b.picture = kSpyPicture;
+        if (kind == BOX_SPY_REPORT) fillSpyReport(b);
         for (int32_t id : {BOXBTN_GO_TO_CENTRE, BOXBTN_CLOSE}) b.buttons[b.buttonCount++] = id;
     }
     composeBody(b, bodyText);

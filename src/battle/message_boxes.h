@@ -54,6 +54,13 @@ struct tMessageBox {
     int32_t countdown = kNoCountdown;
     uint8_t shown = 0;
     int32_t value = 0;       // what the poster reported (spy results)
+    // The report on the spied player (kind 5): its name, credits and counts,
+    // and the players allied with it, each with an ally button 360 + player.
+    int32_t spied = -1;
+    char spiedName[72] = {};
+    int32_t spiedCredits = 0, spiedUnits = 0, spiedBuildings = 0;
+    int32_t allies[8] = {};
+    int32_t allyCount = 0;
 };
 
 // What the queue reaches outside itself; tests replace the measure and the
@@ -110,6 +117,9 @@ private:
     int measure(int font, const char* text) const;
     tMessageBox* newBox(int32_t slot);
     void composeBody(tMessageBox& box, int32_t text);
+    void fillSpyReport(tMessageBox& box);
+    void labelAllyButtons(const tMessageBox& box) const;
+    void drawSpyReport(const tMessageBox& box) const;
     void finishPost(tMessageBox& box);
     void send(uint8_t code, uint8_t value);
     void sendResearch(bool automatic);

@@ -272,6 +272,13 @@ void cMulti::pollEvents() {
             if (protocol_->splitWith(protocol_->hostId())) protocol_->continueAlone();
             break;
         }
+        case PROTOEV_PLAYER_LAGGING:
+        case PROTOEV_WAITING_HOST:
+        case PROTOEV_PLAYER_RECOVERED:
+        case PROTOEV_HOST_RECOVERED:
+            // A lag can start and end between two frames: the panel is told.
+            if (multiHooks.lagEvent) multiHooks.lagEvent(event.code, event.playerId);
+            break;
         default:
             break;
         }

@@ -49,6 +49,9 @@ struct tMultiHooks {
     // This machine found its world split from a peer's at turn `turn` (the
     // turn whose checksums disagreed); once per peer; only reports.
     void (*syncLost)(int32_t turn) = nullptr;
+    // A player of the session lags or recovers, or the host is waited for
+    // or back (`code` the protocol event): the connection panel shows.
+    void (*lagEvent)(int32_t code, int32_t networkId) = nullptr;
     // Alliance with the local player formed (1) or broken (0): sight sharing.
     void (*allianceChanged)(int32_t partner, int32_t allied) = nullptr;
     void (*unlockCampaignMaps)() = nullptr;

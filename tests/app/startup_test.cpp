@@ -430,6 +430,27 @@ TEST_F(StartupTest, TheRunningGameAnswersTheRouteEditorHooks) {
     finish();
 }
 
+TEST_F(StartupTest, TheRunningGameAnswersTheConnectionPanelAndDiplomacyHooks) {
+    interfaceFrameHooks.connectionPanel = nullptr;
+    screenInterfaceHooks.drawConnectionPanel = nullptr;
+    multiHooks.lagEvent = nullptr;
+    commandLinks.modeInput = nullptr;
+    interfaceModeHooks = {};
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook : {(const void*)interfaceFrameHooks.connectionPanel,
+                             (const void*)screenInterfaceHooks.drawConnectionPanel, (const void*)multiHooks.lagEvent,
+                             (const void*)commandLinks.modeInput, (const void*)interfaceModeHooks.enterMode})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle there is no panel: nothing happens.
+    interfaceFrameHooks.connectionPanel();
+    screenInterfaceHooks.drawConnectionPanel();
+    multiHooks.lagEvent(PROTOEV_PLAYER_LAGGING, 2);
+    commandLinks.modeInput(16);
+    interfaceModeHooks.enterMode(16);
+    for (int32_t mode : {13, 14, 15, 16}) screenInterfaceHooks.drawModePanel(mode);
+    finish();
+}
+
 TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     ASSERT_EQ(initApplication(), 1);
     EXPECT_EQ(appState.appMode, APP_MODE_INTRO);

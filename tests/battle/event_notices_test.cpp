@@ -5,6 +5,7 @@
 
 #include "alert_fixture.h"
 #include "battle/battle_alerts.h"
+#include "battle/message_boxes.h"
 #include "research_section_writer.h"
 #include "world/economy/research_tree.h"
 
@@ -186,6 +187,47 @@ TEST_F(EventNotices, ACritterSoundsAtItsCellWhenItsTypeHasASound) {
     notices_.critterAppeared(critter);
     EXPECT_EQ(sounds_, (std::vector<tSoundHeard>{{kCritterSound, -1, 7, 9}}));
     EXPECT_EQ(lines_.count(), 0);
+}
+
+// The research boxes come from the notices: a lab that stopped reports what
+// it finished, a new research centre of either side asks what to start.
+// Other buildings and other players' labs post nothing.
+TEST_F(EventNotices, AStoppedLabAndANewResearchCentrePostTheirBoxes) {
+    ASSERT_NO_FATAL_FAILURE(loadResearch());
+    defineType(19, TYPEKIND_BUILDING, "Lab", kNoneWord);
+    defineType(44, TYPEKIND_BUILDING, "Core", kNoneWord);
+    cMessageBoxQueue boxes;
+    boxes.reset();
+    messageBoxes = &boxes;
+    const uint16_t lab = place(19, 0, 3, 3), core = place(44, 0, 5, 5), depot = place(T_DEPOT, 0, 7, 7);
+    const uint16_t theirs = place(19, 2, 9, 9);
+    notices_.labStopped(lab, 1);
+    notices_.labStopped(theirs, 1);
+    notices_.buildingCompleted(depot, 395);
+    notices_.buildingCompleted(lab, 395);
+    notices_.buildingCompleted(core, 396);
+    notices_.buildingCompleted(theirs, 395);
+    messageBoxes = nullptr;
+    struct Expected {
+        int32_t kind;
+        uint16_t object;
+        int32_t value;
+    } expected[] = {{BOX_RESEARCH_DONE, lab, 1}, {BOX_BUILT, lab, 0}, {BOX_BUILT, core, 0}};
+    ASSERT_EQ(boxes.count(), 3);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(boxes.box(n).kind, expected[n].kind);
+        EXPECT_EQ(boxes.box(n).object, expected[n].object);
+        EXPECT_EQ(boxes.box(n).value, expected[n].value);
+        EXPECT_EQ(boxes.box(n).serial, n) << "in the order they came";
+    }
+    // A muted player gets neither kind.
+    table_.state(0)->boxesMuted = 1;
+    messageBoxes = &boxes;
+    notices_.labStopped(lab, 1);
+    notices_.buildingCompleted(lab, 395);
+    messageBoxes = nullptr;
+    EXPECT_EQ(boxes.count(), 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
 #include "battle/message_boxes.h"
+#include "objects/object.h"
 #include "battle_world.h"
 #include "global_heap.h"
 
@@ -275,6 +276,42 @@ TEST_F(MessageBoxes, WrapKeepsFiveLinesAndMarksHighlights) {
     q.wrapText(huge.c_str(), box, 1 << 30);
     ASSERT_EQ(box.lineCount, 1);
     EXPECT_EQ(std::strlen(box.lines[0]), size_t(kBoxLineBytes - 1));
+}
+
+// A report of the spy's own centre names the player the mission went
+// against: its name, credits and counts, and every player still playing that
+// is not its enemy gets an ally button.
+TEST_F(MessageBoxes, ASpyReportTellsOfTheSpiedPlayerAndListsThoseNotItsEnemies) {
+    ASSERT_EQ(world.table.allocate(5), 1);
+    world.table.setLocal(1, 0);
+    const char* names[] = {"Ann", "Bo", "Cyd", "Dee", "Eve"};
+    for (int p = 0; p < 5; ++p) std::strcpy(world.table.info(p)->name, names[p]);
+    std::memset(world.table.info(0)->name, 'A', sizeof world.table.info(0)->name);  // a full field
+    world.table.info(0)->credits = 1234;
+    for (int a = 0; a < 5; ++a)
+        for (int b = 0; b < 5; ++b) world.table.setStance(STATUS_ENEMY, a, b);
+    world.table.setStance(STATUS_ALLY, 0, 2);  // 2 and the spied player 0 are allied
+    world.table.setStance(STATUS_ALLY, 2, 0);
+    world.table.setStance(STATUS_NEUTRAL, 0, 3);  // 3 is neutral to it
+    world.table.setStance(STATUS_NEUTRAL, 3, 0);
+    world.table.setStance(STATUS_ALLY, 0, 4);  // 4 would be, but has lost
+    world.table.setStance(STATUS_ALLY, 4, 0);
+    world.table.state(4)->battleStatus = PLSTATUS_LOST;
+    const uint16_t centre = world.lists.allocUnit();
+    objectPool[centre].player = 1;
+    objectPool[centre].set<uint8_t>(OFS_SPY_TARGET, 0);
+    ASSERT_EQ(q.post(BOX_SPY_REPORT, centre, 1), 1);
+    const tMessageBox& b = q.box(0);
+    EXPECT_EQ(b.spied, 0);
+    EXPECT_EQ(std::string(b.spiedName), std::string(32, 'A'));
+    EXPECT_EQ(b.spiedCredits, 1234);
+    EXPECT_EQ(std::vector<int32_t>(b.allies, b.allies + b.allyCount), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(std::vector<int32_t>(b.buttons, b.buttons + b.buttonCount),
+              (std::vector<int32_t>{362, 363, BOXBTN_GO_TO_CENTRE, BOXBTN_CLOSE}));
+    // Other reports carry no details.
+    ASSERT_EQ(q.post(BOX_SPY_REPORT + 1, centre, 1), 2);
+    EXPECT_EQ(q.box(1).spied, -1);
+    EXPECT_EQ(q.box(1).buttonCount, 2);
 }
 
 }  // namespace

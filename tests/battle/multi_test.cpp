@@ -445,6 +445,52 @@ TEST_F(MultiFixture, OnASplitOnlyTheMachineAtOddsWithTheHostLeavesTheSession) {
     EXPECT_EQ(session.machines[2].state(), PROTOSTATE_RUNNING);
 }
 
+// A client that stalls for a second lags on the host, and a host that
+// stalls is waited for by its clients; both come back. Every one of these events
+// reaches the connection panel's hook, in order, with whom it is about.
+TEST_F(MultiFixture, LagAndRecoveryEventsReachTheConnectionPanelInOrder) {
+    tSessionWithADrifter session;
+    session.runTo(3);
+    auto pumpAll = [&](int ms, bool stalled, int stalledMachine = 2) {
+        for (int k = 0; k < ms; ++k, ++sessionMs)
+            for (int machine = 0; machine < 3; ++machine) {
+                if (stalled && machine == stalledMachine) continue;
+                cProtocol& p = session.machines[machine];
+                p.pump();
+                int32_t turn = 0;
+                if (p.nextTick(turn) != 2) continue;
+                uint8_t buffer[600];
+                int32_t length = sizeof buffer, sender = 0;
+                while (p.nextOrder(buffer, length, sender)) length = sizeof buffer;
+            }
+    };
+    static std::vector<std::pair<int32_t, int32_t>> seen[3];
+    static int32_t machine = 0;
+    for (auto& s : seen) s.clear();
+    const tMultiHooks saved = multiHooks;
+    multiHooks.lagEvent = [](int32_t code, int32_t id) { seen[machine].push_back({code, id}); };
+    cMulti layers[3];
+    auto poll = [&] {
+        for (machine = 0; machine < 3; ++machine) {
+            layers[machine].bind(&setup, &session.machines[machine], &info, view.get());
+            layers[machine].pollEvents();
+        }
+    };
+    poll();
+    for (auto& s : seen) s.clear();
+    pumpAll(1000, true);
+    pumpAll(1000, false);
+    pumpAll(1000, true, 0);  // then the host stalls: the clients wait for it
+    pumpAll(1000, false);
+    poll();
+    multiHooks = saved;
+    using Events = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(seen[0], (Events{{PROTOEV_PLAYER_LAGGING, 3}, {PROTOEV_PLAYER_RECOVERED, 3}})) << "the host";
+    for (int client : {1, 2})
+        EXPECT_EQ(seen[client], (Events{{PROTOEV_WAITING_HOST, 1}, {PROTOEV_HOST_RECOVERED, 1}})) << client;
+    for (cMulti& layer : layers) layer.bind(&setup, nullptr, &info, view.get());
+}
+
 // The victory rule every built-in game type opens with: all players still in
 // the battle are allies.
 void addVictoryRule(cTriggers& t) {

@@ -53,12 +53,14 @@ struct alignas(8) tShared {
     int32_t split[kMaxMachines];      // the turn the sync check named, 0 none
     int32_t splitSeen[kMaxMachines];  // the turn it was found at
     tMachineCounts counts[kMaxMachines];  // as of the machine's last turn
-    // followed by machines x turns checksums
+    // followed by machines x turns checksums, then as many reported values
 };
 
 tShared* shared = nullptr;
 int self = 0;  // this process's machine
 uint64_t* sharedSums() { return reinterpret_cast<uint64_t*>(shared + 1); }
+// After the checksums: machines x turns reported values.
+uint64_t* sharedReports() { return sharedSums() + size_t(shared->machines) * size_t(shared->turns); }
 
 uint32_t sharedClock() { return shared->ms.load(); }
 
@@ -247,6 +249,7 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
     };
     uint64_t* sums = sharedSums() + size_t(self) * size_t(run.turns);
     for (int t = 0; t < run.turns && !shared->failed.load(); ++t) {
+        if (run.input) run.input(self, t + 1);
         const uint64_t sum = runner.runTurn();
         if (sum == 0 && runner.turn() < t + 1) {
             std::fprintf(stderr, "machine %d: the battle ended at turn %d\n", self + 1, runner.turn());
@@ -254,6 +257,7 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
             break;
         }
         sums[t] = sum;
+        if (run.report) sharedReports()[size_t(self) * size_t(run.turns) + size_t(t)] = run.report(self);
         shared->counts[self] = tMachineCounts{runner.ordersSent(), runner.ordersReceived()};
         shared->completed[self] = t + 1;
         if (self == run.splitMachine && t + 1 == run.splitTurn) splitWorld(run.splitKind);
@@ -330,7 +334,7 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         return false;
     }
     if (!everyLineHasAMachine(run, players, error)) return false;
-    const size_t bytes = sizeof(tShared) + sizeof(uint64_t) * size_t(run.machines) * size_t(run.turns);
+    const size_t bytes = sizeof(tShared) + 2 * sizeof(uint64_t) * size_t(run.machines) * size_t(run.turns);
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) {
         error = "cannot map the shared block";
@@ -389,6 +393,13 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         if (shared->completed[m] < run.turns) ok = false;
     }
     counts.assign(shared->counts, shared->counts + run.machines);
+    if (run.reports) {
+        run.reports->assign(size_t(run.machines), {});
+        for (int m = 0; m < run.machines; ++m) {
+            const uint64_t* r = sharedReports() + size_t(m) * size_t(run.turns);
+            (*run.reports)[size_t(m)].assign(r, r + shared->completed[m]);
+        }
+    }
     splits.assign(shared->split, shared->split + run.machines);
     splitSeen.assign(shared->splitSeen, shared->splitSeen + run.machines);
     if (!ok) error = "a machine ended before its turns";

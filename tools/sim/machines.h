@@ -28,6 +28,15 @@ struct tMachinesRun {
     int splitMachine = -1;
     int splitTurn = 0;
     tSplitKind splitKind = SPLIT_EXTRA_DRAW;
+    // Each machine's own input: called in its process before each turn it
+    // plays (`turn` 1-based, the turn about to run), it acts as that
+    // machine's player would, through the interface's panels and the pending
+    // commands (a stance, a tribute, a box answer, a chat line).
+    void (*input)(int machine, int turn) = nullptr;
+    // A value each machine reports after each of its turns (read from its
+    // world or its panels); `reports[m][t]` holds it when not null.
+    uint64_t (*report)(int machine) = nullptr;
+    std::vector<std::vector<uint64_t>>* reports = nullptr;
 };
 
 // What one machine counted over its turns: order blocks it sent, and blocks

@@ -1,0 +1,180 @@
+// The demo's artwork and layout numbers of the battle's small panels: the
+// translucent frame the status box and the connection panel share, the
+// players' colour squares and the connection quality icons, the message
+// box's places, and the diplomacy page with its markers, squares and tribute
+// box. The sprites and cells join each battle interface bank; their numbers
+// and the places go into the constants of the same side and display mode.
+#include <cstdint>
+#include <vector>
+
+#include "base/byte_codec.h"
+#include "data_file_writer.h"
+#include "demo_content.h"
+#include "sprite_bank_writer.h"
+
+namespace {
+
+constexpr const char* kPanelSides[2] = {"HUM", "ROB"};
+constexpr int kPanelModes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
+constexpr int kPanelViewLeft[3] = {8, 16, 8};
+constexpr int kPanelMinimap[3] = {96, 112, 128};
+constexpr int kPanelTile = 16, kPanelRowHeight = 14, kPanelInner = 5;
+
+int32_t panelPoint(int x, int y) { return int32_t(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
+
+uint16_t panelRgb(int r, int g, int b) { return uint16_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
+
+// Palette entries: 1 the frame's fill, 2 its rim, 3..10 the player colours,
+// 11..14 the quality colours (good, fair, poor, slowing), 15 white.
+std::vector<uint16_t> panelColours() {
+    std::vector<uint16_t> p(256, 0);
+    p[1] = panelRgb(20, 30, 60);
+    p[2] = panelRgb(150, 170, 210);
+    const int colours[8][3] = {{220, 40, 40}, {40, 90, 230}, {40, 190, 60}, {230, 210, 40},
+                               {160, 60, 200}, {240, 130, 30}, {40, 200, 210}, {230, 230, 230}};
+    for (int c = 0; c < 8; ++c) p[size_t(3 + c)] = panelRgb(colours[c][0], colours[c][1], colours[c][2]);
+    p[11] = panelRgb(40, 220, 60);
+    p[12] = panelRgb(240, 220, 40);
+    p[13] = panelRgb(240, 50, 40);
+    p[14] = panelRgb(120, 160, 255);
+    p[15] = panelRgb(255, 255, 255);
+    return p;
+}
+
+IndexedImage panelFilled(int w, int h, int index, int rimIndex, bool rimLeft, bool rimRight, bool rimTop, bool rimBottom) {
+    IndexedImage im{w, h, std::vector<int>(size_t(w * h), index)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((rimLeft && x == 0) || (rimRight && x == w - 1) || (rimTop && y == 0) || (rimBottom && y == h - 1))
+                im.pixels[size_t(y * w + x)] = rimIndex;
+    return im;
+}
+
+// A panelMarker of the diplomacy scale: a triangle pointing right.
+IndexedImage panelMarker() {
+    IndexedImage im{12, 10, std::vector<int>(120, -1)};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x <= (y < 5 ? y : 9 - y) * 2 + 1 && x < 12; ++x) im.pixels[size_t(y * 12 + x)] = 15;
+    return im;
+}
+
+struct tPanelArt {
+    int frame = 0, swatches = 0, icons = 0, marker = 0;  // sprites
+    int squares = 0, mark = 0, tributeBox = 0;            // cells
+};
+
+// Cells: a page of 16 x 16 squares (side x 16 + colour, + 8 when selected,
+// for both sides), the selection mark, and the tribute box.
+tPanelArt addPanelArt(SpriteBankWriter& bank) {
+    tPanelArt art;
+    const int group = bank.addPalettes(panelColours());
+    // The frame: top, row and bottom bands, each a left, middle and right piece.
+    const int heights[3] = {kPanelInner, kPanelRowHeight, kPanelInner};
+    for (int band = 0; band < 3; ++band)
+        for (int piece = 0; piece < 3; ++piece) {
+            const int n = bank.addSprite(panelFilled(kPanelTile, heights[band], 1, 2, piece == 0, piece == 2, band == 0, band == 2), group);
+            if (band == 0 && piece == 0) art.frame = n;
+        }
+    for (int side = 0; side < 2; ++side)
+        for (int c = 0; c < 8; ++c) {
+            const int n = bank.addSprite(panelFilled(8, 8, 3 + c, side ? 15 : 2, true, true, true, true), group);
+            if (side == 0 && c == 0) art.swatches = n;
+        }
+    for (int q = 0; q < 4; ++q) {
+        const int n = bank.addSprite(panelFilled(8, 8, 11 + q, 2, true, true, true, true), group);
+        if (q == 0) art.icons = n;
+    }
+    art.marker = bank.addSprite(panelMarker(), group);
+
+    const uint16_t squareColours[8] = {panelRgb(220, 40, 40), panelRgb(40, 90, 230), panelRgb(40, 190, 60), panelRgb(230, 210, 40),
+                                       panelRgb(160, 60, 200), panelRgb(240, 130, 30), panelRgb(40, 200, 210), panelRgb(230, 230, 230)};
+    BankPage squares{16, 16, 32, 1, 0, std::vector<uint16_t>(size_t(32 * 16 * 16))};
+    for (int k = 0; k < 32; ++k)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool selected = k % 16 >= 8, rim = x < 2 || y < 2 || x > 13 || y > 13;
+                const uint16_t fill = squareColours[k % 8];
+                squares.pixels[size_t(y * 32 * 16 + k * 16 + x)] = rim ? (selected ? panelRgb(255, 255, 255) : panelRgb(30, 30, 30)) : fill;
+            }
+    art.squares = bank.nextCell();
+    bank.addPage(squares);
+    BankPage mark{16, 16, 1, 1, 0, std::vector<uint16_t>(256, panelRgb(255, 255, 255))};
+    art.mark = bank.nextCell();
+    bank.addPage(mark);
+    BankPage box{64, 20, 1, 1, 0, std::vector<uint16_t>(size_t(64 * 20), panelRgb(20, 30, 60))};
+    for (int x = 0; x < 64; ++x) box.pixels[size_t(x)] = box.pixels[size_t(19 * 64 + x)] = panelRgb(150, 170, 210);
+    art.tributeBox = bank.nextCell();
+    bank.addPage(box);
+    return art;
+}
+
+void setPanelConst(std::vector<uint8_t>& section, int entry, int32_t value) {
+    const size_t at = 4 + 4 * size_t(entry);
+    if (section.size() >= at + 4 && entry < loadLe<int32_t>(section.data())) storeLe<int32_t>(section.data() + at, value);
+}
+
+void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
+    const int w = kPanelModes[mode][0], h = kPanelModes[mode][1], view = kPanelViewLeft[mode];
+    // The status box and the connection panel: the shared frame.
+    setPanelConst(c, 216, art.frame);
+    setPanelConst(c, 217, panelPoint(kPanelTile, kPanelRowHeight));
+    setPanelConst(c, 218, art.swatches);
+    setPanelConst(c, 219, art.icons);
+    setPanelConst(c, 220, 10);   // gap (the colour square and its space)
+    setPanelConst(c, 221, 4);    // margin
+    setPanelConst(c, 222, kPanelInner);
+    setPanelConst(c, 223, 3);    // column gap
+    setPanelConst(c, 230, 40);   // the connection panel's first y
+    // The message box over the top of the map view: its places relative to the view.
+    const int boxW = (w - 2 * view) * 3 / 5, boxH = 120;
+    setPanelConst(c, 125, panelPoint(0, 0));      // closed: its lower edge at the top
+    setPanelConst(c, 126, panelPoint(0, boxH));   // open
+    setPanelConst(c, 127, panelPoint(boxW, boxH));
+    setPanelConst(c, 128, 8);                     // title y
+    for (int g = 0; g < 3; ++g) {
+        setPanelConst(c, 129 + g, boxW / 2);
+        setPanelConst(c, 133 + g, boxW - 80);
+    }
+    setPanelConst(c, 132, panelPoint(72, 30));    // body x and top
+    setPanelConst(c, 136, panelPoint(8, 30));     // picture place and size
+    setPanelConst(c, 137, panelPoint(56, 56));
+    // The diplomacy page below the command buttons, as wide as the minimap.
+    const int size = kPanelMinimap[mode];
+    const int x = view + (w - 2 * view) - size - 4, y = 4 + size + 8 + 4 * 24 + 8;
+    setPanelConst(c, 168, art.squares);
+    setPanelConst(c, 169, panelPoint(x + 4, y + 24));   // text lines
+    setPanelConst(c, 170, 12);
+    setPanelConst(c, 171, panelPoint(x, y + 24));
+    setPanelConst(c, 172, panelPoint(size, 48));
+    setPanelConst(c, 173, panelPoint(x + size / 2, y + 76));  // the relation
+    setPanelConst(c, 174, art.tributeBox);
+    setPanelConst(c, 175, panelPoint(x + size / 2, y + 4));   // heading
+    setPanelConst(c, 176, panelPoint(x + (size - 64) / 2, h - 60));
+    setPanelConst(c, 177, panelPoint(64, 20));
+    setPanelConst(c, 178, panelPoint(x + (size - 64) / 2 + 60, h - 56));
+    setPanelConst(c, 179, panelPoint(x, y));
+    setPanelConst(c, 180, panelPoint(size, h - 64 - y));
+    setPanelConst(c, 181, art.marker);
+    setPanelConst(c, 182, panelPoint(x + size - 16, y + 96));  // their panelMarker, step 0 (ally) on top
+    setPanelConst(c, 183, panelPoint(x + 4, y + 96));          // ours
+    setPanelConst(c, 184, 14);
+    setPanelConst(c, 185, panelPoint(12, 10));
+    setPanelConst(c, 186, panelPoint(x + 18, y + 96));
+    setPanelConst(c, 187, art.mark);
+    setPanelConst(c, 188, panelPoint(x + 2, y + 20));
+    setPanelConst(c, 189, panelPoint(16, 16));
+    setPanelConst(c, 190, 18);
+    setPanelConst(c, 191, panelPoint(x + size - 10, y + 30));
+}
+
+}  // namespace
+
+void addDemoBattlePanels(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data) {
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            SpriteBankWriter* bank = banks[size_t(side * 3 + mode)];
+            const tPanelArt art = addPanelArt(*bank);
+            const std::string tag = std::string("[CONST_") + kPanelSides[side] + "_" + std::to_string(kPanelModes[mode][0]) + "]";
+            if (std::vector<uint8_t>* constants = data.findSection(tag)) layOutPanels(*constants, mode, art);
+        }
+}
