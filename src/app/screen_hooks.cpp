@@ -12,9 +12,11 @@
 #include "battle/battle_screen.h"
 #include "battle/dirty_cells.h"
 #include "battle/interface_modes.h"
+#include "battle/message_panel.h"
 #include "battle/mouse_input.h"
 #include "battle/order_effects.h"
 #include "battle/power_overlay_draw.h"
+#include "battle/route_panel.h"
 #include "battle/screen_composition.h"
 #include "battle/unit_panel.h"
 #include "engine/sound_manager.h"
@@ -43,6 +45,8 @@ void markPlacementOverlay() {
 
 void drawModePanel(int32_t mode) {
     if (mode == IMODE_UNIT_PANEL && unitPanel) unitPanel->draw();
+    if (mode == IMODE_ROUTES && routePanel) routePanel->draw();
+    if (mode == IMODE_MESSAGES && messagePanel) messagePanel->draw();
 }
 
 void installScreenHooks() {

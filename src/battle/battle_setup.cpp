@@ -23,6 +23,7 @@
 #include "battle/message_history.h"
 #include "battle/lab_panel.h"
 #include "battle/message_boxes.h"
+#include "battle/message_panel.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
@@ -100,6 +101,7 @@ struct tBattle {
     cSidePanel sidePanel;
     cStatusBox status;
     cRoutePanel routes;
+    cMessagePanel messages;
     std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
     cSymbolLib symbolTable;
     std::unique_ptr<cUnitPanel> panel = std::make_unique<cUnitPanel>();
@@ -152,6 +154,7 @@ void installGlobals(tBattle& b) {
     statusBox = &b.status;
     b.routes.init();
     routePanel = &b.routes;
+    messagePanel = &b.messages;
     b.boxes->reset();
     messageBoxes = b.boxes.get();
     symbols = &b.symbolTable;
@@ -195,6 +198,7 @@ void clearGlobals() {
     statusBox = nullptr;
     messageBoxes = nullptr;
     routePanel = nullptr;
+    messagePanel = nullptr;
     symbols = nullptr;
     unitPanel = nullptr;
 }
@@ -407,6 +411,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     }
     appState.afterBattleText[0] = 0;
     appState.nextMapName[0] = 0;
+    b.messages.initRecipients();
     log("Running battle...\n");
     if (!env.headless) {
         const tPlayerInfo* local = b.table.info(PLAYER_LOCAL);
