@@ -11,8 +11,10 @@
 #include "battle/frame_buttons.h"
 #include "battle/interface_modes.h"
 #include "battle/message_panel.h"
+#include "battle/mouse_input.h"
 #include "battle/multi.h"
 #include "battle/screen_composition.h"
+#include "engine/hotspot_lib.h"
 #include "net/ravix_client_lib.h"
 #include "world/unit_dump.h"
 
@@ -86,6 +88,8 @@ void installChatHooks() {
     // Until the online client exists nobody is ever logged in.
     onlineChatLink.loggedIn = [] { return ravixClientLib && ravixClientLib->isLoggedIn() != 0; };
     screenInterfaceHooks.drawDebugOverlay = drawDebugOverlay;
+    // While the message line (or another field) takes the typing, the arrow keys do not scroll.
+    mouseInputHooks.keyboardFocused = [] { return hotspotLib && hotspotLib->focus() != NO_HOTSPOT; };
     chain(interfaceModeHooks.enterMode, otherEnter, &enterMode);
     chain(interfaceModeHooks.leaveMode, otherLeave, &leaveMode);
     chain(commandLinks.modeInput, otherModeInput, &modeInput);

@@ -5,7 +5,8 @@
 
 // Installs multiHooks.{echoChat, unlockCampaignMaps, writeUnitDump, fatal},
 // frameButtonHooks.sendChatMacro, the console's settings, the online link,
-// screenInterfaceHooks.drawDebugOverlay and the message page's part of the
-// mode switch, the mode input and the per-frame work. Runs after the route
-// hooks, whose mode entries it passes the other modes on to.
+// screenInterfaceHooks.drawDebugOverlay, mouseInputHooks.keyboardFocused and
+// the message page's part of the mode switch, the mode input and the
+// per-frame work. Runs after the route hooks, whose mode entries it passes
+// the other modes on to.
 void installChatHooks();
