@@ -725,6 +725,22 @@ void keyBlobSeeds() {
     }
 }
 
+// Typed lines and received chat for the console and chat targets: the first
+// byte of a console seed chooses the game and the edit result.
+void chatSeeds() {
+    for (const char* text : {"#debug net", "#GLASS HEN BLUES", "#11 hello", "hello all", "/msg Ola hi", "#PING ON"})
+        seed("run_console_line_fuzz", withPrefix(0x01, bytesOf(text)));
+    seed("run_console_line_fuzz", withPrefix(0x00, bytesOf("#OPEN SKY RIVERS")));
+    for (const char* text : {"#12 twelve", "#1word", "#9", "#10   padded"}) seed("store_chat_macro_fuzz", bytesOf(text));
+    tBytes chat{0x01, 0x00};
+    chat.insert(chat.end(), 32, 'N');
+    const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi";
+    chat.insert(chat.end(), words.begin(), words.end());
+    seed("echo_chat_line_fuzz", chat);
+    for (const char* text : {"/msg Ola hello there", "/w Ola", "/tell Ola a\nb", "/WHISPER  Ola  spaced "})
+        seed("send_online_message_fuzz", bytesOf(text));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
@@ -755,5 +771,6 @@ int main(int argc, char** argv) {
     rememberedSeeds();
     terrainSeeds();
     keyBlobSeeds();
+    chatSeeds();
     return failed ? 1 : 0;
 }

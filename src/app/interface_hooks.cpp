@@ -2,6 +2,7 @@
 // the local player's: nothing here moves the world checksum.
 #include "app/interface_hooks.h"
 
+#include "app/chat_hooks.h"
 #include "app/command_hooks.h"
 #include "app/configuration.h"
 #include "app/game_menu_hooks.h"
@@ -21,4 +22,5 @@ void installInterfaceHooks() {
     interfaceFrameHooks.scrollSpeed = [] { return int32_t(scrollSpeedSetting()); };
     installCommandHooks();
     installGameMenuHooks();
+    installChatHooks();
 }

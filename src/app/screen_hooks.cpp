@@ -14,6 +14,7 @@
 #include "battle/diplomacy_panel.h"
 #include "battle/dirty_cells.h"
 #include "battle/interface_modes.h"
+#include "battle/message_panel.h"
 #include "battle/mouse_input.h"
 #include "battle/order_effects.h"
 #include "battle/power_overlay_draw.h"
@@ -50,6 +51,7 @@ void drawModePanel(int32_t mode) {
     if (mode == IMODE_UNIT_PANEL && unitPanel) unitPanel->draw();
     if (mode == IMODE_ROUTES && routePanel) routePanel->draw();
     if (mode == IMODE_DIPLOMACY && diplomacyPanel) diplomacyPanel->draw();
+    if (mode == IMODE_MESSAGES && messagePanel) messagePanel->draw();
 }
 
 void installScreenHooks() {

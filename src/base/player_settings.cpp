@@ -87,3 +87,26 @@ int decodePlayerSettings(const uint8_t* bytes, size_t size, tPlayerSettings& out
     out = s;
     return 1;
 }
+
+namespace {
+
+bool isChatMacro(int n) { return n >= 1 && n <= kChatMacros; }
+
+}  // namespace
+
+void chatMacro(const tPlayerSettings& settings, int n, char out[kChatMacroBytes]) {
+    out[0] = 0;
+    if (!isChatMacro(n)) return;
+    const char* at = reinterpret_cast<const char*>(settings.reserved) + (n - 1) * kChatMacroBytes;
+    const size_t length = strnlen(at, kChatMacroBytes - 1);
+    std::memcpy(out, at, length);
+    out[length] = 0;
+}
+
+bool setChatMacro(tPlayerSettings& settings, int n, const char* text) {
+    if (!isChatMacro(n)) return false;
+    char* at = reinterpret_cast<char*>(settings.reserved) + (n - 1) * kChatMacroBytes;
+    std::memset(at, 0, kChatMacroBytes);
+    if (text) std::memcpy(at, text, strnlen(text, kChatMacroBytes - 1));
+    return true;
+}

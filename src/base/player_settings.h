@@ -78,3 +78,15 @@ void defaultPlayerSettings(tPlayerSettings& settings);
 // every field is in range (the phone number is ended within its field);
 // otherwise 0 and `out` untouched.
 int decodePlayerSettings(const uint8_t* bytes, size_t size, tPlayerSettings& out);
+
+// The twelve chat macros fill the reserved bytes, 160 bytes each; a text
+// keeps 159 characters so that it fits a chat command with its end.
+constexpr int kChatMacros = 12;
+constexpr int kChatMacroBytes = 160;
+static_assert(kChatMacros * kChatMacroBytes == sizeof(tPlayerSettings::reserved));
+// Macro n (1..12) into `out` (160 bytes), always ended, even when the file's
+// bytes were not; "" for n outside 1..12.
+void chatMacro(const tPlayerSettings& settings, int n, char out[kChatMacroBytes]);
+// Stores `text` as macro n (1..12), cut to 159 characters, the rest of its
+// bytes zero; false (nothing changed) for n outside 1..12.
+bool setChatMacro(tPlayerSettings& settings, int n, const char* text);

@@ -3,6 +3,8 @@
 // set-up and close that load and release them in the battle's order.
 #include "battle/battle_interface.h"
 
+#include "battle/chat_text.h"
+
 #include <memory>
 
 #include "base/const_table.h"
@@ -11,6 +13,7 @@
 #include "base/log_file.h"
 #include "base/string_table.h"
 #include "battle/bat_info.h"
+#include "battle/chat_text.h"
 #include "battle/help_tips.h"
 #include "battle/recycle_tag.h"
 #include "engine/font_lib.h"
@@ -267,6 +270,7 @@ void enableBattleHotspots(cHotspotLib& hotspots, const cConstTable& table) {
         enableRun(hotspots, run[0], run[1]);
         if (run[0] == 13) hotspots.hotspot(13).state = HOT_DOWN;
     }
+    hotspots.setValidateEdit(acceptEditText);
     if (!tooltipLib) return;
     const uint32_t at = uint32_t(table.value32(kTooltipConstant));
     for (int first : {319, 367})

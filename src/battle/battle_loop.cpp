@@ -8,6 +8,7 @@
 #include "battle/battle_clock.h"
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
+#include "battle/chat_text.h"
 #include "battle/multi.h"
 #include "battle/side_panel.h"
 #include "net/protocol.h"
@@ -147,6 +148,7 @@ int32_t runBattlePass() {
     if (!headless) pumpWindow();
     protocol->pump();
     multi->executeImmediate();
+    pollOnlineMessages();
     int32_t turn = 0;
     const int32_t c = protocol->nextTick(turn);
     if (c == 2) newTurn(turn);

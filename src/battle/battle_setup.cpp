@@ -25,6 +25,7 @@
 #include "battle/message_history.h"
 #include "battle/lab_panel.h"
 #include "battle/message_boxes.h"
+#include "battle/message_panel.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
@@ -104,6 +105,7 @@ struct tBattle {
     cRoutePanel routes;
     cConnectionPanel connection;
     cDiplomacyPanel diplomacy;
+    cMessagePanel messages;
     std::unique_ptr<cMessageBoxQueue> boxes = std::make_unique<cMessageBoxQueue>();
     cSymbolLib symbolTable;
     std::unique_ptr<cUnitPanel> panel = std::make_unique<cUnitPanel>();
@@ -159,6 +161,7 @@ void installGlobals(tBattle& b) {
     b.connection.reset();
     connectionPanel = &b.connection;
     diplomacyPanel = &b.diplomacy;
+    messagePanel = &b.messages;
     b.boxes->reset();
     messageBoxes = b.boxes.get();
     symbols = &b.symbolTable;
@@ -204,6 +207,7 @@ void clearGlobals() {
     routePanel = nullptr;
     connectionPanel = nullptr;
     diplomacyPanel = nullptr;
+    messagePanel = nullptr;
     symbols = nullptr;
     unitPanel = nullptr;
 }
@@ -416,6 +420,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     }
     appState.afterBattleText[0] = 0;
     appState.nextMapName[0] = 0;
+    b.messages.initRecipients();
     log("Running battle...\n");
     if (!env.headless) {
         const tPlayerInfo* local = b.table.info(PLAYER_LOCAL);

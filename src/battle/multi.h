@@ -117,6 +117,8 @@ public:
     void payTribute(int32_t giver, int32_t giverController, int32_t receiver, int32_t amount);
     void applyStance(int32_t player, int32_t controller, int32_t other, int32_t stance, int32_t announce);
     void announceDebugToggle(int32_t player, int32_t controller, int32_t on);
+    // The cheat phrases count in a single-player game or a game of a built-in rule set.
+    bool cheatsAllowed() const;
 
     // --- unit orders ---
     void executeUnitOrder(const uint8_t* message, int32_t length, int32_t sender);
@@ -153,7 +155,6 @@ private:
     void researchCommand(const uint8_t* m, int32_t player, bool automatic);
     void pauseCommand(const uint8_t* m, int32_t turn);
     void playerDone(const uint8_t* m);
-    bool cheatsAllowed() const;
 
     const tGameSetup* setup_ = nullptr;
     cProtocol* protocol_ = nullptr;

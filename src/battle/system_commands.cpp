@@ -183,7 +183,9 @@ void cMulti::debugCommand(const uint8_t* m, int32_t player, int32_t controller) 
         announceDebugToggle(player, controller, 1);
         break;
     case 6:
-        if (multiHooks.unlockCampaignMaps) multiHooks.unlockCampaignMaps();
+        // Every machine runs the command; only the sender's own settings change.
+        if (player == localPlayer && controller == localController && multiHooks.unlockCampaignMaps)
+            multiHooks.unlockCampaignMaps();
         announceDebugToggle(player, controller, 1);
         break;
     case 8:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/interface_hooks.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "frontend/menu.h"
@@ -23,7 +24,11 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
+#include "battle/chat_text.h"
 #include "battle/command_input.h"
+#include "battle/console.h"
+#include "battle/debug_overlay.h"
+#include "battle/frame_buttons.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/economy_panel.h"
@@ -54,6 +59,7 @@
 #include "app/message_hooks.h"
 #include "objects/object.h"
 #include "world/critters.h"
+#include "world/unit_dump.h"
 #include "world/economy/building_work.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
@@ -998,5 +1004,49 @@ TEST_F(StartupTest, TheRunningGameTellsTheLocalPlayerOfAttacksWorkFlagsMissilesA
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(std::string(lines.slotText(0)).rfind((*strings)[375], 0), 0u) << "a launch is told to every player";
     messageLines = nullptr;
+    finish();
+}
+
+// Chat, the console, the message page and the debug overlay: the command
+// layer, the macro keys and the mode switch reach them, and the console the
+// player's settings.
+TEST_F(StartupTest, TheRunningGameAnswersTheChatConsoleAndDebugOverlayHooks) {
+    multiHooks.echoChat = nullptr;
+    multiHooks.unlockCampaignMaps = nullptr;
+    multiHooks.writeUnitDump = nullptr;
+    multiHooks.fatal = nullptr;
+    frameButtonHooks.sendChatMacro = nullptr;
+    consoleHooks = {};
+    onlineChatLink = {};
+    screenInterfaceHooks.drawDebugOverlay = nullptr;
+    interfaceModeHooks = {};
+    commandLinks.modeInput = nullptr;
+    commandLinks.everyFrame = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(multiHooks.echoChat, &echoChatLine);
+    EXPECT_EQ(multiHooks.writeUnitDump, &writeUnitDump);
+    EXPECT_EQ(screenInterfaceHooks.drawDebugOverlay, &drawDebugOverlay);
+    for (const void* hook :
+         {(const void*)multiHooks.unlockCampaignMaps, (const void*)multiHooks.fatal,
+          (const void*)frameButtonHooks.sendChatMacro, (const void*)consoleHooks.settingsChanged,
+          (const void*)interfaceModeHooks.enterMode, (const void*)interfaceModeHooks.leaveMode,
+          (const void*)commandLinks.modeInput, (const void*)commandLinks.everyFrame})
+        EXPECT_NE(hook, nullptr);
+    ASSERT_NE(consoleHooks.settings, nullptr);
+    EXPECT_EQ(consoleHooks.settings(), &configuration->settings());
+    ASSERT_NE(onlineChatLink.loggedIn, nullptr);
+    EXPECT_FALSE(onlineChatLink.loggedIn()) << "no online client logs in yet";
+    // A second installation passes the other modes on as the first did, and never to itself.
+    installInterfaceHooks();
+    for (int32_t mode : {13, 14, 15, 16}) {
+        interfaceModeHooks.enterMode(mode);
+        interfaceModeHooks.leaveMode(mode);
+        commandLinks.modeInput(mode);
+    }
+    commandLinks.everyFrame();
+    // The campaign maps open in the player's own settings.
+    configuration->settings().progress[1][3].flag = CAMPAIGN_LOCKED;
+    multiHooks.unlockCampaignMaps();
+    EXPECT_EQ(configuration->settings().progress[1][3].flag, CAMPAIGN_DONE);
     finish();
 }

@@ -1,0 +1,97 @@
+// The chat, console, message page and debug overlay hooks of the running game.
+#include "app/chat_hooks.h"
+
+#include "app/configuration.h"
+#include "base/error_reporter.h"
+#include "base/string_table.h"
+#include "battle/chat_text.h"
+#include "battle/command_panel.h"
+#include "battle/console.h"
+#include "battle/debug_overlay.h"
+#include "battle/frame_buttons.h"
+#include "battle/interface_modes.h"
+#include "battle/message_panel.h"
+#include "battle/mouse_input.h"
+#include "battle/multi.h"
+#include "battle/screen_composition.h"
+#include "engine/hotspot_lib.h"
+#include "net/ravix_client_lib.h"
+#include "world/unit_dump.h"
+
+namespace {
+
+// The entries installed before these (the unit panel's and the route
+// editor's) take every mode but the messages.
+void (*otherEnter)(int32_t) = nullptr;
+void (*otherLeave)(int32_t) = nullptr;
+void (*otherModeInput)(int32_t) = nullptr;
+void (*otherEveryFrame)() = nullptr;
+
+void enterMode(int32_t mode) {
+    if (mode == IMODE_MESSAGES) {
+        if (messagePanel) messagePanel->enter();
+    } else if (otherEnter) {
+        otherEnter(mode);
+    }
+}
+
+void leaveMode(int32_t mode) {
+    if (mode == IMODE_MESSAGES) {
+        if (messagePanel) messagePanel->leave();
+    } else if (otherLeave) {
+        otherLeave(mode);
+    }
+}
+
+void modeInput(int32_t mode) {
+    if (mode == IMODE_MESSAGES) {
+        if (messagePanel) messagePanel->handleInput();
+    } else if (otherModeInput) {
+        otherModeInput(mode);
+    }
+}
+
+void everyFrame() {
+    if (otherEveryFrame) otherEveryFrame();
+    if (messagePanel) messagePanel->update();
+}
+
+// Chaining twice onto itself would loop: a second installation keeps the
+// entries it found the first time.
+template <class Fn>
+void chain(Fn& slot, Fn& previous, Fn mine) {
+    if (slot != mine) previous = slot;
+    slot = mine;
+}
+
+// The campaign maps open in this player's own settings file, which is written at once.
+void unlockCampaignMaps() {
+    if (configuration) configuration->unlockAllCampaignMaps();
+}
+
+[[noreturn]] void sessionFatal(int32_t text) {
+    errorReporter->fatal(strings ? (*strings)[text] : "", "the game was closed by its host");
+}
+
+}  // namespace
+
+void installChatHooks() {
+    multiHooks.echoChat = echoChatLine;
+    multiHooks.unlockCampaignMaps = unlockCampaignMaps;
+    multiHooks.writeUnitDump = writeUnitDump;
+    multiHooks.fatal = sessionFatal;
+    frameButtonHooks.sendChatMacro = [](int32_t index) { sendChatMacro(index + 1); };
+    consoleHooks.settings = [] { return configuration ? &configuration->settings() : nullptr; };
+    consoleHooks.settingsChanged = [] {
+        if (configuration) configuration->savePlayerSettings(0);
+    };
+    // Until the online client exists nobody is ever logged in.
+    onlineChatLink.loggedIn = [] { return ravixClientLib && ravixClientLib->isLoggedIn() != 0; };
+    screenInterfaceHooks.drawDebugOverlay = drawDebugOverlay;
+    // While the message line (or another field) takes the typing, the arrow keys do not scroll.
+    mouseInputHooks.keyboardFocused = [] { return hotspotLib && hotspotLib->focus() != NO_HOTSPOT; };
+    chain(interfaceModeHooks.enterMode, otherEnter, &enterMode);
+    chain(interfaceModeHooks.leaveMode, otherLeave, &leaveMode);
+    chain(commandLinks.modeInput, otherModeInput, &modeInput);
+    chain(commandLinks.everyFrame, otherEveryFrame, &everyFrame);
+}
