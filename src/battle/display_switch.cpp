@@ -15,6 +15,7 @@
 #include "battle/game_menu.h"
 #include "battle/hotspot_groups.h"
 #include "battle/interface_modes.h"
+#include "battle/screen_composition.h"
 #include "battle/message_lines.h"
 #include "battle/side_panel.h"
 #include "battle/view_scroll.h"
