@@ -33,9 +33,6 @@ void installRouteHooks() {
     multiHooks.commandDiscarded = [](const uint8_t* command) {
         if (routePanel && isRouteCommand(command)) routePanel->editSettled();
     };
-    screenInterfaceHooks.drawModePanel = [](int32_t mode) {
-        if (routePanel && mode == IMODE_ROUTES) routePanel->draw();
-    };
     screenInterfaceHooks.drawRoutesOnMap = [] {
         if (routePanel) routePanel->drawOnMap();
     };
