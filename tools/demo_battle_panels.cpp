@@ -1,8 +1,8 @@
 // The demo's artwork and layout numbers of the battle's small panels: the
 // translucent frame the status box and the connection panel share, the
 // players' colour squares and the connection quality icons, the message
-// box's places, and the diplomacy page with its markers, squares and tribute
-// box. The sprites and cells join each battle interface bank; their numbers
+// box's places, the diplomacy page with its markers, squares and tribute
+// box, and the route editor's page. The sprites and cells join each battle interface bank; their numbers
 // and the places go into the constants of the same side and display mode.
 #include <cstdint>
 #include <vector>
@@ -168,6 +168,11 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 189, panelPoint(16, 16));
     setPanelConst(c, 190, 18);
     setPanelConst(c, 191, panelPoint(x + size - 10, y + 30));
+    // The route editor's page in the same column: its title, its count and
+    // the waypoints' marker.
+    setPanelConst(c, 203, panelPoint(x + size / 2, y + 4));
+    setPanelConst(c, 206, panelPoint(x + 4, y + 30));
+    setPanelConst(c, 208, art.marker);
 }
 
 }  // namespace

@@ -945,6 +945,8 @@ int lagRows(tLatencyRow* out) {
 // computer player with both stances. Each shows where its layout puts it.
 TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverTheBattle) {
     ASSERT_NO_FATAL_FAILURE(load());
+    // The game's order: the world's hooks (the route editor's among them), then the screen's.
+    installScreenHooks();
     DrivenInterface ui(dir.file("Veskarn.dat"));
     tPlayed played;
     turns(ui, 2, played);
@@ -977,6 +979,15 @@ TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverT
     EXPECT_TRUE(validBmp(bytes, 800, 600));
     if (const char* keep = std::getenv("DRIVEN_SHOTS"))
         testsupport::writeFile(std::string(keep) + "/panels.bmp", std::string(bytes.begin(), bytes.end()));
+    // The route editor's page draws in its mode too (the diplomacy page's
+    // place is cleared by leaving it first).
+    enterInterfaceMode(IMODE_UNIT_PANEL);
+    turns(ui, 4, played);
+    const std::vector<uint16_t> cleared = screenPixels(ui.lib);
+    enterInterfaceMode(IMODE_ROUTES);
+    turns(ui, 4, played);
+    const int16_t countX = constants->value16(2 * 206), countY = constants->value16(2 * 206 + 1);
+    EXPECT_TRUE(regionDiffers(cleared, screenPixels(ui.lib), w, countX, countY, 80, 14)) << "the route editor's count";
 }
 
 }  // namespace
