@@ -1,8 +1,8 @@
 // The demo's artwork and layout numbers of the battle's small panels: the
 // translucent frame the status box and the connection panel share, the
 // players' colour squares and the connection quality icons, the message
-// box's places, and the diplomacy page with its markers, squares and tribute
-// box. The sprites and cells join each battle interface bank; their numbers
+// box's places, the diplomacy page with its markers, squares and tribute
+// box, and the route editor's page. The sprites and cells join each battle interface bank; their numbers
 // and the places go into the constants of the same side and display mode.
 #include <cstdint>
 #include <vector>
@@ -115,6 +115,7 @@ void setPanelConst(std::vector<uint8_t>& section, int entry, int32_t value) {
 
 void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     const int w = kPanelModes[mode][0], h = kPanelModes[mode][1], view = kPanelViewLeft[mode];
+    (void)w;
     // The status box and the connection panel: the shared frame.
     setPanelConst(c, 216, art.frame);
     setPanelConst(c, 217, panelPoint(kPanelTile, kPanelRowHeight));
@@ -124,7 +125,8 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 221, 4);    // margin
     setPanelConst(c, 222, kPanelInner);
     setPanelConst(c, 223, 3);    // column gap
-    setPanelConst(c, 230, 40);   // the connection panel's first y
+    // The connection panel's first y: below the minimap and the command buttons.
+    setPanelConst(c, 230, 4 + kPanelMinimap[mode] + 8 + 4 * 24 + 8);
     // The message box over the top of the map view: its places relative to the view.
     const int boxW = (w - 2 * view) * 3 / 5, boxH = 120;
     setPanelConst(c, 125, panelPoint(0, 0));      // closed: its lower edge at the top
@@ -138,9 +140,10 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 132, panelPoint(72, 30));    // body x and top
     setPanelConst(c, 136, panelPoint(8, 30));     // picture place and size
     setPanelConst(c, 137, panelPoint(56, 56));
-    // The diplomacy page below the command buttons, as wide as the minimap.
-    const int size = kPanelMinimap[mode];
-    const int x = view + (w - 2 * view) - size - 4, y = 4 + size + 8 + 4 * 24 + 8;
+    // The diplomacy page over the left of the map (the demo has no side
+    // panel): a column a little wider than the minimap.
+    const int size = kPanelMinimap[mode] + 40;
+    const int x = view + 8, y = 150;
     setPanelConst(c, 168, art.squares);
     setPanelConst(c, 169, panelPoint(x + 4, y + 24));   // text lines
     setPanelConst(c, 170, 12);
@@ -161,10 +164,15 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 185, panelPoint(12, 10));
     setPanelConst(c, 186, panelPoint(x + 18, y + 96));
     setPanelConst(c, 187, art.mark);
-    setPanelConst(c, 188, panelPoint(x + 2, y + 20));
+    setPanelConst(c, 188, panelPoint(x + 4, y + 4));
     setPanelConst(c, 189, panelPoint(16, 16));
     setPanelConst(c, 190, 18);
     setPanelConst(c, 191, panelPoint(x + size - 10, y + 30));
+    // The route editor's page in the same column: its title, its count and
+    // the waypoints' marker.
+    setPanelConst(c, 203, panelPoint(x + size / 2, y + 4));
+    setPanelConst(c, 206, panelPoint(x + 4, y + 30));
+    setPanelConst(c, 208, art.marker);
 }
 
 }  // namespace

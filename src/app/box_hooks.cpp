@@ -3,6 +3,7 @@
 
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
+#include "battle/battle_setup.h"
 #include "battle/interface_frame.h"
 #include "battle/message_boxes.h"
 #include "battle/mouse_input.h"
@@ -80,7 +81,9 @@ void installMessageBoxHooks() {
         if (triggers && tTriggerState::switchIndex(n)) triggers->sw[n] = 1;
     };
     interfaceFrameHooks.messageBoxes = [] {
-        if (messageBoxes) messageBoxes->update(timerLib ? timerLib->getTicks() : 0, mouseState.event.hotspot);
+        // The program's timer; a battle run without one (a driven test) has its own.
+        cTimerLib* clock = timerLib ? timerLib : battleTimer();
+        if (messageBoxes) messageBoxes->update(clock ? clock->getTicks() : 0, mouseState.event.hotspot);
     };
     screenInterfaceHooks.drawMessageBoxes = [] {
         if (messageBoxes) messageBoxes->draw();

@@ -2,6 +2,7 @@
 #include "app/connection_hooks.h"
 
 #include "base/timer_lib.h"
+#include "battle/battle_setup.h"
 #include "battle/connection_panel.h"
 #include "battle/interface_frame.h"
 #include "battle/multi.h"
@@ -9,7 +10,11 @@
 
 namespace {
 
-int32_t panelClock() { return timerLib ? timerLib->getTicks() : 0; }
+// The program's timer; a battle run without one (a driven test) has its own.
+int32_t panelClock() {
+    cTimerLib* clock = timerLib ? timerLib : battleTimer();
+    return clock ? clock->getTicks() : 0;
+}
 
 }  // namespace
 

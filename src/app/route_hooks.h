@@ -4,7 +4,8 @@
 
 // Installs routeTableHooks.{panelChanged, ownCommandLanded},
 // multiHooks.{predictCommand, commandDiscarded} for route commands,
-// screenInterfaceHooks.{drawModePanel (mode 14), drawRoutesOnMap, editedRoute},
+// screenInterfaceHooks.{drawRoutesOnMap, editedRoute} (the screen hooks'
+// drawModePanel draws mode 14),
 // orderEffectsHooks.{refreshRouteLines, drawWaypointMarker}, the command
 // input's links for the route mode and the mode changes into and out of it.
 void installRouteHooks();

@@ -45,8 +45,8 @@ void markPlacementOverlay() {
     if (videoControl) videoControl->updatePlacement();
 }
 
-// Every mode's page: the route editor's and the diplomacy page's draw from
-// here too (installed after theirs, this is the one the frame calls).
+// Every mode's page draws from this one hook, so the order the hooks are
+// installed in cannot leave a page undrawn.
 void drawModePanel(int32_t mode) {
     if (mode == IMODE_UNIT_PANEL && unitPanel) unitPanel->draw();
     if (mode == IMODE_ROUTES && routePanel) routePanel->draw();

@@ -43,6 +43,11 @@ bool connAnyLag(const tLatencyRow* rows, int count) {
     return false;
 }
 
+// Opaque sprites draw through the palette they came with.
+const uint16_t* connPaletteOf(int n) {
+    return graphicsLib && n >= 0 && n < graphicsLib->spriteCount() ? graphicsLib->sprite(n).palette : nullptr;
+}
+
 int connDefaultRows(tLatencyRow* rows) { return multi ? multi->latencyTable(rows) : 0; }
 
 int connMapViewRight() { return videoControl ? videoControl->viewX + videoControl->viewWidth : 0; }
@@ -119,6 +124,11 @@ void cConnectionPanel::fitWidth() {
 }
 
 void cConnectionPanel::update(int32_t now) {
+    // The battle's constants may come after the panel was reset.
+    if (metrics_.tileWidth == 0 && constants) {
+        loadMetrics();
+        y_ = metrics_.initialY;
+    }
     tLatencyRow rows[kProtocolMaxPlayers] = {};
     const int count = std::min((rowSource_ ? rowSource_ : connDefaultRows)(rows), kConnectionRows);
     if (count <= 0) return;
@@ -202,9 +212,11 @@ void cConnectionPanel::drawRow(int n, int32_t now) const {
     cellText(row, 2, text, sizeof text);
     fontLib->drawTextInColour(kConnFont, x - measure(text), top, text, kConnWhite, kConnWhite);
     x += m.columnGap;
-    if (row.quality < 3) graphicsLib->drawSpriteClipped(m.firstIcon + row.quality, x, top, nullptr);
-    else if (now % kConnBlinkPeriod < kConnBlinkOn) graphicsLib->drawSpriteClipped(m.firstIcon + 2, x, top, nullptr);
-    if (row.slowing) graphicsLib->drawSpriteClipped(m.firstIcon + 3, x + m.gap + m.columnGap, top, nullptr);
+    const int icon = row.quality < 3 ? m.firstIcon + row.quality : m.firstIcon + 2;
+    if (row.quality < 3 || now % kConnBlinkPeriod < kConnBlinkOn)
+        graphicsLib->drawSpriteClipped(icon, x, top, connPaletteOf(icon));
+    if (row.slowing)
+        graphicsLib->drawSpriteClipped(m.firstIcon + 3, x + m.gap + m.columnGap, top, connPaletteOf(m.firstIcon + 3));
 }
 
 void cConnectionPanel::draw(int32_t now) {

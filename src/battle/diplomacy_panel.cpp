@@ -174,9 +174,11 @@ void cDiplomacyPanel::handleInput(int32_t fired) {
     case DIPLO_ENEMY: askStance(STATUS_ENEMY); break;
     case DIPLO_TRIBUTE_UP:
         if (tribute_ < kDiplomacyMaxTribute) tribute_ += kDiplomacyTributeStep;
+        redrawTexts();
         break;
     case DIPLO_TRIBUTE_DOWN:
         if (tribute_ > kDiplomacyMinTribute) tribute_ -= kDiplomacyTributeStep;
+        redrawTexts();
         break;
     case DIPLO_GIVE: giveTribute(); break;
     default: break;
@@ -194,6 +196,7 @@ void cDiplomacyPanel::placeScale() {
     ourStance_ = players->stance(chosen_, local);
     relation_ = theirStance_ < ourStance_ ? theirStance_ : ourStance_;
     std::snprintf(relationText_, sizeof relationText_, "%s", diploText(kDiploTextEnemy + relation_));
+    redrawTexts();
 }
 
 void cDiplomacyPanel::refreshTexts() {
@@ -217,6 +220,7 @@ void cDiplomacyPanel::refreshTexts() {
 }
 
 void cDiplomacyPanel::enter() {
+    redrawTexts();
     if (!useHotspots_ || !hotspotLib) return;
     for (int k = 0; k < listedCount_; ++k)
         if (hasHotspot(DIPLO_FIRST_ROW + k)) showHotspot(*hotspotLib, DIPLO_FIRST_ROW + k);
@@ -226,6 +230,7 @@ void cDiplomacyPanel::enter() {
 }
 
 void cDiplomacyPanel::leave() {
+    redrawTexts();
     if (!useHotspots_ || !hotspotLib) return;
     for (int32_t n = DIPLO_FIRST_ROW; n <= DIPLO_GIVE; ++n)
         if (hasHotspot(n)) hideHotspot(*hotspotLib, n);

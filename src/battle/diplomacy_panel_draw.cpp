@@ -22,12 +22,15 @@ constexpr int kDpConstTextAreaSize = 172, kDpConstRelationPlace = 173, kDpConstT
 constexpr int kDpConstTributePlace = 176, kDpConstAmountEnd = 178, kDpConstFrame = 179, kDpConstFrameSize = 180;
 constexpr int kDpConstMarker = 181, kDpConstTheirMarker = 182, kDpConstOurMarker = 183, kDpConstMarkerStep = 184;
 constexpr int kDpConstLabel = 186, kDpConstMark = 187, kDpConstMarkPlace = 188, kDpConstMarkStep = 190, kDpConstCorner = 191;
-constexpr int kDpConstPanelPlace = 40, kDpConstPanelSize = 41;
 
 int32_t dpEntry(int j) { return constants ? constants->value32(j) : 0; }
 int dpLowOf(int j) { return int16_t(uint32_t(dpEntry(j)) & 0xFFFF); }
 int dpHighOf(int j) { return int16_t(uint32_t(dpEntry(j)) >> 16); }
 const char* dpDrawText(int32_t n) { return strings ? (*strings)[n] : ""; }
+
+const uint16_t* dpPaletteOf(int n) {
+    return graphicsLib && n >= 0 && n < graphicsLib->spriteCount() ? graphicsLib->sprite(n).palette : nullptr;
+}
 
 void dpCentred(int font, int j, const char* text) {
     fontLib->drawTextInColour(font, dpLowOf(j) - fontLib->textWidth(font, text) / 2, dpHighOf(j), text, kDpDrawWhite, kDpDrawWhite);
@@ -44,24 +47,25 @@ void dpDrawButtons(int32_t first, int32_t last) {
 }  // namespace
 
 // The page is redrawn whole when anything on it changes: its texts, the scale
-// and the tribute are few and small.
+// and the tribute are few and small, and all lie inside its frame.
 void cDiplomacyPanel::redrawTexts() const {
     if (dirtyCells && constants)
-        dirtyCells->redrawScreenRect(dpLowOf(kDpConstPanelPlace), dpHighOf(kDpConstPanelPlace), dpLowOf(kDpConstPanelSize),
-                                     dpHighOf(kDpConstPanelSize));
+        dirtyCells->redrawScreenRect(dpLowOf(kDpConstFrame), dpHighOf(kDpConstFrame), dpLowOf(kDpConstFrameSize),
+                                     dpHighOf(kDpConstFrameSize));
 }
 
 void cDiplomacyPanel::drawScale() const {
     const int step = dpEntry(kDpConstMarkerStep);
     const int theirY = dpHighOf(kDpConstTheirMarker) + (2 - theirStance_) * step;
-    graphicsLib->drawSpriteClipped(dpEntry(kDpConstMarker), dpLowOf(kDpConstTheirMarker), theirY, nullptr);
+    const int marker = dpEntry(kDpConstMarker);
+    graphicsLib->drawSpriteClipped(marker, dpLowOf(kDpConstTheirMarker), theirY, dpPaletteOf(marker));
     // From just past the name across to the corner, then down to the marker.
     const int nameEnd = dpLowOf(kDpConstTextPlace) + fontLib->textWidth(kDpDrawFont, name_) + 2;
     const int cornerX = dpLowOf(kDpConstCorner), cornerY = dpHighOf(kDpConstCorner);
     if (cornerX > nameEnd) graphicsLib->drawFrame(nameEnd, cornerY, cornerX - nameEnd, 2, frameColour_);
     if (theirY + 5 > cornerY) graphicsLib->drawFrame(cornerX, cornerY, 2, theirY + 5 - cornerY, frameColour_);
     const int ourY = dpHighOf(kDpConstOurMarker) + (2 - ourStance_) * step;
-    graphicsLib->drawSpriteMirroredClipped(dpEntry(kDpConstMarker), dpLowOf(kDpConstOurMarker), ourY, nullptr);
+    graphicsLib->drawSpriteMirroredClipped(marker, dpLowOf(kDpConstOurMarker), ourY, dpPaletteOf(marker));
     fontLib->drawTextInColour(kDpDrawFont, dpLowOf(kDpConstLabel), dpHighOf(kDpConstLabel) + (2 - ourStance_) * step,
                               dpDrawText(kDpDrawLabel), kDpDrawWhite, kDpDrawWhite);
 }

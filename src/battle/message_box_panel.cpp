@@ -78,6 +78,8 @@ void cMessageBoxQueue::layout(int32_t mode) {
         b.wrapWidth = layout_.wrapOf[groupOf(b.kind)];
         wrapText(b.text, b, b.wrapWidth);
     }
+    // The new mode's hotspots have their captions from the section: the shown report's allies again.
+    if (state_ != BOXST_IDLE && count_ > 0 && boxes_[0].kind == BOX_SPY_REPORT) labelAllyButtons(boxes_[0]);
 }
 
 void cMessageBoxQueue::setButtons(bool shown, bool enabled) {

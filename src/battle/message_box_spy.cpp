@@ -95,6 +95,7 @@ void cMessageBoxQueue::drawSpyReport(const tMessageBox& b) const {
         const tPlayerInfo* info = players ? players->info(b.allies[k]) : nullptr;
         if (!info || button >= hotspotLib->count() || hotspotLib->hotspot(button).hidden) continue;
         const tHotspot& h = hotspotLib->hotspot(button);
-        graphicsLib->drawSpriteClipped(squares + info->side * 16 + info->colour + 8, h.x, h.y, nullptr);
+        const int n = squares + info->side * 16 + info->colour + 8;
+        graphicsLib->drawSpriteClipped(n, h.x, h.y, n >= 0 && n < graphicsLib->spriteCount() ? graphicsLib->sprite(n).palette : nullptr);
     }
 }

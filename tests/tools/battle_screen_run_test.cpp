@@ -25,6 +25,11 @@
 #include "battle/mouse_input.h"
 #include "battle/multi.h"
 #include "battle/command_panel.h"
+#include "battle/connection_panel.h"
+#include "battle/diplomacy_panel.h"
+#include "battle/interface_modes.h"
+#include "battle/message_boxes.h"
+#include "battle/status_box.h"
 #include "battle/order_effects.h"
 #include "battle/selection.h"
 #include "battle/side_panel.h"
@@ -923,6 +928,66 @@ TEST_F(DrivenOrders, PanelMapAndMinimapOrdersReachTheSimulationTheSameWayTwice) 
         if (const char* keep = std::getenv("DRIVEN_SHOTS"))
             testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
     }
+}
+
+
+
+// --- the small panels over the map and the diplomacy page ---------------------------------
+
+tLatencyRow shownRows[2];
+int lagRows(tLatencyRow* out) {
+    std::memcpy(out, shownRows, sizeof shownRows);
+    return 2;
+}
+
+// A lagging player shows the connection panel; an objective the status box;
+// a scenario's message slides in over the map; the diplomacy page shows the
+// computer player with both stances. Each shows where its layout puts it.
+TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverTheBattle) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    // The game's order: the world's hooks (the route editor's among them), then the screen's.
+    installScreenHooks();
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    tPlayed played;
+    turns(ui, 2, played);
+    const std::vector<uint16_t> bare = screenPixels(ui.lib);
+    const int32_t other = players->localPlayer() == 0 ? 1 : 0;
+    shownRows[0] = tLatencyRow{"Computer", 1300, uint8_t(other), 1, 2, 0};
+    shownRows[1] = tLatencyRow{"Far away", 80, uint8_t(other), 0, 3, 1};
+    ASSERT_NE(connectionPanel, nullptr);
+    connectionPanel->setRowSource(lagRows);
+    statusBox->setObjective("Hold the ridge");
+    messageBoxes->postScript(0, "The convoy is late. Hold the ridge until it comes through the pass.", 0, 0, 0);
+    enterInterfaceMode(IMODE_DIPLOMACY);
+    turns(ui, 40, played);
+    EXPECT_TRUE(connectionPanel->shown());
+    EXPECT_EQ(messageBoxes->state(), BOXST_OPEN);
+    EXPECT_EQ(interf->interfaceMode, IMODE_DIPLOMACY);
+    EXPECT_EQ(diplomacyPanel->chosen(), other);
+    const std::vector<uint16_t> shown = screenPixels(ui.lib);
+    const int w = ui.lib.width();
+    EXPECT_TRUE(regionDiffers(bare, shown, w, connectionPanel->x(), connectionPanel->y(), connectionPanel->width(),
+                              connectionPanel->height()))
+        << "the connection panel";
+    const int16_t boxW = constants->value16(2 * 127), boxH = constants->value16(2 * 127 + 1);
+    EXPECT_TRUE(regionDiffers(bare, shown, w, battleScreen()->viewX, 0, boxW, boxH)) << "the message box";
+    EXPECT_TRUE(regionDiffers(bare, shown, w, constants->value16(2 * 179), constants->value16(2 * 179 + 1),
+                              constants->value16(2 * 180), constants->value16(2 * 180 + 1)))
+        << "the diplomacy page";
+    ASSERT_EQ(ui.lib.saveBmp(dir.file("panels.bmp"), {0, 0, 800, 600}), 1);
+    const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file("panels.bmp"));
+    EXPECT_TRUE(validBmp(bytes, 800, 600));
+    if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+        testsupport::writeFile(std::string(keep) + "/panels.bmp", std::string(bytes.begin(), bytes.end()));
+    // The route editor's page draws in its mode too (the diplomacy page's
+    // place is cleared by leaving it first).
+    enterInterfaceMode(IMODE_UNIT_PANEL);
+    turns(ui, 4, played);
+    const std::vector<uint16_t> cleared = screenPixels(ui.lib);
+    enterInterfaceMode(IMODE_ROUTES);
+    turns(ui, 4, played);
+    const int16_t countX = constants->value16(2 * 206), countY = constants->value16(2 * 206 + 1);
+    EXPECT_TRUE(regionDiffers(cleared, screenPixels(ui.lib), w, countX, countY, 80, 14)) << "the route editor's count";
 }
 
 }  // namespace
