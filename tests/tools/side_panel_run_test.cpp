@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/random.h"
+#include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
 #include "battle/battle_screen.h"
@@ -69,6 +71,10 @@ protected:
         ASSERT_EQ(input.init(&lib, battleTimer(), 0), 1);
         hot.init(&lib, &input, &fonts, battleTimer());
         graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hot, constants = &table, inputLib = &input;
+        // The game's texts, as the program loads them at start.
+        savedStrings = strings;
+        ASSERT_EQ(texts.load(dataFilePath, "[STRING]"), 1);
+        strings = &texts;
         openBattleScreen();
         opened = true;
         ASSERT_NE(battleScreen(), nullptr);
@@ -82,6 +88,8 @@ protected:
             closeBattleInterface(libs);
         }
         graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, inputLib = nullptr;
+        strings = savedStrings;
+        texts.release();
         dataFilePath.clear();
         appState.displayMode = savedMode;
         hot.release();
@@ -153,6 +161,8 @@ protected:
     cHotspotLib hot;
     cConstTable table;
     cInputLib input;
+    cStringTable texts;
+    cStringTable* savedStrings = nullptr;
     int32_t savedMode = 0;
     int mode = 0;
     bool opened = false;
@@ -194,6 +204,8 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
     const tHotspot& line = hot.hotspot(kHotLineFirst);
     EXPECT_FALSE(line.disabled);
     EXPECT_EQ(pixel(line.x, line.y), demoPanelColour(side, 90)) << "the first line's slot is lit";
+    ASSERT_NE(line.text, nullptr);
+    EXPECT_GT(std::strlen(line.text), 1u) << "its hover text";
     EXPECT_NE(area(lowHalf(constant(55)), highHalf(constant(55)), constant(61), 10), emptyLine) << "the first line's text";
     int buttons = 0;
     for (int id = 17; id <= 158; ++id) {
