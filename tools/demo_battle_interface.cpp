@@ -147,6 +147,9 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     }
     // The laboratory list's five rows take their research's list text.
     for (int n = 319; n <= 323; ++n) hot[size_t(n)].textCapacity = 64;
+    // The unit panel's lines and slots take their hover texts, the settings switch its state.
+    for (int first : {312, 159, 165, 392}) for (int n = first; n < first + 6; ++n) hot[size_t(n)].textCapacity = 160;
+    hot[348].textCapacity = 160;
     return hot;
 }
 

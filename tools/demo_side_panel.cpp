@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "base/byte_codec.h"
 #include "battle/screen_composition.h"
@@ -31,7 +32,7 @@ constexpr int kMinimapMargin = 4, kGridGap = 8, kGridRows = 4, kButtonH = 24, kB
 // The hotspot section's record: 57 bytes after the count and pool size.
 constexpr size_t kHotFirst = 8, kHotRecord = 57, kHotDisabled = 0, kHotHidden = 1, kHotType = 2, kHotCells = 25,
                  kHotRect = 41;
-constexpr uint8_t kInertType = 8;
+constexpr uint8_t kAreaType = 5, kToggleType = 7, kInertType = 8;
 
 uint16_t rgb(int r, int g, int b) {
     r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
@@ -84,6 +85,9 @@ IndexedImage frameTile(int edges) {
 // corners top left, bottom left, top right, bottom right.
 constexpr int kFrameEdges[8] = {EDGE_TOP, EDGE_BOTTOM, EDGE_LEFT, EDGE_RIGHT, EDGE_TOP | EDGE_LEFT,
                                 EDGE_BOTTOM | EDGE_LEFT, EDGE_TOP | EDGE_RIGHT, EDGE_BOTTOM | EDGE_RIGHT};
+
+// The command grid's top: below the minimap.
+int gridTop(int mode) { return kMinimapMargin + kMinimapSize[mode] + kGridGap; }
 
 int32_t point(int x, int y) { return int32_t(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
 
@@ -142,6 +146,12 @@ std::vector<std::pair<int, int32_t>> demoPanelConstants(int mode, const tDemoSid
         {95, 98},
         {227, point(x + 6, y + 178)}, {228, 14},                             // a lab's research names
     };
+    // The settings page's two texts, over its sliders in the command grid.
+    const int gx = x + 6, gy = gridTop(mode);
+    for (const auto& [at, dy] : {std::pair{199, 0}, std::pair{201, 34}}) {
+        c.push_back({at, point(gx, gy + dy)});
+        c.push_back({at + 1, point(gx + kPanelW - 12, gy + dy)});
+    }
     for (int k = 0; k < kPanelLines; ++k) c.push_back({55 + k, point(x + 32, y + 58 + 20 * k)});
     for (int k = 0; k < 8; ++k) c.push_back({74 + k, art.frameSprite[k]}), c.push_back({83 + k, art.frameSprite[k]});
     return c;
@@ -157,6 +167,20 @@ std::vector<tDemoPanelHotspot> demoPanelHotspots(int mode, const tDemoSidePanelA
         for (int j = 0; j < 6; ++j) slot(first + j, x + kSlotW * j, y + 224);
     slot(kHotListControl, x + 112, y + 20);
     hot.push_back({kHotProgress, x, y + 194, kPanelW - 12, 12, -1, kInertType});
+    // Pages 6 and 7 take the command grid's place: a row of minus, slider and
+    // plus under each text, then the switch, the exit pick, apply and back.
+    const int gy = gridTop(mode), sliderW = kPanelW - 12 - 2 * (kSlotW + 2);
+    for (const auto& [minus, slider, plus, dy] : {std::tuple{343, 344, 342, 14}, std::tuple{346, 347, 345, 48}}) {
+        slot(minus, x, gy + dy);
+        hot.push_back({slider, x + kSlotW + 2, gy + dy, sliderW, kSlotH, -1, kAreaType});
+        slot(plus, x + kPanelW - 12 - kSlotW, gy + dy);
+    }
+    slot(348, x, gy + 70);
+    hot.back().type = kToggleType;  // shows pressed while the switch is on
+    slot(349, x + kSlotW + 2, gy + 70);
+    slot(350, x + kPanelW - 12 - 2 * kSlotW - 2, gy + 70);
+    slot(351, x + kPanelW - 12 - kSlotW, gy + 70);
+    slot(kHotExitPick, x, gy);
     return hot;
 }
 

@@ -34,7 +34,7 @@ constexpr int32_t kPercentAt = 199, kPercentEnd = 200, kValueAt = 201, kValueEnd
 constexpr int32_t kKeyAt = 209, kMiddleAt = 210, kDescriptionAt = 211, kRowHeight = 212;
 constexpr int32_t kThumbSprite = 213, kThumbHeight = 214;
 constexpr int32_t kHotPercentUp = 342, kHotPercentDown = 343, kHotPercentSlider = 344, kHotValueUp = 345,
-                  kHotValueDown = 346, kHotValueSlider = 347, kHotSwitch = 348, kHotApply = 350;
+                  kHotValueDown = 346, kHotValueSlider = 347, kHotSwitch = 348, kHotApply = 350, kHotSettingsLast = 351;
 
 int32_t c32(int32_t n) { return constants ? constants->value32(n) : 0; }
 int32_t posX(int32_t n) { return int16_t(uint32_t(c32(n)) & 0xFFFF); }
@@ -181,7 +181,9 @@ void cUnitPanel::drawSettingsPages() {
     };
     line(273, kPercentAt, kPercentEnd, settingPercent);
     line(274, kValueAt, kValueEnd, settingValue);
-    for (int32_t n = kHotPercentUp; n <= kHotSwitch; ++n)
+    // The exit pick, apply and back buttons (349..351) are drawn too: no
+    // panel artwork shows them.
+    for (int32_t n = kHotPercentUp; n <= kHotSettingsLast; ++n)
         if (n != kHotPercentSlider && n != kHotValueSlider) drawButton(n);
     drawSlider(kHotPercentSlider, settingPercent, kSettingPercentMax + 1, true);
     const tHotspot* valueSlider = hotspotAt(kHotValueSlider);

@@ -126,6 +126,23 @@ TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
                     EXPECT_FALSE(box.overlaps({o.x, o.y, o.w, o.h})) << ids[a] << " covers " << ids[b];
                 }
             }
+            // Pages 6 and 7 take the grid's place above the frame; page 6's
+            // controls and texts do not cover each other.
+            std::vector<tBox> page6;
+            for (int at : {199, 201})
+                page6.push_back({lowHalf(c.value32(at)), highHalf(c.value32(at)), lowHalf(c.value32(at + 1)) - lowHalf(c.value32(at)), 12});
+            for (int id = 342; id <= 352; ++id) {
+                const tHotspot& h = hot.hotspots[size_t(id)];
+                const tBox box{h.x, h.y, h.w, h.h};
+                EXPECT_TRUE(box.inside(column)) << "control " << id;
+                EXPECT_LE(box.y + box.h, frame.y) << "control " << id;
+                EXPECT_GT(box.w, 0) << "control " << id;
+                if (id == kHotExitPick) continue;  // page 7 alone
+                for (const tBox& other : page6) EXPECT_FALSE(box.overlaps(other)) << "control " << id;
+                page6.push_back(box);
+            }
+            EXPECT_EQ(hot.hotspots[344].type, HOT_AREA) << "a slider reports where it is pressed";
+            EXPECT_EQ(hot.hotspots[348].type, HOT_TOGGLE);
             // Every placed command button has a face; it stays outside the frame.
             for (int id = 17; id <= 158; ++id) {
                 const tHotspot& h = hot.hotspots[size_t(id)];

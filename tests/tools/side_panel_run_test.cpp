@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/random.h"
+#include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
 #include "battle/battle_screen.h"
@@ -33,6 +35,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "platform/script_input.h"
 #include "platform/window.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
@@ -68,6 +71,10 @@ protected:
         ASSERT_EQ(input.init(&lib, battleTimer(), 0), 1);
         hot.init(&lib, &input, &fonts, battleTimer());
         graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hot, constants = &table, inputLib = &input;
+        // The game's texts, as the program loads them at start.
+        savedStrings = strings;
+        ASSERT_EQ(texts.load(dataFilePath, "[STRING]"), 1);
+        strings = &texts;
         openBattleScreen();
         opened = true;
         ASSERT_NE(battleScreen(), nullptr);
@@ -81,6 +88,8 @@ protected:
             closeBattleInterface(libs);
         }
         graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, inputLib = nullptr;
+        strings = savedStrings;
+        texts.release();
         dataFilePath.clear();
         appState.displayMode = savedMode;
         hot.release();
@@ -94,6 +103,9 @@ protected:
     // One frame of the windowed battle's pass after a game turn.
     void turn() {
         runner.runTurn();
+        frame();
+    }
+    void frame() {
         plat::Message m;
         while (plat::peekMessage(m) && plat::getMessage(m)) plat::dispatchMessage(m);
         readMouseInput();
@@ -102,12 +114,40 @@ protected:
         if (sidePanel) sidePanel->update();
         drawBattleScreenWith(*lista);
     }
+    // The cursor steered to (x, y) (the window may scale mouse counts), then
+    // a left click there; a frame after each step.
+    void click(int x, int y) {
+        for (int tries = 0; tries < 12 && (input.cursorX() != x || input.cursorY() != y); ++tries) {
+            const auto step = [](int d) { return d == 0 ? 0 : std::abs(d) < 2 ? d : d * 4 / 5; };
+            plat::injectMouseMotion(step(x - input.cursorX()), step(y - input.cursorY()));
+            frame();
+        }
+        ASSERT_EQ(input.cursorX() * 10000 + input.cursorY(), x * 10000 + y);
+        plat::injectMouseButton(1, true);
+        frame();
+        plat::injectMouseButton(1, false);
+        frame();
+    }
+    void press(int id) {
+        const tHotspot& h = hot.hotspot(id);
+        ASSERT_TRUE(sidePanel->shows(uint16_t(id))) << "button " << id;
+        ASSERT_NO_FATAL_FAILURE(click(h.x + h.w / 2, h.y + h.h / 2));
+    }
     uint16_t pixel(int x, int y) { return lib.screen().pixel(x, y); }
     std::vector<uint16_t> area(int x, int y, int w, int h) {
         std::vector<uint16_t> out;
         for (int yy = y; yy < y + h; ++yy)
             for (int xx = x; xx < x + w; ++xx) out.push_back(pixel(xx, yy));
         return out;
+    }
+    // Saves the screen as <name><width>.bmp; DRIVEN_SHOTS=folder keeps a copy.
+    void shoot(const char* name) {
+        const std::string shot = std::string(name) + std::to_string(kSizes[mode][0]) + ".bmp";
+        ASSERT_EQ(lib.saveBmp(dir.file(shot), {0, 0, kSizes[mode][0], kSizes[mode][1]}), 1);
+        if (const char* keep = std::getenv("DRIVEN_SHOTS")) {
+            const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
+            testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
+        }
     }
     int32_t constant(int n) { return constants->value32(n); }
     static int lowHalf(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
@@ -121,6 +161,8 @@ protected:
     cHotspotLib hot;
     cConstTable table;
     cInputLib input;
+    cStringTable texts;
+    cStringTable* savedStrings = nullptr;
     int32_t savedMode = 0;
     int mode = 0;
     bool opened = false;
@@ -162,6 +204,8 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
     const tHotspot& line = hot.hotspot(kHotLineFirst);
     EXPECT_FALSE(line.disabled);
     EXPECT_EQ(pixel(line.x, line.y), demoPanelColour(side, 90)) << "the first line's slot is lit";
+    ASSERT_NE(line.text, nullptr);
+    EXPECT_GT(std::strlen(line.text), 1u) << "its hover text";
     EXPECT_NE(area(lowHalf(constant(55)), highHalf(constant(55)), constant(61), 10), emptyLine) << "the first line's text";
     int buttons = 0;
     for (int id = 17; id <= 158; ++id) {
@@ -174,13 +218,26 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
             << "button " << id << "'s symbol";
     }
     EXPECT_GE(buttons, 4) << "the trooper's command page";
-    const std::string shot = "panel" + std::to_string(kSizes[mode][0]) + ".bmp";
-    ASSERT_EQ(lib.saveBmp(dir.file(shot), {0, 0, kSizes[mode][0], kSizes[mode][1]}), 1);
-    // To look at it: DRIVEN_SHOTS=folder.
-    if (const char* keep = std::getenv("DRIVEN_SHOTS")) {
-        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
-        testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
-    }
+    ASSERT_NO_FATAL_FAILURE(shoot("panel"));
+
+    // The advanced settings: the page takes the grid's place; its plus button
+    // raises the percentage its slider shows.
+    const std::vector<uint16_t> emptySlider = area(hot.hotspot(344).x, hot.hotspot(344).y, hot.hotspot(344).w, hot.hotspot(344).h);
+    ASSERT_NO_FATAL_FAILURE(press(28));
+    ASSERT_EQ(sidePanel->page(), SIDEPAGE_SETTINGS);
+    const int32_t percent = unitPanel->settingPercent;
+    ASSERT_LT(percent, 100);
+    const tHotspot& slider = hot.hotspot(344);
+    EXPECT_NE(area(slider.x, slider.y, slider.w, slider.h), emptySlider) << "the slider";
+    for (int id : {342, 343, 345, 346, 349, 350, 351})
+        EXPECT_EQ(pixel(hot.hotspot(id).x, hot.hotspot(id).y), demoPanelColour(side, 90)) << "button " << id << "'s face";
+    const std::vector<uint16_t> before = area(slider.x, slider.y, slider.w, slider.h);
+    for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(press(342));
+    EXPECT_EQ(unitPanel->settingPercent, percent + 20);
+    EXPECT_NE(area(slider.x, slider.y, slider.w, slider.h), before) << "the slider follows";
+    ASSERT_NO_FATAL_FAILURE(shoot("settings"));
+    ASSERT_NO_FATAL_FAILURE(press(351));
+    EXPECT_NE(sidePanel->page(), SIDEPAGE_SETTINGS) << "back to the trooper's commands";
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, SidePanelRun, ::testing::Values(0, 1, 2));
