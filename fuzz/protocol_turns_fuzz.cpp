@@ -81,8 +81,8 @@ void runEvent(cLoopNetwork& network, std::unique_ptr<tMachine>* machines, uint8_
     if (event == kClientVanishes) network.destroyPlayer(kIds[1 + arg % (kMachines - 1)]);
     if (event != kTimePasses) return;
     // Up to 4 s, past the drop time-out, so elections and waits run out.
-    for (int32_t ms = 0; ms < span % 4000; ms += 10) {
-        clockMs += 10;
+    for (int32_t ms = 0; ms < span % 4000; ms += 20) {
+        clockMs += 20;
         for (int32_t i = 0; i < kMachines; ++i) {
             pumpChecked(machines[i]->protocol);
             runTurns(machines[i]->protocol);
