@@ -562,6 +562,23 @@ void protocolSeeds() {
     appendMessage(leaving, 3, 1, le32(-14));
     appendMessage(leaving, 3, 0, joined({le32(5), le32(3)}));
     seed("protocol_turns_fuzz", leaving);
+    // The host vanishes; the clients report their last turns, a player that
+    // was not elected claims the host role before the elected one does, and
+    // time runs past the election. (Sender selector 5 is player 4.)
+    const tBytes hostVanishes = {0xF0, 0, 0, 0};
+    const tBytes timePasses = {0xF2, 0, 0xB8, 0x0B};  // 3,000 ms
+    tBytes election = hostVanishes;
+    for (uint8_t reporter : {1, 2, 5})
+        for (uint8_t receiver : {1, 2, 3})
+            appendMessage(election, reporter, receiver, joined({le32(-15), le32(3)}));
+    appendMessage(election, 5, 2, joined({le32(-16), {0, 1, 1, 1}}));
+    appendMessage(election, 1, 2, joined({le32(-16), {0, 1, 1, 1}}));
+    election.insert(election.end(), timePasses.begin(), timePasses.end());
+    seed("protocol_turns_fuzz", election);
+    tBytes alone = hostVanishes;
+    alone.insert(alone.end(), timePasses.begin(), timePasses.end());
+    appendMessage(alone, 2, 1, joined({le32(-16), {1, 1, 1, 1}}));
+    seed("protocol_turns_fuzz", alone);
 
     uint8_t order[kCommandBufferBytes];
     const uint16_t ids[3] = {7, 8, 9};
@@ -578,6 +595,26 @@ void protocolSeeds() {
     seed("command_messages_fuzz", saved);
     const char wrapped[] = "\x40Hold the \x03northern ford\x03 until\tthe column\r\nreaches it";
     seed("message_box_wrap_fuzz", tBytes(wrapped, wrapped + sizeof wrapped - 1));
+}
+
+// One record of the file-transfer target: {receiver, sender, u16 length, bytes}.
+void fileTransferSeeds() {
+    tBytes genuine;  // the two transfers alone
+    seed("file_transfer_fuzz", genuine);
+    tBytes mixed;
+    // To the receiver (1) from the source (0 selects id 1): a size and a block.
+    appendMessage(mixed, 1, 0, joined({le32(-2), le32(300)}));
+    appendMessage(mixed, 1, 0, joined({le32(-4), le32(1), tBytes(256, 7)}));
+    // To the sender (0) from the bare player (2 selects id 3): request, ready, ack, cancel.
+    appendMessage(mixed, 0, 2, le32(-1));
+    appendMessage(mixed, 0, 2, le32(-3));
+    appendMessage(mixed, 0, 2, joined({le32(-5), le32(0)}));
+    appendMessage(mixed, 0, 2, le32(-6));
+    seed("file_transfer_fuzz", mixed);
+    // Blocks lost: time passes past the resends and the time-out; the
+    // receiver starts over and a player vanishes.
+    tBytes waiting = {0xF0, 0, 0x3F, 0x9C, 0xF2, 0, 0, 0, 0xF1, 1, 0, 0, 0xF0, 0, 0x10, 0x27};
+    seed("file_transfer_fuzz", waiting);
 }
 
 // Unit orders of every code, eight to a seed, given to units and buildings of
@@ -764,6 +801,7 @@ int main(int argc, char** argv) {
     mapSeeds();
     filmSeeds();
     protocolSeeds();
+    fileTransferSeeds();
     saveHeaderSeeds();
     orderSeeds();
     mapBodySeeds();

@@ -82,6 +82,7 @@ void cFileTransfer::resetFileTransfer(int32_t state) {
     std::vector<uint8_t>().swap(bytes_);
     std::vector<uint8_t>().swap(received_);
     size_ = blockCount_ = receivedCount_ = 0;
+    source_ = 0;
     sizeKnown_ = false;
     askedCount_ = receiverCount_ = roundRobin_ = inFlightCount_ = 0;
     blockSends_ = 0;
