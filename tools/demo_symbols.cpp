@@ -11,6 +11,7 @@
 #include "battle/command_panel.h"
 #include "demo_content.h"
 #include "demo_types.h"
+#include "sprite_bank_writer.h"
 #include "symbol_section_writer.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "battle/command_panel.h"
 #include "battle/interface_modes.h"
+#include "battle/message_panel.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
 #include "battle/route_panel.h"
@@ -31,9 +32,6 @@ void installRouteHooks() {
     multiHooks.commandDiscarded = [](const uint8_t* command) {
         if (routePanel && isRouteCommand(command)) routePanel->editSettled();
     };
-    screenInterfaceHooks.drawModePanel = [](int32_t mode) {
-        if (routePanel && mode == IMODE_ROUTES) routePanel->draw();
-    };
     screenInterfaceHooks.drawRoutesOnMap = [] {
         if (routePanel) routePanel->drawOnMap();
     };
@@ -46,10 +44,13 @@ void installRouteHooks() {
     };
     commandLinks.everyFrame = [] {
         if (routePanel) routePanel->refreshLines();
+        if (messagePanel) messagePanel->update();
     };
-    // The unit panel (mode 13) shares the mode road with the route editor.
+    // The unit panel (mode 13) and the message page (15) share the mode road
+    // with the route editor.
     commandLinks.modeInput = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) return unitPanel->refresh();
+        if (messagePanel && mode == IMODE_MESSAGES) return messagePanel->handleInput();
         if (!routePanel || mode != IMODE_ROUTES) return;
         routePanel->handleInput();
         routePanel->update();
@@ -57,9 +58,11 @@ void installRouteHooks() {
     interfaceModeHooks.enterMode = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->enter();
         if (routePanel && mode == IMODE_ROUTES) routePanel->enter();
+        if (messagePanel && mode == IMODE_MESSAGES) messagePanel->enter();
     };
     interfaceModeHooks.leaveMode = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->leave();
         if (routePanel && mode == IMODE_ROUTES) routePanel->leave();
+        if (messagePanel && mode == IMODE_MESSAGES) messagePanel->leave();
     };
 }

@@ -4,7 +4,9 @@
 
 // Installs routeTableHooks.{panelChanged, ownCommandLanded},
 // multiHooks.{predictCommand, commandDiscarded} for route commands,
-// screenInterfaceHooks.{drawModePanel (mode 14), drawRoutesOnMap, editedRoute},
+// screenInterfaceHooks.{drawRoutesOnMap, editedRoute} (the screen hooks' mode
+// panel drawing draws the editor in mode 14),
 // orderEffectsHooks.{refreshRouteLines, drawWaypointMarker}, the command
-// input's links for the route mode and the mode changes into and out of it.
+// input's links for the route mode and the message page, and the mode
+// changes into and out of them.
 void installRouteHooks();

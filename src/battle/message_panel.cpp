@@ -196,7 +196,7 @@ void cMessagePanel::showButtons(bool shown) {
     if (!hotspotLib) return;
     const auto each = [&](int32_t n) {
         if (!hasHotspot(n)) return;
-        if (shown) showHotspot(*hotspotLib, n);
+        if (shown) resetHotspot(*hotspotLib, n);
         else hideHotspot(*hotspotLib, n);
     };
     for (int32_t n = MSGBTN_ALLIES; n <= MSGBTN_SCROLL_BAR; ++n) each(n);

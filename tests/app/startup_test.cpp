@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/interface_hooks.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "frontend/menu.h"
@@ -998,9 +997,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheChatConsoleAndDebugOverlayHooks) {
     consoleHooks = {};
     onlineChatLink = {};
     screenInterfaceHooks.drawDebugOverlay = nullptr;
-    interfaceModeHooks = {};
-    commandLinks.modeInput = nullptr;
-    commandLinks.everyFrame = nullptr;
+    mouseInputHooks.keyboardFocused = nullptr;
     ASSERT_EQ(initApplication(), 1);
     EXPECT_EQ(multiHooks.echoChat, &echoChatLine);
     EXPECT_EQ(multiHooks.writeUnitDump, &writeUnitDump);
@@ -1008,21 +1005,12 @@ TEST_F(StartupTest, TheRunningGameAnswersTheChatConsoleAndDebugOverlayHooks) {
     for (const void* hook :
          {(const void*)multiHooks.unlockCampaignMaps, (const void*)multiHooks.fatal,
           (const void*)frameButtonHooks.sendChatMacro, (const void*)consoleHooks.settingsChanged,
-          (const void*)interfaceModeHooks.enterMode, (const void*)interfaceModeHooks.leaveMode,
-          (const void*)commandLinks.modeInput, (const void*)commandLinks.everyFrame})
+          (const void*)mouseInputHooks.keyboardFocused})
         EXPECT_NE(hook, nullptr);
     ASSERT_NE(consoleHooks.settings, nullptr);
     EXPECT_EQ(consoleHooks.settings(), &configuration->settings());
     ASSERT_NE(onlineChatLink.loggedIn, nullptr);
     EXPECT_FALSE(onlineChatLink.loggedIn()) << "no online client logs in yet";
-    // A second installation passes the other modes on as the first did, and never to itself.
-    installInterfaceHooks();
-    for (int32_t mode : {13, 14, 15, 16}) {
-        interfaceModeHooks.enterMode(mode);
-        interfaceModeHooks.leaveMode(mode);
-        commandLinks.modeInput(mode);
-    }
-    commandLinks.everyFrame();
     // The campaign maps open in the player's own settings.
     configuration->settings().progress[1][3].flag = CAMPAIGN_LOCKED;
     multiHooks.unlockCampaignMaps();
