@@ -5,6 +5,7 @@
 
 namespace {
 
+constexpr int kModeWidths[3] = {640, 800, 1024};
 constexpr int kLeft = 24, kTop = 24;
 constexpr int kLineWidth = 300, kLineHeight = 14, kButtonWidth = 60, kButtonHeight = 16;
 constexpr int kHistoryTop = kTop + 20, kHistoryLine = 12, kHistoryLines = 5;
@@ -43,7 +44,10 @@ void placeMessagePanelHotspots(std::vector<HotspotSpec>& hot, int /*mode*/) {
     hot[273] = line;
 }
 
-void setMessagePanelConstants(std::vector<int32_t>& c, int /*mode*/) {
+void setMessagePanelConstants(std::vector<int32_t>& c, int mode) {
+    // A chat line is as wide as the message lines; the name field takes 200 pixels.
+    for (int k = 0; k < 3; ++k) c[size_t(161 + k)] = kModeWidths[mode] - 200;
+    for (int k = 0; k < 4; ++k) c[size_t(164 + k)] = 200;
     c[40] = point(kLeft, kEditTop);
     c[41] = point(kLineWidth, kLineHeight);
     c[99] = point(kLeft, kEditTop);

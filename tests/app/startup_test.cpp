@@ -1011,6 +1011,15 @@ TEST_F(StartupTest, TheRunningGameAnswersTheChatConsoleAndDebugOverlayHooks) {
     EXPECT_EQ(consoleHooks.settings(), &configuration->settings());
     ASSERT_NE(onlineChatLink.loggedIn, nullptr);
     EXPECT_FALSE(onlineChatLink.loggedIn()) << "no online client logs in yet";
+    // Macro key k (496 + k) sends chat macro k + 1 of the player's settings.
+    auto view = std::make_unique<tInterf>();
+    std::memset(view.get(), 0, sizeof(tInterf));
+    interf = view.get();
+    setChatMacro(configuration->settings(), 3, "good game");
+    frameButtonHooks.sendChatMacro(2);
+    EXPECT_EQ(view->pendingSystemCommand.bytes[0], CMD_CHAT);
+    EXPECT_STREQ(reinterpret_cast<const char*>(view->pendingSystemCommand.bytes + 3), "good game");
+    interf = nullptr;
     // The campaign maps open in the player's own settings.
     configuration->settings().progress[1][3].flag = CAMPAIGN_LOCKED;
     multiHooks.unlockCampaignMaps();
