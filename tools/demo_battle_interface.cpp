@@ -8,6 +8,7 @@
 #include "base/byte_codec.h"
 #include "command_page_writer.h"
 #include "demo_content.h"
+#include "demo_message_panel.h"
 #include "sound_bank_writer.h"
 #include "sprite_bank_writer.h"
 #include "widget_section_writer.h"
@@ -39,6 +40,7 @@ std::vector<int32_t> battleConstants(int mode) {
     std::vector<int32_t> c(kConstantCount, 0);
     c[4] = c[5] = -1000;  // no bar sprites in the demo bank: the bars are drawn filled
     c[7] = 96;            // the panel's full slide, in pixels
+    c[42] = point(kViewLeft[mode] + 8, 160);  // the debug overlay's text
     c[45] = 8;            // the economy panel's slide speed
     c[96] = point(16, kModes[mode][1] - 72);      // message lines: x, the bottom line's y
     c[98] = point(kModes[mode][0] - 200, 12);     // their width and line height
@@ -56,6 +58,7 @@ std::vector<int32_t> battleConstants(int mode) {
     c[234] = 234;
     c[235] = 235;
     c[274] = kDemoHeroVoiceBase;               // the heroes' voice lines
+    setMessagePanelConstants(c, mode);
     return c;
 }
 
@@ -150,6 +153,7 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     // The unit panel's lines and slots take their hover texts, the settings switch its state.
     for (int first : {312, 159, 165, 392}) for (int n = first; n < first + 6; ++n) hot[size_t(n)].textCapacity = 160;
     hot[348].textCapacity = 160;
+    placeMessagePanelHotspots(hot, mode);
     return hot;
 }
 

@@ -170,6 +170,18 @@ const DemoString kDemoStrings[] = {
     {308, "."},
     {309, "We advise researching"},
     {359, "Paused by"},
+    // Chat, macros and the online service's private texts.
+    {465, "switched on by"},
+    {466, "switched off by"},
+    {467, "Chat macro stored."},
+    {468, "That chat macro is empty."},
+    {558, "From %s:"},
+    {559, "To %s:"},
+    {560, "/msg"},
+    {561, "/tell"},
+    {562, "/w"},
+    {563, "/whisper"},
+    {564, "Another request to the online service is still pending."},
 };
 
 }  // namespace

@@ -5,12 +5,10 @@
 #include "base/error_reporter.h"
 #include "base/string_table.h"
 #include "battle/chat_text.h"
-#include "battle/command_panel.h"
+#include "battle/connection_panel.h"
 #include "battle/console.h"
 #include "battle/debug_overlay.h"
 #include "battle/frame_buttons.h"
-#include "battle/interface_modes.h"
-#include "battle/message_panel.h"
 #include "battle/mouse_input.h"
 #include "battle/multi.h"
 #include "battle/screen_composition.h"
@@ -19,50 +17,6 @@
 #include "world/unit_dump.h"
 
 namespace {
-
-// The entries installed before these (the unit panel's and the route
-// editor's) take every mode but the messages.
-void (*otherEnter)(int32_t) = nullptr;
-void (*otherLeave)(int32_t) = nullptr;
-void (*otherModeInput)(int32_t) = nullptr;
-void (*otherEveryFrame)() = nullptr;
-
-void enterMode(int32_t mode) {
-    if (mode == IMODE_MESSAGES) {
-        if (messagePanel) messagePanel->enter();
-    } else if (otherEnter) {
-        otherEnter(mode);
-    }
-}
-
-void leaveMode(int32_t mode) {
-    if (mode == IMODE_MESSAGES) {
-        if (messagePanel) messagePanel->leave();
-    } else if (otherLeave) {
-        otherLeave(mode);
-    }
-}
-
-void modeInput(int32_t mode) {
-    if (mode == IMODE_MESSAGES) {
-        if (messagePanel) messagePanel->handleInput();
-    } else if (otherModeInput) {
-        otherModeInput(mode);
-    }
-}
-
-void everyFrame() {
-    if (otherEveryFrame) otherEveryFrame();
-    if (messagePanel) messagePanel->update();
-}
-
-// Chaining twice onto itself would loop: a second installation keeps the
-// entries it found the first time.
-template <class Fn>
-void chain(Fn& slot, Fn& previous, Fn mine) {
-    if (slot != mine) previous = slot;
-    slot = mine;
-}
 
 // The campaign maps open in this player's own settings file, which is written at once.
 void unlockCampaignMaps() {
@@ -81,6 +35,12 @@ void installChatHooks() {
     multiHooks.writeUnitDump = writeUnitDump;
     multiHooks.fatal = sessionFatal;
     frameButtonHooks.sendChatMacro = [](int32_t index) { sendChatMacro(index + 1); };
+    // "#PING ON" keeps the connection panel up until "#PING OFF".
+    consoleHooks.pinConnectionPanel = [](int32_t pinned) {
+        if (!connectionPanel) return;
+        if (pinned) connectionPanel->pin();
+        else connectionPanel->unpin();
+    };
     consoleHooks.settings = [] { return configuration ? &configuration->settings() : nullptr; };
     consoleHooks.settingsChanged = [] {
         if (configuration) configuration->savePlayerSettings(0);
@@ -90,8 +50,4 @@ void installChatHooks() {
     screenInterfaceHooks.drawDebugOverlay = drawDebugOverlay;
     // While the message line (or another field) takes the typing, the arrow keys do not scroll.
     mouseInputHooks.keyboardFocused = [] { return hotspotLib && hotspotLib->focus() != NO_HOTSPOT; };
-    chain(interfaceModeHooks.enterMode, otherEnter, &enterMode);
-    chain(interfaceModeHooks.leaveMode, otherLeave, &leaveMode);
-    chain(commandLinks.modeInput, otherModeInput, &modeInput);
-    chain(commandLinks.everyFrame, otherEveryFrame, &everyFrame);
 }

@@ -5,8 +5,6 @@
 
 // Installs multiHooks.{echoChat, unlockCampaignMaps, writeUnitDump, fatal},
 // frameButtonHooks.sendChatMacro, the console's settings, the online link,
-// screenInterfaceHooks.drawDebugOverlay, mouseInputHooks.keyboardFocused and
-// the message page's part of the mode switch, the mode input and the
-// per-frame work. Runs after the route hooks, whose mode entries it passes
-// the other modes on to.
+// screenInterfaceHooks.drawDebugOverlay and mouseInputHooks.keyboardFocused.
+// (The message page's mode entries are the route hooks'.)
 void installChatHooks();

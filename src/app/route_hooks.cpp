@@ -7,6 +7,7 @@
 #include "battle/diplomacy_panel.h"
 #include "battle/mouse_input.h"
 #include "battle/interface_modes.h"
+#include "battle/message_panel.h"
 #include "battle/multi.h"
 #include "battle/order_effects.h"
 #include "battle/route_panel.h"
@@ -50,11 +51,14 @@ void installRouteHooks() {
         if (routePanel) routePanel->refreshLines();
         // Players who leave the battle leave the diplomacy list, whatever the mode.
         if (diplomacyPanel) diplomacyPanel->update();
+        if (messagePanel) messagePanel->update();
     };
-    // The unit panel (mode 13) shares the mode road with the route editor.
+    // The unit panel (mode 13) and the message page (15) share the mode road
+    // with the route editor.
     commandLinks.modeInput = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) return unitPanel->refresh();
         if (diplomacyPanel && mode == IMODE_DIPLOMACY) return diplomacyPanel->handleInput(mouseState.event.hotspot);
+        if (messagePanel && mode == IMODE_MESSAGES) return messagePanel->handleInput();
         if (!routePanel || mode != IMODE_ROUTES) return;
         routePanel->handleInput();
         routePanel->update();
@@ -63,10 +67,12 @@ void installRouteHooks() {
         if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->enter();
         if (routePanel && mode == IMODE_ROUTES) routePanel->enter();
         if (diplomacyPanel && mode == IMODE_DIPLOMACY) diplomacyPanel->enter();
+        if (messagePanel && mode == IMODE_MESSAGES) messagePanel->enter();
     };
     interfaceModeHooks.leaveMode = [](int32_t mode) {
         if (unitPanel && mode == IMODE_UNIT_PANEL) unitPanel->leave();
         if (routePanel && mode == IMODE_ROUTES) routePanel->leave();
         if (diplomacyPanel && mode == IMODE_DIPLOMACY) diplomacyPanel->leave();
+        if (messagePanel && mode == IMODE_MESSAGES) messagePanel->leave();
     };
 }

@@ -7,5 +7,6 @@
 // screenInterfaceHooks.{drawRoutesOnMap, editedRoute} (the screen hooks'
 // drawModePanel draws mode 14),
 // orderEffectsHooks.{refreshRouteLines, drawWaypointMarker}, the command
-// input's links for the route mode and the mode changes into and out of it.
+// input's links for the route mode and the message page, and the mode
+// changes into and out of them.
 void installRouteHooks();

@@ -3,8 +3,6 @@
 // set-up and close that load and release them in the battle's order.
 #include "battle/battle_interface.h"
 
-#include "battle/chat_text.h"
-
 #include <memory>
 
 #include "base/const_table.h"

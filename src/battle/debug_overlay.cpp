@@ -94,21 +94,23 @@ std::vector<tDebugLine> networkLines() {
     };
 }
 
-// Modes 2 and 3 frame the view's screen cells by their redraw mark or fog class.
-void frameCells(int32_t mode) {
+// The frame colour of a cell in modes 2 and 3; 0 for none.
+uint16_t cellFrameColour(int32_t mode, const cVideoControl& v, int c, int r) {
+    if (mode == DEBUG_REDRAW_CELLS) return v.cells.redraw(c, r) ? kRed : kDarkGrey;
+    const uint8_t fog = v.cells.fog(c, r);
+    return fog == FOGCLASS_NORMAL ? kLightGrey : fog == FOGCLASS_DARK ? kDarkGrey : 0;
+}
+
+// Modes 2 and 3 frame the view's screen cells by their redraw mark or fog
+// class; `uncomposedOnly` keeps to the cells not composed this frame.
+void frameCells(int32_t mode, bool uncomposedOnly) {
     if (!videoControl || !graphicsLib) return;
     const cVideoControl& v = *videoControl;
     for (int c = 0; c < v.cols && c < kScreenColumns; ++c)
         for (int r = 0; r < v.rows && r < kScreenRows; ++r) {
-            uint16_t colour;
-            if (mode == DEBUG_REDRAW_CELLS) {
-                colour = v.cells.redraw(c, r) ? kRed : kDarkGrey;
-            } else {
-                const uint8_t fog = v.cells.fog(c, r);
-                if (fog == FOGCLASS_BLACK) continue;
-                colour = fog == FOGCLASS_NORMAL ? kLightGrey : kDarkGrey;
-            }
-            graphicsLib->drawFrame(v.viewX + c * kCellWidth, r * kCellHeight, kCellWidth, kCellHeight, colour);
+            if (uncomposedOnly && v.cells.redraw(c, r)) continue;
+            const uint16_t colour = cellFrameColour(mode, v, c, r);
+            if (colour) graphicsLib->drawFrame(v.viewX + c * kCellWidth, r * kCellHeight, kCellWidth, kCellHeight, colour);
         }
 }
 
@@ -137,7 +139,7 @@ std::vector<tDebugLine> debugOverlayLines(int32_t mode) {
 void drawDebugOverlay() {
     if (!interf) return;
     const int32_t mode = interf->debugOverlayMode;
-    if (mode == DEBUG_REDRAW_CELLS || mode == DEBUG_FOG_CLASSES) return frameCells(mode);
+    if (mode == DEBUG_REDRAW_CELLS || mode == DEBUG_FOG_CLASSES) return frameCells(mode, false);
     if (!fontLib || !constants || kTextPoint >= constants->count()) return;
     const int32_t point = constants->value32(kTextPoint);
     const int x = int16_t(point & 0xFFFF);
@@ -148,4 +150,9 @@ void drawDebugOverlay() {
         if (!line.value.empty()) fontLib->drawText(kOverlayFont, valueX, y, line.value.c_str(), nullptr, nullptr);
         y += fontLib->lineHeight(kOverlayFont);
     }
+}
+
+void frameUncomposedCells() {
+    if (interf && (interf->debugOverlayMode == DEBUG_REDRAW_CELLS || interf->debugOverlayMode == DEBUG_FOG_CLASSES))
+        frameCells(interf->debugOverlayMode, true);
 }

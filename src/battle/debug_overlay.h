@@ -32,3 +32,6 @@ std::vector<tDebugLine> debugOverlayLines(int32_t mode);
 const char* debugReferenceLabel(int32_t mode);
 // The current mode of the interface, over the composed frame.
 void drawDebugOverlay();
+// After the copy to the screen, on the screen itself: modes 2 and 3 frame
+// the view's cells that were not composed this frame.
+void frameUncomposedCells();

@@ -17,6 +17,7 @@
 #include "battle/interface_modes.h"
 #include "battle/screen_composition.h"
 #include "battle/message_lines.h"
+#include "battle/message_panel.h"
 #include "battle/side_panel.h"
 #include "battle/view_scroll.h"
 #include "engine/font_lib.h"
@@ -71,6 +72,7 @@ void greyDecidedButtons() {
 
 void reLayInterface() {
     if (sidePanel) sidePanel->forgetShown();
+    if (messagePanel) messagePanel->layout();
     if (interf) {
         enterInterfaceMode(interf->interfaceMode);
         resetGameMenu();
@@ -157,6 +159,7 @@ void reloadAfterLoad(int32_t side, int32_t mode) {
     if (!reloadSections(side, mode)) return;
     relayBattleScreen();
     if (sidePanel) sidePanel->forgetShown();
+    if (messagePanel) messagePanel->layout();
     // setUpBattleInterface made every colour table of the side, all eight
     // levels of the pressed one included.
     if (interf) interf->minimapFrameColour = side == 1 ? 0x279F : 0xFD60;

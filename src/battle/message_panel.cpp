@@ -10,6 +10,7 @@
 #include "battle/bat_info.h"
 #include "battle/chat_text.h"
 #include "battle/console.h"
+#include "battle/game_menu.h"
 #include "battle/hotspot_groups.h"
 #include "battle/interface_modes.h"
 #include "battle/message_history.h"
@@ -32,6 +33,7 @@ constexpr int32_t kThumbCell = 109, kThumbSize = 110;
 constexpr int32_t kLineRect = 40, kLineRectSize = 41;
 constexpr int32_t kHistoryFont = 0;
 constexpr int32_t kLineBytes = 160;
+constexpr int32_t kSaveMenuPage = 2;
 
 int32_t entry(int32_t n) { return constants && n < constants->count() ? constants->value32(n) : 0; }
 int32_t low(int32_t n) { return int16_t(entry(n) & 0xFFFF); }
@@ -196,7 +198,7 @@ void cMessagePanel::showButtons(bool shown) {
     if (!hotspotLib) return;
     const auto each = [&](int32_t n) {
         if (!hasHotspot(n)) return;
-        if (shown) showHotspot(*hotspotLib, n);
+        if (shown) resetHotspot(*hotspotLib, n);
         else hideHotspot(*hotspotLib, n);
     };
     for (int32_t n = MSGBTN_ALLIES; n <= MSGBTN_SCROLL_BAR; ++n) each(n);
@@ -220,8 +222,7 @@ void cMessagePanel::enter() {
 void cMessagePanel::leave() {
     showButtons(false);
     if (hotspotLib) {
-        const bool savePageOpen = interf && interf->menuState != 0 && interf->saveDialogQuestion == 0 &&
-                                  hasHotspot(kNameField) && !hotspotLib->hotspot(kNameField).hidden;
+        const bool savePageOpen = interf && interf->menuState == MENU_OPEN && interf->menuPage == kSaveMenuPage;
         hotspotLib->setFocus(FOCUS_DROP, savePageOpen ? kNameField : NO_HOTSPOT, nullptr);
     }
     if (hasHotspot(kMessageToggle)) {

@@ -1,6 +1,7 @@
 // The fog pass, the drawing of the layers and the frame in its order.
 #include <algorithm>
 
+#include "battle/debug_overlay.h"
 #include "battle/fog_mask.h"
 #include "battle/power_overlay_draw.h"
 #include "battle/screen_composition.h"
@@ -209,6 +210,7 @@ void cVideoControl::drawFrame(cGraphicsLib& lib, cLista& sight) {
     takeScreenshotOrFilm(lib);
     lastCopied = 0;
     if (page) copyPage(lib);
+    frameUncomposedCells();
     fillScreenBorders(lib);
     lib.swapDirtyLists();
     endFrame();

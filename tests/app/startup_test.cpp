@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/interface_hooks.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "frontend/menu.h"
@@ -26,6 +25,7 @@
 #include "battle/bat_info.h"
 #include "battle/chat_text.h"
 #include "battle/command_input.h"
+#include "battle/connection_panel.h"
 #include "battle/console.h"
 #include "battle/debug_overlay.h"
 #include "battle/frame_buttons.h"
@@ -1019,9 +1019,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheChatConsoleAndDebugOverlayHooks) {
     consoleHooks = {};
     onlineChatLink = {};
     screenInterfaceHooks.drawDebugOverlay = nullptr;
-    interfaceModeHooks = {};
-    commandLinks.modeInput = nullptr;
-    commandLinks.everyFrame = nullptr;
+    mouseInputHooks.keyboardFocused = nullptr;
     ASSERT_EQ(initApplication(), 1);
     EXPECT_EQ(multiHooks.echoChat, &echoChatLine);
     EXPECT_EQ(multiHooks.writeUnitDump, &writeUnitDump);
@@ -1029,24 +1027,32 @@ TEST_F(StartupTest, TheRunningGameAnswersTheChatConsoleAndDebugOverlayHooks) {
     for (const void* hook :
          {(const void*)multiHooks.unlockCampaignMaps, (const void*)multiHooks.fatal,
           (const void*)frameButtonHooks.sendChatMacro, (const void*)consoleHooks.settingsChanged,
-          (const void*)interfaceModeHooks.enterMode, (const void*)interfaceModeHooks.leaveMode,
-          (const void*)commandLinks.modeInput, (const void*)commandLinks.everyFrame})
+          (const void*)consoleHooks.pinConnectionPanel, (const void*)mouseInputHooks.keyboardFocused})
         EXPECT_NE(hook, nullptr);
     ASSERT_NE(consoleHooks.settings, nullptr);
     EXPECT_EQ(consoleHooks.settings(), &configuration->settings());
     ASSERT_NE(onlineChatLink.loggedIn, nullptr);
     EXPECT_FALSE(onlineChatLink.loggedIn()) << "no online client logs in yet";
-    // A second installation passes the other modes on as the first did, and never to itself.
-    installInterfaceHooks();
-    for (int32_t mode : {13, 14, 15, 16}) {
-        interfaceModeHooks.enterMode(mode);
-        interfaceModeHooks.leaveMode(mode);
-        commandLinks.modeInput(mode);
-    }
-    commandLinks.everyFrame();
+    // Macro key k (496 + k) sends chat macro k + 1 of the player's settings.
+    auto view = std::make_unique<tInterf>();
+    std::memset(view.get(), 0, sizeof(tInterf));
+    interf = view.get();
+    setChatMacro(configuration->settings(), 3, "good game");
+    frameButtonHooks.sendChatMacro(2);
+    EXPECT_EQ(view->pendingSystemCommand.bytes[0], CMD_CHAT);
+    EXPECT_STREQ(reinterpret_cast<const char*>(view->pendingSystemCommand.bytes + 3), "good game");
+    interf = nullptr;
     // The campaign maps open in the player's own settings.
     configuration->settings().progress[1][3].flag = CAMPAIGN_LOCKED;
     multiHooks.unlockCampaignMaps();
     EXPECT_EQ(configuration->settings().progress[1][3].flag, CAMPAIGN_DONE);
+    // "#PING ON" and "#PING OFF" pin and release the battle's connection panel.
+    cConnectionPanel pingPanel;
+    connectionPanel = &pingPanel;
+    runConsoleLine("#ping on", 0);
+    EXPECT_TRUE(pingPanel.shown());
+    runConsoleLine("#PING OFF", 0);
+    EXPECT_FALSE(pingPanel.shown());
+    connectionPanel = nullptr;
     finish();
 }

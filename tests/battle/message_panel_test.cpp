@@ -130,3 +130,27 @@ TEST_F(MessagePanel, TheThumbFollowsTheHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a display-mode change the thumb stands where the history's scroll
+// puts it along the track.
+TEST_F(MessagePanel, LayoutPlacesTheThumbByTheHistorysScroll) {
+    v->hotspots.hotspot(MSGBTN_SCROLL_BAR).h = 50;
+    table.setValue16(2 * 110 + 1, 10);  // track end 40
+    history.release();
+    ASSERT_EQ(history.create(nullptr, kHistoryVisibleLines), 1);
+    for (int n = 0; n < 9; ++n) history.add("line");  // 4 lines above the view
+    panel.layout();
+    EXPECT_EQ(panel.thumbY(), 40) << "the view at the end";
+    history.scrollUp();
+    history.scrollUp();
+    panel.layout();
+    EXPECT_EQ(panel.thumbY(), 20) << "half way up";
+    while (history.scroll() > 0 && history.scrollUp()) {
+    }
+    panel.layout();
+    EXPECT_EQ(panel.thumbY(), 0);
+}
+
+}  // namespace

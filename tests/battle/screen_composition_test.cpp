@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "battle/bat_info.h"
+#include "battle/debug_overlay.h"
 #include "battle/battle_screen.h"
 #include "battle/fog_mask.h"
 #include "battle/interface_sound.h"
@@ -1402,6 +1403,40 @@ TEST_F(ScreenFrames, TheMinimapTakesItsPanelPlace) {
     EXPECT_EQ(m.height(), 96);
     placeMinimap(0, 0, 0, 0);  // an empty place: left where it was
     EXPECT_EQ(battleMinimap()->originX(), 500);
+}
+
+}  // namespace
+
+namespace {
+
+// The redraw-cells page: composed cells framed red by the panel pass, then
+// on the screen the cells left alone this frame framed grey, so a still
+// screen shows every cell grey.
+TEST_F(ScreenFrames, TheRedrawPageFramesComposedCellsRedAndTheOthersGrey) {
+    tInterf state{};
+    state.debugOverlayMode = DEBUG_REDRAW_CELLS;
+    interf = &state;
+    const tScreenInterfaceHooks saved = screenInterfaceHooks;
+    screenInterfaceHooks.drawDebugOverlay = drawDebugOverlay;
+    cGraphicsLib* savedLib = graphicsLib;
+    graphicsLib = &lib_;
+    cVideoControl& video = open();
+    ASSERT_EQ(videoControl, &video);
+    drawBattleScreenWith(*sight_);
+    const int cornerX = video.viewX + 3 * 48, cornerY = 4 * 24;  // the top left pixel of cell (3, 4)
+    EXPECT_EQ(screenAt(cornerX, cornerY), 0xF800) << "the first frame composes every cell";
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(video.lastCopied, 0);
+    EXPECT_EQ(screenAt(cornerX, cornerY), 0x4208) << "nothing composed: every cell grey";
+    EXPECT_EQ(screenAt(video.viewX + 12 * 48 + 47, 19 * 24 + 23), 0x4208) << "the last cell's far corner";
+    state.debugOverlayMode = DEBUG_FOG_CLASSES;
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    drawBattleScreenWith(*sight_);
+    EXPECT_EQ(screenAt(cornerX, cornerY), 0xC618) << "a cell in sight: light grey";
+    screenInterfaceHooks = saved;
+    graphicsLib = savedLib;
+    interf = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/application.h"
 #include "app/screen_hooks.h"
 #include "app/selection_hooks.h"
 #include "base/app_state.h"
@@ -26,9 +27,12 @@
 #include "battle/multi.h"
 #include "battle/command_panel.h"
 #include "battle/connection_panel.h"
+#include "battle/debug_overlay.h"
 #include "battle/diplomacy_panel.h"
 #include "battle/interface_modes.h"
 #include "battle/message_boxes.h"
+#include "battle/message_history.h"
+#include "battle/message_panel.h"
 #include "battle/status_box.h"
 #include "battle/order_effects.h"
 #include "battle/selection.h"
@@ -991,3 +995,84 @@ TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverT
 }
 
 }  // namespace
+
+// --- chat and the console typed on the message page ----------------------------------------
+
+// What one typed session saw.
+struct tTyped {
+    std::vector<uint64_t> sums;
+    std::vector<std::string> history;
+    int32_t overlay = 0;
+};
+
+// The message history's last lines, as the message page shows them.
+std::vector<std::string> historyTexts() {
+    std::vector<std::string> out;
+    char line[200];
+    for (int32_t n = 0; n < kHistoryVisibleLines; ++n)
+        if (messageHistory->line(n, line, sizeof line)) out.push_back(line);
+    return out;
+}
+
+class DrivenChat : public DrivenBattle {
+protected:
+    // Typed characters and the confirming Enter (a carriage return) reach the
+    // focused field as the window's character messages.
+    static void typeLine(DrivenInterface& ui, const std::string& text) {
+        for (char c : text + '\r') windowProc({plat::MSG_CHAR, uintptr_t(uint8_t(c)), 0});
+        ui.frame();
+        ui.frame();
+    }
+    static void clickHotspot(DrivenInterface& ui, int n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        ui.moveTo(h.x + h.w / 2, h.y + h.h / 2);
+        ui.button(1, true);
+        ui.button(1, false);
+    }
+    void play(tTyped& out, bool look);
+};
+
+void DrivenChat::play(tTyped& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    tPlayed played;
+    turns(ui, 2, played);
+    ASSERT_NE(messagePanel, nullptr);
+    const std::vector<uint16_t> before = screenPixels(ui.lib);
+    clickHotspot(ui, kMessageToggle);
+    ASSERT_EQ(interf->interfaceMode, IMODE_MESSAGES);
+    EXPECT_EQ(hotspotLib->focus(), MSGBTN_LINE) << "the line takes the typing at once";
+    typeLine(ui, "hello all");
+    EXPECT_EQ(interf->interfaceMode, IMODE_UNIT_PANEL) << "opened by the toggle, the page closes after a line";
+    clickHotspot(ui, kMessageToggle);
+    typeLine(ui, "#debug mem");
+    turns(ui, 4, played);
+    out.overlay = interf->debugOverlayMode;
+    if (look) {
+        clickHotspot(ui, kMessageToggle);
+        ui.frame();
+        const tHotspot& line = hotspotLib->hotspot(MSGBTN_LINE);
+        EXPECT_TRUE(regionDiffers(before, screenPixels(ui.lib), ui.lib.width(), 0, 0, line.x + line.w, line.y + line.h))
+            << "the page and the overlay are drawn";
+        ASSERT_EQ(ui.lib.saveBmp(dir.file("chat.bmp"), {0, 0, 800, 600}), 1);
+        clickHotspot(ui, kMessageToggle);
+    }
+    out.history = historyTexts();
+    out.sums = played.sums;
+}
+
+TEST_F(DrivenChat, ALineTypedOnTheMessagePageIsChatOrAConsoleCommandTheSameWayTwice) {
+    tTyped first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.overlay, DEBUG_MEMORY) << "the debug keyword ran as a command";
+    ASSERT_FALSE(first.history.empty());
+    EXPECT_NE(first.history.front().find("<Player> hello all"), std::string::npos) << first.history.front();
+    EXPECT_EQ(first.history.size(), 1u) << "the keyword is no chat";
+    EXPECT_EQ(first.sums, second.sums) << "the same typing gives the same turns";
+    EXPECT_EQ(first.history, second.history);
+    const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file("chat.bmp"));
+    EXPECT_TRUE(validBmp(bytes, 800, 600));
+    if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+        testsupport::writeFile(std::string(keep) + "/chat.bmp", std::string(bytes.begin(), bytes.end()));
+}
