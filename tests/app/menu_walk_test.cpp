@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,8 @@
 #include "battle/screen_composition.h"
 #include "battle/view_scroll.h"
 #include "battle/side_panel.h"
+#include "battle/help_tips.h"
+#include "battle/unit_panel.h"
 #include "world/economy/upkeep_production.h"
 #include "ai/ia.h"
 #include "objects/object.h"
@@ -1084,6 +1087,9 @@ struct DuelWalk {
     uint16_t builder = 0;
     std::vector<std::pair<int, int>> candidates;  // screen points, or cells while placing
     int pageAfter31 = -1, pickedButton = -1, refused = 0;
+    std::string panelTitle, builderName;  // the unit panel's title, the builder's name
+    std::string helpText;                 // the help box's lines
+    int32_t helpMode = -1, helpModeAfter = -1, helpSubject = -1, builderHelp = -2, helpLines = 0;
     int32_t placedType = -1, placedKind = -1;
     int siteX = -1, siteY = -1;
     bool previewAllowed = false;
@@ -1282,6 +1288,38 @@ void buildFromThePanel() {
         return nextDuelPhase(4);
     case 4:
         plat::injectMouseButton(1, false);
+        return nextDuelPhase(20);
+    case 20: {  // the unit panel names it; the help button
+        d.panelTitle = unitPanel ? unitPanel->title : "";
+        d.builderName = displayName(d.builder);
+        const tHotspot* help = hotspotLib ? &hotspotLib->hotspot(kHelpButtonHotspot) : nullptr;
+        if (!help || help->disabled || help->hidden) return nextDuelPhase(99);
+        inputLib->setCursorPos(help->x + help->w / 2, help->y + help->h / 2);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(21);
+    }
+    case 21:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(22);
+    case 22:  // help mode, the cursor back over the builder
+        d.helpMode = helpTips->mode();
+        inputLib->setCursorPos(d.candidates[size_t(d.tries)].first, d.candidates[size_t(d.tries)].second);
+        return nextDuelPhase(23);
+    case 23:
+        d.helpSubject = helpTips->subject(), d.helpLines = helpTips->lineCount();
+        for (int i = 0; i < d.helpLines; ++i) d.helpText += std::string(helpTips->line(i)) + " ";
+        d.builderHelp = helpIndexOfType(objectPool[d.builder].tipo, false);
+        press(plat::DIK_F12);  // the help box on the screenshot
+        ++d.shots;
+        return nextDuelPhase(24);
+    case 24:  // the next press ends help mode and selects nothing
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(25);
+    case 25:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(26);
+    case 26:
+        d.helpModeAfter = helpTips->mode();
         return nextDuelPhase(5);
     case 5:  // its build page
         if (interf->selectionKind != 1 || interf->selectionSingle != d.builder) return nextDuelPhase(99);
@@ -1425,6 +1463,20 @@ TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) 
     const DuelWalk d = play(true);
     EXPECT_EQ(d.gameTypeShown, 1);
     ASSERT_NE(d.builder, 0) << "the humans' side starts with a builder";
+    EXPECT_FALSE(d.builderName.empty());
+    EXPECT_EQ(d.panelTitle, d.builderName) << "the unit panel shows the builder";
+    EXPECT_EQ(d.helpMode, HELP_CHOOSING) << "the help button turns help mode on";
+    EXPECT_EQ(d.helpSubject, d.builderHelp) << "the box explains the builder under the cursor";
+    // Lower case, without the codes that colour the highlighted words.
+    const auto lower = [](const std::string& t) {
+        std::string out;
+        for (unsigned char c : t)
+            if (c >= ' ') out += char(std::tolower(c));
+        return out;
+    };
+    EXPECT_NE(lower(d.helpText).find(lower(d.builderName)), std::string::npos)
+        << "the box names the builder (" << d.builderName << "): " << d.helpText;
+    EXPECT_NE(d.helpModeAfter, HELP_CHOOSING) << "a press ends it";
     EXPECT_EQ(d.pageAfter31, 2) << "the build button opens the builder's build page";
     ASSERT_GE(d.pickedButton, 34) << "a building the player may build";
     EXPECT_TRUE(d.previewAllowed) << "the preview showed a site where it may stand";
@@ -1433,9 +1485,9 @@ TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) 
     EXPECT_EQ(d.phase, 16) << "the hand went the whole way";
     EXPECT_EQ(d.placedKind, TYPEKIND_BUILDING);
     EXPECT_GE(d.refused, 1) << "the headquarters the humans start with is not built twice";
-    // The main menu, the preview, the building standing, the results.
+    // The main menu, help mode, the preview, the building standing, the results.
     const std::vector<std::string> shots = screenshots();
-    EXPECT_EQ(shots.size(), 4u);
+    EXPECT_EQ(shots.size(), 5u);
     for (const std::string& shot : shots)
         if (std::getenv("WALK_DEBUG")) testsupport::writeFile("/tmp/duel-" + shot.substr(shot.size() - 12), testsupport::readFile(shot));
 }
