@@ -30,6 +30,7 @@
 #include "battle/help_tips.h"
 #include "battle/unit_panel.h"
 #include "world/economy/upkeep_production.h"
+#include "world/world_checksum.h"
 #include "ai/ia.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -1082,6 +1083,8 @@ struct DuelWalk {
     int32_t builtType = -1, builtOwner = -1, builtX = -1, builtY = -1;
     int opponentStartX = -1, opponentStartY = -1, opponentSide = -1;
     bool building = false;  // the player builds (else only watches)
+    int32_t pinnedSeed = 0;  // the battle's seed in place of the clock's, when not 0
+    std::vector<uint64_t> sums;  // the world's checksum as each turn begins
     // The player's own building.
     int phase = 0, passesInPhase = 0, passes = 0, tries = 0;
     uint16_t builder = 0;
@@ -1151,6 +1154,7 @@ void chooseDuelOfGameTypeOne(cMenu&) {
         if (rowTwoSide.isOpen() && dropRowCentre(133, 1, x, y)) menuClickAt(x, y), ++d.menuStep;
         return;
     case 4:  // start
+        if (d.pinnedSeed) appState.gameSetup.randomSeed = d.pinnedSeed;
         if (menuHotCentre(164, x, y)) menuClickAt(x, y), ++d.menuStep;
         return;
     default: return;
@@ -1177,6 +1181,7 @@ bool stands(uint16_t id) {
 void watchDuelTurn(int32_t turn) {
     DuelWalk& d = duel;
     walk.turns = turn;
+    d.sums.push_back(worldChecksum());
     if (d.local < 0) {
         d.local = players->localPlayer();
         for (int32_t p = 0; p < players->count(); ++p)
@@ -1422,14 +1427,19 @@ void duelBattle() {
 }  // namespace
 
 // A Duel skirmish set up with the mouse at game type 1: the player on the
-// humans' side, the computer on the robots'.
+// humans' side, the computer on the robots'. Each walk is played twice and
+// gives the same turns.
 class DuelSkirmish : public MenuWalk {
 protected:
-    DuelWalk play(bool building) {
+    // The battle's seed is pinned: the clock it comes from is read by the
+    // sound and video threads too, so two plays would start two battles.
+    static constexpr int32_t kSeed = 4242;
+    DuelWalk play(bool building, int32_t seed = kSeed) {
         walk = Walk{};
         passes = 0;
         duel = DuelWalk{};
         duel.building = building;
+        duel.pinnedSeed = seed;
         menuPassHook = duelMenu;
         battleLoopHooks.turnScript = watchDuelTurn;
         battleLoopHooks.readMouseInput = duelBattle;
@@ -1443,7 +1453,7 @@ protected:
     }
 };
 
-TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsIt) {
+TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsItTheSameWayTwice) {
     const DuelWalk d = play(false);
     EXPECT_EQ(d.gameTypeShown, 1) << "the game type list's second entry";
     EXPECT_EQ(appState.gameSetup.gameType, 1);
@@ -1457,9 +1467,13 @@ TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsIt) {
         << "at its own base";
     EXPECT_GT(d.standingTurn, d.builtTurn) << "and it is built";
     EXPECT_EQ(screenshots().size(), 3u) << "the main menu, the battle, the results";
+    ASSERT_GT(d.sums.size(), 100u);
+    const DuelWalk again = play(false);
+    EXPECT_EQ(again.sums, d.sums) << "the same battle, turn by turn";
+    EXPECT_EQ(again.newBuilding, d.newBuilding);
 }
 
-TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) {
+TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreviewTheSameWayTwice) {
     const DuelWalk d = play(true);
     EXPECT_EQ(d.gameTypeShown, 1);
     ASSERT_NE(d.builder, 0) << "the humans' side starts with a builder";
@@ -1490,4 +1504,9 @@ TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) 
     EXPECT_EQ(shots.size(), 5u);
     for (const std::string& shot : shots)
         if (std::getenv("WALK_DEBUG")) testsupport::writeFile("/tmp/duel-" + shot.substr(shot.size() - 12), testsupport::readFile(shot));
+    ASSERT_GT(d.sums.size(), 100u);
+    const DuelWalk again = play(true);
+    EXPECT_EQ(again.sums, d.sums) << "the same input gives the same turns";
+    EXPECT_EQ(again.site, d.site);
 }
+
