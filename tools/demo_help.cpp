@@ -23,7 +23,9 @@ const DemoHelp kDemoHelp[] = {
     {136, "\3Help\3: point at anything on the screen to learn what it is. Any click ends help."},
     {214, "The \3information lines\3 of the selection: point at one for its tooltip."},
     {215, "The \3research\3 under way: point at a slot for its tooltip."},
-    {252, "A \3headquarters\3 builds the first workers and takes in gathered resources."},
+    // A type's subject is its id plus 252.
+    {252, "An \3engineer\3 builds and repairs buildings. Select it and press its build buttons."},
+    {264, "A \3headquarters\3 builds the first workers and takes in gathered resources."},
     {306, "An \3enemy\3 unit. Select your units and click it to attack it."},
     {307, "A friendly \3worker\3 of an allied player."},
     {308, "An allied \3hologram\3: it looks like a real unit but cannot fight or be repaired."},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,10 @@
 #include "battle/screen_composition.h"
 #include "battle/view_scroll.h"
 #include "battle/side_panel.h"
+#include "battle/help_tips.h"
+#include "battle/unit_panel.h"
 #include "world/economy/upkeep_production.h"
+#include "world/world_checksum.h"
 #include "ai/ia.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -1079,11 +1083,16 @@ struct DuelWalk {
     int32_t builtType = -1, builtOwner = -1, builtX = -1, builtY = -1;
     int opponentStartX = -1, opponentStartY = -1, opponentSide = -1;
     bool building = false;  // the player builds (else only watches)
+    int32_t pinnedSeed = 0;  // the battle's seed in place of the clock's, when not 0
+    std::vector<uint64_t> sums;  // the world's checksum as each turn begins
     // The player's own building.
     int phase = 0, passesInPhase = 0, passes = 0, tries = 0;
     uint16_t builder = 0;
     std::vector<std::pair<int, int>> candidates;  // screen points, or cells while placing
     int pageAfter31 = -1, pickedButton = -1, refused = 0;
+    std::string panelTitle, builderName;  // the unit panel's title, the builder's name
+    std::string helpText;                 // the help box's lines
+    int32_t helpMode = -1, helpModeAfter = -1, helpSubject = -1, builderHelp = -2, helpLines = 0;
     int32_t placedType = -1, placedKind = -1;
     int siteX = -1, siteY = -1;
     bool previewAllowed = false;
@@ -1145,6 +1154,7 @@ void chooseDuelOfGameTypeOne(cMenu&) {
         if (rowTwoSide.isOpen() && dropRowCentre(133, 1, x, y)) menuClickAt(x, y), ++d.menuStep;
         return;
     case 4:  // start
+        if (d.pinnedSeed) appState.gameSetup.randomSeed = d.pinnedSeed;
         if (menuHotCentre(164, x, y)) menuClickAt(x, y), ++d.menuStep;
         return;
     default: return;
@@ -1171,6 +1181,7 @@ bool stands(uint16_t id) {
 void watchDuelTurn(int32_t turn) {
     DuelWalk& d = duel;
     walk.turns = turn;
+    d.sums.push_back(worldChecksum());
     if (d.local < 0) {
         d.local = players->localPlayer();
         for (int32_t p = 0; p < players->count(); ++p)
@@ -1282,6 +1293,38 @@ void buildFromThePanel() {
         return nextDuelPhase(4);
     case 4:
         plat::injectMouseButton(1, false);
+        return nextDuelPhase(20);
+    case 20: {  // the unit panel names it; the help button
+        d.panelTitle = unitPanel ? unitPanel->title : "";
+        d.builderName = displayName(d.builder);
+        const tHotspot* help = hotspotLib ? &hotspotLib->hotspot(kHelpButtonHotspot) : nullptr;
+        if (!help || help->disabled || help->hidden) return nextDuelPhase(99);
+        inputLib->setCursorPos(help->x + help->w / 2, help->y + help->h / 2);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(21);
+    }
+    case 21:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(22);
+    case 22:  // help mode, the cursor back over the builder
+        d.helpMode = helpTips->mode();
+        inputLib->setCursorPos(d.candidates[size_t(d.tries)].first, d.candidates[size_t(d.tries)].second);
+        return nextDuelPhase(23);
+    case 23:
+        d.helpSubject = helpTips->subject(), d.helpLines = helpTips->lineCount();
+        for (int i = 0; i < d.helpLines; ++i) d.helpText += std::string(helpTips->line(i)) + " ";
+        d.builderHelp = helpIndexOfType(objectPool[d.builder].tipo, false);
+        press(plat::DIK_F12);  // the help box on the screenshot
+        ++d.shots;
+        return nextDuelPhase(24);
+    case 24:  // the next press ends help mode and selects nothing
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(25);
+    case 25:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(26);
+    case 26:
+        d.helpModeAfter = helpTips->mode();
         return nextDuelPhase(5);
     case 5:  // its build page
         if (interf->selectionKind != 1 || interf->selectionSingle != d.builder) return nextDuelPhase(99);
@@ -1384,14 +1427,19 @@ void duelBattle() {
 }  // namespace
 
 // A Duel skirmish set up with the mouse at game type 1: the player on the
-// humans' side, the computer on the robots'.
+// humans' side, the computer on the robots'. Each walk is played twice and
+// gives the same turns.
 class DuelSkirmish : public MenuWalk {
 protected:
-    DuelWalk play(bool building) {
+    // The battle's seed is pinned: the clock it comes from is read by the
+    // sound and video threads too, so two plays would start two battles.
+    static constexpr int32_t kSeed = 4242;
+    DuelWalk play(bool building, int32_t seed = kSeed) {
         walk = Walk{};
         passes = 0;
         duel = DuelWalk{};
         duel.building = building;
+        duel.pinnedSeed = seed;
         menuPassHook = duelMenu;
         battleLoopHooks.turnScript = watchDuelTurn;
         battleLoopHooks.readMouseInput = duelBattle;
@@ -1405,7 +1453,7 @@ protected:
     }
 };
 
-TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsIt) {
+TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsItTheSameWayTwice) {
     const DuelWalk d = play(false);
     EXPECT_EQ(d.gameTypeShown, 1) << "the game type list's second entry";
     EXPECT_EQ(appState.gameSetup.gameType, 1);
@@ -1419,12 +1467,30 @@ TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsIt) {
         << "at its own base";
     EXPECT_GT(d.standingTurn, d.builtTurn) << "and it is built";
     EXPECT_EQ(screenshots().size(), 3u) << "the main menu, the battle, the results";
+    ASSERT_GT(d.sums.size(), 100u);
+    const DuelWalk again = play(false);
+    EXPECT_EQ(again.sums, d.sums) << "the same battle, turn by turn";
+    EXPECT_EQ(again.newBuilding, d.newBuilding);
 }
 
-TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) {
+TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreviewTheSameWayTwice) {
     const DuelWalk d = play(true);
     EXPECT_EQ(d.gameTypeShown, 1);
     ASSERT_NE(d.builder, 0) << "the humans' side starts with a builder";
+    EXPECT_FALSE(d.builderName.empty());
+    EXPECT_EQ(d.panelTitle, d.builderName) << "the unit panel shows the builder";
+    EXPECT_EQ(d.helpMode, HELP_CHOOSING) << "the help button turns help mode on";
+    EXPECT_EQ(d.helpSubject, d.builderHelp) << "the box explains the builder under the cursor";
+    // Lower case, without the codes that colour the highlighted words.
+    const auto lower = [](const std::string& t) {
+        std::string out;
+        for (unsigned char c : t)
+            if (c >= ' ') out += char(std::tolower(c));
+        return out;
+    };
+    EXPECT_NE(lower(d.helpText).find(lower(d.builderName)), std::string::npos)
+        << "the box names the builder (" << d.builderName << "): " << d.helpText;
+    EXPECT_NE(d.helpModeAfter, HELP_CHOOSING) << "a press ends it";
     EXPECT_EQ(d.pageAfter31, 2) << "the build button opens the builder's build page";
     ASSERT_GE(d.pickedButton, 34) << "a building the player may build";
     EXPECT_TRUE(d.previewAllowed) << "the preview showed a site where it may stand";
@@ -1433,9 +1499,14 @@ TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreview) 
     EXPECT_EQ(d.phase, 16) << "the hand went the whole way";
     EXPECT_EQ(d.placedKind, TYPEKIND_BUILDING);
     EXPECT_GE(d.refused, 1) << "the headquarters the humans start with is not built twice";
-    // The main menu, the preview, the building standing, the results.
+    // The main menu, help mode, the preview, the building standing, the results.
     const std::vector<std::string> shots = screenshots();
-    EXPECT_EQ(shots.size(), 4u);
+    EXPECT_EQ(shots.size(), 5u);
     for (const std::string& shot : shots)
         if (std::getenv("WALK_DEBUG")) testsupport::writeFile("/tmp/duel-" + shot.substr(shot.size() - 12), testsupport::readFile(shot));
+    ASSERT_GT(d.sums.size(), 100u);
+    const DuelWalk again = play(true);
+    EXPECT_EQ(again.sums, d.sums) << "the same input gives the same turns";
+    EXPECT_EQ(again.site, d.site);
 }
+

@@ -38,6 +38,10 @@
 #include "battle/selection.h"
 #include "battle/side_panel.h"
 #include "battle/lab_panel.h"
+#include "battle/help_tips.h"
+#include "battle/recycle_tag.h"
+#include "battle/unit_panel.h"
+#include "battle/unit_panel_rules.h"
 #include "battle/unit_groups.h"
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
@@ -992,6 +996,218 @@ TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverT
     turns(ui, 4, played);
     const int16_t countX = constants->value16(2 * 206), countY = constants->value16(2 * 206 + 1);
     EXPECT_TRUE(regionDiffers(cleared, screenPixels(ui.lib), w, countX, countY, 80, 14)) << "the route editor's count";
+// --- the unit panel, the settings pages, help mode and the recycle tag --------------
+
+class DrivenPanel : public DrivenOrders {
+protected:
+    void play(tOrdersPlayed& out, bool look);
+    void factoryQueue(DrivenInterface& ui, uint16_t factory, tOrdersPlayed& out, bool look);
+    void narrowByKindLine(DrivenInterface& ui, tOrdersPlayed& out);
+    void advancedSettings(DrivenInterface& ui, tOrdersPlayed& out);
+    void helpTooltip(DrivenInterface& ui, uint16_t unit, bool look);
+    void recycleTag(DrivenInterface& ui, uint16_t robotBuilder, uint16_t robot, bool look);
+    // A control of the unit panel or the frame, where the game has put it.
+    void pressHotspot(DrivenInterface& ui, int id) {
+        ASSERT_TRUE(hotspotLib && id < hotspotLib->count());
+        const tHotspot& h = hotspotLib->hotspot(id);
+        ASSERT_TRUE(!h.disabled && !h.hidden && h.w > 0 && h.h > 0) << "hotspot " << id << " is there to press";
+        click(ui, h.x + h.w / 2, h.y + h.h / 2);
+    }
+    static uint16_t queued(uint16_t factory, int slot) {
+        return objectPool[factory].get<uint16_t>(OFS_PROD_QUEUE + 2 * slot);
+    }
+};
+
+// Three units queued from the panel, the second cancelled by its queue button.
+void DrivenPanel::factoryQueue(DrivenInterface& ui, uint16_t factory, tOrdersPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, factory));
+    for (int button : {66, 67, 66}) ASSERT_NO_FATAL_FAILURE(press(ui, button));
+    run(ui, 12, out);
+    const tObject& f = objectPool[factory];
+    ASSERT_EQ(f.get<uint8_t>(OFS_PROD_COUNT), 3) << "the factory took the three orders";
+    const uint16_t first = queued(factory, 0), second = queued(factory, 1);
+    ASSERT_NE(first, second) << "two kinds queued";
+    EXPECT_EQ(queued(factory, 2), first);
+    // What the panel shows of it: a button per queued unit and the progress.
+    EXPECT_EQ(unitPanel->queueButtons, 3);
+    for (int n = kHotQueueFirst; n < kHotQueueFirst + 3; ++n) EXPECT_TRUE(sidePanel->shows(uint16_t(n))) << n;
+    EXPECT_TRUE(unitPanel->progressShown);
+    EXPECT_GT(unitPanel->progressPercent, 0) << "the first unit is under way";
+    shot(ui, look, "factory.bmp");
+    ASSERT_NO_FATAL_FAILURE(press(ui, kHotQueueFirst + 1));
+    run(ui, 4, out);
+    ASSERT_EQ(f.get<uint8_t>(OFS_PROD_COUNT), 2) << "the second one is cancelled";
+    EXPECT_EQ(queued(factory, 0), first);
+    EXPECT_EQ(queued(factory, 1), first) << "the third moved up";
+    EXPECT_EQ(unitPanel->queueButtons, 2);
+    out.seen.push_back(uint32_t(first) << 16 | queued(factory, 1));
+}
+
+// A box over the view selects a mix of kinds; a kind line keeps its kind only.
+void DrivenPanel::narrowByKindLine(DrivenInterface& ui, tOrdersPlayed& out) {
+    ui.moveTo(40, 130);
+    ui.button(1, true);
+    ui.moveTo(620, 540);
+    ui.moveTo(640, 560);
+    ui.button(1, false);
+    ui.frame();
+    const std::vector<uint16_t> mixed = selectedIds();
+    ASSERT_EQ(interf->selectionKind, SELKIND_MIXED) << mixed.size() << " selected";
+    ASSERT_GE(unitPanel->kindsShown, 2);
+    const int line = 1;
+    const int32_t kind = objectPool[unitPanel->kindLine[line].firstId].tipo;
+    std::vector<uint16_t> ofKind;
+    for (uint16_t id : mixed)
+        if (objectPool[id].tipo == kind) ofKind.push_back(id);
+    ASSERT_FALSE(ofKind.empty());
+    ASSERT_LT(ofKind.size(), mixed.size());
+    ASSERT_NO_FATAL_FAILURE(pressHotspot(ui, kHotLineFirst + line));
+    std::vector<uint16_t> narrowed = selectedIds();
+    std::sort(narrowed.begin(), narrowed.end());
+    std::sort(ofKind.begin(), ofKind.end());
+    EXPECT_EQ(narrowed, ofKind) << "the line's kind, every one of it";
+    out.seen.push_back(uint32_t(kind) << 16 | uint32_t(narrowed.size()));
+}
+
+// The settings page of the narrowed selection: the retreat setting two steps
+// up, an exit point picked on the map, applied; the units take both.
+void DrivenPanel::advancedSettings(DrivenInterface& ui, tOrdersPlayed& out) {
+    const std::vector<uint16_t> units = selectedIds();
+    ASSERT_FALSE(units.empty());
+    const int before = objectPool[units[0]].retreatPercent;
+    ASSERT_NO_FATAL_FAILURE(press(ui, 28));
+    ASSERT_EQ(sidePanel->page(), SIDEPAGE_SETTINGS);
+    ASSERT_NO_FATAL_FAILURE(press(ui, 342));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 342));
+    ASSERT_NO_FATAL_FAILURE(press(ui, 349));
+    ASSERT_EQ(sidePanel->page(), SIDEPAGE_EXIT_POINT);
+    const cVideoControl& v = *battleScreen();
+    const int ex = v.scrollCellX + 4, ey = v.scrollCellY + 8;
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, ex, ey));
+    ASSERT_EQ(sidePanel->page(), SIDEPAGE_SETTINGS) << "back on the settings page";
+    ui.sent.clear();
+    ASSERT_NO_FATAL_FAILURE(press(ui, 350));
+    ASSERT_EQ(ui.sent.size(), 1u);
+    EXPECT_EQ(ui.sent[0].order, ORDEM_ADV_SETTINGS);
+    run(ui, 4, out);
+    for (uint16_t id : units) {
+        const tObject& o = objectPool[id];
+        EXPECT_EQ(o.xHome * 1000 + o.yHome, ex * 1000 + ey) << id << ": the exit point picked";
+        EXPECT_EQ(o.retreatPercent, before + 2 * kSettingPercentStep) << id;
+        EXPECT_EQ(o.retreatHp, o.retreatPercent * typeInfoOrEmpty(o.tipo).maxHp / 100) << id;
+    }
+    out.seen.push_back(uint32_t(objectPool[units[0]].retreatPercent) << 16 | uint32_t(ex << 8 | ey));
+}
+
+// The help button, then the cursor over a unit: the box explains it, and the
+// press that ends help mode gives no order.
+void DrivenPanel::helpTooltip(DrivenInterface& ui, uint16_t unit, bool look) {
+    centreViewOn(objectPool[unit].xCel, objectPool[unit].yCel);
+    ui.frame();
+    const std::vector<uint16_t> selection = selectedIds();
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(pressHotspot(ui, kHelpButtonHotspot));
+    ASSERT_EQ(helpTips->mode(), HELP_CHOOSING);
+    const std::vector<uint16_t> bare = screenPixels(ui.lib);
+    ASSERT_TRUE(screenPointOf(unit, x, y));
+    ui.moveTo(x, y);
+    ui.frames(3);
+    EXPECT_EQ(helpTips->subject(), helpIndexOfType(objectPool[unit].tipo, false));
+    ASSERT_GT(helpTips->lineCount(), 0) << "the box has the unit's text";
+    const cHelpTips::tBox& box = helpTips->box();
+    if (look) {
+        EXPECT_TRUE(regionDiffers(bare, screenPixels(ui.lib), ui.lib.width(), box.left, box.top,
+                                  box.right - box.left + 1, box.bottom - box.top + 1))
+            << "the box is drawn";
+    }
+    shot(ui, look, "help.bmp");
+    ui.sent.clear();
+    ui.button(1, true);
+    ui.button(1, false);
+    ui.frames(2);
+    EXPECT_NE(helpTips->mode(), HELP_CHOOSING) << "the press ends help mode";
+    EXPECT_TRUE(ui.sent.empty());
+    EXPECT_EQ(selectedIds(), selection) << "and reaches nothing under it";
+}
+
+// Recycling and repairing a robot: the tag by the cursor shows the refund of
+// its hit points and the repair's cost.
+void DrivenPanel::recycleTag(DrivenInterface& ui, uint16_t robotBuilder, uint16_t robot, bool look) {
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, robotBuilder));
+    const tObject& o = objectPool[robot];
+    const int64_t refund = int64_t(typeInfoOrEmpty(o.tipo).price) * o.hp / typeInfoOrEmpty(o.tipo).maxHp;
+    struct {
+        int button;
+        int64_t money;
+        const char* shot;
+    } cases[] = {{kRecycleUnitMode, refund, "recycle.bmp"}, {kRepairUnitMode, unitRepairCost(robot), "repair.bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_NO_FATAL_FAILURE(press(ui, c.button));
+        ASSERT_EQ(interf->orderMode, c.button);
+        int x = 0, y = 0;
+        ASSERT_TRUE(screenPointOf(robot, x, y));
+        ui.moveTo(x, y);
+        ui.frames(2);
+        ASSERT_TRUE(::recycleTag->shown());
+        ASSERT_EQ(::recycleTag->lineCount(), 3);
+        const std::string money = ::recycleTag->line(1);
+        EXPECT_EQ(money.substr(money.find('$') + 1), std::to_string(c.money)) << money;
+        EXPECT_NE(std::string(::recycleTag->line(2)).find("$" + std::to_string(typeInfoOrEmpty(o.tipo).price)),
+                  std::string::npos);
+        shot(ui, look, c.shot);
+        // The way back leaves the order and takes the tag away: the screen is
+        // then the one drawn from scratch.
+        ASSERT_NO_FATAL_FAILURE(press(ui, 139));
+        EXPECT_NE(interf->orderMode, c.button);
+        EXPECT_FALSE(::recycleTag->shown());
+        const std::vector<uint16_t> left = screenPixels(ui.lib);
+        battleScreen()->markWholeView();
+        drawBattleScreenWith(*lista);
+        int differing = 0;
+        const std::string cells = differingCells(left, screenPixels(ui.lib), *battleScreen(), differing);
+        EXPECT_EQ(differing, 0) << "cells: " << cells;
+        ui.moveTo(400, 300);
+        ASSERT_NO_FATAL_FAILURE(selectOne(ui, robotBuilder));
+    }
+    EXPECT_GT(refund, 0);
+}
+
+void DrivenPanel::play(tOrdersPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    const int32_t local = players->localPlayer();
+    players->info(local)->credits = 20000;
+    for (int32_t button : {66, 67}) grantButton(button, local);
+    const uint16_t factory = createBuilding(13, local, 14, 21, true);
+    tUnitSpawn spawn;
+    spawn.player = local, spawn.type = 25, spawn.x = 12, spawn.y = 12;
+    const uint16_t robotBuilder = createUnit(spawn);
+    spawn.type = 26, spawn.x = 13, spawn.y = 14;
+    const uint16_t robot = createUnit(spawn);
+    ASSERT_TRUE(factory && robotBuilder && robot);
+    objectPool[robot].hp = uint16_t(typeInfoOrEmpty(26).maxHp / 3);
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    run(ui, 2, out);
+    ASSERT_NO_FATAL_FAILURE(narrowByKindLine(ui, out));
+    ASSERT_NO_FATAL_FAILURE(advancedSettings(ui, out));
+    ASSERT_NO_FATAL_FAILURE(factoryQueue(ui, factory, out, look));
+    ASSERT_NO_FATAL_FAILURE(recycleTag(ui, robotBuilder, robot, look));
+    ASSERT_NO_FATAL_FAILURE(helpTooltip(ui, robot, look));
+    run(ui, 4, out);
+}
+
+TEST_F(DrivenPanel, QueueSettingsKindLinesHelpAndRecycleTagTheSameWayTwice) {
+    tOrdersPlayed first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.sums, second.sums) << "the same input gives the same turns";
+    EXPECT_EQ(first.seen, second.seen);
+    for (const char* shot : {"factory.bmp", "recycle.bmp", "repair.bmp", "help.bmp"}) {
+        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(shot));
+        EXPECT_TRUE(validBmp(bytes, 800, 600)) << shot;
+        if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+            testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace
