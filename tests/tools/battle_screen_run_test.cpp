@@ -996,6 +996,8 @@ TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverT
     turns(ui, 4, played);
     const int16_t countX = constants->value16(2 * 206), countY = constants->value16(2 * 206 + 1);
     EXPECT_TRUE(regionDiffers(cleared, screenPixels(ui.lib), w, countX, countY, 80, 14)) << "the route editor's count";
+}
+
 // --- the unit panel, the settings pages, help mode and the recycle tag --------------
 
 class DrivenPanel : public DrivenOrders {
