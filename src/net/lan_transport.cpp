@@ -43,7 +43,16 @@ bool sameId(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, kLanI
 
 }  // namespace
 
+std::vector<tLanAddress> lanBroadcastDiscovery() {
+    tLanAddress everyone;
+    everyone.address = 0xFFFFFFFFu;
+    everyone.port = kLanDefaultPort;
+    return {everyone};
+}
+
 bool parseLanAddresses(const std::string& text, std::vector<tLanAddress>& out) {
+    // A trailing comma is an empty item the splitting below would not see.
+    if (text.empty() || text.back() == ',') return false;
     std::vector<tLanAddress> got;
     std::istringstream items(text);
     std::string item;

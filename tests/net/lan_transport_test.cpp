@@ -423,4 +423,21 @@ TEST(LanFrames, DecodersRefuseLengthsAndTextsThatDoNotFit) {
     EXPECT_FALSE(decodeJoin(frame, back));
 }
 
+// The discovery setting: addresses with optional ports; one bad item
+// refuses the whole value (the caller keeps its broadcast).
+TEST(LanFrames, TheDiscoverySettingListsAddressesWithTheirPorts) {
+    std::vector<tLanAddress> got;
+    ASSERT_TRUE(parseLanAddresses("127.0.0.1:4000,10.0.0.255,255.255.255.255:9", got));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].address, kLanLoopback);
+    EXPECT_EQ(got[0].port, 4000);
+    EXPECT_EQ(got[1].address, 0x0A0000FFu);
+    EXPECT_EQ(got[1].port, kLanDefaultPort);
+    EXPECT_EQ(got[2].address, 0xFFFFFFFFu);
+    EXPECT_EQ(got[2].port, 9);
+    for (const char* bad : {"", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:70000", "host.name", "1.2.3.4,", "1.2.3.4:9x"})
+        EXPECT_FALSE(parseLanAddresses(bad, got)) << bad;
+    EXPECT_EQ(got.size(), 3u) << "a refused value leaves the list as it was";
+}
+
 }  // namespace
