@@ -263,8 +263,9 @@ void cLanTransport::cancelSends() {
     for (auto& [id, peer] : peers_) {
         // A frame half on its way stays whole, or the stream would break.
         tLanFrame frame;
-        if (!peer.link.out.empty() && decodeStreamFrame(peer.link.out.data(), int32_t(peer.link.out.size()), frame) == 1)
-            peer.link.out.resize(size_t(kLanHeaderBytes + frame.length));
+        std::vector<uint8_t>& out = peer.link.out;
+        if (!out.empty() && decodeStreamFrame(out.data(), int32_t(out.size()), frame) == 1)
+            out.resize(size_t(kLanHeaderBytes + frame.length));
     }
 }
 

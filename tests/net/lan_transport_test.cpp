@@ -199,7 +199,8 @@ TEST_F(LanTest, MessagesReachTheirTargetsWithTheSenderOfTheLink) {
     ASSERT_EQ(machines[size_t(a)]->send(0, hello.data(), int32_t(hello.size()), true), 1);
     ASSERT_EQ(machines[size_t(b)]->send(1, quick.data(), int32_t(quick.size()), false), 1);
     ASSERT_EQ(machines[size_t(b)]->send(2, direct.data(), int32_t(direct.size()), true), 1);
-    ASSERT_TRUE(pumpUntil([&] { return data(0).size() == 2 && data(size_t(a)).size() == 1 && data(size_t(b)).size() == 1; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return data(0).size() == 2 && data(size_t(a)).size() == 1 && data(size_t(b)).size() == 1; }));
     pumpFor(50);
     EXPECT_EQ(data(0).size(), 2u);
     EXPECT_EQ(data(size_t(a)).size(), 1u);  // never looped back to its sender

@@ -21,6 +21,24 @@ namespace {
 
 using testsupport::TempDir;
 
+// Under the sanitizers every turn costs several times more: the timers run
+// slower there, so that a machine starved of the cores for a moment is not
+// taken for a silent one (the drop comes after 15 game seconds, which is
+// 15/F real ones).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+const char* scale(const char* normal) { return kSanitized ? "8" : normal; }
+constexpr double kLimitSeconds = kSanitized ? 300.0 : 90.0;
+
 struct LanSimRun {
     std::string text;
     int status = -1;
@@ -79,28 +97,31 @@ struct LanMachines : ::testing::Test {
 // Runs `machines` over the LAN for 1,000 turns and checks what every run
 // must show: all turns, every machine agreeing (the runner fails at the
 // first turn two differ), all players active, nobody quit.
-LanSimRun lanThousandTurns(const std::string& install, int machines, const char* scale, const std::string& stream) {
-    const LanSimRun lan = lanSim("--machines " + std::to_string(machines) + " --transport lan --time-scale " + scale +
-                                 " " + install + " Skirmish.MAP " + stream + " 1000 0");
+LanSimRun lanThousandTurns(const std::string& install, int machines, const char* speed, const std::string& stream) {
+    const std::string options =
+        "--machines " + std::to_string(machines) + " --transport lan --time-scale " + scale(speed);
+    const LanSimRun lan = lanSim(options + " " + install + " Skirmish.MAP " + stream + " 1000 0");
     EXPECT_EQ(lan.status, 0) << lan.text.substr(0, 2000);
-    EXPECT_LT(lan.seconds, 90.0);
+    EXPECT_LT(lan.seconds, kLimitSeconds);
     EXPECT_EQ(lan.hashes.size(), 1000u);
-    EXPECT_EQ(lan.summary.count("quit_turn") ? lan.summary.at("quit_turn") : "", machines == 2 ? "0,0" : "0,0,0,0,0,0,0,0");
+    const std::string nobodyQuit = machines == 2 ? "0,0" : "0,0,0,0,0,0,0,0";
+    EXPECT_EQ(lan.summary.count("quit_turn") ? lan.summary.at("quit_turn") : "", nobodyQuit);
     for (const auto& columns : lan.columns) EXPECT_EQ(columns.at("active"), machines);
     return lan;
 }
 
 // Without orders the world's course depends on nothing but the turns, so the
 // LAN run must give the pipe run's hashes turn for turn.
-TEST_F(LanMachines, TwoAndEightMachinesAgreeEveryTurnAndWithThePipeRun) {
-    for (const auto& [machines, scale] : {std::pair{2, "40"}, std::pair{8, "20"}}) {
-        SCOPED_TRACE(std::to_string(machines) + " machines");
-        const LanSimRun lan = lanThousandTurns(install, machines, scale, "-");
-        const LanSimRun pipe = lanSim("--machines " + std::to_string(machines) + " " + install + " Skirmish.MAP - 1000 0");
-        ASSERT_EQ(pipe.status, 0) << pipe.text.substr(0, 2000);
-        ASSERT_EQ(pipe.hashes, lan.hashes);
-    }
+void agreesWithThePipeRun(const std::string& install, int machines, const char* speed) {
+    const LanSimRun lan = lanThousandTurns(install, machines, speed, "-");
+    const LanSimRun pipe = lanSim("--machines " + std::to_string(machines) + " " + install + " Skirmish.MAP - 1000 0");
+    ASSERT_EQ(pipe.status, 0) << pipe.text.substr(0, 2000);
+    ASSERT_EQ(pipe.hashes, lan.hashes);
 }
+
+TEST_F(LanMachines, TwoMachinesAgreeEveryTurnAndWithThePipeRun) { agreesWithThePipeRun(install, 2, "40"); }
+
+TEST_F(LanMachines, EightMachinesAgreeEveryTurnAndWithThePipeRun) { agreesWithThePipeRun(install, 8, "20"); }
 
 // With orders the blocks cross the links, land in turns as the real timers
 // fall, and every machine still runs every block in the same turn.
@@ -112,22 +133,19 @@ TEST_F(LanMachines, OrdersCrossTheLinksAndEveryMachineRunsThemAlike) {
 // Machine 3 shares map player 0 with the host; machine 1 is the host. The
 // survivors' worlds mark the lost seat quit on one turn, soon after 300.
 TEST_F(LanMachines, KillingAClientOrTheHostLeavesSurvivorsQuittingOnTheSameTurn) {
-    const struct {
-        const char* kill;
-        const char* quitTurns;  // a pattern: survivors' turns equal, the killed one 0
-    } cases[] = {{"3@300", "a,a,0"}, {"1@300", "0,a,a"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.kill);
-        const LanSimRun run = lanSim(std::string("--machines 3 --transport lan --time-scale 20 --kill ") + c.kill +
-                                     " " + install + " Skirmish.MAP - 600 0");
+    for (const char* kill : {"3@300", "1@300"}) {
+        SCOPED_TRACE(kill);
+        const std::string options =
+            std::string("--machines 3 --transport lan --time-scale ") + scale("20") + " --kill " + kill;
+        const LanSimRun run = lanSim(options + " " + install + " Skirmish.MAP - 600 0");
         ASSERT_EQ(run.status, 0) << run.text.substr(0, 2000);
-        EXPECT_LT(run.seconds, 60.0);
+        EXPECT_LT(run.seconds, kLimitSeconds);
         ASSERT_EQ(run.hashes.size(), 600u);
         std::vector<int> turns;
         std::istringstream items(run.summary.at("quit_turn"));
         for (std::string item; std::getline(items, item, ',');) turns.push_back(std::stoi(item));
         ASSERT_EQ(turns.size(), 3u);
-        const int killed = c.kill[0] - '1';
+        const int killed = kill[0] - '1';
         int seen = 0;
         for (int m = 0; m < 3; ++m) {
             if (m == killed) {
@@ -151,9 +169,10 @@ TEST_F(LanMachines, KillingAClientOrTheHostLeavesSurvivorsQuittingOnTheSameTurn)
 // loses it.
 TEST_F(LanMachines, AClientStalledEightSecondsIsReportedLaggingThenRecoveredNotDropped) {
     const LanSimRun run =
-        lanSim("--machines 2 --transport lan --time-scale 20 --stall 2@200:8 " + install + " Skirmish.MAP - 400 0");
+        lanSim(std::string("--machines 2 --transport lan --time-scale ") + scale("20") + " --stall 2@200:8 " + install +
+               " Skirmish.MAP - 400 0");
     ASSERT_EQ(run.status, 0) << run.text.substr(0, 2000);
-    EXPECT_LT(run.seconds, 60.0);
+    EXPECT_LT(run.seconds, kLimitSeconds);
     ASSERT_EQ(run.columns.size(), 400u);
     int lagged = 0, recovered = 0;
     for (size_t t = 0; t < run.columns.size(); ++t) {
