@@ -316,8 +316,9 @@ bool openLanSession(cCommunicationLib& comm, const tMachinesRun& run, int self) 
 tTurnColumns turnColumns() {
     tTurnColumns c;
     // Every seat counts: a player shared by two machines quits only when both have.
+    // The state record is packed: its fields are read one by one, never by reference.
     for (int32_t p = 0; players && p < players->count(); ++p)
-        for (const int32_t seat : players->state(p)->quit) c.quit += seat != 0;
+        c.quit += (players->state(p)->quit[0] != 0) + (players->state(p)->quit[1] != 0);
     tPlayerLatency rows[kProtocolMaxPlayers];
     const int n = protocol ? protocol->playerLatencies(rows) : 0;
     c.active = n;
