@@ -42,6 +42,7 @@
 #include "sprite_bank_writer.h"
 #include "tileset_writer.h"
 #include "world/player_table.h"
+#include "net/lan_frames.h"
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
 #include "ai/ia.h"
@@ -778,6 +779,40 @@ void chatSeeds() {
         seed("send_online_message_fuzz", bytesOf(text));
 }
 
+// The LAN transport's frames as its encoders write them.
+void lanSeeds() {
+    tLanSessionInfo info;
+    info.tcpPort = 40000;
+    info.udpPort = 40001;
+    info.players = 2;
+    info.maxPlayers = 8;
+    info.userOpen = 1;
+    info.name = "Game of Host";
+    const tBytes reply = encodeEnumReply(info);
+    seed("lan_enum_reply_fuzz", reply);
+    seed("lan_frame_fuzz", reply);
+    tLanJoin join;
+    join.tcpPort = 1;
+    join.udpPort = 2;
+    join.name = "Ann";
+    seed("lan_frame_fuzz", encodeJoin(join));
+    tLanAccept accept;
+    accept.yourId = 3;
+    accept.hostId = 1;
+    accept.nextId = 4;
+    tLanPlayerRecord host;
+    host.id = 1;
+    host.name = "Host";
+    accept.players = {host, host};
+    accept.players[1].id = 2;
+    seed("lan_frame_fuzz", encodeAccept(accept));
+    seed("lan_frame_fuzz", encodeAdded(host, 5));
+    seed("lan_frame_fuzz", encodeInts(LANF_HELLO, 2, 77));
+    const uint8_t message[6] = {1, 2, 3, 4, 5, 6};
+    seed("lan_frame_fuzz", encodeUnreliable(2, message, 6));
+    seed("lan_frame_fuzz", encodeFrame(LANF_DATA, message, 6));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
@@ -810,5 +845,6 @@ int main(int argc, char** argv) {
     terrainSeeds();
     keyBlobSeeds();
     chatSeeds();
+    lanSeeds();
     return failed ? 1 : 0;
 }

@@ -200,6 +200,11 @@ void startOnlineClient() {
 void startCommunication() {
     logFile->write("Initializing communication library...\n");
     if (!communicationLib->init(kDirectPlayAppId, ravixClientLib, 1, 16)) fatalString(STR_NO_COMMUNICATION);
+    tLanSettings lan;
+    const std::string discovery = readLanDiscovery();
+    if (!discovery.empty() && !parseLanAddresses(discovery, lan.discovery))
+        logFile->write("The setting LanDiscovery names no address; sessions are looked for by broadcast\n");
+    communicationLib->setLanSettings(lan);
     appState.lobbyLaunched = communicationLib->lobbyLaunchInfo(appState.lobbyPlayerName, &appState.lobbyHost);
     if (appState.lobbyLaunched) {
         logFile->write("Lobby launch detected...\n");
@@ -455,5 +460,8 @@ tBattleEnvironment applicationBattleEnvironment() {
     tBattleEnvironment env;
     if (configuration) env.gameSpeed = configuration->settings().gameSpeed;
     env.keepResults = keepResultRows;
+    // A networked battle plays over the session the front end opened; the
+    // battle's own protocol object runs it (the idle one of start-up waits).
+    if (!appState.gameSetup.singlePlayer && communicationLib) env.transport = communicationLib;
     return env;
 }

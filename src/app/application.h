@@ -40,7 +40,8 @@ intptr_t windowProc(const plat::Message& msg);
 
 struct tBattleEnvironment;
 // The environment of a battle the application runs: the player's own game
-// speed (a multiplayer battle sets its own).
+// speed (a multiplayer battle sets its own), and for a networked set-up
+// (appState.gameSetup) the communication library as the transport.
 tBattleEnvironment applicationBattleEnvironment();
 
 // 1 when the platform's display and input can be started.
@@ -56,6 +57,9 @@ int readRegistry();
 const std::string& registryProblem();
 // The online service's host name: machine value "OnlineHost", else the default.
 void readOnlineHostName();
+// Where the LAN transport looks for sessions: machine value "LanDiscovery"
+// ("a.b.c.d[:port],..."), empty when not set (broadcast on the default port).
+std::string readLanDiscovery();
 enum : int {
     USER_SETTING_LAST_ID = 0,     // "LastID" <-> appState.lastId
     USER_SETTING_BRIGHTNESS = 1,  // "Brightness" <-> appState.brightness

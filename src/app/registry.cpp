@@ -58,6 +58,14 @@ void readOnlineHostName() {
     copyText(onlineHostName, sizeof onlineHostName, host);
 }
 
+std::string readLanDiscovery() {
+    plat::SettingsKey key;
+    std::string value;
+    if (!key.open(plat::SettingsScope::Machine, kRegistryKey, false) || !key.readString("LanDiscovery", value))
+        return std::string();
+    return value;
+}
+
 const std::string& registryProblem() { return problem; }
 
 int readRegistry() {

@@ -122,7 +122,21 @@ void log(const char* text) {
     if (logFile) logFile->write(text);
 }
 
+// The process-wide objects that start-up made under the names a battle
+// takes over (the player table, the research tree, the generator and the
+// idle protocol object): kept here while the battle runs and given back at
+// its close, so that shutdown still finds and releases them.
+struct tProcessObjects {
+    bool held = false;
+    cPlayerTable* players = nullptr;
+    cResearchTree* researchTree = nullptr;
+    cRandom* rnd = nullptr;
+    cProtocol* protocol = nullptr;
+};
+tProcessObjects processObjects;
+
 void installGlobals(tBattle& b) {
+    if (!processObjects.held) processObjects = {true, players, researchTree, rnd, protocol};
     cellGrid = b.grid.get();
     objectLists = &b.lists;
     players = &b.table;
@@ -176,23 +190,24 @@ void installGlobals(tBattle& b) {
 void clearGlobals() {
     cellGrid = nullptr;
     objectLists = nullptr;
-    players = nullptr;
+    players = processObjects.players;
     lista = nullptr;
     triggers = nullptr;
     locations = nullptr;
     battleMap = nullptr;
-    rnd = nullptr;
+    rnd = processObjects.rnd;
     orderQueue = nullptr;
     moveGrid = nullptr;
     economy = nullptr;
     maintenance = nullptr;
     powerGrid = nullptr;
-    researchTree = nullptr;
+    researchTree = processObjects.researchTree;
     intelligence = nullptr;
     market = nullptr;
     sightSpy = nullptr;
     multi = nullptr;
-    protocol = nullptr;
+    protocol = processObjects.protocol;
+    processObjects = {};
     batInfo = nullptr;
     interf = nullptr;
     battleClock = nullptr;

@@ -74,7 +74,9 @@ void cResultsTable::fill() {
     tGroupBoxInit f;
     f.x = c16(350), f.y = c16(351), f.w = c16(352), f.h = c16(353);
     frame.init(f);
-    if (players) keepResultRows();
+    // Outside a battle the name holds start-up's empty table: the rows the
+    // battle kept at its close stand.
+    if (players && players->count() > 0) keepResultRows();
     rowCount = kept.count, localRow = kept.local;
     for (int32_t r = 0; r < rowCount; ++r) rows[r] = kept.rows[r];
     phase = barPhase = tickA = tickB = sound = 0;

@@ -306,7 +306,8 @@ void cCommunicationLib::onlinePlayerJoined(const tRavixEvent& event) {
     const int32_t id = eventInt(event, kRavixIdAt);
     addPlayerName(name.c_str(), id);
     if (!ringFull())
-        ring_.push_back({TRANSPORT_SYSTEM_SENDER, namedNotice(TRANSPORT_PLAYER_CREATED, id, name.c_str(), name.size())});
+        ring_.push_back(
+            {TRANSPORT_SYSTEM_SENDER, namedNotice(TRANSPORT_PLAYER_CREATED, id, name.c_str(), name.size())});
 }
 
 void cCommunicationLib::onlineData(const tRavixEvent& event) {

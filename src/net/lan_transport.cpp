@@ -43,7 +43,16 @@ bool sameId(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, kLanI
 
 }  // namespace
 
+std::vector<tLanAddress> lanBroadcastDiscovery() {
+    tLanAddress everyone;
+    everyone.address = 0xFFFFFFFFu;
+    everyone.port = kLanDefaultPort;
+    return {everyone};
+}
+
 bool parseLanAddresses(const std::string& text, std::vector<tLanAddress>& out) {
+    // A trailing comma is an empty item the splitting below would not see.
+    if (text.empty() || text.back() == ',') return false;
     std::vector<tLanAddress> got;
     std::istringstream items(text);
     std::string item;
@@ -254,8 +263,9 @@ void cLanTransport::cancelSends() {
     for (auto& [id, peer] : peers_) {
         // A frame half on its way stays whole, or the stream would break.
         tLanFrame frame;
-        if (!peer.link.out.empty() && decodeStreamFrame(peer.link.out.data(), int32_t(peer.link.out.size()), frame) == 1)
-            peer.link.out.resize(size_t(kLanHeaderBytes + frame.length));
+        std::vector<uint8_t>& out = peer.link.out;
+        if (!out.empty() && decodeStreamFrame(out.data(), int32_t(out.size()), frame) == 1)
+            out.resize(size_t(kLanHeaderBytes + frame.length));
     }
 }
 

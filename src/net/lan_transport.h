@@ -25,10 +25,13 @@ struct tLanAddress {
 // "a.b.c.d:port,..." (a missing port is the default one); false on any bad item.
 bool parseLanAddresses(const std::string& text, std::vector<tLanAddress>& out);
 
+// The default discovery: the broadcast address on the default port.
+std::vector<tLanAddress> lanBroadcastDiscovery();
+
 struct tLanSettings {
     uint32_t bindAddress = 0;             // 0: every local address
     uint16_t hostPort = kLanDefaultPort;  // where a host answers enumerations (0: the system picks)
-    std::vector<tLanAddress> discovery{{0xFFFFFFFFu, kLanDefaultPort}};
+    std::vector<tLanAddress> discovery = lanBroadcastDiscovery();
     uint32_t keepAliveMs = 15000;  // silence after which a player counts as gone
     uint32_t enumWaitMs = 300;     // how long an enumeration collects replies (real time)
     uint32_t joinWaitMs = 3000;    // how long a join waits for the host's answer (real time)

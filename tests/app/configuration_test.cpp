@@ -2,6 +2,8 @@
 // in it, and the packed maps of the data file.
 #include <gtest/gtest.h>
 
+#include "net/communication_lib.h"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -333,6 +335,19 @@ TEST_F(Configuration, ACampaignBriefingIsReadThroughTheInstalledHook) {
     EXPECT_EQ(loadBriefingFromMap(0), 1);
     EXPECT_STREQ(appState.mapInfo.briefingText, "Hold the ford.");
     configuration = saved;
+}
+
+TEST(ApplicationBattle, ANetworkedSetUpPlaysOverTheCommunicationLibrary) {
+    cCommunicationLib comm;
+    cCommunicationLib* saved = communicationLib;
+    const tGameSetup setup = appState.gameSetup;
+    communicationLib = &comm;
+    appState.gameSetup.singlePlayer = 0;
+    EXPECT_EQ(applicationBattleEnvironment().transport, &comm);
+    appState.gameSetup.singlePlayer = 1;
+    EXPECT_EQ(applicationBattleEnvironment().transport, nullptr) << "a single player runs over its own loop";
+    communicationLib = saved;
+    appState.gameSetup = setup;
 }
 
 TEST_F(Configuration, ABattleTheApplicationRunsTakesThePlayersGameSpeed) {

@@ -199,7 +199,8 @@ TEST_F(LanTest, MessagesReachTheirTargetsWithTheSenderOfTheLink) {
     ASSERT_EQ(machines[size_t(a)]->send(0, hello.data(), int32_t(hello.size()), true), 1);
     ASSERT_EQ(machines[size_t(b)]->send(1, quick.data(), int32_t(quick.size()), false), 1);
     ASSERT_EQ(machines[size_t(b)]->send(2, direct.data(), int32_t(direct.size()), true), 1);
-    ASSERT_TRUE(pumpUntil([&] { return data(0).size() == 2 && data(size_t(a)).size() == 1 && data(size_t(b)).size() == 1; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return data(0).size() == 2 && data(size_t(a)).size() == 1 && data(size_t(b)).size() == 1; }));
     pumpFor(50);
     EXPECT_EQ(data(0).size(), 2u);
     EXPECT_EQ(data(size_t(a)).size(), 1u);  // never looped back to its sender
@@ -421,6 +422,23 @@ TEST(LanFrames, DecodersRefuseLengthsAndTextsThatDoNotFit) {
     joined.back() = 'n';  // 40 characters and no end
     ASSERT_TRUE(decodeDatagram(joined.data(), int32_t(joined.size()), frame));
     EXPECT_FALSE(decodeJoin(frame, back));
+}
+
+// The discovery setting: addresses with optional ports; one bad item
+// refuses the whole value (the caller keeps its broadcast).
+TEST(LanFrames, TheDiscoverySettingListsAddressesWithTheirPorts) {
+    std::vector<tLanAddress> got;
+    ASSERT_TRUE(parseLanAddresses("127.0.0.1:4000,10.0.0.255,255.255.255.255:9", got));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].address, kLanLoopback);
+    EXPECT_EQ(got[0].port, 4000);
+    EXPECT_EQ(got[1].address, 0x0A0000FFu);
+    EXPECT_EQ(got[1].port, kLanDefaultPort);
+    EXPECT_EQ(got[2].address, 0xFFFFFFFFu);
+    EXPECT_EQ(got[2].port, 9);
+    for (const char* bad : {"", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:70000", "host.name", "1.2.3.4,", "1.2.3.4:9x"})
+        EXPECT_FALSE(parseLanAddresses(bad, got)) << bad;
+    EXPECT_EQ(got.size(), 3u) << "a refused value leaves the list as it was";
 }
 
 }  // namespace

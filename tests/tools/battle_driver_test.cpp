@@ -22,6 +22,8 @@
 #include "test_support.h"
 #include "world/economy/maintenance.h"
 #include "world/player_table.h"
+#include "world/economy/research_tree.h"
+#include "net/protocol.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -106,6 +108,35 @@ TEST_F(DriverFixture, TenSetUpAndCloseCyclesLeaveTheHeapAsTheyFoundIt) {
         EXPECT_EQ(now.blocks, first.blocks) << "cycle " << cycle;
         EXPECT_EQ(now.allocated, first.allocated) << "cycle " << cycle;
     }
+}
+
+// Start-up's player table, research tree, generator and idle protocol
+// object are lent to nobody: the battle uses its own and gives the names
+// back at its close, so shutdown releases the originals.
+TEST_F(DriverFixture, TheProcessWideObjectsAreBackAfterTheBattleCloses) {
+    cPlayerTable table;
+    cResearchTree tree;
+    cRandom random;
+    cProtocol idle;
+    players = &table;
+    researchTree = &tree;
+    rnd = &random;
+    protocol = &idle;
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(load(runner));
+        runner.runTurn();
+        EXPECT_NE(players, &table);
+        EXPECT_NE(protocol, &idle);
+    }
+    EXPECT_EQ(players, &table);
+    EXPECT_EQ(researchTree, &tree);
+    EXPECT_EQ(rnd, &random);
+    EXPECT_EQ(protocol, &idle);
+    players = nullptr;
+    researchTree = nullptr;
+    rnd = nullptr;
+    protocol = nullptr;
 }
 
 TEST_F(DriverFixture, ANetworkedBattleWithoutATransportFailsToSynchroniseAndQuits) {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <time.h>
 
 #include "base/byte_codec.h"
 #include "base/random.h"
@@ -24,6 +26,10 @@
 #include "objects/order_queue.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
+#include "app/application.h"
+#include "base/app_state.h"
+#include "net/communication_lib.h"
+#include "net/protocol.h"
 #include "net/protocol_transport.h"
 #include "sim/battle_runner.h"
 
@@ -53,14 +59,41 @@ struct alignas(8) tShared {
     int32_t split[kMaxMachines];      // the turn the sync check named, 0 none
     int32_t splitSeen[kMaxMachines];  // the turn it was found at
     tMachineCounts counts[kMaxMachines];  // as of the machine's last turn
-    // followed by machines x turns checksums, then as many reported values
+    // The LAN session: the host's enumeration port, machines joined so
+    // far (they join in order, so machine m gets id m + 1), machines ready.
+    std::atomic<int32_t> lanPort;
+    std::atomic<int32_t> joined;
+    std::atomic<int32_t> ready;
+    int32_t killed[kMaxMachines];
+    std::atomic<int64_t> hostKilledAt;  // real milliseconds, 0 while the host lives
+    int64_t hostGap[kMaxMachines];
+    // followed by machines x turns checksums, as many reported values,
+    // then machines x turns columns
 };
 
 tShared* shared = nullptr;
 int self = 0;  // this process's machine
 uint64_t* sharedSums() { return reinterpret_cast<uint64_t*>(shared + 1); }
-// After the checksums: machines x turns reported values.
+// After the checksums: machines x turns reported values, then the columns.
 uint64_t* sharedReports() { return sharedSums() + size_t(shared->machines) * size_t(shared->turns); }
+tTurnColumns* sharedColumns() {
+    return reinterpret_cast<tTurnColumns*>(sharedReports() + size_t(shared->machines) * size_t(shared->turns));
+}
+
+// Real milliseconds on a clock every process of the run reads alike.
+int64_t realMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A machine's own timer over a LAN: real time, scaled.
+int64_t scaleStart = 0;
+double scaleFactor = 1.0;
+uint32_t scaledClock() { return uint32_t(double(realMs() - scaleStart) * scaleFactor); }
+
+// A pass with nothing due over a LAN: let the other processes run.
+void lanIdle() { usleep(1000); }
 
 uint32_t sharedClock() { return shared->ms.load(); }
 
@@ -223,18 +256,108 @@ void splitWorld(tMachinesRun::tSplitKind kind) {
     }
 }
 
+// Services the session until `done` says so or the time (real) runs out.
+bool serveUntil(cCommunicationLib& comm, const std::function<bool()>& done, int64_t ms = 20000) {
+    const int64_t end = realMs() + ms;
+    while (realMs() < end) {
+        if (comm.lanTransport()) comm.lanTransport()->poll();
+        if (done()) return true;
+        usleep(500);
+    }
+    return false;
+}
+
+// Machine 0 hosts; the others find the session and join it one after
+// another, so the ids are the machines' order; then everyone waits until
+// each has a link to every other.
+bool openLanSession(cCommunicationLib& comm, const tMachinesRun& run, int self) {
+    static const uint8_t kRunnerApp[16] = {'v', 'e', 's', 'k', 'a', 'r', 'n', '-', 's', 'i', 'm'};
+    tLanSettings settings;
+    settings.bindAddress = 0x7F000001;
+    settings.hostPort = 0;
+    settings.clock = scaledClock;
+    settings.enumWaitMs = 200;
+    if (!comm.init(kRunnerApp, nullptr, 0, 16)) return false;
+    char name[40];
+    std::snprintf(name, sizeof name, "Machine %d", self + 1);
+    if (self == 0) {
+        comm.setLanSettings(settings);
+        if (!comm.openConnection(CONN_LAN, nullptr)) return false;
+        tHostSessionParams host;
+        host.playerName = name;
+        host.sessionName = "veskarn-sim";
+        host.maxPlayers = kMaxMachines;
+        if (!comm.hostSession(host)) return false;
+        shared->lanPort.store(comm.lanTransport()->enumerationPort());
+        shared->joined.store(1);
+    } else {
+        if (!serveUntil(comm, [&] { return shared->joined.load() == self; })) return false;
+        settings.discovery = {{0x7F000001, uint16_t(shared->lanPort.load())}};
+        comm.setLanSettings(settings);
+        if (!comm.openConnection(CONN_LAN, nullptr)) return false;
+        tSessionEntry sessions[kMaxSessionEntries];
+        tJoinSessionParams join;
+        join.playerName = name;
+        bool joined = false;
+        for (int tries = 0; tries < 20 && !joined; ++tries) {
+            if (comm.enumSessions(sessions) != 1) continue;
+            std::memcpy(join.instance, sessions[0].instance, sizeof join.instance);
+            joined = comm.joinSession(join) == 1;
+        }
+        if (!joined || comm.localPlayerId() != self + 1) return false;
+        shared->joined.fetch_add(1);
+    }
+    const auto linked = [&] {
+        return shared->joined.load() == run.machines && comm.lanTransport()->linkedPeers() == run.machines - 1;
+    };
+    if (!serveUntil(comm, linked)) return false;
+    shared->ready.fetch_add(1);
+    return serveUntil(comm, [&] { return shared->ready.load() == run.machines; });
+}
+
+// The machine's view after a turn.
+tTurnColumns turnColumns() {
+    tTurnColumns c;
+    // Every seat counts: a player shared by two machines quits only when both have.
+    // The state record is packed: its fields are read one by one, never by reference.
+    for (int32_t p = 0; players && p < players->count(); ++p)
+        c.quit += (players->state(p)->quit[0] != 0) + (players->state(p)->quit[1] != 0);
+    tPlayerLatency rows[kProtocolMaxPlayers];
+    const int n = protocol ? protocol->playerLatencies(rows) : 0;
+    c.active = n;
+    for (int i = 0; i < n; ++i) c.lagging += rows[i].lagging != 0;
+    return c;
+}
+
 // One machine: plays its turns, then keeps serving the others until all are done.
-int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, int mapPlayers) {
-    cTimerLib timer(sharedClock);
-    tBattleEnvironment env;
-    env.installFolder = run.installFolder.c_str();
-    env.transport = &transport;
-    env.timer = &timer;
-    env.idle = sharedIdle;
-    BattleRunner runner;
-    std::string error;
+int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int mapPlayers) {
+    const bool lan = run.transport == tMachinesRun::TRANSPORT_LAN;
+    cTimerLib timer(lan ? scaledClock : sharedClock);
     tGameSetup setup = machineSetup(run, self, mapPlayers);
     setup.singlePlayer = run.machines == 1;
+    tBattleEnvironment env;
+    cCommunicationLib comm;
+    if (lan) {
+        if (run.machines > 1 && !openLanSession(comm, run, self)) {
+            std::fprintf(stderr, "machine %d: could not join the LAN session\n", self + 1);
+            shared->failed.fetch_add(1);
+            shared->finished.fetch_add(1);
+            return 1;
+        }
+        // The application's own road: it takes the session as the transport.
+        communicationLib = &comm;
+        appState.gameSetup = setup;
+        env = applicationBattleEnvironment();
+        env.keepResults = nullptr;  // no screens follow a headless battle
+        env.idle = lanIdle;
+    } else {
+        env.transport = pipe;
+        env.idle = sharedIdle;
+    }
+    env.installFolder = run.installFolder.c_str();
+    env.timer = &timer;
+    BattleRunner runner;
+    std::string error;
     if (!runner.load(setup, env, error)) {
         std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
         shared->failed.fetch_add(1);
@@ -248,6 +371,8 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
         if (shared->split[machine] == 0) shared->split[machine] = turn, shared->splitSeen[machine] = multi->tickSyncAtual;
     };
     uint64_t* sums = sharedSums() + size_t(self) * size_t(run.turns);
+    tTurnColumns* columns = sharedColumns() + size_t(self) * size_t(run.turns);
+    int64_t lastTurnAt = realMs();
     for (int t = 0; t < run.turns && !shared->failed.load(); ++t) {
         if (run.input) run.input(self, t + 1);
         const uint64_t sum = runner.runTurn();
@@ -258,14 +383,29 @@ int machineMain(const tMachinesRun& run, cPipeTransport& transport, int self, in
         }
         sums[t] = sum;
         if (run.report) sharedReports()[size_t(self) * size_t(run.turns) + size_t(t)] = run.report(self);
+        columns[t] = turnColumns();
         shared->counts[self] = tMachineCounts{runner.ordersSent(), runner.ordersReceived()};
         shared->completed[self] = t + 1;
+        // The pause a survivor feels when the host dies: its longest wait
+        // between two turns from then on.
+        const int64_t at = realMs();
+        const int64_t killedAt = shared->hostKilledAt.load();
+        if (killedAt != 0) shared->hostGap[self] = std::max(shared->hostGap[self], at - std::max(lastTurnAt, killedAt));
+        lastTurnAt = at;
         if (self == run.splitMachine && t + 1 == run.splitTurn) splitWorld(run.splitKind);
+        if (self == run.killMachine && t + 1 == run.killTurn) {
+            shared->killed[self] = 1;
+            if (self == 0) shared->hostKilledAt.store(realMs());
+            shared->finished.fetch_add(1);
+            _exit(0);  // no goodbye: the others find the links dead
+        }
+        if (self == run.stallMachine && t + 1 == run.stallTurn)
+            usleep(useconds_t(run.stallSeconds / run.timeScale * 1e6));
     }
     shared->finished.fetch_add(1);
     // The others may still need this machine's turns or its blocks.
     while (shared->finished.load() < run.machines)
-        if (runner.runPass() < 0) sharedIdle();
+        if (runner.runPass() < 0) lan ? lanIdle() : sharedIdle();
     if (std::getenv("VESKARN_SIM_TRACE"))
         std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self], shared->ms.load());
     return shared->completed[self] == run.turns ? 0 : 1;
@@ -324,8 +464,57 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
 
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::vector<int32_t>& splits,
                  std::vector<int32_t>& splitSeen, std::vector<tMachineCounts>& counts, std::string& error) {
+    tMachinesResult result;
+    const bool ok = runMachines(run, result, error);
+    sums = std::move(result.sums);
+    splits = std::move(result.splits);
+    splitSeen = std::move(result.splitSeen);
+    counts = std::move(result.counts);
+    return ok;
+}
+
+namespace {
+
+// Every machine's pipes to every other, non-blocking.
+bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string& error) {
+    for (int a = 0; a < machines; ++a)
+        for (int b = 0; b < machines; ++b)
+            if (a != b && (pipe(fds[a][b]) != 0 || fcntl(fds[a][b][0], F_SETFL, O_NONBLOCK) != 0 ||
+                           fcntl(fds[a][b][1], F_SETFL, O_NONBLOCK) != 0)) {
+                error = std::string("cannot open a pipe: ") + std::strerror(errno);
+                return false;
+            }
+    return true;
+}
+
+// The child process of machine m.
+[[noreturn]] void machineProcess(const tMachinesRun& run, int m, int players, int fds[kMaxMachines][kMaxMachines][2]) {
+    self = m;
+    std::signal(SIGPIPE, SIG_IGN);
+    if (run.transport == tMachinesRun::TRANSPORT_LAN) {
+        scaleStart = realMs();
+        scaleFactor = run.timeScale;
+        _exit(machineMain(run, nullptr, m, players));
+    }
+    cPipeTransport transport(m, run.machines, run.lossPercent);
+    for (int o = 0; o < run.machines; ++o) {
+        if (o == m) continue;
+        transport.out[o] = fds[m][o][1];
+        transport.in[o] = fds[o][m][0];
+    }
+    _exit(machineMain(run, &transport, m, players));
+}
+
+}  // namespace
+
+bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& error) {
+    const bool lan = run.transport == tMachinesRun::TRANSPORT_LAN;
     if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
         error = "between 1 and 8 machines and at least one turn";
+        return false;
+    }
+    if (run.timeScale <= 0 || (!lan && (run.stallMachine >= 0 || run.killMachine >= 0 || run.timeScale != 1.0))) {
+        error = "kills, stalls and time scales need the LAN transport";
         return false;
     }
     const int players = mapPlayerCount(run);
@@ -334,7 +523,8 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         return false;
     }
     if (!everyLineHasAMachine(run, players, error)) return false;
-    const size_t bytes = sizeof(tShared) + 2 * sizeof(uint64_t) * size_t(run.machines) * size_t(run.turns);
+    const size_t cells = size_t(run.machines) * size_t(run.turns);
+    const size_t bytes = sizeof(tShared) + (2 * sizeof(uint64_t) + sizeof(tTurnColumns)) * cells;
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) {
         error = "cannot map the shared block";
@@ -346,31 +536,15 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
     shared->machines = run.machines;
     shared->turns = run.turns;
     int fds[kMaxMachines][kMaxMachines][2] = {};
-    for (int a = 0; a < run.machines; ++a)
-        for (int b = 0; b < run.machines; ++b)
-            if (a != b && (pipe(fds[a][b]) != 0 || fcntl(fds[a][b][0], F_SETFL, O_NONBLOCK) != 0 ||
-                           fcntl(fds[a][b][1], F_SETFL, O_NONBLOCK) != 0)) {
-                error = std::string("cannot open a pipe: ") + std::strerror(errno);
-                return false;
-            }
+    if (!lan && !openPipes(run.machines, fds, error)) return false;
     std::fflush(nullptr);
     std::vector<pid_t> children;
     for (int m = 0; m < run.machines; ++m) {
         const pid_t pid = fork();
-        if (pid == 0) {
-            self = m;
-            std::signal(SIGPIPE, SIG_IGN);
-            cPipeTransport transport(m, run.machines, run.lossPercent);
-            for (int o = 0; o < run.machines; ++o) {
-                if (o == m) continue;
-                transport.out[o] = fds[m][o][1];
-                transport.in[o] = fds[o][m][0];
-            }
-            _exit(machineMain(run, transport, m, players));
-        }
+        if (pid == 0) machineProcess(run, m, players, fds);
         if (pid > 0) children.push_back(pid);
     }
-    for (int a = 0; a < run.machines; ++a)
+    for (int a = 0; a < run.machines && !lan; ++a)
         for (int b = 0; b < run.machines; ++b)
             if (a != b) close(fds[a][b][0]), close(fds[a][b][1]);
     bool ok = children.size() == size_t(run.machines);
@@ -386,13 +560,21 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
         shared->failed.fetch_add(1);
         shared->finished.fetch_add(1);
     }
-    sums.assign(size_t(run.machines), {});
+    result.sums.assign(size_t(run.machines), {});
+    result.columns.assign(size_t(run.machines), {});
+    result.killed.assign(size_t(run.machines), false);
     for (int m = 0; m < run.machines; ++m) {
         const uint64_t* s = sharedSums() + size_t(m) * size_t(run.turns);
-        sums[size_t(m)].assign(s, s + shared->completed[m]);
-        if (shared->completed[m] < run.turns) ok = false;
+        const tTurnColumns* c = sharedColumns() + size_t(m) * size_t(run.turns);
+        result.sums[size_t(m)].assign(s, s + shared->completed[m]);
+        result.columns[size_t(m)].assign(c, c + shared->completed[m]);
+        result.killed[size_t(m)] = shared->killed[m] != 0;
+        if (shared->completed[m] < run.turns && !shared->killed[m]) ok = false;
+        result.hostGapMs = std::max(result.hostGapMs, shared->hostGap[m]);
     }
-    counts.assign(shared->counts, shared->counts + run.machines);
+    result.counts.assign(shared->counts, shared->counts + run.machines);
+    result.splits.assign(shared->split, shared->split + run.machines);
+    result.splitSeen.assign(shared->splitSeen, shared->splitSeen + run.machines);
     if (run.reports) {
         run.reports->assign(size_t(run.machines), {});
         for (int m = 0; m < run.machines; ++m) {
@@ -400,8 +582,6 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
             (*run.reports)[size_t(m)].assign(r, r + shared->completed[m]);
         }
     }
-    splits.assign(shared->split, shared->split + run.machines);
-    splitSeen.assign(shared->splitSeen, shared->splitSeen + run.machines);
     if (!ok) error = "a machine ended before its turns";
     shared->~tShared();
     munmap(block, bytes);

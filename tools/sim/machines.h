@@ -37,6 +37,31 @@ struct tMachinesRun {
     // world or its panels); `reports[m][t]` holds it when not null.
     uint64_t (*report)(int machine) = nullptr;
     std::vector<std::vector<uint64_t>>* reports = nullptr;
+    // The pipe transport runs every machine on one shared clock that moves
+    // only when all wait, so a run repeats exactly. The LAN transport runs
+    // them over our own UDP/TCP transport on loopback, each on its own real
+    // timer, `timeScale` times faster than real time (every time-out the
+    // game and the transport count in their own time scales alike).
+    enum tTransportKind { TRANSPORT_PIPE, TRANSPORT_LAN };
+    tTransportKind transport = TRANSPORT_PIPE;
+    double timeScale = 1.0;
+    // Machine `killMachine` (0-based, -1 none) ends abruptly after turn
+    // `killTurn`; machine `stallMachine` stops for `stallSeconds` of game
+    // time after turn `stallTurn` (LAN only).
+    int killMachine = -1;
+    int killTurn = 0;
+    int stallMachine = -1;
+    int stallTurn = 0;
+    double stallSeconds = 0;
+};
+
+// What one machine saw after a turn, besides the world: players who have
+// quit the battle (synchronised state), and its protocol's active and
+// lagging players (its own view).
+struct tTurnColumns {
+    int32_t quit = 0;
+    int32_t active = 0;
+    int32_t lagging = 0;
 };
 
 // What one machine counted over its turns: order blocks it sent, and blocks
@@ -60,6 +85,20 @@ bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& su
 // Everything at once: checksums, the sync check's findings and the counts.
 bool runMachines(const tMachinesRun& run, std::vector<std::vector<uint64_t>>& sums, std::vector<int32_t>& splits,
                  std::vector<int32_t>& splitSeen, std::vector<tMachineCounts>& counts, std::string& error);
+// Everything a run gives: per machine its checksums and columns of every
+// turn it completed, the sync check's findings, its counts; which machines
+// were killed on purpose; and the longest wait of a survivor between the
+// host's death and its next turn (real milliseconds, 0 when the host lived).
+struct tMachinesResult {
+    std::vector<std::vector<uint64_t>> sums;
+    std::vector<std::vector<tTurnColumns>> columns;
+    std::vector<int32_t> splits;
+    std::vector<int32_t> splitSeen;
+    std::vector<tMachineCounts> counts;
+    std::vector<bool> killed;
+    int64_t hostGapMs = 0;
+};
+bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& error);
 // The game set-up of one machine's run played alone: the same seats as the
 // machines have, the first machine's player local, its own loop transport.
 // false when the map's player count cannot be read.

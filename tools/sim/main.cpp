@@ -25,8 +25,14 @@ int usage() {
     std::fprintf(stderr,
                  "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
+                 "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
                  "  --computer gives the listed map players computer slots and the others human ones;\n"
                  "  - plays no orders.\n"
+                 "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
+                 "  real timer; --time-scale F runs those timers F times faster, and with them every\n"
+                 "  time-out of the game and the transport (counted in their clocks), so a 15 s keep-alive\n"
+                 "  ends after 15/F real seconds. --kill M@T ends machine M abruptly after turn T;\n"
+                 "  --stall M@T:S stops it for S game seconds after turn T.\n"
                  "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
                  "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
     return 2;
@@ -67,28 +73,94 @@ std::string perMachine(const char* key, const std::vector<tMachineCounts>& count
     return out;
 }
 
+// The machines still there at the end (a killed one is left out).
+std::vector<size_t> survivors(const tMachinesResult& result) {
+    std::vector<size_t> out;
+    for (size_t m = 0; m < result.sums.size(); ++m)
+        if (!result.killed[m]) out.push_back(m);
+    return out;
+}
+
+// "quit_turn=301,301,0": per machine, the first turn after which its world
+// had a seat more quit than before (0: never, or the machine was killed).
+std::string quitTurns(const tMachinesResult& result) {
+    std::string out = "quit_turn";
+    for (size_t m = 0; m < result.columns.size(); ++m) {
+        size_t turn = 0;
+        for (size_t t = 1; t < result.columns[m].size() && !turn; ++t)
+            if (result.columns[m][t].quit > result.columns[m][t - 1].quit) turn = t + 1;
+        out += (m ? "," : "=") + std::to_string(result.killed[m] ? 0 : turn);
+    }
+    return out;
+}
+
 int runMany(tMachinesRun& run) {
-    std::vector<std::vector<uint64_t>> sums;
-    std::vector<tMachineCounts> counts;
+    tMachinesResult result;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = runMachines(run, sums, counts, error);
+    const bool ok = runMachines(run, result, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::vector<size_t> alive = survivors(result);
+    std::vector<std::vector<uint64_t>> sums;
+    for (size_t m : alive) sums.push_back(result.sums[m]);
     int a = 0, b = 0;
     if (const int turn = firstDifference(sums, a, b)) {
-        std::fprintf(stderr, "veskarn-sim: machines %d and %d differ at turn %d\n", a, b, turn);
+        std::fprintf(stderr, "veskarn-sim: machines %zu and %zu differ at turn %d\n", alive[size_t(a - 1)] + 1,
+                     alive[size_t(b - 1)] + 1, turn);
         return 1;
     }
-    if (!ok) {
+    if (!ok || alive.empty()) {
         std::fprintf(stderr, "veskarn-sim: %s\n", error.c_str());
         return 1;
     }
-    for (size_t t = 0; t < sums[0].size(); ++t) std::printf("turn %zu %016" PRIx64 "\n", t + 1, sums[0][t]);
-    std::printf("machines=%d turns=%d agree turns_per_s=%.0f %s %s\n", run.machines, run.turns,
-                seconds > 0 ? run.turns / seconds : 0.0,
-                perMachine("orders_sent", counts, &tMachineCounts::ordersSent).c_str(),
-                perMachine("orders_received", counts, &tMachineCounts::ordersReceived).c_str());
+    // The first machine still there speaks for all: the hash and the quits
+    // are the same everywhere; active and lagging are its own view.
+    const size_t first = alive[0];
+    for (size_t t = 0; t < result.sums[first].size(); ++t) {
+        const tTurnColumns& c = result.columns[first][t];
+        std::printf("turn %zu %016" PRIx64 " quit=%d active=%d lagging=%d\n", t + 1, result.sums[first][t], c.quit,
+                    c.active, c.lagging);
+    }
+    std::printf("machines=%d turns=%d agree turns_per_s=%.0f %s %s %s host_gap_ms=%" PRId64 "\n", run.machines,
+                run.turns, seconds > 0 ? run.turns / seconds : 0.0,
+                perMachine("orders_sent", result.counts, &tMachineCounts::ordersSent).c_str(),
+                perMachine("orders_received", result.counts, &tMachineCounts::ordersReceived).c_str(),
+                quitTurns(result).c_str(), result.hostGapMs);
     return 0;
+}
+
+// "M@T" or "M@T:S": a machine (1-based) and a turn, and for a stall its game seconds.
+bool parseEvent(const char* text, int& machine, int& turn, double* seconds) {
+    char* end = nullptr;
+    const long m = std::strtol(text, &end, 10);
+    if (end == text || *end != '@') return false;
+    const char* at = end + 1;
+    const long t = std::strtol(at, &end, 10);
+    if (end == at || m < 1 || m > 8 || t < 1) return false;
+    machine = int(m) - 1;
+    turn = int(t);
+    if (!seconds) return *end == 0;
+    if (*end != ':') return false;
+    const char* from = end + 1;
+    *seconds = std::strtod(from, &end);
+    return end != from && *end == 0 && *seconds > 0 && *seconds < 3600;
+}
+
+bool parseRunOption(const char* name, const char* value, tMachinesRun& run) {
+    if (std::strcmp(name, "--transport") == 0) {
+        if (std::strcmp(value, "lan") == 0) run.transport = tMachinesRun::TRANSPORT_LAN;
+        else if (std::strcmp(value, "pipe") == 0) run.transport = tMachinesRun::TRANSPORT_PIPE;
+        else return false;
+        return true;
+    }
+    if (std::strcmp(name, "--time-scale") == 0) {
+        char* end = nullptr;
+        run.timeScale = std::strtod(value, &end);
+        return *end == 0 && run.timeScale >= 0.1 && run.timeScale <= 100;
+    }
+    if (std::strcmp(name, "--kill") == 0) return parseEvent(value, run.killMachine, run.killTurn, nullptr);
+    if (std::strcmp(name, "--stall") == 0) return parseEvent(value, run.stallMachine, run.stallTurn, &run.stallSeconds);
+    return false;
 }
 
 // A turn is 200 ms of game time at the normal speed.
@@ -113,10 +185,15 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[arg], "--loss") == 0) run.lossPercent = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--computer") == 0) slots.given = parsePlayers(argv[arg + 1], slots.computers);
         else if (std::strcmp(argv[arg], "--difficulty") == 0) slots.difficulty = std::atoi(argv[arg + 1]);
-        else return usage();
+        else if (!parseRunOption(argv[arg], argv[arg + 1], run)) return usage();
         if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
     if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty)))
+        return usage();
+    // The transport's options belong to runs of several machines, and name one of them.
+    const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||
+                           run.killMachine >= 0 || run.stallMachine >= 0;
+    if (networked && (run.machines == 0 || run.killMachine >= run.machines || run.stallMachine >= run.machines))
         return usage();
     const int rest = argc - arg;
     if (rest < 3 || rest > 5 || run.machines < 0 || run.machines > 8 || run.lossPercent < 0 || run.lossPercent > 90)
