@@ -40,6 +40,7 @@
 #include "platform/script_input.h"
 #include "platform/window.h"
 #include "sim/machines.h"
+#include "sim/order_stream.h"
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/player_table.h"
@@ -51,7 +52,7 @@ namespace twin_screens {
 
 using testsupport::TempDir;
 
-constexpr int kTurns = 110;
+constexpr int kTurns = 300;
 constexpr int kChatTurn = 6, kStanceTurn = 20, kTributeTurn = 30, kBoxTurn = 40, kMenuTurn = 50;
 constexpr int kShuttleSwitch = 10;  // the outpost's question sets it
 constexpr const char* kChat = "Hold the ridge";
@@ -235,7 +236,8 @@ int firstTurn(const std::vector<uint64_t>& reports, F seen) {
 
 // The outpost's scenario starts without credits (the tribute is refused on
 // the giver's machine and nothing is sent) and asks its question in a box;
-// the skirmish starts with credits and asks nothing.
+// the skirmish starts with credits and asks nothing, and its units fight
+// while each screen shows its own side of the battle.
 TEST(TwinScreens, ChatStanceTributeABoxAndAModeSwitchOnOneMachineKeepBothInStep) {
     TempDir dir;
     std::string error;
@@ -244,8 +246,9 @@ TEST(TwinScreens, ChatStanceTributeABoxAndAModeSwitchOnOneMachineKeepBothInStep)
     const struct {
         const char* map;
         int gameType;
+        const char* orders;  // a battle the two players fight meanwhile
         bool tribute, box;
-    } cases[] = {{"Outpost.MAP", 0, false, true}, {"Skirmish.MAP", 1, true, false}};
+    } cases[] = {{"Outpost.MAP", 0, nullptr, false, true}, {"Skirmish.MAP", 1, "Maps/Skirmish.orders", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.map);
         tMachinesRun run;
@@ -254,6 +257,9 @@ TEST(TwinScreens, ChatStanceTributeABoxAndAModeSwitchOnOneMachineKeepBothInStep)
         run.gameType = c.gameType;
         run.machines = 2;
         run.turns = kTurns;
+        if (c.orders) {
+            ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir.file(c.orders)), run.orders, error)) << error;
+        }
         run.input = playersInput;
         run.report = machineView;
         std::vector<std::vector<uint64_t>> reports;
