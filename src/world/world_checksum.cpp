@@ -69,7 +69,7 @@ void clearArmedLook(tObject& v) {
     if (v.state != FXST_MINE && v.state != FXST_FREEZE_FIELD) return;
     if (v.tipo != 79 && v.tipo != 205) return;
     v.parts[0].anim = 0;
-    v.parts[0].pose = uint16_t(v.parts[0].pose & ~(POSE_CHANGED | POSE_FROZEN));
+    v.parts[0].pose = uint16_t(v.parts[0].pose & ~POSE_FROZEN);
     v.drawFlags = uint16_t(v.drawFlags & ~DRAWF_MAIN_CHANGED);
 }
 
@@ -96,12 +96,15 @@ tObject syncView(const tObject& object) {
     v.group = kNoUnitGroup;
     clearPanelCopies(v);
     clearArmedLook(v);
+    // The world marks a part whose pose changed; the redraw pass clears the
+    // mark on the parts this machine's screen drew, and no two screens draw
+    // the same objects.
+    for (tSpritePart& part : v.parts) part.pose = uint16_t(part.pose & ~POSE_CHANGED);
     // The gunship's shade shows how the local player sees its owner (friend
     // or not), so each machine has its own.
     if (v.tipo == kLocalShadeType) {
         v.parts[0].anim2 = 0;
         v.parts[0].anim = uint16_t(v.parts[0].anim & ~ANIM_LEVEL);
-        v.parts[0].pose = uint16_t(v.parts[0].pose & ~POSE_CHANGED);
     }
     return v;
 }

@@ -182,6 +182,28 @@ TEST_F(VisualState, TheGunshipsShadeIsEachMachinesOwnAndStaysOutOfTheChecksum) {
 }
 
 
+// The world marks a part whose pose changed; each machine's redraw pass
+// clears the mark on the parts it drew, and two screens draw different
+// objects. The checksum must not see the mark, on any part.
+TEST_F(VisualState, APartsRedrawMarkIsEachMachinesOwnAndStaysOutOfTheChecksum) {
+    const uint16_t trooper = place(2, 1, 30, 20);
+    auto syncBytes = [&] {
+        const tObject v = syncView(objectPool[trooper]);
+        const auto* b = reinterpret_cast<const uint8_t*>(&v);
+        return std::vector<uint8_t>(b, b + sizeof v);
+    };
+    for (int n = 0; n < 5; ++n) objectPool[trooper].parts[n].pose = uint16_t(POSE_CHANGED | 0x23);
+    const std::vector<uint8_t> marked = syncBytes();
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        objectPool[trooper].parts[n].pose = 0x23;
+        EXPECT_EQ(syncBytes(), marked) << "drawn on one machine only";
+        objectPool[trooper].parts[n].pose = uint16_t(POSE_CHANGED | 0x24);
+        EXPECT_NE(syncBytes(), marked) << "the heading itself counts";
+        objectPool[trooper].parts[n].pose = uint16_t(POSE_CHANGED | 0x23);
+    }
+}
+
 TEST_F(VisualState, EachActivityBitOfTypeFortyAnimatesItsOwnPart) {
     struct Case {
         int bit, part;
