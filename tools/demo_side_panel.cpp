@@ -192,6 +192,13 @@ std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell) {
     const int rows = screenModeFor(mode).rows;
     for (int col = p.firstColumn; col < p.firstColumn + kPanelCells; ++col)
         for (int r = 0; r < rows; ++r) cells->panelCells[col * kScreenRows + r] = int16_t(fillCell);
+    // The panel's pixel columns hold no map: the row above the map lies at
+    // the screen's bottom, so the menu and panel slides, which move only the
+    // bottom bound, never open a strip of map under the panel.
+    for (int x = p.x; x < p.x + kPanelW; ++x) {
+        cells->mapTop[x] = p.screenHeight - 1;
+        cells->mapBottom[x] = 0;
+    }
     return encodeInterfaceCells(*cells);
 }
 

@@ -110,22 +110,23 @@ protected:
         while (plat::peekMessage(m) && plat::getMessage(m)) plat::dispatchMessage(m);
         readMouseInput();
         runInterfaceFrame();
+        if (interf->pendingOrder.order) sent.push_back(interf->pendingOrder);
         multi->sendLocalCommands();
         if (sidePanel) sidePanel->update();
         drawBattleScreenWith(*lista);
     }
     // The cursor steered to (x, y) (the window may scale mouse counts), then
-    // a left click there; a frame after each step.
-    void click(int x, int y) {
+    // a click of `button` (1 left, 3 right) there; a frame after each step.
+    void click(int x, int y, int button = 1) {
         for (int tries = 0; tries < 12 && (input.cursorX() != x || input.cursorY() != y); ++tries) {
             const auto step = [](int d) { return d == 0 ? 0 : std::abs(d) < 2 ? d : d * 4 / 5; };
             plat::injectMouseMotion(step(x - input.cursorX()), step(y - input.cursorY()));
             frame();
         }
         ASSERT_EQ(input.cursorX() * 10000 + input.cursorY(), x * 10000 + y);
-        plat::injectMouseButton(1, true);
+        plat::injectMouseButton(button, true);
         frame();
-        plat::injectMouseButton(1, false);
+        plat::injectMouseButton(button, false);
         frame();
     }
     void press(int id) {
@@ -167,6 +168,7 @@ protected:
     int mode = 0;
     bool opened = false;
     tSelectionHooks savedSelection = selectionHooks;
+    std::vector<tOrder> sent;  // the orders the frames gave, in order
 };
 
 uint16_t localUnitOfType(int32_t type) {
@@ -238,6 +240,30 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
     ASSERT_NO_FATAL_FAILURE(shoot("settings"));
     ASSERT_NO_FATAL_FAILURE(press(351));
     EXPECT_NE(sidePanel->page(), SIDEPAGE_SETTINGS) << "back to the trooper's commands";
+}
+
+// The panel stands over the map's right columns: a click on its background
+// belongs to no cell, while the open view still takes orders.
+TEST_P(SidePanelRun, ARightClickOnThePanelsBackgroundGivesNoOrderWhileOneOnTheViewDoes) {
+    const tDemoPanelPlace place = demoPanelPlace(mode);
+    const uint16_t trooper = localUnitOfType(2);
+    ASSERT_NE(trooper, 0);
+    setSelection(&trooper, 1, false);
+    for (int t = 0; t < 3; ++t) turn();
+    // The panel's left edge and the gap between the minimap and the command
+    // grid hold no control.
+    const int gap = highHalf(constant(199)) - 3;
+    for (const auto& [x, y] : {std::pair{place.x, place.screenHeight / 2}, std::pair{place.x + 70, gap}}) {
+        ASSERT_NO_FATAL_FAILURE(click(x, y, 3));
+        EXPECT_EQ(mouseState.hotspotUnder, NO_HOTSPOT) << x << "," << y;
+        EXPECT_EQ(mouseState.hitKind, HIT_NONE) << x << "," << y;
+        EXPECT_TRUE(sent.empty()) << "an order from " << x << "," << y << " to cell " << int(sent.front().x) << "," << int(sent.front().y);
+        sent.clear();
+    }
+    // The view's column just left of the panel is map.
+    ASSERT_NO_FATAL_FAILURE(click(place.x - 1, place.screenHeight / 2, 3));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].order, ORDEM_MOVE);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, SidePanelRun, ::testing::Values(0, 1, 2));
