@@ -103,6 +103,12 @@ void addArt(SpriteBankWriter& bank, int side, int mode, tDemoSidePanelArt& art) 
     bank.addPage(cellPage(buttonW, kButtonH, 4, [&](int k, int x, int y) { return face(tone, k, x, y, buttonW, kButtonH); }));
     art.slotCell = bank.nextCell();
     bank.addPage(cellPage(kSlotW, kSlotH, 4, [&](int k, int x, int y) { return face(tone, k, x, y, kSlotW, kSlotH); }));
+    art.boxCell = bank.nextCell();
+    bank.addPage(cellPage(kCellW, kCellH, 9, [&](int k, int x, int y) {
+        const bool rim = (k / 3 == 0 && y < 2) || (k / 3 == 2 && y >= kCellH - 2) || (k % 3 == 0 && x < 2) ||
+                         (k % 3 == 2 && x >= kCellW - 2);
+        return rim ? demoMessageBoxColour(side, true) : demoMessageBoxColour(side, false);
+    }));
     std::vector<uint16_t> palette(256, 0);
     palette[1] = tone.at(100), palette[2] = tone.at(40);
     const int group = bank.addPalettes(palette);
@@ -112,6 +118,10 @@ void addArt(SpriteBankWriter& bank, int side, int mode, tDemoSidePanelArt& art) 
 }  // namespace
 
 uint16_t demoPanelColour(int side, int percent) { return kTone[side ? 1 : 0].at(percent); }
+
+uint16_t demoMessageBoxColour(int side, bool rim) { return kTone[side ? 1 : 0].at(rim ? 100 : 16); }
+
+int demoMessageBoxColumns(int mode) { return screenModeFor(mode).viewWidth * 3 / 5 / kCellW; }
 
 tDemoPanelPlace demoPanelPlace(int mode) {
     const tScreenMode& m = screenModeFor(mode);
@@ -184,7 +194,29 @@ std::vector<tDemoPanelHotspot> demoPanelHotspots(int mode, const tDemoSidePanelA
     return hot;
 }
 
-std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell) {
+namespace {
+
+// The box's nine pieces over its area; the map under it starts below the
+// box while it is open. Its pixel columns keep the open box's bound: the
+// reader raises it by the box's height while the box is closed.
+void layBoxCells(tInterfaceCells& cells, int mode, int32_t boxCell) {
+    const int columns = demoMessageBoxColumns(mode), rows = kDemoMessageBoxRows;
+    const auto piece = [](int at, int count) { return at == 0 ? 0 : at == count - 1 ? 2 : 1; };
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r)
+            cells.boxCells[c * kScreenRows + r] = int16_t(boxCell + 3 * piece(r, rows) + piece(c, columns));
+        cells.rowFirstBoxOpen[c] = uint8_t(rows);
+    }
+    cells.boxFirstColumn = 0, cells.boxColumns = columns;
+    const int x0 = screenModeFor(mode).viewX;
+    cells.boxTopFirstX = int16_t(x0), cells.boxTopCount = int16_t(columns * kCellW);
+    for (int x = x0; x < x0 + columns * kCellW; ++x) cells.mapTop[x] = rows * kCellH - 1;
+}
+
+}  // namespace
+
+std::vector<uint8_t> demoPanelCells(int mode, const tDemoSidePanelArt& art) {
+    const int32_t fillCell = art.fillCell;
     const tDemoPanelPlace p = demoPanelPlace(mode);
     auto cells = std::make_unique<tInterfaceCells>();
     const std::vector<uint8_t> plain = demoInterfaceCells(mode);
@@ -199,6 +231,7 @@ std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell) {
         cells->mapTop[x] = p.screenHeight - 1;
         cells->mapBottom[x] = 0;
     }
+    layBoxCells(*cells, mode, art.boxCell);
     return encodeInterfaceCells(*cells);
 }
 
@@ -253,6 +286,6 @@ void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWrite
             for (const auto& [index, value] : demoPanelConstants(mode, art)) setConstant(*constants, index, value);
             faceCommandButtons(*hotspots, art.buttonCell);
             for (const tDemoPanelHotspot& h : demoPanelHotspots(mode, art)) placeHotspot(*hotspots, h);
-            data.addSection(interfaceCellsTag(side, mode), demoPanelCells(mode, art.fillCell));
+            data.addSection(interfaceCellsTag(side, mode), demoPanelCells(mode, art));
         }
 }
