@@ -7,6 +7,7 @@
 
 #include "base/byte_codec.h"
 #include "command_page_writer.h"
+#include "platform/key_codes.h"
 #include "demo_content.h"
 #include "demo_message_panel.h"
 #include "sound_bank_writer.h"
@@ -173,11 +174,13 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     for (int first : {312, 159, 165, 392}) for (int n = first; n < first + 6; ++n) hot[size_t(n)].textCapacity = 160;
     hot[348].textCapacity = 160;
     placeMessagePanelHotspots(hot, mode);
+    hot[172].text = "Help: point at anything (F1). Shortcut keys: F2";
     return hot;
 }
 
-// The unit group keys: ctrl and a digit stores group 0..9, the digit alone
-// recalls it, shift and the digit adds it to the selection.
+// The battle's keys. The unit group keys: ctrl and a digit stores group
+// 0..9, the digit alone recalls it, shift and the digit adds it to the
+// selection; then the help keys.
 std::vector<ShortcutSpec> groupKeys() {
     constexpr int kKeyOne = 2, kKeyZero = 11;  // scan codes of the digit row
     constexpr uint16_t kStore = 287, kRecall = 297, kShift = 2, kCtrl = 4;
@@ -188,6 +191,9 @@ std::vector<ShortcutSpec> groupKeys() {
         keys.push_back({key, uint16_t(kRecall + group), 0});
         keys.push_back({key, uint16_t(kRecall + group), kShift});
     }
+    // F1 the help button, F2 the shortcut list.
+    keys.push_back({plat::DIK_F1, 172, 0});
+    keys.push_back({plat::DIK_F2, 411, 0});
     return keys;
 }
 

@@ -10,6 +10,7 @@
 #include "base/byte_codec.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
+#include "demo_side_panel.h"
 #include "sprite_bank_writer.h"
 
 namespace {
@@ -128,7 +129,8 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     // The connection panel's first y: below the minimap and the command buttons.
     setPanelConst(c, 230, 4 + kPanelMinimap[mode] + 8 + 4 * 24 + 8);
     // The message box over the top of the map view: its places relative to the view.
-    const int boxW = (w - 2 * view) * 3 / 5, boxH = 120;
+    // Whole screen cells, which the interface cells lay with the box's pieces.
+    const int boxW = demoMessageBoxColumns(mode) * 48, boxH = kDemoMessageBoxRows * 24;
     setPanelConst(c, 125, panelPoint(0, 0));      // closed: its lower edge at the top
     setPanelConst(c, 126, panelPoint(0, boxH));   // open
     setPanelConst(c, 127, panelPoint(boxW, boxH));

@@ -5,6 +5,7 @@
 #include "demo_side_panel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@ constexpr int kMinimapMargin = 4, kGridGap = 8, kGridRows = 4, kButtonH = 24, kB
 constexpr size_t kHotFirst = 8, kHotRecord = 57, kHotDisabled = 0, kHotHidden = 1, kHotType = 2, kHotCells = 25,
                  kHotRect = 41;
 constexpr uint8_t kAreaType = 5, kToggleType = 7, kInertType = 8;
+constexpr int kHotHelpButton = 172;
 
 uint16_t rgb(int r, int g, int b) {
     r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
@@ -91,6 +93,35 @@ int gridTop(int mode) { return kMinimapMargin + kMinimapSize[mode] + kGridGap; }
 
 int32_t point(int x, int y) { return int32_t(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
 
+// The shortcut list's scroll bar at the right of the command grid's place.
+constexpr int kScrollW = 12, kThumbH = 16, kHelpRows = 6;
+
+// A face with a mark on it: `mark(x, y)` says which pixels are lit.
+template <class Mark>
+BankPage markedFaces(const tTone& tone, int w, int h, Mark mark) {
+    return cellPage(w, h, 4, [&](int k, int x, int y) { return mark(x, y) ? rgb(250, 250, 250) : face(tone, k, x, y, w, h); });
+}
+
+void addHelpKeyArt(SpriteBankWriter& bank, const tTone& tone, int group, tDemoSidePanelArt& art) {
+    const auto arrow = [](bool up) {
+        return [up](int x, int y) {
+            const int tip = up ? y - 4 : 9 - y, half = kScrollW / 2;
+            return tip >= 0 && tip < 6 && std::abs(x - half) <= tip;
+        };
+    };
+    art.upCell = bank.nextCell();
+    bank.addPage(markedFaces(tone, kScrollW, kScrollW, arrow(true)));
+    art.downCell = bank.nextCell();
+    bank.addPage(markedFaces(tone, kScrollW, kScrollW, arrow(false)));
+    const int trackH = kGridRows * kButtonH - 2 * kScrollW;
+    art.trackCell = bank.nextCell();
+    bank.addPage(cellPage(kScrollW, trackH, 4, [&](int, int x, int) { return x == 0 || x == kScrollW - 1 ? tone.at(40) : tone.at(6); }));
+    IndexedImage thumb{kScrollW, kThumbH, std::vector<int>(size_t(kScrollW * kThumbH), 1)};
+    for (int y = 2; y < kThumbH - 2; ++y)
+        for (int x = 2; x < kScrollW - 2; ++x) thumb.pixels[size_t(y * kScrollW + x)] = 2;
+    art.thumbSprite = bank.addSprite(thumb, group);
+}
+
 // The bank of side `side`, display mode `mode`.
 void addArt(SpriteBankWriter& bank, int side, int mode, tDemoSidePanelArt& art) {
     const tTone& tone = kTone[side];
@@ -103,15 +134,32 @@ void addArt(SpriteBankWriter& bank, int side, int mode, tDemoSidePanelArt& art) 
     bank.addPage(cellPage(buttonW, kButtonH, 4, [&](int k, int x, int y) { return face(tone, k, x, y, buttonW, kButtonH); }));
     art.slotCell = bank.nextCell();
     bank.addPage(cellPage(kSlotW, kSlotH, 4, [&](int k, int x, int y) { return face(tone, k, x, y, kSlotW, kSlotH); }));
+    art.boxCell = bank.nextCell();
+    bank.addPage(cellPage(kCellW, kCellH, 9, [&](int k, int x, int y) {
+        const bool rim = (k / 3 == 0 && y < 2) || (k / 3 == 2 && y >= kCellH - 2) || (k % 3 == 0 && x < 2) ||
+                         (k % 3 == 2 && x >= kCellW - 2);
+        return rim ? demoMessageBoxColour(side, true) : demoMessageBoxColour(side, false);
+    }));
     std::vector<uint16_t> palette(256, 0);
     palette[1] = tone.at(100), palette[2] = tone.at(40);
     const int group = bank.addPalettes(palette);
     for (int k = 0; k < 8; ++k) art.frameSprite[k] = bank.addSprite(frameTile(kFrameEdges[k]), group);
+    addHelpKeyArt(bank, tone, group, art);
 }
 
 }  // namespace
 
 uint16_t demoPanelColour(int side, int percent) { return kTone[side ? 1 : 0].at(percent); }
+
+uint16_t demoMessageBoxColour(int side, bool rim) { return kTone[side ? 1 : 0].at(rim ? 100 : 16); }
+
+int demoMessageBoxColumns(int mode) { return screenModeFor(mode).viewWidth * 3 / 5 / kCellW; }
+
+tDemoHelpKeyColumns demoHelpKeyColumns(int mode) {
+    const int left = demoPanelPlace(mode).x + 2, scroll = demoPanelPlace(mode).x + kPanelW - 2 - kScrollW;
+    const int rowHeight = kGridRows * kButtonH / kHelpRows;
+    return {left + 44, left + 60, left + 76, gridTop(mode), rowHeight, scroll};
+}
 
 tDemoPanelPlace demoPanelPlace(int mode) {
     const tScreenMode& m = screenModeFor(mode);
@@ -152,6 +200,13 @@ std::vector<std::pair<int, int32_t>> demoPanelConstants(int mode, const tDemoSid
         c.push_back({at, point(gx, gy + dy)});
         c.push_back({at + 1, point(gx + kPanelW - 12, gy + dy)});
     }
+    const tDemoHelpKeyColumns keys = demoHelpKeyColumns(mode);
+    c.push_back({209, point(keys.keyRight, keys.rowsTop)});
+    c.push_back({210, point(keys.middleCentre, keys.rowsTop)});
+    c.push_back({211, point(keys.descriptionLeft, keys.rowsTop)});
+    c.push_back({212, keys.rowHeight});
+    c.push_back({213, art.thumbSprite});
+    c.push_back({214, point(kScrollW, kThumbH)});
     for (int k = 0; k < kPanelLines; ++k) c.push_back({55 + k, point(x + 32, y + 58 + 20 * k)});
     for (int k = 0; k < 8; ++k) c.push_back({74 + k, art.frameSprite[k]}), c.push_back({83 + k, art.frameSprite[k]});
     return c;
@@ -181,10 +236,42 @@ std::vector<tDemoPanelHotspot> demoPanelHotspots(int mode, const tDemoSidePanelA
     slot(350, x + kPanelW - 12 - 2 * kSlotW - 2, gy + 70);
     slot(351, x + kPanelW - 12 - kSlotW, gy + 70);
     slot(kHotExitPick, x, gy);
+    // Page 4: the arrows and the track beside the shortcut rows.
+    const int sx = demoHelpKeyColumns(mode).scrollLeft, gridH = kGridRows * kButtonH;
+    hot.push_back({kHotHelpKeysUp, sx, gy, kScrollW, kScrollW, art.upCell});
+    hot.push_back({kHotHelpKeysTrack, sx, gy + kScrollW, kScrollW, gridH - 2 * kScrollW, art.trackCell, kAreaType});
+    hot.push_back({kHotHelpKeysDown, sx, gy + gridH - kScrollW, kScrollW, kScrollW, art.downCell});
+    // The help button in the frame's bottom right corner, under the queue
+    // slots (its caption is drawn over the face). The shortcut list has a
+    // key only.
+    const int bottom = p.unitY + p.rows * kTile - 4;
+    hot.push_back({kHotHelpButton, p.x + kPanelW - 6 - kSlotW, bottom - kSlotH, kSlotW, kSlotH, art.slotCell, 1, true});
     return hot;
 }
 
-std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell) {
+namespace {
+
+// The box's nine pieces over its area; the map under it starts below the
+// box while it is open. Its pixel columns keep the open box's bound: the
+// reader raises it by the box's height while the box is closed.
+void layBoxCells(tInterfaceCells& cells, int mode, int32_t boxCell) {
+    const int columns = demoMessageBoxColumns(mode), rows = kDemoMessageBoxRows;
+    const auto piece = [](int at, int count) { return at == 0 ? 0 : at == count - 1 ? 2 : 1; };
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r)
+            cells.boxCells[c * kScreenRows + r] = int16_t(boxCell + 3 * piece(r, rows) + piece(c, columns));
+        cells.rowFirstBoxOpen[c] = uint8_t(rows);
+    }
+    cells.boxFirstColumn = 0, cells.boxColumns = columns;
+    const int x0 = screenModeFor(mode).viewX;
+    cells.boxTopFirstX = int16_t(x0), cells.boxTopCount = int16_t(columns * kCellW);
+    for (int x = x0; x < x0 + columns * kCellW; ++x) cells.mapTop[x] = rows * kCellH - 1;
+}
+
+}  // namespace
+
+std::vector<uint8_t> demoPanelCells(int mode, const tDemoSidePanelArt& art) {
+    const int32_t fillCell = art.fillCell;
     const tDemoPanelPlace p = demoPanelPlace(mode);
     auto cells = std::make_unique<tInterfaceCells>();
     const std::vector<uint8_t> plain = demoInterfaceCells(mode);
@@ -192,19 +279,27 @@ std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell) {
     const int rows = screenModeFor(mode).rows;
     for (int col = p.firstColumn; col < p.firstColumn + kPanelCells; ++col)
         for (int r = 0; r < rows; ++r) cells->panelCells[col * kScreenRows + r] = int16_t(fillCell);
+    // The panel's pixel columns hold no map: the row above the map lies at
+    // the screen's bottom, so the menu and panel slides, which move only the
+    // bottom bound, never open a strip of map under the panel.
+    for (int x = p.x; x < p.x + kPanelW; ++x) {
+        cells->mapTop[x] = p.screenHeight - 1;
+        cells->mapBottom[x] = 0;
+    }
+    layBoxCells(*cells, mode, art.boxCell);
     return encodeInterfaceCells(*cells);
 }
 
 namespace {
 
 // A hotspot's place, cells (four states from `firstCell`, or none) and a
-// click that completes on release; it starts disabled, as the panel's reset
-// leaves it.
+// click that completes on release; a page's control starts disabled, as the
+// panel's reset leaves it.
 void placeHotspot(std::vector<uint8_t>& section, const tDemoPanelHotspot& h) {
     const size_t at = kHotFirst + kHotRecord * size_t(h.id);
     if (section.size() < at + kHotRecord) throw std::runtime_error("the demo's hotspot section is short");
     uint8_t* r = section.data() + at;
-    r[kHotDisabled] = 1, r[kHotHidden] = 0, r[kHotType] = h.type;
+    r[kHotDisabled] = h.enabled ? 0 : 1, r[kHotHidden] = 0, r[kHotType] = h.type;
     for (int s = 0; s < 4; ++s) storeLe<int32_t>(r + kHotCells + 4 * s, h.firstCell < 0 ? -1 : h.firstCell + s);
     const int32_t rect[4] = {h.x, h.y, h.w, h.h};
     for (int k = 0; k < 4; ++k) storeLe<int32_t>(r + kHotRect + 4 * k, rect[k]);
@@ -246,6 +341,6 @@ void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWrite
             for (const auto& [index, value] : demoPanelConstants(mode, art)) setConstant(*constants, index, value);
             faceCommandButtons(*hotspots, art.buttonCell);
             for (const tDemoPanelHotspot& h : demoPanelHotspots(mode, art)) placeHotspot(*hotspots, h);
-            data.addSection(interfaceCellsTag(side, mode), demoPanelCells(mode, art.fillCell));
+            data.addSection(interfaceCellsTag(side, mode), demoPanelCells(mode, art));
         }
 }

@@ -16,6 +16,10 @@ struct tDemoSidePanelArt {
     int32_t fillCell = -1;                // the panel's background
     int32_t buttonCell = -1, slotCell = -1;  // four states each
     int32_t frameSprite[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // the layout block's order
+    int32_t boxCell = -1;  // the message box's nine pieces: rows top to bottom, each left to right
+    // The shortcut list's page: the arrows, the track (four states each) and
+    // the thumb sprite.
+    int32_t upCell = -1, downCell = -1, trackCell = -1, thumbSprite = -1;
 };
 
 // The panel's colour of side 0 or 1 at `percent` of its brightness (the
@@ -38,8 +42,23 @@ struct tDemoPanelHotspot {
     int id, x, y, w, h;
     int32_t firstCell;
     uint8_t type = 1;  // a click that completes on release
+    bool enabled = false;  // the frame's buttons; the pages' controls wait for their page
 };
+
+// The shortcut list's rows: the key's right end, the middle column's
+// centre and the description's left end, for the row's font of the mode.
+struct tDemoHelpKeyColumns {
+    int keyRight, middleCentre, descriptionLeft, rowsTop, rowHeight, scrollLeft;
+};
+tDemoHelpKeyColumns demoHelpKeyColumns(int mode);
 std::vector<tDemoPanelHotspot> demoPanelHotspots(int mode, const tDemoSidePanelArt& art);
 
-// "[MAPA_CEL_*]" of the mode with the panel's columns covered by `fillCell`.
-std::vector<uint8_t> demoPanelCells(int mode, int32_t fillCell);
+// The message box's area at the top left of the view: whole screen cells.
+constexpr int kDemoMessageBoxRows = 5;
+int demoMessageBoxColumns(int mode);
+// The message box's rim (`rim`) or fill colour of side 0 or 1.
+uint16_t demoMessageBoxColour(int side, bool rim);
+
+// "[MAPA_CEL_*]" of the mode: the panel's columns covered by its fill cell
+// and holding no map, the message box's area laid with its pieces.
+std::vector<uint8_t> demoPanelCells(int mode, const tDemoSidePanelArt& art);

@@ -153,6 +153,16 @@ const DemoString kDemoStrings[] = {
     {473, "Every player left is an ally: the battle is won."},
     {474, "You have no building left after five minutes."},
     {475, "Keep a building standing and defeat every enemy."},
+    // The shortcut list's title; the advanced settings page: the retreat and
+    // pursuit sliders and the switch of the automatic abilities (its hover
+    // text's title, then the line naming its state).
+    {79, "Shortcut keys"},
+    {273, "Retreat at"},
+    {274, "Pursuit"},
+    {275, "Automatic abilities"},
+    {276, "Abilities"},
+    {277, "on"},
+    {278, "off"},
     // The route editor, the message boxes and the status box.
     {279, "Route"},
     {280, "Click the map to add a waypoint."},

@@ -212,27 +212,22 @@ void addDemoSymbols(std::vector<SpriteBankWriter*> banks, DataFileWriter& data) 
 }
 
 void addDemoHelpKeys(DataFileWriter& data) {
+    // The keys the demo's battle knows, worded to fit the side panel's
+    // narrow rows: the key, the mouse button (L, R) or digits with it, what
+    // it does.
     static const char* const kKeys[][3] = {
-        {"Left click", "", "Select a unit or a building"},
-        {"Shift", "+ click", "Add to or take from the selection"},
-        {"Drag", "", "Select the units inside the box"},
-        {"Right click", "", "Move, attack or gather at the cursor"},
-        {"Ctrl", "+ 0..9", "Keep the selection as a group"},
-        {"0..9", "", "Select a kept group"},
-        {"Shift", "+ 0..9", "Add a kept group to the selection"},
-        {"A", "", "Attack"},
-        {"G", "", "Guard"},
-        {"H", "", "Hold the position"},
-        {"P", "", "Patrol"},
-        {"S", "", "Stop"},
-        {"Arrows", "", "Scroll the map"},
-        {"Space", "", "Centre on the last message"},
-        {"F1", "", "Help on what lies under the cursor"},
-        {"F2", "", "Shortcut keys"},
-        {"Tab", "", "Show or hide the side panel"},
-        {"P", "+ Ctrl", "Pause"},
-        {"Esc", "", "Game menu"},
-        {"Enter", "", "Send a message"},
+        {"Left", "", "Select"},
+        {"Right", "", "Order"},
+        {"Drag", "", "Select"},
+        {"Shift", "L", "Add"},
+        {"Shift", "R", "Queue"},
+        {"Alt", "R", "Form"},
+        {"Ctrl", "0-9", "Keep"},
+        {"", "0-9", "Recall"},
+        {"Shift", "0-9", "Add"},
+        {"Arrow", "", "Scroll"},
+        {"F1", "", "Help"},
+        {"F2", "", "Keys"},
     };
     std::vector<std::string> texts;
     for (const auto& k : kKeys) texts.push_back(std::string(k[0]) + '\x02' + k[1] + '\x02' + k[2] + '\x02');

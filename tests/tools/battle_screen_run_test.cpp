@@ -59,6 +59,7 @@
 #include "base/byte_codec.h"
 #include "base/random.h"
 #include "demo_copy.h"
+#include "demo_side_panel.h"
 #include "base/timer_lib.h"
 #include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
@@ -979,6 +980,12 @@ TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverT
         << "the connection panel";
     const int16_t boxW = constants->value16(2 * 127), boxH = constants->value16(2 * 127 + 1);
     EXPECT_TRUE(regionDiffers(bare, shown, w, battleScreen()->viewX, 0, boxW, boxH)) << "the message box";
+    // The box stands on its own background: the rim at its corners, the fill
+    // in the band under the text.
+    const int side = players->info(PLAYER_LOCAL)->side, boxX = battleScreen()->viewX;
+    EXPECT_EQ(ui.pixel(boxX, 0), demoMessageBoxColour(side, true)) << "the box's top left corner";
+    EXPECT_EQ(ui.pixel(boxX + boxW - 1, boxH - 1), demoMessageBoxColour(side, true)) << "its bottom right corner";
+    EXPECT_EQ(ui.pixel(boxX + boxW / 2, boxH - 8), demoMessageBoxColour(side, false)) << "its fill";
     EXPECT_TRUE(regionDiffers(bare, shown, w, constants->value16(2 * 179), constants->value16(2 * 179 + 1),
                               constants->value16(2 * 180), constants->value16(2 * 180 + 1)))
         << "the diplomacy page";

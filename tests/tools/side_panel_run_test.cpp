@@ -25,6 +25,8 @@
 #include "battle/selection.h"
 #include "battle/side_panel.h"
 #include "battle/unit_panel.h"
+#include "battle/unit_panel_rules.h"
+#include "battle/help_tips.h"
 #include "demo_copy.h"
 #include "demo_side_panel.h"
 #include "engine/font_lib.h"
@@ -35,6 +37,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "platform/window.h"
 #include "sim/battle_runner.h"
@@ -110,22 +113,23 @@ protected:
         while (plat::peekMessage(m) && plat::getMessage(m)) plat::dispatchMessage(m);
         readMouseInput();
         runInterfaceFrame();
+        if (interf->pendingOrder.order) sent.push_back(interf->pendingOrder);
         multi->sendLocalCommands();
         if (sidePanel) sidePanel->update();
         drawBattleScreenWith(*lista);
     }
     // The cursor steered to (x, y) (the window may scale mouse counts), then
-    // a left click there; a frame after each step.
-    void click(int x, int y) {
+    // a click of `button` (1 left, 3 right) there; a frame after each step.
+    void click(int x, int y, int button = 1) {
         for (int tries = 0; tries < 12 && (input.cursorX() != x || input.cursorY() != y); ++tries) {
             const auto step = [](int d) { return d == 0 ? 0 : std::abs(d) < 2 ? d : d * 4 / 5; };
             plat::injectMouseMotion(step(x - input.cursorX()), step(y - input.cursorY()));
             frame();
         }
         ASSERT_EQ(input.cursorX() * 10000 + input.cursorY(), x * 10000 + y);
-        plat::injectMouseButton(1, true);
+        plat::injectMouseButton(button, true);
         frame();
-        plat::injectMouseButton(1, false);
+        plat::injectMouseButton(button, false);
         frame();
     }
     void press(int id) {
@@ -167,6 +171,7 @@ protected:
     int mode = 0;
     bool opened = false;
     tSelectionHooks savedSelection = selectionHooks;
+    std::vector<tOrder> sent;  // the orders the frames gave, in order
 };
 
 uint16_t localUnitOfType(int32_t type) {
@@ -235,9 +240,86 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
     for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(press(342));
     EXPECT_EQ(unitPanel->settingPercent, percent + 20);
     EXPECT_NE(area(slider.x, slider.y, slider.w, slider.h), before) << "the slider follows";
+    // The switch's hover text names its state in words, and follows it.
+    const std::string switchText = hot.hotspot(348).text ? hot.hotspot(348).text : "";
+    EXPECT_EQ(switchText.find("Text "), std::string::npos) << switchText;
+    ASSERT_NO_FATAL_FAILURE(press(348));
+    EXPECT_NE(std::string(hot.hotspot(348).text ? hot.hotspot(348).text : ""), switchText);
+    // The slider labels the page draws are the game's texts, not stand-ins.
+    for (int text : {273, 274}) EXPECT_NE(std::string((*strings)[text]), "Text " + std::to_string(text));
     ASSERT_NO_FATAL_FAILURE(shoot("settings"));
     ASSERT_NO_FATAL_FAILURE(press(351));
     EXPECT_NE(sidePanel->page(), SIDEPAGE_SETTINGS) << "back to the trooper's commands";
+}
+
+// F2 lists the shortcut keys in the command grid's place, each row inside
+// the panel; the arrows scroll it; the help button starts help mode.
+TEST_P(SidePanelRun, F2ListsTheKeysInThePanelAndTheHelpButtonStartsHelpMode) {
+    const tDemoHelpKeyColumns columns = demoHelpKeyColumns(mode);
+    const tDemoPanelPlace place = demoPanelPlace(mode);
+    for (int t = 0; t < 3; ++t) turn();
+    const int rowsX = lowHalf(constant(40)), rowsW = lowHalf(constant(41)), rowH = constant(212);
+    const std::vector<uint16_t> empty = area(rowsX, columns.rowsTop, rowsW, 6 * rowH);
+    plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_F2));
+    frame();
+    ASSERT_EQ(sidePanel->page(), SIDEPAGE_HELP_KEYS);
+    turn();
+    EXPECT_NE(area(rowsX, columns.rowsTop, rowsW, 6 * rowH), empty) << "the rows";
+    ASSERT_GT(unitPanel->helpKeyCount, 6) << "a list that scrolls";
+    // Every entry's three fields stay in their columns and inside the panel.
+    cStringTable keys;
+    ASSERT_EQ(keys.load(dataFilePath, "[HELP_KEY]"), 1);
+    ASSERT_EQ(keys.count(), unitPanel->helpKeyCount);
+    for (int32_t e = 0; e < keys.count(); ++e) {
+        const tHelpKeyFields f = splitHelpKeyRow(keys[e]);
+        const int key = fonts.textWidth(0, f.key.c_str()), middle = fonts.textWidth(0, f.middle.c_str());
+        const int description = fonts.textWidth(0, f.description.c_str());
+        EXPECT_GE(columns.keyRight - key, place.x + 2) << f.key;
+        if (!f.middle.empty()) {
+            EXPECT_GT(columns.middleCentre - middle / 2, columns.keyRight) << f.middle;
+            EXPECT_LT(columns.middleCentre + (middle + 1) / 2, columns.descriptionLeft) << f.middle;
+        }
+        EXPECT_LE(columns.descriptionLeft + description, columns.scrollLeft - 1) << f.description;
+    }
+    ASSERT_NO_FATAL_FAILURE(press(409));
+    EXPECT_EQ(unitPanel->helpKeyScroll, 1);
+    EXPECT_GT(unitPanel->helpKeyThumb, 0);
+    ASSERT_NO_FATAL_FAILURE(shoot("keys"));
+    ASSERT_NO_FATAL_FAILURE(press(408));
+    EXPECT_EQ(unitPanel->helpKeyScroll, 0);
+    EXPECT_EQ(unitPanel->helpKeyThumb, 0);
+    // The help button, with its caption over its face: help mode waits for the next press.
+    ASSERT_NE(helpTips, nullptr);
+    const tHotspot& help = hot.hotspot(172);
+    EXPECT_NE(area(help.x + 2, help.y + 2, help.w - 4, help.h - 4),
+              std::vector<uint16_t>(size_t((help.w - 4) * (help.h - 4)), pixel(help.x + 3, help.y + 3)))
+        << "the caption";
+    ASSERT_NO_FATAL_FAILURE(click(hot.hotspot(172).x + 4, hot.hotspot(172).y + 4));
+    EXPECT_EQ(helpTips->mode(), HELP_CHOOSING);
+}
+
+// The panel stands over the map's right columns: a click on its background
+// belongs to no cell, while the open view still takes orders.
+TEST_P(SidePanelRun, ARightClickOnThePanelsBackgroundGivesNoOrderWhileOneOnTheViewDoes) {
+    const tDemoPanelPlace place = demoPanelPlace(mode);
+    const uint16_t trooper = localUnitOfType(2);
+    ASSERT_NE(trooper, 0);
+    setSelection(&trooper, 1, false);
+    for (int t = 0; t < 3; ++t) turn();
+    // The panel's left edge and the gap between the minimap and the command
+    // grid hold no control.
+    const int gap = highHalf(constant(199)) - 3;
+    for (const auto& [x, y] : {std::pair{place.x, place.screenHeight / 2}, std::pair{place.x + 70, gap}}) {
+        ASSERT_NO_FATAL_FAILURE(click(x, y, 3));
+        EXPECT_EQ(mouseState.hotspotUnder, NO_HOTSPOT) << x << "," << y;
+        EXPECT_EQ(mouseState.hitKind, HIT_NONE) << x << "," << y;
+        EXPECT_TRUE(sent.empty()) << "an order from " << x << "," << y << " to cell " << int(sent.front().x) << "," << int(sent.front().y);
+        sent.clear();
+    }
+    // The view's column just left of the panel is map.
+    ASSERT_NO_FATAL_FAILURE(click(place.x - 1, place.screenHeight / 2, 3));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].order, ORDEM_MOVE);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, SidePanelRun, ::testing::Values(0, 1, 2));
