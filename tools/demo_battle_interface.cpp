@@ -126,21 +126,6 @@ std::vector<int> commandSlots() {
     return slot;
 }
 
-// The unit panel's kind lines (312..317) stand in rows under the command
-// grid, and the help button (172) left of the minimap, so that a player can
-// press them until the side panel has its own artwork.
-void placePanelControls(std::vector<HotspotSpec>& hot, const HotspotSpec& minimap, int top, int buttonW, int buttonH) {
-    constexpr int kLineHeight = 14;
-    for (int n = 312; n <= 317; ++n) {
-        HotspotSpec& line = hot[size_t(n)];
-        line.type = 1, line.textCapacity = 64;
-        line.x = minimap.x, line.y = top + (n - 312) * kLineHeight, line.w = minimap.w, line.h = kLineHeight;
-    }
-    HotspotSpec& help = hot[172];
-    help.type = 1, help.disabled = help.hidden = 0;
-    help.x = minimap.x - buttonW - kMinimapMargin, help.y = minimap.y, help.w = buttonW, help.h = buttonH;
-}
-
 // Ids 0..11 scroll, 12 is the minimap; the command buttons have their places
 // (drawn by the panels); the other panels' controls are inert and empty.
 std::vector<HotspotSpec> battleHotspots(int mode) {
@@ -167,7 +152,6 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
         // and its bar is dragged.
         hot[id].type = id == 326 ? 4 : id == 324 || id == 325 ? 2 : 1;
     }
-    placePanelControls(hot, minimap, gridY + kGridSide * buttonH + 4, buttonW, buttonH);
     // The laboratory list's five rows take their research's list text.
     for (int n = 319; n <= 323; ++n) hot[size_t(n)].textCapacity = 64;
     // The unit panel's lines and slots take their hover texts, the settings switch its state.
