@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "objects/object.h"
 #include "world/player_table.h"
@@ -84,11 +85,11 @@ public:
     // object: its class, its owner and the kept relations. Two actors with
     // equal signatures answer every object alike.
     std::array<uint8_t, 12> signature() const {
-        std::array<uint8_t, 12> s{};
+        std::array<uint8_t, 12> s;
         s[0] = uint8_t(class_);
         s[1] = uint8_t(player_);
         s[2] = relationsKept_;
-        for (int p = 0; p < kKeptOwners; ++p) s[3 + p] = kept_[p];
+        std::memcpy(s.data() + 3, kept_, kKeptOwners);
         return s;
     }
     // After keepRelations: bit p set when a plain object of owner byte p is
@@ -101,17 +102,22 @@ public:
         // Built in locals: byte stores into the members could alias the
         // player table and make every relation read it afresh.
         uint8_t kept[kKeptOwners];
+        if (players) players->relationsOf(player_, kept, kKeptOwners);
+        else std::memset(kept, STATUS_NEUTRAL, sizeof kept);
+        // Both answers for every owner of a plain object, one bit per owner:
+        // the class follows from the owner alone, so the rule value is the
+        // class row's player or neutral column.
+        const int vPlayer = kRules[class_][TCLASS_PLAYER], vNeutral = kRules[class_][TCLASS_NEUTRAL];
         uint16_t attack = 0, allies = 0;
-        for (int p = 0; p < kKeptOwners; ++p) kept[p] = relationOf(player_, p);
-        // Both answers for every owner of a plain object (the class follows
-        // from the owner alone), one bit per owner.
-        for (int p = 0; p < kKeptOwners; ++p) {
-            const int v = kRules[class_][p < kMaxPlayers ? TCLASS_PLAYER : TCLASS_NEUTRAL];
-            const uint8_t relation = needsRelation(v) ? kept[p] : uint8_t(STATUS_NEUTRAL);
-            attack = uint16_t(attack | (targetrules::mayAttack(v, relation) ? 1u << p : 0u));
-            allies = uint16_t(allies | (targetrules::allied(v, relation) ? 1u << p : 0u));
+        for (int p = 0; p < kMaxPlayers; ++p) {
+            const uint8_t relation = needsRelation(vPlayer) ? kept[p] : uint8_t(STATUS_NEUTRAL);
+            attack = uint16_t(attack | (targetrules::mayAttack(vPlayer, relation) ? 1u << p : 0u));
+            allies = uint16_t(allies | (targetrules::allied(vPlayer, relation) ? 1u << p : 0u));
         }
-        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = kept[p];
+        const uint8_t neutral = needsRelation(vNeutral) ? kept[kMaxPlayers] : uint8_t(STATUS_NEUTRAL);
+        attack = uint16_t(attack | (targetrules::mayAttack(vNeutral, neutral) ? 1u << kMaxPlayers : 0u));
+        allies = uint16_t(allies | (targetrules::allied(vNeutral, neutral) ? 1u << kMaxPlayers : 0u));
+        std::memcpy(kept_, kept, kKeptOwners);
         relationsKept_ = true;
         plainAttack_ = attack;
         plainAllied_ = allies;
