@@ -1,5 +1,6 @@
 #include "objects/object_lists.h"
 
+#include <bit>
 #include <cstring>
 
 #include "base/byte_codec.h"
@@ -115,8 +116,11 @@ void cObjectLists::rebuildIndex() {
 
 void cObjectLists::save(uint8_t out[kSavedBytes]) const {
     ByteWriter w(out, kSavedBytes);
-    size_t at = 0;
-    for (int i = 0; i < kObjectPoolSize; ++i, at += 2) w.u16(at, next_[i]);
+    // The links lie in memory as the saved form has them (little-endian
+    // 16-bit words): one copy, since every turn's checksum saves them.
+    static_assert(std::endian::native == std::endian::little && sizeof next_ == 2 * kObjectPoolSize);
+    w.bytes(0, next_, sizeof next_);
+    size_t at = sizeof next_;
     for (uint16_t v : {head_[kUnits], head_[kFxs], topoFree_, lastFree_, cursor_[kUnits],
                        cursor_[kFxs]}) {
         w.u16(at, v);

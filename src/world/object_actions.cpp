@@ -135,11 +135,13 @@ void idleLook(uint16_t id, const tObject& u, bool wrapped32, int32_t movePhase) 
         if (wrapped32 && ((id ^ movePhase) & 7) == 0) idleAbility(id);
         return;
     }
+    // The phase first: it lets one unit in 512 steps through, and the
+    // other tests only read.
+    if (!wrapped32 || (id & 15) != movePhase) return;
     const tTypeInfo& t = typeOf(u);
     const bool turret = u.tipo == 18 || u.tipo == 42 || u.tipo == 43;
     if (turret && (u.state == ST_INCOMPLETE || u.state == ST_DEMOLISHED)) return;
     if (!turret && t.kind != TYPEKIND_UNIT) return;
-    if (!wrapped32 || (id & 15) != movePhase) return;
     const int part = turret ? 0 : (t.mainPart == kNoPart ? 0 : t.mainPart);
     const int heading = rnd->nextInt(16);  // draw: idle look
     if (passServices.turnPartRandomly) passServices.turnPartRandomly(id, part, heading);

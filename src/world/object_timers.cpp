@@ -257,8 +257,10 @@ void retreatHealed(tObject& o) {
 }
 
 void automaticTargetChoice(uint16_t id, const tObject& o) {
-    if (o.stMoveGuard == ST_MOVE || ownerLost(o) || !isCombatObject(id) || (o.flags & OBJF_OFF_MAP)) return;
+    // The phase first: three units in four wait for another turn, and the
+    // other tests only read.
     if ((id & 3) != passPhases.targetPhase) return;
+    if (o.stMoveGuard == ST_MOVE || ownerLost(o) || !isCombatObject(id) || (o.flags & OBJF_OFF_MAP)) return;
     searchTarget(id);
 }
 

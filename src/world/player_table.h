@@ -416,6 +416,20 @@ public:
         const uint8_t ba = info_[b].stance[a];
         return ab < ba ? ab : ba;
     }
+    // relation(a, b) for every owner byte b below `owners`, the row of `a`
+    // resolved once: searches keep them for the many objects they ask about.
+    void relationsOf(int32_t a, uint8_t* out, int owners) const {
+        a = resolve(a);
+        for (int b = 0; b < owners; ++b) {
+            if (a < 0 || resolve(b) < 0) {
+                out[b] = STATUS_NEUTRAL;
+                continue;
+            }
+            const uint8_t ab = info_[a].stance[b];
+            const uint8_t ba = info_[b].stance[a];
+            out[b] = ab < ba ? ab : ba;
+        }
+    }
     bool onlyAlliesLeft() const;
     bool hasQuit(int32_t p) const;
     bool hasFinished(int32_t p) const;

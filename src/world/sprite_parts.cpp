@@ -169,12 +169,29 @@ void animateParts(tObject& object) {
     for (int n = 0; n < t->partCount && n < kTypeParts; ++n) animatePartOf(object, *t, n);
 }
 
+namespace {
+
+// The tests turnPartOf and animatePartOf open with, asked inline: most parts
+// of a standing crowd neither turn nor animate, and every unit asks each step.
+bool mayTurn(const tObject& object, const tSpritePart& part) {
+    return !isIdle(object, part) && (part.pose & POSE_HEADING) != (part.pose & POSE_WANTED) >> 4;
+}
+
+bool mayAnimate(const tObject& object, const tSpritePart& part) {
+    return !isIdle(object, part) && !(part.pose & POSE_FROZEN) &&
+           ((part.anim & ANIM_INDEX) != ANIM_NONE || (part.anim2 & ANIM_INDEX) != ANIM_NONE);
+}
+
+}  // namespace
+
 void stepParts(tObject& object) {
     const tTypeInfo* t = object.info();
     if (!t) return;
     const int parts = t->partCount < kTypeParts ? t->partCount : kTypeParts;
-    for (int n = 0; n < parts; ++n) turnPartOf(object, t, n);
-    for (int n = 0; n < parts; ++n) animatePartOf(object, *t, n);
+    for (int n = 0; n < parts; ++n)
+        if (mayTurn(object, object.parts[n])) turnPartOf(object, t, n);
+    for (int n = 0; n < parts; ++n)
+        if (mayAnimate(object, object.parts[n])) animatePartOf(object, *t, n);
 }
 
 uint16_t partBaseSprite(const tObject& object, int n) {

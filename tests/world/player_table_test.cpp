@@ -227,6 +227,30 @@ TEST_F(PlayerTableTest, RelationIsTheLowerOfBothStances) {
     EXPECT_EQ(t().stance(0, -1), t().stance(0, 1));
 }
 
+// The row read that searches keep: relation(a, b) for each owner byte,
+// with one-way stances that differ both ways and owners without a row.
+TEST_F(PlayerTableTest, RelationsOfARowAreTheRelationsOneByOne) {
+    ASSERT_EQ(t().allocate(3), 1);
+    const uint8_t stance[3][3] = {{STATUS_ALLY, STATUS_ENEMY, STATUS_ALLY},
+                                  {STATUS_ALLY, STATUS_ALLY, STATUS_NEUTRAL},
+                                  {STATUS_ALLY, STATUS_ALLY, STATUS_ALLY}};
+    for (int holder = 0; holder < 3; ++holder)
+        for (int toward = 0; toward < 3; ++toward) t().setStance(stance[holder][toward], toward, holder);
+    ASSERT_EQ(t().setLocal(2, 0), 1);
+    for (int a : {0, 1, 2, PLAYER_LOCAL, 3, PLAYER_NEUTRAL}) {
+        uint8_t row[9];
+        std::memset(row, 0xEE, sizeof row);
+        t().relationsOf(a, row, 9);
+        for (int b = 0; b < 9; ++b) EXPECT_EQ(row[b], t().relation(a, b)) << a << " toward " << b;
+    }
+    uint8_t row[9];
+    t().relationsOf(0, row, 9);
+    EXPECT_EQ(row[1], STATUS_ENEMY);
+    EXPECT_EQ(row[2], STATUS_ALLY);
+    t().relationsOf(1, row, 9);
+    EXPECT_EQ(row[2], STATUS_NEUTRAL);
+}
+
 TEST_F(PlayerTableTest, NeutralAndUnknownPlayers) {
     ASSERT_EQ(t().allocate(3), 1);
     t().setStance(STATUS_ENEMY, 1, 0);

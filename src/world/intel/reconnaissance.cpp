@@ -23,6 +23,7 @@
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/sight_spy.h"
+#include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
 
 tReconHooks reconHooks;
@@ -128,23 +129,27 @@ void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side
     countFirepower(id, o, r, side);
 }
 
-void countObject(uint16_t id, tReconSector& r, int32_t p) {
+// `player` is the surveying player's rules as canPlayerAttack and
+// isAlliedToPlayer apply them, its relations read once for the survey:
+// nothing a survey does changes a stance.
+void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player) {
+    const int32_t p = player.player();
     const tObject& o = objectPool[id];
     if (o.player != kNeutralPlayer && o.player < 8) {
         players->noteMet(o.player, p);
         r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
     }
-    if (canPlayerAttack(p, id)) countSide(id, o, r, kHostile, true, p);
-    else if (isAlliedToPlayer(p, id)) countSide(id, o, r, kFriendly, false, p);
+    if (player.mayAttack(o)) countSide(id, o, r, kHostile, true, p);
+    else if (player.allied(o)) countSide(id, o, r, kFriendly, false, p);
     else if (o.tipo == 255) rememberSite(id, p);
     else if (o.tipo == 256) add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
 }
 
-void countCellObject(uint16_t id, int x, int y, tReconSector& r, int32_t p) {
+void countCellObject(uint16_t id, int x, int y, tReconSector& r, const targetrules::cActorRules& player) {
     if (!isObjectIdInRange(id)) return;
     const tObject& o = objectPool[id];
     if (o.xCel != x || o.yCel != y || o.state == ST_SCOUT) return;
-    countObject(id, r, p);
+    countObject(id, r, player);
 }
 
 // --- the scan ----------------------------------------------------------------------------
@@ -261,10 +266,12 @@ int updateSector(int sectorX, int sectorY, int32_t player) {
     r.aiValue = keep;
     r.flags = flags;
     r.lastSurvey = tickNow();
+    targetrules::cActorRules rules(TCLASS_PLAYER, player);
+    rules.keepRelations();
     for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
         for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
-            countCellObject(cellGrid->objTer(x, y), x, y, r, player);
-            countCellObject(cellGrid->objAer(x, y), x, y, r, player);
+            countCellObject(cellGrid->objTer(x, y), x, y, r, rules);
+            countCellObject(cellGrid->objAer(x, y), x, y, r, rules);
         }
     return 1;
 }

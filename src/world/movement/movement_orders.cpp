@@ -77,7 +77,11 @@ void pickScoutSector(uint16_t unit, int& sx, int& sy) {
 int guardHandler(uint16_t unit) {
     tObject* o = findObject(unit);
     if (!o) return STEP_DONE;
-    if (!hasArrived(unit) || nextRouteWaypoint(unit, ROUTE_ONE_WAY, ROUTE_THERE_AND_BACK, ROUTE_LOOP)) return STEP_MOVE;
+    // A unit standing on its guard cell with no route, the common case of a
+    // standing crowd, is answered here; the calls would find the same.
+    if (!onOrderCell(*o) && !hasArrived(unit)) return STEP_MOVE;
+    if (o->order.path != PATH_NONE && nextRouteWaypoint(unit, ROUTE_ONE_WAY, ROUTE_THERE_AND_BACK, ROUTE_LOOP))
+        return STEP_MOVE;
     if (o->order.path != PATH_NONE) return STEP_GUARD;
     o->order.x = o->xNext;
     o->order.y = o->yNext;

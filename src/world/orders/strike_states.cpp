@@ -468,7 +468,9 @@ void autoIncinerate(uint16_t id) {
 
 void autoSpecialOrders(uint16_t id) {
     tObject* o = liveObject(id);
-    if (!o || typeOf(*o).kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES) || o->freeze != 0) return;
+    // Four types have an automatic order; the other tests only read.
+    if (!o || (o->tipo != 3 && o->tipo != 9 && o->tipo != 29 && o->tipo != 30)) return;
+    if (typeOf(*o).kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES) || o->freeze != 0) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerPlaying(o->player)) return;
     switch (o->tipo) {
     case 3:

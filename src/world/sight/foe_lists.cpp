@@ -1,6 +1,7 @@
 // The attackable entries kept beside each guard's in-range list, in step with
 // the list, so target choice reads only the records of objects it may attack.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "objects/object.h"
@@ -16,6 +17,18 @@ targetrules::cActorRules keptRulesOf(uint16_t guard) {
     return rules;
 }
 
+// Twelve bytes as two words: the library compare is a call for each of the
+// many reads that find their list current.
+bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 12>& b) {
+    uint64_t a8, b8;
+    uint32_t a4, b4;
+    std::memcpy(&a8, a.data(), 8);
+    std::memcpy(&b8, b.data(), 8);
+    std::memcpy(&a4, a.data() + 8, 4);
+    std::memcpy(&b4, b.data() + 8, 4);
+    return a8 == b8 && a4 == b4;
+}
+
 }  // namespace
 
 int cLista::guardOfList(const uint16_t& head) const {
@@ -29,7 +42,7 @@ int cLista::guardOfList(const uint16_t& head) const {
 const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrules::cActorRules& rules) {
     tFoeList& f = foes_[guard & 0xFFF];
     const tRulesSignature signature = rules.signature();
-    if (!f.built || f.epoch != foeEpoch_ || f.signature != signature) {
+    if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) {
         f.entries.clear();
         uint16_t at = 0;
         forEachListed(listaGuard[guard & 0xFFF], [&](uint16_t t) {
@@ -71,7 +84,7 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         return;
     }
     const targetrules::cActorRules rules = insertRules_ ? *insertRules_ : keptRulesOf(uint16_t(g));
-    if (rules.signature() != f.signature) {
+    if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
     }

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "objects/object.h"
 #include "world/player_table.h"
@@ -126,18 +127,11 @@ public:
 private:
     static constexpr int kKeptOwners = kMaxPlayers + 1;
     // relationOf(player_, p) for every kept owner p.
+    // An owner byte without a row (the neutral owner 8 among them) has no
+    // stance: neutral, as relationOf answers.
     void readRelations(uint8_t kept[kKeptOwners]) const {
-        for (int p = 0; p < kKeptOwners; ++p) kept[p] = STATUS_NEUTRAL;
-        // An owner byte without a row (the neutral owner 8 among them) has
-        // no stance: neutral, as relationOf answers.
-        const int32_t a = players ? players->resolve(player_) : -1;
-        if (a < 0) return;
-        const tPlayerInfo& mine = *players->info(a);
-        const int32_t rows = players->count() < kMaxPlayers ? players->count() : kMaxPlayers;
-        for (int p = 0; p < rows; ++p) {
-            const uint8_t ab = mine.stance[p], ba = players->info(p)->stance[a];
-            kept[p] = ab < ba ? ab : ba;
-        }
+        if (players) players->relationsOf(player_, kept, kKeptOwners);
+        else std::memset(kept, STATUS_NEUTRAL, kKeptOwners);
     }
     // mayAttack and allied of a matrix value for the owners whose relation
     // is an enemy's (`enemies`) or an ally's (`friends`), one bit per owner;
