@@ -8,7 +8,7 @@
 // machines. Every message that arrives while the map is shared is taken: call
 // it before the start handshake, when no other message is due. The runner's
 // per-machine installations (`--install M=DIR`) are to call this on the LAN
-// transport once that transport is in.
+// transport before the start handshake.
 #pragma once
 #include <cstdint>
 #include <string>
