@@ -15,6 +15,7 @@
 
 #include "demo_copy.h"
 #include "demo_maps.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace {
@@ -186,9 +187,37 @@ TEST_F(LanMachines, AClientStalledEightSecondsIsReportedLaggingThenRecoveredNotD
     EXPECT_EQ(run.summary.at("quit_turn"), "0,0");
 }
 
+// Machine 2 plays from an installation without the map: it gets the host's
+// bytes over the session before the battle, and plays the host's battle turn
+// for turn (the pipe run, where both share one installation, gives the hashes).
+TEST_F(LanMachines, AJoinerWithoutTheMapGetsTheHostsBytesAndAgreesWithTheHost) {
+    const std::string joiner = dir.file("joiner");
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(joiner, error)) << error;
+    ASSERT_TRUE(plat::removeFile(joiner + "/Maps/Skirmish.MAP"));
+    const std::string tail = " " + install + " Skirmish.MAP - 300 0";
+    // Only the LAN passes maps: over pipes the run is refused before it starts.
+    const LanSimRun refused = lanSim("--machines 2 --install 2=" + joiner + tail);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.text.find("lacks the map Skirmish.MAP"), std::string::npos) << refused.text.substr(0, 2000);
+    const LanSimRun lan =
+        lanSim(std::string("--machines 2 --transport lan --time-scale ") + scale("40") + " --install 2=" + joiner + tail);
+    ASSERT_EQ(lan.status, 0) << lan.text.substr(0, 2000);
+    EXPECT_LT(lan.seconds, kLimitSeconds);
+    const std::vector<uint8_t> hostMap = testsupport::readBytes(install + "/Maps/Skirmish.MAP");
+    EXPECT_FALSE(hostMap.empty());
+    EXPECT_EQ(testsupport::readBytes(joiner + "/Maps/Skirmish.MAP"), hostMap);
+    const LanSimRun pipe = lanSim("--machines 2" + tail);
+    ASSERT_EQ(pipe.status, 0) << pipe.text.substr(0, 2000);
+    ASSERT_EQ(lan.hashes.size(), 300u);
+    EXPECT_EQ(lan.hashes, pipe.hashes);
+}
+
 TEST_F(LanMachines, TransportOptionsNeedMachinesAndAMachineThatExists) {
-    for (const char* options : {"--transport lan", "--machines 2 --transport udp", "--machines 2 --kill 3@10",
-                                "--machines 2 --stall 1@10", "--machines 2 --time-scale 0"}) {
+    for (const char* options :
+         {"--transport lan", "--machines 2 --transport udp", "--machines 2 --kill 3@10", "--machines 2 --stall 1@10",
+          "--machines 2 --time-scale 0", "--install 1=x", "--machines 2 --install 3=x", "--machines 2 --install 2=",
+          "--machines 2 --install 2", "--machines 2 --install 0=x", "--machines 2 --install 2=x --install 2=y"}) {
         const LanSimRun run = lanSim(std::string(options) + " " + install + " Skirmish.MAP - 10 0");
         EXPECT_NE(run.status, 0) << options;
         EXPECT_NE(run.text.find("usage"), std::string::npos) << options;

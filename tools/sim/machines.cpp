@@ -31,7 +31,9 @@
 #include "net/communication_lib.h"
 #include "net/protocol.h"
 #include "net/protocol_transport.h"
+#include "platform/files.h"
 #include "sim/battle_runner.h"
+#include "sim/map_share.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ struct alignas(8) tShared {
     int32_t killed[kMaxMachines];
     std::atomic<int64_t> hostKilledAt;  // real milliseconds, 0 while the host lives
     int64_t hostGap[kMaxMachines];
+    // Machines whose installation lacks the map, and machines done with the
+    // map's sharing (the host serves until every fetcher has it).
+    int32_t lacksMap[kMaxMachines];
+    std::atomic<int32_t> mapShared;
     // followed by machines x turns checksums, as many reported values,
     // then machines x turns columns
 };
@@ -91,6 +97,8 @@ int64_t realMs() {
 int64_t scaleStart = 0;
 double scaleFactor = 1.0;
 uint32_t scaledClock() { return uint32_t(double(realMs() - scaleStart) * scaleFactor); }
+// The same timer for the file transfer, in its 100 ns units.
+int64_t scaledFileClock() { return int64_t(double(realMs() - scaleStart) * scaleFactor * 10000.0); }
 
 // A pass with nothing due over a LAN: let the other processes run.
 void lanIdle() { usleep(1000); }
@@ -315,6 +323,26 @@ bool openLanSession(cCommunicationLib& comm, const tMachinesRun& run, int self) 
     return serveUntil(comm, [&] { return shared->ready.load() == run.machines; });
 }
 
+// Before the start handshake: the host gives the map to the machines whose
+// installation lacks it. Map sharing takes every message that arrives, so
+// nobody starts the handshake before every machine is done with it.
+bool shareMap(cCommunicationLib& comm, const tMachinesRun& run, int self) {
+    int32_t lacking = 0;
+    for (int m = 0; m < run.machines; ++m) lacking += shared->lacksMap[m];
+    if (lacking == 0) return true;
+    cMapShare share(comm, scaledFileClock);
+    const std::string maps = plat::joinPath(machineInstall(run, self), "Maps");
+    int result = 1;
+    if (self == 0) result = share.beginServe(maps, run.mapName, lacking);
+    else if (shared->lacksMap[self]) result = share.beginFetch(1, maps, run.mapName);
+    if (result == 1 && (self == 0 || shared->lacksMap[self]))
+        serveUntil(comm, [&] { return (result = share.step()) >= 0 || shared->failed.load() > 0; });
+    if (result != 1) return false;
+    shared->mapShared.fetch_add(1);
+    return serveUntil(comm, [&] { return shared->mapShared.load() == run.machines || shared->failed.load() > 0; }) &&
+           shared->failed.load() == 0;
+}
+
 // The machine's view after a turn.
 tTurnColumns turnColumns() {
     tTurnColumns c;
@@ -344,6 +372,12 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
             shared->finished.fetch_add(1);
             return 1;
         }
+        if (run.machines > 1 && !shareMap(comm, run, self)) {
+            std::fprintf(stderr, "machine %d: the map %s could not be shared\n", self + 1, run.mapName.c_str());
+            shared->failed.fetch_add(1);
+            shared->finished.fetch_add(1);
+            return 1;
+        }
         // The application's own road: it takes the session as the transport.
         communicationLib = &comm;
         appState.gameSetup = setup;
@@ -354,7 +388,7 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
         env.transport = pipe;
         env.idle = sharedIdle;
     }
-    env.installFolder = run.installFolder.c_str();
+    env.installFolder = machineInstall(run, self).c_str();
     env.timer = &timer;
     BattleRunner runner;
     std::string error;
@@ -411,8 +445,9 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
     return shared->completed[self] == run.turns ? 0 : 1;
 }
 
+// Read from the host's installation: the others may lack the map.
 int mapPlayerCount(const tMachinesRun& run) {
-    const std::string path = run.installFolder + "/Maps/" + run.mapName;
+    const std::string path = machineInstall(run, 0) + "/Maps/" + run.mapName;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return 0;
     uint8_t header[32] = {};
@@ -435,7 +470,31 @@ bool everyLineHasAMachine(const tMachinesRun& run, int mapPlayers, std::string& 
     return true;
 }
 
+// Marks the machines whose installation lacks the map. Only the LAN run
+// passes maps, and only from the host.
+bool findMissingMaps(const tMachinesRun& run, std::string& error) {
+    for (int m = 0; m < run.machines; ++m) {
+        const std::string& install = machineInstall(run, m);
+        if (!plat::directoryExists(install)) {
+            error = "the installation folder " + install + " of machine " + std::to_string(m + 1) + " is missing";
+            return false;
+        }
+        shared->lacksMap[m] = !plat::fileExists(plat::joinPath(plat::joinPath(install, "Maps"), run.mapName));
+        if (shared->lacksMap[m] && (m == 0 || run.transport != tMachinesRun::TRANSPORT_LAN)) {
+            error = "the installation " + install + " of machine " + std::to_string(m + 1) + " lacks the map " +
+                    run.mapName + (m == 0 ? "" : "; only the LAN transport passes maps");
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+const std::string& machineInstall(const tMachinesRun& run, int machine) {
+    const size_t m = size_t(machine);
+    return m < run.installs.size() && !run.installs[m].empty() ? run.installs[m] : run.installFolder;
+}
 
 bool singleMachineSetup(const tMachinesRun& run, tGameSetup& setup) {
     const int players = mapPlayerCount(run);
@@ -535,6 +594,12 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
     shared->generation.store(1);
     shared->machines = run.machines;
     shared->turns = run.turns;
+    if (!findMissingMaps(run, error)) {
+        shared->~tShared();
+        munmap(block, bytes);
+        shared = nullptr;
+        return false;
+    }
     int fds[kMaxMachines][kMaxMachines][2] = {};
     if (!lan && !openPipes(run.machines, fds, error)) return false;
     std::fflush(nullptr);

@@ -53,7 +53,15 @@ struct tMachinesRun {
     int stallMachine = -1;
     int stallTurn = 0;
     double stallSeconds = 0;
+    // Machines with an installation of their own (by 0-based machine; a
+    // missing or empty entry plays from `installFolder`). Over the LAN a
+    // machine whose installation lacks the map fetches it from the host
+    // before the battle starts; the host must have it.
+    std::vector<std::string> installs;
 };
+
+// The installation machine `machine` (0-based) plays from.
+const std::string& machineInstall(const tMachinesRun& run, int machine);
 
 // What one machine saw after a turn, besides the world: players who have
 // quit the battle (synchronised state), and its protocol's active and

@@ -26,6 +26,7 @@ int usage() {
                  "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
                  "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
+                 "                   [--install M=DIR]...\n"
                  "  --computer gives the listed map players computer slots and the others human ones;\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
@@ -33,6 +34,8 @@ int usage() {
                  "  time-out of the game and the transport (counted in their clocks), so a 15 s keep-alive\n"
                  "  ends after 15/F real seconds. --kill M@T ends machine M abruptly after turn T;\n"
                  "  --stall M@T:S stops it for S game seconds after turn T.\n"
+                 "  --install M=DIR gives machine M its own installation folder; over the LAN a machine\n"
+                 "  whose installation lacks the map gets it from the host (machine 1) before the battle.\n"
                  "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
                  "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
     return 2;
@@ -146,6 +149,19 @@ bool parseEvent(const char* text, int& machine, int& turn, double* seconds) {
     return end != from && *end == 0 && *seconds > 0 && *seconds < 3600;
 }
 
+// "M=DIR": machine M (1-based) plays from its own installation folder DIR,
+// each machine at most once.
+bool parseInstall(const char* text, tMachinesRun& run) {
+    char* end = nullptr;
+    const long m = std::strtol(text, &end, 10);
+    if (end == text || *end != '=' || m < 1 || m > 8 || end[1] == 0) return false;
+    const size_t machine = size_t(m - 1);
+    if (run.installs.size() <= machine) run.installs.resize(machine + 1);
+    if (!run.installs[machine].empty()) return false;
+    run.installs[machine] = end + 1;
+    return true;
+}
+
 bool parseRunOption(const char* name, const char* value, tMachinesRun& run) {
     if (std::strcmp(name, "--transport") == 0) {
         if (std::strcmp(value, "lan") == 0) run.transport = tMachinesRun::TRANSPORT_LAN;
@@ -160,6 +176,7 @@ bool parseRunOption(const char* name, const char* value, tMachinesRun& run) {
     }
     if (std::strcmp(name, "--kill") == 0) return parseEvent(value, run.killMachine, run.killTurn, nullptr);
     if (std::strcmp(name, "--stall") == 0) return parseEvent(value, run.stallMachine, run.stallTurn, &run.stallSeconds);
+    if (std::strcmp(name, "--install") == 0) return parseInstall(value, run);
     return false;
 }
 
@@ -192,8 +209,9 @@ int main(int argc, char** argv) {
         return usage();
     // The transport's options belong to runs of several machines, and name one of them.
     const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||
-                           run.killMachine >= 0 || run.stallMachine >= 0;
-    if (networked && (run.machines == 0 || run.killMachine >= run.machines || run.stallMachine >= run.machines))
+                           run.killMachine >= 0 || run.stallMachine >= 0 || !run.installs.empty();
+    if (networked && (run.machines == 0 || run.killMachine >= run.machines || run.stallMachine >= run.machines ||
+                      int(run.installs.size()) > run.machines))
         return usage();
     const int rest = argc - arg;
     if (rest < 3 || rest > 5 || run.machines < 0 || run.machines > 8 || run.lossPercent < 0 || run.lossPercent > 90)

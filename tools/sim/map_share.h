@@ -6,9 +6,9 @@
 //
 // Driven in steps, like the protocol's start, so one thread can drive several
 // machines. Every message that arrives while the map is shared is taken: call
-// it before the start handshake, when no other message is due. The runner's
-// per-machine installations (`--install M=DIR`) are to call this on the LAN
-// transport once that transport is in.
+// it before the start handshake, when no other message is due. The runner
+// shares the map this way for machines whose own installation (`--install
+// M=DIR`) lacks it, and holds every machine back until all are done.
 #pragma once
 #include <cstdint>
 #include <string>
