@@ -2,33 +2,49 @@
 #include "objects/help_census.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "objects/object.h"
 
 namespace helpcensus {
 
 int32_t counts[kBuckets];
+uint8_t slotsPlusOne[kRecords];
+uint8_t ownerBuckets[kRecords];
 
 namespace {
 
-void countPool(int32_t (&out)[kBuckets]) {
-    for (int32_t& n : out) n = 0;
-    for (const tObject& o : objectPool) {
+struct tPoolCount {
+    int32_t counts[kBuckets] = {};
+    uint8_t slots[kRecords];
+    uint8_t owners[kRecords];
+};
+
+void countPool(tPoolCount& out) {
+    for (int id = 0; id < kRecords; ++id) {
+        const tObject& o = objectPool[id];
         const int slot = censusSlot(o);
-        if (slot != kNone) ++out[slot];
+        out.slots[id] = uint8_t(slot + 1);
+        out.owners[id] = uint8_t(bucketOf(o.tipo, o.player));
+        if (slot != kNone) ++out.counts[slot];
     }
 }
 
 }  // namespace
 
-void rebuild() { countPool(counts); }
+void rebuild() {
+    tPoolCount fresh;
+    countPool(fresh);
+    std::memcpy(counts, fresh.counts, sizeof counts);
+    std::memcpy(slotsPlusOne, fresh.slots, sizeof slotsPlusOne);
+    std::memcpy(ownerBuckets, fresh.owners, sizeof ownerBuckets);
+}
 
 bool matchesPool() {
-    int32_t fresh[kBuckets];
+    tPoolCount fresh;
     countPool(fresh);
-    for (int b = 0; b < kBuckets; ++b)
-        if (fresh[b] != counts[b]) return false;
-    return true;
+    return std::memcmp(fresh.counts, counts, sizeof counts) == 0 &&
+           std::memcmp(fresh.slots, slotsPlusOne, sizeof slotsPlusOne) == 0;
 }
 
 }  // namespace helpcensus

@@ -25,6 +25,16 @@ constexpr int kNone = -1;
 
 extern int32_t counts[kBuckets];
 
+// Each pool record's bucket plus one, 0 for none: a call's scan reads this
+// byte of a crowd's objects rather than their records.
+constexpr int kRecords = 4096;
+extern uint8_t slotsPlusOne[kRecords];
+inline int slotOf(uint16_t id) { return int(slotsPlusOne[id & (kRecords - 1)]) - 1; }
+// Each pool record's owner bucket (bucketOf), whether or not it could
+// answer: the target searches pass a crowd's friends by this byte.
+extern uint8_t ownerBuckets[kRecords];
+inline int ownerBucketOf(uint16_t id) { return ownerBuckets[id & (kRecords - 1)]; }
+
 // The part of the answer test that reads only the record's flag bits and
 // guard sub-state: every object that answers passes it.
 inline bool couldAnswer(uint32_t flags, uint8_t moveGuard) {
@@ -48,11 +58,21 @@ inline void move(int from, int to) {
 // The record lies in objectPool (copies elsewhere are not counted); defined
 // with the pool in objects/object.h.
 inline bool inPool(const tObject* o);
+// The id of a record that lies in the pool; defined with the pool too.
+inline int idOf(const tObject* o);
+
+inline void moveRecord(const tObject* o, int from, int to, int bucket) {
+    const int id = idOf(o) & (kRecords - 1);
+    slotsPlusOne[id] = uint8_t(to + 1);
+    ownerBuckets[id] = uint8_t(bucket);
+    move(from, to);
+}
 
 // Counts every record afresh: after the whole pool changed at once, and for
 // the checking build's comparison.
 void rebuild();
-// Every bucket holds what a count of the pool finds now.
+// Every bucket and every record's slot hold what a count of the pool finds
+// now (the owner buckets are compared where they are read).
 bool matchesPool();
 // No answer is possible for a caller whose friends among plain owners are
 // the bits of `alliedOwners`.

@@ -184,7 +184,7 @@ struct tObject {
         if (!helpcensus::inPool(this)) return change();
         const int before = censusSlot(*this);
         change();
-        helpcensus::move(before, censusSlot(*this));
+        helpcensus::moveRecord(this, before, censusSlot(*this), helpcensus::bucketOf(tipo, player));
     }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
@@ -385,6 +385,9 @@ inline bool helpcensus::inPool(const tObject* o) {
     const auto first = reinterpret_cast<uintptr_t>(&objectPool[0]);
     return at >= first && at < first + sizeof(objectPool);
 }
+
+inline int helpcensus::idOf(const tObject* o) { return int(o - objectPool); }
+static_assert(kObjectPoolSize == helpcensus::kRecords);
 
 inline int censusSlot(const tObject& o) {
     if (!helpcensus::couldAnswer(o.flags, o.stMoveGuard)) return helpcensus::kNone;

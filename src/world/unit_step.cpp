@@ -219,6 +219,16 @@ bool isIdleHelper(const tObject& m) {
            (m.stMoveGuard == ST_GUARD_WAITING || m.stMoveGuard == ST_GUARD_BLOCKED || m.stMoveGuard == ST_MOVE);
 }
 
+// What the census tells of M without reading its record: it could answer
+// (see helpcensus::couldAnswer, which mightAnswer implies), and, when its
+// friendship follows from its owner alone, it is the caller's friend (the
+// first test of mayAnswer). Most objects of a crowd fail this.
+inline bool censusAllows(uint16_t mid, uint16_t callerAllies) {
+    const int slot = helpcensus::slotOf(mid);
+    if (slot == helpcensus::kNone) return false;
+    return slot == helpcensus::kOtherBucket || ((callerAllies >> slot) & 1) != 0;
+}
+
 // The first tests of mayAnswer, on M's own fields: most objects of a crowd
 // fail them (busy fighting, or not assisting), so the scan asks them inline.
 inline bool mightAnswer(uint16_t mid) {
@@ -318,11 +328,13 @@ void callForHelp(uint16_t id, uint16_t enemy) {
             if ((w & (CELL_OBJ_AER_MASK | CELL_OBJ_TER_MASK)) == 0) continue;
             const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
             const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
-            if (air != 0 && mightAnswer(air) && mayAnswer(callerRules, id, air, enemy)) {
+            if (air != 0 && censusAllows(air, callerRules.plainAllies()) && mightAnswer(air) &&
+                mayAnswer(callerRules, id, air, enemy)) {
                 answer(air, enemy, false);
                 callerRules = rulesOf(c);
             }
-            if (ground != 0 && mightAnswer(ground) && mayAnswer(callerRules, id, ground, enemy)) {
+            if (ground != 0 && censusAllows(ground, callerRules.plainAllies()) && mightAnswer(ground) &&
+                mayAnswer(callerRules, id, ground, enemy)) {
                 answer(ground, enemy, true);
                 callerRules = rulesOf(c);
             }

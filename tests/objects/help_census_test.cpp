@@ -44,28 +44,34 @@ TEST_F(HelpCensus, EveryWriteOfAReadFieldMovesTheRecordToItsBucket) {
         const char* what;
         void (*write)(tObject&);
         int bucket;  // where the record counts afterwards
+        int owner;   // its owner bucket, whether or not it counts
     };
     const Case cases[] = {
-        {"unchanged", [](tObject&) {}, 0},
-        {"another owner", [](tObject& o) { o.player = 5; }, 5},
-        {"the neutral owner", [](tObject& o) { o.player = 8; }, 8},
-        {"an owner byte past the neutral one", [](tObject& o) { o.player = 9; }, helpcensus::kOtherBucket},
-        {"a critter", [](tObject& o) { o.setType(helpcensus::kCritterType); }, helpcensus::kOtherBucket},
-        {"the flag", [](tObject& o) { o.setType(helpcensus::kFlagType); }, helpcensus::kOtherBucket},
-        {"guard flag cleared", [](tObject& o) { o.flags &= ~OBJF_GUARD; }, helpcensus::kNone},
-        {"assist flag toggled", [](tObject& o) { o.flags ^= OBJF_ASSIST; }, helpcensus::kNone},
-        {"not commandable", [](tObject& o) { o.flags = OBJF_ASSIST | OBJF_GUARD; }, helpcensus::kNone},
-        {"an untracked flag", [](tObject& o) { o.flags |= OBJF_READY; }, 0},
-        {"fighting", [](tObject& o) { o.stMoveGuard = ST_GUARD_ATACANDO; }, helpcensus::kNone},
-        {"moving", [](tObject& o) { o.stMoveGuard = ST_MOVE; }, 0},
-        {"a sub-state byte past the known ones", [](tObject& o) { o.stMoveGuard = 5; }, helpcensus::kNone},
+        {"unchanged", [](tObject&) {}, 0, 0},
+        {"another owner", [](tObject& o) { o.player = 5; }, 5, 5},
+        {"the neutral owner", [](tObject& o) { o.player = 8; }, 8, 8},
+        {"an owner byte past the neutral one", [](tObject& o) { o.player = 9; }, helpcensus::kOtherBucket,
+         helpcensus::kOtherBucket},
+        {"a critter", [](tObject& o) { o.setType(helpcensus::kCritterType); }, helpcensus::kOtherBucket,
+         helpcensus::kOtherBucket},
+        {"the flag", [](tObject& o) { o.setType(helpcensus::kFlagType); }, helpcensus::kOtherBucket,
+         helpcensus::kOtherBucket},
+        {"guard flag cleared", [](tObject& o) { o.flags &= ~OBJF_GUARD; }, helpcensus::kNone, 0},
+        {"assist flag toggled", [](tObject& o) { o.flags ^= OBJF_ASSIST; }, helpcensus::kNone, 0},
+        {"not commandable", [](tObject& o) { o.flags = OBJF_ASSIST | OBJF_GUARD; }, helpcensus::kNone, 0},
+        {"an untracked flag", [](tObject& o) { o.flags |= OBJF_READY; }, 0, 0},
+        {"fighting", [](tObject& o) { o.stMoveGuard = ST_GUARD_ATACANDO; }, helpcensus::kNone, 0},
+        {"moving", [](tObject& o) { o.stMoveGuard = ST_MOVE; }, 0, 0},
+        {"a sub-state byte past the known ones", [](tObject& o) { o.stMoveGuard = 5; }, helpcensus::kNone, 0},
         {"defenceless without the guard flag",
-         [](tObject& o) { o.stMoveGuard = ST_GUARD_ATACANDO_INDEFESO, o.flags &= ~OBJF_GUARD; }, 0},
+         [](tObject& o) { o.stMoveGuard = ST_GUARD_ATACANDO_INDEFESO, o.flags &= ~OBJF_GUARD; }, 0, 0},
         {"the sub-state byte written by offset", [](tObject& o) { o.set<uint8_t>(89, ST_GUARD_ATACANDO); },
-         helpcensus::kNone},
-        {"the flag word written by offset", [](tObject& o) { o.set<uint32_t>(40, 0); }, helpcensus::kNone},
-        {"the owner written by offset", [](tObject& o) { o.set<uint8_t>(67, 2); }, 2},
-        {"the record zeroed", [](tObject& o) { resetObjectRecord(o); }, helpcensus::kNone},
+         helpcensus::kNone, 0},
+        {"the flag word written by offset", [](tObject& o) { o.set<uint32_t>(40, 0); }, helpcensus::kNone, 0},
+        {"the owner written by offset", [](tObject& o) { o.set<uint8_t>(67, 2); }, 2, 2},
+        {"the record zeroed", [](tObject& o) { resetObjectRecord(o); }, helpcensus::kNone, 0},
+        {"captured while fighting", [](tObject& o) { o.stMoveGuard = ST_GUARD_ATACANDO, o.player = 3; },
+         helpcensus::kNone, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,6 +80,9 @@ TEST_F(HelpCensus, EveryWriteOfAReadFieldMovesTheRecordToItsBucket) {
         ASSERT_EQ(census(), only(0));
         c.write(objectPool[7]);
         EXPECT_EQ(census(), only(c.bucket));
+        // The bytes the scans read in place of the record.
+        EXPECT_EQ(helpcensus::slotOf(7), c.bucket);
+        EXPECT_EQ(helpcensus::ownerBucketOf(7), c.owner);
         EXPECT_TRUE(helpcensus::matchesPool());
     }
 }

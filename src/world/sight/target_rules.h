@@ -92,6 +92,9 @@ public:
     // After keepRelations: bit p set when a plain object of owner byte p is
     // a friend.
     uint16_t plainAllies() const { return plainAllied_; }
+    // After keepRelations: bit p set when a plain object of owner byte p may
+    // be attacked.
+    uint16_t plainAttacks() const { return plainAttack_; }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.

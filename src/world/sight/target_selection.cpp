@@ -4,10 +4,12 @@
 #include "world/sight/lista.h"
 
 #include "base/empty_hook.h"
+#include "objects/help_census.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
+#include "world/mirror_check.h"
 #include "world/player_table.h"
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
@@ -78,6 +80,17 @@ bool passesRules(const tSearcher& q, uint16_t tId) {
 }
 
 bool passesRules(uint16_t sId, uint16_t tId) { return passesRules(tSearcher(sId), tId); }
+
+// q.rules.mayAttack(objectPool[tId]) for a searcher whose rules keep their
+// relations: a plain object's owner bucket answers it without the object's
+// record, which most of a crowd's cells need not read.
+bool mayAttackById(const tSearcher& q, uint16_t tId) {
+    const int bucket = helpcensus::ownerBucketOf(tId);
+    VESKARN_MIRROR_CHECK(bucket == helpcensus::bucketOf(objectPool[tId].tipo, objectPool[tId].player),
+                         "an object's owner bucket");
+    if (bucket != helpcensus::kOtherBucket) return ((q.rules.plainAttacks() >> bucket) & 1) != 0;
+    return q.rules.mayAttack(objectPool[tId]);
+}
 
 bool isCandidate(const tSearcher& q, uint16_t tId, uint8_t mask) {
     return (layerClass(objectPool[tId]) & mask) != 0 && passesRules(q, tId);
@@ -241,12 +254,12 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
         if (w == 0 || inCircle(cx, cy, x, y, m)) return;
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
         const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
-        if (air != 0 && q.rules.mayAttack(objectPool[air]) && !choice.cannotChange(air) &&
+        if (air != 0 && mayAttackById(q, air) && !choice.cannotChange(air) &&
             passesRest(q, objectPool[air])) {
             const bool threat = canHitBack(air, q.sClass);
             choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
         }
-        if (ground != 0 && q.rules.mayAttack(objectPool[ground]) && !choice.cannotChange(ground) &&
+        if (ground != 0 && mayAttackById(q, ground) && !choice.cannotChange(ground) &&
             passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
     });

@@ -118,6 +118,25 @@ TEST_F(TargetSelectionTest, AProvokedWildCritterChoosesAPlayerObject) {
     EXPECT_EQ(lista->pickBestTarget(critter), tank);
 }
 
+// The search passes a crowd's friends by their owner bytes kept beside the
+// pool: a capture shows at once, and a provoked wild critter, whose class its
+// owner alone does not tell, is still asked.
+TEST_F(TargetSelectionTest, TheSearchAroundSeesACaptureAndAProvokedCritter) {
+    types_[50].kind = TYPEKIND_UNIT;
+    types_[50].ground = 1;
+    const uint16_t unit = spawn(T_TANK, 0, 30, 30);
+    const uint16_t comrade = spawn(T_TANK, 0, 31, 30, 50);
+    spawn(T_TANK, 0, 29, 30, 20);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), 0);
+    objectPool[comrade].player = 1;
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), comrade);
+    objectPool[comrade].player = 0;
+    const uint16_t critter = spawn(50, kNeutralPlayer, 30, 32, 40);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), 0);
+    objectPool[critter].set<uint8_t>(OFS_CRITTER_MARK, 1);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), critter);
+}
+
 TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
     const uint16_t unit = spawn(T_TANK, 0, 30, 30);
     const uint16_t nearEnemy = spawn(T_TANK, 1, 31, 30, 90);
