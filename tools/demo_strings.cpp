@@ -463,6 +463,10 @@ const DemoString kDemoStrings[] = {
     {462, "The building is not damaged."},
     {463, "That player is out of the battle: no tribute."},
     {470, "That cannot be gathered now."},
+    {444, "Attacked by"},
+    // The market's sale tag and offers: what it pays, what the type costs.
+    {222, "Sells for"},
+    {223, "Price"},
 };
 
 }  // namespace

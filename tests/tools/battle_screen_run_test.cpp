@@ -1239,6 +1239,13 @@ TEST_F(DrivenPanel, EveryTextTheBattleScreensReadIsWritten) {
     ASSERT_NO_FATAL_FAILURE(play(out, false));
     {
         DrivenInterface ui(dir.file("Veskarn.dat"));
+        // The boxes over the map: a lagging player, an objective, a scenario's message.
+        const int32_t other = players->localPlayer() == 0 ? 1 : 0;
+        shownRows[0] = tLatencyRow{"Computer", 1300, uint8_t(other), 1, 2, 0};
+        shownRows[1] = tLatencyRow{"Far away", 80, uint8_t(other), 0, 3, 1};
+        connectionPanel->setRowSource(lagRows);
+        statusBox->setObjective("Hold the ridge");
+        messageBoxes->postScript(0, "The convoy is late.", 0, 0, 0);
         for (int32_t mode : {IMODE_ROUTES, IMODE_MESSAGES, IMODE_DIPLOMACY, IMODE_UNIT_PANEL}) {
             enterInterfaceMode(mode);
             run(ui, 6, out);
