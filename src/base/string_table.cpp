@@ -6,6 +6,7 @@
 
 cStringTable* strings = nullptr;
 cStringTable* menuStrings = nullptr;
+std::set<std::string>* cStringTable::readLog = nullptr;
 
 cStringTable::~cStringTable() { release(); }
 
@@ -54,5 +55,6 @@ const char* cStringTable::operator[](int32_t k) const {
         logLine("Text %d asked for, table holds %d\n", k, count_);
         return "";
     }
+    if (readLog) readLog->insert(texts_[k]);
     return texts_[k];
 }

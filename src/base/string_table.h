@@ -2,6 +2,7 @@
 // int32 count c, int32 blob size b, c int32 offsets into the blob, the blob.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 
 class cDataSection;
@@ -22,6 +23,10 @@ public:
     int32_t count() const { return count_; }
     // Text k; "" (and a log line) when k is out of range.
     const char* operator[](int32_t k) const;
+
+    // While set, every text read from any table is kept here: a run can then
+    // tell which texts its screens asked for.
+    static std::set<std::string>* readLog;
 
 private:
     // The reading of load(); 0 after a logged refusal.

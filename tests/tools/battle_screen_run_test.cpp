@@ -18,6 +18,7 @@
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/data_file.h"
+#include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
 #include "battle/battle_setup.h"
@@ -38,6 +39,7 @@
 #include "battle/selection.h"
 #include "battle/side_panel.h"
 #include "battle/lab_panel.h"
+#include "battle/game_menu.h"
 #include "battle/help_tips.h"
 #include "battle/recycle_tag.h"
 #include "battle/unit_panel.h"
@@ -1217,6 +1219,47 @@ TEST_F(DrivenPanel, QueueSettingsKindLinesHelpAndRecycleTagTheSameWayTwice) {
         if (const char* keep = std::getenv("DRIVEN_SHOTS"))
             testsupport::writeFile(std::string(keep) + "/" + shot, std::string(bytes.begin(), bytes.end()));
     }
+}
+
+// Every text the screens read while a panel run plays, then each interface
+// mode and game menu page shows; the demo's unwritten texts read "Text N".
+TEST_F(DrivenPanel, EveryTextTheBattleScreensReadIsWritten) {
+    // The game's text table, as the application loads it.
+    cStringTable table;
+    ASSERT_EQ(table.load(dir.file("Veskarn.dat"), "[STRING]"), 1);
+    std::set<std::string> read;
+    cStringTable* const saved = strings;
+    strings = &table;
+    cStringTable::readLog = &read;
+    struct Unlog {
+        cStringTable* saved;
+        ~Unlog() { cStringTable::readLog = nullptr, strings = saved; }
+    } unlog{saved};
+    tOrdersPlayed out;
+    ASSERT_NO_FATAL_FAILURE(play(out, false));
+    {
+        DrivenInterface ui(dir.file("Veskarn.dat"));
+        // The boxes over the map: a lagging player, an objective, a scenario's message.
+        const int32_t other = players->localPlayer() == 0 ? 1 : 0;
+        shownRows[0] = tLatencyRow{"Computer", 1300, uint8_t(other), 1, 2, 0};
+        shownRows[1] = tLatencyRow{"Far away", 80, uint8_t(other), 0, 3, 1};
+        connectionPanel->setRowSource(lagRows);
+        statusBox->setObjective("Hold the ridge");
+        messageBoxes->postScript(0, "The convoy is late.", 0, 0, 0);
+        for (int32_t mode : {IMODE_ROUTES, IMODE_MESSAGES, IMODE_DIPLOMACY, IMODE_UNIT_PANEL}) {
+            enterInterfaceMode(mode);
+            run(ui, 6, out);
+        }
+        for (int32_t page = 1; page <= kMenuPages; ++page) {
+            openMenuPage(page);
+            run(ui, 30, out);
+        }
+    }
+    ASSERT_FALSE(read.empty());
+    std::string placeholders;
+    for (const std::string& t : read)
+        if (t.rfind("Text ", 0) == 0) placeholders += t.substr(5) + " ";
+    EXPECT_EQ(placeholders, "") << "texts the demo lacks";
 }
 
 }  // namespace
