@@ -110,7 +110,6 @@ const DemoString kDemoStrings[] = {
     {75, "PAUSED"},
     {358, "No pause time left."},
     {443, "Pausing is not allowed in this game."},
-    {468, "That chat macro is empty."},
     {544, "Quick save"},
     // The economy panel.
     {296, "Maintenance"},
