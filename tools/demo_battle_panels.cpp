@@ -1,10 +1,12 @@
 // The demo's artwork and layout numbers of the battle's small panels: the
 // translucent frame the status box and the connection panel share, the
 // players' colour squares and the connection quality icons, the message
-// box's places, the diplomacy page with its markers, squares and tribute
-// box, and the route editor's page. The sprites and cells join each battle interface bank; their numbers
+// box's places and answer buttons, the diplomacy page with its markers,
+// squares, tribute box and controls, and the route editor's page. The sprites and cells join each battle interface bank; their numbers
 // and the places go into the constants of the same side and display mode.
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "base/byte_codec.h"
@@ -59,14 +61,119 @@ IndexedImage panelMarker() {
     return im;
 }
 
+// A control of the small panels: its hotspot, its place relative to its
+// panel and the caption its face carries.
+struct tPanelControl {
+    int id, x, y, w, h;
+    const char* caption;
+};
+
+// The message box's answer buttons in a row at the box's bottom right, by
+// their slot from the left; the ids that never share a box share a slot.
+constexpr int kBoxButtonW = 60, kBoxButtonH = 18, kBoxButtonStep = 64, kBoxButtonSlots = 4;
+struct tBoxButton {
+    int id, slot;
+    const char* caption;
+};
+constexpr tBoxButton kBoxButtons[] = {{353, 0, "RES"}, {354, 1, "AUTO"}, {355, 2, "GO"}, {356, 3, "OK"},
+                                      {357, 2, "GO"},  {358, 2, "A"},    {359, 3, "B"}};
+
+// The diplomacy page's column and its controls: the rows of the listed
+// players along its top, the stance buttons under the scale, the tribute
+// buttons beside and under the amount's box.
+struct tDiplomacyColumn {
+    int x, y, size, screenHeight;
+    int tributeX() const { return x + (size - 64) / 2; }
+};
+tDiplomacyColumn diplomacyColumn(int mode) {
+    return {kPanelViewLeft[mode] + 8, 150, kPanelMinimap[mode] + 40, kPanelModes[mode][1]};
+}
+// The page's tab at the side panel's bottom, left of the help button.
+constexpr int kTabW = 30, kTabH = 18, kTabRight = 112, kDiplomacyTab = 16;
+constexpr int kDiplomacyRows = 7, kRowStep = 18, kRowSide = 16, kStanceTop = 140, kStanceH = 18;
+
+std::vector<tPanelControl> diplomacyControls(int mode) {
+    const tDiplomacyColumn d = diplomacyColumn(mode);
+    std::vector<tPanelControl> c;
+    for (int k = 0; k < kDiplomacyRows; ++k) c.push_back({328 + k, d.x + 4 + k * kRowStep, d.y + 4, kRowSide, kRowSide, nullptr});
+    const int stanceW = (d.size - 16) / 3;
+    const char* stances[3] = {"ALLY", "NEUT", "WAR"};
+    for (int k = 0; k < 3; ++k)
+        c.push_back({335 + k, d.x + 4 + k * (stanceW + 4), d.y + kStanceTop, stanceW, kStanceH, stances[k]});
+    const int bx = d.tributeX(), by = d.screenHeight - 60;
+    c.push_back({338, bx + 66, by, 20, 20, "+"});
+    c.push_back({339, bx - 22, by, 20, 20, "-"});
+    c.push_back({340, bx, by + 24, 64, kStanceH, "GIVE"});
+    return c;
+}
+
+// Three by five pixel letters of the captions, row by row.
+const char* glyph(char ch) {
+    switch (ch) {
+    case 'A': return ".#.#.#####.##.#";
+    case 'B': return "##.#.###.#.###.";
+    case 'D': return "##.#.##.##.###.";
+    case 'E': return "####..##.#..###";
+    case 'G': return ".###..#.##.#.##";
+    case 'I': return "###.#..#..#.###";
+    case 'K': return "#.##.###.#.##.#";
+    case 'L': return "#..#..#..#..###";
+    case 'N': return "#.########.##.#";
+    case 'O': return ".#.#.##.##.#.#.";
+    case 'P': return "##.#.###.#..#..";
+    case 'R': return "##.#.###.#.##.#";
+    case 'S': return ".###...#...###.";
+    case 'T': return "###.#..#..#..#.";
+    case 'U': return "#.##.##.##.####";
+    case 'V': return "#.##.##.##.#.#.";
+    case 'W': return "#.##.########.#";
+    case 'Y': return "#.##.#.#..#..#.";
+    case '+': return "....#.###.#....";
+    case '-': return "......###......";
+    default: return "...............";
+    }
+}
+
+// Whether the caption, drawn `scale` times its size and centred on a w x h
+// face, lights the pixel (x, y).
+bool captionLit(const std::string& caption, int scale, int w, int h, int x, int y) {
+    const int advance = 4 * scale, width = int(caption.size()) * advance - scale;
+    const int left = (w - width) / 2, top = (h - 5 * scale) / 2;
+    const int gx = x - left, gy = y - top;
+    if (gx < 0 || gy < 0 || gy >= 5 * scale || gx >= width) return false;
+    const int letter = gx / advance, col = gx % advance / scale, row = gy / scale;
+    return col < 3 && glyph(caption[size_t(letter)])[row * 3 + col] == '#';
+}
+
+// Four states of a bevelled face: normal, highlighted, pressed, disabled;
+// the caption white, grey when disabled.
+BankPage captionedFaces(int w, int h, const char* caption) {
+    const std::string text = caption ? caption : "";
+    const int scale = int(text.size()) * 8 <= w - 4 && 10 <= h - 4 ? 2 : 1;
+    BankPage page{w, h, 4, 1, 0, std::vector<uint16_t>(size_t(w * h * 4))};
+    for (int k = 0; k < 4; ++k)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool lit = x < 2 || y < 2, shade = x >= w - 2 || y >= h - 2;
+                const bool up = k == 2 ? shade : lit, down = k == 2 ? lit : shade;
+                const int body = k == 1 ? 140 : k == 2 ? 60 : 100;
+                uint16_t c = k == 3 ? panelRgb(60, 60, 60) : up ? panelRgb(190, 205, 235) : down ? panelRgb(15, 20, 40)
+                                                                : panelRgb(body / 3, body / 2, body);
+                if (captionLit(text, scale, w, h, x, y)) c = k == 3 ? panelRgb(130, 130, 130) : panelRgb(255, 255, 255);
+                page.pixels[size_t(y * w * 4 + k * w + x)] = c;
+            }
+    return page;
+}
+
 struct tPanelArt {
     int frame = 0, swatches = 0, icons = 0, marker = 0;  // sprites
     int squares = 0, mark = 0, tributeBox = 0;            // cells
+    int boxButtons[7] = {}, diplomacy[13] = {}, tab = 0;  // first state cells of the controls' faces
 };
 
 // Cells: a page of 16 x 16 squares (side x 16 + colour, + 8 when selected,
 // for both sides), the selection mark, and the tribute box.
-tPanelArt addPanelArt(SpriteBankWriter& bank) {
+tPanelArt addPanelArt(SpriteBankWriter& bank, int mode) {
     tPanelArt art;
     const int group = bank.addPalettes(panelColours());
     // The frame: top, row and bottom bands, each a left, middle and right piece.
@@ -106,6 +213,19 @@ tPanelArt addPanelArt(SpriteBankWriter& bank) {
     for (int x = 0; x < 64; ++x) box.pixels[size_t(x)] = box.pixels[size_t(19 * 64 + x)] = panelRgb(150, 170, 210);
     art.tributeBox = bank.nextCell();
     bank.addPage(box);
+    for (size_t k = 0; k < std::size(kBoxButtons); ++k) {
+        art.boxButtons[k] = bank.nextCell();
+        bank.addPage(captionedFaces(kBoxButtonW, kBoxButtonH, kBoxButtons[k].caption));
+    }
+    // The controls' sizes are alike in every mode.
+    const std::vector<tPanelControl> controls = diplomacyControls(mode);
+    for (size_t k = 0; k < controls.size(); ++k) {
+        if (!controls[k].caption) continue;
+        art.diplomacy[k] = bank.nextCell();
+        bank.addPage(captionedFaces(controls[k].w, controls[k].h, controls[k].caption));
+    }
+    art.tab = bank.nextCell();
+    bank.addPage(captionedFaces(kTabW, kTabH, "DIP"));
     return art;
 }
 
@@ -153,7 +273,7 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 172, panelPoint(size, 48));
     setPanelConst(c, 173, panelPoint(x + size / 2, y + 76));  // the relation
     setPanelConst(c, 174, art.tributeBox);
-    setPanelConst(c, 175, panelPoint(x + size / 2, y + 4));   // heading
+    setPanelConst(c, 175, panelPoint(x + size / 2, y - 16));  // heading, above the rows
     setPanelConst(c, 176, panelPoint(x + (size - 64) / 2, h - 60));
     setPanelConst(c, 177, panelPoint(64, 20));
     setPanelConst(c, 178, panelPoint(x + (size - 64) / 2 + 60, h - 56));
@@ -177,14 +297,47 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 208, art.marker);
 }
 
+// The answer buttons ride with the box: their places are those of the
+// closed box, which the slide moves down by the box's height.
+void placeBoxButtons(std::vector<uint8_t>& hot, int mode, const tPanelArt& art) {
+    const int boxW = demoMessageBoxColumns(mode) * 48, boxH = kDemoMessageBoxRows * 24;
+    const int right = kPanelViewLeft[mode] + boxW - 4, y = boxH - kBoxButtonH - 6 - boxH;
+    for (size_t k = 0; k < std::size(kBoxButtons); ++k) {
+        const int x = right - (kBoxButtonSlots - kBoxButtons[k].slot) * kBoxButtonStep;
+        tDemoPanelHotspot h{kBoxButtons[k].id, x, y, kBoxButtonW, kBoxButtonH, art.boxButtons[k]};
+        h.hidden = true;
+        placeDemoHotspot(hot, h);
+    }
+}
+
+// The page's controls are live and hidden until the page shows them.
+void placeDiplomacyControls(std::vector<uint8_t>& hot, int mode, const tPanelArt& art) {
+    const std::vector<tPanelControl> controls = diplomacyControls(mode);
+    for (size_t k = 0; k < controls.size(); ++k) {
+        const tPanelControl& c = controls[k];
+        tDemoPanelHotspot h{c.id, c.x, c.y, c.w, c.h, c.caption ? art.diplomacy[k] : -1};
+        h.enabled = h.hidden = true;
+        placeDemoHotspot(hot, h);
+    }
+    const tDemoPanelPlace p = demoPanelPlace(mode);
+    tDemoPanelHotspot tab{kDiplomacyTab, p.x + kTabRight - kTabW, p.unitY + p.rows * 24 - 4 - kTabH, kTabW, kTabH, art.tab};
+    tab.enabled = true;
+    placeDemoHotspot(hot, tab);
+}
+
 }  // namespace
 
 void addDemoBattlePanels(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data) {
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode) {
             SpriteBankWriter* bank = banks[size_t(side * 3 + mode)];
-            const tPanelArt art = addPanelArt(*bank);
+            const tPanelArt art = addPanelArt(*bank, mode);
             const std::string tag = std::string("[CONST_") + kPanelSides[side] + "_" + std::to_string(kPanelModes[mode][0]) + "]";
             if (std::vector<uint8_t>* constants = data.findSection(tag)) layOutPanels(*constants, mode, art);
+            const std::string hotTag = std::string("[HOT_") + kPanelSides[side] + "_" + std::to_string(kPanelModes[mode][0]) + "]";
+            if (std::vector<uint8_t>* hot = data.findSection(hotTag)) {
+                placeBoxButtons(*hot, mode, art);
+                placeDiplomacyControls(*hot, mode, art);
+            }
         }
 }

@@ -149,6 +149,19 @@ void addArt(SpriteBankWriter& bank, int side, int mode, tDemoSidePanelArt& art) 
 
 }  // namespace
 
+// A hotspot's place, cells (four states from `firstCell`, or none) and a
+// click that completes on release; a page's control starts disabled, as the
+// panel's reset leaves it.
+void placeDemoHotspot(std::vector<uint8_t>& section, const tDemoPanelHotspot& h) {
+    const size_t at = kHotFirst + kHotRecord * size_t(h.id);
+    if (section.size() < at + kHotRecord) throw std::runtime_error("the demo's hotspot section is short");
+    uint8_t* r = section.data() + at;
+    r[kHotDisabled] = h.enabled ? 0 : 1, r[kHotHidden] = h.hidden ? 1 : 0, r[kHotType] = h.type;
+    for (int s = 0; s < 4; ++s) storeLe<int32_t>(r + kHotCells + 4 * s, h.firstCell < 0 ? -1 : h.firstCell + s);
+    const int32_t rect[4] = {h.x, h.y, h.w, h.h};
+    for (int k = 0; k < 4; ++k) storeLe<int32_t>(r + kHotRect + 4 * k, rect[k]);
+}
+
 uint16_t demoPanelColour(int side, int percent) { return kTone[side ? 1 : 0].at(percent); }
 
 uint16_t demoMessageBoxColour(int side, bool rim) { return kTone[side ? 1 : 0].at(rim ? 100 : 16); }
@@ -292,19 +305,6 @@ std::vector<uint8_t> demoPanelCells(int mode, const tDemoSidePanelArt& art) {
 
 namespace {
 
-// A hotspot's place, cells (four states from `firstCell`, or none) and a
-// click that completes on release; a page's control starts disabled, as the
-// panel's reset leaves it.
-void placeHotspot(std::vector<uint8_t>& section, const tDemoPanelHotspot& h) {
-    const size_t at = kHotFirst + kHotRecord * size_t(h.id);
-    if (section.size() < at + kHotRecord) throw std::runtime_error("the demo's hotspot section is short");
-    uint8_t* r = section.data() + at;
-    r[kHotDisabled] = h.enabled ? 0 : 1, r[kHotHidden] = 0, r[kHotType] = h.type;
-    for (int s = 0; s < 4; ++s) storeLe<int32_t>(r + kHotCells + 4 * s, h.firstCell < 0 ? -1 : h.firstCell + s);
-    const int32_t rect[4] = {h.x, h.y, h.w, h.h};
-    for (int k = 0; k < 4; ++k) storeLe<int32_t>(r + kHotRect + 4 * k, rect[k]);
-}
-
 // The command buttons that have a place get the button faces.
 void faceCommandButtons(std::vector<uint8_t>& section, int32_t buttonCell) {
     const int32_t count = section.size() >= 4 ? loadLe<int32_t>(section.data()) : 0;
@@ -340,7 +340,7 @@ void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWrite
             if (!constants || !hotspots) continue;
             for (const auto& [index, value] : demoPanelConstants(mode, art)) setConstant(*constants, index, value);
             faceCommandButtons(*hotspots, art.buttonCell);
-            for (const tDemoPanelHotspot& h : demoPanelHotspots(mode, art)) placeHotspot(*hotspots, h);
+            for (const tDemoPanelHotspot& h : demoPanelHotspots(mode, art)) placeDemoHotspot(*hotspots, h);
             data.addSection(interfaceCellsTag(side, mode), demoPanelCells(mode, art));
         }
 }

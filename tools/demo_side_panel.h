@@ -43,7 +43,12 @@ struct tDemoPanelHotspot {
     int32_t firstCell;
     uint8_t type = 1;  // a click that completes on release
     bool enabled = false;  // the frame's buttons; the pages' controls wait for their page
+    bool hidden = false;   // shown by its panel when it opens
 };
+
+// Writes the control's place, state cells and type into the "[HOT_*]"
+// section's record.
+void placeDemoHotspot(std::vector<uint8_t>& section, const tDemoPanelHotspot& h);
 
 // The shortcut list's rows: the key's right end, the middle column's
 // centre and the description's left end, for the row's font of the mode.
@@ -54,7 +59,7 @@ tDemoHelpKeyColumns demoHelpKeyColumns(int mode);
 std::vector<tDemoPanelHotspot> demoPanelHotspots(int mode, const tDemoSidePanelArt& art);
 
 // The message box's area at the top left of the view: whole screen cells.
-constexpr int kDemoMessageBoxRows = 5;
+constexpr int kDemoMessageBoxRows = 6;
 int demoMessageBoxColumns(int mode);
 // The message box's rim (`rim`) or fill colour of side 0 or 1.
 uint16_t demoMessageBoxColour(int side, bool rim);

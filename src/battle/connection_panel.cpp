@@ -23,6 +23,7 @@ constexpr int32_t kConnBlinkPeriod = 60, kConnBlinkOn = 30;
 constexpr int32_t kConnMaxShownLatency = 9999, kConnMaxShownLoss = 99;
 constexpr uint16_t kConnWhite = 0xFFFF;
 constexpr size_t kConnNameBytes = sizeof(tLatencyRow::name) + 1;
+constexpr int kConnConstSidePanel = 40;
 constexpr int kConnConstInitialY = 230, kConnConstFirstTile = 216, kConnConstTileSize = 217, kConnConstFirstSwatch = 218;
 constexpr int kConnConstFirstIcon = 219, kConnConstGap = 220, kConnConstMargin = 221, kConnConstInnerMargin = 222, kConnConstColumnGap = 223;
 
@@ -50,7 +51,17 @@ const uint16_t* connPaletteOf(int n) {
 
 int connDefaultRows(tLatencyRow* rows) { return multi ? multi->latencyTable(rows) : 0; }
 
-int connMapViewRight() { return videoControl ? videoControl->viewX + videoControl->viewWidth : 0; }
+// The map's open part ends where a side panel laid over the view's right
+// columns begins (constants 40 and 41: its place and size); a panel beside
+// the view leaves the view's own edge.
+int connMapViewRight() {
+    if (!videoControl) return 0;
+    const int left = videoControl->viewX, right = left + videoControl->viewWidth;
+    if (!constants || constants->count() <= kConnConstSidePanel + 1) return right;
+    const int panelX = connLowHalf(constants->value32(kConnConstSidePanel));
+    const int panelW = connLowHalf(constants->value32(kConnConstSidePanel + 1));
+    return panelW > 0 && panelX > left && panelX < right ? panelX : right;
+}
 
 }  // namespace
 

@@ -76,7 +76,9 @@
 #include "world/object_removal.h"
 #include "world/map/battle_map.h"
 #include "world/player_table.h"
+#include "world/economy/economy.h"
 #include "world/rules/trigger_actions.h"
+#include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"
 
 namespace {
@@ -1005,6 +1007,98 @@ TEST_F(DrivenBattle, TheConnectionStatusBoxMessageBoxAndDiplomacyPanelsShowOverT
     turns(ui, 4, played);
     const int16_t countX = constants->value16(2 * 206), countY = constants->value16(2 * 206 + 1);
     EXPECT_TRUE(regionDiffers(cleared, screenPixels(ui.lib), w, countX, countY, 80, 14)) << "the route editor's count";
+}
+
+// --- answering boxes and the diplomacy page with the mouse -----------------------------
+
+// A left click in the middle of control n where the data file puts it.
+void pressHotspot(DrivenInterface& ui, int n) {
+    const tHotspot& h = hotspotLib->hotspot(n);
+    ui.moveTo(h.x + h.w / 2, h.y + h.h / 2);
+    ui.button(1, true);
+    ui.button(1, false);
+}
+
+// The outpost's briefing asks whether to call the shuttle (switch 10), with
+// a countdown of 150 turns that would answer yes by itself: a click on the
+// box's button answers it within a few turns, and the box leaves.
+TEST_F(DrivenBattle, AClickOnTheOpenBoxsButtonAnswersItThroughTheTurns) {
+    constexpr int kShuttleSwitch = 10;
+    ASSERT_TRUE(runner.load(dir.path(), "Outpost.MAP", 0, error)) << error;
+    installScreenHooks();
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    tPlayed played;
+    for (int t = 0; t < 60 && messageBoxes->state() != BOXST_OPEN; ++t) turns(ui, 1, played);
+    ASSERT_EQ(messageBoxes->state(), BOXST_OPEN);
+    const int boxX = battleScreen()->viewX, boxW = constants->value16(2 * 127), boxH = constants->value16(2 * 127 + 1);
+    const tHotspot& ok = hotspotLib->hotspot(BOXBTN_CLOSE);
+    EXPECT_EQ(ok.hidden + ok.disabled, 0) << "the open box shows its button";
+    EXPECT_TRUE(ok.x >= boxX && ok.x + ok.w <= boxX + boxW && ok.y >= 0 && ok.y + ok.h <= boxH)
+        << "inside the open box: " << ok.x << "," << ok.y << " " << ok.w << "x" << ok.h;
+    const int side = players->info(PLAYER_LOCAL)->side;
+    EXPECT_NE(ui.pixel(ok.x + ok.w / 2, ok.y + 1), demoMessageBoxColour(side, false)) << "its face over the box's fill";
+    EXPECT_EQ(triggers->sw[kShuttleSwitch], 0);
+    const int played0 = int(played.sums.size());
+    pressHotspot(ui, BOXBTN_CLOSE);
+    int answeredAt = 0;
+    for (int t = 0; t < 10 && !answeredAt; ++t) {
+        turns(ui, 1, played);
+        if (triggers->sw[kShuttleSwitch]) answeredAt = int(played.sums.size());
+    }
+    ASSERT_GT(answeredAt, 0) << "the click's answer reached the simulation";
+    EXPECT_LT(answeredAt - played0, 10);
+    turns(ui, 20, played);
+    EXPECT_EQ(messageBoxes->state(), BOXST_IDLE) << "the answered box slid out";
+    EXPECT_EQ(hotspotLib->hotspot(BOXBTN_CLOSE).hidden, 1);
+}
+
+// On the skirmish: the page's tab opens it, the ally button offers the
+// computer an alliance, and two presses of "up" and "give" pay it 300.
+TEST_F(DrivenBattle, TheDiplomacyPagesTabStanceAndTributeButtonsWorkWithTheMouse) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    installScreenHooks();
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    // The runner's battle is set up headless: this one has a screen.
+    diplomacyPanel->useHotspots(true);
+    diplomacyPanel->init();
+    tPlayed played;
+    turns(ui, 2, played);
+    const int32_t local = players->localPlayer(), other = local == 0 ? 1 : 0;
+    pressHotspot(ui, DIPLO_TAB);
+    ASSERT_EQ(interf->interfaceMode, IMODE_DIPLOMACY);
+    ASSERT_EQ(diplomacyPanel->chosen(), other);
+    // Every control lies on the page's column and shows once the page is open.
+    const int px = constants->value16(2 * 179), py = constants->value16(2 * 179 + 1);
+    const int pw = constants->value16(2 * 180);
+    for (int n = DIPLO_ALLY; n <= DIPLO_GIVE; ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        EXPECT_EQ(h.hidden * 10 + h.disabled, 0) << n;
+        EXPECT_TRUE(h.w > 0 && h.x >= px && h.x + h.w <= px + pw && h.y >= py && h.y + h.h <= ui.lib.height()) << n;
+    }
+    EXPECT_NE(players->stance(other, local), STATUS_ALLY);
+    pressHotspot(ui, DIPLO_ALLY);
+    for (int t = 0; t < 6 && players->stance(other, local) != STATUS_ALLY; ++t) turns(ui, 1, played);
+    EXPECT_EQ(players->stance(other, local), STATUS_ALLY);
+
+    pressHotspot(ui, DIPLO_TRIBUTE_UP);
+    pressHotspot(ui, DIPLO_TRIBUTE_UP);
+    pressHotspot(ui, DIPLO_TRIBUTE_DOWN);
+    pressHotspot(ui, DIPLO_TRIBUTE_UP);
+    EXPECT_EQ(diplomacyPanel->tribute(), 300);
+    // The demo skirmish starts without credits: some to pay from.
+    players->info(local)->credits = 1000;
+    pressHotspot(ui, DIPLO_GIVE);
+    int paidAt = 0;
+    for (int t = 0; t < 6 && !paidAt; ++t) {
+        const int64_t ours = economy->available(local), theirs = economy->available(other);
+        turns(ui, 1, played);
+        // 300 moves; both pay a few credits of upkeep that turn too.
+        if (ours - economy->available(local) > 250 && economy->available(other) - theirs > 250) paidAt = t + 1;
+    }
+    EXPECT_GT(paidAt, 0) << "the tribute was paid";
+    returnToNormalMode();
+    ui.frame();
+    EXPECT_EQ(hotspotLib->hotspot(DIPLO_GIVE).hidden, 1) << "leaving the page hides its controls";
 }
 
 // --- the unit panel, the settings pages, help mode and the recycle tag --------------

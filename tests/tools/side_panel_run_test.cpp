@@ -18,10 +18,12 @@
 #include "battle/battle_interface.h"
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
+#include "battle/connection_panel.h"
 #include "battle/interface_frame.h"
 #include "battle/interface_modes.h"
 #include "battle/mouse_input.h"
 #include "battle/multi.h"
+#include "battle/screen_composition.h"
 #include "battle/selection.h"
 #include "battle/side_panel.h"
 #include "battle/unit_panel.h"
@@ -320,6 +322,30 @@ TEST_P(SidePanelRun, ARightClickOnThePanelsBackgroundGivesNoOrderWhileOneOnTheVi
     ASSERT_NO_FATAL_FAILURE(click(place.x - 1, place.screenHeight / 2, 3));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].order, ORDEM_MOVE);
+}
+
+tLatencyRow laggingRows[2];
+int laggingRowSource(tLatencyRow* out) {
+    std::memcpy(out, laggingRows, sizeof laggingRows);
+    return 2;
+}
+
+// Lagging players show the connection panel over the map: whole, in the
+// view and left of the side panel, whatever the mode.
+TEST_P(SidePanelRun, TheConnectionPanelShowsWholeLeftOfTheSidePanel) {
+    installScreenHooks();
+    const int32_t other = players->localPlayer() == 0 ? 1 : 0;
+    laggingRows[0] = tLatencyRow{"Computer of the far north", 1300, uint8_t(other), 1, 2, 0};
+    laggingRows[1] = tLatencyRow{"Lost", 12000, uint8_t(other), 100, 3, 1};
+    ASSERT_NE(connectionPanel, nullptr);
+    connectionPanel->setRowSource(laggingRowSource);
+    for (int t = 0; t < 3; ++t) turn();
+    ASSERT_TRUE(connectionPanel->shown());
+    const cConnectionPanel& c = *connectionPanel;
+    EXPECT_GE(c.x(), battleScreen()->viewX);
+    EXPECT_LE(c.x() + c.width(), demoPanelPlace(mode).x) << "its right edge at " << c.x() + c.width();
+    EXPECT_GT(c.y(), 0);
+    EXPECT_LE(c.y() + c.height(), kSizes[mode][1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, SidePanelRun, ::testing::Values(0, 1, 2));

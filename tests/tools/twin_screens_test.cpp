@@ -59,13 +59,14 @@ constexpr const char* kChat = "Hold the ridge";
 // As every machine shows it: the sender's name once, then the text.
 constexpr const char* kChatShown = "<Machine 2> Hold the ridge";
 
-// The demo data gives the panels' controls no place on the screen yet: the
-// harness lays out the one control it is about to press, at a spot in the
-// open view, and takes it away again after the press. Everything else (the
-// hit test, the press, the panel's answer) is the game's own.
+// The demo data gives the game menu's controls no place on the screen yet:
+// the harness lays out the one it is about to press, at a spot in the open
+// view, and takes it away again after the press. The message page, the
+// diplomacy page and the box are pressed where the data puts them.
+// Everything else (the hit test, the press, the panel's answer) is the
+// game's own.
 constexpr int kSpotX = 200, kSpotY = 200, kSpotW = 360, kSpotH = 20;
-constexpr int kPressed[] = {IMODE_MESSAGES, IMODE_DIPLOMACY, MSGBTN_LINE, DIPLO_ALLY, DIPLO_TRIBUTE_UP, DIPLO_GIVE,
-                            BOXBTN_CLOSE, kMenuButton, 178, 215, 228, 229};
+constexpr int kUnplaced[] = {kMenuButton, 178, 215, 228, 229};
 
 // One machine's window and battle screen, in that machine's process.
 class cTwinScreen {
@@ -90,9 +91,9 @@ public:
         // The runner's battle is set up headless: this one has a screen.
         diplomacyPanel->useHotspots(true);
         diplomacyPanel->init();
-        // The controls pressed here are live in a full data file: the panels
-        // show and hide them, and disable them when they do not apply.
-        for (int n : kPressed) hot.hotspot(n).disabled = 0;
+        // The menu's controls are live in a full data file: the menu shows
+        // and hides them, and disables them when they do not apply.
+        for (int n : kUnplaced) hot.hotspot(n).disabled = 0;
         frame();
     }
 
@@ -118,17 +119,18 @@ public:
             frame();
         }
     }
-    // A left click on control n, laid out for the press.
-    void press(int n, uint8_t type = HOT_RELEASE_BUTTON) {
+    // A left click on control n: where the data puts it, or laid out for
+    // the press when it has no place.
+    void press(int n) {
         tHotspot& h = hot.hotspot(n);
-        h.x = kSpotX, h.y = kSpotY, h.w = kSpotW, h.h = kSpotH, h.type = type;
-        if (type == HOT_EDIT) h.editBuffer = line, h.editCapacity = int32_t(sizeof line);
-        moveTo(kSpotX + 10, kSpotY + 10);
+        const bool placed = h.w > 0 && h.h > 0;
+        if (!placed) h.x = kSpotX, h.y = kSpotY, h.w = kSpotW, h.h = kSpotH, h.type = HOT_RELEASE_BUTTON;
+        moveTo(h.x + h.w / 2, h.y + h.h / 2);
         plat::injectMouseButton(1, true);
         frame();
         plat::injectMouseButton(1, false);
         frame();
-        hot.hotspot(n).w = hot.hotspot(n).h = 0;
+        if (!placed) hot.hotspot(n).w = hot.hotspot(n).h = 0;
         moveTo(kSpotX + 10, kSpotY + 60);
     }
     // Typed into the focused field a few characters a frame, then Enter.
@@ -146,7 +148,6 @@ public:
     cHotspotLib hot;
     cConstTable table;
     cInputLib input;
-    char line[160] = {};
 };
 
 cTwinScreen* screen = nullptr;
@@ -176,7 +177,7 @@ void switchFromTheMenu(int turn) {
 void playersInput(int machine, int turn) {
     if (turn == 1) screen = new cTwinScreen(dataFile);
     if (machine == 1) {
-        if (turn == kChatTurn) screen->press(IMODE_MESSAGES), screen->press(MSGBTN_LINE, HOT_EDIT), screen->type(kChat);
+        if (turn == kChatTurn) screen->press(kMessageToggle), screen->press(MSGBTN_LINE), screen->type(kChat);
         if (turn == kStanceTurn) screen->press(IMODE_DIPLOMACY), screen->press(DIPLO_ALLY);
     } else {
         if (turn == kTributeTurn) {
