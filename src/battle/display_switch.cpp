@@ -16,6 +16,7 @@
 #include "battle/hotspot_groups.h"
 #include "battle/interface_modes.h"
 #include "battle/screen_composition.h"
+#include "battle/message_boxes.h"
 #include "battle/message_lines.h"
 #include "battle/message_panel.h"
 #include "battle/side_panel.h"
@@ -82,6 +83,7 @@ void reLayInterface() {
     greyDecidedButtons();
     if (connectionPanel) connectionPanel->reset();
     if (diplomacyPanel) diplomacyPanel->layout();
+    if (messageBoxes) messageBoxes->layout(appState.displayMode);
     // The new view may reach past the map: the origin is held inside it.
     if (videoControl) viewScroll().setViewOrigin(videoControl->scrollCellX, videoControl->scrollCellY);
     viewScroll().refreshScrollHotspots();

@@ -61,15 +61,12 @@ void cMessageBoxQueue::layout(int32_t mode) {
     if (!services_.textWidth && fontLib) services_.textWidth = [](int font, const char* s) { return fontLib->textWidth(font, s); };
     if (state_ == BOXST_IDLE) {
         y_ = layout_.closedY;
-    } else if (mode == layoutMode_) {
-        state_ = BOXST_OPEN;
-        y_ = targetY_ = layout_.openY;
-        if (statusBox) {
-            statusBox->moveToTop();
-            statusBox->shift(y_);
-        }
-        setButtons(true, true);
-        setMapTop(true);
+    } else if (mode == layoutMode_ || layoutMode_ != kNoLayout) {
+        // A box being shown stands open in the new layout at once. After a
+        // display-mode change too: the new mode's hotspots and numbers are
+        // read at their closed places, so they move down by the whole slide
+        // (else the buttons would stay above the box, out of reach).
+        reopenShownBox();
     }
     layoutMode_ = mode;
     for (int n = 0; n < count_; ++n) {
@@ -80,6 +77,21 @@ void cMessageBoxQueue::layout(int32_t mode) {
     }
     // The new mode's hotspots have their captions from the section: the shown report's allies again.
     if (state_ != BOXST_IDLE && count_ > 0 && boxes_[0].kind == BOX_SPY_REPORT) labelAllyButtons(boxes_[0]);
+}
+
+void cMessageBoxQueue::reopenShownBox() {
+    state_ = BOXST_OPEN;
+    y_ = targetY_ = layout_.openY;
+    const int32_t dy = layout_.openY - layout_.closedY;
+    if (statusBox) {
+        statusBox->moveToTop();
+        statusBox->shift(y_);
+    }
+    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(boxEntry(kConstPauseIndicator)) + dy));
+    for (int k = 0; count_ > 0 && k < boxes_[0].buttonCount; ++k)
+        if (boxButtonExists(boxes_[0].buttons[k])) hotspotLib->hotspot(boxes_[0].buttons[k]).y += dy;
+    setButtons(true, true);
+    setMapTop(true);
 }
 
 void cMessageBoxQueue::setButtons(bool shown, bool enabled) {
@@ -146,7 +158,7 @@ void cMessageBoxQueue::dropHeadBox() {
 
 void cMessageBoxQueue::update(int32_t now, int32_t firedHotspot) {
     // The battle's layout numbers are read after the queue was reset.
-    if (layoutMode_ == 3) layout(appState.displayMode);
+    if (layoutMode_ == kNoLayout) layout(appState.displayMode);
     switch (state_) {
     case BOXST_IDLE:
         if (count_ > 0 && !boxes_[0].shown && boxes_[0].serial == expected_[players ? players->localPlayer() : 0]) {

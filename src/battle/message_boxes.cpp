@@ -64,7 +64,7 @@ void cMessageBoxQueue::reset() {
     resultPending_ = 0;
     resultLeft_ = false;
     y_ = targetY_ = slideStamp_ = 0;
-    layoutMode_ = 3;
+    layoutMode_ = kNoLayout;
     scriptTitle_[0] = nextScriptTitle_[0] = 0;
     useNextTitle_ = 0;
     for (tMessageBox& b : boxes_) b = tMessageBox();

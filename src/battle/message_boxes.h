@@ -127,6 +127,7 @@ private:
     void defaultAnswer();
     void removeAt(int n);
     void loadLayout();
+    void reopenShownBox();
     void setButtons(bool shown, bool enabled);
     void openBox();
     void slide(int32_t now);
@@ -144,7 +145,8 @@ private:
     int32_t resultPending_ = 0;
     bool resultLeft_ = false;
     int32_t y_ = 0, targetY_ = 0, slideStamp_ = 0;
-    int32_t layoutMode_ = 3;
+    static constexpr int32_t kNoLayout = 3;  // not laid out since the reset
+    int32_t layoutMode_ = kNoLayout;
     char scriptTitle_[kBoxTitleBytes] = {};
     char nextScriptTitle_[kBoxTitleBytes] = {};
     int32_t useNextTitle_ = 0;

@@ -499,6 +499,7 @@ struct tPlayed {
 
 class DrivenBattle : public BattleScreenRun {
 protected:
+    void answerTheOpenBoxByClick(bool switchWhileOpen);
     void load() {
         tGameSetup setup = {};
         setup.randomSeed = int32_t(cRandom::kInitialSeed);
@@ -1022,7 +1023,7 @@ void pressHotspot(DrivenInterface& ui, int n) {
 // The outpost's briefing asks whether to call the shuttle (switch 10), with
 // a countdown of 150 turns that would answer yes by itself: a click on the
 // box's button answers it within a few turns, and the box leaves.
-TEST_F(DrivenBattle, AClickOnTheOpenBoxsButtonAnswersItThroughTheTurns) {
+void DrivenBattle::answerTheOpenBoxByClick(bool switchWhileOpen) {
     constexpr int kShuttleSwitch = 10;
     ASSERT_TRUE(runner.load(dir.path(), "Outpost.MAP", 0, error)) << error;
     installScreenHooks();
@@ -1030,6 +1031,17 @@ TEST_F(DrivenBattle, AClickOnTheOpenBoxsButtonAnswersItThroughTheTurns) {
     tPlayed played;
     for (int t = 0; t < 60 && messageBoxes->state() != BOXST_OPEN; ++t) turns(ui, 1, played);
     ASSERT_EQ(messageBoxes->state(), BOXST_OPEN);
+    if (switchWhileOpen) {
+        // The new mode's buttons are read at their closed places: the open
+        // box must bring them down with it.
+        const std::string savedPath = dataFilePath;
+        dataFilePath = dir.file("Veskarn.dat");
+        switchDisplayMode(2);
+        dataFilePath = savedPath;
+        ASSERT_EQ(ui.lib.width(), 1024);
+        turns(ui, 1, played);
+        ASSERT_EQ(messageBoxes->state(), BOXST_OPEN) << "the box stays open over the switch";
+    }
     const int boxX = battleScreen()->viewX, boxW = constants->value16(2 * 127), boxH = constants->value16(2 * 127 + 1);
     const tHotspot& ok = hotspotLib->hotspot(BOXBTN_CLOSE);
     EXPECT_EQ(ok.hidden + ok.disabled, 0) << "the open box shows its button";
@@ -1050,6 +1062,12 @@ TEST_F(DrivenBattle, AClickOnTheOpenBoxsButtonAnswersItThroughTheTurns) {
     turns(ui, 20, played);
     EXPECT_EQ(messageBoxes->state(), BOXST_IDLE) << "the answered box slid out";
     EXPECT_EQ(hotspotLib->hotspot(BOXBTN_CLOSE).hidden, 1);
+}
+
+TEST_F(DrivenBattle, AClickOnTheOpenBoxsButtonAnswersItThroughTheTurns) { answerTheOpenBoxByClick(false); }
+
+TEST_F(DrivenBattle, AfterADisplaySwitchTheOpenBoxsButtonIsStillOnTheBoxAndAnswersIt) {
+    answerTheOpenBoxByClick(true);
 }
 
 // On the skirmish: the page's tab opens it, the ally button offers the
