@@ -54,6 +54,7 @@
 #include "platform/script_input.h"
 #include "world/map/map_size.h"
 #include "battle/battle_screen.h"
+#include "battle/event_notices.h"
 #include "battle/display_switch.h"
 #include "battle/view_scroll.h"
 #include "battle/minimap.h"
@@ -1456,3 +1457,84 @@ TEST_F(DrivenChat, ALineTypedOnTheMessagePageIsChatOrAConsoleCommandTheSameWayTw
     if (const char* keep = std::getenv("DRIVEN_SHOTS"))
         testsupport::writeFile(std::string(keep) + "/chat.bmp", std::string(bytes.begin(), bytes.end()));
 }
+
+// --- a research box over the battle -------------------------------------------------------
+
+namespace {
+
+// What one play with a research box saw.
+struct tBoxPlayed {
+    std::vector<uint64_t> sums;
+    std::vector<int32_t> seen;  // the box's research, the lab's order and research
+};
+
+// The game menu (175 and its pages), the pause buttons (171, 341), the
+// economy panel (278, 285), the mode tabs (13..16) and the box's buttons
+// (353..) have no place in the demo data and no key: a player can press none
+// of them yet. The box's answer runs once its button has a place.
+class DrivenBox : public DrivenOrders {
+protected:
+    static bool placed(int id) {
+        if (!hotspotLib || id >= hotspotLib->count()) return false;
+        const tHotspot& h = hotspotLib->hotspot(id);
+        return !h.disabled && !h.hidden && h.w > 0 && h.h > 0;
+    }
+    void run(DrivenInterface& ui, int n, tBoxPlayed& out) {
+        for (int i = 0; i < n; ++i) {
+            out.sums.push_back(runner.runTurn());
+            ui.frame();
+        }
+    }
+    void play(tBoxPlayed& out, bool look);
+};
+
+void DrivenBox::play(tBoxPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    // The game's order: the world's hooks (the box queue's among them), then the screen's.
+    installScreenHooks();
+    const int32_t local = players->localPlayer();
+    const uint16_t lab = createBuilding(19, local, 19, 15, true);
+    ASSERT_NE(lab, 0);
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    run(ui, 2, out);
+    const std::vector<uint16_t> bare = screenPixels(ui.lib);
+    // The lab reports its stop as the world does when a research ends.
+    eventNotices().labStopped(lab, 0);
+    ASSERT_EQ(messageBoxes->count(), 1);
+    const int32_t research = messageBoxes->box(0).research;
+    ASSERT_GT(research, 0) << "the box suggests the next research";
+    out.seen.push_back(research);
+    run(ui, 40, out);
+    ASSERT_EQ(messageBoxes->state(), BOXST_OPEN) << "the box slid in";
+    const int16_t boxW = constants->value16(2 * 127), boxH = constants->value16(2 * 127 + 1);
+    EXPECT_TRUE(regionDiffers(bare, screenPixels(ui.lib), ui.lib.width(), battleScreen()->viewX, 0, boxW, boxH))
+        << "the box is drawn over the map";
+    shot(ui, look, "box.bmp");
+    if (placed(BOXBTN_RESEARCH)) {
+        const tHotspot& h = hotspotLib->hotspot(BOXBTN_RESEARCH);
+        click(ui, h.x + h.w / 2, h.y + h.h / 2);
+        run(ui, 6, out);
+        EXPECT_EQ(messageBoxes->expectedAnswer(local), 1) << "the answer was taken";
+        EXPECT_EQ(objectPool[lab].order.order, ORDEM_RESEARCH) << "the lab took the answer";
+        EXPECT_EQ(objectPool[lab].order.obj, research);
+        run(ui, 40, out);
+        for (int k = 0; k < messageBoxes->count(); ++k) EXPECT_NE(messageBoxes->box(k).serial, 0) << "the answered box left";
+    }
+    run(ui, 4, out);
+    out.seen.push_back(objectPool[lab].order.order);
+    out.seen.push_back(objectPool[lab].order.obj);
+}
+
+TEST_F(DrivenBox, AResearchBoxShowsOverTheBattleAndItsAnswerReachesTheLabTheSameWayTwice) {
+    tBoxPlayed first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.sums, second.sums) << "the same input gives the same turns";
+    EXPECT_EQ(first.seen, second.seen);
+    const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file("box.bmp"));
+    EXPECT_TRUE(validBmp(bytes, 800, 600));
+    if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+        testsupport::writeFile(std::string(keep) + "/box.bmp", std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
