@@ -1468,10 +1468,7 @@ struct tBoxPlayed {
     std::vector<int32_t> seen;  // the box's research, the lab's order and research
 };
 
-// The game menu (175 and its pages), the pause buttons (171, 341), the
-// economy panel (278, 285), the mode tabs (13..16) and the box's buttons
-// (353..) have no place in the demo data and no key: a player can press none
-// of them yet. The box's answer runs once its button has a place.
+// A research box posted as the game posts it, answered with the mouse.
 class DrivenBox : public DrivenOrders {
 protected:
     static bool placed(int id) {
@@ -1510,7 +1507,8 @@ void DrivenBox::play(tBoxPlayed& out, bool look) {
     EXPECT_TRUE(regionDiffers(bare, screenPixels(ui.lib), ui.lib.width(), battleScreen()->viewX, 0, boxW, boxH))
         << "the box is drawn over the map";
     shot(ui, look, "box.bmp");
-    if (placed(BOXBTN_RESEARCH)) {
+    ASSERT_TRUE(placed(BOXBTN_RESEARCH)) << "the box shows its research button";
+    {
         const tHotspot& h = hotspotLib->hotspot(BOXBTN_RESEARCH);
         click(ui, h.x + h.w / 2, h.y + h.h / 2);
         run(ui, 6, out);
