@@ -1,6 +1,8 @@
 // POSIX stream sockets behind the small interface of tcp_socket.h.
 #include "platform/tcp_socket.h"
 
+#include "platform/socket_address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -15,15 +17,6 @@ namespace plat {
 
 namespace {
 
-sockaddr_in endpoint(uint32_t address, uint16_t port) {
-    sockaddr_in where;
-    std::memset(&where, 0, sizeof where);
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(address);
-    where.sin_port = htons(port);
-    return where;
-}
-
 // Small messages leave at once: the lockstep turns are latency-bound.
 void noDelay(int socket) {
     const int on = 1;
@@ -37,7 +30,7 @@ int tcpListen(uint32_t address, uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
     const int on = 1;
-    const sockaddr_in where = endpoint(address, port);
+    const sockaddr_in where = socketEndpoint(address, port);
     if (::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 || ::listen(s, 16) != 0) {
         ::close(s);
@@ -60,7 +53,7 @@ int tcpConnect(uint32_t address, uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
     noDelay(s);
-    const sockaddr_in where = endpoint(address, port);
+    const sockaddr_in where = socketEndpoint(address, port);
     if (::connect(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS) {
         ::close(s);
         return -1;
@@ -109,7 +102,7 @@ int udpOpenOn(uint32_t address, uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
     const int on = 1;
-    const sockaddr_in where = endpoint(address, port);
+    const sockaddr_in where = socketEndpoint(address, port);
     if (::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
         ::bind(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
         ::close(s);

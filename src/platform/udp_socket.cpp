@@ -1,6 +1,8 @@
 // POSIX datagram sockets behind the small interface of udp_socket.h.
 #include "platform/udp_socket.h"
 
+#include "platform/socket_address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,23 +15,10 @@
 
 namespace plat {
 
-namespace {
-
-sockaddr_in endpoint(uint32_t address, uint16_t port) {
-    sockaddr_in where;
-    std::memset(&where, 0, sizeof where);
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(address);
-    where.sin_port = htons(port);
-    return where;
-}
-
-}  // namespace
-
 int udpCreate() { return ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 bool udpBind(int socket, uint16_t port) {
-    const sockaddr_in where = endpoint(INADDR_ANY, port);
+    const sockaddr_in where = socketEndpoint(INADDR_ANY, port);
     return ::bind(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0;
 }
 
@@ -47,7 +36,7 @@ uint16_t udpLocalPort(int socket) {
 
 SendResult udpSendTo(int socket, uint32_t address, uint16_t port, const void* data, int length) {
     if (length < 0 || (!data && length > 0)) return SendResult::Failed;
-    const sockaddr_in where = endpoint(address, port);
+    const sockaddr_in where = socketEndpoint(address, port);
     const ssize_t sent =
         ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&where), sizeof where);
     if (sent == length) return SendResult::Sent;
