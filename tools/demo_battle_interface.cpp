@@ -224,6 +224,7 @@ void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& s
     addDemoSymbols(each, data);
     addDemoSidePanel(each, data);
     addDemoBattlePanels(each, data);
+    addDemoFrameButtons(each, data);
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode)
             data.addSection("[GRAPH_INT_" + suffix(side, mode), banks[size_t(side * 3 + mode)].build());

@@ -46,6 +46,9 @@ void addDemoSidePanel(const std::vector<SpriteBankWriter*>& banks, DataFileWrite
 // The small battle panels' artwork in each interface bank, and their places
 // and artwork numbers in the constants of the same side and mode.
 void addDemoBattlePanels(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
+// The frame row's tabs and buttons and the game menu's pages: their artwork
+// in each interface bank, their places and the menu's layout constants.
+void addDemoFrameButtons(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
 // "[HELP_KEY]": the shortcut list of the help-key page, three fields per
 // entry (key, middle column, description), each ended by the byte 2.
 void addDemoHelpKeys(DataFileWriter& data);

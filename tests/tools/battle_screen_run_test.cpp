@@ -1120,6 +1120,30 @@ TEST_F(DrivenBattle, TheDiplomacyPagesTabStanceAndTributeButtonsWorkWithTheMouse
     EXPECT_EQ(hotspotLib->hotspot(DIPLO_GIVE).hidden, 1) << "leaving the page hides its controls";
 }
 
+// The frame's menu button opens the game menu; once its slide stops, the
+// page's buttons lie on the screen and a click on one turns the page.
+TEST_F(DrivenBattle, AClickOnTheMenuButtonOpensTheGameMenuAndItsButtonsTurnItsPages) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    tPlayed played;
+    turns(ui, 2, played);
+    const auto openOn = [&](int page) {
+        // The slide moves with the battle's clock, which the turns advance.
+        for (int k = 0; k < 40 && !(interf->menuState == MENU_OPEN && interf->menuPage == page); ++k) turns(ui, 1, played);
+        return interf->menuState == MENU_OPEN && interf->menuPage == page;
+    };
+    const tHotspot& button = hotspotLib->hotspot(kMenuButton);
+    ASSERT_TRUE(button.w > 0 && !button.disabled && !button.hidden);
+    pressHotspot(ui, kMenuButton);
+    ASSERT_TRUE(openOn(1)) << "state " << interf->menuState << ", page " << interf->menuPage;
+    const tHotspot& options = hotspotLib->hotspot(178);
+    EXPECT_EQ(options.hidden * 10 + options.disabled, 0);
+    EXPECT_TRUE(options.y >= interf->menuTop && options.y + options.h <= ui.lib.height() - 8) << options.y;
+    EXPECT_EQ(hotspotLib->hotspot(kMenuButton).disabled, 1) << "the open menu's button rests";
+    pressHotspot(ui, 178);
+    EXPECT_TRUE(openOn(4)) << "state " << interf->menuState << ", page " << interf->menuPage;
+}
+
 // --- the unit panel, the settings pages, help mode and the recycle tag --------------
 
 class DrivenPanel : public DrivenOrders {

@@ -12,6 +12,7 @@
 #include "base/const_table.h"
 #include "base/data_section.h"
 #include "base/memory_heap.h"
+#include "battle/game_menu.h"
 #include "battle/screen_composition.h"
 #include "battle/unit_panel.h"
 #include "demo_installation.h"
@@ -161,6 +162,69 @@ TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
                     EXPECT_EQ(decoded->panelCells[col * kScreenRows + r] >= 0, panel) << col << "," << r;
             }
             EXPECT_EQ(screen.viewX + place.firstColumn * 48, column.x) << "the cells cover the column";
+        }
+}
+
+// The frame row (the tabs, pause, help and menu buttons) shows with the unit
+// panel; each page of the game menu shows alone, where its slide stops.
+TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
+    const std::vector<int> row = {13, 14, 15, 16, 171, 172, kMenuButton};
+    const std::vector<int> sliders = {233, 238, 241, 244, 251, 254, 257};
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string suffix = std::string(kSides[side]) + "_" + kWidths[mode] + "]";
+            SCOPED_TRACE(suffix);
+            const tScreenMode& screen = screenModeFor(mode);
+            const tDemoPanelPlace place = demoPanelPlace(mode);
+            const tBox open{0, 0, screen.screenWidth, screen.screenHeight - 8};  // clear of the bottom scroll strip
+            cConstTable c;
+            ASSERT_EQ(c.load(data(), ("[CONST_" + suffix).c_str()), 1);
+            const std::vector<uint8_t> bytes = sectionBytes(data(), ("[HOT_" + suffix).c_str());
+            tHotspotSection hot;
+            std::string why;
+            ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << why;
+            const auto boxOf = [&](int id, int dy) {
+                const tHotspot& h = hot.hotspots[size_t(id)];
+                return tBox{h.x, h.y + dy, h.w, h.h};
+            };
+
+            std::vector<int> shown = panelControls();
+            for (int id : row) {
+                const tBox box = boxOf(id, 0);
+                EXPECT_TRUE(box.w > 0 && box.h > 0) << "control " << id;
+                EXPECT_TRUE(box.inside(open)) << "control " << id;
+                // The menu button is drawn before the panel's background: it stands off the panel.
+                const tBox column{place.x, 0, 144, screen.screenHeight};
+                EXPECT_EQ(box.inside(column), id != kMenuButton) << "control " << id;
+                EXPECT_TRUE(id != kMenuButton || !box.overlaps(column));
+                EXPECT_EQ(hot.hotspots[size_t(id)].disabled, 0) << "control " << id;
+                EXPECT_GE(hot.hotspots[size_t(id)].cell[0], 0) << "control " << id;
+                for (int other : shown)
+                    EXPECT_FALSE(box.overlaps(boxOf(other, 0))) << id << " covers " << other;
+                shown.push_back(id);
+            }
+
+            // Each page as its slide leaves it: moved from the closed top to the page's top.
+            const int closedTop = highHalf(c.value32(10)), bottom = highHalf(c.value32(23));
+            EXPECT_GE(closedTop, screen.screenHeight) << "the closed menu lies below the screen";
+            for (int page = 1; page <= kMenuPages; ++page) {
+                SCOPED_TRACE("page " + std::to_string(page));
+                int first = 0, last = 0;
+                ASSERT_TRUE(menuPageRange(page, first, last));
+                const int top = highHalf(c.value32(10 + page)), dy = top - closedTop;
+                const tBox band{lowHalf(c.value32(10 + page)), top, place.x - lowHalf(c.value32(10 + page)), bottom - top};
+                EXPECT_TRUE(band.inside(open));
+                for (int id = first; id <= last; ++id) {
+                    const tBox box = boxOf(id, dy);
+                    EXPECT_TRUE(box.w > 0 && box.h > 0) << "control " << id;
+                    EXPECT_TRUE(box.inside(band)) << "control " << id << " at " << box.x << "," << box.y;
+                    EXPECT_EQ(hot.hotspots[size_t(id)].hidden, 1) << "control " << id << " waits for its page";
+                    for (int other = first; other < id; ++other)
+                        EXPECT_FALSE(box.overlaps(boxOf(other, dy))) << id << " covers " << other;
+                    for (int other : row) EXPECT_FALSE(box.overlaps(boxOf(other, 0))) << id << " covers " << other;
+                }
+            }
+            for (int id : sliders) EXPECT_EQ(hot.hotspots[size_t(id)].type, HOT_AREA) << "slider " << id;
         }
 }
 

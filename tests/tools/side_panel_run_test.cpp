@@ -192,7 +192,8 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
     EXPECT_EQ(fx * 10000 + fy, place.x * 10000 + place.unitY);
     EXPECT_EQ(pixel(fx, fy), demoPanelColour(side, 100)) << "the frame's edge";
     EXPECT_EQ(pixel(fx + 1, fy + 12), demoPanelColour(side, 100)) << "its left edge runs down";
-    const uint16_t background = pixel(fx + 30, fy + 250);
+    // Between the progress line and the queue slots: the frame's bottom row holds its buttons.
+    const uint16_t background = pixel(fx + 30, fy + 216);
     EXPECT_TRUE(background == demoPanelColour(side, 9) || background == demoPanelColour(side, 14)) << background;
     const int portraitX = lowHalf(constant(48)), portraitY = highHalf(constant(48));
     const std::vector<uint16_t> emptyPortrait = area(portraitX, portraitY, 40, 32);
