@@ -53,10 +53,15 @@ bool fitsNameField(const char* text) {
     return true;
 }
 
+}  // namespace
+
+// A constants table too short for the entry plays no sound (not sound 0).
 uint16_t chatSound() {
-    const int32_t sound = constant(kSoundChat);
+    const int32_t sound = constants && kSoundChat < constants->count() ? constants->value32(kSoundChat) : -1;
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
+
+namespace {
 
 void showChatLine(const char* line, bool displaceable) {
     if (messageLines) messageLines->show(line, chatSound(), displaceable);

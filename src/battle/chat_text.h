@@ -38,6 +38,8 @@ void setChatTextWidth(tChatTextWidth measure);
 
 // The edit check of the battle's fields: 1 takes `text` as the field's new text.
 int acceptEditText(int hotspot, const char* text);
+// The sound chat lines and console notices play (none when the table lacks it).
+uint16_t chatSound();
 // A chat text from that human (-1: the local one), after "<name> ".
 void echoChatLine(const char* text, int32_t player, int32_t controller);
 // `text` in lines that each start with `prefix`, cut at blanks where a line

@@ -22,7 +22,6 @@ tConsoleHooks consoleHooks;
 
 namespace {
 
-constexpr int32_t kSoundChat = 235;
 constexpr int32_t kTextMacroStored = 467, kTextMacroEmpty = 468;
 constexpr int32_t kDebugMessageBytes = 5;
 
@@ -104,10 +103,7 @@ bool runKeyword(const std::string& upper) {
 bool isMacroLine(const char* line) { return line[0] == '#' && line[1] >= '1' && line[1] <= '9'; }
 
 void showNotice(int32_t text) {
-    const int32_t sound = constants && kSoundChat < constants->count() ? constants->value32(kSoundChat) : -1;
-    if (messageLines)
-        messageLines->show(strings ? (*strings)[text] : "",
-                           sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound, true);
+    if (messageLines) messageLines->show(strings ? (*strings)[text] : "", chatSound(), true);
 }
 
 }  // namespace
