@@ -184,6 +184,17 @@ bool decodeAccept(const tLanFrame& frame, tLanAccept& accept) {
     got.players.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         if (!readRecord(frame, kRecordsAt + i * kLanPlayerRecordBytes, got.players[size_t(i)])) return false;
+    // Every listed player once, the host among them, the joiner not: else
+    // links would be opened twice, to itself, or never to the host.
+    bool hostListed = false;
+    for (size_t i = 0; i < got.players.size(); ++i) {
+        const int32_t id = got.players[i].id;
+        if (id == got.yourId) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (got.players[j].id == id) return false;
+        hostListed = hostListed || id == got.hostId;
+    }
+    if (!hostListed) return false;
     accept = std::move(got);
     return true;
 }

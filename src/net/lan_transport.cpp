@@ -17,6 +17,13 @@
 
 namespace {
 
+// A session holds as many players as the game's player table.
+constexpr int32_t kLanMaxPlayers = 32;
+// Links accepted but not yet a player's, and what each may hold meanwhile (a
+// newcomer's hello may come with a few frames before the host's word on it).
+constexpr size_t kMaxPendingLinks = 32;
+constexpr size_t kPendingBytes = 16 * size_t(kLanHeaderBytes + kLanMaxPayload);
+
 using Clock = std::chrono::steady_clock;
 
 uint32_t randomWord() {
@@ -178,9 +185,13 @@ bool cLanTransport::waitForAccept(tLink& link, uint32_t hostAddress) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(settings_.joinWaitMs);
     while (Clock::now() < end) {
         flush(link);
-        if (link.fd < 0 || !readLink(link)) return false;
+        // A refusal comes with the host closing the link: read it first.
+        const bool open = link.fd >= 0 && readLink(link);
         tLanFrame frame;
-        if (decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) == 1) {
+        const int decoded = decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame);
+        if (decoded < 0) return false;
+        if (decoded == 0 && !open) return false;
+        if (decoded == 1) {
             tLanAccept accept;
             int32_t reason = 0;
             if (frame.kind == LANF_REFUSE && decodeInts(frame, reason)) lastRefusal_ = reason;
@@ -293,6 +304,10 @@ void cLanTransport::acceptLinks() {
         tLink link;
         link.fd = plat::tcpAccept(listener_, &link.address);
         if (link.fd < 0) return;
+        if (pending_.size() >= kMaxPendingLinks) {
+            closeLink(link);
+            continue;
+        }
         link.opened = now();
         pending_.push_back(std::move(link));
     }
@@ -364,12 +379,13 @@ void cLanTransport::takeUnreliable(const tLanFrame& frame, uint32_t address, uin
 void cLanTransport::servicePending() {
     for (size_t i = 0; i < pending_.size();) {
         tLink& link = pending_[i];
-        bool keep = readLink(link) && now() - link.opened <= settings_.keepAliveMs;
+        // A link nobody has vouched for yet holds a few frames at most.
+        bool keep = readLink(link) && now() - link.opened <= settings_.keepAliveMs &&
+                    link.in.size() <= kPendingBytes;
         tLanFrame frame;
-        if (keep && decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) == 1)
-            keep = pendingFrame(link, frame);
-        else if (keep && decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) < 0)
-            keep = false;
+        const int decoded = keep ? decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) : 0;
+        if (decoded == 1) keep = pendingFrame(link, frame);
+        else if (decoded < 0) keep = false;
         if (link.fd >= 0 && keep) {
             ++i;
             continue;
@@ -394,8 +410,7 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
             return false;
         }
         link.in.erase(link.in.begin(), link.in.begin() + kLanHeaderBytes + frame.length);
-        admit(link, join);
-        return true;
+        return admit(link, join);
     }
     int32_t id = 0, token = 0;
     if (frame.kind != LANF_HELLO || !decodeInts(frame, id, token)) return false;
@@ -412,13 +427,17 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
     return true;
 }
 
-void cLanTransport::admit(tLink& link, const tLanJoin& join) {
-    if (userOpen_ != 1) return refuse(link, LANREF_CLOSED);
-    if (maxPlayers_ > 0 && int32_t(peers_.size()) + 1 >= maxPlayers_) return refuse(link, LANREF_FULL);
+// False when refused: the link then closes, so a refused joiner cannot
+// stay connected and guess again.
+bool cLanTransport::admit(tLink& link, const tLanJoin& join) {
+    // The player table holds 32; the accept frame counts players in one byte.
+    const int32_t limit = maxPlayers_ > 0 && maxPlayers_ < kLanMaxPlayers ? maxPlayers_ : kLanMaxPlayers;
+    if (userOpen_ != 1) return refuse(link, LANREF_CLOSED), false;
+    if (int32_t(peers_.size()) + 1 >= limit) return refuse(link, LANREF_FULL), false;
     if (!password_.empty()) {
         uint8_t expected[kLanHashBytes];
         lanPasswordHash(password_, nonce_, expected);
-        if (std::memcmp(expected, join.passwordHash, kLanHashBytes) != 0) return refuse(link, LANREF_PASSWORD);
+        if (std::memcmp(expected, join.passwordHash, kLanHashBytes) != 0) return refuse(link, LANREF_PASSWORD), false;
     }
     tLanPlayerRecord record;
     record.id = nextId_++;
@@ -446,6 +465,7 @@ void cLanTransport::admit(tLink& link, const tLanJoin& join) {
     peer.lastHeard = peer.lastSent = now();
     queueFrame(peer, encodeAccept(accept));
     notice(TRANSPORT_PLAYER_CREATED, record.id, record.name);
+    return true;
 }
 
 void cLanTransport::refuse(tLink& link, int32_t reason) {

@@ -120,7 +120,7 @@ private:
     void takeUnreliable(const tLanFrame& frame, uint32_t address, uint16_t port);
     void servicePending();
     bool pendingFrame(tLink& link, const tLanFrame& frame);
-    void admit(tLink& link, const tLanJoin& join);
+    bool admit(tLink& link, const tLanJoin& join);
     void refuse(tLink& link, int32_t reason);
     void servicePeers();
     bool readLink(tLink& link);

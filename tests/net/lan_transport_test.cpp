@@ -424,6 +424,37 @@ TEST(LanFrames, DecodersRefuseLengthsAndTextsThatDoNotFit) {
     EXPECT_FALSE(decodeJoin(frame, back));
 }
 
+// An accept lists every other player once, the host among them: a list that
+// names a player twice, the joiner itself, or not the host is refused whole.
+TEST(LanFrames, AnAcceptListsEachOtherPlayerOnceWithTheHost) {
+    auto record = [](int32_t id) {
+        tLanPlayerRecord r;
+        r.id = id, r.tcpPort = r.udpPort = 1, r.name = "p";
+        return r;
+    };
+    struct tCase {
+        const char* what;
+        std::vector<int32_t> ids;
+        bool accepted;
+    };
+    const tCase cases[] = {
+        {"host and one other", {1, 2}, true},
+        {"a player twice", {1, 2, 2}, false},
+        {"the joiner itself", {1, 3}, false},
+        {"no host", {2}, false},
+    };
+    for (const tCase& c : cases) {
+        tLanAccept accept;
+        accept.yourId = 3, accept.hostId = 1, accept.nextId = 4;
+        for (int32_t id : c.ids) accept.players.push_back(record(id));
+        const std::vector<uint8_t> bytes = encodeAccept(accept);
+        tLanFrame frame;
+        ASSERT_TRUE(decodeDatagram(bytes.data(), int32_t(bytes.size()), frame)) << c.what;
+        tLanAccept back;
+        EXPECT_EQ(decodeAccept(frame, back), c.accepted) << c.what;
+    }
+}
+
 // The discovery setting: addresses with optional ports; one bad item
 // refuses the whole value (the caller keeps its broadcast).
 TEST(LanFrames, TheDiscoverySettingListsAddressesWithTheirPorts) {
