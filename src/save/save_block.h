@@ -48,3 +48,14 @@ struct tSaveCursor {
     // True while every read so far lay inside the body.
     bool ok() const { return in.ok() && at <= in.size(); }
 };
+
+// One row of the body's block table. The functions act on the running
+// battle's objects (the globals a battle installs). The save control walks the
+// table in block order: all checks, then all loads.
+struct tSaveBlockEntry {
+    int32_t number;
+    const char* name;
+    bool (*save)(cSaveBody& out);
+    bool (*check)(tSaveCursor& in);
+    bool (*load)(tSaveCursor& in);
+};
