@@ -157,6 +157,9 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     // The unit panel's lines and slots take their hover texts, the settings switch its state.
     for (int first : {312, 159, 165, 392}) for (int n = first; n < first + 6; ++n) hot[size_t(n)].textCapacity = 160;
     hot[348].textCapacity = 160;
+    // The pause key: the pause button's twin, live from the start.
+    hot[341].type = 1;
+    hot[341].disabled = hot[341].hidden = 0;
     placeMessagePanelHotspots(hot, mode);
     hot[172].text = "Help: point at anything (F1). Shortcut keys: F2";
     return hot;
@@ -164,7 +167,7 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
 
 // The battle's keys. The unit group keys: ctrl and a digit stores group
 // 0..9, the digit alone recalls it, shift and the digit adds it to the
-// selection; then the help keys.
+// selection; then the help keys and the pause key.
 std::vector<ShortcutSpec> groupKeys() {
     constexpr int kKeyOne = 2, kKeyZero = 11;  // scan codes of the digit row
     constexpr uint16_t kStore = 287, kRecall = 297, kShift = 2, kCtrl = 4;
@@ -178,6 +181,7 @@ std::vector<ShortcutSpec> groupKeys() {
     // F1 the help button, F2 the shortcut list.
     keys.push_back({plat::DIK_F1, 172, 0});
     keys.push_back({plat::DIK_F2, 411, 0});
+    keys.push_back({plat::DIK_PAUSE, 341, 0});
     return keys;
 }
 
@@ -225,6 +229,7 @@ void addDemoInterfaceSprites(DataFileWriter& data, const std::vector<uint8_t>& s
     addDemoSidePanel(each, data);
     addDemoBattlePanels(each, data);
     addDemoFrameButtons(each, data);
+    addDemoEconomyPanel(each, data);
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode)
             data.addSection("[GRAPH_INT_" + suffix(side, mode), banks[size_t(side * 3 + mode)].build());

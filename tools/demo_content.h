@@ -49,6 +49,10 @@ void addDemoBattlePanels(const std::vector<SpriteBankWriter*>& banks, DataFileWr
 // The frame row's tabs and buttons and the game menu's pages: their artwork
 // in each interface bank, their places and the menu's layout constants.
 void addDemoFrameButtons(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
+// The economy panel: its artwork in each interface bank, its layout
+// constants, its controls and its columns in the "[MAPA_CEL_*]" sections
+// that the side panel added.
+void addDemoEconomyPanel(const std::vector<SpriteBankWriter*>& banks, DataFileWriter& data);
 // "[HELP_KEY]": the shortcut list of the help-key page, three fields per
 // entry (key, middle column, description), each ended by the byte 2.
 void addDemoHelpKeys(DataFileWriter& data);

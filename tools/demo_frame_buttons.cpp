@@ -3,6 +3,7 @@
 // frame, and the game menu's twelve pages on a band that slides up from the
 // bottom of the view, left of the side panel. All artwork is our own.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
@@ -26,10 +27,15 @@ constexpr uint8_t kAreaType = 5, kInertType = 8;
 // The frame row: the tabs and the pause button left of the diplomacy tab,
 // which starts 82 pixels into the panel, on the help button's line. The
 // menu button is drawn with the menu, under the panel's background: it
-// stands on the view just left of the panel, on the same line.
+// stands on the view just left of the panel, on the same line, and the
+// hide button left of it. The show button takes the hide button's place
+// once the slide has moved the frame down by its full distance.
 constexpr int kRowIds[] = {13, 14, 15, 171};
 constexpr int kRowLeft = 6, kRowButtonW = 18, kRowStep = 19, kRowButtonH = 18;
 constexpr int kMenuButtonId = 175, kMenuOpenerW = 40, kMenuOpenerGap = 2;
+constexpr int kHideButtonId = 173, kShowButtonId = 174, kPanelSlideEntry = 7;
+// What the bottom right of the band keeps for the menu, hide and show buttons.
+constexpr int kBandCorner = kMenuOpenerW + kRowButtonW + 4 * kMenuOpenerGap;
 
 // The menu's pages: rows of one button, or a setting's down, slider and up
 // controls side by side; a page with more than eight rows takes two columns.
@@ -65,6 +71,7 @@ BankPage faces(int side, int w, int h, Mark mark) {
 
 struct tArt {
     int32_t background = -1, rowButton = -1, menuOpener = -1, menuButton = -1, slider = -1, down = -1, up = -1;
+    int32_t hide = -1, show = -1;
 };
 
 tArt addArt(SpriteBankWriter& bank, int side, int menuW) {
@@ -94,6 +101,17 @@ tArt addArt(SpriteBankWriter& bank, int side, int menuW) {
     bank.addPage(faces(side, kStepW, kMenuButtonH, bar));
     art.up = bank.nextCell();
     bank.addPage(faces(side, kStepW, kMenuButtonH, [&](int x, int y) { return bar(x, y) || (x >= 9 && x <= 10 && y >= 5 && y <= 14); }));
+    // Hide points down and show up: a triangle in the row button's face.
+    const auto arrow = [](bool down) {
+        return [down](int x, int y) {
+            const int tip = down ? 13 - y : y - 5;
+            return tip >= 0 && tip < 8 && std::abs(2 * x - (kRowButtonW - 1)) <= tip;
+        };
+    };
+    art.hide = bank.nextCell();
+    bank.addPage(faces(side, kRowButtonW, kRowButtonH, arrow(true)));
+    art.show = bank.nextCell();
+    bank.addPage(faces(side, kRowButtonW, kRowButtonH, arrow(false)));
     return art;
 }
 
@@ -125,8 +143,8 @@ int pageHeight(int page) {
 
 struct tMenuBand {
     int x, w, closedTop, bottom;
-    // The pages' middle: clear of the menu button at the band's bottom right.
-    int centre() const { return x + (w - kMenuOpenerW - 2 * kMenuOpenerGap) / 2; }
+    // The pages' middle: clear of the menu and slide buttons at the band's bottom right.
+    int centre() const { return x + (w - kBandCorner) / 2; }
     int pageTop(int page) const { return bottom - pageHeight(page); }
 };
 
@@ -185,12 +203,23 @@ void layOutMenu(std::vector<uint8_t>& c, int mode, const tArt& art) {
     setConstant(c, 215, point(kMenuOpenerW / 2, 3));
 }
 
-void placeFrameRow(std::vector<uint8_t>& hot, int mode, const tArt& art) {
+int32_t constantAt(const std::vector<uint8_t>& section, int entry) {
+    const size_t at = 4 + 4 * size_t(entry);
+    if (section.size() < at + 4 || entry >= loadLe<int32_t>(section.data())) throw std::runtime_error("the demo's constants are short");
+    return loadLe<int32_t>(section.data() + at);
+}
+
+void placeFrameRow(std::vector<uint8_t>& hot, const std::vector<uint8_t>& c, int mode, const tArt& art) {
     const tDemoPanelPlace p = demoPanelPlace(mode);
     const int y = p.unitY + p.rows * 24 - 4 - kRowButtonH;
     for (size_t k = 0; k < std::size(kRowIds); ++k)
         placeDemoHotspot(hot, {kRowIds[k], p.x + kRowLeft + int(k) * kRowStep, y, kRowButtonW, kRowButtonH, art.rowButton, 1, true});
-    placeDemoHotspot(hot, {kMenuButtonId, p.x - kMenuOpenerGap - kMenuOpenerW, y, kMenuOpenerW, kRowButtonH, art.menuOpener, 1, true});
+    const int menuX = p.x - kMenuOpenerGap - kMenuOpenerW, slideX = menuX - kMenuOpenerGap - kRowButtonW;
+    placeDemoHotspot(hot, {kMenuButtonId, menuX, y, kMenuOpenerW, kRowButtonH, art.menuOpener, 1, true});
+    // The panel starts shown: hide is live, show waits for the slide's end.
+    placeDemoHotspot(hot, {kHideButtonId, slideX, y, kRowButtonW, kRowButtonH, art.hide, 1, true});
+    const int slide = constantAt(c, kPanelSlideEntry);
+    placeDemoHotspot(hot, {kShowButtonId, slideX, y - slide, kRowButtonW, kRowButtonH, art.show, 1, false});
 }
 
 void placeMenu(std::vector<uint8_t>& hot, int mode, const tArt& art) {
@@ -214,7 +243,7 @@ void addDemoFrameButtons(const std::vector<SpriteBankWriter*>& banks, DataFileWr
             std::vector<uint8_t>* hotspots = data.findSection("[HOT_" + suffix);
             if (!constants || !hotspots) continue;
             layOutMenu(*constants, mode, art);
-            placeFrameRow(*hotspots, mode, art);
+            placeFrameRow(*hotspots, *constants, mode, art);
             placeMenu(*hotspots, mode, art);
         }
 }

@@ -162,6 +162,10 @@ void placeDemoHotspot(std::vector<uint8_t>& section, const tDemoPanelHotspot& h)
     for (int k = 0; k < 4; ++k) storeLe<int32_t>(r + kHotRect + 4 * k, rect[k]);
 }
 
+BankPage demoMarkedFaces(int side, int w, int h, const std::function<bool(int, int)>& mark) {
+    return markedFaces(kTone[side ? 1 : 0], w, h, mark);
+}
+
 uint16_t demoPanelColour(int side, int percent) { return kTone[side ? 1 : 0].at(percent); }
 
 uint16_t demoMessageBoxColour(int side, bool rim) { return kTone[side ? 1 : 0].at(rim ? 100 : 16); }

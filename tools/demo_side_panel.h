@@ -4,12 +4,12 @@
 // read back what the data file holds.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "data_file_writer.h"
-
-class SpriteBankWriter;
+#include "sprite_bank_writer.h"
 
 // Cell and sprite numbers of the panel's artwork (alike in every bank).
 struct tDemoSidePanelArt {
@@ -25,6 +25,10 @@ struct tDemoSidePanelArt {
 // The panel's colour of side 0 or 1 at `percent` of its brightness (the
 // frame's edge is 100, a lit bevel 90, the background 9 and 14).
 uint16_t demoPanelColour(int side, int percent);
+
+// A page of four bevelled faces (normal, lit, pressed, disabled) of w x h in
+// side 0 or 1's colour, white where `mark(x, y)` says.
+BankPage demoMarkedFaces(int side, int w, int h, const std::function<bool(int, int)>& mark);
 
 // Where the panel lies in display mode 0..2: its left edge and first screen
 // column, the top of the unit panel's frame and its rows of tiles.

@@ -14,6 +14,7 @@
 #include "battle/interface_sound.h"
 #include "battle/menu_draw.h"
 #include "battle/minimap.h"
+#include "battle/mouse_input.h"
 #include "battle/battle_screen.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
@@ -94,6 +95,10 @@ void installGameMenuHooks() {
     interfaceFrameHooks.gameMenu = [] { runGameMenu(); };
     interfaceFrameHooks.economyPanel = [] { runEconomyPanel(); };
     interfaceFrameHooks.frameButtons = [] { runFrameButtons(); };
+    // Counted-in credits redraw the money display, open or closed.
+    interfaceFrameHooks.refreshMoneyDisplay = [] {
+        if (economy) economy->refreshMoneyDisplay();
+    };
     screenInterfaceHooks.drawGameMenu = drawGameMenu;
     screenInterfaceHooks.drawHotspotCaption = drawHotspotCaption;
     screenInterfaceHooks.drawEconomyPanel = drawEconomyPanel;
@@ -105,5 +110,10 @@ void installGameMenuHooks() {
     frameButtonHooks.startFilm = startFilm;
     frameButtonHooks.jumpToLastEvent = jumpToLastEvent;
     frameButtonHooks.toggleShowRoutes = toggleShowRoutes;
+    // Route lines, and the route ends a waypoint order picks, follow the setting.
+    mouseInputHooks.showRoutes = [] {
+        const tPlayerSettings* s = menuPlayerSettings();
+        return s && s->showRoutes != 0;
+    };
     installEconomyPanelHooks();
 }

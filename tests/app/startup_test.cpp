@@ -849,10 +849,12 @@ TEST_F(StartupTest, TheRunningGameRunsTheGameMenuFrameButtonsAndEconomyPanel) {
     screenInterfaceHooks.drawEconomyPanel = nullptr;
     gameMenuHooks = {};
     economyPanelHooks = {};
+    mouseInputHooks.showRoutes = nullptr;
     ASSERT_EQ(initApplication(), 1);
     for (const void* hook :
          {(const void*)interfaceFrameHooks.gameMenu, (const void*)interfaceFrameHooks.economyPanel,
-          (const void*)interfaceFrameHooks.frameButtons, (const void*)gameMenuHooks.applySetting,
+          (const void*)interfaceFrameHooks.frameButtons, (const void*)interfaceFrameHooks.refreshMoneyDisplay,
+          (const void*)gameMenuHooks.applySetting,
           (const void*)gameMenuHooks.applyBrightness, (const void*)gameMenuHooks.switchDisplayMode,
           (const void*)economyPanelHooks.markRectDirty,
           (const void*)economyPanelHooks.markHotspotDirty, (const void*)economyPanelHooks.markRowDirty,
@@ -864,6 +866,12 @@ TEST_F(StartupTest, TheRunningGameRunsTheGameMenuFrameButtonsAndEconomyPanel) {
     EXPECT_EQ(screenInterfaceHooks.drawEconomyPanel, &drawEconomyPanel);
     ASSERT_NE(gameMenuHooks.settings, nullptr);
     EXPECT_EQ(gameMenuHooks.settings(), &configuration->settings());
+    // Route lines and route ends follow the player's setting.
+    ASSERT_NE(mouseInputHooks.showRoutes, nullptr);
+    configuration->settings().showRoutes = 0;
+    EXPECT_FALSE(mouseInputHooks.showRoutes());
+    configuration->settings().showRoutes = 1;
+    EXPECT_TRUE(mouseInputHooks.showRoutes());
     finish();
 }
 

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/configuration.h"
 #include "app/screen_hooks.h"
 #include "app/selection_hooks.h"
 #include "base/app_state.h"
+#include "base/player_settings.h"
 #include "base/const_table.h"
 #include "base/data_file.h"
 #include "base/string_table.h"
@@ -78,6 +80,7 @@
 #include "world/map/battle_map.h"
 #include "world/player_table.h"
 #include "world/economy/economy.h"
+#include "world/movement/route_table.h"
 #include "world/rules/trigger_actions.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"
@@ -1557,6 +1560,271 @@ TEST_F(DrivenBox, AResearchBoxShowsOverTheBattleAndItsAnswerReachesTheLabTheSame
     EXPECT_TRUE(validBmp(bytes, 800, 600));
     if (const char* keep = std::getenv("DRIVEN_SHOTS"))
         testsupport::writeFile(std::string(keep) + "/box.bmp", std::string(bytes.begin(), bytes.end()));
+}
+
+// --- the economy panel and the frame's slide buttons with the mouse -----------------------
+
+struct tEconomyPlayed {
+    std::vector<uint64_t> sums;
+    std::vector<int32_t> seen;  // the sliders and the levels the turns stored
+};
+
+class DrivenEconomy : public DrivenBattle {
+protected:
+    void run(DrivenInterface& ui, int n, tEconomyPlayed& out) {
+        for (int i = 0; i < n; ++i) {
+            out.sums.push_back(runner.runTurn());
+            ui.frame();
+        }
+    }
+    // Turns until `done` holds, at most `limit`.
+    template <class Done>
+    bool runUntil(DrivenInterface& ui, int limit, tEconomyPlayed& out, Done done) {
+        for (int k = 0; k < limit && !done(); ++k) run(ui, 1, out);
+        return done();
+    }
+    static bool live(int id) {
+        const tHotspot& h = hotspotLib->hotspot(id);
+        return !h.disabled && !h.hidden && h.w > 0 && h.h > 0;
+    }
+    void play(tEconomyPlayed& out, bool look);
+};
+
+void DrivenEconomy::play(tEconomyPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    const int32_t local = players->localPlayer();
+    const int w = ui.lib.width();
+    run(ui, 2, out);
+    // Closed: the credits and the open button; credits booked count into the display.
+    ASSERT_TRUE(live(285) && live(278));
+    const tHotspot money = hotspotLib->hotspot(278);
+    const std::vector<uint16_t> poor = screenPixels(ui.lib);
+    economy->credit(local, 700, CRED_NONE);
+    run(ui, 30, out);
+    EXPECT_GT(players->info(local)->credits, 0);
+    EXPECT_EQ(economy->available(local), players->info(local)->credits) << "all counted in";
+    EXPECT_TRUE(regionDiffers(poor, screenPixels(ui.lib), w, money.x, money.y, money.w, money.h)) << "the credits show";
+
+    const int x = constants->value16(234), pw = constants->value16(238), open = constants->value16(237);
+    const std::vector<uint16_t> closed = screenPixels(ui.lib);
+    pressHotspot(ui, 285);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return economy->panelState() == PANEL_OPEN; })) << economy->panelState();
+    EXPECT_EQ(economy->panelY(), open);
+    for (int id = 278; id <= 286; ++id) EXPECT_EQ(live(id), id != 285) << "control " << id;
+    for (int id : {279, 280, 281, 282, 283, 284, 286}) {
+        const tHotspot& h = hotspotLib->hotspot(id);
+        EXPECT_TRUE(h.x >= x && h.x + h.w <= x + pw && h.y >= 0 && h.y + h.h <= open) << id << " at " << h.x << "," << h.y;
+    }
+    EXPECT_TRUE(regionDiffers(closed, screenPixels(ui.lib), w, x, open - 24, pw, 20)) << "the panel hangs over the map";
+    const std::vector<uint16_t> full = screenPixels(ui.lib);
+
+    // Maintenance down a step, research by a click at a third of its bar.
+    pressHotspot(ui, 280);
+    EXPECT_EQ(economy->maintSlider(), 90);
+    const tHotspot bar = hotspotLib->hotspot(284);
+    ui.moveTo(bar.x + bar.w * 3 / 10 + 1, bar.y + bar.h / 2);
+    ui.button(1, true);
+    ui.button(1, false);
+    EXPECT_EQ(economy->resSlider(), 30);
+    ASSERT_TRUE(runUntil(ui, 12, out, [&] { return players->state(local)->maint == 90 && players->state(local)->res == 30; }))
+        << players->state(local)->maint << " " << players->state(local)->res;
+    run(ui, 2, out);
+    const std::vector<uint16_t> moved = screenPixels(ui.lib);
+    EXPECT_TRUE(regionDiffers(full, moved, w, bar.x, bar.y, bar.w, bar.h)) << "the research bar shows the lower level";
+    // The maintenance row's label and value lie above its controls.
+    EXPECT_TRUE(regionDiffers(full, moved, w, x, 0, pw, hotspotLib->hotspot(281).y)) << "the maintenance row's value";
+    if (look) {
+        ASSERT_EQ(ui.lib.saveBmp(dir.file("economy.bmp"), {0, 0, 800, 600}), 1);
+    }
+    out.seen.insert(out.seen.end(), {economy->maintSlider(), economy->resSlider(), players->state(local)->maint, players->state(local)->res});
+
+    pressHotspot(ui, 286);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return economy->panelState() == PANEL_CLOSED; }));
+    EXPECT_TRUE(live(285) && live(278) && !live(286) && !live(281));
+
+    // The frame: hide slides it down by entry 7, show brings it back.
+    const int slide = constants->value32(7), minimapY = hotspotLib->hotspot(12).y;
+    const tHotspot hide = hotspotLib->hotspot(173);
+    ASSERT_TRUE(live(173) && !live(174));
+    pressHotspot(ui, 173);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return interf->panelSlideState == 1; })) << interf->panelSlideState;
+    EXPECT_EQ(hotspotLib->hotspot(12).y, minimapY + slide);
+    ASSERT_TRUE(live(174) && !live(173));
+    const tHotspot& show = hotspotLib->hotspot(174);
+    EXPECT_EQ(show.x * 10000 + show.y, hide.x * 10000 + hide.y) << "show stands where hide stood";
+    pressHotspot(ui, 174);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return interf->panelSlideState == 0; })) << interf->panelSlideState;
+    EXPECT_EQ(hotspotLib->hotspot(12).y, minimapY);
+    EXPECT_TRUE(live(173) && !live(174));
+    out.seen.push_back(players->info(local)->credits);
+}
+
+TEST_F(DrivenEconomy, TheMouseOpensTheEconomyPanelMovesItsSlidersAndHidesAndShowsTheFrameTheSameWayTwice) {
+    tEconomyPlayed first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.sums, second.sums) << "the same input gives the same turns";
+    EXPECT_EQ(first.seen, second.seen);
+    const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file("economy.bmp"));
+    EXPECT_TRUE(validBmp(bytes, 800, 600));
+    if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+        testsupport::writeFile(std::string(keep) + "/economy.bmp", std::string(bytes.begin(), bytes.end()));
+}
+
+
+// --- one session over the battle screen: menu, pause, economy, routes, a box, resolution --
+
+class DrivenSession : public DrivenOrders {
+protected:
+    template <class Done>
+    bool runUntil(DrivenInterface& ui, int limit, tOrdersPlayed& out, Done done) {
+        for (int k = 0; k < limit && !done(); ++k) run(ui, 1, out);
+        return done();
+    }
+    // The menu's page as a click leaves it, once its slide has stopped.
+    void turnTo(DrivenInterface& ui, int hotspot, int page, tOrdersPlayed& out) {
+        pressHotspot(ui, hotspot);
+        ASSERT_TRUE(runUntil(ui, 40, out, [&] { return interf->menuState == MENU_OPEN && interf->menuPage == page; }))
+            << "hotspot " << hotspot << ": state " << interf->menuState << ", page " << interf->menuPage;
+    }
+    void play(tOrdersPlayed& out, bool look);
+};
+
+// The player's settings as the game keeps them, with every display mode
+// there: the menu's resolution page and the route display read them.
+struct tSessionSettings {
+    tSessionSettings() {
+        defaultPlayerSettings(config.settings());
+        saved = configuration, configuration = &config;
+        saved800 = appState.has800x600, saved1024 = appState.has1024x768;
+        appState.has800x600 = appState.has1024x768 = 1;
+    }
+    ~tSessionSettings() {
+        configuration = saved;
+        appState.has800x600 = saved800, appState.has1024x768 = saved1024;
+    }
+    cConfiguration config;
+    cConfiguration* saved = nullptr;
+    int32_t saved800 = 0, saved1024 = 0;
+};
+
+void DrivenSession::play(tOrdersPlayed& out, bool look) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    installScreenHooks();
+    tSessionSettings settings;
+    const int32_t local = players->localPlayer();
+    players->info(local)->credits = 5000;
+    const uint16_t lab = createBuilding(19, local, 19, 15, true);
+    const uint16_t trooper = localObjectOfType(2);
+    ASSERT_TRUE(lab && trooper);
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    run(ui, 2, out);
+
+    // Game speed one step up from the menu's speeds page.
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, kMenuButton, 1, out));
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, 178, 4, out));
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, 217, 11, out));
+    shot(ui, look, "menu.bmp");
+    const int32_t speed = interf->gameSpeed;
+    ASSERT_LT(speed, 4);
+    pressHotspot(ui, 236);
+    EXPECT_TRUE(runUntil(ui, 10, out, [&] { return interf->gameSpeed == speed + 1; })) << interf->gameSpeed;
+    out.seen.push_back(uint32_t(interf->gameSpeed));
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, 245, 4, out));
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, 219, 1, out));
+    pressHotspot(ui, 179);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return interf->menuState == MENU_CLOSED; }));
+
+    // The pause button: a pause where the player has pause time, else the refusal line.
+    const int32_t pauseLeft = players->pauseTicksLeft(local);
+    const int lines = messageLines->count();
+    pressHotspot(ui, 171);
+    if (pauseLeft > 0) {
+        EXPECT_TRUE(runUntil(ui, 10, out, [] { return batInfo->paused == 1; })) << "the game pauses";
+        pressHotspot(ui, 171);
+        EXPECT_TRUE(runUntil(ui, 10, out, [] { return batInfo->paused == 0; })) << "and goes on";
+    } else {
+        run(ui, 4, out);
+        EXPECT_EQ(batInfo->paused, 0);
+        EXPECT_GT(messageLines->count(), lines) << "the refusal shows";
+    }
+    out.seen.push_back(uint32_t(pauseLeft > 0));
+
+    // The economy panel slides open and its research slider drops a step.
+    pressHotspot(ui, 285);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return economy->panelState() == PANEL_OPEN; }));
+    pressHotspot(ui, 283);
+    EXPECT_EQ(economy->resSlider(), 90);
+    EXPECT_TRUE(runUntil(ui, 12, out, [&] { return players->state(local)->res == 90; })) << players->state(local)->res;
+    shot(ui, look, "economy.bmp");
+    pressHotspot(ui, 286);
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return economy->panelState() == PANEL_CLOSED; }));
+
+    // A route of two waypoints from the route editor's tab, near the trooper.
+    centreViewOn(objectPool[trooper].xCel, objectPool[trooper].yCel);
+    ui.frame();
+    pressHotspot(ui, 14);
+    ASSERT_EQ(interf->interfaceMode, IMODE_ROUTES);
+    const int ax = objectPool[trooper].xCel + 2, ay = objectPool[trooper].yCel, bx = ax + 3, by = ay + 2;
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, ax, ay));
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, bx, by));
+    ASSERT_TRUE(runUntil(ui, 10, out, [&] { return routeTable.length(local, 0) == 2; })) << routeTable.length(local, 0);
+    shot(ui, look, "routes.bmp");
+    pressHotspot(ui, 13);
+    ASSERT_NE(interf->interfaceMode, IMODE_ROUTES);
+    // The trooper patrols it: the patrol button, then the route's end on the map.
+    ASSERT_NO_FATAL_FAILURE(selectOne(ui, trooper));
+    ui.sent.clear();
+    ASSERT_NO_FATAL_FAILURE(press(ui, 21));
+    EXPECT_EQ(interf->orderMode, 21);
+    ASSERT_NO_FATAL_FAILURE(onCell(ui, bx, by));
+    ASSERT_EQ(ui.sent.size(), 1u);
+    EXPECT_EQ(ui.sent[0].order, ORDEM_PATROL);
+    EXPECT_NE(ui.sent[0].path, PATH_NONE) << "the order names the route";
+    EXPECT_TRUE(runUntil(ui, 10, out, [&] { return objectPool[trooper].order.order == ORDEM_PATROL; }));
+    run(ui, 40, out);
+    out.seen.push_back(uint32_t(objectPool[trooper].xCel << 8 | objectPool[trooper].yCel));
+
+    // A research box, answered with its button.
+    eventNotices().labStopped(lab, 0);
+    ASSERT_EQ(messageBoxes->count(), 1);
+    const int32_t research = messageBoxes->box(0).research;
+    ASSERT_TRUE(runUntil(ui, 40, out, [] { return messageBoxes->state() == BOXST_OPEN; }));
+    shot(ui, look, "box.bmp");
+    {
+        const tHotspot& h = hotspotLib->hotspot(BOXBTN_RESEARCH);
+        click(ui, h.x + h.w / 2, h.y + h.h / 2);
+    }
+    EXPECT_TRUE(runUntil(ui, 10, out, [&] { return objectPool[lab].order.order == ORDEM_RESEARCH; }));
+    EXPECT_EQ(objectPool[lab].order.obj, research);
+    out.seen.push_back(uint32_t(research));
+    run(ui, 40, out);
+
+    // 1024x768 from the resolution page; the battle goes on.
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, kMenuButton, 1, out));
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, 178, 4, out));
+    ASSERT_NO_FATAL_FAILURE(turnTo(ui, 215, 9, out));
+    pressHotspot(ui, 228);
+    pressHotspot(ui, 229);
+    ASSERT_TRUE(runUntil(ui, 40, out, [&] { return ui.lib.width() == 1024; })) << ui.lib.width();
+    EXPECT_EQ(appState.displayMode, 2);
+    run(ui, 20, out);
+    EXPECT_EQ(players->state(local)->res, 90) << "the session kept its state";
+}
+
+TEST_F(DrivenSession, MenuPauseEconomyRoutePatrolBoxAndResolutionTheSameWayTwice) {
+    tOrdersPlayed first, second;
+    ASSERT_NO_FATAL_FAILURE(play(first, true));
+    ASSERT_NO_FATAL_FAILURE(play(second, false));
+    EXPECT_EQ(first.sums, second.sums) << "the same input gives the same turns";
+    EXPECT_EQ(first.seen, second.seen);
+    for (const char* name : {"menu.bmp", "economy.bmp", "routes.bmp", "box.bmp"}) {
+        const std::vector<uint8_t> bytes = testsupport::readBytes(dir.file(name));
+        EXPECT_TRUE(validBmp(bytes, 800, 600)) << name;
+        if (const char* keep = std::getenv("DRIVEN_SHOTS"))
+            testsupport::writeFile(std::string(keep) + "/session-" + name, std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace

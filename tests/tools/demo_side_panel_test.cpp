@@ -18,6 +18,7 @@
 #include "demo_installation.h"
 #include "demo_side_panel.h"
 #include "engine/hotspot_lib.h"
+#include "platform/key_codes.h"
 #include "test_support.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
 // The frame row (the tabs, pause, help and menu buttons) shows with the unit
 // panel; each page of the game menu shows alone, where its slide stops.
 TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
-    const std::vector<int> row = {13, 14, 15, 16, 171, 172, kMenuButton};
+    const std::vector<int> row = {13, 14, 15, 16, 171, 172, 173, kMenuButton};
     const std::vector<int> sliders = {233, 238, 241, 244, 251, 254, 257};
     for (int side = 0; side < 2; ++side)
         for (int mode = 0; mode < 3; ++mode) {
@@ -193,10 +194,11 @@ TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
                 const tBox box = boxOf(id, 0);
                 EXPECT_TRUE(box.w > 0 && box.h > 0) << "control " << id;
                 EXPECT_TRUE(box.inside(open)) << "control " << id;
-                // The menu button is drawn before the panel's background: it stands off the panel.
+                // The menu and hide buttons stand off the panel, on the view beside it.
                 const tBox column{place.x, 0, 144, screen.screenHeight};
-                EXPECT_EQ(box.inside(column), id != kMenuButton) << "control " << id;
-                EXPECT_TRUE(id != kMenuButton || !box.overlaps(column));
+                const bool offPanel = id == kMenuButton || id == 173;
+                EXPECT_EQ(box.inside(column), !offPanel) << "control " << id;
+                EXPECT_TRUE(!offPanel || !box.overlaps(column));
                 EXPECT_EQ(hot.hotspots[size_t(id)].disabled, 0) << "control " << id;
                 EXPECT_GE(hot.hotspots[size_t(id)].cell[0], 0) << "control " << id;
                 for (int other : shown)
@@ -222,9 +224,121 @@ TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
                     for (int other = first; other < id; ++other)
                         EXPECT_FALSE(box.overlaps(boxOf(other, dy))) << id << " covers " << other;
                     for (int other : row) EXPECT_FALSE(box.overlaps(boxOf(other, 0))) << id << " covers " << other;
+                    // The show button moves with the frame and the pages alike.
+                    EXPECT_FALSE(box.overlaps(boxOf(174, 0))) << id << " covers 174";
                 }
             }
             for (int id : sliders) EXPECT_EQ(hot.hotspots[size_t(id)].type, HOT_AREA) << "slider " << id;
+
+            // Hidden, the frame has moved down by the slide (entry 7): the show
+            // button then stands on screen where the hide button stood.
+            const int slide = c.value32(7);
+            ASSERT_GT(slide, 0);
+            const tHotspot& show = hot.hotspots[174];
+            EXPECT_EQ(show.disabled, 1) << "the panel starts shown";
+            EXPECT_GE(show.cell[0], 0);
+            EXPECT_TRUE(boxOf(174, slide).inside(open));
+            EXPECT_EQ(boxOf(174, slide).x * 10000 + boxOf(174, slide).y, boxOf(173, 0).x * 10000 + boxOf(173, 0).y);
+            EXPECT_NE(show.cell[0], hot.hotspots[173].cell[0]) << "hide and show look different";
+            for (int other : panelControls()) EXPECT_FALSE(boxOf(174, 0).overlaps(boxOf(other, 0))) << "174 covers " << other;
+            // The pause key is the pause button's twin, live from the start.
+            const auto pauseKey = [&] {
+                for (int e = 0; e < kShortcutsPerKey; ++e)
+                    if (hot.shortcuts[size_t(plat::DIK_PAUSE * kShortcutsPerKey + e)].hotspot == 341) return true;
+                return false;
+            };
+            EXPECT_TRUE(pauseKey());
+            EXPECT_EQ(hot.hotspots[341].disabled + hot.hotspots[341].hidden, 0);
+        }
+}
+
+// The economy panel at the top of the view, left of the side panel: closed,
+// the credits and the open button on a strip clear of the top scroll strip;
+// open, every control lies inside the panel where the slide leaves it, the
+// texts' rows clear of the controls, nothing covers another control, and
+// the interface cells cover exactly the panel's columns and rows.
+TEST_F(DemoSidePanel, TheEconomyPanelHasPlacesFacesAndCellsInEveryMode) {
+    constexpr int kMoney = 278, kOpen = 285, kClose = 286;
+    for (int side = 0; side < 2; ++side)
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string suffix = std::string(kSides[side]) + "_" + kWidths[mode] + "]";
+            SCOPED_TRACE(suffix);
+            const tScreenMode& screen = screenModeFor(mode);
+            cConstTable c;
+            ASSERT_EQ(c.load(data(), ("[CONST_" + suffix).c_str()), 1);
+            const int x = c.value16(234), w = c.value16(238), closed = c.value16(235), open = c.value16(237);
+            const int drop = open - closed;
+            ASSERT_TRUE(closed > 8 && drop > 0) << closed << ".." << open;
+            const tBox panel{x, 0, w, open};
+            EXPECT_TRUE(panel.inside({screen.viewX, 0, screen.viewWidth, screen.viewHeight}));
+            EXPECT_LE(x + w, demoPanelPlace(mode).x) << "left of the side panel";
+            EXPECT_GE(x, screen.viewX + demoMessageBoxColumns(mode) * 48) << "right of the message box";
+
+            const std::vector<uint8_t> bytes = sectionBytes(data(), ("[HOT_" + suffix).c_str());
+            tHotspotSection hot;
+            std::string why;
+            ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << why;
+            const auto boxOf = [&](int id, int dy) {
+                const tHotspot& h = hot.hotspots[size_t(id)];
+                return tBox{h.x, h.y + dy, h.w, h.h};
+            };
+            // Closed: only the credits and the open button, on the strip.
+            const tBox strip{x, 8, w, closed - 8};
+            for (int id = kMoney; id <= kClose; ++id) {
+                const tHotspot& h = hot.hotspots[size_t(id)];
+                const bool live = id == kMoney || id == kOpen;
+                EXPECT_EQ(h.disabled, live ? 0 : 1) << "control " << id;
+                EXPECT_EQ(h.hidden, live ? 0 : 1) << "control " << id;
+                EXPECT_GE(h.cell[0], 0) << "control " << id;
+                for (int s = 0; s < 4; ++s) EXPECT_EQ(h.cell[s], h.cell[0] + s) << "control " << id;
+                EXPECT_TRUE(!live || boxOf(id, 0).inside(strip)) << "control " << id;
+                // Open: everything but the open button, inside the panel.
+                EXPECT_TRUE(id == kOpen || boxOf(id, drop).inside(panel)) << "control " << id;
+                for (int other = kMoney; other < id; ++other)
+                    EXPECT_TRUE((id == kClose && other == kOpen) || !boxOf(id, 0).overlaps(boxOf(other, 0))) << id << " covers " << other;
+            }
+            EXPECT_EQ(hot.hotspots[281].type, HOT_AREA);
+            EXPECT_EQ(hot.hotspots[284].type, HOT_AREA);
+            EXPECT_NE(hot.hotspots[kOpen].cell[0], hot.hotspots[kClose].cell[0]);
+            // The credits' right end inside their display; the rows' labels and
+            // values inside the open panel, clear of every control.
+            const tBox money = boxOf(kMoney, 0);
+            EXPECT_TRUE((tBox{c.value16(232) - 1, c.value16(233), 1, 1}.inside(money)));
+            for (int row : {240, 242}) {
+                const tBox text{c.value16(row), c.value16(row + 1) + drop, c.value16(248), c.value16(249)};
+                EXPECT_TRUE(text.inside(panel)) << "row " << row;
+                EXPECT_EQ(c.value16(row + 5), c.value16(row + 1)) << "value beside label, row " << row;
+                EXPECT_LE(c.value16(row + 4), text.x + text.w);
+                for (int id = kMoney; id <= kClose; ++id)
+                    EXPECT_TRUE(id == kOpen || !text.overlaps(boxOf(id, drop))) << "row " << row << ", control " << id;
+            }
+            // No other placed control lies under the panel or its controls
+            // (the top scroll strip runs along the screen's edge above them).
+            for (int id = 0; id < int(hot.hotspots.size()); ++id) {
+                const tBox other = boxOf(id, 0);
+                if ((id >= kMoney && id <= kClose) || other.w <= 0 || other.h <= 0) continue;
+                EXPECT_TRUE(id < 12 || !other.overlaps(panel)) << "control " << id;
+                for (int own = kMoney; own <= kClose; ++own) {
+                    EXPECT_FALSE(other.overlaps(boxOf(own, 0))) << own << " covers " << id;
+                    EXPECT_FALSE(other.overlaps(boxOf(own, drop))) << own << " covers " << id;
+                }
+            }
+
+            const std::vector<uint8_t> cells = sectionBytes(data(), interfaceCellsTag(side, mode));
+            auto decoded = std::make_unique<tInterfaceCells>();
+            ASSERT_TRUE(decodeInterfaceCells(cells.data(), cells.size(), *decoded));
+            EXPECT_EQ(screen.viewX + decoded->econFirstColumn * 48, x);
+            EXPECT_EQ(decoded->econColumns * 48, w);
+            EXPECT_EQ(decoded->econTopFirstX * 10000 + decoded->econTopCount, x * 10000 + w);
+            for (int col = decoded->econFirstColumn; col < decoded->econFirstColumn + decoded->econColumns; ++col)
+                for (int r = 0; r < kScreenRows; ++r) {
+                    EXPECT_EQ(decoded->econCells1[col * kScreenRows + r] >= 0, r * 24 < closed) << col << "," << r;
+                    EXPECT_EQ(decoded->econCells2[col * kScreenRows + r] >= 0, r * 24 < open) << col << "," << r;
+                }
+            // The file holds the open panel's map edge; the reader lifts it to the closed one.
+            EXPECT_EQ(decoded->mapTop[x], open - 1);
+            EXPECT_EQ(decoded->mapTop[x + w - 1], open - 1);
+            EXPECT_EQ(decoded->mapTop[x + w], decoded->mapTop[demoPanelPlace(mode).x]) << "the side panel's own";
         }
 }
 
