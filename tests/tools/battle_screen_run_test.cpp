@@ -1736,20 +1736,14 @@ void DrivenSession::play(tOrdersPlayed& out, bool look) {
     pressHotspot(ui, 179);
     ASSERT_TRUE(runUntil(ui, 40, out, [] { return interf->menuState == MENU_CLOSED; }));
 
-    // The pause button: a pause where the player has pause time, else the refusal line.
-    const int32_t pauseLeft = players->pauseTicksLeft(local);
-    const int lines = messageLines->count();
+    // The pause button pauses; the pause key, its twin, lets the battle go on.
+    ASSERT_GT(players->pauseTicksLeft(local), 0) << "the skirmish allows pauses";
     pressHotspot(ui, 171);
-    if (pauseLeft > 0) {
-        EXPECT_TRUE(runUntil(ui, 10, out, [] { return batInfo->paused == 1; })) << "the game pauses";
-        pressHotspot(ui, 171);
-        EXPECT_TRUE(runUntil(ui, 10, out, [] { return batInfo->paused == 0; })) << "and goes on";
-    } else {
-        run(ui, 4, out);
-        EXPECT_EQ(batInfo->paused, 0);
-        EXPECT_GT(messageLines->count(), lines) << "the refusal shows";
-    }
-    out.seen.push_back(uint32_t(pauseLeft > 0));
+    EXPECT_TRUE(runUntil(ui, 10, out, [] { return batInfo->paused == 1; })) << "the game pauses";
+    const size_t pausedAt = out.sums.size();
+    ui.key(plat::DIK_PAUSE);
+    EXPECT_TRUE(runUntil(ui, 10, out, [] { return batInfo->paused == 0; })) << "and goes on";
+    out.seen.push_back(uint32_t(out.sums.size() - pausedAt));
 
     // The economy panel slides open and its research slider drops a step.
     pressHotspot(ui, 285);
