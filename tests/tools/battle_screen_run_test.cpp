@@ -1647,12 +1647,14 @@ void DrivenEconomy::play(tEconomyPlayed& out, bool look) {
     const int slide = constants->value32(7), minimapY = hotspotLib->hotspot(12).y;
     const tHotspot hide = hotspotLib->hotspot(173);
     ASSERT_TRUE(live(173) && !live(174));
+    const std::vector<uint16_t> shown = screenPixels(ui.lib);
     pressHotspot(ui, 173);
     ASSERT_TRUE(runUntil(ui, 40, out, [] { return interf->panelSlideState == 1; })) << interf->panelSlideState;
     EXPECT_EQ(hotspotLib->hotspot(12).y, minimapY + slide);
     ASSERT_TRUE(live(174) && !live(173));
     const tHotspot& show = hotspotLib->hotspot(174);
     EXPECT_EQ(show.x * 10000 + show.y, hide.x * 10000 + hide.y) << "show stands where hide stood";
+    EXPECT_TRUE(regionDiffers(shown, screenPixels(ui.lib), w, hide.x, hide.y, hide.w, hide.h)) << "with its own face";
     pressHotspot(ui, 174);
     ASSERT_TRUE(runUntil(ui, 40, out, [] { return interf->panelSlideState == 0; })) << interf->panelSlideState;
     EXPECT_EQ(hotspotLib->hotspot(12).y, minimapY);

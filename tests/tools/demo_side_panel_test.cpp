@@ -2,7 +2,9 @@
 // side and display mode the frame fits the panel's column and the screen,
 // the unit panel's controls lie inside the frame without covering each
 // other, the controls and the placed command buttons have their faces, and
-// the interface cells cover the panel's column and nothing else.
+// the interface cells cover the panel's column and nothing else. The frame's
+// hide and show buttons, the pause key and the economy panel at the top of
+// the view are read back the same way.
 #include <gtest/gtest.h>
 
 #include <memory>
