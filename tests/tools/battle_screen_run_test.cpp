@@ -1394,8 +1394,13 @@ TEST_F(DrivenPanel, EveryTextTheBattleScreensReadIsWritten) {
             openMenuPage(page);
             run(ui, 30, out);
         }
+        // The economy panel's rows, open.
+        pressHotspot(ui, 285);
+        run(ui, 40, out);
+        EXPECT_EQ(economy->panelState(), PANEL_OPEN);
     }
     ASSERT_FALSE(read.empty());
+    EXPECT_TRUE(read.count("Maintenance") && read.count("Research")) << "the economy panel's labels";
     std::string placeholders;
     for (const std::string& t : read)
         if (t.rfind("Text ", 0) == 0) placeholders += t.substr(5) + " ";
