@@ -4,6 +4,7 @@
 // checksum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "battle/bat_info.h"
 #include "battle/multi.h"
 #include "battle/order_prediction.h"
+#include "base/random.h"
 #include "command_fixture.h"
+#include "market_section_writer.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
+#include "world/economy/market.h"
 #include "world/orders/order_handlers.h"
 #include "world/world_checksum.h"
 
@@ -411,6 +415,54 @@ TEST_F(PredictionFixture, OnlyTheSendersOwnMessageTakesTheCountersBack) {
         m.executeUnitOrder(msg, length, c.sender);
         EXPECT_EQ(pending(factory), c.pendingAfter) << c.player << "/" << c.controller;
     }
+}
+
+// A purchase click takes its offer off the market page at once.
+TEST_F(PredictionFixture, ABuyClickDropsItsOfferFromTheMarketPage) {
+    MarketSectionDef def;
+    def.header.maxOffers = 4;
+    for (int32_t& w : def.header.goodWeights) w = 0;
+    def.header.goodWeights[0] = 3;
+    def.header.goodWeights[2] = 2;
+    def.header.goodWeights[3] = 1;
+    def.curve = {150, 125, 100, 75, 20};
+    def.baseOffset = 20;
+    def.deviation = 0;
+    def.rerollPeriod = {10};
+    def.addPeriod = {1};
+    def.offersAdded = {2};
+    def.normalisePeriod = {1};
+    const std::vector<uint8_t> bytes = buildMarketSection(def);
+    tMarketSection section;
+    ASSERT_STREQ(parseMarketSection(bytes.data(), bytes.size(), section), "");
+    cMarket page;
+    cRandom random;
+    cMarket* savedMarket = market;
+    cRandom* savedRnd = rnd;
+    market = &page;
+    rnd = &random;
+    ASSERT_EQ(page.take(section), 1);
+    page.resetForBattle(nullptr);
+    // Every good on offer: no research stands in the way.
+    researchTree = nullptr;
+    page.setTickSubst(0);
+    page.tick();
+    researchTree = tree.get();
+    auto commands = [&] {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < page.commandCount(); ++i) out.push_back(page.command(i));
+        return out;
+    };
+    const std::vector<int32_t> before = commands();
+    ASSERT_NE(std::find(before.begin(), before.end(), MARKETCMD_OFFER + 1), before.end());
+    const uint16_t building = object(0, 20);
+    send(tOrder{ORDEM_SELL_UNIT, uint8_t(page.offer(1)), 1, 100, PATH_NONE}, {building});
+    const std::vector<int32_t> after = commands();
+    EXPECT_EQ(after.size(), before.size() - 1);
+    EXPECT_EQ(std::find(after.begin(), after.end(), MARKETCMD_OFFER + 1), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), MARKETCMD_OFFER), after.end()) << "the other offers stay";
+    market = savedMarket;
+    rnd = savedRnd;
 }
 
 }  // namespace
