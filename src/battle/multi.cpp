@@ -358,8 +358,5 @@ void cMulti::sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n) 
 
 void cMulti::sendSystemCommand(const uint8_t* command) {
     if (!protocol_) return;
-    tSendRoad road = sendRoad();
-    road.predictUnitOrder = nullptr;
-    road.discardUnitOrder = nullptr;
-    ::sendSystemCommand(command, road);
+    ::sendSystemCommand(command, sendRoad());
 }

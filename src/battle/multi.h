@@ -144,9 +144,11 @@ public:
 
 private:
     uint8_t ownSenderByte() const { return senderByteOf(localPlayer, localController); }
-    // Whether a message of this sender came from this machine.
+    // Whether a message of this sender came from this machine: in a session
+    // of one that gives every player's orders, every message did.
     bool ownMessage(int32_t player, int32_t controller) const {
-        return givesEveryPlayer || (player == localPlayer && controller == localController);
+        if (givesEveryPlayer && (!setup_ || setup_->singlePlayer)) return true;
+        return player == localPlayer && controller == localController;
     }
     tSendRoad sendRoad();
     int32_t slotOf(int32_t networkId) const;
