@@ -162,8 +162,11 @@ void sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n, uint8_t 
     uint8_t message[kCommandBufferBytes];
     const bool same = sameAsLastSent(last, ids, n);
     const int32_t length = encodeOrderMsg(order, senderByte, ids, n, same, message);
+    const bool taken = road.sendOrders && road.sendOrders(road.context, message, length);
     // The receivers learn a selection only from a block the protocol took.
-    if (road.sendOrders && road.sendOrders(road.context, message, length) && !same) rememberLastSent(last, ids, n);
+    if (taken && !same) rememberLastSent(last, ids, n);
+    // A block that never runs takes its prediction back here.
+    if (!taken && road.discardUnitOrder) road.discardUnitOrder(road.context, order, ids, n);
 }
 
 int sendSystemCommand(const uint8_t* command, const tSendRoad& road) {

@@ -127,6 +127,8 @@ struct tSendRoad {
     int (*sendChat)(void* context, const void* data, int32_t length) = nullptr;
     void (*predictUnitOrder)(void* context, const tOrder& order, const uint16_t* ids, int32_t n) = nullptr;
     void (*predictSystemCommand)(void* context, const uint8_t* command) = nullptr;
+    // A predicted unit order the protocol did not take (the ids as predicted).
+    void (*discardUnitOrder)(void* context, const tOrder& order, const uint16_t* ids, int32_t n) = nullptr;
     // A predicted system command the protocol did not take.
     void (*discardSystemCommand)(void* context, const uint8_t* command) = nullptr;
     void* context = nullptr;

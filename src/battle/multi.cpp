@@ -6,6 +6,7 @@
 
 #include "base/timer_lib.h"
 #include "battle/battle_setup.h"
+#include "battle/order_prediction.h"
 #include "net/protocol.h"
 #include "world/player_table.h"
 
@@ -315,23 +316,29 @@ int cMulti::latencyTable(tLatencyRow* rows) const {
 
 // --- the send road -------------------------------------------------------------------
 
-namespace {
-
-int sendOrdersVia(void* context, const void* data, int32_t length) {
-    return static_cast<cProtocol*>(context)->sendOrders(data, length);
+// The protocol's two channels; unit orders are predicted for the panels as
+// they leave and taken back when the protocol does not take them.
+tSendRoad cMulti::sendRoad() {
+    tSendRoad road;
+    road.context = this;
+    road.sendOrders = [](void* c, const void* data, int32_t length) {
+        return static_cast<cMulti*>(c)->protocol_->sendOrders(data, length);
+    };
+    road.sendChat = [](void* c, const void* data, int32_t length) {
+        return static_cast<cMulti*>(c)->protocol_->sendChat(data, length, 0);
+    };
+    road.predictUnitOrder = [](void* c, const tOrder& order, const uint16_t* ids, int32_t n) {
+        predictUnitOrder(order, ids, n, static_cast<cMulti*>(c)->localPlayer);
+    };
+    road.discardUnitOrder = [](void*, const tOrder& order, const uint16_t* ids, int32_t n) {
+        takeBackUnitOrder(order, ids, n);
+    };
+    return road;
 }
-int sendChatVia(void* context, const void* data, int32_t length) {
-    return static_cast<cProtocol*>(context)->sendChat(data, length, 0);
-}
-
-}  // namespace
 
 void cMulti::sendLocalCommands() {
     if (!interf_ || !protocol_) return;
-    tSendRoad road;
-    road.sendOrders = sendOrdersVia;
-    road.sendChat = sendChatVia;
-    road.context = protocol_;
+    tSendRoad road = sendRoad();
     road.predictSystemCommand = [](void*, const uint8_t* command) {
         if (multiHooks.predictCommand) multiHooks.predictCommand(command);
     };
@@ -346,18 +353,10 @@ void cMulti::sendLocalCommands() {
 
 void cMulti::sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n) {
     if (!protocol_) return;
-    tSendRoad road;
-    road.sendOrders = sendOrdersVia;
-    road.sendChat = sendChatVia;
-    road.context = protocol_;
-    ::sendUnitOrder(order, ids, n, ownSenderByte(), lastSentSelection, road);
+    ::sendUnitOrder(order, ids, n, ownSenderByte(), lastSentSelection, sendRoad());
 }
 
 void cMulti::sendSystemCommand(const uint8_t* command) {
     if (!protocol_) return;
-    tSendRoad road;
-    road.sendOrders = sendOrdersVia;
-    road.sendChat = sendChatVia;
-    road.context = protocol_;
-    ::sendSystemCommand(command, road);
+    ::sendSystemCommand(command, sendRoad());
 }

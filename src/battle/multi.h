@@ -144,6 +144,13 @@ public:
 
 private:
     uint8_t ownSenderByte() const { return senderByteOf(localPlayer, localController); }
+    // Whether a message of this sender came from this machine: in a session
+    // of one that gives every player's orders, every message did.
+    bool ownMessage(int32_t player, int32_t controller) const {
+        if (givesEveryPlayer && (!setup_ || setup_->singlePlayer)) return true;
+        return player == localPlayer && controller == localController;
+    }
+    tSendRoad sendRoad();
     int32_t slotOf(int32_t networkId) const;
     int32_t blockPlayer(const uint8_t* message, int32_t length, int32_t networkId) const;
     void sendAtOnce(const uint8_t* command);

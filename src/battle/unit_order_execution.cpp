@@ -1,7 +1,9 @@
 // Unit orders from the turn stream: which of the selected units get an order
-// and in what form (first unit only, in front, formation), and the queue with
-// its refusal shown to the player concerned.
+// and in what form (first unit only, in front, formation), the take-back of
+// this machine's own prediction, and the queue with its refusal shown to the
+// player concerned.
 #include "battle/multi.h"
+#include "battle/order_prediction.h"
 #include "battle/selection.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
@@ -68,6 +70,9 @@ void cMulti::executeUnitOrder(const uint8_t* message, int32_t length, int32_t se
     const int32_t n = selections.count[slot] < kMaxSelection ? selections.count[slot] : kMaxSelection;
     const tOrder order = msg.order;
     const uint8_t code = order.order & 0x7F;
+    // This machine's own order has come round: the panels follow the real
+    // state again once the order has left the queue.
+    if (ownMessage(player, controller)) takeBackUnitOrder(order, ids, n);
     if (code == ORDEM_MOVE_FORM) return formationMove(order, ids, n, player);
     if (code == kPartnerSelectionCode) return partnerSelection(order, ids, n, player);
     if (firstUnitOnly(code)) {

@@ -332,10 +332,16 @@ void cIntelligence::espionageTurn(uint16_t centre) {
     } else if (phase == SPYPHASE_STEAL) {
         pruneStealList(centre);
     }
-    c.set<uint8_t>(OFS_SPY_SHOWN, c.get<uint8_t>(OFS_SPY_PHASE));
-    c.set<uint8_t>(OFS_SPY_SHOWN + 1, c.get<uint8_t>(OFS_SPY_OP));
-    c.set<uint8_t>(OFS_SPY_SHOWN + 2, c.get<uint8_t>(OFS_SPY_TARGET));
-    c.set<uint8_t>(OFS_VIRUS_QUEUED_SHOWN, c.get<uint8_t>(OFS_VIRUS_QUEUED));
+    // The panel copies wait while the owner's own commands for the centre
+    // are in flight, so a click already shown is not undone before it runs.
+    if (c.contOrders != 0) return;
+    if (c.get<uint8_t>(OFS_PROD_PENDING) == 0) {
+        c.set<uint8_t>(OFS_SPY_SHOWN, c.get<uint8_t>(OFS_SPY_PHASE));
+        c.set<uint8_t>(OFS_SPY_SHOWN + 1, c.get<uint8_t>(OFS_SPY_OP));
+        c.set<uint8_t>(OFS_SPY_SHOWN + 2, c.get<uint8_t>(OFS_SPY_TARGET));
+    }
+    if (c.get<uint8_t>(OFS_VIRUS_PENDING) == 0)
+        c.set<uint8_t>(OFS_VIRUS_QUEUED_SHOWN, c.get<uint8_t>(OFS_VIRUS_QUEUED));
 }
 
 // Adds one turn of work to the mission's progress and the turns left shown;

@@ -205,6 +205,40 @@ TEST_F(IntelligenceMissions, ACreditMissionIsPaidRunsItsTurnsAndIsRefundedWhenCa
     EXPECT_EQ(economy->available(0), before) << "a second cancel refunds nothing";
 }
 
+// The panel copies follow the mission only while none of the owner's
+// commands for the centre is in flight: a click the panel already shows is
+// not undone before its turn.
+TEST_F(IntelligenceMissions, ThePanelCopiesWaitWhileTheOwnersCommandsAreInFlight) {
+    struct Case {
+        const char* name;
+        uint8_t pending, virusPending, contOrders;
+        bool missionCopied, queueCopied;
+    } cases[] = {
+        {"nothing in flight", 0, 0, 0, true, true},
+        {"a mission command in flight", 1, 0, 0, false, true},
+        {"a virus command in flight", 0, 1, 0, true, false},
+        {"an order queued", 0, 0, 1, false, false},
+    };
+    constexpr uint8_t kUntouched = 0xEE;
+    const uint16_t c = centre(0, 10, 10);
+    spies_->startCreditMission(c, ORDEM_SPY_INFO, 1, 0, 0);
+    ASSERT_EQ(phase(c), SPYPHASE_RUNNING);
+    tObject& o = objectPool[c];
+    for (const Case& k : cases) {
+        o.set<uint8_t>(OFS_VIRUS_QUEUED, 2);
+        o.set<uint8_t>(OFS_SPY_SHOWN, kUntouched);
+        o.set<uint8_t>(OFS_VIRUS_QUEUED_SHOWN, kUntouched);
+        o.set<uint8_t>(OFS_PROD_PENDING, k.pending);
+        o.set<uint8_t>(OFS_VIRUS_PENDING, k.virusPending);
+        o.contOrders = k.contOrders;
+        spies_->espionageTurn(c);
+        EXPECT_EQ(o.get<uint8_t>(OFS_SPY_SHOWN), k.missionCopied ? phase(c) : kUntouched) << k.name;
+        EXPECT_EQ(o.get<uint8_t>(OFS_VIRUS_QUEUED_SHOWN), k.queueCopied ? o.get<uint8_t>(OFS_VIRUS_QUEUED) : kUntouched)
+            << k.name;
+        o.contOrders = 0;
+    }
+}
+
 TEST_F(IntelligenceMissions, RefusedStartsChangeNothing) {
     const uint16_t c = centre(0, 10, 10);
     const uint16_t r = centre(1, 20, 20, 46);
