@@ -156,12 +156,14 @@ void BM_GarbageUnits(benchmark::State& state) {
     w.ia_->garbageRecycler();
     w.ia_->reqList[d.garbage.reqConstr].status = IAREQST_GRANTED;
     w.multi_->tickObjAtual = 100000;
+    int64_t sent = 0;
     for (auto _ : state) {
         w.ia_->garbageUnits();
+        sent += d.garbage.numWorkVeic;
         // The works are let go again so that every run chooses anew.
         while (d.garbage.numWorkVeic != 0) w.ia_->dropGarbageWork(true, 0);
     }
-    if (d.garbage.reqConstr == 0) state.SkipWithError("no disposal building request");
+    if (sent != int64_t(state.iterations())) state.SkipWithError("a run sent no unit to the recycler");
     perRun(state);
 }
 BENCHMARK(BM_GarbageUnits)->Unit(benchmark::kMicrosecond);
