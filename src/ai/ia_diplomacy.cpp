@@ -182,7 +182,8 @@ void cIA::diploTribute() {
     }
     int64_t budget = surplus * 15 / 100;
     if (budget > kBudgetCap) budget = kBudgetCap;
-    for (int32_t& c : d.credPl) c = 0;
+    // The record is packed: its words are read and written by index, never by reference.
+    for (int32_t i = 0; i < IA_PLAYERS; ++i) d.credPl[i] = 0;
     int64_t sum = 0;
     for (int32_t i = 0; i < playerCount(); ++i) {
         if (i == curIa || !playing(i) || players->relation(i, curIa) != STATUS_ALLY) continue;
@@ -199,11 +200,12 @@ void cIA::diploTribute() {
         return;
     }
     // All shares come from the whole budget; the cuts to hundreds come off it after.
-    for (int32_t& c : d.credPl)
-        if (c != 0) c = int32_t(int64_t(c) * budget / sum);
-    for (int32_t& c : d.credPl) {
-        budget -= c % 100;
-        c -= c % 100;
+    for (int32_t i = 0; i < IA_PLAYERS; ++i)
+        if (d.credPl[i] != 0) d.credPl[i] = int32_t(int64_t(d.credPl[i]) * budget / sum);
+    for (int32_t i = 0; i < IA_PLAYERS; ++i) {
+        const int32_t cut = d.credPl[i] % 100;
+        budget -= cut;
+        d.credPl[i] -= cut;
     }
     tIaStep r{};
     r.request = IAREQ_CREDITS;
