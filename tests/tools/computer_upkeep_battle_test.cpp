@@ -14,7 +14,7 @@
 namespace {
 
 struct UpkeepRun {
-    int32_t st[2][IA_MODULES] = {};
+    int32_t st[IA_PLAYERS][IA_MODULES] = {};
     // Turns on which a side had an energy request filed.
     int32_t energyTurns[2] = {};
     uint64_t lastWorld = 0, lastAi = 0;
@@ -30,15 +30,15 @@ void countPlants(int32_t (&plants)[2]) {
     }
 }
 
-UpkeepRun playUpkeepDuel(const std::string& folder, int32_t difficulty, int turns) {
+UpkeepRun playUpkeep(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
     UpkeepRun run;
     tRunnerSlots slots;
     slots.given = true;
-    slots.computers = 0x3;
+    slots.computers = computers;
     slots.difficulty = difficulty;
     BattleRunner runner;
     std::string error;
-    EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;
+    EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
     countPlants(run.plantsAtStart);
     for (int t = 0; t < turns; ++t) {
         run.lastWorld = runner.runTurn();
@@ -50,7 +50,7 @@ UpkeepRun playUpkeepDuel(const std::string& folder, int32_t difficulty, int turn
     }
     countPlants(run.plants);
     if (ia)
-        for (int p = 0; p < 2; ++p)
+        for (int p = 0; p < IA_PLAYERS; ++p)
             for (int k = 0; k < IA_MODULES; ++k) run.st[p][k] = ia->dataIA[p].mod[k].st;
     return run;
 }
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(ComputerUpkeepBattle, BothDuelSidesRunTheirUpkeepModulesAtEveryDifficultyAndRepeatExactly) {
     for (int32_t difficulty : {0, 2}) {
-        const UpkeepRun first = playUpkeepDuel(dir_.path(), difficulty, 2000);
+        const UpkeepRun first = playUpkeep(dir_.path(), "Duel.MAP", 0x3, difficulty, 2000);
         for (int p = 0; p < 2; ++p) {
             EXPECT_EQ(first.st[p][IAMOD_ENERGY], 12) << p << " at " << difficulty;
             EXPECT_EQ(first.st[p][IAMOD_MAINT], 14) << p;
@@ -80,9 +80,21 @@ TEST_F(ComputerUpkeepBattle, BothDuelSidesRunTheirUpkeepModulesAtEveryDifficulty
                 EXPECT_EQ(first.plants[p], first.plantsAtStart[p]) << p;
             }
         }
-        const UpkeepRun second = playUpkeepDuel(dir_.path(), difficulty, 2000);
+        const UpkeepRun second = playUpkeep(dir_.path(), "Duel.MAP", 0x3, difficulty, 2000);
         EXPECT_EQ(first.lastWorld, second.lastWorld) << difficulty;
         EXPECT_EQ(first.lastAi, second.lastAi) << difficulty;
+    }
+}
+
+TEST_F(ComputerUpkeepBattle, EightComputerPlayersOnTheCrossroadsRepeatExactlyWithEveryUpkeepModuleRunning) {
+    const UpkeepRun first = playUpkeep(dir_.path(), "Crossroads.MAP", 0xFF, 2, 1500);
+    const UpkeepRun second = playUpkeep(dir_.path(), "Crossroads.MAP", 0xFF, 2, 1500);
+    EXPECT_EQ(first.lastWorld, second.lastWorld);
+    EXPECT_EQ(first.lastAi, second.lastAi);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(first.st[p][IAMOD_ENERGY], 12) << p;
+        EXPECT_EQ(first.st[p][IAMOD_MAINT], 14) << p;
+        EXPECT_EQ(first.st[p][IAMOD_DIPLO], 17) << p;
     }
 }
 
