@@ -28,6 +28,8 @@ protected:
         ASSERT_EQ(powerAmount(id), amount);
     }
     void runEnergy() { ai().runModule(IAMOD_ENERGY); }
+    // The plant's type produces `amount` with the plant's research bonuses.
+    void setProductionOf(uint16_t id, int32_t amount) { setProduction(objectPool[id].tipo, id, amount); }
 
     uint16_t plant_ = 0, consumer_ = 0;
 };
@@ -174,6 +176,7 @@ TEST_F(IaEnergy, BasicPlantsGoBeforeAdvancedOnesTheWorstPlacedFirstAndNeverBelow
     // Ratio 2000 x 256 / 100: any one plant may go; the centre basic plant first.
     EXPECT_EQ(ai().chooseDemolition(), plant_);
     EXPECT_LT(ai().powerSiteScore(20, 20, 0, 47), ai().powerSiteScore(4, 30, 0, 47));
+    EXPECT_EQ(ai().bestPlantOfNetwork(kFirstPowerPool + kAi), edge) << "the best-placed plant is upgraded first";
 
     // Without one basic plant the ratio falls below 320 (1020 x 256 / 1000):
     // only the advanced plant (20 from its research) may go.
@@ -199,6 +202,29 @@ TEST_F(IaEnergy, BasicPlantsGoBeforeAdvancedOnesTheWorstPlacedFirstAndNeverBelow
     EXPECT_EQ(block().energy.demolishState, 1);
     EXPECT_EQ(block().energy.freezeDemolish, 160);
     EXPECT_TRUE(requestsOf(IAMOD_ENERGY).empty());
+}
+
+TEST_F(IaEnergy, AHumanBaseGivesUpTheWorstPlacedPlantOfItsOwnNetworkWhileTheRestKeeps320) {
+    restart(0, 2);
+    types_[22].sight = 8;
+    types_[13].sight = 8;
+    const uint16_t inner = unit(22, kAi, 18, 20);
+    const uint16_t edge = unit(22, kAi, 11, 20);
+    const uint16_t consumer = unit(13, kAi, 15, 20);
+    setProductionOf(inner, 1000);
+    grid_power_->connect(inner, 1000, 0);
+    grid_power_->connect(edge, 1000, 0);
+    grid_power_->connect(consumer, 0, 100);
+    ASSERT_EQ(grid_power_->group(inner), grid_power_->group(edge));
+    ASSERT_EQ(grid_power_->group(inner), grid_power_->group(consumer));
+    for (uint16_t id : {inner, edge, consumer})
+        addBaseBuilding(id, objectPool[id].tipo, objectPool[id].xCel, objectPool[id].yCel, kAi);
+    EXPECT_EQ(ai().chooseDemolition(), inner) << "the plant away from the edge scores lower";
+    // 1000 x 256 / 801 is 319: neither plant may go.
+    grid_power_->replaceAmounts(consumer, 0, 801);
+    EXPECT_EQ(ai().chooseDemolition(), 0);
+    grid_power_->replaceAmounts(consumer, 0, 800);
+    EXPECT_EQ(ai().chooseDemolition(), inner);
 }
 
 TEST_F(IaEnergy, AHumanBaseCountsAWindPlantBelowCalmAsNoPowerAndTheNeediestBaseComesFirst) {
