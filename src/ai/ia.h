@@ -28,6 +28,8 @@ constexpr int32_t IAEVENT_LAST = 20;
 
 // The block survey has the shape of a player's per-block knowledge.
 using tBlockSurvey = tReconSector;
+// The energy module's power analysis of a base (ai/ia_upkeep.h).
+struct tIaPowerRecord;
 
 class cIA {
 public:
@@ -181,8 +183,52 @@ public:
     uint16_t chooseRobotBuilder(int32_t product, uint16_t request, int32_t x, int32_t y);
     uint16_t chooseTransport(int32_t type, uint16_t request, tIaStep& step, bool mayShare);
 
+    // --- Energy module ---
+    void energyModule();
+    void analyseBasePower(int32_t base, tIaPowerRecord& record);
+    void robotPowerTotals(tIaPowerRecord& record);
+    uint16_t bestPlantOfNetwork(int32_t net);
+    int32_t powerSiteScore(int32_t x, int32_t y, int32_t ring, int32_t type);
+    int32_t placeRelay(int32_t& x, int32_t& y, int32_t netA, int32_t netB);     // 1 found
+    int32_t placePlantNear(int32_t& x, int32_t& y, int32_t spread, int32_t net);  // 1 found
+    int32_t placeRobotPlant(int32_t& x, int32_t& y);                              // 1 found
+    void runDemolish();
+    uint16_t chooseDemolition();
+
+    // --- Maintenance module ---
+    void maintModule();
+    void maintSlider();
+    void maintBuildings();
+    void maintVehicles();
+    void dropMaintWork(bool vehicles, int32_t k);
+    int32_t repairValue(uint16_t obj);
+    static int32_t repairPriority(int32_t buildingType);
+
+    // --- Garbage module ---
+    void garbageModule();
+    void garbageRecycler();
+    void garbageBuildings();
+    void garbageUnits();
+    void dropGarbageWork(bool units, int32_t k);
+    int32_t disposalScore(uint16_t obj);
+
+    // --- Diplomacy module ---
+    void diploModule();
+    void diploStrength(int32_t* allied, int32_t* value);
+    void diploAlliance();
+    void diploTribute();
+    bool canFormAlliance(int32_t a, int32_t b);
+
 private:
     void runModuleStandIn(int32_t k);
+    void runEnergyWork(int32_t w);
+    void planRobotPlant(int32_t w);
+    void planBasePlant(int32_t w);
+    void followEnergyWork(int32_t w);
+    uint16_t postEnergyRequest(uint8_t kind, uint16_t num, uint16_t type, int32_t x, int32_t y, uint16_t plant, uint8_t state);
+    void followMaintVehicle(int32_t& k);
+    void followGarbageUnit(int32_t& k);
+    void sendToDisposal(int32_t k, uint16_t unit);
     bool scriptSwitchesOn(int32_t k, bool gatherRunning);
     bool knowsFreeOreSite() const;
     // The request lists, kept sorted by batch number.

@@ -41,6 +41,34 @@ bool stepsFit(const tIaStep* steps, int32_t n) {
     return true;
 }
 
+// The upkeep modules' work counts bound their loops, and their request
+// indexes and base numbers index the pool and the player's bases.
+bool requestIndexFits(uint16_t r) { return r < IA_REQUESTS; }
+template <size_t N>
+bool worksFit(const tIaStateReq (&works)[N], uint8_t count) {
+    if (count > N) return false;
+    for (const tIaStateReq& w : works)
+        if (!requestIndexFits(w.nReq)) return false;
+    return true;
+}
+
+bool upkeepDataFits(const tDataIA& d) {
+    const tIaEnergyData& e = d.energy;
+    if (e.numWork > 3) return refuse("more than 3 energy works");
+    for (const tIaEnergyWork& w : e.work) {
+        if (w.base >= kBases && w.base != 0xFFFF) return refuse("an energy work on a base of 100 or more");
+        if (!requestIndexFits(w.nReq)) return refuse("an energy work with a request outside the pool");
+    }
+    if (!requestIndexFits(e.demolishReq)) return refuse("a demolition request outside the pool");
+    if (!worksFit(d.maint.workConstr, d.maint.numWorkConstr) || !worksFit(d.maint.workVeic, d.maint.numWorkVeic))
+        return refuse("maintenance works beyond 4 buildings or 6 vehicles");
+    if (!worksFit(d.garbage.workConstr, d.garbage.numWorkConstr) || !worksFit(d.garbage.workVeic, d.garbage.numWorkVeic))
+        return refuse("garbage works beyond 3 buildings or 6 units");
+    if (!requestIndexFits(d.garbage.reqConstr)) return refuse("a disposal building request outside the pool");
+    if (!requestIndexFits(d.diplo.credReq)) return refuse("a tribute request outside the pool");
+    return true;
+}
+
 // Every field of a player block that indexes something or sets a loop count.
 bool playerBlockFits(const tDataIA& d) {
     if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
@@ -65,7 +93,7 @@ bool playerBlockFits(const tDataIA& d) {
     }
     for (uint16_t head : d.objType)
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
-    return true;
+    return upkeepDataFits(d);
 }
 
 // Each unit list ends, stays inside the table and shares no entry.

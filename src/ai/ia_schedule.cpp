@@ -147,6 +147,13 @@ void cIA::ageRequests() {
 
 void cIA::runModule(int32_t k) {
     if (k == IAMOD_SCRIPT) return runScript();
+    switch (k) {
+    case IAMOD_ENERGY: return energyModule();
+    case IAMOD_MAINT: return maintModule();
+    case IAMOD_GARBAGE: return garbageModule();
+    case IAMOD_DIPLO: return diploModule();
+    default: break;
+    }
     if (k > IAMOD_SCRIPT && k < IAMOD_COUNT) return runModuleStandIn(k);
     if (k >= 0 && k < IA_MODULES) module(k).st = 0;
 }
