@@ -228,112 +228,149 @@ int32_t intChooseWish(const tDataIA& d) {
     return best;
 }
 
+// The centre the module holds: its request, whether it was lost, and the
+// object while the request is granted.
+struct tIntCentreView {
+    tIaStep* request = nullptr;
+    bool lost = false;
+    const tObject* centre = nullptr;
+    uint16_t id = 0;
+};
+
+tIntCentreView intViewCentre(cIA& ai) {
+    tIntCentreView v;
+    const uint16_t first = ai.moduleRequest(IAMOD_INTEL, 0);
+    if (first == 0) return v;
+    v.request = &ai.reqList[first];
+    v.lost = v.request->status == IAREQST_FINISHED;
+    if (v.request->status == IAREQST_GRANTED && intCentre(v.request->obj)) {
+        v.centre = intCentre(v.request->obj);
+        v.id = v.request->obj;
+    }
+    return v;
+}
+
+// State 5: the waiting wish of highest priority is taken on; side 0 asks for its price.
+void intServeWish(cIA& ai, int32_t side) {
+    tDataIA& d = ai.cur();
+    const int32_t k = intChooseWish(d);
+    if (k < 0) return;
+    d.intel.wish = d.mod[k].intelMod;
+    d.intel.regMod = uint8_t(k);
+    d.mod[IAMOD_INTEL].st = side == 0 ? kIntPaying : kIntPayingViruses;
+    if (side == 0) ai.addRequest(ai.curIa, IAMOD_INTEL, intPayment(intOperationCost(d.intel.wish.tipo)));
+}
+
+// Builds the carried-out wish's order and starts it on the centre.
+void intStartOperation(cIA& ai, uint16_t centre) {
+    tOrder order{};
+    if (ai.buildSpyOrder(order)) intStart(centre, order);
+}
+
+// State 6: the operation starts once it is paid for and the centre is ready;
+// a missile wish whose missile is gone is dropped.
+void intPayCredits(cIA& ai, const tIntCentreView& v) {
+    tIaModule& m = ai.module(IAMOD_INTEL);
+    const tIaIntelData& in = ai.cur().intel;
+    const uint16_t pay = ai.moduleRequest(IAMOD_INTEL, 1);
+    if (in.wish.tipo == SPYOP_ICBM && m.intelMod.tipo == IA_NO_INTEL_WISH) {
+        if (pay != 0) ai.removeRequest(ai.curIa, IAMOD_INTEL, pay);
+        m.st = kIntIdle;
+    } else if (pay == 0) {
+        // The pool was full when the payment was filed: file it again
+        // rather than wait for a payment that never comes.
+        ai.addRequest(ai.curIa, IAMOD_INTEL, intPayment(intOperationCost(in.wish.tipo)));
+    } else if (ai.reqList[pay].status == IAREQST_FAILED) {
+        intDefer(ai.reqList[pay]);
+    } else if (ai.reqList[pay].status == IAREQST_GRANTED && intCanPay(ai.curIa, ai.reqList[pay]) && v.centre &&
+               intReady(*v.centre)) {
+        intStartOperation(ai, v.id);
+        ai.removeRequest(ai.curIa, IAMOD_INTEL, pay);
+        m.st = kIntMission;
+    }
+}
+
+// State 7: the robot side's operation starts once the centre holds enough viruses.
+void intPayViruses(cIA& ai, const tIntCentreView& v) {
+    tIaModule& m = ai.module(IAMOD_INTEL);
+    const tIaIntelData& in = ai.cur().intel;
+    if (in.wish.tipo == SPYOP_ICBM_RB && m.intelMod.tipo == IA_NO_INTEL_WISH) {
+        m.st = kIntIdle;
+    } else if (v.centre && intReady(*v.centre) &&
+               v.centre->get<uint8_t>(OFS_VIRUS_READY) >= intOperationCost(in.wish.tipo)) {
+        intStartOperation(ai, v.id);
+        m.st = kIntMission;
+    }
+}
+
+// The robot side keeps its centre stocked with viruses, one purchase at a time.
+void intKeepVirusStock(cIA& ai, const tIntCentreView& v) {
+    const uint16_t pay = ai.moduleRequest(IAMOD_INTEL, 1);
+    if (pay == 0) {
+        const int32_t stock = v.centre->get<uint8_t>(OFS_VIRUS_READY) + v.centre->get<uint8_t>(OFS_VIRUS_QUEUED);
+        if (stock < typeInfoOrEmpty(v.centre->tipo).virusLimit())
+            ai.addRequest(ai.curIa, IAMOD_INTEL, intPayment(intelligence ? intelligence->tuning().virusPrice : 0));
+    } else if (ai.reqList[pay].status == IAREQST_FAILED) {
+        intDefer(ai.reqList[pay]);
+    } else if (ai.reqList[pay].status == IAREQST_GRANTED && intCanPay(ai.curIa, ai.reqList[pay]) &&
+               intComplete(*v.centre)) {
+        intStart(v.id, tOrder{ORDEM_MAKE_VIRUS, 0, 0, 0, PATH_NONE});
+        ai.removeRequest(ai.curIa, IAMOD_INTEL, pay);
+    }
+}
+
+// State 1: the first run files the centre request.
+void intStartModule(cIA& ai, int32_t side) {
+    tIaModule& m = ai.module(IAMOD_INTEL);
+    if (ai.cur().agLev == IALEVEL_DISABLED || ai.cur().agLev == IALEVEL_PASSIVE) {
+        m.st = 0;
+        return;
+    }
+    m.st = kIntWaitCentre;
+    m.period = 3;
+    m.prior = 30;
+    m.intelMod.tipo = IA_NO_INTEL_WISH;
+    m.pesqMod.pesq = 0;
+    tIaStep centre{};
+    centre.num = 1;
+    centre.tipo = side == 1 ? kIntCentreRobot : kIntCentreHuman;
+    centre.request = IAREQ_FACTORY;
+    ai.addRequest(ai.curIa, IAMOD_INTEL, centre);
+}
+
 }  // namespace
 
 void cIA::intelModule() {
     tIaModule& m = module(IAMOD_INTEL);
-    tDataIA& d = cur();
     if (difficulty != 0) intMissileWish(*this);
     const int32_t side = intSideOf(curIa);
-    if (m.st == kIntStart) {
-        if (d.agLev == IALEVEL_DISABLED || d.agLev == IALEVEL_PASSIVE) {
-            m.st = 0;
-            return;
-        }
-        m.st = kIntWaitCentre;
-        m.period = 3;
-        m.prior = 30;
-        m.intelMod.tipo = IA_NO_INTEL_WISH;
-        m.pesqMod.pesq = 0;
-        tIaStep centre{};
-        centre.num = 1;
-        centre.tipo = side == 1 ? kIntCentreRobot : kIntCentreHuman;
-        centre.request = IAREQ_FACTORY;
-        addRequest(curIa, IAMOD_INTEL, centre);
-        return;
-    }
-    const uint16_t first = moduleRequest(IAMOD_INTEL, 0);
-    tIaStep* centreReq = first != 0 ? &reqList[first] : nullptr;
-    const bool centreLost = centreReq && centreReq->status == IAREQST_FINISHED;
-    const tObject* centre = centreReq && centreReq->status == IAREQST_GRANTED ? intCentre(centreReq->obj) : nullptr;
-    tIaIntelData& in = d.intel;
-    switch (m.st) {
+    if (m.st == kIntStart) return intStartModule(*this, side);
+    const tIntCentreView v = intViewCentre(*this);
+    // A lost centre stops every state; the tail asks for it again.
+    switch (v.lost ? 0 : m.st) {
     case kIntWaitCentre:
-        if (!centreReq) break;
-        if (centreReq->status == IAREQST_GRANTED) m.st = kIntIdle;
-        else if (centreReq->status == IAREQST_FAILED) intRearmCentre(*centreReq, false);
-        else if (centreLost) intRearmCentre(*centreReq, true);
+        if (!v.request) break;
+        if (v.request->status == IAREQST_GRANTED) m.st = kIntIdle;
+        else if (v.request->status == IAREQST_FAILED) intRearmCentre(*v.request, false);
         break;
-    case kIntIdle: {
-        if (centreLost) break;
-        const int32_t k = intChooseWish(d);
-        if (k < 0) break;
-        in.wish = d.mod[k].intelMod;
-        in.regMod = uint8_t(k);
-        m.st = side == 0 ? kIntPaying : kIntPayingViruses;
-        if (side == 0) addRequest(curIa, IAMOD_INTEL, intPayment(intOperationCost(in.wish.tipo)));
-        break;
-    }
-    case kIntPaying: {
-        if (centreLost) break;
-        const uint16_t pay = moduleRequest(IAMOD_INTEL, 1);
-        if (in.wish.tipo == SPYOP_ICBM && m.intelMod.tipo == IA_NO_INTEL_WISH) {
-            if (pay != 0) removeRequest(curIa, IAMOD_INTEL, pay);
-            m.st = kIntIdle;
-        } else if (pay == 0) {
-            // The pool was full when the payment was filed: file it again
-            // rather than wait for a payment that never comes.
-            addRequest(curIa, IAMOD_INTEL, intPayment(intOperationCost(in.wish.tipo)));
-        } else if (reqList[pay].status == IAREQST_FAILED) {
-            intDefer(reqList[pay]);
-        } else if (reqList[pay].status == IAREQST_GRANTED && intCanPay(curIa, reqList[pay]) && centre &&
-                   intReady(*centre)) {
-            tOrder order{};
-            if (buildSpyOrder(order)) intStart(centreReq->obj, order);
-            removeRequest(curIa, IAMOD_INTEL, pay);
-            m.st = kIntMission;
-        }
-        break;
-    }
-    case kIntPayingViruses:
-        if (centreLost) break;
-        if (in.wish.tipo == SPYOP_ICBM_RB && m.intelMod.tipo == IA_NO_INTEL_WISH) {
-            m.st = kIntIdle;
-        } else if (centre && intReady(*centre) &&
-                   centre->get<uint8_t>(OFS_VIRUS_READY) >= intOperationCost(in.wish.tipo)) {
-            tOrder order{};
-            if (buildSpyOrder(order)) intStart(centreReq->obj, order);
-            m.st = kIntMission;
-        }
-        break;
+    case kIntIdle: intServeWish(*this, side); break;
+    case kIntPaying: intPayCredits(*this, v); break;
+    case kIntPayingViruses: intPayViruses(*this, v); break;
     case kIntMission:
-        if (centreLost) break;
-        if (centre && centre->get<uint8_t>(OFS_SPY_PHASE) == SPYPHASE_IDLE) m.st = kIntIdle;
+        if (v.centre && v.centre->get<uint8_t>(OFS_SPY_PHASE) == SPYPHASE_IDLE) m.st = kIntIdle;
         break;
     default: break;
     }
-    // The tail.
+    // The tail: a lost centre is asked for again and a pending payment dropped.
     intelResearchWish();
-    if (centreLost) {
-        intRearmCentre(*centreReq, true);
+    if (v.lost) {
+        intRearmCentre(*v.request, true);
         m.st = kIntWaitCentre;
         const uint16_t pay = moduleRequest(IAMOD_INTEL, 1);
         if (pay != 0) removeRequest(curIa, IAMOD_INTEL, pay);
         return;
     }
-    if (!centre || side != 1) return;
-    // The robot side keeps its centre stocked with viruses, one purchase at a time.
-    const uint16_t pay = moduleRequest(IAMOD_INTEL, 1);
-    if (pay == 0) {
-        const int32_t stock = centre->get<uint8_t>(OFS_VIRUS_READY) + centre->get<uint8_t>(OFS_VIRUS_QUEUED);
-        if (stock < typeInfoOrEmpty(centre->tipo).virusLimit())
-            addRequest(curIa, IAMOD_INTEL, intPayment(intelligence ? intelligence->tuning().virusPrice : 0));
-    } else if (reqList[pay].status == IAREQST_FAILED) {
-        intDefer(reqList[pay]);
-    } else if (reqList[pay].status == IAREQST_GRANTED && intCanPay(curIa, reqList[pay]) && intComplete(*centre)) {
-        intStart(centreReq->obj, tOrder{ORDEM_MAKE_VIRUS, 0, 0, 0, PATH_NONE});
-        removeRequest(curIa, IAMOD_INTEL, pay);
-    }
+    if (v.centre && side == 1) intKeepVirusStock(*this, v);
 }
 
 void cIA::eventSpyResult(int32_t success, int32_t count, uint16_t centre) {

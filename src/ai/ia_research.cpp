@@ -54,6 +54,46 @@ void resRearm(tIaStep& r, bool lost) {
     r.timeOut = lost ? 0 : kResRetryTicks;
 }
 
+// The research the lab should work on: the strongest wish of a module (the
+// lower module on equal priorities) unless the tree's advice scores strictly
+// higher; 0 when nothing is left. `wished` tells whether a wish qualified.
+int32_t resChooseResearch(const tDataIA& d, int32_t player, bool& wished) {
+    int32_t best = 0;
+    int32_t bestPrior = 0;
+    wished = false;
+    for (const tIaModule& k : d.mod) {
+        const int32_t w = k.pesqMod.pesq;
+        const int32_t prior = k.pesqMod.prior;
+        if (w == 0 || prior <= bestPrior || !resWishable(w, player)) continue;
+        best = w;
+        bestPrior = prior;
+        wished = true;
+    }
+    int32_t score = 0;
+    const int32_t advice = bestResearch(player, resSideOf(player), &score);
+    return score > bestPrior ? advice : best;
+}
+
+// Puts the held lab on the chosen research, unless it is nearly done with its
+// current one; switches the module off when nothing is left. True when the
+// research takes the whole budget.
+bool resSteerLab(cIA& ai, uint16_t first, bool& wished) {
+    const int32_t best = resChooseResearch(ai.cur(), ai.curIa, wished);
+    const uint16_t lab = ai.reqList[first].obj;
+    const tObject* o = isObjectIdInRange(lab) ? &objectPool[lab] : nullptr;
+    if (o && o->get<uint8_t>(OFS_LAB_RESEARCHING) != 0 && researchTree &&
+        researchTree->progressPercent(o->get<int32_t>(OFS_LAB_STEP), ai.curIa) >= kResLockPercent)
+        return false;
+    if (best == 0) {
+        ai.removeRequest(ai.curIa, IAMOD_RES, first);
+        ai.module(IAMOD_RES).st = kResOff;
+    } else if (o && best != o->get<int32_t>(OFS_LAB_GOAL)) {
+        queueIaOrder(lab, ORDEM_STOP_RESEARCH, 0, 0, 0);
+        queueIaOrder(lab, ORDEM_RESEARCH | ORDER_QUEUE_BEHIND, 0, 0, uint16_t(best));
+    }
+    return resIsFullBudget(best);
+}
+
 }  // namespace
 
 uint16_t cIA::moduleRequest(int32_t k, int32_t nth) {
@@ -100,34 +140,7 @@ void cIA::researchModule() {
             resRearm(r, true);
             m.st = kResWaitLab;
         } else {
-            // The lab: the research wished for most, or the tree's advice.
-            int32_t best = 0;
-            int32_t bestPrior = 0;
-            for (const tIaModule& k : d.mod) {
-                const int32_t w = k.pesqMod.pesq;
-                const int32_t prior = k.pesqMod.prior;
-                if (w == 0 || prior <= bestPrior || !resWishable(w, curIa)) continue;
-                best = w;
-                bestPrior = prior;
-                wished = true;
-            }
-            int32_t score = 0;
-            const int32_t advice = bestResearch(curIa, resSideOf(curIa), &score);
-            if (score > bestPrior) best = advice;
-            const uint16_t lab = r.obj;
-            const tObject* o = isObjectIdInRange(lab) ? &objectPool[lab] : nullptr;
-            const bool locked = o && o->get<uint8_t>(OFS_LAB_RESEARCHING) != 0 && researchTree &&
-                                researchTree->progressPercent(o->get<int32_t>(OFS_LAB_STEP), curIa) >= kResLockPercent;
-            if (!locked) {
-                if (best == 0) {
-                    removeRequest(curIa, IAMOD_RES, first);
-                    m.st = kResOff;
-                } else if (o && best != o->get<int32_t>(OFS_LAB_GOAL)) {
-                    queueIaOrder(lab, ORDEM_STOP_RESEARCH, 0, 0, 0);
-                    queueIaOrder(lab, ORDEM_RESEARCH | ORDER_QUEUE_BEHIND, 0, 0, uint16_t(best));
-                }
-                full = resIsFullBudget(best);
-            }
+            full = resSteerLab(*this, first, wished);
         }
     }
     planResearchTheft();
