@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ia_records.h"
+#include "objects/order.h"
 #include "world/intel/intelligence.h"   // IAEVENT_SPY_RESULT 14
 #include "world/intel/reconnaissance.h" // IAEVENT_KNOWLEDGE_RESET 15
 #include "world/object_removal.h"       // IAEVENT_UNIT_REMOVED 11, IAEVENT_UNIT_REPLACES 17
@@ -168,6 +169,24 @@ public:
     void eventUnitReplaces(uint16_t builder, uint16_t building);
     void eventDemolishStarted(uint16_t building, uint16_t builder);
     void eventUnitGiven(uint16_t unit);
+
+    // --- Research and espionage modules (ia_research.cpp, ia_intel.cpp) ---
+    void researchModule();
+    void planResearchTheft();
+    void intelModule();
+    // 0 when the carried-out wish names no operation (tipo above 11).
+    int32_t buildSpyOrder(tOrder& out) const;
+    void findIcbmTargetSector(int32_t& x, int32_t& y);
+    int32_t icbmSectorScore(int32_t sx, int32_t sy);
+    void intelResearchWish();
+    // The research budget level the module sets (full: a full-budget research).
+    int32_t researchBudgetLevel(bool full, bool wished) const;
+    void eventSpyResult(int32_t success, int32_t count, uint16_t centre);
+    // The research a successful theft takes from the stealable list, -1 none.
+    int32_t stolenResearchOf(const int32_t* list, int32_t n) const;
+    void eventIcbmLaunched(uint16_t missile);
+    // The first and second request of a module's list of the current player (0 none).
+    uint16_t moduleRequest(int32_t k, int32_t nth);
 
     // --- Step kinds ---
     int32_t bindStep(int32_t work, int32_t i);                // 0 not bound, 1 bound

@@ -48,7 +48,9 @@ void cIA::handleEvent(int32_t player, int32_t type, int32_t a, int32_t b, int32_
     case IAEVENT_UNIT_PRODUCED: eventUnitProduced(uint16_t(a), uint16_t(b)); break;
     case IAEVENT_UNIT_REMOVED: eventUnitRemoved(uint16_t(a)); break;
     case IAEVENT_UNIT_UNLOADED: eventUnitUnloaded(uint16_t(a), uint16_t(b)); break;
+    case IAEVENT_SPY_RESULT: eventSpyResult(a, b, uint16_t(c)); break;
     case IAEVENT_KNOWLEDGE_RESET: eventKnowledgeReset(); break;
+    case IAEVENT_ICBM_LAUNCHED: eventIcbmLaunched(uint16_t(a)); break;
     case IAEVENT_UNIT_REPLACES: eventUnitReplaces(uint16_t(a), uint16_t(b)); break;
     case IAEVENT_DEMOLISH_STARTED: eventDemolishStarted(uint16_t(a), uint16_t(b)); break;
     case IAEVENT_UNIT_GIVEN: eventUnitGiven(uint16_t(a)); break;

@@ -93,6 +93,8 @@ bool playerBlockFits(const tDataIA& d) {
     }
     for (uint16_t head : d.objType)
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
+    // The espionage module answers the module record its mission came from.
+    if (d.intel.regMod >= IA_MODULES) return refuse("an espionage wish of a module 16 or more");
     return upkeepDataFits(d);
 }
 

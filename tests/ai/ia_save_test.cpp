@@ -138,6 +138,7 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         {"current player 8", 6, 4, 8},
         {"level 6", block(1) + offsetof(tDataIA, agLev), 1, 6},
         {"level 0 in a saved block", block(1) + offsetof(tDataIA, agLev), 1, 0},
+        {"espionage wish of module 16", block(0) + offsetof(tDataIA, intel) + offsetof(tIaIntelData, regMod), 1, 16},
         {"difficulty 3", 14, 4, 3},
         {"player count 9", 10, 4, 9},
         {"unit list head 4096", block(0) + offsetof(tDataIA, objType) + 2 * 7, 2, 4096},

@@ -103,11 +103,17 @@ TEST_F(IaScheduleTest, WhenEveryModuleIsOnTheScriptDropsItsRequestsAndStops) {
     ASSERT_EQ(scriptRequests(0).size(), 3u);
     grantGathering(0);
     block(0).mod[IAMOD_INTEL].st = 4;
-    const int32_t before = ai().totalReq;
+    // The modules switched on file their own requests (the research lab ...).
+    auto filedByModules = [&] {
+        int32_t n = 0;
+        for (int k = 1; k < IA_MODULES; ++k) n += block(0).mod[k].numReq;
+        return n;
+    };
+    const int32_t before = ai().totalReq - filedByModules();
     playerTicks(2);
     EXPECT_EQ(block(0).mod[IAMOD_SCRIPT].st, 0);
     EXPECT_TRUE(scriptRequests(0).empty());
-    EXPECT_EQ(ai().totalReq, before - 3);
+    EXPECT_EQ(ai().totalReq - filedByModules(), before - 3);
     for (int k = 1; k < IAMOD_COUNT; ++k) EXPECT_NE(block(0).mod[k].st, 0) << "module " << k;
 }
 
