@@ -151,6 +151,9 @@ TEST(RavixClient, SilentServerTimesOutAfterThirtyLoginSendsOrFifteenOthers) {
         other.advance(1.0);
         other.pass();
     }
+    EXPECT_EQ(other.client.pendingType(), 12);
+    other.advance(1.0);
+    other.pass();
     EXPECT_EQ(other.codes(), std::vector<int32_t>{RAVIXEV_TIMED_OUT});
     EXPECT_EQ(other.client.isLoggedIn(), 0);
 }
