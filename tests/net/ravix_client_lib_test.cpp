@@ -9,10 +9,8 @@
 
 namespace {
 
-const std::vector<tTestAccount> kAccounts = {{"Alice", "wonderland"}, {"Bob", "builder"}};
-
 TEST(RavixClient, LoginRoadLogsInJoinsTheRoomAndListsThePlayer) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     ASSERT_TRUE(server.ok());
     RavixClientRig rig(server.addressText());
     ASSERT_TRUE(rig.ok);
@@ -51,7 +49,7 @@ TEST(RavixClient, LoginRoadLogsInJoinsTheRoomAndListsThePlayer) {
 }
 
 TEST(RavixClient, RegistrationSendsThePasswordUnderTheServersKeyAndLogsIn) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText());
     ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_REGISTER, "Carol", "newpass")));
     rig.settle(server, 5);
@@ -63,7 +61,7 @@ TEST(RavixClient, RegistrationSendsThePasswordUnderTheServersKeyAndLogsIn) {
 }
 
 TEST(RavixClient, RegistrationIgnoresAPublicKeyWithAnotherTimeStamp) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText());
     tScriptAnswer stale;
     stale.kind = tScriptAnswer::WrongSequence;
@@ -75,7 +73,7 @@ TEST(RavixClient, RegistrationIgnoresAPublicKeyWithAnotherTimeStamp) {
 }
 
 TEST(RavixClient, WrongPasswordAndUnknownHostForgetTheLogin) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText());
     ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_LOGIN, "Alice", "guess")));
     rig.settle(server, 2);
@@ -91,7 +89,7 @@ TEST(RavixClient, WrongPasswordAndUnknownHostForgetTheLogin) {
 }
 
 TEST(RavixClient, PostRequestGate) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig out(server.addressText());
     struct Case {
         int32_t type;
@@ -119,7 +117,7 @@ TEST(RavixClient, PostRequestGate) {
 }
 
 TEST(RavixClient, SilentServerTimesOutAfterThirtyLoginSendsOrFifteenOthers) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText());
     tScriptAnswer silence;
     silence.kind = tScriptAnswer::Silence;
@@ -159,7 +157,7 @@ TEST(RavixClient, SilentServerTimesOutAfterThirtyLoginSendsOrFifteenOthers) {
 }
 
 TEST(RavixClient, FullEventRingStopsReceptionUntilEventsAreTaken) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText());
     ASSERT_TRUE(rig.login(server, "Alice", "wonderland"));
     for (int i = 0; i < 40; ++i) server.pushServerText("Alice", "Admin", "notice " + std::to_string(i));
@@ -179,7 +177,7 @@ TEST(RavixClient, FullEventRingStopsReceptionUntilEventsAreTaken) {
 }
 
 TEST(RavixClient, StopEndsTheWorkerWithinASecondOfALongWait) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText(), true);
     ASSERT_TRUE(rig.client.workerRunning());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // now in its 15 s wait
@@ -190,7 +188,7 @@ TEST(RavixClient, StopEndsTheWorkerWithinASecondOfALongWait) {
 }
 
 TEST(RavixClient, ThreadedSessionLogsInAndItsLogoutReachesTheServerAtStop) {
-    cRavixTestServer server(kAccounts);
+    cRavixTestServer server(kRavixAccounts);
     server.startThread();
     RavixClientRig rig(server.addressText(), true);
     ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_LOGIN, "Bob", "builder")));

@@ -12,6 +12,8 @@
 #include "net/socket_lib.h"
 #include "ravix_test_server.h"
 
+inline const std::vector<tTestAccount> kRavixAccounts = {{"Alice", "wonderland"}, {"Bob", "builder"}};
+
 struct RavixClientRig {
     cSocketLib sockets;
     cCryptographyLib crypto;
@@ -36,8 +38,8 @@ struct RavixClientRig {
     void settle(cRavixTestServer& server, int rounds = 3) {
         for (int i = 0; i < rounds; ++i) {
             client.runPass();
-            server.pump(i == 0 ? 200 : 20);
-            client.waitForTraffic(20);
+            server.pump(i == 0 ? 200 : 5);
+            client.waitForTraffic(5);
         }
         client.runPass();
     }

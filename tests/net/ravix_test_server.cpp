@@ -219,10 +219,20 @@ void cRavixTestServer::startSession(const std::string& name, const uint8_t passw
     reply(sessions_.back(), 0x4001, sequence, payload, address, port);
 }
 
+bool cRavixTestServer::scriptedLoginPhase(int32_t kind, tScriptAnswer& how, uint32_t address, uint16_t port) {
+    if (!takeScript(kind, how)) return false;
+    if (how.kind == tScriptAnswer::Silence) return true;
+    if (how.kind != tScriptAnswer::LoginKind) return false;
+    std::vector<uint8_t> answer(4);
+    storeLe<int32_t>(answer.data(), how.loginKind);
+    sendTo(answer, address, port);
+    return true;
+}
+
 void cRavixTestServer::handleRegister(std::vector<uint8_t>& data, uint32_t address, uint16_t port) {
     seen_.push_back({-2, 0, data, address, port});
     tScriptAnswer how;
-    if (takeScript(-2, how) && how.kind == tScriptAnswer::Silence) return;
+    if (scriptedLoginPhase(-2, how, address, port)) return;
     if (data.size() != 50) return;
     std::vector<uint8_t> answer(20);
     storeLe<int32_t>(answer.data(), -128);
@@ -236,6 +246,11 @@ void cRavixTestServer::handleRegister(std::vector<uint8_t>& data, uint32_t addre
 
 void cRavixTestServer::handleRegisterKey(std::vector<uint8_t>& data, uint32_t address, uint16_t port) {
     tServerSeen seen{-3, 0, data, address, port};
+    tScriptAnswer how;
+    if (scriptedLoginPhase(-3, how, address, port)) {
+        seen_.push_back(seen);
+        return;
+    }
     const int modulus = rsa_.modulusBytes();
     if (data.size() != size_t(88 + 12 + modulus)) {
         seen_.push_back(seen);
@@ -273,7 +288,7 @@ void cRavixTestServer::handleLogout(std::vector<uint8_t>& data, uint32_t address
     seen_.push_back(seen);
     if (!session || loadLe<int32_t>(seen.bytes.data() + 66) != session->id) return;
     tScriptAnswer how;
-    if (takeScript(-5, how) && how.kind == tScriptAnswer::Silence) return;
+    if (scriptedLoginPhase(-5, how, address, port)) return;
     session->loggedOut = true;
     broadcastUser(*session, 3);
     std::vector<uint8_t> answer(4);
@@ -390,8 +405,12 @@ void cRavixTestServer::reply(tSession& session, uint16_t code, uint16_t sequence
     datagram.insert(datagram.end(), payload.begin(), payload.end());
     if (how && how->kind == tScriptAnswer::WrongLength) datagram.push_back(0);
     cipher(session.serverKey, datagram.data() + 4, datagram.size() - 4);
-    // A reply to a request sent from the game socket still goes to the
-    // address the request came from.
+    // Replies go to the client's server socket, also for the requests that
+    // come from its game socket.
+    if (session.port != 0) {
+        address = session.address;
+        port = session.port;
+    }
     const bool other = how && how->kind == tScriptAnswer::OtherPort;
     sendTo(datagram, address, port, other);
     if (how && how->kind == tScriptAnswer::Repeat) sendTo(datagram, address, port);

@@ -126,6 +126,8 @@ private:
     void resendUnacked();
     void sendTo(const std::vector<uint8_t>& datagram, uint32_t address, uint16_t port, bool otherPort = false);
     bool takeScript(int32_t code, tScriptAnswer& out);
+    // A scripted silence or 4-byte answer for a login-phase kind; true when sent.
+    bool scriptedLoginPhase(int32_t kind, tScriptAnswer& how, uint32_t address, uint16_t port);
     tSession* sessionById(int32_t id);
     tSession* sessionByName(const std::string& name);
     std::vector<uint8_t> userEntryOf(const tSession& s, uint16_t status) const;
