@@ -29,7 +29,7 @@ struct tRavixStart {
 
 constexpr uint16_t kRavixServerPort = 17327;
 constexpr int32_t kRavixMaxDatagram = 1536;
-constexpr int32_t kRavixMaxGameData = 1318;  // a 1,320-byte datagram less its header
+constexpr int32_t kRavixMaxGameData = kOnlineMaxMessage;
 constexpr int kRavixMaxUsers = 128;
 constexpr int kRavixMaxGames = 128;
 constexpr int kRavixEventSlots = 32;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/byte_codec.h"
+#include "net/communication_lib.h"
 #include "platform/udp_socket.h"
 #include "ravix_rig.h"
 
@@ -292,6 +293,46 @@ TEST(RavixPeerTraffic, ReliableSequencesWrapFrom7FFFToOne) {
     EXPECT_EQ(delivered, 0x7FFF);
     deliver(1);  // the one after 0x7FFF
     EXPECT_EQ(delivered, 0x8000);
+}
+
+}  // namespace
+
+namespace {
+
+// The communication library's online branch over two real clients: the
+// largest message that fits a datagram crosses, a larger one is refused.
+TEST(RavixPeerTraffic, CommunicationLibrarySpeaksThroughTheClient) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.alice.events();
+    rig.bob.events();
+    const uint8_t app[16] = {1};
+    cCommunicationLib host, joiner;
+    ASSERT_EQ(host.init(app, &rig.alice.client, 0, 16), 1);
+    ASSERT_EQ(joiner.init(app, &rig.bob.client, 0, 16), 1);
+    ASSERT_EQ(host.openConnection(CONN_ONLINE, nullptr), 1);
+    ASSERT_EQ(joiner.openConnection(CONN_ONLINE, nullptr), 1);
+    EXPECT_EQ(host.maxMessage(), 1318);
+    tHostSessionParams hosting;
+    hosting.playerName = "Alice";
+    ASSERT_EQ(host.hostSession(hosting), 1);
+    tJoinSessionParams joining;
+    joining.playerName = "Bob";
+    ASSERT_EQ(joiner.joinSession(joining), 1);
+    std::vector<uint8_t> message(1318);
+    for (size_t i = 0; i < message.size(); ++i) message[i] = uint8_t(i * 7);
+    EXPECT_EQ(host.sendGuaranteed(0, message.data(), int32_t(message.size())), 1);
+    EXPECT_EQ(host.sendGuaranteed(0, message.data(), 1319), 0);
+    const uint8_t* got = nullptr;
+    int32_t from = 0, length = 0;
+    for (int i = 0; i < 10 && !got; ++i) {
+        rig.settleBoth(1);
+        got = joiner.receive(from, length);
+        while (got && from == TRANSPORT_SYSTEM_SENDER) got = joiner.receive(from, length);
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(from, joiner.playerIdByName("Alice"));
+    EXPECT_EQ(std::vector<uint8_t>(got, got + length), message);
 }
 
 }  // namespace
