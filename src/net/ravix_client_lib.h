@@ -157,6 +157,9 @@ public:
     void setPinnedServerKey(std::vector<uint8_t> blob) { pinnedKey_ = std::move(blob); }
     // How long sendGameDataReliable waits for free records at most (ms).
     void setReliableWaitLimit(uint32_t ms) { reliableWaitMs_ = ms; }
+    // Benchmarks: drops this share of the datagrams leaving the game socket
+    // (a fixed generator, so runs repeat).
+    void setGameLossForTest(int percent) { gameLossPercent_ = percent; }
     // One worker pass; true when work is in flight.
     bool runPass();
     // Waits up to `ms` for traffic or a signal (what the worker sleeps on).
@@ -285,6 +288,8 @@ private:
     uint16_t version_ = 1;
     std::vector<uint8_t> pinnedKey_;
     uint32_t reliableWaitMs_ = 2000;
+    int gameLossPercent_ = 0;
+    uint32_t lossDraw_ = 12345;
 
     // Lists.
     std::vector<tRavixUser> users_;

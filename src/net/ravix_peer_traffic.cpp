@@ -53,8 +53,15 @@ void cRavixClientLib::flushSendQueue() {
     std::lock_guard guard(lock_);
     while (queueRead_ != queueWrite_) {
         tQueued& slot = queue_[size_t(queueRead_)];
-        const int result =
-            slot.socket < 0 ? SOCK_ERR_SEND : sockets_->sendTo(slot.socket, slot.address, slot.port, slot.datagram, slot.length);
+        bool lost = false;
+        if (gameLossPercent_ > 0 && slot.socket == gameSocket_) {
+            lossDraw_ = lossDraw_ * 1103515245u + 12345u;
+            lost = int((lossDraw_ >> 16) % 100) < gameLossPercent_;
+        }
+        const int result = lost ? 0
+                           : slot.socket < 0
+                               ? SOCK_ERR_SEND
+                               : sockets_->sendTo(slot.socket, slot.address, slot.port, slot.datagram, slot.length);
         if (result == SOCK_ERR_WOULDBLOCK) break;  // stays queued for the next pass
         // A socket closed since (or a hard failure) drops the datagram rather
         // than holding up everything behind it.
