@@ -63,6 +63,25 @@ TEST(OnlineMachines, TwoMachinesMeetOnTheServiceAndAgreeForFiveHundredTurns) {
     EXPECT_EQ(pipe.hashes, online.hashes);
 }
 
+// Machine 2 ends abruptly: the host's client stops hearing it, the seat is
+// dropped and the host plays on alone to the last turn.
+TEST(OnlineMachines, KillingAMachineLeavesTheOtherPlayingAlone) {
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    cRavixTestServer server(std::vector<tTestAccount>{});
+    server.startThread();
+    const auto start = std::chrono::steady_clock::now();
+    const OnlineSimRun run = onlineSim("--machines 2 --transport online --server " + server.addressText() +
+                                       " --time-scale 20 --kill 2@200 " + dir.path() + " Skirmish.MAP - 500 0");
+    server.stopThread();
+    ASSERT_EQ(run.status, 0) << run.text.substr(0, 2000);
+    ASSERT_EQ(run.hashes.size(), 500u);
+    ASSERT_FALSE(run.active.empty());
+    EXPECT_EQ(run.active.back(), "1");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(90));
+}
+
 TEST(OnlineMachines, TheOnlineTransportNeedsAServerAndOnlyWithIt) {
     for (const char* options : {"--machines 2 --transport online", "--machines 2 --server 127.0.0.1"}) {
         const OnlineSimRun run = onlineSim(std::string(options) + " demo Skirmish.MAP - 10 0");
