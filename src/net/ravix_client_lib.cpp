@@ -309,6 +309,29 @@ bool cRavixClientLib::inThisGame(const tRavixUser& user) const {
     return gameId_ != 0 && user.status == 2 && user.gameId == gameId_;
 }
 
+int32_t cRavixClientLib::gameId() const {
+    std::lock_guard guard(lock_);
+    return gameId_;
+}
+
+int32_t cRavixClientLib::pendingType() const {
+    std::lock_guard guard(lock_);
+    return pending_ ? ravixRequestType(request_) : 0;
+}
+
+uint16_t cRavixClientLib::requestSequence() const {
+    std::lock_guard guard(lock_);
+    return requestSeq_;
+}
+
+// A finished request leaves no password or login block behind in the slot.
+void cRavixClientLib::finishRequest() {
+    pending_ = false;
+    std::memset(&request_, 0, sizeof request_);
+    std::memset(requestDatagram_, 0, sizeof requestDatagram_);
+    requestLength_ = 0;
+}
+
 uint16_t cRavixClientLib::gameSocketPort() const {
     std::lock_guard guard(lock_);
     return gameSocket_ < 0 || !sockets_ ? 0 : sockets_->localPort(gameSocket_);

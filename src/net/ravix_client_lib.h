@@ -165,9 +165,9 @@ public:
     // Waits up to `ms` for traffic or a signal (what the worker sleeps on).
     bool waitForTraffic(uint32_t ms);
     bool workerRunning() const { return worker_.joinable(); }
-    int32_t gameId() const { return gameId_; }
-    int32_t pendingType() const { return pending_ ? ravixRequestType(request_) : 0; }
-    uint16_t requestSequence() const { return requestSeq_; }
+    int32_t gameId() const;
+    int32_t pendingType() const;
+    uint16_t requestSequence() const;
     uint16_t gameSocketPort() const;
     uint16_t serverSocketPort() const;
     int32_t gameSocket() const { return gameSocket_; }
@@ -232,7 +232,7 @@ private:
     bool handleDoneReply(uint16_t code, const uint8_t* data, int32_t length);
     void handleLoginAnswer(int32_t kind);
     void handlePublicKey(const uint8_t* data, int32_t length);
-    void finishRequest() { pending_ = false; }
+    void finishRequest();
 
     // Requests.
     void processRequest();

@@ -206,3 +206,62 @@ TEST(RavixClient, ThreadedSessionLogsInAndItsLogoutReachesTheServerAtStop) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> gameEntry(int32_t id, uint16_t operation, const char* name, const char* host) {
+    std::vector<uint8_t> entry(128, 0);
+    storeLe<int32_t>(entry.data(), id);
+    storeLe<uint16_t>(entry.data() + 4, operation);
+    std::memcpy(entry.data() + 6, name, std::strlen(name));
+    std::memcpy(entry.data() + 38, host, std::strlen(host));
+    entry[82] = 0xD5;  // the description's first byte
+    return entry;
+}
+
+TEST(RavixClient, GameListAddsUpdatesRemovesAndTakesTheHostsLatency) {
+    cRavixTestServer server(kRavixAccounts);
+    RavixClientRig rig(server.addressText());
+    ASSERT_TRUE(rig.login(server, "Alice", "wonderland"));
+    auto push = [&](std::vector<std::vector<uint8_t>> entries) {
+        std::vector<uint8_t> payload(4, 0);
+        storeLe<int32_t>(payload.data(), int32_t(entries.size()));
+        for (const auto& e : entries) payload.insert(payload.end(), e.begin(), e.end());
+        server.pushNext("Alice", 0x2004, payload);
+        rig.settle(server, 1);
+    };
+    push({gameEntry(1, 1, "mine", "Alice"), gameEntry(2, 1, "theirs", "Nobody")});
+    std::vector<tRavixGame> games;
+    ASSERT_EQ(rig.client.gameList(games), 2);
+    EXPECT_EQ(std::string(games[0].name), "mine");
+    EXPECT_EQ(games[0].hostLatency, 0);   // the local user's own
+    EXPECT_EQ(games[1].hostLatency, -1);  // no such user
+    EXPECT_EQ(games[1].description[0], 0xD5);
+    push({gameEntry(2, 1, "renamed", "Nobody"), gameEntry(1, 2, "", "")});
+    ASSERT_EQ(rig.client.gameList(games), 1);
+    EXPECT_EQ(games[0].gameId, 2);
+    EXPECT_EQ(std::string(games[0].name), "renamed");
+    rig.client.resetSession();
+    EXPECT_EQ(rig.client.gameList(games), 0);
+}
+
+TEST(RavixClient, FailedGameSocketRaisesOneEventAndEndsTheRequest) {
+    cRavixTestServer server(kRavixAccounts);
+    RavixClientRig rig(server.addressText());
+    ASSERT_TRUE(rig.login(server, "Alice", "wonderland"));
+    rig.events();
+    plat::WakeDescriptor wake;
+    std::vector<int32_t> filler;
+    for (int32_t s = 0; rig.sockets.open(s, 0, &wake) == 0;) filler.push_back(s);  // the table is full
+    ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "g")));
+    for (int i = 0; i < 3; ++i) {
+        rig.pass();
+        rig.advance(1.0);
+    }
+    EXPECT_EQ(rig.codes(), std::vector<int32_t>{RAVIXEV_GAME_SOCKET_FAILED});
+    EXPECT_EQ(rig.client.pendingType(), 0);
+    EXPECT_EQ(rig.client.isLoggedIn(), 1);
+    for (int32_t s : filler) rig.sockets.close(s);
+}
+
+}  // namespace

@@ -440,6 +440,11 @@ void cRavixTestServer::pushRaw(const std::string& to, uint16_t code, uint16_t se
     sendTo(datagram, session->address, session->port);
 }
 
+void cRavixTestServer::pushNext(const std::string& to, uint16_t code, std::vector<uint8_t> payload) {
+    std::lock_guard guard(lock_);
+    if (tSession* session = sessionByName(to)) pushSequenced(*session, code, std::move(payload));
+}
+
 void cRavixTestServer::broadcastUser(const tSession& who, uint16_t status, bool toSelf) {
     std::vector<uint8_t> list(4);
     storeLe<int32_t>(list.data(), 1);

@@ -71,6 +71,8 @@ public:
     void pushUserEntries(const std::string& to, const std::vector<std::vector<uint8_t>>& entries,
                          int sequenceAhead = 1);
     void pushRaw(const std::string& to, uint16_t code, uint16_t sequence, std::vector<uint8_t> payload);
+    // The next message of its sequence (codes 0x2000..0x2004), resent until acknowledged.
+    void pushNext(const std::string& to, uint16_t code, std::vector<uint8_t> payload);
     uint16_t listSequence(const std::string& name);
     uint16_t messageSequence(const std::string& name);
     int32_t sessionIdOf(const std::string& name);
