@@ -779,6 +779,27 @@ void chatSeeds() {
         seed("send_online_message_fuzz", bytesOf(text));
 }
 
+// The online client's datagrams in their plain forms: byte 0 picks the
+// state, then a server message, a login answer, game data and a ping.
+void ravixSeeds() {
+    tBytes list = {0x90, 0, 0, 0, 0, 0x03, 0x20, 2, 0, 1, 0, 0, 0};
+    list.resize(1 + 12 + 54, 0);
+    std::memcpy(list.data() + 13, "other", 5);
+    list[13 + 52] = 1;
+    seed("ravix_server_datagram_fuzz", list);
+    seed("ravix_server_datagram_fuzz", {0x05, 0x00, 0xFF, 0xFF, 0xFF});  // -256 while logging out
+    tBytes done = {0x8C, 0, 0, 0, 0, 0x00, 0x40, 1, 0};
+    seed("ravix_server_datagram_fuzz", done);
+    seed("ravix_peer_datagram_fuzz", {0x00, 0x01, 0x00, 'h', 'i'});
+    seed("ravix_peer_datagram_fuzz", {0x00, 0x00, 0x00, 'u'});
+    seed("ravix_peer_datagram_fuzz", {0x01, 0x00, 0xFE, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8});
+    tBytes hello(1 + 36, 0);
+    hello[0] = 1;
+    storeLe<int32_t>(hello.data() + 1, -514);
+    std::memcpy(hello.data() + 5, "peer", 4);
+    seed("ravix_peer_datagram_fuzz", hello);
+}
+
 // The LAN transport's frames as its encoders write them.
 void lanSeeds() {
     tLanSessionInfo info;
@@ -846,5 +867,6 @@ int main(int argc, char** argv) {
     keyBlobSeeds();
     chatSeeds();
     lanSeeds();
+    ravixSeeds();
     return failed ? 1 : 0;
 }

@@ -181,6 +181,24 @@ void bindErrorReporter() {
     });
 }
 
+// Two hexadecimal digits per byte, nothing else.
+bool parseHexBytes(const std::string& text, std::vector<uint8_t>& out) {
+    out.clear();
+    if (text.size() % 2 != 0) return false;
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        out.push_back(uint8_t(high * 16 + low));
+    }
+    return true;
+}
+
 void startOnlineClient() {
     logFile->write("Initializing Ravix-Client library...\n");
     tRavixStart start;
@@ -191,6 +209,17 @@ void startOnlineClient() {
     start.hostName[sizeof start.hostName - 1] = '\0';
     start.appVersion = appState.appVersion;
     start.one = 1;
+    const tOnlineSettings settings = readOnlineSettings();
+    ravixClientLib->setReliableWaitLimit(settings.reliableWaitMs);
+    if (!settings.serverKeyHex.empty()) {
+        std::vector<uint8_t> blob;
+        if (!parseHexBytes(settings.serverKeyHex, blob)) {
+            // A pin that cannot be read accepts no key rather than any.
+            logFile->write("The setting OnlineServerKey is not a hexadecimal key; registration is refused\n");
+            blob.assign(1, 0);
+        }
+        ravixClientLib->setPinnedServerKey(std::move(blob));
+    }
     if (!ravixClientLib->init(start, socketLib, cryptographyLib)) {
         logFile->write("Ravix-Client library initialization failure\n");
         appState.onlineAvailable = 0;

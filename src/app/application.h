@@ -60,6 +60,14 @@ void readOnlineHostName();
 // Where the LAN transport looks for sessions: machine value "LanDiscovery"
 // ("a.b.c.d[:port],..."), empty when not set (broadcast on the default port).
 std::string readLanDiscovery();
+// The online client's optional machine settings: the server's public-key blob
+// to accept (hex; empty: whatever key the server sends) and how long a
+// reliable send waits for free records.
+struct tOnlineSettings {
+    std::string serverKeyHex;
+    uint32_t reliableWaitMs = 2000;
+};
+tOnlineSettings readOnlineSettings();
 enum : int {
     USER_SETTING_LAST_ID = 0,     // "LastID" <-> appState.lastId
     USER_SETTING_BRIGHTNESS = 1,  // "Brightness" <-> appState.brightness

@@ -66,6 +66,16 @@ std::string readLanDiscovery() {
     return value;
 }
 
+tOnlineSettings readOnlineSettings() {
+    tOnlineSettings settings;
+    plat::SettingsKey key;
+    if (!key.open(plat::SettingsScope::Machine, kRegistryKey, false)) return settings;
+    key.readString("OnlineServerKey", settings.serverKeyHex);
+    uint32_t ms = 0;
+    if (key.readDword("OnlineReliableWaitMs", ms) && ms <= 60000) settings.reliableWaitMs = ms;
+    return settings;
+}
+
 const std::string& registryProblem() { return problem; }
 
 int readRegistry() {

@@ -227,7 +227,7 @@ int cCommunicationLib::sendGuaranteed(int32_t to, const void* data, int32_t leng
 // name look-up of 0 would find nobody and send nothing).
 int cCommunicationLib::sendAny(int32_t to, const void* data, int32_t length, bool guaranteed) {
     Guard guard(lock_);
-    if (!connected_ || length < 0 || length > kLanMaxMessage) return 0;
+    if (!connected_ || length < 0 || length > maxMessage()) return 0;
     if (kind_ == CONN_LAN) return lan_->send(to, data, length, guaranteed);
     if (!client_) return 0;
     char name[32] = {};

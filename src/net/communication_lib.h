@@ -99,7 +99,7 @@ public:
     // notice (protocol_transport.h).
     const uint8_t* receive(int32_t& sender, int32_t& length);
     int receive(int32_t& from, void* buffer, int32_t& length) override;
-    int32_t maxMessage() const override { return kLanMaxMessage; }
+    int32_t maxMessage() const override { return kind_ == CONN_ONLINE ? kOnlineMaxMessage : kLanMaxMessage; }
     // 1 with the next online event that is not game traffic.
     int nextOnlineEvent(tRavixEvent& event);
 

@@ -27,6 +27,10 @@ constexpr int32_t kRavixDataAt = 36;
 constexpr int32_t kRavixDataLengthAt = 1572;
 constexpr int32_t kRavixMaxData = kRavixDataLengthAt - kRavixDataAt;
 
+// The most game data one online datagram carries (a 1,320-byte datagram less
+// its 2-byte header).
+constexpr int32_t kOnlineMaxMessage = 1318;
+
 struct tOnlinePlayer {
     char name[kRavixNameBytes];
     int32_t id;

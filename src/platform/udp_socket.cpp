@@ -22,6 +22,11 @@ bool udpBind(int socket, uint16_t port) {
     return ::bind(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0;
 }
 
+bool udpBindAt(int socket, uint32_t address, uint16_t port) {
+    const sockaddr_in where = socketEndpoint(address, port);
+    return ::bind(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0;
+}
+
 bool udpAllowBroadcast(int socket) {
     const int on = 1;
     return ::setsockopt(socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;

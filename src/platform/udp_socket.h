@@ -11,6 +11,8 @@ enum class SendResult { Sent, WouldBlock, Failed };
 int udpCreate();
 // Binds to any local address and `port` (0: one the system picks).
 bool udpBind(int socket, uint16_t port);
+// Binds to one local address (host order) and `port`.
+bool udpBindAt(int socket, uint32_t address, uint16_t port);
 bool udpAllowBroadcast(int socket);
 // The port the socket is bound to, or 0.
 uint16_t udpLocalPort(int socket);

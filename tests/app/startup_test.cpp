@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,6 +97,7 @@
 #include "world/sight/lista.h"
 #include "world/sprite_parts.h"
 #include "world/visual_state.h"
+#include "ravix_test_server.h"
 #include "engine/tooltip_lib.h"
 #include "net/communication_lib.h"
 #include "net/cryptography_lib.h"
@@ -455,6 +458,30 @@ TEST_F(StartupTest, TheRunningGameAnswersTheConnectionPanelAndDiplomacyHooks) {
     interfaceModeHooks.enterMode(16);
     for (int32_t mode : {13, 14, 15, 16}) screenInterfaceHooks.drawModePanel(mode);
     finish();
+}
+
+// With the online host set to a server that answers, the client starts, a
+// login goes through its worker, and the shutdown's logout reaches the server.
+TEST_F(StartupTest, OnlineClientStartsAgainstTheConfiguredHostAndShutdownLogsOut) {
+    cRavixTestServer server(std::vector<tTestAccount>{{"Player", "secret"}});
+    ASSERT_TRUE(server.ok());
+    server.startThread();
+    apptest::writeMachineValues({{"OnlineHost", server.addressText()}});
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_EQ(appState.onlineAvailable, 1);
+    EXPECT_EQ(ravixClientLib->start().hostName, server.addressText());
+    tRavixRequest login = makeRavixRequest(RAVIXREQ_LOGIN);
+    std::memcpy(login.bytes + kReqNameAt, "Player", 6);
+    std::memcpy(login.bytes + kReqPasswordAt, "secret", 6);
+    ASSERT_EQ(ravixClientLib->postRequest(login), 1);
+    for (int i = 0; i < 300 && !ravixClientLib->isLoggedIn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ravixClientLib->isLoggedIn(), 1);
+    finish();
+    for (int i = 0; i < 100 && !server.loggedOut("Player"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(server.loggedOut("Player"));
+    server.stopThread();
+    // The password is in no line of the log.
+    EXPECT_EQ(log().find("secret"), std::string::npos);
 }
 
 TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {

@@ -29,6 +29,10 @@
 #include "app/application.h"
 #include "base/app_state.h"
 #include "net/communication_lib.h"
+#include "net/cryptography_lib.h"
+#include "net/ravix_client_lib.h"
+#include "net/socket_lib.h"
+#include "platform/crypto.h"
 #include "net/protocol.h"
 #include "net/protocol_transport.h"
 #include "platform/files.h"
@@ -343,6 +347,91 @@ bool shareMap(cCommunicationLib& comm, const tMachinesRun& run, int self) {
            shared->failed.load() == 0;
 }
 
+// One machine's online client: its sockets, keys and the client itself.
+struct tOnlineMachine {
+    cSocketLib sockets;
+    cCryptographyLib crypto;
+    cRavixClientLib client;
+};
+
+// Waits in real time until `done`, taking the client's events meanwhile (the
+// ring must not fill before the communication library reads it).
+bool onlineUntil(cRavixClientLib& client, const std::function<bool()>& done, int64_t ms = 20000) {
+    const int64_t end = realMs() + ms;
+    tRavixEvent event;
+    while (realMs() < end) {
+        if (done()) return true;
+        while (client.takeEvent(event)) {
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+// Every machine registers "Machine K" with a fresh random password; machine
+// 1 creates the game, the others join it in turn; then everyone waits until
+// each has answered every other's handshake, and opens the communication
+// library's online connection.
+bool openOnlineSession(cCommunicationLib& comm, tOnlineMachine& online, const tMachinesRun& run, int self) {
+    static const uint8_t kRunnerApp[16] = {'v', 'e', 's', 'k', 'a', 'r', 'n', '-', 's', 'i', 'm'};
+    cRavixClientLib& client = online.client;
+    online.sockets.startup();
+    tRavixStart start = {};
+    run.server.copy(start.hostName, sizeof start.hostName - 1);
+    start.one = 1;
+    if (!client.init(start, &online.sockets, &online.crypto)) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "Machine %d", self + 1);
+    tRavixRequest registration = makeRavixRequest(RAVIXREQ_REGISTER);
+    std::memcpy(registration.bytes + kReqNameAt, name, std::strlen(name));
+    uint8_t secret[8];
+    if (!plat::randomBytes(secret, sizeof secret)) return false;
+    for (int i = 0; i < 8; ++i) registration.bytes[kReqPasswordAt + i] = uint8_t('a' + secret[i] % 26);
+    std::memset(secret, 0, sizeof secret);
+    const bool posted = client.postRequest(registration) == 1;
+    std::memset(&registration, 0, sizeof registration);
+    if (!posted || !onlineUntil(client, [&] { return client.isLoggedIn() == 1; })) return false;
+    if (self == 0) {
+        if (!client.postRequest(makeRavixRequest(RAVIXREQ_CREATE_GAME))) return false;
+    } else {
+        if (!onlineUntil(client, [&] { return shared->joined.load() == self; })) return false;
+        if (!client.postRequest(makeRavixRequest(RAVIXREQ_JOIN_GAME))) return false;
+    }
+    if (!onlineUntil(client, [&] { return client.gameId() != 0; })) return false;
+    shared->joined.fetch_add(1);
+    const auto met = [&] {
+        std::vector<tRavixUser> rows;
+        if (shared->joined.load() != run.machines || client.gamePlayerRows(rows) != run.machines) return false;
+        return std::all_of(rows.begin(), rows.end(), [&](const tRavixUser& r) {
+            return r.peerState == 1 || std::strncmp(r.name, name, sizeof r.name) == 0;
+        });
+    };
+    if (!onlineUntil(client, met, 40000)) return false;
+    if (!comm.init(kRunnerApp, &client, 0, 16) || !comm.openConnection(CONN_ONLINE, nullptr)) return false;
+    if (self == 0) {
+        tHostSessionParams host;
+        host.playerName = name;
+        if (!comm.hostSession(host)) return false;
+    } else {
+        tJoinSessionParams join;
+        join.playerName = name;
+        if (!comm.joinSession(join)) return false;
+    }
+    shared->ready.fetch_add(1);
+    return onlineUntil(client, [&] { return shared->ready.load() == run.machines; });
+}
+
+// Over the online service the players' ids are the service's: the seats take them by name.
+void seatOnlinePlayers(cCommunicationLib& comm, tGameSetup& setup, int machines) {
+    for (int m = 0; m < machines; ++m) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Machine %d", m + 1);
+        setup.slots[m].netId = comm.playerIdByName(name);
+    }
+    setup.hostId = setup.slots[0].netId;
+    setup.localId = comm.localPlayerId();
+}
+
 // The machine's view after a turn.
 tTurnColumns turnColumns() {
     tTurnColumns c;
@@ -359,13 +448,29 @@ tTurnColumns turnColumns() {
 
 // One machine: plays its turns, then keeps serving the others until all are done.
 int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int mapPlayers) {
-    const bool lan = run.transport == tMachinesRun::TRANSPORT_LAN;
+    const bool lan = run.transport != tMachinesRun::TRANSPORT_PIPE;  // a real network, on real timers
+    const bool online = run.transport == tMachinesRun::TRANSPORT_ONLINE;
     cTimerLib timer(lan ? scaledClock : sharedClock);
     tGameSetup setup = machineSetup(run, self, mapPlayers);
     setup.singlePlayer = run.machines == 1;
     tBattleEnvironment env;
+    tOnlineMachine onlineMachine;
     cCommunicationLib comm;
-    if (lan) {
+    if (online) {
+        if (!openOnlineSession(comm, onlineMachine, run, self)) {
+            std::fprintf(stderr, "machine %d: could not meet the others on the online service at %s\n", self + 1,
+                         run.server.c_str());
+            shared->failed.fetch_add(1);
+            shared->finished.fetch_add(1);
+            return 1;
+        }
+        seatOnlinePlayers(comm, setup, run.machines);
+        communicationLib = &comm;
+        appState.gameSetup = setup;
+        env = applicationBattleEnvironment();
+        env.keepResults = nullptr;
+        env.idle = lanIdle;
+    } else if (lan) {
         if (run.machines > 1 && !openLanSession(comm, run, self)) {
             std::fprintf(stderr, "machine %d: could not join the LAN session\n", self + 1);
             shared->failed.fetch_add(1);
@@ -550,7 +655,7 @@ bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string
 [[noreturn]] void machineProcess(const tMachinesRun& run, int m, int players, int fds[kMaxMachines][kMaxMachines][2]) {
     self = m;
     std::signal(SIGPIPE, SIG_IGN);
-    if (run.transport == tMachinesRun::TRANSPORT_LAN) {
+    if (run.transport != tMachinesRun::TRANSPORT_PIPE) {
         scaleStart = realMs();
         scaleFactor = run.timeScale;
         _exit(machineMain(run, nullptr, m, players));
@@ -567,7 +672,7 @@ bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string
 }  // namespace
 
 bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& error) {
-    const bool lan = run.transport == tMachinesRun::TRANSPORT_LAN;
+    const bool lan = run.transport != tMachinesRun::TRANSPORT_PIPE;
     if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
         error = "between 1 and 8 machines and at least one turn";
         return false;

@@ -42,8 +42,13 @@ struct tMachinesRun {
     // them over our own UDP/TCP transport on loopback, each on its own real
     // timer, `timeScale` times faster than real time (every time-out the
     // game and the transport count in their own time scales alike).
-    enum tTransportKind { TRANSPORT_PIPE, TRANSPORT_LAN };
+    // The online transport logs every machine in to the online service at
+    // `server` (registering a fresh account, "Machine K", with a random
+    // password), machine 1 creates a game, the others join it, and the
+    // battle's messages go through the online client's peer traffic.
+    enum tTransportKind { TRANSPORT_PIPE, TRANSPORT_LAN, TRANSPORT_ONLINE };
     tTransportKind transport = TRANSPORT_PIPE;
+    std::string server;
     double timeScale = 1.0;
     // Machine `killMachine` (0-based, -1 none) ends abruptly after turn
     // `killTurn`; machine `stallMachine` stops for `stallSeconds` of game

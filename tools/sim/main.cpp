@@ -26,7 +26,7 @@ int usage() {
                  "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
                  "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
-                 "                   [--install M=DIR]...\n"
+                 "                   [--install M=DIR]... [--server ADDRESS]\n"
                  "  --computer gives the listed map players computer slots and the others human ones;\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
@@ -36,6 +36,8 @@ int usage() {
                  "  --stall M@T:S stops it for S game seconds after turn T.\n"
                  "  --install M=DIR gives machine M its own installation folder; over the LAN a machine\n"
                  "  whose installation lacks the map gets it from the host (machine 1) before the battle.\n"
+                 "  --transport online --server ADDRESS logs every machine in to the online service there;\n"
+                 "  machine 1 creates a game, the others join it, and the battle runs over its peer traffic.\n"
                  "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
                  "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
     return 2;
@@ -166,6 +168,7 @@ bool parseRunOption(const char* name, const char* value, tMachinesRun& run) {
     if (std::strcmp(name, "--transport") == 0) {
         if (std::strcmp(value, "lan") == 0) run.transport = tMachinesRun::TRANSPORT_LAN;
         else if (std::strcmp(value, "pipe") == 0) run.transport = tMachinesRun::TRANSPORT_PIPE;
+        else if (std::strcmp(value, "online") == 0) run.transport = tMachinesRun::TRANSPORT_ONLINE;
         else return false;
         return true;
     }
@@ -177,6 +180,10 @@ bool parseRunOption(const char* name, const char* value, tMachinesRun& run) {
     if (std::strcmp(name, "--kill") == 0) return parseEvent(value, run.killMachine, run.killTurn, nullptr);
     if (std::strcmp(name, "--stall") == 0) return parseEvent(value, run.stallMachine, run.stallTurn, &run.stallSeconds);
     if (std::strcmp(name, "--install") == 0) return parseInstall(value, run);
+    if (std::strcmp(name, "--server") == 0) {
+        run.server = value;
+        return !run.server.empty() && run.server.size() < 64;
+    }
     return false;
 }
 
@@ -209,7 +216,9 @@ int main(int argc, char** argv) {
         return usage();
     // The transport's options belong to runs of several machines, and name one of them.
     const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||
-                           run.killMachine >= 0 || run.stallMachine >= 0 || !run.installs.empty();
+                           run.killMachine >= 0 || run.stallMachine >= 0 || !run.installs.empty() ||
+                           !run.server.empty();
+    if ((run.transport == tMachinesRun::TRANSPORT_ONLINE) != !run.server.empty()) return usage();
     if (networked && (run.machines == 0 || run.killMachine >= run.machines || run.stallMachine >= run.machines ||
                       int(run.installs.size()) > run.machines))
         return usage();

@@ -1,0 +1,338 @@
+// The online client's traffic with other users: game set-up and handshakes,
+// game data, texts, pings and the give-up counts, on clocks the tests move.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/byte_codec.h"
+#include "net/communication_lib.h"
+#include "platform/udp_socket.h"
+#include "ravix_rig.h"
+
+namespace {
+
+constexpr uint32_t kPeerLoopback = 0x7F000001;
+
+// Alice and Bob logged in to one server; each keeps its own clock.
+struct TwoPlayers {
+    cRavixTestServer server{kRavixAccounts};
+    RavixClientRig alice{server.addressText()};
+    RavixClientRig bob{server.addressText()};
+
+    void settleBoth(int rounds = 3) {
+        for (int i = 0; i < rounds; ++i) {
+            alice.pass();
+            bob.pass();
+            server.pump(i == 0 ? 100 : 5);
+            alice.client.waitForTraffic(5);
+            alice.pass();
+            bob.pass();
+        }
+    }
+    bool inOneGame() {
+        if (!alice.login(server, "Alice", "wonderland") || !bob.login(server, "Bob", "builder")) return false;
+        settleBoth();
+        if (!alice.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "game", "")))
+            return false;
+        settleBoth();
+        tRavixRequest join = RavixClientRig::request(RAVIXREQ_JOIN_GAME);
+        if (!bob.client.postRequest(join)) return false;
+        settleBoth(5);
+        return alice.client.gameId() != 0 && alice.client.gameId() == bob.client.gameId();
+    }
+};
+
+std::vector<tRavixEvent> ofCode(const std::vector<tRavixEvent>& events, int32_t code) {
+    std::vector<tRavixEvent> out;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(out), [code](const tRavixEvent& e) { return e.code == code; });
+    return out;
+}
+
+std::string dataOf(const tRavixEvent& e) {
+    return std::string(reinterpret_cast<const char*>(e.body + 32), size_t(loadLe<int32_t>(e.body + kRavixDataLengthAt - 4)));
+}
+
+TEST(RavixPeerTraffic, TwoPlayersMeetHandshakeAndCarryGameDataOnce) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    const std::vector<tRavixEvent> aliceEvents = rig.alice.events();
+    const auto joined = ofCode(aliceEvents, RAVIXEV_GAME_PLAYER_JOINED);
+    ASSERT_FALSE(joined.empty());
+    EXPECT_EQ(eventName(joined.back()), "Bob");
+    rig.bob.events();
+    // Both list both players of the game, and each has answered the other.
+    std::vector<tRavixUser> rows;
+    ASSERT_EQ(rig.alice.client.gamePlayerRows(rows), 2);
+    for (const tRavixUser& row : rows)
+        if (std::string(row.name) == "Bob") {
+            EXPECT_EQ(row.peerState, 1);
+            EXPECT_EQ(row.gamePort, rig.bob.client.gameSocketPort());
+        }
+
+    ASSERT_EQ(rig.alice.client.sendGameData("plain", 5, "Bob"), 1);
+    ASSERT_EQ(rig.alice.client.sendGameDataReliable("first", 5, nullptr), 1);
+    ASSERT_EQ(rig.alice.client.sendGameDataReliable("second", 6, nullptr), 1);
+    for (int i = 0; i < 6; ++i) rig.settleBoth(1);
+    const std::vector<tRavixEvent> got = rig.bob.events();
+    const auto plain = ofCode(got, RAVIXEV_PEER_DATA);
+    const auto reliable = ofCode(got, RAVIXEV_PEER_DATA_RELIABLE);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(dataOf(plain[0]), "plain");
+    ASSERT_EQ(reliable.size(), 2u);
+    EXPECT_EQ(dataOf(reliable[0]), "first");
+    EXPECT_EQ(dataOf(reliable[1]), "second");
+    EXPECT_EQ(eventName(reliable[0]), "Alice");
+
+    // A repeat of the first reliable datagram is acknowledged again but not
+    // delivered; data longer than a datagram holds is refused.
+    std::vector<tRavixUser> users;
+    rig.bob.client.userList(users);
+    const auto alice = std::find_if(users.begin(), users.end(), [](const tRavixUser& u) { return std::string(u.name) == "Alice"; });
+    ASSERT_NE(alice, users.end());
+    const uint8_t repeat[] = {1, 0, 'f', 'i', 'r', 's', 't'};
+    rig.bob.client.dispatchGameDatagram(repeat, sizeof repeat, alice->gameAddress, alice->gamePort);
+    EXPECT_TRUE(rig.bob.events().empty());
+    std::vector<uint8_t> big(kRavixMaxGameData + 1, 7);
+    EXPECT_EQ(rig.alice.client.sendGameData(big.data(), int32_t(big.size()), nullptr), 0);
+    EXPECT_EQ(rig.alice.client.sendGameDataReliable(big.data(), int32_t(big.size()), nullptr), 0);
+    EXPECT_EQ(rig.alice.client.sendGameDataReliable(big.data(), kRavixMaxGameData, "Nobody"), 0);
+}
+
+TEST(RavixPeerTraffic, HandshakeFromAnotherAddressDoesNotRedirectTheGame) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    std::vector<tRavixUser> before;
+    rig.alice.client.gamePlayerRows(before);
+    const int stranger = plat::udpCreate();
+    ASSERT_GE(stranger, 0);
+    ASSERT_TRUE(plat::udpBindAt(stranger, 0x7F000002, 0));
+    uint8_t hello[36] = {};
+    storeLe<int32_t>(hello, -514);
+    std::memcpy(hello + 4, "Bob", 4);
+    plat::udpSendTo(stranger, kPeerLoopback, rig.alice.client.serverSocketPort(), hello, sizeof hello);
+    rig.alice.client.waitForTraffic(100);
+    rig.alice.pass();
+    std::vector<tRavixUser> after;
+    rig.alice.client.gamePlayerRows(after);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].gameAddress, before[i].gameAddress);
+        EXPECT_EQ(after[i].gamePort, before[i].gamePort);
+    }
+    plat::udpClose(stranger);
+}
+
+// Alice alone with a user the server lists but who never answers.
+struct AliceAndGhost {
+    cRavixTestServer server{kRavixAccounts};
+    RavixClientRig alice{server.addressText()};
+    int dead = plat::udpCreate();  // bound, never read: nothing answers from it
+    uint16_t deadPort = 0;
+
+    AliceAndGhost() {
+        plat::udpBind(dead, 0);
+        deadPort = plat::udpLocalPort(dead);
+    }
+    ~AliceAndGhost() { plat::udpClose(dead); }
+    void ghost(uint16_t status, int32_t game) {
+        server.pushUserEntries("Alice", {cRavixTestServer::userEntry("Ghost", 66, game, kPeerLoopback, kPeerLoopback, deadPort,
+                                                                     deadPort, status)});
+        alice.settle(server, 1);
+    }
+};
+
+TEST(RavixPeerTraffic, UserEventsFollowAUserIntoAndOutOfThisGame) {
+    AliceAndGhost rig;
+    ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
+    ASSERT_TRUE(rig.alice.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "g")));
+    rig.alice.settle(rig.server, 2);
+    const int32_t game = rig.alice.client.gameId();
+    ASSERT_NE(game, 0);
+    rig.alice.events();
+    rig.ghost(2, game);      // enters the room straight into this game
+    rig.ghost(1, 0);         // back to the room
+    rig.ghost(2, game + 1);  // into another game: no event for this game
+    rig.ghost(2, game);      // back into this game
+    rig.ghost(3, game);      // gone
+    const std::vector<int32_t> expected = {32, 42, 43, 42, 43, 33};
+    EXPECT_EQ(rig.alice.codes(), expected);
+}
+
+TEST(RavixPeerTraffic, SilentPeerIsLostAfterTwentyHandshakes) {
+    AliceAndGhost rig;
+    ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
+    ASSERT_TRUE(rig.alice.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "g")));
+    rig.alice.settle(rig.server, 2);
+    rig.ghost(2, rig.alice.client.gameId());  // its pass sends the first handshake
+    rig.alice.events();
+    int lost = 0;
+    for (int i = 0; i < 21; ++i) {
+        rig.alice.advance(0.76);
+        rig.alice.pass();
+        for (const tRavixEvent& e : rig.alice.events()) lost += e.code == RAVIXEV_PEER_LOST;
+        if (i < 19) {
+            ASSERT_EQ(lost, 0) << i;
+        }
+    }
+    EXPECT_EQ(lost, 1);
+    std::vector<tOnlinePlayer> players;
+    EXPECT_EQ(rig.alice.client.gamePlayers(players), 1);  // Alice alone
+    EXPECT_EQ(rig.alice.client.sendGameData("x", 1, "Ghost"), 0);
+}
+
+TEST(RavixPeerTraffic, UnansweredTextIsUndeliveredAfterTenSendsAndAPingStillYieldsALatency) {
+    AliceAndGhost rig;
+    ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
+    rig.ghost(1, 0);
+    rig.alice.events();
+    // The ping: 20 sends half a second apart, then the whole wait counts.
+    for (int i = 0; i < 22; ++i) {
+        rig.alice.pass();
+        rig.alice.advance(0.51);
+    }
+    std::vector<tRavixUser> users;
+    rig.alice.client.userList(users);
+    const auto ghost = std::find_if(users.begin(), users.end(), [](const tRavixUser& u) { return std::string(u.name) == "Ghost"; });
+    ASSERT_NE(ghost, users.end());
+    EXPECT_GE(ghost->latency, 95'000'000);   // about 20 x 0.5 s
+    EXPECT_LE(ghost->latency, 110'000'000);
+
+    tRavixRequest text = RavixClientRig::request(RAVIXREQ_TEXT_TO_USER, "Ghost");
+    std::strcpy(reinterpret_cast<char*>(text.bytes + kReqTextAt), "anyone there?");
+    ASSERT_TRUE(rig.alice.client.postRequest(text));
+    rig.alice.pass();
+    EXPECT_EQ(rig.alice.client.pendingType(), 0);  // queued as a text at once
+    int undelivered = 0;
+    for (int i = 0; i < 11; ++i) {
+        rig.alice.advance(1.51);
+        rig.alice.pass();
+        for (const tRavixEvent& e : rig.alice.events()) {
+            undelivered += e.code == RAVIXEV_TEXT_UNDELIVERED;
+            if (e.code == RAVIXEV_TEXT_UNDELIVERED) {
+                EXPECT_EQ(eventName(e), "Ghost");
+            }
+        }
+        if (i < 9) {
+            ASSERT_EQ(undelivered, 0) << i;
+        }
+    }
+    EXPECT_EQ(undelivered, 1);
+}
+
+TEST(RavixPeerTraffic, TextsBetweenUsersAreCheckedForRoomLengthAndSender) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
+    ASSERT_TRUE(rig.bob.login(rig.server, "Bob", "builder"));
+    rig.settleBoth();
+    rig.alice.events();
+    rig.bob.events();
+    tRavixRequest text = RavixClientRig::request(RAVIXREQ_TEXT_TO_ROOM);
+    std::strcpy(reinterpret_cast<char*>(text.bytes + kReqTextAt), "hi all");
+    ASSERT_TRUE(rig.alice.client.postRequest(text));
+    rig.settleBoth();
+    const auto heard = ofCode(rig.bob.events(), RAVIXEV_TEXT_TO_ROOM);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(eventName(heard[0]), "Alice");
+    EXPECT_STREQ(reinterpret_cast<const char*>(heard[0].body + 32), "hi all");
+
+    // Forged texts in Alice's name from her address: of another room, of 600
+    // characters, and one from another port after first contact.
+    cCryptographyLib crypto;
+    tCryptKey room;
+    const std::vector<uint8_t> seed = rig.server.roomSeed();
+    crypto.deriveKey(seed.data(), 16, room);
+    std::vector<tRavixUser> users;
+    rig.bob.client.userList(users);
+    const auto alice = std::find_if(users.begin(), users.end(), [](const tRavixUser& u) { return std::string(u.name) == "Alice"; });
+    ASSERT_NE(alice, users.end());
+    auto forge = [&](int32_t roomId, size_t length, int64_t stamp) {
+        std::vector<uint8_t> d(49 + length, 0);
+        storeLe<int32_t>(d.data(), 1);
+        std::memcpy(d.data() + 4, &stamp, 8);
+        storeLe<int32_t>(d.data() + 12, roomId);
+        std::memcpy(d.data() + 16, "Alice", 5);
+        std::fill(d.begin() + 48, d.begin() + 48 + long(length), 'x');
+        crypto.encrypt(d.data() + 4, int32_t(d.size() - 4), room);
+        return d;
+    };
+    const int64_t future = int64_t(1) << 60;
+    auto other = forge(cRavixTestServer::kRoomId + 1, 5, future);
+    rig.bob.client.dispatchServerDatagram(other.data(), int32_t(other.size()), alice->address, alice->port);
+    auto longText = forge(cRavixTestServer::kRoomId, 600, future);
+    rig.bob.client.dispatchServerDatagram(longText.data(), int32_t(longText.size()), alice->address, alice->port);
+    auto elsewhere = forge(cRavixTestServer::kRoomId, 5, future);
+    rig.bob.client.dispatchServerDatagram(elsewhere.data(), int32_t(elsewhere.size()), alice->address,
+                                          uint16_t(alice->port + 1));
+    EXPECT_TRUE(rig.bob.events().empty());
+    auto fine = forge(cRavixTestServer::kRoomId, 511, future);
+    rig.bob.client.dispatchServerDatagram(fine.data(), int32_t(fine.size()), alice->address, alice->port);
+    const auto events = rig.bob.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(events[0].body + 32)), 511u);
+}
+
+TEST(RavixPeerTraffic, ReliableSequencesWrapFrom7FFFToOne) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.bob.events();
+    std::vector<tRavixUser> users;
+    rig.bob.client.userList(users);
+    const auto alice = std::find_if(users.begin(), users.end(), [](const tRavixUser& u) { return std::string(u.name) == "Alice"; });
+    ASSERT_NE(alice, users.end());
+    int delivered = 0;
+    uint8_t datagram[3] = {0, 0, 'z'};
+    auto deliver = [&](uint16_t header) {
+        storeLe<uint16_t>(datagram, header);
+        rig.bob.client.dispatchGameDatagram(datagram, sizeof datagram, alice->gameAddress, alice->gamePort);
+        tRavixEvent e;
+        while (rig.bob.client.takeEvent(e)) delivered += e.code == RAVIXEV_PEER_DATA_RELIABLE;
+    };
+    for (uint32_t header = 1; header <= 0x7FFF; ++header) deliver(uint16_t(header));
+    EXPECT_EQ(delivered, 0x7FFF);
+    deliver(0x7FFF);  // a repeat of the last
+    EXPECT_EQ(delivered, 0x7FFF);
+    deliver(1);  // the one after 0x7FFF
+    EXPECT_EQ(delivered, 0x8000);
+}
+
+}  // namespace
+
+namespace {
+
+// The communication library's online branch over two real clients: the
+// largest message that fits a datagram crosses, a larger one is refused.
+TEST(RavixPeerTraffic, CommunicationLibrarySpeaksThroughTheClient) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.alice.events();
+    rig.bob.events();
+    const uint8_t app[16] = {1};
+    cCommunicationLib host, joiner;
+    ASSERT_EQ(host.init(app, &rig.alice.client, 0, 16), 1);
+    ASSERT_EQ(joiner.init(app, &rig.bob.client, 0, 16), 1);
+    ASSERT_EQ(host.openConnection(CONN_ONLINE, nullptr), 1);
+    ASSERT_EQ(joiner.openConnection(CONN_ONLINE, nullptr), 1);
+    EXPECT_EQ(host.maxMessage(), 1318);
+    tHostSessionParams hosting;
+    hosting.playerName = "Alice";
+    ASSERT_EQ(host.hostSession(hosting), 1);
+    tJoinSessionParams joining;
+    joining.playerName = "Bob";
+    ASSERT_EQ(joiner.joinSession(joining), 1);
+    std::vector<uint8_t> message(1318);
+    for (size_t i = 0; i < message.size(); ++i) message[i] = uint8_t(i * 7);
+    EXPECT_EQ(host.sendGuaranteed(0, message.data(), int32_t(message.size())), 1);
+    EXPECT_EQ(host.sendGuaranteed(0, message.data(), 1319), 0);
+    const uint8_t* got = nullptr;
+    int32_t from = 0, length = 0;
+    for (int i = 0; i < 10 && !got; ++i) {
+        rig.settleBoth(1);
+        got = joiner.receive(from, length);
+        while (got && from == TRANSPORT_SYSTEM_SENDER) got = joiner.receive(from, length);
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(from, joiner.playerIdByName("Alice"));
+    EXPECT_EQ(std::vector<uint8_t>(got, got + length), message);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// A small online-service server for tests: UDP port 17327 on a loopback
+// address of its own, accounts the test gives, both login roads with an RSA
+// pair made at its start, a room with user and game lists, and a script per
+// request code naming each answer. Its key derivation and blob opening are its
+// own, on the platform's primitives, so one slip cannot pass both sides.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/crypto.h"
+
+struct tTestAccount {
+    std::string name;
+    std::string password;  // up to 16 bytes, zero-padded
+};
+
+// How the server answers one request.
+struct tScriptAnswer {
+    enum Kind { Default, Silence, Code, LoginKind, Repeat, WrongLength, WrongSequence, OtherPort };
+    Kind kind = Default;
+    uint16_t code = 0;      // Code: this reply code (8-byte reply unless payload)
+    int32_t loginKind = 0;  // LoginKind: this 4-byte answer
+    std::vector<uint8_t> payload;  // bytes from offset 8 of the reply
+};
+
+// A datagram the server took, with its encrypted range opened.
+struct tServerSeen {
+    int32_t kind = 0;     // first int32
+    uint16_t code = 0;    // session datagrams: the request code
+    std::vector<uint8_t> bytes;  // whole datagram, decrypted where it was encrypted
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
+
+class cRavixTestServer {
+public:
+    static constexpr uint16_t kPort = 17327;
+
+    explicit cRavixTestServer(std::vector<tTestAccount> accounts);
+    ~cRavixTestServer();
+    cRavixTestServer(const cRavixTestServer&) = delete;
+    cRavixTestServer& operator=(const cRavixTestServer&) = delete;
+
+    bool ok() const { return socket_ >= 0; }
+    uint32_t address() const { return address_; }
+    std::string addressText() const;
+    const std::vector<uint8_t>& publicKeyBlob() const { return publicBlob_; }
+
+    // Takes what arrives within `ms` (at least one wait) and answers it.
+    int pump(uint32_t ms);
+    // Serves on a thread of its own until stopThread.
+    void startThread();
+    void stopThread();
+
+    // The next request with this code (session code; login kinds as the
+    // negative kind) gets this answer instead of the default.
+    void script(int32_t code, tScriptAnswer answer);
+    std::vector<tServerSeen> seen();
+    void clearSeen();
+    // Whether any datagram seen holds these bytes (in its decrypted form).
+    bool sawBytes(const std::vector<uint8_t>& needle);
+
+    // Pushes to the session of this user name.
+    void pushServerText(const std::string& to, const std::string& from, const std::string& text);
+    void pushUserEntries(const std::string& to, const std::vector<std::vector<uint8_t>>& entries,
+                         int sequenceAhead = 1);
+    void pushRaw(const std::string& to, uint16_t code, uint16_t sequence, std::vector<uint8_t> payload);
+    // The next message of its sequence (codes 0x2000..0x2004), resent until acknowledged.
+    void pushNext(const std::string& to, uint16_t code, std::vector<uint8_t> payload);
+    uint16_t listSequence(const std::string& name);
+    uint16_t messageSequence(const std::string& name);
+    int32_t sessionIdOf(const std::string& name);
+    // Acknowledgements the server got for (code, sequence).
+    int acknowledgements(uint16_t code, uint16_t sequence);
+    bool loggedOut(const std::string& name);
+    std::vector<uint8_t> roomSeed() const { return std::vector<uint8_t>(roomSeed_, roomSeed_ + 16); }
+    static constexpr int32_t kRoomId = 77;
+
+    // A 54-byte user list entry.
+    static std::vector<uint8_t> userEntry(const std::string& name, int32_t id, int32_t game, uint32_t address,
+                                          uint32_t gameAddress, uint16_t port, uint16_t gamePort, uint16_t status);
+
+private:
+    struct tSession {
+        std::string name;
+        int32_t id = 0;
+        int32_t userId = 0;
+        uint8_t serverKey[16] = {};
+        uint8_t clientKey[16] = {};
+        uint32_t address = 0;
+        uint16_t port = 0;
+        uint32_t gameAddress = 0;
+        uint16_t gamePort = 0;
+        int32_t gameId = 0;
+        uint16_t listSeq = 0;
+        uint16_t messageSeq = 0;
+        bool confirmed = false;
+        bool loggedOut = false;
+        struct tOut {
+            std::vector<uint8_t> datagram;
+            uint16_t code;
+            uint16_t sequence;
+            uint32_t sentAt;
+        };
+        std::vector<tOut> unacked;
+    };
+
+    void handle(std::vector<uint8_t> data, uint32_t address, uint16_t port);
+    void handleLogin(std::vector<uint8_t>& data, uint32_t address, uint16_t port);
+    void handleRegister(std::vector<uint8_t>& data, uint32_t address, uint16_t port);
+    void handleRegisterKey(std::vector<uint8_t>& data, uint32_t address, uint16_t port);
+    void handleLogout(std::vector<uint8_t>& data, uint32_t address, uint16_t port);
+    void handleSession(std::vector<uint8_t>& data, uint32_t address, uint16_t port);
+    void startSession(const std::string& name, const uint8_t password[16], uint16_t sequence, uint32_t address,
+                      uint16_t port);
+    void confirm(tSession& session, uint16_t sequence, uint32_t address, uint16_t port);
+    void replyDefault(tSession& session, uint16_t code, uint16_t sequence, uint32_t address, uint16_t port);
+    void reply(tSession& session, uint16_t code, uint16_t sequence, const std::vector<uint8_t>& payload,
+               uint32_t address, uint16_t port, const tScriptAnswer* how = nullptr);
+    void pushSequenced(tSession& session, uint16_t code, std::vector<uint8_t> payload);
+    void broadcastUser(const tSession& who, uint16_t status, bool toSelf = true);
+    void resendUnacked();
+    void sendTo(const std::vector<uint8_t>& datagram, uint32_t address, uint16_t port, bool otherPort = false);
+    bool takeScript(int32_t code, tScriptAnswer& out);
+    // A scripted silence or 4-byte answer for a login-phase kind; true when sent.
+    bool scriptedLoginPhase(int32_t kind, tScriptAnswer& how, uint32_t address, uint16_t port);
+    tSession* sessionById(int32_t id);
+    tSession* sessionByName(const std::string& name);
+    std::vector<uint8_t> userEntryOf(const tSession& s, uint16_t status) const;
+
+    void serverKeyOf(const std::string& name, const uint8_t password[16], uint8_t key[16]) const;
+
+    std::vector<tTestAccount> accounts_;
+    plat::RsaKey rsa_;
+    std::vector<uint8_t> publicBlob_;
+    int socket_ = -1;
+    int otherSocket_ = -1;
+    uint32_t address_ = 0;
+    std::recursive_mutex lock_;
+    std::map<int32_t, std::deque<tScriptAnswer>> scripts_;
+    std::vector<tServerSeen> seen_;
+    std::vector<tSession> sessions_;
+    std::map<std::pair<uint16_t, uint16_t>, int> acks_;
+    uint8_t roomSeed_[16] = {};
+    int32_t nextSession_ = 1000;
+    int32_t nextGame_ = 500;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
