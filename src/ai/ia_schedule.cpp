@@ -147,6 +147,8 @@ void cIA::ageRequests() {
 
 void cIA::runModule(int32_t k) {
     if (k == IAMOD_SCRIPT) return runScript();
+    if (k == IAMOD_RECON) return reconModule();
+    if (k == IAMOD_GATHER) return gatherModule();
     if (k > IAMOD_SCRIPT && k < IAMOD_COUNT) return runModuleStandIn(k);
     if (k >= 0 && k < IA_MODULES) module(k).st = 0;
 }
