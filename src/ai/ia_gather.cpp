@@ -22,29 +22,29 @@ constexpr int32_t kGatherRunning = 11;
 constexpr uint16_t kGatherPriorRunning = 95;
 constexpr uint16_t kGatherPriorIdle = 100;
 constexpr int32_t kDropOffReach = 12;
-constexpr uint16_t kRetryTicks = 10;
+constexpr uint16_t kGatherRetryTicks = 10;
 constexpr int32_t kWreckPause = 600;
 
 // Placement rings around a cell, tried ring by ring.
-struct tRingOffset {
+struct tPlacementOffset {
     int8_t dx, dy;
 };
-constexpr tRingOffset kRing0[] = {{0, -4}, {4, 0}, {0, 4}, {-4, 0}};
-constexpr tRingOffset kRing1[] = {{2, -3}, {3, -2}, {3, 2}, {2, 3}, {-2, 3}, {-3, 2}, {-3, -2}, {-2, -3}};
-constexpr tRingOffset kRing2[] = {{1, -4}, {4, -1}, {4, 1}, {1, 4}, {-1, 4}, {-4, 1}, {-4, -1}, {-1, -4}};
-constexpr tRingOffset kRing3[] = {{3, -3}, {3, 3}, {-3, 3}, {-3, -3}};
-constexpr tRingOffset kRing4[] = {{0, -5}, {5, 0}, {0, 5}, {-5, 0}};
-constexpr tRingOffset kRing5[] = {{2, -4}, {4, -2}, {4, 2}, {2, 4}, {-2, 4}, {-4, 2}, {-4, -2}, {-2, -4}};
-constexpr tRingOffset kRing6[] = {{1, -5}, {5, -1}, {5, 1}, {1, 5}, {-1, 5}, {-5, 1}, {-5, -1}, {-1, -5}};
-constexpr tRingOffset kRing7[] = {{3, -4}, {4, -3}, {4, 3}, {3, 4}, {-3, 4}, {-4, 3}, {-4, -3}, {-3, -4}};
-struct tRing {
-    const tRingOffset* cells;
+constexpr tPlacementOffset kPlaceRing0[] = {{0, -4}, {4, 0}, {0, 4}, {-4, 0}};
+constexpr tPlacementOffset kPlaceRing1[] = {{2, -3}, {3, -2}, {3, 2}, {2, 3}, {-2, 3}, {-3, 2}, {-3, -2}, {-2, -3}};
+constexpr tPlacementOffset kPlaceRing2[] = {{1, -4}, {4, -1}, {4, 1}, {1, 4}, {-1, 4}, {-4, 1}, {-4, -1}, {-1, -4}};
+constexpr tPlacementOffset kPlaceRing3[] = {{3, -3}, {3, 3}, {-3, 3}, {-3, -3}};
+constexpr tPlacementOffset kPlaceRing4[] = {{0, -5}, {5, 0}, {0, 5}, {-5, 0}};
+constexpr tPlacementOffset kPlaceRing5[] = {{2, -4}, {4, -2}, {4, 2}, {2, 4}, {-2, 4}, {-4, 2}, {-4, -2}, {-2, -4}};
+constexpr tPlacementOffset kPlaceRing6[] = {{1, -5}, {5, -1}, {5, 1}, {1, 5}, {-1, 5}, {-5, 1}, {-5, -1}, {-1, -5}};
+constexpr tPlacementOffset kPlaceRing7[] = {{3, -4}, {4, -3}, {4, 3}, {3, 4}, {-3, 4}, {-4, 3}, {-4, -3}, {-3, -4}};
+struct tPlacementRing {
+    const tPlacementOffset* cells;
     int32_t count;
 };
-constexpr tRing kPlacementRings[8] = {{kRing0, 4}, {kRing1, 8}, {kRing2, 8}, {kRing3, 4},
-                                      {kRing4, 4}, {kRing5, 8}, {kRing6, 8}, {kRing7, 8}};
-constexpr tRingOffset kSiteApproach[4] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
-constexpr tRingOffset kWreckApproach[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+constexpr tPlacementRing kPlacementRings[8] = {{kPlaceRing0, 4}, {kPlaceRing1, 8}, {kPlaceRing2, 8}, {kPlaceRing3, 4},
+                                      {kPlaceRing4, 4}, {kPlaceRing5, 8}, {kPlaceRing6, 8}, {kPlaceRing7, 8}};
+constexpr tPlacementOffset kSiteApproach[4] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+constexpr tPlacementOffset kWreckApproach[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 int32_t gatherTick() { return iasupport::tickNow(); }
 
@@ -52,19 +52,19 @@ bool gatherResearched(int32_t research, int32_t player) {
     return researchTree && researchTree->isCompleted(research, player) != 0;
 }
 
-bool onMap(int32_t x, int32_t y) { return battleMapSize.onMap(x, y); }
+bool gatherOnMap(int32_t x, int32_t y) { return battleMapSize.onMap(x, y); }
 
-uint16_t groundObjectAt(int32_t x, int32_t y) { return cellGrid && onMap(x, y) ? cellGrid->objTer(x, y) : 0; }
+uint16_t gatherGroundObject(int32_t x, int32_t y) { return cellGrid && gatherOnMap(x, y) ? cellGrid->objTer(x, y) : 0; }
 
 // The owner of the ground object at a cell; a cell without one is nobody's.
 int32_t siteOwnerAt(int32_t x, int32_t y) {
-    const uint16_t id = groundObjectAt(x, y);
+    const uint16_t id = gatherGroundObject(x, y);
     return id != 0 ? int32_t(objectPool[id].player) : PLAYER_NEUTRAL;
 }
 
 // The scaled value of the site object at a cell (0 without one).
 int32_t siteObjectValue(int32_t x, int32_t y) {
-    const uint16_t id = groundObjectAt(x, y);
+    const uint16_t id = gatherGroundObject(x, y);
     if (id == 0) return 0;
     const tObject& o = objectPool[id];
     return cIA::scaleByTable(o.get<uint8_t>(OFS_SITE_RICHNESS), o.get<uint8_t>(OFS_SITE_KIND));
@@ -74,10 +74,10 @@ int32_t scaledSiteValue(const tOreSite& s) { return cIA::scaleByTable(s.siteB, s
 
 tPlayerState* gatherStateOf(int32_t player) { return players ? players->state(player) : nullptr; }
 
-int32_t siteCount(const tPlayerState& s) { return s.numOreList < kOreSites ? s.numOreList : kOreSites; }
+int32_t oreSiteCount(const tPlayerState& s) { return s.numOreList < kOreSites ? s.numOreList : kOreSites; }
 
 // Batch number of request slot k of work w: earlier works come first.
-uint16_t workBatch(int32_t w, int32_t k) { return uint16_t(2 * w + (k == 0 ? 3 : k <= 3 ? 4 : 5)); }
+uint16_t gatherBatch(int32_t w, int32_t k) { return uint16_t(2 * w + (k == 0 ? 3 : k <= 3 ? 4 : 5)); }
 
 tIaStep gatherTemplate(uint8_t kind, uint16_t num, uint16_t tipo, int32_t x, int32_t y) {
     tIaStep r{};
@@ -89,8 +89,8 @@ tIaStep gatherTemplate(uint8_t kind, uint16_t num, uint16_t tipo, int32_t x, int
     return r;
 }
 
-bool approachUsable(int32_t x, int32_t y, int32_t player) {
-    if (!onMap(x, y) || cellGrid->terrainClass(x, y) != 0 || (cellGrid->word(x, y) & CELL_KEEP_CLEAR)) return false;
+bool siteApproachUsable(int32_t x, int32_t y, int32_t player) {
+    if (!gatherOnMap(x, y) || cellGrid->terrainClass(x, y) != 0 || (cellGrid->word(x, y) & CELL_KEEP_CLEAR)) return false;
     const uint16_t id = cellGrid->objTer(x, y);
     if (id == 0) return (cellGrid->word(x, y) & CELL_RESERV_TER) == 0;
     const tObject& o = objectPool[id];
@@ -98,7 +98,7 @@ bool approachUsable(int32_t x, int32_t y, int32_t player) {
     return o.player == player && !iasupport::isBuildingObject(o);
 }
 
-int32_t cargoOf(const tObject& o) {
+int32_t gathererCargo(const tObject& o) {
     return o.get<int32_t>(OFS_UNIT_KIND) + o.get<int32_t>(OFS_UNIT_KIND + 4) + o.get<int32_t>(OFS_UNIT_KIND + 8);
 }
 
@@ -157,7 +157,7 @@ void cIA::gatherResearchWish() {
     tIaResearchWish& wish = module(IAMOD_GATHER).pesqMod;
     const tIaGatherData& g = cur().gather;
     for (int32_t w = 0; w < g.numWork; ++w) {
-        const uint16_t id = groundObjectAt(g.workList[w].x, g.workList[w].y);
+        const uint16_t id = gatherGroundObject(g.workList[w].x, g.workList[w].y);
         if (g.workList[w].tipoConstr == t.siteStandalone && id != 0 && objectPool[id].tipo == iascout::kFreeSiteType) {
             wish.pesq = uint8_t(t.siteResearch);
             wish.prior = uint16_t(iascout::wrap16(researchScore(t.siteResearch, curIa) + 300));
@@ -178,7 +178,7 @@ int32_t cIA::chooseNewSite() {
         for (int32_t w = 0; w < g.numWork; ++w) cap -= siteObjectValue(g.workList[w].x, g.workList[w].y);
     }
     int32_t best = -1, bestScore = -1;
-    for (int32_t i = 0; i < siteCount(*s); ++i) {
+    for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
         const tOreSite& site = s->oreList[i];
         if (findSiteWork(site.x, site.y) >= 0) continue;
         if (site.owner == PLAYER_NEUTRAL && scaledSiteValue(site) <= cap) {
@@ -208,7 +208,7 @@ int32_t cIA::richestHumanEnemy() {
         if (players->kind(i) != PLKIND_HUMAN || players->relation(i, curIa) != STATUS_ENEMY) continue;
         const tPlayerState* s = players->state(i);
         int32_t sum = 0;
-        for (int32_t k = 0; s && k < siteCount(*s); ++k)
+        for (int32_t k = 0; s && k < oreSiteCount(*s); ++k)
             if (s->oreList[k].owner == i) sum += scaledSiteValue(s->oreList[k]);
         if (sum > best) best = sum;
     }
@@ -219,11 +219,11 @@ int32_t cIA::countFreeSites() { return countNeutralSites(curIa); }
 
 int32_t cIA::siteScore(int32_t site) {
     const tPlayerState* s = gatherStateOf(curIa);
-    if (!s || !cellGrid || site < 0 || site >= siteCount(*s)) return -1;
+    if (!s || !cellGrid || site < 0 || site >= oreSiteCount(*s)) return -1;
     const tOreSite& o = s->oreList[site];
     bool usable = false;
-    for (const tRingOffset& a : kSiteApproach)
-        if (approachUsable(o.x + a.dx, o.y + a.dy, curIa)) {
+    for (const tPlacementOffset& a : kSiteApproach)
+        if (siteApproachUsable(o.x + a.dx, o.y + a.dy, curIa)) {
             usable = true;
             break;
         }
@@ -242,7 +242,7 @@ int32_t cIA::siteScore(int32_t site) {
 int32_t cIA::chooseSiteBuilding(int32_t site) {
     const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
     const tPlayerState* s = gatherStateOf(curIa);
-    if (!s || site < 0 || site >= siteCount(*s)) return t.siteStandalone;
+    if (!s || site < 0 || site >= oreSiteCount(*s)) return t.siteStandalone;
     const tOreSite& o = s->oreList[site];
     const tDataIA& d = cur();
     const bool hasM = d.objType[t.siteProcessing] != 0;
@@ -280,7 +280,7 @@ int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
         }
     }
     const int32_t cls = footprintClass(type);
-    for (const tRing& ring : kPlacementRings) {
+    for (const tPlacementRing& ring : kPlacementRings) {
         int32_t best = -1, bestX = 0, bestY = 0;
         for (int32_t k = 0; k < ring.count; ++k) {
             const int32_t cx = x + ring.cells[k].dx, cy = y + ring.cells[k].dy;
@@ -346,24 +346,24 @@ void cIA::renumberWorks(int32_t from) {
     tIaGatherData& g = cur().gather;
     for (int32_t w = from < 0 ? 0 : from; w < g.numWork; ++w)
         for (int32_t k = 0; k < 8; ++k)
-            if (g.workList[w].nReq[k] != 0) reorderRequest(curIa, IAMOD_GATHER, g.workList[w].nReq[k], workBatch(w, k));
+            if (g.workList[w].nReq[k] != 0) reorderRequest(curIa, IAMOD_GATHER, g.workList[w].nReq[k], gatherBatch(w, k));
 }
 
 void cIA::postSiteRequests(int32_t w) {
     const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
     tIaGatherWork& work = cur().gather.workList[w];
-    work.nReq[0] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_BUILD, workBatch(w, 0), work.tipoConstr, work.x, work.y));
+    work.nReq[0] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_BUILD, gatherBatch(w, 0), work.tipoConstr, work.x, work.y));
     if (work.nReq[0] == 0 || work.tipoConstr != t.siteProcessing) return;
     if (work.nReq[1] == 0) {
         int32_t px = work.x, py = work.y;
         placeNear(px, py, t.processing);
-        tIaStep p = gatherTemplate(IAREQ_BUILD, workBatch(w, 1), t.processing, px, py);
-        p.state = groundObjectAt(px, py) == 0 ? 1 : 0;
+        tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), t.processing, px, py);
+        p.state = gatherGroundObject(px, py) == 0 ? 1 : 0;
         work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);
     }
     for (int32_t k = 2; k < 2 + difficulty + 4 && k < 8; ++k)
         if (work.nReq[k] == 0)
-            work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, workBatch(w, k), t.gatherer, work.x, work.y));
+            work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, gatherBatch(w, k), t.gatherer, work.x, work.y));
 }
 
 int32_t cIA::runSiteWork(int32_t w) {
@@ -398,7 +398,7 @@ int32_t cIA::runSiteWork(int32_t w) {
             scored = true;
             if (score >= 0) {
                 q.status = IAREQST_DEFERRED;
-                q.timeOut = kRetryTicks;
+                q.timeOut = kGatherRetryTicks;
             }
         }
     }
@@ -423,9 +423,9 @@ bool cIA::processingReady(int32_t w) {
         placeNear(x, y, iascout::gatherTypesOf(curIa).processing);
         p.x = uint8_t(x);
         p.y = uint8_t(y);
-        p.state = groundObjectAt(x, y) == 0 ? 1 : 0;
+        p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
         p.status = IAREQST_DEFERRED;
-        p.timeOut = kRetryTicks;
+        p.timeOut = kGatherRetryTicks;
         return false;
     }
     default: return true;
@@ -434,7 +434,7 @@ bool cIA::processingReady(int32_t w) {
 
 void cIA::noteSiteLoss(int32_t x, int32_t y, int32_t type) {
     tPlayerState* s = gatherStateOf(curIa);
-    for (int32_t i = 0; s && i < siteCount(*s); ++i)
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i)
         if (s->oreList[i].x == x && s->oreList[i].y == y) {
             s->oreList[i].zero += iasupport::priceOf(type);
             return;
@@ -444,7 +444,7 @@ void cIA::noteSiteLoss(int32_t x, int32_t y, int32_t type) {
 int32_t cIA::workSiteScore(int32_t w) {
     const tPlayerState* s = gatherStateOf(curIa);
     const tIaGatherWork& work = cur().gather.workList[w];
-    for (int32_t i = 0; s && i < siteCount(*s); ++i)
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i)
         if (s->oreList[i].x == work.x && s->oreList[i].y == work.y) return siteScore(i);
     return -1;
 }
@@ -508,7 +508,7 @@ void cIA::runWreckSalvage() {
     case 3: return wreckTravel();
     case 4: return wreckSalvaging();
     case 5:
-        if (g.wreckReq == 0 || !isObjectIdInRange(reqList[g.wreckReq].obj) || cargoOf(objectPool[reqList[g.wreckReq].obj]) == 0)
+        if (g.wreckReq == 0 || !isObjectIdInRange(reqList[g.wreckReq].obj) || gathererCargo(objectPool[reqList[g.wreckReq].obj]) == 0)
             g.wreckState = 0;
         return;
     default: g.wreckState = 0; return;
@@ -570,7 +570,7 @@ void cIA::wreckTravel() {
         }
     } else if (t.status == IAREQST_FAILED) {
         t.status = IAREQST_DEFERRED;
-        t.timeOut = kRetryTicks;
+        t.timeOut = kGatherRetryTicks;
     } else if (t.status == IAREQST_FINISHED) {
         removeRequest(curIa, IAMOD_GATHER, g.wreckTransp);
         g.wreckTransp = 0;
@@ -667,11 +667,11 @@ uint16_t cIA::findWreckInSector(int32_t sx, int32_t sy) {
     for (int32_t i = 0; i < 8; ++i)
         for (int32_t j = 0; j < 8; ++j) {
             const int32_t x = 8 * sx + i, y = 8 * sy + j;
-            const uint16_t id = groundObjectAt(x, y);
+            const uint16_t id = gatherGroundObject(x, y);
             if (id == 0 || objectPool[id].tipo != iascout::kWreckType) continue;
-            for (const tRingOffset& a : kWreckApproach) {
+            for (const tPlacementOffset& a : kWreckApproach) {
                 const int32_t ax = x + a.dx, ay = y + a.dy;
-                if (onMap(ax, ay) && !(cellGrid->word(ax, ay) & CELL_RESERV_TER) && cellGrid->terrainClass(ax, ay) == 0)
+                if (gatherOnMap(ax, ay) && !(cellGrid->word(ax, ay) & CELL_RESERV_TER) && cellGrid->terrainClass(ax, ay) == 0)
                     return id;
             }
         }

@@ -23,7 +23,7 @@ constexpr uint8_t kScoutTouring = 2;
 constexpr int32_t kReconFirstPass = 9;
 constexpr int32_t kReconAfterReset = 10;
 constexpr uint8_t kSpyFog = 1, kSpyFogRobot = 7, kSpySight = 3, kSpySightRobot = 9;
-constexpr uint16_t kWishPriority = 1000;
+constexpr uint16_t kReconWishPriority = 1000;
 constexpr uint16_t kHologramBuilding = 36;
 constexpr int32_t kHologramResearch = 105;
 constexpr int32_t kScoutFullCharge = 100 << 16;
@@ -42,19 +42,19 @@ bool reconResearched(int32_t research, int32_t player) {
 
 tPlayerState* reconStateOf(int32_t player) { return players ? players->state(player) : nullptr; }
 
-bool sectorExplored(const tPlayerState& s, int32_t sx, int32_t sy) { return (s.sectors[sx][sy].flags & RECON_EXPLORED) != 0; }
+bool reconExplored(const tPlayerState& s, int32_t sx, int32_t sy) { return (s.sectors[sx][sy].flags & RECON_EXPLORED) != 0; }
 
-bool isHologram(const tObject& o) { return (o.flags & OBJF_HOLOGRAM) != 0; }
+bool isHologramUnit(const tObject& o) { return (o.flags & OBJF_HOLOGRAM) != 0; }
 
 // Units of the player counted by the statistics, over the listed types.
-int32_t populationOf(int32_t player, int32_t first, int32_t last) {
+int32_t hologramPopulation(int32_t player, int32_t first, int32_t last) {
     int32_t n = 0;
     for (int32_t t = first; t <= last; ++t) n += players->statistic(STAT_TOTAL, t, player);
     return n;
 }
 
 // Weapon slot rate: damage per reload step, 16 bits wide.
-int32_t slotRate(uint16_t id, int32_t slot, int32_t factor) {
+int32_t weaponSlotRate(uint16_t id, int32_t slot, int32_t factor) {
     const int32_t reload = weaponReload(id, slot);
     if (reload == 0) return 0;
     return iascout::wrap16(weaponDamage(id, slot) * factor / reload);
@@ -107,7 +107,7 @@ void cIA::reconModule() {
     m.intelMod.x = uint8_t(x);
     m.intelMod.y = uint8_t(y);
     m.intelMod.st = 0;
-    m.intelMod.prior = kWishPriority;
+    m.intelMod.prior = kReconWishPriority;
 }
 
 // The first own hologram building with a full charge, or 0.
@@ -186,7 +186,7 @@ void cIA::scoutRequested() {
         r.stScout = kScoutNone;
         return;
     }
-    if (!isHologram(objectPool[scout]))
+    if (!isHologramUnit(objectPool[scout]))
         r.freezeScout = reconTick() + (module(IAMOD_RECON).st == kReconAfterReset ? 2100 : 1050);
     r.stScout = kScoutTouring;
     r.objScout = scout;
@@ -202,11 +202,11 @@ void cIA::scoutTouring() {
         return releaseScout();
     const tObject& s = objectPool[r.objScout];
     if (s.contOrders != 0 || s.stMoveGuard == ST_MOVE || (s.flags & OBJF_OFF_MAP)) return;
-    if (s.tipo == 10 && !isHologram(s)) {
+    if (s.tipo == 10 && !isHologramUnit(s)) {
         const int32_t cost = reconResearched(44, s.techOwner) ? typeInfoOrEmpty(s.tipo).abilityCost : 0xFFFF;
         if ((s.sp >> 16) < cost / 2) return;
     }
-    if (!isHologram(s) && hologramScoutPossible(*this)) return releaseScout();
+    if (!isHologramUnit(s) && hologramScoutPossible(*this)) return releaseScout();
     int32_t sx = 0, sy = 0;
     chooseScoutSector(r.objScout, sx, sy);
     const int32_t dy = rnd->nextInt(8);
@@ -227,7 +227,7 @@ void cIA::chooseScoutSector(uint16_t unit, int32_t& sx, int32_t& sy) {
     int32_t bestThreat = INT_MAX, bestDist = INT_MAX;
     for (int32_t x = 0; x < sectorColumns(); ++x)
         for (int32_t y = 0; y < sectorRows(); ++y) {
-            if (sectorExplored(*s, x, y)) continue;
+            if (reconExplored(*s, x, y)) continue;
             const int32_t threat = blockThreat(x, y);
             const int32_t dist = iasupport::manhattan(x, y, ux, uy);
             if (threat < bestThreat || (threat == bestThreat && dist < bestDist)) {
@@ -242,7 +242,7 @@ void cIA::chooseScoutSector(uint16_t unit, int32_t& sx, int32_t& sy) {
 void cIA::setScoutBehaviour(uint16_t unit) {
     if (!isObjectIdInRange(unit)) return;
     const tObject& o = objectPool[unit];
-    if (isHologram(o)) return;
+    if (isHologramUnit(o)) return;
     tOrder settings{ORDEM_ADV_SETTINGS, o.xHome, o.yHome, 0xB200, o.homeRoute};
     const bool robot = iascout::sideOf(curIa) == 1;
     const uint16_t marker = cur().objType[45];
@@ -269,8 +269,8 @@ uint16_t cIA::makeHologramScout(uint16_t building) {
     const uint16_t model = findHologramModel();
     if (model == 0 || !players) return 0;
     const int32_t cls = typeInfoOrEmpty(objectPool[model].tipo).side;
-    if (cls == 0 && populationOf(curIa, 0, 11) + populationOf(curIa, 49, 50) >= 150) return 0;
-    if (cls == 1 && populationOf(curIa, 25, 31) + populationOf(curIa, 33, 35) >= 100) return 0;
+    if (cls == 0 && hologramPopulation(curIa, 0, 11) + hologramPopulation(curIa, 49, 50) >= 150) return 0;
+    if (cls == 1 && hologramPopulation(curIa, 25, 31) + hologramPopulation(curIa, 33, 35) >= 100) return 0;
     return makeHologram(building, model);
 }
 
@@ -330,7 +330,7 @@ int32_t cIA::chooseSightOrSiteWish() {
         return 0;
     }
     wish.st = 0;
-    wish.prior = kWishPriority;
+    wish.prior = kReconWishPriority;
     return 1;
 }
 
@@ -358,7 +358,7 @@ int32_t cIA::chooseFogTarget(int32_t& x, int32_t& y) {
     int32_t bestThreat = 0, bestDist = 0, sx = 0, sy = 0;
     for (int32_t cx = 0; cx < sectorColumns(); ++cx)
         for (int32_t cy = 0; cy < sectorRows(); ++cy) {
-            if (sectorExplored(*s, cx, cy)) continue;
+            if (reconExplored(*s, cx, cy)) continue;
             const int32_t threat = blockThreat(cx, cy);
             const int32_t dist = iasupport::manhattan(cx, cy, bx, by);
             if (threat > bestThreat || (threat == bestThreat && dist > bestDist)) {
@@ -372,7 +372,7 @@ int32_t cIA::chooseFogTarget(int32_t& x, int32_t& y) {
     int32_t count[4] = {};
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t nx = sx + iasupport::kNeighbourX[k], ny = sy + iasupport::kNeighbourY[k];
-        if (nx < 0 || ny < 0 || nx >= sectorColumns() || ny >= sectorRows() || sectorExplored(*s, nx, ny)) continue;
+        if (nx < 0 || ny < 0 || nx >= sectorColumns() || ny >= sectorRows() || reconExplored(*s, nx, ny)) continue;
         for (int8_t q : kNeighbourQuads[k])
             if (q >= 0) ++count[q];
     }
@@ -402,8 +402,8 @@ void cIA::surveyPlayerForces(int32_t p) {
         const int32_t mainLayers = lost || !hasMainWeaponRow(o.tipo) ? 0 : t.weaponMask[0] & 3;
         const int32_t secondLayers = lost ? 0 : secondWeaponLayers(o);
         const int32_t factor = o.tipo == 35 ? 75 : 15;
-        const int32_t mainRate = mainLayers != 0 ? slotRate(id, 0, factor) : 0;
-        const int32_t secondRate = secondLayers != 0 ? slotRate(id, 1, factor) : 0;
+        const int32_t mainRate = mainLayers != 0 ? weaponSlotRate(id, 0, factor) : 0;
+        const int32_t secondRate = secondLayers != 0 ? weaponSlotRate(id, 1, factor) : 0;
         const int32_t ground = ((mainLayers & 1) ? mainRate : 0) + ((secondLayers & 1) ? secondRate : 0);
         const int32_t air = ((mainLayers & 2) ? mainRate : 0) + ((secondLayers & 2) ? secondRate : 0);
         r.damTer[p] += ground;
