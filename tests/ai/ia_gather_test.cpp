@@ -446,6 +446,41 @@ TEST_F(IaGatherTest, ModuleStartsOnlyFromConservativeAndClaimsNothingAtLevelsTwo
     }
 }
 
+TEST_F(IaGatherTest, StandaloneSiteStillFreeAsksForItsResearch) {
+    struct Case {
+        const char* name;
+        int32_t side;
+        uint8_t level;
+        uint16_t onSite;  // 255 the free site, else the built site building
+        uint8_t pesq;
+    };
+    const Case cases[] = {
+        {"human side, site still free", 0, IALEVEL_EXPANSIONIST, 255, 10},
+        {"robot side, site still free", 1, IALEVEL_AGGRESSIVE_EXP, 255, 91},
+        {"site building already stands", 0, IALEVEL_EXPANSIONIST, kSiteS, 0},
+        {"level 4 leaves the wish as it was", 0, IALEVEL_AGGRESSIVE, 255, 77},
+    };
+    for (const Case& c : cases) {
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        table_->state(kAi)->numOreList = 0;
+        table_->info(kAi)->side = c.side;
+        block().agLev = c.level;
+        works().numWork = 0;
+        gather().pesqMod = tIaResearchWish{0, 77};
+        spawn(c.onSite, c.onSite == 255 ? 8 : uint8_t(kAi), 20, 20);
+        addWork(20, 20, c.side == 1 ? 41 : kSiteS);
+        ia_->gatherModule();
+        EXPECT_EQ(gather().pesqMod.pesq, c.pesq) << c.name;
+        if (c.pesq == 10 || c.pesq == 91) {
+            EXPECT_EQ(gather().pesqMod.prior, 1 + 300) << c.name;
+        }
+    }
+    table_->info(kAi)->side = 0;
+}
+
 TEST_F(IaGatherTest, SavedBlocksWithModuleCountsPastTheirLimitsAreRefused) {
     std::vector<uint8_t> saved;
     ia_->save(saved);
