@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ai/ia.h"
 #include "demo_copy.h"
@@ -25,6 +26,22 @@ struct GatherProbe {
     int32_t gathering[2] = {};       // gatherers at work (order ORDEM_GATHER or RETURN)
     int32_t mostWorks[2] = {};
 };
+
+// Every work count of the eight computer players of Crossroads.MAP after
+// `turns` turns.
+std::vector<int32_t> crossroadsWorks(const std::string& folder, int turns) {
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 0xFF;
+    slots.difficulty = 2;
+    BattleRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.load(folder, "Crossroads.MAP", 1, error, slots)) << error;
+    for (int t = 0; t < turns; ++t) runner.runTurn();
+    std::vector<int32_t> works;
+    for (int p = 0; p < 8 && ia; ++p) works.push_back(ia->dataIA[p].gather.numWork);
+    return works;
+}
 
 GatherProbe playGatherDuel(const std::string& folder, int32_t difficulty, int turns) {
     GatherProbe probe;
@@ -78,6 +95,12 @@ TEST_F(ComputerGatherBattle, BothDuelSidesClaimSitesKeepGatherersWorkingAndScout
         EXPECT_GE(run.gathering[p], 2) << "gatherers of player " << p << " at work";
         EXPECT_NE(run.scoutState[p], 0) << "a scout is asked for or touring";
     }
+}
+
+TEST_F(ComputerGatherBattle, EveryOneOfEightComputersOnCrossroadsClaimsASite) {
+    const std::vector<int32_t> works = crossroadsWorks(dir_.path(), 2000);
+    ASSERT_EQ(works.size(), 8u);
+    for (int p = 0; p < 8; ++p) EXPECT_GE(works[p], 1) << "player " << p;
 }
 
 }  // namespace
