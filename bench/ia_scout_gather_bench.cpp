@@ -107,7 +107,8 @@ void BM_SurveyPlayerForces(benchmark::State& state) {
     }
     for (auto _ : state) {
         w.ai_->surveyPlayerForces(kScoutBenchEnemy);
-        benchmark::DoNotOptimize(w.ai_->dataIA[kScoutBenchPlayer].recon.damTer[kScoutBenchEnemy]);
+        const int32_t counted = w.ai_->dataIA[kScoutBenchPlayer].recon.damTer[kScoutBenchEnemy];
+        benchmark::DoNotOptimize(counted);
     }
     state.counters["damTer"] = w.ai_->dataIA[kScoutBenchPlayer].recon.damTer[kScoutBenchEnemy];
     reportMicroseconds(state);

@@ -334,8 +334,8 @@ int32_t cIA::updateSiteWorks() {
 
 void cIA::dropSiteWork(int32_t w) {
     tIaGatherData& g = cur().gather;
-    for (uint16_t r : g.workList[w].nReq)
-        if (r != 0) removeRequest(curIa, IAMOD_GATHER, r);
+    for (int32_t k = 0; k < 8; ++k)
+        if (g.workList[w].nReq[k] != 0) removeRequest(curIa, IAMOD_GATHER, g.workList[w].nReq[k]);
     for (int32_t k = w; k + 1 < g.numWork; ++k) g.workList[k] = g.workList[k + 1];
     g.workList[g.numWork - 1] = tIaGatherWork{};
     --g.numWork;

@@ -282,12 +282,12 @@ int32_t cIA::reconWishAnswered() {
     const bool sight = m.intelMod.tipo == kSpySight || m.intelMod.tipo == kSpySightRobot;
     const int32_t target = m.intelMod.plAlvo;
     if (sight && target < IA_PLAYERS) {
-        int32_t& updated = cur().recon.plUpdate[target];
+        tIaReconData& r = cur().recon;
         if (m.intelMod.st == 1) {
             surveyPlayerForces(target);
-            updated = reconTick();
-        } else if (updated != 0) {
-            updated = reconTick();
+            r.plUpdate[target] = reconTick();
+        } else if (r.plUpdate[target] != 0) {
+            r.plUpdate[target] = reconTick();
         }
     }
     m.intelMod.tipo = IA_NO_INTEL_WISH;
@@ -386,10 +386,11 @@ int32_t cIA::chooseFogTarget(int32_t& x, int32_t& y) {
 
 void cIA::surveyPlayerForces(int32_t p) {
     if (p < 0 || p >= IA_PLAYERS) return;
+    // The tables sit unaligned in the saved block: each is written by name.
     tIaReconData& r = cur().recon;
-    for (int32_t (*table)[8] : {&r.damTer, &r.damAer, &r.hpTer, &r.hpAer, &r.damTerTer, &r.damTerAer, &r.damAerTer,
-                                &r.damAerAer, &r.hpTerTer, &r.hpTerAer, &r.hpAerTer, &r.hpAerAer})
-        (*table)[p] = 0;
+    r.damTer[p] = r.damAer[p] = r.hpTer[p] = r.hpAer[p] = 0;
+    r.damTerTer[p] = r.damTerAer[p] = r.damAerTer[p] = r.damAerAer[p] = 0;
+    r.hpTerTer[p] = r.hpTerAer[p] = r.hpAerTer[p] = r.hpAerAer[p] = 0;
     if (!objectLists) return;
     const bool lost = players && players->battleStatus(p) == PLSTATUS_LOST;
     int32_t walked = 0;
@@ -408,11 +409,19 @@ void cIA::surveyPlayerForces(int32_t p) {
         const int32_t air = ((mainLayers & 2) ? mainRate : 0) + ((secondLayers & 2) ? secondRate : 0);
         r.damTer[p] += ground;
         r.damAer[p] += air;
-        const bool onGround = t.ground == 1;
-        (onGround ? r.hpTer : r.hpAer)[p] += o.hp;
-        (onGround ? r.damTerTer : r.damAerTer)[p] += ground;
-        (onGround ? r.damTerAer : r.damAerAer)[p] += air;
-        if (ground != 0) (onGround ? r.hpTerTer : r.hpAerTer)[p] += o.hp;
-        if (air != 0) (onGround ? r.hpTerAer : r.hpAerAer)[p] += o.hp;
+        const int32_t hp = o.hp;
+        if (t.ground == 1) {
+            r.hpTer[p] += hp;
+            r.damTerTer[p] += ground;
+            r.damTerAer[p] += air;
+            if (ground != 0) r.hpTerTer[p] += hp;
+            if (air != 0) r.hpTerAer[p] += hp;
+        } else {
+            r.hpAer[p] += hp;
+            r.damAerTer[p] += ground;
+            r.damAerAer[p] += air;
+            if (ground != 0) r.hpAerTer[p] += hp;
+            if (air != 0) r.hpAerAer[p] += hp;
+        }
     }
 }

@@ -52,8 +52,8 @@ bool reconAndGatherFit(const tDataIA& d) {
     if (g.wreckState > 5) return refuse("a salvage state above 5");
     if (g.wreckReq >= IA_REQUESTS || g.wreckTransp >= IA_REQUESTS) return refuse("a salvage request outside the pool");
     for (const tIaGatherWork& w : g.workList)
-        for (uint16_t r : w.nReq)
-            if (r >= IA_REQUESTS) return refuse("a site work request outside the pool");
+        for (int32_t k = 0; k < 8; ++k)
+            if (w.nReq[k] >= IA_REQUESTS) return refuse("a site work request outside the pool");
     return true;
 }
 
