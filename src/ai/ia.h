@@ -238,6 +238,40 @@ public:
     void diploTribute();
     bool canFormAlliance(int32_t a, int32_t b);
 
+    // --- Reconnaissance module (ia_recon.cpp) ---
+    void reconModule();
+    void runScout();
+    int32_t reconWishAnswered();                 // 1 while the module's wish waits
+    int32_t chooseSightOrSiteWish();             // 1 placed a wish
+    bool isSightTarget(int32_t j);
+    int32_t chooseFogTarget(int32_t& x, int32_t& y);  // 1 found
+    void chooseScoutSector(uint16_t unit, int32_t& sx, int32_t& sy);
+    uint16_t findHologramModel();                // first own unit of the model types, 0 none
+    uint16_t makeHologramScout(uint16_t building);  // the hologram, 0 refused
+    void setScoutBehaviour(uint16_t unit);
+    void surveyPlayerForces(int32_t p);
+
+    // --- Resource gathering module (ia_gather.cpp) ---
+    void gatherModule();
+    int32_t chooseNewSite();                     // remembered site index, -1 none
+    int32_t richestHumanEnemy();                 // -1 no human enemy
+    int32_t countFreeSites();
+    int32_t siteScore(int32_t site);             // -1 unusable
+    int32_t updateSiteWorks();                   // 1 every work settled
+    void renumberWorks(int32_t from);
+    void postSiteRequests(int32_t w);
+    int32_t runSiteWork(int32_t w);              // 1 settled
+    void noteSiteLoss(int32_t x, int32_t y, int32_t type);
+    int32_t workSiteScore(int32_t w);
+    int32_t placeNear(int32_t& x, int32_t& y, int32_t type);  // 1 found
+    int32_t chooseSiteBuilding(int32_t site);    // the site building type
+    void runWreckSalvage();
+    int32_t chooseWreckTarget(int32_t& x, int32_t& y);  // 1 found
+    int32_t wreckSectorSafety(int32_t sx, int32_t sy);  // -1 hostile fire near
+    int32_t dropOffFactor(int32_t sx, int32_t sy);      // -1 too far
+    uint16_t findWreckInSector(int32_t sx, int32_t sy);
+    uint16_t nearestDropOff(int32_t& x, int32_t& y, int32_t* dist);  // 0 none
+
 private:
     void runModuleStandIn(int32_t k);
     void runEnergyWork(int32_t w);
@@ -274,6 +308,21 @@ private:
     uint16_t morphHolder(uint16_t building);
     void returnReservedCredits(uint16_t request, uint16_t buildingType);
     void enterIfNew(uint16_t unit, int16_t mark);
+    // The scout machine's states and the site works' own steps.
+    void scoutRequested();
+    void scoutTouring();
+    void releaseScout();
+    bool appendSiteWork(int32_t x, int32_t y, uint16_t building);  // false: the list is full
+    int32_t findSiteWork(int32_t x, int32_t y);                    // -1 none
+    void dropSiteWork(int32_t w);
+    bool processingReady(int32_t w);
+    int32_t ownBuildingCount();
+    void gatherResearchWish();
+    bool gathererHeld() const;
+    void postBringAlong(int32_t x, int32_t y);
+    void wreckChoose();
+    void wreckTravel();
+    void wreckSalvaging();
 };
 
 // The one walk over a module's request list through the cursor curReq: the

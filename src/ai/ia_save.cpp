@@ -2,6 +2,7 @@
 // unit table and the requests of the active players' lists. A block from a
 // file is outside input: it is checked whole before any of it is used.
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "ai/ia.h"
@@ -69,6 +70,21 @@ bool upkeepDataFits(const tDataIA& d) {
     return true;
 }
 
+// The reconnaissance and gathering modules' counts and the requests and
+// objects they name.
+bool reconAndGatherFit(const tDataIA& d) {
+    if (d.recon.stScout > 2) return refuse("a scout state above 2");
+    if (d.recon.objScout >= IA_OBJECTS) return refuse("a scout id of 4096 or more");
+    const tIaGatherData& g = d.gather;
+    if (g.numWork > std::size(g.workList)) return refuse("more than 48 site works");
+    if (g.wreckState > 5) return refuse("a salvage state above 5");
+    if (g.wreckReq >= IA_REQUESTS || g.wreckTransp >= IA_REQUESTS) return refuse("a salvage request outside the pool");
+    for (const tIaGatherWork& w : g.workList)
+        for (int32_t k = 0; k < 8; ++k)
+            if (w.nReq[k] >= IA_REQUESTS) return refuse("a site work request outside the pool");
+    return true;
+}
+
 // Every field of a player block that indexes something or sets a loop count.
 bool playerBlockFits(const tDataIA& d) {
     if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
@@ -95,7 +111,7 @@ bool playerBlockFits(const tDataIA& d) {
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
     // The espionage module answers the module record its mission came from.
     if (d.intel.regMod >= IA_MODULES) return refuse("an espionage wish of a module 16 or more");
-    return upkeepDataFits(d);
+    return upkeepDataFits(d) && reconAndGatherFit(d);
 }
 
 // Each unit list ends, stays inside the table and shares no entry.

@@ -147,6 +147,8 @@ void cIA::ageRequests() {
 
 void cIA::runModule(int32_t k) {
     if (k == IAMOD_SCRIPT) return runScript();
+    if (k == IAMOD_RECON) return reconModule();
+    if (k == IAMOD_GATHER) return gatherModule();
     if (k == IAMOD_RES) return researchModule();
     if (k == IAMOD_INTEL) return intelModule();
     switch (k) {

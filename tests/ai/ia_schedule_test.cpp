@@ -16,6 +16,13 @@ protected:
         for (uint16_t r = block(p).mod[IAMOD_SCRIPT].ptReq; r != 0; r = ai().reqList[r].next) out.push_back(r);
         return out;
     }
+    // Requests of the pool in use by the script module's lists alone (the
+    // other modules file their own once they run).
+    int32_t poolUsedByScript(int p) {
+        int32_t others = 0;
+        for (int k = IAMOD_RES; k < IA_MODULES; ++k) others += block(p).mod[k].numReq;
+        return ai().totalReq - others;
+    }
     // The gathering module holds a granted request for a refinery: the
     // condition the script module waits for to switch most modules on.
     void grantGathering(int p) {
@@ -103,17 +110,11 @@ TEST_F(IaScheduleTest, WhenEveryModuleIsOnTheScriptDropsItsRequestsAndStops) {
     ASSERT_EQ(scriptRequests(0).size(), 3u);
     grantGathering(0);
     block(0).mod[IAMOD_INTEL].st = 4;
-    // The modules switched on file their own requests (the research lab ...).
-    auto filedByModules = [&] {
-        int32_t n = 0;
-        for (int k = 1; k < IA_MODULES; ++k) n += block(0).mod[k].numReq;
-        return n;
-    };
-    const int32_t before = ai().totalReq - filedByModules();
+    const int32_t before = poolUsedByScript(0);
     playerTicks(2);
     EXPECT_EQ(block(0).mod[IAMOD_SCRIPT].st, 0);
     EXPECT_TRUE(scriptRequests(0).empty());
-    EXPECT_EQ(ai().totalReq - filedByModules(), before - 3);
+    EXPECT_EQ(poolUsedByScript(0), before - 3);
     for (int k = 1; k < IAMOD_COUNT; ++k) EXPECT_NE(block(0).mod[k].st, 0) << "module " << k;
 }
 
@@ -200,7 +201,7 @@ TEST_F(IaScheduleTest, GrantedScriptRequestsAreRemovedAndNewOnesPlacedOnTheNextR
     for (uint16_t r : scriptRequests(0)) ai().reqList[r].status = IAREQST_GRANTED;
     playerTicks(2);
     EXPECT_TRUE(scriptRequests(0).empty());
-    EXPECT_EQ(ai().totalReq, 0);
+    EXPECT_EQ(poolUsedByScript(0), 0);
     playerTicks(2);
     EXPECT_EQ(scriptRequests(0).size(), 2u);  // still no builders
 }

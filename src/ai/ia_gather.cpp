@@ -1,0 +1,679 @@
+// The computer player's resource gathering module: the list of site works
+// (choice of a new site, which installation to build, the requests that
+// build and man it, re-placing lost buildings) and the salvage of wrecks by
+// one gatherer.
+#include <climits>
+#include <cstring>
+
+#include "ai/ia.h"
+#include "ai/ia_scout_gather.h"
+#include "ai/ia_support.h"
+#include "base/log_file.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_advice.h"
+#include "world/economy/research_tree.h"
+#include "world/intel/reconnaissance.h"
+#include "world/map/cell_grid.h"
+#include "world/map/cell_search.h"
+
+namespace {
+
+constexpr int32_t kGatherRunning = 11;
+constexpr uint16_t kGatherPriorRunning = 95;
+constexpr uint16_t kGatherPriorIdle = 100;
+constexpr int32_t kDropOffReach = 12;
+constexpr uint16_t kGatherRetryTicks = 10;
+constexpr int32_t kWreckPause = 600;
+
+// Placement rings around a cell, tried ring by ring.
+struct tPlacementOffset {
+    int8_t dx, dy;
+};
+constexpr tPlacementOffset kPlaceRing0[] = {{0, -4}, {4, 0}, {0, 4}, {-4, 0}};
+constexpr tPlacementOffset kPlaceRing1[] = {{2, -3}, {3, -2}, {3, 2}, {2, 3}, {-2, 3}, {-3, 2}, {-3, -2}, {-2, -3}};
+constexpr tPlacementOffset kPlaceRing2[] = {{1, -4}, {4, -1}, {4, 1}, {1, 4}, {-1, 4}, {-4, 1}, {-4, -1}, {-1, -4}};
+constexpr tPlacementOffset kPlaceRing3[] = {{3, -3}, {3, 3}, {-3, 3}, {-3, -3}};
+constexpr tPlacementOffset kPlaceRing4[] = {{0, -5}, {5, 0}, {0, 5}, {-5, 0}};
+constexpr tPlacementOffset kPlaceRing5[] = {{2, -4}, {4, -2}, {4, 2}, {2, 4}, {-2, 4}, {-4, 2}, {-4, -2}, {-2, -4}};
+constexpr tPlacementOffset kPlaceRing6[] = {{1, -5}, {5, -1}, {5, 1}, {1, 5}, {-1, 5}, {-5, 1}, {-5, -1}, {-1, -5}};
+constexpr tPlacementOffset kPlaceRing7[] = {{3, -4}, {4, -3}, {4, 3}, {3, 4}, {-3, 4}, {-4, 3}, {-4, -3}, {-3, -4}};
+struct tPlacementRing {
+    const tPlacementOffset* cells;
+    int32_t count;
+};
+constexpr tPlacementRing kPlacementRings[8] = {{kPlaceRing0, 4}, {kPlaceRing1, 8}, {kPlaceRing2, 8}, {kPlaceRing3, 4},
+                                      {kPlaceRing4, 4}, {kPlaceRing5, 8}, {kPlaceRing6, 8}, {kPlaceRing7, 8}};
+constexpr tPlacementOffset kSiteApproach[4] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+constexpr tPlacementOffset kWreckApproach[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+
+int32_t gatherTick() { return iasupport::tickNow(); }
+
+bool gatherResearched(int32_t research, int32_t player) {
+    return researchTree && researchTree->isCompleted(research, player) != 0;
+}
+
+bool gatherOnMap(int32_t x, int32_t y) { return battleMapSize.onMap(x, y); }
+
+uint16_t gatherGroundObject(int32_t x, int32_t y) { return cellGrid && gatherOnMap(x, y) ? cellGrid->objTer(x, y) : 0; }
+
+// The owner of the ground object at a cell; a cell without one is nobody's.
+int32_t siteOwnerAt(int32_t x, int32_t y) {
+    const uint16_t id = gatherGroundObject(x, y);
+    return id != 0 ? int32_t(objectPool[id].player) : PLAYER_NEUTRAL;
+}
+
+// The scaled value of the site object at a cell (0 without one).
+int32_t siteObjectValue(int32_t x, int32_t y) {
+    const uint16_t id = gatherGroundObject(x, y);
+    if (id == 0) return 0;
+    const tObject& o = objectPool[id];
+    return cIA::scaleByTable(o.get<uint8_t>(OFS_SITE_RICHNESS), o.get<uint8_t>(OFS_SITE_KIND));
+}
+
+int32_t scaledSiteValue(const tOreSite& s) { return cIA::scaleByTable(s.siteB, s.siteA); }
+
+tPlayerState* gatherStateOf(int32_t player) { return players ? players->state(player) : nullptr; }
+
+int32_t oreSiteCount(const tPlayerState& s) { return s.numOreList < kOreSites ? s.numOreList : kOreSites; }
+
+// Batch number of request slot k of work w: earlier works come first.
+uint16_t gatherBatch(int32_t w, int32_t k) { return uint16_t(2 * w + (k == 0 ? 3 : k <= 3 ? 4 : 5)); }
+
+tIaStep gatherTemplate(uint8_t kind, uint16_t num, uint16_t tipo, int32_t x, int32_t y) {
+    tIaStep r{};
+    r.request = kind;
+    r.num = num;
+    r.tipo = tipo;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    return r;
+}
+
+bool siteApproachUsable(int32_t x, int32_t y, int32_t player) {
+    if (!gatherOnMap(x, y) || cellGrid->terrainClass(x, y) != 0 || (cellGrid->word(x, y) & CELL_KEEP_CLEAR)) return false;
+    const uint16_t id = cellGrid->objTer(x, y);
+    if (id == 0) return (cellGrid->word(x, y) & CELL_RESERV_TER) == 0;
+    const tObject& o = objectPool[id];
+    if (o.tipo == iascout::kWreckType || (o.tipo >= 224 && o.tipo <= 254)) return true;
+    return o.player == player && !iasupport::isBuildingObject(o);
+}
+
+int32_t gathererCargo(const tObject& o) {
+    return o.get<int32_t>(OFS_UNIT_KIND) + o.get<int32_t>(OFS_UNIT_KIND + 4) + o.get<int32_t>(OFS_UNIT_KIND + 8);
+}
+
+}  // namespace
+
+void cIA::gatherModule() {
+    tIaModule& m = module(IAMOD_GATHER);
+    tIaGatherData& g = cur().gather;
+    if (m.st == 1) {
+        if (cur().agLev <= IALEVEL_PASSIVE) {
+            m.st = 0;
+            return;
+        }
+        m.st = kGatherRunning;
+        m.period = 2;
+        m.prior = kGatherPriorRunning;
+        m.intelMod.tipo = IA_NO_INTEL_WISH;
+        m.pesqMod.pesq = 0;
+        std::memset(g.workList, 0, sizeof(g.workList));
+        g.numWork = 0;
+        g.wreckReq = g.wreckTransp = 0;
+        g.wreckState = 0;
+        g.wreckFreeze = gatherTick();
+        return;
+    }
+    if (m.st != kGatherRunning) return;
+    const int32_t candidate = chooseNewSite();
+    const bool settled = updateSiteWorks() == 1;
+    const uint8_t level = cur().agLev;
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (settled && candidate >= 0 && s && level != IALEVEL_CONSERVATIVE && level != IALEVEL_AGGRESSIVE)
+        appendSiteWork(s->oreList[candidate].x, s->oreList[candidate].y, uint16_t(chooseSiteBuilding(candidate)));
+    runWreckSalvage();
+    gatherResearchWish();
+    m.prior = gatherRunning() ? kGatherPriorRunning : kGatherPriorIdle;
+}
+
+bool cIA::appendSiteWork(int32_t x, int32_t y, uint16_t building) {
+    tIaGatherData& g = cur().gather;
+    if (g.numWork >= iascout::kGatherWorks) {
+        logLine("Computer player %d: the site work list is full; site %d,%d is not added", curIa, x, y);
+        return false;
+    }
+    tIaGatherWork& w = g.workList[g.numWork++];
+    w = tIaGatherWork{};
+    w.x = uint8_t(x);
+    w.y = uint8_t(y);
+    w.tipoConstr = building;
+    return true;
+}
+
+void cIA::gatherResearchWish() {
+    const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
+    const uint8_t level = cur().agLev;
+    if (gatherResearched(t.siteResearch, curIa) || level == IALEVEL_CONSERVATIVE || level == IALEVEL_AGGRESSIVE) return;
+    tIaResearchWish& wish = module(IAMOD_GATHER).pesqMod;
+    const tIaGatherData& g = cur().gather;
+    for (int32_t w = 0; w < g.numWork; ++w) {
+        const uint16_t id = gatherGroundObject(g.workList[w].x, g.workList[w].y);
+        if (g.workList[w].tipoConstr == t.siteStandalone && id != 0 && objectPool[id].tipo == iascout::kFreeSiteType) {
+            wish.pesq = uint8_t(t.siteResearch);
+            wish.prior = uint16_t(iascout::wrap16(researchScore(t.siteResearch, curIa) + 300));
+            return;
+        }
+    }
+    wish.pesq = 0;
+}
+
+int32_t cIA::chooseNewSite() {
+    tPlayerState* s = gatherStateOf(curIa);
+    if (!s) return -1;
+    tIaGatherData& g = cur().gather;
+    const int32_t richest = difficulty == 2 ? -1 : richestHumanEnemy();
+    int32_t cap = scaleByTable(100, 0);
+    if (richest != -1) {
+        cap = richest + (difficulty == 0 ? 100 : 200);
+        for (int32_t w = 0; w < g.numWork; ++w) cap -= siteObjectValue(g.workList[w].x, g.workList[w].y);
+    }
+    int32_t best = -1, bestScore = -1;
+    for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
+        const tOreSite& site = s->oreList[i];
+        if (findSiteWork(site.x, site.y) >= 0) continue;
+        if (site.owner == PLAYER_NEUTRAL && scaledSiteValue(site) <= cap) {
+            const int32_t score = siteScore(i);
+            if (score > bestScore) {
+                bestScore = score;
+                best = i;
+            }
+        } else if (site.owner == curIa) {
+            appendSiteWork(site.x, site.y, site.type);
+        }
+    }
+    return best;
+}
+
+int32_t cIA::findSiteWork(int32_t x, int32_t y) {
+    const tIaGatherData& g = cur().gather;
+    for (int32_t w = 0; w < g.numWork; ++w)
+        if (g.workList[w].x == x && g.workList[w].y == y) return w;
+    return -1;
+}
+
+int32_t cIA::richestHumanEnemy() {
+    if (!players) return -1;
+    int32_t best = -1;
+    for (int32_t i = 0; i < players->count() && i < IA_PLAYERS; ++i) {
+        if (players->kind(i) != PLKIND_HUMAN || players->relation(i, curIa) != STATUS_ENEMY) continue;
+        const tPlayerState* s = players->state(i);
+        int32_t sum = 0;
+        for (int32_t k = 0; s && k < oreSiteCount(*s); ++k)
+            if (s->oreList[k].owner == i) sum += scaledSiteValue(s->oreList[k]);
+        if (sum > best) best = sum;
+    }
+    return best;
+}
+
+int32_t cIA::countFreeSites() { return countNeutralSites(curIa); }
+
+int32_t cIA::siteScore(int32_t site) {
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (!s || !cellGrid || site < 0 || site >= oreSiteCount(*s)) return -1;
+    const tOreSite& o = s->oreList[site];
+    bool usable = false;
+    for (const tPlacementOffset& a : kSiteApproach)
+        if (siteApproachUsable(o.x + a.dx, o.y + a.dy, curIa)) {
+            usable = true;
+            break;
+        }
+    if (!usable) return -1;
+    sectorCacheX = sectorCacheY = -1;
+    int32_t allied = 0;
+    const int32_t value = sectorValue(o.x / 8, o.y / 8, &allied);
+    tBlockSurvey survey;
+    surveyBlocks(o.x / 8, o.y / 8, survey, false);
+    if (survey.hostileDefences != 0 || survey.hostileUnits != 0 || allied > 3) return -1;
+    const int32_t d = iasupport::chebyshev(cur().mainX, cur().mainY, o.x, o.y);
+    const int64_t score = int64_t(2 * scaledSiteValue(o) - d) * 500 - o.zero + value;
+    return score < 0 ? 0 : score > INT32_MAX ? INT32_MAX : int32_t(score);
+}
+
+int32_t cIA::chooseSiteBuilding(int32_t site) {
+    const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (!s || site < 0 || site >= oreSiteCount(*s)) return t.siteStandalone;
+    const tOreSite& o = s->oreList[site];
+    const tDataIA& d = cur();
+    const bool hasM = d.objType[t.siteProcessing] != 0;
+    const bool hasS = d.objType[t.siteStandalone] != 0;
+    if (hasM || hasS || gatherResearched(t.siteResearch, curIa)) {
+        if ((difficulty != 2 && hasM) || divideByTable(o.siteB, o.siteA, nullptr) < 35 ||
+            (economy && economy->averageBalance(curIa) < 500) || ownBuildingCount() > 90 || siteScore(site) < 75000)
+            return t.siteStandalone;
+    }
+    int32_t x = o.x, y = o.y;
+    if (!placeNear(x, y, t.processing)) return t.siteStandalone;
+    if ((cellGrid->terrain(o.x, o.y) & TERRAIN_HIGH_GROUND) != (cellGrid->terrain(x, y) & TERRAIN_HIGH_GROUND)) return t.siteStandalone;
+    return t.siteProcessing;
+}
+
+int32_t cIA::ownBuildingCount() {
+    int32_t n = 0;
+    for (int32_t type = 0; type < IA_UNIT_TYPES; ++type) {
+        if (typeInfoOrEmpty(type).kind != TYPEKIND_BUILDING) continue;
+        int32_t walked = 0;
+        for (uint16_t u = cur().objType[type]; u != 0 && walked < IA_OBJECTS; u = objList[u].next, ++walked) ++n;
+    }
+    return n;
+}
+
+int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
+    if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
+    int32_t walked = 0;
+    for (uint16_t u = cur().objType[type]; u != 0 && walked < IA_OBJECTS; u = objList[u].next, ++walked) {
+        const tObject& o = objectPool[u];
+        if (iasupport::chebyshev(o.xCel, o.yCel, x, y) < 6 && objList[u].make == 0) {
+            x = o.xCel;
+            y = o.yCel;
+            return 1;
+        }
+    }
+    const int32_t cls = footprintClass(type);
+    for (const tPlacementRing& ring : kPlacementRings) {
+        int32_t best = -1, bestX = 0, bestY = 0;
+        for (int32_t k = 0; k < ring.count; ++k) {
+            const int32_t cx = x + ring.cells[k].dx, cy = y + ring.cells[k].dy;
+            if (!footprintClear(cx, cy, cls)) continue;
+            const int32_t score = enemyBaseWeight(cx, cy) + 512 - iasupport::absInt(cx - cur().mainX) -
+                                  iasupport::absInt(cy - cur().mainY);
+            if (score > best) {
+                best = score;
+                bestX = cx;
+                bestY = cy;
+            }
+        }
+        if (best >= 0) {
+            x = bestX;
+            y = bestY;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t cIA::updateSiteWorks() {
+    tIaGatherData& g = cur().gather;
+    int32_t result = 1;
+    for (int32_t w = 0; w < g.numWork;) {
+        tIaGatherWork& work = g.workList[w];
+        const int32_t owner = siteOwnerAt(work.x, work.y);
+        if (owner != curIa && owner != PLAYER_NEUTRAL) {
+            dropSiteWork(w);
+            continue;
+        }
+        if (work.nReq[0] == 0) {
+            postSiteRequests(w);
+            result = 0;
+            ++w;
+            continue;
+        }
+        const tIaStep& building = reqList[work.nReq[0]];
+        switch (building.status) {
+        case IAREQST_GRANTED: result &= runSiteWork(w); break;
+        case IAREQST_FINISHED: noteSiteLoss(work.x, work.y, building.tipo); [[fallthrough]];
+        case IAREQST_FAILED: dropSiteWork(w); continue;
+        case IAREQST_WAITING:
+        case IAREQST_TAKEN: result = 0; break;
+        default: break;
+        }
+        ++w;
+    }
+    return result;
+}
+
+void cIA::dropSiteWork(int32_t w) {
+    tIaGatherData& g = cur().gather;
+    for (int32_t k = 0; k < 8; ++k)
+        if (g.workList[w].nReq[k] != 0) removeRequest(curIa, IAMOD_GATHER, g.workList[w].nReq[k]);
+    for (int32_t k = w; k + 1 < g.numWork; ++k) g.workList[k] = g.workList[k + 1];
+    g.workList[g.numWork - 1] = tIaGatherWork{};
+    --g.numWork;
+    renumberWorks(w);
+}
+
+void cIA::renumberWorks(int32_t from) {
+    tIaGatherData& g = cur().gather;
+    for (int32_t w = from < 0 ? 0 : from; w < g.numWork; ++w)
+        for (int32_t k = 0; k < 8; ++k)
+            if (g.workList[w].nReq[k] != 0) reorderRequest(curIa, IAMOD_GATHER, g.workList[w].nReq[k], gatherBatch(w, k));
+}
+
+void cIA::postSiteRequests(int32_t w) {
+    const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
+    tIaGatherWork& work = cur().gather.workList[w];
+    work.nReq[0] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_BUILD, gatherBatch(w, 0), work.tipoConstr, work.x, work.y));
+    if (work.nReq[0] == 0 || work.tipoConstr != t.siteProcessing) return;
+    if (work.nReq[1] == 0) {
+        int32_t px = work.x, py = work.y;
+        placeNear(px, py, t.processing);
+        tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), t.processing, px, py);
+        p.state = gatherGroundObject(px, py) == 0 ? 1 : 0;
+        work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);
+    }
+    for (int32_t k = 2; k < 2 + difficulty + 4 && k < 8; ++k)
+        if (work.nReq[k] == 0)
+            work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, gatherBatch(w, k), t.gatherer, work.x, work.y));
+}
+
+int32_t cIA::runSiteWork(int32_t w) {
+    const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
+    tIaGatherWork& work = cur().gather.workList[w];
+    if (work.tipoConstr != t.siteProcessing) return 1;
+    if (!processingReady(w)) {
+        const tIaStep& site = reqList[work.nReq[0]];
+        int32_t bx = work.x, by = work.y, dist = 256;
+        if (isObjectIdInRange(site.obj)) {
+            bx = objectPool[site.obj].xCel;
+            by = objectPool[site.obj].yCel;
+        }
+        if (nearestDropOff(bx, by, &dist) == 0 || dist > kDropOffReach) return 0;
+    }
+    const uint16_t building = reqList[work.nReq[0]].obj;
+    const int32_t bx = isObjectIdInRange(building) ? objectPool[building].xCel : work.x;
+    const int32_t by = isObjectIdInRange(building) ? objectPool[building].yCel : work.y;
+    int32_t granted = 0;
+    bool scored = false;
+    int32_t score = 0;
+    for (int32_t k = 2; k < 8; ++k) {
+        if (work.nReq[k] == 0) continue;
+        tIaStep& q = reqList[work.nReq[k]];
+        if (q.status == IAREQST_GRANTED) {
+            ++granted;
+            if (isObjectIdInRange(q.obj) && objectPool[q.obj].order.order == ORDEM_GUARD)
+                giveOrder(q.obj, ORDEM_GATHER, bx, by, building);
+        } else if (q.status == IAREQST_FAILED || q.status == IAREQST_FINISHED) {
+            if (q.status == IAREQST_FINISHED) noteSiteLoss(work.x, work.y, q.tipo);
+            if (!scored) score = workSiteScore(w);
+            scored = true;
+            if (score >= 0) {
+                q.status = IAREQST_DEFERRED;
+                q.timeOut = kGatherRetryTicks;
+            }
+        }
+    }
+    return granted > 1 ? 1 : 0;
+}
+
+// Whether the processing building of an M work counts as ready; a lost one
+// is charged to the site and placed again while the site stays usable.
+bool cIA::processingReady(int32_t w) {
+    tIaGatherWork& work = cur().gather.workList[w];
+    if (work.nReq[1] == 0) return false;
+    tIaStep& p = reqList[work.nReq[1]];
+    switch (p.status) {
+    case IAREQST_WAITING:
+    case IAREQST_TAKEN: return false;
+    case IAREQST_GRANTED: return true;
+    case IAREQST_FINISHED: noteSiteLoss(work.x, work.y, p.tipo); [[fallthrough]];
+    case IAREQST_FAILED: {
+        // A work whose site became unusable counts as settled.
+        if (workSiteScore(w) < 0) return true;
+        int32_t x = work.x, y = work.y;
+        placeNear(x, y, iascout::gatherTypesOf(curIa).processing);
+        p.x = uint8_t(x);
+        p.y = uint8_t(y);
+        p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
+        p.status = IAREQST_DEFERRED;
+        p.timeOut = kGatherRetryTicks;
+        return false;
+    }
+    default: return true;
+    }
+}
+
+void cIA::noteSiteLoss(int32_t x, int32_t y, int32_t type) {
+    tPlayerState* s = gatherStateOf(curIa);
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i)
+        if (s->oreList[i].x == x && s->oreList[i].y == y) {
+            s->oreList[i].zero += iasupport::priceOf(type);
+            return;
+        }
+}
+
+int32_t cIA::workSiteScore(int32_t w) {
+    const tPlayerState* s = gatherStateOf(curIa);
+    const tIaGatherWork& work = cur().gather.workList[w];
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i)
+        if (s->oreList[i].x == work.x && s->oreList[i].y == work.y) return siteScore(i);
+    return -1;
+}
+
+uint16_t cIA::nearestDropOff(int32_t& x, int32_t& y, int32_t* dist) {
+    const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
+    uint16_t best = 0;
+    int32_t bestDist = 256;
+    const uint16_t main = cur().objType[t.mainBuilding];
+    if (isObjectIdInRange(main)) {
+        best = main;
+        bestDist = iasupport::chebyshev(objectPool[main].xCel, objectPool[main].yCel, x, y);
+    }
+    int32_t walked = 0;
+    for (uint16_t u = cur().objType[t.processing]; u != 0 && walked < IA_OBJECTS; u = objList[u].next, ++walked) {
+        const int32_t d = iasupport::chebyshev(objectPool[u].xCel, objectPool[u].yCel, x, y);
+        if (d < bestDist) {
+            bestDist = d;
+            best = u;
+        }
+    }
+    if (best != 0) {
+        x = objectPool[best].xCel;
+        y = objectPool[best].yCel;
+    }
+    if (dist) *dist = bestDist;
+    return best;
+}
+
+// --- Salvage of wrecks -----------------------------------------------------------------
+
+void cIA::runWreckSalvage() {
+    if (difficulty == 0) return;
+    tIaGatherData& g = cur().gather;
+    if (g.wreckReq != 0) {
+        const uint8_t st = reqList[g.wreckReq].status;
+        if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
+            if (g.wreckTransp != 0) removeRequest(curIa, IAMOD_GATHER, g.wreckTransp);
+            removeRequest(curIa, IAMOD_GATHER, g.wreckReq);
+            g.wreckTransp = g.wreckReq = 0;
+            g.wreckState = 0;
+            g.wreckFreeze = gatherTick() + kWreckPause;
+        }
+    }
+    switch (g.wreckState) {
+    case 0: return wreckChoose();
+    case 1:
+        if (g.wreckReq == 0) {
+            if (gatherTick() >= g.wreckFreeze) {
+                tIaStep r{};
+                r.num = 1;
+                r.tipo = iascout::gatherTypesOf(curIa).gatherer;
+                r.request = IAREQ_WORKER;
+                g.wreckReq = addRequest(curIa, IAMOD_GATHER, r);
+            }
+        } else if (reqList[g.wreckReq].status == IAREQST_GRANTED) {
+            g.wreckState = 0;
+        }
+        return;
+    case 2:
+    case 3: return wreckTravel();
+    case 4: return wreckSalvaging();
+    case 5:
+        if (g.wreckReq == 0 || !isObjectIdInRange(reqList[g.wreckReq].obj) || gathererCargo(objectPool[reqList[g.wreckReq].obj]) == 0)
+            g.wreckState = 0;
+        return;
+    default: g.wreckState = 0; return;
+    }
+}
+
+bool cIA::gathererHeld() const {
+    const tIaGatherData& g = cur().gather;
+    return g.wreckReq != 0 && reqList[g.wreckReq].status == IAREQST_GRANTED && isObjectIdInRange(reqList[g.wreckReq].obj);
+}
+
+void cIA::postBringAlong(int32_t x, int32_t y) {
+    tIaGatherData& g = cur().gather;
+    tIaStep r{};
+    r.num = 2;
+    r.numTransp = 1;
+    r.transp[0] = g.wreckReq;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    r.request = IAREQ_GROUP;
+    g.wreckTransp = addRequest(curIa, IAMOD_GATHER, r);
+}
+
+void cIA::wreckChoose() {
+    tIaGatherData& g = cur().gather;
+    int32_t x = 0, y = 0;
+    if (chooseWreckTarget(x, y) == 0) {
+        if (g.wreckReq != 0) removeRequest(curIa, IAMOD_GATHER, g.wreckReq);
+        g.wreckReq = 0;
+        return;
+    }
+    if (!gathererHeld()) {
+        g.wreckState = 1;
+        return;
+    }
+    postBringAlong(x, y);
+    g.wreckX = uint8_t(x);
+    g.wreckY = uint8_t(y);
+    g.wreckState = 2;
+}
+
+void cIA::wreckTravel() {
+    tIaGatherData& g = cur().gather;
+    if (g.wreckTransp == 0 || !gathererHeld()) {
+        g.wreckState = 0;
+        return;
+    }
+    tIaStep& t = reqList[g.wreckTransp];
+    const uint16_t gatherer = reqList[g.wreckReq].obj;
+    if (t.status == IAREQST_GRANTED) {
+        removeRequest(curIa, IAMOD_GATHER, g.wreckTransp);
+        g.wreckTransp = 0;
+        if (g.wreckState == 2) {
+            giveOrder(gatherer, ORDEM_GATHER, g.wreckX, g.wreckY, 0);
+            g.wreckState = 4;
+        } else {
+            giveOrder(gatherer, ORDEM_RETURN, 0, 0, 0);
+            g.wreckState = 5;
+        }
+    } else if (t.status == IAREQST_FAILED) {
+        t.status = IAREQST_DEFERRED;
+        t.timeOut = kGatherRetryTicks;
+    } else if (t.status == IAREQST_FINISHED) {
+        removeRequest(curIa, IAMOD_GATHER, g.wreckTransp);
+        g.wreckTransp = 0;
+        g.wreckState = 0;
+    }
+}
+
+void cIA::wreckSalvaging() {
+    tIaGatherData& g = cur().gather;
+    if (!gathererHeld()) {
+        g.wreckState = 0;
+        return;
+    }
+    const uint16_t gatherer = reqList[g.wreckReq].obj;
+    const tObject& o = objectPool[gatherer];
+    if (o.order.order == ORDEM_GATHER) {
+        const uint16_t target = o.order.obj;
+        const bool gone = isObjectIdInRange(target) && objectLists && objectLists->isLive(target) &&
+                          objectPool[target].tipo != iascout::kWreckType;
+        if (!gone && o.stMoveGuard != ST_GUARD_BLOCKED) return;
+        const uint16_t wreck = findWreckInSector(g.wreckX / 8, g.wreckY / 8);
+        if (wreck == 0) {
+            g.wreckState = 0;
+            return;
+        }
+        giveOrder(gatherer, ORDEM_GATHER, objectPool[wreck].xCel, objectPool[wreck].yCel, wreck);
+    } else if (o.order.order == ORDEM_RETURN) {
+        const bool stuck = (o.state == ST_CALC_RETURN && o.stateTimer != 0) ||
+                           (o.state == ST_INIT_RETURN && o.stMoveGuard == ST_GUARD_BLOCKED);
+        if (!stuck) return;
+        int32_t x = o.xCel, y = o.yCel;
+        if (nearestDropOff(x, y, nullptr) == 0) {
+            g.wreckState = 0;
+            return;
+        }
+        postBringAlong(x, y);
+        g.wreckState = 3;
+    } else {
+        g.wreckState = 0;
+    }
+}
+
+int32_t cIA::chooseWreckTarget(int32_t& x, int32_t& y) {
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (!s || battleMapSize.width < 8) return 0;
+    int32_t best = -1, bsx = 0, bsy = 0;
+    for (int32_t sx = 0; sx < sectorColumns(); ++sx)
+        for (int32_t sy = 0; sy < sectorRows(); ++sy) {
+            const int32_t wrecks = uint16_t(s->sectors[sx][sy].scrap);
+            if (wrecks == 0) continue;
+            const int32_t safety = wreckSectorSafety(sx, sy);
+            const int32_t factor = dropOffFactor(sx, sy);
+            if (safety < 0 || factor < 0) continue;
+            const int32_t score = safety + wrecks + factor;
+            if (score > best) {
+                best = score;
+                bsx = sx;
+                bsy = sy;
+            }
+        }
+    if (best < 0) return 0;
+    const uint16_t wreck = findWreckInSector(bsx, bsy);
+    if (wreck == 0) return 0;
+    int cx = objectPool[wreck].xCel, cy = objectPool[wreck].yCel;
+    findFreeGroundCell(cx, cy);
+    x = cx;
+    y = cy;
+    return 1;
+}
+
+int32_t cIA::wreckSectorSafety(int32_t sx, int32_t sy) {
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (!s) return -1;
+    int32_t sum = 0;
+    for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            const int32_t nx = sx + dx, ny = sy + dy;
+            if (nx < 0 || ny < 0 || nx >= sectorColumns() || ny >= sectorRows()) continue;
+            const tReconSector& c = s->sectors[nx][ny];
+            if (c.hostileFireGround != 0) return -1;
+            sum += (dx == 0 && dy == 0 ? 2 : 1) * int32_t(uint16_t(c.friendlyFireGround));
+        }
+    return sum;
+}
+
+int32_t cIA::dropOffFactor(int32_t sx, int32_t sy) {
+    int32_t x = 8 * sx + 4, y = 8 * sy + 4, d = 256;
+    nearestDropOff(x, y, &d);
+    return d < 33 ? (32 - d) * 1000 / 32 : -1;
+}
+
+uint16_t cIA::findWreckInSector(int32_t sx, int32_t sy) {
+    if (!cellGrid) return 0;
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t j = 0; j < 8; ++j) {
+            const int32_t x = 8 * sx + i, y = 8 * sy + j;
+            const uint16_t id = gatherGroundObject(x, y);
+            if (id == 0 || objectPool[id].tipo != iascout::kWreckType) continue;
+            for (const tPlacementOffset& a : kWreckApproach) {
+                const int32_t ax = x + a.dx, ay = y + a.dy;
+                if (gatherOnMap(ax, ay) && !(cellGrid->word(ax, ay) & CELL_RESERV_TER) && cellGrid->terrainClass(ax, ay) == 0)
+                    return id;
+            }
+        }
+    return 0;
+}

@@ -1,0 +1,515 @@
+// The resource gathering module on the pool world's 64 x 64 map: the caps of
+// a new site, why a site is refused, the installation chosen, the works'
+// requests and their batch numbers, the empty site cell, and the salvage
+// machine's whole cycle.
+#include "ia_pool_world.h"
+
+#include "ai/ia_support.h"
+#include "base/byte_codec.h"
+#include "world/map/cell_grid.h"
+
+namespace {
+
+constexpr uint16_t kSiteM = 16, kSiteS = 17, kProcessing = 15, kGatherer = 1, kMain = 12;
+
+class IaGatherTest : public IaPoolWorld {
+public:
+    // For the case tables' set-up functions.
+    using IaPoolWorld::grid_;
+    using IaPoolWorld::sector;
+    using IaPoolWorld::spawn;
+
+protected:
+    void SetUp() override {
+        IaPoolWorld::SetUp();
+        types_[255].kind = TYPEKIND_OTHER;
+        types_[255].ground = 1;
+        types_[256].kind = TYPEKIND_OTHER;
+        types_[256].ground = 1;
+        types_[kProcessing].price = 700;
+        types_[kGatherer].price = 50;
+        block().agLev = IALEVEL_EXPANSIONIST;
+        block().mainX = 32;
+        block().mainY = 32;
+        gather().st = 11;
+    }
+    tDataIA& block() { return ia_->dataIA[kAi]; }
+    tIaModule& gather() { return block().mod[IAMOD_GATHER]; }
+    tIaGatherData& works() { return block().gather; }
+    tIaStep& req(uint16_t r) { return ia_->reqList[r]; }
+
+    // A free site object on the map and the player's memory of it.
+    uint16_t site(int x, int y, uint8_t kind, uint8_t amount, uint8_t owner = 8, int32_t player = kAi) {
+        const uint16_t id = spawn(255, owner, x, y);
+        objectPool[id].set<uint8_t>(OFS_SITE_KIND, kind);
+        objectPool[id].set<uint8_t>(OFS_SITE_RICHNESS, amount);
+        remember(player, x, y, kind, amount, owner);
+        return id;
+    }
+    void remember(int32_t player, int x, int y, uint8_t kind, uint8_t amount, uint8_t owner = 8, uint16_t type = 255) {
+        tPlayerState& s = *table_->state(player);
+        s.oreList[s.numOreList++] = tOreSite{0, 0, type, owner, uint8_t(x), uint8_t(y), kind, amount};
+    }
+    int32_t addWork(int x, int y, uint16_t building) {
+        tIaGatherWork& w = works().workList[works().numWork++];
+        w = tIaGatherWork{};
+        w.x = uint8_t(x);
+        w.y = uint8_t(y);
+        w.tipoConstr = building;
+        return works().numWork - 1;
+    }
+    // The batch numbers of the module's list in list order.
+    std::vector<uint16_t> batches() {
+        std::vector<uint16_t> out;
+        for (uint16_t r = gather().ptReq; r != 0; r = req(r).next) out.push_back(req(r).num);
+        return out;
+    }
+};
+
+TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
+    struct Case {
+        const char* name;
+        int32_t difficulty;
+        bool humanEnemy;
+        uint8_t amount;   // kind 0: scaled x 1.5
+        bool chosen;
+    };
+    // The enemy owns sites worth 90; an existing work's site is worth 60.
+    const Case cases[] = {
+        {"difficulty 2: 150 kept", 2, true, 100, true},
+        {"difficulty 2: 151 refused", 2, true, 101, false},
+        {"difficulty 0: 90 + 100 - 60 = 130 kept", 0, true, 87, true},
+        {"difficulty 0: 132 refused", 0, true, 88, false},
+        {"difficulty 1: 90 + 200 - 60 = 230 kept", 1, true, 153, true},
+        {"difficulty 1: 231 refused", 1, true, 154, false},
+        {"no human enemy: 150, works not counted", 0, false, 100, true},
+        {"no human enemy: 151 refused", 0, false, 101, false},
+    };
+    for (const Case& c : cases) {
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        table_->state(kAi)->numOreList = 0;
+        table_->state(kEnemy)->numOreList = 0;
+        works().numWork = 0;
+        ia_->difficulty = c.difficulty;
+        table_->info(kEnemy)->kind = c.humanEnemy ? PLKIND_HUMAN : PLKIND_COMPUTER;
+        remember(kEnemy, 50, 50, 0, 60, uint8_t(kEnemy));
+        remember(kEnemy, 52, 50, 0, 60, 8);  // not the enemy's own: not counted
+        site(10, 10, 0, 40);
+        addWork(10, 10, kSiteS);
+        site(20, 20, 0, c.amount);
+        EXPECT_EQ(ia_->chooseNewSite(), c.chosen ? 1 : -1) << c.name;
+    }
+}
+
+TEST_F(IaGatherTest, OwnSitesJoinTheWorksAtOnceButNeverPastFortyEight) {
+    remember(kAi, 10, 10, 0, 40, uint8_t(kAi), kSiteS);
+    remember(kAi, 30, 30, 0, 40, uint8_t(kAi), kSiteM);
+    EXPECT_EQ(ia_->chooseNewSite(), -1);
+    ASSERT_EQ(works().numWork, 2);
+    EXPECT_EQ(works().workList[1].tipoConstr, kSiteM);
+    EXPECT_EQ(works().workList[1].x, 30);
+    ia_->chooseNewSite();  // already works: not added twice
+    EXPECT_EQ(works().numWork, 2);
+
+    table_->state(kAi)->numOreList = 0;
+    works().numWork = 0;
+    for (int i = 0; i < 48; ++i) addWork(i, 1, kSiteS);
+    remember(kAi, 40, 40, 0, 40, uint8_t(kAi), kSiteS);
+    ia_->chooseNewSite();
+    EXPECT_EQ(works().numWork, 48);
+    EXPECT_EQ(works().workList[47].x, 47);
+}
+
+TEST_F(IaGatherTest, SiteScoreRefusesBlockedApproachesAndGuardedOrCrowdedSectors) {
+    struct Case {
+        const char* name;
+        void (*setUp)(IaGatherTest&);
+        bool refused;
+    };
+    // The site stands at (44, 36): sector (5, 4).
+    const Case cases[] = {
+        {"open ground", [](IaGatherTest&) {}, false},
+        {"every approach closed by terrain",
+         [](IaGatherTest& t) {
+             for (auto [dx, dy] : {std::pair{1, -1}, {1, 1}, {-1, -1}, {-1, 1}}) t.grid_->setTerrainClass(44 + dx, 36 + dy, 1);
+         },
+         true},
+        {"three closed, the last one open",
+         [](IaGatherTest& t) {
+             for (auto [dx, dy] : {std::pair{1, -1}, {1, 1}, {-1, -1}}) t.grid_->setTerrainClass(44 + dx, 36 + dy, 1);
+         },
+         false},
+        {"terrain, keep-clear ring, reservation and an enemy unit",
+         [](IaGatherTest& t) {
+             t.grid_->setTerrainClass(45, 35, 1);
+             t.grid_->set(45, 37, CELL_KEEP_CLEAR);
+             t.grid_->set(43, 35, CELL_RESERV_TER);
+             t.spawn(2, kEnemy, 43, 37);
+         },
+         true},
+        {"the last approach holds an own unit",
+         [](IaGatherTest& t) {
+             t.grid_->setTerrainClass(45, 35, 1);
+             t.grid_->setTerrainClass(45, 37, 1);
+             t.grid_->setTerrainClass(43, 35, 1);
+             t.spawn(2, kAi, 43, 37);
+         },
+         false},
+        {"the last approach holds a wreck",
+         [](IaGatherTest& t) {
+             t.grid_->setTerrainClass(45, 35, 1);
+             t.grid_->setTerrainClass(45, 37, 1);
+             t.grid_->setTerrainClass(43, 35, 1);
+             t.spawn(256, 8, 43, 37);
+         },
+         false},
+        {"hostile units next to the sector", [](IaGatherTest& t) { t.sector(kAi, 6, 5).hostileUnits = 1; }, true},
+        {"a hostile defence in the block", [](IaGatherTest& t) { t.sector(kAi, 4, 3).hostileDefences = 1; }, true},
+        {"three allied buildings near", [](IaGatherTest& t) { t.sector(kAi, 5, 4).friendlyBuildings = 3; }, false},
+        {"four allied buildings near", [](IaGatherTest& t) { t.sector(kAi, 5, 4).friendlyBuildings = 4; }, true},
+        {"own buildings are not allied ones",
+         [](IaGatherTest& t) {
+             t.sector(kAi, 5, 4).friendlyBuildings = 6;
+             t.sector(kAi, 5, 4).ownBuildings = 3;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        grid_->clear();
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        for (int x = 0; x < 32; ++x)
+            for (int y = 0; y < 32; ++y) sector(kAi, x, y) = tReconSector{};
+        table_->state(kAi)->numOreList = 0;
+        site(44, 36, 0, 100);
+        c.setUp(*this);
+        const int32_t score = ia_->siteScore(0);
+        if (c.refused) EXPECT_EQ(score, -1) << c.name;
+        else EXPECT_GE(score, 0) << c.name;
+    }
+}
+
+TEST_F(IaGatherTest, SiteScoreWeighsValueDistanceLossesAndSector) {
+    site(40, 32, 0, 100);              // 150 scaled, 8 cells from the base
+    table_->state(kAi)->oreList[0].zero = 1000;
+    EXPECT_EQ(ia_->siteScore(0), (2 * 150 - 8) * 500 - 1000);
+    sector(kAi, 5, 4).friendlyFireGround = 2;  // sector value 750 x 2
+    EXPECT_EQ(ia_->siteScore(0), (2 * 150 - 8) * 500 - 1000 + 1500);
+    table_->state(kAi)->oreList[0].zero = 1000000;
+    EXPECT_EQ(ia_->siteScore(0), 0);  // never negative
+    // A remembered kind outside the table is worth nothing, and no crash.
+    table_->state(kAi)->oreList[0].siteA = 3;
+    table_->state(kAi)->oreList[0].zero = 0;
+    EXPECT_EQ(ia_->siteScore(0), 0);
+    remember(kEnemy, 50, 50, 7, 200, uint8_t(kEnemy));
+    EXPECT_EQ(ia_->richestHumanEnemy(), 0);
+    EXPECT_EQ(ia_->siteScore(48), -1);
+}
+
+TEST_F(IaGatherTest, FirstSiteWithoutResearchGetsProcessingUnlessTerrainDiffers) {
+    site(20, 20, 0, 100);
+    EXPECT_EQ(ia_->chooseSiteBuilding(0), kSiteM);
+    // The processing building would stand across a terrain edge (bit 15).
+    grid_->setTerrain(20, 20, uint16_t(grid_->terrain(20, 20) | 0x8000));
+    EXPECT_EQ(ia_->chooseSiteBuilding(0), kSiteS);
+    // No place at all for it.
+    for (int x = 0; x < kMapSide; ++x)
+        for (int y = 0; y < kMapSide; ++y) grid_->setTerrainClass(x, y, 1);
+    EXPECT_EQ(ia_->chooseSiteBuilding(0), kSiteS);
+}
+
+TEST_F(IaGatherTest, ProcessingWorkPlansGatherersByDifficultyInBatchOrder) {
+    for (int32_t difficulty : {0, 2}) {
+        while (gather().ptReq != 0) ia_->removeRequest(kAi, IAMOD_GATHER, gather().ptReq);
+        works().numWork = 0;
+        ia_->difficulty = difficulty;
+        site(20, 20, 0, 100);
+        addWork(20, 20, kSiteM);
+        EXPECT_EQ(ia_->updateSiteWorks(), 0);
+        const tIaGatherWork& w = works().workList[0];
+        int32_t gatherers = 0;
+        for (int k = 2; k < 8; ++k) gatherers += w.nReq[k] != 0;
+        EXPECT_EQ(gatherers, difficulty + 4);
+        EXPECT_EQ(req(w.nReq[0]).tipo, kSiteM);
+        EXPECT_EQ(req(w.nReq[0]).request, IAREQ_BUILD);
+        EXPECT_EQ(req(w.nReq[1]).tipo, kProcessing);
+        EXPECT_EQ(req(w.nReq[1]).state, 1);  // its place is free: build exactly there
+        EXPECT_EQ(req(w.nReq[2]).request, IAREQ_WORKER);
+        EXPECT_EQ(req(w.nReq[2]).x, 20);
+        std::vector<uint16_t> expected = {3, 4, 4, 4, 5, 5};
+        if (difficulty == 2) expected.insert(expected.end(), {5, 5});
+        EXPECT_EQ(batches(), expected);
+    }
+}
+
+TEST_F(IaGatherTest, DeletingAMiddleWorkRenumbersTheLaterOnes) {
+    ia_->difficulty = 0;
+    site(10, 10, 0, 100);
+    const uint16_t middle = site(20, 20, 0, 100);
+    site(30, 30, 0, 100);
+    for (int x : {10, 20, 30}) addWork(x, x, kSiteM);
+    ia_->updateSiteWorks();
+    const uint16_t lastSite = works().workList[2].nReq[0];
+    const uint16_t middleSite = works().workList[1].nReq[0];
+    objectPool[middle].player = uint8_t(kEnemy);  // the site fell to the enemy
+    ia_->updateSiteWorks();
+    ASSERT_EQ(works().numWork, 2);
+    EXPECT_EQ(works().workList[1].x, 30);
+    EXPECT_EQ(works().workList[1].nReq[0], lastSite);
+    EXPECT_EQ(req(lastSite).num, 5);
+    EXPECT_EQ(req(works().workList[1].nReq[1]).num, 6);
+    EXPECT_EQ(req(works().workList[1].nReq[5]).num, 7);
+    EXPECT_EQ(batches(), (std::vector<uint16_t>{3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7}));
+    for (uint16_t r = gather().ptReq; r != 0; r = req(r).next) EXPECT_NE(r, middleSite);
+    EXPECT_EQ(works().workList[2].x, 0);  // the freed entry is cleared
+}
+
+// A work whose site cell has no ground object is nobody's, for player 0 as
+// for any other slot: it stays; a site taken by another player is dropped.
+TEST_F(IaGatherTest, AnEmptySiteCellIsNobodysForEverySlot) {
+    for (int32_t p : {kAi, kAlly}) {
+        ia_->dataIA[p].agLev = IALEVEL_EXPANSIONIST;
+        ia_->curIa = p;
+        tIaGatherData& g = ia_->dataIA[p].gather;
+        g.numWork = 2;
+        g.workList[0] = tIaGatherWork{{}, 40, 40, kSiteS};
+        g.workList[1] = tIaGatherWork{{}, 42, 42, kSiteS};
+        spawn(kSiteS, uint8_t(p == kAi ? kAlly : kAi), 42, 42);
+        ia_->updateSiteWorks();
+        ASSERT_EQ(g.numWork, 1) << p;
+        EXPECT_EQ(g.workList[0].x, 40) << p;
+        EXPECT_NE(g.workList[0].nReq[0], 0) << p;
+    }
+}
+
+TEST_F(IaGatherTest, ProcessingSiteIsSettledOnlyWithADropOffNearAndTwoGatherers) {
+    ia_->difficulty = 0;
+    site(20, 20, 0, 100);
+    addWork(20, 20, kSiteM);
+    ia_->updateSiteWorks();
+    tIaGatherWork& w = works().workList[0];
+    const uint16_t building = own(kSiteM, 20, 20);
+    req(w.nReq[0]).status = IAREQST_GRANTED;
+    req(w.nReq[0]).obj = building;
+    uint16_t g[2];
+    for (int k = 0; k < 2; ++k) {
+        g[k] = own(kGatherer, 22 + k, 22);
+        req(w.nReq[2 + k]).status = IAREQST_GRANTED;
+        req(w.nReq[2 + k]).obj = g[k];
+    }
+    EXPECT_EQ(ia_->updateSiteWorks(), 0);  // no drop-off within 12 cells
+    const uint16_t main = own(kMain, 33, 20);
+    EXPECT_EQ(ia_->updateSiteWorks(), 0);  // 13 cells away
+    objectPool[main].xCel = 32;
+    queue_->reset();
+    EXPECT_EQ(ia_->updateSiteWorks(), 1);
+    const std::vector<tOrder> sent = orders(g[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].order, ORDEM_GATHER);
+    EXPECT_EQ(sent[0].obj, building);
+
+    // A lost gatherer is charged to the site and asked for again after 10 ticks.
+    req(w.nReq[3]).status = IAREQST_FINISHED;
+    EXPECT_EQ(ia_->updateSiteWorks(), 0);
+    EXPECT_EQ(req(w.nReq[3]).status, IAREQST_DEFERRED);
+    EXPECT_EQ(req(w.nReq[3]).timeOut, 10);
+    EXPECT_EQ(table_->state(kAi)->oreList[0].zero, 50);
+    // A lost processing building is charged and placed again.
+    req(w.nReq[1]).status = IAREQST_FINISHED;
+    ia_->updateSiteWorks();
+    EXPECT_EQ(req(w.nReq[1]).status, IAREQST_DEFERRED);
+    EXPECT_EQ(table_->state(kAi)->oreList[0].zero, 750);
+    // A failed site building drops the work with every request.
+    req(w.nReq[0]).status = IAREQST_FAILED;
+    ia_->updateSiteWorks();
+    EXPECT_EQ(works().numWork, 0);
+    EXPECT_EQ(gather().ptReq, 0);
+}
+
+TEST_F(IaGatherTest, SalvageRunsItsWholeCycle) {
+    ia_->difficulty = 1;
+    const uint16_t main = own(kMain, 20, 20);
+    const uint16_t wreck = spawn(256, 8, 27, 26);  // sector (3, 3)
+    sector(kAi, 3, 3).scrap = 5;
+    tIaGatherData& g = works();
+    multi_->tickObjAtual = 100;
+    g.wreckFreeze = 100;
+
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 1);  // a target, no gatherer yet
+    ia_->runWreckSalvage();
+    ASSERT_NE(g.wreckReq, 0);
+    EXPECT_EQ(req(g.wreckReq).tipo, kGatherer);
+    EXPECT_EQ(req(g.wreckReq).request, IAREQ_WORKER);
+    const uint16_t gatherer = own(kGatherer, 21, 21);
+    req(g.wreckReq).status = IAREQST_GRANTED;
+    req(g.wreckReq).obj = gatherer;
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 0);
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 2);
+    ASSERT_NE(g.wreckTransp, 0);
+    EXPECT_EQ(req(g.wreckTransp).request, IAREQ_GROUP);
+    EXPECT_EQ(req(g.wreckTransp).transp[0], g.wreckReq);
+    EXPECT_LE(iasupport::chebyshev(g.wreckX, g.wreckY, 27, 26), 1);
+
+    req(g.wreckTransp).status = IAREQST_GRANTED;
+    queue_->reset();
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 4);
+    EXPECT_EQ(g.wreckTransp, 0);
+    ASSERT_EQ(orders(gatherer).size(), 1u);
+    EXPECT_EQ(orders(gatherer)[0].order, ORDEM_GATHER);
+
+    // Blocked while gathering: sent to the sector's wreck itself.
+    objectPool[gatherer].order = tOrder{ORDEM_GATHER, 27, 26, wreck, PATH_NONE};
+    objectPool[gatherer].stMoveGuard = ST_GUARD_BLOCKED;
+    queue_->reset();
+    ia_->runWreckSalvage();
+    ASSERT_EQ(orders(gatherer).size(), 1u);
+    EXPECT_EQ(orders(gatherer)[0].obj, wreck);
+    EXPECT_EQ(g.wreckState, 4);
+
+    // Stuck on the way back: brought to the drop-off.
+    objectPool[gatherer].order = tOrder{ORDEM_RETURN, 0, 0, main, PATH_NONE};
+    objectPool[gatherer].state = ST_CALC_RETURN;
+    objectPool[gatherer].stateTimer = 3;
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 3);
+    ASSERT_NE(g.wreckTransp, 0);
+    EXPECT_EQ(req(g.wreckTransp).x, 20);
+    req(g.wreckTransp).status = IAREQST_FAILED;
+    ia_->runWreckSalvage();
+    EXPECT_EQ(req(g.wreckTransp).status, IAREQST_DEFERRED);  // retried after 10 ticks
+    req(g.wreckTransp).status = IAREQST_GRANTED;
+    queue_->reset();
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 5);
+    EXPECT_EQ(orders(gatherer)[0].order, ORDEM_RETURN);
+
+    objectPool[gatherer].set<int32_t>(OFS_UNIT_KIND + 8, 4);
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 5);  // still unloading
+    objectPool[gatherer].set<int32_t>(OFS_UNIT_KIND + 8, 0);
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckState, 0);
+
+    // The gatherer lost: everything dropped, a pause of 600 ticks.
+    req(g.wreckReq).status = IAREQST_FINISHED;
+    sector(kAi, 3, 3).scrap = 0;
+    ia_->runWreckSalvage();
+    EXPECT_EQ(g.wreckReq, 0);
+    EXPECT_EQ(g.wreckFreeze, 700);
+    EXPECT_EQ(gather().ptReq, 0);
+}
+
+TEST_F(IaGatherTest, WreckTargetsNeedSafetyAndADropOffWithin32Cells) {
+    ia_->difficulty = 1;
+    own(kMain, 4, 4);
+    spawn(256, 8, 27, 26);
+    sector(kAi, 3, 3).scrap = 5;
+    EXPECT_EQ(ia_->dropOffFactor(3, 3), (32 - 24) * 1000 / 32);
+    EXPECT_EQ(ia_->dropOffFactor(7, 7), -1);  // 56 cells away
+    sector(kAi, 2, 3).friendlyFireGround = 10;
+    sector(kAi, 3, 3).friendlyFireGround = 5;
+    EXPECT_EQ(ia_->wreckSectorSafety(3, 3), 10 + 2 * 5);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(ia_->chooseWreckTarget(x, y), 1);
+    sector(kAi, 4, 4).hostileFireGround = 1;
+    EXPECT_EQ(ia_->wreckSectorSafety(3, 3), -1);
+    EXPECT_EQ(ia_->chooseWreckTarget(x, y), 0);
+    // Every approach of the wreck closed: not found.
+    sector(kAi, 4, 4).hostileFireGround = 0;
+    for (auto [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) grid_->setTerrainClass(27 + dx, 26 + dy, 1);
+    EXPECT_EQ(ia_->findWreckInSector(3, 3), 0);
+}
+
+TEST_F(IaGatherTest, ModuleStartsOnlyFromConservativeAndClaimsNothingAtLevelsTwoAndFour) {
+    gather().st = 1;
+    block().agLev = IALEVEL_PASSIVE;
+    ia_->gatherModule();
+    EXPECT_EQ(gather().st, 0);
+    for (uint8_t level : {IALEVEL_CONSERVATIVE, IALEVEL_AGGRESSIVE, IALEVEL_EXPANSIONIST}) {
+        block().agLev = level;
+        gather().st = 1;
+        ia_->gatherModule();
+        EXPECT_EQ(gather().st, 11);
+        table_->state(kAi)->numOreList = 0;
+        site(20, 20, 0, 100);
+        ia_->gatherModule();
+        EXPECT_EQ(works().numWork, level == IALEVEL_EXPANSIONIST ? 1 : 0) << int(level);
+        EXPECT_EQ(gather().prior, 100);
+    }
+}
+
+TEST_F(IaGatherTest, StandaloneSiteStillFreeAsksForItsResearch) {
+    struct Case {
+        const char* name;
+        int32_t side;
+        uint8_t level;
+        uint16_t onSite;  // 255 the free site, else the built site building
+        uint8_t pesq;
+    };
+    const Case cases[] = {
+        {"human side, site still free", 0, IALEVEL_EXPANSIONIST, 255, 10},
+        {"robot side, site still free", 1, IALEVEL_AGGRESSIVE_EXP, 255, 91},
+        {"site building already stands", 0, IALEVEL_EXPANSIONIST, kSiteS, 0},
+        {"level 4 leaves the wish as it was", 0, IALEVEL_AGGRESSIVE, 255, 77},
+    };
+    for (const Case& c : cases) {
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        table_->state(kAi)->numOreList = 0;
+        table_->info(kAi)->side = c.side;
+        block().agLev = c.level;
+        works().numWork = 0;
+        gather().pesqMod = tIaResearchWish{0, 77};
+        spawn(c.onSite, c.onSite == 255 ? 8 : uint8_t(kAi), 20, 20);
+        addWork(20, 20, c.side == 1 ? 41 : kSiteS);
+        ia_->gatherModule();
+        EXPECT_EQ(gather().pesqMod.pesq, c.pesq) << c.name;
+        if (c.pesq == 10 || c.pesq == 91) {
+            EXPECT_EQ(gather().pesqMod.prior, 1 + 300) << c.name;
+        }
+    }
+    table_->info(kAi)->side = 0;
+}
+
+TEST_F(IaGatherTest, SavedBlocksWithModuleCountsPastTheirLimitsAreRefused) {
+    std::vector<uint8_t> saved;
+    ia_->save(saved);
+    const size_t at = cIA::kSavedTailBytes + 4;
+    struct Case {
+        const char* name;
+        size_t offset;
+        int width;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"49 site works", offsetof(tDataIA, gather) + offsetof(tIaGatherData, numWork), 1, 49},
+        {"scout state 3", offsetof(tDataIA, recon) + offsetof(tIaReconData, stScout), 1, 3},
+        {"site work request 4096", offsetof(tDataIA, gather) + 5 * sizeof(tIaGatherWork) + 2, 2, 4096},
+        {"salvage request 4096", offsetof(tDataIA, gather) + offsetof(tIaGatherData, wreckReq), 2, 4096},
+    };
+    cIA fresh;
+    fresh.init();
+    EXPECT_EQ(fresh.load(saved.data(), saved.size()), 1);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = saved;
+        ByteWriter w(bad.data(), bad.size());
+        if (c.width == 1) w.u8(at + c.offset, uint8_t(c.value));
+        else w.u16(at + c.offset, uint16_t(c.value));
+        EXPECT_EQ(fresh.load(bad.data(), bad.size()), 0) << c.name;
+    }
+    std::vector<uint8_t> full = saved;
+    ByteWriter(full.data(), full.size()).u8(at + offsetof(tDataIA, gather) + offsetof(tIaGatherData, numWork), 48);
+    EXPECT_EQ(fresh.load(full.data(), full.size()), 1);
+}
+
+}  // namespace
