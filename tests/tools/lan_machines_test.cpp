@@ -16,28 +16,15 @@
 #include "demo_copy.h"
 #include "demo_maps.h"
 #include "platform/files.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 
 namespace {
 
 using testsupport::TempDir;
 
-// Under the sanitizers every turn costs several times more: the timers run
-// slower there, so that a machine starved of the cores for a moment is not
-// taken for a silent one (the drop comes after 15 game seconds, which is
-// 15/F real ones).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-const char* scale(const char* normal) { return kSanitized ? "8" : normal; }
+std::string scale(const char* normal) { return simTimeScale(normal); }
+constexpr bool kSanitized = kSimSanitized;
 constexpr double kLimitSeconds = kSanitized ? 300.0 : 90.0;
 
 struct LanSimRun {

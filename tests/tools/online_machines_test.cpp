@@ -11,6 +11,7 @@
 
 #include "demo_copy.h"
 #include "ravix_test_server.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(OnlineMachines, TwoMachinesMeetOnTheServiceAndAgreeForFiveHundredTurns) {
     server.startThread();
     const std::string tail = " " + dir.path() + " Skirmish.MAP - 500 0";
     const OnlineSimRun online =
-        onlineSim("--machines 2 --transport online --server " + server.addressText() + " --time-scale 20" + tail);
+        onlineSim("--machines 2 --transport online --server " + server.addressText() + " --time-scale " + simTimeScale("20") + tail);
     server.stopThread();
     ASSERT_EQ(online.status, 0) << online.text.substr(0, 2000);
     ASSERT_EQ(online.hashes.size(), 500u);
@@ -73,7 +74,7 @@ TEST(OnlineMachines, KillingAMachineLeavesTheOtherPlayingAlone) {
     server.startThread();
     const auto start = std::chrono::steady_clock::now();
     const OnlineSimRun run = onlineSim("--machines 2 --transport online --server " + server.addressText() +
-                                       " --time-scale 20 --kill 2@200 " + dir.path() + " Skirmish.MAP - 500 0");
+                                       " --time-scale " + simTimeScale("20") + " --kill 2@200 " + dir.path() + " Skirmish.MAP - 500 0");
     server.stopThread();
     ASSERT_EQ(run.status, 0) << run.text.substr(0, 2000);
     ASSERT_EQ(run.hashes.size(), 500u);

@@ -1,0 +1,38 @@
+// The time scale of multi-machine runs on real timers (--time-scale F makes
+// every machine's time-outs end F times sooner). A machine starved of the
+// cores for a moment must not be taken for a silent one, so the timers run
+// slower under the sanitizers, where every turn costs several times more, and
+// on a machine whose cores are all busy with other work when the run starts.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSimSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSimSanitized = true;
+#else
+constexpr bool kSimSanitized = false;
+#endif
+#else
+constexpr bool kSimSanitized = false;
+#endif
+
+// True when the last minute's load average exceeds the number of cores.
+inline bool simMachineBusy() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 && load > double(cores);
+}
+
+inline std::string simTimeScale(const char* normal) {
+    if (kSimSanitized) return "8";
+    if (simMachineBusy()) return "4";
+    return normal;
+}
