@@ -1,6 +1,7 @@
 // veskarn-fuzz-seeds <folder>: writes a seed corpus for every fuzz target
 // into <folder>/<target>/, made by the data kit's writers.
 #include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "intelligence_section_writer.h"
 #include "type_section_writer.h"
 #include "command_page_writer.h"
+#include "save_body_writer.h"
 #include "save_header_writer.h"
 #include "world/movement/route_table.h"
 #include "sound_bank_writer.h"
@@ -744,6 +746,11 @@ void saveHeaderSeeds() {
     seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Two of us", setup, map)));
     setup.singlePlayer = 1, setup.slotCount = 1;
     seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Alone", setup, map), 16));
+    // A whole small save for the body's check pass.
+    const std::vector<uint8_t> body = buildSmallSaveBody(8, 6);
+    std::vector<uint8_t> file = buildSaveFile(makeSaveHeader("Small", setup, map), int32_t(body.size()));
+    std::copy(body.begin(), body.end(), file.begin() + kSaveHeaderSize);
+    seed("save_body_fuzz", file);
 }
 
 // Public-key blobs of keys made here, as the service's server sends them:

@@ -111,6 +111,15 @@ const DemoString kDemoStrings[] = {
     {358, "No pause time left."},
     {443, "Pausing is not allowed in this game."},
     {544, "Quick save"},
+    // Saved games.
+    {537, "The game could not be saved."},
+    {538, "Not enough disk space to save the game."},
+    {539, "The game could not be loaded."},
+    {540, "The saved game could not be deleted."},
+    {541, "Game saved"},
+    {542, "Game loaded"},
+    {543, "Invalid name for a saved game."},
+    {545, "The synchronization dump could not be written."},
     // The economy panel.
     {296, "Maintenance"},
     {297, "Research"},

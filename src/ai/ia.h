@@ -74,6 +74,8 @@ public:
     void save(std::vector<uint8_t>& out);
     // 1 loaded; 0 refused (malformed block), and the object is unchanged.
     int32_t load(const uint8_t* data, size_t size);
+    // Whether load() would take the block (nothing changes).
+    static bool checkSaved(const uint8_t* data, size_t size);
 
     // The current player's block.
     tDataIA& cur() { return dataIA[curIa]; }

@@ -243,6 +243,12 @@ void cIA::save(std::vector<uint8_t>& out) {
     out = std::move(b.data());
 }
 
+bool cIA::checkSaved(const uint8_t* data, size_t size) {
+    auto s = std::make_unique<tLoadedIa>();
+    std::memset(s.get(), 0, sizeof(tLoadedIa));
+    return parse(data, size, *s);
+}
+
 int32_t cIA::load(const uint8_t* data, size_t size) {
     auto s = std::make_unique<tLoadedIa>();
     std::memset(s.get(), 0, sizeof(tLoadedIa));

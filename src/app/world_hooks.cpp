@@ -3,6 +3,7 @@
 #include "app/world_hooks.h"
 
 #include "app/lab_hooks.h"
+#include "app/save_hooks.h"
 #include "app/recon_market_hooks.h"
 
 #include "ai/ia.h"
@@ -132,6 +133,7 @@ void installWorldHooks() {
     researchTreeHooks.bookResearchShortfall = bookResearchShortfall;
     researchTreeHooks.labPowerRate = labPowerRate;
     installLabHooks();
+    installSaveHooks();
     creationHooks.windValue = windValue;
     listaHooks.isCritterHostileTo = critterHostileTo;
     // Combat reach and the order step come from the order dispatch.

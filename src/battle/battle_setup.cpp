@@ -388,6 +388,24 @@ void syncFailed(tBattle& b) {
 
 int32_t battleSyncFailed = 0;
 tComputerPlayerHooks computerPlayerHooks;
+tSavedBattleHooks savedBattleHooks;
+
+namespace {
+
+// The save the set-up names, over the battle its map made.
+bool loadSavedBattle(const tGameSetup& setup, std::string& error) {
+    log("Loading game...\n");
+    char name[sizeof setup.saveName + 1] = {};
+    std::memcpy(name, setup.saveName, sizeof setup.saveName);
+    if (!hookInstalled(savedBattleHooks.loadAtStart, "savedBattle.loadAtStart") ||
+        !savedBattleHooks.loadAtStart(name)) {
+        error = std::string("the saved game ") + name + " cannot be loaded";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     if (battle) closeBattle();
@@ -418,6 +436,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
         initBatInfo(b);
         loaded = readBattleMap(b, install, error);
     }
+    if (loaded && setup.fromSave) loaded = loadSavedBattle(setup, error);
     if (!loaded) {
         log(("Battle set-up failed: " + error + "\n").c_str());
         battleSetupError() = error;

@@ -28,3 +28,12 @@ struct tComputerPlayerHooks {
     void (*release)() = nullptr;
 };
 extern tComputerPlayerHooks computerPlayerHooks;
+
+// Saved games (a library above the battle) join set-up through this: a
+// set-up with fromSave loads its save once the map is read and before the
+// session starts (the session then resumes at the saved turn). 1 loaded, 0
+// refused (the battle does not start).
+struct tSavedBattleHooks {
+    int (*loadAtStart)(const char* saveName) = nullptr;
+};
+extern tSavedBattleHooks savedBattleHooks;

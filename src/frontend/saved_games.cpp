@@ -11,6 +11,7 @@
 #include "frontend/profiles.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "save/save_control.h"
 #include "save/save_header.h"
 #include "world/map/map_info_reader.h"
 
@@ -32,15 +33,9 @@ int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box) {
     if (box) box->clear();
     const std::string folder = playerFolderOf(appState.playerName);
     if (folder.empty()) return 0;
-    std::vector<plat::DirEntry> entries = plat::listDirectory(folder);
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const plat::DirEntry& e : entries) {
-        if (e.isDirectory || !isSaveFileName(e.name.c_str())) continue;
-        tSaveHeader header;
-        if (!readSaveHeader(plat::joinPath(folder, e.name), header)) continue;  // unreadable saves are skipped
-        if ((kind == 1) != (header.singlePlayer != 0)) continue;
-        out.push_back({header.saveName, e.name});
-        if (box) box->add(header.saveName, int32_t(out.size() - 1));
+    for (const tSaveListing& save : listSaveFiles(folder, kind == 1 ? 1 : 0)) {
+        out.push_back({save.shownName, save.fileName});
+        if (box) box->add(save.shownName.c_str(), int32_t(out.size() - 1));
     }
     return int(out.size());
 }
@@ -60,8 +55,9 @@ int setupFromSave(const char* fileName) {
     setup.randomSeed = header.seed;
     setup.savedTick = header.tick;
     setup.fromSave = 1;
+    // The battle reaches the save again by the file's own name.
     std::memset(setup.saveName, 0, sizeof setup.saveName);
-    std::memcpy(setup.saveName, header.saveName, sizeof header.saveName);
+    std::snprintf(setup.saveName, sizeof setup.saveName, "%s", fileName);
     std::memcpy(appState.battleTimeText, header.clockText, sizeof appState.battleTimeText);
     return 1;
 }

@@ -52,6 +52,18 @@ void cOrderQueue::freeNode(uint16_t node) {
     --count_;
 }
 
+bool cOrderQueue::restoreOrder(uint16_t unit, const tOrder& order, bool holdsRef) {
+    const uint16_t n = freeHead_;
+    if (!isObjectIdInRange(unit) || n == 0) return false;
+    freeHead_ = nodes_[n].next;
+    nodes_[n] = tNode{order, uint8_t(holdsRef ? 1 : 0), 0};
+    if (tail_[unit]) nodes_[tail_[unit]].next = n;
+    else head_[unit] = n;
+    tail_[unit] = n;
+    ++count_;
+    return true;
+}
+
 bool cOrderQueue::queueOrder(uint16_t unit, const tOrder& order) {
     if (!isObjectIdInRange(unit)) return false;
     if (!isQueuedBehind(order.order)) clearOrders(unit);

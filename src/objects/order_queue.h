@@ -29,6 +29,10 @@ public:
     bool peekOrder(uint16_t unit, tOrder* out) const;
     // Every waiting order of the unit leaves, giving back its reference.
     void clearOrders(uint16_t unit);
+    // A saved game's waiting order, put back behind the unit's others as it
+    // was: the unit's order count and the target's reference came back with
+    // the object records, so neither is counted again. false when full.
+    bool restoreOrder(uint16_t unit, const tOrder& order, bool holdsRef);
 
     int count() const { return count_; }
     // Visits the unit's waiting orders front to back (audits and dumps).

@@ -15,6 +15,8 @@
 
 #include "base/byte_codec.h"
 
+struct tSaveHeader;
+
 // The body buffer of a save: grows by whole steps so a large battle is not
 // copied once per block; `copies` counts the growths that moved the bytes.
 class cSaveBody {
@@ -36,6 +38,8 @@ struct tSaveCursor {
     int32_t atBattleStart = 0;
     // 1 while a load runs whose header names another side for the local player.
     int32_t sideChanged = 0;
+    // The header of the save being read (the cell block takes the seed from it).
+    const tSaveHeader* header = nullptr;
 
     bool fits(size_t count) const { return in.fits(at, count); }
     uint8_t u8() { uint8_t v = in.u8(at); at += 1; return v; }

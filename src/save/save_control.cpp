@@ -1,10 +1,20 @@
+// Saved games: naming, the player's list, writing a save beside the old one,
+// and loading it with every block checked before any changes.
 #include "save/save_control.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
+#include <unistd.h>
+
+#include "base/log_file.h"
+#include "platform/disk_space.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "save/save_blocks.h"
 
 cSaveControl* saveControl = nullptr;
-
-#include "save/save_block.h"
 
 bool cSaveBody::reserve(size_t count) {
     std::vector<uint8_t>& data = bytes.data();
@@ -20,4 +30,234 @@ bool cSaveBody::reserve(size_t count) {
     }
     ++copies;
     return true;
+}
+
+namespace {
+
+constexpr const char* kSuffix = ".SAV";
+
+bool endsWithSuffix(const std::string& name) {
+    return name.size() > 4 && plat::equalsIgnoringCase(std::string_view(name).substr(name.size() - 4), kSuffix);
+}
+
+int64_t diskFreeBytes(const std::string& folder) { return plat::freeDiskBytes(folder); }
+
+bool writeAll(std::FILE* file, const void* bytes, size_t size) {
+    return size == 0 || std::fwrite(bytes, 1, size, file) == size;
+}
+
+// The pieces a save file is written in: the header, then the body in steps.
+constexpr size_t kWritePiece = 65536;
+
+}  // namespace
+
+bool isValidSaveName(const char* name) {
+    if (!name) return false;
+    const size_t n = strnlen(name, kSaveNameSize);
+    if (n == 0 || n > kMaxSaveNameLength) return false;
+    const std::string_view text(name, n);
+    return plat::isPlainName(text) && text.find('.') == std::string_view::npos;
+}
+
+std::string cSaveControl::pathOf(const char* name) const {
+    if (!name || folder_.empty()) return {};
+    const std::string text(name, strnlen(name, 256));
+    if (isValidSaveName(text.c_str())) return plat::joinPath(folder_, text + kSuffix);
+    // A listed file's own name: plain, with the suffix, nothing before it
+    // that could be a folder.
+    if (plat::isPlainName(text) && endsWithSuffix(text)) return plat::joinPath(folder_, text);
+    return {};
+}
+
+// --- listing --------------------------------------------------------------------------
+
+int cSaveControl::listSaves() {
+    if (folder_.empty()) return 0;
+    if (!plat::directoryExists(folder_) && !plat::createDirectories(folder_)) {
+        logLine("Saved games: the folder %s cannot be made\n", folder_.c_str());
+        return 0;
+    }
+    for (const plat::DirEntry& e : plat::listDirectory(folder_))
+        if (!e.isDirectory && endsWithSuffix(e.name)) return 1;
+    return 0;
+}
+
+int cSaveControl::readHeader(const char* name, tSaveHeader& out) const {
+    const std::string path = pathOf(name);
+    const char* why = nullptr;
+    if (path.empty() || !readSaveHeader(path, out, &why)) return 0;
+    return 1;
+}
+
+int cSaveControl::deleteSave(const char* name) {
+    const std::string path = pathOf(name);
+    if (path.empty() || !plat::fileExists(path)) return 0;
+    plat::removeFile(path);
+    return 1;
+}
+
+std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer) {
+    std::vector<tSaveListing> out;
+    if (folder.empty()) return out;
+    std::vector<plat::DirEntry> entries = plat::listDirectory(folder);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const plat::DirEntry& e : entries) {
+        if (e.isDirectory || !endsWithSuffix(e.name)) continue;
+        tSaveHeader header;
+        const char* why = nullptr;
+        if (!readSaveHeader(plat::joinPath(folder, e.name), header, &why)) {
+            logLine("Saved games: %s is skipped: %s\n", e.name.c_str(), why ? why : "unreadable");
+            continue;
+        }
+        if ((header.singlePlayer != 0) != (singlePlayer != 0)) continue;
+        out.push_back({header.saveName, e.name});
+    }
+    return out;
+}
+
+void cSaveControl::listSavesOfKind(std::vector<std::string>& names, int32_t singlePlayer, size_t capacity) const {
+    names.clear();
+    for (const tSaveListing& s : listSaveFiles(folder_, singlePlayer)) {
+        if (names.size() >= capacity) return;
+        names.push_back(s.shownName);
+    }
+}
+
+// --- the body -------------------------------------------------------------------------
+
+bool cSaveControl::writeBody(cSaveBody& body) const {
+    const tSaveBlockEntry* table = saveBlockTable();
+    for (int i = 0; i < kSaveBlockCount; ++i)
+        if (table[i].save && !table[i].save(body)) return false;
+    return true;
+}
+
+bool cSaveControl::checkBody(const uint8_t* bytes, size_t size, int32_t atBattleStart, std::string& error) const {
+    tSaveCursor in{ByteReader(bytes, size)};
+    in.atBattleStart = atBattleStart;
+    in.header = &header_;
+    const tSaveBlockEntry* table = saveBlockTable();
+    for (int i = 0; i < kSaveBlockCount; ++i) {
+        if (!table[i].check) continue;
+        if (!table[i].check(in) || !in.ok()) {
+            error = std::string("block ") + std::to_string(table[i].number) + " (" + table[i].name + ") is refused";
+            return false;
+        }
+    }
+    if (in.at != size) {
+        error = "the body holds bytes after its last block";
+        return false;
+    }
+    return true;
+}
+
+bool cSaveControl::loadBody(const uint8_t* bytes, size_t size, int32_t atBattleStart) {
+    tSaveCursor in{ByteReader(bytes, size)};
+    in.atBattleStart = atBattleStart;
+    in.header = &header_;
+    const tSaveBlockEntry* table = saveBlockTable();
+    for (int i = 0; i < kSaveBlockCount; ++i) {
+        if (!table[i].load) continue;
+        if (!table[i].load(in)) {
+            error_ = std::string("block ") + std::to_string(table[i].number) + " could not be rebuilt";
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- saving ---------------------------------------------------------------------------
+
+int cSaveControl::save(const char* name) {
+    error_.clear();
+    if (!isValidSaveName(name) || folder_.empty()) {
+        error_ = "the save name is refused";
+        return SAVE_FAILED;
+    }
+    buildSaveHeader(name, header_);
+    cSaveBody body;
+    if (!body.reserve(65536) || !writeBody(body)) {
+        error_ = "the battle could not be written to memory";
+        return SAVE_FAILED;
+    }
+    header_.bodySize = int32_t(body.used());
+    const int64_t free = (files.freeBytes ? files.freeBytes : diskFreeBytes)(folder_);
+    const int64_t needed = 2 * int64_t(body.used());
+    if (free < 0 || free < needed) {
+        error_ = "too little free space for the save";
+        return SAVE_NO_SPACE;
+    }
+    return writeFile(pathOf(name), body) ? SAVE_DONE : SAVE_FAILED;
+}
+
+bool cSaveControl::writeFile(const std::string& target, const cSaveBody& body) {
+    const std::string path = plat::resolvePath(target);
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        error_ = "the save file cannot be created";
+        return false;
+    }
+    bool (*write)(std::FILE*, const void*, size_t) = files.write ? files.write : writeAll;
+    bool ok = write(file, &header_, sizeof header_);
+    const std::vector<uint8_t>& bytes = body.bytes.data();
+    for (size_t at = 0; ok && at < bytes.size(); at += kWritePiece)
+        ok = write(file, bytes.data() + at, std::min(kWritePiece, bytes.size() - at));
+    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        error_ = "the save file could not be written; the old one is kept";
+    }
+    return ok;
+}
+
+// --- loading --------------------------------------------------------------------------
+
+bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body) {
+    std::FILE* file = path.empty() ? nullptr : plat::openFile(path, "rb");
+    if (!file) {
+        error_ = "the save cannot be opened";
+        return false;
+    }
+    std::vector<uint8_t> head(kSaveHeaderSize);
+    bool ok = std::fread(head.data(), 1, head.size(), file) == head.size();
+    const char* why = nullptr;
+    tSaveHeader header;
+    ok = ok && decodeSaveHeader(head.data(), head.size(), header, &why);
+    // The body must be exactly as long as the header says: no more, no less.
+    if (ok && header.bodySize < 0) ok = false, why = "its body size is negative";
+    if (ok) {
+        body.resize(size_t(header.bodySize));
+        ok = std::fread(body.data(), 1, body.size(), file) == body.size() && std::fgetc(file) == EOF;
+        if (!ok) why = "its length differs from its body size";
+    }
+    std::fclose(file);
+    if (!ok) {
+        error_ = std::string("the save is refused: ") + (why ? why : "it is shorter than its header");
+        return false;
+    }
+    header_ = header;
+    return true;
+}
+
+int cSaveControl::load(const char* name, int32_t atBattleStart) {
+    error_.clear();
+    broke_ = false;
+    std::vector<uint8_t> body;
+    if (!readFile(pathOf(name), body)) return 0;
+    std::string why;
+    if (!checkBody(body.data(), body.size(), atBattleStart, why)) {
+        error_ = "the save is refused: " + why;
+        logLine("Saved games: %s\n", error_.c_str());
+        return 0;
+    }
+    // From here the battle changes: a failure cannot be taken back.
+    if (!loadBody(body.data(), body.size(), atBattleStart)) {
+        broke_ = true;
+        logLine("Saved games: %s\n", error_.c_str());
+        return 0;
+    }
+    return 1;
 }

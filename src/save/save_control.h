@@ -1,16 +1,109 @@
-// The full save control comes with the saved-game work; start-up and
-// shutdown only create and release it.
+// Saved games: the header and the body of blocks, written from the running
+// battle and read back into it, and the player's list of saves.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "save/save_block.h"
+#include "save/save_header.h"
+
+// A save name as a player or a peer gives it: 1..69 characters, a plain file
+// name without a full stop (so never a suffix, a folder or another kind of
+// file). Every machine checks a received name with the same rule.
+bool isValidSaveName(const char* name);
+// The longest save name (the header's field holds it with its NUL).
+constexpr size_t kMaxSaveNameLength = kSaveNameSize - 1;
+
+// Fills a header for the running battle: the name, the set-up and map summary
+// of appState, the generator's state, the tick, the sides and the clock. Every
+// byte not named is zero. `bodySize` is set by the caller.
+void buildSaveHeader(const char* name, tSaveHeader& out);
+
+// One listed save: the header's name to show and the file's own name, the
+// only name ever used to reach the file again.
+struct tSaveListing {
+    std::string shownName;
+    std::string fileName;
+};
+// The saves of `folder` whose header reads and whose single-player byte is
+// set (`singlePlayer` 1) or clear (0), in file-name order. Unreadable saves
+// are logged and skipped, never deleted. The one listing of saves: the
+// front end's lists and the battle's dialog both take it.
+std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer);
 
 class cSaveControl {
 public:
-    // Allocates nothing yet.
+    // Result of save(): written, failed, or too little free space.
+    enum { SAVE_FAILED = 0, SAVE_DONE = 1, SAVE_NO_SPACE = -1 };
+
     cSaveControl() = default;
     ~cSaveControl() { release(); }
     cSaveControl(const cSaveControl&) = delete;
     cSaveControl& operator=(const cSaveControl&) = delete;
 
     void release() {}
+
+    // The folder of the current player's saves (the front end sets it when a
+    // profile becomes current; tests and tools set their own).
+    void setPlayerFolder(const std::string& folder) { folder_ = folder; }
+    const std::string& playerFolder() const { return folder_; }
+    // Makes the folder when it is missing; 1 when it holds a ".SAV" file, else 0.
+    int listSaves();
+    // The path of a save: a valid save name becomes folder/NAME.SAV; a plain
+    // file name ending in ".SAV" (as a listing gives it) is taken as it is.
+    // "" for anything else: no name from outside reaches another folder.
+    std::string pathOf(const char* name) const;
+
+    // 1 and `out` filled when the named save's header reads and checks.
+    int readHeader(const char* name, tSaveHeader& out) const;
+    // Writes the running battle under `name` (a valid save name). The file is
+    // written beside the old one and renamed over it: any failure keeps the
+    // old save. SAVE_NO_SPACE when the folder's disk has less than twice the
+    // body free (nothing is written then).
+    int save(const char* name);
+    // Reads the named save into the running battle. Every block is checked
+    // before anything changes: a refused file leaves the battle as it was (0).
+    // `atBattleStart` 1 when battle set-up loads the save its set-up names.
+    // A failure after the first change cannot be undone: `brokeBattle()` then
+    // says the battle must end (the caller leaves to the menu).
+    int load(const char* name, int32_t atBattleStart);
+    // Removes the named save; 0 when there is no such file.
+    int deleteSave(const char* name);
+    // The header names of the saves whose single-player byte equals
+    // `singlePlayer`, in file-name order, at most `capacity` of them.
+    void listSavesOfKind(std::vector<std::string>& names, int32_t singlePlayer, size_t capacity = 100) const;
+
+    // The body of the running battle (every block that has a writer), and the
+    // check and load passes over a body. Tools and tests use them directly.
+    bool writeBody(cSaveBody& body) const;
+    bool checkBody(const uint8_t* bytes, size_t size, int32_t atBattleStart, std::string& error) const;
+    bool loadBody(const uint8_t* bytes, size_t size, int32_t atBattleStart);
+
+    // The header of the last save written or read.
+    const tSaveHeader& header() const { return header_; }
+    bool brokeBattle() const { return broke_; }
+    const std::string& lastError() const { return error_; }
+
+    // The file system as the save sees it; tests replace them.
+    struct tFileSystem {
+        // Free bytes of the disk that holds `folder`, -1 when unknown.
+        int64_t (*freeBytes)(const std::string& folder) = nullptr;
+        // Writes one piece of the file; false when it fails.
+        bool (*write)(std::FILE* file, const void* bytes, size_t size) = nullptr;
+    };
+    tFileSystem files;
+
+private:
+    bool writeFile(const std::string& path, const cSaveBody& body);
+    bool readFile(const std::string& path, std::vector<uint8_t>& body);
+
+    std::string folder_;
+    tSaveHeader header_{};
+    bool broke_ = false;
+    std::string error_;
 };
 
 extern cSaveControl* saveControl;

@@ -575,7 +575,6 @@ protected:
             default: break;
         }
     }
-    testsupport::AllowEmptyHook noSavedBattles_{"menu.battleResumesSaves"};
 };
 LoadGame::Seen LoadGame::seen;
 
@@ -593,6 +592,8 @@ TEST_F(LoadGame, ShowsDeletesAndRefusesToLoadUntilTheBattleResumesSaves) {
         testsupport::writeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end()));
     }
     ASSERT_EQ(initApplication(), INIT_READY);
+    // A battle that cannot resume saves: the menu keeps the player on the list.
+    menuHooks.battleResumesSaves = [] { return false; };
     menuPassHook = script;
     press(plat::DIK_ESCAPE);  // skips the intro
     runApplication();

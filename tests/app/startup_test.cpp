@@ -246,6 +246,18 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
     finish();
 }
 
+TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
+    multiHooks.saveGame = nullptr;
+    savedBattleHooks.loadAtStart = nullptr;
+    menuHooks.battleResumesSaves = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_NE(multiHooks.saveGame, nullptr) << "command 113 writes a save";
+    EXPECT_NE(savedBattleHooks.loadAtStart, nullptr) << "a battle set up from a save loads it";
+    ASSERT_NE(menuHooks.battleResumesSaves, nullptr);
+    EXPECT_TRUE(menuHooks.battleResumesSaves());
+    finish();
+}
+
 TEST_F(StartupTest, TheRunningGameHasItsComputerPlayersHooks) {
     computerPlayerHooks = {};
     battleLoopHooks.computerPlayerStep = nullptr;

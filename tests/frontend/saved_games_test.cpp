@@ -116,7 +116,7 @@ TEST_F(SavedGames, ASaveSetsUpItsBattleWholeAndOnlyByItsOwnFileName) {
     EXPECT_EQ(int32_t(s.randomSeed), 777) << "the header's own seed";
     EXPECT_EQ(int32_t(s.savedTick), 4321);
     EXPECT_EQ(s.fromSave, 1);
-    EXPECT_STREQ(s.saveName, "../../Elsewhere.SAV");
+    EXPECT_STREQ(s.saveName, "M.SAV") << "the battle loads the file by its own name, never the header's";
     EXPECT_EQ(std::string(appState.battleTimeText, 8), "01:02:03");
     EXPECT_STREQ(appState.mapInfo.title, "River");
 }

@@ -9,8 +9,10 @@
 #include <memory>
 #include <utility>
 
+#include "app/save_hooks.h"
 #include "app/trigger_hooks.h"
 #include "app/world_hooks.h"
+#include "base/app_state.h"
 #include "base/byte_codec.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
@@ -22,6 +24,8 @@
 #include "net/protocol.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "platform/files.h"
+#include "save/save_control.h"
 #include "world/map/map_info_reader.h"
 #include "world/movement/move_grid.h"
 #include "world/rules/trigger_evaluation.h"
@@ -246,6 +250,7 @@ int32_t giveScriptedOrders(const std::vector<tScriptedOrder>& orders, size_t& ne
 
 void BattleRunner::giveTurnOrders(int32_t turn) {
     turn_ = turn;
+    if (saveEvery_ > 0 && turn % saveEvery_ == 0) saveAndReload(turn);
     countBlocksOf(turn);
     while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn <= turn) {
         const tScriptedOrder& o = orders_[nextOrder_++];
@@ -309,6 +314,43 @@ void BattleRunner::sendPending(int32_t player) {
         multi->localPlayer = local;
         multi->localController = controller;
     }
+}
+
+void BattleRunner::setSaveEvery(int32_t every, const std::string& folder, const std::string& name) {
+    saveEvery_ = every;
+    saveFolder_ = folder;
+    saveName_ = name;
+}
+
+void BattleRunner::saveAndReload(int32_t turn) {
+    cSaveControl& control = currentSaveControl();
+    control.setPlayerFolder(saveFolder_);
+    if (control.save(saveName_.c_str()) != cSaveControl::SAVE_DONE || !control.load(saveName_.c_str(), 0)) {
+        std::fprintf(stderr, "veskarn-sim: turn %d: %s\n", turn, control.lastError().c_str());
+        ++saveFailures_;
+    }
+}
+
+bool BattleRunner::loadFromSave(const std::string& installFolder, const std::string& path, std::string& error) {
+    cSaveControl& control = currentSaveControl();
+    const std::string folder = plat::parentPath(path);
+    control.setPlayerFolder(folder.empty() ? "." : folder);
+    const std::string file = path.substr(folder.empty() ? 0 : folder.size() + 1);
+    tSaveHeader header;
+    if (!control.readHeader(file.c_str(), header)) {
+        error = "cannot read the saved game " + path;
+        return false;
+    }
+    tGameSetup setup = header.gameSetup;
+    setup.fromSave = 1;
+    setup.randomSeed = header.seed;
+    setup.savedTick = header.tick;
+    std::memset(setup.saveName, 0, sizeof setup.saveName);
+    std::snprintf(setup.saveName, sizeof setup.saveName, "%s", file.c_str());
+    appState.mapInfo = header.mapInfo;
+    tBattleEnvironment env;
+    env.installFolder = installFolder.c_str();
+    return load(setup, env, error);
 }
 
 int32_t BattleRunner::runPass() { return running_ && !batInfo->quit ? runBattlePass() : -1; }

@@ -65,6 +65,15 @@ public:
     // single-player one every player (its session of one gives them all).
     uint32_t givenPlayers() const { return given_; }
 
+    // Saved games: every `every`-th turn, once the turn's commands have run,
+    // the battle is saved as `name` in `folder` and that save is loaded back
+    // into it at once (0: never). Saves failed or loads refused are counted.
+    void setSaveEvery(int32_t every, const std::string& folder, const std::string& name = "SIM");
+    int32_t saveFailures() const { return saveFailures_; }
+    // A battle started from the save file `path` of `installFolder`'s maps:
+    // the set-up comes from its header, the state from its body.
+    bool loadFromSave(const std::string& installFolder, const std::string& path, std::string& error);
+
     static constexpr int kStepsPerTurn = 3;
 
     // Results the triggers decided in this battle, in order.
@@ -82,7 +91,12 @@ private:
     void give(const tScriptedOrder& o);
     void sendPending(int32_t player);
 
+    void saveAndReload(int32_t turn);
+
     bool running_ = false;
+    int32_t saveEvery_ = 0;
+    int32_t saveFailures_ = 0;
+    std::string saveFolder_, saveName_;
     std::vector<tScriptedOrder> orders_;
     size_t nextOrder_ = 0;
     int32_t turn_ = 0;

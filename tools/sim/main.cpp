@@ -26,7 +26,7 @@ int usage() {
                  "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
                  "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
-                 "                   [--install M=DIR]... [--server ADDRESS]\n"
+                 "                   [--install M=DIR]... [--server ADDRESS] [--save-every N] [--from-save FILE]\n"
                  "  --computer gives the listed map players computer slots and the others human ones;\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
@@ -38,6 +38,9 @@ int usage() {
                  "  whose installation lacks the map gets it from the host (machine 1) before the battle.\n"
                  "  --transport online --server ADDRESS logs every machine in to the online service there;\n"
                  "  machine 1 creates a game, the others join it, and the battle runs over its peer traffic.\n"
+                 "  --save-every N saves the battle after the commands of every N-th turn (SIMSAVE.SAV in the\n"
+                 "  current folder) and loads it back at once; --from-save FILE starts the battle from a save\n"
+                 "  (the map argument is then ignored: the header names the map).\n"
                  "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
                  "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
     return 2;
@@ -203,17 +206,22 @@ int main(int argc, char** argv) {
     tMachinesRun run;
     run.machines = 0;
     tRunnerSlots slots;
+    long saveEvery = 0;
+    const char* fromSave = nullptr;
     int arg = 1;
     for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
         if (std::strcmp(argv[arg], "--machines") == 0) run.machines = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--loss") == 0) run.lossPercent = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--computer") == 0) slots.given = parsePlayers(argv[arg + 1], slots.computers);
         else if (std::strcmp(argv[arg], "--difficulty") == 0) slots.difficulty = std::atoi(argv[arg + 1]);
+        else if (std::strcmp(argv[arg], "--save-every") == 0) saveEvery = std::strtol(argv[arg + 1], nullptr, 10);
+        else if (std::strcmp(argv[arg], "--from-save") == 0) fromSave = argv[arg + 1];
         else if (!parseRunOption(argv[arg], argv[arg + 1], run)) return usage();
         if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
     if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty)))
         return usage();
+    if (saveEvery < 0 || saveEvery > 10000000 || (run.machines > 0 && (saveEvery || fromSave))) return usage();
     // The transport's options belong to runs of several machines, and name one of them.
     const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||
                            run.killMachine >= 0 || run.stallMachine >= 0 || !run.installs.empty() ||
@@ -248,11 +256,16 @@ int main(int argc, char** argv) {
         return runMany(run);
     }
     BattleRunner runner;
-    if (!runner.load(a[0], a[1], int(gameType), error, slots)) {
+    // With a save the map name stands for the save file; its header names the map.
+    const bool loaded = fromSave ? runner.loadFromSave(a[0], fromSave, error)
+                                 : runner.load(a[0], a[1], int(gameType), error, slots);
+    if (!loaded) {
         std::fprintf(stderr, "veskarn-sim: %s\n", error.c_str());
         return 1;
     }
     runner.setOrders(std::move(orders));
+    // Saves go beside the order stream's working folder, one file rewritten.
+    if (saveEvery > 0) runner.setSaveEvery(int32_t(saveEvery), ".", "SIMSAVE");
     const auto start = std::chrono::steady_clock::now();
     // The simulation's own time: the turns without this tool's checksum and printing.
     std::chrono::steady_clock::duration simulated{};

@@ -1,0 +1,56 @@
+// Saved games as the battle and the menu reach them.
+#include "app/save_hooks.h"
+
+#include "base/app_state.h"
+#include "battle/battle_setup.h"
+#include "battle/multi.h"
+#include "frontend/menu.h"
+#include "frontend/profiles.h"
+#include "save/save_control.h"
+
+namespace {
+
+// Texts and the sounds (constants entries) of the save's message lines.
+constexpr int32_t kTextSaveFailed = 537;
+constexpr int32_t kTextNoSpace = 538;
+constexpr int32_t kTextSaved = 541;
+constexpr int32_t kTextBadName = 543;
+constexpr int32_t kSoundFailure = 232;
+constexpr int32_t kSoundDone = 235;
+
+void tell(int32_t text, int32_t sound) {
+    if (multiHooks.messageLine) multiHooks.messageLine(text, sound);
+}
+
+// The current player's folder, when a player is current (the headless
+// tools set the folder themselves).
+cSaveControl& controlOfPlayer() {
+    cSaveControl& c = currentSaveControl();
+    const std::string folder = playerFolderOf(appState.playerName);
+    if (!folder.empty()) c.setPlayerFolder(folder);
+    return c;
+}
+
+// Command 113 on every machine: each checks the name again, so a name one
+// machine refuses is refused by all.
+void saveGame(const char* name) {
+    if (!isValidSaveName(name)) return tell(kTextBadName, kSoundFailure);
+    const int result = controlOfPlayer().save(name);
+    if (result == cSaveControl::SAVE_DONE) tell(kTextSaved, kSoundDone);
+    else tell(result == cSaveControl::SAVE_NO_SPACE ? kTextNoSpace : kTextSaveFailed, kSoundFailure);
+}
+
+int loadAtStart(const char* name) { return controlOfPlayer().load(name, 1); }
+
+}  // namespace
+
+cSaveControl& currentSaveControl() {
+    static cSaveControl own;
+    return saveControl ? *saveControl : own;
+}
+
+void installSaveHooks() {
+    multiHooks.saveGame = saveGame;
+    savedBattleHooks.loadAtStart = loadAtStart;
+    menuHooks.battleResumesSaves = [] { return true; };
+}

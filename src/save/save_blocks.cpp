@@ -1,0 +1,580 @@
+// The body's block table, and the blocks of the players, the cells with the
+// battle state, the objects, the command queue, the battle map and the
+// computer player.
+#include "save/save_blocks.h"
+#include "save/save_header.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ai/ia.h"
+#include "base/app_state.h"
+#include "base/random.h"
+#include "battle/bat_info.h"
+#include "battle/multi.h"
+#include "battle/screen_composition.h"
+#include "objects/object_lists.h"
+#include "objects/order_queue.h"
+#include "objects/type_info.h"
+#include "world/combat/wind_fire.h"
+#include "world/map/battle_map.h"
+#include "world/map/cell_grid.h"
+#include "world/movement/move_grid.h"
+#include "world/object_actions.h"
+#include "world/player_table.h"
+
+namespace {
+
+bool append(cSaveBody& out, const ByteBuffer& block) {
+    if (!out.reserve(block.size())) return false;
+    out.bytes.bytes(block.data());
+    return true;
+}
+
+// --- block 1: players ----------------------------------------------------------------
+
+constexpr size_t kNodeBytes = sizeof(tBaseNode) * kBaseNodes;
+constexpr size_t kPlayerBytes = sizeof(tPlayerInfo) + sizeof(tPlayerState);
+
+// The stored table, copied out of the body so its records are aligned.
+struct tStoredPlayers {
+    std::vector<tBaseNode> nodes = std::vector<tBaseNode>(kBaseNodes);
+    std::vector<tPlayerInfo> info;
+    std::vector<tPlayerState> state;
+    tSavedPlayers saved;
+};
+
+bool readPlayers(tSaveCursor& in, tStoredPlayers& s) {
+    s.saved.count = in.i32();
+    if (!in.ok() || s.saved.count < 1 || s.saved.count > kMaxPlayers) return false;
+    const size_t n = size_t(s.saved.count);
+    if (!in.fits(kNodeBytes + 2 + 8 + n * kPlayerBytes)) return false;
+    in.bytes(s.nodes.data(), kNodeBytes);
+    s.saved.nodeFreeHead = in.u16();
+    s.saved.localPlayer = in.i32();
+    s.saved.localController = in.i32();
+    s.info.resize(n);
+    s.state.resize(n);
+    for (tPlayerInfo& info : s.info) {
+        uint8_t bytes[sizeof(tPlayerInfo)];
+        in.bytes(bytes, sizeof bytes);
+        if (!decodePlayerInfo(bytes, info)) return false;
+    }
+    for (tPlayerState& state : s.state) in.bytes(&state, sizeof state);
+    s.saved.nodes = s.nodes.data();
+    s.saved.info = s.info.data();
+    s.saved.state = s.state.data();
+    return in.ok();
+}
+
+// At battle start the set-up and the map have made the players; the save
+// gives back only what the battle changed in their records.
+void keepStartRecords(tStoredPlayers& s) {
+    s.saved.localPlayer = players->localPlayer();
+    s.saved.localController = players->localController();
+    for (int32_t p = 0; p < s.saved.count; ++p) {
+        const tPlayerInfo* now = players->info(p);
+        if (!now) continue;
+        tPlayerInfo merged = *now;
+        const tPlayerInfo& stored = s.info[size_t(p)];
+        merged.colour = stored.colour;
+        merged.score = stored.score;
+        merged.credits = stored.credits;
+        // The standard start shuffles the start cells with the generator,
+        // which set-up seeds from the save's state: the stored cells stand.
+        merged.startX = stored.startX;
+        merged.startY = stored.startY;
+        std::memcpy(merged.tribute, stored.tribute, sizeof merged.tribute);
+        std::memcpy(merged.stance, stored.stance, sizeof merged.stance);
+        s.info[size_t(p)] = merged;
+    }
+}
+
+// --- block 2: cells and battle state -------------------------------------------------
+
+// The application state as the block holds it: the fields a load takes back,
+// field by field, then the generator's draw count, then zeros to the block's
+// 8,804 bytes (the online account value is never written).
+constexpr size_t kAppStateBytes = 8804;
+constexpr size_t kViewInts = 13;
+
+void writeAppState(ByteBuffer& b) {
+    const size_t start = b.size();
+    b.i32(appState.startScreen);
+    b.i32(appState.battleResult[0]);
+    b.i32(appState.carrySwitches);
+    b.u16(appState.carriedSwitches);
+    b.bytes(appState.battleTimeText, sizeof appState.battleTimeText);
+    b.bytes(appState.nextMapName, sizeof appState.nextMapName);
+    b.bytes(appState.afterBattleText, sizeof appState.afterBattleText);
+    b.record(appState.gameSetup);
+    b.record(appState.mapInfo);
+    b.i32(rnd ? rnd->draws() : 0);
+    b.zeros(kAppStateBytes - (b.size() - start));
+}
+
+void readAppState(tSaveCursor& in) {
+    const size_t start = in.at;
+    tAppState& a = appState;
+    a.startScreen = in.i32();
+    a.battleResult[0] = in.i32();
+    a.carrySwitches = in.i32();
+    a.carriedSwitches = in.u16();
+    in.bytes(a.battleTimeText, sizeof a.battleTimeText);
+    in.bytes(a.nextMapName, sizeof a.nextMapName);
+    in.bytes(a.afterBattleText, sizeof a.afterBattleText);
+    a.battleTimeText[sizeof a.battleTimeText - 1] = 0;
+    a.nextMapName[sizeof a.nextMapName - 1] = 0;
+    a.afterBattleText[sizeof a.afterBattleText - 1] = 0;
+    tGameSetup setup;
+    tMapInfo map;
+    in.bytes(&setup, sizeof setup);
+    in.bytes(&map, sizeof map);
+    const int32_t draws = in.i32();
+    if (!in.atBattleStart) {
+        // The set-up's texts are the stored ones, cut to their fields.
+        setup.mapFile[sizeof setup.mapFile - 1] = 0;
+        setup.saveName[sizeof setup.saveName - 1] = 0;
+        a.gameSetup = setup;
+        a.mapInfo = map;
+        a.isHost = 1;
+    }
+    if (rnd) rnd->setDraws(draws);
+    in.at = start + kAppStateBytes;
+}
+
+// The battle information carries the wind and the pass phases, which the
+// world keeps in its own records.
+void fillSyncedBatInfo(tBatInfo& info) {
+    info.windDir = wind.windDir;
+    info.windForce = wind.windStrength;
+    info.windDirTarget = wind.windDirGoal;
+    info.windForceTarget = wind.windStrengthGoal;
+    info.windDirDelay = wind.windDirDelay;
+    info.windForceDelay = wind.windStrengthDelay;
+    info.stepPhase = passPhases.stepPhase;
+    info.phaseSlow = passPhases.movePhase;
+    info.phaseAnim = passPhases.animPhase;
+    info.phaseFast = passPhases.bobPhase;
+    info.targetQuarter = passPhases.targetPhase;
+    info.countTo32 = passPhases.moveCount;
+    info.countTo2 = passPhases.bobCount;
+    info.countTo4 = passPhases.animCount;
+}
+
+void takeSyncedBatInfo(const tBatInfo& info) {
+    wind.windDir = info.windDir;
+    wind.windStrength = info.windForce;
+    wind.windDirGoal = info.windDirTarget;
+    wind.windStrengthGoal = info.windForceTarget;
+    wind.windDirDelay = info.windDirDelay;
+    wind.windStrengthDelay = info.windForceDelay;
+    passPhases.stepPhase = info.stepPhase;
+    passPhases.movePhase = info.phaseSlow;
+    passPhases.animPhase = info.phaseAnim;
+    passPhases.bobPhase = info.phaseFast;
+    passPhases.targetPhase = info.targetQuarter;
+    passPhases.moveCount = info.countTo32;
+    passPhases.bobCount = info.countTo2;
+    passPhases.animCount = info.countTo4;
+}
+
+void writeSelection(ByteBuffer& b, const tInterf& v) {
+    b.i32(v.selectionKind);
+    b.u16(v.selectionSingle);
+    b.i32(v.selectionCount);
+    b.bytes(v.selectionIds, sizeof v.selectionIds);
+    b.i32(v.partnerCount);
+    b.bytes(v.partnerIds, sizeof v.partnerIds);
+    b.bytes(v.selectVoiceCursor, sizeof v.selectVoiceCursor);
+    b.bytes(v.orderVoiceCursor, sizeof v.orderVoiceCursor);
+    b.bytes(v.attackVoiceCursor, sizeof v.attackVoiceCursor);
+    for (int32_t flag : {v.fogOfWar, v.objectDebugEnabled, v.ownUnitsInvulnerable, v.revealMap, v.debugOverlayMode,
+                         v.fastOwnWork})
+        b.i32(flag);
+}
+
+constexpr size_t kSelectionBytes = 4 + 2 + 4 + 2 * kMaxSelection + 4 + 2 * kMaxSelection + 3 * 52 + 6 * 4;
+
+bool checkSelection(tSaveCursor& in) {
+    if (!in.fits(kSelectionBytes)) return false;
+    const size_t start = in.at;
+    in.at = start + 6;
+    const int32_t count = in.i32();
+    in.at = start + 10 + 2 * kMaxSelection;
+    const int32_t partners = in.i32();
+    in.at = start + kSelectionBytes;
+    return count >= 0 && count <= kMaxSelection && partners >= 0 && partners <= kMaxSelection;
+}
+
+void readSelection(tSaveCursor& in, tInterf& v) {
+    v.selectionKind = in.i32();
+    v.selectionSingle = in.u16();
+    v.selectionCount = in.i32();
+    in.bytes(v.selectionIds, sizeof v.selectionIds);
+    v.partnerCount = in.i32();
+    in.bytes(v.partnerIds, sizeof v.partnerIds);
+    in.bytes(v.selectVoiceCursor, sizeof v.selectVoiceCursor);
+    in.bytes(v.orderVoiceCursor, sizeof v.orderVoiceCursor);
+    in.bytes(v.attackVoiceCursor, sizeof v.attackVoiceCursor);
+    for (int32_t* flag : {&v.fogOfWar, &v.objectDebugEnabled, &v.ownUnitsInvulnerable, &v.revealMap,
+                          &v.debugOverlayMode, &v.fastOwnWork})
+        *flag = in.i32();
+}
+
+// The stored map must be the running one: its sides within 1..256 and equal
+// to the battle map's (a save of another map starts its own battle).
+bool mapSidesFit(int32_t w, int32_t h) {
+    if (w < 1 || h < 1 || w > kSaveMaxMapSide || h > kSaveMaxMapSide) return false;
+    return !battleMap || (w == battleMap->width && h == battleMap->height);
+}
+
+// --- block 19: objects ---------------------------------------------------------------
+
+constexpr uint8_t kNoHeading = 0xFF;
+
+bool isBuilding(const tObject& o) { return typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING; }
+
+void writeObject(ByteBuffer& b, uint16_t id, bool unit) {
+    const tObject& o = objectPool[id];
+    b.u16(id);
+    uint8_t record[kObjectRecordBytes];
+    writeObjectRecord(o, record);
+    b.bytes(record, sizeof record);
+    if (!unit || isBuilding(o)) return;
+    int entry = kNoHeading, exit = kNoHeading;
+    if (!moveGrid || !moveGrid->findMoveTableIndex(o.get<uint32_t>(OFS_MOVE_ENTRY), typeInfoOrEmpty(o.tipo).speedClass,
+                                                   entry, exit))
+        entry = exit = kNoHeading;
+    b.u8(uint8_t(entry));
+    b.u8(uint8_t(exit));
+}
+
+// One list's records: each id the one the stored links name next, each
+// record's fixed fields in range.
+bool checkObjectChain(tSaveCursor& in, const cObjectLists& lists, uint16_t head, int32_t count, bool unit) {
+    uint16_t expected = head;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t id = in.u16();
+        if (!in.ok() || id != expected || !isObjectIdInRange(id)) return false;
+        uint8_t record[kObjectRecordBytes];
+        if (!in.bytes(record, sizeof record)) return false;
+        auto o = std::make_unique<tObject>();
+        readObjectRecord(record, *o);
+        // An effect's bytes 81..84 hold its source and target, or, by its
+        // kind, a cell, a radius or a damage: the effect's own code reads them.
+        if (!unit) o->set<uint32_t>(OFS_FX_SOURCE, 0);
+        if (!hasValidFixedFields(*o, !unit)) return false;
+        if (unit && !isBuilding(*o)) {
+            const uint8_t entry = in.u8(), exit = in.u8();
+            const bool none = entry == kNoHeading && exit == kNoHeading;
+            if (!none && (entry > 7 || exit > 7)) return false;
+        }
+        expected = lists.link(id);
+    }
+    return in.ok() && expected == 0;
+}
+
+void loadObjectChain(tSaveCursor& in, int32_t count, bool unit) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t id = in.u16();
+        uint8_t record[kObjectRecordBytes];
+        in.bytes(record, sizeof record);
+        readObjectRecord(record, objectPool[id]);
+        // The record carries its move-table entry; the two headings only
+        // confirm it, so they are read past.
+        if (unit && !isBuilding(objectPool[id])) in.skip(2);
+    }
+}
+
+// --- block 22: command queue ---------------------------------------------------------
+
+constexpr size_t kQueuedOrderBytes = 10;
+
+}  // namespace
+
+// --- block 1 ---------------------------------------------------------------------------
+
+bool savePlayersBlock(cSaveBody& out) {
+    if (!players || players->count() < 1) return false;
+    const int32_t n = players->count();
+    ByteBuffer b;
+    b.i32(n);
+    b.bytes(players->nodes(), kNodeBytes);
+    b.u16(players->nodeFreeHead());
+    b.i32(players->localPlayer());
+    b.i32(players->localController());
+    for (int32_t p = 0; p < n; ++p) {
+        uint8_t bytes[sizeof(tPlayerInfo)];
+        encodePlayerInfo(*players->info(p), bytes);
+        b.bytes(bytes, sizeof bytes);
+    }
+    for (int32_t p = 0; p < n; ++p) b.record(*players->state(p));
+    return append(out, b);
+}
+
+bool checkPlayersBlock(tSaveCursor& in) {
+    auto s = std::make_unique<tStoredPlayers>();
+    return readPlayers(in, *s) && *savedPlayersFault(s->saved) == 0;
+}
+
+bool loadPlayersBlock(tSaveCursor& in) {
+    auto s = std::make_unique<tStoredPlayers>();
+    if (!readPlayers(in, *s) || !players) return false;
+    if (in.atBattleStart) keepStartRecords(*s);
+    return players->restore(s->saved) == 1;
+}
+
+// --- block 2 ---------------------------------------------------------------------------
+
+bool saveCellsBlock(cSaveBody& out) {
+    if (!battleMap || !cellGrid || !batInfo || !interf) return false;
+    const int32_t w = battleMap->width, h = battleMap->height;
+    ByteBuffer b;
+    b.i32(w);
+    b.i32(h);
+    for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < h; ++y) b.u32(cellGrid->word(x, y));
+    tBatInfo info = *batInfo;
+    fillSyncedBatInfo(info);
+    uint8_t bytes[kBatInfoBytes];
+    writeBatInfo(info, bytes);
+    b.bytes(bytes, sizeof bytes);
+    writeAppState(b);
+    // The view: the scroll origin in cells and pixels, no lock, eight words.
+    const int32_t sx = videoControl ? videoControl->scrollCellX : 1, sy = videoControl ? videoControl->scrollCellY : 1;
+    for (int32_t value : {sx, sy, sx * 48, sy * 24}) b.i32(value);
+    for (size_t i = 4; i < kViewInts; ++i) b.i32(0);
+    writeSelection(b, *interf);
+    return append(out, b);
+}
+
+bool checkCellsBlock(tSaveCursor& in) {
+    const int32_t w = in.i32(), h = in.i32();
+    if (!in.ok() || !mapSidesFit(w, h)) return false;
+    if (!in.skip(size_t(w) * size_t(h) * 4)) return false;
+    tBatInfo info;
+    const uint8_t* bytes = in.in.at(in.at, kBatInfoBytes);
+    if (!bytes || !readBatInfo(bytes, kBatInfoBytes, info)) return false;
+    in.at += kBatInfoBytes;
+    if (!in.skip(kAppStateBytes + kViewInts * 4)) return false;
+    return checkSelection(in);
+}
+
+bool loadCellsBlock(tSaveCursor& in) {
+    if (!battleMap || !cellGrid || !batInfo || !interf) return false;
+    if (in.header) {
+        appState.gameSetup.randomSeed = in.header->seed;
+        if (rnd) rnd->setSeed(in.header->seed);
+    }
+    appState.gameSetup.fromSave = 1;
+    const int32_t w = in.i32(), h = in.i32();
+    for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < h; ++y) cellGrid->setWord(x, y, in.u32());
+    tBatInfo info;
+    readBatInfo(in.in.at(in.at, kBatInfoBytes), kBatInfoBytes, info);
+    in.at += kBatInfoBytes;
+    // This machine's own fields stay: its statistics, its frame counts and
+    // whether it is leaving.
+    info.netStats = batInfo->netStats;
+    info.quit = batInfo->quit;
+    *batInfo = info;
+    takeSyncedBatInfo(info);
+    readAppState(in);
+    const int32_t sx = in.i32(), sy = in.i32();
+    in.skip((kViewInts - 2) * 4);
+    if (videoControl) videoControl->scrollTo(sx, sy);
+    readSelection(in, *interf);
+    return in.ok();
+}
+
+// --- block 19 --------------------------------------------------------------------------
+
+bool saveObjectsBlock(cSaveBody& out) {
+    if (!objectLists) return false;
+    ByteBuffer b;
+    uint8_t lists[cObjectLists::kSavedBytes];
+    objectLists->save(lists);
+    b.bytes(lists, sizeof lists);
+    // Along the links: the walks' own cursors stay where they are.
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) writeObject(b, id, true);
+    for (uint16_t id = objectLists->topoAllocFx(); id != 0; id = objectLists->link(id)) writeObject(b, id, false);
+    return append(out, b);
+}
+
+bool checkObjectsBlock(tSaveCursor& in) {
+    const uint8_t* bytes = in.in.at(in.at, cObjectLists::kSavedBytes);
+    if (!bytes) return false;
+    auto lists = std::make_unique<cObjectLists>();
+    if (!lists->load(bytes, cObjectLists::kSavedBytes)) return false;
+    if (lists->units() + lists->effects() > kSaveMaxObjects) return false;
+    in.at += cObjectLists::kSavedBytes;
+    return checkObjectChain(in, *lists, lists->topoAllocUnit(), lists->units(), true) &&
+           checkObjectChain(in, *lists, lists->topoAllocFx(), lists->effects(), false);
+}
+
+bool loadObjectsBlock(tSaveCursor& in) {
+    if (!objectLists || !objectLists->load(in.in.at(in.at, cObjectLists::kSavedBytes), cObjectLists::kSavedBytes))
+        return false;
+    in.at += cObjectLists::kSavedBytes;
+    loadObjectChain(in, objectLists->units(), true);
+    loadObjectChain(in, objectLists->effects(), false);
+    return in.ok();
+}
+
+// --- block 22 --------------------------------------------------------------------------
+
+bool saveCommandQueueBlock(cSaveBody& out) {
+    if (!orderQueue || !multi) return false;
+    ByteBuffer b;
+    b.i32(orderQueue->count());
+    for (uint16_t unit = 1; unit < kObjectPoolSize; ++unit)
+        orderQueue->forEach(unit, [&](const tOrder& order, bool holdsRef) {
+            b.record(order);
+            b.u16(unit);
+            // The game rebuilds the links itself; the word keeps whether the
+            // order holds its target's reference, which the object records count.
+            b.u16(holdsRef ? 1 : 0);
+        });
+    b.i32(multi->tickSyncAtual);
+    b.i32(multi->tickObjAtual);
+    return append(out, b);
+}
+
+bool checkCommandQueueBlock(tSaveCursor& in) {
+    const int32_t q = in.i32();
+    if (!in.ok() || q < 0 || q > kMaxQueuedOrders || !in.fits(size_t(q) * kQueuedOrderBytes + 8)) return false;
+    int32_t perUnit[kObjectPoolSize] = {};
+    for (int32_t i = 0; i < q; ++i) {
+        in.skip(sizeof(tOrder));
+        const uint16_t unit = in.u16();
+        const uint16_t ref = in.u16();
+        if (!isObjectIdInRange(unit) || ref > 1 || ++perUnit[unit] > kMaxContOrders) return false;
+    }
+    const int32_t turn = in.i32(), tick = in.i32();
+    return in.ok() && turn >= 1 && tick >= 1;
+}
+
+bool loadCommandQueueBlock(tSaveCursor& in) {
+    if (!orderQueue || !multi) return false;
+    orderQueue->reset();
+    const int32_t q = in.i32();
+    for (int32_t i = 0; i < q; ++i) {
+        tOrder order;
+        in.bytes(&order, sizeof order);
+        const uint16_t unit = in.u16();
+        const bool holdsRef = in.u16() != 0;
+        if (!orderQueue->restoreOrder(unit, order, holdsRef)) return false;
+    }
+    multi->tickSyncAtual = in.i32();
+    multi->tickObjAtual = in.i32();
+    return in.ok();
+}
+
+// --- block 23 --------------------------------------------------------------------------
+
+namespace {
+// The minimap's layout, blinking dots, markers, pings and the last event
+// belong to this machine's screen: zeros in the file, rebuilt by the screen.
+constexpr size_t kMinimapLayoutBytes = 4 * 4;
+constexpr size_t kLocalAlertBytes = 4096 + 48 + 120;
+constexpr size_t kBattleMapTailBytes = 3 * 4;
+}  // namespace
+
+bool saveBattleMapBlock(cSaveBody& out) {
+    if (!battleMap) return false;
+    const cBattleMap& m = *battleMap;
+    ByteBuffer b;
+    for (int32_t value : {m.terrainSet, m.width, m.height}) b.i32(value);
+    b.zeros(kMinimapLayoutBytes + kLocalAlertBytes);
+    for (int32_t value : {m.maxAbo, m.numAbo, m.perAbo, m.revoltAbo, m.xAbo, m.yAbo, m.wAbo, m.hAbo}) b.i32(value);
+    b.zeros(kBattleMapTailBytes);
+    return append(out, b);
+}
+
+bool checkBattleMapBlock(tSaveCursor& in) {
+    const int32_t terrain = in.i32(), w = in.i32(), h = in.i32();
+    if (!in.ok() || terrain < 0 || terrain > 1 || !mapSidesFit(w, h)) return false;
+    if (battleMap && terrain != battleMap->terrainSet) return false;
+    return in.skip(kMinimapLayoutBytes + kLocalAlertBytes + 8 * 4 + kBattleMapTailBytes);
+}
+
+bool loadBattleMapBlock(tSaveCursor& in) {
+    if (!battleMap) return false;
+    cBattleMap& m = *battleMap;
+    in.skip(3 * 4 + kMinimapLayoutBytes + kLocalAlertBytes);
+    for (int32_t* value : {&m.maxAbo, &m.numAbo, &m.perAbo, &m.revoltAbo, &m.xAbo, &m.yAbo, &m.wAbo, &m.hAbo})
+        *value = in.i32();
+    in.skip(kBattleMapTailBytes);
+    return in.ok();
+}
+
+// --- block 27 --------------------------------------------------------------------------
+
+// The computer player's block is the body's last: it runs to the body's end.
+bool saveComputerPlayerBlock(cSaveBody& out) {
+    std::vector<uint8_t> bytes;
+    if (ia) {
+        ia->save(bytes);
+    } else {
+        ByteBuffer none;  // no computer player: an empty tail
+        none.zeros(cIA::kSavedTailBytes);
+        bytes = none.data();
+    }
+    if (!out.reserve(bytes.size())) return false;
+    out.bytes.bytes(bytes);
+    return true;
+}
+
+bool checkComputerPlayerBlock(tSaveCursor& in) {
+    const size_t rest = in.at <= in.in.size() ? in.in.size() - in.at : 0;
+    const uint8_t* bytes = in.in.at(in.at, rest);
+    if (!bytes || !cIA::checkSaved(bytes, rest)) return false;
+    in.at += rest;
+    return true;
+}
+
+bool loadComputerPlayerBlock(tSaveCursor& in) {
+    const size_t rest = in.in.size() - in.at;
+    const uint8_t* bytes = in.in.at(in.at, rest);
+    in.at += rest;
+    return !ia || ia->load(bytes, rest) == 1;
+}
+
+// --- the table -------------------------------------------------------------------------
+
+const tSaveBlockEntry* saveBlockTable() {
+    // Rows without functions are the blocks whose owners do not save
+    // themselves yet; their state stays as the battle has it.
+    static const tSaveBlockEntry table[kSaveBlockCount] = {
+        {1, "players", savePlayersBlock, checkPlayersBlock, loadPlayersBlock},
+        {2, "cells and battle state", saveCellsBlock, checkCellsBlock, loadCellsBlock},
+        {3, "market", nullptr, nullptr, nullptr},
+        {4, "intelligence", nullptr, nullptr, nullptr},
+        {5, "research", nullptr, nullptr, nullptr},
+        {6, "ghost buildings", nullptr, nullptr, nullptr},
+        {7, "unit groups", nullptr, nullptr, nullptr},
+        {8, "camera bookmarks", nullptr, nullptr, nullptr},
+        {9, "power grid", nullptr, nullptr, nullptr},
+        {10, "economy", nullptr, nullptr, nullptr},
+        {11, "message boxes", nullptr, nullptr, nullptr},
+        {12, "maintenance", nullptr, nullptr, nullptr},
+        {13, "sight spy", nullptr, nullptr, nullptr},
+        {14, "routes", nullptr, nullptr, nullptr},
+        {15, "message panel", nullptr, nullptr, nullptr},
+        {16, "message lines", nullptr, nullptr, nullptr},
+        {17, "message history", nullptr, nullptr, nullptr},
+        {18, "battle clock", nullptr, nullptr, nullptr},
+        {19, "objects", saveObjectsBlock, checkObjectsBlock, loadObjectsBlock},
+        {20, "guard and sight", nullptr, nullptr, nullptr},
+        {21, "movement", nullptr, nullptr, nullptr},
+        {22, "command queue", saveCommandQueueBlock, checkCommandQueueBlock, loadCommandQueueBlock},
+        {23, "battle map", saveBattleMapBlock, checkBattleMapBlock, loadBattleMapBlock},
+        {24, "triggers", nullptr, nullptr, nullptr},
+        {25, "locations", nullptr, nullptr, nullptr},
+        {26, "status box", nullptr, nullptr, nullptr},
+        {27, "computer player", saveComputerPlayerBlock, checkComputerPlayerBlock, loadComputerPlayerBlock},
+    };
+    return table;
+}

@@ -1,0 +1,283 @@
+// Saved games of a running battle: names, the header, writing beside the old
+// file, refusing bad files with the battle kept, and battles that go on from a
+// save as the unbroken run does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/ia.h"
+#include "app/save_hooks.h"
+#include "base/app_state.h"
+#include "base/random.h"
+#include "battle/bat_info.h"
+#include "battle/command_messages.h"
+#include "battle/multi.h"
+#include "demo_copy.h"
+#include "platform/files.h"
+#include "save/save_blocks.h"
+#include "save/save_control.h"
+#include "sim/battle_runner.h"
+#include "test_support.h"
+#include "world/map/battle_map.h"
+#include "world/player_table.h"
+#include "world/world_checksum.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+TEST(SaveNames, OnlyAPlainNameWithoutAFullStopBecomesASaveOfThePlayerFolder) {
+    cSaveControl control;
+    control.setPlayerFolder("/p");
+    const std::string longest(69, 'a');
+    struct Case {
+        std::string name;
+        bool valid;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"Base 1", true, "/p/Base 1.SAV"},  {longest, true, "/p/" + longest + ".SAV"},
+        {std::string(70, 'a'), false, ""},  {"", false, ""},
+        {"../x", false, ""},                {"a/b", false, ""},
+        {"a\\b", false, ""},                {"x.SAV", false, "/p/x.SAV"},  // a listed file's own name
+        {"x.sav", false, "/p/x.sav"},       {"x.txt", false, ""},
+        {"..", false, ""},                  {"../x.SAV", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidSaveName(c.name.c_str()), c.valid) << c.name;
+        EXPECT_EQ(control.pathOf(c.name.c_str()), c.path) << c.name;
+    }
+}
+
+class SavedBattle : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
+        saves_ = dir_.file("saves");
+        ASSERT_TRUE(plat::createDirectories(saves_));
+        control().setPlayerFolder(saves_);
+        control().files = {};
+        // No current player: the save command writes to the folder set here.
+        appState.playerName[0] = 0;
+    }
+    void TearDown() override { control().files = {}; }
+    static cSaveControl& control() { return currentSaveControl(); }
+
+    // Duel.MAP with both sides played by computers.
+    bool startDuel(BattleRunner& runner) {
+        tRunnerSlots slots;
+        slots.given = true;
+        slots.computers = 0x3;
+        slots.difficulty = 1;
+        std::string error;
+        const bool ok = runner.load(dir_.path(), "Duel.MAP", 1, error, slots);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+    std::vector<uint8_t> fileBytes(const std::string& name) {
+        const std::string text = testsupport::readFile(saves_ + "/" + name);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+        testsupport::writeFile(saves_ + "/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    TempDir dir_;
+    std::string saves_;
+};
+
+TEST_F(SavedBattle, TheHeaderHoldsTheBattleAtItsFixedOffsets) {
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    for (int t = 0; t < 12; ++t) runner.runTurn();
+    ASSERT_EQ(control().save("Golden"), cSaveControl::SAVE_DONE) << control().lastError();
+    const std::vector<uint8_t> bytes = fileBytes("Golden.SAV");
+    ASSERT_GT(bytes.size(), size_t(kSaveHeaderSize));
+    auto i32 = [&](size_t at) { return int32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "Golden");
+    for (size_t at = 6; at < 70; ++at) ASSERT_EQ(bytes[at], 0) << "the name field is zero after its end, at " << at;
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 70, bytes.begin() + 74)), (std::vector<uint8_t>{0x29, 0x1B, 0, 0}));
+    EXPECT_EQ(i32(74), int32_t(bytes.size()) - kSaveHeaderSize) << "the body size is the rest of the file";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[78])), "Duel.MAP");
+    EXPECT_EQ(bytes[334], 1) << "single player";
+    EXPECT_EQ(bytes[336], 1) << "game type";
+    EXPECT_EQ(i32(337), int32_t(rnd->seed()));
+    EXPECT_EQ(i32(341), multi->tickSyncAtual);
+    EXPECT_EQ(i32(349), players->count());
+    EXPECT_EQ(i32(353) + i32(357), 2) << "one player on each side";
+    EXPECT_EQ(bytes[361 + 2], ':');
+    for (size_t at = 6950; at < 6953; ++at) EXPECT_EQ(bytes[at], 0) << "reserved";
+}
+
+TEST_F(SavedBattle, TooLittleSpaceTouchesNoFileAndAFailedWriteKeepsTheOldSave) {
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    for (int t = 0; t < 5; ++t) runner.runTurn();
+    // Twice the body is needed; the count is 64-bit.
+    control().files.freeBytes = [](const std::string&) { return int64_t(1000); };
+    EXPECT_EQ(control().save("Full"), cSaveControl::SAVE_NO_SPACE);
+    EXPECT_TRUE(plat::listDirectory(saves_).empty()) << "nothing written";
+    control().files.freeBytes = [](const std::string&) { return int64_t(1) << 40; };
+    ASSERT_EQ(control().save("Kept"), cSaveControl::SAVE_DONE);
+    const std::vector<uint8_t> old = fileBytes("Kept.SAV");
+    for (int t = 0; t < 5; ++t) runner.runTurn();
+    static int writes;
+    writes = 0;
+    control().files.write = [](std::FILE* f, const void* b, size_t n) { return ++writes != 3 && std::fwrite(b, 1, n, f) == n; };
+    EXPECT_EQ(control().save("Kept"), cSaveControl::SAVE_FAILED);
+    EXPECT_GE(writes, 3);
+    EXPECT_EQ(fileBytes("Kept.SAV"), old) << "the old save stands";
+    EXPECT_EQ(plat::listDirectory(saves_).size(), 1u) << "no temporary file is left";
+}
+
+// Where each block of a body starts, from the writers of the running battle.
+std::vector<size_t> blockStarts() {
+    std::vector<size_t> starts;
+    cSaveBody body;
+    const tSaveBlockEntry* table = saveBlockTable();
+    for (int i = 0; i < kSaveBlockCount; ++i) {
+        if (!table[i].save) continue;
+        starts.push_back(body.used());
+        EXPECT_TRUE(table[i].save(body));
+    }
+    starts.push_back(body.used());
+    return starts;
+}
+
+void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
+}
+
+TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    for (int t = 0; t < 20; ++t) runner.runTurn();
+    ASSERT_EQ(control().save("Good"), cSaveControl::SAVE_DONE);
+    const std::vector<uint8_t> good = fileBytes("Good.SAV");
+    const std::vector<size_t> starts = blockStarts();  // players, cells, objects, queue, map, computer
+    ASSERT_EQ(starts.size(), 7u);
+    for (int t = 0; t < 3; ++t) runner.runTurn();
+    const uint64_t before = worldChecksum();
+    const size_t H = size_t(kSaveHeaderSize);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    auto with = [&](const char* what, size_t at, int32_t v) {
+        std::vector<uint8_t> b = good;
+        putI32(b, at, v);
+        cases.push_back({what, b});
+    };
+    with("body size negative", 74, -1);
+    with("body size one more than the file", 74, int32_t(good.size() - H + 1));
+    with("0 players", H + starts[0], 0);
+    with("9 players", H + starts[0], 9);
+    with("width 0", H + starts[1], 0);
+    with("height 257", H + starts[1] + 4, 257);
+    with("map width 257", H + starts[4] + 4, 257);
+    with("queue of 8,192", H + starts[3], 8192);
+    {
+        std::vector<uint8_t> b = good;
+        const size_t first = H + starts[2] + 8212;  // the first unit's id
+        b[first] = 0, b[first + 1] = 0;
+        cases.push_back({"unit id 0", b});
+        b[first] = 0x00, b[first + 1] = 0x10;
+        cases.push_back({"unit id 4,096", b});
+    }
+    for (size_t k = 1; k + 1 < starts.size(); ++k) {
+        std::vector<uint8_t> b(good.begin(), good.begin() + std::ptrdiff_t(H + starts[k]));
+        putI32(b, 74, int32_t(starts[k]));
+        cases.push_back({"cut at a block boundary", b});
+    }
+    cases.push_back({"shorter than its header", std::vector<uint8_t>(good.begin(), good.begin() + 100)});
+    for (const Case& c : cases) {
+        writeBytes("Bad.SAV", c.bytes);
+        EXPECT_EQ(control().load("Bad.SAV", 0), 0) << c.what;
+        EXPECT_FALSE(control().brokeBattle()) << c.what;
+        EXPECT_EQ(worldChecksum(), before) << c.what << ": the battle is kept";
+    }
+    EXPECT_EQ(control().load("Good.SAV", 0), 1) << control().lastError();
+    EXPECT_NE(worldChecksum(), before) << "the good save takes the battle back three turns";
+}
+
+TEST_F(SavedBattle, TheSaveCommandRefusesTheSameNamesOnEveryMachine) {
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    runner.runTurn();
+    const std::string seventy(70, 'n');
+    for (const std::string& name : {std::string("../x"), std::string("a/b"), std::string("x.SAV"), std::string(""),
+                                    seventy, std::string("Fine")}) {
+        uint8_t m[1 + 96] = {CMD_SAVE};
+        std::memcpy(m + 1, name.data(), name.size());
+        // The message is the code, the name and its end.
+        EXPECT_EQ(multi->executeSystemCommand(m, int32_t(name.size() + 2), multi->tickSyncAtual, 0), 1) << name;
+    }
+    const std::vector<plat::DirEntry> files = plat::listDirectory(saves_);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "Fine.SAV");
+}
+
+// The world hash and the computer player's after each turn.
+struct Trace {
+    std::vector<uint64_t> world, ai;
+    void take() {
+        world.push_back(worldChecksum());
+        ai.push_back(computerPlayerChecksum());
+    }
+};
+
+TEST_F(SavedBattle, ABattleSavedAndLoadedEveryTwentyTurnsRunsAsTheUnbrokenOne) {
+    Trace unbroken, reloaded;
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(startDuel(runner));
+        for (int t = 0; t < 120; ++t) runner.advanceTurn(), unbroken.take();
+    }
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    runner.setSaveEvery(20, saves_, "Every");
+    for (int t = 0; t < 120; ++t) runner.advanceTurn(), reloaded.take();
+    EXPECT_EQ(runner.saveFailures(), 0);
+    EXPECT_EQ(reloaded.world, unbroken.world);
+    EXPECT_EQ(reloaded.ai, unbroken.ai);
+}
+
+TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(startDuel(runner));
+        runner.setSaveEvery(30, saves_, "Start");
+        for (int t = 0; t < 35; ++t) runner.advanceTurn();
+        ASSERT_EQ(runner.saveFailures(), 0);
+    }
+    const std::vector<uint8_t> original = fileBytes("Start.SAV");
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.loadFromSave(dir_.path(), saves_ + "/Start.SAV", error)) << error;
+    EXPECT_EQ(multi->tickSyncAtual, 30) << "the session resumes at the saved turn";
+    ASSERT_EQ(control().save("Again"), cSaveControl::SAVE_DONE);
+    const std::vector<uint8_t> again = fileBytes("Again.SAV");
+    ASSERT_EQ(again.size(), original.size());
+    const std::vector<size_t> starts = blockStarts();
+    // Block 2's application state holds the set-up, which a battle started
+    // from a save marks as such; everything else comes back byte for byte.
+    const size_t H = size_t(kSaveHeaderSize);
+    const size_t info = H + starts[1] + 8 + size_t(battleMap->width * battleMap->height) * 4;
+    const size_t appFrom = info + kBatInfoBytes;
+    // This machine's own fields of the battle information: the frame-rate
+    // class, the protocol statistics, the quit flag, the frame counters.
+    const size_t local[][2] = {{info + 68, info + 234}, {info + 258, info + 298}, {info + 402, info + 406},
+                               {appFrom, appFrom + 8804}};
+    for (size_t at = H; at < again.size(); ++at) {
+        bool skipped = false;
+        for (const auto& r : local) skipped = skipped || (at >= r[0] && at < r[1]);
+        if (skipped) continue;
+        ASSERT_EQ(again[at], original[at]) << "body byte " << at - H;
+    }
+}
+
+}  // namespace
