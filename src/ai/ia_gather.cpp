@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "objects/object_lists.h"
 #include "ai/ia.h"
 #include "ai/ia_scout_gather.h"
 #include "ai/ia_support.h"

@@ -3,6 +3,7 @@
 // the maintenance level dropped to 0 % while money runs short.
 #include <climits>
 
+#include "objects/object_lists.h"
 #include "ai/ia_upkeep.h"
 #include "world/economy/economy.h"
 #include "world/economy/upkeep_production.h"
