@@ -3,6 +3,7 @@
 // double press. They belong to this machine's interface and stay out of the
 // world checksum.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 
 #include "battle/selection.h"  // the selection kinds a group keeps
@@ -22,6 +23,10 @@ struct tKeyGroup {
 
 class cUnitGroups {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
     cUnitGroups() { clear(); }
     // Every group empty, no key pressed.
     void clear();

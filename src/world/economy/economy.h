@@ -8,6 +8,7 @@
 // the interface side effects (dirty marks, hotspot states, sounds) go through
 // tEconomyPanelHooks.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 
 constexpr int32_t kEconomyPlayers = 8;
@@ -98,6 +99,12 @@ extern tEconomyPanelHooks economyPanelHooks;
 
 class cEconomy {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cEconomy();
 
     // --- money ---

@@ -3,6 +3,7 @@
 // square of the unit count; what a player cannot pay becomes a lower
 // maintenance state toward which each unit's own maint byte drifts.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,12 @@ int32_t levelScaled(int32_t value, int32_t level);
 
 class cMaintenance {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cMaintenance();
 
     void setTuning(const tMaintenanceTuning& tuning) { tuning_ = tuning; }

@@ -2,6 +2,7 @@
 // prices that follow a curve by stock with a random deviation, purchases of
 // offers, sales of units, and the texts and command lists of its page.
 #pragma once
+#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -85,6 +86,12 @@ extern tMarketHooks marketHooks;
 
 class cMarket {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cMarket();
     // 1 when the data file's section was read and taken over; 0 (the market
     // unchanged) when it is missing or refused, the reason logged.

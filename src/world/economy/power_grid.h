@@ -8,6 +8,7 @@
 // Network ids: 0 not in the grid, 1..239 linked networks (always dense:
 // 1..networkCount-1 are in use), 240 + owner the owner's pool.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 
 #include "world/map/directions.h"
@@ -64,6 +65,12 @@ extern tPowerGridHooks powerGridHooks;
 
 class cPowerGrid {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cPowerGrid();
     ~cPowerGrid() { release(); }
     cPowerGrid(const cPowerGrid&) = delete;

@@ -8,6 +8,7 @@
 // (maps, messages, triggers, saved games) are checked by every operation here:
 // an id without a record or a player outside 0..7 is refused (no-op, 0 or -1).
 #pragma once
+#include "base/save_body.h"
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -150,6 +151,12 @@ int32_t researchTiedToUnitType(int32_t type);
 
 class cResearchTree {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cResearchTree();
     ~cResearchTree() { release(); }
     cResearchTree(const cResearchTree&) = delete;
@@ -256,6 +263,8 @@ public:
     int restoreSlots(const void* bytes, int32_t size);
 
 private:
+    // A saved slot table whose progress values fit their research's price.
+    bool slotBytesSound(const void* bytes, int32_t size) const;
     bool validResearch(int32_t research) const { return research >= 0 && research < researchCount_; }
     static bool validPlayer(int32_t player) { return player >= 0 && player < kResearchPlayers; }
     tResearchSlot& slotRef(int32_t research, int32_t player) { return slots_[player][research]; }

@@ -2,6 +2,7 @@
 // deck and streak limiter, the missions of the intelligence centres, research
 // theft, viruses, and the local player's spy panel, checks and reports.
 #pragma once
+#include "base/save_body.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,12 @@ struct tAreaPreview {
 
 class cIntelligence {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     // Clears the state, fills and shuffles the deck and places every player's
     // deck position: 1008 draws from rnd.
     cIntelligence();

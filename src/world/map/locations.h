@@ -1,6 +1,7 @@
 // The named rectangles of a scenario map that triggers refer to by id; id 0
 // is the whole map.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,12 @@ struct tLocationRect {
 
 class cLocations {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cLocations() { reset(); }
     void reset();
     // The locations block at the cursor. Refused (false, nothing changed) when

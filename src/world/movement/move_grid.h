@@ -3,6 +3,7 @@
 // every unit, the movement state machine, and the one search workspace that
 // every path search of the battle shares.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +132,12 @@ extern tMoveGridHooks moveGridHooks;
 
 class cMoveGrid {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cMoveGrid();
 
     // --- life cycle ---

@@ -3,6 +3,7 @@
 // route command, which every machine runs in the same turn, so all machines
 // hold the same routes; the table is saved with the battle.
 #pragma once
+#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,12 @@ extern tRouteTableHooks routeTableHooks;
 
 class cRouteTable {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     // All routes empty, kind 0, version 0 (battle initialisation).
     void clear();
     // Appends a waypoint; a full route (99 points) is left as it is.

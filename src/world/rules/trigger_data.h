@@ -1,6 +1,7 @@
 // The scenario's trigger data: hero records, trigger unit groups and the
 // trigger and item pools read from a scenario map's trigger block.
 #pragma once
+#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,12 @@ struct tTriggerItem {
 // switches, counters, timers, results and flag areas they read and write.
 class cTriggers : public tTriggerState {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     // Clears groups and heroes and takes the 544-byte hero block; unit ids 0.
     void loadHeroes(const uint8_t* block);
     // The built-in trigger set of game types 1..4 (victory and defeat rules),

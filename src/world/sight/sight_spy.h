@@ -2,6 +2,7 @@
 // spying player sees what a target player sees; while the spy is allied with
 // the local player the target's sight is shared into the local sight grid.
 #pragma once
+#include "base/save_body.h"
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -27,6 +28,12 @@ extern tSightSpyHooks sightSpyHooks;
 
 class cSightSpy {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cSightSpy() = default;
 
     // 1 when the grant was recorded. A grant of 0 turns, players outside 0..7
