@@ -23,7 +23,8 @@ uint64_t checksumBytes(uint64_t h, const void* data, size_t size);
 //
 // Left out, besides the local-view bits above: the blocks that are only this
 // machine's view (remembered buildings, unit groups, the sight grid and its
-// share counts, the panels' scrolls, texts and previews), and what a load
+// share counts, the panels' scrolls, texts and previews, the turn of the next
+// low-power alert), and what a load
 // starts afresh because every turn refills it before reading it (upkeep's
 // unit counts and price sums, the search workspace of the movement grid, the
 // locations' count caches and object walk).

@@ -120,7 +120,8 @@ bool cPowerGrid::loadBlock(tSaveCursor& in) {
     return in.ok();
 }
 
-// The overlay, the link preview and the network summaries are the screen's.
+// The overlay, the link preview, the network summaries and the turn of the
+// next low-power alert (raised for the local player only) are the screen's.
 uint64_t cPowerGrid::syncChecksum(uint64_t h) const {
     h = checksumBytes(h, groupGen_, sizeof groupGen_);
     h = checksumBytes(h, groupNeed_, sizeof groupNeed_);
@@ -134,7 +135,6 @@ uint64_t cPowerGrid::syncChecksum(uint64_t h) const {
         for (uint16_t node = adj_[o]; links_ && node != 0; node = links_[node].next)
             h = checksumBytes(h, &links_[node].object, sizeof links_[node].object);
     }
-    const int32_t tail[7] = {networkCount_, nextAlertTurn_, totalGen_, totalNeed_, droppedLinks_, sharedIds_ ? 1 : 0,
-                             linkCount_};
+    const int32_t tail[6] = {networkCount_, totalGen_, totalNeed_, droppedLinks_, sharedIds_ ? 1 : 0, linkCount_};
     return checksumBytes(h, tail, sizeof tail);
 }
