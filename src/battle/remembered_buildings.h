@@ -4,11 +4,11 @@
 // again. Only the local view reads any of this; the marks of remembered
 // footprints live here, not in the shared cell grid.
 #pragma once
-#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/sprite_parts.h"
 
 class cDrawLists;

@@ -3,9 +3,9 @@
 // double press. They belong to this machine's interface and stay out of the
 // world checksum.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
 
+#include "base/save_body.h"
 #include "battle/selection.h"  // the selection kinds a group keeps
 
 constexpr int kUnitGroupCount = 10;

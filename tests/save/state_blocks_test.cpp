@@ -236,6 +236,42 @@ TEST(StateBlocks, ABlockWithoutItsObjectIsRefused) {
     EXPECT_FALSE(kMarketSaveBlock.load(in));
 }
 
+int32_t panelMovedBy = 0;
+
+// The panel opened halfway when the load comes: it goes back to rest with its
+// hotspots, and its sliders show the levels the player table holds.
+TEST(StateBlocks, AnEconomyPanelCaughtSlidingGoesBackToRestAndItsSlidersFollowThePlayersLevels) {
+    StateWorld w;
+    tEconomyPanelLayout layout;
+    layout.closedY = 400, layout.openY = 300, layout.slideSpeed = 10;
+    w.money.setLayout(layout);
+    w.money.resetPanel();
+    const std::vector<uint8_t> bytes = saved(kEconomySaveBlock.save);
+    const tEconomyPanelHooks savedHooks = economyPanelHooks;
+    economyPanelHooks.panelMoved = [](int32_t dy) { panelMovedBy += dy; };
+    panelMovedBy = 0;
+    tSystemCommand pending;
+    const tPanelClick open{HS_ECO_OPEN, 0};
+    w.money.panelTick(0, &open, 1, pending);
+    w.money.panelTick(0, nullptr, 1, pending);
+    w.money.panelTick(4, nullptr, 1, pending);
+    ASSERT_EQ(w.money.panelState(), PANEL_SLIDING_OPEN);
+    ASSERT_EQ(panelMovedBy, -40);
+    w.world.table.state(0)->maint = 40;
+    w.world.table.state(0)->res = 70;
+
+    tSaveCursor in = cursorOver(bytes);
+    ASSERT_TRUE(kEconomySaveBlock.load(in));
+    EXPECT_EQ(w.money.panelState(), PANEL_CLOSED);
+    EXPECT_EQ(w.money.panelY(), 400);
+    EXPECT_EQ(panelMovedBy, 0);
+    EXPECT_EQ(w.money.maintSlider(), 40);
+    EXPECT_EQ(w.money.resSlider(), 70);
+    EXPECT_FALSE(w.money.maintPending());
+    EXPECT_FALSE(w.money.resPending());
+    economyPanelHooks = savedHooks;
+}
+
 // A change to the saved bytes of one block: an int, a u16 or a byte at an offset.
 struct tBadInput {
     const char* what;

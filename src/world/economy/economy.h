@@ -8,8 +8,9 @@
 // the interface side effects (dirty marks, hotspot states, sounds) go through
 // tEconomyPanelHooks.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
+
+#include "base/save_body.h"
 
 constexpr int32_t kEconomyPlayers = 8;
 constexpr int32_t kHistoryWindows = 5;

@@ -23,8 +23,14 @@ bool cEconomy::saveBlock(cSaveBody& out) const {
 bool cEconomy::checkBlock(tSaveCursor& in) const { return in.skip(kEconomyBlockBytes); }
 
 bool cEconomy::loadBlock(tSaveCursor& in) {
-    // A panel caught sliding goes back to its resting place first.
-    if (in.sideChanged || (panelState_ >= PANEL_OPENING && panelState_ <= PANEL_SLIDING_CLOSED)) resetPanel();
+    // A panel caught open or sliding goes back to its resting place first,
+    // its hotspots with it; after a change of side the interface is built
+    // again and the panel counts as at rest.
+    if (!in.sideChanged && panelState_ >= PANEL_OPENING && panelState_ <= PANEL_SLIDING_CLOSED) {
+        const int32_t back = layout_.closedY - panelY_;
+        resetPanel();
+        if (back != 0 && economyPanelHooks.panelMoved) economyPanelHooks.panelMoved(back);
+    }
     for (int32_t& v : pendingCredits_) v = in.i32();
     for (auto& row : incomeWindows_)
         for (int32_t& v : row) v = in.i32();

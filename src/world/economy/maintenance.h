@@ -3,10 +3,10 @@
 // square of the unit count; what a player cannot pay becomes a lower
 // maintenance state toward which each unit's own maint byte drifts.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
 #include "objects/type_info.h"
 
 constexpr int32_t kMaintenancePlayers = 8;

@@ -2,11 +2,11 @@
 // prices that follow a curve by stock with a random deviation, purchases of
 // offers, sales of units, and the texts and command lists of its page.
 #pragma once
-#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
 #include "world/map/map_header.h"
 #include "world/tooltip_clip.h"
 

@@ -8,9 +8,9 @@
 // Network ids: 0 not in the grid, 1..239 linked networks (always dense:
 // 1..networkCount-1 are in use), 240 + owner the owner's pool.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
 
+#include "base/save_body.h"
 #include "world/map/directions.h"
 
 constexpr int32_t kPowerObjects = 4096;

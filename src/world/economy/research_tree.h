@@ -8,11 +8,12 @@
 // (maps, messages, triggers, saved games) are checked by every operation here:
 // an id without a record or a player outside 0..7 is refused (no-op, 0 or -1).
 #pragma once
-#include "base/save_body.h"
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "base/save_body.h"
 
 static_assert(std::endian::native == std::endian::little,
               "research records are kept in memory as the data file holds them, little-endian");

@@ -2,13 +2,13 @@
 // deck and streak limiter, the missions of the intelligence centres, research
 // theft, viruses, and the local player's spy panel, checks and reports.
 #pragma once
-#include "base/save_body.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/tooltip_clip.h"
 
 // Operations: order code - 42. 0..5 are paid with credits and take time; 6..11

@@ -1,10 +1,10 @@
 // The named rectangles of a scenario map that triggers refer to by id; id 0
 // is the whole map.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
 #include "world/map/map_cursor.h"
 
 constexpr int kLocationIds = 128;

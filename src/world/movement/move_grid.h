@@ -3,11 +3,11 @@
 // every unit, the movement state machine, and the one search workspace that
 // every path search of the battle shares.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
 #include "world/movement/move_tables.h"

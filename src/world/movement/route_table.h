@@ -3,11 +3,12 @@
 // route command, which every machine runs in the same turn, so all machines
 // hold the same routes; the table is saved with the battle.
 #pragma once
-#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "base/save_body.h"
 
 constexpr int kRoutePlayers = 8;
 constexpr int kRoutesPerPlayer = 12;

@@ -1,12 +1,12 @@
 // The scenario's trigger data: hero records, trigger unit groups and the
 // trigger and item pools read from a scenario map's trigger block.
 #pragma once
-#include "base/save_body.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "objects/voice_lines.h"
 #include "world/map/map_cursor.h"
 #include "world/rules/trigger_state.h"

@@ -15,7 +15,6 @@
 // Guards register with addGuard(id, guardRangeOf(id), guardMinRangeOf(id)) when
 // they stand still and unregister with removeGuard(id) before they move.
 #pragma once
-#include "base/save_body.h"
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/map/directions.h"
 #include "world/map/map_size.h"
 #include "world/mirror_check.h"

@@ -2,10 +2,11 @@
 // spying player sees what a target player sees; while the spy is allied with
 // the local player the target's sight is shared into the local sight grid.
 #pragma once
-#include "base/save_body.h"
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "base/save_body.h"
 
 constexpr int kSightSpyEntries = 16;
 
