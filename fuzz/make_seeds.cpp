@@ -48,6 +48,13 @@
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
 #include "ai/ia.h"
+#include "battle/unit_groups.h"
+#include "world/economy/economy.h"
+#include "world/economy/maintenance.h"
+#include "world/economy/market.h"
+#include "world/economy/power_grid.h"
+#include "world/intel/intelligence.h"
+#include "world/map/locations.h"
 
 namespace {
 
@@ -714,6 +721,44 @@ void soundAndFrameSeeds() {
 
 // The remembered buildings' saved form: none, and a seen building and a
 // ghost on one row.
+// The battle state's blocks as fresh objects save them, block by block in
+// the fuzz target's order (the guard map and the routes have targets of their
+// own, the movement grid's whole map would only slow the fuzzer: a 2 x 2 one).
+template <class T>
+tBytes blockOf(const T& owner) {
+    cSaveBody body;
+    owner.saveBlock(body);
+    return body.bytes.data();
+}
+
+void stateBlockSeeds() {
+    auto intel = std::make_unique<cIntelligence>();
+    auto research = std::make_unique<cResearchTree>();
+    cPowerGrid power;
+    power.init();
+    cUnitGroups groups;
+    const uint16_t ids[2] = {5, 9};
+    groups.assign(ids, 2, 3, 4);
+    cLocations locations;
+    locations.loc[1] = {2, 2, 8, 9};
+    seed("state_blocks_fuzz", withPrefix(0, blockOf(cMarket())));
+    seed("state_blocks_fuzz", withPrefix(1, blockOf(*intel)));
+    seed("state_blocks_fuzz", withPrefix(2, blockOf(*research)));
+    seed("state_blocks_fuzz", {3, 0, 0, 0, 0});
+    seed("state_blocks_fuzz", withPrefix(4, blockOf(groups)));
+    seed("state_blocks_fuzz", withPrefix(5, blockOf(power)));
+    seed("state_blocks_fuzz", withPrefix(6, blockOf(cEconomy())));
+    seed("state_blocks_fuzz", withPrefix(7, blockOf(cMaintenance())));
+    seed("state_blocks_fuzz", withPrefix(8, blockOf(cSightSpy())));
+    ByteBuffer move;
+    move.i32(2), move.i32(2);
+    for (int row = 0; row < 4; ++row) move.u8(0), move.u8(0), move.u8(1), move.u8(1);
+    move.i32(1), move.i32(1), move.u16(7), move.i32(1), move.u8(1), move.u8(1), move.u16(0);
+    move.zeros(1024 + 4);
+    seed("state_blocks_fuzz", withPrefix(11, move.data()));
+    seed("state_blocks_fuzz", withPrefix(13, blockOf(locations)));
+}
+
 void rememberedSeeds() {
     seed("remembered_buildings_fuzz", {0, 0, 0, 0});
     tBytes saved(4 + 2 * 165, 0);
@@ -870,6 +915,7 @@ int main(int argc, char** argv) {
     mapBodySeeds();
     soundAndFrameSeeds();
     rememberedSeeds();
+    stateBlockSeeds();
     terrainSeeds();
     keyBlobSeeds();
     chatSeeds();

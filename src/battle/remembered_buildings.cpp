@@ -407,11 +407,11 @@ std::vector<uint8_t> cGhostBuildings::save() const {
     return out;
 }
 
-bool cGhostBuildings::load(const uint8_t* bytes, size_t size) {
+bool cGhostBuildings::parseSaved(const uint8_t* bytes, size_t size, std::vector<tGhost>& entries) const {
     ByteReader in(bytes, size);
     const int32_t n = in.i32(0);
     if (!in.ok() || n < 0 || n > int32_t(pool_.size()) - 1 || size != 4 + size_t(n) * kGhostSavedSize) return false;
-    std::vector<tGhost> entries(static_cast<size_t>(n));
+    entries.assign(static_cast<size_t>(n), tGhost{});
     for (int32_t i = 0; i < n; ++i) {
         const size_t at = 4 + size_t(i) * kGhostSavedSize;
         tGhost& g = entries[size_t(i)];
@@ -427,6 +427,12 @@ bool cGhostBuildings::load(const uint8_t* bytes, size_t size) {
         if (!usable(g) || !ordered || in.u32(at + 138) != 0) return false;
         for (int p = 0; p < kGhostParts; ++p) g.parts[p] = readPart(in, at + size_t(p) * kPartBytes, g);
     }
+    return true;
+}
+
+bool cGhostBuildings::load(const uint8_t* bytes, size_t size) {
+    std::vector<tGhost> entries;
+    if (!parseSaved(bytes, size, entries)) return false;
     *this = cGhostBuildings(int(pool_.size()));
     for (const tGhost& g : entries) {
         const int e = takeFree();
@@ -458,4 +464,35 @@ void rememberAtOpening(cGhostBuildings& ghosts, const std::vector<tLoadReveal>& 
     if (!reveal) return;
     for (const tLoadReveal& r : reveals) lista->removeSight(r.x, r.y, r.radius, kFullDisc);
     staleVisibility();  // the objects were judged with the reveals in sight
+}
+
+// --- saved-game block: the saved form, whose count gives its length ---
+
+bool cGhostBuildings::saveBlock(cSaveBody& out) const {
+    const std::vector<uint8_t> bytes = save();
+    if (!out.reserve(bytes.size())) return false;
+    out.bytes.bytes(bytes);
+    return true;
+}
+
+// The size of the block at the cursor from its count; 0 when the count is
+// cut short, negative or more than the pool holds.
+size_t cGhostBuildings::blockSize(tSaveCursor& in) const {
+    ByteReader head = in.in;
+    const int32_t n = head.i32(in.at);
+    if (!head.ok() || n < 0 || n > int32_t(pool_.size()) - 1) return 0;
+    return 4 + size_t(n) * kGhostSavedSize;
+}
+
+bool cGhostBuildings::checkBlock(tSaveCursor& in) const {
+    const size_t size = blockSize(in);
+    const uint8_t* bytes = size ? in.in.at(in.at, size) : nullptr;
+    std::vector<tGhost> entries;
+    return bytes && parseSaved(bytes, size, entries) && in.skip(size);
+}
+
+bool cGhostBuildings::loadBlock(tSaveCursor& in) {
+    const size_t size = blockSize(in);
+    const uint8_t* bytes = size ? in.in.at(in.at, size) : nullptr;
+    return bytes && load(bytes, size) && in.skip(size);
 }

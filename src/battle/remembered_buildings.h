@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/sprite_parts.h"
 
 class cDrawLists;
@@ -41,6 +42,10 @@ struct tLoadReveal;
 
 class cGhostBuildings {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
     explicit cGhostBuildings(int capacity = kGhostCapacity);
 
     // An object of another player came into the world; false when it is the
@@ -82,6 +87,9 @@ public:
     bool load(const uint8_t* bytes, size_t size);
 
 private:
+    // The entries of a saved form, checked; false (entries unspecified) when refused.
+    bool parseSaved(const uint8_t* bytes, size_t size, std::vector<tGhost>& entries) const;
+    size_t blockSize(tSaveCursor& in) const;
     int takeFree();
     void link(int e);
     void unlink(int e);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/save_body.h"
 #include "battle/selection.h"  // the selection kinds a group keeps
 
 constexpr int kUnitGroupCount = 10;
@@ -22,6 +23,10 @@ struct tKeyGroup {
 
 class cUnitGroups {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
     cUnitGroups() { clear(); }
     // Every group empty, no key pressed.
     void clear();

@@ -16,8 +16,18 @@ tObject syncView(const tObject& object);
 constexpr uint64_t kChecksumSeed = 1469598103934665603ull;
 uint64_t checksumBytes(uint64_t h, const void* data, size_t size);
 // Continues `h` over the synchronised state beside the map and the objects:
-// the order queue, the player table, the economy, the triggers, the wind and
-// the cheats that act on the simulation.
+// the order queue, the player table, the economy, the triggers, the wind, the
+// cheats that act on the simulation, and every other block a saved game holds
+// (market, espionage, research, power grid, upkeep, sight grants, routes,
+// guard lists, movement grid, locations).
+//
+// Left out, besides the local-view bits above: the blocks that are only this
+// machine's view (remembered buildings, unit groups, the sight grid and its
+// share counts, the panels' scrolls, texts and previews, the turn of the next
+// low-power alert), and what a load
+// starts afresh because every turn refills it before reading it (upkeep's
+// unit counts and price sums, the search workspace of the movement grid, the
+// locations' count caches and object walk).
 uint64_t sharedStateChecksum(uint64_t h);
 // The checksum of the battle world the globals name (0 parts for missing ones).
 uint64_t worldChecksum();

@@ -8,8 +8,18 @@
 #include "world/combat/damage.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"
+#include "world/economy/maintenance.h"
+#include "world/economy/market.h"
+#include "world/economy/power_grid.h"
+#include "world/economy/research_tree.h"
+#include "world/intel/intelligence.h"
+#include "world/map/locations.h"
+#include "world/movement/move_grid.h"
+#include "world/movement/route_table.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
+#include "world/sight/lista.h"
+#include "world/sight/sight_spy.h"
 
 namespace {
 
@@ -81,6 +91,23 @@ uint64_t windAndCheatChecksum(uint64_t h) {
     return checksumBytes(h, &fastWorkPlayers, sizeof fastWorkPlayers);
 }
 
+// The rules' and the bookkeeping's state that the saved game holds, each
+// owner giving its synchronised part (what it leaves out is said beside it).
+uint64_t savedStateChecksum(uint64_t h) {
+    if (market) h = market->syncChecksum(h);
+    if (intelligence) h = intelligence->syncChecksum(h);
+    if (researchTree) h = researchTree->syncChecksum(h);
+    if (powerGrid) h = powerGrid->syncChecksum(h);
+    if (maintenance) h = maintenance->syncChecksum(h);
+    if (sightSpy) h = sightSpy->syncChecksum(h);
+    h = routeTable.syncChecksum(h);
+    if (lista) h = lista->syncChecksum(h);
+    if (moveGrid) h = moveGrid->syncChecksum(h);
+    if (triggers) h = triggers->syncChecksum(h);
+    if (locations) h = locations->syncChecksum(h);
+    return h;
+}
+
 }  // namespace
 
 uint64_t sharedStateChecksum(uint64_t h) {
@@ -88,5 +115,6 @@ uint64_t sharedStateChecksum(uint64_t h) {
     h = playerTableChecksum(h);
     h = economyChecksum(h);
     h = triggerChecksum(h);
+    h = savedStateChecksum(h);
     return windAndCheatChecksum(h);
 }

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/save_body.h"
+
 constexpr int32_t kEconomyPlayers = 8;
 constexpr int32_t kHistoryWindows = 5;
 constexpr int32_t kCurrentWindow = 4;
@@ -98,6 +100,12 @@ extern tEconomyPanelHooks economyPanelHooks;
 
 class cEconomy {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cEconomy();
 
     // --- money ---

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
 #include "objects/type_info.h"
 
 constexpr int32_t kMaintenancePlayers = 8;
@@ -32,6 +33,12 @@ int32_t levelScaled(int32_t value, int32_t level);
 
 class cMaintenance {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cMaintenance();
 
     void setTuning(const tMaintenanceTuning& tuning) { tuning_ = tuning; }

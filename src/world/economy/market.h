@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
 #include "world/map/map_header.h"
 #include "world/tooltip_clip.h"
 
@@ -85,6 +86,12 @@ extern tMarketHooks marketHooks;
 
 class cMarket {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cMarket();
     // 1 when the data file's section was read and taken over; 0 (the market
     // unchanged) when it is missing or refused, the reason logged.

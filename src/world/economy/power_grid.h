@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/save_body.h"
 #include "world/map/directions.h"
 
 constexpr int32_t kPowerObjects = 4096;
@@ -64,6 +65,12 @@ extern tPowerGridHooks powerGridHooks;
 
 class cPowerGrid {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cPowerGrid();
     ~cPowerGrid() { release(); }
     cPowerGrid(const cPowerGrid&) = delete;

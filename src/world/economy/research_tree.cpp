@@ -599,17 +599,23 @@ const tResearchSlot* cResearchTree::slot(int32_t research, int32_t player) const
     return (validResearch(research) && validPlayer(player)) ? &slots_[player][research] : nullptr;
 }
 
-int cResearchTree::restoreSlots(const void* bytes, int32_t size) {
-    if (!bytes || size != kResearchSlotTableSize) return 0;
+bool cResearchTree::slotBytesSound(const void* bytes, int32_t size) const {
+    if (!bytes || size != kResearchSlotTableSize) return false;
     ByteReader saved(static_cast<const uint8_t*>(bytes), size_t(size));
     for (int32_t p = 0; p < kResearchPlayers; ++p) {
         for (int32_t r = 0; r < kMaxResearch; ++r) {
             const int32_t full = r < researchCount_ ? int32_t(records_[r].price) << 16 : 0;
             const size_t at = (size_t(p) * kMaxResearch + size_t(r)) * sizeof(tResearchSlot);
             const int32_t progress = saved.i32(at + offsetof(tResearchSlot, progress));
-            if (progress < 0 || progress > full) return 0;
+            if (progress < 0 || progress > full) return false;
         }
     }
+    return true;
+}
+
+int cResearchTree::restoreSlots(const void* bytes, int32_t size) {
+    if (!slotBytesSound(bytes, size)) return 0;
+    ByteReader saved(static_cast<const uint8_t*>(bytes), size_t(size));
     saved.record(0, slots_);
     refreshUpgradeFlags();
     return 1;

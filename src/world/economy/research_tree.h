@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
+
 static_assert(std::endian::native == std::endian::little,
               "research records are kept in memory as the data file holds them, little-endian");
 
@@ -150,6 +152,12 @@ int32_t researchTiedToUnitType(int32_t type);
 
 class cResearchTree {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cResearchTree();
     ~cResearchTree() { release(); }
     cResearchTree(const cResearchTree&) = delete;
@@ -256,6 +264,8 @@ public:
     int restoreSlots(const void* bytes, int32_t size);
 
 private:
+    // A saved slot table whose progress values fit their research's price.
+    bool slotBytesSound(const void* bytes, int32_t size) const;
     bool validResearch(int32_t research) const { return research >= 0 && research < researchCount_; }
     static bool validPlayer(int32_t player) { return player >= 0 && player < kResearchPlayers; }
     tResearchSlot& slotRef(int32_t research, int32_t player) { return slots_[player][research]; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/tooltip_clip.h"
 
 // Operations: order code - 42. 0..5 are paid with credits and take time; 6..11
@@ -117,6 +118,12 @@ struct tAreaPreview {
 
 class cIntelligence {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     // Clears the state, fills and shuffles the deck and places every player's
     // deck position: 1008 draws from rnd.
     cIntelligence();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/save_body.h"
 #include "world/map/map_cursor.h"
 
 constexpr int kLocationIds = 128;
@@ -16,6 +17,12 @@ struct tLocationRect {
 
 class cLocations {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cLocations() { reset(); }
     void reset();
     // The locations block at the cursor. Refused (false, nothing changed) when

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
 #include "world/movement/move_tables.h"
@@ -131,6 +132,12 @@ extern tMoveGridHooks moveGridHooks;
 
 class cMoveGrid {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cMoveGrid();
 
     // --- life cycle ---

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/save_body.h"
+
 constexpr int kRoutePlayers = 8;
 constexpr int kRoutesPerPlayer = 12;
 constexpr int kRoutePoints = 99;
@@ -64,6 +66,12 @@ extern tRouteTableHooks routeTableHooks;
 
 class cRouteTable {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     // All routes empty, kind 0, version 0 (battle initialisation).
     void clear();
     // Appends a waypoint; a full route (99 points) is left as it is.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "objects/voice_lines.h"
 #include "world/map/map_cursor.h"
 #include "world/rules/trigger_state.h"
@@ -52,6 +53,12 @@ struct tTriggerItem {
 // switches, counters, timers, results and flag areas they read and write.
 class cTriggers : public tTriggerState {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     // Clears groups and heroes and takes the 544-byte hero block; unit ids 0.
     void loadHeroes(const uint8_t* block);
     // The built-in trigger set of game types 1..4 (victory and defeat rules),

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/save_body.h"
 #include "world/map/directions.h"
 #include "world/map/map_size.h"
 #include "world/mirror_check.h"
@@ -100,6 +101,12 @@ extern tListaHooks listaHooks;
 
 class cLista {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cLista();
     cLista(const cLista&) = delete;
     cLista& operator=(const cLista&) = delete;
@@ -131,6 +138,8 @@ public:
     // lies in the pool; share counts are not negative): it is then taken, the
     // masks and shapes of the data file staying in use. 0 leaves all unchanged.
     int restore(const uint8_t* bytes, size_t size);
+    // The checks restore makes, on bytes that may be cut short (null).
+    static bool savedFormSound(const uint8_t* bytes, size_t size);
 
     // --- id lists ---
     int listInsert(uint16_t& head, uint16_t id);

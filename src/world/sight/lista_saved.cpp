@@ -5,6 +5,7 @@
 
 #include "base/byte_codec.h"
 #include "world/sight/lista.h"
+#include "world/world_checksum.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ std::vector<uint8_t> cLista::save() const {
     return out;
 }
 
-int cLista::restore(const uint8_t* bytes, size_t size) {
-    if (size != kSavedBytes) return 0;
+bool cLista::savedFormSound(const uint8_t* bytes, size_t size) {
+    if (!bytes || size != kSavedBytes) return false;
     ByteReader in(bytes, size);
     // The nodes are checked where they lie and copied whole once sound.
     const uint8_t* nodes = bytes + kOfsNodes;
@@ -86,7 +87,14 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     // when they mark as many as the pool has.
     ok = ok && freeNodes + used == kGuardNodes - 1 && used == in.i32(kOfsNodeCount);
     for (int p = 0; ok && p < kSightPlayers; ++p) ok = in.i32(kOfsShare + 4 * size_t(p)) >= 0;
-    if (!ok) return 0;
+    return ok;
+}
+
+int cLista::restore(const uint8_t* bytes, size_t size) {
+    if (!savedFormSound(bytes, size)) return 0;
+    ByteReader in(bytes, size);
+    auto head = [&](size_t ofs) { return in.u16(ofs); };
+    const int32_t used = in.i32(kOfsNodeCount);
     in.bytes(kOfsNodes, idNodes, sizeof idNodes);
     for (int i = 0; i < kGuardSquares; ++i) mapaGuard[i] = head(kOfsSquares + 2 * size_t(i));
     for (int i = 0; i < kGuardObjects; ++i) {
@@ -104,4 +112,36 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     forgetAllFoes();
     rebuildAllFlat();
     return 1;
+}
+
+bool cLista::saveBlock(cSaveBody& out) const {
+    if (!out.reserve(kSavedBytes)) return false;
+    out.bytes.bytes(save());
+    return true;
+}
+
+bool cLista::checkBlock(tSaveCursor& in) const {
+    return savedFormSound(in.in.at(in.at, kSavedBytes), kSavedBytes) && in.skip(kSavedBytes);
+}
+
+bool cLista::loadBlock(tSaveCursor& in) {
+    const uint8_t* bytes = in.in.at(in.at, kSavedBytes);
+    return bytes && restore(bytes, kSavedBytes) && in.skip(kSavedBytes);
+}
+
+// The guard lists node by node (their layout is saved whole, so a load keeps
+// it) and the guards' choices. The sight grid and the share counts are the
+// local player's view and stay out.
+uint64_t cLista::syncChecksum(uint64_t h) const {
+    auto walk = [&](uint16_t head) {
+        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) h = checksumBytes(h, &idNodes[n], sizeof idNodes[n]);
+        return h;
+    };
+    for (int i = 0; i < kGuardSquares; ++i)
+        if (mapaGuard[i] != 0) h = checksumBytes(walk(mapaGuard[i]), &i, sizeof i);
+    for (int i = 0; i < kGuardObjects; ++i)
+        if (listaGuard[i] != 0) h = checksumBytes(walk(listaGuard[i]), &i, sizeof i);
+    h = checksumBytes(h, guardBest, sizeof guardBest);
+    const int32_t heads[2] = {nodeFree, nodeCount};
+    return checksumBytes(h, heads, sizeof heads);
 }

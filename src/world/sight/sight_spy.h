@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/save_body.h"
+
 constexpr int kSightSpyEntries = 16;
 
 struct tSpyGrant {
@@ -27,6 +29,12 @@ extern tSightSpyHooks sightSpyHooks;
 
 class cSightSpy {
 public:
+    // --- saved-game block: append, check without changing anything, load ---
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+    // Continues the world checksum over the synchronised part of this state.
+    uint64_t syncChecksum(uint64_t h) const;
     cSightSpy() = default;
 
     // 1 when the grant was recorded. A grant of 0 turns, players outside 0..7

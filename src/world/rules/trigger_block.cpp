@@ -1,0 +1,118 @@
+// The triggers' saved-game block: the unit groups, the hero records, the
+// switches, counters, timers and results, and which triggers have run for
+// whom. The trigger definitions come from the map again.
+#include <vector>
+
+#include "world/rules/trigger_data.h"
+#include "world/world_checksum.h"
+
+namespace {
+
+constexpr size_t kGroupBytes = 2 * kGroupUnits + 4;
+constexpr size_t kStateBytes = 4 * kTriggerTimers + kTriggerSwitchCount + 4 * kTriggerCounters + kTriggerPlayers +
+                               2 * kTriggerPlayers + kTriggerPlayers + kTimerTextBytes +
+                               size_t(kFiredTriggers) * kTriggerPlayers + size_t(kHeroRecords) * kVoiceLists;
+constexpr size_t kFixedBytes = kGroupBytes * kTriggerGroups + kHeroBlockBytes + kStateBytes + 4;
+constexpr size_t kTriggerEntryBytes = 3;
+
+}  // namespace
+
+// The triggers of the list, in list order; a list that loops ends at the pool's size.
+static std::vector<uint16_t> liveTriggers(const cTriggers& t) {
+    std::vector<uint16_t> out;
+    for (uint16_t i = t.firstTrigger; i != 0 && i < t.triggerPool.size() && out.size() < t.triggerPool.size();
+         i = t.triggerPool[i].next)
+        out.push_back(i);
+    return out;
+}
+
+bool cTriggers::saveBlock(cSaveBody& out) const {
+    const std::vector<uint16_t> live = liveTriggers(*this);
+    if (!out.reserve(kFixedBytes + kTriggerEntryBytes * live.size())) return false;
+    ByteBuffer& b = out.bytes;
+    for (const tUnitGroup& g : groups) {
+        for (uint16_t id : g.ids) b.u16(id);
+        b.i32(g.count);
+    }
+    b.bytes(heroes, sizeof heroes);
+    for (int32_t v : cdTimer) b.i32(v);
+    b.bytes(sw, sizeof sw);
+    for (int32_t v : counter) b.i32(v);
+    b.bytes(result, sizeof result);
+    for (const tFlagArea& f : flagArea) b.u8(f.location), b.u8(f.sw);
+    b.bytes(capturer, sizeof capturer);
+    b.bytes(timerText, sizeof timerText);
+    b.bytes(fired, sizeof fired);
+    b.bytes(heroVoiceCursor, sizeof heroVoiceCursor);
+    b.i32(int32_t(live.size()));
+    for (uint16_t i : live) b.u16(i), b.u8(triggerPool[i].isExec);
+    return true;
+}
+
+bool cTriggers::checkBlock(tSaveCursor& in) const {
+    if (!in.fits(kFixedBytes)) return false;
+    bool ok = true;
+    for (int g = 0; g < kTriggerGroups; ++g) {
+        for (int i = 0; i < kGroupUnits; ++i) ok = ok && in.u16() < kObjectPoolSize;
+        const int32_t count = in.i32();
+        ok = ok && count >= 0 && count <= kGroupUnits;
+    }
+    for (int hero = 0; hero < kHeroRecords; ++hero) {
+        tHeroInfo record;
+        in.bytes(&record, sizeof record);
+        ok = ok && record.unitId < kObjectPoolSize;
+    }
+    for (int i = 0; i < kTriggerTimers; ++i) ok = ok && in.i32() >= -1;
+    in.skip(kTriggerSwitchCount + 4 * kTriggerCounters);
+    for (int p = 0; p < kTriggerPlayers; ++p) ok = ok && in.u8() <= BAT_CONTINUE;
+    in.skip(2 * kTriggerPlayers);  // flag areas: their users check the location
+    for (int p = 0; p < kTriggerPlayers; ++p) ok = ok && in.u8() <= kNoTriggerPlayer;
+    in.skip(kTimerTextBytes + size_t(kFiredTriggers) * kTriggerPlayers + size_t(kHeroRecords) * kVoiceLists);
+    const int32_t listed = in.i32();
+    if (!ok || listed < 0 || size_t(listed) > triggerPool.size() || !in.fits(kTriggerEntryBytes * size_t(listed)))
+        return false;
+    // Only triggers the map defined may be named, each once.
+    std::vector<uint8_t> known(triggerPool.size(), 0);
+    for (uint16_t i : liveTriggers(*this)) known[i] = 1;
+    for (int32_t e = 0; e < listed; ++e) {
+        const uint16_t index = in.u16();
+        in.u8();
+        if (index >= known.size() || known[index] != 1) return false;
+        known[index] = 2;
+    }
+    return in.ok();
+}
+
+bool cTriggers::loadBlock(tSaveCursor& in) {
+    for (tUnitGroup& g : groups) {
+        for (uint16_t& id : g.ids) id = in.u16();
+        g.count = in.i32();
+    }
+    in.bytes(heroes, sizeof heroes);
+    for (int32_t& v : cdTimer) v = in.i32();
+    in.bytes(sw, sizeof sw);
+    for (int32_t& v : counter) v = in.i32();
+    in.bytes(result, sizeof result);
+    for (tFlagArea& f : flagArea) f.location = in.u8(), f.sw = in.u8();
+    in.bytes(capturer, sizeof capturer);
+    in.bytes(timerText, sizeof timerText);
+    in.bytes(fired, sizeof fired);
+    in.bytes(heroVoiceCursor, sizeof heroVoiceCursor);
+    const int32_t listed = in.i32();
+    for (int32_t e = 0; e < listed; ++e) {
+        const uint16_t index = in.u16();
+        triggerPool[index].isExec = in.u8();
+    }
+    return in.ok();
+}
+
+// The voice cursors rotate with the local player's clicks and stay out.
+uint64_t cTriggers::syncChecksum(uint64_t h) const {
+    h = checksumBytes(h, groups, sizeof groups);
+    h = checksumBytes(h, heroes, sizeof heroes);
+    for (uint16_t i : liveTriggers(*this)) {
+        const uint32_t entry = uint32_t(i) | uint32_t(triggerPool[i].isExec) << 16;
+        h = checksumBytes(h, &entry, sizeof entry);
+    }
+    return h;
+}
