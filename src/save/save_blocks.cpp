@@ -3,6 +3,7 @@
 // computer player.
 #include "save/save_blocks.h"
 #include "save/save_header.h"
+#include "save/save_blocks_state.h"
 
 #include <cstring>
 #include <memory>
@@ -550,29 +551,29 @@ const tSaveBlockEntry* saveBlockTable() {
     static const tSaveBlockEntry table[kSaveBlockCount] = {
         {1, "players", savePlayersBlock, checkPlayersBlock, loadPlayersBlock},
         {2, "cells and battle state", saveCellsBlock, checkCellsBlock, loadCellsBlock},
-        {3, "market", nullptr, nullptr, nullptr},
-        {4, "intelligence", nullptr, nullptr, nullptr},
-        {5, "research", nullptr, nullptr, nullptr},
-        {6, "ghost buildings", nullptr, nullptr, nullptr},
-        {7, "unit groups", nullptr, nullptr, nullptr},
+        kMarketSaveBlock,
+        kIntelligenceSaveBlock,
+        kResearchSaveBlock,
+        kGhostBuildingsSaveBlock,
+        kUnitGroupsSaveBlock,
         {8, "camera bookmarks", nullptr, nullptr, nullptr},
-        {9, "power grid", nullptr, nullptr, nullptr},
-        {10, "economy", nullptr, nullptr, nullptr},
+        kPowerGridSaveBlock,
+        kEconomySaveBlock,
         {11, "message boxes", nullptr, nullptr, nullptr},
-        {12, "maintenance", nullptr, nullptr, nullptr},
-        {13, "sight spy", nullptr, nullptr, nullptr},
-        {14, "routes", nullptr, nullptr, nullptr},
+        kMaintenanceSaveBlock,
+        kSightSpySaveBlock,
+        kRouteSaveBlock,
         {15, "message panel", nullptr, nullptr, nullptr},
         {16, "message lines", nullptr, nullptr, nullptr},
         {17, "message history", nullptr, nullptr, nullptr},
         {18, "battle clock", nullptr, nullptr, nullptr},
         {19, "objects", saveObjectsBlock, checkObjectsBlock, loadObjectsBlock},
-        {20, "guard and sight", nullptr, nullptr, nullptr},
-        {21, "movement", nullptr, nullptr, nullptr},
+        kGuardSightSaveBlock,
+        kMovementSaveBlock,
         {22, "command queue", saveCommandQueueBlock, checkCommandQueueBlock, loadCommandQueueBlock},
         {23, "battle map", saveBattleMapBlock, checkBattleMapBlock, loadBattleMapBlock},
-        {24, "triggers", nullptr, nullptr, nullptr},
-        {25, "locations", nullptr, nullptr, nullptr},
+        kTriggerSaveBlock,
+        kLocationSaveBlock,
         {26, "status box", nullptr, nullptr, nullptr},
         {27, "computer player", saveComputerPlayerBlock, checkComputerPlayerBlock, loadComputerPlayerBlock},
     };
