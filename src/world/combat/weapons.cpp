@@ -1,7 +1,9 @@
 // Weapons: reload and damage values, aiming, the attack step and firing.
 #include "world/combat/weapons.h"
 
+#include <array>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/random.h"
 #include "objects/object.h"
@@ -34,6 +36,27 @@ constexpr uint16_t kDamageResearch[][2] = {
     {74, 63},  {104, 63},  {106, 63},  {76, 62},  {81, 58},   {128, 131}, {132, 131},
     {138, 131}, {130, 132}, {165, 132}, {151, 133}, {168, 120},
 };
+
+// The same rows by effect type, so that a damage reading (recon asks it of
+// every armed object it counts) looks its row up instead of walking them.
+constexpr size_t kDamageResearchFx = 256;
+constexpr auto kDamageResearchByFx = [] {
+    std::array<uint16_t, kDamageResearchFx> byFx{};
+    for (const auto& row : kDamageResearch) byFx[row[0]] = row[1];
+    return byFx;
+}();
+
+// One row per effect type at most, all below the lookup's size: the lookup
+// applies the rows the walk would.
+constexpr bool damageRowsDistinct() {
+    for (size_t i = 0; i < std::size(kDamageResearch); ++i) {
+        if (kDamageResearch[i][0] >= kDamageResearchFx || kDamageResearch[i][1] == 0) return false;
+        for (size_t j = i + 1; j < std::size(kDamageResearch); ++j)
+            if (kDamageResearch[i][0] == kDamageResearch[j][0]) return false;
+    }
+    return true;
+}
+static_assert(damageRowsDistinct(), "a damage research row per effect type, below the lookup's size");
 
 tObject* liveObject(uint16_t id) { return isValidObjectId(id) ? &objectPool[id] : nullptr; }
 
@@ -109,8 +132,8 @@ int32_t weaponDamage(uint16_t id, int w) {
     // Hero records carry no weapon damage of their own: a hero fires its type's.
     int64_t damage = t->weaponDamage[w];
     const uint16_t fx = t->weaponFx[w];
-    for (const auto& row : kDamageResearch)
-        if (row[0] == fx && researched(*o, row[1])) damage = damage * researchValue(row[1]) / 256;
+    const uint16_t research = fx < kDamageResearchFx ? kDamageResearchByFx[fx] : 0;
+    if (research != 0 && researched(*o, research)) damage = damage * researchValue(research) / 256;
     if (kindByteSet(*o) && fx == 140) damage = damage * researchValue(115) / 256;
     if (kindByteSet(*o) && fx == 169) damage = damage * researchValue(118) / 256;
     if (damage < 0) damage = 0;
