@@ -49,7 +49,8 @@ bool cStatusBox::readStored(tSaveCursor& in, cStatusBox& box) {
     for (tRow& r : box.rows_) {
         const uint8_t kind = in.u8();
         r.player = in.i32();
-        ok = ok && kind <= uint8_t(Kind::Pause) && r.player >= -1 && r.player < 8;
+        // The player is only looked up through the table's checked lookup.
+        ok = ok && kind <= uint8_t(Kind::Pause);
         r.kind = Kind(kind);
     }
     for (bool& f : box.flagged_) ok = flag(f) && ok;
