@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+class cSaveBody;
+struct tSaveCursor;
+
 constexpr int32_t kClockTextBytes = 9;        // "hh:mm:ss" and the end
 constexpr int32_t kStepsPerGameSecond = 15;   // five turns of three steps
 
@@ -25,6 +28,13 @@ public:
     int32_t changed() const { return changed_; }
     // hours x 3600 + minutes x 60 + seconds.
     int32_t totalSeconds() const { return hours_ * 3600 + minutes_ * 60 + seconds_; }
+
+    // The saved-game block (defined with the save library, which sits above
+    // this one): written whole, checked without changing anything,
+    // then loaded (see save/save_block.h).
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
 
 private:
     void format();

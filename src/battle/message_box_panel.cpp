@@ -248,3 +248,12 @@ void cMessageBoxQueue::draw() {
     drawBody(b);
     if (b.kind == BOX_SPY_REPORT) drawSpyReport(b);
 }
+
+void cMessageBoxQueue::putPanelAtRest() {
+    if (state_ == BOXST_IDLE) return;
+    if (state_ == BOXST_OPEN || state_ == BOXST_CLOSING) setMapTop(false);
+    if (y_ != layout_.closedY) moveBy(layout_.closedY - y_);
+    setButtons(false, true);
+    state_ = BOXST_IDLE;
+    y_ = targetY_ = layout_.closedY;
+}

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+class cSaveBody;
+struct tSaveCursor;
+
 constexpr int kMessageBoxSlots = 16;
 constexpr int kBoxLines = 5;
 constexpr int kBoxLineBytes = 256;
@@ -107,6 +110,14 @@ public:
     // The player left the result box: the battle is over.
     bool resultLeft() const { return resultLeft_; }
 
+    // The saved-game block (defined with the save library, which sits above
+    // this one): written whole, checked without changing anything,
+    // then loaded (see save/save_block.h). `in.sideChanged`
+    // set: the panel already counts as at rest.
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+
 private:
     struct tLayout {
         int32_t closedY = 0, openY = 0, boxWidth = 0, boxHeight = 0, slideSpeed = 0;
@@ -133,6 +144,9 @@ private:
     void slide(int32_t now);
     void arrive();
     void moveBy(int32_t dy);
+    // A box panel that is sliding or open goes back to its closed place, with
+    // the status box, the pause mark and the buttons; the map loses its opening.
+    void putPanelAtRest();
     void setMapTop(bool open);
     void dropHeadBox();
     void drawBody(const tMessageBox& box) const;

@@ -7,6 +7,8 @@
 #include "base/ring_queue.h"
 
 class cBattleClock;
+class cSaveBody;
+struct tSaveCursor;
 
 constexpr int32_t kHistoryBytes = 4096;
 constexpr int32_t kHistorySlots = 128;     // at most 127 lines kept
@@ -29,6 +31,13 @@ public:
 
     int32_t scroll() const { return scroll_; }
     int32_t lines() const { return ring_.nextSequence() - ring_.oldestSequence(); }
+
+    // The saved-game block (defined with the save library, which sits above
+    // this one): written whole, checked without changing anything,
+    // then loaded (see save/save_block.h).
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
 
 private:
     cRingQueue ring_;

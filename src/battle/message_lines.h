@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+class cSaveBody;
+struct tSaveCursor;
+
 constexpr int kMessageEntries = 8;       // the ring; it holds at most 7
 constexpr int kMessageSlots = 4;         // lines on the screen
 constexpr int kMessageTextBytes = 160;   // 159 characters and the end
@@ -65,6 +68,13 @@ public:
     int count() const { return (writeIndex_ - firstIndex_ + kMessageEntries) % kMessageEntries; }
     // The screen rectangle of an occupied line slot; false for an empty one.
     bool slotRect(int n, int& x, int& y, int& w, int& h) const;
+
+    // The saved-game block (defined with the save library, which sits above
+    // this one): written whole, checked without changing anything,
+    // then loaded (see save/save_block.h).
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
 
 private:
     bool hasEntry(int n) const { return n < count(); }

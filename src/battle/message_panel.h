@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 
+class cSaveBody;
+struct tSaveCursor;
+
 enum : int32_t {
     MSGBTN_ALLIES = 260,
     MSGBTN_NEUTRALS = 261,
@@ -43,6 +46,13 @@ public:
     int32_t other(int32_t k) const { return k >= 0 && k < otherCount_ ? others_[k] : -1; }
     int32_t thumbY() const { return thumbY_; }
     const char* buttonText(int32_t k) const { return k >= 0 && k < kMessageOthers ? names_[k] : ""; }
+
+    // The saved-game block (defined with the save library, which sits above
+    // this one): written whole, checked without changing anything,
+    // then loaded (see save/save_block.h).
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
 
 private:
     bool stillChatting(int32_t player) const;

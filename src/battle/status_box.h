@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+class cSaveBody;
+struct tSaveCursor;
+
 constexpr int kStatusTextChars = 31;    // objective and counter label, without the NUL
 constexpr int kStatusLines = 18;
 constexpr int kStatusLineBytes = 128;
@@ -47,8 +50,16 @@ public:
     const char* counterLabel() const { return label_; }
     bool pauseShown() const { return pauseOn_; }
 
+    // The saved-game block (defined with the save library, which sits above
+    // this one): written whole, checked without changing anything,
+    // then loaded (see save/save_block.h).
+    bool saveBlock(cSaveBody& out) const;
+    bool checkBlock(tSaveCursor& in) const;
+    bool loadBlock(tSaveCursor& in);
+
 private:
     enum class Kind : uint8_t { Objective, Counter, Pause };
+    static bool readStored(tSaveCursor& in, cStatusBox& box);
     struct tRow {
         Kind kind;
         int32_t player;

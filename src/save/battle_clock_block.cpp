@@ -1,0 +1,34 @@
+// The battle clock's saved-game block.
+#include "battle/battle_clock.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "save/save_fields.h"
+
+// Hours, minutes, seconds, steps per clock second, the step count and the
+// changed flag.
+bool cBattleClock::saveBlock(cSaveBody& out) const {
+    for (int32_t v : {hours_, minutes_, seconds_, stepsPerSecond_, stepCount_, changed_}) out.bytes.i32(v);
+    return true;
+}
+
+bool cBattleClock::checkBlock(tSaveCursor& in) const {
+    if (!in.fits(24)) return false;
+    const int32_t h = in.i32(), m = in.i32(), s = in.i32(), per = in.i32(), step = in.i32(), changed = in.i32();
+    return h >= 0 && m >= 0 && m < 60 && s >= 0 && s < 60 && per > 0 && step >= 0 && step < per &&
+           (changed == 0 || changed == 1);
+}
+
+bool cBattleClock::loadBlock(tSaveCursor& in) {
+    if (!in.fits(24)) return false;
+    hours_ = in.i32();
+    minutes_ = in.i32();
+    seconds_ = in.i32();
+    stepsPerSecond_ = in.i32();
+    stepCount_ = in.i32();
+    changed_ = in.i32();
+    format();
+    return true;
+}
