@@ -111,6 +111,8 @@ const DemoString kDemoStrings[] = {
     {358, "No pause time left."},
     {443, "Pausing is not allowed in this game."},
     {544, "Quick save"},
+    // A synchronisation dump file could not be written.
+    {545, "The sync dump could not be written."},
     // The economy panel.
     {296, "Maintenance"},
     {297, "Research"},

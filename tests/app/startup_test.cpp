@@ -407,6 +407,20 @@ TEST_F(StartupTest, TheRunningGameAnswersTheStatusAndMessageBoxHooks) {
     finish();
 }
 
+TEST_F(StartupTest, TheRunningGameAnswersTheSyncCheckHooks) {
+    multiHooks.writeSyncDump = nullptr;
+    battleLoopHooks.syncCheckReset = nullptr;
+    battleLoopHooks.syncCheckTurn = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook : {(const void*)multiHooks.writeSyncDump, (const void*)battleLoopHooks.syncCheckReset,
+                             (const void*)battleLoopHooks.syncCheckTurn})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle the check runs on the save control alone.
+    battleLoopHooks.syncCheckReset();
+    battleLoopHooks.syncCheckTurn();
+    finish();
+}
+
 TEST_F(StartupTest, TheRunningGameAnswersTheRouteEditorHooks) {
     routeTableHooks = {};
     multiHooks.predictCommand = nullptr;

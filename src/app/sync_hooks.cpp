@@ -1,0 +1,33 @@
+// The synchronisation check's hooks: the battle loop's reset and per-turn
+// step, and the mismatch dump of the debug command.
+#include "app/sync_hooks.h"
+
+#include "battle/battle_loop.h"
+#include "battle/multi.h"
+#include "save/save_control.h"
+
+namespace {
+
+// The debug mode checks the whole-world dump and writes it now and then;
+// otherwise the short state text is checked.
+void syncCheckTurn() {
+    if (!saveControl) return;
+    if (saveControl->syncDumpMode()) {
+        saveControl->buildSyncDump();
+        saveControl->writeSyncDump(0);
+    } else {
+        saveControl->updateSyncChecksum();
+    }
+}
+
+}  // namespace
+
+void installSyncHooks() {
+    battleLoopHooks.syncCheckReset = [] {
+        if (saveControl) saveControl->resetSyncCheck();
+    };
+    battleLoopHooks.syncCheckTurn = syncCheckTurn;
+    multiHooks.writeSyncDump = [](int32_t mismatch) {
+        if (saveControl) saveControl->writeSyncDump(mismatch);
+    };
+}
