@@ -225,6 +225,7 @@ void putUnit(cSyncText& t, uint16_t id) {
           o.tipo, o.xCel, o.yCel, o.hp, o.sp, o.refCont, int(o.player));
     t.put("order: %3d %4d (%3d,%3d)   state: %3d   stMoveGuard: %d   ", o.order.order, o.order.obj, o.order.x,
           o.order.y, o.state, int(o.stMoveGuard));
+    if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) t.put("maint: %3d%%", o.get<uint8_t>(OFS_MAINT));
     t.put("\n");
     if (!o.infoConsistent())
         t.put("Erro: nao aponta corretamente para infoPtr! Player: %d!\n", players ? players->localPlayer() : 0);

@@ -19,6 +19,8 @@
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
 
+void writeDumpIaModules(cSyncText& t, const tDataIA& d);
+
 namespace {
 
 int32_t tablePlayers() { return players ? players->count() : 0; }
@@ -257,6 +259,7 @@ void putPlayerBlock(cSyncText& t, int p, const tDataIA& d) {
     t.put("\n");
     putWorks(t, d);
     putModules(t, d);
+    writeDumpIaModules(t, d);
     t.put("\n");
 }
 

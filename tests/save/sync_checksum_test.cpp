@@ -41,7 +41,7 @@ TEST(Crc16, KnownTextsGiveTheirCheckValues) {
         {"12345678", 0x95FD},
         // An odd length counts as if a zero byte followed it: not the usual 0xFEE8.
         {"123456789", 0x6A07},
-        {"1234567890", crcOf(std::string("123456789") + '\0')},
+        {std::string("123456789") + '\0', 0x6A07},
         // A state text is checked with its NUL.
         {std::string("abc", 4), 0xD9BC},
         {std::string(1, 'A'), crcOf(std::string("A\0", 2))},
@@ -156,7 +156,8 @@ TEST_F(SyncWorld, TheDumpPrintsCellsAndLocationsInTheirColumns) {
         "Abominaveis\nmaxAbo:     0\nnumAbo:     0\nperAbo:     0\nrevoltAbo:  0\nxAbo, yAbo:   0,   0\n"
         "wAbo, hAbo:   0,   0\n\n"
         "Locations (left, right, top, bottom)\n"
-        "loc[  5]:   1   3   2   4   loc[  2]:   0  10   0  20   \n\n";
+        "loc[  5]:   1   3   2   4   loc[  2]:   0  10   0  20   \n\n"
+        "Paths\n\n";
     EXPECT_EQ(std::string(buffer.data(), n), expected);
 }
 
