@@ -2,9 +2,11 @@
 // step, and the mismatch dump of the debug command.
 #include "app/sync_hooks.h"
 
+#include "app/message_hooks.h"
 #include "battle/battle_loop.h"
 #include "battle/multi.h"
 #include "save/save_control.h"
+#include "save/sync_dump.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ void installSyncHooks() {
         if (saveControl) saveControl->resetSyncCheck();
     };
     battleLoopHooks.syncCheckTurn = syncCheckTurn;
+    syncCheckHooks.showFailure = [](int32_t text, int32_t soundEntry) { showMessageText(text, soundEntry, true, true); };
     multiHooks.writeSyncDump = [](int32_t mismatch) {
         if (saveControl) saveControl->writeSyncDump(mismatch);
     };

@@ -2,6 +2,7 @@
 // save control's synchronisation check and dumps.
 #pragma once
 
-// Installs battleLoopHooks.{syncCheckReset, syncCheckTurn} and
-// multiHooks.writeSyncDump; all do nothing while there is no save control.
+// Installs battleLoopHooks.{syncCheckReset, syncCheckTurn},
+// multiHooks.writeSyncDump and syncCheckHooks.showFailure; the first three do
+// nothing while there is no save control.
 void installSyncHooks();

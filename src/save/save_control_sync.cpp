@@ -4,10 +4,6 @@
 #include <string>
 
 #include "base/app_state.h"
-#include "base/string_table.h"
-#include "battle/interface_sound.h"
-#include "battle/message_history.h"
-#include "battle/message_lines.h"
 #include "platform/files.h"
 #include "save/save_control.h"
 #include "save/sync_checksum.h"
@@ -20,14 +16,9 @@ constexpr int32_t kDumpPeriod = 300;   // a regular dump file when the counter w
 constexpr int32_t kDumpFailedText = 545;
 constexpr int32_t kDumpFailedSoundEntry = 235;
 
-void reportDumpFailure() {
-    if (!strings) return;
-    const char* text = (*strings)[kDumpFailedText];
-    if (messageLines) messageLines->show(text, interfaceSoundOf(kDumpFailedSoundEntry), true);
-    if (messageHistory) messageHistory->add(text);
-}
-
 }  // namespace
+
+tSyncCheckHooks syncCheckHooks;
 
 bool cSaveControl::syncDumpDebugSet() { return appState.syncDumpDebug != 0; }
 
@@ -90,5 +81,7 @@ void cSaveControl::writeSyncDump(int32_t mismatch) {
     std::snprintf(name, sizeof name, mismatch ? "SYNC%03dE.TXT" : "SYNC%03d.TXT", int(number));
     const std::string folder = syncFolder_.empty() ? plat::joinPath(pathApp, "Screenshots") : syncFolder_;
     // The text of the last recomputation, as it stands (without its NUL).
-    if (!plat::replaceFile(plat::joinPath(folder, name), syncText_.data(), syncCursor_)) reportDumpFailure();
+    if (!plat::replaceFile(plat::joinPath(folder, name), syncText_.data(), syncCursor_)) {
+        if (syncCheckHooks.showFailure) syncCheckHooks.showFailure(kDumpFailedText, kDumpFailedSoundEntry);
+    }
 }

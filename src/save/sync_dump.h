@@ -26,6 +26,14 @@ private:
 
 constexpr const char kSyncTruncatedLine[] = "\n*** dump cut short: the text buffer is full ***\n";
 
+// How a dump file that could not be written is told: string-table text
+// `text` in the message lines with the sound of constants entry `soundEntry`,
+// and into the message history (installed by the application).
+struct tSyncCheckHooks {
+    void (*showFailure)(int32_t text, int32_t soundEntry) = nullptr;
+};
+extern tSyncCheckHooks syncCheckHooks;
+
 // The short state text of the globals' world; returns its length (the NUL
 // follows it in the buffer).
 size_t writeSyncStateText(char* buffer, size_t capacity);

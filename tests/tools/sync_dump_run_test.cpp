@@ -8,9 +8,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/random.h"
+#include "battle/multi.h"
+#include "platform/files.h"
 #include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "save/save_control.h"
@@ -84,6 +87,39 @@ TEST_F(SyncDumpRun, TheBattleLoopChecksOnTheFirstTurnAndEvery51st) {
     text.resize(text.size() + kCrc16Slack);
     EXPECT_EQ(saveControl->syncChecksum(),
               crc16Words(table.data(), reinterpret_cast<uint8_t*>(text.data()), saveControl->syncTextLength() + 1));
+}
+
+std::vector<std::pair<int32_t, int32_t>> toldFailures;
+
+TEST_F(SyncDumpRun, AnOutOfSyncDumpThatCannotBeWrittenIsToldAndTheBattleGoesOn) {
+    tSyncCheckHooks installed;
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(loadDuel(runner));
+        // Battle set-up installs the real road; this test listens in its place.
+        installed = syncCheckHooks;
+        ASSERT_NE(installed.showFailure, nullptr);
+        toldFailures.clear();
+        syncCheckHooks.showFailure = [](int32_t text, int32_t sound) { toldFailures.emplace_back(text, sound); };
+        ASSERT_TRUE(runner.advanceTurn());
+        saveControl->setSyncDumpFolder((dir_.path() + "/no/such/folder").c_str());
+        ASSERT_NE(multiHooks.writeSyncDump, nullptr);
+        multiHooks.writeSyncDump(1);
+        EXPECT_EQ(toldFailures, (std::vector<std::pair<int32_t, int32_t>>{{545, 235}}));
+        // Once per battle: a second report neither writes nor tells.
+        multiHooks.writeSyncDump(1);
+        EXPECT_EQ(toldFailures.size(), 1u);
+        EXPECT_TRUE(runner.advanceTurn());
+    }
+    // The next battle starts over: its out-of-sync file lands where it can.
+    BattleRunner next;
+    ASSERT_TRUE(loadDuel(next));
+    saveControl->setSyncDumpFolder(dir_.path().c_str());
+    syncCheckHooks.showFailure = [](int32_t text, int32_t sound) { toldFailures.emplace_back(text, sound); };
+    multiHooks.writeSyncDump(1);
+    EXPECT_TRUE(plat::fileExists(dir_.file("SYNC000E.TXT")));
+    EXPECT_EQ(toldFailures.size(), 1u);
+    syncCheckHooks = installed;
 }
 
 TEST_F(SyncDumpRun, TheDuelDumpHasItsSectionsInOrderAndCountsWhatLives) {
