@@ -8,7 +8,7 @@
 
 class cSaveControl {
 public:
-    // Allocates nothing yet.
+    // The synchronisation check's table and text buffer come with the members.
     cSaveControl() = default;
     ~cSaveControl() { release(); }
     cSaveControl(const cSaveControl&) = delete;

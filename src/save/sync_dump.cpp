@@ -3,23 +3,14 @@
 // digits whatever the user's settings.
 #include "save/sync_dump.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
 
-#include "ai/ia.h"
 #include "base/random.h"
 #include "battle/bat_info.h"
-#include "battle/multi.h"
-#include "objects/object.h"
 #include "objects/object_lists.h"
-#include "objects/type_info.h"
-#include "world/map/battle_map.h"
-#include "world/map/cell_grid.h"
-#include "world/map/locations.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
 
 cSyncText::cSyncText(char* buffer, size_t capacity)
     : buffer_(buffer), limit_(capacity > kSyncSlack ? capacity - kSyncSlack : 0) {
