@@ -71,7 +71,7 @@ std::vector<tScriptedOrder> ordersOf(Stream stream) {
 double syncChecksumMicros() {
     constexpr int kRepeats = 20;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRepeats; ++i) benchmark::DoNotOptimize(syncChecksum());
+    for (int i = 0; i < kRepeats; ++i) benchmark::DoNotOptimize(worldSyncHash());
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRepeats;
 }
 

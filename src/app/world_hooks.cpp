@@ -41,6 +41,7 @@
 #include "app/box_hooks.h"
 #include "app/panel_hooks.h"
 #include "app/route_hooks.h"
+#include "app/sync_hooks.h"
 #include "world/critters.h"
 #include "world/visual_state.h"
 
@@ -164,6 +165,7 @@ void installWorldHooks() {
     installPanelHooks();
     installBoxHooks();
     installRouteHooks();
+    installSyncHooks();
     // Damage provokes a critter; the visual state reads the battle's wind.
     damageHooks.setCritterHostile = provokeCritter;
     visualStateHooks.windDirection = [] { return wind.windDir; };

@@ -48,6 +48,7 @@ void runJob(int32_t job) {
 }
 
 void newTurn(int32_t turn) {
+    call(battleLoopHooks.syncCheckTurn);
     protocol->setTurnChecksum(turn, turnSyncChecksum());
     multi->executeTurn(turn);
     if (battleLoopHooks.turnScript) battleLoopHooks.turnScript(turn);
@@ -125,16 +126,17 @@ uint64_t clockChecksum(uint64_t h) {
 
 }  // namespace
 
-int32_t syncChecksum() {
+int32_t worldSyncHash() {
     const uint64_t sum = clockChecksum(speedAndPauseChecksum(worldChecksum()));
     return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
 }
 
 // Measured on every turn: a split found 50 turns late has already spread
 // through everything that the two worlds touch, and can no longer be traced.
-int32_t turnSyncChecksum() { return syncChecksum(); }
+int32_t turnSyncChecksum() { return worldSyncHash(); }
 
 void beginBattleLoop() {
+    call(battleLoopHooks.syncCheckReset);
     call(battleLoopHooks.evaluateTriggers);
     batInfo->fpsWindowStart = now();
     batInfo->lastFrameTime = now();

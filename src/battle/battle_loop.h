@@ -19,6 +19,10 @@ struct tBattleLoopHooks {
     // Per executed turn, after its messages, on every machine alike: a
     // scripted command stream (the headless tools) gives its orders here.
     void (*turnScript)(int32_t turn) = nullptr;
+    // The synchronisation check: reset before the first pass of a battle
+    // (new or loaded), then once per new turn before its commands run.
+    void (*syncCheckReset)() = nullptr;
+    void (*syncCheckTurn)() = nullptr;
 };
 extern tBattleLoopHooks battleLoopHooks;
 
@@ -30,7 +34,7 @@ void beginBattleLoop();
 // 1 a step, 2 a new turn and its first step).
 int32_t runBattlePass();
 // The world checksum with the game speed and the pause, folded to 32 bits.
-int32_t syncChecksum();
+int32_t worldSyncHash();
 // The checksum a new turn carries, measured anew on every turn.
 int32_t turnSyncChecksum();
 // The clock of a headless battle that has no timer of its own: it moves on

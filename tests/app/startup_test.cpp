@@ -51,6 +51,7 @@
 #include "battle/message_history.h"
 #include "battle/message_lines.h"
 #include "battle/multi.h"
+#include "save/sync_dump.h"
 #include "battle/interface_modes.h"
 #include "battle/order_effects.h"
 #include "battle/selection.h"
@@ -419,6 +420,21 @@ TEST_F(StartupTest, TheRunningGameAnswersTheStatusAndMessageBoxHooks) {
     timerHooks.messageBoxCountdown();
     multiHooks.setTriggerSwitch(3);
     screenInterfaceHooks.drawMessageBoxes();
+    finish();
+}
+
+TEST_F(StartupTest, TheRunningGameAnswersTheSyncCheckHooks) {
+    multiHooks.writeSyncDump = nullptr;
+    battleLoopHooks.syncCheckReset = nullptr;
+    battleLoopHooks.syncCheckTurn = nullptr;
+    syncCheckHooks.showFailure = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    for (const void* hook : {(const void*)multiHooks.writeSyncDump, (const void*)battleLoopHooks.syncCheckReset,
+                             (const void*)battleLoopHooks.syncCheckTurn, (const void*)syncCheckHooks.showFailure})
+        EXPECT_NE(hook, nullptr);
+    // Outside a battle the check runs on the save control alone.
+    battleLoopHooks.syncCheckReset();
+    battleLoopHooks.syncCheckTurn();
     finish();
 }
 

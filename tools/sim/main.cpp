@@ -17,9 +17,31 @@
 #include "ai/ia.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
+#include "save/sync_checksum.h"
+#include "save/sync_dump.h"
 #include "world/world_checksum.h"
 
 namespace {
+
+// The check value of this turn's state text, in a buffer of this tool's own
+// (recomputed every turn, unlike the game's every 51st).
+int32_t turnStateCrc() {
+    static std::vector<uint16_t> table;
+    if (table.empty()) {
+        table.resize(kCrc16TableEntries);
+        makeCrc16Table(table.data());
+    }
+    static char text[2048];
+    const size_t length = writeSyncStateText(text, sizeof text);
+    return crc16Words(table.data(), reinterpret_cast<uint8_t*>(text), length + 1);
+}
+
+// The whole-world dump of the battle as it stands.
+void printSyncDump() {
+    static std::vector<char> text(2097152);
+    const size_t length = writeSyncDumpText(text.data(), text.size());
+    std::fwrite(text.data(), 1, length, stdout);
+}
 
 int usage() {
     std::fprintf(stderr,
@@ -27,6 +49,8 @@ int usage() {
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
                  "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
                  "                   [--install M=DIR]... [--server ADDRESS] [--save-every N] [--from-save FILE]\n"
+                 "                   [--sync-dump]\n"
+                 "  --sync-dump prints the whole-world synchronisation dump after the last turn.\n"
                  "  --computer gives the listed map players computer slots and the others human ones;\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
@@ -209,7 +233,14 @@ int main(int argc, char** argv) {
     long saveEvery = 0;
     const char* fromSave = nullptr;
     int arg = 1;
+    bool syncDump = false;
+    for (; arg < argc && std::strcmp(argv[arg], "--sync-dump") == 0; ++arg) syncDump = true;
     for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
+        if (std::strcmp(argv[arg], "--sync-dump") == 0) {
+            syncDump = true;
+            --arg;
+            continue;
+        }
         if (std::strcmp(argv[arg], "--machines") == 0) run.machines = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--loss") == 0) run.lossPercent = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--computer") == 0) slots.given = parsePlayers(argv[arg + 1], slots.computers);
@@ -219,7 +250,7 @@ int main(int argc, char** argv) {
         else if (!parseRunOption(argv[arg], argv[arg + 1], run)) return usage();
         if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
-    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty)))
+    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty || syncDump)))
         return usage();
     if (saveEvery < 0 || saveEvery > 10000000 || (run.machines > 0 && (saveEvery || fromSave))) return usage();
     // The transport's options belong to runs of several machines, and name one of them.
@@ -275,13 +306,15 @@ int main(int argc, char** argv) {
         const bool ran = runner.advanceTurn();
         simulated += std::chrono::steady_clock::now() - before;
         // Columns after the world hash are key=value; readers take them by key.
-        std::printf("turn %d %016" PRIx64 " ai=%016" PRIx64 "\n", runner.turn(), ran ? worldChecksum() : uint64_t(0),
-                    ran ? computerPlayerChecksum() : uint64_t(0));
+        std::printf("turn %d %016" PRIx64 " ai=%016" PRIx64 " crc=%04x\n", runner.turn(),
+                    ran ? worldChecksum() : uint64_t(0), ran ? computerPlayerChecksum() : uint64_t(0),
+                    ran ? unsigned(turnStateCrc()) : 0u);
         for (; shown < runner.results().size(); ++shown)
             std::printf("%s\n", resultLine(runner.results()[shown]).c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double simSeconds = std::chrono::duration<double>(simulated).count();
     printRates(runner, seconds, simSeconds);
+    if (syncDump) printSyncDump();
     return 0;
 }

@@ -163,6 +163,9 @@ public:
     int32_t pending(int32_t good) const { return validGood(good) ? estoqueTemp_[good] : 0; }
     int32_t halfCurve() const { return h_; }
     int32_t tickSubst() const { return tickSubst_; }
+    int32_t restockCount() const { return contReposicao_; }
+    int32_t normaliseCount() const { return contNormalizacao_; }
+    int32_t salePrice(int32_t good) const { return validGood(good) ? precoVenda_[good] : 0; }
     void setTickSubst(int32_t v) { tickSubst_ = v; }
     void setStock(int32_t good, int32_t v);
     bool loaded() const { return section_.curveCount > 0; }

@@ -13,6 +13,7 @@ void cLocations::reset() {
     firstLocation = 0;
     freeLocation = 1;
     locationCount = 0;
+    locationCursor = 0;
     clearCounts(-1);
 }
 
@@ -64,4 +65,11 @@ bool cLocations::exists(int32_t id) const {
 tLocationRect cLocations::rect(int32_t id, int32_t mapWidth, int32_t mapHeight) const {
     if (exists(id)) return loc[id];
     return {1, 1, mapWidth - 1, mapHeight - 1};
+}
+
+int32_t cLocations::nextLocationId() {
+    const int32_t id = locationCursor;
+    if (id <= 0 || id >= kLocationIds) return locationCursor = 0;
+    locationCursor = locNext[id];
+    return id;
 }

@@ -49,6 +49,10 @@ public:
     // Matching objects of the player (-1 the local player) in the location.
     int32_t countUnits(int32_t id, int32_t selector, int32_t player);
     int32_t countOnMap(int32_t selector, int32_t player);
+    // The used list one id at a time (the synchronisation dump): the cursor
+    // back to its head, then the id under the cursor, advancing it (0 at the end).
+    void rewindLocationIds() { locationCursor = firstLocation; }
+    int32_t nextLocationId();
 
     static constexpr int kCacheEntries = 32;
     static constexpr int kCountedSelectors = 84;
@@ -64,6 +68,7 @@ public:
     tLocationRect loc[kLocationIds];
     int32_t locNext[kLocationIds] = {};
     int32_t firstLocation = 0, freeLocation = 1, locationCount = 0;
+    int32_t locationCursor = 0;
 };
 
 extern cLocations* locations;
