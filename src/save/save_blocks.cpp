@@ -3,6 +3,7 @@
 // computer player.
 #include "save/save_blocks.h"
 #include "save/save_header.h"
+#include "save/save_blocks_interface.h"
 #include "save/save_blocks_state.h"
 
 #include <cstring>
@@ -546,8 +547,6 @@ bool loadComputerPlayerBlock(tSaveCursor& in) {
 // --- the table -------------------------------------------------------------------------
 
 const tSaveBlockEntry* saveBlockTable() {
-    // Rows without functions are the blocks whose owners do not save
-    // themselves yet; their state stays as the battle has it.
     static const tSaveBlockEntry table[kSaveBlockCount] = {
         {1, "players", savePlayersBlock, checkPlayersBlock, loadPlayersBlock},
         {2, "cells and battle state", saveCellsBlock, checkCellsBlock, loadCellsBlock},
@@ -556,17 +555,17 @@ const tSaveBlockEntry* saveBlockTable() {
         kResearchSaveBlock,
         kGhostBuildingsSaveBlock,
         kUnitGroupsSaveBlock,
-        {8, "camera bookmarks", nullptr, nullptr, nullptr},
+        kBookmarkSaveBlock,
         kPowerGridSaveBlock,
         kEconomySaveBlock,
-        {11, "message boxes", nullptr, nullptr, nullptr},
+        kMessageBoxSaveBlock,
         kMaintenanceSaveBlock,
         kSightSpySaveBlock,
         kRouteSaveBlock,
-        {15, "message panel", nullptr, nullptr, nullptr},
-        {16, "message lines", nullptr, nullptr, nullptr},
-        {17, "message history", nullptr, nullptr, nullptr},
-        {18, "battle clock", nullptr, nullptr, nullptr},
+        kRecipientSaveBlock,
+        kMessageLineSaveBlock,
+        kHistorySaveBlock,
+        kClockSaveBlock,
         {19, "objects", saveObjectsBlock, checkObjectsBlock, loadObjectsBlock},
         kGuardSightSaveBlock,
         kMovementSaveBlock,
@@ -574,7 +573,7 @@ const tSaveBlockEntry* saveBlockTable() {
         {23, "battle map", saveBattleMapBlock, checkBattleMapBlock, loadBattleMapBlock},
         kTriggerSaveBlock,
         kLocationSaveBlock,
-        {26, "status box", nullptr, nullptr, nullptr},
+        kStatusBoxSaveBlock,
         {27, "computer player", saveComputerPlayerBlock, checkComputerPlayerBlock, loadComputerPlayerBlock},
     };
     return table;

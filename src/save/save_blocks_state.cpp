@@ -1,6 +1,8 @@
 // The battle-state blocks' functions: each hands the body to its owner.
 #include "save/save_blocks_state.h"
 
+#include <memory>
+
 #include "battle/remembered_buildings.h"
 #include "battle/unit_groups.h"
 #include "world/economy/economy.h"
@@ -31,6 +33,28 @@ bool loadOwner(T* owner, tSaveCursor& in) {
     return owner && owner->loadBlock(in);
 }
 
+// What this machine's player remembers and keeps (ghosts of buildings, unit
+// groups) exists only where a player looks at the battle: a battle without
+// them (a headless run) writes their empty state and reads past the block.
+template <class T>
+bool saveLocalOwner(const T* owner, cSaveBody& out) {
+    std::unique_ptr<T> empty;
+    if (!owner) owner = (empty = std::make_unique<T>()).get();
+    return owner->saveBlock(out);
+}
+template <class T>
+bool checkLocalOwner(const T* owner, tSaveCursor& in) {
+    std::unique_ptr<T> empty;
+    if (!owner) owner = (empty = std::make_unique<T>()).get();
+    return owner->checkBlock(in);
+}
+template <class T>
+bool loadLocalOwner(T* owner, tSaveCursor& in) {
+    std::unique_ptr<T> scratch;
+    if (!owner) owner = (scratch = std::make_unique<T>()).get();
+    return owner->loadBlock(in);
+}
+
 }  // namespace
 
 bool saveMarketBlock(cSaveBody& out) { return saveOwner(market, out); }
@@ -48,14 +72,14 @@ bool checkResearchBlock(tSaveCursor& in) { return checkOwner(researchTree, in); 
 bool loadResearchBlock(tSaveCursor& in) { return loadOwner(researchTree, in); }
 const tSaveBlockEntry kResearchSaveBlock = {5, "research", saveResearchBlock, checkResearchBlock, loadResearchBlock};
 
-bool saveGhostBuildingsBlock(cSaveBody& out) { return saveOwner(ghostBuildings, out); }
-bool checkGhostBuildingsBlock(tSaveCursor& in) { return checkOwner(ghostBuildings, in); }
-bool loadGhostBuildingsBlock(tSaveCursor& in) { return loadOwner(ghostBuildings, in); }
+bool saveGhostBuildingsBlock(cSaveBody& out) { return saveLocalOwner(ghostBuildings, out); }
+bool checkGhostBuildingsBlock(tSaveCursor& in) { return checkLocalOwner(ghostBuildings, in); }
+bool loadGhostBuildingsBlock(tSaveCursor& in) { return loadLocalOwner(ghostBuildings, in); }
 const tSaveBlockEntry kGhostBuildingsSaveBlock = {6, "ghost buildings", saveGhostBuildingsBlock, checkGhostBuildingsBlock, loadGhostBuildingsBlock};
 
-bool saveUnitGroupsBlock(cSaveBody& out) { return saveOwner(unitGroups, out); }
-bool checkUnitGroupsBlock(tSaveCursor& in) { return checkOwner(unitGroups, in); }
-bool loadUnitGroupsBlock(tSaveCursor& in) { return loadOwner(unitGroups, in); }
+bool saveUnitGroupsBlock(cSaveBody& out) { return saveLocalOwner(unitGroups, out); }
+bool checkUnitGroupsBlock(tSaveCursor& in) { return checkLocalOwner(unitGroups, in); }
+bool loadUnitGroupsBlock(tSaveCursor& in) { return loadLocalOwner(unitGroups, in); }
 const tSaveBlockEntry kUnitGroupsSaveBlock = {7, "unit groups", saveUnitGroupsBlock, checkUnitGroupsBlock, loadUnitGroupsBlock};
 
 bool savePowerGridBlock(cSaveBody& out) { return saveOwner(powerGrid, out); }

@@ -112,7 +112,10 @@ void cSaveControl::listSavesOfKind(std::vector<std::string>& names, int32_t sing
 bool cSaveControl::writeBody(cSaveBody& body) const {
     const tSaveBlockEntry* table = saveBlockTable();
     for (int i = 0; i < kSaveBlockCount; ++i)
-        if (table[i].save && !table[i].save(body)) return false;
+        if (table[i].save && !table[i].save(body)) {
+            logLine("Saved games: block %d (%s) could not be written\n", table[i].number, table[i].name);
+            return false;
+        }
     return true;
 }
 

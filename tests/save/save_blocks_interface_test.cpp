@@ -50,7 +50,7 @@ struct tBadCase {
     std::function<void(std::vector<uint8_t>&)> spoil;
 };
 
-void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void setI32At(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 // Every spoiled copy is refused by the check, and the running object's
 // block stays byte for byte what it was.
@@ -105,12 +105,12 @@ TEST_F(ClockBlock, FieldsOutsideTheClockAreRefused) {
     for (int s = 0; s < 100; ++s) clock.advance();
     const std::vector<uint8_t> saved = saveOf(kClockSaveBlock);
     expectRefused(kClockSaveBlock, saved,
-                  {{"negative hours", [](auto& b) { putI32(b, 0, -1); }},
-                   {"60 minutes", [](auto& b) { putI32(b, 4, 60); }},
-                   {"60 seconds", [](auto& b) { putI32(b, 8, 60); }},
-                   {"no steps per second", [](auto& b) { putI32(b, 12, 0); }},
-                   {"a step count of a whole second", [](auto& b) { putI32(b, 16, kStepsPerGameSecond); }},
-                   {"a changed flag of 2", [](auto& b) { putI32(b, 20, 2); }},
+                  {{"negative hours", [](auto& b) { setI32At(b, 0, -1); }},
+                   {"60 minutes", [](auto& b) { setI32At(b, 4, 60); }},
+                   {"60 seconds", [](auto& b) { setI32At(b, 8, 60); }},
+                   {"no steps per second", [](auto& b) { setI32At(b, 12, 0); }},
+                   {"a step count of a whole second", [](auto& b) { setI32At(b, 16, kStepsPerGameSecond); }},
+                   {"a changed flag of 2", [](auto& b) { setI32At(b, 20, 2); }},
                    cutShort()});
 }
 
@@ -151,11 +151,11 @@ TEST_F(LinesBlock, CountsAndLengthsOutsideTheRingAreRefused) {
     // count, length 3, "ab\0", u16 sound, flag
     ASSERT_EQ(saved.size(), 4u + 4u + 3u + 3u);
     expectRefused(kMessageLineSaveBlock, saved,
-                  {{"8 lines (a full ring reads as empty)", [](auto& b) { putI32(b, 0, 8); }},
-                   {"9 lines", [](auto& b) { putI32(b, 0, 9); }},
-                   {"a negative count", [](auto& b) { putI32(b, 0, -1); }},
-                   {"a length of 0", [](auto& b) { putI32(b, 4, 0); }},
-                   {"a length past the line", [](auto& b) { putI32(b, 4, 161); }},
+                  {{"8 lines (a full ring reads as empty)", [](auto& b) { setI32At(b, 0, 8); }},
+                   {"9 lines", [](auto& b) { setI32At(b, 0, 9); }},
+                   {"a negative count", [](auto& b) { setI32At(b, 0, -1); }},
+                   {"a length of 0", [](auto& b) { setI32At(b, 4, 0); }},
+                   {"a length past the line", [](auto& b) { setI32At(b, 4, 161); }},
                    {"a text without its end", [](auto& b) { b[10] = 'c'; }},
                    {"a text ending early", [](auto& b) { b[9] = 0; }},
                    {"a displaceable flag of 2", [](auto& b) { b.back() = 2; }},
@@ -225,9 +225,9 @@ TEST_F(HistoryBlock, CountsAndLengthsOutsideTheHistoryAreRefused) {
     const std::vector<uint8_t> good = historyBytes({"one", "two"});
     expectRefused(kHistorySaveBlock, good,
                   {{"129 lines", [](auto& b) { b = historyBytes(std::vector<std::string>(129, "l")); }},
-                   {"a negative count", [](auto& b) { putI32(b, 0, -1); }},
+                   {"a negative count", [](auto& b) { setI32At(b, 0, -1); }},
                    {"a line of 160 characters", [](auto& b) { b = historyBytes({std::string(160, 'a')}); }},
-                   {"a length of 0", [](auto& b) { putI32(b, 4, 0); }},
+                   {"a length of 0", [](auto& b) { setI32At(b, 4, 0); }},
                    {"a text without its end", [](auto& b) { b[11] = '!'; }},
                    cutShort()});
     EXPECT_TRUE(checkAndLoad(kHistorySaveBlock, historyBytes({std::string(159, 'a')}))) << "159 characters fit";
@@ -359,10 +359,10 @@ TEST_F(BoxBlock, BoxesOutsideTheQueueAreRefused) {
     const std::vector<uint8_t> saved = saveOf(kMessageBoxSaveBlock);
     ASSERT_EQ(saved[kBoxKind], BOX_SCRIPT);
     expectRefused(kMessageBoxSaveBlock, saved,
-                  {{"17 boxes", [](auto& b) { putI32(b, 0, 17); }},
-                   {"a negative count", [](auto& b) { putI32(b, 0, -1); }},
-                   {"6 lines in a box", [](auto& b) { putI32(b, kBoxLineCount, 6); }},
-                   {"kind 12", [](auto& b) { putI32(b, kBoxKind, 12); }},
+                  {{"17 boxes", [](auto& b) { setI32At(b, 0, 17); }},
+                   {"a negative count", [](auto& b) { setI32At(b, 0, -1); }},
+                   {"6 lines in a box", [](auto& b) { setI32At(b, kBoxLineCount, 6); }},
+                   {"kind 12", [](auto& b) { setI32At(b, kBoxKind, 12); }},
                    {"a title without its end", [](auto& b) { std::memset(b.data() + kBoxTitle, 'x', kBoxTitleBytes); }},
                    cutShort()});
 }
@@ -407,8 +407,8 @@ TEST(StatusBoxBlock, TheBoxsLinesComeBackAtTheTopOfTheMap) {
     constexpr size_t kLineCount = 16 + 64 + 18 * (128 + 128 + 256) + 18 * 5 + 8 + 12 + 2;
     ASSERT_EQ(saved.size(), kLineCount + 12);
     expectRefused(kStatusBoxSaveBlock, saveOf(kStatusBoxSaveBlock),
-                  {{"19 lines", [&](auto& b) { putI32(b, kLineCount, 19); }},
-                   {"a negative line count", [&](auto& b) { putI32(b, kLineCount, -1); }},
+                  {{"19 lines", [&](auto& b) { setI32At(b, kLineCount, 19); }},
+                   {"a negative line count", [&](auto& b) { setI32At(b, kLineCount, -1); }},
                    {"an objective without its end", [](auto& b) { std::memset(b.data() + 16, 'x', 32); }},
                    {"a row of kind 3", [](auto& b) { b[16 + 64 + 18 * 512] = 3; }},
                    cutShort()});

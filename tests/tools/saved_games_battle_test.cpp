@@ -157,8 +157,8 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     for (int t = 0; t < 20; ++t) runner.runTurn();
     ASSERT_EQ(control().save("Good"), cSaveControl::SAVE_DONE);
     const std::vector<uint8_t> good = fileBytes("Good.SAV");
-    const std::vector<size_t> starts = blockStarts();  // players, cells, objects, queue, map, computer
-    ASSERT_EQ(starts.size(), 7u);
+    const std::vector<size_t> starts = blockStarts();  // starts[n - 1]: where block n begins
+    ASSERT_EQ(starts.size(), size_t(kSaveBlockCount) + 1);
     for (int t = 0; t < 3; ++t) runner.runTurn();
     const uint64_t before = worldChecksum();
     const size_t H = size_t(kSaveHeaderSize);
@@ -178,11 +178,11 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     with("9 players", H + starts[0], 9);
     with("width 0", H + starts[1], 0);
     with("height 257", H + starts[1] + 4, 257);
-    with("map width 257", H + starts[4] + 4, 257);
-    with("queue of 8,192", H + starts[3], 8192);
+    with("map width 257", H + starts[22] + 4, 257);
+    with("queue of 8,192", H + starts[21], 8192);
     {
         std::vector<uint8_t> b = good;
-        const size_t first = H + starts[2] + 8212;  // the first unit's id
+        const size_t first = H + starts[18] + 8212;  // the first unit's id
         b[first] = 0, b[first + 1] = 0;
         cases.push_back({"unit id 0", b});
         b[first] = 0x00, b[first + 1] = 0x10;
