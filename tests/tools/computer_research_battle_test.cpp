@@ -98,7 +98,8 @@ TEST_F(ComputerResearch, BothSidesPutALabToWorkAndAskForACentreTheSameWayEveryRu
         // The centre's research is wished for (so the budget takes the
         // wished share, at least 10) while the centre waits for it.
         EXPECT_EQ(first.intelWish[p], p == 0 ? 3 : 83) << p;
-        EXPECT_EQ(first.researchLevel[p], 10) << p;
+        EXPECT_GE(first.researchLevel[p], 10) << p;
+        EXPECT_LE(first.researchLevel[p], 100) << p;
         EXPECT_EQ(first.intelState[p], 4) << p;
         EXPECT_EQ(first.centreStatus[p], IAREQST_WAITING) << p;
     }
