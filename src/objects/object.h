@@ -52,6 +52,9 @@ struct tCensusField {
     T value;
 
     operator T() const { return value; }
+    // A whole record's copy copies the field with it (bytes, as a record copy).
+    tCensusField(const tCensusField&) = default;
+    tCensusField() = default;
     tCensusField& operator=(const tCensusField&) = delete;
     // Most writes leave the census bits as they were and stay inline.
     [[gnu::always_inline]] tCensusField& operator=(T v) {
