@@ -1,5 +1,7 @@
 // The dump's module sections of a computer player's block: each module's own
 // working data, by the labels of its fields.
+#include <iterator>
+
 #include "ai/ia.h"
 #include "save/sync_dump.h"
 
@@ -38,7 +40,9 @@ void putGatherAndEnergy(cSyncText& t, const tDataIA& d) {
     for (int w = 0; w < g.numWork && w < 48; ++w) {
         const tIaGatherWork& k = g.workList[w];
         t.put("%8d %10d %3d %3d", w, k.tipoConstr, k.x, k.y);
-        for (uint16_t r : k.nReq) t.put(" %4d", r);
+        // Indexed: the record is packed, so a reference to the whole array
+        // would be misaligned.
+        for (size_t r = 0; r < std::size(k.nReq); ++r) t.put(" %4d", int(k.nReq[r]));
         t.put("\n");
     }
     const tIaEnergyData& e = d.energy;
