@@ -42,7 +42,7 @@ void putGatherAndEnergy(cSyncText& t, const tDataIA& d) {
         t.put("%8d %10d %3d %3d", w, k.tipoConstr, k.x, k.y);
         // Indexed: the record is packed, so a reference to the whole array
         // would be misaligned.
-        for (size_t r = 0; r < std::size(k.nReq); ++r) t.put(" %4d", int(k.nReq[r]));
+        for (size_t r = 0; r < sizeof k.nReq / sizeof k.nReq[0]; ++r) t.put(" %4d", int(k.nReq[r]));
         t.put("\n");
     }
     const tIaEnergyData& e = d.energy;
