@@ -1,15 +1,21 @@
 // The dump's module sections of a computer player's block: each module's own
 // working data, by the labels of its fields.
-#include <iterator>
+#include <cstring>
 
 #include "ai/ia.h"
 #include "save/sync_dump.h"
 
 namespace {
 
-void putIntList(cSyncText& t, const char* label, const int32_t* values, int count) {
+// The tables sit unaligned in the packed block: read as bytes.
+void putIntList(cSyncText& t, const char* label, const void* values, int count) {
     t.put("%s", label);
-    for (int i = 0; i < count; ++i) t.put(" %d", values[i]);
+    const auto* bytes = static_cast<const uint8_t*>(values);
+    for (int i = 0; i < count; ++i) {
+        int32_t v;
+        std::memcpy(&v, bytes + 4 * size_t(i), sizeof v);
+        t.put(" %d", v);
+    }
     t.put("\n");
 }
 
