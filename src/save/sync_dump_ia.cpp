@@ -1,5 +1,6 @@
 // The dump's module sections of a computer player's block: each module's own
 // working data, by the labels of its fields.
+#include <cstddef>
 #include <cstring>
 
 #include "ai/ia.h"
@@ -86,9 +87,14 @@ void putDefence(cSyncText& t, const tDataIA& d) {
     }
 }
 
-void putStateReqs(cSyncText& t, const char* label, const tIaStateReq* works, int count) {
+void putStateReqs(cSyncText& t, const char* label, const void* works, int count) {
     t.put("%s", label);
-    for (int i = 0; i < count; ++i) t.put("(%d-%d) ", works[i].state, works[i].nReq);
+    const auto* bytes = static_cast<const uint8_t*>(works);
+    for (int i = 0; i < count; ++i) {
+        tIaStateReq w;
+        std::memcpy(&w, bytes + sizeof w * size_t(i), sizeof w);
+        t.put("(%d-%d) ", w.state, w.nReq);
+    }
     t.put("\n");
 }
 
@@ -113,7 +119,12 @@ void putAttack(cSyncText& t, const tIaAttackData& a) {
           "mineState: %d mineFreeze: %d mineReq: %d mineReqTr: %d mineX: %d mineY: %d\nplFactor: ",
           a.state, a.freeze, a.numPos, a.curPos, a.curStrat, a.bestStrat, a.bestNota, a.mineState, a.mineFreeze,
           a.mineReq, a.mineReqTr, a.mineX, a.mineY);
-    for (float f : a.plFactor) t.put("%.2f ", double(f));
+    const auto* factors = reinterpret_cast<const uint8_t*>(&a) + offsetof(tIaAttackData, plFactor);
+    for (size_t p = 0; p < sizeof a.plFactor / sizeof(float); ++p) {
+        float f;
+        std::memcpy(&f, factors + sizeof f * p, sizeof f);
+        t.put("%.2f ", double(f));
+    }
     t.put("\nposAttack xMin yMin xMax yMax xMed yMed numConstr numEntryTer numEntryAer\n");
     for (int i = 0; i < a.numPos && i < 32; ++i) {
         const tAttackPos& p = a.posAttack[i];
