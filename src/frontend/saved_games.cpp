@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "base/app_state.h"
 #include "frontend/list_box.h"
@@ -64,14 +66,25 @@ int setupFromSave(const char* fileName) {
 
 namespace {
 
+// The maps folder's file the save names, when it carries the save's map id.
+bool namedMapHasId(const std::string& folder, const uint8_t* id) {
+    const std::string name(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile));
+    if (!plat::isPlainName(name.c_str())) return false;
+    auto info = std::make_unique<tMapInfo>();
+    return readMapInfo(plat::joinPath(folder, name).c_str(), info.get(), 0) &&
+           std::memcmp(info->mapId, id, sizeof info->mapId) == 0;
+}
+
 // A file map is looked for by its id: the save may have been made before
-// the map moved to another folder.
+// the map moved to another folder. Maps may share an id (made without one):
+// the file the save names is taken first when its id matches.
 bool findSavedMap() {
     if (appState.gameSetup.packedMapFlag) return true;
     std::string path;
     uint8_t id[16];
     std::memcpy(id, appState.mapInfo.mapId, sizeof id);
     const std::string folder = plat::joinPath(pathApp, "Maps");
+    if (namedMapHasId(folder, id)) return true;
     if (!findMapById(path, folder, id) || path.size() >= sizeof appState.gameSetup.mapFile) return false;
     // The battle opens only a plain file name of the maps folder itself.
     char name[sizeof appState.gameSetup.mapFile];

@@ -119,7 +119,10 @@ void writeAppState(ByteBuffer& b) {
 void readAppState(tSaveCursor& in) {
     const size_t start = in.at;
     tAppState& a = appState;
-    a.startScreen = in.i32();
+    // A battle started from a save opens the menu on the screen the front
+    // end chose for it; the stored one may be no screen the menu leaves.
+    const int32_t startScreen = in.i32();
+    if (!in.atBattleStart) a.startScreen = startScreen;
     a.battleResult[0] = in.i32();
     a.carrySwitches = in.i32();
     a.carriedSwitches = in.u16();

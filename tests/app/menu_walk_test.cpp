@@ -20,6 +20,10 @@
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
+#include "battle/battle_setup.h"
+#include "battle/multi.h"
+#include "app/save_hooks.h"
+#include "save/save_control.h"
 #include "battle/message_boxes.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
@@ -526,17 +530,27 @@ TEST_F(CampaignThree, YesOpensTheTracksFirstMissionOrSaysWhyNot) {
 }
 
 // The single-player load screen on two saves of the player: the first is
-// shown, deleted after the question, and the second cannot be loaded until
-// the battle resumes saves; back leads to the single-player menu.
+// shown and deleted after the question, the second, written by a running
+// battle, is loaded into a battle that goes on from its turn; after its
+// results the player leaves through the main menu.
 class LoadGame : public MenuWalk {
 protected:
     struct Seen {
         int rowsAtStart = -1, rowsAfterDelete = -1;
         std::string title;
         int fromSave = -1;
-        int screenAfterLoad = -1;
+        int loads = 0;
+        uint64_t hashAfterLoad = 0;
+        int32_t turnAfterLoad = -1;
     };
     static Seen seen;
+    static int (*gameLoad)(const char*);
+    static int loadAndLook(const char* name) {
+        const int loaded = gameLoad(name);
+        ++seen.loads;
+        if (loaded) seen.hashAfterLoad = worldChecksum(), seen.turnAfterLoad = multi->tickSyncAtual;
+        return loaded;
+    }
     static bool boxOpen() {
         const tHotspot* b = hot(0);
         return b && !b->disabled;
@@ -561,39 +575,76 @@ protected:
                 seen.rowsAfterDelete = listBox->list.count();
                 press(plat::DIK_RETURN);
             } else if (pass == 120) {
-                seen.screenAfterLoad = m.currentScreen;
-                walk.battleDone = true;
-                press(plat::DIK_ESCAPE);
+                press(plat::DIK_ESCAPE);  // the load did not leave the screen
             }
             return;
         }
-        if (pass != 4) return;
+        // A screen reopened under a message box acts again once the box is gone.
+        if (pass % 40 != 4) return;
         switch (m.currentScreen) {
             case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
-            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_S); break;
+            case SCREEN_MAIN:
+                walk.quitAsked = walk.battleDone;
+                press(walk.battleDone ? plat::DIK_ESCAPE : plat::DIK_S);
+                break;
             case SCREEN_SINGLE: press(walk.battleDone ? plat::DIK_B : plat::DIK_L); break;
+            case SCREEN_RESULTS: press(plat::DIK_RETURN); break;
             default: break;
         }
+        if (m.currentScreen != SCREEN_LOAD_SINGLE && seen.loads > 0) walk.battleDone = true;
     }
 };
 LoadGame::Seen LoadGame::seen;
+int (*LoadGame::gameLoad)(const char*) = nullptr;
 
-TEST_F(LoadGame, ShowsDeletesAndRefusesToLoadUntilTheBattleResumesSaves) {
+TEST_F(LoadGame, ShowsDeletesAndLoadsASaveIntoABattleThatGoesOnFromItsTurn) {
     seen = Seen{};
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    // A skirmish on Duel against a computer, saved by the game at turn 20
+    // into the player's folder; the player's seat carries the player's name.
+    uint64_t hashAtSave = 0;
+    int32_t savedTurn = -1;
+    {
+        std::string error;
+        BattleRunner seating;
+        tRunnerSlots slots;
+        slots.given = true, slots.computers = 0x2, slots.difficulty = 1;
+        ASSERT_TRUE(seating.load(dir_.path(), "Duel.MAP", 1, error, slots)) << error;
+        // The front end's summary of the chosen map, which the save carries.
+        ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &appState.mapInfo, 0));
+        tGameSetup setup = appState.gameSetup;
+        std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
+        ASSERT_EQ(setup.slots[0].kind, PLKIND_HUMAN);
+        tBattleEnvironment env;
+        env.installFolder = dir_.path().c_str();
+        BattleRunner runner;
+        ASSERT_TRUE(runner.load(setup, env, error)) << error;
+        // A headless battle reads no texts: its computer player takes the
+        // name the game's own text gives it.
+        std::snprintf(players->info(1)->name, sizeof players->info(1)->name, "%s 1", "Computer");
+        for (int t = 0; t < 20; ++t) runner.runTurn();
+        cSaveControl& control = currentSaveControl();
+        control.setPlayerFolder(folder);
+        ASSERT_EQ(control.save("B"), cSaveControl::SAVE_DONE) << control.lastError();
+        hashAtSave = worldChecksum();
+        savedTurn = multi->tickSyncAtual;
+    }
+    // A save of the same player whose header alone is readable: the one deleted.
     tGameSetup setup{};
     std::snprintf(setup.mapFile, sizeof setup.mapFile, "CAMP01.MAP");
     setup.singlePlayer = 1, setup.packedMapFlag = 1, setup.slotCount = 1;
     std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
     tMapInfo map{};
     std::snprintf(map.title, sizeof map.title, "River");
-    const std::string folder = dir_.file("Players/Player");
-    for (const char* name : {"A.SAV", "B.SAV"}) {
-        const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader(name, setup, map));
-        testsupport::writeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end()));
-    }
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("A.SAV", setup, map));
+    testsupport::writeFile(folder + "/A.SAV", std::string(bytes.begin(), bytes.end()));
+    battleLoopHooks.turnScript = countTurn;
+
     ASSERT_EQ(initApplication(), INIT_READY);
-    // A battle that cannot resume saves: the menu keeps the player on the list.
-    menuHooks.battleResumesSaves = [] { return false; };
+    ASSERT_NE(savedBattleHooks.loadAtStart, nullptr);
+    gameLoad = savedBattleHooks.loadAtStart;
+    savedBattleHooks.loadAtStart = loadAndLook;
     menuPassHook = script;
     press(plat::DIK_ESCAPE);  // skips the intro
     runApplication();
@@ -604,11 +655,17 @@ TEST_F(LoadGame, ShowsDeletesAndRefusesToLoadUntilTheBattleResumesSaves) {
     EXPECT_EQ(seen.rowsAfterDelete, 1);
     EXPECT_FALSE(plat::fileExists(folder + "/A.SAV")) << "the question's yes deletes the first save";
     EXPECT_TRUE(plat::fileExists(folder + "/B.SAV"));
-    EXPECT_EQ(seen.screenAfterLoad, SCREEN_LOAD_SINGLE) << "a save the battle cannot resume is not loaded";
+    const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
+    EXPECT_EQ(log.find("Battle set-up failed"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_EQ(seen.loads, 1);
+    EXPECT_EQ(seen.turnAfterLoad, savedTurn) << "the battle resumes at the saved turn";
+    EXPECT_EQ(seen.hashAfterLoad, hashAtSave) << "with the saved state";
+    EXPECT_GT(walk.turns, savedTurn + 10) << "and runs on from it";
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
-    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_LOAD_SINGLE, SCREEN_SINGLE,
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_LOAD_SINGLE, SCREEN_RESULTS,
                                      SCREEN_MAIN}));
+    savedBattleHooks.loadAtStart = gameLoad;
     shutdownApplication();
     closeMainWindow();
 }
