@@ -248,14 +248,7 @@ void cIA::garbageUnits() {
         }
         const uint16_t shop = best != 0 ? nearestBuilding(side.building, objectPool[best].xCel, objectPool[best].yCel) : 0;
         if (shop != 0) {
-            tIaStep r{};
-            r.request = IAREQ_MOVE_UNIT;
-            r.num = 2;
-            r.transp[0] = best;
-            r.numTransp = 1;
-            r.x = objectPool[shop].xCel;
-            r.y = objectPool[shop].yCel;
-            if (const uint16_t q = addRequest(curIa, IAMOD_GARBAGE, r)) g.workVeic[g.numWorkVeic++] = {kBringingToDisposal, q};
+            if (const uint16_t q = addRequest(curIa, IAMOD_GARBAGE, moveUnitToBuilding(best, shop))) g.workVeic[g.numWorkVeic++] = {kBringingToDisposal, q};
         }
     }
     for (int32_t k = 0; k < g.numWorkVeic;) followGarbageUnit(k);

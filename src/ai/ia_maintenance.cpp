@@ -184,14 +184,7 @@ void cIA::maintVehicles() {
         objectLists->endNestedUnitWalk();
         const uint16_t shop = best != 0 ? nearestBuilding(kRepairBuilding, objectPool[best].xCel, objectPool[best].yCel) : 0;
         if (shop != 0) {
-            tIaStep r{};
-            r.request = IAREQ_MOVE_UNIT;
-            r.num = 2;
-            r.transp[0] = best;
-            r.numTransp = 1;
-            r.x = objectPool[shop].xCel;
-            r.y = objectPool[shop].yCel;
-            if (const uint16_t q = addRequest(curIa, IAMOD_MAINT, r)) d.workVeic[d.numWorkVeic++] = {kBringingToRepair, q};
+            if (const uint16_t q = addRequest(curIa, IAMOD_MAINT, moveUnitToBuilding(best, shop))) d.workVeic[d.numWorkVeic++] = {kBringingToRepair, q};
         }
     }
     for (int32_t k = 0; k < d.numWorkVeic;) followMaintVehicle(k);

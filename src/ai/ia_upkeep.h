@@ -65,4 +65,17 @@ void forEachOwned(cIA& ai, int32_t type, Fn fn) {
         fn(id);
 }
 
+// The request that sends `unit` to the cell of `building` (a repair bay, a
+// market or a recycler).
+inline tIaStep moveUnitToBuilding(uint16_t unit, uint16_t building) {
+    tIaStep r{};
+    r.request = IAREQ_MOVE_UNIT;
+    r.num = 2;
+    r.transp[0] = unit;
+    r.numTransp = 1;
+    r.x = objectPool[building].xCel;
+    r.y = objectPool[building].yCel;
+    return r;
+}
+
 }  // namespace iaupkeep
