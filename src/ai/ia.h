@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/ia_attack_records.h"
 #include "ai/ia_records.h"
 #include "objects/order.h"
 #include "world/intel/intelligence.h"   // IAEVENT_SPY_RESULT 14
@@ -273,6 +274,18 @@ public:
     int32_t dropOffFactor(int32_t sx, int32_t sy);      // -1 too far
     uint16_t findWreckInSector(int32_t sx, int32_t sy);
     uint16_t nearestDropOff(int32_t& x, int32_t& y, int32_t* dist);  // 0 none
+
+    // --- Attack scoring and the basic attack tactic (ia_attack_basic.cpp) ---
+    int32_t findEntryBlocks(tAttackPos& pos, tIaEntry* out);  // out may be null
+    void computePlayerFactors();
+    uint8_t unitRange(int32_t type, int32_t player);
+    int32_t scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* best, int32_t plan);
+    int32_t runBasicAttack(tTacticBasic& t, int32_t op);
+    int32_t nextWaypoint(tTacticBasic& t, int32_t count1, int32_t count2, int32_t refresh);  // 1 moved on
+
+    // --- Attack module, strategies, missile, lock and strike (ia_attack*.cpp) ---
+
+    // --- Defence and auxiliary defence modules (ia_defence*.cpp) ---
 
 private:
     void runModuleStandIn(int32_t k);
