@@ -14,6 +14,7 @@
 #include "frontend/game_setup_fill.h"
 #include "platform/window.h"
 #include "sim/battle_runner.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
@@ -142,10 +143,13 @@ TEST_F(AlertsBattle, TheAlertsFireAndLeaveTheWorldsChecksumsAsTheyWere) {
     testsupport::AllowEmptyHook noComputerPlayers("intelligence.aiEvent");
     std::fill(std::begin(callsOf), std::end(callsOf), 0);
     for (const auto& b : battles) {
-        const std::vector<uint64_t> with = run(b.map, b.orders, b.turns, true);
-        const std::vector<uint64_t> without = run(b.map, b.orders, b.turns, false);
-        ASSERT_EQ(with.size(), size_t(b.turns)) << b.map;
-        for (int t = 0; t < b.turns; ++t) ASSERT_EQ(with[size_t(t)], without[size_t(t)]) << b.map << ", turn " << t + 1;
+        // Under the sanitizers the battles run half their turns, but for the
+        // one whose works finish late.
+        const int turns = std::string(b.map) == "Works.MAP" ? b.turns : turnsUnderSanitizers(b.turns, 2);
+        const std::vector<uint64_t> with = run(b.map, b.orders, turns, true);
+        const std::vector<uint64_t> without = run(b.map, b.orders, turns, false);
+        ASSERT_EQ(with.size(), size_t(turns)) << b.map;
+        for (int t = 0; t < turns; ++t) ASSERT_EQ(with[size_t(t)], without[size_t(t)]) << b.map << ", turn " << t + 1;
     }
     std::string calls;
     int fired = 0;

@@ -10,6 +10,7 @@
 #include "demo_copy.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 #include "world/mirror_check.h"
 #include "world/world_checksum.h"
@@ -20,6 +21,8 @@ using testsupport::TempDir;
 
 constexpr int kTurns = 2000;
 constexpr int kEvery = 50;
+// The armies meet before turn 600: under the sanitizers the golden runs end there.
+const int kTurnsRun = turnsUnderSanitizers(kTurns, 3);
 
 struct MeleeRun {
     std::vector<uint64_t> sums;  // after turns 50, 100, ..., 2000
@@ -28,7 +31,7 @@ struct MeleeRun {
     int dropped = 0;
 };
 
-MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurns) {
+MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurnsRun) {
     MeleeRun run;
     std::string error;
     BattleRunner runner;
@@ -52,7 +55,7 @@ MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurn
 // One golden per checkpoint, named by its turn; the first checkpoint that
 // differs is the one reported, the later ones follow from it.
 void checkSeries(const char* name, const std::vector<uint64_t>& sums) {
-    ASSERT_EQ(sums.size(), size_t(kTurns / kEvery));
+    ASSERT_EQ(sums.size(), size_t(kTurnsRun / kEvery));
     for (size_t i = 0; i < sums.size(); ++i) {
         char key[64];
         std::snprintf(key, sizeof key, "%s_t%04zu", name, (i + 1) * kEvery);

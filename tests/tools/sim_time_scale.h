@@ -4,6 +4,7 @@
 // slower under the sanitizers, where every turn costs several times more, and
 // on a machine whose cores are all busy with other work when the run starts.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -35,4 +36,12 @@ inline std::string simTimeScale(const char* normal) {
     if (kSimSanitized) return "8";
     if (simMachineBusy()) return "4";
     return normal;
+}
+
+// The long battles of the golden and hook tests run their first part only
+// under the sanitizers: the release run compares every turn, and the memory
+// faults the sanitizers look for show in the first turns of each kind of work
+// (those battles start fighting early). `share` of the turns, at least one.
+inline int turnsUnderSanitizers(int turns, int share) {
+    return kSimSanitized ? std::max(1, turns / share) : turns;
 }
