@@ -7,6 +7,7 @@
 
 #include "ai/ia.h"
 #include "objects/object.h"
+#include "objects/object_lists.h"
 #include "demo_copy.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"

@@ -1,0 +1,116 @@
+// Computer players over a long battle: on the duel map at the easiest and the
+// hardest difficulty, and eight of them on the crossroads, 12,000 turns. They
+// claim sites and keep gatherers at work and switch their modules on; a
+// second run gives
+// the same world and computer players on every turn, and both agree with the
+// recorded checksums.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ai/ia.h"
+#include "demo_copy.h"
+#include "objects/object.h"
+#include "sim/battle_runner.h"
+#include "sim_time_scale.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kTurns = 12000;
+constexpr int kEvery = 1000;
+
+struct LongRun {
+    std::vector<uint64_t> world, ai;     // every turn
+    uint32_t switchedOn[8] = {};         // modules seen with a non-zero state
+    int32_t mostGatherWorks[8] = {};
+};
+
+LongRun playLong(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
+    LongRun run;
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = computers;
+    slots.difficulty = difficulty;
+    BattleRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
+    for (int t = 0; t < turns; ++t) {
+        run.world.push_back(runner.runTurn());
+        run.ai.push_back(computerPlayerChecksum());
+        if (!ia) continue;
+        for (int p = 0; p < 8; ++p) {
+            if (!(computers & (1u << p))) continue;
+            const tDataIA& d = ia->dataIA[p];
+            for (int k = 0; k < IA_MODULES; ++k)
+                if (d.mod[k].st != 0) run.switchedOn[p] |= 1u << k;
+            run.mostGatherWorks[p] = std::max<int32_t>(run.mostGatherWorks[p], d.gather.numWork);
+        }
+    }
+    return run;
+}
+
+// The recorded checksums every 1,000 turns, world and computer players.
+void checkSeries(const std::string& name, const LongRun& run) {
+    for (size_t t = kEvery; t <= run.world.size(); t += kEvery) {
+        char turn[16];
+        std::snprintf(turn, sizeof turn, "_t%05zu", t);
+        testsupport::checkGolden(name + turn, run.world[t - 1]);
+        testsupport::checkGolden(name + "_ai" + turn, run.ai[t - 1]);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+void expectSameEveryTurn(const LongRun& a, const LongRun& b) {
+    ASSERT_EQ(a.world.size(), b.world.size());
+    for (size_t t = 0; t < a.world.size(); ++t) {
+        ASSERT_EQ(a.world[t], b.world[t]) << "world, turn " << t + 1;
+        ASSERT_EQ(a.ai[t], b.ai[t]) << "computer players, turn " << t + 1;
+    }
+}
+
+class ComputerLongBattle : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
+    }
+    testsupport::TempDir dir_;
+    // The sanitizer run plays the first part of each battle.
+    const int turns_ = turnsUnderSanitizers(kTurns, 12);
+};
+
+// The modules every computer player runs once its gathering is under way.
+constexpr uint32_t kUpkeepModules = (1u << IAMOD_RECON) | (1u << IAMOD_GATHER) | (1u << IAMOD_RES) |
+                                    (1u << IAMOD_ENERGY) | (1u << IAMOD_MAINT) | (1u << IAMOD_GARBAGE) |
+                                    (1u << IAMOD_DIPLO);
+
+TEST_F(ComputerLongBattle, BothDuelSidesKeepTheirBasesForTwelveThousandTurnsAtBothEndsOfTheDifficulty) {
+    for (int32_t difficulty : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
+        const LongRun first = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_EQ(first.switchedOn[p] & kUpkeepModules, kUpkeepModules) << "player " << p;
+            EXPECT_GE(first.mostGatherWorks[p], 1) << "player " << p << " claims a site";
+        }
+        const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
+        expectSameEveryTurn(first, second);
+        checkSeries("computer_long_duel_d" + std::to_string(difficulty), first);
+    }
+}
+
+TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsAlikeTwice) {
+    const LongRun first = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(first.switchedOn[p] & kUpkeepModules, kUpkeepModules) << "player " << p;
+        EXPECT_GE(first.mostGatherWorks[p], 1) << "player " << p << " claims a site";
+    }
+    const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
+    expectSameEveryTurn(first, second);
+    checkSeries("computer_long_crossroads", first);
+}
+
+}  // namespace
