@@ -4,22 +4,41 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <new>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/byte_codec.h"
+#include "base/timer_lib.h"
+#include "global_heap.h"
+#include "net/protocol.h"
 #include "sim/pipe_transport.h"
 #include "sim/shared_clock.h"
 
 namespace {
 
+// What the machines share, in memory a forked machine shares too.
+struct tRigShared {
+    tSharedClockState state;
+    std::atomic<int32_t> started;     // the host's start result, -1 while it runs
+    std::atomic<uint32_t> startedAt;  // the clock then
+};
+
 struct TwoMachines {
-    tSharedClockState state{};
+    tRigShared* shared = new (mmap(nullptr, sizeof(tRigShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                                   -1, 0)) tRigShared{};
+    tSharedClockState& state = shared->state;
     int toFirst[2] = {-1, -1};   // machine 2 writes, machine 1 reads
     int toSecond[2] = {-1, -1};  // machine 1 writes, machine 2 reads
     std::deque<cPipeTransport> pipes;
@@ -41,6 +60,8 @@ struct TwoMachines {
     ~TwoMachines() {
         for (int fd : {toFirst[0], toFirst[1], toSecond[0], toSecond[1]})
             if (fd >= 0) close(fd);
+        shared->~tRigShared();
+        munmap(shared, sizeof(tRigShared));
     }
 
     // Machine 2 idles on its own thread until `until` or a failure: a
@@ -128,6 +149,84 @@ TEST(SimSharedClock, ASendersBacklogGoesOutWhileItIdles) {
     ASSERT_EQ(got.size(), size_t(kSends));
     for (int i = 0; i < kSends; ++i) EXPECT_EQ(got[size_t(i)][0], char('A' + i % 26)) << i;
     EXPECT_EQ(at, 0u) << "every message was taken at the time it was sent";
+}
+
+// The host of a start handshake on the shared clock; it runs in a process of
+// its own, so that a host that never finishes can be ended.
+cSharedClock* hostClock = nullptr;
+tSharedClockState* hostState = nullptr;
+uint32_t hostNow() { return hostState->ms.load(); }
+void hostIdle() { hostClock->idle(); }
+
+[[noreturn]] void runHost(TwoMachines& rig) {
+    ensureHeap();
+    hostState = &rig.state;
+    hostClock = &rig.clocks[0];
+    cTimerLib timer(hostNow);
+    timer.init(120);
+    cProtocol host;
+    const int32_t ids[2] = {1, 2};
+    tProtocolParams params;
+    params.playerIds = ids;
+    params.playerCount = 2;
+    params.hostId = 1;
+    params.localId = 1;
+    params.idle = hostIdle;
+    const int result = host.init(&rig.pipes[0], &timer, kBattleProtocolSizes) == 1 ? host.start(params) : 0;
+    rig.shared->startedAt.store(rig.state.ms.load());
+    rig.shared->started.store(result);
+    rig.state.finished.store(2);  // the client's wait ends with the host's start
+    _exit(0);
+}
+
+// A client's answer that crossed the host's presence list arrives while the
+// host settles for a second and reads nothing: the host must still settle
+// and start, on the clock, with nobody forcing it.
+TEST(SimSharedClock, AnAnswerArrivingWhileTheHostSettlesLetsTheStartFinish) {
+    TwoMachines rig;
+    rig.shared->started.store(-1);
+    std::fflush(nullptr);
+    const pid_t hostProcess = fork();
+    ASSERT_GE(hostProcess, 0);
+    if (hostProcess == 0) runHost(rig);
+    // Only a hang brings the watchdog in: it ends the host and the client's wait.
+    std::atomic<bool> forced{false};
+    std::thread watchdog([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rig.shared->started.load() < 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (rig.shared->started.load() >= 0) return;
+        forced.store(true);
+        kill(hostProcess, SIGKILL);
+        rig.state.failed.store(1);
+    });
+    uint8_t message[64];
+    uint32_t ackAt = 0;
+    while (rig.shared->started.load() < 0 && rig.state.failed.load() == 0) {
+        rig.clocks[1].idle();
+        int32_t from = 0, length = sizeof message;
+        while (rig.pipes[1].receive(from, message, length) == 1) {
+            const int32_t code = loadLe<int32_t>(message);
+            uint8_t answer[5];
+            storeLe<int32_t>(answer, PROTOMSG_START);
+            answer[4] = 1;  // this client's slot
+            if (code == PROTOMSG_START && ackAt == 0) rig.pipes[1].send(1, answer, sizeof answer);
+            if (code == PROTOMSG_START_ACK && ackAt == 0) {
+                ackAt = rig.state.ms.load() + 1;
+                rig.pipes[1].send(1, answer, sizeof answer);  // the late one
+            }
+            length = sizeof message;
+        }
+    }
+    watchdog.join();
+    int status = 0;
+    waitpid(hostProcess, &status, 0);
+    ASSERT_FALSE(forced.load()) << "the clock stood still while the host settled";
+    EXPECT_EQ(rig.shared->started.load(), 1);
+    ASSERT_NE(ackAt, 0u);
+    const uint32_t settled = rig.shared->startedAt.load() - (ackAt - 1);
+    EXPECT_GE(settled, 1000u);  // a second of settling
+    EXPECT_LE(settled, 1000u + 2 * cSharedClock::kStepMs);
 }
 
 }  // namespace
