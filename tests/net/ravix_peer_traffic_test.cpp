@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/byte_codec.h"
+#include "base/log_file.h"
 #include "net/communication_lib.h"
+#include "platform/crypto.h"
+#include "platform/files.h"
 #include "platform/udp_socket.h"
 #include "ravix_rig.h"
+#include "test_support.h"
 
 namespace {
 
@@ -293,6 +298,183 @@ TEST(RavixPeerTraffic, ReliableSequencesWrapFrom7FFFToOne) {
     EXPECT_EQ(delivered, 0x7FFF);
     deliver(1);  // the one after 0x7FFF
     EXPECT_EQ(delivered, 0x8000);
+}
+
+// The sending side across the wrap: after 0x7FFF the next reliable datagram
+// goes as 1 (never 0, which is unreliable, nor 0x8000, an acknowledgement),
+// and the peer, expecting it, delivers both in order.
+TEST(RavixPeerTraffic, ReliableSendsWrapFrom7FFFToOneAndArriveInOrder) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.alice.events();
+    rig.bob.events();
+    std::vector<tRavixUser> rows;
+    rig.alice.client.gamePlayerRows(rows);
+    const auto bob = std::find_if(rows.begin(), rows.end(), [](const tRavixUser& u) { return std::string(u.name) == "Bob"; });
+    ASSERT_NE(bob, rows.end());
+    rig.bob.client.userList(rows);
+    const auto alice = std::find_if(rows.begin(), rows.end(), [](const tRavixUser& u) { return std::string(u.name) == "Alice"; });
+    ASSERT_NE(alice, rows.end());
+    // Sequences 1..0x7FFE: queued and acknowledged at once on Alice's side,
+    // delivered straight to Bob's, so both stand just before the wrap.
+    uint8_t ack[2];
+    uint8_t datagram[3] = {0, 0, 'z'};
+    tRavixEvent e;
+    for (uint32_t sequence = 1; sequence < 0x7FFF; ++sequence) {
+        ASSERT_EQ(rig.alice.client.sendGameDataReliable("z", 1, "Bob"), 1);
+        storeLe<uint16_t>(ack, uint16_t(0x8000 + sequence));
+        rig.alice.client.dispatchGameDatagram(ack, sizeof ack, bob->gameAddress, bob->gamePort);
+        storeLe<uint16_t>(datagram, uint16_t(sequence));
+        rig.bob.client.dispatchGameDatagram(datagram, sizeof datagram, alice->gameAddress, alice->gamePort);
+        while (rig.bob.client.takeEvent(e)) {
+        }
+    }
+    // Bob's send queue kept the acknowledgements of the first few of those:
+    // they land while nothing of Alice's waits for one.
+    rig.settleBoth(2);
+    ASSERT_EQ(rig.alice.client.sendGameDataReliable("last", 4, "Bob"), 1);
+    ASSERT_EQ(rig.alice.client.sendGameDataReliable("wrapped", 7, "Bob"), 1);
+    std::vector<std::string> delivered;
+    for (int i = 0; i < 8 && delivered.size() < 2; ++i) {
+        rig.settleBoth(1);
+        for (const tRavixEvent& got : ofCode(rig.bob.events(), RAVIXEV_PEER_DATA_RELIABLE)) delivered.push_back(dataOf(got));
+    }
+    EXPECT_EQ(delivered, (std::vector<std::string>{"last", "wrapped"}));
+}
+
+// The server's message and list sequences run over 0xFFFF to 0: the messages
+// past the wrap are taken and acknowledged like any other.
+TEST(RavixPeerTraffic, ServerSequencesWrapFromFFFFToZero) {
+    cRavixTestServer server{kRavixAccounts};
+    server.setFirstSequences(0xFFFE, 0xFFFF);
+    RavixClientRig alice{server.addressText()};
+    ASSERT_TRUE(alice.login(server, "Alice", "wonderland"));
+    server.pushServerText("Alice", "Admin", "past the wrap");
+    alice.settle(server, 2);
+    const std::vector<int32_t> codes = alice.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), RAVIXEV_ROOM_JOINED), codes.end());    // list 0xFFFF
+    EXPECT_NE(std::find(codes.begin(), codes.end(), RAVIXEV_USER_ENTERED), codes.end());   // list 0
+    EXPECT_NE(std::find(codes.begin(), codes.end(), RAVIXEV_SERVER_TEXT), codes.end());    // message 0
+    EXPECT_EQ(server.acknowledgements(0x2002, 0xFFFF), 1);
+    EXPECT_EQ(server.acknowledgements(0x2003, 0), 1);
+    EXPECT_EQ(server.acknowledgements(0x2000, 0), 1);
+}
+
+// Every file under a folder, its path and contents, sub-folders included.
+void readTree(const std::string& folder, std::vector<std::pair<std::string, std::string>>& out) {
+    for (const plat::DirEntry& entry : plat::listDirectory(folder)) {
+        const std::string path = plat::joinPath(folder, entry.name);
+        if (entry.isDirectory) readTree(path, out);
+        else out.emplace_back(path, testsupport::readFile(path));
+    }
+}
+
+bool holds(const std::string& hay, const std::vector<uint8_t>& needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// A whole session with the log on, run from the test's own folder: logins
+// with passwords, the room and its texts, a password change, a game with
+// data both ways, a full event ring (which the client logs) and the logouts.
+// Neither a password nor any key or key seed may reach the log, the
+// program's output, an event or a file.
+TEST(RavixPeerTraffic, AWholeSessionLeavesNoPasswordOrKeyInLogOutputEventsOrFiles) {
+    testsupport::TempDir dir;
+    const std::string home = plat::currentDirectory();
+    ASSERT_TRUE(plat::setCurrentDirectory(dir.path()));
+    cLogFile log;
+    log.open(dir.file("veskarn.log"));
+    cLogFile* const previousLog = logFile;
+    logFile = &log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<tRavixEvent> events;
+    std::vector<std::vector<uint8_t>> secrets = {bytesOf("wonderland"), bytesOf("builder"), bytesOf("looking-glass")};
+    bool loggedOut = false;
+    {
+        TwoPlayers rig;
+        auto take = [&] {
+            for (RavixClientRig* who : {&rig.alice, &rig.bob})
+                for (const tRavixEvent& e : who->events()) events.push_back(e);
+        };
+        if (rig.alice.login(rig.server, "Alice", "wonderland") && rig.bob.login(rig.server, "Bob", "builder")) {
+            rig.settleBoth();
+            tRavixRequest text = RavixClientRig::request(RAVIXREQ_TEXT_TO_ROOM);
+            std::strcpy(reinterpret_cast<char*>(text.bytes + kReqTextAt), "hello room");
+            rig.alice.client.postRequest(text);
+            rig.settleBoth();
+            tRavixRequest change = makeRavixRequest(RAVIXREQ_CHANGE_PASSWORD);
+            std::memcpy(change.bytes + 4, "looking-glass", 13);
+            rig.alice.client.postRequest(change);
+            rig.alice.settle(rig.server, 2);
+            take();
+            rig.alice.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "game"));
+            rig.settleBoth();
+            rig.bob.client.postRequest(RavixClientRig::request(RAVIXREQ_JOIN_GAME));
+            rig.settleBoth(5);
+            rig.alice.client.sendGameDataReliable("orders", 6, nullptr);
+            rig.bob.client.sendGameData("chatter", 7, nullptr);
+            rig.settleBoth(3);
+            take();
+            // Two lists of 25 newcomers: the second finds the ring full.
+            for (int batch = 0; batch < 2; ++batch) {
+                std::vector<std::vector<uint8_t>> entries;
+                for (int i = 0; i < 25; ++i)
+                    entries.push_back(cRavixTestServer::userEntry("Ghost" + std::to_string(batch * 25 + i), 900 + i, 0,
+                                                                  kPeerLoopback, kPeerLoopback, 1, 1, 1));
+                rig.server.pushUserEntries("Alice", entries);
+            }
+            rig.alice.settle(rig.server, 2);
+            take();
+            for (auto& s : rig.server.sessionSecrets("Alice")) secrets.push_back(s);
+            for (auto& s : rig.server.sessionSecrets("Bob")) secrets.push_back(s);
+            rig.alice.client.postLogout();
+            rig.bob.client.postLogout();
+            rig.settleBoth();
+            take();
+            loggedOut = rig.server.loggedOut("Alice") && rig.server.loggedOut("Bob");
+            const std::vector<uint8_t> seed = rig.server.roomSeed();
+            uint8_t digest[plat::kMd5Bytes];
+            plat::md5(seed.data(), seed.size(), digest);
+            secrets.push_back(seed);
+            secrets.push_back(std::vector<uint8_t>(digest, digest + 5));  // the room key
+        }
+        rig.alice.client.stop();
+        rig.bob.client.stop();
+    }
+    const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    logFile = previousLog;
+    log.close();
+    ASSERT_TRUE(plat::setCurrentDirectory(home));
+    ASSERT_TRUE(loggedOut);
+    ASSERT_EQ(secrets.size(), 3u + 3u + 3u + 2u);  // passwords, each session's keys and seed, the room's
+
+    // Keys and seeds also in the hexadecimal a log line would print.
+    for (size_t i = 3, n = secrets.size(); i < n; ++i)
+        for (const char* digits : {"%02x", "%02X"}) {
+            std::string hex;
+            for (uint8_t b : secrets[i]) {
+                char two[3];
+                std::snprintf(two, sizeof two, digits, b);
+                hex += two;
+            }
+            secrets.push_back(bytesOf(hex));
+        }
+
+    std::vector<std::pair<std::string, std::string>> files;
+    readTree(dir.path(), files);
+    ASSERT_FALSE(files.empty());
+    EXPECT_NE(testsupport::readFile(dir.file("veskarn.log")).find("event ring full"), std::string::npos);
+    const std::string eventBytes(reinterpret_cast<const char*>(events.data()), events.size() * sizeof(tRavixEvent));
+    EXPECT_GT(events.size(), 30u);
+    for (size_t i = 0; i < secrets.size(); ++i) {
+        SCOPED_TRACE("secret " + std::to_string(i));
+        EXPECT_FALSE(holds(output, secrets[i]));
+        EXPECT_FALSE(holds(eventBytes, secrets[i]));
+        for (const auto& [path, contents] : files) EXPECT_FALSE(holds(contents, secrets[i])) << path;
+    }
 }
 
 }  // namespace

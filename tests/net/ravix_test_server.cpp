@@ -208,10 +208,11 @@ void cRavixTestServer::startSession(const std::string& name, const uint8_t passw
     uint8_t seed[16];
     plat::randomBytes(seed, sizeof seed);
     keyFromHash(seed, sizeof seed, session.clientKey);
+    std::memcpy(session.clientSeed, seed, sizeof seed);
     session.address = address;
     session.port = port;
-    session.listSeq = 100;
-    session.messageSeq = 200;
+    session.listSeq = firstListSeq_;
+    session.messageSeq = firstMessageSeq_;
     sessions_.push_back(session);
     std::vector<uint8_t> payload(20);
     storeLe<int32_t>(payload.data(), session.id);
@@ -526,6 +527,20 @@ cRavixTestServer::tSession* cRavixTestServer::sessionByName(const std::string& n
     for (tSession& s : sessions_)
         if (s.name == name) return &s;
     return nullptr;
+}
+
+void cRavixTestServer::setFirstSequences(uint16_t list, uint16_t message) {
+    std::lock_guard guard(lock_);
+    firstListSeq_ = list;
+    firstMessageSeq_ = message;
+}
+
+std::vector<std::vector<uint8_t>> cRavixTestServer::sessionSecrets(const std::string& name) {
+    std::lock_guard guard(lock_);
+    const tSession* s = sessionByName(name);
+    if (!s) return {};
+    return {std::vector<uint8_t>(s->serverKey, s->serverKey + 5), std::vector<uint8_t>(s->clientKey, s->clientKey + 5),
+            std::vector<uint8_t>(s->clientSeed, s->clientSeed + 16)};
 }
 
 uint16_t cRavixTestServer::listSequence(const std::string& name) {

@@ -73,6 +73,8 @@ public:
     void pushRaw(const std::string& to, uint16_t code, uint16_t sequence, std::vector<uint8_t> payload);
     // The next message of its sequence (codes 0x2000..0x2004), resent until acknowledged.
     void pushNext(const std::string& to, uint16_t code, std::vector<uint8_t> payload);
+    // The list and message sequences a new session starts from.
+    void setFirstSequences(uint16_t list, uint16_t message);
     uint16_t listSequence(const std::string& name);
     uint16_t messageSequence(const std::string& name);
     int32_t sessionIdOf(const std::string& name);
@@ -80,6 +82,9 @@ public:
     int acknowledgements(uint16_t code, uint16_t sequence);
     bool loggedOut(const std::string& name);
     std::vector<uint8_t> roomSeed() const { return std::vector<uint8_t>(roomSeed_, roomSeed_ + 16); }
+    // The key material of a user's session: the server-to-client and the
+    // client-to-server key (their 5 significant bytes) and the latter's seed.
+    std::vector<std::vector<uint8_t>> sessionSecrets(const std::string& name);
     static constexpr int32_t kRoomId = 77;
 
     // A 54-byte user list entry.
@@ -93,6 +98,7 @@ private:
         int32_t userId = 0;
         uint8_t serverKey[16] = {};
         uint8_t clientKey[16] = {};
+        uint8_t clientSeed[16] = {};
         uint32_t address = 0;
         uint16_t port = 0;
         uint32_t gameAddress = 0;
@@ -148,6 +154,8 @@ private:
     std::vector<tSession> sessions_;
     std::map<std::pair<uint16_t, uint16_t>, int> acks_;
     uint8_t roomSeed_[16] = {};
+    uint16_t firstListSeq_ = 100;
+    uint16_t firstMessageSeq_ = 200;
     int32_t nextSession_ = 1000;
     int32_t nextGame_ = 500;
     std::thread thread_;

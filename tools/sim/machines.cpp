@@ -38,28 +38,17 @@
 #include "platform/files.h"
 #include "sim/battle_runner.h"
 #include "sim/map_share.h"
+#include "sim/pipe_transport.h"
+#include "sim/shared_clock.h"
 
 namespace {
 
-constexpr int kMaxMachines = 8;
-// Three timer ticks (of 120 a second) exactly: a step that is no whole
-// number of ticks makes the turns' arrival jitter, and the clients' extra
-// delay with it.
-constexpr uint32_t kIdleStepMs = 25;
+constexpr int kMaxMachines = kSimMaxMachines;
 
-// What the machines share: the clock, the messages on their way, and every
-// machine's checksums.
+// What the machines share: the clock with the messages on their way, and
+// every machine's checksums.
 struct alignas(8) tShared {
-    std::atomic<uint32_t> ms;
-    std::atomic<uint32_t> generation;  // moves with the clock, from 1
-    std::atomic<int32_t> finished;
-    std::atomic<int32_t> failed;
-    // Messages posted to each machine that it has not taken yet.
-    std::atomic<int32_t> inbound[kMaxMachines];
-    // The generation at which each machine waits with nothing due; anything
-    // else while it works.
-    std::atomic<uint32_t> idleAt[kMaxMachines];
-    int32_t machines;
+    tSharedClockState clock;
     int32_t turns;
     int32_t completed[kMaxMachines];
     int32_t split[kMaxMachines];      // the turn the sync check named, 0 none
@@ -82,12 +71,11 @@ struct alignas(8) tShared {
 };
 
 tShared* shared = nullptr;
-int self = 0;  // this process's machine
 uint64_t* sharedSums() { return reinterpret_cast<uint64_t*>(shared + 1); }
 // After the checksums: machines x turns reported values, then the columns.
-uint64_t* sharedReports() { return sharedSums() + size_t(shared->machines) * size_t(shared->turns); }
+uint64_t* sharedReports() { return sharedSums() + size_t(shared->clock.machines) * size_t(shared->turns); }
 tTurnColumns* sharedColumns() {
-    return reinterpret_cast<tTurnColumns*>(sharedReports() + size_t(shared->machines) * size_t(shared->turns));
+    return reinterpret_cast<tTurnColumns*>(sharedReports() + size_t(shared->clock.machines) * size_t(shared->turns));
 }
 
 // Real milliseconds on a clock every process of the run reads alike.
@@ -107,134 +95,10 @@ int64_t scaledFileClock() { return int64_t(double(realMs() - scaleStart) * scale
 // A pass with nothing due over a LAN: let the other processes run.
 void lanIdle() { usleep(1000); }
 
-uint32_t sharedClock() { return shared->ms.load(); }
-
-// The clock moves on only when no message is on its way and every machine
-// waits with nothing due, so each run sees the same times in the same order
-// however the processes are scheduled. The messages are read before the
-// marks: a machine clears its mark before it takes a message.
-bool everyoneWaits(uint32_t g) {
-    int32_t onTheirWay = 0;
-    for (int m = 0; m < shared->machines; ++m) onTheirWay += shared->inbound[m].load();
-    if (onTheirWay > 0) return false;
-    for (int m = 0; m < shared->machines; ++m)
-        if (shared->idleAt[m].load() != g) return false;
-    return true;
-}
-
-// A pass with nothing due: wait for a message or for the clock to move, and
-// move it when this machine is the last to wait. After a failure the clock
-// moves on freely, so that the others wind down.
-void sharedIdle() {
-    const uint32_t g = shared->generation.load();
-    shared->idleAt[self].store(g);
-    for (;;) {
-        // Every machine is done: nobody moves the clock any more.
-        if (shared->generation.load() != g || shared->finished.load() >= shared->machines) return;
-        if (shared->inbound[self].load() > 0) {
-            shared->idleAt[self].store(0);
-            return;
-        }
-        if (shared->failed.load() > 0 || everyoneWaits(g)) {
-            uint32_t expected = g;
-            if (shared->generation.compare_exchange_strong(expected, g + 1)) shared->ms.fetch_add(kIdleStepMs);
-            return;
-        }
-        // Sleep briefly rather than spin: more machines than cores still
-        // leave the cores to the machines that have work.
-        usleep(50);
-    }
-}
-
-// Frames on a pipe: int32 sender, int32 length, the bytes.
-class cPipeTransport final : public cProtocolTransport {
-public:
-    cPipeTransport(int self, int machines, int lossPercent) : self_(self), machines_(machines), loss_(lossPercent) {
-        seed_ = 12345u + uint32_t(self) * 7919u;
-    }
-    int in[kMaxMachines] = {};
-    int out[kMaxMachines] = {};
-
-    int send(int32_t to, const void* data, int32_t length) override { return post(to, data, length, false); }
-    int sendGuaranteed(int32_t to, const void* data, int32_t length) override { return post(to, data, length, true); }
-    int32_t maxMessage() const override { return 4096; }
-
-    int receive(int32_t& from, void* buffer, int32_t& length) override {
-        flush();
-        for (int m = 0; m < machines_; ++m)
-            if (m != self_) readFrom(m);
-        while (!inbox_.empty()) {
-            std::vector<uint8_t> message = std::move(inbox_.front());
-            inbox_.pop_front();
-            shared->inbound[self_].fetch_sub(1);
-            const int32_t sender = loadLe<int32_t>(message.data());
-            const int32_t size = int32_t(message.size()) - 4;
-            if (size > length) continue;
-            std::memcpy(buffer, message.data() + 4, size_t(size));
-            from = sender;
-            length = size;
-            return 1;
-        }
-        return 0;
-    }
-
-private:
-    uint32_t draw() {
-        seed_ = seed_ * 1103515245u + 12345u;
-        return seed_ >> 16;
-    }
-    int post(int32_t to, const void* data, int32_t length, bool guaranteed) {
-        if (length < 0 || length > maxMessage()) return 0;
-        for (int m = 0; m < machines_; ++m) {
-            if (m == self_ || (to != 0 && to != m + 1)) continue;
-            if (!guaranteed && loss_ > 0 && int(draw() % 100) < loss_) continue;
-            std::vector<uint8_t>& q = outbox_[m];
-            shared->inbound[m].fetch_add(1);  // before the receiver can take it
-            uint8_t header[8];
-            storeLe<int32_t>(header, self_ + 1);
-            storeLe<int32_t>(header + 4, length);
-            q.insert(q.end(), header, header + 8);
-            q.insert(q.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-        }
-        flush();
-        return 1;
-    }
-    void flush() {
-        for (int m = 0; m < machines_; ++m) {
-            std::vector<uint8_t>& q = outbox_[m];
-            while (!q.empty()) {
-                const ssize_t n = ::write(out[m], q.data(), q.size());
-                if (n <= 0) break;
-                q.erase(q.begin(), q.begin() + n);
-            }
-        }
-    }
-    void readFrom(int m) {
-        uint8_t chunk[8192];
-        for (;;) {
-            const ssize_t n = ::read(in[m], chunk, sizeof chunk);
-            if (n <= 0) break;
-            partial_[m].insert(partial_[m].end(), chunk, chunk + n);
-        }
-        std::vector<uint8_t>& p = partial_[m];
-        size_t at = 0;
-        while (p.size() - at >= 8) {
-            const size_t length = size_t(loadLe<int32_t>(p.data() + at + 4));
-            if (p.size() - at < 8 + length) break;
-            std::vector<uint8_t> message(p.begin() + long(at), p.begin() + long(at + 8 + length));
-            message.erase(message.begin() + 4, message.begin() + 8);  // keep the sender, drop the length
-            inbox_.push_back(std::move(message));
-            at += 8 + length;
-        }
-        p.erase(p.begin(), p.begin() + long(at));
-    }
-
-    int self_, machines_, loss_;
-    uint32_t seed_;
-    std::vector<uint8_t> outbox_[kMaxMachines];
-    std::vector<uint8_t> partial_[kMaxMachines];
-    std::deque<std::vector<uint8_t>> inbox_;
-};
+// This process's machine on the shared clock (pipe runs only).
+cSharedClock* machineClock = nullptr;
+uint32_t sharedClock() { return shared->clock.ms.load(); }
+void sharedIdle() { machineClock->idle(); }
 
 tGameSetup machineSetup(const tMachinesRun& run, int self, int mapPlayers) {
     tGameSetup setup = {};
@@ -340,11 +204,11 @@ bool shareMap(cCommunicationLib& comm, const tMachinesRun& run, int self) {
     if (self == 0) result = share.beginServe(maps, run.mapName, lacking);
     else if (shared->lacksMap[self]) result = share.beginFetch(1, maps, run.mapName);
     if (result == 1 && (self == 0 || shared->lacksMap[self]))
-        serveUntil(comm, [&] { return (result = share.step()) >= 0 || shared->failed.load() > 0; });
+        serveUntil(comm, [&] { return (result = share.step()) >= 0 || shared->clock.failed.load() > 0; });
     if (result != 1) return false;
     shared->mapShared.fetch_add(1);
-    return serveUntil(comm, [&] { return shared->mapShared.load() == run.machines || shared->failed.load() > 0; }) &&
-           shared->failed.load() == 0;
+    return serveUntil(comm, [&] { return shared->mapShared.load() == run.machines || shared->clock.failed.load() > 0; }) &&
+           shared->clock.failed.load() == 0;
 }
 
 // One machine's online client: its sockets, keys and the client itself.
@@ -447,7 +311,7 @@ tTurnColumns turnColumns() {
 }
 
 // One machine: plays its turns, then keeps serving the others until all are done.
-int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int mapPlayers) {
+int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int mapPlayers) {
     const bool lan = run.transport != tMachinesRun::TRANSPORT_PIPE;  // a real network, on real timers
     const bool online = run.transport == tMachinesRun::TRANSPORT_ONLINE;
     cTimerLib timer(lan ? scaledClock : sharedClock);
@@ -460,8 +324,8 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
         if (!openOnlineSession(comm, onlineMachine, run, self)) {
             std::fprintf(stderr, "machine %d: could not meet the others on the online service at %s\n", self + 1,
                          run.server.c_str());
-            shared->failed.fetch_add(1);
-            shared->finished.fetch_add(1);
+            shared->clock.failed.fetch_add(1);
+            shared->clock.finished.fetch_add(1);
             return 1;
         }
         seatOnlinePlayers(comm, setup, run.machines);
@@ -473,14 +337,14 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
     } else if (lan) {
         if (run.machines > 1 && !openLanSession(comm, run, self)) {
             std::fprintf(stderr, "machine %d: could not join the LAN session\n", self + 1);
-            shared->failed.fetch_add(1);
-            shared->finished.fetch_add(1);
+            shared->clock.failed.fetch_add(1);
+            shared->clock.finished.fetch_add(1);
             return 1;
         }
         if (run.machines > 1 && !shareMap(comm, run, self)) {
             std::fprintf(stderr, "machine %d: the map %s could not be shared\n", self + 1, run.mapName.c_str());
-            shared->failed.fetch_add(1);
-            shared->finished.fetch_add(1);
+            shared->clock.failed.fetch_add(1);
+            shared->clock.finished.fetch_add(1);
             return 1;
         }
         // The application's own road: it takes the session as the transport.
@@ -499,8 +363,8 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
     std::string error;
     if (!runner.load(setup, env, error)) {
         std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
-        shared->failed.fetch_add(1);
-        shared->finished.fetch_add(1);
+        shared->clock.failed.fetch_add(1);
+        shared->clock.finished.fetch_add(1);
         return 1;
     }
     runner.setOrders(run.orders);
@@ -512,12 +376,12 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
     uint64_t* sums = sharedSums() + size_t(self) * size_t(run.turns);
     tTurnColumns* columns = sharedColumns() + size_t(self) * size_t(run.turns);
     int64_t lastTurnAt = realMs();
-    for (int t = 0; t < run.turns && !shared->failed.load(); ++t) {
+    for (int t = 0; t < run.turns && !shared->clock.failed.load(); ++t) {
         if (run.input) run.input(self, t + 1);
         const uint64_t sum = runner.runTurn();
         if (sum == 0 && runner.turn() < t + 1) {
             std::fprintf(stderr, "machine %d: the battle ended at turn %d\n", self + 1, runner.turn());
-            shared->failed.fetch_add(1);
+            shared->clock.failed.fetch_add(1);
             break;
         }
         sums[t] = sum;
@@ -535,18 +399,18 @@ int machineMain(const tMachinesRun& run, cProtocolTransport* pipe, int self, int
         if (self == run.killMachine && t + 1 == run.killTurn) {
             shared->killed[self] = 1;
             if (self == 0) shared->hostKilledAt.store(realMs());
-            shared->finished.fetch_add(1);
+            shared->clock.finished.fetch_add(1);
             _exit(0);  // no goodbye: the others find the links dead
         }
         if (self == run.stallMachine && t + 1 == run.stallTurn)
             usleep(useconds_t(run.stallSeconds / run.timeScale * 1e6));
     }
-    shared->finished.fetch_add(1);
+    shared->clock.finished.fetch_add(1);
     // The others may still need this machine's turns or its blocks.
-    while (shared->finished.load() < run.machines)
+    while (shared->clock.finished.load() < run.machines)
         if (runner.runPass() < 0) lan ? lanIdle() : sharedIdle();
     if (std::getenv("VESKARN_SIM_TRACE"))
-        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self], shared->ms.load());
+        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self], shared->clock.ms.load());
     return shared->completed[self] == run.turns ? 0 : 1;
 }
 
@@ -653,19 +517,17 @@ bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string
 
 // The child process of machine m.
 [[noreturn]] void machineProcess(const tMachinesRun& run, int m, int players, int fds[kMaxMachines][kMaxMachines][2]) {
-    self = m;
     std::signal(SIGPIPE, SIG_IGN);
     if (run.transport != tMachinesRun::TRANSPORT_PIPE) {
         scaleStart = realMs();
         scaleFactor = run.timeScale;
         _exit(machineMain(run, nullptr, m, players));
     }
-    cPipeTransport transport(m, run.machines, run.lossPercent);
-    for (int o = 0; o < run.machines; ++o) {
-        if (o == m) continue;
-        transport.out[o] = fds[m][o][1];
-        transport.in[o] = fds[o][m][0];
-    }
+    cPipeTransport transport(shared->clock, m, run.machines, run.lossPercent);
+    for (int o = 0; o < run.machines; ++o)
+        if (o != m) transport.connect(o, fds[o][m][0], fds[m][o][1]);
+    cSharedClock clock(shared->clock, m, &transport);
+    machineClock = &clock;
     _exit(machineMain(run, &transport, m, players));
 }
 
@@ -696,8 +558,8 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
     }
     std::memset(block, 0, bytes);
     shared = new (block) tShared();
-    shared->generation.store(1);
-    shared->machines = run.machines;
+    shared->clock.generation.store(1);
+    shared->clock.machines = run.machines;
     shared->turns = run.turns;
     if (!findMissingMaps(run, error)) {
         shared->~tShared();
@@ -718,7 +580,7 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
         for (int b = 0; b < run.machines; ++b)
             if (a != b) close(fds[a][b][0]), close(fds[a][b][1]);
     bool ok = children.size() == size_t(run.machines);
-    if (!ok) shared->failed.fetch_add(1);
+    if (!ok) shared->clock.failed.fetch_add(1);
     for (size_t left = children.size(); left > 0; --left) {
         int status = 0;
         const pid_t pid = waitpid(-1, &status, 0);
@@ -727,8 +589,8 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
         // A machine that crashed cannot tell the others: stop them.
         if (WIFSIGNALED(status)) std::fprintf(stderr, "a machine was ended by signal %d\n", WTERMSIG(status));
         ok = false;
-        shared->failed.fetch_add(1);
-        shared->finished.fetch_add(1);
+        shared->clock.failed.fetch_add(1);
+        shared->clock.finished.fetch_add(1);
     }
     result.sums.assign(size_t(run.machines), {});
     result.columns.assign(size_t(run.machines), {});

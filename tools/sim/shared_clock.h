@@ -1,0 +1,56 @@
+// The clock that the simulated machines of one run share across their
+// processes: it moves on only when no message is on its way and every machine
+// waits with nothing due, so each run sees the same times in the same order
+// however the processes are scheduled.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+constexpr int kSimMaxMachines = 8;
+
+// Lives in memory that every machine's process maps.
+struct tSharedClockState {
+    std::atomic<uint32_t> ms;
+    std::atomic<uint32_t> generation;  // moves with the clock, from 1
+    std::atomic<int32_t> finished;     // machines done with their turns
+    std::atomic<int32_t> failed;       // after a failure the clock moves on freely
+    // Messages posted to each machine that have not reached its inbox yet:
+    // in the sender's backlog, in a pipe, or read in part.
+    std::atomic<int32_t> inbound[kSimMaxMachines];
+    // Every message ever posted, to any machine.
+    std::atomic<uint32_t> posted;
+    // The generation at which each machine waits with nothing due; anything
+    // else while it works.
+    std::atomic<uint32_t> idleAt[kSimMaxMachines];
+    int32_t machines;
+};
+
+class cPipeTransport;
+
+class cSharedClock {
+public:
+    // Three timer ticks (of 120 a second) exactly: a step that is no whole
+    // number of ticks makes the turns' arrival jitter, and the clients' extra
+    // delay with it.
+    static constexpr uint32_t kStepMs = 25;
+
+    // `transport` is the machine's own end of the pipes (null: a machine
+    // that receives nothing).
+    cSharedClock(tSharedClockState& state, int self, cPipeTransport* transport);
+
+    uint32_t now() const { return state_.ms.load(); }
+    // A pass with nothing due: waits for a message or for the clock to move,
+    // and moves it when this machine is the last to wait. Messages that
+    // arrive meanwhile end the wait, so a pass takes them at this time;
+    // messages a pass left in the inbox do not (the machine is in a phase
+    // that reads none), else the clock could never move again.
+    void idle();
+
+private:
+    bool everyoneWaits(uint32_t generation) const;
+    bool takeArrivals(uint32_t generation);
+
+    tSharedClockState& state_;
+    int self_;
+    cPipeTransport* transport_;
+};
