@@ -158,7 +158,11 @@ int32_t cIA::stepMoving(tTacticBasic& t) {
     int32_t ended = 0;
     for (int32_t i = 0; i < moves; ++i) {
         const uint16_t r = t.trReq[i];
-        if (r == 0 || r >= IA_REQUESTS) continue;
+        // An entry of 0 holds no move to wait for.
+        if (r == 0 || r >= IA_REQUESTS) {
+            ++ended;
+            continue;
+        }
         const uint8_t st = reqList[r].status;
         if (st == IAREQST_GRANTED || st == IAREQST_FAILED || st == IAREQST_FINISHED) ++ended;
     }
@@ -252,7 +256,7 @@ int32_t cIA::chooseEntry(tTacticBasic& t) {
     for (int32_t i = 0; i < n; ++i) {
         const int32_t ex = list[i].bx * 8 + 4, ey = list[i].by * 8 + 4;
         const int32_t score =
-            rnd->nextInt(10) + 5 * (5 * (list[i].air + list[i].ground) + 2 * chebyshev(t.position.xMed, t.position.yMed, ex, ey) -
+            (rnd ? rnd->nextInt(10) : 0) + 5 * (5 * (list[i].air + list[i].ground) + 2 * chebyshev(t.position.xMed, t.position.yMed, ex, ey) -
                                     absInt(ax - ex) - absInt(ay - ey));
         if (score > best) {
             best = score;
