@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
+#include "world/intel/reconnaissance.h"
 #include "world/movement/move_grid.h"
 
 namespace {
@@ -173,9 +174,13 @@ void BM_NextWaypoint(benchmark::State& state) {
     t.tipo2 = 4;
     std::fill(std::begin(t.reconMask), std::end(t.reconMask), uint8_t(1));
     int32_t found = 0;
+    tPlayerState& known = *w.world.table.state(kAttacker);
     for (auto _ : state) {
-        t.xAtual = 124;
-        t.yAtual = 124;
+        // A block is surveyed once per pass of the sector survey: open them again.
+        for (int bx = 14; bx <= 18; ++bx)
+            for (int by = 14; by <= 18; ++by) known.sectors[bx][by].flags &= uint8_t(~RECON_SURVEYED);
+        t.xAtual = 132;
+        t.yAtual = 132;
         found = w.ai_->nextWaypoint(t, 10, 5, 1);
         benchmark::DoNotOptimize(t.xDest);
     }

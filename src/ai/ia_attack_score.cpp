@@ -166,8 +166,9 @@ int32_t cIA::entryDanger(int32_t bx, int32_t by) {
 }
 
 void cIA::computePlayerFactors() {
-    float* factor = cur().attack.plFactor;
-    std::fill(factor, factor + IA_PLAYERS, 0.0f);
+    // The block is packed: the floats are written through the field, never a pointer.
+    tIaAttackData& attack = cur().attack;
+    for (int32_t i = 0; i < IA_PLAYERS; ++i) attack.plFactor[i] = 0.0f;
     const tPlayerState* known = players ? players->state(curIa) : nullptr;
     if (!known) return;
     double sum[IA_PLAYERS] = {};
@@ -193,7 +194,7 @@ void cIA::computePlayerFactors() {
             m += r == STATUS_NEUTRAL ? 1 : r == STATUS_ALLY ? 2 : 0;
         }
         g += 500 * m;
-        factor[i] = float(std::min(1.0 + double(g) / 12000.0, 1.5));
+        attack.plFactor[i] = float(std::min(1.0 + double(g) / 12000.0, 1.5));
     }
 }
 
