@@ -227,6 +227,28 @@ TEST_F(IaAttackBasicTest, GroupMovesHoldSixUnitsAndGroundUnitsNearTheFirst) {
     EXPECT_EQ(req(t.trReq[3]).transp[0], t.veicReq[9]);
 }
 
+TEST_F(IaAttackBasicTest, AGroundGroupCarriesNoMoreThanTheTransportersLoad) {
+    struct Case {
+        std::map<int, int> research;
+        int32_t groups;
+    };
+    // Loads of 10 against 25, or 25 + 10 once research 32 adds its effect.
+    for (const Case& c : {Case{{}, 3}, Case{{{32, 10}}, 2}}) {
+        freshWorld();
+        useResearch(c.research);
+        types_[8].setU16At(613, 25);
+        types_[7].setU16At(607, 10);
+        tTacticBasic t = tactic(7, 7, 5);
+        ai().requestArmyBatch(t);  // six of type 7
+        for (int i = 0; i < 6; ++i) grant(t.veicReq[i], 20 + i % 2, 20 + i / 2);
+        ai().requestGroupMoves(t);
+        EXPECT_EQ(t.numTr, c.groups);
+        int32_t members = 0;
+        for (int g = 0; g < t.numTr; ++g) members += req(t.trReq[g]).numTransp;
+        EXPECT_EQ(members, 6);
+    }
+}
+
 TEST_F(IaAttackBasicTest, WhenTheMovesEndUnitsShortOfTheApproachLeaveTheArmy) {
     tTacticBasic t = tactic(7, 4, 1);
     ai().requestArmyBatch(t);
