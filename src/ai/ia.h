@@ -33,6 +33,25 @@ using tBlockSurvey = tReconSector;
 // The energy module's power analysis of a base (ai/ia_upkeep.h).
 struct tIaPowerRecord;
 
+// A nine-block survey summed in int32: the sums of the 16-bit and byte
+// counters of many blocks would wrap in the record form.
+struct tIaSurveySums {
+    int32_t aiValue = 0;
+    int32_t counter[8] = {};   // the hostile 16-bit counters at offsets 8..22, in order
+    int32_t enemyBuildings = 0;  // the enemies' per-block building counts (NB)
+    int32_t buildings = 0;       // hostile buildings other than defences (Bb)
+    int32_t defences = 0;        // hostile defence buildings (Bd)
+    int32_t units = 0;           // hostile units (Bu)
+    uint8_t ownersMet = 0;
+    // The counters by meaning (offsets 8, 10, 14, 16, 18, 20 of the record).
+    int32_t hpGround() const { return counter[0]; }
+    int32_t hpAir() const { return counter[1]; }
+    int32_t fireGround() const { return counter[3]; }
+    int32_t fireAir() const { return counter[4]; }
+    int32_t defenceFireGround() const { return counter[5]; }
+    int32_t defenceFireAir() const { return counter[6]; }
+};
+
 class cIA {
 public:
     // --- Saved state (the player blocks, requests and unit table bind) ---
@@ -282,6 +301,32 @@ public:
     int32_t scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* best, int32_t plan);
     int32_t runBasicAttack(tTacticBasic& t, int32_t op);
     int32_t nextWaypoint(tTacticBasic& t, int32_t count1, int32_t count2, int32_t refresh);  // 1 moved on
+    // Scoring (ia_attack_score.cpp).
+    void dropDistantEntries(int32_t x, int32_t y, tIaEntry* list, int32_t count, int32_t limit);
+    int32_t entryDanger(int32_t bx, int32_t by);
+    int32_t unitHitValue(int32_t type);
+    void unitWeaponValues(int32_t type, int32_t& ground, int32_t& air);
+    // The nine-block survey kept wide (surveyBlocks narrows it to its record).
+    void surveySums(int32_t bx, int32_t by, tIaSurveySums& out, bool refresh);
+    double estimateCombat(int32_t t1, int32_t count1, int32_t t2, int32_t count2, const tIaSurveySums& s,
+                          int32_t staticOnly);
+    // The basic attack's steps.
+    void requestArmyBatch(tTacticBasic& t);
+    void requestReinforcements(tTacticBasic& t);
+    int32_t chooseEntry(tTacticBasic& t);  // 1 an approach block was chosen
+    void requestGroupMoves(tTacticBasic& t);
+    int32_t stepBasicAttack(tTacticBasic& t);
+    void orderGroupAttack(tTacticBasic& t, int32_t type, int32_t x, int32_t y);
+    void orderIdleAttack(tTacticBasic& t, int32_t type, int32_t x, int32_t y);
+    void orderGroupRetreat(tTacticBasic& t, int32_t type, int32_t x, int32_t y);
+    // Parts of the tactic's step: assembling, the end of the group moves, the
+    // advance through empty blocks and the fight in a block with targets.
+    int32_t stepAssembling(tTacticBasic& t);
+    int32_t stepMoving(tTacticBasic& t);
+    int32_t advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* arrived);
+    int32_t fightInBlock(tTacticBasic& t, const int32_t* units, const int32_t* idle, const uint16_t* target);
+    bool appendUnitRequest(tTacticBasic& t, int32_t type);  // false: pool or list full
+    void orderArmy(tTacticBasic& t, int32_t type, int32_t x, int32_t y, uint8_t code, bool idleOnly);
 
     // --- Attack module, strategies, missile, lock and strike (ia_attack*.cpp) ---
 

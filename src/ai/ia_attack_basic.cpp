@@ -1,22 +1,485 @@
-// Attack scoring and the basic attack tactic. Until they are in, no position
-// scores and a basic attack fails at once, so the attack cycle only waits.
-#include "ai/ia.h"
+// The basic attack: an army of two unit types in a fixed ratio, gathered
+// through unit requests, brought to an approach block by group moves, then
+// advanced block by block towards its position, fighting what it meets.
+#include <algorithm>
+#include <cstring>
 
-int32_t cIA::findEntryBlocks(tAttackPos& pos, tIaEntry*) {
-    pos.numEntryTer = 0;
-    pos.numEntryAer = 0;
-    return 0;
+#include "ai/ia.h"
+#include "ai/ia_support.h"
+#include "base/random.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
+#include "world/map/cell_grid.h"
+#include "world/map/cell_search.h"
+#include "world/movement/move_grid.h"
+#include "world/sight/lista.h"
+#include "world/sight/targeting.h"
+
+using namespace iasupport;
+
+namespace {
+
+constexpr int32_t kArmyMax = 32;
+// Credits an army may cost, by difficulty.
+constexpr int32_t kArmyBudget[3] = {2500, 7500, 15000};
+constexpr double kWeakShare[3] = {0.33, 0.5, 0.66};
+
+int32_t basicDifficulty(int32_t d) { return d < 0 ? 0 : d > 2 ? 2 : d; }
+bool basicGroundType(int32_t type) { return typeInfoOrEmpty(type).ground != 0; }
+int32_t basicArmySize(const tTacticBasic& t) { return std::clamp(t.num1 + t.num2, 0, kArmyMax); }
+
+// A unit request of the army: one unit of the type, for a worker.
+tIaStep basicUnitRequest(int32_t type) {
+    tIaStep r{};
+    r.num = 1;
+    r.tipo = uint16_t(type);
+    r.request = IAREQ_WORKER;
+    r.flag = 1;
+    return r;
 }
 
-void cIA::computePlayerFactors() {}
+// The unit a request of the army holds, 0 while it is not granted.
+uint16_t basicGrantedUnit(const cIA& owner, uint16_t request) {
+    if (request == 0 || request >= IA_REQUESTS) return 0;
+    const tIaStep& r = owner.reqList[request];
+    return r.status == IAREQST_GRANTED && isObjectIdInRange(r.obj) ? r.obj : 0;
+}
 
-uint8_t cIA::unitRange(int32_t, int32_t) { return 0; }
+bool basicIdle(const tObject& o) {
+    return o.order.order == ORDEM_GUARD && o.stMoveGuard == ST_GUARD_WAITING && o.contOrders == 0;
+}
+bool basicSameBlock(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return ax / 8 == bx / 8 && ay / 8 == by / 8; }
 
-int32_t cIA::scoreBasicAttack(const tAttackPos&, tTacticBasic&, int32_t*, int32_t) { return 0; }
+// The army as it stands: units per group, idle and arrived.
+struct tArmyCount {
+    int32_t units[2] = {0, 0};
+    int32_t idle[2] = {0, 0};
+    int32_t arrived[2] = {0, 0};
+};
 
-int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t) {
-    t.status = TACTIC_FAILED;
+}  // namespace
+
+int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t op) {
+    switch (op) {
+    case TACOP_START:
+        requestArmyBatch(t);
+        t.status = TACTIC_ASSEMBLING;
+        return t.status;
+    case TACOP_PLAN:
+        if (t.status != TACTIC_READY) return t.status;
+        if (chooseEntry(t)) {
+            requestGroupMoves(t);
+            t.status = TACTIC_MOVING;
+        } else {
+            t.status = TACTIC_FAILED;
+        }
+        return t.status;
+    case TACOP_ENGAGE:
+        if (t.status != TACTIC_IN_POSITION) return t.status;
+        t.xAtual = t.xDest = uint8_t(t.entryX * 8 + 4);
+        t.yAtual = t.yDest = uint8_t(t.entryY * 8 + 4);
+        t.inDest1 = t.inDest2 = 1;
+        t.status = TACTIC_ENGAGED;
+        return t.status;
+    case TACOP_STEP:
+        break;
+    case TACOP_STOP: {
+        const int32_t n = basicArmySize(t);
+        for (int32_t i = 0; i < n; ++i) {
+            if (t.trReq[i] != 0) {
+                removeRequest(curIa, IAMOD_ATTACK, t.trReq[i]);
+                t.trReq[i] = 0;
+            }
+            if (t.veicReq[i] != 0) removeRequest(curIa, IAMOD_ATTACK, t.veicReq[i]);
+        }
+        t.num1 = t.num2 = 0;
+        t.status = t.status == TACTIC_DONE ? TACTIC_DONE : TACTIC_FAILED;
+        return t.status;
+    }
+    default:
+        return TACTIC_FAILED;
+    }
+    if (t.status == TACTIC_ASSEMBLING) return stepAssembling(t);
+    if (t.status == TACTIC_MOVING) return stepMoving(t);
+    if (t.status == TACTIC_ENGAGED) {
+        t.status = stepBasicAttack(t);
+        if (t.status == TACTIC_DONE || t.status == TACTIC_FAILED) {
+            const int32_t n = basicArmySize(t);
+            for (int32_t i = 0; i < n; ++i)
+                if (t.veicReq[i] != 0) removeRequest(curIa, IAMOD_ATTACK, t.veicReq[i]);
+            t.num1 = t.num2 = 0;
+        }
+    }
     return t.status;
 }
 
-int32_t cIA::nextWaypoint(tTacticBasic&, int32_t, int32_t, int32_t) { return 0; }
+int32_t cIA::stepAssembling(tTacticBasic& t) {
+    const int32_t num = basicArmySize(t);
+    const int32_t d = basicDifficulty(difficulty);
+    int32_t granted = 0;
+    for (int32_t i = 0; i < num; ++i) {
+        const uint16_t r = t.veicReq[i];
+        if (r == 0 || r >= IA_REQUESTS) continue;
+        tIaStep& q = reqList[r];
+        if (q.status == IAREQST_GRANTED) ++granted;
+        else if (q.status == IAREQST_FAILED || q.status == IAREQST_FINISHED) {
+            q.status = IAREQST_DEFERRED;
+            q.timeOut = 5;
+        }
+    }
+    if (granted < num - t.ratio - 1) return TACTIC_ASSEMBLING;
+    const int32_t credits = economy ? economy->available(curIa) : 0;
+    if (num < 4 + std::min(4 * d, credits / 25000)) {
+        requestArmyBatch(t);
+        return t.status;
+    }
+    const int64_t cost = int64_t(priceOf(t.tipo1)) * t.num1 + int64_t(priceOf(t.tipo2)) * t.num2;
+    tIaSurveySums s;
+    surveySums(t.position.xMed / 8, t.position.yMed / 8, s, false);
+    double v = estimateCombat(t.tipo1, t.num1, t.tipo2, t.num2, s, 0) + 75;
+    v = v < 0 ? 0 : v > 150 ? 150 : v;
+    const bool moneyComes = (economy && economy->currentBalance(curIa) >= 500) || credits >= kArmyBudget[d];
+    if (t.freeReq == 0 && cost < kArmyBudget[d] && v / 150 <= kWeakShare[d] &&
+        t.ratio + num + 1 < std::min(3 * t.numEnemy, kArmyMax) && moneyComes) {
+        requestArmyBatch(t);
+        return t.status;
+    }
+    if (t.freeReq == 0) {
+        requestReinforcements(t);
+        t.freeReq = 1;
+        return t.status;
+    }
+    if (granted == num) t.status = TACTIC_READY;
+    return t.status;
+}
+
+int32_t cIA::stepMoving(tTacticBasic& t) {
+    const int32_t moves = std::clamp(t.numTr, 0, kArmyMax);
+    int32_t ended = 0;
+    for (int32_t i = 0; i < moves; ++i) {
+        const uint16_t r = t.trReq[i];
+        // An entry of 0 holds no move to wait for.
+        if (r == 0 || r >= IA_REQUESTS) {
+            ++ended;
+            continue;
+        }
+        const uint8_t st = reqList[r].status;
+        if (st == IAREQST_GRANTED || st == IAREQST_FAILED || st == IAREQST_FINISHED) ++ended;
+    }
+    if (ended < moves) return TACTIC_MOVING;
+    for (int32_t i = 0; i < moves; ++i) {
+        if (t.trReq[i] != 0) removeRequest(curIa, IAMOD_ATTACK, t.trReq[i]);
+        t.trReq[i] = 0;
+    }
+    t.numTr = 0;
+    t.status = TACTIC_IN_POSITION;
+    // Units that did not reach the approach block leave the army.
+    const int32_t ex = t.entryX * 8 + 4, ey = t.entryY * 8 + 4;
+    int32_t n = basicArmySize(t);
+    for (int32_t i = 0; i < n;) {
+        const uint16_t unit = basicGrantedUnit(*this, t.veicReq[i]);
+        if (unit == 0 || isNear(unit, ex, ey, 10)) {
+            ++i;
+            continue;
+        }
+        if (reqList[t.veicReq[i]].tipo == t.tipo1) --t.num1;
+        else --t.num2;
+        removeRequest(curIa, IAMOD_ATTACK, t.veicReq[i]);
+        t.veicReq[i] = t.veicReq[n - 1];
+        t.veicReq[n - 1] = 0;
+        --n;
+    }
+    return t.status;
+}
+
+// Appends one request to the army's list; a full pool or a full list keeps
+// nothing, and the army asks again later.
+bool cIA::appendUnitRequest(tTacticBasic& t, int32_t type) {
+    const int32_t n = basicArmySize(t);
+    if (n >= kArmyMax) return false;
+    const uint16_t r = addRequest(curIa, IAMOD_ATTACK, basicUnitRequest(type));
+    if (r == 0) return false;
+    t.veicReq[n] = r;
+    return true;
+}
+
+void cIA::requestArmyBatch(tTacticBasic& t) {
+    const int32_t k = t.ratio + (t.tipo1 == t.tipo2 ? 1 : 0);
+    for (int32_t i = 0; i < k; ++i)
+        if (appendUnitRequest(t, t.tipo1)) ++t.num1;
+    if (t.tipo2 != t.tipo1 && appendUnitRequest(t, t.tipo2)) ++t.num2;
+}
+
+void cIA::requestReinforcements(tTacticBasic& t) {
+    const int32_t num = basicArmySize(t);
+    const int32_t d = basicDifficulty(difficulty);
+    const int32_t f1 = countFreeUnits(t.tipo1) / 2;
+    const int32_t f2 = t.tipo1 != t.tipo2 ? countFreeUnits(t.tipo2) / 2 : 0;
+    const int64_t p1 = priceOf(t.tipo1), p2 = priceOf(t.tipo2);
+    int32_t n = 0, m = 0;
+    do {
+        const int32_t a = std::min(f1, t.ratio + n), b = std::min(f2, m + 1);
+        if (a + b + num > kArmyMax || p2 * (b + t.num2) + p1 * (a + t.num1) > kArmyBudget[d]) break;
+        // A ratio below 1 (from a damaged record) would never grow the count.
+        if (a == n && b == m) break;
+        n = a;
+        m = b;
+    } while (n < f1 || m < f2);
+    for (int32_t i = 0; i < n; ++i)
+        if (appendUnitRequest(t, t.tipo1)) ++t.num1;
+    for (int32_t i = 0; i < m; ++i)
+        if (appendUnitRequest(t, t.tipo2)) ++t.num2;
+}
+
+int32_t cIA::chooseEntry(tTacticBasic& t) {
+    tIaEntry list[IA_MAX_ENTRIES];
+    int32_t n = findEntryBlocks(t.position, list);
+    if (moveGrid) std::memcpy(t.reconMask, moveGrid->sectorReached, sizeof t.reconMask);
+    else std::memset(t.reconMask, 0, sizeof t.reconMask);
+    const bool needGround = basicGroundType(t.tipo1) || basicGroundType(t.tipo2);
+    const bool needAir = !basicGroundType(t.tipo1) || !basicGroundType(t.tipo2);
+    for (int32_t i = 0; i < n;) {
+        if ((needGround && list[i].ground == 0) || (needAir && list[i].air == 0)) list[i] = list[--n];
+        else ++i;
+    }
+    const int32_t army = basicArmySize(t);
+    int32_t granted = 0, sx = 0, sy = 0;
+    for (int32_t i = 0; i < army; ++i)
+        if (const uint16_t unit = basicGrantedUnit(*this, t.veicReq[i])) {
+            ++granted;
+            sx += objectPool[unit].xCel;
+            sy += objectPool[unit].yCel;
+        }
+    if (n == 0 || army == 0 || granted == 0) return 0;
+    const int32_t ax = sx / granted, ay = sy / granted;
+    int32_t best = -1000000000, pick = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t ex = list[i].bx * 8 + 4, ey = list[i].by * 8 + 4;
+        const int32_t score =
+            (rnd ? rnd->nextInt(10) : 0) + 5 * (5 * (list[i].air + list[i].ground) + 2 * chebyshev(t.position.xMed, t.position.yMed, ex, ey) -
+                                    absInt(ax - ex) - absInt(ay - ey));
+        if (score > best) {
+            best = score;
+            pick = i;
+        }
+    }
+    t.entryX = list[pick].bx;
+    t.entryY = list[pick].by;
+    t.tipoAer = list[pick].air;
+    t.tipoTer = list[pick].ground;
+    return 1;
+}
+
+// Group moves of at most 6 units each: air units together, ground units as
+// far as a transporter carries them and only those near the first of a pass.
+void cIA::requestGroupMoves(tTacticBasic& t) {
+    const bool robot = players && players->info(curIa) && players->info(curIa)->side == 1;
+    int32_t capacity = typeInfoOrEmpty(robot ? 32 : 8).u16At(613);
+    if (researchTree && researchTree->isCompleted(32, curIa)) capacity += researchTree->effectValue(32);
+    const auto loadOf = [](const tObject& o) {
+        return isBuildingObject(o) ? 3000 : int32_t(typeInfoOrEmpty(o.tipo).carriedWeight());
+    };
+    const int32_t army = basicArmySize(t);
+    bool placed[kArmyMax] = {};
+    int32_t made = std::clamp(t.numTr, 0, kArmyMax);
+    for (bool formed = true; formed;) {
+        formed = false;
+        tIaStep group[2] = {};  // ground first, then air
+        int32_t load = 0, anchorX = 0, anchorY = 0;
+        for (int32_t i = 0; i < army; ++i) {
+            const uint16_t unit = placed[i] ? 0 : basicGrantedUnit(*this, t.veicReq[i]);
+            if (unit == 0) continue;
+            const tObject& o = objectPool[unit];
+            const bool ground = basicGroundType(o.tipo);
+            tIaStep& g = group[ground ? 0 : 1];
+            if (g.numTransp >= IA_MAX_TRANSP) continue;
+            if (ground) {
+                if (g.numTransp == 0) {
+                    anchorX = o.xCel;
+                    anchorY = o.yCel;
+                }
+                const int32_t l = loadOf(o);
+                if (capacity < l + load || !lista || !lista->inCircle(anchorX, anchorY, o.xCel, o.yCel, 2)) continue;
+                load += l;
+            }
+            g.transp[g.numTransp++] = t.veicReq[i];
+            placed[i] = true;
+        }
+        for (tIaStep& g : group) {
+            if (g.numTransp == 0) continue;
+            formed = true;
+            g.num = 1;
+            g.x = uint8_t(t.entryX * 8 + 4);
+            g.y = uint8_t(t.entryY * 8 + 4);
+            g.request = IAREQ_GROUP;
+            g.state = 1;
+            const uint16_t r = made < kArmyMax ? addRequest(curIa, IAMOD_ATTACK, g) : 0;
+            if (r != 0) t.trReq[made++] = r;
+        }
+    }
+    t.numTr = made % 256;
+}
+
+int32_t cIA::stepBasicAttack(tTacticBasic& t) {
+    tArmyCount army;
+    const int32_t n = basicArmySize(t);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t unit = basicGrantedUnit(*this, t.veicReq[i]);
+        if (unit == 0) continue;
+        const tObject& o = objectPool[unit];
+        const int32_t g = o.tipo == t.tipo1 ? 0 : 1;
+        ++army.units[g];
+        if (basicIdle(o)) ++army.idle[g];
+        if (basicIdle(o) || basicSameBlock(o.xCel, o.yCel, t.xDest, t.yDest)) ++army.arrived[g];
+    }
+    if (army.units[0] == 0 && army.units[1] == 0) return TACTIC_FAILED;
+    const int32_t types[2] = {t.tipo1, t.tipo2};
+    int32_t gv[2], av[2];
+    for (int32_t g = 0; g < 2; ++g) {
+        unitWeaponValues(types[g], gv[g], av[g]);
+        gv[g] *= army.units[g];
+        av[g] *= army.units[g];
+    }
+    // The targets in the destination block: per group the weakest it can hit.
+    uint16_t target[2] = {0, 0};
+    int32_t weakest[2] = {8388607, 8388607};
+    bool found = false;
+    for (int32_t x = t.xDest & ~7; x <= (t.xDest | 7) && cellGrid; ++x)
+        for (int32_t y = t.yDest & ~7; y <= (t.yDest | 7); ++y)
+            for (int32_t layer = 0; layer < 2; ++layer) {
+                const bool air = layer == 0;
+                const uint16_t id = air ? cellGrid->objAer(x, y) : cellGrid->objTer(x, y);
+                if (id == 0 || !canPlayerAttack(curIa, id)) continue;
+                const int32_t* hit = air ? av : gv;
+                if (hit[0] == 0 && hit[1] == 0) continue;
+                found = true;
+                for (int32_t g = 0; g < 2; ++g)
+                    if (hit[g] != 0 && objectPool[id].hp < weakest[g]) {
+                        weakest[g] = objectPool[id].hp;
+                        target[g] = id;
+                    }
+            }
+    return found ? fightInBlock(t, army.units, army.idle, target) : advanceArmy(t, army.units, army.arrived);
+}
+
+// Nothing to fight in the destination block: gather there, then move on.
+int32_t cIA::advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* arrived) {
+    uint8_t* inDest[2] = {&t.inDest1, &t.inDest2};
+    const int32_t types[2] = {t.tipo1, t.tipo2};
+    for (int32_t g = 0; g < 2; ++g)
+        if (units[g] > 0 && *inDest[g] == 0) {
+            orderGroupAttack(t, types[g], t.xDest, t.yDest);
+            *inDest[g] = 1;
+        }
+    if (t.tipo1 != t.tipo2 && units[0] > 0 && units[1] > 0 &&
+        (arrived[0] < units[0] / 2 || arrived[1] < units[1] / 2))
+        return TACTIC_ENGAGED;
+    t.xAtual = t.xDest;
+    t.yAtual = t.yDest;
+    t.inDest1 = t.inDest2 = 0;
+    if (nextWaypoint(t, units[0], units[1], 1) == 1) return TACTIC_ENGAGED;
+    if (basicSameBlock(t.xAtual, t.yAtual, t.position.xMed, t.position.yMed)) {
+        t.xDest = t.xAtual;
+        t.yDest = t.yAtual;
+        t.inDest1 = t.inDest2 = 1;
+        return arrived[0] >= units[0] * 3 / 4 && arrived[1] >= units[1] * 3 / 4 ? TACTIC_DONE : TACTIC_ENGAGED;
+    }
+    return TACTIC_ENGAGED;
+}
+
+// Targets in the destination block: a group that would lose while the other
+// could win alone goes back to the last waypoint; the others attack.
+int32_t cIA::fightInBlock(tTacticBasic& t, const int32_t* units, const int32_t* idle, const uint16_t* target) {
+    tIaSurveySums s;
+    surveySums(t.xDest / 8, t.yDest / 8, s, false);
+    const double score[2] = {estimateCombat(t.tipo1, units[0], t.tipo2, 0, s, 1),
+                             estimateCombat(t.tipo1, 0, t.tipo2, units[1], s, 1)};
+    uint8_t* inDest[2] = {&t.inDest1, &t.inDest2};
+    const int32_t types[2] = {t.tipo1, t.tipo2};
+    for (int32_t g = 0; g < 2; ++g) {
+        const int32_t other = 1 - g;
+        if (units[other] > 0 && score[other] > 0 && score[g] < -20 && difficulty != 0) {
+            if (*inDest[g] == 1) {
+                orderGroupRetreat(t, types[g], t.xAtual, t.yAtual);
+                *inDest[g] = 0;
+            }
+        } else if (*inDest[g] == 0) {
+            orderGroupAttack(t, types[g], t.xDest, t.yDest);
+            *inDest[g] = 1;
+        } else if (idle[g] > 0 && target[g] != 0) {
+            orderIdleAttack(t, types[g], objectPool[target[g]].xCel, objectPool[target[g]].yCel);
+        }
+    }
+    return TACTIC_ENGAGED;
+}
+
+void cIA::orderArmy(tTacticBasic& t, int32_t type, int32_t x, int32_t y, uint8_t code, bool idleOnly) {
+    const int32_t n = basicArmySize(t);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t unit = basicGrantedUnit(*this, t.veicReq[i]);
+        if (unit == 0 || reqList[t.veicReq[i]].tipo != type) continue;
+        if (idleOnly && !basicIdle(objectPool[unit])) continue;
+        queueIaOrder(unit, code, x, y, 0);
+    }
+}
+
+void cIA::orderGroupAttack(tTacticBasic& t, int32_t type, int32_t x, int32_t y) {
+    orderArmy(t, type, x, y, ORDEM_ATTACK, false);
+}
+void cIA::orderIdleAttack(tTacticBasic& t, int32_t type, int32_t x, int32_t y) {
+    orderArmy(t, type, x, y, ORDEM_ATTACK, true);
+}
+void cIA::orderGroupRetreat(tTacticBasic& t, int32_t type, int32_t x, int32_t y) {
+    orderArmy(t, type, x, y, ORDEM_MOVE, false);
+}
+
+int32_t cIA::nextWaypoint(tTacticBasic& t, int32_t count1, int32_t count2, int32_t refresh) {
+    int32_t g1 = 0, a1 = 0, g2 = 0, a2 = 0;
+    unitWeaponValues(t.tipo1, g1, a1);
+    unitWeaponValues(t.tipo2, g2, a2);
+    const int64_t ground = int64_t(g1) * count1 + int64_t(g2) * count2;
+    const int64_t air = int64_t(a1) * count1 + int64_t(a2) * count2;
+    const int32_t mx = t.position.xMed / 8, my = t.position.yMed / 8;
+    const bool noGroundUnit = (count1 == 0 || !basicGroundType(t.tipo1)) && (count2 == 0 || !basicGroundType(t.tipo2));
+    if (noGroundUnit) {
+        // An air army may go anywhere within 3 blocks of the target block.
+        std::memset(t.reconMask, 0, sizeof t.reconMask);
+        for (int32_t bx = mx - 3; bx <= mx + 3; ++bx)
+            for (int32_t by = my - 3; by <= my + 3; ++by)
+                if (blockOnMap(bx, by)) t.reconMask[bx * 32 + by] = 1;
+    }
+    const tPlayerState* known = players ? players->state(curIa) : nullptr;
+    const int32_t cx = t.xAtual / 8, cy = t.yAtual / 8;
+    double bestTarget = -1e10, bestEmpty = -1e10;
+    int32_t target = -1, empty = -1;
+    for (int32_t k = 0; k < 8 && known; ++k) {
+        const int32_t bx = cx + kNeighbourX[k], by = cy + kNeighbourY[k];
+        if (!blockOnMap(bx, by) || t.reconMask[bx * 32 + by] == 0) continue;
+        tIaSurveySums s;
+        surveySums(bx, by, s, refresh != 0);
+        double v = estimateCombat(t.tipo1, count1, t.tipo2, count2, s, 1) * 400;
+        v = v < -30000 ? -30000 : v > 30000 ? 30000 : v;
+        const int32_t d = chebyshev(bx, by, mx, my);
+        const tReconSector& own = known->sectors[bx][by];
+        const bool holdsTargets = (ground != 0 && (own.hostileGround != 0 || own.hostileBuildings != 0)) ||
+                                  (air != 0 && own.hostileAir != 0);
+        if (holdsTargets && v - 7500.0 * d > bestTarget) {
+            bestTarget = v - 7500.0 * d;
+            target = k;
+        } else if (!holdsTargets && v - 75000.0 * d > bestEmpty) {
+            bestEmpty = v - 75000.0 * d;
+            empty = k;
+        }
+    }
+    const int32_t pick = target >= 0 ? target : empty;
+    if (pick < 0) {
+        t.xDest = t.position.xMed;
+        t.yDest = t.position.yMed;
+        return 0;
+    }
+    int x = (cx + kNeighbourX[pick]) * 8 + 4, y = (cy + kNeighbourY[pick]) * 8 + 4;
+    findClearCellNear(x, y);
+    t.xDest = uint8_t(x);
+    t.yDest = uint8_t(y);
+    return target >= 0 ? 1 : 0;
+}

@@ -85,6 +85,28 @@ bool reconAndGatherFit(const tDataIA& d) {
     return true;
 }
 
+// A basic attack's counts bound its request lists (32 entries each), and the
+// request indexes it holds index the pool.
+bool basicTacticFits(const uint8_t* slot) {
+    tTacticBasic t;
+    std::memcpy(&t, slot, sizeof t);
+    if (t.num1 < 0 || t.num2 < 0 || t.num1 + t.num2 > 32) return refuse("a basic attack with more than 32 units");
+    if (t.numTr < 0 || t.numTr > 32) return refuse("a basic attack with more than 32 group moves");
+    for (int32_t i = 0; i < 32; ++i)
+        if (t.veicReq[i] >= IA_REQUESTS || t.trReq[i] >= IA_REQUESTS)
+            return refuse("a basic attack request outside the pool");
+    return true;
+}
+
+// The slots that hold a basic attack by strategy (slot 0, slot 1); the other
+// strategies keep other tactic records there.
+bool attackTacticsFit(const tDataIA& d) {
+    const int32_t strat = d.attack.curStrat;
+    const bool basic0 = strat == ATKSTRAT_BASIC || strat == ATKSTRAT_DOUBLE || strat == ATKSTRAT_BASIC_LOCK;
+    const bool basic1 = strat == ATKSTRAT_MISSILE_BASIC || strat == ATKSTRAT_DOUBLE;
+    return (!basic0 || basicTacticFits(d.attack.tactic[0])) && (!basic1 || basicTacticFits(d.attack.tactic[1]));
+}
+
 // Every field of a player block that indexes something or sets a loop count.
 bool playerBlockFits(const tDataIA& d) {
     if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
@@ -111,7 +133,7 @@ bool playerBlockFits(const tDataIA& d) {
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
     // The espionage module answers the module record its mission came from.
     if (d.intel.regMod >= IA_MODULES) return refuse("an espionage wish of a module 16 or more");
-    return upkeepDataFits(d) && reconAndGatherFit(d);
+    return upkeepDataFits(d) && reconAndGatherFit(d) && attackTacticsFit(d);
 }
 
 // Each unit list ends, stays inside the table and shares no entry.

@@ -248,27 +248,40 @@ int32_t cIA::sectorValue(int32_t bx, int32_t by, int32_t* extra) {
     return value;
 }
 
-void cIA::surveyBlocks(int32_t bx, int32_t by, tBlockSurvey& out, bool refresh) {
-    out = tBlockSurvey{};
+void cIA::surveySums(int32_t bx, int32_t by, tIaSurveySums& out, bool refresh) {
+    out = tIaSurveySums{};
     for (int32_t k = 0; k < 9; ++k) {
         const int32_t nx = bx + (k < 8 ? kNeighbourX[k] : 0), ny = by + (k < 8 ? kNeighbourY[k] : 0);
         if (!blockOnMap(nx, ny)) continue;
         if (refresh) updateSector(nx, ny, curIa);
         const tReconSector* s = iaSectorOf(curIa, nx, ny);
         if (!s) continue;
-        out.aiValue += s->aiValue;
-        // The eight hostile 16-bit counters at offsets 8..22, summed with wrap.
-        uint8_t* to = reinterpret_cast<uint8_t*>(&out);
+        out.aiValue = int32_t(uint32_t(out.aiValue) + uint32_t(s->aiValue));
+        // The eight hostile 16-bit counters at offsets 8..22.
         const uint8_t* from = reinterpret_cast<const uint8_t*>(s);
-        for (size_t at = 8; at <= 22; at += 2) storeLe<uint16_t>(to + at, uint16_t(loadLe<uint16_t>(to + at) + loadLe<uint16_t>(from + at)));
-        out.hostileBuildings = uint8_t(out.hostileBuildings + s->hostileBuildings);
-        out.hostileDefences = uint8_t(out.hostileDefences + s->hostileDefences);
-        out.hostileUnits = uint8_t(out.hostileUnits + s->hostileUnits);
+        for (int32_t c = 0; c < 8; ++c) out.counter[c] += loadLe<uint16_t>(from + 8 + 2 * c);
+        out.buildings += s->hostileBuildings;
+        out.defences += s->hostileDefences;
+        out.units += s->hostileUnits;
         out.ownersMet |= s->ownersMet;
         for (int32_t e = 0; players && e < players->count(); ++e)
-            if (players->relation(e, curIa) == STATUS_ENEMY)
-                out.friendlyGround = int16_t(uint16_t(out.friendlyGround) + players->state(e)->minesPerSector[nx][ny]);
+            if (players->relation(e, curIa) == STATUS_ENEMY) out.enemyBuildings += players->state(e)->minesPerSector[nx][ny];
     }
+}
+
+// The record form keeps the low 16 (or 8) bits of each sum.
+void cIA::surveyBlocks(int32_t bx, int32_t by, tBlockSurvey& out, bool refresh) {
+    tIaSurveySums sums;
+    surveySums(bx, by, sums, refresh);
+    out = tBlockSurvey{};
+    out.aiValue = sums.aiValue;
+    uint8_t* to = reinterpret_cast<uint8_t*>(&out);
+    for (int32_t c = 0; c < 8; ++c) storeLe<uint16_t>(to + 8 + 2 * c, uint16_t(sums.counter[c]));
+    out.hostileBuildings = uint8_t(sums.buildings);
+    out.hostileDefences = uint8_t(sums.defences);
+    out.hostileUnits = uint8_t(sums.units);
+    out.ownersMet = sums.ownersMet;
+    out.friendlyGround = int16_t(uint16_t(sums.enemyBuildings));
 }
 
 int32_t cIA::blockThreat(int32_t bx, int32_t by) {

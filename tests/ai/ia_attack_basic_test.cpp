@@ -1,0 +1,442 @@
+// The basic attack: assembling its army through unit requests, the group
+// moves to the approach block, the engagement's advance and fights, the
+// retreat of a group that would lose, the end of the tactic, and the load
+// check of a saved record.
+#include <cstring>
+
+#include "ia_attack_world.h"
+
+namespace {
+
+class IaAttackBasicTest : public IaAttackWorld {
+protected:
+    static constexpr int32_t kEnemy = 1;
+
+    void SetUp() override {
+        IaAttackWorld::SetUp();
+        ai().difficulty = 2;
+        setCredits(0);
+    }
+    // A record aimed at a position around (36, 36) for an army of two types.
+    tTacticBasic tactic(uint16_t tipo1, uint16_t tipo2, int32_t ratio) {
+        tTacticBasic t{};
+        t.position = positionAt(36, 36);
+        t.tipo1 = tipo1;
+        t.tipo2 = tipo2;
+        t.ratio = ratio;
+        return t;
+    }
+    // Grants request r with a new unit of its type at (x, y).
+    uint16_t grant(uint16_t r, int x, int y) {
+        const uint16_t u = unit(req(r).tipo, kAi, x, y);
+        req(r).status = IAREQST_GRANTED;
+        req(r).obj = u;
+        ai().objList[u].alloc = int16_t(r);
+        return u;
+    }
+    int32_t attackRequests() { return block().mod[IAMOD_ATTACK].numReq; }
+    int32_t army(const tTacticBasic& t) { return t.num1 + t.num2; }
+};
+
+TEST_F(IaAttackBasicTest, ABatchAsksForTheRatioOfTheMainTypeAndOneOfTheOther) {
+    struct Case {
+        uint16_t tipo1, tipo2;
+        int32_t ratio, num1, num2;
+    };
+    const Case cases[] = {{7, 4, 2, 2, 1}, {7, 7, 2, 3, 0}, {2, 6, 3, 3, 1}};
+    for (const Case& c : cases) {
+        tTacticBasic t = tactic(c.tipo1, c.tipo2, c.ratio);
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_START), TACTIC_ASSEMBLING);
+        EXPECT_EQ(t.num1, c.num1);
+        EXPECT_EQ(t.num2, c.num2);
+        for (int i = 0; i < army(t); ++i) {
+            const tIaStep& r = req(t.veicReq[i]);
+            EXPECT_EQ(r.tipo, i < c.num1 ? c.tipo1 : c.tipo2) << i;
+            EXPECT_EQ(r.request, IAREQ_WORKER);
+            EXPECT_EQ(r.flag, 1);
+            EXPECT_EQ(r.num, 1);
+        }
+        EXPECT_EQ(t.veicReq[army(t)], 0);
+        ai().runBasicAttack(t, TACOP_STOP);
+        EXPECT_EQ(attackRequests(), 0);
+    }
+}
+
+TEST_F(IaAttackBasicTest, AssemblingRetriesFailedRequestsAndGrowsASmallArmy) {
+    tTacticBasic t = tactic(7, 4, 2);
+    ai().runBasicAttack(t, TACOP_START);
+    req(t.veicReq[0]).status = IAREQST_FAILED;
+    req(t.veicReq[1]).status = IAREQST_FINISHED;
+    // Three units, fewer than 4 + min(4 x 2, 0): one more batch.
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+    EXPECT_EQ(req(t.veicReq[0]).status, IAREQST_DEFERRED);
+    EXPECT_EQ(req(t.veicReq[0]).timeOut, 5);
+    EXPECT_EQ(req(t.veicReq[1]).status, IAREQST_DEFERRED);
+    EXPECT_EQ(army(t), 6);
+    // Six asked, none granted: fewer than 6 - 2 - 1 waits without asking more.
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+    EXPECT_EQ(army(t), 6);
+    for (int i = 0; i < 3; ++i) grant(t.veicReq[i], 20 + i, 20);
+    // Three granted of 6 = 6 - 2 - 1; 6 is not below 4 + min(8, 0 / 25,000).
+    setCredits(100000);
+    // With 100,000 credits 6 is below 4 + min(8, 4): the army grows again.
+    ai().runBasicAttack(t, TACOP_STEP);
+    EXPECT_EQ(army(t), 9);
+}
+
+TEST_F(IaAttackBasicTest, AStrongOrDearArmyAsksForFreeUnitsOnceThenStandsReady) {
+    ai().difficulty = 0;  // 4 + min(0, ...) units suffice; 2,500 credits a batch
+    tTacticBasic t = tactic(7, 4, 2);
+    t.numEnemy = 10;
+    ai().runBasicAttack(t, TACOP_START);
+    ai().requestArmyBatch(t);
+    for (int i = 0; i < army(t); ++i) grant(t.veicReq[i], 20 + i, 20);
+    // Free units: 6 of type 7 (3 may join), 4 of type 4 (2 may join).
+    for (int i = 0; i < 6; ++i) unit(7, kAi, 40 + i, 10);
+    for (int i = 0; i < 4; ++i) unit(4, kAi, 40 + i, 12);
+    // Cost 4 x 500 + 2 x 400 is past 2,500: no batch, the free units are asked for.
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+    EXPECT_EQ(t.freeReq, 1);
+    EXPECT_EQ(army(t), 6);  // even one more of each would pass 2,500
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_READY);
+}
+
+TEST_F(IaAttackBasicTest, ReinforcementsStopAtTheBudgetOfTheDifficulty) {
+    struct Case {
+        int32_t difficulty, num1, num2;
+    };
+    // 3 + 2 free units may join; 2 + 1 in the army already.
+    for (const Case c : {Case{2, 5, 3}, Case{1, 5, 3}, Case{0, 2, 1}}) {
+        freshWorld();
+        ai().difficulty = c.difficulty;
+        for (int i = 0; i < 6; ++i) unit(7, kAi, 40 + i, 10);
+        for (int i = 0; i < 4; ++i) unit(4, kAi, 40 + i, 12);
+        tTacticBasic t = tactic(7, 4, 2);
+        ai().requestArmyBatch(t);
+        ai().requestReinforcements(t);
+        EXPECT_EQ(t.num1, c.num1) << c.difficulty;
+        EXPECT_EQ(t.num2, c.num2) << c.difficulty;
+    }
+}
+
+TEST_F(IaAttackBasicTest, AFullPoolStoresNoRequestAndStopSkipsTheEmptyEntries) {
+    while (file(IAMOD_SCRIPT, requestOf(IAREQ_CREDITS, 1, 0)) != 0) {
+    }
+    const int32_t total = ai().totalReq;
+    tTacticBasic t = tactic(7, 4, 2);
+    t.ratio = 0;  // a damaged ratio must not stall the reinforcement count
+    ai().runBasicAttack(t, TACOP_START);
+    EXPECT_EQ(army(t), 0);
+    EXPECT_EQ(t.veicReq[0], 0);
+    unit(7, kAi, 40, 10);
+    unit(7, kAi, 41, 10);
+    ai().requestReinforcements(t);
+    EXPECT_EQ(army(t), 0);
+    t.num1 = 2;  // entries of 0 as an older record may hold them
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STOP), TACTIC_FAILED);
+    EXPECT_EQ(ai().totalReq, total);
+}
+
+TEST_F(IaAttackBasicTest, StopRemovesEveryRequestAndKeepsADoneAttackDone) {
+    tTacticBasic t = tactic(7, 4, 2);
+    ai().runBasicAttack(t, TACOP_START);
+    t.trReq[1] = file(IAMOD_ATTACK, requestOf(IAREQ_GROUP, 1, 0));
+    EXPECT_EQ(attackRequests(), 4);
+    t.status = TACTIC_DONE;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STOP), TACTIC_DONE);
+    EXPECT_EQ(attackRequests(), 0);
+    EXPECT_EQ(t.trReq[1], 0);
+    EXPECT_EQ(army(t), 0);
+    t.status = TACTIC_MOVING;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STOP), TACTIC_FAILED);
+    EXPECT_EQ(ai().runBasicAttack(t, 7), TACTIC_FAILED);
+    t.status = TACTIC_ASSEMBLING;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_PLAN), TACTIC_ASSEMBLING);   // only when ready
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_ENGAGE), TACTIC_ASSEMBLING); // only in position
+}
+
+TEST_F(IaAttackBasicTest, TheApproachIsDrawnPerEntryWithItsClassesDistanceAndTheArmysPlace) {
+    tTacticBasic t = tactic(7, 2, 1);
+    ai().runBasicAttack(t, TACOP_START);
+    grant(t.veicReq[0], 10, 12);
+    grant(t.veicReq[1], 14, 16);
+    // The entries as the choice sees them: the ground-less ones dropped by
+    // moving the last entry into their place.
+    tAttackPos probe = t.position;
+    tIaEntry list[IA_MAX_ENTRIES];
+    int32_t n = ai().findEntryBlocks(probe, list);
+    for (int32_t i = 0; i < n;) {
+        if (list[i].ground == 0) list[i] = list[--n];
+        else ++i;
+    }
+    ASSERT_GT(n, 1);
+    cRandom copy = random_;
+    int32_t best = -1000000000, pick = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const int ex = list[i].bx * 8 + 4, ey = list[i].by * 8 + 4;
+        const int score = copy.nextInt(10) + 5 * (5 * (list[i].air + list[i].ground) +
+                                                  2 * std::max(std::abs(36 - ex), std::abs(36 - ey)) -
+                                                  std::abs(12 - ex) - std::abs(14 - ey));
+        if (score > best) {
+            best = score;
+            pick = i;
+        }
+    }
+    RndDrawCounter draws;
+    t.status = TACTIC_READY;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_PLAN), TACTIC_MOVING);
+    EXPECT_EQ(draws.count(), n);
+    EXPECT_EQ(t.entryX, list[pick].bx);
+    EXPECT_EQ(t.entryY, list[pick].by);
+    EXPECT_EQ(t.tipoTer, list[pick].ground);
+    EXPECT_EQ(std::memcmp(t.reconMask, moveGrid_->sectorReached, sizeof t.reconMask), 0);
+    // No unit granted: no approach is chosen and the tactic fails.
+    tTacticBasic none = tactic(7, 2, 1);
+    ai().runBasicAttack(none, TACOP_START);
+    none.status = TACTIC_READY;
+    EXPECT_EQ(ai().runBasicAttack(none, TACOP_PLAN), TACTIC_FAILED);
+}
+
+TEST_F(IaAttackBasicTest, GroupMovesHoldSixUnitsAndGroundUnitsNearTheFirst) {
+    types_[8].setU16At(613, 100);
+    types_[7].setU16At(607, 10);
+    tTacticBasic t = tactic(7, 4, 8);
+    ai().requestArmyBatch(t);  // 8 of type 7, 1 of type 4
+    ai().requestArmyBatch(t);
+    const int near[8][2] = {{21, 21}, {20, 21}, {22, 21}, {21, 20}, {21, 22}, {20, 20}, {22, 22}, {21, 23}};
+    for (int i = 0; i < 8; ++i) grant(t.veicReq[i], near[i][0], near[i][1]);
+    grant(t.veicReq[8], 30, 30);   // air
+    grant(t.veicReq[9], 50, 50);   // type 7, far from the others
+    grant(t.veicReq[10], 51, 50);  // type 7 of the second batch, beside it
+    t.entryX = 2;
+    t.entryY = 5;
+    ai().requestGroupMoves(t);
+    ASSERT_EQ(t.numTr, 4);
+    const int32_t sizes[4] = {6, 1, 2, 2};
+    for (int g = 0; g < 4; ++g) {
+        const tIaStep& r = req(t.trReq[g]);
+        EXPECT_EQ(r.numTransp, sizes[g]) << g;
+        EXPECT_EQ(r.request, IAREQ_GROUP);
+        EXPECT_EQ(r.state, 1);
+        EXPECT_EQ(r.x, 20);
+        EXPECT_EQ(r.y, 44);
+    }
+    EXPECT_EQ(req(t.trReq[0]).transp[0], t.veicReq[0]);
+    EXPECT_EQ(req(t.trReq[1]).transp[0], t.veicReq[8]);
+    EXPECT_EQ(req(t.trReq[2]).transp[0], t.veicReq[6]);
+    EXPECT_EQ(req(t.trReq[3]).transp[0], t.veicReq[9]);
+}
+
+TEST_F(IaAttackBasicTest, AGroundGroupCarriesNoMoreThanTheTransportersLoad) {
+    struct Case {
+        std::map<int, int> research;
+        int32_t groups;
+    };
+    // Loads of 10 against 25, or 25 + 10 once research 32 adds its effect.
+    for (const Case& c : {Case{{}, 3}, Case{{{32, 10}}, 2}}) {
+        freshWorld();
+        useResearch(c.research);
+        types_[8].setU16At(613, 25);
+        types_[7].setU16At(607, 10);
+        tTacticBasic t = tactic(7, 7, 5);
+        ai().requestArmyBatch(t);  // six of type 7
+        for (int i = 0; i < 6; ++i) grant(t.veicReq[i], 20 + i % 2, 20 + i / 2);
+        ai().requestGroupMoves(t);
+        EXPECT_EQ(t.numTr, c.groups);
+        int32_t members = 0;
+        for (int g = 0; g < t.numTr; ++g) members += req(t.trReq[g]).numTransp;
+        EXPECT_EQ(members, 6);
+    }
+}
+
+TEST_F(IaAttackBasicTest, WhenTheMovesEndUnitsShortOfTheApproachLeaveTheArmy) {
+    tTacticBasic t = tactic(7, 4, 1);
+    ai().requestArmyBatch(t);
+    t.entryX = 2;
+    t.entryY = 2;
+    grant(t.veicReq[0], 20, 20);  // at the approach
+    grant(t.veicReq[1], 60, 60);  // far away
+    t.trReq[0] = file(IAMOD_ATTACK, requestOf(IAREQ_GROUP, 1, 0));
+    t.trReq[1] = file(IAMOD_ATTACK, requestOf(IAREQ_GROUP, 1, 0));
+    t.numTr = 2;
+    t.status = TACTIC_MOVING;
+    req(t.trReq[0]).status = IAREQST_FINISHED;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_MOVING);
+    req(t.trReq[1]).status = IAREQST_FAILED;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_IN_POSITION);
+    EXPECT_EQ(t.numTr, 0);
+    EXPECT_EQ(t.trReq[0], 0);
+    EXPECT_EQ(t.num1, 1);
+    EXPECT_EQ(t.num2, 0);
+    EXPECT_EQ(attackRequests(), 1);
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_ENGAGE), TACTIC_ENGAGED);
+    EXPECT_EQ(t.xAtual, 20);
+    EXPECT_EQ(t.yDest, 20);
+    EXPECT_EQ(t.inDest1 + t.inDest2, 2);
+}
+
+TEST_F(IaAttackBasicTest, AGroupThatWouldLoseGoesBackUnlessTheDifficultyIsZero) {
+    // Group 1 (type 7) cannot hit the enemy flyer and meets ground fire;
+    // group 2 (type 4) can win alone.
+    for (const int32_t difficulty : {2, 0}) {
+        freshWorld();
+        knowAllBlocks();
+        ai().difficulty = difficulty;
+        tTacticBasic t = tactic(7, 4, 1);
+        ai().requestArmyBatch(t);
+        const uint16_t ground = grant(t.veicReq[0], 20, 20);
+        const uint16_t flyer = grant(t.veicReq[1], 21, 20);
+        const uint16_t foe = place(4, kEnemy, 28, 26);
+        known(3, 3).hostileAir = 400;
+        known(3, 3).hostileFireGround = 500;
+        t.status = TACTIC_ENGAGED;
+        t.xAtual = 20;
+        t.yAtual = 20;
+        t.xDest = 28;
+        t.yDest = 28;
+        t.inDest1 = t.inDest2 = 1;
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ENGAGED);
+        const std::vector<tOrder> back = recorder.of(ground);
+        if (difficulty == 2) {
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].order, ORDEM_MOVE);
+            EXPECT_EQ(back[0].x, 20);
+            EXPECT_EQ(t.inDest1, 0);
+        } else {
+            EXPECT_TRUE(back.empty());
+            EXPECT_EQ(t.inDest1, 1);
+        }
+        const std::vector<tOrder> fight = recorder.of(flyer);
+        ASSERT_EQ(fight.size(), 1u) << difficulty;
+        EXPECT_EQ(fight[0].order, ORDEM_ATTACK);
+        EXPECT_EQ(fight[0].x, objectPool[foe].xCel);
+        EXPECT_EQ(fight[0].y, objectPool[foe].yCel);
+    }
+}
+
+TEST_F(IaAttackBasicTest, AnArmyStandingInThePositionsBlockIsDone) {
+    tTacticBasic t = tactic(7, 4, 1);
+    ai().requestArmyBatch(t);
+    grant(t.veicReq[0], 36, 36);
+    grant(t.veicReq[1], 37, 36);
+    t.status = TACTIC_ENGAGED;
+    t.xAtual = t.xDest = 36;
+    t.yAtual = t.yDest = 36;
+    t.inDest1 = t.inDest2 = 1;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_DONE);
+    EXPECT_EQ(army(t), 0);
+    EXPECT_EQ(attackRequests(), 0);
+    // No unit left: the engagement fails.
+    tTacticBasic gone = tactic(7, 4, 1);
+    ai().requestArmyBatch(gone);
+    gone.status = TACTIC_ENGAGED;
+    EXPECT_EQ(ai().runBasicAttack(gone, TACOP_STEP), TACTIC_FAILED);
+}
+
+TEST_F(IaAttackBasicTest, TheAdvanceSendsBothGroupsAndWaitsForHalfOfEach) {
+    tTacticBasic t = tactic(7, 4, 2);
+    ai().requestArmyBatch(t);
+    const uint16_t a = grant(t.veicReq[0], 10, 10);
+    const uint16_t b = grant(t.veicReq[1], 10, 11);
+    const uint16_t c = grant(t.veicReq[2], 11, 10);
+    for (uint16_t u : {a, b}) objectPool[u].order.order = ORDEM_MOVE;  // busy elsewhere
+    t.status = TACTIC_ENGAGED;
+    t.xAtual = 12;
+    t.yAtual = 12;
+    t.xDest = 20;
+    t.yDest = 12;
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ENGAGED);
+    for (uint16_t u : {a, b, c}) {
+        ASSERT_EQ(recorder.of(u).size(), 1u) << u;
+        EXPECT_EQ(recorder.of(u)[0].order, ORDEM_ATTACK);
+        EXPECT_EQ(recorder.of(u)[0].x, 20);
+        EXPECT_EQ(recorder.of(u)[0].y, 12);
+    }
+    EXPECT_EQ(t.inDest1 + t.inDest2, 2);
+    EXPECT_EQ(t.xAtual, 12);  // none of group 1 has arrived: the army waits
+    recorder.clear();
+    for (uint16_t u : {a, b, c}) {
+        objectPool[u].order.order = ORDEM_GUARD;
+        objectPool[u].contOrders = 0;
+    }
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ENGAGED);
+    EXPECT_EQ(t.xAtual, 20);  // the waypoint is reached; the next one is chosen
+    EXPECT_TRUE(recorder.orders().empty());
+}
+
+TEST_F(IaAttackBasicTest, AnAirArmyAdvancesOnlyWithinThreeBlocksOfItsTarget) {
+    tTacticBasic t = tactic(4, 4, 1);
+    t.position = positionAt(12, 12);
+    t.xAtual = 6 * 8 + 4;
+    t.yAtual = 6 * 8 + 4;
+    EXPECT_EQ(ai().nextWaypoint(t, 2, 0, 0), 0);
+    EXPECT_EQ(t.xDest, 12);  // no block in reach: the position itself
+    EXPECT_EQ(t.reconMask[4 * 32 + 4], 1);
+    EXPECT_EQ(t.reconMask[5 * 32 + 4], 0);
+    t.xAtual = 5 * 8 + 4;
+    t.yAtual = 5 * 8 + 4;
+    EXPECT_EQ(ai().nextWaypoint(t, 2, 0, 0), 0);
+    EXPECT_EQ(t.xDest / 8, 4);  // the one neighbour inside the mask
+    EXPECT_EQ(t.yDest / 8, 4);
+    // A block with hostile air units is a target block: it wins over a
+    // nearer empty one and the advance reports it.
+    known(4, 3).hostileAir = 50;
+    t.xAtual = 4 * 8 + 4;
+    t.yAtual = 4 * 8 + 4;
+    EXPECT_EQ(ai().nextWaypoint(t, 2, 0, 0), 1);
+    EXPECT_EQ(t.xDest / 8, 4);
+    EXPECT_EQ(t.yDest / 8, 3);
+    known(4, 3).hostileAir = 0;
+    EXPECT_EQ(ai().nextWaypoint(t, 2, 0, 0), 0);
+    EXPECT_EQ(t.xDest / 8, 3);  // the empty block nearest the target
+    EXPECT_EQ(t.yDest / 8, 3);
+}
+
+// The saved record's counts bound the request lists it walks.
+class IaAttackSaveTest : public AiFixture {
+protected:
+    void SetUp() override {
+        AiFixture::SetUp();
+        startAi({1});
+    }
+    std::vector<uint8_t> savedWith(int32_t strat, int slot, void (*damage)(tTacticBasic&)) {
+        tDataIA& d = ai().dataIA[1];
+        d.attack.curStrat = strat;
+        tTacticBasic t{};
+        t.num1 = 20;
+        t.num2 = 12;
+        t.numTr = 32;
+        damage(t);
+        std::memcpy(d.attack.tactic[slot], &t, sizeof t);
+        std::vector<uint8_t> out;
+        ai().save(out);
+        return out;
+    }
+};
+
+TEST_F(IaAttackSaveTest, ABasicAttackWhoseCountsPassTheListsIsRefused) {
+    struct Case {
+        const char* name;
+        int32_t strat;
+        int slot;
+        void (*damage)(tTacticBasic&);
+        int32_t loads;
+    };
+    const Case cases[] = {
+        {"32 units and 32 moves", ATKSTRAT_BASIC, 0, [](tTacticBasic&) {}, 1},
+        {"33 units", ATKSTRAT_BASIC, 0, [](tTacticBasic& t) { t.num2 = 13; }, 0},
+        {"a negative count", ATKSTRAT_DOUBLE, 1, [](tTacticBasic& t) { t.num1 = -1; }, 0},
+        {"33 moves", ATKSTRAT_MISSILE_BASIC, 1, [](tTacticBasic& t) { t.numTr = 33; }, 0},
+        {"a request outside the pool", ATKSTRAT_BASIC_LOCK, 0, [](tTacticBasic& t) { t.trReq[31] = 4096; }, 0},
+        {"the missile's record in slot 0", ATKSTRAT_MISSILE, 0, [](tTacticBasic& t) { t.num1 = 1000; }, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = savedWith(c.strat, c.slot, c.damage);
+        cIA target;
+        target.init();
+        EXPECT_EQ(target.load(bytes.data(), bytes.size()), c.loads) << c.name;
+        std::memset(ai().dataIA[1].attack.tactic, 0, sizeof ai().dataIA[1].attack.tactic);
+    }
+}
+
+}  // namespace
