@@ -300,6 +300,8 @@ void cSaveGameFeature::quickLoad() { loadGame(quickSaveName().c_str()); }
 
 int cSaveGameFeature::loadGame(const char* name) {
     if (!control_ || !name || !name[0]) return LOAD_REFUSED;
+    // A load is this machine's alone: in a networked game it would leave its peers.
+    if (!appState.gameSetup.singlePlayer) return LOAD_REFUSED;
     const std::string shown = name;
     if (control_->load(fileOf(name).c_str(), 0) == 1) {
         announce(kTextLoaded, shown.c_str());
