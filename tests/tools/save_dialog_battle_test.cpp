@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ia.h"
 #include "app/save_hooks.h"
 #include "base/app_state.h"
 #include "base/memory_heap.h"
@@ -231,18 +232,21 @@ TEST_F(SaveDialog, QuickSaveGoesThroughTheTurnsAndQuickLoadTakesTheBattleBack) {
     EXPECT_TRUE(lineShown("Game loaded: Quick save"));
 }
 
-// A battle saved through the dialog at turn 20 and loaded from it at turn
-// 40 goes on as the battle that was never interrupted.
+// A battle saved through the dialog at turn 60 and loaded from it 40 turns
+// later goes on as the battle that was never interrupted: its world and its
+// computer players alike.
 TEST_F(SaveDialog, ALoadFromTheDialogContinuesTheBattleBitForBit) {
-    std::map<int32_t, uint64_t> unbroken;
+    constexpr int kSaveAt = 60, kLoadAfter = 40, kUntil = 160;
+    std::map<int32_t, std::pair<uint64_t, uint64_t>> unbroken;
     {
         BattleRunner runner;
         ASSERT_NO_FATAL_FAILURE(startDuel(runner));
-        for (int t = 0; t < 70; ++t) runner.runTurn(), unbroken[multi->tickSyncAtual] = worldChecksum();
+        while (multi->tickSyncAtual < kUntil)
+            runner.runTurn(), unbroken[multi->tickSyncAtual] = {worldChecksum(), computerPlayerChecksum()};
     }
     BattleRunner runner;
     ASSERT_NO_FATAL_FAILURE(startDuel(runner));
-    for (int t = 0; t < 20; ++t) runner.runTurn();
+    for (int t = 0; t < kSaveAt; ++t) runner.runTurn();
     static uint64_t hashAtSave;
     static int32_t turnAtSave;
     static void (*saveGame)(const char*);
@@ -255,8 +259,7 @@ TEST_F(SaveDialog, ALoadFromTheDialogContinuesTheBattleBitForBit) {
     runCommand(runner);
     multiHooks.saveGame = saveGame;
     ASSERT_TRUE(exists("Mid"));
-    for (int t = 0; t < 20; ++t) runner.runTurn();
-    ASSERT_GT(multi->tickSyncAtual, turnAtSave + 15);
+    for (int t = 0; t < kLoadAfter; ++t) runner.runTurn();
 
     dialog().handleInput(204);
     ASSERT_STREQ(dialog().name(), "Mid");
@@ -265,14 +268,15 @@ TEST_F(SaveDialog, ALoadFromTheDialogContinuesTheBattleBitForBit) {
     EXPECT_EQ(multi->tickSyncAtual, turnAtSave);
     EXPECT_EQ(worldChecksum(), hashAtSave) << "the state right after the load is the saved one";
     int compared = 0;
-    while (multi->tickSyncAtual < 60) {
+    while (multi->tickSyncAtual < kUntil) {
         ASSERT_TRUE(runner.advanceTurn());
         const int32_t turn = multi->tickSyncAtual;
         ASSERT_TRUE(unbroken.count(turn)) << turn;
-        ASSERT_EQ(worldChecksum(), unbroken[turn]) << "turn " << turn;
+        ASSERT_EQ(worldChecksum(), unbroken[turn].first) << "turn " << turn;
+        ASSERT_EQ(computerPlayerChecksum(), unbroken[turn].second) << "turn " << turn;
         ++compared;
     }
-    EXPECT_GT(compared, 30);
+    EXPECT_GT(compared, kUntil - kSaveAt - 5);
 }
 
 TEST_F(SaveDialog, ABrokenLoadEndsTheBattleToTheMenuAndARefusedOneKeepsIt) {
