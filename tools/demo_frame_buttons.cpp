@@ -129,6 +129,12 @@ std::vector<int> pageRows(int page) {
 
 int rowHeight(int id) { return isSettingUp(id) ? kSettingRowH : kRowH; }
 
+// The save dialog draws its own rows, name field, chosen name and thumbs
+// over the menu's band: the buttons' faces would cover them.
+bool drawnByTheDialog(int id) {
+    return id == 185 || (id >= 188 && id <= 192) || id == 195 || id == 201 || (id >= 204 && id <= 208) || id == 211;
+}
+
 // The save page's name field is an edit field, the two list thumbs drag
 // areas and the load page's chosen name a display; the rest are buttons.
 uint8_t controlType(int id) {
@@ -178,7 +184,8 @@ void placePage(std::vector<uint8_t>& hot, int mode, int page, const tArt& art) {
         for (size_t j = size_t(column) * kRowsPerColumn; j < k; ++j) y += rowHeight(rows[j]);
         const int x = left + column * (kMenuButtonW + kColumnGap), id = rows[k];
         if (!isSettingUp(id)) {
-            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, art.menuButton, controlType(id), false, true});
+            const int32_t cell = drawnByTheDialog(id) ? -1 : art.menuButton;
+            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, cell, controlType(id), false, true});
             continue;
         }
         // Its label over the controls: the down step, the slider and the up step.

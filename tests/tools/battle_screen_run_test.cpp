@@ -1884,9 +1884,16 @@ TEST_F(DrivenSaveDialog, ANameTypedOnTheSavePageIsSavedOnItsTurnAndTheLoadPageLo
         hashAtSave = worldChecksum(), turnAtSave = multi->tickSyncAtual;
         saveGame(name);
     };
+    const std::vector<uint16_t> emptyList = screenPixels(ui.lib);
     typeName(ui, "Outpost");
     turns(ui, 4, played);
     multiHooks.saveGame = saveGame;
+    const tHotspot& row = hotspotLib->hotspot(188);
+    EXPECT_TRUE(regionDiffers(emptyList, screenPixels(ui.lib), ui.lib.width(), row.x, row.y, row.w, row.h))
+        << "the row shows the save's name";
+    if (const char* keep = std::getenv("DRIVEN_SHOTS")) {
+        ASSERT_EQ(ui.lib.saveBmp(std::string(keep) + "/save-page.bmp", {0, 0, 800, 600}), 1);
+    }
     ASSERT_TRUE(plat::fileExists(folder + "/Outpost.SAV")) << "the command's turn wrote the save";
     EXPECT_EQ(hotspotLib->hotspot(188).hidden, 0) << "its row shows";
     EXPECT_EQ(hotspotLib->hotspot(189).hidden, 1);

@@ -28,6 +28,7 @@
 #include "save_header_writer.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
+#include "world/player_table.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -277,6 +278,35 @@ TEST_F(SaveDialog, ALoadFromTheDialogContinuesTheBattleBitForBit) {
         ++compared;
     }
     EXPECT_GT(compared, kUntil - kSaveAt - 5);
+}
+
+// What a load rebuilds around the loaded state: a computer's pause ends, a
+// single player's pauses cost nothing, and a save of the other side is told
+// apart for that load only.
+TEST_F(SaveDialog, ALoadLiftsAComputersPauseAndKnowsASaveOfTheOtherSide) {
+    BattleRunner runner;
+    ASSERT_NO_FATAL_FAILURE(startDuel(runner));
+    for (int t = 0; t < 3; ++t) runner.runTurn();
+    ASSERT_EQ(players->kind(1), PLKIND_COMPUTER);
+    batInfo->paused = 1, batInfo->pausingPlayer = 1;
+    appState.gameSetup.pauseRule = 1;
+    ASSERT_EQ(control().save("Paused"), cSaveControl::SAVE_DONE);
+    batInfo->paused = 0;
+    dialog().init(control(), 1);
+    ASSERT_EQ(dialog().loadGame("Paused"), cSaveGameFeature::LOAD_DONE);
+    EXPECT_EQ(batInfo->paused, 0) << "the computer's pause ends with the load";
+    EXPECT_EQ(appState.gameSetup.pauseRule, 4) << "the stored rule gives way to free pauses";
+    EXPECT_EQ(control().sideChanged(), 0);
+
+    // The same save with the other side as the local one.
+    std::string bytes = fileBytes("Paused");
+    const int32_t side = players->info(PLAYER_LOCAL)->side == 1 ? 0 : 1;
+    bytes[345] = char(side);
+    testsupport::writeFile(saves_ + "/Other.SAV", bytes);
+    ASSERT_EQ(control().load("Other.SAV", 0), 1) << control().lastError();
+    EXPECT_EQ(control().sideChanged(), 1);
+    ASSERT_EQ(control().load("Paused.SAV", 0), 1);
+    EXPECT_EQ(control().sideChanged(), 0) << "for that load only";
 }
 
 TEST_F(SaveDialog, ABrokenLoadEndsTheBattleToTheMenuAndARefusedOneKeepsIt) {
