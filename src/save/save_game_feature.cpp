@@ -340,8 +340,9 @@ void cSaveGameFeature::deleteSave(const char* name, int page) {
 
 // --- input ------------------------------------------------------------------------------
 
+// The delete question: the page's two buttons give way to Yes and No.
 void cSaveGameFeature::showConfirm(int yes, int no, int hide1, int hide2, bool hideField) {
-    setQuestion(hideField || yes == HS_LOAD_DELETE_YES ? kQuestionDelete : kQuestionOverwrite);
+    setQuestion(kQuestionDelete);
     for (int n : {hide1, hide2}) disable(n), hide(n);
     for (int n : {yes, no}) reset(n);
     if (hideField) hide(HS_FIELD);
