@@ -65,6 +65,9 @@ void restartClocks() {
     const int32_t now = timer ? timer->getTicks() : 0;
     if (batInfo) batInfo->fpsWindowStart = batInfo->lastFrameTime = now, batInfo->frameCount = 0;
     if (interf && multi) interf->advisoryTick = multi->tickSyncAtual + kAdvisoryDelay;
+    // The timer starts again from 0: the interface's own clocks follow it, so
+    // no slide or blink waits for the old time to come round again.
+    if (interf) interf->menuSlideTime = interf->panelSlideTime = interf->pauseBlinkTime = now;
 }
 
 void resumeMusic() {

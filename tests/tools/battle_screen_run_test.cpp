@@ -1913,6 +1913,8 @@ TEST_F(DrivenSaveDialog, ANameTypedOnTheSavePageIsSavedOnItsTurnAndTheLoadPageLo
     turns(ui, 5, played);
     EXPECT_EQ(batInfo->quit, 0);
     EXPECT_GT(multi->tickSyncAtual, turnAtSave + 3) << "and goes on from it";
+    pressHotspot(ui, 214);
+    EXPECT_TRUE(openOn(ui, played, 1)) << "the menu slides on the restarted clock";
 }
 
 }  // namespace
