@@ -160,6 +160,14 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     // The pause key: the pause button's twin, live from the start.
     hot[341].type = 1;
     hot[341].disabled = hot[341].hidden = 0;
+    // The save and load keys: live from the start, reached by their keys only.
+    for (int n : {412, 413, 415, 416}) hot[size_t(n)].type = 1, hot[size_t(n)].disabled = hot[size_t(n)].hidden = 0;
+    // The save page's name field holds a save name (69 characters and the end);
+    // the load page's chosen name is written into its display.
+    hot[185].type = 9;
+    hot[185].hasEditBuffer = true;
+    hot[185].editCapacity = 70;
+    hot[201].textCapacity = 70;
     placeMessagePanelHotspots(hot, mode);
     hot[172].text = "Help: point at anything (F1). Shortcut keys: F2";
     return hot;
@@ -182,6 +190,11 @@ std::vector<ShortcutSpec> groupKeys() {
     keys.push_back({plat::DIK_F1, 172, 0});
     keys.push_back({plat::DIK_F2, 411, 0});
     keys.push_back({plat::DIK_PAUSE, 341, 0});
+    // F5 the save page, F6 the load page, F7 quick save, F8 quick load.
+    keys.push_back({plat::DIK_F5, 412, 0});
+    keys.push_back({plat::DIK_F6, 413, 0});
+    keys.push_back({plat::DIK_F7, 415, 0});
+    keys.push_back({plat::DIK_F8, 416, 0});
     return keys;
 }
 

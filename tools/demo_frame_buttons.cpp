@@ -129,6 +129,21 @@ std::vector<int> pageRows(int page) {
 
 int rowHeight(int id) { return isSettingUp(id) ? kSettingRowH : kRowH; }
 
+// The save dialog draws its own rows, name field, chosen name and thumbs
+// over the menu's band: the buttons' faces would cover them.
+bool drawnByTheDialog(int id) {
+    return id == 185 || (id >= 188 && id <= 192) || id == 195 || id == 201 || (id >= 204 && id <= 208) || id == 211;
+}
+
+// The save page's name field is an edit field, the two list thumbs drag
+// areas and the load page's chosen name a display; the rest are buttons.
+uint8_t controlType(int id) {
+    if (id == 185) return 9;
+    if (id == 195 || id == 211) return 4;
+    if (id == 201) return kInertType;
+    return 1;
+}
+
 // The page's height: its label, its longest column, a margin.
 int pageHeight(int page) {
     const std::vector<int> rows = pageRows(page);
@@ -169,7 +184,8 @@ void placePage(std::vector<uint8_t>& hot, int mode, int page, const tArt& art) {
         for (size_t j = size_t(column) * kRowsPerColumn; j < k; ++j) y += rowHeight(rows[j]);
         const int x = left + column * (kMenuButtonW + kColumnGap), id = rows[k];
         if (!isSettingUp(id)) {
-            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, art.menuButton, 1, false, true});
+            const int32_t cell = drawnByTheDialog(id) ? -1 : art.menuButton;
+            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, cell, controlType(id), false, true});
             continue;
         }
         // Its label over the controls: the down step, the slider and the up step.
@@ -193,6 +209,8 @@ void layOutMenu(std::vector<uint8_t>& c, int mode, const tArt& art) {
     setConstant(c, 23, point(band.x, band.bottom));
     setConstant(c, 24, point(band.w, kRowH));
     setConstant(c, 25, art.background);
+    // The save lists' scroll thumb: a small face.
+    setConstant(c, 31, art.rowButton);
     // The pages' labels: the heading over the first row, and over each of
     // the three settings' rows of pages 11 and 12.
     const int x = band.centre(), top = band.closedTop;

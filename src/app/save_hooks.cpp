@@ -3,10 +3,12 @@
 
 #include "base/app_state.h"
 #include "battle/battle_setup.h"
+#include "battle/game_menu.h"
 #include "battle/multi.h"
 #include "frontend/menu.h"
 #include "frontend/profiles.h"
 #include "save/save_control.h"
+#include "save/save_game_feature.h"
 
 namespace {
 
@@ -31,10 +33,24 @@ cSaveControl& controlOfPlayer() {
     return c;
 }
 
+// The battle's save dialog, made with each battle.
+cSaveGameFeature dialog;
+
+void openDialog() {
+    dialog.init(controlOfPlayer(), appState.gameSetup.singlePlayer);
+    saveGameFeature = &dialog;
+}
+
+void closeDialog() {
+    dialog.release();
+    saveGameFeature = nullptr;
+}
+
 // Command 113 on every machine: each checks the name again, so a name one
 // machine refuses is refused by all.
 void saveGame(const char* name) {
-    if (!isValidSaveName(name)) return tell(kTextBadName, kSoundFailure);
+    if (saveGameFeature) return saveGameFeature->saveGame(name);
+    if (!cSaveGameFeature::isValidCommandName(name)) return tell(kTextBadName, kSoundFailure);
     const int result = controlOfPlayer().save(name);
     if (result == cSaveControl::SAVE_DONE) tell(kTextSaved, kSoundDone);
     else tell(result == cSaveControl::SAVE_NO_SPACE ? kTextNoSpace : kTextSaveFailed, kSoundFailure);
@@ -52,5 +68,20 @@ cSaveControl& currentSaveControl() {
 void installSaveHooks() {
     multiHooks.saveGame = saveGame;
     savedBattleHooks.loadAtStart = loadAtStart;
+    savedBattleHooks.openDialog = openDialog;
+    savedBattleHooks.closeDialog = closeDialog;
+    gameMenuHooks.saveDialogInput = [](int32_t hotspot) {
+        if (saveGameFeature) saveGameFeature->handleInput(hotspot);
+    };
+    gameMenuHooks.saveRowsInUse = [] { return saveGameFeature ? int32_t(saveGameFeature->rowsInUse()) : 0; };
+    gameMenuHooks.drawSaveList = [](int32_t page) {
+        if (saveGameFeature) saveGameFeature->drawList(page);
+    };
+    gameMenuHooks.quickSave = [] {
+        if (saveGameFeature) saveGameFeature->quickSave();
+    };
+    gameMenuHooks.quickLoad = [] {
+        if (saveGameFeature) saveGameFeature->quickLoad();
+    };
     menuHooks.battleResumesSaves = [] { return true; };
 }

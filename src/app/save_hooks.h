@@ -3,7 +3,8 @@
 // save, and the menu's question whether a battle can resume one.
 #pragma once
 
-// Installs multiHooks.saveGame, savedBattleHooks.loadAtStart and
+// Installs multiHooks.saveGame, savedBattleHooks (the load at start and the
+// save dialog's life), the game menu's save dialog and quick keys, and
 // menuHooks.battleResumesSaves.
 void installSaveHooks();
 // The save control of the process, or one of this module's own when the

@@ -466,7 +466,17 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     b.diplomacy.useHotspots(!env.headless);
     b.diplomacy.init();
     b.view->advisoryTick = b.commands.tickObjAtual + 300;
+    if (savedBattleHooks.openDialog) savedBattleHooks.openDialog();
     return result;
+}
+
+int restartBattleSession() {
+    if (!battle) return 0;
+    tBattle& b = *battle;
+    cTimerLib* timer = b.env.timer;
+    if (timer) timer->stop(), timer->setTicks(0);
+    const int32_t host = b.setup.singlePlayer || b.setup.hostId == b.setup.localId;
+    return b.commands.startSession(b.table.localPlayer(), b.table.localController(), host, timer);
 }
 
 int initBattle() {
@@ -552,6 +562,7 @@ void closeBattle() {
     if (b.table.count() > 0 && b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_LOST)
         b.table.failOpenObjectivesAfterDefeat();
     keepOutcome(b);
+    if (savedBattleHooks.closeDialog) savedBattleHooks.closeDialog();
     if (b.env.keepResults) b.env.keepResults();
     b.session.leave();
     writeStatistics(b);

@@ -35,5 +35,13 @@ extern tComputerPlayerHooks computerPlayerHooks;
 // refused (the battle does not start).
 struct tSavedBattleHooks {
     int (*loadAtStart)(const char* saveName) = nullptr;
+    // The battle's save dialog: made once the session runs, released at close.
+    void (*openDialog)() = nullptr;
+    void (*closeDialog)() = nullptr;
 };
 extern tSavedBattleHooks savedBattleHooks;
+
+// After a saved game was loaded into the running battle: the battle's timer
+// stands at 0 and the lockstep session starts again at the loaded turn. The
+// session start's result (0: the battle cannot go on).
+int restartBattleSession();

@@ -6,6 +6,7 @@
 
 #include "base/app_state.h"
 #include "base/const_table.h"
+#include "base/empty_hook.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/bat_info.h"
@@ -103,9 +104,17 @@ bool shortcutAction(int hotspot) {
                 openMenuPage(8);
             }
             return true;
-        case 412: case 413: case 415: case 416:
-            // Quick save and load exist only in single player; a peer's battle is not this machine's to store.
-            if (singlePlayerGame() || hotspot == 412) showSavedGamesUnavailable();
+        case 412: openMenuPage(2); return true;
+        // Loading, and the quick keys, exist only in single player: a load
+        // would take this machine out of step with its peers.
+        case 413:
+            if (singlePlayerGame()) openUnlessShown(3);
+            return true;
+        case 415:
+            if (singlePlayerGame() && hookInstalled(gameMenuHooks.quickSave, "gameMenu.quickSave")) gameMenuHooks.quickSave();
+            return true;
+        case 416:
+            if (singlePlayerGame() && hookInstalled(gameMenuHooks.quickLoad, "gameMenu.quickLoad")) gameMenuHooks.quickLoad();
             return true;
         case 414: openMenuPage(4); return true;
         case 417: stepSpeed(1); return true;

@@ -123,9 +123,12 @@ int32_t slideStep(int32_t distance, int32_t now) {
     return int32_t(std::min<int64_t>(distance, reach));
 }
 
+// Of the save list's five rows only those holding a name come up with the page.
 bool saveRowShown(int n) {
-    // The save dialog lists no saved games until it exists.
-    return !((n >= 188 && n <= 192) || (n >= 204 && n <= 208));
+    const int first = n >= 188 && n <= 192 ? 188 : n >= 204 && n <= 208 ? 204 : -1;
+    if (first < 0) return true;
+    const int32_t rows = hookInstalled(gameMenuHooks.saveRowsInUse, "gameMenu.saveRowsInUse") ? gameMenuHooks.saveRowsInUse() : 0;
+    return n - first < rows;
 }
 
 void slideOpen(int32_t now) {
@@ -332,10 +335,6 @@ bool takeRestartRequest() {
     return r;
 }
 
-void showSavedGamesUnavailable() {
-    if (messageLines) messageLines->show("Saved games are not available in battle yet.", kNoMessageSound, true);
-}
-
 void openMenuPage(int32_t page) {
     if (!interf) return;
     if (interf->menuState == MENU_CLOSED) {
@@ -353,8 +352,8 @@ bool menuPageShownOrRequested(int32_t page) {
 void gameMenuClick(int hotspot, int32_t xPercent) {
     if (const int32_t page = pageAfter(hotspot); page >= 0) return closeThen(page);
     if (hotspot == 176 || hotspot == 177 || (hotspot >= 185 && hotspot <= 214)) {
-        if (gameMenuHooks.saveDialogInput) return gameMenuHooks.saveDialogInput(hotspot);
-        return showSavedGamesUnavailable();
+        if (hookInstalled(gameMenuHooks.saveDialogInput, "gameMenu.saveDialogInput")) gameMenuHooks.saveDialogInput(hotspot);
+        return;
     }
     if (hotspot == 179) return deselectAll(), closeThen(0);
     if (hotspot == 246) return restartRequested = true, closeThen(0);

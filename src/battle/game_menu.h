@@ -22,8 +22,14 @@ struct tGameMenuHooks {
     void (*restartBattle)() = nullptr;
     // Film capture rectangle of a display mode (mode 0..2).
     void (*setFilmCapture)(int32_t mode) = nullptr;
-    // The save dialog's share of pages 2 and 3 (null: not available yet).
+    // The save dialog's share of pages 2 and 3: its clicks, the rows of its
+    // list that hold a name, and its list drawn over the page.
     void (*saveDialogInput)(int32_t hotspot) = nullptr;
+    int32_t (*saveRowsInUse)() = nullptr;
+    void (*drawSaveList)(int32_t page) = nullptr;
+    // The frame's quick save and quick load (single player).
+    void (*quickSave)() = nullptr;
+    void (*quickLoad)() = nullptr;
 };
 extern tGameMenuHooks gameMenuHooks;
 
@@ -71,5 +77,3 @@ void placeSystemCommand(const uint8_t* command, int32_t length);
 void sendGameSpeed(int32_t speed);
 // A restart asked for in this pass; taken (and cleared) between passes.
 bool takeRestartRequest();
-// Shows that saved games cannot be reached from the battle yet.
-void showSavedGamesUnavailable();

@@ -96,6 +96,7 @@ void drawSaveRows() {
     }
     if (interf->saveDialogQuestion == 1) drawPageLabel(58, 32);
     if (interf->saveDialogQuestion == 2) drawPageLabel(59, 32);
+    if (gameMenuHooks.drawSaveList) gameMenuHooks.drawSaveList(interf->menuPage);
 }
 
 void drawPageLabels(int32_t page) {

@@ -57,7 +57,10 @@ int cMulti::startSession(int32_t player, int32_t controller, int32_t host, cTime
     localController = controller;
     isHost = host;
     timer_ = timer;
-    jobIndex = 14;
+    // Every turn runs three steps of the 15-slot schedule: the slot a turn
+    // starts at follows from its number, so a session started again at a
+    // saved turn runs the jobs the unbroken battle runs.
+    jobIndex = int32_t((kJobSlots - 1 + int64_t(3) * (tickSyncAtual > 0 ? tickSyncAtual - 1 : 0)) % kJobSlots);
     int32_t ids[kPlayerSlots] = {};
     tProtocolParams params;
     const bool single = !setup_ || setup_->singlePlayer;

@@ -12,7 +12,9 @@
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "save/load_rebuild.h"
 #include "save/save_blocks.h"
+#include "world/player_table.h"
 
 cSaveControl* saveControl = nullptr;
 
@@ -122,6 +124,7 @@ bool cSaveControl::writeBody(cSaveBody& body) const {
 bool cSaveControl::checkBody(const uint8_t* bytes, size_t size, int32_t atBattleStart, std::string& error) const {
     tSaveCursor in{ByteReader(bytes, size)};
     in.atBattleStart = atBattleStart;
+    in.sideChanged = sideChanged_;
     in.header = &header_;
     const tSaveBlockEntry* table = saveBlockTable();
     for (int i = 0; i < kSaveBlockCount; ++i) {
@@ -141,6 +144,7 @@ bool cSaveControl::checkBody(const uint8_t* bytes, size_t size, int32_t atBattle
 bool cSaveControl::loadBody(const uint8_t* bytes, size_t size, int32_t atBattleStart) {
     tSaveCursor in{ByteReader(bytes, size)};
     in.atBattleStart = atBattleStart;
+    in.sideChanged = sideChanged_;
     in.header = &header_;
     const tSaveBlockEntry* table = saveBlockTable();
     for (int i = 0; i < kSaveBlockCount; ++i) {
@@ -229,11 +233,14 @@ bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body)
     return true;
 }
 
-int cSaveControl::load(const char* name, int32_t atBattleStart) {
+int cSaveControl::loadState(const char* name, int32_t atBattleStart) {
     error_.clear();
     broke_ = false;
+    sideChanged_ = 0;
     std::vector<uint8_t> body;
     if (!readFile(pathOf(name), body)) return 0;
+    const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
+    sideChanged_ = local && (local->side == 1) != (header_.localSide == 1) ? 1 : 0;
     std::string why;
     if (!checkBody(body.data(), body.size(), atBattleStart, why)) {
         error_ = "the save is refused: " + why;
@@ -247,4 +254,15 @@ int cSaveControl::load(const char* name, int32_t atBattleStart) {
         return 0;
     }
     return 1;
+}
+
+int cSaveControl::load(const char* name, int32_t atBattleStart) {
+    if (!loadState(name, atBattleStart)) return 0;
+    // Battle set-up starts the session and the interface itself.
+    if (atBattleStart) return 1;
+    if (resumeBattleAfterLoad(header_.localSide, sideChanged_)) return 1;
+    error_ = "the battle's session did not start again";
+    logLine("Saved games: %s\n", error_.c_str());
+    broke_ = true;
+    return 0;
 }

@@ -69,7 +69,14 @@ public:
     // `atBattleStart` 1 when battle set-up loads the save its set-up names.
     // A failure after the first change cannot be undone: `brokeBattle()` then
     // says the battle must end (the caller leaves to the menu).
+    // Inside a running battle (`atBattleStart` 0) the battle is then rebuilt
+    // around the loaded state and its session starts again at the saved turn.
     int load(const char* name, int32_t atBattleStart);
+    // The blocks alone, without the rebuild: a tool that drives its own
+    // turns loads between a turn's commands and its steps.
+    int loadState(const char* name, int32_t atBattleStart);
+    // 1 while the last load named another local side than the battle's.
+    int32_t sideChanged() const { return sideChanged_; }
     // Removes the named save; 0 when there is no such file.
     int deleteSave(const char* name);
     // The header names of the saves whose single-player byte equals
@@ -103,6 +110,7 @@ private:
     std::string folder_;
     tSaveHeader header_{};
     bool broke_ = false;
+    int32_t sideChanged_ = 0;
     std::string error_;
 
 public:

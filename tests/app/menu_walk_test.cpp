@@ -24,6 +24,7 @@
 #include "battle/multi.h"
 #include "app/save_hooks.h"
 #include "save/save_control.h"
+#include "save/save_game_feature.h"
 #include "battle/message_boxes.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
@@ -624,11 +625,25 @@ TEST_F(LoadGame, ShowsDeletesAndLoadsASaveIntoABattleThatGoesOnFromItsTurn) {
         // name the game's own text gives it.
         std::snprintf(players->info(1)->name, sizeof players->info(1)->name, "%s 1", "Computer");
         for (int t = 0; t < 20; ++t) runner.runTurn();
-        cSaveControl& control = currentSaveControl();
-        control.setPlayerFolder(folder);
-        ASSERT_EQ(control.save("B"), cSaveControl::SAVE_DONE) << control.lastError();
-        hashAtSave = worldChecksum();
-        savedTurn = multi->tickSyncAtual;
+        // Saved through the battle's dialog: the name typed into the save
+        // page's field, Save, and the command's turn writes the file.
+        currentSaveControl().setPlayerFolder(folder);
+        saveGameFeature->init(currentSaveControl(), 1);
+        static uint64_t hashAtCommand;
+        static int32_t turnAtCommand;
+        static void (*saveGame)(const char*);
+        saveGame = multiHooks.saveGame;
+        multiHooks.saveGame = [](const char* name) {
+            hashAtCommand = worldChecksum(), turnAtCommand = multi->tickSyncAtual;
+            saveGame(name);
+        };
+        saveGameFeature->setFieldText("B");
+        saveGameFeature->handleInput(186);
+        for (int t = 0; t < 4; ++t) runner.runTurn();
+        multiHooks.saveGame = saveGame;
+        ASSERT_TRUE(plat::fileExists(folder + "/B.SAV"));
+        hashAtSave = hashAtCommand;
+        savedTurn = turnAtCommand;
     }
     // A save of the same player whose header alone is readable: the one deleted.
     tGameSetup setup{};

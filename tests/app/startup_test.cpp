@@ -249,11 +249,18 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
 
 TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     multiHooks.saveGame = nullptr;
-    savedBattleHooks.loadAtStart = nullptr;
+    savedBattleHooks = {};
     menuHooks.battleResumesSaves = nullptr;
+    gameMenuHooks.saveDialogInput = nullptr, gameMenuHooks.saveRowsInUse = nullptr, gameMenuHooks.drawSaveList = nullptr;
+    gameMenuHooks.quickSave = nullptr, gameMenuHooks.quickLoad = nullptr;
     ASSERT_EQ(initApplication(), 1);
     EXPECT_NE(multiHooks.saveGame, nullptr) << "command 113 writes a save";
     EXPECT_NE(savedBattleHooks.loadAtStart, nullptr) << "a battle set up from a save loads it";
+    EXPECT_TRUE(savedBattleHooks.openDialog && savedBattleHooks.closeDialog) << "every battle has its save dialog";
+    for (const void* hook : {(const void*)gameMenuHooks.saveDialogInput, (const void*)gameMenuHooks.saveRowsInUse,
+                             (const void*)gameMenuHooks.drawSaveList, (const void*)gameMenuHooks.quickSave,
+                             (const void*)gameMenuHooks.quickLoad})
+        EXPECT_NE(hook, nullptr) << "the game menu reaches the save dialog";
     ASSERT_NE(menuHooks.battleResumesSaves, nullptr);
     EXPECT_TRUE(menuHooks.battleResumesSaves());
     finish();

@@ -77,18 +77,23 @@ TEST_F(FrameButtons, AnEmptyBookmarkOrAGlideLeavesTheViewAlone) {
     EXPECT_EQ(view.x(), 30);
 }
 
-TEST_F(FrameButtons, QuickSaveAndLoadDoNothingInMultiplayer) {
+TEST_F(FrameButtons, LoadingAndTheQuickKeysWorkOnlyInSinglePlayer) {
+    static int quickSaves, quickLoads;
+    quickSaves = quickLoads = 0;
+    const tGameMenuHooks before = gameMenuHooks;
+    gameMenuHooks.quickSave = [] { ++quickSaves; };
+    gameMenuHooks.quickLoad = [] { ++quickLoads; };
     appState.gameSetup.singlePlayer = 0;
-    for (int key : {413, 415, 416}) {
-        press(key);
-        EXPECT_EQ(pending()[0], 0) << key;
-        EXPECT_EQ(messages(), 0) << key;
-        EXPECT_EQ(view.view->menuState, MENU_CLOSED) << key;
-    }
+    for (int key : {413, 415, 416}) press(key);
+    EXPECT_EQ(quickSaves + quickLoads, 0);
+    EXPECT_EQ(view.view->menuState, MENU_CLOSED) << "no load page in multiplayer";
+    press(412);
+    EXPECT_EQ(view.view->menuPage, 2) << "saving is open to every game";
     appState.gameSetup.singlePlayer = 1;
     press(415);
-    EXPECT_EQ(pending()[0], 0) << "no saved games yet: the quick save says so and sends nothing";
-    EXPECT_EQ(messages(), 1);
+    press(416);
+    EXPECT_EQ(quickSaves * 10 + quickLoads, 11);
+    gameMenuHooks = before;
 }
 
 TEST_F(FrameButtons, TheQuitKeyAfterAWinNeverRecordsALoss) {

@@ -169,10 +169,21 @@ TEST_F(GameMenu, RestartWaitsForTheEndOfThePass) {
     EXPECT_EQ(view.view->menuState, MENU_CLOSING);
 }
 
-TEST_F(GameMenu, SavedGamesSayTheyAreNotAvailable) {
-    const int before = messages();
-    gameMenuClick(176, 0);
-    EXPECT_EQ(messages(), before + 1);
+// The save page comes up with as many list rows as the dialog holds names,
+// and its clicks are the dialog's.
+TEST_F(GameMenu, TheSavePageShowsTheDialogsRowsInUseAndPassesItsClicks) {
+    static int clicked;
+    clicked = 0;
+    const tGameMenuHooks before = gameMenuHooks;
+    gameMenuHooks.saveRowsInUse = [] { return int32_t(2); };
+    gameMenuHooks.saveDialogInput = [](int32_t hotspot) { clicked = hotspot; };
+    int32_t now = 0;
+    openPage(2, now);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(view.hotspots.hotspot(188 + row).hidden, row < 2 ? 0 : 1) << row;
+    EXPECT_EQ(view.hotspots.hotspot(196).disabled, 1) << "the question's answers wait for a question";
+    gameMenuClick(186, 0);
+    EXPECT_EQ(clicked, 186);
+    gameMenuHooks = before;
 }
 
 TEST_F(GameMenu, ApplyingAResolutionSwitchesToTheChosenMode) {

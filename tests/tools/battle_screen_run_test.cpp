@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/save_hooks.h"
 #include "app/configuration.h"
 #include "app/screen_hooks.h"
 #include "app/selection_hooks.h"
@@ -72,6 +73,10 @@
 #include "frontend/game_setup_fill.h"
 #include "platform/window.h"
 #include "sim/battle_runner.h"
+#include "save/save_control.h"
+#include "save/save_game_feature.h"
+#include "platform/files.h"
+#include "world/world_checksum.h"
 #include "test_support.h"
 #include "world/combat/damage.h"
 #include "world/economy/research_tree.h"
@@ -1826,6 +1831,90 @@ TEST_F(DrivenSession, MenuPauseEconomyRoutePatrolBoxAndResolutionTheSameWayTwice
         if (const char* keep = std::getenv("DRIVEN_SHOTS"))
             testsupport::writeFile(std::string(keep) + "/session-" + name, std::string(bytes.begin(), bytes.end()));
     }
+}
+
+}  // namespace
+
+// --- the save dialog -----------------------------------------------------------------------
+
+namespace {
+
+class DrivenSaveDialog : public DrivenBattle {
+protected:
+    // The slide moves with the battle's clock, which the turns advance.
+    bool openOn(DrivenInterface& ui, tPlayed& played, int page) {
+        for (int k = 0; k < 40 && !(interf->menuState == MENU_OPEN && interf->menuPage == page); ++k) turns(ui, 1, played);
+        return interf->menuState == MENU_OPEN && interf->menuPage == page;
+    }
+    // The name's characters and Enter reach the focused field as the window's character messages.
+    static void typeName(DrivenInterface& ui, const std::string& text) {
+        for (char c : text + '\r') windowProc({plat::MSG_CHAR, uintptr_t(uint8_t(c)), 0});
+        ui.frame();
+        ui.frame();
+    }
+    static uint64_t hashAtSave;
+    static int32_t turnAtSave;
+    static void (*saveGame)(const char*);
+};
+uint64_t DrivenSaveDialog::hashAtSave = 0;
+int32_t DrivenSaveDialog::turnAtSave = 0;
+void (*DrivenSaveDialog::saveGame)(const char*) = nullptr;
+
+// The menu's save page takes a typed name and Enter; the save is written when
+// its command's turn runs and its row shows; the load page's row and Load
+// take the running battle back to that turn.
+TEST_F(DrivenSaveDialog, ANameTypedOnTheSavePageIsSavedOnItsTurnAndTheLoadPageLoadsItBack) {
+    const std::string folder = dir.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    appState.playerName[0] = 0;
+    currentSaveControl().setPlayerFolder(folder);
+    ASSERT_NO_FATAL_FAILURE(load());
+    DrivenInterface ui(dir.file("Veskarn.dat"));
+    tPlayed played;
+    turns(ui, 2, played);
+    pressHotspot(ui, kMenuButton);
+    ASSERT_TRUE(openOn(ui, played, 1));
+    pressHotspot(ui, 176);
+    ASSERT_TRUE(openOn(ui, played, 2)) << "page " << interf->menuPage;
+    EXPECT_EQ(hotspotLib->focus(), 185) << "the name field takes the typing";
+    EXPECT_EQ(hotspotLib->hotspot(188).hidden, 1) << "no saves, no rows";
+
+    saveGame = multiHooks.saveGame;
+    multiHooks.saveGame = [](const char* name) {
+        hashAtSave = worldChecksum(), turnAtSave = multi->tickSyncAtual;
+        saveGame(name);
+    };
+    const std::vector<uint16_t> emptyList = screenPixels(ui.lib);
+    typeName(ui, "Outpost");
+    turns(ui, 4, played);
+    multiHooks.saveGame = saveGame;
+    const tHotspot& row = hotspotLib->hotspot(188);
+    EXPECT_TRUE(regionDiffers(emptyList, screenPixels(ui.lib), ui.lib.width(), row.x, row.y, row.w, row.h))
+        << "the row shows the save's name";
+    if (const char* keep = std::getenv("DRIVEN_SHOTS")) {
+        ASSERT_EQ(ui.lib.saveBmp(std::string(keep) + "/save-page.bmp", {0, 0, 800, 600}), 1);
+    }
+    ASSERT_TRUE(plat::fileExists(folder + "/Outpost.SAV")) << "the command's turn wrote the save";
+    EXPECT_EQ(hotspotLib->hotspot(188).hidden, 0) << "its row shows";
+    EXPECT_EQ(hotspotLib->hotspot(189).hidden, 1);
+    EXPECT_EQ(saveGameFeature->list(), std::vector<std::string>{"Outpost"});
+    turns(ui, 10, played);
+    ASSERT_NE(worldChecksum(), hashAtSave);
+
+    pressHotspot(ui, 200);
+    ASSERT_TRUE(openOn(ui, played, 1));
+    pressHotspot(ui, 177);
+    ASSERT_TRUE(openOn(ui, played, 3));
+    pressHotspot(ui, 204);
+    EXPECT_STREQ(saveGameFeature->name(), "Outpost");
+    pressHotspot(ui, 202);
+    EXPECT_EQ(multi->tickSyncAtual, turnAtSave);
+    EXPECT_EQ(worldChecksum(), hashAtSave) << "the battle holds the saved state";
+    turns(ui, 5, played);
+    EXPECT_EQ(batInfo->quit, 0);
+    EXPECT_GT(multi->tickSyncAtual, turnAtSave + 3) << "and goes on from it";
+    pressHotspot(ui, 214);
+    EXPECT_TRUE(openOn(ui, played, 1)) << "the menu slides on the restarted clock";
 }
 
 }  // namespace

@@ -325,7 +325,7 @@ void BattleRunner::setSaveEvery(int32_t every, const std::string& folder, const 
 void BattleRunner::saveAndReload(int32_t turn) {
     cSaveControl& control = currentSaveControl();
     control.setPlayerFolder(saveFolder_);
-    if (control.save(saveName_.c_str()) != cSaveControl::SAVE_DONE || !control.load(saveName_.c_str(), 0)) {
+    if (control.save(saveName_.c_str()) != cSaveControl::SAVE_DONE || !control.loadState(saveName_.c_str(), 0)) {
         std::fprintf(stderr, "veskarn-sim: turn %d: %s\n", turn, control.lastError().c_str());
         ++saveFailures_;
     }
