@@ -632,6 +632,19 @@ TEST_F(IaLockTest, ARouteThatNeverArrivesStopsAfterTheMapsBlocksAsIfAtTheTarget)
     EXPECT_EQ(x / 8, 2);
 }
 
+TEST_F(IaLockTest, AnOperationAreaPastTheLargestShapeCountsWithTheLargestDisc) {
+    unit(T_TOWER, kEnemy, 40, 40);
+    unit(T_TOWER, kEnemy, 46, 46);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(ai().chooseLockCell(x, y, army_), 0);  // radius 3: never both towers
+    tIntelligenceTuning wide;
+    wide.areaRadius = 1000;
+    intel_.setTuning(wide);
+    EXPECT_EQ(ai().chooseLockCell(x, y, army_), 1 << kEnemy);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 40);
+}
+
 // --- Strike ---
 
 class IaStrikeTest : public IaAttackTest {
