@@ -81,6 +81,62 @@ void cIA::runAttack() {
     runAttackCycle();
 }
 
+// ATK_CHOOSE: at most one feasible strategy scored per call; the best above
+// 1,000 (strictly above the best so far) takes the slots.
+static void attackChooseStrategy(cIA& ai, tIaAttackData& a, int32_t now) {
+    bool scored = false;
+    while (a.curStrat < IA_STRATEGIES) {
+        if (scored) return;
+        if (ai.strategyFeasible()) {
+            // A fresh buffer for each score, so the slots never carry
+            // another player's or strategy's leftovers.
+            std::memset(ai.attackScoreBuffer, 0, sizeof ai.attackScoreBuffer);
+            const int32_t s = ai.scoreStrategy(ai.attackScoreBuffer, 1);
+            if (s > kChooseFloor && s > a.bestNota) {
+                a.bestNota = s;
+                a.bestStrat = a.curStrat;
+                std::memcpy(a.tactic, ai.attackScoreBuffer, sizeof ai.attackScoreBuffer);
+            }
+            scored = true;
+        }
+        ++a.curStrat;
+    }
+    if (a.bestStrat != -1) {
+        a.curStrat = a.bestStrat;
+        a.state = ATK_RUN;
+        ai.runStrategy(TACOP_START);
+    } else {
+        a.freeze = now + kAttackIdleWait;
+        a.state = ATK_IDLE;
+    }
+}
+
+// ATK_RUN: one step of the strategy and what its result asks for.
+static void attackRunChosen(cIA& ai, tIaAttackData& a, int32_t now) {
+    const int32_t r = ai.runStrategy(TACOP_STEP);
+    if (r == TACTIC_READY) {
+        if (ai.prunePositions() == 0) {
+            ai.runStrategy(TACOP_STOP);
+            a.freeze = now + kAttackIdleWait;
+            a.state = ATK_IDLE;
+        }
+        // The re-score still runs (and draws) after a stop.
+        const int32_t s = ai.scoreStrategy(&a.tactic[0][0], 0);
+        if (s < kRescoreFloor) {
+            ai.runStrategy(TACOP_STOP);
+            a.state = ATK_IDLE;
+        } else {
+            ai.runStrategy(TACOP_PLAN);
+        }
+    } else if (r == TACTIC_IN_POSITION) {
+        ai.runStrategy(TACOP_ENGAGE);
+    } else if (r == TACTIC_DONE || r == TACTIC_FAILED) {
+        ai.runStrategy(TACOP_STOP);
+        a.state = ATK_IDLE;
+        a.freeze = now + kAfterAttackWait[std::clamp(ai.difficulty, 0, 2)];
+    }
+}
+
 void cIA::runAttackCycle() {
     tIaAttackData& a = cur().attack;
     const int32_t now = tickNow();
@@ -106,58 +162,8 @@ void cIA::runAttackCycle() {
             a.bestNota = 0;
         }
         return;
-    case ATK_CHOOSE: {
-        bool scored = false;
-        while (a.curStrat < IA_STRATEGIES) {
-            if (scored) return;
-            if (strategyFeasible()) {
-                // A fresh buffer for each score, so the slots never carry
-                // another player's or strategy's leftovers.
-                std::memset(attackScoreBuffer, 0, sizeof attackScoreBuffer);
-                const int32_t s = scoreStrategy(attackScoreBuffer, 1);
-                if (s > kChooseFloor && s > a.bestNota) {
-                    a.bestNota = s;
-                    a.bestStrat = a.curStrat;
-                    std::memcpy(a.tactic, attackScoreBuffer, sizeof attackScoreBuffer);
-                }
-                scored = true;
-            }
-            ++a.curStrat;
-        }
-        if (a.bestStrat != -1) {
-            a.curStrat = a.bestStrat;
-            a.state = ATK_RUN;
-            runStrategy(TACOP_START);
-        } else {
-            a.freeze = now + kAttackIdleWait;
-            a.state = ATK_IDLE;
-        }
-        return;
-    }
-    case ATK_RUN: {
-        const int32_t r = runStrategy(TACOP_STEP);
-        if (r == TACTIC_READY) {
-            if (prunePositions() == 0) {
-                runStrategy(TACOP_STOP);
-                a.freeze = now + kAttackIdleWait;
-                a.state = ATK_IDLE;
-            }
-            const int32_t s = scoreStrategy(&a.tactic[0][0], 0);
-            if (s < kRescoreFloor) {
-                runStrategy(TACOP_STOP);
-                a.state = ATK_IDLE;
-            } else {
-                runStrategy(TACOP_PLAN);
-            }
-        } else if (r == TACTIC_IN_POSITION) {
-            runStrategy(TACOP_ENGAGE);
-        } else if (r == TACTIC_DONE || r == TACTIC_FAILED) {
-            runStrategy(TACOP_STOP);
-            a.state = ATK_IDLE;
-            a.freeze = now + kAfterAttackWait[std::clamp(difficulty, 0, 2)];
-        }
-        return;
-    }
+    case ATK_CHOOSE: return attackChooseStrategy(*this, a, now);
+    case ATK_RUN: return attackRunChosen(*this, a, now);
     default: return;
     }
 }

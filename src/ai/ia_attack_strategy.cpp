@@ -124,42 +124,47 @@ int32_t cIA::scoreStrategy(uint8_t* buffer, int32_t plan) {
     return (rnd ? rnd->nextInt(100) : 0) + value;
 }
 
-// Two basic attacks on two positions of the same enemy. The per-player best
-// and second records live in doubleAttackScratch: [best 0, second 0, best 1, second 1].
-int32_t cIA::scoreDoubleAttack(uint8_t* buffer, int32_t plan) {
-    tIaAttackData& a = cur().attack;
-    const int32_t numPos = a.numPos < 0 ? 0 : a.numPos > IA_MAX_ATTACK_POS ? IA_MAX_ATTACK_POS : a.numPos;
-    const tPlayerState* own = players ? players->state(curIa) : nullptr;
-    if (!own) return 0;
+namespace {
+
+// Which enemies each position belongs to: only enemies with two positions or
+// more count, each position lists at most 8 of them.
+struct tDoubleLists {
+    int32_t players[IA_MAX_ATTACK_POS][IA_PLAYERS];
+    int32_t count[IA_MAX_ATTACK_POS] = {};
+};
+
+void buildDoubleLists(const cIA& ai, const tIaAttackData& a, int32_t numPos, tDoubleLists& out) {
+    const tPlayerState* own = players->state(ai.curIa);
     int32_t posOf[IA_PLAYERS][IA_MAX_ATTACK_POS];
     int32_t posCount[IA_PLAYERS] = {};
     for (int32_t i = 0; i < numPos; ++i) {
         const tAttackPos& p = a.posAttack[i];
         const uint8_t met = own->sectors[p.xMed / 8][p.yMed / 8].ownersMet;
         for (int32_t j = 0; j < IA_PLAYERS; ++j)
-            if ((met >> j & 1) && players->relation(curIa, j) == STATUS_ENEMY && posCount[j] < IA_MAX_ATTACK_POS)
+            if ((met >> j & 1) && players->relation(ai.curIa, j) == STATUS_ENEMY && posCount[j] < IA_MAX_ATTACK_POS)
                 posOf[j][posCount[j]++] = i;
     }
-    int32_t playersOf[IA_MAX_ATTACK_POS][IA_PLAYERS];
-    int32_t playerCount[IA_MAX_ATTACK_POS] = {};
     for (int32_t j = 0; j < IA_PLAYERS; ++j) {
         if (posCount[j] < 2) continue;
         for (int32_t k = 0; k < posCount[j]; ++k) {
             const int32_t d = posOf[j][k];
-            if (playerCount[d] < IA_PLAYERS) playersOf[d][playerCount[d]++] = j;
+            if (out.count[d] < IA_PLAYERS) out.players[d][out.count[d]++] = j;
         }
     }
-    std::memset(doubleAttackScratch, 0, sizeof doubleAttackScratch);
-    uint8_t* const t0 = buffer;
-    uint8_t* const t1 = buffer + kTactic;
-    uint8_t* const w0 = buffer + 2 * kTactic;
-    uint8_t* const w1 = buffer + 3 * kTactic;
-    auto kept = [&](int32_t j, int32_t rank) { return doubleAttackScratch[j] + rank * kTactic; };  // 0 b0, 1 s0, 2 b1, 3 s1
-    tPlayerRanks ranks[IA_PLAYERS];
-    // Best and second of one slot, strictly greater, with the record and position.
-    auto rank = [&](int32_t j, int32_t slot, int32_t e, const uint8_t* record, int32_t pos) {
-        tRanked& best = ranks[j].best[slot];
-        tRanked& second = ranks[j].second[slot];
+}
+
+// The per-player best and second of each slot; the records are kept in the
+// scratch of 8 x 4,800 bytes as [best 0, second 0, best 1, second 1].
+class cDoubleRanks {
+public:
+    explicit cDoubleRanks(uint8_t (&scratch)[IA_PLAYERS][IA_SCORE_BUFFER_BYTES]) : scratch_(scratch) {
+        std::memset(scratch_, 0, sizeof scratch_);
+    }
+    uint8_t* kept(int32_t j, int32_t rank) { return scratch_[j] + rank * kTactic; }
+    // Strictly greater scores move in; a new best pushes the old one to second.
+    void rank(int32_t j, int32_t slot, int32_t e, const uint8_t* record, int32_t pos) {
+        tRanked& best = ranks_[j].best[slot];
+        tRanked& second = ranks_[j].second[slot];
         if (e > best.score) {
             second = best;
             std::memcpy(kept(j, 2 * slot + 1), kept(j, 2 * slot), kTactic);
@@ -169,65 +174,83 @@ int32_t cIA::scoreDoubleAttack(uint8_t* buffer, int32_t plan) {
             second = {e, pos};
             std::memcpy(kept(j, 2 * slot + 1), record, kTactic);
         }
+    }
+    const tPlayerRanks& of(int32_t j) const { return ranks_[j]; }
+
+private:
+    uint8_t (&scratch_)[IA_PLAYERS][IA_SCORE_BUFFER_BYTES];
+    tPlayerRanks ranks_[IA_PLAYERS];
+};
+
+// Re-scoring: the best pair of one player over both slots, preferring two
+// different positions; `alt` keeps a pair on one position as the fallback.
+void pickRescoredPair(cDoubleRanks& r, int32_t j, uint8_t* buffer, int32_t& ret, int32_t& alt) {
+    uint8_t* const t0 = buffer;
+    uint8_t* const t1 = buffer + kTactic;
+    const tPlayerRanks& p = r.of(j);
+    const int32_t b0 = p.best[0].score, b1 = p.best[1].score, s0 = p.second[0].score, s1 = p.second[1].score;
+    if (b0 == 0 || b1 == 0) return;
+    auto take = [&](int32_t score, int32_t rank0, int32_t rank1) {
+        ret = score;
+        std::memcpy(t0, r.kept(j, rank0), kTactic);
+        std::memcpy(t1, r.kept(j, rank1), kTactic);
     };
+    if (p.best[0].pos != p.best[1].pos) {
+        if (b0 + b1 > ret) take(b0 + b1, 0, 2);
+        return;
+    }
+    if (s0 != 0 && s0 + b1 > ret) take(s0 + b1, 1, 2);
+    if (s1 != 0 && b0 + s1 > ret) take(b0 + s1, 0, 3);
+    if (s0 == 0 && s1 == 0 && b0 + b1 > alt) {
+        alt = b0 + b1;
+        std::memcpy(buffer + 2 * kTactic, r.kept(j, 0), kTactic);
+        std::memcpy(buffer + 3 * kTactic, r.kept(j, 2), kTactic);
+    }
+}
+
+}  // namespace
+
+// Two basic attacks on two positions of the same enemy.
+int32_t cIA::scoreDoubleAttack(uint8_t* buffer, int32_t plan) {
+    tIaAttackData& a = cur().attack;
+    const int32_t numPos = a.numPos < 0 ? 0 : a.numPos > IA_MAX_ATTACK_POS ? IA_MAX_ATTACK_POS : a.numPos;
+    if (!players || !players->state(curIa)) return 0;
+    tDoubleLists lists;
+    buildDoubleLists(*this, a, numPos, lists);
+    cDoubleRanks ranks(doubleAttackScratch);
+    uint8_t* const w0 = buffer + 2 * kTactic;
+    uint8_t* const w1 = buffer + 3 * kTactic;
     if (plan != 0) {
         for (int32_t i = 0; i < numPos; ++i) {
-            if (playerCount[i] == 0) continue;
+            if (lists.count[i] == 0) continue;
             const int32_t e = callScoreBasic(*this, a.posAttack[i], *reinterpret_cast<tTacticBasic*>(w0), nullptr, 1);
             if (e < kDoubleFloor) continue;
-            for (int32_t k = 0; k < playerCount[i]; ++k) rank(playersOf[i][k], 0, e, w0, i);
+            for (int32_t k = 0; k < lists.count[i]; ++k) ranks.rank(lists.players[i][k], 0, e, w0, i);
         }
         int32_t result = 0;
         for (int32_t j = 0; j < IA_PLAYERS; ++j) {
-            const int32_t b = ranks[j].best[0].score, s = ranks[j].second[0].score;
+            const int32_t b = ranks.of(j).best[0].score, s = ranks.of(j).second[0].score;
             if (b == 0 || s == 0 || b + s <= result) continue;
             result = b + s;
-            std::memcpy(t0, kept(j, 0), kTactic);
-            std::memcpy(t1, kept(j, 1), kTactic);
+            std::memcpy(buffer, ranks.kept(j, 0), kTactic);
+            std::memcpy(buffer + kTactic, ranks.kept(j, 1), kTactic);
         }
         return result;
     }
     for (int32_t i = 0; i < numPos; ++i) {
-        if (playerCount[i] == 0) continue;
-        std::memcpy(w0, t0, 2 * kTactic);
+        if (lists.count[i] == 0) continue;
+        std::memcpy(w0, buffer, 2 * kTactic);
         const int32_t e0 = callScoreBasic(*this, a.posAttack[i], *reinterpret_cast<tTacticBasic*>(w0), nullptr, 0);
         if (e0 > kPairFloor)
-            for (int32_t k = 0; k < playerCount[i]; ++k) rank(playersOf[i][k], 0, e0, w0, i);
+            for (int32_t k = 0; k < lists.count[i]; ++k) ranks.rank(lists.players[i][k], 0, e0, w0, i);
         const int32_t e1 = callScoreBasic(*this, a.posAttack[i], *reinterpret_cast<tTacticBasic*>(w1), nullptr, 0);
         if (e1 > kPairFloor)
-            for (int32_t k = 0; k < playerCount[i]; ++k) rank(playersOf[i][k], 1, e1, w1, i);
+            for (int32_t k = 0; k < lists.count[i]; ++k) ranks.rank(lists.players[i][k], 1, e1, w1, i);
     }
     int32_t ret = 0, alt = 0;
-    for (int32_t j = 0; j < IA_PLAYERS; ++j) {
-        const tPlayerRanks& r = ranks[j];
-        const int32_t b0 = r.best[0].score, b1 = r.best[1].score, s0 = r.second[0].score, s1 = r.second[1].score;
-        if (b0 == 0 || b1 == 0) continue;
-        if (r.best[0].pos != r.best[1].pos) {
-            if (b0 + b1 > ret) {
-                ret = b0 + b1;
-                std::memcpy(t0, kept(j, 0), kTactic);
-                std::memcpy(t1, kept(j, 2), kTactic);
-            }
-            continue;
-        }
-        if (s0 != 0 && s0 + b1 > ret) {
-            ret = s0 + b1;
-            std::memcpy(t0, kept(j, 1), kTactic);
-            std::memcpy(t1, kept(j, 2), kTactic);
-        }
-        if (s1 != 0 && b0 + s1 > ret) {
-            ret = b0 + s1;
-            std::memcpy(t0, kept(j, 0), kTactic);
-            std::memcpy(t1, kept(j, 3), kTactic);
-        }
-        if (s0 == 0 && s1 == 0 && b0 + b1 > alt) {
-            alt = b0 + b1;
-            std::memcpy(w0, kept(j, 0), kTactic);
-            std::memcpy(w1, kept(j, 2), kTactic);
-        }
-    }
+    for (int32_t j = 0; j < IA_PLAYERS; ++j) pickRescoredPair(ranks, j, buffer, ret, alt);
     if (ret > 0) return ret;
-    std::memcpy(t0, w0, 2 * kTactic);
+    std::memcpy(buffer, w0, 2 * kTactic);
     return alt;
 }
 

@@ -39,7 +39,7 @@ const tStrikeSide& strikeSideOf(int32_t player) {
     return kStrikeSides[info && info->side == 1 ? 1 : 0];
 }
 
-uint8_t requestStatus(const cIA& ai, uint16_t r) { return r != 0 && r < IA_REQUESTS ? ai.reqList[r].status : IAREQST_WAITING; }
+uint8_t strikeRequestStatus(const cIA& ai, uint16_t r) { return r != 0 && r < IA_REQUESTS ? ai.reqList[r].status : IAREQST_WAITING; }
 
 bool cellMined(int32_t x, int32_t y) { return cellGrid && (cellGrid->word(x, y) & CELL_HAS_MINE) != 0; }
 
@@ -53,109 +53,123 @@ int32_t enemyBuildingsIn(int32_t player, int32_t bx, int32_t by) {
 
 }  // namespace
 
+namespace {
+
+// The strike machine's requests: dropping one, the strike unit, the group move.
+void strikeDrop(cIA& ai, uint16_t& r) {
+    if (r != 0) ai.removeRequest(ai.curIa, IAMOD_ATTACK, r);
+    r = 0;
+}
+
+uint16_t strikeUnitOf(const cIA& ai, const tIaAttackData& a) {
+    const uint16_t u = a.mineReq != 0 && a.mineReq < IA_REQUESTS ? ai.reqList[a.mineReq].obj : 0;
+    return isObjectIdInRange(u) ? u : 0;
+}
+
+uint16_t strikeGroupMove(cIA& ai, const tIaAttackData& a, int32_t x, int32_t y) {
+    tIaStep r{};
+    r.num = 1;
+    r.numTransp = 1;
+    r.transp[0] = a.mineReq;
+    r.x = uint8_t(x);
+    r.y = uint8_t(y);
+    r.request = IAREQ_GROUP;
+    return ai.addRequest(ai.curIa, IAMOD_ATTACK, r);
+}
+
+int32_t strikeCharge(uint16_t u) { return objectPool[u].sp >> 16; }
+
+// State 6: a cluster to strike asks for the unit; none drops it and waits.
+void strikeWaitTargets(cIA& ai, tIaAttackData& a, const tStrikeSide& side, int32_t now) {
+    if (!ai.enemyBuildingCluster()) {
+        strikeDrop(ai, a.mineReq);
+        a.mineFreeze = now + kStrikeWait;
+        return;
+    }
+    if (a.mineReq == 0) {
+        tIaStep r{};
+        r.num = 1;
+        r.tipo = side.unitType;
+        r.x = ai.cur().mainX;
+        r.y = ai.cur().mainY;
+        r.request = IAREQ_WORKER;
+        a.mineReq = ai.addRequest(ai.curIa, IAMOD_ATTACK, r);
+    }
+    // A full pool gives no request: ask again on a later tick.
+    if (a.mineReq != 0) a.mineState = STRIKE_WAIT_UNIT;
+}
+
+// State 7: the granted unit, fully charged, gets its settings and a move next to the target.
+void strikeWaitUnit(cIA& ai, tIaAttackData& a, int32_t now) {
+    const uint8_t st = strikeRequestStatus(ai, a.mineReq);
+    if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
+        strikeDrop(ai, a.mineReq);
+        a.mineState = STRIKE_WAIT_TARGETS;
+        return;
+    }
+    const uint16_t u = strikeUnitOf(ai, a);
+    if (st != IAREQST_GRANTED || u == 0 || strikeCharge(u) < abilityCapacity(objectPool[u])) return;
+    int32_t tx = 0, ty = 0, sx = 0, sy = 0;
+    if (!ai.chooseStrikeTarget(tx, ty, sx, sy)) {
+        strikeDrop(ai, a.mineReq);
+        a.mineFreeze = now + kStrikeWait;
+        a.mineState = STRIKE_WAIT_TARGETS;
+        return;
+    }
+    const tObject& o = objectPool[u];
+    tOrder settings{ORDEM_ADV_SETTINGS, o.xHome, o.yHome, kStrikeBehaviour, o.homeRoute};
+    leaveOrder(u, settings);
+    startOrder(u, settings);
+    a.mineReqTr = strikeGroupMove(ai, a, sx, sy);
+    a.mineX = uint8_t(tx);
+    a.mineY = uint8_t(ty);
+    if (a.mineReqTr != 0) a.mineState = STRIKE_MOVING;
+}
+
+// State 9: once the ability is used (no longer fully charged) the unit goes home.
+void strikeFired(cIA& ai, tIaAttackData& a) {
+    const uint8_t st = strikeRequestStatus(ai, a.mineReq);
+    if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
+        strikeDrop(ai, a.mineReq);
+        a.mineState = STRIKE_WAIT_TARGETS;
+        return;
+    }
+    const uint16_t u = strikeUnitOf(ai, a);
+    if (st != IAREQST_GRANTED || u == 0 || strikeCharge(u) == abilityCapacity(objectPool[u])) return;
+    a.mineReqTr = strikeGroupMove(ai, a, ai.cur().mainX, ai.cur().mainY);
+    if (a.mineReqTr != 0) a.mineState = STRIKE_RETURNING;
+}
+
+}  // namespace
+
 void cIA::runAbilityStrike() {
     tIaAttackData& a = cur().attack;
     const int32_t now = tickNow();
     if (a.mineFreeze > now) return;
     const tStrikeSide& side = strikeSideOf(curIa);
-    auto drop = [&](uint16_t& r) {
-        if (r != 0) removeRequest(curIa, IAMOD_ATTACK, r);
-        r = 0;
-    };
-    auto strikeUnit = [&]() -> uint16_t {
-        const uint16_t u = a.mineReq != 0 && a.mineReq < IA_REQUESTS ? reqList[a.mineReq].obj : 0;
-        return isObjectIdInRange(u) ? u : 0;
-    };
-    auto groupMove = [&](int32_t x, int32_t y) {
-        tIaStep r{};
-        r.num = 1;
-        r.numTransp = 1;
-        r.transp[0] = a.mineReq;
-        r.x = uint8_t(x);
-        r.y = uint8_t(y);
-        r.request = IAREQ_GROUP;
-        return addRequest(curIa, IAMOD_ATTACK, r);
-    };
     switch (a.mineState) {
     case STRIKE_WAIT_RESEARCH:
         if (researchTree && researchTree->isCompleted(side.research, curIa)) a.mineState = STRIKE_WAIT_TARGETS;
         return;
-    case STRIKE_WAIT_TARGETS:
-        if (enemyBuildingCluster()) {
-            if (a.mineReq == 0) {
-                tIaStep r{};
-                r.num = 1;
-                r.tipo = side.unitType;
-                r.x = cur().mainX;
-                r.y = cur().mainY;
-                r.request = IAREQ_WORKER;
-                a.mineReq = addRequest(curIa, IAMOD_ATTACK, r);
-            }
-            // A full pool gives no request: ask again on a later tick.
-            if (a.mineReq != 0) a.mineState = STRIKE_WAIT_UNIT;
-        } else {
-            drop(a.mineReq);
-            a.mineFreeze = now + kStrikeWait;
-        }
-        return;
-    case STRIKE_WAIT_UNIT: {
-        const uint8_t st = requestStatus(*this, a.mineReq);
-        if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
-            drop(a.mineReq);
-            a.mineState = STRIKE_WAIT_TARGETS;
-            return;
-        }
-        const uint16_t u = strikeUnit();
-        if (st != IAREQST_GRANTED || u == 0) return;
-        if ((objectPool[u].sp >> 16) < abilityCapacity(objectPool[u])) return;
-        int32_t tx = 0, ty = 0, sx = 0, sy = 0;
-        if (!chooseStrikeTarget(tx, ty, sx, sy)) {
-            drop(a.mineReq);
-            a.mineFreeze = now + kStrikeWait;
-            a.mineState = STRIKE_WAIT_TARGETS;
-            return;
-        }
-        const tObject& o = objectPool[u];
-        tOrder settings{ORDEM_ADV_SETTINGS, o.xHome, o.yHome, kStrikeBehaviour, o.homeRoute};
-        leaveOrder(u, settings);
-        startOrder(u, settings);
-        a.mineReqTr = groupMove(sx, sy);
-        a.mineX = uint8_t(tx);
-        a.mineY = uint8_t(ty);
-        if (a.mineReqTr != 0) a.mineState = STRIKE_MOVING;
-        return;
-    }
+    case STRIKE_WAIT_TARGETS: return strikeWaitTargets(*this, a, side, now);
+    case STRIKE_WAIT_UNIT: return strikeWaitUnit(*this, a, now);
     case STRIKE_MOVING: {
-        const uint8_t st = requestStatus(*this, a.mineReqTr);
+        const uint8_t st = strikeRequestStatus(*this, a.mineReqTr);
         if (st == IAREQST_GRANTED) {
-            drop(a.mineReqTr);
-            queueIaOrder(strikeUnit(), side.order, a.mineX, a.mineY, 0);
+            strikeDrop(*this, a.mineReqTr);
+            queueIaOrder(strikeUnitOf(*this, a), side.order, a.mineX, a.mineY, 0);
             a.mineState = STRIKE_FIRED;
         } else if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
-            drop(a.mineReqTr);
+            strikeDrop(*this, a.mineReqTr);
             a.mineState = STRIKE_WAIT_UNIT;
         }
         return;
     }
-    case STRIKE_FIRED: {
-        const uint8_t st = requestStatus(*this, a.mineReq);
-        if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
-            drop(a.mineReq);
-            a.mineState = STRIKE_WAIT_TARGETS;
-            return;
-        }
-        const uint16_t u = strikeUnit();
-        if (st != IAREQST_GRANTED || u == 0) return;
-        // Still fully charged: the ability has not been used yet.
-        if ((objectPool[u].sp >> 16) == abilityCapacity(objectPool[u])) return;
-        a.mineReqTr = groupMove(cur().mainX, cur().mainY);
-        if (a.mineReqTr != 0) a.mineState = STRIKE_RETURNING;
-        return;
-    }
+    case STRIKE_FIRED: return strikeFired(*this, a);
     case STRIKE_RETURNING: {
-        const uint8_t st = requestStatus(*this, a.mineReqTr);
+        const uint8_t st = strikeRequestStatus(*this, a.mineReqTr);
         if (st == IAREQST_GRANTED || st == IAREQST_FAILED || st == IAREQST_FINISHED) {
-            drop(a.mineReqTr);
+            strikeDrop(*this, a.mineReqTr);
             a.mineState = STRIKE_WAIT_TARGETS;
         }
         return;

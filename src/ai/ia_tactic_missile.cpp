@@ -33,7 +33,7 @@ constexpr uint8_t kSpyLockRobot = 10;
 constexpr int32_t kLockWalkLimit = 1024;  // blocks of the map
 constexpr int32_t kLockCellFloor = 512;   // two threatening buildings
 
-bool isDefenceType(int32_t type) { return type == 18 || type == 42 || type == 43; }
+bool isTowerType(int32_t type) { return type == 18 || type == 42 || type == 43; }
 
 int32_t missileSideOf(int32_t player) {
     const tPlayerInfo* info = players ? players->info(player) : nullptr;
@@ -79,7 +79,7 @@ uint8_t threatMask(const tObject& o) {
     const tTypeInfo& info = typeInfoOrEmpty(t);
     uint8_t mask = 0;
     const bool unitWithMain = (t >= 0 && t <= 11) || (t >= 25 && t <= 35) || (t >= 49 && t <= 51);
-    const bool defenceReady = isDefenceType(t) && o.state != ST_INCOMPLETE && o.state != ST_DEMOLISHED;
+    const bool defenceReady = isTowerType(t) && o.state != ST_INCOMPLETE && o.state != ST_DEMOLISHED;
     if (unitWithMain || defenceReady) mask |= info.weaponMask[0];
     auto done = [&](int32_t r) { return researchTree && researchTree->isCompleted(r, o.techOwner); };
     if (t == 10 || (t == 9 && done(41)) || (t == 28 && done(114)) || (t == 33 && done(116))) mask |= info.weaponMask[1];
@@ -144,7 +144,7 @@ int32_t cIA::scoreMissileOnDefences(const tAttackPos& pos, tTacticIcbm& t, int32
     for (int32_t x = bestX * 8; x < bestX * 8 + 8 && x < battleMapSize.width; ++x)
         for (int32_t y = bestY * 8; y < bestY * 8 + 8 && y < battleMapSize.height; ++y) {
             const uint16_t id = cellGrid->objTer(x, y);
-            if (id == 0 || !isDefenceType(objectPool[id].tipo) || !canPlayerAttack(curIa, id)) continue;
+            if (id == 0 || !isTowerType(objectPool[id].tipo) || !canPlayerAttack(curIa, id)) continue;
             if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
             seen.push_back(id);
             xSum += objectPool[id].xCel;

@@ -3,8 +3,10 @@
 // lock tactics, the area-ability strike and the load check of its fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ia_modules_world.h"
