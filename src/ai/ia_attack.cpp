@@ -260,7 +260,9 @@ void cIA::splitBaseIntoPositions(int32_t player, int32_t base, int32_t xLo, int3
 
 int32_t cIA::prunePositions() {
     tIaAttackData& a = cur().attack;
-    a.numPos = std::clamp(a.numPos, 0, IA_MAX_ATTACK_POS);
+    // The block is packed: its ints are read by value, never bound to references.
+    const int32_t held = a.numPos;
+    a.numPos = held < 0 ? 0 : held > IA_MAX_ATTACK_POS ? IA_MAX_ATTACK_POS : held;
     for (int32_t i = 0; i < a.numPos;) {
         const tAttackPos& p = a.posAttack[i];
         tBlockSurvey s;

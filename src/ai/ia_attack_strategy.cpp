@@ -35,6 +35,12 @@ int32_t combined(const int8_t (&table)[7][7], int32_t row, int32_t column) {
     return table[row][column];
 }
 
+// The positions in use, read by value from the packed block and kept to the table.
+int32_t positionsHeld(const tIaAttackData& a) {
+    const int32_t n = a.numPos;
+    return n < 0 ? 0 : n > IA_MAX_ATTACK_POS ? IA_MAX_ATTACK_POS : n;
+}
+
 template <class T>
 T& recordAt(uint8_t* buffer, int32_t slot) {
     return *reinterpret_cast<T*>(buffer + slot * kTactic);
@@ -72,7 +78,7 @@ int32_t callScoreBasic(cIA& ai, const tAttackPos& pos, tTacticBasic& t, int32_t*
 int32_t cIA::scoreStrategy(uint8_t* buffer, int32_t plan) {
     computePlayerFactors();
     tIaAttackData& a = cur().attack;
-    const int32_t numPos = a.numPos < 0 ? 0 : a.numPos > IA_MAX_ATTACK_POS ? IA_MAX_ATTACK_POS : a.numPos;
+    const int32_t numPos = positionsHeld(a);
     uint8_t* const pair = buffer;                  // T0, T1
     uint8_t* const work = buffer + 2 * kTactic;    // W0, W1
     int32_t value = 0;
@@ -213,7 +219,7 @@ void pickRescoredPair(cDoubleRanks& r, int32_t j, uint8_t* buffer, int32_t& ret,
 // Two basic attacks on two positions of the same enemy.
 int32_t cIA::scoreDoubleAttack(uint8_t* buffer, int32_t plan) {
     tIaAttackData& a = cur().attack;
-    const int32_t numPos = a.numPos < 0 ? 0 : a.numPos > IA_MAX_ATTACK_POS ? IA_MAX_ATTACK_POS : a.numPos;
+    const int32_t numPos = positionsHeld(a);
     if (!players || !players->state(curIa)) return 0;
     tDoubleLists lists;
     buildDoubleLists(*this, a, numPos, lists);

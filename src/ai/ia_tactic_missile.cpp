@@ -161,7 +161,8 @@ int32_t cIA::scoreMissileOnDefences(const tAttackPos& pos, tTacticIcbm& t, int32
 // Whether the missile is still this player's missile in the list of missiles in flight.
 static bool ownMissileInFlight(uint16_t missile, int32_t player) {
     if (!batInfo || !isObjectIdInRange(missile) || objectPool[missile].player != player) return false;
-    const int32_t n = std::clamp(batInfo->missileCount, 0, 8);
+    const int32_t listed = batInfo->missileCount;
+    const int32_t n = listed < 0 ? 0 : listed > 8 ? 8 : listed;
     for (int32_t i = 0; i < n; ++i)
         if (batInfo->missileIds[i] == missile) return true;
     return false;
