@@ -32,6 +32,18 @@ constexpr int32_t IAEVENT_LAST = 20;
 using tBlockSurvey = tReconSector;
 // The energy module's power analysis of a base (ai/ia_upkeep.h).
 struct tIaPowerRecord;
+class cIA;
+
+// The tactic functions and the basic score that the strategies call. An
+// empty entry calls the computer player's own function; tests put stand-ins
+// here to drive the strategies' tables.
+struct tAttackTactics {
+    int32_t (*basic)(cIA& ai, tTacticBasic& t, int32_t op) = nullptr;
+    int32_t (*missile)(cIA& ai, tTacticIcbm& t, int32_t op) = nullptr;
+    int32_t (*lock)(cIA& ai, tTacticLock& l, tTacticBasic& b, int32_t op) = nullptr;
+    int32_t (*scoreBasic)(cIA& ai, const tAttackPos& pos, tTacticBasic& t, int32_t* best, int32_t plan) = nullptr;
+    int32_t (*waypoint)(cIA& ai, tTacticBasic& t, int32_t count1, int32_t count2, int32_t refresh) = nullptr;
+};
 
 // A nine-block survey summed in int32: the sums of the 16-bit and byte
 // counters of many blocks would wrap in the record form.
@@ -66,6 +78,11 @@ public:
     tIaQuadBase quadBase[32 * 32];         // [bx * 32 + by]
     int32_t blockPathTail = 0;
     int32_t blockPathHead = 0;
+    // The attack module's strategy scores: T0, T1 and their working copies
+    // W0, W1; per player the best and second records of a double attack.
+    uint8_t attackScoreBuffer[IA_SCORE_BUFFER_BYTES] = {};
+    uint8_t doubleAttackScratch[IA_PLAYERS][IA_SCORE_BUFFER_BYTES] = {};
+    tAttackTactics attackTactics;
     // --- Tail (saved) ---
     int32_t totalReq = 0;
     uint16_t reqFreeHead = 0;
@@ -329,6 +346,29 @@ public:
     void orderArmy(tTacticBasic& t, int32_t type, int32_t x, int32_t y, uint8_t code, bool idleOnly);
 
     // --- Attack module, strategies, missile, lock and strike (ia_attack*.cpp) ---
+    void runAttack();
+    void runAttackCycle();
+    int32_t findAttackPositions();                 // numPos
+    void splitBaseIntoPositions(int32_t player, int32_t base, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi);
+    int32_t prunePositions();                      // numPos left
+    int32_t strategyFeasible();                    // 0/1 for curStrat
+    // plan 1: fresh records into buffer; plan 0: buffer is the slot area.
+    int32_t scoreStrategy(uint8_t* buffer, int32_t plan);
+    int32_t scoreDoubleAttack(uint8_t* buffer, int32_t plan);
+    int32_t runStrategy(int32_t op);
+    // The launcher (first object of type 12, 0 none) and its whole charge.
+    uint16_t missileLauncher();
+    int32_t launcherCharge(uint16_t launcher);
+    int32_t scoreMissileOnSite(const tOreSite& site, tTacticIcbm& t, int32_t* best, int32_t plan);
+    int32_t scoreMissileOnDefences(const tAttackPos& pos, tTacticIcbm& t, int32_t plan);
+    int32_t runMissile(tTacticIcbm& t, int32_t op);
+    int32_t scoreLock(const tAttackPos& pos, tTacticLock& l, const tTacticBasic& b, int32_t plan);
+    int32_t runLock(tTacticLock& l, tTacticBasic& b, int32_t op);
+    int32_t chooseLockCell(int32_t& x, int32_t& y, const tTacticBasic& b);  // owner mask, 0 no cell
+    void eventIcbmResult(uint16_t missile, int32_t x, int32_t y);
+    void runAbilityStrike();
+    int32_t enemyBuildingCluster();                // 0/1
+    int32_t chooseStrikeTarget(int32_t& tx, int32_t& ty, int32_t& sx, int32_t& sy);  // 0/1
 
     // --- Defence and auxiliary defence modules (ia_defence*.cpp) ---
 

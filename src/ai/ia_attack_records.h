@@ -79,3 +79,56 @@ static_assert(offsetof(tTacticBasic, xAtual) == 1169);
 static_assert(offsetof(tTacticBasic, ratio) == 1176);
 static_assert(offsetof(tTacticBasic, numEnemy) == 1192);
 static_assert(offsetof(tTacticBasic, status) == 1196);
+
+#pragma pack(push, 1)
+// The missile tactic: one launch at a cell; the missile's id once it flies.
+struct tTacticIcbm {
+    uint8_t xTarget;
+    uint8_t yTarget;
+    uint16_t objIcbm;  // 0 = not seen in flight yet
+    int32_t status;
+};
+// The lock tactic: the espionage module's lock on the defences the army meets first.
+struct tTacticLock {
+    int32_t startTime;  // tickObjAtual when the lock wish was posted
+    int32_t status;
+};
+// The flag tactic's record: part of the slot layout, never run.
+struct tTacticFlag {
+    uint8_t pl;
+    uint8_t xFlag;
+    uint8_t yFlag;
+    uint8_t state;
+    uint16_t obj;
+    uint16_t nReq;
+    uint16_t trReq;
+    int32_t status;
+};
+#pragma pack(pop)
+static_assert(sizeof(tTacticIcbm) == 8);
+static_assert(offsetof(tTacticIcbm, objIcbm) == 2);
+static_assert(offsetof(tTacticIcbm, status) == 4);
+static_assert(sizeof(tTacticLock) == 8);
+static_assert(offsetof(tTacticLock, status) == 4);
+static_assert(sizeof(tTacticFlag) == 14);
+static_assert(offsetof(tTacticFlag, obj) == 4);
+static_assert(offsetof(tTacticFlag, nReq) == 6);
+static_assert(offsetof(tTacticFlag, trReq) == 8);
+static_assert(offsetof(tTacticFlag, status) == 10);
+
+// Attack cycle states (state) and strike states (mineState).
+constexpr int32_t ATK_IDLE = 1;
+constexpr int32_t ATK_SCAN = 2;
+constexpr int32_t ATK_CHOOSE = 3;
+constexpr int32_t ATK_RUN = 4;
+constexpr int32_t STRIKE_WAIT_RESEARCH = 5;
+constexpr int32_t STRIKE_WAIT_TARGETS = 6;
+constexpr int32_t STRIKE_WAIT_UNIT = 7;
+constexpr int32_t STRIKE_MOVING = 8;
+constexpr int32_t STRIKE_FIRED = 9;
+constexpr int32_t STRIKE_RETURNING = 10;
+
+constexpr int32_t IA_MAX_ATTACK_POS = 32;
+constexpr int32_t IA_STRATEGIES = 6;
+// The scoring buffer: two tactic records and their working copies.
+constexpr int32_t IA_SCORE_BUFFER_BYTES = 4 * IA_TACTIC_BYTES;

@@ -54,6 +54,7 @@ void cIA::handleEvent(int32_t player, int32_t type, int32_t a, int32_t b, int32_
     case IAEVENT_UNIT_REPLACES: eventUnitReplaces(uint16_t(a), uint16_t(b)); break;
     case IAEVENT_DEMOLISH_STARTED: eventDemolishStarted(uint16_t(a), uint16_t(b)); break;
     case IAEVENT_UNIT_GIVEN: eventUnitGiven(uint16_t(a)); break;
+    case IAEVENT_ICBM_RESULT: eventIcbmResult(uint16_t(a), b, c); break;
     default: break;
     }
     curIa = served;

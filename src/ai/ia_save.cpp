@@ -107,6 +107,15 @@ bool attackTacticsFit(const tDataIA& d) {
     return (!basic0 || basicTacticFits(d.attack.tactic[0])) && (!basic1 || basicTacticFits(d.attack.tactic[1]));
 }
 
+// The attack module's position count and cursor index its 32 positions; its
+// strategy picks a row of the strategy table; the strike's requests index the pool.
+bool attackDataFits(const tIaAttackData& a) {
+    if (a.numPos < 0 || a.numPos > 32 || a.curPos < 0 || a.curPos > 32) return refuse("attack positions beyond 32");
+    if (a.curStrat < 0 || a.curStrat > 5) return refuse("an attack strategy outside 0..5");
+    if (!requestIndexFits(a.mineReq) || !requestIndexFits(a.mineReqTr)) return refuse("a strike request outside the pool");
+    return true;
+}
+
 // Every field of a player block that indexes something or sets a loop count.
 bool playerBlockFits(const tDataIA& d) {
     if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
@@ -133,7 +142,7 @@ bool playerBlockFits(const tDataIA& d) {
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
     // The espionage module answers the module record its mission came from.
     if (d.intel.regMod >= IA_MODULES) return refuse("an espionage wish of a module 16 or more");
-    return upkeepDataFits(d) && reconAndGatherFit(d) && attackTacticsFit(d);
+    return upkeepDataFits(d) && reconAndGatherFit(d) && attackDataFits(d.attack) && attackTacticsFit(d);
 }
 
 // Each unit list ends, stays inside the table and shares no entry.

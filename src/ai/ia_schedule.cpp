@@ -156,6 +156,7 @@ void cIA::runModule(int32_t k) {
     case IAMOD_MAINT: return maintModule();
     case IAMOD_GARBAGE: return garbageModule();
     case IAMOD_DIPLO: return diploModule();
+    case IAMOD_ATTACK: return runAttack();
     default: break;
     }
     if (k > IAMOD_SCRIPT && k < IAMOD_COUNT) return runModuleStandIn(k);

@@ -5,6 +5,7 @@
 
 #include "ai/ia.h"
 #include "save/sync_dump.h"
+#include "save/sync_dump_tactics.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ void putAttack(cSyncText& t, const tIaAttackData& a) {
               p.numConstr, p.numEntryTer, p.numEntryAer);
     }
     t.put("Tatica de Ataque: %d\n", a.curStrat);
+    writeDumpAttackTactics(t, a);
 }
 
 }  // namespace
