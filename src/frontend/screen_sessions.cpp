@@ -138,7 +138,7 @@ void enterSessions(cMenu& m) {
     if (soundManager) soundManager->closeVoiceClips();
     tListBoxInit r;
     r.rowDrawer = sessionRow, r.selectedColour = 0x071C, r.hoveredColour = 0x05D7, r.normalColour = 0x0430;
-    r.font = 0, r.track = 40, r.list = 41, r.downArrow = 42, r.upArrow = 43;
+    r.font = 0, r.track = 40, r.list = 41, r.downArrow = 42, r.upArrow = 43, r.order = LIST_APPEND;
     r.knobW = c32(0), r.knobH = c32(5), r.knobSprite = c32(1), r.entrySize = 32, r.capacity = kMaxSessionRows + 1;
     listBox->init(r);
     sessionGroupBox(0, 92, 99, menuText(43));

@@ -21,6 +21,7 @@
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/text_log.h"
+#include "frontend/widget_support.h"
 #include "global_heap.h"
 #include "platform/key_codes.h"
 #include "test_support.h"
@@ -379,7 +380,9 @@ TEST_F(Connections, ChatCommandsBuildTheirRequestsOrSayWhatIsWrong) {
         EXPECT_EQ(ravixRequestType(r), c.request) << c.line;
         EXPECT_EQ(m.pendingRequest, c.request) << c.line;
         for (const auto& [at, value] : c.fields) EXPECT_EQ(text(r, at), value) << c.line << " at " << at;
-        if (c.request == 15) EXPECT_EQ(r.bytes[52], 2) << "the room filter";
+        if (c.request == 15) {
+            EXPECT_EQ(r.bytes[52], 2) << "the room filter";
+        }
     }
     // The echo of a command with a password does not show it.
     handleChatLine(m, "#join lounge hushhush", -1);
