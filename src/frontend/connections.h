@@ -158,6 +158,10 @@ int loginAnswer(int32_t answer, bool registering);
 constexpr int kKeptEvents = 32;
 int keptOnlineEvents();
 
+// Forgets a password typed into a message box (the menu's copy and the
+// box's field).
+void forgetTypedPassword(cMenu& m);
+
 // Connections and sessions.
 int openConnection(cMenu& m);
 void closeConnection(cMenu& m, int background);

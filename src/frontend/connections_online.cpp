@@ -64,7 +64,7 @@ void clearPasswordField() {
 
 void forgetPasswords(cMenu& m) {
     std::memset(menuOnline.loginPassword, 0, sizeof menuOnline.loginPassword);
-    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    forgetTypedPassword(m);
     clearPasswordField();
 }
 
@@ -95,6 +95,11 @@ int32_t postAndWaitLogin(cMenu& m, int32_t type) {
 }
 
 }  // namespace
+
+void forgetTypedPassword(cMenu& m) {
+    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    if (tHotspot* h = hot(187); h && h->editBuffer) std::memset(h->editBuffer, 0, size_t(h->editCapacity));
+}
 
 int loginAnswer(int32_t answer, bool registering) {
     switch (answer) {
@@ -345,7 +350,7 @@ int32_t showAnswer(cMenu& m, int32_t answer, std::initializer_list<std::pair<int
 int32_t askNameAndPassword(cMenu& m, int text) {
     m.boxMode = 2;
     std::memset(m.nameText, 0, sizeof m.nameText);
-    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    forgetTypedPassword(m);
     return m.messageBox(menuText(text), 4, onlinePollCallback);
 }
 
@@ -362,14 +367,14 @@ int32_t requestRoomList(cMenu& m, int32_t filter) {
 int32_t requestCreateRoom(cMenu& m, int32_t filter) {
     const int32_t asked = askNameAndPassword(m, 245);
     if (asked != BOX_OK) {
-        std::memset(m.passwordText, 0, sizeof m.passwordText);
+        forgetTypedPassword(m);
         return asked == 45 ? 45 : BOX_CANCEL;
     }
     tRavixRequest& r = newRequest(15);
     putText(r, 4, m.nameText, 32);
     putText(r, 36, m.passwordText, 16);
     r.bytes[52] = uint8_t(filter);
-    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    forgetTypedPassword(m);
     if (!handOver(m)) return writeChatLog(false, menuText(258), kEchoColour), BOX_CANCEL;
     const int32_t answer = m.messageBox(menuText(239), 6, onlinePollCallback);
     return showAnswer(m, answer, {{54, 270}, {55, 271}});
@@ -381,13 +386,13 @@ int32_t requestJoinRoom(cMenu& m, int32_t index) {
     if (index == -2) {
         const int32_t asked = askNameAndPassword(m, 246);
         if (asked != BOX_OK) {
-            std::memset(m.passwordText, 0, sizeof m.passwordText);
+            forgetTypedPassword(m);
             return asked == 45 ? 45 : BOX_CANCEL;
         }
         r = makeRavixRequest(14);
         putText(r, 4, m.nameText, 32);
         putText(r, 36, m.passwordText, 16);
-        std::memset(m.passwordText, 0, sizeof m.passwordText);
+        forgetTypedPassword(m);
     } else {
         if (index < 0 || index >= menuOnline.roomCount) return BOX_CANCEL;
         char name[32];

@@ -167,10 +167,10 @@ void joinSelected(cMenu& m) {
     if (menuNetwork->pendingType() != 0 || row < 0 || size_t(row) >= menuOnline.sessions.size()) return;
     const tSessionRow session = menuOnline.sessions[size_t(row)];
     std::snprintf(m.nameText, sizeof m.nameText, "%s", session.name);
-    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    forgetTypedPassword(m);
     if (session.password) {
         m.boxMode = 1;
-        if (m.messageBox(menuText(201), 5, nullptr) != BOX_OK) return void(std::memset(m.passwordText, 0, sizeof m.passwordText));
+        if (m.messageBox(menuText(201), 5, nullptr) != BOX_OK) return forgetTypedPassword(m);
     }
     appState.gameSetup.singlePlayer = 0;
     appState.isHost = 0;
@@ -181,14 +181,14 @@ void joinSelected(cMenu& m) {
     else if (answer == 41) text = 266;
     else if (answer == 45) text = 260;
     if (text) {
-        std::memset(m.passwordText, 0, sizeof m.passwordText);
+        forgetTypedPassword(m);
         m.messageBox(menuText(text), 3, nullptr);
         if (answer == 45) m.changeScreen(SCREEN_CONNECTION);
         return;
     }
     // The join thread takes its own copy of the password.
     roomLink.startJoin(session.id, m.passwordText);
-    std::memset(m.passwordText, 0, sizeof m.passwordText);
+    forgetTypedPassword(m);
     m.enableHotspots(kSessionCancel, kSessionCancel);
     m.disableHotspots(kSessionHost, kSessionBack);
     groupBoxes[4].markDirty();
