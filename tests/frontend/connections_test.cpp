@@ -43,7 +43,7 @@ public:
     int32_t playerIdByName(const char*) override { return 0; }
     int reinitialise() override { return ++reinits, 1; }
     int lobbyLaunchInfo(char[40], int32_t*) override { return 0; }
-    void setSessionStatus(int32_t) override {}
+    void setSessionStatus(int32_t word) override { statusWords.push_back(word); }
     int32_t connectionKind() override { return kind; }
     void applicationId(uint8_t out[16]) override { std::memset(out, 0, 16); }
     bool hasOnlineClient() override { return true; }
@@ -77,6 +77,7 @@ public:
     int loggedIn = 1;
     int32_t kind = CONN_LAN;
     int reinits = 0, resets = 0;
+    std::vector<int32_t> statusWords;
 };
 
 tRavixEvent event(int32_t code, const char* first = "", const char* second = "") {
@@ -335,6 +336,53 @@ TEST_F(Connections, EachJoinStatusShowsItsTextAndTheListComesBack) {
     EXPECT_EQ(closesStarted, 1);
     EXPECT_EQ(joinState, -1);
     EXPECT_EQ(hot(44)->disabled, 0);
+}
+
+TEST_F(Connections, TheCoopHostMarksItsSessionStartedOrGoesBackToTheList) {
+    static int32_t coopAnswer = -1;
+    roomLink.pumpCoopWait = [] { return coopAnswer; };
+    roomLink.playIntro = [] { return int32_t(0); };
+    appState.gameSetup.campaignTrack = 2;
+    appState.gameSetup.fromSave = 1;  // a saved game starts the battle straight away
+    appState.isHost = 1;
+    coopAnswer = -1;
+    m.changeScreen(SCREEN_COOP_WAIT);
+    pass();
+    EXPECT_EQ(m.currentScreen, SCREEN_COOP_WAIT) << "still waiting";
+    coopAnswer = 8;
+    pass();
+    ASSERT_EQ(net.statusWords.size(), 1u);
+    EXPECT_EQ(net.statusWords[0], 0x0201) << "bytes {1, track, 0, 0}";
+    EXPECT_EQ(m.currentScreen, SCREEN_LEAVE);
+    EXPECT_EQ(appState.appMode, APP_MODE_BATTLE);
+    appState.appMode = APP_MODE_MENU;
+
+    // The partner's side gives up: a box, then back to the session list.
+    clearBoxes();
+    coopAnswer = 1;
+    m.changeScreen(SCREEN_COOP_WAIT);
+    pass();
+    ASSERT_FALSE(boxTexts.empty());
+    EXPECT_EQ(boxTexts[0], menuText(44));
+    EXPECT_EQ(m.currentScreen, SCREEN_SESSIONS);
+    EXPECT_EQ(net.statusWords.size(), 1u);
+}
+
+TEST_F(Connections, TheLobbyJoinStartsAgainWhileNoSessionExists) {
+    static int joinsStarted = 0;
+    joinsStarted = 0;
+    roomLink.startJoin = [](const uint8_t* id, const char*) { EXPECT_EQ(id, nullptr) << "the lobby's own session"; ++joinsStarted; };
+    m.changeScreen(SCREEN_LOBBY_JOIN);
+    EXPECT_EQ(joinsStarted, 1);
+    joinState = 6;
+    pass();
+    EXPECT_EQ(joinsStarted, 2);
+    EXPECT_EQ(joinState, 7);
+    joinState = 10;
+    pass();
+    ASSERT_FALSE(boxTexts.empty());
+    EXPECT_EQ(boxTexts[0], menuText(141));
+    EXPECT_EQ(m.currentScreen, SCREEN_MAIN);
 }
 
 TEST_F(Connections, ChatCommandsBuildTheirRequestsOrSayWhatIsWrong) {
