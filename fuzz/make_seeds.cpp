@@ -28,6 +28,7 @@
 #include "net/cryptography_lib.h"
 #include "paf_writer.h"
 #include "symbol_section_writer.h"
+#include "frontend/connections.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -852,6 +853,29 @@ void ravixSeeds() {
     seed("ravix_peer_datagram_fuzz", hello);
 }
 
+// Session enumeration records with packed names, and online events of the
+// kinds the menu shows.
+void connectionSeeds() {
+    tSessionEntry entries[2] = {};
+    packSessionName("Evening game", "Ann", "Duel", entries[0].name);
+    packSessionName("", "Bob", "A long map title", entries[1].name);
+    entries[0].players = 1, entries[0].maxPlayers = 4, entries[0].status = 0x0100;
+    entries[1].players = 2, entries[1].maxPlayers = 2, entries[1].status = 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(entries);
+    seed("session_rows_fuzz", tBytes(bytes, bytes + sizeof entries));
+    std::vector<tRavixEvent> events(4);
+    std::memset(events.data(), 0, events.size() * sizeof(tRavixEvent));
+    events[0].code = 18, std::strcpy(reinterpret_cast<char*>(events[0].body), "Admin");
+    std::strcpy(reinterpret_cast<char*>(events[0].body) + 32, "<Ann> hello");
+    events[1].code = 25, events[1].body[0] = 2, std::strcpy(reinterpret_cast<char*>(events[1].body) + 4, "Lounge");
+    events[2].code = 34, events[2].body[0] = 1, std::strcpy(reinterpret_cast<char*>(events[2].body) + 4, "Ann");
+    events[3].code = 1;
+    tBytes input = {6, 26};
+    const auto* raw = reinterpret_cast<const uint8_t*>(events.data());
+    input.insert(input.end(), raw, raw + events.size() * sizeof(tRavixEvent));
+    seed("online_events_fuzz", input);
+}
+
 // The LAN transport's frames as its encoders write them.
 void lanSeeds() {
     tLanSessionInfo info;
@@ -920,6 +944,7 @@ int main(int argc, char** argv) {
     keyBlobSeeds();
     chatSeeds();
     lanSeeds();
+    connectionSeeds();
     ravixSeeds();
     return failed ? 1 : 0;
 }

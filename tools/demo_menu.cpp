@@ -179,8 +179,71 @@ void addDemoMenuArt(SpriteBankWriter& bank) {
 
 namespace {
 
+// The texts of the connection, session, lobby and co-op screens and of the
+// online service's requests, chat commands and events.
+void addConnectionTexts(std::vector<std::string>& t) {
+    t[27] = "Connection", t[29] = "The connection cannot be opened.";
+    t[30] = "Port:", t[31] = "Speed:";
+    t[32] = "Wait for a call", t[33] = "Dial", t[34] = "Number:", t[35] = "Name:", t[36] = "Password:";
+    t[38] = "Description";
+    t[39] = "A serial cable joins two machines side by side.";
+    t[40] = "A modem dials another machine or waits for its call.";
+    t[41] = "Games on this local network: host one, or join a game another machine hosts.";
+    t[42] = "The online service: log in with your player's name to chat, meet in rooms and play.";
+    t[43] = "Sessions", t[44] = "The game cannot be joined.";
+    t[76] = "Downloading the map", t[77] = "Joining";
+    t[136] = "Joining the lobby's game", t[137] = "Cancelled";
+    t[138] = "The game is full.", t[139] = "The password is wrong.", t[140] = "The saved game is missing here.";
+    t[141] = "The game runs another version.", t[143] = "The game has started already.";
+    t[147] = "Waiting for your partner", t[153] = "Closing the connection...", t[154] = "Leaving the game...";
+    t[158] = "Latency:";
+    t[200] = "Game", t[201] = "Password of the game";
+    t[202] = "Host:", t[203] = "Map:", t[204] = "Players:", t[205] = "Most players:", t[206] = "Password:";
+    t[207] = "yes", t[208] = "no", t[209] = "State:", t[210] = "waiting", t[211] = "running";
+    t[228] = "The online service is not available.", t[229] = "That name cannot be used for a player.";
+    t[230] = "The password needs at least %d characters.", t[231] = "Logging in...";
+    t[232] = "The service does not know %s. Create this account?";
+    t[233] = "Last visit: %s", t[234] = "Welcome to the online service.";
+    t[235] = "Players online: %d", t[236] = "Rooms: %d", t[237] = "Games: %d";
+    t[238] = "Logging out...", t[239] = "Waiting for the service...", t[240] = "Unknown command: type #help.";
+    t[241] = "<%s> %s", t[242] = "[%s] %s", t[243] = "-> %s: %s", t[244] = "Asking for the rooms...";
+    t[245] = "Name and password of the new room", t[246] = "Name and password of the room", t[247] = "Another room...";
+    t[248] = "Room %s", t[249] = "%s", t[250] = "Since %s", t[251] = "Users %d, games %d";
+    t[252] = "Not delivered: %s", t[253] = "Notice: %s", t[254] = "%s came in.", t[255] = "%s left.";
+    t[256] = "%s", t[257] = "%s %s %s", t[258] = "The service is busy: try again.";
+    t[259] = "The login failed.", t[260] = "The online service cannot be reached.", t[261] = "The service is full.";
+    t[262] = "That account is in use.", t[263] = "That account is locked.", t[264] = "The password is wrong.";
+    t[265] = "This version is too old for the service.", t[266] = "Not found.", t[267] = "The service refused the key.";
+    t[268] = "The service is closed.", t[269] = "That account exists already.";
+    t[270] = "That room exists already.", t[271] = "The room cannot be made.", t[272] = "Not found.";
+    t[273] = "The room's password is wrong.", t[274] = "Done.", t[275] = "Refused.", t[276] = "Delivered.";
+    t[277] = "Not allowed.", t[278] = "%s", t[279] = "First seen %s", t[280] = "Last seen %s";
+    t[281] = "Removed.", t[282] = "Password changed.", t[283] = "Removed from the room.";
+    t[284] = "Promoted.", t[285] = "Demoted.", t[286] = "Ignored.", t[287] = "Found.";
+    t[288] = "The room is full.", t[289] = "The room is closed.", t[290] = "The room cannot be entered.";
+    const char* const words[46] = {
+        "#msg", "#tell", "#whisper", "#w", "#find", "#where", "#locate", "#f", "#passwd", "#password", "#pw",
+        "#pass", "#who", "#users", "#list", "#l", "#kick", "#ban", "#boot", "#k", "#op", "#promote", "#deop",
+        "#demote", "#ignore", "#mute", "#block", "#i", "#join", "#room", "#go", "#j", "#create", "#new", "#make",
+        "#c", "#info", "#whois", "#user", "#u", "#quit", "#logout", "#exit", "#q", "#help", "#?"};
+    for (int k = 0; k < 46; ++k) t[size_t(300 + k)] = words[k];
+    const char* const usage[12] = {
+        "Usage: #msg name text", "Usage: #find name", "Usage: #passwd new-password", "Usage: #who",
+        "Usage: #kick name reason", "Usage: #op name player", "Usage: #deop name player",
+        "Usage: #ignore name [password]", "Usage: #join room [password]", "Usage: #create room [password]",
+        "Usage: #info name", "Usage: #quit"};
+    for (int k = 0; k < 12; ++k) t[size_t(346 + k)] = usage[k];
+    const char* const help[12] = {
+        "Commands:", "#msg name text: a private line", "#find name: where a player is",
+        "#passwd word: a new password", "#who: the players here", "#kick name reason: removes a player",
+        "#op / #deop name player", "#ignore name: hides a player's lines", "#join room [password]: another room",
+        "#create room [password]: a room of your own", "#info name: about a player", "#quit: log out"};
+    for (int k = 0; k < 12; ++k) t[size_t(358 + k)] = help[k];
+}
+
 std::vector<std::string> menuTexts() {
-    std::vector<std::string> t(300);
+    std::vector<std::string> t(370);
+    addConnectionTexts(t);
     t[0] = "Not enough memory for the menu.";
     t[2] = "The menu hotspots cannot be read.";
     t[3] = "The menu constants cannot be read.";
@@ -245,6 +308,27 @@ std::vector<std::string> menuTexts() {
 
 void setPoint(std::vector<int32_t>& c, int k, int x, int y) { c[size_t(k)] = int32_t(uint32_t(y) << 16 | uint16_t(x)); }
 
+// The connection screen (8), the session list (9) and the lobby and co-op
+// waits (22, 25).
+void setConnectionConstants(std::vector<int32_t>& c) {
+    c[45] = art.barShort, c[46] = art.barShort;  // the download bars
+    setPoint(c, 73, 24, 72), setPoint(c, 79, 200, 200);
+    setPoint(c, 74, 240, 72), setPoint(c, 80, 376, 200);
+    setPoint(c, 75, 24, 290), setPoint(c, 81, 592, 130);
+    setPoint(c, 76, 250, 140), setPoint(c, 82, 356, 40);
+    setPoint(c, 77, 250, 100), setPoint(c, 83, 356, 40);
+    setPoint(c, 78, 250, 140), setPoint(c, 84, 356, 40);
+    setPoint(c, 85, 320, 312), setPoint(c, 86, 560, 0);  // description: centre, top; width
+    setPoint(c, 87, 392, 114), setPoint(c, 88, 392, 154);
+    setPoint(c, 89, 392, 154), setPoint(c, 90, 392, 114), setPoint(c, 91, 392, 154);
+    setPoint(c, 96, 320, 330), setPoint(c, 103, 296, 80);
+    setPoint(c, 97, 332, 372), setPoint(c, 104, 272, 24);
+    setPoint(c, 106, 336, 342), setPoint(c, 107, 264, 24);
+    setPoint(c, 221, 170, 180), setPoint(c, 223, 300, 120);
+    setPoint(c, 222, 190, 252), setPoint(c, 224, 260, 28);
+    setPoint(c, 225, 320, 220), setPoint(c, 226, 194, 256), setPoint(c, 227, 252, 20);
+}
+
 std::vector<int32_t> menuConstants() {
     std::vector<int32_t> c(600, 0);
     c[0] = 12, c[1] = art.knob, c[2] = 20, c[5] = 20, c[64] = 18;
@@ -297,6 +381,7 @@ std::vector<int32_t> menuConstants() {
     const int columns[9] = {80, 230, 290, 340, 390, 440, 490, 540, 590};
     for (int i = 0; i < 9; ++i) setPoint(c, 190 + i, columns[i], 160);
     setPoint(c, 205, 320, 92), setPoint(c, 206, 420, 118);  // title; objectives
+    setConnectionConstants(c);
     return c;
 }
 
@@ -332,6 +417,26 @@ void choice(std::vector<HotspotSpec>& hot, int first, int x, int y, int w) {
     hot[size_t(first)] = button(2, x, y, "", 0);
     hot[size_t(first)].w = w;
     hot[size_t(first + 1)] = area(x, y + 22, w, 10);
+}
+
+// The connection screen's kinds, lists and fields, the session list's
+// buttons, and the cancel button of the lobby and co-op waits.
+void connectionHotspots(std::vector<HotspotSpec>& hot) {
+    const char* const kinds[4] = {"Cable", "Modem", "Network", "Online"};
+    for (int k = 0; k < 4; ++k) hot[size_t(25 + k)] = button(1, 44, 100 + k * 44, kinds[k]);
+    hot[29] = button(1, 460, 436, "Connect");
+    hot[30] = button(1, 60, 436, "Back");
+    choice(hot, 31, 400, 108, 150);
+    choice(hot, 33, 400, 148, 150);
+    choice(hot, 35, 400, 108, 150);
+    hot[37] = edit(400, 148, 200, 32);
+    hot[38] = edit(400, 108, 200, 32);
+    hot[39] = edit(400, 148, 200, 16);
+    hot[44] = button(1, 60, 436, "Host");
+    hot[45] = button(1, 260, 436, "Join");
+    hot[46] = button(1, 460, 436, "Back");
+    hot[47] = button(1, 400, 400, "Cancel");
+    hot[185] = button(1, 260, 300, "Cancel");
 }
 
 std::vector<HotspotSpec> menuHotspots() {
@@ -370,7 +475,7 @@ std::vector<HotspotSpec> menuHotspots() {
     hot[129] = button(1, 60, 436, "Back");
     hot[181] = button(3, 574, 4, "", 1);
     hot[182] = button(3, 600, 4, "", 1);
-    hot[185] = area(260, 300, 120, 28, 8);
+    connectionHotspots(hot);
     hot[186] = edit(190, 212, 260, 32);
     hot[187] = edit(190, 252, 260, 16);
     hot[188] = area(190, 300, 120, 28, 8);
@@ -388,6 +493,10 @@ std::vector<ShortcutSpec> menuShortcuts() {
     for (int i = 0; i < 6; ++i) add(singleKeys[i], 19 + i);
     for (int h : {51, 164, 174, 128, 183}) add(DIK_RETURN, h);
     add(DIK_R, 127);
+    // The connection kinds, connect; host and join; back and cancel below.
+    for (int k = 0; k < 4; ++k) add(DIK_1 + k, 25 + k);
+    add(DIK_RETURN, 29), add(DIK_RETURN, 45), add(DIK_H, 44);
+    for (int h : {30, 46, 47, 185}) add(DIK_ESCAPE, h);
     // Escape goes back; where there is no way back (the main menu, the
     // profiles, the results) it asks before leaving the game.
     for (int h : {24, 52, 165, 129, 184, 18, 182}) add(DIK_ESCAPE, h);

@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "frontend/text_widgets.h"
+#include "net/ravix_client_lib.h"
 #include "world/map/map_info_reader.h"
 
 namespace {
@@ -100,6 +101,9 @@ void releaseLoadingScreen() {
     if (loadLib) loadLib->release();
 }
 
+// The online client still waits for the answer to the menu's last request.
+bool onlineRequestPending() { return ravixClientLib && ravixClientLib->pendingType() != 0; }
+
 }  // namespace
 
 void installMenuHooks() {
@@ -123,4 +127,5 @@ void installMenuHooks() {
     menuHooks.setLoadingPictureSet = setLoadingPictureSet;
     menuHooks.releaseLoadingScreen = releaseLoadingScreen;
     menuHooks.minimiseWindow = plat::minimiseWindow;
+    menuHooks.onlineRequestPending = onlineRequestPending;
 }

@@ -8,7 +8,9 @@
 #include "base/app_state.h"
 #include "base/log_file.h"
 #include "engine/sound_manager.h"
+#include "base/player_settings.h"
 #include "frontend/campaign_start.h"
+#include "frontend/connections.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
 #include "platform/key_codes.h"
@@ -91,6 +93,16 @@ void enterMulti(cMenu& m) {
 void drawMulti(cMenu& m) {
     if (appState.lobbyLaunched) decorations(m, 1);
 }
+// Back from the multiplayer menu: a lobby's game and a modem connection
+// close; otherwise the session list.
+void multiBack(cMenu& m) {
+    const tPlayerSettings* s = menuHooks.playerSettings ? menuHooks.playerSettings() : nullptr;
+    const bool modem = s && s->connectionKind == CONNECTION_MODEM;
+    const bool lobby = appState.lobbyLaunched != 0;
+    if (lobby || modem) closeConnection(m, 0);
+    if (lobby) m.changeScreen(SCREEN_MAIN);
+    else m.changeScreen(modem ? SCREEN_CONNECTION : SCREEN_SESSIONS);
+}
 void runMulti(cMenu& m) {
     switch (m.hotspotEvent.hotspot) {
         case 19:
@@ -98,8 +110,7 @@ void runMulti(cMenu& m) {
         case 21: startCampaign(m, m.hotspotEvent.hotspot - 18); break;
         case 22: m.changeScreen(SCREEN_MAP_MULTI); break;
         case 23: m.changeScreen(SCREEN_LOAD_MULTI); break;
-        // The connections come with the multiplayer rooms: back is the main menu.
-        case 24: m.changeScreen(SCREEN_MAIN); break;
+        case 24: multiBack(m); break;
         default: break;
     }
 }
@@ -134,6 +145,10 @@ bool buildTable() {
     table[SCREEN_LIST_VIDEO] = videoRoutines(true);
     table[SCREEN_LOAD_SINGLE] = loadGameRoutines();
     table[SCREEN_LOAD_MULTI] = loadGameRoutines();
+    table[SCREEN_CONNECTION] = connectionRoutines();
+    table[SCREEN_SESSIONS] = sessionListRoutines();
+    table[SCREEN_LOBBY_JOIN] = lobbyJoinRoutines();
+    table[SCREEN_COOP_WAIT] = coopWaitRoutines();
     for (int n = 1; n <= 27; ++n)
         if (screenIsPending(n)) table[n].run = enterPending;
     return true;
@@ -143,8 +158,7 @@ bool buildTable() {
 
 bool screenIsPending(int n) {
     switch (n) {
-        case SCREEN_CONNECTION: case SCREEN_SESSIONS: case SCREEN_MAP_MULTI:
-        case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED: case SCREEN_LOBBY_JOIN: case SCREEN_COOP_WAIT:
+        case SCREEN_MAP_MULTI: case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED:
         case SCREEN_CHAT: case SCREEN_ROOMS:
             return true;
         default:

@@ -19,6 +19,10 @@ tScreenRoutines missionListRoutines();
 // The video screens; `black` ones fill the screen black when drawn.
 tScreenRoutines videoRoutines(bool black);
 tScreenRoutines loadGameRoutines();
+tScreenRoutines connectionRoutines();
+tScreenRoutines sessionListRoutines();
+tScreenRoutines lobbyJoinRoutines();
+tScreenRoutines coopWaitRoutines();
 
 // Where the chain goes after a battle, decided from appState on leaving
 // `from` (the results, the closing crawl or the closing video).

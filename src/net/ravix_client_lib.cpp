@@ -314,6 +314,11 @@ int32_t cRavixClientLib::gameId() const {
     return gameId_;
 }
 
+void cRavixClientLib::gameDescription(uint8_t out[kGameDescriptionBytes]) const {
+    std::lock_guard guard(lock_);
+    std::memcpy(out, gameDescription_, kGameDescriptionBytes);
+}
+
 int32_t cRavixClientLib::pendingType() const {
     std::lock_guard guard(lock_);
     return pending_ ? ravixRequestType(request_) : 0;

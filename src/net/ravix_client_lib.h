@@ -166,6 +166,8 @@ public:
     bool waitForTraffic(uint32_t ms);
     bool workerRunning() const { return worker_.joinable(); }
     int32_t gameId() const;
+    // The 46-byte record of the current game (the game-status request sends it).
+    void gameDescription(uint8_t out[kGameDescriptionBytes]) const;
     int32_t pendingType() const;
     uint16_t requestSequence() const;
     uint16_t gameSocketPort() const;

@@ -43,6 +43,7 @@
 #include "world/map/map_size.h"
 #include "demo_copy.h"
 #include "engine/bmp_file.h"
+#include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 #include "frontend/menu.h"

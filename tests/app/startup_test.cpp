@@ -266,6 +266,14 @@ TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     finish();
 }
 
+TEST_F(StartupTest, TheRunningGameTellsTheMenuWhetherAnOnlineRequestIsPending) {
+    menuHooks.onlineRequestPending = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(menuHooks.onlineRequestPending, nullptr);
+    EXPECT_FALSE(menuHooks.onlineRequestPending()) << "nothing asked yet";
+    finish();
+}
+
 TEST_F(StartupTest, TheRunningGameHasItsComputerPlayersHooks) {
     computerPlayerHooks = {};
     battleLoopHooks.computerPlayerStep = nullptr;
