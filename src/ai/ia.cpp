@@ -38,6 +38,7 @@ cIA::cIA() {
     std::memset(baseDist, 0, sizeof baseDist);
     std::memset(blockPathGrid, 0, sizeof blockPathGrid);
     std::memset(quadBase, 0, sizeof quadBase);
+    std::memset(baseQueue, 0, sizeof baseQueue);
     for (tIaObjEntry& e : objList) e.lastUp = -1;
 }
 

@@ -76,6 +76,8 @@ public:
     uint8_t baseDist[256 * 256];           // [x * 256 + y]
     uint16_t blockPathGrid[32 * 32];       // 0xFFFF = unvisited
     tIaQuadBase quadBase[32 * 32];         // [bx * 32 + by]
+    // The base flood's queue: every cell of the grid at most once.
+    tIaBlockCell baseQueue[256 * 256];
     int32_t blockPathTail = 0;
     int32_t blockPathHead = 0;
     // The attack module's strategy scores: T0, T1 and their working copies
@@ -371,6 +373,35 @@ public:
     int32_t chooseStrikeTarget(int32_t& tx, int32_t& ty, int32_t& sx, int32_t& sy);  // 0/1
 
     // --- Defence and auxiliary defence modules (ia_defence*.cpp) ---
+    void defModule();
+    void computeBaseArea(int32_t maxDist);
+    void sumEnemyStrength();
+    void cleanCritters();
+    void turretWorks();
+    void mineWorks();
+    void troopWorks();
+    void defResearch();
+    // Tower sites; a score of kDefRejected (-99,999,999) rejects the cell.
+    int32_t turretBlockScore(int32_t bx, int32_t by);
+    int32_t turretCellScore(int32_t x, int32_t y, int32_t& type);
+    bool baseIncomplete();
+    // Mine sites: pickMineCell turns a block into one of its cells (1 found).
+    int32_t mineBlockScore(int32_t bx, int32_t by);
+    int32_t pickMineCell(int32_t& bx, int32_t& by);
+    bool mineCellFits(int32_t x, int32_t y);
+    // Troop works k = 0, 1 against an attack on a base.
+    int32_t gatherTroops(int32_t k, int32_t hpTer, int32_t hpAer);  // requests added
+    bool troopsArrived(int32_t k);
+    bool retargetTroops(int32_t k);                                 // troops still there
+    // The technology ladder: a player's level 0..8 and the research of a level.
+    int32_t unitTechLevel(int32_t player);
+    static int32_t ladderResearch(int32_t level, int32_t side);
+    // The auxiliary defence: garrison and posts of the units let go.
+    void defAuxModule();
+    void auxTroopMix(int32_t* types, int32_t* wanted);
+    int32_t availableVariant(int32_t type);
+    void auxTroops();
+    void placeQueuedUnits();
 
 private:
     void runModuleStandIn(int32_t k);

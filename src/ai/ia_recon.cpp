@@ -13,6 +13,7 @@
 #include "world/combat/weapons.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
+#include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 

@@ -116,6 +116,25 @@ bool attackDataFits(const tIaAttackData& a) {
     return true;
 }
 
+// The defence modules' work counts bound their loops; their request indexes,
+// queued units and attack block index the pool, the objects and the blocks.
+bool defenceDataFits(const tDataIA& d) {
+    const tIaDefData& def = d.def;
+    if (def.numTurretWork > 3) return refuse("more than 3 tower works");
+    if (def.numMineWork > 2) return refuse("more than 2 mine works");
+    for (const tIaTurretWork& w : def.turretWork)
+        if (!requestIndexFits(w.nReq)) return refuse("a tower work with a request outside the pool");
+    for (const tIaMineWork& w : def.mineWork)
+        if (!requestIndexFits(w.nReq) || !requestIndexFits(w.nReqCred))
+            return refuse("a mine work with a request outside the pool");
+    if (def.xAttack >= 32 || def.yAttack >= 32) return refuse("an attacked block outside the 32 x 32 blocks");
+    const tIaDefAuxData& aux = d.defAux;
+    if (aux.numQueueUnit < 0 || aux.numQueueUnit > 32) return refuse("more than 32 units waiting for a post");
+    for (int32_t i = 0; i < aux.numQueueUnit; ++i)
+        if (aux.queueUnit[i] >= IA_OBJECTS) return refuse("a unit waiting for a post with an id of 4096 or more");
+    return true;
+}
+
 // Every field of a player block that indexes something or sets a loop count.
 bool playerBlockFits(const tDataIA& d) {
     if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
@@ -142,7 +161,8 @@ bool playerBlockFits(const tDataIA& d) {
         if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
     // The espionage module answers the module record its mission came from.
     if (d.intel.regMod >= IA_MODULES) return refuse("an espionage wish of a module 16 or more");
-    return upkeepDataFits(d) && reconAndGatherFit(d) && attackDataFits(d.attack) && attackTacticsFit(d);
+    return upkeepDataFits(d) && reconAndGatherFit(d) && attackDataFits(d.attack) && attackTacticsFit(d) &&
+           defenceDataFits(d);
 }
 
 // Each unit list ends, stays inside the table and shares no entry.

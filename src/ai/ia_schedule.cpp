@@ -42,10 +42,6 @@ constexpr tModuleStart kModuleStart[IAMOD_COUNT] = {
     {16, 6, 35, IALEVEL_CONSERVATIVE},   // garbage
     {17, 10, 50, IALEVEL_CONSERVATIVE},  // diplomacy
 };
-// The auxiliary defence takes released units only in its running state 13;
-// until the module exists it waits in a state of its own, so that units let
-// go return to guarding instead of queueing for a post nobody gives.
-constexpr int32_t kDefAuxStandInState = 2;
 
 bool ownsType(const tDataIA& d, uint16_t type) { return type < IA_UNIT_TYPES && d.objType[type] != 0; }
 
@@ -153,6 +149,8 @@ void cIA::runModule(int32_t k) {
     if (k == IAMOD_INTEL) return intelModule();
     switch (k) {
     case IAMOD_ENERGY: return energyModule();
+    case IAMOD_DEF: return defModule();
+    case IAMOD_DEF_AUX: return defAuxModule();
     case IAMOD_MAINT: return maintModule();
     case IAMOD_GARBAGE: return garbageModule();
     case IAMOD_DIPLO: return diploModule();
@@ -173,7 +171,7 @@ void cIA::runModuleStandIn(int32_t k) {
         m.st = 0;
         return;
     }
-    m.st = k == IAMOD_DEF_AUX ? kDefAuxStandInState : start.st;
+    m.st = start.st;
     m.period = start.period;
     m.prior = start.prior;
     m.intelMod.tipo = IA_NO_INTEL_WISH;

@@ -85,9 +85,9 @@ TEST_F(IaScheduleTest, LevelsKeepModulesOff) {
     };
     const Case cases[] = {
         {IALEVEL_PASSIVE, 0, 0, 0, 0},
-        {IALEVEL_CONSERVATIVE, 0, 0, 0, 2},
-        {IALEVEL_EXPANSIONIST, 0, 9, 0, 2},
-        {IALEVEL_AGGRESSIVE, 0, 9, 15, 2},
+        {IALEVEL_CONSERVATIVE, 0, 0, 0, 13},
+        {IALEVEL_EXPANSIONIST, 0, 9, 0, 13},
+        {IALEVEL_AGGRESSIVE, 0, 9, 15, 13},
     };
     for (const Case& c : cases) {
         startAi({0}, 0);
@@ -98,7 +98,6 @@ TEST_F(IaScheduleTest, LevelsKeepModulesOff) {
         EXPECT_EQ(block(0).mod[IAMOD_SCRIPT].st, c.script) << int(c.level);
         EXPECT_EQ(block(0).mod[IAMOD_RECON].st, c.recon) << int(c.level);
         EXPECT_EQ(block(0).mod[IAMOD_ATTACK].st, c.attack) << int(c.level);
-        // The stand-in of the auxiliary defence never takes released units.
         EXPECT_EQ(block(0).mod[IAMOD_DEF_AUX].st, c.defAux) << int(c.level);
     }
 }
