@@ -14,6 +14,7 @@
 #include "base/app_state.h"
 #include "engine/sound_manager.h"
 #include "frontend/menu.h"
+#include "frontend/screens.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "frontend/text_widgets.h"
@@ -123,4 +124,5 @@ void installMenuHooks() {
     menuHooks.setLoadingPictureSet = setLoadingPictureSet;
     menuHooks.releaseLoadingScreen = releaseLoadingScreen;
     menuHooks.minimiseWindow = plat::minimiseWindow;
+    menuHooks.hostGameRoom = hostCoopRoom;
 }
