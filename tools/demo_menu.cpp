@@ -431,7 +431,7 @@ std::vector<ShortcutSpec> menuShortcuts() {
     add(DIK_R, 127);
     // Escape goes back; where there is no way back (the main menu, the
     // profiles, the results) it asks before leaving the game.
-    for (int h : {24, 52, 165, 129, 184, 18, 182}) add(DIK_ESCAPE, h);
+    for (int h : {24, 52, 165, 129, 184, 110, 18, 182}) add(DIK_ESCAPE, h);
     add(DIK_F12, 181);
     add(DIK_DELETE, 11);
     add(DIK_DELETE, 50);
