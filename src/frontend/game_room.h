@@ -93,8 +93,9 @@ public:
     // running file transfer took it.
     virtual int fileMessage(int32_t sender, const uint8_t* data, int32_t length) = 0;
 };
-// The link over communicationLib (with the map's file transfer).
-std::unique_ptr<cRoomLink> communicationRoomLink();
+// The link over a communication library, by default the game's
+// communicationLib (with the map's file transfer).
+std::unique_ptr<cRoomLink> communicationRoomLink(cCommunicationLib* lib = nullptr);
 
 class cGameRoom {
 public:

@@ -10,6 +10,7 @@ namespace {
 
 class cCommunicationRoomLink final : public cRoomLink {
 public:
+    explicit cCommunicationRoomLink(cCommunicationLib* lib) : own_(lib) {}
     int32_t localPlayerId() override { return lib() ? lib()->localPlayerId() : 0; }
     int32_t connectionKind() override { return lib() ? lib()->connectionKind() : CONN_NONE; }
     int hostSession(const tHostSessionParams& params) override { return lib() ? lib()->hostSession(params) : 0; }
@@ -53,11 +54,14 @@ public:
     }
 
 private:
-    static cCommunicationLib* lib() { return communicationLib; }
+    cCommunicationLib* lib() const { return own_ ? own_ : communicationLib; }
+    cCommunicationLib* own_ = nullptr;
     std::unique_ptr<cFileTransfer> transfer_;
     cCommunicationLib* owner_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<cRoomLink> communicationRoomLink() { return std::make_unique<cCommunicationRoomLink>(); }
+std::unique_ptr<cRoomLink> communicationRoomLink(cCommunicationLib* lib) {
+    return std::make_unique<cCommunicationRoomLink>(lib);
+}
