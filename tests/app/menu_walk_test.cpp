@@ -896,6 +896,82 @@ TEST_F(HostNewGame, TheChosenMapOpensARoomThatSeatsTheHost) {
     closeMainWindow();
 }
 
+// A saved multiplayer game hosted from screen 12: the room seats the host
+// where its name was saved and keeps the other saved player's place open.
+class HostSavedGame : public MenuWalk {
+protected:
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        bool box = false;
+        for (int n : {0, 1, 2, 186})
+            if (const tHotspot* b = hot(n); b && !b->disabled) box = true;
+        if (box) {
+            if (pass % 8 == 0) press(plat::DIK_RETURN);
+            return;
+        }
+        if (pass != 6) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_Q : plat::DIK_M); break;
+            case SCREEN_MULTI:
+                openLoopbackConnection();
+                press(plat::DIK_L);
+                break;
+            case SCREEN_LOAD_MULTI: press(plat::DIK_RETURN); break;
+            case SCREEN_ROOM_SAVED:
+                for (int p = 0; p < 2; ++p) seen[p] = gameRoom->records[p].pos[0];
+                sideLocked = hot(57) && hot(57)->state == HOT_UNAVAILABLE;
+                walk.battleDone = true;
+                appState.lobbyLaunched = 1;
+                press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    static tRoomPosition seen[2];
+    static bool sideLocked;
+};
+tRoomPosition HostSavedGame::seen[2];
+bool HostSavedGame::sideLocked = false;
+
+TEST_F(HostSavedGame, TheSavedGamesRoomSeatsTheHostUnderItsSavedName) {
+    seen[0] = seen[1] = tRoomPosition{}, sideLocked = false;
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.pauseRule = 3, setup.slotCount = 2;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Bea");
+    std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "player");
+    setup.slots[1].mapPlayer = 1, setup.slots[1].side = 1;
+    tMapInfo map{};
+    std::snprintf(map.title, sizeof map.title, "Duel");
+    map.humanCount = 2, map.humanSlots[1] = {1, 1};
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("M.SAV", setup, map));
+    testsupport::writeFile(folder + "/M.SAV", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(initApplication(), INIT_READY);
+    appState.lobbyLaunched = 1, appState.lobbyHost = 1;
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);
+    runApplication();
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_LOAD_MULTI,
+                                     SCREEN_ROOM_SAVED, SCREEN_MAIN}));
+    EXPECT_EQ(seen[0].state, ROOMPOS_OPEN) << "Bea's place waits for Bea";
+    EXPECT_EQ(seen[1].state, ROOMPOS_TAKEN) << "the host's saved name, in another case";
+    EXPECT_NE(seen[1].id, 0);
+    EXPECT_TRUE(sideLocked) << "a saved game's sides stay";
+    EXPECT_EQ(appState.gameSetup.fromSave, 1);
+    appState.lobbyLaunched = 0, appState.lobbyHost = 0;
+    shutdownApplication();
+    closeMainWindow();
+}
+
 // The campaign's first mission played with a scripted stream: the column
 // reaching the ford wins, the settings file then holds the mission flags and
 // the carried switch word; the column staying home loses when the timer runs out.
