@@ -146,6 +146,8 @@ public:
     bool isHost() const;
 
     cRoomLink& link() { return *link_; }
+    // Another session (tests, the two-machine runner).
+    void setLink(std::unique_ptr<cRoomLink> link) { link_ = std::move(link); }
 
     // What the room shows and asks through the menu; tests put their own.
     std::function<void(const char* text, uint16_t colour)> chatLine;

@@ -83,13 +83,14 @@ void enter(cMenu& m) {
     for (int r = 0; r < kRoomRecords; ++r) {
         listAt(sideList(r), 57 + 2 * r, 2);
         sideList(r).add(menuText(52), 0), sideList(r).add(menuText(53), 1);
-        for (int p = 0; p < 2; ++p) listAt(positionList(r, p), 73 + 2 * (2 * r + p), 4);
+        for (int p = 0; p < 2; ++p) listAt(positionList(r, p), 73 + 2 * (2 * r + p), 6);
     }
     listAt(typeList(), 105, 5), listAt(pauseList(), 107, 5);
     for (int k = 0; k < 5; ++k) typeList().add(menuText(54 + k), k), pauseList().add(menuText(126 + k), k);
     typeList().selectIndex(saved ? gameRoom->gameType : 0);
     pauseList().selectIndex(saved ? gameRoom->pauseRule : 2);
-    if (!saved && host) typeList().enable(), pauseList().enable();
+    // Items come in enabled: only the host of a new game changes these two.
+    if (saved || !host) typeList().disable(), pauseList().disable();
     refreshRoomRows(m);
     if (host) setHotState(kStart, HOT_UNAVAILABLE);
     else switchOffHotspot(kStart);

@@ -26,6 +26,8 @@ struct RoomSession {
     tHostSessionParams hosted;
     int32_t maxPlayers = -1;
     int closedToJoin = 0;
+    std::string offered;  // the file offered to the joiners
+    int cancels = 0;
     std::vector<uint8_t> current;
 
     void add(const char* name, int32_t id) {
@@ -87,8 +89,11 @@ public:
     void setMaxPlayers(int32_t n) override { s_.maxPlayers = n; }
     void closeSessionToJoin() override { s_.closedToJoin = 1; }
     void setSessionStatus(int32_t) override {}
-    int startFileTransfer(int32_t, const char*) override { return 1; }
-    void cancelFileTransfer() override {}
+    int startFileTransfer(int32_t peer, const char* path) override {
+        if (peer == 0) s_.offered = path;
+        return 1;
+    }
+    void cancelFileTransfer() override { ++s_.cancels; }
     int32_t fileTransferState(int32_t*) override { return 0; }
     int fileMessage(int32_t, const uint8_t*, int32_t) override { return 0; }
 
