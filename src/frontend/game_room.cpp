@@ -18,7 +18,14 @@ cGameRoom* gameRoom = nullptr;
 
 cGameRoom::cGameRoom() : cGameRoom(communicationRoomLink()) {}
 
-cGameRoom::cGameRoom(std::unique_ptr<cRoomLink> link) : text(menuText), tickMs(plat::tickCount), link_(std::move(link)) {}
+cGameRoom::cGameRoom(std::unique_ptr<cRoomLink> link) : text(menuText), tickMs(plat::tickCount), link_(std::move(link)) {
+    closeAllPositions();
+}
+
+// No position is anyone's until a room is hosted or its table arrives.
+void cGameRoom::closeAllPositions() {
+    for (tRoomRecord& r : records) r = {0, {{0, ROOMPOS_CLOSED, 0}, {0, ROOMPOS_CLOSED, 0}}};
+}
 
 bool cGameRoom::isHost() const { return appState.isHost != 0; }
 
@@ -86,7 +93,7 @@ int cGameRoom::host(const char* sessionName, const char* password, const tMapInf
     s.peerCount = 0;
     std::memset(s.peerIds, 0, sizeof s.peerIds);
     addPeer(hostId);
-    std::memset(records, 0, sizeof records);
+    closeAllPositions();
     if (s.campaignTrack != 0) return 1;
     if (savedGame) hostSavedRecords();
     else hostNewRecords();

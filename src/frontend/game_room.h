@@ -198,6 +198,7 @@ private:
     bool takeTable(const uint8_t* data);
     void chatReceived(int32_t sender, const char* line);
     bool privateReceived(int32_t sender, const char* line);
+    void closeAllPositions();
     void hostNewRecords();
     void hostSavedRecords();
     void moveIn(tRoomPosition& target, int32_t requester);

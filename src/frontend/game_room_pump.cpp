@@ -83,7 +83,8 @@ bool validSetup(const tGameSetup& s) {
 
 uint32_t cGameRoom::pump(int peek, bool saved) {
     playerCount();
-    if (isHost()) countSessionMax();
+    // A co-op room has no table: its session keeps the two places it was given.
+    if (isHost() && appState.gameSetup.campaignTrack == 0) countSessionMax();
     int32_t sender = 0, length = 0;
     while (const uint8_t* data = link().receive(sender, length)) {
         const bool fileReady = sender != 0 && length == 4 && loadLe<int32_t>(data) == kFileReadyCode;

@@ -116,6 +116,15 @@ TEST_F(GameRoom, HostingPacksTheSessionNameAndSeatsTheHostFirst) {
     EXPECT_EQ(session.hosted.sessionName, "Game") << "the online service takes the name as it is";
     session.hostResult = 0;
     EXPECT_EQ(room->host("Game", "", roomMap(3, 2), 0), 0);
+
+    // A co-op campaign's room has no table: the session keeps its two places.
+    session.hostResult = 1;
+    appState.gameSetup.campaignTrack = 1, appState.sessionMaxPlayers = 2;
+    ASSERT_EQ(room->host("Coop", "", roomMap(3, 2), 0), 1);
+    EXPECT_EQ(session.hosted.maxPlayers, 2);
+    EXPECT_EQ(room->records[0].pos[0].state, C);
+    pump();
+    EXPECT_EQ(session.maxPlayers, -1);
 }
 
 TEST_F(GameRoom, AdmissionFillsEveryFirstPositionBeforeAnySecondOneThenTheRoomIsFull) {
