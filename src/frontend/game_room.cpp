@@ -531,7 +531,6 @@ void cGameRoom::start(int savedGame) {
 
 int32_t cGameRoom::playerCount() {
     if (appState.gameSetup.singlePlayer) return 1;
-    playerCount_ = std::clamp(link_->updatePlayerList(nullptr), 0, kRoomPlayers);
     tPlayerEntry all[kMaxPlayerEntries];
     const int n = std::clamp(link_->updatePlayerList(all), 0, kRoomPlayers);
     std::memset(players, 0, sizeof players);
