@@ -568,24 +568,25 @@ int cGameRoom::isNameUnique(int32_t id) {
 
 bool cGameRoom::isPeer(int32_t id) const {
     const tGameSetup& s = appState.gameSetup;
-    for (int i = 0; i < std::clamp<int32_t>(s.peerCount, 0, 16); ++i)
+    for (int i = 0; i < std::clamp(int32_t(s.peerCount), 0, 16); ++i)
         if (s.peerIds[i] == id) return true;
     return false;
 }
 
 void cGameRoom::addPeer(int32_t id) {
     tGameSetup& s = appState.gameSetup;
-    s.peerCount = std::clamp<int32_t>(s.peerCount, 0, 16);
+    s.peerCount = std::clamp(int32_t(s.peerCount), 0, 16);
     if (isPeer(id) || s.peerCount >= 16) return;
     s.peerIds[s.peerCount++] = id;
 }
 
 void cGameRoom::removePeer(int32_t id) {
     tGameSetup& s = appState.gameSetup;
-    s.peerCount = std::clamp<int32_t>(s.peerCount, 0, 16);
+    s.peerCount = std::clamp(int32_t(s.peerCount), 0, 16);
     for (int i = 0; i < s.peerCount; ++i)
         if (s.peerIds[i] == id) {
-            std::copy(s.peerIds + i + 1, s.peerIds + s.peerCount, s.peerIds + i);
+            // The packed record's ints may sit anywhere: moved as bytes.
+            std::memmove(&s.peerIds[i], &s.peerIds[i + 1], size_t(s.peerCount - i - 1) * sizeof(int32_t));
             s.peerIds[--s.peerCount] = 0;
             return;
         }
