@@ -63,7 +63,7 @@ void checkRoom(cGameRoom& room) {
         FUZZ_CHECK(r.side <= 1);
         for (const tRoomPosition& p : r.pos) {
             FUZZ_CHECK(p.state <= ROOMPOS_COMPUTER && p.ready <= 1);
-            if (p.state == ROOMPOS_TAKEN && p.id != 0) seated.push_back(p.id);
+            if (p.state == ROOMPOS_TAKEN && p.id != 0) seated.push_back(int32_t{p.id});
         }
     }
     // The host's own table never seats one player twice (a joined machine
