@@ -14,6 +14,7 @@
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
 #include "base/game_setup.h"
+#include "frontend/game_room.h"
 #include "base/player_settings.h"
 #include "campaign_section_writer.h"
 #include "data_file_writer.h"
@@ -910,6 +911,44 @@ void lanSeeds() {
     seed("lan_frame_fuzz", encodeFrame(LANF_DATA, message, 6));
 }
 
+// Room messages as the room fuzz target reads them: a flag byte, then
+// {sender, uint16 length, bytes} each.
+void roomSeeds() {
+    auto add = [](tBytes& out, uint8_t sender, const tBytes& message) {
+        out.push_back(sender);
+        out.push_back(uint8_t(message.size())), out.push_back(uint8_t(message.size() >> 8));
+        out.insert(out.end(), message.begin(), message.end());
+    };
+    auto code = [](int32_t c, tBytes body) {
+        tBytes m(4);
+        storeLe<int32_t>(m.data(), c);
+        m.insert(m.end(), body.begin(), body.end());
+        return m;
+    };
+    tBytes created(40, 0);
+    storeLe<int32_t>(created.data(), TRANSPORT_PLAYER_CREATED);
+    storeLe<int32_t>(created.data() + 4, 2);
+    std::memcpy(created.data() + 8, "Bea", 3);
+    tBytes host = {1};
+    add(host, 0, created);
+    add(host, 2, code(ROOMMSG_JOIN_REQUEST, {}));
+    add(host, 2, code(ROOMMSG_SET_POSITION, {0, 1}));
+    add(host, 2, code(ROOMMSG_SET_READY, {1}));
+    add(host, 2, code(ROOMMSG_CHAT, {'<', 'B', '>', ' ', 'h', 'i', 0}));
+    seed("room_messages_fuzz", host);
+    host[0] = 3;
+    seed("room_messages_fuzz", host);
+    tBytes joined = {0};
+    tBytes table(106, 0);
+    table[0] = 1, table[1] = 2;
+    add(joined, 2, code(ROOMMSG_TABLE_JOINED, table));
+    add(joined, 2, code(ROOMMSG_REMOVED, {3, 0, 0, 0}));
+    tGameSetup setup{};
+    setup.slotCount = 2;
+    add(joined, 2, code(ROOMMSG_SETTINGS, bytesOfRecord(setup)));
+    seed("room_messages_fuzz", joined);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: veskarn-fuzz-seeds <folder>\n", stderr);
@@ -946,5 +985,6 @@ int main(int argc, char** argv) {
     lanSeeds();
     connectionSeeds();
     ravixSeeds();
+    roomSeeds();
     return failed ? 1 : 0;
 }

@@ -302,6 +302,15 @@ std::vector<std::string> menuTexts() {
     t[213] = "That name cannot be used for a game.";
     t[142] = "The map of this mission cannot be opened.";
     t[149] = "The next map cannot be opened.";
+    // The game room.
+    t[47] = "%s hosts this game.", t[48] = "%s has joined the game.", t[50] = "Chat", t[58] = "Humans only";
+    t[59] = "Not every player present fits this game type. Change it anyway?";
+    t[60] = "The host has left the game.", t[61] = "The host has removed you from the game.";
+    t[69] = "%s has left the game.", t[70] = "%s was removed from the game.", t[71] = "%s is downloading the map.";
+    t[72] = "Remove %s from the game?", t[73] = "Remove %s and %s from the game?";
+    t[126] = "No pauses", t[127] = "Short pauses", t[128] = "Normal pauses", t[129] = "Long pauses";
+    t[130] = "Free pauses", t[144] = "Map";
+    t[156] = "%s hosts this game (password %s).", t[242] = "%s whispers: %s";
     t[150] = "The players do not fit the next map.";
     return t;
 }
@@ -382,6 +391,20 @@ std::vector<int32_t> menuConstants() {
     for (int i = 0; i < 9; ++i) setPoint(c, 190 + i, columns[i], 160);
     setPoint(c, 205, 320, 92), setPoint(c, 206, 420, 118);  // title; objectives
     setConnectionConstants(c);
+    // The game room: its boxes, row labels, chat log, map summary and marks.
+    setPoint(c, 110, 12, 66), setPoint(c, 114, 456, 248);   // players
+    setPoint(c, 111, 472, 150), setPoint(c, 115, 160, 200); // description (its width wraps the text)
+    setPoint(c, 112, 12, 318), setPoint(c, 116, 456, 110);  // chat
+    setPoint(c, 113, 472, 66), setPoint(c, 117, 160, 80);   // game
+    setPoint(c, 139, 472, 354), setPoint(c, 140, 160, 70);
+    for (int r = 0; r < 8; ++r) setPoint(c, 118 + r, 74, 80 + r * 29);
+    setPoint(c, 126, 0, 0), setPoint(c, 127, 0, 0), setPoint(c, 128, 0, 0);
+    setPoint(c, 129, 12, 16);                               // chat knob
+    setPoint(c, 130, 20, 330), setPoint(c, 131, 410, 66);   // chat lines
+    setPoint(c, 133, 552, 160), setPoint(c, 134, 552, 250); // title; description centre and top
+    setPoint(c, 135, 540, 190), setPoint(c, 136, 540, 210), setPoint(c, 137, 540, 230);
+    c[22] = c[23] = c[28] = -1;  // no decoration behind the room
+    c[236] = art.entryIcons;     // ready marks: not ready, ready (x2 in a session)
     return c;
 }
 
@@ -473,6 +496,24 @@ std::vector<HotspotSpec> menuHotspots() {
     hot[127] = button(1, 260, 436, "Replay");
     hot[128] = button(1, 460, 436, "Start");
     hot[129] = button(1, 60, 436, "Back");
+    // The game room: chat log and input, the rows, game type, pause rule,
+    // start, leave and the ready marks.
+    hot[53] = button(3, 434, 330, "", 2);
+    hot[54] = button(3, 434, 380, "", 2);
+    hot[55] = area(434, 348, 16, 30, 4);
+    hot[56] = edit(20, 400, 410, 80);
+    for (int r = 0; r < 8; ++r) {
+        const int y = 78 + r * 29;
+        choice(hot, 57 + 2 * r, 80, y, 90);
+        for (int p = 0; p < 2; ++p) {
+            choice(hot, 73 + 2 * (2 * r + p), 176 + p * 140, y, 110);
+            hot[size_t(111 + 2 * r + p)] = button(3, 290 + p * 140, y + 3, "", 7);
+        }
+    }
+    choice(hot, 105, 476, 84, 150);
+    choice(hot, 107, 476, 116, 150);
+    hot[109] = button(1, 500, 436, "Start");
+    hot[110] = button(1, 60, 436, "Leave");
     hot[181] = button(3, 574, 4, "", 1);
     hot[182] = button(3, 600, 4, "", 1);
     connectionHotspots(hot);
@@ -499,7 +540,7 @@ std::vector<ShortcutSpec> menuShortcuts() {
     for (int h : {30, 46, 47, 185}) add(DIK_ESCAPE, h);
     // Escape goes back; where there is no way back (the main menu, the
     // profiles, the results) it asks before leaving the game.
-    for (int h : {24, 52, 165, 129, 184, 18, 182}) add(DIK_ESCAPE, h);
+    for (int h : {24, 52, 165, 129, 184, 110, 18, 182}) add(DIK_ESCAPE, h);
     add(DIK_F12, 181);
     add(DIK_DELETE, 11);
     add(DIK_DELETE, 50);

@@ -14,6 +14,7 @@
 #include "base/app_state.h"
 #include "engine/sound_manager.h"
 #include "frontend/menu.h"
+#include "frontend/screens.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "frontend/text_widgets.h"
@@ -128,4 +129,5 @@ void installMenuHooks() {
     menuHooks.releaseLoadingScreen = releaseLoadingScreen;
     menuHooks.minimiseWindow = plat::minimiseWindow;
     menuHooks.onlineRequestPending = onlineRequestPending;
+    menuHooks.hostGameRoom = hostCoopRoom;
 }

@@ -19,6 +19,7 @@
 #include "frontend/scroll_text.h"
 #include "frontend/text_crawl.h"
 #include "frontend/menu_objects.h"
+#include "frontend/screens.h"
 #include "frontend/widget_support.h"
 
 void (*menuPassHook)(cMenu&) = nullptr;
@@ -37,6 +38,7 @@ void createMenuObjects() {
     credits = new cCredits;
     briefingText = new cScrollText;
     textCrawl = new cTextCrawl;
+    createGameRoom();
 }
 
 void destroyMenuObjects() {
@@ -48,6 +50,7 @@ void destroyMenuObjects() {
     delete credits, credits = nullptr;
     delete briefingText, briefingText = nullptr;
     delete textCrawl, textCrawl = nullptr;
+    destroyGameRoom();
 }
 
 cMenu::cMenu() = default;

@@ -101,8 +101,6 @@ void loadSingle(cMenu& m) {
     m.changeScreen(SCREEN_LEAVE);
 }
 
-// Hosting a saved multiplayer game needs the game room: it says so.
-void hostSaved(cMenu& m) { showPending(m, menuText(31)); }
 
 void run(cMenu& m) {
     const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
@@ -111,7 +109,7 @@ void run(cMenu& m) {
     if (answer == LIST_DOUBLE_CLICK) n = kLoad;
     const tHotspot* load = hot(kLoad);
     if (n == kDelete) deleteSelected(m);
-    else if (n == kLoad && load && load->state != HOT_UNAVAILABLE) singleScreen(m) ? loadSingle(m) : hostSaved(m);
+    else if (n == kLoad && load && load->state != HOT_UNAVAILABLE) singleScreen(m) ? loadSingle(m) : hostSavedGame(m);
     else if (n == kBack) m.changeScreen(singleScreen(m) ? SCREEN_SINGLE : SCREEN_MULTI);
 }
 

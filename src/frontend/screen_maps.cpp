@@ -1,4 +1,4 @@
-// Map choice (screen 5) and the skirmish set-up (screen 6).
+// Map choice (screens 5 and 11) and the skirmish set-up (screen 6).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,14 +89,14 @@ void runMaps(cMenu& m) {
         else if (mapBrowser->enterFolder(name)) readSelectedMap(m);
     }
     if (n == kAccept && hot(kAccept) && hot(kAccept)->state != HOT_UNAVAILABLE) {
-        if (mapBrowser->getSelected(nullptr) > 0) acceptMap(m);
+        if (mapBrowser->getSelected(nullptr) > 0) m.currentScreen == SCREEN_MAP_MULTI ? hostNewGame(m) : acceptMap(m);
         else {
             char name[256];
             mapBrowser->getSelected(name);
             if (mapBrowser->enterFolder(name)) readSelectedMap(m);
         }
     } else if (n == kBack) {
-        m.changeScreen(SCREEN_SINGLE);
+        m.changeScreen(m.currentScreen == SCREEN_MAP_MULTI ? SCREEN_MULTI : SCREEN_SINGLE);
     }
 }
 

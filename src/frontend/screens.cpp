@@ -131,6 +131,9 @@ bool buildTable() {
     table[SCREEN_MAIN] = {enterMain, leaveMain, runMain, drawMain};
     table[SCREEN_SINGLE] = {enterSingle, leaveSingle, runSingle, drawMain};
     table[SCREEN_MAP_SINGLE] = mapChoiceRoutines();
+    table[SCREEN_MAP_MULTI] = mapChoiceRoutines();
+    table[SCREEN_ROOM_NEW] = roomRoutines();
+    table[SCREEN_ROOM_SAVED] = roomRoutines();
     table[SCREEN_SKIRMISH] = skirmishRoutines();
     table[SCREEN_MULTI] = {enterMulti, leaveSingle, runMulti, drawMulti};
     table[SCREEN_RESULTS] = resultsRoutines();
@@ -158,7 +161,6 @@ bool buildTable() {
 
 bool screenIsPending(int n) {
     switch (n) {
-        case SCREEN_MAP_MULTI: case SCREEN_ROOM_NEW: case SCREEN_ROOM_SAVED:
         case SCREEN_CHAT: case SCREEN_ROOMS:
             return true;
         default:

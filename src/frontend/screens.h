@@ -23,6 +23,16 @@ tScreenRoutines connectionRoutines();
 tScreenRoutines sessionListRoutines();
 tScreenRoutines lobbyJoinRoutines();
 tScreenRoutines coopWaitRoutines();
+// The game room screens (13 and 14).
+tScreenRoutines roomRoutines();
+// The game room lives with the menu's widgets.
+void createGameRoom();
+void destroyGameRoom();
+// Hosting: a new game on the map of screen 11, the saved game of screen 12,
+// and a co-op campaign's room (the hook of the campaign start).
+void hostNewGame(cMenu& m);
+void hostSavedGame(cMenu& m);
+int hostCoopRoom(const char* name, const char* password, int32_t playIntro, int32_t* hostId, int32_t* localId);
 
 // Where the chain goes after a battle, decided from appState on leaving
 // `from` (the results, the closing crawl or the closing video).

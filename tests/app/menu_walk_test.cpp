@@ -46,7 +46,10 @@
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "frontend/game_room.h"
 #include "frontend/menu.h"
+#include "net/communication_lib.h"
+#include "net/lan_transport.h"
 #include "frontend/menu_objects.h"
 #include "frontend/results_table.h"
 #include "frontend/widget_support.h"
@@ -736,10 +739,21 @@ TEST_F(MenuWalk, TheMenuSetsTheGammaOfTheBrightnessAndGivesTheScreenToTheMapEdit
     closeMainWindow();
 }
 
-// A co-op campaign hosted from the multiplayer menu (reached here through a
-// lobby launch, as the connections come later): the track's first mission is
-// set up for two, the game's name is asked with the player's preset, and a
-// game room that cannot open sends the host back to the multiplayer menu.
+// The multiplayer menu is reached here through a lobby launch; the road
+// then goes on over a LAN connection opened by the test, as the connection
+// screen would.
+void openLoopbackConnection() {
+    tLanSettings lan;
+    constexpr uint32_t kWalkLoopback = 0x7F000001;
+    lan.bindAddress = kWalkLoopback, lan.hostPort = 0, lan.discovery = {{kWalkLoopback, 0}};
+    communicationLib->setLanSettings(lan);
+    ASSERT_EQ(communicationLib->openConnection(CONN_LAN, nullptr), 1);
+    appState.lobbyLaunched = 0;
+}
+
+// A co-op campaign hosted from the multiplayer menu: the track's first
+// mission is set up for two, the game's name is asked with the player's
+// preset, and the room opens for the partner.
 class CoopStart : public MenuWalk {
 protected:
     static void script(cMenu& m) {
@@ -750,6 +764,10 @@ protected:
         const int pass = ++walk.passesOnScreen;
         const tHotspot* nameField = hot(186);
         if (nameField && !nameField->disabled && nameField->editBuffer) askedName = nameField->editBuffer;
+        if (m.currentScreen == SCREEN_COOP_WAIT && gameRoom && !walk.battleDone) {
+            walk.battleDone = true;
+            roomHost = gameRoom->hostId, sessionOpen = communicationLib->sessionOpen();
+        }
         bool box = false;
         for (int n : {0, 1, 2, 186})
             if (const tHotspot* b = hot(n); b && !b->disabled) box = true;
@@ -764,21 +782,28 @@ protected:
             case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
             case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_Q : plat::DIK_M); break;
             case SCREEN_MULTI:
-                if (boxesAnswered == 0) press(plat::DIK_1);
-                else walk.battleDone = true, press(plat::DIK_ESCAPE);
+                if (walk.battleDone) {
+                    press(plat::DIK_ESCAPE);
+                } else {
+                    openLoopbackConnection();
+                    press(plat::DIK_1);
+                }
                 break;
             default: break;
         }
     }
     static std::string askedName;
     static int boxesAnswered;
-    testsupport::AllowEmptyHook noGameRoom_{"menu.hostGameRoom"};
+    static int32_t roomHost;
+    static bool sessionOpen;
 };
 std::string CoopStart::askedName;
 int CoopStart::boxesAnswered = 0;
+int32_t CoopStart::roomHost = 0;
+bool CoopStart::sessionOpen = false;
 
-TEST_F(CoopStart, AsksTheGameNameAndGoesBackWhenNoRoomOpens) {
-    askedName.clear(), boxesAnswered = 0;
+TEST_F(CoopStart, AsksTheGameNameAndOpensTheRoomForThePartner) {
+    askedName.clear(), boxesAnswered = 0, roomHost = 0, sessionOpen = false;
     ASSERT_EQ(initApplication(), INIT_READY);
     appState.lobbyLaunched = 1, appState.lobbyHost = 1;
     menuPassHook = script;
@@ -787,16 +812,177 @@ TEST_F(CoopStart, AsksTheGameNameAndGoesBackWhenNoRoomOpens) {
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
-    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_MAIN}));
+    ASSERT_GE(met.size(), 4u);
+    EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + 4),
+              (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_COOP_WAIT}));
     EXPECT_EQ(askedName, "Player") << "the game's name is preset to the player's";
-    EXPECT_GE(boxesAnswered, 2) << "the name box, then the room that cannot open";
+    EXPECT_TRUE(sessionOpen) << "the room hosts a session";
+    EXPECT_NE(roomHost, 0);
     const tGameSetup& s = appState.gameSetup;
     EXPECT_EQ(s.singlePlayer, 0);
     EXPECT_EQ(s.campaignTrack, 1);
+    EXPECT_EQ(s.hostId, roomHost);
     EXPECT_STREQ(s.mapFile, "CAMP01.MAP");
     ASSERT_EQ(s.slotCount, 2) << "the partner's slot waits for the partner";
     EXPECT_STREQ(s.slots[0].name, "Player");
+    EXPECT_EQ(s.slots[0].netId, roomHost);
     EXPECT_EQ(appState.sessionMaxPlayers, 2);
+    appState.lobbyLaunched = 0, appState.lobbyHost = 0;
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A new multiplayer game: the map chosen on screen 11 is hosted, the room
+// seats the host alone (nobody to play against yet: start stays greyed),
+// and leaving the room of a lobby launch closes the connection.
+class HostNewGame : public MenuWalk {
+protected:
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        bool box = false;
+        for (int n : {0, 1, 2, 186})
+            if (const tHotspot* b = hot(n); b && !b->disabled) box = true;
+        if (box) {
+            if (pass % 8 == 0) press(plat::DIK_RETURN);
+            return;
+        }
+        if (pass != 6) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_Q : plat::DIK_M); break;
+            case SCREEN_MULTI:
+                openLoopbackConnection();
+                press(plat::DIK_K);
+                break;
+            case SCREEN_MAP_MULTI:
+                mapBrowser->selectText(walk.mapName);
+                press(plat::DIK_RETURN);
+                break;
+            case SCREEN_ROOM_NEW:
+                seen.hosted = communicationLib->sessionOpen();
+                seen.host = gameRoom->records[0].pos[0];
+                seen.second = gameRoom->records[0].pos[1];
+                seen.rows = gameRoom->usedRecords();
+                seen.startState = hot(109) ? hot(109)->state : -1;
+                seen.maxPlayers = appState.sessionMaxPlayers;
+                walk.battleDone = true;
+                appState.lobbyLaunched = 1;  // leaving goes back through the lobby's road
+                press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    struct Seen {
+        bool hosted = false;
+        tRoomPosition host{}, second{};
+        int rows = 0, startState = -1, maxPlayers = 0;
+    };
+    static Seen seen;
+};
+HostNewGame::Seen HostNewGame::seen;
+
+TEST_F(HostNewGame, TheChosenMapOpensARoomThatSeatsTheHost) {
+    seen = Seen{};
+    ASSERT_EQ(initApplication(), INIT_READY);
+    appState.lobbyLaunched = 1, appState.lobbyHost = 1;
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);
+    runApplication();
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_MAP_MULTI, SCREEN_ROOM_NEW,
+                                     SCREEN_MAIN}));
+    EXPECT_TRUE(seen.hosted);
+    EXPECT_EQ(seen.host.state, ROOMPOS_TAKEN);
+    EXPECT_NE(seen.host.id, 0);
+    EXPECT_EQ(seen.second.state, ROOMPOS_OPEN);
+    EXPECT_EQ(seen.rows, 2);
+    EXPECT_EQ(seen.maxPlayers, 2);
+    EXPECT_EQ(seen.startState, HOT_UNAVAILABLE) << "nobody to play against yet";
+    const tGameSetup& s = appState.gameSetup;
+    EXPECT_EQ(s.singlePlayer, 0);
+    EXPECT_EQ(s.pauseRule, 2);
+    EXPECT_FALSE(communicationLib->sessionOpen()) << "leaving the room closed the connection";
+    appState.lobbyLaunched = 0, appState.lobbyHost = 0;
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A saved multiplayer game hosted from screen 12: the room seats the host
+// where its name was saved and keeps the other saved player's place open.
+class HostSavedGame : public MenuWalk {
+protected:
+    static void script(cMenu& m) {
+        if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+            walk.screens.push_back(m.currentScreen);
+            walk.passesOnScreen = 0;
+        }
+        const int pass = ++walk.passesOnScreen;
+        bool box = false;
+        for (int n : {0, 1, 2, 186})
+            if (const tHotspot* b = hot(n); b && !b->disabled) box = true;
+        if (box) {
+            if (pass % 8 == 0) press(plat::DIK_RETURN);
+            return;
+        }
+        if (pass != 6) return;
+        switch (m.currentScreen) {
+            case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+            case SCREEN_MAIN: press(walk.battleDone ? plat::DIK_Q : plat::DIK_M); break;
+            case SCREEN_MULTI:
+                openLoopbackConnection();
+                press(plat::DIK_L);
+                break;
+            case SCREEN_LOAD_MULTI: press(plat::DIK_RETURN); break;
+            case SCREEN_ROOM_SAVED:
+                for (int p = 0; p < 2; ++p) seen[p] = gameRoom->records[p].pos[0];
+                sideLocked = hot(57) && hot(57)->state == HOT_UNAVAILABLE;
+                walk.battleDone = true;
+                appState.lobbyLaunched = 1;
+                press(plat::DIK_ESCAPE);
+                break;
+            default: break;
+        }
+    }
+    static tRoomPosition seen[2];
+    static bool sideLocked;
+};
+tRoomPosition HostSavedGame::seen[2];
+bool HostSavedGame::sideLocked = false;
+
+TEST_F(HostSavedGame, TheSavedGamesRoomSeatsTheHostUnderItsSavedName) {
+    seen[0] = seen[1] = tRoomPosition{}, sideLocked = false;
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.pauseRule = 3, setup.slotCount = 2;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Bea");
+    std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "player");
+    setup.slots[1].mapPlayer = 1, setup.slots[1].side = 1;
+    tMapInfo map{};
+    std::snprintf(map.title, sizeof map.title, "Duel");
+    map.humanCount = 2, map.humanSlots[1] = {1, 1};
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("M.SAV", setup, map));
+    testsupport::writeFile(folder + "/M.SAV", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(initApplication(), INIT_READY);
+    appState.lobbyLaunched = 1, appState.lobbyHost = 1;
+    menuPassHook = script;
+    press(plat::DIK_ESCAPE);
+    runApplication();
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_LOAD_MULTI,
+                                     SCREEN_ROOM_SAVED, SCREEN_MAIN}));
+    EXPECT_EQ(seen[0].state, ROOMPOS_OPEN) << "Bea's place waits for Bea";
+    EXPECT_EQ(seen[1].state, ROOMPOS_TAKEN) << "the host's saved name, in another case";
+    EXPECT_NE(seen[1].id, 0);
+    EXPECT_TRUE(sideLocked) << "a saved game's sides stay";
+    EXPECT_EQ(appState.gameSetup.fromSave, 1);
     appState.lobbyLaunched = 0, appState.lobbyHost = 0;
     shutdownApplication();
     closeMainWindow();

@@ -274,6 +274,16 @@ TEST_F(StartupTest, TheRunningGameTellsTheMenuWhetherAnOnlineRequestIsPending) {
     finish();
 }
 
+TEST_F(StartupTest, TheRunningGameHostsTheCoopCampaignsRoom) {
+    menuHooks.hostGameRoom = nullptr;
+    ASSERT_EQ(initApplication(), 1);
+    ASSERT_NE(menuHooks.hostGameRoom, nullptr);
+    // Without a menu there is no room to host in.
+    int32_t hostId = -1, localId = -1;
+    EXPECT_EQ(menuHooks.hostGameRoom("Game", "", 1, &hostId, &localId), 0);
+    finish();
+}
+
 TEST_F(StartupTest, TheRunningGameHasItsComputerPlayersHooks) {
     computerPlayerHooks = {};
     battleLoopHooks.computerPlayerStep = nullptr;
