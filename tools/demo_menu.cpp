@@ -310,7 +310,7 @@ std::vector<std::string> menuTexts() {
     t[72] = "Remove %s from the game?", t[73] = "Remove %s and %s from the game?";
     t[126] = "No pauses", t[127] = "Short pauses", t[128] = "Normal pauses", t[129] = "Long pauses";
     t[130] = "Free pauses", t[144] = "Map";
-    t[156] = "%s hosts this game (password %s).", t[242] = "%s whispers: %s";
+    t[156] = "%s hosts this game (password %s).";
     t[150] = "The players do not fit the next map.";
     return t;
 }
