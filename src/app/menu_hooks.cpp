@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/configuration.h"
+#include "app/join_hooks.h"
 #include "app/load_lib.h"
 #include "base/app_state.h"
 #include "engine/sound_manager.h"
@@ -103,6 +104,7 @@ void releaseLoadingScreen() {
 }  // namespace
 
 void installMenuHooks() {
+    installJoinHooks();
     mapReaderHooks.loadVoiceClips = loadVoiceClips;
     mapReaderHooks.titleFits = mapTitleFits;
     menuHooks.loadPlayerSettings = loadPlayerSettings;

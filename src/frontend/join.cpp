@@ -7,7 +7,10 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/empty_hook.h"
+#include "base/error_reporter.h"
 #include "base/random.h"
+#include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "frontend/menu.h"
 #include "net/file_transfer.h"
@@ -18,6 +21,7 @@
 #include "world/map/map_info_reader.h"
 
 cRoomJoin* roomJoin = nullptr;
+tJoinHooks joinHooks;
 
 
 // --- the join reply ------------------------------------------------------------------
@@ -363,12 +367,12 @@ int32_t cRoomJoin::downloadMap(const char* name) {
     return result;
 }
 
+// Records past the map's count come zeroed: no player has id 0.
 bool cRoomJoin::tableIsKnown() {
     refreshPlayers();
-    for (const tRoomRecord& r : records) {
-        if (r.state0 == POS_TAKEN && !inSession(r.id0)) return false;
-        if (r.state1 == POS_TAKEN && !inSession(r.id1)) return false;
-    }
+    auto known = [&](uint8_t state, int32_t id) { return state != POS_TAKEN || id == 0 || inSession(id); };
+    for (const tRoomRecord& r : records)
+        if (!known(r.state0, r.id0) || !known(r.state1, r.id1)) return false;
     return true;
 }
 
@@ -637,6 +641,28 @@ void cRoomJoin::restoreIds() {
     if (setup_.singlePlayer) return;
     hostId = setup_.hostId;
     localId = setup_.localId;
+}
+
+// --- the menu's room and close box -----------------------------------------------------
+
+cRoomJoin& menuRoomJoin() {
+    static cCommunicationSession session;
+    static cRoomJoin room(session, tJoinFiles{}, appState.gameSetup, appState.mapInfo);
+    roomJoin = &room;
+    // A running join thread reads them.
+    if (room.joinThreadHandle.load()) return room;
+    if (hookInstalled(joinHooks.files, "join.files")) room.setFiles(joinHooks.files());
+    room.playerName = appState.playerName;
+    return room;
+}
+
+void closeSessionInBox(cMenu& m) {
+    cRoomJoin& room = menuRoomJoin();
+    room.startClose();
+    m.boxMode = 4;
+    if (m.messageBox(menuText(153), 6, closePollCallback) == 10 && errorReporter)
+        errorReporter->fatal(strings ? (*strings)[155] : "", "the close thread cannot start");
+    m.closePending = 0;
 }
 
 // --- the menu's poll callbacks --------------------------------------------------------

@@ -164,6 +164,13 @@ struct tJoinFiles {
     void (*setCampaignEntry)(int32_t track, const char* name, uint16_t switches) = nullptr;
 };
 
+// The application's answers: the current player's folders and the
+// configuration's maps and campaign progress.
+struct tJoinHooks {
+    tJoinFiles (*files)() = nullptr;
+};
+extern tJoinHooks joinHooks;
+
 // Timer ticks (120 a second).
 using tJoinClock = int32_t (*)();
 int32_t joinTimerTicks();
@@ -175,6 +182,9 @@ public:
     ~cRoomJoin();
     cRoomJoin(const cRoomJoin&) = delete;
     cRoomJoin& operator=(const cRoomJoin&) = delete;
+
+    // The folders follow the chosen player; set before a join.
+    void setFiles(tJoinFiles files) { files_ = std::move(files); }
 
     // --- joining ---
     // Starts the join thread for that session (a null password: none). 1.
@@ -281,3 +291,13 @@ int32_t roomPollCallback();
 int32_t closePollCallback();
 // The room whose close closePollCallback follows (the menu's).
 extern cRoomJoin* roomJoin;
+// The menu's room work over the communication library, made on first use;
+// each call takes the current player's folders.
+cRoomJoin& menuRoomJoin();
+
+class cMenu;
+// Closes the session on the close thread while a box without Cancel (menu
+// string 153) waits for it; a thread that cannot start is fatal (string 155).
+// The connections' closeConnection adds leaving the online game and a fresh
+// communication library to this.
+void closeSessionInBox(cMenu& m);

@@ -10,6 +10,7 @@
 #include "engine/sound_manager.h"
 #include "frontend/campaign_start.h"
 #include "frontend/menu.h"
+#include "frontend/join.h"
 #include "frontend/screens.h"
 #include "platform/key_codes.h"
 
@@ -91,6 +92,24 @@ void enterMulti(cMenu& m) {
 void drawMulti(cMenu& m) {
     if (appState.lobbyLaunched) decorations(m, 1);
 }
+}  // namespace
+
+int32_t multiBackScreen(bool& closesConnection) {
+    closesConnection = false;
+    if (appState.lobbyLaunched) {
+        closesConnection = true;
+        return SCREEN_MAIN;
+    }
+    const tPlayerSettings* settings = menuHooks.playerSettings ? menuHooks.playerSettings() : nullptr;
+    if (settings && settings->connectionKind == CONNECTION_MODEM) {
+        closesConnection = true;
+        return SCREEN_CONNECTION;
+    }
+    return SCREEN_SESSIONS;
+}
+
+namespace {
+
 void runMulti(cMenu& m) {
     switch (m.hotspotEvent.hotspot) {
         case 19:
@@ -98,8 +117,14 @@ void runMulti(cMenu& m) {
         case 21: startCampaign(m, m.hotspotEvent.hotspot - 18); break;
         case 22: m.changeScreen(SCREEN_MAP_MULTI); break;
         case 23: m.changeScreen(SCREEN_LOAD_MULTI); break;
-        // The connections come with the multiplayer rooms: back is the main menu.
-        case 24: m.changeScreen(SCREEN_MAIN); break;
+        case 24: {
+            bool closes = false;
+            const int32_t back = multiBackScreen(closes);
+            // seam: the connections' closeConnection, which also leaves the online game
+            if (closes) closeSessionInBox(m);
+            m.changeScreen(back);
+            break;
+        }
         default: break;
     }
 }
