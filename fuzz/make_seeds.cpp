@@ -47,6 +47,7 @@
 #include "tileset_writer.h"
 #include "world/player_table.h"
 #include "net/lan_frames.h"
+#include "frontend/join.h"
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
 #include "ai/ia.h"
@@ -877,6 +878,25 @@ void connectionSeeds() {
     seed("online_events_fuzz", input);
 }
 
+// The host's answers to a joining machine: a new game, a saved one, a co-op track.
+void joinSeeds() {
+    joinwire::tJoinReply reply;
+    std::snprintf(reply.mapName, sizeof reply.mapName, "ARENA.MAP");
+    for (int k = 0; k < 16; ++k) reply.mapId[k] = uint8_t(k + 1);
+    tBytes bytes(joinwire::kJoinReplyBytes);
+    joinwire::encodeJoinReply(reply, bytes.data());
+    seed("join_reply_fuzz", bytes);
+    std::snprintf(reply.saveName, sizeof reply.saveName, "Evening");
+    reply.fromSave = 1, reply.savedTick = 600;
+    joinwire::encodeJoinReply(reply, bytes.data());
+    seed("join_reply_fuzz", bytes);
+    reply = {};
+    std::snprintf(reply.mapName, sizeof reply.mapName, "CAMP02.MAP");
+    reply.campaignTrack = 2, reply.aiDifficulty = 2;
+    joinwire::encodeJoinReply(reply, bytes.data());
+    seed("join_reply_fuzz", bytes);
+}
+
 // The LAN transport's frames as its encoders write them.
 void lanSeeds() {
     tLanSessionInfo info;
@@ -984,6 +1004,7 @@ int main(int argc, char** argv) {
     chatSeeds();
     lanSeeds();
     connectionSeeds();
+    joinSeeds();
     ravixSeeds();
     roomSeeds();
     return failed ? 1 : 0;

@@ -67,7 +67,9 @@ std::atomic<uint32_t> virtualNow{0};
 std::atomic<uint32_t> virtualStep{1};
 uint32_t readVirtualClock() { return virtualNow.fetch_add(virtualStep.load()) + virtualStep.load(); }
 // A wait lets the other threads run, as a real one would, but no real time pass.
+std::atomic<void (*)(uint32_t)> sleepObserver{nullptr};
 void sleepVirtually(uint32_t ms) {
+    if (auto observer = sleepObserver.load()) observer(ms);
     virtualNow.fetch_add(ms);
     std::this_thread::yield();
 }
@@ -80,7 +82,10 @@ VirtualClock::VirtualClock(uint32_t stepMs) {
     plat::setSleepHandler(sleepVirtually);
 }
 
+void VirtualClock::onSleep(void (*observer)(uint32_t ms)) { sleepObserver = observer; }
+
 VirtualClock::~VirtualClock() {
+    sleepObserver = nullptr;
     plat::setSleepHandler(nullptr);
     plat::setTickSource(nullptr);
 }

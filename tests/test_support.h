@@ -60,6 +60,9 @@ class VirtualClock {
 public:
     explicit VirtualClock(uint32_t stepMs = 1);
     ~VirtualClock();
+    // Called with every wait before the clock moves on (null: none); tests
+    // look at what a loop has drawn once per pass.
+    static void onSleep(void (*observer)(uint32_t ms));
     VirtualClock(const VirtualClock&) = delete;
     VirtualClock& operator=(const VirtualClock&) = delete;
 };

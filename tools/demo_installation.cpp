@@ -149,6 +149,6 @@ bool writeDemoInstallation(const std::string& folder, std::string& error) {
     if (!writeDemoMaps(plat::joinPath(root, "Maps"), error)) return false;
     if (!writeIntroFilm(plat::joinPath(root, "cd/video/ANIM00.PAF"), error)) return false;
     if (!writeDemoMenuVideo(plat::joinPath(root, "Video"), error)) return false;
-    if (!writeDemoFilm(plat::joinPath(root, "cd/video/ANIM01.PAF"), 12, error)) return false;
+    if (!writeDemoFilm(plat::joinPath(root, "cd/video/ANIM01.PAF"), 12, error, "The river is cold.", 5)) return false;
     return writeDemoSettings(root, error);
 }

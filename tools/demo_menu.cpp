@@ -620,9 +620,13 @@ void addDemoMenu(DataFileWriter& data) {
     data.addSection("[GRAPH_MENU_TELA_1]", picture.build());
 }
 
-bool writeDemoFilm(const std::string& path, int frames, std::string& error) {
+bool writeDemoFilm(const std::string& path, int frames, std::string& error, const char* subtitle, int subtitleLast) {
     constexpr int kW = 128, kH = 96;
     PafFileWriter film(kW, kH, 12);
+    if (subtitle) {
+        film.setSubtitleLanguages(2);
+        for (int language = 0; language < 2; ++language) film.addSubtitle(language, subtitleLast, subtitle);
+    }
     std::vector<uint8_t> palette(4096 * 3);
     for (int i = 0; i < 4096; ++i)
         for (int k = 0; k < 3; ++k) palette[size_t(i * 3 + k)] = uint8_t(((i >> (8 - 4 * k)) & 15) * 17);

@@ -14,7 +14,10 @@ void addDemoMenuArt(SpriteBankWriter& menuBank);
 // "[CREDITS_INFO]" and the picture background "[GRAPH_MENU_TELA_1]".
 void addDemoMenu(DataFileWriter& data);
 // A short film of rings (`frames` at 12 a second), 128 x 96.
-bool writeDemoFilm(const std::string& path, int frames, std::string& error);
+// With `subtitle`, the text shows in both languages from the first frame
+// and is gone once frame `subtitleLast` + 1 is shown.
+bool writeDemoFilm(const std::string& path, int frames, std::string& error, const char* subtitle = nullptr,
+                   int subtitleLast = 0);
 // The menu's background video, "MENU.PAF" in the installation's "Video" folder.
 bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error);
 

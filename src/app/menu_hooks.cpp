@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/configuration.h"
+#include "app/join_hooks.h"
 #include "app/load_lib.h"
 #include "base/app_state.h"
 #include "engine/sound_manager.h"
@@ -108,6 +109,7 @@ bool onlineRequestPending() { return ravixClientLib && ravixClientLib->pendingTy
 }  // namespace
 
 void installMenuHooks() {
+    installJoinHooks();
     mapReaderHooks.loadVoiceClips = loadVoiceClips;
     mapReaderHooks.titleFits = mapTitleFits;
     menuHooks.loadPlayerSettings = loadPlayerSettings;

@@ -7,6 +7,7 @@
 #include "base/empty_hook.h"
 #include "base/error_reporter.h"
 #include "base/log_file.h"
+#include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/input_lib.h"
 #include "engine/paf_lib.h"
@@ -16,6 +17,11 @@
 #include "frontend/screens.h"
 
 namespace {
+
+// Bank 1 holds the menu's art with the glyphs of its fonts; the subtitles
+// are drawn in its first font.
+constexpr int kMenuArtBank = 1;
+constexpr int kSubtitleFont = 0;
 
 const char* filmOf(int32_t screen) {
     if (screen == SCREEN_INTRO_VIDEO) return appState.mapInfo.introVideo;
@@ -34,17 +40,20 @@ void noteVideoSeen(cMenu& m, const char* name) {
     findCampaignEntry(name, CAMPAIGN_ENTRY_VIDEO, m.currentCampaignEntry);
 }
 
-// The film needs the memory of the menu's art and pictures; they are read
-// again after it, and the screen is black until the next screen draws.
+// The film needs the memory of the menu's pictures; they are read again
+// after it, and the screen is black until the next screen draws. The menu's
+// own art stays: its font draws the film's subtitles.
 void playFullScreen(cMenu& m, const char* name) {
-    if (graphicsLib) graphicsLib->releaseSpriteBanks(1, 1);
+    if (graphicsLib) graphicsLib->releaseSpriteBanks(kMenuArtBank + 1, 1);
     // The picture background went with its bank: the next screen loads it again.
     if (m.currentBackground >= kFirstPictureBackground) m.currentBackground = -1;
+    if (fontLib && fontLib->hasFont(kSubtitleFont)) videoHooks().subtitleLineHeight = fontLib->lineHeight(kSubtitleFont);
     char film[128];
     std::snprintf(film, sizeof film, "%s", name);
     if (!film[0] || !playVideo(film, nullptr)) logLine("Video %s not played\n", film);
     if (!graphicsLib) return;
-    fatalUnlessBankAdded(graphicsLib->addSpriteBank("[GRAPH_MENU]"), "[GRAPH_MENU]");
+    if (graphicsLib->bankCount() <= kMenuArtBank)
+        fatalUnlessBankAdded(graphicsLib->addSpriteBank("[GRAPH_MENU]"), "[GRAPH_MENU]");
     graphicsLib->setColourKey(0xF81F);
     if (inputLib && inputLib->initialised()) inputLib->setCursorPos(320, 240);
     graphicsLib->selectScreenTarget();

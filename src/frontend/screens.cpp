@@ -12,6 +12,7 @@
 #include "frontend/campaign_start.h"
 #include "frontend/connections.h"
 #include "frontend/menu.h"
+#include "frontend/join.h"
 #include "frontend/screens.h"
 #include "platform/key_codes.h"
 
@@ -93,16 +94,24 @@ void enterMulti(cMenu& m) {
 void drawMulti(cMenu& m) {
     if (appState.lobbyLaunched) decorations(m, 1);
 }
-// Back from the multiplayer menu: a lobby's game and a modem connection
-// close; otherwise the session list.
-void multiBack(cMenu& m) {
-    const tPlayerSettings* s = menuHooks.playerSettings ? menuHooks.playerSettings() : nullptr;
-    const bool modem = s && s->connectionKind == CONNECTION_MODEM;
-    const bool lobby = appState.lobbyLaunched != 0;
-    if (lobby || modem) closeConnection(m, 0);
-    if (lobby) m.changeScreen(SCREEN_MAIN);
-    else m.changeScreen(modem ? SCREEN_CONNECTION : SCREEN_SESSIONS);
+}  // namespace
+
+int32_t multiBackScreen(bool& closesConnection) {
+    closesConnection = false;
+    if (appState.lobbyLaunched) {
+        closesConnection = true;
+        return SCREEN_MAIN;
+    }
+    const tPlayerSettings* settings = menuHooks.playerSettings ? menuHooks.playerSettings() : nullptr;
+    if (settings && settings->connectionKind == CONNECTION_MODEM) {
+        closesConnection = true;
+        return SCREEN_CONNECTION;
+    }
+    return SCREEN_SESSIONS;
 }
+
+namespace {
+
 void runMulti(cMenu& m) {
     switch (m.hotspotEvent.hotspot) {
         case 19:
@@ -110,7 +119,14 @@ void runMulti(cMenu& m) {
         case 21: startCampaign(m, m.hotspotEvent.hotspot - 18); break;
         case 22: m.changeScreen(SCREEN_MAP_MULTI); break;
         case 23: m.changeScreen(SCREEN_LOAD_MULTI); break;
-        case 24: multiBack(m); break;
+        case 24: {
+            bool closes = false;
+            const int32_t back = multiBackScreen(closes);
+            // Closing also leaves the online game and starts the link afresh.
+            if (closes) closeConnection(m, 0);
+            m.changeScreen(back);
+            break;
+        }
         default: break;
     }
 }

@@ -58,6 +58,10 @@ void setPendingReturn(int32_t screen);
 // back (credits, crawls) rather than the game, so the quit hotspot it may
 // have pressed is dropped.
 bool takeEscape(cMenu& m);
+// Where the multiplayer menu's back leads: the main menu after a lobby
+// launch and the connection screen over a modem, both closing the
+// connection, else the session list.
+int32_t multiBackScreen(bool& closesConnection);
 // The mission's opening video, text crawl or briefing.
 void openingSequence(cMenu& m);
 // A sprite through its own palette, clipped (decoration cells).

@@ -2,6 +2,7 @@
 // file name are cut to the title places of the menu fonts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "base/const_table.h"
 #include "data_file_writer.h"
 #include "engine/font_lib.h"
+#include "frontend/join.h"
 #include "frontend/menu.h"
 #include "frontend/text_widgets.h"
 #include "global_heap.h"
@@ -60,6 +62,32 @@ TEST(MenuHooks, AMapTitleFromTheFileNameIsCutToTheNarrowestMenuFontPlace) {
     fontLib = savedFonts;
     constants = savedConstants;
     mapReaderHooks = savedHooks;
+    menuHooks = savedMenuHooks;
+}
+
+TEST(MenuHooks, JoiningFindsTheCurrentPlayersFoldersAndTheOnlineClientsState) {
+    const tMenuHooks savedMenuHooks = menuHooks;
+    const tJoinHooks savedJoinHooks = joinHooks;
+    const tAppState savedState = appState;
+    char savedPath[sizeof pathApp];
+    std::memcpy(savedPath, pathApp, sizeof pathApp);
+    installMenuHooks();
+    ASSERT_NE(menuHooks.onlineRequestPending, nullptr);
+    ASSERT_NE(joinHooks.files, nullptr);
+    EXPECT_FALSE(menuHooks.onlineRequestPending()) << "no online client, nothing pending";
+    std::snprintf(pathApp, sizeof pathApp, "/games/veskarn");
+    std::snprintf(appState.playerName, sizeof appState.playerName, "Ana");
+    tJoinFiles files = joinHooks.files();
+    EXPECT_EQ(files.mapsFolder, "/games/veskarn/Maps");
+    EXPECT_EQ(files.playerFolder, "/games/veskarn/Players/Ana");
+    EXPECT_NE(files.openMapById, nullptr);
+    EXPECT_NE(files.campaignSwitches, nullptr);
+    EXPECT_NE(files.setCampaignEntry, nullptr);
+    std::snprintf(appState.playerName, sizeof appState.playerName, "../Ana");
+    EXPECT_EQ(joinHooks.files().playerFolder, "") << "a name that is no plain name names no folder";
+    std::memcpy(pathApp, savedPath, sizeof pathApp);
+    appState = savedState;
+    joinHooks = savedJoinHooks;
     menuHooks = savedMenuHooks;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@
 #include "frontend/results_table.h"
 #include "frontend/widget_support.h"
 #include "engine/graphics_lib.h"
+#include "engine/paf_lib.h"
+#include "engine/surface.h"
 #include "platform/window.h"
 #include "save_header_writer.h"
 #include "world/map/map_info_reader.h"
@@ -404,16 +407,32 @@ protected:
         while (const char* t = listBox->list.nextText(nullptr)) out.push_back(t);
         return out;
     }
+    // Once a pass of the full-screen film: whether its subtitle band shows
+    // anything, by the number of frames shown.
+    static void watchSubtitleBand(uint32_t) {
+        if (!pafLib || !graphicsLib) return;
+        for (int slot = 1; slot <= 8; ++slot) {
+            const int frames = pafLib->framesDecoded(slot);
+            if (pafLib->language(slot) == -1 || frames == 0) continue;
+            const cSurface& screen = graphicsLib->screen();
+            bool lit = false;
+            for (int y = 360; y < 400 && !lit; ++y)
+                for (int x = 0; x < 640 && !lit; ++x) lit = screen.pixel(x, y) != 0;
+            bandByFrame[frames] = lit;
+        }
+    }
     static int visits;
     static std::string crawlText, briefingMap;
     static std::vector<std::string> rowsShown;
+    static std::map<int, bool> bandByFrame;
 };
 int MissionList::visits = 0;
 std::string MissionList::crawlText, MissionList::briefingMap;
 std::vector<std::string> MissionList::rowsShown;
+std::map<int, bool> MissionList::bandByFrame;
 
 TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) {
-    visits = 0, crawlText.clear(), briefingMap.clear(), rowsShown.clear();
+    visits = 0, crawlText.clear(), briefingMap.clear(), rowsShown.clear(), bandByFrame.clear();
     ASSERT_EQ(initApplication(), INIT_READY);
     // The player has reached the second mission of the first track.
     std::snprintf(appState.playerName, sizeof appState.playerName, "Player");
@@ -423,7 +442,9 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
     ASSERT_EQ(configuration->savePlayerSettings(0), 1);
     menuPassHook = listScript;
     press(plat::DIK_ESCAPE);  // skips the intro
+    testsupport::VirtualClock::onSleep(watchSubtitleBand);
     runApplication();
+    testsupport::VirtualClock::onSleep(nullptr);
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
@@ -440,6 +461,10 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
     EXPECT_NE(log.find("Playing PAF file..."), std::string::npos) << "the chosen film played";
     EXPECT_EQ(log.find("Video ANIM01.PAF not played"), std::string::npos);
+    // The film's subtitle is written in the menu's font under the picture for
+    // its first five frames and wiped on the sixth.
+    ASSERT_EQ(bandByFrame.size(), 12u);
+    for (const auto& [frame, lit] : bandByFrame) EXPECT_EQ(lit, frame <= 5) << "frame " << frame;
     shutdownApplication();
     closeMainWindow();
 }

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/const_table.h"
+#include "data_file_writer.h"
+#include "demo_menu.h"
+#include "engine/font_lib.h"
 #include "frontend/campaign_start.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
+#include "frontend/text_widgets.h"
+#include "global_heap.h"
 #include "map_writer.h"
 #include "test_support.h"
 #include "world/map/map_info_reader.h"
@@ -113,6 +119,7 @@ protected:
             return 1;
         };
         mapReaderHooks.loadVoiceClips = [](const char*, int32_t, int64_t) { return 1; };
+        useMenuFonts();
         folder = dir.path();
         // NEXT.MAP: humans on records 0 and 2 (side 1), a computer on 1.
         MapFileParts map{makeMapHeader(32, 32), {}, {}, {}};
@@ -124,11 +131,34 @@ protected:
     void TearDown() override {
         menuHooks = tMenuHooks{};
         mapReaderHooks.loadVoiceClips = nullptr;
+        mapReaderHooks.titleFits = nullptr;
+        fontLib = nullptr;
+        constants = nullptr;
+    }
+    // Titles are measured in the three menu fonts against the demo menu's
+    // title widths (200 pixels each): characters 10, 12 and 8 pixels wide.
+    void useMenuFonts() {
+        ensureHeap();
+        DataFileWriter data;
+        addDemoMenu(data);
+        ASSERT_TRUE(data.write(dir.file("menu.dat")));
+        ASSERT_EQ(table.load(dir.file("menu.dat"), "[CONST_MENU]"), 1);
+        constants = &table;
+        std::vector<tFontRecord> records(3);
+        const uint8_t widths[3] = {10, 12, 8};
+        for (int f = 0; f < 3; ++f) {
+            records[size_t(f)].lastChar = 95;
+            std::memset(records[size_t(f)].charWidth, widths[f], sizeof records[size_t(f)].charWidth);
+        }
+        ASSERT_EQ(fonts.loadRecords(records, nullptr), 1);
+        fontLib = &fonts;
+        mapReaderHooks.titleFits = mapTitleFits;
     }
     static tCampaignLists lists;
     static std::string folder;
     testsupport::TempDir dir;
-    testsupport::AllowEmptyHook titles_{"mapReader.titleFits"};  // the title is shown as the file holds it
+    cConstTable table;
+    cFontLib fonts;
 };
 tCampaignLists CampaignMaps::lists;
 std::string CampaignMaps::folder;
@@ -160,6 +190,32 @@ TEST_F(CampaignMaps, APackedMapSeatsThePlayerOnItsFirstHumanRecord) {
     for (int k = 0; k < 2; ++k) EXPECT_EQ(s.slots[k].mapPlayer, 0) << k;
     EXPECT_EQ(int32_t(s.slots[0].netId), 9);
     EXPECT_EQ(continueWithNextMap("GONE.MAP"), NEXT_MAP_UNREADABLE);
+}
+
+TEST_F(CampaignMaps, AMapTitleTakenFromItsFileNameIsCutToTheWidestMenuFont) {
+    MapFileParts map{makeMapHeader(32, 32), {}, {}, {}};
+    map.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 4, 4));
+    struct Case {
+        const char* file;
+        const char* title;
+    };
+    // The 12-pixel font decides: 16 characters are 192 pixels, 17 are 204.
+    const Case cases[] = {
+        {"THE_LONG_CROSSING_OF_THE_RIVER.MAP", "THE_LONG_CROSSIN"},
+        {"SIXTEEN_LETTERS_.MAP", "SIXTEEN_LETTERS_"},
+        {"SHORT.MAP", "SHORT"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeMapFile(dir.file(c.file), map));
+        tMapInfo info{};
+        ASSERT_EQ(readMapInfo(dir.file(c.file).c_str(), &info, 0), 1) << c.file;
+        EXPECT_STREQ(info.title, c.title) << c.file;
+    }
+    std::strcpy(map.header.title, "A title from the header is kept");
+    ASSERT_TRUE(writeMapFile(dir.file("TITLED.MAP"), map));
+    tMapInfo info{};
+    ASSERT_EQ(readMapInfo(dir.file("TITLED.MAP").c_str(), &info, 0), 1);
+    EXPECT_STREQ(info.title, "A title from the header is kept");
 }
 
 TEST_F(CampaignMaps, TheNextMapFileKeepsTheSlotsItSeats) {

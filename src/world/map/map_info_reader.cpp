@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/app_state.h"
@@ -153,6 +154,22 @@ std::string setupMapName() {
     return std::string(setup.mapFile, strnlen(setup.mapFile, sizeof setup.mapFile));
 }
 
+namespace {
+
+// Plain names joined by '/', at most kMapSearchDepth of them.
+bool isPathBelowFolder(const char* path) {
+    std::string_view rest(path);
+    for (int level = 0; level <= kMapSearchDepth; ++level) {
+        const size_t cut = rest.find('/');
+        if (!plat::isPlainName(rest.substr(0, cut))) return false;
+        if (cut == std::string_view::npos) return true;
+        rest.remove_prefix(cut + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::FILE* openSetupMap(int64_t& mapBytes, const std::string& mapsFolder) {
     const tGameSetup& setup = appState.gameSetup;
     char name[sizeof(setup.mapFile)];
@@ -162,8 +179,9 @@ std::FILE* openSetupMap(int64_t& mapBytes, const std::string& mapsFolder) {
         return mapReaderHooks.openPackedMap(name, &mapBytes);
     }
     // A folder or an absolute path in a set-up from a save or a peer would
-    // reach files outside the maps folder.
-    if (!plat::isPlainName(name)) {
+    // reach files outside the maps folder; a joiner names a map it found or
+    // downloaded in a sub-folder by its plain names below the maps folder.
+    if (!isPathBelowFolder(name)) {
         logRefusal("Map", name, "not a plain file name of the maps folder");
         return nullptr;
     }

@@ -93,19 +93,22 @@ TEST_F(BattleMapSetupTest, RefusesAMissingMapABadMagicAndAShortSecondRead) {
     EXPECT_EQ(lists_->units(), 0);
 }
 
-// Set-ups come from saves and other players: only a file of the maps folder.
-TEST_F(BattleMapSetupTest, OnlyAPlainFileNameOfTheMapsFolderIsOpened) {
+// Set-ups come from saves and other players: only a file of the maps folder
+// or of a folder below it (a joiner's downloaded maps), named by plain names.
+TEST_F(BattleMapSetupTest, OnlyPlainNamesBelowTheMapsFolderAreOpened) {
     ASSERT_TRUE(plat::createDirectories(dir_.file("sub")));
     testsupport::writeBytes(dir_.file("sub/Setup.MAP"), bytes_);
-    for (const std::string& path : {dir_.file("Setup.MAP"), std::string("sub/Setup.MAP"), std::string("../Setup.MAP"),
-                                    std::string("sub\\Setup.MAP")}) {
+    for (const std::string& path : {dir_.file("Setup.MAP"), std::string("../Setup.MAP"), std::string("sub/../Setup.MAP"),
+                                    std::string("sub\\Setup.MAP"), std::string("sub//Setup.MAP"), std::string("sub/")}) {
         SCOPED_TRACE(path);
         name(path);
         EXPECT_EQ(readPlayers(), 0);
         EXPECT_EQ(readBody(), 0);
     }
-    name("Setup.MAP");
-    EXPECT_EQ(readPlayers(), 1) << error_;
+    for (const char* path : {"Setup.MAP", "sub/Setup.MAP"}) {
+        name(path);
+        EXPECT_EQ(readPlayers(), 1) << path << " " << error_;
+    }
 }
 
 // Slots of the set-up: a human, a computer and a closed seat, on a map whose

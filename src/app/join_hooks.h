@@ -1,0 +1,6 @@
+// What joining a session asks of the application: the player's folders, the
+// configuration's packed maps and campaign progress, and whether the online
+// client still waits for an answer.
+#pragma once
+
+void installJoinHooks();
