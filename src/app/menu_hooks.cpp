@@ -103,9 +103,6 @@ void releaseLoadingScreen() {
     if (loadLib) loadLib->release();
 }
 
-// The online client still waits for the answer to the menu's last request.
-bool onlineRequestPending() { return ravixClientLib && ravixClientLib->pendingType() != 0; }
-
 }  // namespace
 
 void installMenuHooks() {
@@ -130,6 +127,5 @@ void installMenuHooks() {
     menuHooks.setLoadingPictureSet = setLoadingPictureSet;
     menuHooks.releaseLoadingScreen = releaseLoadingScreen;
     menuHooks.minimiseWindow = plat::minimiseWindow;
-    menuHooks.onlineRequestPending = onlineRequestPending;
     menuHooks.hostGameRoom = hostCoopRoom;
 }

@@ -371,7 +371,7 @@ int32_t cRoomJoin::downloadMap(const char* name) {
 bool cRoomJoin::tableIsKnown() {
     refreshPlayers();
     auto known = [&](uint8_t state, int32_t id) { return state != POS_TAKEN || id == 0 || inSession(id); };
-    for (const tRoomRecord& r : records)
+    for (const joinwire::tRoomRecord& r : records)
         if (!known(r.state0, r.id0) || !known(r.state1, r.id1)) return false;
     return true;
 }
@@ -667,7 +667,7 @@ void closeSessionInBox(cMenu& m) {
 
 // --- the menu's poll callbacks --------------------------------------------------------
 
-int32_t roomPollCallback() { return -1; }
+
 
 int32_t closePollCallback() {
     if (!roomJoin) return -1;

@@ -814,6 +814,8 @@ protected:
                     press(plat::DIK_1);
                 }
                 break;
+            // Nobody joins: the wait gives up and the way back leads home.
+            case SCREEN_SESSIONS: case SCREEN_CONNECTION: press(plat::DIK_ESCAPE); break;
             default: break;
         }
     }
