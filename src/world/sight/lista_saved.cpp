@@ -134,13 +134,14 @@ bool cLista::loadBlock(tSaveCursor& in) {
 // local player's view and stay out.
 uint64_t cLista::syncChecksum(uint64_t h) const {
     auto walk = [&](uint16_t head) {
-        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) h = checksumBytes(h, &idNodes[n], sizeof idNodes[n]);
+        for (uint16_t n = head; n != 0; n = nextNode(idNodes[n]))
+            h = checksumFixed<sizeof(tGuardNode)>(h, &idNodes[n]);
         return h;
     };
     for (int i = 0; i < kGuardSquares; ++i)
-        if (mapaGuard[i] != 0) h = checksumBytes(walk(mapaGuard[i]), &i, sizeof i);
+        if (mapaGuard[i] != 0) h = checksumFixed<sizeof i>(walk(mapaGuard[i]), &i);
     for (int i = 0; i < kGuardObjects; ++i)
-        if (listaGuard[i] != 0) h = checksumBytes(walk(listaGuard[i]), &i, sizeof i);
+        if (listaGuard[i] != 0) h = checksumFixed<sizeof i>(walk(listaGuard[i]), &i);
     h = checksumBytes(h, guardBest, sizeof guardBest);
     const int32_t heads[2] = {nodeFree, nodeCount};
     return checksumBytes(h, heads, sizeof heads);
