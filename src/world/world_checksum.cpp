@@ -88,6 +88,14 @@ uint64_t checksumBytes(uint64_t h, const void* data, size_t size) {
     return XXH3_64bits_withSeed(data, size, h);
 }
 
+template <size_t N>
+uint64_t checksumFixed(uint64_t h, const void* data) {
+    static_assert(N <= 16, "the short pieces only");
+    return XXH3_64bits_withSeed(data, N, h);
+}
+template uint64_t checksumFixed<4>(uint64_t h, const void* data);
+template uint64_t checksumFixed<8>(uint64_t h, const void* data);
+
 tObject syncView(const tObject& object) {
     tObject v = object;
     v.flags &= ~kLocalFlags;

@@ -15,6 +15,11 @@ tObject syncView(const tObject& object);
 // xxHash (XXH3, 64 bits) over bytes, continuing from `h` (start with kChecksumSeed).
 constexpr uint64_t kChecksumSeed = 1469598103934665603ull;
 uint64_t checksumBytes(uint64_t h, const void* data, size_t size);
+// The same value as checksumBytes(h, data, N), with the hash's code for that
+// one size: the walks that hash thousands of small pieces a turn use it.
+// Built for N = 4 and 8.
+template <size_t N>
+uint64_t checksumFixed(uint64_t h, const void* data);
 // Continues `h` over the synchronised state beside the map and the objects:
 // the order queue, the player table, the economy, the triggers, the wind, the
 // cheats that act on the simulation, and every other block a saved game holds

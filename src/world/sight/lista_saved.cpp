@@ -129,18 +129,25 @@ bool cLista::loadBlock(tSaveCursor& in) {
     return bytes && restore(bytes, kSavedBytes) && in.skip(kSavedBytes);
 }
 
-// The guard lists node by node (their layout is saved whole, so a load keeps
-// it) and the guards' choices. The sight grid and the share counts are the
-// local player's view and stay out.
+// The guard lists' ids in list order (from the flat copies, or node by node
+// for a list whose nodes hold a gap) and the guards' choices. Which nodes
+// hold a list is the saved form's business: the pool's use is counted by
+// the node count. The sight grid and the share counts are the local
+// player's view and stay out.
 uint64_t cLista::syncChecksum(uint64_t h) const {
-    auto walk = [&](uint16_t head) {
+    auto listed = [&](const uint16_t& head) {
+        const int list = flatOf(head);
+        if (list >= 0 && flat_[list].valid) {
+            const std::vector<uint16_t>& ids = flat_[list].ids;
+            return checksumBytes(h, ids.data(), ids.size() * sizeof ids[0]);
+        }
         for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) h = checksumBytes(h, &idNodes[n], sizeof idNodes[n]);
         return h;
     };
     for (int i = 0; i < kGuardSquares; ++i)
-        if (mapaGuard[i] != 0) h = checksumBytes(walk(mapaGuard[i]), &i, sizeof i);
+        if (mapaGuard[i] != 0) h = checksumBytes(listed(mapaGuard[i]), &i, sizeof i);
     for (int i = 0; i < kGuardObjects; ++i)
-        if (listaGuard[i] != 0) h = checksumBytes(walk(listaGuard[i]), &i, sizeof i);
+        if (listaGuard[i] != 0) h = checksumBytes(listed(listaGuard[i]), &i, sizeof i);
     h = checksumBytes(h, guardBest, sizeof guardBest);
     const int32_t heads[2] = {nodeFree, nodeCount};
     return checksumBytes(h, heads, sizeof heads);
