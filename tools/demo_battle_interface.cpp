@@ -47,7 +47,7 @@ std::vector<int32_t> battleConstants(int mode) {
     c[98] = point(kModes[mode][0] - 200, 12);     // their width and line height
     c[115] = kPlacementMarkerKey;  // the placement markers' sub-palettes: blocked, then free
     c[142] = -1;          // no minimap ping sprites
-    c[192] = 1000;        // upkeep divisor
+    c[192] = 8000;        // upkeep divisor
     c[193] = 4;           // turns between upward maintenance steps
     c[194] = 2;           // and downward ones
     c[195] = 64;          // surcharge coefficients of class 0 and class 1 units

@@ -76,8 +76,8 @@ MapFileParts blankMap(int w, int h, const char* title) {
 void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
     m.players.push_back(makeMapPlayer(p, PLKIND_HUMAN, p % 2, x, y));
     body.markers.push_back(placed(uint8_t(p), 137, x, y));
-    body.objects.push_back(placed(8, 255, x + 3, y + 1, 30, 0));
-    body.objects.push_back(placed(8, 255, x - 3, y - 1, 10, 1));
+    body.objects.push_back(placed(8, 255, x + 3, y + 1, 90, 0));
+    body.objects.push_back(placed(8, 255, x - 3, y - 1, 60, 1));
     for (int k = 0; k < 3; ++k) body.objects.push_back(placed(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));
 }
 

@@ -466,7 +466,7 @@ private:
 void addUnits(cDemoTypes& d) {
     // Human side.                                       w   h turret spd cls
     d.add(0, cType("Engineer", TYPEKIND_UNIT).side(kHuman).hp(150).cost(250, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).u16(607, 5).mineLayer(40, 8, 80));
-    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).gatherer(300, 50));
+    d.add(1, cType("Harvester", TYPEKIND_UNIT).side(kHuman).hp(400).cost(500, 150).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).gatherer(1000, 100));
     d.add(2, cType("Trooper", TYPEKIND_UNIT).side(kHuman).hp(120).cost(150, 75).sight(6).combat(kSizeInfantry).unitBody(32, 32, false, 5, 0).weapon(0, FX_BULLET_HIT, 8, kGround | kBuild, 4, 10).u16(607, 5));
     d.add(4, cType("Rocket Squad", TYPEKIND_UNIT).side(kHuman).hp(140).cost(300, 110).sight(7).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_TRAIL_ROCKET, 30, kGround | kAir | kBuild, 6, 30).u16(607, 5));
     d.add(5, cType("Flamer", TYPEKIND_UNIT).side(kHuman).hp(160).cost(300, 100).sight(5).combat(kSizeInfantry).unitBody(32, 32, false, 4, 0).weapon(0, FX_NAPALM, 45, kGround | kBuild, 5, 26).fire(20, 2, 40).u16(607, 5));
@@ -481,7 +481,7 @@ void addUnits(cDemoTypes& d) {
     d.add(26, cType("Stalker", TYPEKIND_UNIT).side(kRobot).hp(250).cost(350, 110).sight(6).combat(kSizeVehicle).unitBody(40, 32, false, 6, 0).weapon(0, FX_MORTAR, 18, kGround | kBuild, 5, 14).u16(607, 5).u32(609, 1 << 14));
     d.add(29, cType("Crusher", TYPEKIND_UNIT).side(kRobot).hp(700).cost(900, 220).sight(6).armour(4).combat(kSizeHeavy).unitBody(48, 40, true, 6, 1).weapon(0, FX_PLASMA, 55, kGround | kBuild, 5, 28).u16(607, 10).u32(609, 1 << 14).u16(544, 150).u32(564, 2u << 16).u16(615, 60));
     d.add(30, cType("Drone", TYPEKIND_UNIT).side(kRobot).hp(300).cost(800, 200).sight(7).armour(2).combat(kSizeVehicle).unitBody(48, 40, false, 11, 2, true).weapon(0, FX_BOLT, 30, kGround | kAir | kBuild, 5, 16).u32(609, 1 << 14).u16(544, 120).u32(564, 2u << 16).u16(617, 50));
-    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14).gatherer(300, 50));
+    d.add(31, cType("Collector", TYPEKIND_UNIT).side(kRobot).hp(350).cost(400, 140).sight(4).armour(2).combat(kSizeHeavy).unitBody(48, 36, false, 6, 1).u16(607, 10).u16(617, 100).u32(609, 1 << 14).gatherer(1000, 100));
     d.add(32, cType("Teleporter", TYPEKIND_UNIT).side(kRobot).hp(400).cost(600, 170).sight(5).armour(2).combat(kSizeHeavy).unitBody(48, 40, false, 6, 1).weapon(0, FX_SHOCK_RING, 6, kGround | kBuild, 3, 30).u16(607, 10).u16(613, 40).u16(577, 6).u32(609, 1 << 14).teleportCarrier(40, 16, 6).u16(544, 12000).u32(564, 40u << 16));
     d.add(33, cType("Guardian", TYPEKIND_UNIT).side(kRobot).hp(450).cost(650, 170).sight(7).armour(3).combat(kSizeVehicle).unitBody(40, 36, false, 5, 0).weapon(0, FX_LASER_HIT, 18, kGround | kBuild, 5, 14).weapon(1, FX_CLUSTER, 30, kGround | kBuild, 6, 30).u16(607, 10).u32(609, 1 << 14));
     d.add(51, cType("Abomination", TYPEKIND_UNIT).side(kRobot).hp(500).cost(0, 0).sight(6).armour(3).combat(kSizeVehicle).unitBody(48, 40, false, 6, 1).weapon(0, FX_HEAVY_SHELL, 25, kGround | kBuild, 2, 20).weapon(1, FX_SPORES, 15, kGround, 2, 40));
@@ -499,11 +499,11 @@ constexpr std::initializer_list<std::array<int16_t, 2>> kSmallFire = {{12, 24}, 
 void addBuildings(cDemoTypes& d) {
     // Human side.                                                                      cols rows drop prod dem
     d.add(12, cType("Headquarters", TYPEKIND_BUILDING).side(kHuman).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).u16(897, 400).u16(899, 150).u8(901, 3)
-           .u16(902, 300).u16(904, 60).u8(906, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32));
+           .u16(902, 300).u16(904, 60).u8(906, 4).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(300, 3000).dropOffWeight(32));
     d.add(13, cType("Factory", TYPEKIND_BUILDING).side(kHuman).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).entrances().u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(14, cType("Air Factory", TYPEKIND_BUILDING).side(kHuman).hp(1600).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).entrances().u16(873, 450).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
-    d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
+    d.add(15, cType("Depot", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(300, 2000).dropOffWeight(32));
+    d.add(16, cType("Extractor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(200, 0, 5000));
     d.add(17, cType("Processor", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).entrances().u16(873, 300).economy(10, 0, 500));
     d.add(18, cType("Defence Tower", TYPEKIND_BUILDING).side(kHuman).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).entrances().turret().weapon(0, FX_ROCKET, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(19, cType("Laboratory", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
@@ -511,11 +511,11 @@ void addBuildings(cDemoTypes& d) {
     d.add(24, cType("Power Relay", TYPEKIND_BUILDING).side(kHuman).hp(400).cost(150, 100).sight(10).armour(2).building(1, 1, false, 0, 0).entrances().u16(873, 120).u16(853, 0));
 
     // Robot side: buildings stay out of power networks and build themselves.
-    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(30, 3000).dropOffWeight(32).u32(893, 2u << 16).u32(897, 2u << 16).u8(901, 1).u8(902, 1));
+    d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(300, 3000).dropOffWeight(32).u32(893, 2u << 16).u32(897, 2u << 16).u8(901, 1).u8(902, 1));
     d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(30, 2000).dropOffWeight(32));
-    d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(20, 0, 500));
+    d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(300, 2000).dropOffWeight(32));
+    d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(200, 0, 5000));
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).entrances().u16(873, 300).economy(10, 0, 500));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));

@@ -1,7 +1,7 @@
 // Computer players over a long battle: on the duel map at the easiest and the
 // hardest difficulty, and eight of them on the crossroads, 12,000 turns. They
-// claim sites and keep gatherers at work and switch their modules on; a
-// second run gives
+// claim sites and keep gatherers at work, switch their modules on and pay for
+// research; a second run gives
 // the same world and computer players on every turn, and both agree with the
 // recorded checksums.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 
@@ -26,8 +27,16 @@ constexpr int kEvery = 1000;
 struct LongRun {
     std::vector<uint64_t> world, ai;     // every turn
     uint32_t switchedOn[8] = {};         // modules seen with a non-zero state
+    int32_t researchedAtStart[8] = {};   // researches completed before the first turn
+    int32_t researched[8] = {};          // and at the end
     int32_t mostGatherWorks[8] = {};
 };
+
+int32_t completedResearches(int32_t player) {
+    int32_t n = 0;
+    for (int32_t r = 1; r < kMaxResearch; ++r) n += researchTree->isCompleted(r, player);
+    return n;
+}
 
 LongRun playLong(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
     LongRun run;
@@ -38,6 +47,8 @@ LongRun playLong(const std::string& folder, const char* map, uint32_t computers,
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
+    for (int p = 0; p < 8; ++p)
+        if (computers & (1u << p)) run.researchedAtStart[p] = completedResearches(p);
     for (int t = 0; t < turns; ++t) {
         run.world.push_back(runner.runTurn());
         run.ai.push_back(computerPlayerChecksum());
@@ -50,6 +61,8 @@ LongRun playLong(const std::string& folder, const char* map, uint32_t computers,
             run.mostGatherWorks[p] = std::max<int32_t>(run.mostGatherWorks[p], d.gather.numWork);
         }
     }
+    for (int p = 0; p < 8; ++p)
+        if (computers & (1u << p)) run.researched[p] = completedResearches(p);
     return run;
 }
 
@@ -95,6 +108,10 @@ TEST_F(ComputerLongBattle, BothDuelSidesKeepTheirBasesForTwelveThousandTurnsAtBo
         for (int p = 0; p < 2; ++p) {
             EXPECT_EQ(first.switchedOn[p] & kUpkeepModules, kUpkeepModules) << "player " << p;
             EXPECT_GE(first.mostGatherWorks[p], 1) << "player " << p << " claims a site";
+            // Their income pays for research (the sanitizer run is too short to see it).
+            if (turns_ == kTurns) {
+                EXPECT_GT(first.researched[p], first.researchedAtStart[p]) << "player " << p << " researches";
+            }
         }
         const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
         expectSameEveryTurn(first, second);
@@ -107,6 +124,12 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
     for (int p = 0; p < 8; ++p) {
         EXPECT_EQ(first.switchedOn[p] & kUpkeepModules, kUpkeepModules) << "player " << p;
         EXPECT_GE(first.mostGatherWorks[p], 1) << "player " << p << " claims a site";
+    }
+    // Eight bases share the map's income: most of them finish a research.
+    int researching = 0;
+    for (int p = 0; p < 8; ++p) researching += first.researched[p] > first.researchedAtStart[p];
+    if (turns_ == kTurns) {
+        EXPECT_GE(researching, 5);
     }
     const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
     expectSameEveryTurn(first, second);
