@@ -74,12 +74,13 @@ TEST_F(ComputerUpkeepBattle, BothDuelSidesRunTheirUpkeepModulesAtEveryDifficulty
             EXPECT_EQ(first.st[p][IAMOD_DIPLO], 17) << p;
             // Difficulty 2 may take a surplus plant down (whether one is
             // surplus depends on what the other modules build by then), never
-            // more than one; difficulty 0 never demolishes.
+            // more than one; difficulty 0 never demolishes (it may build one
+            // when short of power).
             if (difficulty == 2) {
                 EXPECT_GT(first.energyTurns[p], 0) << p;
                 EXPECT_GE(first.plants[p], first.plantsAtStart[p] - 1) << "at most one surplus plant goes";
             } else {
-                EXPECT_EQ(first.plants[p], first.plantsAtStart[p]) << p;
+                EXPECT_GE(first.plants[p], first.plantsAtStart[p]) << p;
             }
         }
         const UpkeepRun second = playUpkeep(dir_.path(), "Duel.MAP", 0x3, difficulty, 2000);
