@@ -137,3 +137,37 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
 }
 
 }  // namespace
+
+namespace {
+
+// Two computer players of the hardest difficulty build, defend and attack
+// until the duel is decided: one side loses and the other wins, alike on two
+// runs.
+std::vector<BattleRunner::tDecided> decideDuel(const std::string& folder) {
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 0x3;
+    slots.difficulty = 2;
+    BattleRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;
+    for (int t = 0; t < 30000 && !runner.finished(); ++t) runner.runTurn();
+    return runner.results();
+}
+
+TEST_F(ComputerLongBattle, TwoComputersDecideTheDuelWithinThirtyThousandTurnsTheSameWayTwice) {
+    const std::vector<BattleRunner::tDecided> first = decideDuel(dir_.path());
+    ASSERT_EQ(first.size(), 2u) << "one side lost and the other won";
+    EXPECT_NE(first[0].player, first[1].player);
+    EXPECT_NE(first[0].won, first[1].won);
+    EXPECT_LT(first[1].turn, 30000);
+    const std::vector<BattleRunner::tDecided> second = decideDuel(dir_.path());
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].player, first[i].player);
+        EXPECT_EQ(second[i].won, first[i].won);
+        EXPECT_EQ(second[i].turn, first[i].turn);
+    }
+}
+
+}  // namespace
