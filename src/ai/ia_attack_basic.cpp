@@ -154,7 +154,7 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
 }
 
 int32_t cIA::stepMoving(tTacticBasic& t) {
-    const int32_t moves = std::clamp(t.numTr, 0, kArmyMax);
+    const int32_t moves = std::clamp(int32_t(t.numTr), 0, kArmyMax);
     int32_t ended = 0;
     for (int32_t i = 0; i < moves; ++i) {
         const uint16_t r = t.trReq[i];
@@ -281,7 +281,7 @@ void cIA::requestGroupMoves(tTacticBasic& t) {
     };
     const int32_t army = basicArmySize(t);
     bool placed[kArmyMax] = {};
-    int32_t made = std::clamp(t.numTr, 0, kArmyMax);
+    int32_t made = std::clamp(int32_t(t.numTr), 0, kArmyMax);
     for (bool formed = true; formed;) {
         formed = false;
         tIaStep group[2] = {};  // ground first, then air
