@@ -376,10 +376,7 @@ bool cRoomJoin::tableIsKnown() {
     return true;
 }
 
-int32_t cRoomJoin::requestAdmission() {
-    sendCode(hostId, JOIN_REQUEST);
-    const int32_t start = clock_();
-    tMessage m;
+int32_t cRoomJoin::nextFromHost(int32_t start, tMessage& m) {
     while (elapsed(start) <= kJoinWaitTicks) {
         if (joinStop.load()) return JOIN_CANCELLED;
         if (!nextMessage(m)) {
@@ -388,7 +385,19 @@ int32_t cRoomJoin::requestAdmission() {
         }
         if (hostGone(m)) return JOIN_NO_REPLY;
         // Only the host decides about this machine's admission.
-        if (m.from != hostId) continue;
+        if (m.from == hostId) return JOIN_OK;
+    }
+    return kWaitOver;
+}
+
+int32_t cRoomJoin::requestAdmission() {
+    sendCode(hostId, JOIN_REQUEST);
+    const int32_t start = clock_();
+    tMessage m;
+    for (;;) {
+        const int32_t got = nextFromHost(start, m);
+        if (got == kWaitOver) return JOIN_NO_ADMISSION;
+        if (got != JOIN_OK) return got;
         if (m.code == ROOM_FULL && m.length == kCodeBytes) return JOIN_ROOM_FULL;
         if (m.code == SETTINGS && m.length == kSettingsBytes) return JOIN_STARTED;
         if (m.code != TABLE_JOINED || m.length != kTableBytes) continue;
@@ -398,28 +407,22 @@ int32_t cRoomJoin::requestAdmission() {
         if (tableIsKnown()) return JOIN_OK;
         sendCode(m.from, TABLE_REQUEST);
     }
-    return JOIN_NO_ADMISSION;
 }
 
 int32_t cRoomJoin::requestCoopStart() {
     sendCode(hostId, COOP_REQUEST);
     const int32_t start = clock_();
     tMessage m;
-    while (elapsed(start) <= kJoinWaitTicks) {
-        if (joinStop.load()) return JOIN_CANCELLED;
-        if (!nextMessage(m)) {
-            idle();
-            continue;
-        }
-        if (hostGone(m)) return JOIN_NO_REPLY;
-        if (m.from != hostId) continue;
+    for (;;) {
+        const int32_t got = nextFromHost(start, m);
+        if (got == kWaitOver) return JOIN_NO_REPLY;
+        if (got != JOIN_OK) return got;
         if (m.code == NAME_TAKEN && m.length == kCodeBytes) return JOIN_NAME_TAKEN;
         if (m.code == ROOM_FULL && m.length == kCodeBytes) return JOIN_ROOM_FULL;
         if (m.code != COOP_START || m.length != kCoopStartBytes) continue;
         takeCoopStart(buffer_);
         return JOIN_OK;
     }
-    return JOIN_NO_REPLY;
 }
 
 void cRoomJoin::takeCoopStart(const uint8_t* data) {

@@ -259,6 +259,10 @@ private:
         int32_t noticeId = 0;  // of a transport notice
     };
     bool nextMessage(tMessage& m);
+    // The host's next message since `start`: JOIN_OK with it in m, the
+    // cancel or host-gone code, or kWaitOver once the join wait has passed.
+    static constexpr int32_t kWaitOver = -1;
+    int32_t nextFromHost(int32_t start, tMessage& m);
     int32_t elapsed(int32_t since) const { return clock_() - since; }
     int refreshPlayers();
     bool inSession(int32_t id);
