@@ -4,6 +4,8 @@
 // the test. With it: a recorder of the orders the computer player queued and
 // a counter of rnd draws.
 #pragma once
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -117,4 +119,23 @@ private:
     cRandom* savedRnd_ = nullptr;
     cIA* savedIa_ = nullptr;
     uint8_t savedDifficulty_ = 0;
+};
+
+// Player 0 as a computer player and its saved block, which a test changes one
+// field at a time to see the load check refuse it.
+class AiSavedBlockFixture : public AiFixture {
+protected:
+    void SetUp() override {
+        AiFixture::SetUp();
+        startAi({0});
+        ai().save(block_);
+    }
+    // The saved block with one field of player 0's block changed.
+    template <class T>
+    std::vector<uint8_t> with(size_t offsetInPlayer, T value) {
+        std::vector<uint8_t> b = block_;
+        std::memcpy(b.data() + cIA::kSavedTailBytes + 4 + offsetInPlayer, &value, sizeof value);
+        return b;
+    }
+    std::vector<uint8_t> block_;
 };

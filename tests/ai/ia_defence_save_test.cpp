@@ -8,22 +8,7 @@
 
 namespace {
 
-class IaDefenceSave : public AiFixture {
-protected:
-    void SetUp() override {
-        AiFixture::SetUp();
-        startAi({0});
-        ai().save(block_);
-    }
-    // The saved block with one field of player 0's block changed.
-    template <class T>
-    std::vector<uint8_t> with(size_t offsetInPlayer, T value) {
-        std::vector<uint8_t> b = block_;
-        std::memcpy(b.data() + cIA::kSavedTailBytes + 4 + offsetInPlayer, &value, sizeof value);
-        return b;
-    }
-    std::vector<uint8_t> block_;
-};
+class IaDefenceSave : public AiSavedBlockFixture {};
 
 TEST_F(IaDefenceSave, DefenceCountsAndIndexesBeyondTheirLimitsAreRefused) {
     const size_t def = offsetof(tDataIA, def), aux = offsetof(tDataIA, defAux);

@@ -8,22 +8,7 @@
 
 namespace {
 
-class IaUpkeepSave : public AiFixture {
-protected:
-    void SetUp() override {
-        AiFixture::SetUp();
-        startAi({0});
-        ai().save(block_);
-    }
-    // The saved block with one byte or word of player 0's block changed.
-    template <class T>
-    std::vector<uint8_t> with(size_t offsetInPlayer, T value) {
-        std::vector<uint8_t> b = block_;
-        std::memcpy(b.data() + cIA::kSavedTailBytes + 4 + offsetInPlayer, &value, sizeof value);
-        return b;
-    }
-    std::vector<uint8_t> block_;
-};
+class IaUpkeepSave : public AiSavedBlockFixture {};
 
 TEST_F(IaUpkeepSave, ModuleCountsAndIndexesBeyondTheirLimitsAreRefused) {
     const size_t energy = offsetof(tDataIA, energy), maint = offsetof(tDataIA, maint);
