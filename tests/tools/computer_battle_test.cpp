@@ -117,12 +117,17 @@ TEST_F(ComputerBattle, TwoDuelsOfComputersGiveTheSameWorldAndComputerPlayersOnEv
     // Computer players that run change their saved block over the battle.
     EXPECT_NE(first.ai.front(), first.ai.back());
     // What the players see: the human side has its three builders, the robot
-    // side stands its factory, and the script's requests are done.
+    // side stands its factory, and the script's requests are done; the robots
+    // attack early on the paid-in income, so the humans' script may be
+    // replacing builders lost to them, but asks for nothing else.
     EXPECT_LT(first.buildersAtStart[0], 3);
     EXPECT_GE(first.builders[0], 3);
     EXPECT_EQ(first.factoriesAtStart[1], 0);
     EXPECT_GE(first.factories[1], 1);
-    EXPECT_TRUE(first.requests[0].empty());
+    for (const tIaStep& r : first.requests[0]) {
+        EXPECT_EQ(r.request, IAREQ_UNIT);
+        EXPECT_EQ(r.tipo, 0) << "a builder";
+    }
     EXPECT_TRUE(first.requests[1].empty());
     testsupport::checkGolden("battle_duel_computers_3000", first.world.back());
     testsupport::checkGolden("battle_duel_computers_3000_ai", first.ai.back());

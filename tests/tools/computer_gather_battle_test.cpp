@@ -89,7 +89,8 @@ TEST_F(ComputerGatherBattle, BothDuelSidesClaimSitesKeepGatherersWorkingAndScout
     const GatherProbe run = playGatherDuel(dir_.path(), 2, 3000);
     for (int p = 0; p < 2; ++p) {
         EXPECT_EQ(run.gatherState[p], 11) << p;
-        EXPECT_EQ(run.reconState[p], 9) << p;          // the map is not yet explored
+        // 9 while the map is being explored, 10 once a scout has seen all of it.
+        EXPECT_TRUE(run.reconState[p] == 9 || run.reconState[p] == 10) << p << ": " << run.reconState[p];
         EXPECT_GE(run.works[p], 1) << p;
         EXPECT_GE(run.siteBuildings[p], 1) << "a site building stands for player " << p;
         EXPECT_GE(run.gathering[p], 2) << "gatherers of player " << p << " at work";

@@ -1,13 +1,15 @@
 // Computer players over a long battle: on the duel map at the easiest and the
 // hardest difficulty, and eight of them on the crossroads, 12,000 turns. They
-// claim sites and keep gatherers at work, switch their modules on and pay for
-// research; a second run gives
-// the same world and computer players on every turn, and both agree with the
-// recorded checksums.
+// claim sites and keep gatherers at work, switch their modules on, pay for
+// research, build plants, send a scout out, repair damaged buildings and
+// dispose of idle property; a second run gives the same world and computer
+// players on every turn, and both agree with the recorded checksums.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
+#include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
+#include "world/economy/upkeep_production.h"
 
 namespace {
 
@@ -30,6 +34,19 @@ struct LongRun {
     int32_t researchedAtStart[8] = {};   // researches completed before the first turn
     int32_t researched[8] = {};          // and at the end
     int32_t mostGatherWorks[8] = {};
+    int32_t bestIncome[8] = {};          // the highest averaged income seen
+    int32_t plantsAtStart[8] = {}, mostPlants[8] = {};
+    int32_t scoutReach[8] = {};          // farthest a scout got from where it set out, in cells
+    int32_t repaired[8] = {};            // buildings asked for repair and seen whole again
+    int32_t disposed[8] = {};            // units sent to the market or recycler, then gone
+    int32_t demolished[8] = {};          // buildings asked to be demolished, then gone
+
+    // How many more plants than at the start each player had at his most.
+    const int32_t (&plantsBuilt() const)[8] {
+        static thread_local int32_t built[8];
+        for (int p = 0; p < 8; ++p) built[p] = mostPlants[p] - plantsAtStart[p];
+        return built;
+    }
 };
 
 int32_t completedResearches(int32_t player) {
@@ -37,6 +54,60 @@ int32_t completedResearches(int32_t player) {
     for (int32_t r = 1; r < kMaxResearch; ++r) n += researchTree->isCompleted(r, player);
     return n;
 }
+
+bool alive(uint16_t id, int32_t player) {
+    return isValidObjectId(id) && objectPool[id].player == player && objectPool[id].state != ST_DYING;
+}
+
+// Live power plants (types 22 and 47) of each player.
+void countPlants(int32_t (&plants)[8]) {
+    std::fill(std::begin(plants), std::end(plants), 0);
+    for (int id = 1; id < kObjectPoolSize; ++id) {
+        if (!isValidObjectId(id) || objectPool[id].player >= 8 || objectPool[id].state == ST_DYING) continue;
+        const int32_t t = objectPool[id].tipo;
+        if (t == 22 || t == 47) ++plants[objectPool[id].player];
+    }
+}
+
+// What the player's maintenance and garbage works aim at, followed from turn
+// to turn in the world: a building asked for repair that stands whole again
+// was repaired; a unit whose disposal order went out and that is gone was sold
+// or recycled; a building asked to be demolished that is gone was demolished.
+struct Followed {
+    std::map<uint16_t, int> repairs[8], disposals[8], demolitions[8];  // object -> its owner's turn seen
+
+    void note(const cIA& ai, int32_t p) {
+        const tDataIA& d = ai.dataIA[p];
+        const auto target = [&](uint16_t req) -> uint16_t {
+            return req > 0 && req < IA_REQUESTS ? ai.reqList[req].transp[0] : 0;
+        };
+        for (int k = 0; k < d.maint.numWorkConstr && k < 4; ++k)
+            if (const uint16_t b = target(d.maint.workConstr[k].nReq)) repairs[p].emplace(b, 0);
+        for (int k = 0; k < d.garbage.numWorkConstr && k < 3; ++k)
+            if (const uint16_t b = target(d.garbage.workConstr[k].nReq)) demolitions[p].emplace(b, 0);
+        for (int k = 0; k < d.garbage.numWorkVeic && k < 6; ++k)
+            if (d.garbage.workVeic[k].state == 2)
+                if (const uint16_t u = target(d.garbage.workVeic[k].nReq)) disposals[p].emplace(u, 0);
+    }
+
+    void settle(int32_t p, LongRun& run) {
+        for (auto it = repairs[p].begin(); it != repairs[p].end();) {
+            const tObject& o = objectPool[it->first];
+            if (alive(it->first, p) && o.hp >= maxHpOf(o)) ++run.repaired[p];
+            if (!alive(it->first, p) || o.hp >= maxHpOf(o)) it = repairs[p].erase(it);
+            else ++it;
+        }
+        for (auto* list : {&disposals[p], &demolitions[p]})
+            for (auto it = list->begin(); it != list->end();) {
+                if (alive(it->first, p)) {
+                    ++it;
+                    continue;
+                }
+                ++(list == &disposals[p] ? run.disposed[p] : run.demolished[p]);
+                it = list->erase(it);
+            }
+    }
+};
 
 LongRun playLong(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
     LongRun run;
@@ -49,21 +120,51 @@ LongRun playLong(const std::string& folder, const char* map, uint32_t computers,
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
     for (int p = 0; p < 8; ++p)
         if (computers & (1u << p)) run.researchedAtStart[p] = completedResearches(p);
+    countPlants(run.plantsAtStart);
+    std::copy(std::begin(run.plantsAtStart), std::end(run.plantsAtStart), run.mostPlants);
+    Followed followed;
+    uint16_t scout[8] = {};
+    int32_t scoutFromX[8] = {}, scoutFromY[8] = {};
+    int32_t plants[8] = {};
     for (int t = 0; t < turns; ++t) {
         run.world.push_back(runner.runTurn());
         run.ai.push_back(computerPlayerChecksum());
         if (!ia) continue;
+        countPlants(plants);
         for (int p = 0; p < 8; ++p) {
             if (!(computers & (1u << p))) continue;
             const tDataIA& d = ia->dataIA[p];
             for (int k = 0; k < IA_MODULES; ++k)
                 if (d.mod[k].st != 0) run.switchedOn[p] |= 1u << k;
             run.mostGatherWorks[p] = std::max<int32_t>(run.mostGatherWorks[p], d.gather.numWork);
+            run.bestIncome[p] = std::max(run.bestIncome[p], economy->averageIncome(p));
+            run.mostPlants[p] = std::max(run.mostPlants[p], plants[p]);
+            const uint16_t s = d.recon.stScout == 2 ? d.recon.objScout : 0;
+            if (s != 0 && alive(s, p)) {
+                const tObject& o = objectPool[s];
+                if (s != scout[p]) scout[p] = s, scoutFromX[p] = o.xCel, scoutFromY[p] = o.yCel;
+                run.scoutReach[p] = std::max({run.scoutReach[p], std::abs(o.xCel - scoutFromX[p]), std::abs(o.yCel - scoutFromY[p])});
+            }
+            followed.settle(p, run);
+            followed.note(*ia, p);
         }
     }
     for (int p = 0; p < 8; ++p)
         if (computers & (1u << p)) run.researched[p] = completedResearches(p);
     return run;
+}
+
+int32_t total(const int32_t (&perPlayer)[8]) {
+    int32_t n = 0;
+    for (int32_t v : perPlayer) n += v;
+    return n;
+}
+
+// Players whose count passed a bound.
+int32_t playersAbove(const int32_t (&perPlayer)[8], int32_t bound) {
+    int32_t n = 0;
+    for (int32_t v : perPlayer) n += v > bound;
+    return n;
 }
 
 // The recorded checksums every 1,000 turns, world and computer players.
@@ -101,35 +202,70 @@ constexpr uint32_t kUpkeepModules = (1u << IAMOD_RECON) | (1u << IAMOD_GATHER) |
                                     (1u << IAMOD_ENERGY) | (1u << IAMOD_MAINT) | (1u << IAMOD_GARBAGE) |
                                     (1u << IAMOD_DIPLO);
 
-TEST_F(ComputerLongBattle, BothDuelSidesKeepTheirBasesForTwelveThousandTurnsAtBothEndsOfTheDifficulty) {
+void printRun(const char* name, const LongRun& run, uint32_t computers) {
+    if (!std::getenv("LONG_BATTLE_DEBUG")) return;
+    for (int p = 0; p < 8; ++p)
+        if (computers & (1u << p))
+            std::printf("%s p%d: works %d income %d research %d->%d plants %d->%d scout %d repaired %d disposed %d demolished %d\n", name, p,
+                        run.mostGatherWorks[p], run.bestIncome[p], run.researchedAtStart[p], run.researched[p], run.plantsAtStart[p],
+                        run.mostPlants[p], run.scoutReach[p], run.repaired[p], run.disposed[p], run.demolished[p]);
+}
+
+TEST_F(ComputerLongBattle, BothDuelSidesRunTheirBasesForTwelveThousandTurnsAtBothEndsOfTheDifficulty) {
+    int32_t repaired = 0, disposed = 0;
     for (int32_t difficulty : {0, 2}) {
         SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
         const LongRun first = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
+        printRun(difficulty ? "duel d2" : "duel d0", first, 0x3);
         for (int p = 0; p < 2; ++p) {
             EXPECT_EQ(first.switchedOn[p] & kUpkeepModules, kUpkeepModules) << "player " << p;
             EXPECT_GE(first.mostGatherWorks[p], 1) << "player " << p << " claims a site";
-            // Their income pays for research (the sanitizer run is too short to see it).
-            if (turns_ == kTurns) {
+        }
+        // The sanitizer run is too short to see the economy grow.
+        if (turns_ == kTurns) {
+            for (int p = 0; p < 2; ++p) {
+                EXPECT_GT(first.bestIncome[p], 300) << "player " << p << "'s gatherers and site buildings earn";
                 EXPECT_GT(first.researched[p], first.researchedAtStart[p]) << "player " << p << " researches";
             }
+            // The robots' scout tours the map at both difficulties, the humans'
+            // (which needs two researches) at the easiest.
+            EXPECT_GE(first.scoutReach[1], 8);
+            if (difficulty == 0) {
+                EXPECT_GE(first.scoutReach[0], 8);
+            }
+            EXPECT_GE(playersAbove(first.plantsBuilt(), 0), 1) << "a base short of power builds a plant";
         }
+        repaired += total(first.repaired);
+        disposed += total(first.disposed) + total(first.demolished);
         const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
         expectSameEveryTurn(first, second);
         checkSeries("computer_long_duel_d" + std::to_string(difficulty), first);
+    }
+    if (turns_ == kTurns) {
+        EXPECT_GE(repaired, 1) << "a damaged building was repaired";
+        EXPECT_GE(disposed, 1) << "an idle unit was recycled";
     }
 }
 
 TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsAlikeTwice) {
     const LongRun first = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
+    printRun("crossroads", first, 0xFF);
     for (int p = 0; p < 8; ++p) {
         EXPECT_EQ(first.switchedOn[p] & kUpkeepModules, kUpkeepModules) << "player " << p;
         EXPECT_GE(first.mostGatherWorks[p], 1) << "player " << p << " claims a site";
     }
-    // Eight bases share the map's income: most of them finish a research.
-    int researching = 0;
-    for (int p = 0; p < 8; ++p) researching += first.researched[p] > first.researchedAtStart[p];
     if (turns_ == kTurns) {
+        // Eight bases share the map's income: most of them earn, finish a
+        // research and send a scout out.
+        int researching = 0;
+        for (int p = 0; p < 8; ++p) researching += first.researched[p] > first.researchedAtStart[p];
         EXPECT_GE(researching, 5);
+        EXPECT_GE(playersAbove(first.bestIncome, 300), 5);
+        EXPECT_GE(playersAbove(first.scoutReach, 7), 5);
+        EXPECT_GE(playersAbove(first.plantsBuilt(), 0), 2) << "bases short of power build plants";
+        // Damaged buildings are repaired, and idle property goes.
+        EXPECT_GE(total(first.repaired), 1);
+        EXPECT_GE(total(first.disposed) + total(first.demolished), 1);
     }
     const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
     expectSameEveryTurn(first, second);
