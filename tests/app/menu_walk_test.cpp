@@ -35,6 +35,8 @@
 #include "battle/side_panel.h"
 #include "battle/help_tips.h"
 #include "battle/unit_panel.h"
+#include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
 #include "world/world_checksum.h"
 #include "ai/ia.h"
@@ -1386,6 +1388,13 @@ struct DuelWalk {
     uint16_t site = 0;
     int siteTurn = 0, siteStandingTurn = 0;
     int shots = 0;
+    // A long watch: the battle runs to this turn (0 = until the factory stands)
+    // while the opponent's economy, research and repairs are followed.
+    int watchUntil = 0;
+    bool hitDone = false;
+    int32_t bestIncome = 0, mostGatherWorks = 0, researchedAtStart = -1, researched = 0;
+    int32_t repairsAsked = 0, repaired = 0;
+    std::map<uint16_t, int> repairing;  // buildings and vehicles the opponent asked to repair
 } duel;
 
 // The row centre of entry `item` of an open choice list's drop area.
@@ -1465,6 +1474,40 @@ bool stands(uint16_t id) {
 }
 
 // Each turn: the checksum, and the opponent's buildings as the player's world holds them.
+int32_t completedResearches(int32_t player) {
+    int32_t n = 0;
+    for (int32_t r = 1; r < kMaxResearch; ++r) n += researchTree->isCompleted(r, player);
+    return n;
+}
+
+// What the opponent's side shows over a long watch: its income, its gathering
+// works, its finished researches, and the buildings and vehicles it asked to
+// repair that are whole again.
+void followOpponent(DuelWalk& d) {
+    const int32_t p = d.opponent;
+    const int32_t done = completedResearches(p);
+    if (d.researchedAtStart < 0) d.researchedAtStart = done;
+    d.researched = done;
+    if (economy) d.bestIncome = std::max(d.bestIncome, economy->averageIncome(p));
+    if (!ia) return;
+    const tDataIA& data = ia->dataIA[p];
+    d.mostGatherWorks = std::max<int32_t>(d.mostGatherWorks, data.gather.numWork);
+    for (auto it = d.repairing.begin(); it != d.repairing.end();) {
+        const tObject& o = objectPool[it->first];
+        const bool standing = objectLists->isLive(it->first) && o.player == p && o.state != ST_DYING;
+        if (standing && o.hp >= maxHpOf(o)) ++d.repaired;
+        if (!standing || o.hp >= maxHpOf(o)) it = d.repairing.erase(it);
+        else ++it;
+    }
+    const auto ask = [&](uint16_t req) {
+        if (req != 0 && req < IA_REQUESTS && d.repairing.emplace(ia->reqList[req].transp[0], 0).second) ++d.repairsAsked;
+    };
+    for (int k = 0; k < data.maint.numWorkConstr && k < 4; ++k) ask(data.maint.workConstr[k].nReq);
+    for (int k = 0; k < data.maint.numWorkVeic && k < 6; ++k) ask(data.maint.workVeic[k].nReq);
+}
+
+constexpr int32_t kHitTurn = 600;
+
 void watchDuelTurn(int32_t turn) {
     DuelWalk& d = duel;
     walk.turns = turn;
@@ -1497,6 +1540,14 @@ void watchDuelTurn(int32_t turn) {
     }
     if (d.site && !d.siteStandingTurn && liveOf(d.site, d.local, d.placedType) && stands(d.site))
         d.siteStandingTurn = turn;
+    if (d.watchUntil && d.opponent >= 0) {
+        // A hit on the opponent's factory, as the player's fire would leave it.
+        if (turn == kHitTurn && d.standingTurn && liveOf(d.newBuilding, d.opponent, d.builtType)) {
+            objectPool[d.newBuilding].hp = uint16_t(maxHpOf(objectPool[d.newBuilding]) / 2);
+            d.hitDone = true;
+        }
+        followOpponent(d);
+    }
 }
 
 }  // namespace
@@ -1699,8 +1750,10 @@ void duelBattle() {
         return;
     }
     // Limits that only stop a fault.
-    if (++d.passes > 40000 || walk.turns > 2000) batInfo->quit = 1;
-    if (d.building) {
+    if (++d.passes > 40000 + 20 * d.watchUntil || walk.turns > std::max(2000, d.watchUntil)) batInfo->quit = 1;
+    if (d.watchUntil) {
+        if (walk.turns >= d.watchUntil) batInfo->quit = 1;
+    } else if (d.building) {
         if (++d.passesInPhase >= 3) buildFromThePanel();
     } else if (d.standingTurn && !d.shots) {
         press(plat::DIK_F12);  // the player's battle as the opponent's factory stands
@@ -1721,11 +1774,13 @@ protected:
     // The battle's seed is pinned: the clock it comes from is read by the
     // sound and video threads too, so two plays would start two battles.
     static constexpr int32_t kSeed = 4242;
-    DuelWalk play(bool building, int32_t seed = kSeed) {
+    static constexpr int kWatchTurns = 3000;
+    DuelWalk play(bool building, int32_t seed = kSeed, int watchUntil = 0) {
         walk = Walk{};
         passes = 0;
         duel = DuelWalk{};
         duel.building = building;
+        duel.watchUntil = watchUntil;
         duel.pinnedSeed = seed;
         menuPassHook = duelMenu;
         battleLoopHooks.turnScript = watchDuelTurn;
@@ -1758,6 +1813,23 @@ TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsItTheSameWayTwi
     const DuelWalk again = play(false);
     EXPECT_EQ(again.sums, d.sums) << "the same battle, turn by turn";
     EXPECT_EQ(again.newBuilding, d.newBuilding);
+}
+
+// Watched for some thousands of turns, the computer opponent of a skirmish
+// started from the menu earns from its sites, researches, and asks for a
+// repair after a hit halves its factory.
+TEST_F(DuelSkirmish, TheComputerOpponentGathersResearchesAndRepairsOverAFewThousandTurns) {
+    const DuelWalk d = play(false, kSeed, kWatchTurns);
+    ASSERT_GE(d.opponent, 0) << "a computer slot reached the battle";
+    EXPECT_GE(walk.turns, kWatchTurns) << "passes " << d.passes;
+    EXPECT_GE(d.mostGatherWorks, 1) << "it claims a site";
+    EXPECT_GT(d.bestIncome, 300) << "its gatherers and site buildings earn";
+    EXPECT_GT(d.researched, d.researchedAtStart) << "it finishes researches";
+    ASSERT_TRUE(d.hitDone) << "its factory stood at turn " << kHitTurn;
+    EXPECT_GE(d.repairsAsked, 1) << "it asks for a repair";
+    if (std::getenv("WALK_DEBUG"))
+        std::printf("turns %d passes %d income %d works %d research %d->%d repairs %d/%d\n", walk.turns, d.passes, d.bestIncome,
+                    d.mostGatherWorks, d.researchedAtStart, d.researched, d.repaired, d.repairsAsked);
 }
 
 TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreviewTheSameWayTwice) {
