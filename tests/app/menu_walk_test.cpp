@@ -1543,7 +1543,8 @@ void watchDuelTurn(int32_t turn) {
     if (d.watchUntil && d.opponent >= 0) {
         // A hit on the opponent's factory, as the player's fire would leave it.
         if (turn == kHitTurn && d.standingTurn && liveOf(d.newBuilding, d.opponent, d.builtType)) {
-            objectPool[d.newBuilding].hp = uint16_t(maxHpOf(objectPool[d.newBuilding]) / 2);
+            const int32_t full = maxHpOf(objectPool[d.newBuilding]);
+            objectPool[d.newBuilding].hp = uint16_t(full - full / 10);
             d.hitDone = true;
         }
         followOpponent(d);
@@ -1816,8 +1817,8 @@ TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsItTheSameWayTwi
 }
 
 // Watched for some thousands of turns, the computer opponent of a skirmish
-// started from the menu earns from its sites, researches, and asks for a
-// repair after a hit halves its factory.
+// started from the menu earns from its sites, researches, and repairs its
+// factory after a hit.
 TEST_F(DuelSkirmish, TheComputerOpponentGathersResearchesAndRepairsOverAFewThousandTurns) {
     const DuelWalk d = play(false, kSeed, kWatchTurns);
     ASSERT_GE(d.opponent, 0) << "a computer slot reached the battle";
@@ -1827,6 +1828,7 @@ TEST_F(DuelSkirmish, TheComputerOpponentGathersResearchesAndRepairsOverAFewThous
     EXPECT_GT(d.researched, d.researchedAtStart) << "it finishes researches";
     ASSERT_TRUE(d.hitDone) << "its factory stood at turn " << kHitTurn;
     EXPECT_GE(d.repairsAsked, 1) << "it asks for a repair";
+    EXPECT_GE(d.repaired, 1) << "and its factory stands whole again";
     if (std::getenv("WALK_DEBUG"))
         std::printf("turns %d passes %d income %d works %d research %d->%d repairs %d/%d\n", walk.turns, d.passes, d.bestIncome,
                     d.mostGatherWorks, d.researchedAtStart, d.researched, d.repaired, d.repairsAsked);
