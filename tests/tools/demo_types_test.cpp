@@ -10,6 +10,7 @@
 #include "demo_types.h"
 #include "objects/type_info.h"
 #include "objects/voice_lines.h"
+#include "world/economy/gathering_bays.h"
 
 namespace {
 
@@ -274,6 +275,28 @@ TEST_F(DemoTypes, UnitsSpeakAndShotsSoundWithSoundsOfTheDemoBank) {
     EXPECT_GE(speakers, 20);
     EXPECT_GT(sounding, 10);
     EXPECT_LE(kDemoHeroVoiceBase + kVoiceLineSlots * 2, kDemoBattleSounds) << "hero lines 0..15";
+}
+
+}  // namespace
+
+namespace {
+
+// The computer players' economy rests on two figures of the data: a recycler
+// must take in any robot unit whole (a unit worth more material than its
+// stock holds waits at its door for ever), and a standalone site building on
+// a full site must earn within one 300-turn income window more than the 250
+// credits above which the computer players start to repair.
+TEST_F(DemoTypes, TheRecyclerTakesAnyRobotUnitAndSiteBuildingsEarnWhatRepairsNeed) {
+    const uint32_t stock = type(45).stockCapacity();
+    for (int32_t t = 25; t <= 35; ++t) {
+        if (writer.find(t)) {
+            EXPECT_LE(int64_t(type(t).price) * kMaterialUnitsPerCredit, int64_t(stock)) << type(t).name;
+        }
+    }
+    for (int32_t site : {17, 41}) {
+        const int64_t windowCredits = 300 * int64_t(type(site).workRate()) / kUnitsPerCredit[1];
+        EXPECT_GT(windowCredits, 250) << type(site).name;
+    }
 }
 
 }  // namespace
