@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1394,7 +1395,7 @@ struct DuelWalk {
     bool hitDone = false;
     int32_t bestIncome = 0, mostGatherWorks = 0, researchedAtStart = -1, researched = 0;
     int32_t repairsAsked = 0, repaired = 0;
-    std::map<uint16_t, int> repairing;  // buildings and vehicles the opponent asked to repair
+    std::set<uint16_t> repairing;  // buildings and vehicles the opponent asked to repair
 } duel;
 
 // The row centre of entry `item` of an open choice list's drop area.
@@ -1493,14 +1494,14 @@ void followOpponent(DuelWalk& d) {
     const tDataIA& data = ia->dataIA[p];
     d.mostGatherWorks = std::max<int32_t>(d.mostGatherWorks, data.gather.numWork);
     for (auto it = d.repairing.begin(); it != d.repairing.end();) {
-        const tObject& o = objectPool[it->first];
-        const bool standing = objectLists->isLive(it->first) && o.player == p && o.state != ST_DYING;
+        const tObject& o = objectPool[*it];
+        const bool standing = objectLists->isLive(*it) && o.player == p && o.state != ST_DYING;
         if (standing && o.hp >= maxHpOf(o)) ++d.repaired;
         if (!standing || o.hp >= maxHpOf(o)) it = d.repairing.erase(it);
         else ++it;
     }
     const auto ask = [&](uint16_t req) {
-        if (req != 0 && req < IA_REQUESTS && d.repairing.emplace(ia->reqList[req].transp[0], 0).second) ++d.repairsAsked;
+        if (req != 0 && req < IA_REQUESTS && d.repairing.insert(ia->reqList[req].transp[0]).second) ++d.repairsAsked;
     };
     for (int k = 0; k < data.maint.numWorkConstr && k < 4; ++k) ask(data.maint.workConstr[k].nReq);
     for (int k = 0; k < data.maint.numWorkVeic && k < 6; ++k) ask(data.maint.workVeic[k].nReq);

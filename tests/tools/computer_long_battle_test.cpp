@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,13 +40,6 @@ struct LongRun {
     int32_t repaired[8] = {};            // buildings asked for repair and seen whole again
     int32_t disposed[8] = {};            // units sent to the market or recycler, then gone
     int32_t demolished[8] = {};          // buildings asked to be demolished, then gone
-
-    // How many more plants than at the start each player had at his most.
-    const int32_t (&plantsBuilt() const)[8] {
-        static thread_local int32_t built[8];
-        for (int p = 0; p < 8; ++p) built[p] = mostPlants[p] - plantsAtStart[p];
-        return built;
-    }
 };
 
 int32_t completedResearches(int32_t player) {
@@ -74,7 +67,7 @@ void countPlants(int32_t (&plants)[8]) {
 // was repaired; a unit whose disposal order went out and that is gone was sold
 // or recycled; a building asked to be demolished that is gone was demolished.
 struct Followed {
-    std::map<uint16_t, int> repairs[8], disposals[8], demolitions[8];  // object -> its owner's turn seen
+    std::set<uint16_t> repairs[8], disposals[8], demolitions[8];
 
     void note(const cIA& ai, int32_t p) {
         const tDataIA& d = ai.dataIA[p];
@@ -82,24 +75,24 @@ struct Followed {
             return req > 0 && req < IA_REQUESTS ? ai.reqList[req].transp[0] : 0;
         };
         for (int k = 0; k < d.maint.numWorkConstr && k < 4; ++k)
-            if (const uint16_t b = target(d.maint.workConstr[k].nReq)) repairs[p].emplace(b, 0);
+            if (const uint16_t b = target(d.maint.workConstr[k].nReq)) repairs[p].insert(b);
         for (int k = 0; k < d.garbage.numWorkConstr && k < 3; ++k)
-            if (const uint16_t b = target(d.garbage.workConstr[k].nReq)) demolitions[p].emplace(b, 0);
+            if (const uint16_t b = target(d.garbage.workConstr[k].nReq)) demolitions[p].insert(b);
         for (int k = 0; k < d.garbage.numWorkVeic && k < 6; ++k)
             if (d.garbage.workVeic[k].state == 2)
-                if (const uint16_t u = target(d.garbage.workVeic[k].nReq)) disposals[p].emplace(u, 0);
+                if (const uint16_t u = target(d.garbage.workVeic[k].nReq)) disposals[p].insert(u);
     }
 
     void settle(int32_t p, LongRun& run) {
         for (auto it = repairs[p].begin(); it != repairs[p].end();) {
-            const tObject& o = objectPool[it->first];
-            if (alive(it->first, p) && o.hp >= maxHpOf(o)) ++run.repaired[p];
-            if (!alive(it->first, p) || o.hp >= maxHpOf(o)) it = repairs[p].erase(it);
+            const tObject& o = objectPool[*it];
+            if (alive(*it, p) && o.hp >= maxHpOf(o)) ++run.repaired[p];
+            if (!alive(*it, p) || o.hp >= maxHpOf(o)) it = repairs[p].erase(it);
             else ++it;
         }
         for (auto* list : {&disposals[p], &demolitions[p]})
             for (auto it = list->begin(); it != list->end();) {
-                if (alive(it->first, p)) {
+                if (alive(*it, p)) {
                     ++it;
                     continue;
                 }
@@ -157,6 +150,13 @@ LongRun playLong(const std::string& folder, const char* map, uint32_t computers,
 int32_t total(const int32_t (&perPlayer)[8]) {
     int32_t n = 0;
     for (int32_t v : perPlayer) n += v;
+    return n;
+}
+
+// Players who had more plants at some turn than at the start.
+int32_t playersWhoBuiltPlants(const LongRun& run) {
+    int32_t n = 0;
+    for (int p = 0; p < 8; ++p) n += run.mostPlants[p] > run.plantsAtStart[p];
     return n;
 }
 
@@ -233,7 +233,7 @@ TEST_F(ComputerLongBattle, BothDuelSidesRunTheirBasesForTwelveThousandTurnsAtBot
             if (difficulty == 0) {
                 EXPECT_GE(first.scoutReach[0], 8);
             }
-            EXPECT_GE(playersAbove(first.plantsBuilt(), 0), 1) << "a base short of power builds a plant";
+            EXPECT_GE(playersWhoBuiltPlants(first), 1) << "a base short of power builds a plant";
         }
         repaired += total(first.repaired);
         disposed += total(first.disposed) + total(first.demolished);
@@ -262,7 +262,7 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
         EXPECT_GE(researching, 5);
         EXPECT_GE(playersAbove(first.bestIncome, 300), 5);
         EXPECT_GE(playersAbove(first.scoutReach, 7), 5);
-        EXPECT_GE(playersAbove(first.plantsBuilt(), 0), 2) << "bases short of power build plants";
+        EXPECT_GE(playersWhoBuiltPlants(first), 2) << "bases short of power build plants";
         // Damaged buildings are repaired, and idle property goes.
         EXPECT_GE(total(first.repaired), 1);
         EXPECT_GE(total(first.disposed) + total(first.demolished), 1);
