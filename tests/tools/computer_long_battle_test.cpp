@@ -211,7 +211,7 @@ void printRun(const char* name, const LongRun& run, uint32_t computers) {
                         run.mostPlants[p], run.scoutReach[p], run.repaired[p], run.disposed[p], run.demolished[p]);
 }
 
-TEST_F(ComputerLongBattle, BothDuelSidesRunTheirBasesForTwelveThousandTurnsAtBothEndsOfTheDifficulty) {
+TEST_F(ComputerLongBattle, DuelSidesGatherResearchScoutRepairAndDisposeOverTwelveThousandTurnsAtBothEndsOfTheDifficulty) {
     int32_t repaired = 0, disposed = 0;
     for (int32_t difficulty : {0, 2}) {
         SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
@@ -228,7 +228,8 @@ TEST_F(ComputerLongBattle, BothDuelSidesRunTheirBasesForTwelveThousandTurnsAtBot
                 EXPECT_GT(first.researched[p], first.researchedAtStart[p]) << "player " << p << " researches";
             }
             // The robots' scout tours the map at both difficulties, the humans'
-            // (which needs two researches) at the easiest.
+            // at the easiest: it needs two researches, and at the hardest the
+            // robots overrun the humans' base before those are done.
             EXPECT_GE(first.scoutReach[1], 8);
             if (difficulty == 0) {
                 EXPECT_GE(first.scoutReach[0], 8);
