@@ -1500,8 +1500,12 @@ void followOpponent(DuelWalk& d) {
         if (!standing || o.hp >= maxHpOf(o)) it = d.repairing.erase(it);
         else ++it;
     }
+    // A work stays listed for a while after its building is whole: only a
+    // damaged one counts as asked for.
     const auto ask = [&](uint16_t req) {
-        if (req != 0 && req < IA_REQUESTS && d.repairing.insert(ia->reqList[req].transp[0]).second) ++d.repairsAsked;
+        if (req == 0 || req >= IA_REQUESTS) return;
+        const uint16_t id = ia->reqList[req].transp[0];
+        if (objectPool[id].hp < maxHpOf(objectPool[id]) && d.repairing.insert(id).second) ++d.repairsAsked;
     };
     for (int k = 0; k < data.maint.numWorkConstr && k < 4; ++k) ask(data.maint.workConstr[k].nReq);
     for (int k = 0; k < data.maint.numWorkVeic && k < 6; ++k) ask(data.maint.workVeic[k].nReq);

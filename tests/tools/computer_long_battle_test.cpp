@@ -22,6 +22,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
+#include "world/player_table.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct LongRun {
     int32_t repaired[8] = {};            // buildings asked for repair and seen whole again
     int32_t disposed[8] = {};            // units sent to the market or recycler, then gone
     int32_t demolished[8] = {};          // buildings asked to be demolished, then gone
+    int32_t side[8] = {};
 };
 
 int32_t completedResearches(int32_t player) {
@@ -74,13 +76,18 @@ struct Followed {
         const auto target = [&](uint16_t req) -> uint16_t {
             return req > 0 && req < IA_REQUESTS ? ai.reqList[req].transp[0] : 0;
         };
+        // A work stays listed for a while after its building is whole: only a
+        // damaged one is followed.
         for (int k = 0; k < d.maint.numWorkConstr && k < 4; ++k)
-            if (const uint16_t b = target(d.maint.workConstr[k].nReq)) repairs[p].insert(b);
+            if (const uint16_t b = target(d.maint.workConstr[k].nReq); b && objectPool[b].hp < maxHpOf(objectPool[b]))
+                repairs[p].insert(b);
+        // Works also outlive what they aimed at for a while: only what still
+        // stands is followed, so nothing gone is counted twice.
         for (int k = 0; k < d.garbage.numWorkConstr && k < 3; ++k)
-            if (const uint16_t b = target(d.garbage.workConstr[k].nReq)) demolitions[p].insert(b);
+            if (const uint16_t b = target(d.garbage.workConstr[k].nReq); alive(b, p)) demolitions[p].insert(b);
         for (int k = 0; k < d.garbage.numWorkVeic && k < 6; ++k)
             if (d.garbage.workVeic[k].state == 2)
-                if (const uint16_t u = target(d.garbage.workVeic[k].nReq)) disposals[p].insert(u);
+                if (const uint16_t u = target(d.garbage.workVeic[k].nReq); alive(u, p)) disposals[p].insert(u);
     }
 
     void settle(int32_t p, LongRun& run) {
@@ -114,6 +121,7 @@ LongRun playLong(const std::string& folder, const char* map, uint32_t computers,
     for (int p = 0; p < 8; ++p)
         if (computers & (1u << p)) run.researchedAtStart[p] = completedResearches(p);
     countPlants(run.plantsAtStart);
+    for (int p = 0; p < 8 && p < players->count(); ++p) run.side[p] = players->info(p)->side;
     std::copy(std::begin(run.plantsAtStart), std::end(run.plantsAtStart), run.mostPlants);
     Followed followed;
     uint16_t scout[8] = {};
@@ -266,7 +274,10 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
         EXPECT_GE(playersWhoBuiltPlants(first), 2) << "bases short of power build plants";
         // Damaged buildings are repaired, and idle property goes.
         EXPECT_GE(total(first.repaired), 1);
-        EXPECT_GE(total(first.disposed) + total(first.demolished), 1);
+        int32_t disposedBySide[2] = {};
+        for (int p = 0; p < 8; ++p) disposedBySide[first.side[p] & 1] += first.disposed[p];
+        EXPECT_GE(disposedBySide[0], 1) << "a human base sells an idle unit at its market";
+        EXPECT_GE(disposedBySide[1], 1) << "a robot base recycles an idle unit";
     }
     const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
     expectSameEveryTurn(first, second);
