@@ -2,6 +2,8 @@
 #include "world/combat/object_actions_effects.h"
 #include "world/object_actions.h"
 
+#include <cstring>
+
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -14,6 +16,7 @@
 #include "world/combat/weapons.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/research_tree.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/object_timers.h"
 #include "world/orders/order_dispatch.h"
@@ -287,6 +290,32 @@ void reloadCountdowns(tObject& u) {
         if (u.reload[w] > 0) u.reload[w] = uint8_t(u.reload[w] - 1);
 }
 
+// A unit standing guard on its own cell with nothing to do: no target, no
+// route, no cell to return to, and its idle look not due this step. Its order
+// step would change nothing and leave the state's action out, so most of a
+// standing crowd skips it. Tests that install their own order step take the
+// whole road.
+bool standsIdle(uint16_t id, const tObject& u, const tPhaseWraps& w) {
+    if (u.order.order != ORDEM_GUARD || u.stMoveGuard != ST_GUARD_WAITING || u.freeze != 0) return false;
+    if (u.xMem != 0 || u.yMem != 0 || passServices.stepOrder != stepOrder) return false;
+    if (!lista || lista->guardBest[id] != 0 || !objectLists->isUnit(id)) return false;
+    if (w.move32 && ((id & 15) == passPhases.movePhase || u.tipo == 50 || u.tipo == 51)) return false;
+    return guardStandsStill(u);
+}
+
+// The checking build runs the skipped step anyway and stops where it would
+// have changed the record, drawn a number or asked for the state's action.
+void checkIdleSkip(uint16_t id, const tPhaseWraps& w) {
+    if constexpr (world::kCheckMirrors) {
+        const tObject before = objectPool[id];
+        const int64_t draws = rnd ? rnd->draws() : 0;
+        const int result = stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase);
+        const bool same = std::memcmp(&before, &objectPool[id], sizeof before) == 0;
+        VESKARN_MIRROR_CHECK(result == 0 && same && (rnd ? rnd->draws() : 0) == draws,
+                             "a standing unit's skipped order step");
+    }
+}
+
 void unitStep(uint16_t id, const tPhaseWraps& w) {
     tObject& u = objectPool[id];
     if (u.tipo >= 224 && u.tipo <= 254) {
@@ -296,7 +325,8 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
     reloadCountdowns(u);
     if (typeOf(u).kind == TYPEKIND_UNIT && u.freeze != 0) return;
     if (u.tipo == 28) stepAbility(id);
-    if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
+    if (standsIdle(id, u, w)) checkIdleSkip(id, w);
+    else if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
     if (w.bob2 && (id & 15) == passPhases.bobPhase && u.stMoveGuard != ST_MOVE && u.state != ST_TAKEOFF &&
         hovers(u)) {
         u.altitude ^= 1;

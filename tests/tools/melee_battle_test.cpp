@@ -87,7 +87,8 @@ TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
 
 // The checking build compares every cache and mirror of the world with its
 // record at each read and aborts at the first that drifted: the melee moves,
-// fights and dies through all of them.
+// fights and dies through all of them; the idle armies stand through the
+// passes that skip what a standing unit need not do.
 TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
     if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
     TempDir dir;
@@ -95,6 +96,8 @@ TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const MeleeRun run = playMelee(dir.path(), true, 600);
     EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
+    const MeleeRun idle = playMelee(dir.path(), false, 200);
+    EXPECT_EQ(idle.unitsAtEnd, idle.unitsAtStart);
 }
 
 TEST(MeleeBattleDeathTest, ADriftedMirrorStopsTheCheckingBuildByName) {

@@ -1,15 +1,18 @@
 // Removal, the per-turn and per-step object passes, the unit order step with
 // its guard machine, and the call for help, on the spatial fixture.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "move_section_writer.h"
 #include "spatial_fixture.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_removal.h"
 #include "world/object_timers.h"
+#include "world/orders/order_dispatch.h"
 #include "world/unit_step.h"
 
 namespace {
@@ -215,6 +218,61 @@ TEST_F(ObjectPasses, AGuardAttacksItsBestTargetFromTheStepAfterItFindsIt) {
     lista_->guardBest[id] = 0;
     stepUnitOrder(id, false, 0, 0);
     EXPECT_EQ(objectPool[id].stMoveGuard, ST_GUARD_WAITING);
+}
+
+// The step pass leaves out the order step of a unit standing guard with
+// nothing to do. Each row gives the standing unit one thing to do; the pass
+// reaching the order step through a wrapper takes the whole step always, and
+// both must end alike.
+TEST_F(ObjectPasses, AStandingGuardSkipsOnlyAnOrderStepThatWouldChangeNothing) {
+    cRandom random;
+    cRandom* const savedRnd = rnd;
+    rnd = &random;
+    const uint16_t id = armed(T_TANK, 0, 30, 30);
+    const uint16_t enemy = spawn(T_TANK, 1, 40, 30);
+    objectPool[id].flags |= OBJF_READY;
+    objectPool[id].stMoveGuard = ST_GUARD_WAITING;
+    const tObject standing = objectPool[id];
+    struct Row {
+        const char* name;
+        void (*arrange)(tObject& unit);
+        bool bestTarget, lookDue, somethingToDo;
+    };
+    const Row rows[] = {
+        {"standing", [](tObject&) {}, false, false, false},
+        {"its idle look due", [](tObject&) {}, false, true, true},
+        {"a best target", [](tObject&) {}, true, false, true},
+        {"a cell to return to", [](tObject& u) { u.xMem = u.xNext, u.yMem = u.yNext; }, false, false, true},
+        {"off its order cell", [](tObject& u) { u.order.x = uint8_t(u.xNext + 3); }, false, false, true},
+        {"not ready yet", [](tObject& u) { u.flags &= ~OBJF_READY; }, false, false, true},
+        {"scattering", [](tObject& u) { u.state = ST_SCATTER; }, false, false, true},
+        {"blocked", [](tObject& u) { u.stMoveGuard = ST_GUARD_BLOCKED; }, false, false, true},
+    };
+    for (const Row& row : rows) {
+        tObject arranged, after[2];
+        int32_t draws[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            tObject& u = objectPool[id];
+            u.rewrite([&] { std::memcpy(static_cast<void*>(&u), &standing, sizeof u); });
+            row.arrange(u);
+            std::memcpy(static_cast<void*>(&arranged), &u, sizeof u);
+            lista_->guardBest[id] = row.bestTarget ? enemy : 0;
+            passServices.stepOrder = whole ? +[](uint16_t unit) { return stepOrder(unit); } : stepOrder;
+            // The move phase wraps on this step, onto the unit's look phase or the next one.
+            passPhases = {};
+            passPhases.moveCount = 31;
+            passPhases.movePhase = int32_t((id + (row.lookDue ? 15 : 0)) & 15);
+            random.setDraws(0);
+            updateObjectActions();
+            std::memcpy(static_cast<void*>(&after[whole]), &u, sizeof u);
+            draws[whole] = random.draws();
+        }
+        EXPECT_EQ(std::memcmp(&after[0], &after[1], sizeof after[0]), 0) << row.name;
+        EXPECT_EQ(draws[0], draws[1]) << row.name;
+        const bool changed = draws[1] != 0 || std::memcmp(&after[1], &arranged, sizeof arranged) != 0;
+        EXPECT_EQ(changed, row.somethingToDo) << row.name;
+    }
+    rnd = savedRnd;
 }
 
 TEST_F(ObjectPasses, ATargetWhoseOwnerHasLostNeverStrikesBack) {

@@ -1,7 +1,10 @@
 // Ability energy: refill, upkeep, automatic shield, self-repair and dispatch.
 #include "world/combat/ability_energy.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "base/saturate.h"
 #include "objects/object.h"
@@ -140,10 +143,46 @@ static_assert(kTurnAbilityTypes != ~uint64_t(0) && kAutoAbilityTypes != ~uint64_
 
 bool named(uint64_t types, uint16_t type) { return type < 64 && (types >> type & 1) != 0; }
 
+// Where each type's entries of kTurnAbilities begin and end: most units are
+// of a type the table names, and their walk starts at their own entries.
+struct tEntrySpan {
+    uint8_t first = 0, end = 0;
+};
+
+constexpr std::array<tEntrySpan, 64> turnAbilitySpans() {
+    std::array<tEntrySpan, 64> spans{};
+    for (size_t i = 0; i < std::size(kTurnAbilities); ++i) {
+        tEntrySpan& s = spans[kTurnAbilities[i].type];
+        if (s.end == 0) s.first = uint8_t(i);
+        s.end = uint8_t(i + 1);
+    }
+    return spans;
+}
+
+constexpr std::array<tEntrySpan, 64> kTurnSpans = turnAbilitySpans();
+
+// A type's entries lie together, so none of another type lies in its span.
+constexpr bool spansHoldOneType() {
+    for (size_t t = 0; t < kTurnSpans.size(); ++t)
+        for (size_t i = kTurnSpans[t].first; i < kTurnSpans[t].end; ++i)
+            if (kTurnAbilities[i].type != t) return false;
+    return true;
+}
+static_assert(spansHoldOneType(), "a type's per-turn abilities must lie together in the table");
+
+// The walk of the whole table in its order, from the unit's first entry on:
+// no earlier entry is its type's. Past its entries it stops while its type
+// stands (an ability that changed the type walks on, as the whole walk would).
 void runTurnAbility(uint16_t id, const tObject& o) {
-    if (named(kTurnAbilityTypes, o.tipo))
-        for (const tTurnAbility& a : kTurnAbilities)
+    if (named(kTurnAbilityTypes, o.tipo)) {
+        const uint16_t type = o.tipo;
+        const tEntrySpan span = kTurnSpans[type];
+        for (size_t i = span.first; i < std::size(kTurnAbilities); ++i) {
+            if (i >= span.end && o.tipo == type) break;
+            const tTurnAbility& a = kTurnAbilities[i];
             if (a.type == o.tipo && (a.research == 0 || researched(o, a.research))) a.run(id);
+        }
+    }
     if (o.state != ST_REFINING) return;
     if (o.tipo == 12 && researched(o, 26)) chargeMissile(id);
     if (o.tipo == 36 && researched(o, 106)) chargeSilo(id);

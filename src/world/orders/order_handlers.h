@@ -119,6 +119,9 @@ int32_t energyOf(const tObject& o);
 
 // --- movement orders ----------------------------------------------------------------
 int guardHandler(uint16_t unit);     // ORDEM_GUARD, ORDEM_HOLD_POS, ORDEM_SCATTER
+// guardHandler would answer STEP_GUARD and change nothing of the record: the
+// unit stands on its order cell with no route, already ready, not scattering.
+bool guardStandsStill(const tObject& o);
 int escortHandler(uint16_t unit);    // ORDEM_ESCORT
 int patrolHandler(uint16_t unit);    // ORDEM_PATROL
 int harassHandler(uint16_t unit);    // ORDEM_HARASS
