@@ -132,6 +132,16 @@ const tDemoResearch kResearch[] = {
     {113, "Power Siphon",            900,   500,  {82},          35,  0,   kRobot, {27},      kOpen},
     {114, "Volley",                  800,   450,  {82},          35,  0,   kRobot, {28},      kOpen},
     {115, "Quad Damage",             900,   500,  {114},         35,  0,   kRobot, {28},      kOpen},
+    // The area-ability strike units and their abilities: the firebomber (21)
+    // with its incendiary bombs (40), the crusher's radioactive fog (117); and
+    // the robot side's anti-air tower (88), taken up right after the turret.
+    // A lab steps toward its goal through the goal's own prerequisites only:
+    // the fog, which the robots' advice rates above the turret, waits behind
+    // the turret (87), one step away, not behind the crusher's longer chain.
+    {21,  "Firebomber",              1200,  650,  {6},           50,  0,   kHuman, {9},       kOpen},
+    {40,  "Incendiary Bombs",        900,   500,  {21},          35,  0,   kHuman, {9},       kOpen},
+    {117, "Radioactive Fog",         900,   500,  {87},          35,  0,   kRobot, {29},      kOpen},
+    {88,  "Flak Spire",              700,   450,  {87},          65,  0,   kRobot, {43},      kOpen},
 };
 
 // The factory and build-menu buttons and the types they make or place: the

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "demo_abilities_types.h"
+#include "demo_strike_types.h"
 #include "demo_content.h"
 #include "demo_types.h"
 #include "demo_wilds.h"
@@ -663,6 +664,7 @@ void addDemoTypeRecords(TypeSectionWriter& writer) {
     addMarketBuildingType(writer);
     addSwarmerType(writer);
     addAbilityTypes(writer);
+    addStrikeTypes(writer);
 }
 
 std::vector<DemoSpriteSpan> demoSpriteSpans() {

@@ -735,8 +735,10 @@ TEST_F(ResearchTreeTest, DemoTreeCoversTheDemoTypes) {
     EXPECT_EQ(+tree_->button(72)->research[0], tree_->requiredResearch(6));
     EXPECT_EQ(+tree_->button(39)->research[0], tree_->requiredResearch(14));
     EXPECT_EQ(+tree_->button(89)->research[0], tree_->requiredResearch(47));
-    for (int32_t command : {45, 90, 96, 73, 75})
+    for (int32_t command : {45, 90, 73})
         EXPECT_EQ(tree_->buttonForbidden(command, 0), 1) << command;
+    // The firebomber's factory button and the flak spire's build button show.
+    for (int32_t command : {75, 96}) EXPECT_EQ(tree_->buttonForbidden(command, 0), 0) << command;
     // The market and the intelligence centres of both sides can be built.
     EXPECT_EQ(+tree_->button(41)->research[0], tree_->requiredResearch(20));
     EXPECT_EQ(+tree_->button(43)->research[0], tree_->requiredResearch(21));
