@@ -184,7 +184,8 @@ TEST_F(ConnectionWalk, LoggingInToTheOnlineServiceLeadsToItsChatRoom) {
 
 // ---- The chat room, reached from the credits while logged in ----------------
 
-constexpr const char* kChatLine = "hello from the menu";
+// Shorter than the 16 keys a field takes in one pass.
+constexpr const char* kChatLine = "hello, Bob";
 
 struct ChatWalk {
     std::vector<int> screens;
@@ -195,6 +196,7 @@ struct ChatWalk {
     std::string heardFrom;  // and under whose name
     int heardWaits = 0;
     std::string title;      // the chat room's title
+    std::string roomTitle;  // the title the room "Lobby" has
     int usersListed = 0;
     RavixClientRig* bob = nullptr;
 } chat;
@@ -220,6 +222,7 @@ void chatAct(cMenu& m) {
             if (!chat.lineSent) {
                 if (step == 0) return plat::injectText(kChatLine);
                 chat.title = m.title;
+                chat.roomTitle = onlineText(248, {"Lobby"});
                 chat.lineSent = true;
                 return press(plat::DIK_RETURN);
             }
@@ -292,7 +295,8 @@ TEST_F(ConnectionWalk, FromTheCreditsALoggedInPlayerChatsVisitsTheRoomsAndLogsOu
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     EXPECT_EQ(chat.screens, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CREDITS, SCREEN_CHAT, SCREEN_ROOMS,
                                               SCREEN_CHAT, SCREEN_CONNECTION, SCREEN_MAIN}));
-    EXPECT_EQ(chat.title, onlineText(248, {"Lobby"})) << "the room the service put the player in";
+    EXPECT_EQ(chat.title, chat.roomTitle) << "the room the service put the player in";
+    EXPECT_NE(chat.title.find("Lobby"), std::string::npos);
     EXPECT_EQ(chat.usersListed, 2) << "both players of the room";
     EXPECT_EQ(chat.heard, kChatLine);
     EXPECT_EQ(chat.heardFrom, "Player") << "the line carries its sender's own name";
