@@ -386,13 +386,22 @@ TEST_F(OnlineScreens, HostileRoomListsAreHeldToTheirRecords) {
     EXPECT_EQ(rows(), std::vector<std::string>{menuText(247)});
 }
 
-TEST_F(OnlineScreens, TheCreditsReturnToTheChatRoomWhileLoggedIn) {
+TEST_F(OnlineScreens, HomeIsTheChatRoomWhileLoggedIn) {
     for (int logged : {1, 0}) {
         net.loggedIn = logged;
+        const int32_t home = logged ? SCREEN_CHAT : SCREEN_MAIN;
         m.changeScreen(SCREEN_CREDITS);
         m.polledKey = plat::DIK_ESCAPE;
         pass();
-        EXPECT_EQ(m.currentScreen, logged ? SCREEN_CHAT : SCREEN_MAIN);
+        EXPECT_EQ(m.currentScreen, home) << "the credits' end";
+        // A skirmish's results lead home too.
+        std::memset(&appState.gameSetup, 0, sizeof appState.gameSetup);
+        appState.gameSetup.gameType = 1;
+        appState.battleResult[0] = 0;
+        appState.nextMapName[0] = 0;
+        m.changeScreen(SCREEN_MULTI);
+        afterBattle(m, SCREEN_RESULTS);
+        EXPECT_EQ(m.currentScreen, home) << "after a battle";
     }
 }
 
