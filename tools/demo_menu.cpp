@@ -621,7 +621,9 @@ tMenuInfo menuInfo() {
                               "Waiting",    "Chat",           "Rooms",       "",              "",
                               "",           ""};
     for (int n = 0; n < 32; ++n) {
-        const bool picture = n == 5 || n == 6 || n == 16 || n == 17 || n == 11;
+        // The online chat room and room list fill the screen with their boxes:
+        // a still picture behind them, no film under their buttons.
+        const bool picture = n == 5 || n == 6 || n == 16 || n == 17 || n == 11 || n == 26 || n == 27;
         // The video screens fill the screen black themselves.
         const bool film = n == 15 || n == 18 || n == 20;
         info.screens.push_back(screen(titles[n], n >= 28 || film ? -1 : picture ? 6 : 0));
