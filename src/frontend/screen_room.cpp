@@ -114,9 +114,11 @@ void leave(cMenu& m) {
 // also leave the game on the online service.
 void leaveRoom(cMenu& m) {
     const int32_t kind = communicationLib ? communicationLib->connectionKind() : CONN_NONE;
-    if (appState.lobbyLaunched || kind == CONN_MODEM) {
+    // Closing asks the lobby afresh: where to go is decided before.
+    const bool lobby = appState.lobbyLaunched != 0;
+    if (lobby || kind == CONN_MODEM) {
         closeConnection(m, 0);
-        return m.changeScreen(appState.lobbyLaunched ? SCREEN_MAIN : SCREEN_CONNECTION);
+        return m.changeScreen(lobby ? SCREEN_MAIN : SCREEN_CONNECTION);
     }
     leaveSession(m, 0);
     m.changeScreen(SCREEN_SESSIONS);

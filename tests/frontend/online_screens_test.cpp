@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@
 #include "demo_menu.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/connections.h"
+#include "frontend/game_room.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/text_log.h"
 #include "frontend/widget_support.h"
 #include "global_heap.h"
+#include "room_session.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "test_support.h"
@@ -63,7 +66,7 @@ public:
     int takeEvent(tRavixEvent&) override { return 0; }
     int isLoggedIn() override { return loggedIn; }
     int32_t pendingType() override { return pending; }
-    int32_t gameId() override { return 0; }
+    int32_t gameId() override { return game; }
     void gameDescription(uint8_t out[kGameDescriptionBytes]) override { std::memset(out, 0, kGameDescriptionBytes); }
     int userList(std::vector<tRavixUser>& out) override { return out = users, int(out.size()); }
     int gameList(std::vector<tRavixGame>& out) override { return out.clear(), 0; }
@@ -80,7 +83,7 @@ public:
     std::string room = "Lobby", roomText = "The service's own room";
     bool accepts = true, logoutEnds = true, inGame = false;
     int loggedIn = 1;
-    int32_t pending = 0;
+    int32_t pending = 0, game = 0;
 };
 
 tRavixEvent event(int32_t code) {
@@ -471,6 +474,57 @@ TEST_F(OnlineScreens, AHostedGameIsAnnouncedToTheServiceFirst) {
     // Not logged in: nothing to announce, the game is hosted as it is.
     net.loggedIn = 0;
     EXPECT_TRUE(announceHostedGame(m, "Evening", "pw12"));
+}
+
+TEST_F(OnlineScreens, AHostedOnlineRoomReportsItsPlacesItsStartAndItsEnd) {
+    RoomSession session;
+    session.kind = CONN_ONLINE;
+    session.add("Ann", 1);
+    gameRoom->setLink(std::make_unique<ScriptedLink>(session));
+    tMapInfo map{};
+    map.humanCount = 2, map.playableCount = 2;
+    for (uint8_t i = 0; i < 2; ++i) map.humanSlots[i] = map.playableSlots[i] = {i, uint8_t(i & 1)};
+    appState.mapInfo = map;
+    std::memset(&appState.gameSetup, 0, sizeof appState.gameSetup);
+    net.game = 500;
+    menuOnline.lastReportedCount = 4;  // as the create request announced it
+    auto hostRoom = [&] {
+        appState.sessionMaxPlayers = 4;
+        ASSERT_EQ(gameRoom->host("Evening", "", map, 0), 1);
+        m.changeScreen(SCREEN_ROOM_NEW);
+        net.posted.clear();
+    };
+    auto statusRequests = [&] {
+        std::vector<tRavixRequest> out;
+        for (const tRavixRequest& r : net.posted)
+            if (ravixRequestType(r) == 18) out.push_back(r);
+        return out;
+    };
+
+    // A place closed: the service hears of three.
+    hostRoom();
+    gameRoom->requestPosition(1, 1, ROOMPOS_CLOSED);
+    pass();
+    ASSERT_EQ(statusRequests().size(), 1u);
+    EXPECT_EQ(loadLe<int32_t>(statusRequests()[0].bytes + 4), 500);
+    EXPECT_EQ(loadLe<uint16_t>(statusRequests()[0].bytes + 8), 3);
+    pass();
+    EXPECT_EQ(statusRequests().size(), 1u) << "an unchanged count is not sent again";
+
+    // The start: the game shows as running to the service's browsers.
+    gameRoom->start(0);
+    pass();
+    ASSERT_EQ(statusRequests().size(), 2u);
+    EXPECT_EQ(statusRequests()[1].bytes[54], 1);
+    EXPECT_NE(m.currentScreen, SCREEN_ROOM_NEW);
+
+    // Leaving the room leaves the service's game too.
+    hostRoom();
+    pass(110);
+    ASSERT_FALSE(net.posted.empty());
+    EXPECT_EQ(ravixRequestType(net.posted.back()), RAVIXREQ_LEAVE_GAME);
+    EXPECT_EQ(loadLe<int32_t>(net.posted.back().bytes + 4), 500);
+    EXPECT_EQ(m.currentScreen, SCREEN_SESSIONS);
 }
 
 }  // namespace onlinescreens
