@@ -221,6 +221,12 @@ void addConnectionTexts(std::vector<std::string>& t) {
     t[281] = "Removed.", t[282] = "Password changed.", t[283] = "Removed from the room.";
     t[284] = "Promoted.", t[285] = "Demoted.", t[286] = "Ignored.", t[287] = "Found.";
     t[288] = "The room is full.", t[289] = "The room is closed.", t[290] = "The room cannot be entered.";
+    // The room list: the filter values, its boxes and the room's details.
+    t[214] = "Portuguese", t[215] = "English", t[216] = "Spanish", t[217] = "Other languages";
+    t[218] = "Rooms", t[219] = "Language";
+    t[220] = "Name a room of your own. Others enter it from this list; a password keeps it for those who know it.";
+    t[221] = "A room of the service", t[222] = "Opened:", t[223] = "%d/%d/%d %d:%d:%d", t[224] = "Kind:";
+    t[225] = "Users:", t[226] = "Games:", t[227] = "Running:";
     const char* const words[46] = {
         "#msg", "#tell", "#whisper", "#w", "#find", "#where", "#locate", "#f", "#passwd", "#password", "#pw",
         "#pass", "#who", "#users", "#list", "#l", "#kick", "#ban", "#boot", "#k", "#op", "#promote", "#deop",
@@ -259,7 +265,7 @@ std::vector<std::string> menuTexts() {
     t[17] = "Maps", t[18] = "Description";
     t[19] = "Urban", t[20] = "Forest";  // menu string 19 + the terrain set
     t[21] = "Terrain:", t[22] = "Size:", t[23] = "Players:";
-    t[28] = "is not available yet.";
+    t[28] = "Settings";  // the connection screen's box of the chosen kind's settings
     t[29] = "The campaigns", t[30] = "Loading saved games", t[31] = "Multiplayer games";
     t[49] = "Players", t[51] = "Game";
     t[52] = "Side A", t[53] = "Side B";
@@ -319,6 +325,19 @@ void setPoint(std::vector<int32_t>& c, int k, int x, int y) { c[size_t(k)] = int
 
 // The connection screen (8), the session list (9) and the lobby and co-op
 // waits (22, 25).
+// The online chat room (26) and the room list (27).
+void setOnlineConstants(std::vector<int32_t>& c) {
+    setPoint(c, 247, 16, 64), setPoint(c, 252, 420, 326);   // the chat log
+    setPoint(c, 248, 462, 64), setPoint(c, 253, 164, 252);  // the users
+    setPoint(c, 249, 12, 394), setPoint(c, 254, 428, 34);   // the input line
+    setPoint(c, 250, 462, 322), setPoint(c, 255, 164, 106); // sending
+    setPoint(c, 251, 40, 430), setPoint(c, 256, 560, 2);    // above the buttons
+    c[16] = -1;                                             // no selection bar
+    c[268] = art.mapIcons, setPoint(c, 271, 18, 0);         // user rows: icon, text
+    setPoint(c, 265, 296, 248);                             // the room's details
+    setPoint(c, 98, 320, 330), setPoint(c, 105, 296, 74);   // the filter
+}
+
 void setConnectionConstants(std::vector<int32_t>& c) {
     c[45] = art.barShort, c[46] = art.barShort;  // the download bars
     setPoint(c, 73, 24, 72), setPoint(c, 79, 200, 200);
@@ -391,6 +410,7 @@ std::vector<int32_t> menuConstants() {
     for (int i = 0; i < 9; ++i) setPoint(c, 190 + i, columns[i], 160);
     setPoint(c, 205, 320, 92), setPoint(c, 206, 420, 118);  // title; objectives
     setConnectionConstants(c);
+    setOnlineConstants(c);
     // The game room: its boxes, row labels, chat log, map summary and marks.
     setPoint(c, 110, 12, 66), setPoint(c, 114, 456, 248);   // players
     setPoint(c, 111, 472, 150), setPoint(c, 115, 160, 200); // description (its width wraps the text)
@@ -460,6 +480,27 @@ void connectionHotspots(std::vector<HotspotSpec>& hot) {
     hot[46] = button(1, 460, 436, "Back");
     hot[47] = button(1, 400, 400, "Cancel");
     hot[185] = button(1, 260, 300, "Cancel");
+    // The room list's filter.
+    choice(hot, 48, 392, 358, 150);
+}
+
+// The online chat room: the log's arrows and track, the input line, the
+// user list, and its buttons.
+void chatRoomHotspots(std::vector<HotspotSpec>& hot) {
+    hot[190] = button(3, 438, 66, "", 2);
+    hot[191] = button(3, 438, 372, "", 2);
+    hot[192] = area(438, 84, 16, 286, 4);
+    hot[193] = edit(16, 398, 420, 240);
+    hot[193].font = 0;
+    hot[194] = area(604, 86, 16, 192, 4);
+    hot[195] = button(3, 604, 280, "", 2);
+    hot[196] = button(3, 604, 68, "", 2);
+    hot[197] = area(468, 68, 134, 228);
+    hot[198] = button(1, 484, 330, "Send");
+    hot[199] = button(1, 484, 370, "Private");
+    hot[200] = button(1, 60, 440, "Games");
+    hot[201] = button(1, 260, 440, "Rooms");
+    hot[202] = button(1, 460, 440, "Log out");
 }
 
 std::vector<HotspotSpec> menuHotspots() {
@@ -517,6 +558,7 @@ std::vector<HotspotSpec> menuHotspots() {
     hot[181] = button(3, 574, 4, "", 1);
     hot[182] = button(3, 600, 4, "", 1);
     connectionHotspots(hot);
+    chatRoomHotspots(hot);
     hot[186] = edit(190, 212, 260, 32);
     hot[187] = edit(190, 252, 260, 16);
     hot[188] = area(190, 300, 120, 28, 8);
@@ -538,6 +580,9 @@ std::vector<ShortcutSpec> menuShortcuts() {
     for (int k = 0; k < 4; ++k) add(DIK_1 + k, 25 + k);
     add(DIK_RETURN, 29), add(DIK_RETURN, 45), add(DIK_H, 44);
     for (int h : {30, 46, 47, 185}) add(DIK_ESCAPE, h);
+    // The chat room: Enter sends the input line (its field), F2 the games,
+    // F3 the rooms, Escape logs out.
+    add(DIK_F2, 200), add(DIK_F3, 201), add(DIK_ESCAPE, 202);
     // Escape goes back; where there is no way back (the main menu, the
     // profiles, the results) it asks before leaving the game.
     for (int h : {24, 52, 165, 129, 184, 110, 18, 182}) add(DIK_ESCAPE, h);
@@ -576,7 +621,9 @@ tMenuInfo menuInfo() {
                               "Waiting",    "Chat",           "Rooms",       "",              "",
                               "",           ""};
     for (int n = 0; n < 32; ++n) {
-        const bool picture = n == 5 || n == 6 || n == 16 || n == 17 || n == 11;
+        // The online chat room and room list fill the screen with their boxes:
+        // a still picture behind them, no film under their buttons.
+        const bool picture = n == 5 || n == 6 || n == 16 || n == 17 || n == 11 || n == 26 || n == 27;
         // The video screens fill the screen black themselves.
         const bool film = n == 15 || n == 18 || n == 20;
         info.screens.push_back(screen(titles[n], n >= 28 || film ? -1 : picture ? 6 : 0));

@@ -273,12 +273,19 @@ void hostCoopGame(cMenu& m, int32_t playIntro) {
     if (m.messageBox(menuText(212), 4, nullptr) != BOX_OK) return;
     if (!isSessionNameValid(m.nameText)) return void(m.messageBox(menuText(213), 3, nullptr));
     appState.sessionMaxPlayers = 2;
-    // Announcing the game to the online service comes with its client; with
-    // none logged in the service has nothing to refuse.
+    // The password leaves the menu's field once the room has it.
+    char password[sizeof m.passwordText + 1] = {};
+    std::memcpy(password, m.passwordText, sizeof m.passwordText);
+    std::memset(m.passwordText, 0, sizeof m.passwordText);
     tGameSetup& s = appState.gameSetup;
     int32_t hostId = 0, localId = 0;
-    if (!menuHooks.hostGameRoom) reportEmptyHook("menu.hostGameRoom");
-    if (!menuHooks.hostGameRoom || !menuHooks.hostGameRoom(m.nameText, m.passwordText, playIntro, &hostId, &localId)) {
+    const bool announced = announceHostedGame(m, m.nameText, password);
+    if (announced && !menuHooks.hostGameRoom) reportEmptyHook("menu.hostGameRoom");
+    const int hosted = announced && menuHooks.hostGameRoom &&
+                       menuHooks.hostGameRoom(m.nameText, password, playIntro, &hostId, &localId);
+    std::memset(password, 0, sizeof password);
+    if (!announced) return;
+    if (!hosted) {
         m.messageBox(menuText(46), 3, nullptr);
         return m.changeScreen(SCREEN_MULTI);
     }

@@ -83,6 +83,8 @@ public:
     virtual int userList(std::vector<tRavixUser>& out);
     virtual int gameList(std::vector<tRavixGame>& out);
     virtual void resetSession();
+    // The online client's current room: its name and its describing text.
+    virtual void roomNames(char name[32], char text[32]);
 };
 extern cMenuNetwork* menuNetwork;
 
@@ -142,6 +144,9 @@ extern cTextLog* roomChatLog;
 // Writes a line: into the room's log when `room` and a room screen is
 // current, else into chatLog.
 void writeChatLog(bool room, const char* text, uint16_t colour);
+// Lays chatLog out on the chat room screen's area and hotspots (the menu's
+// start, once its constants and hotspots are read); it starts empty.
+void layOutChatLog();
 
 // Menu string n with its "%s" and "%d" places filled from `args` in turn
 // (the texts come from the data file: nothing else in them is read as a

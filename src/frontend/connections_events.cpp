@@ -217,6 +217,15 @@ std::string localDateText(int64_t fileTime) {
 
 int keptOnlineEvents() { return int(keptEvents.size()); }
 
+void layOutChatLog() {
+    tTextLogInit init;
+    init.x = c16(494) + 2, init.y = c16(495) + 2, init.w = c16(504) - 3, init.h = c16(505) - 3;
+    init.font = 0, init.track = 192, init.downArrow = 191, init.upArrow = 190;
+    init.knobW = c16(258), init.knobH = c16(259), init.knobSprite = c32(1);
+    init.entrySize = 192, init.capacity = 256;
+    chatLog.init(init);
+}
+
 int32_t pumpOnlineEvents(cMenu&) {
     if (!appState.onlineAvailable) return 0;
     tRavixEvent e;

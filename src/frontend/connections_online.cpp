@@ -404,13 +404,22 @@ int32_t requestJoinRoom(cMenu& m, int32_t index) {
     return showAnswer(m, answer, {{41, 266}, {53, 272}, {56, 273}, {68, 290}});
 }
 
+void cMenuNetwork::roomNames(char name[32], char text[32]) {
+    if (ravixClientLib) return ravixClientLib->roomNames(name, text);
+    name[0] = text[0] = 0;
+}
+
 void fillRoomList(cMenu&) {
     if (!listBox) return;
     listBox->clear();
+    char current[32], text[32];
+    menuNetwork->roomNames(current, text);
     for (int32_t i = 0; i < menuOnline.roomCount; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%.*s", 31, reinterpret_cast<const char*>(menuOnline.rooms + i * kRoomEntryBytes));
-        listBox->add(name, i);
+        // The room this player is in is entered without asking the service.
+        const bool here = current[0] && plat::equalsIgnoringCase(name, current);
+        listBox->add(name, here ? -1 : i);
     }
     listBox->add(menuText(247), -2);
     listBox->select(0);

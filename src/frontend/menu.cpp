@@ -15,6 +15,7 @@
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/sound_manager.h"
+#include "frontend/connections.h"
 #include "frontend/credits.h"
 #include "frontend/scroll_text.h"
 #include "frontend/text_crawl.h"
@@ -69,6 +70,7 @@ int cMenu::loadMenuInfo(const std::string& dataFile, const char* tag) {
     currentBackground = -1;
     title[0] = 0;
     language = appState.appLanguage;
+    layOutChatLog();
     return 1;
 }
 

@@ -199,6 +199,7 @@ public:
     int32_t skirmishKind[8] = {};  // player-list value of each row: 0 local, 2 nobody, 3 computer
     int32_t resultsEntryTick = 0;
     int32_t editorStarted = 0;
+    int32_t lobbyProfileChosen = 0;  // a lobby launch chose the profile by itself
 
 private:
     struct Video {

@@ -7,6 +7,7 @@
 #include "base/app_state.h"
 #include "base/empty_hook.h"
 #include "frontend/campaign_start.h"
+#include "frontend/connections.h"
 #include "frontend/screens.h"
 #include "frontend/text_crawl.h"
 #include "frontend/widget_support.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-void home(cMenu& m) { m.changeScreen(SCREEN_MAIN); }
+// Home is the online chat room for a player logged in to the service.
+void home(cMenu& m) { m.changeScreen(menuNetwork->isLoggedIn() ? SCREEN_CHAT : SCREEN_MAIN); }
 
 // Sets up nextMapName; a map that cannot be set up says so and goes home.
 bool setUpNextMap(cMenu& m) {

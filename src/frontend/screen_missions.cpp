@@ -7,6 +7,7 @@
 #include "base/empty_hook.h"
 #include "engine/font_lib.h"
 #include "frontend/campaign_start.h"
+#include "frontend/connections.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
@@ -146,7 +147,7 @@ void run(cMenu& m) {
     if (listBox->handleInput(m.inputState, m.hotspotEvent) == LIST_DOUBLE_CLICK) n = kChoose;
     // The online service's login comes with its client: none is logged in yet.
     if (n == kChoose) choose(m);
-    else if (n == kBack) m.changeScreen(modeMenu());
+    else if (n == kBack) m.changeScreen(menuNetwork->isLoggedIn() ? SCREEN_MULTI : modeMenu());
 }
 
 void draw(cMenu&) { listBox->draw(); }

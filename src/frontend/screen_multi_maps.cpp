@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/app_state.h"
+#include "base/player_settings.h"
+#include "frontend/connections.h"
 #include "frontend/game_room.h"
 #include "frontend/game_setup_fill.h"
 #include "frontend/menu_objects.h"
@@ -33,8 +35,10 @@ int hostRoom(cMenu& m, int savedGame) {
     char password[sizeof m.passwordText + 1] = {};
     std::memcpy(password, m.passwordText, sizeof m.passwordText);
     std::memset(m.passwordText, 0, sizeof m.passwordText);
-    // Opening the online connection and announcing the game to the service
-    // come with the connection screens.
+    if (!announceHostedGame(m, m.nameText, password)) {
+        std::memset(password, 0, sizeof password);
+        return 0;
+    }
     const int hosted = gameRoom && gameRoom->host(m.nameText, password, appState.mapInfo, savedGame);
     std::memset(password, 0, sizeof password);
     if (!hosted) {
@@ -45,6 +49,25 @@ int hostRoom(cMenu& m, int savedGame) {
 }
 
 }  // namespace
+
+bool announceHostedGame(cMenu& m, const char* name, const char* password) {
+    const tPlayerSettings* settings = menuHooks.playerSettings ? menuHooks.playerSettings() : nullptr;
+    if (settings && settings->connectionKind == CONNECTION_ONLINE) openConnection(m);
+    uint8_t applicationId[16];
+    menuNetwork->applicationId(applicationId);
+    char title[33] = {};
+    std::memcpy(title, appState.mapInfo.title, 32);
+    const int32_t answer =
+        requestCreateGame(m, name, password, title, applicationId, appState.sessionMaxPlayers, 0);
+    if (answer == BOX_OK || answer == 60) return true;  // nothing to announce, or the game is there
+    if (answer == 45) {
+        m.messageBox(menuText(260), 3, nullptr);
+        m.changeScreen(SCREEN_CONNECTION);
+    } else if (answer == 69) {
+        m.messageBox(menuText(46), 3, nullptr);
+    }
+    return false;
+}
 
 void hostNewGame(cMenu& m) {
     if (onlineRequestPending()) return;

@@ -58,6 +58,28 @@ void showSelected(cMenu& m) {
     choiceLists[0].selectIndex(m.profiles[entry * kProfileEntrySize + 32]);
 }
 
+// Where a chosen profile leads: the main menu, or on a lobby launch the
+// lobby's own game (hosted here or joined).
+int32_t afterProfile() {
+    if (!appState.lobbyLaunched) return SCREEN_MAIN;
+    return appState.lobbyHost ? SCREEN_MULTI : SCREEN_LOBBY_JOIN;
+}
+
+// A lobby launch names the player: that profile is chosen (made when new)
+// without asking. A name that does not fit a folder leaves the choice to the
+// player.
+void lobbyProfile(cMenu& m) {
+    m.setBackground(0);
+    if (strnlen(appState.lobbyPlayerName, sizeof appState.lobbyPlayerName) >= 32) return;
+    char name[32] = {};
+    std::memcpy(name, appState.lobbyPlayerName, strnlen(appState.lobbyPlayerName, sizeof name - 1));
+    if (!isPlayerNameValid(name) || !selectProfile(m.profiles, name, 1)) return;
+    std::snprintf(appState.lastId, sizeof appState.lastId, "%s", name);
+    fillList(m);
+    if (listBox->selectText(name) >= 0) showSelected(m);
+    m.lobbyProfileChosen = 1;
+}
+
 void enter(cMenu& m) {
     m.enableHotspots(3, 12);
     m.disableHotspots(10, 10);
@@ -71,11 +93,16 @@ void enter(cMenu& m) {
     for (int d = 0; d < 3; ++d) choiceLists[0].add(menuText(103 + d), d);
     choiceLists[0].selectIndex(1);
     fillList(m);
-    if (m.profileCount == 0) return setNameField("");
-    char last[32] = {};
-    if (menuHooks.readLastPlayer) menuHooks.readLastPlayer(last, sizeof last);
-    if (listBox->selectText(last) < 0) listBox->select(0);
-    showSelected(m);
+    if (m.profileCount == 0) {
+        setNameField("");
+    } else {
+        char last[32] = {};
+        if (menuHooks.readLastPlayer) menuHooks.readLastPlayer(last, sizeof last);
+        if (listBox->selectText(last) < 0) listBox->select(0);
+        showSelected(m);
+    }
+    m.lobbyProfileChosen = 0;
+    if (appState.lobbyLaunched) lobbyProfile(m);
 }
 
 void leave(cMenu& m) {
@@ -120,10 +147,11 @@ void accept(cMenu& m) {
     }
     std::snprintf(appState.lastId, sizeof appState.lastId, "%s", name);
     if (menuHooks.storeDifficulty) menuHooks.storeDifficulty(difficulty);
-    m.changeScreen(SCREEN_MAIN);
+    m.changeScreen(afterProfile());
 }
 
 void run(cMenu& m) {
+    if (m.lobbyProfileChosen) return m.changeScreen(afterProfile());
     choiceLists[0].handleInput(m.inputState, m.hotspotEvent);
     const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
     if (answer == LIST_CHANGED) showSelected(m);
@@ -136,8 +164,9 @@ void run(cMenu& m) {
 }
 
 void draw(cMenu& m) {
-    drawOwnCell(c32(209), px(211), py(211));
-    drawOwnCell(c32(210), px(212), py(212));
+    const int lobby = appState.lobbyLaunched ? 1 : 0;
+    drawOwnCell(c32(209) + lobby, px(211), py(211));
+    drawOwnCell(c32(210) + lobby, px(212), py(212));
     listBox->draw();
     if (const tHotspot* h = hot(kNameField); h && !h->disabled && hotspotLib && areaDirty(h->x, h->y, h->w, h->h))
         hotspotLib->drawEditField(kNameField, h->x + 4, h->y + (h->h - c32(64)) / 2 + 3, false, m.fontPalettes[0]);

@@ -6,6 +6,7 @@
 #include "base/player_settings.h"
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
+#include "frontend/connections.h"
 #include "frontend/credits.h"
 #include "frontend/scroll_text.h"
 #include "frontend/menu_objects.h"
@@ -129,7 +130,8 @@ void runCredits(cMenu& m) {
     if (m.polledKey != NO_KEY && !escape && credits) credits->restart();
     if (ends || click || escape) {
         m.inputState.left = m.inputState.right = BUTTON_UP;
-        m.changeScreen(SCREEN_MAIN);
+        // A player logged in to the online service goes back to its chat room.
+        m.changeScreen(menuNetwork->isLoggedIn() ? SCREEN_CHAT : SCREEN_MAIN);
     }
 }
 

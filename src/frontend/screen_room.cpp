@@ -8,6 +8,7 @@
 #include "base/log_file.h"
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
+#include "frontend/connections.h"
 #include "frontend/game_room.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
@@ -65,6 +66,7 @@ void openChat(cMenu& m) {
     r.knobW = px(129), r.knobH = py(129), r.knobSprite = c32(1), r.entrySize = 160, r.capacity = 128;
     chatLog.init(r);
     chatOpen = true;
+    roomChatLog = &chatLog;  // the online service's room lines show here
     firstChatLine(m);
 }
 
@@ -102,22 +104,32 @@ void enter(cMenu& m) {
 void leave(cMenu& m) {
     if (!savedRoom(m)) gameRoom->link().cancelFileTransfer();
     chatOpen = false;
+    roomChatLog = nullptr;
     chatLog.release();
     for (int l = 0; l < kRoomLists; ++l) choiceLists[l].release();
     m.disableHotspots(kFirstHot, kLastHot);
 }
 
-// Leaving the room: the connection's own road decides where to.
-// The connection screens own closing and leaving a session; until they
-// come, the room drops its session through the communication library.
+// Leaving the room: the connection's own road decides where to. Both roads
+// also leave the game on the online service.
 void leaveRoom(cMenu& m) {
     const int32_t kind = communicationLib ? communicationLib->connectionKind() : CONN_NONE;
-    if (appState.lobbyLaunched || kind == CONN_MODEM) {
-        if (communicationLib) communicationLib->close();
-        return m.changeScreen(appState.lobbyLaunched ? SCREEN_MAIN : SCREEN_CONNECTION);
+    // Closing asks the lobby afresh: where to go is decided before.
+    const bool lobby = appState.lobbyLaunched != 0;
+    if (lobby || kind == CONN_MODEM) {
+        closeConnection(m, 0);
+        return m.changeScreen(lobby ? SCREEN_MAIN : SCREEN_CONNECTION);
     }
-    if (communicationLib) communicationLib->closeSession();
+    leaveSession(m, 0);
     m.changeScreen(SCREEN_SESSIONS);
+}
+
+// The online service is lost: the connection goes and the connection
+// screen follows.
+void onlineLost(cMenu& m) {
+    closeConnection(m, 0);
+    m.messageBox(menuText(260), 3, nullptr);
+    m.changeScreen(SCREEN_CONNECTION);
 }
 
 void startBattle(cMenu& m) {
@@ -130,6 +142,9 @@ void gameStarts(cMenu& m) {
     if (appState.isHost && gameRoom->link().connectionKind() != CONN_ONLINE) {
         const uint32_t word = 1u | uint32_t(appState.gameSetup.campaignTrack) << 8;
         gameRoom->link().setSessionStatus(int32_t(word));
+    } else if (appState.isHost && !appState.lobbyLaunched) {
+        // Browsing players of the service see the game running.
+        announceGameStatus(m, 1);
     }
     if (!savedRoom(m) && appState.gameSetup.gameType == 0) return openingSequence(m);
     startBattle(m);
@@ -210,6 +225,7 @@ void run(cMenu& m) {
     }
     if (!roomEvent(m)) return;
     if (appState.isHost) setHotState(kStart, gameRoom->canStart() ? HOT_NORMAL : HOT_UNAVAILABLE);
+    if (pumpOnlineEvents(m) == RAVIXEV_TIMED_OUT) onlineLost(m);
 }
 
 void drawLabels() {
@@ -405,7 +421,7 @@ void fillSavedPositionList(cMenu&, int32_t record, int32_t position) {
 void createGameRoom() {
     gameRoom = new cGameRoom;
     gameRoom->chatLine = [](const char* line, uint16_t colour) {
-        if (chatOpen) chatLog.addText(line, colour);
+        if (chatOpen) roomscreen::chatLog.addText(line, colour);
     };
     gameRoom->askYesNo = [](const char* question) {
         return menu && menu->messageBox(question, 1, roomPollCallback) == BOX_YES;
@@ -413,11 +429,15 @@ void createGameRoom() {
     gameRoom->refreshRows = [] {
         if (menu) refreshRoomRows(*menu);
     };
+    // The host tells the online service how many places its game has.
+    gameRoom->reportGameStatus = [](int32_t places) {
+        if (menu) reportGameStatus(*menu, places);
+    };
 }
 
 void destroyGameRoom() {
     chatOpen = false;
-    chatLog.release();
+    roomscreen::chatLog.release();
     delete gameRoom, gameRoom = nullptr;
 }
 

@@ -168,6 +168,8 @@ bool buildTable() {
     table[SCREEN_SESSIONS] = sessionListRoutines();
     table[SCREEN_LOBBY_JOIN] = lobbyJoinRoutines();
     table[SCREEN_COOP_WAIT] = coopWaitRoutines();
+    table[SCREEN_CHAT] = chatRoomRoutines();
+    table[SCREEN_ROOMS] = roomListRoutines();
     for (int n = 1; n <= 27; ++n)
         if (screenIsPending(n)) table[n].run = enterPending;
     return true;
@@ -175,14 +177,7 @@ bool buildTable() {
 
 }  // namespace
 
-bool screenIsPending(int n) {
-    switch (n) {
-        case SCREEN_CHAT: case SCREEN_ROOMS:
-            return true;
-        default:
-            return false;
-    }
-}
+bool screenIsPending(int) { return false; }
 
 const tScreenRoutines& screenRoutines(int n) {
     static const bool built = buildTable();

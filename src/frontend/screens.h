@@ -23,6 +23,9 @@ tScreenRoutines connectionRoutines();
 tScreenRoutines sessionListRoutines();
 tScreenRoutines lobbyJoinRoutines();
 tScreenRoutines coopWaitRoutines();
+// The online service's chat room (26) and its room list (27).
+tScreenRoutines chatRoomRoutines();
+tScreenRoutines roomListRoutines();
 // The game room screens (13 and 14).
 tScreenRoutines roomRoutines();
 // The game room lives with the menu's widgets.
@@ -33,6 +36,11 @@ void destroyGameRoom();
 void hostNewGame(cMenu& m);
 void hostSavedGame(cMenu& m);
 int hostCoopRoom(const char* name, const char* password, int32_t playIntro, int32_t* hostId, int32_t* localId);
+// Over the online service, opens the connection and has the service create
+// the game the player is about to host (with mapInfo's title and
+// sessionMaxPlayers). True when hosting may go on; otherwise the player has
+// been told why (a lost service also leaves for the connection screen).
+bool announceHostedGame(cMenu& m, const char* name, const char* password);
 
 // Where the chain goes after a battle, decided from appState on leaving
 // `from` (the results, the closing crawl or the closing video).

@@ -322,7 +322,9 @@ void cCommunicationLib::onlineData(const tRavixEvent& event) {
 
 int cCommunicationLib::nextOnlineEvent(tRavixEvent& event) {
     Guard guard(lock_);
-    if (kind_ == CONN_ONLINE && connected_) pullOnlineEvents();
+    // The online client's events reach the menu from its login on, before
+    // any connection is opened (its chat room and room list live on them).
+    if (!connected_ || kind_ == CONN_ONLINE) pullOnlineEvents();
     if (events_.empty()) {
         event.code = 0;
         return 0;

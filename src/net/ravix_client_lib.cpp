@@ -314,6 +314,14 @@ int32_t cRavixClientLib::gameId() const {
     return gameId_;
 }
 
+void cRavixClientLib::roomNames(char name[32], char text[32]) const {
+    std::lock_guard guard(lock_);
+    std::memcpy(name, roomName_, 32);
+    std::memcpy(text, roomName2_, 32);
+    name[31] = text[31] = 0;
+    if (!inRoom_) name[0] = text[0] = 0;
+}
+
 void cRavixClientLib::gameDescription(uint8_t out[kGameDescriptionBytes]) const {
     std::lock_guard guard(lock_);
     std::memcpy(out, gameDescription_, kGameDescriptionBytes);

@@ -166,6 +166,9 @@ public:
     bool waitForTraffic(uint32_t ms);
     bool workerRunning() const { return worker_.joinable(); }
     int32_t gameId() const;
+    // The current room's name and the text that describes it (each 32
+    // characters with the terminator; empty outside a room).
+    void roomNames(char name[32], char text[32]) const;
     // The 46-byte record of the current game (the game-status request sends it).
     void gameDescription(uint8_t out[kGameDescriptionBytes]) const;
     int32_t pendingType() const;

@@ -842,9 +842,10 @@ TEST_F(CoopStart, AsksTheGameNameAndOpensTheRoomForThePartner) {
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
-    ASSERT_GE(met.size(), 4u);
-    EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + 4),
-              (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_COOP_WAIT}));
+    ASSERT_GE(met.size(), 3u);
+    // The lobby's host goes from its profile straight to the multiplayer menu.
+    EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + 3),
+              (std::vector<int>{SCREEN_PROFILES, SCREEN_MULTI, SCREEN_COOP_WAIT}));
     EXPECT_EQ(askedName, "Player") << "the game's name is preset to the player's";
     EXPECT_TRUE(sessionOpen) << "the room hosts a session";
     EXPECT_NE(roomHost, 0);
@@ -924,8 +925,8 @@ TEST_F(HostNewGame, TheChosenMapOpensARoomThatSeatsTheHost) {
     runApplication();
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
-    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_MAP_MULTI, SCREEN_ROOM_NEW,
-                                     SCREEN_MAIN}));
+    // The lobby's host goes from its profile straight to the multiplayer menu.
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MULTI, SCREEN_MAP_MULTI, SCREEN_ROOM_NEW, SCREEN_MAIN}));
     EXPECT_TRUE(seen.hosted);
     EXPECT_EQ(seen.host.state, ROOMPOS_TAKEN);
     EXPECT_NE(seen.host.id, 0);
@@ -1006,8 +1007,8 @@ TEST_F(HostSavedGame, TheSavedGamesRoomSeatsTheHostUnderItsSavedName) {
     runApplication();
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
-    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MAIN, SCREEN_MULTI, SCREEN_LOAD_MULTI,
-                                     SCREEN_ROOM_SAVED, SCREEN_MAIN}));
+    EXPECT_EQ(met, (std::vector<int>{SCREEN_PROFILES, SCREEN_MULTI, SCREEN_LOAD_MULTI, SCREEN_ROOM_SAVED,
+                                     SCREEN_MAIN}));
     EXPECT_EQ(seen[0].state, ROOMPOS_OPEN) << "Bea's place waits for Bea";
     EXPECT_EQ(seen[1].state, ROOMPOS_TAKEN) << "the host's saved name, in another case";
     EXPECT_NE(seen[1].id, 0);

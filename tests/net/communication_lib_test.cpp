@@ -142,6 +142,22 @@ TEST_F(OnlineCommTest, GameDataComesFromTheSendersIdAndOtherEventsWaitForTheFron
     EXPECT_EQ(e.code, 0);
 }
 
+TEST(OnlineComm, TheServicesEventsReachTheMenuBeforeAnyConnectionOpens) {
+    // Logged in on the connection screen, the player chats and lists rooms
+    // with no connection open yet; an open local network keeps them out.
+    FakeOnlineClient client;
+    cCommunicationLib comm;
+    ASSERT_EQ(comm.init(kCommApp, &client, 0, 16), 1);
+    client.event(31, "Ann", 0, "hello room");
+    tRavixEvent e;
+    ASSERT_EQ(comm.nextOnlineEvent(e), 1);
+    EXPECT_EQ(e.code, 31);
+    ASSERT_EQ(comm.openConnection(CONN_LAN, nullptr), 1);
+    client.event(25, "room list", 0);
+    EXPECT_EQ(comm.nextOnlineEvent(e), 0);
+    comm.close();
+}
+
 TEST(OnlineComm, HostingNeedsTheLocalNameAmongTheGamesPlayers) {
     FakeOnlineClient client;
     client.player("Ann", 12);
