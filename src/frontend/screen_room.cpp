@@ -9,6 +9,7 @@
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/game_room.h"
+#include "frontend/join.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/text_log.h"
@@ -405,7 +406,7 @@ void fillSavedPositionList(cMenu&, int32_t record, int32_t position) {
 void createGameRoom() {
     gameRoom = new cGameRoom;
     gameRoom->chatLine = [](const char* line, uint16_t colour) {
-        if (chatOpen) chatLog.addText(line, colour);
+        if (chatOpen) roomscreen::chatLog.addText(line, colour);
     };
     gameRoom->askYesNo = [](const char* question) {
         return menu && menu->messageBox(question, 1, roomPollCallback) == BOX_YES;
@@ -417,7 +418,8 @@ void createGameRoom() {
 
 void destroyGameRoom() {
     chatOpen = false;
-    chatLog.release();
+    roomscreen::chatLog.release();
+    releaseMenuRoomJoin();
     delete gameRoom, gameRoom = nullptr;
 }
 

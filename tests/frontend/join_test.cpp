@@ -164,15 +164,15 @@ std::vector<uint8_t> table(int32_t code, uint8_t gameType, std::vector<tRoomReco
     w.i32(0, code);
     w.u8(4, gameType);
     w.u8(5, 2);
-    records.resize(kRoomRecords, tRoomRecord{0, 0, POS_CLOSED, 0, 0, POS_CLOSED, 0});
+    records.resize(kRoomRecords, tRoomRecord{0, {{0, ROOMPOS_CLOSED, 0}, {0, ROOMPOS_CLOSED, 0}}});
     for (size_t k = 0; k < records.size(); ++k) w.record(6 + k * sizeof(tRoomRecord), records[k]);
     return bytes;
 }
 
 tRoomRecord takenBy(int32_t a, int32_t b) {
     tRoomRecord r{};
-    r.id0 = a, r.state0 = a ? POS_TAKEN : POS_OPEN;
-    r.id1 = b, r.state1 = b ? POS_TAKEN : POS_OPEN;
+    r.pos[0] = {a, uint8_t(a ? ROOMPOS_TAKEN : ROOMPOS_OPEN), 0};
+    r.pos[1] = {b, uint8_t(b ? ROOMPOS_TAKEN : ROOMPOS_OPEN), 0};
     return r;
 }
 
@@ -250,8 +250,10 @@ protected:
     cTestSession hostSession{wire, kHost};
     tGameSetup guestSetup{}, hostSetup{};
     tMapInfo guestMap{}, hostMap{};
-    cRoomJoin guest{guestSession, tJoinFiles{}, guestSetup, guestMap, readTicks};
-    cRoomJoin host{hostSession, tJoinFiles{}, hostSetup, hostMap, readTicks};
+    cGameRoom guestRoom, hostRoom;
+    int32_t guestHosts = 0, hostHosts = 0;
+    cRoomJoin guest{guestSession, tJoinFiles{}, guestRoom, guestSetup, guestMap, guestHosts, readTicks};
+    cRoomJoin host{hostSession, tJoinFiles{}, hostRoom, hostSetup, hostMap, hostHosts, readTicks};
     cFileTransfer hostTransfer{wire.end(kHost)};
     std::vector<int32_t> hostSaw;
     std::function<void()> onTableRequest;
@@ -363,7 +365,9 @@ TEST_F(Joining, TablesBeforeTheJoinedTableDoNotAdmitAndUnknownPlayersAreAskedFor
     EXPECT_EQ(guest.joinHandshake(), JOIN_OK);
     EXPECT_TRUE(sawCode(TABLE_REQUEST));
     EXPECT_EQ(guest.gameType, 3) << "the table of the last joined-table message";
-    EXPECT_EQ(guest.records[1].id0, kGuest);
+    // The join fills the game room's own table: the room screen shows it.
+    EXPECT_EQ(guestRoom.records[1].pos[0].id, kGuest);
+    EXPECT_EQ(guestRoom.gameType, 3);
 }
 
 TEST_F(Joining, TheHostsAnswersEndTheJoinWithTheirCodes) {

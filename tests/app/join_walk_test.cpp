@@ -1,0 +1,351 @@
+// Two machines through the multiplayer menus, each the whole game in a
+// process of its own on the dummy video driver, over our LAN transport on
+// 127.0.0.1: the host opens the connection, goes from the session list to
+// the map choice and hosts; the joiner, whose installation lacks the map,
+// finds the session, joins (downloading the map) and lands in the host's
+// room. Both mark themselves ready, the host starts, both pass the briefing
+// and play the same battle: equal set-ups (but the map's path and the local
+// id) and equal checksums on every turn. Each machine is driven by its own
+// injected keys and clicks; the test starts both processes and ends them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/application.h"
+#include "app_test_support.h"
+#include "base/app_state.h"
+#include "battle/battle_loop.h"
+#include "demo_copy.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "frontend/connections.h"
+#include "frontend/game_room.h"
+#include "frontend/menu.h"
+#include "frontend/menu_objects.h"
+#include "frontend/widget_support.h"
+#include "net/communication_lib.h"
+#include "net/lan_transport.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/key_codes.h"
+#include "platform/script_input.h"
+#include "test_support.h"
+#include "tools/sim_time_scale.h"
+
+namespace joinwalk {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kHost = 0, kJoiner = 1;
+const int kTurns = turnsUnderSanitizers(500, 5);
+// Every time-out of the game and the transport runs this many times faster
+// than the wall clock (slower where the cores are busy or instrumented).
+const double kTimeScale = std::stod(simTimeScale("5"));
+constexpr int kMaxScreens = 64;
+constexpr int kMaxTurns = 500;
+
+// What the two processes tell the test (and each other).
+struct tShared {
+    std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted
+    std::atomic<int32_t> done[2]{};      // the machine has played its turns
+    std::atomic<int32_t> turns[2]{};
+    int32_t screens[2][kMaxScreens] = {};
+    int32_t screenCount[2] = {};
+    uint32_t sums[2][kMaxTurns] = {};
+    tGameSetup setup[2] = {};
+    int32_t sawDownload = 0;            // the joiner's status showed the download
+    int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
+    int32_t joinerSeesSelf = 0;         // ... and the joiner
+    int32_t hostIds[2] = {};            // host id, local id of the room on each machine
+};
+tShared* shared = nullptr;
+
+// This machine's state (each process has its own).
+struct Machine {
+    int self = 0;
+    int passes = 0;
+    int acts = 0;
+    bool clickDown = false;
+    bool readySent = false;
+    bool started = false;
+    int64_t realStart = 0;
+} me;
+
+int64_t realMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+uint32_t scaledClock() { return uint32_t(double(realMs() - me.realStart) * kTimeScale) + 1000; }
+
+void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
+
+// A click on a point: down on this pass, up on a later one.
+void clickAt(int x, int y) {
+    if (inputLib) inputLib->setCursorPos(x, y);
+    plat::injectMouseButton(1, true);
+    me.clickDown = true;
+}
+void clickHotspot(int n) {
+    if (const tHotspot* h = hot(n)) clickAt(h->x + h->w / 2, h->y + h->h / 2);
+}
+
+bool boxOpen() {
+    for (int n : {0, 1, 2, 186})
+        if (const tHotspot* h = hot(n); h && !h->disabled) return true;
+    return false;
+}
+
+void useLan(uint16_t discoveryPort) {
+    tLanSettings lan;
+    lan.bindAddress = kLoopback, lan.hostPort = 0;
+    lan.discovery = {{kLoopback, discoveryPort}};
+    communicationLib->setLanSettings(lan);
+}
+
+int seatedHumans() {
+    int n = 0;
+    for (int r = 0; r < gameRoom->usedRecords(); ++r)
+        for (const tRoomPosition& p : gameRoom->records[r].pos) n += p.state == ROOMPOS_TAKEN;
+    return n;
+}
+
+// This machine's ready mark in the room, once.
+void markReady() {
+    int32_t r = 0, p = 0;
+    if (me.readySent || !gameRoom->findPlayer(gameRoom->localId, &r, &p)) return;
+    clickHotspot(111 + 2 * r + p);
+    me.readySent = true;
+}
+
+void hostRoom(cMenu&) {
+    if (!shared->hostPort.load() && communicationLib->lanTransport())
+        shared->hostPort = communicationLib->lanTransport()->enumerationPort();
+    if (seatedHumans() < 2) return;
+    if (!me.readySent) return markReady();
+    const tHotspot* start = hot(109);
+    if (!me.started && gameRoom->canStart() && start && start->state != HOT_UNAVAILABLE) {
+        clickHotspot(109);
+        me.started = true;
+    }
+}
+
+void joinerRoom(cMenu&) {
+    shared->joinerSeesHost = gameRoom->findPlayer(gameRoom->hostId, nullptr, nullptr);
+    shared->joinerSeesSelf = gameRoom->findPlayer(gameRoom->localId, nullptr, nullptr);
+    shared->hostIds[kJoiner] = gameRoom->hostId;
+    markReady();
+}
+
+// The joiner takes the first listed session with a click on its row, then joins.
+void joinerSessions(cMenu&) {
+    if (listBox->list.count() == 0 || me.acts > 200) return;
+    if (listBox->getSelected(nullptr) < 0) return clickAt(listBox->listX + 8, listBox->listY + listBox->rowHeight / 2);
+    const tHotspot* join = hot(45);
+    if (join && !join->disabled && join->state != HOT_UNAVAILABLE) press(plat::DIK_RETURN);
+}
+
+void act(cMenu& m) {
+    ++me.acts;
+    const bool host = me.self == kHost;
+    switch (m.currentScreen) {
+        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+        case SCREEN_MAIN: press(plat::DIK_M); break;
+        case SCREEN_CONNECTION:
+            if (!host && !shared->hostPort.load()) return void(--me.acts);  // nothing to find yet
+            if (me.acts == 1) return useLan(host ? 0 : uint16_t(shared->hostPort.load())), press(plat::DIK_3);
+            press(plat::DIK_RETURN);
+            break;
+        case SCREEN_SESSIONS:
+            if (host) press(plat::DIK_H);
+            else joinerSessions(m);
+            break;
+        case SCREEN_MULTI: press(plat::DIK_K); break;
+        case SCREEN_MAP_MULTI:
+            mapBrowser->selectText("Duel");
+            press(plat::DIK_RETURN);
+            break;
+        case SCREEN_ROOM_NEW:
+            if (host) hostRoom(m);
+            else joinerRoom(m);
+            break;
+        case SCREEN_BRIEFING: press(plat::DIK_RETURN); break;
+        default: break;
+    }
+}
+
+void script(cMenu& m) {
+    tShared& s = *shared;
+    int32_t& count = s.screenCount[me.self];
+    if (count == 0 || s.screens[me.self][count - 1] != m.currentScreen) {
+        if (m.currentScreen != SCREEN_NONE && count < kMaxScreens) s.screens[me.self][count++] = m.currentScreen;
+        me.passes = 0, me.acts = 0;
+    }
+    if (me.self == kJoiner && roomLink.joinStatus() == 8) s.sawDownload = 1;
+    ++me.passes;
+    if (me.clickDown) {
+        plat::injectMouseButton(1, false);
+        me.clickDown = false;
+        return;
+    }
+    if (boxOpen()) {
+        if (me.passes % 8 == 0) press(plat::DIK_RETURN);
+        return;
+    }
+    if (me.passes % 8 == 4) act(m);
+}
+
+// Each turn's checksum; once both machines have played their turns, each
+// leaves (the one that finishes first keeps serving the other).
+void recordTurn(int32_t turn) {
+    tShared& s = *shared;
+    if (turn == 1) {
+        s.setup[me.self] = appState.gameSetup;
+        s.hostIds[me.self] = appState.gameSetup.hostId;
+    }
+    if (turn >= 1 && turn <= kTurns) s.sums[me.self][turn - 1] = uint32_t(worldSyncHash());
+    s.turns[me.self] = turn;
+    if (turn >= kTurns) s.done[me.self] = 1;
+    if (s.done[0].load() && s.done[1].load()) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+}
+
+[[noreturn]] void machine(int self, const std::string& folder) {
+    me = Machine{};
+    me.self = self;
+    me.realStart = realMs();
+    setenv("VESKARN_REGISTRY", plat::joinPath(folder, "registry.ini").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    plat::setTickSource(scaledClock);
+    if (initApplication() != INIT_READY) _exit(3);
+    menuPassHook = script;
+    battleLoopHooks.turnScript = recordTurn;
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    // The game ended before its turns.
+    _exit(4);
+}
+
+struct Child {
+    pid_t pid = -1;
+    int status = -1;
+};
+
+// Waits for both within `seconds`; a machine still running then is ended.
+void awaitBoth(Child (&children)[2], int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int left = 2;
+    while (left > 0) {
+        for (Child& c : children) {
+            if (c.pid <= 0 || c.status >= 0) continue;
+            int status = 0;
+            if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+                c.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                --left;
+            }
+        }
+        // One machine gone early leaves the other waiting for it: end it too.
+        const bool early = (children[0].status > 0) != (children[1].status > 0) && left == 1;
+        if (std::chrono::steady_clock::now() > deadline || early) {
+            for (Child& c : children)
+                if (c.pid > 0 && c.status < 0) kill(c.pid, SIGKILL);
+        }
+        if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string screenList(int m) {
+    std::string text;
+    for (int k = 0; k < shared->screenCount[m]; ++k) text += std::to_string(shared->screens[m][k]) + " ";
+    return text;
+}
+
+class JoinWalk : public testing::Test {
+protected:
+    void SetUp() override {
+        block_ = mmap(nullptr, sizeof(tShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(block_, MAP_FAILED);
+        shared = new (block_) tShared();
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(hostDir_.path(), error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(joinerDir_.path(), error)) << error;
+        // The joiner is another player, without the host's map.
+        const std::string players = joinerDir_.file("Players");
+        ASSERT_EQ(std::rename((players + "/Player").c_str(), (players + "/Guest").c_str()), 0);
+        ASSERT_TRUE(plat::removeFile(joinerDir_.file("Maps/Duel.MAP")));
+        apptest::ScopedEnv registry("VESKARN_REGISTRY", joinerDir_.file("registry.ini"));
+        apptest::writeUserValues({{"LastID", "Guest"}});
+    }
+    void TearDown() override {
+        if (shared) shared->~tShared();
+        if (block_ != MAP_FAILED) munmap(block_, sizeof(tShared));
+        shared = nullptr;
+    }
+
+    void* block_ = MAP_FAILED;
+    testsupport::TempDir hostDir_, joinerDir_;
+};
+
+TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBattle) {
+    std::fflush(nullptr);
+    Child children[2];
+    children[kHost].pid = fork();
+    if (children[kHost].pid == 0) machine(kHost, hostDir_.path());
+    children[kJoiner].pid = fork();
+    if (children[kJoiner].pid == 0) machine(kJoiner, joinerDir_.path());
+    ASSERT_GT(children[kHost].pid, 0);
+    ASSERT_GT(children[kJoiner].pid, 0);
+    awaitBoth(children, 150);
+    const tShared& s = *shared;
+    EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << " turns " << s.turns[kHost];
+    EXPECT_EQ(children[kJoiner].status, 0) << "joiner screens: " << screenList(kJoiner) << " turns " << s.turns[kJoiner];
+
+    // The roads through the menus.
+    auto road = [&](int m) { return std::vector<int>(s.screens[m], s.screens[m] + s.screenCount[m]); };
+    const std::vector<int> hostRoad = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_CONNECTION, SCREEN_SESSIONS,
+                                       SCREEN_MULTI,    SCREEN_MAP_MULTI, SCREEN_ROOM_NEW,  SCREEN_BRIEFING};
+    const std::vector<int> joinerRoad = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_CONNECTION,
+                                         SCREEN_SESSIONS, SCREEN_ROOM_NEW, SCREEN_BRIEFING};
+    auto startsWith = [](const std::vector<int>& all, const std::vector<int>& head) {
+        return all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin());
+    };
+    EXPECT_TRUE(startsWith(road(kHost), hostRoad)) << screenList(kHost);
+    EXPECT_TRUE(startsWith(road(kJoiner), joinerRoad)) << screenList(kJoiner);
+
+    // The joiner downloaded the map it lacked and sat in the host's table.
+    EXPECT_EQ(s.sawDownload, 1) << "the session screen showed the download";
+    EXPECT_TRUE(plat::fileExists(joinerDir_.file("Maps/Download/Duel.MAP")));
+    EXPECT_EQ(s.joinerSeesHost, 1) << "the host's own seat, as the host's table says";
+    EXPECT_EQ(s.joinerSeesSelf, 1) << "the joiner's seat beside it";
+
+    // One battle: the same set-up on both, but where each keeps the map and who is local.
+    tGameSetup host = s.setup[kHost], joiner = s.setup[kJoiner];
+    EXPECT_STRCASEEQ(host.mapFile, "Duel.MAP");
+    EXPECT_EQ(std::string(joiner.mapFile), std::string("Download/") + host.mapFile);
+    EXPECT_EQ(host.localId, host.hostId);
+    EXPECT_NE(joiner.localId, joiner.hostId);
+    EXPECT_EQ(joiner.hostId, host.hostId);
+    EXPECT_EQ(host.slotCount, 2);
+    std::memset(host.mapFile, 0, sizeof host.mapFile), std::memset(joiner.mapFile, 0, sizeof joiner.mapFile);
+    host.localId = joiner.localId = 0;
+    EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";
+    ASSERT_GE(s.turns[kHost].load(), kTurns);
+    ASSERT_GE(s.turns[kJoiner].load(), kTurns);
+    for (int t = 0; t < kTurns; ++t) ASSERT_EQ(s.sums[kHost][t], s.sums[kJoiner][t]) << "turn " << t + 1;
+}
+
+}  // namespace joinwalk
