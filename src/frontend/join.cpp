@@ -692,11 +692,16 @@ cRoomJoin* menuRoomJoin() {
         roomJoin = menuJoin.get();
     }
     cRoomJoin& room = *menuJoin;
-    // A running join thread reads them.
-    if (room.joinThreadHandle.load()) return &room;
-    if (hookInstalled(joinHooks.files, "join.files")) room.setFiles(joinHooks.files());
-    room.playerName = appState.playerName;
+    // A running join thread reads the name.
+    if (!room.joinThreadHandle.load()) room.playerName = appState.playerName;
     return &room;
+}
+
+cRoomJoin* menuRoomJoinWithFiles() {
+    cRoomJoin* room = menuRoomJoin();
+    if (!room || room->joinThreadHandle.load()) return room;
+    if (hookInstalled(joinHooks.files, "join.files")) room->setFiles(joinHooks.files());
+    return room;
 }
 
 void releaseMenuRoomJoin() {

@@ -277,9 +277,11 @@ int32_t closePollCallback();
 // The room whose close closePollCallback follows (the menu's).
 extern cRoomJoin* roomJoin;
 // The menu's room work over the communication library on the menu's game
-// room, made on first use (null while the menu has no room); each call takes
-// the current player's folders.
+// room, made on first use (null while the menu has no room).
 cRoomJoin* menuRoomJoin();
+// The same with the current player's folders and campaign records, which a
+// join and the co-op start read.
+cRoomJoin* menuRoomJoinWithFiles();
 // Ends it with the menu's room (its threads are waited for).
 void releaseMenuRoomJoin();
 // What the menu's screens drive: the join, the close and the co-op wait of

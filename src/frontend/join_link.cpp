@@ -10,7 +10,7 @@
 namespace {
 
 void linkStartJoin(const uint8_t* sessionId, const char* password) {
-    cRoomJoin* join = menuRoomJoin();
+    cRoomJoin* join = menuRoomJoinWithFiles();
     if (!join) return;
     // The lobby's session has no listed id.
     const uint8_t none[16] = {};
@@ -64,7 +64,7 @@ int32_t linkClosePoll() {
 }
 
 int32_t linkCoopWait() {
-    cRoomJoin* join = menuRoomJoin();
+    cRoomJoin* join = menuRoomJoinWithFiles();
     return join ? join->pumpCoopWait() : COOP_HOST_GONE;
 }
 
