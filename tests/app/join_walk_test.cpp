@@ -50,7 +50,10 @@ namespace joinwalk {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kHost = 0, kJoiner = 1;
-const int kTurns = turnsUnderSanitizers(500, 5);
+// A new game through the room, or a co-op campaign mission.
+enum Scenario { NEW_GAME, COOP };
+Scenario scenario = NEW_GAME;
+int turnsToPlay = 500;
 // Every time-out of the game and the transport runs this many times faster
 // than the wall clock (slower where the cores are busy or instrumented).
 const double kTimeScale = std::stod(simTimeScale("5"));
@@ -130,9 +133,14 @@ void markReady() {
     me.readySent = true;
 }
 
-void hostRoom(cMenu&) {
+// Browsing players find the host's session through this port.
+void publishSession() {
     if (!shared->hostPort.load() && communicationLib->lanTransport())
         shared->hostPort = communicationLib->lanTransport()->enumerationPort();
+}
+
+void hostRoom(cMenu&) {
+    publishSession();
     if (seatedHumans() < 2) return;
     if (!me.readySent) return markReady();
     const tHotspot* start = hot(109);
@@ -172,7 +180,11 @@ void act(cMenu& m) {
             if (host) press(plat::DIK_H);
             else joinerSessions(m);
             break;
-        case SCREEN_MULTI: press(plat::DIK_K); break;
+        // A new game's map choice, or the first campaign's first mission.
+        case SCREEN_MULTI: press(scenario == COOP ? plat::DIK_1 : plat::DIK_K); break;
+        case SCREEN_MISSIONS: press(plat::DIK_RETURN); break;
+        case SCREEN_COOP_WAIT: publishSession(); break;
+        case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MAP_MULTI:
             mapBrowser->selectText("Duel");
             press(plat::DIK_RETURN);
@@ -215,9 +227,9 @@ void recordTurn(int32_t turn) {
         s.setup[me.self] = appState.gameSetup;
         s.hostIds[me.self] = appState.gameSetup.hostId;
     }
-    if (turn >= 1 && turn <= kTurns) s.sums[me.self][turn - 1] = uint32_t(worldSyncHash());
+    if (turn >= 1 && turn <= turnsToPlay) s.sums[me.self][turn - 1] = uint32_t(worldSyncHash());
     s.turns[me.self] = turn;
-    if (turn >= kTurns) s.done[me.self] = 1;
+    if (turn >= turnsToPlay) s.done[me.self] = 1;
     if (s.done[0].load() && s.done[1].load()) {
         std::fflush(nullptr);
         _exit(0);
@@ -296,35 +308,50 @@ protected:
         shared = nullptr;
     }
 
+    // Starts both machines and waits for them (ending them when they overrun).
+    void play(Scenario what, int turns) {
+        scenario = what;
+        turnsToPlay = turns;
+        std::fflush(nullptr);
+        Child children[2];
+        children[kHost].pid = fork();
+        if (children[kHost].pid == 0) machine(kHost, hostDir_.path());
+        children[kJoiner].pid = fork();
+        if (children[kJoiner].pid == 0) machine(kJoiner, joinerDir_.path());
+        ASSERT_GT(children[kHost].pid, 0);
+        ASSERT_GT(children[kJoiner].pid, 0);
+        awaitBoth(children, 150);
+        const tShared& s = *shared;
+        EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << "turns " << s.turns[kHost];
+        EXPECT_EQ(children[kJoiner].status, 0)
+            << "joiner screens: " << screenList(kJoiner) << "turns " << s.turns[kJoiner];
+    }
+
+    // The screens machine m met begin with `head`.
+    static void expectRoad(int m, const std::vector<int>& head) {
+        const std::vector<int> all(shared->screens[m], shared->screens[m] + shared->screenCount[m]);
+        EXPECT_TRUE(all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin())) << screenList(m);
+    }
+
+    // Both played every turn with the same checksums.
+    static void expectOneBattle() {
+        const tShared& s = *shared;
+        ASSERT_GE(s.turns[kHost].load(), turnsToPlay);
+        ASSERT_GE(s.turns[kJoiner].load(), turnsToPlay);
+        for (int t = 0; t < turnsToPlay; ++t) ASSERT_EQ(s.sums[kHost][t], s.sums[kJoiner][t]) << "turn " << t + 1;
+    }
+
     void* block_ = MAP_FAILED;
     testsupport::TempDir hostDir_, joinerDir_;
 };
 
 TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBattle) {
-    std::fflush(nullptr);
-    Child children[2];
-    children[kHost].pid = fork();
-    if (children[kHost].pid == 0) machine(kHost, hostDir_.path());
-    children[kJoiner].pid = fork();
-    if (children[kJoiner].pid == 0) machine(kJoiner, joinerDir_.path());
-    ASSERT_GT(children[kHost].pid, 0);
-    ASSERT_GT(children[kJoiner].pid, 0);
-    awaitBoth(children, 150);
+    play(NEW_GAME, turnsUnderSanitizers(500, 5));
     const tShared& s = *shared;
-    EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << " turns " << s.turns[kHost];
-    EXPECT_EQ(children[kJoiner].status, 0) << "joiner screens: " << screenList(kJoiner) << " turns " << s.turns[kJoiner];
-
-    // The roads through the menus.
-    auto road = [&](int m) { return std::vector<int>(s.screens[m], s.screens[m] + s.screenCount[m]); };
-    const std::vector<int> hostRoad = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_CONNECTION, SCREEN_SESSIONS,
-                                       SCREEN_MULTI,    SCREEN_MAP_MULTI, SCREEN_ROOM_NEW,  SCREEN_BRIEFING};
-    const std::vector<int> joinerRoad = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_CONNECTION,
-                                         SCREEN_SESSIONS, SCREEN_ROOM_NEW, SCREEN_BRIEFING};
-    auto startsWith = [](const std::vector<int>& all, const std::vector<int>& head) {
-        return all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin());
-    };
-    EXPECT_TRUE(startsWith(road(kHost), hostRoad)) << screenList(kHost);
-    EXPECT_TRUE(startsWith(road(kJoiner), joinerRoad)) << screenList(kJoiner);
+    expectRoad(kHost, {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CONNECTION, SCREEN_SESSIONS, SCREEN_MULTI,
+                       SCREEN_MAP_MULTI, SCREEN_ROOM_NEW, SCREEN_BRIEFING});
+    expectRoad(kJoiner, {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CONNECTION, SCREEN_SESSIONS, SCREEN_ROOM_NEW,
+                         SCREEN_BRIEFING});
 
     // The joiner downloaded the map it lacked and sat in the host's table.
     EXPECT_EQ(s.sawDownload, 1) << "the session screen showed the download";
@@ -343,9 +370,29 @@ TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBatt
     std::memset(host.mapFile, 0, sizeof host.mapFile), std::memset(joiner.mapFile, 0, sizeof joiner.mapFile);
     host.localId = joiner.localId = 0;
     EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";
-    ASSERT_GE(s.turns[kHost].load(), kTurns);
-    ASSERT_GE(s.turns[kJoiner].load(), kTurns);
-    for (int t = 0; t < kTurns; ++t) ASSERT_EQ(s.sums[kHost][t], s.sums[kJoiner][t]) << "turn " << t + 1;
+    expectOneBattle();
+}
+
+// A co-op campaign: the host starts the first mission from the multiplayer
+// menu and waits; the partner joins from the session list; both share the
+// mission's side and play it alike.
+TEST_F(JoinWalk, ACoopPartnerJoinsTheHostsMissionAndBothPlayIt) {
+    play(COOP, turnsUnderSanitizers(300, 5));
+    const tShared& s = *shared;
+    expectRoad(kHost, {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CONNECTION, SCREEN_SESSIONS, SCREEN_MULTI,
+                       SCREEN_COOP_WAIT});
+    expectRoad(kJoiner, {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CONNECTION, SCREEN_SESSIONS});
+    EXPECT_EQ(s.sawDownload, 0) << "the campaign's maps come with the game";
+    tGameSetup host = s.setup[kHost], joiner = s.setup[kJoiner];
+    EXPECT_EQ(host.campaignTrack, 1);
+    EXPECT_STREQ(joiner.mapFile, host.mapFile);
+    ASSERT_EQ(host.slotCount, 2);
+    EXPECT_EQ(host.slots[0].mapPlayer, host.slots[1].mapPlayer) << "the two play one side";
+    EXPECT_EQ(joiner.hostId, host.hostId);
+    EXPECT_NE(joiner.localId, host.localId);
+    host.localId = joiner.localId = 0;
+    EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";
+    expectOneBattle();
 }
 
 }  // namespace joinwalk
