@@ -36,13 +36,27 @@ constexpr size_t kSavedTickAt = 380, kFromSaveAt = 384, kTrackAt = 385, kDifficu
 
 bool terminated(const char* text, size_t size) { return strnlen(text, size) < size; }
 
+constexpr char kSaveSuffix[] = ".SAV";
+
+// A host names its save as the player chose it or by its file's own name.
+bool endsWithSaveSuffix(const std::string& name) {
+    const size_t n = sizeof kSaveSuffix - 1;
+    return name.size() > n && plat::equalsIgnoringCase(name.substr(name.size() - n).c_str(), kSaveSuffix);
+}
+
+bool validReplySaveName(const char* name) {
+    std::string stem = name;
+    if (endsWithSaveSuffix(stem)) stem.resize(stem.size() - (sizeof kSaveSuffix - 1));
+    return isValidSaveName(stem.c_str());
+}
+
 const char* checkReply(const tJoinReply& r) {
     if (!terminated(r.mapName, sizeof r.mapName) || !terminated(r.saveName, sizeof r.saveName))
         return "a name does not end within its field";
     // The name becomes a file of the download folder: one plain name only.
     if (!plat::isPlainName(r.mapName) || !isValidMapName(r.mapName, nullptr))
         return "the map name is not a plain map name";
-    if (r.saveName[0] && !isValidSaveName(r.saveName)) return "the save name is not a plain name";
+    if (r.saveName[0] && !validReplySaveName(r.saveName)) return "the save name is not a plain name";
     if (r.fromSave > 1) return "the saved-game flag is out of range";
     if (r.campaignTrack > 3) return "the campaign track is out of range";
     if (r.aiDifficulty > 2) return "the difficulty is out of range";
@@ -50,6 +64,11 @@ const char* checkReply(const tJoinReply& r) {
 }
 
 }  // namespace
+
+std::string saveFileName(const char* saveName) {
+    const std::string name = saveName ? saveName : "";
+    return endsWithSaveSuffix(name) ? name : name + kSaveSuffix;
+}
 
 int decodeJoinReply(const uint8_t* data, int32_t length, tJoinReply& out, const char** why) {
     if (!data || length != kJoinReplyBytes) {
@@ -326,7 +345,7 @@ int32_t cRoomJoin::findMapFile(const uint8_t id[16]) {
 int32_t cRoomJoin::takeSavedGame(const tJoinReply& reply) {
     tSaveHeader header;
     if (!setup_.saveName[0] || files_.playerFolder.empty() ||
-        !readSaveHeader(plat::joinPath(files_.playerFolder, std::string(setup_.saveName) + ".SAV"), header))
+        !readSaveHeader(plat::joinPath(files_.playerFolder, saveFileName(setup_.saveName)), header))
         return JOIN_NO_SAVE;
     if (header.tick != reply.savedTick || std::memcmp(header.mapInfo.mapId, reply.mapId, 16) != 0)
         return JOIN_DIFFERS;

@@ -65,6 +65,9 @@ struct tJoinReply {
 // else 0 and `why` says what failed.
 int decodeJoinReply(const uint8_t* data, int32_t length, tJoinReply& out, const char** why = nullptr);
 void encodeJoinReply(const tJoinReply& reply, uint8_t out[kJoinReplyBytes]);
+// The file of a save the reply names (by the player's name for it, or by
+// the file's own name with its suffix).
+std::string saveFileName(const char* saveName);
 
 }  // namespace joinwire
 

@@ -29,6 +29,7 @@
 #include "app_test_support.h"
 #include "base/app_state.h"
 #include "battle/battle_loop.h"
+#include "battle/game_menu.h"
 #include "demo_copy.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
@@ -51,9 +52,13 @@ namespace joinwalk {
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kHost = 0, kJoiner = 1;
 // A new game through the room, or a co-op campaign mission.
-enum Scenario { NEW_GAME, COOP };
+// A new game through the room, a co-op campaign mission, or a saved game
+// resumed through its room.
+enum Scenario { NEW_GAME, COOP, SAVED_GAME };
 Scenario scenario = NEW_GAME;
 int turnsToPlay = 500;
+// The host quick-saves on this turn (0: never); every machine writes its copy.
+int saveAtTurn = 0;
 // Every time-out of the game and the transport runs this many times faster
 // than the wall clock (slower where the cores are busy or instrumented).
 const double kTimeScale = std::stod(simTimeScale("5"));
@@ -64,12 +69,15 @@ constexpr int kMaxTurns = 500;
 struct tShared {
     std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted
     std::atomic<int32_t> done[2]{};      // the machine has played its turns
-    std::atomic<int32_t> turns[2]{};
+    std::atomic<int32_t> turns[2]{};     // turns played (from the first one seen)
+    int32_t firstTurn[2] = {};
     int32_t screens[2][kMaxScreens] = {};
     int32_t screenCount[2] = {};
     uint32_t sums[2][kMaxTurns] = {};
     tGameSetup setup[2] = {};
     int32_t sawDownload = 0;            // the joiner's status showed the download
+    int32_t statusesSeen = 0;           // the joiner's join statuses, a bit each (what went wrong)
+    int32_t sessionsListed = 0;
     int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
     int32_t joinerSeesSelf = 0;         // ... and the joiner
     int32_t hostIds[2] = {};            // host id, local id of the room on each machine
@@ -181,7 +189,9 @@ void act(cMenu& m) {
             else joinerSessions(m);
             break;
         // A new game's map choice, or the first campaign's first mission.
-        case SCREEN_MULTI: press(scenario == COOP ? plat::DIK_1 : plat::DIK_K); break;
+        case SCREEN_MULTI:
+            press(scenario == COOP ? plat::DIK_1 : scenario == SAVED_GAME ? plat::DIK_L : plat::DIK_K);
+            break;
         case SCREEN_MISSIONS: press(plat::DIK_RETURN); break;
         case SCREEN_COOP_WAIT: publishSession(); break;
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
@@ -189,7 +199,9 @@ void act(cMenu& m) {
             mapBrowser->selectText("Duel");
             press(plat::DIK_RETURN);
             break;
+        case SCREEN_LOAD_MULTI: press(plat::DIK_RETURN); break;
         case SCREEN_ROOM_NEW:
+        case SCREEN_ROOM_SAVED:
             if (host) hostRoom(m);
             else joinerRoom(m);
             break;
@@ -205,7 +217,12 @@ void script(cMenu& m) {
         if (m.currentScreen != SCREEN_NONE && count < kMaxScreens) s.screens[me.self][count++] = m.currentScreen;
         me.passes = 0, me.acts = 0;
     }
-    if (me.self == kJoiner && roomLink.joinStatus() == 8) s.sawDownload = 1;
+    if (me.self == kJoiner && m.currentScreen == SCREEN_SESSIONS) {
+        const int32_t status = roomLink.joinStatus();
+        if (status == 8) s.sawDownload = 1;
+        if (status >= 0 && status < 31) s.statusesSeen |= 1 << status;
+        s.sessionsListed = std::max(s.sessionsListed, listBox->list.count());
+    }
     ++me.passes;
     if (me.clickDown) {
         plat::injectMouseButton(1, false);
@@ -223,13 +240,16 @@ void script(cMenu& m) {
 // leaves (the one that finishes first keeps serving the other).
 void recordTurn(int32_t turn) {
     tShared& s = *shared;
-    if (turn == 1) {
+    if (!s.firstTurn[me.self]) {
+        s.firstTurn[me.self] = turn;
         s.setup[me.self] = appState.gameSetup;
         s.hostIds[me.self] = appState.gameSetup.hostId;
     }
-    if (turn >= 1 && turn <= turnsToPlay) s.sums[me.self][turn - 1] = uint32_t(worldSyncHash());
-    s.turns[me.self] = turn;
-    if (turn >= turnsToPlay) s.done[me.self] = 1;
+    const int played = turn - s.firstTurn[me.self] + 1;
+    if (played >= 1 && played <= turnsToPlay) s.sums[me.self][played - 1] = uint32_t(worldSyncHash());
+    s.turns[me.self] = played;
+    if (me.self == kHost && played == saveAtTurn && gameMenuHooks.quickSave) gameMenuHooks.quickSave();
+    if (played >= turnsToPlay) s.done[me.self] = 1;
     if (s.done[0].load() && s.done[1].load()) {
         std::fflush(nullptr);
         _exit(0);
@@ -309,9 +329,11 @@ protected:
     }
 
     // Starts both machines and waits for them (ending them when they overrun).
-    void play(Scenario what, int turns) {
+    void play(Scenario what, int turns, int saveAt = 0) {
+        new (shared) tShared();
         scenario = what;
         turnsToPlay = turns;
+        saveAtTurn = saveAt;
         std::fflush(nullptr);
         Child children[2];
         children[kHost].pid = fork();
@@ -324,7 +346,8 @@ protected:
         const tShared& s = *shared;
         EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << "turns " << s.turns[kHost];
         EXPECT_EQ(children[kJoiner].status, 0)
-            << "joiner screens: " << screenList(kJoiner) << "turns " << s.turns[kJoiner];
+            << "joiner screens: " << screenList(kJoiner) << "turns " << s.turns[kJoiner] << ", join statuses 0x"
+            << std::hex << s.statusesSeen << std::dec << ", sessions listed " << s.sessionsListed;
     }
 
     // The screens machine m met begin with `head`.
@@ -392,6 +415,29 @@ TEST_F(JoinWalk, ACoopPartnerJoinsTheHostsMissionAndBothPlayIt) {
     EXPECT_NE(joiner.localId, host.localId);
     host.localId = joiner.localId = 0;
     EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";
+    expectOneBattle();
+}
+
+// A saved game resumed: the two machines play a new game and save it
+// through the turns; then the host offers the save from the saved-game list
+// (12) and its room (14), the joiner comes back under its saved name into
+// its own place, and both resume the battle where it was saved, alike.
+TEST_F(JoinWalk, ASavedGameResumesThroughItsRoomOnBothMachines) {
+    const int saveAt = 20;
+    play(NEW_GAME, saveAt + 10, saveAt);
+    ASSERT_TRUE(plat::fileExists(hostDir_.file("Players/Player/Quick save.SAV")));
+    ASSERT_TRUE(plat::fileExists(joinerDir_.file("Players/Guest/Quick save.SAV")));
+
+    play(SAVED_GAME, turnsUnderSanitizers(100, 5));
+    const tShared& s = *shared;
+    expectRoad(kHost, {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CONNECTION, SCREEN_SESSIONS, SCREEN_MULTI,
+                       SCREEN_LOAD_MULTI, SCREEN_ROOM_SAVED});
+    expectRoad(kJoiner, {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_CONNECTION, SCREEN_SESSIONS, SCREEN_ROOM_SAVED});
+    const tGameSetup &host = s.setup[kHost], &joiner = s.setup[kJoiner];
+    EXPECT_EQ(host.fromSave, 1);
+    EXPECT_EQ(joiner.fromSave, 1);
+    EXPECT_GT(s.firstTurn[kHost], saveAt) << "the battle goes on from the save";
+    EXPECT_EQ(s.firstTurn[kHost], s.firstTurn[kJoiner]);
     expectOneBattle();
 }
 

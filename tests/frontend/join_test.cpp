@@ -483,6 +483,18 @@ TEST_F(JoiningSaved, TheSaveMustBeHeldAtTheHostsTickOnTheHostsMap) {
     EXPECT_EQ(guestSetup.slotCount, 2);
     EXPECT_STREQ(guestSetup.slots[1].name, "Ana");
     EXPECT_STREQ(guestMap.fileName, "ARENA.MAP") << "the save's map summary";
+
+    // A host that loaded its save from the list names it by the file's own name.
+    for (const char* name : {"Evening.SAV", "Evening.sav"}) {
+        tJoinReply byFile = savedReply(600);
+        std::strcpy(byFile.saveName, name);
+        fromHost(encoded(byFile));
+        EXPECT_EQ(guest.joinHandshake(), JOIN_OK) << name;
+    }
+    tJoinReply twice = savedReply(600);
+    std::strcpy(twice.saveName, "Evening.SAV.SAV");
+    tJoinReply out;
+    EXPECT_EQ(decodeJoinReply(encoded(twice).data(), kJoinReplyBytes, out), 0) << "one suffix only";
 }
 
 TEST_F(JoiningSaved, ASavedGameWhoseMapIsMissingIsNotDownloaded) {
