@@ -21,29 +21,29 @@
 #include "net/protocol_transport.h"
 #include "save/save_header.h"
 
-// Room messages that joining, the co-op start and the ready exchange speak.
-// The game room's own table messages travel between the same machines.
+// Room messages that joining, the co-op start and the ready exchange speak:
+// the game room's own codes and lengths, under the names this code uses.
 namespace joinwire {
 
 enum : int32_t {
-    SETTINGS = -256,
-    JOIN_REPLY = -257,
-    JOIN_REQUEST = -258,
-    TABLE_JOINED = -259,
-    TABLE = -260,
-    TABLE_REQUEST = -261,
-    ROOM_FULL = -263,
-    READY = -271,
-    GO = -272,
-    COOP_REQUEST = -273,
-    COOP_START = -274,
-    NAME_TAKEN = -275,
+    SETTINGS = ROOMMSG_SETTINGS,
+    JOIN_REPLY = ROOMMSG_JOIN_REPLY,
+    JOIN_REQUEST = ROOMMSG_JOIN_REQUEST,
+    TABLE_JOINED = ROOMMSG_TABLE_JOINED,
+    TABLE = ROOMMSG_TABLE,
+    TABLE_REQUEST = ROOMMSG_TABLE_REQUEST,
+    ROOM_FULL = ROOMMSG_ROOM_FULL,
+    READY = ROOMMSG_READY,
+    GO = ROOMMSG_GO,
+    COOP_REQUEST = ROOMMSG_COOP_REQUEST,
+    COOP_START = ROOMMSG_COOP_START,
+    NAME_TAKEN = ROOMMSG_NAME_TAKEN,
 };
 
-constexpr int32_t kSettingsBytes = 1072;
-constexpr int32_t kJoinReplyBytes = 387;
-constexpr int32_t kTableBytes = 110;
-constexpr int32_t kCoopStartBytes = 13;
+constexpr int32_t kSettingsBytes = kRoomSettingsBytes;
+constexpr int32_t kJoinReplyBytes = kRoomJoinReplyBytes;
+constexpr int32_t kTableBytes = kRoomTableBytes;
+constexpr int32_t kCoopStartBytes = kRoomCoopStartBytes;
 constexpr int32_t kCodeBytes = 4;
 
 // The host's answer to a new player: what the game is played on.
