@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "frontend/connections.h"
 #include "map_writer.h"
 #include "net/file_transfer.h"
 #include "platform/clock.h"
@@ -730,6 +732,41 @@ TEST_F(ReadyExchange, SinglePlayerHasNoExchangeAndTheResultsScreenRestoresTheIds
     guest.restoreIds();
     EXPECT_EQ(guest.hostId, 3);
     EXPECT_EQ(guest.localId, 4);
+}
+
+// --- the session screens' road to the menu's room ------------------------------------
+
+// What the session screens see of a join through roomLink: the thread's own
+// result once it has ended, and no screen's write over it while it runs.
+TEST(MenuRoomLink, TheScreensSeeTheThreadsOwnResultAndTheRoomsMap) {
+    const tRoomLink link = joinRoomLink();
+    EXPECT_EQ(link.joinStatus(), JOIN_NONE) << "no menu, no room";
+    EXPECT_EQ(link.startClose(), 1) << "without a room the session closes at once";
+    EXPECT_EQ(link.closePollCallback(), 3);
+
+    cGameRoom room;
+    gameRoom = &room;
+    room.joinThread = 1;  // a join thread at work
+    room.joinStatus = JOIN_DOWNLOADING;
+    link.setJoinStatus(JOIN_NONE);
+    EXPECT_EQ(link.joinStatus(), JOIN_DOWNLOADING) << "the screen's reset waits for the thread";
+    room.joinStatus = JOIN_CANCELLED;  // the thread's result, written just before its handle clears
+    EXPECT_EQ(link.joinStatus(), JOIN_RUNNING) << "a result counts once the thread has ended";
+    room.joinThread = 0;
+    EXPECT_EQ(link.joinStatus(), JOIN_CANCELLED);
+    link.setJoinStatus(JOIN_NONE);
+    EXPECT_EQ(link.joinStatus(), JOIN_NONE);
+
+    std::snprintf(room.map.title, sizeof room.map.title, "Isles");
+    room.map.humanCount = 3;
+    room.playIntro = 1;
+    link.takeMapSummary();
+    EXPECT_STREQ(appState.mapInfo.title, "Isles") << "the joined room's map is the menu's";
+    EXPECT_EQ(appState.mapInfo.humanCount, 3);
+    EXPECT_EQ(link.playIntro(), 1);
+    releaseMenuRoomJoin();
+    gameRoom = nullptr;
+    appState.mapInfo = tMapInfo{};
 }
 
 }  // namespace
