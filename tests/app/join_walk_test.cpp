@@ -60,8 +60,10 @@ int turnsToPlay = 500;
 // The host quick-saves on this turn (0: never); every machine writes its copy.
 int saveAtTurn = 0;
 // Every time-out of the game and the transport runs this many times faster
-// than the wall clock (slower where the cores are busy or instrumented).
-const double kTimeScale = std::stod(simTimeScale("5"));
+// than the wall clock; less so where every turn costs more (instrumented
+// code, cores busy with other work), so that a slow machine is not taken
+// for a silent one.
+const double kTimeScale = kSimSanitized ? 2.0 : simMachineBusy() ? 4.0 : 5.0;
 constexpr int kMaxScreens = 64;
 constexpr int kMaxTurns = 500;
 
