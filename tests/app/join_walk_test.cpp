@@ -344,7 +344,7 @@ protected:
         if (children[kJoiner].pid == 0) machine(kJoiner, joinerDir_.path());
         ASSERT_GT(children[kHost].pid, 0);
         ASSERT_GT(children[kJoiner].pid, 0);
-        awaitBoth(children, 150);
+        awaitBoth(children, kSimSanitized ? 400 : 150);
         const tShared& s = *shared;
         EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << "turns " << s.turns[kHost];
         EXPECT_EQ(children[kJoiner].status, 0)
