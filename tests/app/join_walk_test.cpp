@@ -82,7 +82,6 @@ struct tShared {
     int32_t sessionsListed = 0;
     int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
     int32_t joinerSeesSelf = 0;         // ... and the joiner
-    int32_t hostIds[2] = {};            // host id, local id of the room on each machine
 };
 tShared* shared = nullptr;
 
@@ -163,7 +162,6 @@ void hostRoom(cMenu&) {
 void joinerRoom(cMenu&) {
     shared->joinerSeesHost = gameRoom->findPlayer(gameRoom->hostId, nullptr, nullptr);
     shared->joinerSeesSelf = gameRoom->findPlayer(gameRoom->localId, nullptr, nullptr);
-    shared->hostIds[kJoiner] = gameRoom->hostId;
     markReady();
 }
 
@@ -245,7 +243,6 @@ void recordTurn(int32_t turn) {
     if (!s.firstTurn[me.self]) {
         s.firstTurn[me.self] = turn;
         s.setup[me.self] = appState.gameSetup;
-        s.hostIds[me.self] = appState.gameSetup.hostId;
     }
     const int played = turn - s.firstTurn[me.self] + 1;
     if (played >= 1 && played <= turnsToPlay) s.sums[me.self][played - 1] = uint32_t(worldSyncHash());
