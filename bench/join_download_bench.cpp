@@ -171,7 +171,9 @@ void BM_JoinDownload(benchmark::State& state) {
         cLanRoomSession session(guestLan);
         tGameSetup setup{};
         tMapInfo mapInfo{};
-        cRoomJoin room(session, tJoinFiles{}, setup, mapInfo, wallTicks);
+        cGameRoom gameRoom;
+        int32_t isHost = 0;
+        cRoomJoin room(session, tJoinFiles{}, gameRoom, setup, mapInfo, isHost, wallTicks);
         tJoinFiles files;
         files.mapsFolder = guestMaps;
         room.setFiles(files);

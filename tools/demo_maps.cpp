@@ -5,6 +5,7 @@
 #include "demo_market_battle.h"
 #include "demo_abilities_battle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -278,6 +279,13 @@ std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
             {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()},
             {"Market.MAP", marketBattleMap()}, {"Abilities.MAP", abilitiesMap()}};
     maps.push_back({"Frontier.MAP", frontierMap()});
+    // Machines match maps by id, never by name: each map has an id of its own
+    // ('D', then its name), so a joiner that lacks one cannot mistake another for it.
+    for (auto& [name, parts] : maps) {
+        std::memset(parts.header.mapId, 0, sizeof parts.header.mapId);
+        parts.header.mapId[0] = 'D';
+        std::memcpy(parts.header.mapId + 1, name.data(), std::min(name.size(), sizeof parts.header.mapId - 1));
+    }
     return maps;
 }
 

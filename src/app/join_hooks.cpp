@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/configuration.h"
 #include "base/app_state.h"
+#include "frontend/connections.h"
 #include "frontend/join.h"
 #include "frontend/menu.h"
 #include "net/ravix_client_lib.h"
@@ -45,4 +46,6 @@ tJoinFiles joinFiles() {
 void installJoinHooks() {
     menuHooks.onlineRequestPending = onlineRequestPending;
     joinHooks.files = joinFiles;
+    // The session screens join, close and wait through the menu's room.
+    roomLink = joinRoomLink();
 }

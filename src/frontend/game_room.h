@@ -166,6 +166,7 @@ public:
         int32_t id;
         uint8_t ready;
     } readyTable[16] = {};
+    int32_t readyCount = 0;
     tMapInfo map = {};
     uint8_t sendBuffer[kRoomSendBytes] = {};
     char password[17] = {};

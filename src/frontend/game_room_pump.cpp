@@ -129,6 +129,9 @@ void cGameRoom::playerCreated(int32_t id, bool saved) {
         events |= ROOMEV_CHANGED;
         return;
     }
+    // The notice may come before the table of the pump's start knew the
+    // player: its name is looked up in the session's table as it is now.
+    playerCount();
     if (!isNameUnique(id)) sendCode(id, ROOMMSG_NAME_TAKEN);
     else sendJoinReply(id, saved);
 }

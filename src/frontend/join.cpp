@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
@@ -35,13 +36,27 @@ constexpr size_t kSavedTickAt = 380, kFromSaveAt = 384, kTrackAt = 385, kDifficu
 
 bool terminated(const char* text, size_t size) { return strnlen(text, size) < size; }
 
+constexpr char kSaveSuffix[] = ".SAV";
+
+// A host names its save as the player chose it or by its file's own name.
+bool endsWithSaveSuffix(const std::string& name) {
+    const size_t n = sizeof kSaveSuffix - 1;
+    return name.size() > n && plat::equalsIgnoringCase(name.substr(name.size() - n).c_str(), kSaveSuffix);
+}
+
+bool validReplySaveName(const char* name) {
+    std::string stem = name;
+    if (endsWithSaveSuffix(stem)) stem.resize(stem.size() - (sizeof kSaveSuffix - 1));
+    return isValidSaveName(stem.c_str());
+}
+
 const char* checkReply(const tJoinReply& r) {
     if (!terminated(r.mapName, sizeof r.mapName) || !terminated(r.saveName, sizeof r.saveName))
         return "a name does not end within its field";
     // The name becomes a file of the download folder: one plain name only.
     if (!plat::isPlainName(r.mapName) || !isValidMapName(r.mapName, nullptr))
         return "the map name is not a plain map name";
-    if (r.saveName[0] && !isValidSaveName(r.saveName)) return "the save name is not a plain name";
+    if (r.saveName[0] && !validReplySaveName(r.saveName)) return "the save name is not a plain name";
     if (r.fromSave > 1) return "the saved-game flag is out of range";
     if (r.campaignTrack > 3) return "the campaign track is out of range";
     if (r.aiDifficulty > 2) return "the difficulty is out of range";
@@ -49,6 +64,11 @@ const char* checkReply(const tJoinReply& r) {
 }
 
 }  // namespace
+
+std::string saveFileName(const char* saveName) {
+    const std::string name = saveName ? saveName : "";
+    return endsWithSaveSuffix(name) ? name : name + kSaveSuffix;
+}
 
 int decodeJoinReply(const uint8_t* data, int32_t length, tJoinReply& out, const char** why) {
     if (!data || length != kJoinReplyBytes) {
@@ -136,8 +156,35 @@ int32_t joinTimerTicks() { return timerLib ? timerLib->getTicks() : int32_t(plat
 
 // --- the room's side of it ----------------------------------------------------------
 
-cRoomJoin::cRoomJoin(cRoomSession& session, tJoinFiles files, tGameSetup& setup, tMapInfo& mapInfo, tJoinClock clock)
-    : session_(session), files_(std::move(files)), setup_(setup), mapInfo_(mapInfo), clock_(clock) {}
+cRoomJoin::cRoomJoin(cRoomSession& session, tJoinFiles files, cGameRoom& gameRoom, tGameSetup& setup, tMapInfo& mapInfo,
+                     int32_t& hostFlag, tJoinClock clock)
+    : room(gameRoom),
+      joinThreadHandle(gameRoom.joinThread),
+      closeThreadHandle(gameRoom.closeThread),
+      joinStatus(gameRoom.joinStatus),
+      closeStatus(gameRoom.closeStatus),
+      joinStop(gameRoom.joinStop),
+      downloadPercent(gameRoom.downloadPercent),
+      joinPassword(gameRoom.joinPassword),
+      sessionId(gameRoom.sessionId),
+      localId(gameRoom.localId),
+      hostId(gameRoom.hostId),
+      isHost(hostFlag),
+      gameType(gameRoom.gameType),
+      pauseRule(gameRoom.pauseRule),
+      playIntro(gameRoom.playIntro),
+      lastReadySend(gameRoom.lastReadySend),
+      records(gameRoom.records),
+      mapSummary(gameRoom.map),
+      players(gameRoom.players),
+      playerCount(gameRoom.playerCount_),
+      readyTable(gameRoom.readyTable),
+      readyCount(gameRoom.readyCount),
+      session_(session),
+      files_(std::move(files)),
+      setup_(setup),
+      mapInfo_(mapInfo),
+      clock_(clock) {}
 
 cRoomJoin::~cRoomJoin() {
     joinStop = 1;
@@ -202,7 +249,7 @@ int cRoomJoin::startJoin(const uint8_t id[16], const char* password) {
     std::snprintf(joinPassword, sizeof joinPassword, "%s", password ? password : "");
     joinStatus = JOIN_RUNNING;
     joinStop = 0;
-    eventFlags = 0;
+    room.events = 0;
     setup_.peerCount = 0;
     std::memset(setup_.peerIds, 0, sizeof setup_.peerIds);
     joinThreadHandle = 1;
@@ -298,7 +345,7 @@ int32_t cRoomJoin::findMapFile(const uint8_t id[16]) {
 int32_t cRoomJoin::takeSavedGame(const tJoinReply& reply) {
     tSaveHeader header;
     if (!setup_.saveName[0] || files_.playerFolder.empty() ||
-        !readSaveHeader(plat::joinPath(files_.playerFolder, std::string(setup_.saveName) + ".SAV"), header))
+        !readSaveHeader(plat::joinPath(files_.playerFolder, saveFileName(setup_.saveName)), header))
         return JOIN_NO_SAVE;
     if (header.tick != reply.savedTick || std::memcmp(header.mapInfo.mapId, reply.mapId, 16) != 0)
         return JOIN_DIFFERS;
@@ -370,9 +417,9 @@ int32_t cRoomJoin::downloadMap(const char* name) {
 // Records past the map's count come zeroed: no player has id 0.
 bool cRoomJoin::tableIsKnown() {
     refreshPlayers();
-    auto known = [&](uint8_t state, int32_t id) { return state != POS_TAKEN || id == 0 || inSession(id); };
-    for (const joinwire::tRoomRecord& r : records)
-        if (!known(r.state0, r.id0) || !known(r.state1, r.id1)) return false;
+    for (const tRoomRecord& r : records)
+        for (const tRoomPosition& p : r.pos)
+            if (p.state == ROOMPOS_TAKEN && p.id != 0 && !inSession(p.id)) return false;
     return true;
 }
 
@@ -646,31 +693,42 @@ void cRoomJoin::restoreIds() {
     localId = setup_.localId;
 }
 
-// --- the menu's room and close box -----------------------------------------------------
+// --- the menu's room --------------------------------------------------------------------
 
-cRoomJoin& menuRoomJoin() {
-    static cCommunicationSession session;
-    static cRoomJoin room(session, tJoinFiles{}, appState.gameSetup, appState.mapInfo);
-    roomJoin = &room;
-    // A running join thread reads them.
-    if (room.joinThreadHandle.load()) return room;
-    if (hookInstalled(joinHooks.files, "join.files")) room.setFiles(joinHooks.files());
-    room.playerName = appState.playerName;
+namespace {
+
+cCommunicationSession menuSession;
+std::unique_ptr<cRoomJoin> menuJoin;
+
+}  // namespace
+
+cRoomJoin* menuRoomJoin() {
+    if (!gameRoom) return nullptr;
+    if (!menuJoin || &menuJoin->room != gameRoom) {
+        menuJoin.reset();
+        menuJoin = std::make_unique<cRoomJoin>(menuSession, tJoinFiles{}, *gameRoom, appState.gameSetup,
+                                               appState.mapInfo, appState.isHost);
+        roomJoin = menuJoin.get();
+    }
+    cRoomJoin& room = *menuJoin;
+    // A running join thread reads the name.
+    if (!room.joinThreadHandle.load()) room.playerName = appState.playerName;
+    return &room;
+}
+
+cRoomJoin* menuRoomJoinWithFiles() {
+    cRoomJoin* room = menuRoomJoin();
+    if (!room || room->joinThreadHandle.load()) return room;
+    if (hookInstalled(joinHooks.files, "join.files")) room->setFiles(joinHooks.files());
     return room;
 }
 
-void closeSessionInBox(cMenu& m) {
-    cRoomJoin& room = menuRoomJoin();
-    room.startClose();
-    m.boxMode = 4;
-    if (m.messageBox(menuText(153), 6, closePollCallback) == 10 && errorReporter)
-        errorReporter->fatal(strings ? (*strings)[155] : "", "the close thread cannot start");
-    m.closePending = 0;
+void releaseMenuRoomJoin() {
+    // Its threads end (and are waited for) before the room goes.
+    menuJoin.reset();
 }
 
 // --- the menu's poll callbacks --------------------------------------------------------
-
-
 
 int32_t closePollCallback() {
     if (!roomJoin) return -1;

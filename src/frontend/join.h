@@ -16,51 +16,35 @@
 
 #include "base/game_setup.h"
 #include "base/map_info.h"
+#include "frontend/game_room.h"
 #include "net/communication_lib.h"
 #include "net/protocol_transport.h"
 #include "save/save_header.h"
 
-// Room messages that joining, the co-op start and the ready exchange speak.
-// The game room's own table messages travel between the same machines.
+// Room messages that joining, the co-op start and the ready exchange speak:
+// the game room's own codes and lengths, under the names this code uses.
 namespace joinwire {
 
 enum : int32_t {
-    SETTINGS = -256,
-    JOIN_REPLY = -257,
-    JOIN_REQUEST = -258,
-    TABLE_JOINED = -259,
-    TABLE = -260,
-    TABLE_REQUEST = -261,
-    ROOM_FULL = -263,
-    READY = -271,
-    GO = -272,
-    COOP_REQUEST = -273,
-    COOP_START = -274,
-    NAME_TAKEN = -275,
+    SETTINGS = ROOMMSG_SETTINGS,
+    JOIN_REPLY = ROOMMSG_JOIN_REPLY,
+    JOIN_REQUEST = ROOMMSG_JOIN_REQUEST,
+    TABLE_JOINED = ROOMMSG_TABLE_JOINED,
+    TABLE = ROOMMSG_TABLE,
+    TABLE_REQUEST = ROOMMSG_TABLE_REQUEST,
+    ROOM_FULL = ROOMMSG_ROOM_FULL,
+    READY = ROOMMSG_READY,
+    GO = ROOMMSG_GO,
+    COOP_REQUEST = ROOMMSG_COOP_REQUEST,
+    COOP_START = ROOMMSG_COOP_START,
+    NAME_TAKEN = ROOMMSG_NAME_TAKEN,
 };
 
-constexpr int32_t kSettingsBytes = 1072;
-constexpr int32_t kJoinReplyBytes = 387;
-constexpr int32_t kTableBytes = 110;
-constexpr int32_t kCoopStartBytes = 13;
+constexpr int32_t kSettingsBytes = kRoomSettingsBytes;
+constexpr int32_t kJoinReplyBytes = kRoomJoinReplyBytes;
+constexpr int32_t kTableBytes = kRoomTableBytes;
+constexpr int32_t kCoopStartBytes = kRoomCoopStartBytes;
 constexpr int32_t kCodeBytes = 4;
-constexpr int kRoomRecords = 8;
-
-// Position states of a room record.
-enum : uint8_t { POS_TAKEN = 0, POS_OPEN = 1, POS_CLOSED = 2, POS_COMPUTER = 3 };
-
-#pragma pack(push, 1)
-struct tRoomRecord {
-    uint8_t side;
-    int32_t id0;
-    uint8_t state0;
-    uint8_t ready0;
-    int32_t id1;
-    uint8_t state1;
-    uint8_t ready1;
-};
-#pragma pack(pop)
-static_assert(sizeof(tRoomRecord) == 13);
 
 // The host's answer to a new player: what the game is played on.
 struct tJoinReply {
@@ -81,6 +65,9 @@ struct tJoinReply {
 // else 0 and `why` says what failed.
 int decodeJoinReply(const uint8_t* data, int32_t length, tJoinReply& out, const char** why = nullptr);
 void encodeJoinReply(const tJoinReply& reply, uint8_t out[kJoinReplyBytes]);
+// The file of a save the reply names (by the player's name for it, or by
+// the file's own name with its suffix).
+std::string saveFileName(const char* saveName);
 
 }  // namespace joinwire
 
@@ -177,8 +164,8 @@ int32_t joinTimerTicks();
 
 class cRoomJoin {
 public:
-    cRoomJoin(cRoomSession& session, tJoinFiles files, tGameSetup& setup, tMapInfo& mapInfo,
-              tJoinClock clock = joinTimerTicks);
+    cRoomJoin(cRoomSession& session, tJoinFiles files, cGameRoom& room, tGameSetup& setup, tMapInfo& mapInfo,
+              int32_t& isHost, tJoinClock clock = joinTimerTicks);
     ~cRoomJoin();
     cRoomJoin(const cRoomJoin&) = delete;
     cRoomJoin& operator=(const cRoomJoin&) = delete;
@@ -219,37 +206,34 @@ public:
     void dropFromReady(int32_t id);
     void restoreIds();
 
+    // The room these operations work on: its table, map summary, ids and
+    // thread fields are the game room's own (one copy, the room's).
+    cGameRoom& room;
     // Shared with the main thread.
-    std::atomic<int32_t> joinThreadHandle{0};
-    std::atomic<int32_t> closeThreadHandle{0};
-    std::atomic<int32_t> joinStatus{JOIN_NONE};
-    std::atomic<int32_t> closeStatus{CLOSE_NONE};
-    std::atomic<int32_t> joinStop{0};
-    std::atomic<int32_t> downloadPercent{0};
+    std::atomic<int32_t>& joinThreadHandle;
+    std::atomic<int32_t>& closeThreadHandle;
+    std::atomic<int32_t>& joinStatus;
+    std::atomic<int32_t>& closeStatus;
+    std::atomic<int32_t>& joinStop;
+    std::atomic<int32_t>& downloadPercent;
 
-    // The room's state that these operations read and write (the game room
-    // keeps the rest of its table beside it).
     std::string playerName;
-    char joinPassword[16] = {};
-    uint8_t sessionId[16] = {};
-    int32_t localId = 0;
-    int32_t hostId = 0;
-    int32_t isHost = 0;
-    int32_t gameType = 0;
-    int32_t pauseRule = 0;
-    int32_t eventFlags = 0;
-    int32_t playIntro = 0;
-    int32_t lastReadySend = 0;
-    joinwire::tRoomRecord records[joinwire::kRoomRecords] = {};
-    tMapInfo mapSummary = {};
-    tPlayerEntry players[kMaxPlayerEntries] = {};
-    int32_t playerCount = 0;
-    struct tReadyEntry {
-        int32_t id;
-        uint8_t ready;
-    };
-    tReadyEntry readyTable[kReadyEntries] = {};
-    int32_t readyCount = 0;
+    char (&joinPassword)[17];
+    uint8_t (&sessionId)[16];
+    int32_t& localId;
+    int32_t& hostId;
+    // Whether this machine hosts (the application's flag in the game).
+    int32_t& isHost;
+    int32_t& gameType;
+    int32_t& pauseRule;
+    int32_t& playIntro;
+    int32_t& lastReadySend;
+    tRoomRecord (&records)[kRoomRecords];
+    tMapInfo& mapSummary;
+    tPlayerEntry (&players)[kRoomPlayers];
+    int32_t& playerCount;
+    cGameRoom::tReady (&readyTable)[kReadyEntries];
+    int32_t& readyCount;
 
 private:
     struct tMessage {
@@ -295,13 +279,15 @@ int32_t roomPollCallback();
 int32_t closePollCallback();
 // The room whose close closePollCallback follows (the menu's).
 extern cRoomJoin* roomJoin;
-// The menu's room work over the communication library, made on first use;
-// each call takes the current player's folders.
-cRoomJoin& menuRoomJoin();
-
-class cMenu;
-// Closes the session on the close thread while a box without Cancel (menu
-// string 153) waits for it; a thread that cannot start is fatal (string 155).
-// The connections' closeConnection adds leaving the online game and a fresh
-// communication library to this.
-void closeSessionInBox(cMenu& m);
+// The menu's room work over the communication library on the menu's game
+// room, made on first use (null while the menu has no room).
+cRoomJoin* menuRoomJoin();
+// The same with the current player's folders and campaign records, which a
+// join and the co-op start read.
+cRoomJoin* menuRoomJoinWithFiles();
+// Ends it with the menu's room (its threads are waited for).
+void releaseMenuRoomJoin();
+// What the menu's screens drive: the join, the close and the co-op wait of
+// the menu's room (installed into roomLink at start-up).
+struct tRoomLink;
+tRoomLink joinRoomLink();

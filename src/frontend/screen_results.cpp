@@ -8,6 +8,8 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/connections.h"
 #include "frontend/credits.h"
+#include "frontend/game_room.h"
+#include "frontend/join.h"
 #include "frontend/scroll_text.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
@@ -23,6 +25,9 @@ constexpr int kBriefingReplay = 127, kBriefingStart = 128, kBriefingBack = 129;
 void enterResults(cMenu& m) {
     m.enableHotspots(174, 174);
     m.disableHotspots(166, 173);
+    // The battle may have changed the ids and who hosts now.
+    if (!appState.gameSetup.singlePlayer)
+        if (cRoomJoin* join = menuRoomJoin()) join->restoreIds(), join->electHost();
     // A lost campaign mission is played again.
     if (appState.gameSetup.campaignTrack && appState.battleResult[0] == 1)
         std::snprintf(appState.nextMapName, sizeof appState.nextMapName, "%.*s", 127, appState.gameSetup.mapFile);
@@ -63,11 +68,26 @@ void enterBriefing(cMenu& m) {
     // Without a briefing the scroll area says so.
     if (briefingText) briefingText->init({px(146), py(146), px(147), py(147)}, kBriefingColour, 2);
     m.wrapText(appState.mapInfo.description, 1, 0, px(145) - 12, 7);
+    // The players of a multiplayer game say again that they are ready.
+    if (!appState.gameSetup.singlePlayer)
+        if (cRoomJoin* join = menuRoomJoin()) join->resetReadyTable();
 }
 
 void leaveBriefing(cMenu& m) {
     m.disableHotspots(kBriefingReplay, kBriefingBack);
     if (briefingText) briefingText->release();
+}
+
+void enterBattle(cMenu& m) {
+    appState.appMode = APP_MODE_BATTLE;
+    appState.startScreen = SCREEN_RESULTS;
+    m.changeScreen(SCREEN_LEAVE);
+}
+
+// Everyone is ready: the battle runs with the ids the room settled.
+void enterBattleFromRoom(cMenu& m) {
+    if (gameRoom) appState.gameSetup.hostId = gameRoom->hostId, appState.gameSetup.localId = gameRoom->localId;
+    enterBattle(m);
 }
 
 // Start: the voice falls silent and replay and start grey out at once, so
@@ -77,12 +97,14 @@ void startFromBriefing(cMenu& m) {
     m.setHotspotState(kBriefingReplay, HOT_UNAVAILABLE);
     m.setHotspotState(kBriefingStart, HOT_UNAVAILABLE);
     if (groupBoxes) groupBoxes[0].markDirty();
-    // Alone the player hosts the game. A multiplayer game keeps the ids its
-    // room gave; waiting until every player is ready comes with the room.
-    if (appState.gameSetup.singlePlayer) appState.gameSetup.hostId = appState.gameSetup.localId = 0;
-    appState.appMode = APP_MODE_BATTLE;
-    appState.startScreen = SCREEN_RESULTS;
-    m.changeScreen(SCREEN_LEAVE);
+    // Alone the player hosts the game; together the battle begins once
+    // every player has said so.
+    if (appState.gameSetup.singlePlayer) {
+        appState.gameSetup.hostId = appState.gameSetup.localId = 0;
+        return enterBattle(m);
+    }
+    cRoomJoin* join = menuRoomJoin();
+    if (!join || join->declareReady() == READY_GO) enterBattleFromRoom(m);
 }
 
 // Back: alone, to the campaign's mission list or the single-player menu;
@@ -95,11 +117,38 @@ int32_t briefingBackScreen() {
     return settings && settings->connectionKind == CONNECTION_MODEM ? SCREEN_CONNECTION : SCREEN_SESSIONS;
 }
 
+// A multiplayer game left from the briefing: a lobby's or a modem's
+// connection closes, any other leaves its session.
+void leaveBriefingGame(cMenu& m) {
+    const int32_t to = briefingBackScreen();
+    if (to == SCREEN_SESSIONS) leaveSession(m, 0);
+    else closeConnection(m, 0);
+    m.changeScreen(to);
+}
+
+// The ready exchange of a multiplayer game; true when the screen changed.
+bool briefingRoomPoll(cMenu& m) {
+    cRoomJoin* join = appState.gameSetup.singlePlayer ? nullptr : menuRoomJoin();
+    if (!join) return false;
+    const int32_t answer = join->pumpReady();
+    if (answer == READY_GO) {
+        enterBattleFromRoom(m);
+        return true;
+    }
+    if (answer != READY_HOST_GONE && answer != READY_TOO_FEW) return false;
+    m.messageBox(menuText(answer == READY_HOST_GONE ? 60 : 148), 3, nullptr);
+    leaveBriefingGame(m);
+    return true;
+}
+
 void runBriefing(cMenu& m) {
     const int n = m.hotspotEvent.hotspot;
     if (n == kBriefingStart) return startFromBriefing(m);
-    if (n == kBriefingBack) return m.changeScreen(briefingBackScreen());
-    if (!briefingText) return;
+    if (n == kBriefingBack) {
+        if (appState.gameSetup.singlePlayer) return m.changeScreen(briefingBackScreen());
+        return leaveBriefingGame(m);
+    }
+    if (briefingRoomPoll(m) || !briefingText) return;
     if (n == kBriefingReplay) briefingText->start();
     briefingText->step();
 }

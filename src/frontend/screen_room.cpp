@@ -10,6 +10,7 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/connections.h"
 #include "frontend/game_room.h"
+#include "frontend/join.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/text_log.h"
@@ -438,6 +439,7 @@ void createGameRoom() {
 void destroyGameRoom() {
     chatOpen = false;
     roomscreen::chatLog.release();
+    releaseMenuRoomJoin();
     delete gameRoom, gameRoom = nullptr;
 }
 

@@ -817,8 +817,8 @@ protected:
                     press(plat::DIK_1);
                 }
                 break;
-            // Nobody joins: the wait gives up and the way back leads home.
-            case SCREEN_SESSIONS: case SCREEN_CONNECTION: press(plat::DIK_ESCAPE); break;
+            // Nobody joins: the host gives up the wait and the way back leads home.
+            case SCREEN_COOP_WAIT: case SCREEN_SESSIONS: case SCREEN_CONNECTION: press(plat::DIK_ESCAPE); break;
             default: break;
         }
     }

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/configuration.h"
 #include "app/load_lib.h"
+#include "frontend/connections.h"
 #include "frontend/menu.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
@@ -272,6 +273,25 @@ TEST_F(StartupTest, TheRunningGameTellsTheMenuWhetherAnOnlineRequestIsPending) {
     ASSERT_NE(menuHooks.onlineRequestPending, nullptr);
     EXPECT_FALSE(menuHooks.onlineRequestPending()) << "nothing asked yet";
     finish();
+}
+
+TEST_F(StartupTest, TheSessionScreensJoinAndCloseThroughTheRoom) {
+    roomLink = unbuiltRoomLink();
+    const tRoomLink standIn = roomLink;
+    ASSERT_EQ(initApplication(), 1);
+    EXPECT_NE(roomLink.startJoin, standIn.startJoin) << "a join starts the room's join thread";
+    EXPECT_NE(roomLink.joinStatus, standIn.joinStatus);
+    EXPECT_NE(roomLink.startClose, standIn.startClose) << "a close runs on the room's close thread";
+    EXPECT_NE(roomLink.closePollCallback, standIn.closePollCallback);
+    EXPECT_NE(roomLink.pumpCoopWait, standIn.pumpCoopWait);
+    EXPECT_NE(roomLink.takeMapSummary, standIn.takeMapSummary);
+    // Without a menu there is no room: nothing joins, nothing hangs.
+    roomLink.startJoin(nullptr, nullptr);
+    EXPECT_EQ(roomLink.joinStatus(), -1);
+    EXPECT_EQ(roomLink.startClose(), 1);
+    EXPECT_EQ(roomLink.closePollCallback(), 3) << "closed at once";
+    finish();
+    roomLink = unbuiltRoomLink();
 }
 
 TEST_F(StartupTest, TheRunningGameHostsTheCoopCampaignsRoom) {

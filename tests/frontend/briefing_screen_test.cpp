@@ -16,6 +16,7 @@
 #include "engine/hotspot_lib.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
+#include "frontend/connections.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/scroll_text.h"
@@ -29,6 +30,13 @@ namespace {
 constexpr int kReplay = 127, kStart = 128, kBack = 129;
 
 tPlayerSettings settings{};
+
+// Leaving a multiplayer game from the briefing starts the communication
+// library afresh: here there is none to start.
+class QuietNetwork final : public cMenuNetwork {
+public:
+    int reinitialise() override { return 1; }
+};
 
 class BriefingScreen : public testing::Test {
 protected:
@@ -50,6 +58,8 @@ protected:
         startSound();
         savedHooks = menuHooks;
         menuHooks.playerSettings = [] { return &settings; };
+        savedNetwork = menuNetwork;
+        menuNetwork = &network;
         settings = {};
         std::memset(&appState.gameSetup, 0, sizeof appState.gameSetup);
         std::memset(&appState.mapInfo, 0, sizeof appState.mapInfo);
@@ -62,6 +72,7 @@ protected:
     void TearDown() override {
         m.changeScreen(SCREEN_NONE);
         menuHooks = savedHooks;
+        menuNetwork = savedNetwork;
         manager.release();
         sound.shutdown();
         soundManager = nullptr;
@@ -104,6 +115,8 @@ protected:
     cSoundManager manager;
     tSoundManagerHooks savedSoundHooks;
     tMenuHooks savedHooks;
+    QuietNetwork network;
+    cMenuNetwork* savedNetwork = nullptr;
     cMenu m;
 };
 

@@ -167,6 +167,17 @@ TEST_F(GameRoom, ANewPlayerWithATakenNameGetsNameTakenAndNoReply) {
     EXPECT_EQ(reply[384], 0) << "a new game";
 }
 
+TEST_F(GameRoom, APlayerTheTableLearnsWithItsArrivalNoticeGetsTheReply) {
+    hostNew(roomMap(2, 2));
+    tPlayerEntry bea{};
+    std::snprintf(bea.name, sizeof bea.name, "Bea");
+    bea.id = 2;
+    session.arriving.push_back(bea);
+    session.notice(TRANSPORT_PLAYER_CREATED, 2, "Bea");
+    pump();
+    EXPECT_EQ(session.codesTo(2), std::vector<int32_t>{ROOMMSG_JOIN_REPLY}) << "its name is not taken";
+}
+
 TEST_F(GameRoom, ASavedRoomAdmitsOnlyTheSavedNamesIntoTheirOwnPositions) {
     tGameSetup& s = appState.gameSetup;
     s.fromSave = 1, s.savedTick = 900, s.gameType = 0, s.pauseRule = 3;

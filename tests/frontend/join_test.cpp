@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "frontend/connections.h"
 #include "map_writer.h"
 #include "net/file_transfer.h"
 #include "platform/clock.h"
@@ -164,15 +166,15 @@ std::vector<uint8_t> table(int32_t code, uint8_t gameType, std::vector<tRoomReco
     w.i32(0, code);
     w.u8(4, gameType);
     w.u8(5, 2);
-    records.resize(kRoomRecords, tRoomRecord{0, 0, POS_CLOSED, 0, 0, POS_CLOSED, 0});
+    records.resize(kRoomRecords, tRoomRecord{0, {{0, ROOMPOS_CLOSED, 0}, {0, ROOMPOS_CLOSED, 0}}});
     for (size_t k = 0; k < records.size(); ++k) w.record(6 + k * sizeof(tRoomRecord), records[k]);
     return bytes;
 }
 
 tRoomRecord takenBy(int32_t a, int32_t b) {
     tRoomRecord r{};
-    r.id0 = a, r.state0 = a ? POS_TAKEN : POS_OPEN;
-    r.id1 = b, r.state1 = b ? POS_TAKEN : POS_OPEN;
+    r.pos[0] = {a, uint8_t(a ? ROOMPOS_TAKEN : ROOMPOS_OPEN), 0};
+    r.pos[1] = {b, uint8_t(b ? ROOMPOS_TAKEN : ROOMPOS_OPEN), 0};
     return r;
 }
 
@@ -250,8 +252,10 @@ protected:
     cTestSession hostSession{wire, kHost};
     tGameSetup guestSetup{}, hostSetup{};
     tMapInfo guestMap{}, hostMap{};
-    cRoomJoin guest{guestSession, tJoinFiles{}, guestSetup, guestMap, readTicks};
-    cRoomJoin host{hostSession, tJoinFiles{}, hostSetup, hostMap, readTicks};
+    cGameRoom guestRoom, hostRoom;
+    int32_t guestHosts = 0, hostHosts = 0;
+    cRoomJoin guest{guestSession, tJoinFiles{}, guestRoom, guestSetup, guestMap, guestHosts, readTicks};
+    cRoomJoin host{hostSession, tJoinFiles{}, hostRoom, hostSetup, hostMap, hostHosts, readTicks};
     cFileTransfer hostTransfer{wire.end(kHost)};
     std::vector<int32_t> hostSaw;
     std::function<void()> onTableRequest;
@@ -363,7 +367,9 @@ TEST_F(Joining, TablesBeforeTheJoinedTableDoNotAdmitAndUnknownPlayersAreAskedFor
     EXPECT_EQ(guest.joinHandshake(), JOIN_OK);
     EXPECT_TRUE(sawCode(TABLE_REQUEST));
     EXPECT_EQ(guest.gameType, 3) << "the table of the last joined-table message";
-    EXPECT_EQ(guest.records[1].id0, kGuest);
+    // The join fills the game room's own table: the room screen shows it.
+    EXPECT_EQ(guestRoom.records[1].pos[0].id, kGuest);
+    EXPECT_EQ(guestRoom.gameType, 3);
 }
 
 TEST_F(Joining, TheHostsAnswersEndTheJoinWithTheirCodes) {
@@ -479,6 +485,18 @@ TEST_F(JoiningSaved, TheSaveMustBeHeldAtTheHostsTickOnTheHostsMap) {
     EXPECT_EQ(guestSetup.slotCount, 2);
     EXPECT_STREQ(guestSetup.slots[1].name, "Ana");
     EXPECT_STREQ(guestMap.fileName, "ARENA.MAP") << "the save's map summary";
+
+    // A host that loaded its save from the list names it by the file's own name.
+    for (const char* name : {"Evening.SAV", "Evening.sav"}) {
+        tJoinReply byFile = savedReply(600);
+        std::strcpy(byFile.saveName, name);
+        fromHost(encoded(byFile));
+        EXPECT_EQ(guest.joinHandshake(), JOIN_OK) << name;
+    }
+    tJoinReply twice = savedReply(600);
+    std::strcpy(twice.saveName, "Evening.SAV.SAV");
+    tJoinReply out;
+    EXPECT_EQ(decodeJoinReply(encoded(twice).data(), kJoinReplyBytes, out), 0) << "one suffix only";
 }
 
 TEST_F(JoiningSaved, ASavedGameWhoseMapIsMissingIsNotDownloaded) {
@@ -714,6 +732,41 @@ TEST_F(ReadyExchange, SinglePlayerHasNoExchangeAndTheResultsScreenRestoresTheIds
     guest.restoreIds();
     EXPECT_EQ(guest.hostId, 3);
     EXPECT_EQ(guest.localId, 4);
+}
+
+// --- the session screens' road to the menu's room ------------------------------------
+
+// What the session screens see of a join through roomLink: the thread's own
+// result once it has ended, and no screen's write over it while it runs.
+TEST(MenuRoomLink, TheScreensSeeTheThreadsOwnResultAndTheRoomsMap) {
+    const tRoomLink link = joinRoomLink();
+    EXPECT_EQ(link.joinStatus(), JOIN_NONE) << "no menu, no room";
+    EXPECT_EQ(link.startClose(), 1) << "without a room the session closes at once";
+    EXPECT_EQ(link.closePollCallback(), 3);
+
+    cGameRoom room;
+    gameRoom = &room;
+    room.joinThread = 1;  // a join thread at work
+    room.joinStatus = JOIN_DOWNLOADING;
+    link.setJoinStatus(JOIN_NONE);
+    EXPECT_EQ(link.joinStatus(), JOIN_DOWNLOADING) << "the screen's reset waits for the thread";
+    room.joinStatus = JOIN_CANCELLED;  // the thread's result, written just before its handle clears
+    EXPECT_EQ(link.joinStatus(), JOIN_RUNNING) << "a result counts once the thread has ended";
+    room.joinThread = 0;
+    EXPECT_EQ(link.joinStatus(), JOIN_CANCELLED);
+    link.setJoinStatus(JOIN_NONE);
+    EXPECT_EQ(link.joinStatus(), JOIN_NONE);
+
+    std::snprintf(room.map.title, sizeof room.map.title, "Isles");
+    room.map.humanCount = 3;
+    room.playIntro = 1;
+    link.takeMapSummary();
+    EXPECT_STREQ(appState.mapInfo.title, "Isles") << "the joined room's map is the menu's";
+    EXPECT_EQ(appState.mapInfo.humanCount, 3);
+    EXPECT_EQ(link.playIntro(), 1);
+    releaseMenuRoomJoin();
+    gameRoom = nullptr;
+    appState.mapInfo = tMapInfo{};
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ struct RoomSession {
     std::string offered;  // the file offered to the joiners
     int cancels = 0;
     std::vector<uint8_t> current;
+    // Players the session's table learns only as the next message is taken
+    // (a player's arrival notice can come before the table has it).
+    std::vector<tPlayerEntry> arriving;
 
     void add(const char* name, int32_t id) {
         tPlayerEntry e{};
@@ -79,6 +82,8 @@ public:
     }
     const uint8_t* receive(int32_t& sender, int32_t& length) override {
         if (s_.inbox.empty()) return nullptr;
+        s_.players.insert(s_.players.end(), s_.arriving.begin(), s_.arriving.end());
+        s_.arriving.clear();
         sender = s_.inbox.front().first;
         s_.current = std::move(s_.inbox.front().second);
         s_.inbox.pop_front();
