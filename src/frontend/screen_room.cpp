@@ -188,10 +188,9 @@ void chatInput(cMenu& m) {
     h->editBuffer[0] = 0;
     if (hotspotLib) hotspotLib->setFocus(FOCUS_DROP, kChatInput, nullptr);
     markHot(kChatInput);
-    (void)m;
-    // Chat commands (private lines) belong to the connection screens; a
-    // plain line goes to the room.
-    if (line[0]) gameRoom->sendChat(line);
+    // A private-line command goes to one player (through the service when
+    // logged in); any other line to the whole room.
+    if (line[0]) handleRoomChatLine(m, line);
 }
 
 // One event of the room's pump; false when the screen has changed.

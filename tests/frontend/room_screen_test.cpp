@@ -16,6 +16,7 @@
 #include "demo_menu.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/game_room.h"
+#include "frontend/join.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/widget_support.h"
@@ -187,3 +188,30 @@ TEST_F(RoomScreen, ASavedRoomKeepsItsSidesAndGameType) {
 }
 
 }  // namespace
+
+// The room's chat field: a private-line command reaches only the named
+// player as a private line; anything else is the room's chat.
+TEST_F(RoomScreen, TheChatFieldSendsPrivateLinesToTheNamedPlayerOnly) {
+    const tRoomLink saved = roomLink;
+    roomLink = joinRoomLink();
+    hostWithBea();
+    m.changeScreen(SCREEN_ROOM_NEW);
+    pass();
+    auto type = [&](const char* text) {
+        tHotspot* field = hot(56);
+        ASSERT_TRUE(field && field->editBuffer);
+        std::snprintf(field->editBuffer, 64, "%s", text);
+        session.sent.clear();
+        hotspots.setFocus(FOCUS_DROP, NO_HOTSPOT, nullptr);  // Enter has left the field
+        pass(56);
+        EXPECT_EQ(field->editBuffer[0], 0) << "the field was read: " << text;
+    };
+    type("#msg Bea meet at the bridge");
+    ASSERT_EQ(session.sent.size(), 1u);
+    EXPECT_EQ(session.sent[0].to, 2);
+    EXPECT_EQ(session.sent[0].code(), ROOMMSG_PRIVATE);
+    type("hello all");
+    ASSERT_FALSE(session.sent.empty());
+    EXPECT_EQ(session.sent.back().code(), ROOMMSG_CHAT);
+    roomLink = saved;
+}
