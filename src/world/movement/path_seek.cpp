@@ -80,7 +80,7 @@ public:
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
             const unsigned blocked = masks_[here];
-            if (blocked != 0xFF) {
+            if (blocked != 0xFF && !superseded()) {
                 const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
                 const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
                 if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) expandOpen(here, row);
@@ -119,6 +119,13 @@ private:
         cost_ = g_.searchGrid[here].cost;
         return here;
     }
+
+    // Every node waits in the bucket of the cost it was queued with (modulo
+    // the buckets), and no step costs a whole round of buckets. A popped
+    // cell whose cost now falls in another bucket was queued again at that
+    // lower cost, popped there first and expanded at the cost it still has:
+    // expanding it again would improve no neighbour, so only its pop counts.
+    __attribute__((always_inline)) bool superseded() const { return (cost_ & (kBuckets - 1)) != bucket_; }
 
     // Writes the neighbour and queues it; false when no node is left.
     __attribute__((always_inline)) bool take(int n, int fresh, uint16_t first) {
