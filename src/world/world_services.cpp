@@ -37,6 +37,9 @@ void cellLeave(uint16_t unit, int x, int y) {
 void cellEnter(uint16_t unit, int x, int y) {
     if (lista) lista->objectEntersCell(unit, x, y);
 }
+void cellCross(uint16_t unit, int fromX, int fromY, int toX, int toY) {
+    if (lista) lista->objectCrossesCell(unit, fromX, fromY, toX, toY);
+}
 
 int sightCounts(int owner) { return lista && lista->sightCounts(owner) ? 1 : 0; }
 void removeSight(int x, int y, int radius, int heading, int) {
@@ -79,6 +82,7 @@ int inCircle(int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t rad
 void installBattleWorldServices() {
     moveGridHooks.onCellLeave = cellLeave;
     moveGridHooks.onCellEnter = cellEnter;
+    moveGridHooks.onCellCross = cellCross;
     moveGridHooks.visionShareCount = sightCounts;
     moveGridHooks.removeSight = removeSight;
     moveGridHooks.addSight = addSight;

@@ -789,6 +789,7 @@ TEST_F(StartupTest, TheRunningGameReachesTheGuardMapThroughItsHooks) {
     ASSERT_NE(researchTreeHooks.reregisterGuards, nullptr);
     // The movement grid reaches the guard lists, sight and the cell searches.
     for (const void* hook : {(const void*)moveGridHooks.onCellLeave, (const void*)moveGridHooks.onCellEnter,
+                             (const void*)moveGridHooks.onCellCross,
                              (const void*)moveGridHooks.visionShareCount, (const void*)moveGridHooks.addSight,
                              (const void*)moveGridHooks.removeSight, (const void*)moveGridHooks.discShape,
                              (const void*)moveGridHooks.searchTargetAround, (const void*)moveGridHooks.inRangeRing,

@@ -96,6 +96,9 @@ struct tMoveGridHooks {
     // Guard lists: the unit leaves one cell and enters the next.
     void (*onCellLeave)(uint16_t unit, int x, int y) = nullptr;
     void (*onCellEnter)(uint16_t unit, int x, int y) = nullptr;
+    // Both for one step, where the lists are read once for the two cells;
+    // without it the two above are called.
+    void (*onCellCross)(uint16_t unit, int fromX, int fromY, int toX, int toY) = nullptr;
     // Shared sight: how many grants the owner's sight has (0: none kept).
     int (*visionShareCount)(int owner) = nullptr;
     // The trailing and leading edge shapes of a unit's sight moving one cell.

@@ -124,7 +124,9 @@ void cMoveGrid::enterCell(uint16_t unit) {
             moveGridHooks.addSight(nx, ny, radius, heading(o), o.player);
         }
     }
-    if (!moveGridHooks.onCellLeave || !moveGridHooks.onCellEnter) {
+    if (moveGridHooks.onCellCross) {
+        moveGridHooks.onCellCross(unit, ox, oy, nx, ny);
+    } else if (!moveGridHooks.onCellLeave || !moveGridHooks.onCellEnter) {
         reportEmptyHook("moveGrid.guardLists");
     } else {
         moveGridHooks.onCellLeave(unit, ox, oy);

@@ -12,6 +12,7 @@
 #include "objects/object.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
+#include "world/mirror_check.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ public:
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
             const unsigned blocked = masks_[here];
-            if (blocked != 0xFF) {
+            VESKARN_MIRROR_CHECK(blocked == 0xFF || !superseded() || !improvesAny(here, blocked),
+                                 "a seek cell passed over as queued again");
+            if (blocked != 0xFF && !superseded()) {
                 const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
                 const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
                 if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) expandOpen(here, row);
@@ -118,6 +121,24 @@ private:
         const int here = nodes[popped].cell;
         cost_ = g_.searchGrid[here].cost;
         return here;
+    }
+
+    // Every node waits in the bucket of the cost it was queued with (modulo
+    // the buckets), and no step costs a whole round of buckets. A popped
+    // cell whose cost now falls in another bucket was queued again at that
+    // lower cost, popped there first and expanded at the cost it still has:
+    // expanding it again would improve no neighbour, so only its pop counts.
+    __attribute__((always_inline)) bool superseded() const { return (cost_ & (kBuckets - 1)) != bucket_; }
+
+    // Whether expanding `here` now would lower any open neighbour's cost.
+    bool improvesAny(int here, unsigned blocked) const {
+        const uint8_t* const pen = kPenalty[penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_)];
+        for (int d = 0; d < 8; ++d) {
+            if ((blocked >> d) & 1) continue;
+            const int n = (here + kNeighbourOffset[d]) & (kGridCells - 1);
+            if (g_.searchGrid[n].cost > saturateCost(cost_ + pen[d] + (kDanger ? costs_[n] : 1))) return true;
+        }
+        return false;
     }
 
     // Writes the neighbour and queues it; false when no node is left.

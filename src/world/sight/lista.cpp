@@ -542,21 +542,59 @@ void cLista::rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB) {
 // The guards of the square of (x, y), other than `id`, whose ring holds (x, y).
 template <class F>
 void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
-    forEachListed(mapaGuard[squareOf(x, y)], [&](uint16_t g) {
-        if (g == id) return;
-        const uint8_t registered = registeredRange_[g];
-        const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
-        // A ring holds no cell farther than the range from the guard's
-        // footprint box, so the guards clearly out of reach are passed by.
-        const tObject& o = objectPool[g];
-        const int dx = x - o.xCel, dy = y - o.yCel, reach = clampRadius(r);
-        if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
-            dy > kFootprintRows - 5 + reach)
-            return;
-        // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
-        const tTypeInfo* t = o.info();
-        if (ringHolds(o, t, x, y, r, t ? t->minRange : 0)) f(g);
-    });
+    const uint16_t& head = mapaGuard[squareOf(x, y)];
+    const int list = flatOf(head);
+    if (list < 0 || !flat_[list].valid) return forEachId(head, [&](uint16_t g) { guardHolding(id, g, x, y, f); });
+    VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+    // A crowded square lists a hundred guards and more, most of them out of
+    // reach, and each test reads the guard's record: the records a few
+    // places ahead are fetched while the current one is tested.
+    constexpr size_t kAhead = 6;
+    const std::vector<uint16_t>& guards = flat_[list].ids;
+    const size_t n = guards.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&objectPool[guards[i + kAhead]].xCel);
+        guardHolding(id, guards[i], x, y, f);
+    }
+}
+
+// Calls f(g) when g, other than `id`, is a guard whose ring holds (x, y).
+template <class F>
+void cLista::guardHolding(uint16_t id, uint16_t g, int x, int y, F& f) const {
+    if (g != id && guardRingHolds(g, x, y)) f(g);
+}
+
+bool cLista::guardRingHolds(uint16_t g, int x, int y) const {
+    const uint8_t registered = registeredRange_[g];
+    const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
+    // A ring holds no cell farther than the range from the guard's
+    // footprint box, so the guards clearly out of reach are passed by.
+    const tObject& o = objectPool[g];
+    const int dx = x - o.xCel, dy = y - o.yCel, reach = clampRadius(r);
+    if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
+        dy > kFootprintRows - 5 + reach)
+        return false;
+    // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
+    const tTypeInfo* t = o.info();
+    return ringHolds(o, t, x, y, r, t ? t->minRange : 0);
+}
+
+unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const {
+    const uint8_t registered = registeredRange_[g];
+    const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
+    const tObject& o = objectPool[g];
+    const int reach = clampRadius(r);
+    // guardRingHolds for two cells, reading the guard's record once.
+    const auto mayHold = [&](int cx, int cy) {
+        const int dx = cx - o.xCel, dy = cy - o.yCel;
+        return !(dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
+                 dy > kFootprintRows - 5 + reach);
+    };
+    const bool first = mayHold(x, y), second = mayHold(x2, y2);
+    if (!first && !second) return 0;
+    const tTypeInfo* t = o.info();
+    const int m = t ? t->minRange : 0;
+    return (first && ringHolds(o, t, x, y, r, m) ? 1u : 0u) | (second && ringHolds(o, t, x2, y2, r, m) ? 2u : 0u);
 }
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
@@ -570,6 +608,40 @@ void cLista::objectLeavesCell(uint16_t id, int x, int y) {
         listRemove(listaGuard[g], id);
         if (guardBest[g] == id) pickBestTarget(g);
     });
+}
+
+void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int toY) {
+    const uint16_t& head = mapaGuard[squareOf(fromX, fromY)];
+    const int list = flatOf(head);
+    if (squareOf(toX, toY) != squareOf(fromX, fromY) || list < 0 || !flat_[list].valid) {
+        objectLeavesCell(id, fromX, fromY);
+        objectEntersCell(id, toX, toY);
+        return;
+    }
+    VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+    // Both cells lie in one square: its guards are read once for both
+    // rings. Taking the object off the lists and putting it on them changes
+    // no guard's place, range or type, nor the square's list, so the guards
+    // found here are those each walk would find, and the lists change in
+    // the walks' order: every removal first, then every insert.
+    constexpr size_t kAhead = 6;
+    const std::vector<uint16_t>& guards = flat_[list].ids;
+    const size_t n = guards.size();
+    leaving_.clear();
+    entering_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&objectPool[guards[i + kAhead]].xCel);
+        const uint16_t g = guards[i];
+        if (g == id) continue;
+        const unsigned holds = guardRingsHold(g, fromX, fromY, toX, toY);
+        if (holds & 1) leaving_.push_back(g);
+        if (holds & 2) entering_.push_back(g);
+    }
+    for (const uint16_t g : leaving_) {
+        listRemove(listaGuard[g], id);
+        if (guardBest[g] == id) pickBestTarget(g);
+    }
+    for (const uint16_t g : entering_) insertAndPick(g, id);
 }
 
 void cLista::retargetGuardsAt(uint16_t id, int x, int y) {

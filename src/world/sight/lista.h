@@ -181,6 +181,8 @@ public:
     void scanGuardRange(uint16_t id, int r, int m);
     void objectEntersCell(uint16_t id, int x, int y);
     void objectLeavesCell(uint16_t id, int x, int y);
+    // objectLeavesCell(id, from) then objectEntersCell(id, to) for one step.
+    void objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int toY);
     void retargetGuardsAt(uint16_t id, int x, int y);
     void rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB);
     int isCellThreatened(int x, int y, int32_t player) const;
@@ -300,6 +302,12 @@ private:
     void forEachSquare(int x, int y, int r, F&& f) const;
     template <class F>
     void forEachGuardAt(uint16_t id, int x, int y, F&& f) const;
+    template <class F>
+    void guardHolding(uint16_t id, uint16_t g, int x, int y, F& f) const;
+    // The guard g's ring (with the range it was registered with) holds (x, y).
+    [[gnu::always_inline]] inline bool guardRingHolds(uint16_t g, int x, int y) const;
+    // Bit 0: the ring holds (x, y); bit 1: it holds (x2, y2).
+    [[gnu::always_inline]] inline unsigned guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const;
     void applyShape(int x, int y, int r, int d, int delta);
     void applyWholeMap(int delta);
     void applyLines(int x, int y, int delta);
@@ -374,6 +382,8 @@ private:
     // and the choice read them once.
     const targetrules::cActorRules* insertRules_ = nullptr;
     std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
+    // The guards of one step whose rings hold the cell left and the cell entered.
+    std::vector<uint16_t> leaving_, entering_;
     uint32_t foeEpoch_ = 0;
 };
 

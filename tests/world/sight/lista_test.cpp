@@ -295,6 +295,45 @@ TEST_F(ListaTest, AnIdCountsAsListedWhileAnyGuardListHoldsItAndARestoreCountsAga
     EXPECT_FALSE(lista->mayBeListed(kId));
 }
 
+// A step read in one walk of the square must change the lists, the pool and
+// the choices exactly as leaving the old cell and then entering the new one
+// do: every removal before every insert, each in the square's guard order.
+TEST_F(ListaTest, AStepReadInOneWalkChangesEverythingAsLeavingThenEnteringDo) {
+    // East across the square edge at x = 32, north, then back west.
+    std::vector<int> path(14, 2);
+    path.insert(path.end(), 3, 0);
+    path.insert(path.end(), 14, 6);
+    std::vector<std::vector<uint8_t>> states[2];
+    for (int oneWalk = 0; oneWalk < 2; ++oneWalk) {
+        TearDown();
+        SetUp();
+        std::vector<uint16_t> walkers;
+        for (int k = 0; k < 3; ++k) walkers.push_back(spawn(T_TANK, uint8_t(k % 2), 22, 26 + 3 * k, uint16_t(50 + k)));
+        for (int x = 24; x <= 40; x += 4)
+            for (int y = 22; y <= 38; y += 4) guard(spawn(T_TANK, uint8_t((x + y) / 4 % 2), x, y, uint16_t(x + y)));
+        guard(spawn(T_TOWER, 1, 36, 30));
+        guard(walkers[2]);  // a guard that walks is passed over in its own square
+        for (int d : path) {
+            for (uint16_t w : walkers) {
+                tObject& o = objectPool[w];
+                const int x = o.xCel, y = o.yCel, nx = x + kDirX[d], ny = y + kDirY[d];
+                if (!oneWalk) {
+                    step(w, d);
+                } else {
+                    grid_->setObject(LAYER_GROUND, x, y, 0);
+                    grid_->setObject(LAYER_GROUND, nx, ny, w);
+                    o.xCel = o.xNext = uint8_t(nx);
+                    o.yCel = o.yNext = uint8_t(ny);
+                    lista->objectCrossesCell(w, x, y, nx, ny);
+                }
+                states[oneWalk].push_back(lista->save());
+            }
+        }
+    }
+    ASSERT_EQ(states[0].size(), states[1].size());
+    for (size_t k = 0; k < states[0].size(); ++k) ASSERT_TRUE(states[0][k] == states[1][k]) << "after step " << k;
+}
+
 }  // namespace
 
 // --- saved form ---
