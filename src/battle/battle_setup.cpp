@@ -315,6 +315,9 @@ bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
         error = "the map " + setupMapName() + " is refused: " + error;
         return false;
     }
+    // The border is closed on both layers before the masks are built: no
+    // unit may stand, scatter or be set down there, where no guard sees it.
+    b.grid->markBorder(b.map.width, b.map.height);
     b.move->rebuildBlockMasks(b.map.width, b.map.height);
     b.power.setMapSize(b.map.width, b.map.height);
     return true;

@@ -20,6 +20,9 @@
 #include "world/player_table.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
+#include "world/map/cell_grid.h"
+#include "world/map/map_size.h"
+#include "world/movement/move_grid.h"
 #include "test_support.h"
 
 namespace {
@@ -457,3 +460,54 @@ TEST(SimMachines, OneBattleWithEachPlayerAsTheLocalOneGivesTheSameChecksumOnEver
 }
 
 }  // namespace
+
+namespace {
+
+bool borderCellClosed(int x, int y) {
+    return cellGrid->reserved(LAYER_GROUND, x, y) && cellGrid->reserved(LAYER_AIR, x, y) &&
+           cellGrid->terrainClass(x, y) == TERRAIN_CLASS_BORDER;
+}
+
+}  // namespace
+
+// A unit that backs off next to the map's edge must stay inside: on the border
+// no guard's target search sees it, so an army could besiege it for ever.
+TEST(SimBattle, TheMapBorderIsClosedAndAUnitBackingOffBesideItStaysInside) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir.path(), "Duel.MAP", 1, error)) << error;
+    const int w = battleMapSize.width, h = battleMapSize.height;
+    for (int x = 0; x < w; ++x) {
+        EXPECT_TRUE(borderCellClosed(x, 0)) << x;
+        EXPECT_TRUE(borderCellClosed(x, h - 1)) << x;
+    }
+    for (int y = 0; y < h; ++y) {
+        EXPECT_TRUE(borderCellClosed(0, y)) << y;
+        EXPECT_TRUE(borderCellClosed(w - 1, y)) << y;
+    }
+    EXPECT_FALSE(borderCellClosed(1, 1));
+    // A ground unit looking for a safe cell from beside each corner and edge.
+    uint16_t unit = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize && unit == 0; ++id)
+        if (objectLists->isUnit(id) && objectPool[id].info() && objectPool[id].info()->kind == TYPEKIND_UNIT &&
+            objectLayer(objectPool[id]) == LAYER_GROUND)
+            unit = id;
+    ASSERT_NE(unit, 0);
+    tObject& o = objectPool[unit];
+    const uint8_t keptX = o.xNext, keptY = o.yNext;
+    const int starts[][2] = {{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}, {w / 2, 1}, {1, h / 2}};
+    for (const auto& s : starts)
+        for (int draw = 0; draw < 16; ++draw) {
+            if (!cellGrid->freeForGroundUnit(s[0], s[1])) continue;
+            o.xNext = uint8_t(s[0]);
+            o.yNext = uint8_t(s[1]);
+            int x = 0, y = 0;
+            if (moveGrid->findSafeCell(unit, x, y)) {
+                EXPECT_TRUE(battleMapSize.interior(x, y)) << s[0] << "," << s[1] << " -> " << x << "," << y;
+            }
+        }
+    o.xNext = keptX;
+    o.yNext = keptY;
+}
