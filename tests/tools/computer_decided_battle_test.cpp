@@ -30,8 +30,10 @@ namespace decided_battle {
 constexpr int kEvery = 1000;
 // A computer player gets a tick every 16 steps, 5 1/3 turns: the limits
 // below are in turns.
-// An army marching or fighting with no unit left gives up on its next step.
-constexpr int kArmylessTurns = 600;
+// An army marching or fighting with no unit left gives up on its next step,
+// unless group moves it asked for still wait for a work: those end on their
+// 600-tick time-out (3,200 turns), and the army with them.
+constexpr int kArmylessTurns = 3600;
 // Rating the positions and scoring the six strategies take one tick each.
 constexpr int kChoosingTurns = 400;
 // A group move that never arrives fails with its request after 600 ticks.
@@ -285,7 +287,7 @@ TEST_F(ComputerDecidedBattle, TheDemoGivesBothSidesTheirStrikeUnitAndTheRobotsTh
 // with their strike units and their strike machines go looking for targets.
 TEST_F(ComputerDecidedBattle, OnceResearchedTheComputerPlayersTakeUpTheirStrikeUnits) {
     const std::vector<int32_t> given = {6, 21, 40, 86, 101, 117};
-    const tDecidedRun run = playBattle(dir_.path(), "Duel.MAP", 0x3, 2, turnsUnderSanitizers(3000, 3), false, given);
+    const tDecidedRun run = playBattle(dir_.path(), "Duel.MAP", 0x3, 2, 3000, false, given);
     EXPECT_TRUE(run.watch[0].leftResearchWait);
     EXPECT_TRUE(run.watch[1].leftResearchWait);
     EXPECT_TRUE(run.watch[0].planned[9]) << "the humans' army takes firebombers";
