@@ -66,11 +66,7 @@ void compareOneSeek(cMoveGrid& g, PlainSeek& plain, uint16_t unit, int gx, int g
     ASSERT_EQ(g.curCost, want.curCost);
     ASSERT_EQ(g.queueCount, want.queueCount);
     ASSERT_EQ(g.queueRanOut(), want.ranOut);
-    // The whole workspace, cell by cell; an assertion for each cell only at
-    // the first that differs (a quarter million of them a seek made the
-    // sanitizer run of this test a minute long).
     for (int c = 0; c < kGridCells; ++c) {
-        if (g.searchGrid[c].cost == plain.grid[c].cost && g.searchGrid[c].firstDir == plain.grid[c].firstDir) continue;
         ASSERT_EQ(g.searchGrid[c].cost, plain.grid[c].cost) << "cell " << (c >> 8) << "," << (c & 255);
         ASSERT_EQ(g.searchGrid[c].firstDir, plain.grid[c].firstDir) << "cell " << (c >> 8) << "," << (c & 255);
     }
