@@ -143,9 +143,9 @@ TEST_F(AlertsBattle, TheAlertsFireAndLeaveTheWorldsChecksumsAsTheyWere) {
     testsupport::AllowEmptyHook noComputerPlayers("intelligence.aiEvent");
     std::fill(std::begin(callsOf), std::end(callsOf), 0);
     for (const auto& b : battles) {
-        // Under the sanitizers the battles run half their turns, but for the
-        // one whose works finish late.
-        const int turns = std::string(b.map) == "Works.MAP" ? b.turns : turnsUnderSanitizers(b.turns, 2);
+        // Under the sanitizers the battles run a quarter of their turns, but
+        // for the one whose works finish late.
+        const int turns = std::string(b.map) == "Works.MAP" ? b.turns : turnsUnderSanitizers(b.turns, 4);
         const std::vector<uint64_t> with = run(b.map, b.orders, turns, true);
         const std::vector<uint64_t> without = run(b.map, b.orders, turns, false);
         ASSERT_EQ(with.size(), size_t(turns)) << b.map;

@@ -52,6 +52,18 @@ MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurn
     return run;
 }
 
+// The melee with its orders, played once in a process: the golden series and
+// the mirror check look at the same battle, the longest of this program.
+const MeleeRun& meleeWithOrders() {
+    static const MeleeRun run = [] {
+        TempDir dir;
+        std::string error;
+        EXPECT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+        return playMelee(dir.path(), true);
+    }();
+    return run;
+}
+
 // One golden per checkpoint, named by its turn; the first checkpoint that
 // differs is the one reported, the later ones follow from it.
 void checkSeries(const char* name, const std::vector<uint64_t>& sums) {
@@ -65,10 +77,7 @@ void checkSeries(const char* name, const std::vector<uint64_t>& sums) {
 }
 
 TEST(MeleeBattle, TheArmiesPushedToTheMiddleFightTheSameBattleAsRecorded) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const MeleeRun run = playMelee(dir.path(), true);
+    const MeleeRun& run = meleeWithOrders();
     EXPECT_EQ(run.dropped, 0);
     // They met and fought: units died in the middle.
     EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
@@ -87,15 +96,17 @@ TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
 
 // The checking build compares every cache and mirror of the world with its
 // record at each read and aborts at the first that drifted: the melee moves,
-// fights and dies through all of them; the idle armies stand through the
-// passes that skip what a standing unit need not do.
+// fights and dies through all of them (the armies meet before turn 600, the
+// shortest the melee runs); the idle armies stand through the passes that
+// skip what a standing unit need not do.
 TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
     if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
+    static_assert(kTurns / 3 >= 600);
+    const MeleeRun& run = meleeWithOrders();
+    EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const MeleeRun run = playMelee(dir.path(), true, 600);
-    EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
     const MeleeRun idle = playMelee(dir.path(), false, 200);
     EXPECT_EQ(idle.unitsAtEnd, idle.unitsAtStart);
 }
