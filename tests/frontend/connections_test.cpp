@@ -24,6 +24,7 @@
 #include "frontend/widget_support.h"
 #include "global_heap.h"
 #include "platform/key_codes.h"
+#include "demo_menu_libraries.h"
 #include "test_support.h"
 
 namespace conntest {
@@ -122,23 +123,10 @@ void answerBoxes(cMenu& m) {
     m.inputState.key = pass++ % 2 == 0 ? NO_KEY : boxKey;
 }
 
-class Connections : public testing::Test {
+class Connections : public testing::Test, protected DemoMenuLibraries {
 protected:
     void SetUp() override {
-        timer.init(120);
-        timer.setTicks(1000);
-        timerLib = &timer;
-        ensureHeap();
-        DataFileWriter data;
-        addDemoMenu(data);
-        ASSERT_TRUE(data.write(dir.file("menu.dat")));
-        ASSERT_EQ(table.load(dir.file("menu.dat"), "[CONST_MENU]"), 1);
-        constants = &table;
-        ASSERT_EQ(strings.load(dir.file("menu.dat"), "[STRING_MENU]"), 1);
-        menuStrings = &strings;
-        hotspots.init(nullptr, nullptr, nullptr, &timer);
-        ASSERT_EQ(hotspots.load(dir.file("menu.dat"), "[HOT_MENU]"), 1);
-        hotspotLib = &hotspots;
+        ASSERT_TRUE(loadMenuLibraries(dir, 1000));
         createMenuObjects();
         menu = &m;
         savedHooks = menuHooks;
@@ -174,10 +162,7 @@ protected:
         menuHooks = savedHooks;
         menu = nullptr;
         destroyMenuObjects();
-        menuStrings = nullptr;
-        hotspotLib = nullptr;
-        constants = nullptr;
-        timerLib = nullptr;
+        unloadMenuLibraries();
     }
     void pass(int hotspot = NO_HOTSPOT, int32_t ticks = 41) {
         timer.setTicks(timer.getTicks() + ticks);
@@ -194,10 +179,6 @@ protected:
     int chatLines() { return chatLog.list.count(); }
 
     testsupport::TempDir dir;
-    cTimerLib timer;
-    cConstTable table;
-    cStringTable strings;
-    cHotspotLib hotspots;
     tMenuHooks savedHooks;
     tRoomLink savedRoom;
     cMenuNetwork* savedNetwork = menuNetwork;

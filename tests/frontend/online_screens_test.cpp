@@ -29,6 +29,7 @@
 #include "room_session.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
+#include "demo_menu_libraries.h"
 #include "test_support.h"
 
 namespace onlinescreens {
@@ -129,23 +130,10 @@ void answerBoxes(cMenu& m) {
     m.inputState.key = pass++ % 2 == 0 ? NO_KEY : plat::DIK_RETURN;
 }
 
-class OnlineScreens : public testing::Test {
+class OnlineScreens : public testing::Test, protected DemoMenuLibraries {
 protected:
     void SetUp() override {
-        timer.init(120);
-        timer.setTicks(1000);
-        timerLib = &timer;
-        ensureHeap();
-        DataFileWriter data;
-        addDemoMenu(data);
-        ASSERT_TRUE(data.write(dir.file("menu.dat")));
-        ASSERT_EQ(table.load(dir.file("menu.dat"), "[CONST_MENU]"), 1);
-        constants = &table;
-        ASSERT_EQ(strings.load(dir.file("menu.dat"), "[STRING_MENU]"), 1);
-        menuStrings = &strings;
-        hotspots.init(nullptr, nullptr, nullptr, &timer);
-        ASSERT_EQ(hotspots.load(dir.file("menu.dat"), "[HOT_MENU]"), 1);
-        hotspotLib = &hotspots;
+        ASSERT_TRUE(loadMenuLibraries(dir, 1000));
         createMenuObjects();
         menu = &m;
         savedHooks = menuHooks;
@@ -175,10 +163,7 @@ protected:
         appState.lobbyLaunched = 0;
         menu = nullptr;
         destroyMenuObjects();
-        menuStrings = nullptr;
-        hotspotLib = nullptr;
-        constants = nullptr;
-        timerLib = nullptr;
+        unloadMenuLibraries();
     }
     void pass(int hotspot = NO_HOTSPOT) {
         timer.setTicks(timer.getTicks() + 41);
@@ -226,10 +211,6 @@ protected:
     }
 
     testsupport::TempDir dir;
-    cTimerLib timer;
-    cConstTable table;
-    cStringTable strings;
-    cHotspotLib hotspots;
     tMenuHooks savedHooks;
     cMenuNetwork* savedNetwork = menuNetwork;
     FakeService net;

@@ -22,26 +22,15 @@
 #include "frontend/widget_support.h"
 #include "global_heap.h"
 #include "room_session.h"
+#include "demo_menu_libraries.h"
 #include "test_support.h"
 
 namespace {
 
-class RoomScreen : public testing::Test {
+class RoomScreen : public testing::Test, protected DemoMenuLibraries {
 protected:
     void SetUp() override {
-        timer.init(120);
-        timerLib = &timer;
-        ensureHeap();
-        DataFileWriter data;
-        addDemoMenu(data);
-        ASSERT_TRUE(data.write(dir.file("menu.dat")));
-        ASSERT_EQ(table.load(dir.file("menu.dat"), "[CONST_MENU]"), 1);
-        constants = &table;
-        ASSERT_EQ(texts.load(dir.file("menu.dat"), "[STRING_MENU]"), 1);
-        menuStrings = &texts;
-        hotspots.init(nullptr, nullptr, nullptr, &timer);
-        ASSERT_EQ(hotspots.load(dir.file("menu.dat"), "[HOT_MENU]"), 1);
-        hotspotLib = &hotspots;
+        ASSERT_TRUE(loadMenuLibraries(dir));
         createMenuObjects();
         menu = &m;
         gameRoom->setLink(std::make_unique<ScriptedLink>(session));
@@ -59,10 +48,7 @@ protected:
         m.changeScreen(SCREEN_NONE);
         menu = nullptr;
         destroyMenuObjects();
-        menuStrings = nullptr;
-        hotspotLib = nullptr;
-        constants = nullptr;
-        timerLib = nullptr;
+        unloadMenuLibraries();
     }
     // The room as its host sees it: the host in record 0, Bea in record 1.
     void hostWithBea() {
@@ -86,10 +72,6 @@ protected:
     }
 
     testsupport::TempDir dir;
-    cTimerLib timer;
-    cConstTable table;
-    cStringTable texts;
-    cHotspotLib hotspots;
     cMenu m;
     RoomSession session;
     tMapInfo map{};
