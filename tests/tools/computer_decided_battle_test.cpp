@@ -20,6 +20,7 @@
 #include "objects/type_info.h"
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
+#include "computer_battle_support.h"
 #include "test_support.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/research_tree.h"
@@ -145,10 +146,7 @@ bool playing(int32_t player) { return players && players->state(player)->battleS
 tDecidedRun playBattle(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns,
                        bool untilResult, const std::vector<int32_t>& given = {}) {
     tDecidedRun run;
-    tRunnerSlots slots;
-    slots.given = true;
-    slots.computers = computers;
-    slots.difficulty = difficulty;
+    const tRunnerSlots slots = computerSlots(computers, difficulty);
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
@@ -170,15 +168,7 @@ tDecidedRun playBattle(const std::string& folder, const char* map, uint32_t comp
     return run;
 }
 
-void checkSeries(const std::string& name, const tDecidedRun& run) {
-    for (size_t t = kEvery; t <= run.world.size(); t += kEvery) {
-        char turn[16];
-        std::snprintf(turn, sizeof turn, "_t%05zu", t);
-        testsupport::checkGolden(name + turn, run.world[t - 1]);
-        testsupport::checkGolden(name + "_ai" + turn, run.ai[t - 1]);
-        if (::testing::Test::HasFailure()) return;
-    }
-}
+void checkSeries(const std::string& name, const tDecidedRun& run) { checkComputerSeries(name, run.world, run.ai, kEvery); }
 
 void expectNoAttackStuck(const tDecidedRun& run, uint32_t computers) {
     for (int p = 0; p < 8; ++p) {

@@ -18,6 +18,7 @@
 #include "objects/object.h"
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
+#include "computer_battle_support.h"
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
@@ -111,10 +112,7 @@ struct Followed {
 
 LongRun playLong(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
     LongRun run;
-    tRunnerSlots slots;
-    slots.given = true;
-    slots.computers = computers;
-    slots.difficulty = difficulty;
+    const tRunnerSlots slots = computerSlots(computers, difficulty);
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
@@ -176,15 +174,7 @@ int32_t playersAbove(const int32_t (&perPlayer)[8], int32_t bound) {
 }
 
 // The recorded checksums every 1,000 turns, world and computer players.
-void checkSeries(const std::string& name, const LongRun& run) {
-    for (size_t t = kEvery; t <= run.world.size(); t += kEvery) {
-        char turn[16];
-        std::snprintf(turn, sizeof turn, "_t%05zu", t);
-        testsupport::checkGolden(name + turn, run.world[t - 1]);
-        testsupport::checkGolden(name + "_ai" + turn, run.ai[t - 1]);
-        if (::testing::Test::HasFailure()) return;
-    }
-}
+void checkSeries(const std::string& name, const LongRun& run) { checkComputerSeries(name, run.world, run.ai, kEvery); }
 
 void expectSameEveryTurn(const LongRun& a, const LongRun& b) {
     ASSERT_EQ(a.world.size(), b.world.size());
@@ -292,10 +282,7 @@ namespace {
 // until the duel is decided: one side loses and the other wins, alike on two
 // runs.
 std::vector<BattleRunner::tDecided> decideDuel(const std::string& folder) {
-    tRunnerSlots slots;
-    slots.given = true;
-    slots.computers = 0x3;
-    slots.difficulty = 2;
+    const tRunnerSlots slots = computerSlots(0x3, 2);
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;

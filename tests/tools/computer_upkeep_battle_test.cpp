@@ -10,6 +10,7 @@
 #include "objects/object_lists.h"
 #include "demo_copy.h"
 #include "sim/battle_runner.h"
+#include "computer_battle_support.h"
 #include "test_support.h"
 
 namespace {
@@ -33,10 +34,7 @@ void countPlants(int32_t (&plants)[2]) {
 
 UpkeepRun playUpkeep(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
     UpkeepRun run;
-    tRunnerSlots slots;
-    slots.given = true;
-    slots.computers = computers;
-    slots.difficulty = difficulty;
+    const tRunnerSlots slots = computerSlots(computers, difficulty);
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
