@@ -116,8 +116,6 @@ struct tScreenRoutines {
 };
 // The routines of screen n (0..31); screens without routines have none.
 const tScreenRoutines& screenRoutines(int n);
-// The screens that later work builds: each shows a message box saying so.
-bool screenIsPending(int n);
 
 class cMenu {
 public:

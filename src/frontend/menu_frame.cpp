@@ -74,7 +74,6 @@ void cMenu::runScreen() {
 void cMenu::changeScreen(int32_t n) {
     if (hotspotLib) hotspotLib->setFocus(FOCUS_DROP, NO_HOTSPOT, nullptr);
     if (const tScreenRoutines& old = screenRoutines(currentScreen); old.leave) old.leave(*this);
-    if (screenIsPending(n)) setPendingReturn(currentScreen);
     inputState = tInputState{};
     hotspotEvent = tHotspotEvent{};
     const bool known = n >= 0 && n < int32_t(info.screens.size());

@@ -131,15 +131,6 @@ void runMulti(cMenu& m) {
     }
 }
 
-// A screen of later work: it says so and goes back to the menu it came from.
-int32_t pendingReturn = SCREEN_MAIN;
-void enterPending(cMenu& m) {
-    m.drawFrame();
-    logLine("Screen %d is not built yet\n", int(m.currentScreen));
-    m.messageBox(pendingScreenText(m).c_str(), 3, nullptr);
-    m.changeScreen(pendingReturn);
-}
-
 tScreenRoutines table[32];
 
 bool buildTable() {
@@ -170,14 +161,10 @@ bool buildTable() {
     table[SCREEN_COOP_WAIT] = coopWaitRoutines();
     table[SCREEN_CHAT] = chatRoomRoutines();
     table[SCREEN_ROOMS] = roomListRoutines();
-    for (int n = 1; n <= 27; ++n)
-        if (screenIsPending(n)) table[n].run = enterPending;
     return true;
 }
 
 }  // namespace
-
-bool screenIsPending(int) { return false; }
 
 const tScreenRoutines& screenRoutines(int n) {
     static const bool built = buildTable();
@@ -186,24 +173,10 @@ const tScreenRoutines& screenRoutines(int n) {
     return n >= 0 && n < 32 ? table[n] : none;
 }
 
-std::string pendingScreenText(const cMenu& m) {
-    return std::string(m.title[0] ? m.title : "This screen") + " " + menuText(28);
-}
-
-void showPending(cMenu& m, const char* what) {
-    char text[200];
-    std::snprintf(text, sizeof text, "%s %s", what, menuText(28));
-    m.messageBox(text, 3, nullptr);
-}
-
 bool takeEscape(cMenu& m) {
     if (m.polledKey != plat::DIK_ESCAPE) return false;
     if (m.hotspotEvent.hotspot == kMenuHotQuit) m.hotspotEvent.hotspot = NO_HOTSPOT;
     return true;
-}
-
-void setPendingReturn(int32_t screen) {
-    if (!screenIsPending(screen)) pendingReturn = screen;
 }
 
 // The mission's opening: its video, else its text crawl, else the briefing.

@@ -55,13 +55,6 @@ void nextMission(cMenu& m);
 // The briefing's mission entry: marked reached and remembered.
 void noteMissionReached(cMenu& m);
 
-// An OK box: "<what> <not available yet>".
-void showPending(cMenu& m, const char* what);
-// The box text of the current screen when it is one of later work: named by
-// its title.
-std::string pendingScreenText(const cMenu& m);
-// Where a screen of later work goes back to after its box.
-void setPendingReturn(int32_t screen);
 // True when the pass's key is Escape. Escape ends the screens without a way
 // back (credits, crawls) rather than the game, so the quit hotspot it may
 // have pressed is dropped.

@@ -178,15 +178,6 @@ TEST_F(ListBoxTest, PagingAndRemovingKeepTheViewInRange) {
     EXPECT_STREQ(text, "");
 }
 
-TEST(MessageBox, AScreenOfLaterWorkIsNamedByItsTitleWithoutACode) {
-    cMenu menu;
-    menu.currentScreen = SCREEN_CONNECTION;
-    std::snprintf(menu.title, sizeof menu.title, "%s", "Connection");
-    EXPECT_EQ(pendingScreenText(menu), std::string("Connection ") + menuText(28));
-    menu.title[0] = 0;
-    EXPECT_EQ(pendingScreenText(menu), std::string("This screen ") + menuText(28)) << "never an empty name";
-}
-
 TEST(MessageBox, AnswersEachKindAsItsTableSays) {
     const int32_t expected[5][7] = {
         {3, 8, 8, 3, 3, 3, 7}, {7, 9, 9, -1, 7, 7, -1}, {-1, -1, 7, -1, -1, -1, -1},
