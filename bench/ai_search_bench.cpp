@@ -4,6 +4,8 @@
 // below 2 ms per call (µs per call shown).
 #include <benchmark/benchmark.h>
 
+#include "ai_bench_world.h"
+
 #include <cstring>
 #include <memory>
 
@@ -23,65 +25,23 @@ namespace {
 constexpr int kSide = 256;
 constexpr uint16_t kFlyer = 9, kFactory = 13, kBuilder = 0;
 
-class AiSearchWorld {
+class AiSearchWorld : public AiBenchWorld {
 public:
-    AiSearchWorld() {
-        ensureHeap();
-        grid_->clear();
-        cellGrid = grid_.get();
-        battleMapSize.set(kSide, kSide);
-        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
-        typeInfoTable = types_.get();
+    AiSearchWorld() : AiBenchWorld(kSide) {
         types_[kFlyer].kind = TYPEKIND_UNIT;
         types_[kBuilder].kind = TYPEKIND_UNIT;
         types_[kBuilder].ground = 1;
         types_[kFactory].kind = TYPEKIND_BUILDING;
         types_[kFactory].ground = 1;
-        clearObjectPool();
-        objectLists = lists_.get();
-        table_->allocate(2);
-        players = table_.get();
-        table_->info(0)->kind = PLKIND_COMPUTER;
-        table_->setStance(STATUS_ENEMY, 1, 0);
-        table_->setStance(STATUS_ENEMY, 0, 1);
-        orderQueue = queue_.get();
-        multi = multi_.get();
-        ia_->init();
-        ia_->curIa = 0;
-        ia = ia_.get();
-    }
-    ~AiSearchWorld() {
-        ia = nullptr;
-        multi = nullptr;
-        orderQueue = nullptr;
-        table_->release();
-        players = nullptr;
-        clearObjectPool();
-        objectLists = nullptr;
-        typeInfoTable = nullptr;
-        cellGrid = nullptr;
+        startComputer();
     }
     uint16_t own(uint16_t type, int x, int y) {
-        const uint16_t id = lists_->allocUnit();
-        tObject& o = objectPool[id];
-        resetObjectRecord(o);
-        o.setType(type);
-        o.player = 0;
-        o.variant = kNoHero;
-        o.xCel = o.xNext = uint8_t(x);
-        o.yCel = o.yNext = uint8_t(y);
+        const uint16_t id = placeObject(type, 0, x, y);
         ia_->enterUnit(id, 0, 0);
         return id;
     }
     tPlayerState& state(int32_t p) { return *table_->state(p); }
 
-    std::unique_ptr<cCellGrid> grid_ = std::make_unique<cCellGrid>();
-    std::unique_ptr<tTypeInfo[]> types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
-    std::unique_ptr<cObjectLists> lists_ = std::make_unique<cObjectLists>();
-    std::unique_ptr<cPlayerTable> table_ = std::make_unique<cPlayerTable>();
-    std::unique_ptr<cOrderQueue> queue_ = std::make_unique<cOrderQueue>();
-    std::unique_ptr<cMulti> multi_ = std::make_unique<cMulti>();
-    std::unique_ptr<cIA> ia_ = std::make_unique<cIA>();
     cRandom random_;
 };
 

@@ -3,6 +3,8 @@
 // attack positions among 4,000 hostile units (µs per call).
 #include <benchmark/benchmark.h>
 
+#include "ai_bench_world.h"
+
 #include <cstring>
 #include <memory>
 
@@ -22,59 +24,24 @@ namespace {
 constexpr int kAttackSide = 256;
 constexpr uint16_t kAttackTank = 4, kAttackTower = 18;
 
-class StrategyBenchWorld {
+class StrategyBenchWorld : public AiBenchWorld {
 public:
-    StrategyBenchWorld() {
-        ensureHeap();
-        grid_->clear();
-        cellGrid = grid_.get();
-        battleMapSize.set(kAttackSide, kAttackSide);
-        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
-        typeInfoTable = types_.get();
+    StrategyBenchWorld() : AiBenchWorld(kAttackSide) {
         types_[kAttackTank].kind = TYPEKIND_UNIT;
         types_[kAttackTank].ground = 1;
         types_[kAttackTank].maxHp = 200;
         types_[kAttackTower].kind = TYPEKIND_BUILDING;
         types_[kAttackTower].ground = 1;
         types_[kAttackTower].maxHp = 500;
-        clearObjectPool();
-        objectLists = lists_.get();
-        table_->allocate(2);
-        players = table_.get();
-        table_->info(0)->kind = PLKIND_COMPUTER;
-        table_->setStance(STATUS_ENEMY, 1, 0);
-        table_->setStance(STATUS_ENEMY, 0, 1);
-        orderQueue = queue_.get();
-        multi = multi_.get();
         rnd = &random_;
-        ia_->init();
-        ia_->curIa = 0;
+        startComputer();
         ia_->difficulty = 2;
-        ia = ia_.get();
     }
-    ~StrategyBenchWorld() {
-        ia = nullptr;
-        rnd = nullptr;
-        multi = nullptr;
-        orderQueue = nullptr;
-        table_->release();
-        players = nullptr;
-        clearObjectPool();
-        objectLists = nullptr;
-        typeInfoTable = nullptr;
-        cellGrid = nullptr;
-    }
+    ~StrategyBenchWorld() { rnd = nullptr; }
     uint16_t place(uint16_t type, uint8_t owner, int x, int y) {
-        const uint16_t id = lists_->allocUnit();
-        tObject& o = objectPool[id];
-        resetObjectRecord(o);
-        o.setType(type);
-        o.player = owner;
-        o.techOwner = owner;
-        o.variant = kNoHero;
-        o.hp = 100;
-        o.xCel = o.xNext = uint8_t(x);
-        o.yCel = o.yNext = uint8_t(y);
+        const uint16_t id = placeObject(type, owner, x, y);
+        objectPool[id].techOwner = owner;
+        objectPool[id].hp = 100;
         grid_->setObjTer(x, y, id);
         return id;
     }
@@ -111,13 +78,6 @@ public:
             reinterpret_cast<tTacticBasic*>(&a.tactic[k][0])->ratio = 2;
     }
 
-    std::unique_ptr<cCellGrid> grid_ = std::make_unique<cCellGrid>();
-    std::unique_ptr<tTypeInfo[]> types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
-    std::unique_ptr<cObjectLists> lists_ = std::make_unique<cObjectLists>();
-    std::unique_ptr<cPlayerTable> table_ = std::make_unique<cPlayerTable>();
-    std::unique_ptr<cOrderQueue> queue_ = std::make_unique<cOrderQueue>();
-    std::unique_ptr<cMulti> multi_ = std::make_unique<cMulti>();
-    std::unique_ptr<cIA> ia_ = std::make_unique<cIA>();
     cRandom random_;
 };
 

@@ -4,6 +4,8 @@
 // the troop survey and the ladder. Counter us_per_call: microseconds per pass.
 #include <benchmark/benchmark.h>
 
+#include "ai_bench_world.h"
+
 #include <cstring>
 #include <memory>
 
@@ -27,15 +29,9 @@ namespace {
 constexpr int kDefSide = 256;
 constexpr uint16_t kFactory = 13, kTower = 18, kBuilderType = 0;
 
-class DefenceWorld {
+class DefenceWorld : public AiBenchWorld {
 public:
-    DefenceWorld() {
-        ensureHeap();
-        grid_->clear();
-        cellGrid = grid_.get();
-        battleMapSize.set(kDefSide, kDefSide);
-        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
-        typeInfoTable = types_.get();
+    DefenceWorld() : AiBenchWorld(kDefSide) {
         for (uint16_t t : {kFactory, kTower}) {
             types_[t].kind = TYPEKIND_BUILDING;
             types_[t].ground = 1;
@@ -45,78 +41,30 @@ public:
         types_[kBuilderType].kind = TYPEKIND_UNIT;
         types_[kBuilderType].ground = 1;
         types_[kBuilderType].setU16At(613, 40);
-        clearObjectPool();
-        objectLists = lists_.get();
-        table_->allocate(2);
-        players = table_.get();
-        table_->info(0)->kind = PLKIND_COMPUTER;
         table_->info(1)->startX = 240;
         table_->info(1)->startY = 240;
-        table_->setStance(STATUS_ENEMY, 1, 0);
-        table_->setStance(STATUS_ENEMY, 0, 1);
         table_->state(0)->met[1] = 1;
         for (auto& column : table_->state(0)->baseRegion)
             for (uint8_t& r : column) r = 255;
-        orderQueue = queue_.get();
-        multi = multi_.get();
         economy = economy_.get();
         economy_->credit(0, 4 * 5000, CRED_INCOME);
         for (int t = 0; t < 4 * kHistoryWindowTurns; ++t) economy_->tickHistory();
-        loadTree();
-        ia_->init();
-        ia_->curIa = 0;
+        loadFinishedTree(152);
+        startComputer();
         ia_->difficulty = 2;
-        ia = ia_.get();
         // 150 factories in a 15 x 10 block of the map, 6 cells apart.
         for (int i = 0; i < 150; ++i) own(kFactory, 40 + (i % 15) * 6, 40 + (i / 15) * 6);
         ia_->cur().mod[IAMOD_DEF].st = 1;
         ia_->defModule();
     }
-    ~DefenceWorld() {
-        ia = nullptr;
-        multi = nullptr;
-        orderQueue = nullptr;
-        economy = nullptr;
-        researchTree = nullptr;
-        table_->release();
-        players = nullptr;
-        clearObjectPool();
-        objectLists = nullptr;
-        typeInfoTable = nullptr;
-        cellGrid = nullptr;
-    }
+    ~DefenceWorld() { economy = nullptr; }
     void own(uint16_t type, int x, int y) {
-        const uint16_t id = lists_->allocUnit();
-        tObject& o = objectPool[id];
-        resetObjectRecord(o);
-        o.setType(type);
-        o.player = 0;
-        o.variant = kNoHero;
-        o.hp = 200;
-        o.xCel = o.xNext = uint8_t(x);
-        o.yCel = o.yNext = uint8_t(y);
+        const uint16_t id = placeObject(type, 0, x, y);
+        objectPool[id].hp = 200;
         for (int k = 0; k < kFootprintColumns; ++k)
             for (int i = 0; i < kFootprintRows; ++i)
                 if (types_[type].footprint[k][i]) grid_->setObjTer(x + k - 3, y + i - 4, id);
         ia_->enterUnit(id, 0, 0);
-    }
-    void loadTree() {
-        ResearchSectionWriter w;
-        for (int id = 0; id < 152; ++id) {
-            tResearchDef d;
-            d.name = "r";
-            d.price = 100;
-            d.duration = 10;
-            d.defaultState = id == 0 ? 0 : RSF_ALLOWED | RSF_COMPLETED;
-            w.add(d);
-        }
-        DataFileWriter data;
-        data.addSection("[RESEARCH]", w.build());
-        data.addSection("[RESEARCH_BUTTON]", buildResearchButtonSection({}));
-        data.write(dir_.file("tree.dat"));
-        tree_.load(dir_.file("tree.dat"));
-        tree_.resetForBattle(1, 2, nullptr);
-        researchTree = &tree_;
     }
     // The works idle again, so that every pass searches anew.
     void idleWorks() {
@@ -126,16 +74,7 @@ public:
         for (tIaMineWork& w : d.def.mineWork) w = {0, 1, 0, 0};
     }
 
-    testsupport::TempDir dir_;
-    cResearchTree tree_;
-    std::unique_ptr<cCellGrid> grid_ = std::make_unique<cCellGrid>();
-    std::unique_ptr<tTypeInfo[]> types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
-    std::unique_ptr<cObjectLists> lists_ = std::make_unique<cObjectLists>();
-    std::unique_ptr<cPlayerTable> table_ = std::make_unique<cPlayerTable>();
-    std::unique_ptr<cOrderQueue> queue_ = std::make_unique<cOrderQueue>();
-    std::unique_ptr<cMulti> multi_ = std::make_unique<cMulti>();
     std::unique_ptr<cEconomy> economy_ = std::make_unique<cEconomy>();
-    std::unique_ptr<cIA> ia_ = std::make_unique<cIA>();
 };
 
 void BM_DefModule(benchmark::State& state) {

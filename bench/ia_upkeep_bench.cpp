@@ -4,6 +4,8 @@
 // (target below 1 ms). Counter us_per_run: microseconds per call.
 #include <benchmark/benchmark.h>
 
+#include "ai_bench_world.h"
+
 #include <cstring>
 #include <memory>
 
@@ -27,15 +29,9 @@ namespace {
 constexpr int kSide = 256;
 constexpr uint16_t kRobotUnit = 30, kRecycler = 45, kRobotPlant = 47;
 
-class UpkeepWorld {
+class UpkeepWorld : public AiBenchWorld {
 public:
-    UpkeepWorld() {
-        ensureHeap();
-        grid_->clear();
-        cellGrid = grid_.get();
-        battleMapSize.set(kSide, kSide);
-        std::memset(types_.get(), 0, sizeof(tTypeInfo) * kTypeCount);
-        typeInfoTable = types_.get();
+    UpkeepWorld() : AiBenchWorld(kSide) {
         types_[kRobotUnit].kind = TYPEKIND_UNIT;
         types_[kRobotUnit].side = 1;
         types_[kRobotUnit].ground = 1;
@@ -46,79 +42,23 @@ public:
             types_[t].side = 1;
             types_[t].ground = 1;
         }
-        clearObjectPool();
-        objectLists = lists_.get();
-        table_->allocate(2);
-        players = table_.get();
-        table_->info(0)->kind = PLKIND_COMPUTER;
         table_->info(0)->side = 1;
-        table_->setStance(STATUS_ENEMY, 1, 0);
-        table_->setStance(STATUS_ENEMY, 0, 1);
-        orderQueue = queue_.get();
-        multi = multi_.get();
         economy = economy_.get();
-        loadTree();
-        ia_->init();
-        ia_->curIa = 0;
-        ia = ia_.get();
+        loadFinishedTree(140);
+        startComputer();
     }
-    ~UpkeepWorld() {
-        ia = nullptr;
-        multi = nullptr;
-        orderQueue = nullptr;
-        economy = nullptr;
-        researchTree = nullptr;
-        table_->release();
-        players = nullptr;
-        clearObjectPool();
-        objectLists = nullptr;
-        typeInfoTable = nullptr;
-        cellGrid = nullptr;
-    }
+    ~UpkeepWorld() { economy = nullptr; }
     uint16_t own(uint16_t type, int x, int y) {
-        const uint16_t id = lists_->allocUnit();
+        const uint16_t id = placeObject(type, 0, x, y);
         tObject& o = objectPool[id];
-        resetObjectRecord(o);
-        o.setType(type);
-        o.player = 0;
-        o.variant = kNoHero;
         o.flags |= OBJF_COMMANDABLE;
         o.hp = 200;
-        o.xCel = o.xNext = uint8_t(x);
-        o.yCel = o.yNext = uint8_t(y);
         grid_->setObjTer(x, y, id);
         ia_->enterUnit(id, 0, 0);
         return id;
     }
-    void loadTree() {
-        ResearchSectionWriter w;
-        for (int id = 0; id < 140; ++id) {
-            tResearchDef d;
-            d.name = "r";
-            d.price = 100;
-            d.duration = 10;
-            d.defaultState = id == 0 ? 0 : RSF_ALLOWED | RSF_COMPLETED;
-            w.add(d);
-        }
-        DataFileWriter data;
-        data.addSection("[RESEARCH]", w.build());
-        data.addSection("[RESEARCH_BUTTON]", buildResearchButtonSection({}));
-        data.write(dir_.file("tree.dat"));
-        tree_.load(dir_.file("tree.dat"));
-        tree_.resetForBattle(1, 2, nullptr);
-        researchTree = &tree_;
-    }
 
-    testsupport::TempDir dir_;
-    cResearchTree tree_;
-    std::unique_ptr<cCellGrid> grid_ = std::make_unique<cCellGrid>();
-    std::unique_ptr<tTypeInfo[]> types_ = std::make_unique<tTypeInfo[]>(kTypeCount);
-    std::unique_ptr<cObjectLists> lists_ = std::make_unique<cObjectLists>();
-    std::unique_ptr<cPlayerTable> table_ = std::make_unique<cPlayerTable>();
-    std::unique_ptr<cOrderQueue> queue_ = std::make_unique<cOrderQueue>();
-    std::unique_ptr<cMulti> multi_ = std::make_unique<cMulti>();
     std::unique_ptr<cEconomy> economy_ = std::make_unique<cEconomy>();
-    std::unique_ptr<cIA> ia_ = std::make_unique<cIA>();
 };
 
 void perRun(benchmark::State& state) {
