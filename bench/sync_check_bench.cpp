@@ -52,6 +52,13 @@ void BM_SyncChecksum(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncChecksum)->Unit(benchmark::kMicrosecond);
 
+// The whole-world hash alone, as every turn takes it, on the melee's world.
+void BM_WorldSyncHash(benchmark::State& state) {
+    syncMelee();
+    for (auto _ : state) benchmark::DoNotOptimize(worldSyncHash());
+}
+BENCHMARK(BM_WorldSyncHash)->Unit(benchmark::kMicrosecond);
+
 void BM_SyncDump(benchmark::State& state) {
     syncMelee();
     std::vector<char> text(kDumpBytes);
