@@ -6,12 +6,18 @@
 // sight or stance) are left out, so two machines in step give the same number
 // whatever their screens show.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "objects/object.h"
 
 // The record with its local-view bits cleared, as the checksum sees it.
 tObject syncView(const tObject& object);
+// checksumBytes(h, &view, sizeof view) of the record's view, hashed where
+// the record lies.
+uint64_t recordChecksum(uint64_t h, const tObject& object);
+// Continues `h` over every live object's record (as recordChecksum), in id order.
+uint64_t liveRecordsChecksum(uint64_t h);
 // xxHash (XXH3, 64 bits) over bytes, continuing from `h` (start with kChecksumSeed).
 constexpr uint64_t kChecksumSeed = 1469598103934665603ull;
 uint64_t checksumBytes(uint64_t h, const void* data, size_t size);
