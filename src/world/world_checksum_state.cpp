@@ -23,7 +23,7 @@
 
 namespace {
 
-uint64_t mix(uint64_t h, int32_t value) { return checksumBytes(h, &value, sizeof value); }
+uint64_t mix(uint64_t h, int32_t value) { return checksumWord(h, uint32_t(value)); }
 
 // Orders wait here a turn or more before they start: a machine that queued
 // another order has split even while the units still look the same.

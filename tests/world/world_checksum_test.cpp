@@ -25,6 +25,17 @@ TEST(WorldChecksumPieces, FixedSizesGiveTheByteHashsValue) {
     }
 }
 
+TEST(WorldChecksumPieces, TheInlineWordGivesTheByteHashsValue) {
+    uint64_t seed = kChecksumSeed;
+    for (uint32_t value : {0u, 1u, 0x80000000u, 0xffffffffu, 0x00ff00ffu}) {
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(checksumWord(seed, value), checksumBytes(seed, &value, sizeof value)) << seed << " " << value;
+            seed = checksumWord(seed, value);  // every bit of the seed in turn
+            value = value * 2654435761u + uint32_t(i);
+        }
+    }
+}
+
 // Types of every class whose view differs: a unit, the gunship, a plain
 // building, both labs and both intelligence centres, both mine types, a
 // decoration, and a type id past the table (it reads as the empty record).

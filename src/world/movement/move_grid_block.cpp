@@ -112,11 +112,21 @@ uint64_t cMoveGrid::syncChecksum(uint64_t h) const {
     h = checksumBytes(h, blockMask, sizeof blockMask);
     h = checksumBytes(h, dangerCost, sizeof dangerCost);
     h = checksumBytes(h, &goalCount, sizeof goalCount);
-    for (int id = 1; goalCount > 0 && id < kObjectPoolSize; ++id)
-        for (uint16_t n = goalHead[id]; n != 0; n = goalNodes[n].next) {
-            const uint32_t goal = uint32_t(id) << 16 | uint32_t(goalNodes[n].x) << 8 | goalNodes[n].y;
-            h = checksumBytes(h, &goal, sizeof goal);
+    if (goalCount > 0) {
+        // The ids that hold goals first, without a branch per id, so that the
+        // chain of hashes through them runs without mispredictions.
+        uint16_t holders[kObjectPoolSize];
+        size_t count = 0;
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+            holders[count] = id;
+            count += goalHead[id] != 0;
         }
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t id = holders[i];
+            for (uint16_t n = goalHead[id]; n != 0; n = goalNodes[n].next)
+                h = checksumWord(h, uint32_t(id) << 16 | uint32_t(goalNodes[n].x) << 8 | goalNodes[n].y);
+        }
+    }
     h = checksumBytes(h, sectorReached, sizeof sectorReached);
-    return checksumBytes(h, &expansions, sizeof expansions);
+    return checksumWord(h, uint32_t(expansions));
 }

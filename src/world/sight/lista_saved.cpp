@@ -135,19 +135,20 @@ bool cLista::loadBlock(tSaveCursor& in) {
 // the node count. The sight grid and the share counts are the local
 // player's view and stay out.
 uint64_t cLista::syncChecksum(uint64_t h) const {
-    auto listed = [&](const uint16_t& head) {
-        const int list = flatOf(head);
-        if (list >= 0 && flat_[list].valid) {
-            const std::vector<uint16_t>& ids = flat_[list].ids;
+    // A list is hashed as one piece of its ids (or node by node while its
+    // flat copy is not valid), then its number.
+    auto listed = [&](uint16_t head, int list) {
+        if (flat_[size_t(list)].valid) {
+            const std::vector<uint16_t>& ids = flat_[size_t(list)].ids;
             return checksumBytes(h, ids.data(), ids.size() * sizeof ids[0]);
         }
         for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) h = checksumBytes(h, &idNodes[n], sizeof idNodes[n]);
         return h;
     };
     for (int i = 0; i < kGuardSquares; ++i)
-        if (mapaGuard[i] != 0) h = checksumBytes(listed(mapaGuard[i]), &i, sizeof i);
+        if (mapaGuard[i] != 0) h = checksumWord(listed(mapaGuard[i], i), uint32_t(i));
     for (int i = 0; i < kGuardObjects; ++i)
-        if (listaGuard[i] != 0) h = checksumBytes(listed(listaGuard[i]), &i, sizeof i);
+        if (listaGuard[i] != 0) h = checksumWord(listed(listaGuard[i], kGuardSquares + i), uint32_t(i));
     h = checksumBytes(h, guardBest, sizeof guardBest);
     const int32_t heads[2] = {nodeFree, nodeCount};
     return checksumBytes(h, heads, sizeof heads);
