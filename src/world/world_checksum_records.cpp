@@ -26,11 +26,11 @@ constexpr uint32_t kLocalFlags = OBJF_SELECTED | OBJF_PARTNER_SELECTED | OBJF_UN
 constexpr size_t kPanelListBytes = 12;
 constexpr size_t kSpyShownBytes = 3;
 
-bool isLab(uint16_t type) { return type == 19 || type == 44; }
-bool isIntelligenceCentre(uint16_t type) { return type == 21 || type == 46; }
+bool isLabType(uint16_t type) { return type == 19 || type == 44; }
+bool isIntelligenceCentreType(uint16_t type) { return type == 21 || type == 46; }
 // Mines and freeze fields.
-bool isArmable(uint16_t type) { return type == 79 || type == 205; }
-bool isArmed(uint8_t state) { return state == FXST_MINE || state == FXST_FREEZE_FIELD; }
+bool isArmableType(uint16_t type) { return type == 79 || type == 205; }
+bool isArmedState(uint8_t state) { return state == FXST_MINE || state == FXST_FREEZE_FIELD; }
 // The gunship, whose shade shows how the local player sees its owner.
 constexpr uint16_t kLocalShadeType = 10;
 
@@ -38,10 +38,10 @@ void clearBuildingPanelCopies(tObject& v) {
     std::memset(v.bytes() + OFS_PROD_SHOWN, 0, kPanelListBytes);
     v.set<uint8_t>(OFS_PROD_SHOWN_COUNT, 0);
     v.set<uint8_t>(OFS_PROD_PENDING, 0);
-    if (isLab(v.tipo)) {
+    if (isLabType(v.tipo)) {
         v.set<int32_t>(OFS_LAB_GOAL_SHOWN, 0);
         v.set<int32_t>(OFS_LAB_STEP_SHOWN, 0);
-    } else if (isIntelligenceCentre(v.tipo)) {
+    } else if (isIntelligenceCentreType(v.tipo)) {
         std::memset(v.bytes() + OFS_SPY_SHOWN, 0, kSpyShownBytes);
         v.set<uint8_t>(OFS_VIRUS_QUEUED_SHOWN, 0);
         v.set<uint8_t>(OFS_VIRUS_PENDING, 0);
@@ -60,7 +60,7 @@ void clearPanelCopies(tObject& v) {
 // sight counts on this machine: its frame, and the redraw marks the frame
 // change leaves, are each machine's own.
 void clearArmedLook(tObject& v) {
-    if (!isArmed(v.state) || !isArmable(v.tipo)) return;
+    if (!isArmedState(v.state) || !isArmableType(v.tipo)) return;
     v.parts[0].anim = 0;
     v.parts[0].pose = uint16_t(v.parts[0].pose & ~POSE_FROZEN);
     v.drawFlags = uint16_t(v.drawFlags & ~DRAWF_MAIN_CHANGED);
@@ -75,28 +75,28 @@ void clearArmedLook(tObject& v) {
 
 using tMask = std::array<uint8_t, kObjectRecordBytes>;
 
-constexpr tMask keepAll() {
+constexpr tMask keepAllBytes() {
     tMask m{};
     for (uint8_t& b : m) b = 0xFF;
     return m;
 }
-constexpr void clearBytes(tMask& m, size_t ofs, size_t count) {
+constexpr void clearMaskBytes(tMask& m, size_t ofs, size_t count) {
     for (size_t i = 0; i < count; ++i) m[ofs + i] = 0;
 }
 template <class T>
-constexpr void clearBits(tMask& m, size_t ofs, T bits) {
+constexpr void clearMaskBits(tMask& m, size_t ofs, T bits) {
     for (size_t i = 0; i < sizeof(T); ++i) m[ofs + i] = uint8_t(m[ofs + i] & ~uint8_t(bits >> (8 * i)));
 }
 
 // What every record loses: the local flags, the last drawn position, the
 // bars, the group and each part's redraw mark.
 constexpr tMask kCommonMask = [] {
-    tMask m = keepAll();
-    clearBits<uint32_t>(m, offsetof(tObject, flags), kLocalFlags);
-    clearBytes(m, offsetof(tObject, xPixOld), 4);
-    clearBytes(m, offsetof(tObject, barShown), 2);
-    clearBytes(m, offsetof(tObject, group), 1);
-    for (size_t part = 0; part < 5; ++part) clearBits<uint16_t>(m, part * sizeof(tSpritePart), POSE_CHANGED);
+    tMask m = keepAllBytes();
+    clearMaskBits<uint32_t>(m, offsetof(tObject, flags), kLocalFlags);
+    clearMaskBytes(m, offsetof(tObject, xPixOld), 4);
+    clearMaskBytes(m, offsetof(tObject, barShown), 2);
+    clearMaskBytes(m, offsetof(tObject, group), 1);
+    for (size_t part = 0; part < 5; ++part) clearMaskBits<uint16_t>(m, part * sizeof(tSpritePart), POSE_CHANGED);
     return m;
 }();
 constexpr size_t kGroupOffset = offsetof(tObject, group);
@@ -106,30 +106,30 @@ enum eLookClass : uint8_t { LOOK_SHARED, LOOK_SHADE, LOOK_ARMED, kLookClasses };
 
 constexpr std::array<tMask, kKindClasses> kKindMasks = [] {
     std::array<tMask, kKindClasses> all{};
-    for (tMask& m : all) m = keepAll();
-    for (int c = KIND_UNIT; c < kKindClasses; ++c) clearBytes(all[c], offsetof(tObject, abilityBytes), 3);
+    for (tMask& m : all) m = keepAllBytes();
+    for (int c = KIND_UNIT; c < kKindClasses; ++c) clearMaskBytes(all[c], offsetof(tObject, abilityBytes), 3);
     for (int c = KIND_BUILDING; c < kKindClasses; ++c) {
-        clearBytes(all[c], OFS_PROD_SHOWN, kPanelListBytes);
-        clearBytes(all[c], OFS_PROD_SHOWN_COUNT, 1);
-        clearBytes(all[c], OFS_PROD_PENDING, 1);
+        clearMaskBytes(all[c], OFS_PROD_SHOWN, kPanelListBytes);
+        clearMaskBytes(all[c], OFS_PROD_SHOWN_COUNT, 1);
+        clearMaskBytes(all[c], OFS_PROD_PENDING, 1);
     }
-    clearBytes(all[KIND_LAB], OFS_LAB_GOAL_SHOWN, 4);
-    clearBytes(all[KIND_LAB], OFS_LAB_STEP_SHOWN, 4);
-    clearBytes(all[KIND_INTELLIGENCE], OFS_SPY_SHOWN, kSpyShownBytes);
-    clearBytes(all[KIND_INTELLIGENCE], OFS_VIRUS_QUEUED_SHOWN, 1);
-    clearBytes(all[KIND_INTELLIGENCE], OFS_VIRUS_PENDING, 1);
+    clearMaskBytes(all[KIND_LAB], OFS_LAB_GOAL_SHOWN, 4);
+    clearMaskBytes(all[KIND_LAB], OFS_LAB_STEP_SHOWN, 4);
+    clearMaskBytes(all[KIND_INTELLIGENCE], OFS_SPY_SHOWN, kSpyShownBytes);
+    clearMaskBytes(all[KIND_INTELLIGENCE], OFS_VIRUS_QUEUED_SHOWN, 1);
+    clearMaskBytes(all[KIND_INTELLIGENCE], OFS_VIRUS_PENDING, 1);
     return all;
 }();
 
 constexpr std::array<tMask, kLookClasses> kLookMasks = [] {
     std::array<tMask, kLookClasses> all{};
-    for (tMask& m : all) m = keepAll();
+    for (tMask& m : all) m = keepAllBytes();
     constexpr size_t anim = offsetof(tSpritePart, anim), anim2 = offsetof(tSpritePart, anim2);
-    clearBytes(all[LOOK_SHADE], anim2, 2);
-    clearBits<uint16_t>(all[LOOK_SHADE], anim, ANIM_LEVEL);
-    clearBytes(all[LOOK_ARMED], anim, 2);
-    clearBits<uint16_t>(all[LOOK_ARMED], offsetof(tSpritePart, pose), POSE_FROZEN);
-    clearBits<uint16_t>(all[LOOK_ARMED], offsetof(tObject, drawFlags), DRAWF_MAIN_CHANGED);
+    clearMaskBytes(all[LOOK_SHADE], anim2, 2);
+    clearMaskBits<uint16_t>(all[LOOK_SHADE], anim, ANIM_LEVEL);
+    clearMaskBytes(all[LOOK_ARMED], anim, 2);
+    clearMaskBits<uint16_t>(all[LOOK_ARMED], offsetof(tSpritePart, pose), POSE_FROZEN);
+    clearMaskBits<uint16_t>(all[LOOK_ARMED], offsetof(tObject, drawFlags), DRAWF_MAIN_CHANGED);
     return all;
 }();
 
@@ -137,22 +137,22 @@ uint8_t kindClass(uint16_t type) {
     const uint8_t kind = typeInfoOrEmpty(type).kind;
     if (kind == TYPEKIND_UNIT) return KIND_UNIT;
     if (kind != TYPEKIND_BUILDING) return KIND_OTHER;
-    if (isLab(type)) return KIND_LAB;
-    return isIntelligenceCentre(type) ? KIND_INTELLIGENCE : KIND_BUILDING;
+    if (isLabType(type)) return KIND_LAB;
+    return isIntelligenceCentreType(type) ? KIND_INTELLIGENCE : KIND_BUILDING;
 }
 
 // A type's kind class (bits 0..2) and whether its look may be local (bit 3
 // the gunship's shade, bit 4 a mine's frame, local while it is armed).
 constexpr uint8_t kShadeBit = 1u << 3, kArmableBit = 1u << 4;
 uint8_t typeClass(uint16_t type) {
-    const uint8_t look = type == kLocalShadeType ? kShadeBit : isArmable(type) ? kArmableBit : 0;
+    const uint8_t look = type == kLocalShadeType ? kShadeBit : isArmableType(type) ? kArmableBit : 0;
     return uint8_t(kindClass(type) | look);
 }
 
 // Without branches: records of every class follow each other in id order.
 uint8_t lookClass(const tObject& o, uint8_t typeBits) {
     const bool shade = (typeBits & kShadeBit) != 0;
-    const bool armed = ((typeBits & kArmableBit) != 0) & isArmed(o.state);
+    const bool armed = ((typeBits & kArmableBit) != 0) & isArmedState(o.state);
     return uint8_t(uint8_t(shade) | uint8_t(armed) << 1);
 }
 
@@ -169,7 +169,7 @@ constexpr bool anyClassMasks(const std::array<tMask, Classes>& masks, size_t ofs
     return false;
 }
 
-uint64_t load64(const uint8_t* p) {
+uint64_t loadWord(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
@@ -182,10 +182,10 @@ template <size_t Ofs>
                                                 const uint8_t* lookMask) {
     constexpr uint64_t common = wordOf(kCommonMask, Ofs);
     constexpr bool holdsGroup = Ofs <= kGroupOffset && kGroupOffset < Ofs + 8;
-    uint64_t w = load64(record + Ofs);
+    uint64_t w = loadWord(record + Ofs);
     if constexpr (common != ~uint64_t{0}) w &= common;
-    if constexpr (anyClassMasks(kKindMasks, Ofs)) w &= load64(kindMask + Ofs);
-    if constexpr (anyClassMasks(kLookMasks, Ofs)) w &= load64(lookMask + Ofs);
+    if constexpr (anyClassMasks(kKindMasks, Ofs)) w &= loadWord(kindMask + Ofs);
+    if constexpr (anyClassMasks(kLookMasks, Ofs)) w &= loadWord(lookMask + Ofs);
     if constexpr (holdsGroup) w |= uint64_t{kNoUnitGroup} << (8 * (kGroupOffset - Ofs));
     return w;
 }
