@@ -49,7 +49,9 @@ void runJob(int32_t job) {
 
 void newTurn(int32_t turn) {
     call(battleLoopHooks.syncCheckTurn);
-    protocol->setTurnChecksum(turn, turnSyncChecksum());
+    // The whole-world hash costs about as much as the rest of a quiet turn;
+    // where no other machine compares it, 0 stands for "not measured".
+    protocol->setTurnChecksum(turn, protocol->checksumsCompared() ? turnSyncChecksum() : 0);
     multi->executeTurn(turn);
     if (battleLoopHooks.turnScript) battleLoopHooks.turnScript(turn);
     startQueuedOrders();

@@ -228,6 +228,14 @@ public:
     // run: kept, sent to every other active player, and compared with each
     // peer's measure of the same turn that has already come.
     void setTurnChecksum(int32_t turn, int32_t checksum);
+    // Another machine compares this machine's turn checksums: none does in a
+    // battle of one machine, or once this machine plays on alone.
+    bool checksumsCompared() const { return playerCount_ > 1 && !playsAlone_; }
+    // This machine's measure of `turn` while it is kept (0: none taken).
+    int32_t measuredChecksum(int32_t turn) const {
+        const int64_t k = int64_t(lastTurn_) - turn;
+        return k >= 0 && k < 32 ? checksums_[k] : 0;
+    }
     // 0 when the checksum that turn `turn` carries differs from the local one.
     int checkTurnChecksum(int32_t turn, int32_t checksum) const;
     // The turn whose checksums disagreed last (0 none). Each peer found

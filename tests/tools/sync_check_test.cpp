@@ -14,6 +14,7 @@
 #include "demo_copy.h"
 #include "demo_maps.h"
 #include "objects/object_lists.h"
+#include "net/protocol.h"
 #include "objects/order_queue.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
@@ -127,6 +128,15 @@ TEST_F(SyncCheck, TheTurnChecksumIsMeasuredOnEveryTurn) {
         c.change();
         EXPECT_NE(turnSyncChecksum(), before);
     }
+}
+
+// Nobody compares a battle of one machine: it takes no whole-world hash,
+// and its turns carry none (0 is never compared).
+TEST_F(SyncCheck, ABattleOfOneMachineMeasuresNoTurnChecksum) {
+    ASSERT_FALSE(protocol->checksumsCompared());
+    for (int t = 0; t < 3; ++t) ASSERT_TRUE(runner_.advanceTurn());
+    for (int32_t turn = protocol->lastTurn() - 3; turn <= protocol->lastTurn(); ++turn)
+        EXPECT_EQ(protocol->measuredChecksum(turn), 0) << "turn " << turn;
 }
 
 // One machine alone changes its world right after turn 104, so its measure of
