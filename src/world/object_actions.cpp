@@ -58,7 +58,7 @@ void installPassServices() {
     passServices.effectStep = effectStepAction;
     passServices.followStep = followStep;
     passServices.setEffectStrength = [](uint16_t fx, uint16_t v) { objectPool[fx].set<uint16_t>(FXOFS_STRENGTH, v); };
-    passServices.animateObject = [](uint16_t id) { stepParts(objectPool[id]); };
+    passServices.animateObject = stepObjectParts;
     passServices.restartPartAnimations = [](uint16_t id) {
         tObject& o = objectPool[id];
         const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
@@ -68,6 +68,8 @@ void installPassServices() {
         setPartWantedHeading(objectPool[id], part, heading);
     };
 }
+
+void stepObjectParts(uint16_t id) { stepParts(objectPool[id]); }
 
 tPhaseWraps advanceStepPhases(tPassPhases& phases) {
     tPhaseWraps w;
@@ -316,6 +318,25 @@ void checkIdleSkip(uint16_t id, const tPhaseWraps& w) {
     }
 }
 
+// The step of a unit's parts; the installed stepper is asked inline whether
+// the parts have anything to do, and the checking build steps the skipped
+// ones anyway and stops where that would have changed the record.
+void animateUnit(uint16_t id, tObject& u) {
+    if (passServices.animateObject != stepObjectParts) {
+        if (passServices.animateObject) passServices.animateObject(id);
+        return;
+    }
+    if (partsMayStep(u, typeOf(u).partCount)) {
+        stepParts(u);
+        return;
+    }
+    if constexpr (world::kCheckMirrors) {
+        const tObject before = u;
+        stepParts(u);
+        VESKARN_MIRROR_CHECK(std::memcmp(&before, &u, sizeof before) == 0, "the parts of a unit that skipped its step");
+    }
+}
+
 void unitStep(uint16_t id, const tPhaseWraps& w) {
     tObject& u = objectPool[id];
     if (u.tipo >= 224 && u.tipo <= 254) {
@@ -333,7 +354,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
         u.flags |= OBJF_REDRAW;
     }
     if (u.statusFlags & STATUSF_LOOK_CHANGED) updateLook(id, w.anim4, passPhases.animPhase);
-    if (passServices.animateObject) passServices.animateObject(id);
+    animateUnit(id, u);
 }
 
 }  // namespace
