@@ -256,6 +256,14 @@ void retreatHealed(tObject& o) {
     if (o.hp >= (twice < maxHp ? twice : maxHp)) o.flags &= ~OBJF_RETREATED;
 }
 
+// Only a unit on its way home or a building with a rally route has a route
+// whose change checkRoute must note; a standing crowd has none, so the pass
+// asks here before the call.
+bool mayFollowRoute(const tObject& o) {
+    // The home route byte: 254 a retreat that is over, 255 none.
+    return o.homeRoute < 254 || typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING;
+}
+
 void automaticTargetChoice(uint16_t id, const tObject& o) {
     // The phase first: three units in four wait for another turn, and the
     // other tests only read.
@@ -269,7 +277,7 @@ void unitTurn(uint16_t id, int32_t turn) {
     o.flags = ageTurnLatches(o.flags);
     if (maintenance) maintenance->chargeUnit(id);
     if (passServices.abilityTurn) passServices.abilityTurn(id);
-    freezeCountdown(id);
+    if (o.freeze != 0) freezeCountdown(id);
     if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) {
         regenerate(id);
         retreatHealed(o);
@@ -277,7 +285,7 @@ void unitTurn(uint16_t id, int32_t turn) {
         powerNeed(id);
         damageEffects(id);
     }
-    checkRoute(id);
+    if (mayFollowRoute(o)) checkRoute(id);
     if (o.tipo == 50) {
         metamorphosisCountdown(id);
         critterTurn(id);
