@@ -135,10 +135,8 @@ void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side
 void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player) {
     const int32_t p = player.player();
     const tObject& o = objectPool[id];
-    if (o.player != kNeutralPlayer && o.player < 8) {
-        players->noteMet(o.player, p);
-        r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
-    }
+    // The surveyor meets each owner the survey notes here once it ends.
+    if (o.player != kNeutralPlayer && o.player < 8) r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
     if (player.mayAttack(o)) countSide(id, o, r, kHostile, true, p);
     else if (player.allied(o)) countSide(id, o, r, kFriendly, false, p);
     else if (o.tipo == 255) rememberSite(id, p);
@@ -273,6 +271,8 @@ int updateSector(int sectorX, int sectorY, int32_t player) {
             countCellObject(cellGrid->objTer(x, y), x, y, r, rules);
             countCellObject(cellGrid->objAer(x, y), x, y, r, rules);
         }
+    for (int32_t owner = 0; owner < 8; ++owner)
+        if ((r.ownersMet >> owner) & 1) players->noteMet(owner, player);
     return 1;
 }
 
