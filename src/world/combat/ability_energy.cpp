@@ -213,10 +213,11 @@ void abilityTurn(uint16_t id) {
 
 void autoAbilities(uint16_t id) {
     tObject* o = liveObject(id);
-    const tTypeInfo* t = o ? o->info() : nullptr;
+    // A type with no automatic ability and no shield has nothing to run: the
+    // test most units end at comes first, the others only read.
+    if (!o || (!named(kAutoAbilityTypes, o->tipo) && !isShieldType(*o))) return;
+    const tTypeInfo* t = o->info();
     if (!t || t->kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES)) return;
-    // A type with no automatic ability and no shield has nothing to run.
-    if (!named(kAutoAbilityTypes, o->tipo) && !isShieldType(*o)) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerStillPlaying(*o)) return;
     if (named(kAutoAbilityTypes, o->tipo))
         for (const tAutoAbility& a : kAutoAbilities)
