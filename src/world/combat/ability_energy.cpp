@@ -30,7 +30,8 @@ constexpr uint32_t kAutoShieldUp = OBJF_AUTO_SWITCHED;
 
 tObject* liveObject(uint16_t id) { return isValidObjectId(id) ? &objectPool[id] : nullptr; }
 
-bool researched(const tObject& o, int32_t research) {
+// Inline: the turn pass asks it several times for almost every unit.
+[[gnu::always_inline]] inline bool researched(const tObject& o, int32_t research) {
     return researchTree && researchTree->isCompleted(research, o.techOwner) != 0;
 }
 
@@ -80,8 +81,10 @@ int32_t fullEnergy(uint16_t capacity) {
 }
 
 void refillEnergy(tObject& o, const tTypeInfo& t, int32_t rate) {
-    const uint16_t cost = abilityCapacity(o);
-    if (cost == kNoAbility || (o.sp >> 16) >= cost || o.freeze != 0) return;
+    // A frozen unit gains nothing: asked before the research behind the capacity.
+    if (o.freeze != 0) return;
+    const uint16_t cost = abilityResearched(o) ? t.abilityCost : kNoAbility;
+    if (cost == kNoAbility || (o.sp >> 16) >= cost) return;
     int64_t gain = t.energyPerTurn;
     if (isShieldType(o)) {
         if (researched(o, 137)) gain = researchValue(137);
