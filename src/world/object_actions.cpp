@@ -288,6 +288,10 @@ bool hovers(const tObject& u) {
 // its reload delay in steps after the last shot; stealth's fade counters are
 // these same two bytes.
 void reloadCountdowns(tObject& u) {
+    // Both bytes at once: most units have no countdown running.
+    uint16_t both;
+    std::memcpy(&both, u.reload, sizeof both);
+    if (both == 0) return;
     for (int w = 0; w < 2; ++w)
         if (u.reload[w] > 0) u.reload[w] = uint8_t(u.reload[w] - 1);
 }
