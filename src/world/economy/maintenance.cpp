@@ -65,11 +65,6 @@ bool loadMaintenanceTuning(const std::string& dataFile, tMaintenanceTuning& out,
     return true;
 }
 
-int32_t levelScaled(int32_t value, int32_t level) {
-    const int64_t base = int64_t(value) * 25 / 100;
-    return int32_t(base + (int64_t(value) - base) * level / 100);
-}
-
 cMaintenance::cMaintenance() {
     std::memset(accManutencao_, 0, sizeof accManutencao_);
     std::memset(manutencaoReal_, 0, sizeof manutencaoReal_);
