@@ -37,21 +37,19 @@ void stepParts(tObject& object);
 // False when stepParts would change nothing: each of the type's `partCount`
 // parts is hidden, or neither turns nor runs an unfrozen animation, or the
 // object is off the map. Most of a standing crowd answers false every step,
-// so the pass asks this inline, without branches per part, before it steps
-// the parts.
+// so the pass asks this inline before it steps the parts.
 inline bool partsMayStep(const tObject& object, int partCount) {
     if (object.flags & OBJF_OFF_MAP) return false;
     const int parts = partCount < kTypeParts ? partCount : kTypeParts;
-    uint32_t busy = 0;
     for (int n = 0; n < parts; ++n) {
-        const uint32_t pose = object.parts[n].pose;
-        const uint32_t turning = (pose ^ (pose >> 4)) & POSE_HEADING;
+        const tSpritePart& part = object.parts[n];
+        const uint32_t pose = part.pose;
+        if (!(pose & POSE_VISIBLE)) continue;
+        if ((pose ^ (pose >> 4)) & POSE_HEADING) return true;
         // Either channel's index below "none", unless the part is frozen.
-        const uint32_t animating = ((object.parts[n].anim & object.parts[n].anim2 & ANIM_INDEX) ^ ANIM_NONE) &
-                                   ((pose >> 15) - 1u);
-        busy |= (turning | animating) & (0u - ((pose >> 13) & 1u));
+        if (!(pose & POSE_FROZEN) && (part.anim & part.anim2 & ANIM_INDEX) != ANIM_NONE) return true;
     }
-    return busy != 0;
+    return false;
 }
 // The first sprite of part n with the per-type offsets (damage level, guard
 // pose, kind-specific values).
