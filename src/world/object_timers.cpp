@@ -250,6 +250,8 @@ bool ownerLost(const tObject& o) { return players && players->hasLost(o.player);
 // Clears the retreat flag once the unit has healed to twice its threshold (or
 // its maximum, when that is lower).
 void retreatHealed(tObject& o) {
+    // Nothing to clear (most units): asked first, the rest only reads.
+    if (!(o.flags & OBJF_RETREATED)) return;
     if (o.tipo == 50 && o.player == kNeutralPlayer) return;
     const uint32_t twice = 2u * o.retreatHp;
     const uint32_t maxHp = typeInfoOrEmpty(o.tipo).maxHp;
