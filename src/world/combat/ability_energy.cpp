@@ -49,11 +49,10 @@ void showToggle(tObject& o, uint8_t value) {
     if (o.abilityBytes[0] == 0 && o.contOrders == 0) o.abilityBytes[2] = value;
 }
 
-}  // namespace
-
 // The research that opens a unit type's ability (type 3 has two, either
-// serves); types without one need none.
-bool abilityResearched(const tObject& o) {
+// serves); types without one need none. Inline: the turn pass's energy
+// refill asks it for every unit.
+[[gnu::always_inline]] inline bool typeAbilityResearched(const tObject& o) {
     switch (o.tipo) {
     case 2: return researched(o, 30);
     case 3: return researched(o, 37) || researched(o, 35);
@@ -73,6 +72,10 @@ bool abilityResearched(const tObject& o) {
     }
 }
 
+}  // namespace
+
+bool abilityResearched(const tObject& o) { return typeAbilityResearched(o); }
+
 namespace {
 
 // sp is a signed 16.16 word: a cap of 32768 points or more stops at its top.
@@ -83,7 +86,7 @@ int32_t fullEnergy(uint16_t capacity) {
 void refillEnergy(tObject& o, const tTypeInfo& t, int32_t rate) {
     // A frozen unit gains nothing: asked before the research behind the capacity.
     if (o.freeze != 0) return;
-    const uint16_t cost = abilityResearched(o) ? t.abilityCost : kNoAbility;
+    const uint16_t cost = typeAbilityResearched(o) ? t.abilityCost : kNoAbility;
     if (cost == kNoAbility || (o.sp >> 16) >= cost) return;
     int64_t gain = t.energyPerTurn;
     if (isShieldType(o)) {
