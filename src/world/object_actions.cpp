@@ -348,7 +348,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
         return;
     }
     reloadCountdowns(u);
-    if (typeOf(u).kind == TYPEKIND_UNIT && u.freeze != 0) return;
+    if (u.freeze != 0 && typeOf(u).kind == TYPEKIND_UNIT) return;
     if (u.tipo == 28) stepAbility(id);
     if (standsIdle(id, u, w)) checkIdleSkip(id, w);
     else if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
