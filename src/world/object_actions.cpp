@@ -58,7 +58,7 @@ void installPassServices() {
     passServices.effectStep = effectStepAction;
     passServices.followStep = followStep;
     passServices.setEffectStrength = [](uint16_t fx, uint16_t v) { objectPool[fx].set<uint16_t>(FXOFS_STRENGTH, v); };
-    passServices.animateObject = [](uint16_t id) { stepParts(objectPool[id]); };
+    passServices.animateObject = stepObjectParts;
     passServices.restartPartAnimations = [](uint16_t id) {
         tObject& o = objectPool[id];
         const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
@@ -68,6 +68,8 @@ void installPassServices() {
         setPartWantedHeading(objectPool[id], part, heading);
     };
 }
+
+void stepObjectParts(uint16_t id) { stepParts(objectPool[id]); }
 
 tPhaseWraps advanceStepPhases(tPassPhases& phases) {
     tPhaseWraps w;
@@ -286,6 +288,10 @@ bool hovers(const tObject& u) {
 // its reload delay in steps after the last shot; stealth's fade counters are
 // these same two bytes.
 void reloadCountdowns(tObject& u) {
+    // Both bytes at once: most units have no countdown running.
+    uint16_t both;
+    std::memcpy(&both, u.reload, sizeof both);
+    if (both == 0) return;
     for (int w = 0; w < 2; ++w)
         if (u.reload[w] > 0) u.reload[w] = uint8_t(u.reload[w] - 1);
 }
@@ -316,6 +322,25 @@ void checkIdleSkip(uint16_t id, const tPhaseWraps& w) {
     }
 }
 
+// The step of a unit's parts; the installed stepper is asked inline whether
+// the parts have anything to do, and the checking build steps the skipped
+// ones anyway and stops where that would have changed the record.
+void animateUnit(uint16_t id, tObject& u) {
+    if (passServices.animateObject != stepObjectParts) {
+        if (passServices.animateObject) passServices.animateObject(id);
+        return;
+    }
+    if (partsMayStep(u, typeOf(u).partCount)) {
+        stepParts(u);
+        return;
+    }
+    if constexpr (world::kCheckMirrors) {
+        const tObject before = u;
+        stepParts(u);
+        VESKARN_MIRROR_CHECK(std::memcmp(&before, &u, sizeof before) == 0, "the parts of a unit that skipped its step");
+    }
+}
+
 void unitStep(uint16_t id, const tPhaseWraps& w) {
     tObject& u = objectPool[id];
     if (u.tipo >= 224 && u.tipo <= 254) {
@@ -323,7 +348,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
         return;
     }
     reloadCountdowns(u);
-    if (typeOf(u).kind == TYPEKIND_UNIT && u.freeze != 0) return;
+    if (u.freeze != 0 && typeOf(u).kind == TYPEKIND_UNIT) return;
     if (u.tipo == 28) stepAbility(id);
     if (standsIdle(id, u, w)) checkIdleSkip(id, w);
     else if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
@@ -333,7 +358,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
         u.flags |= OBJF_REDRAW;
     }
     if (u.statusFlags & STATUSF_LOOK_CHANGED) updateLook(id, w.anim4, passPhases.animPhase);
-    if (passServices.animateObject) passServices.animateObject(id);
+    animateUnit(id, u);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ struct tPhaseWraps {
     bool anim4 = false;
 };
 
+// The installed animateObject: stepParts of the object's record.
+void stepObjectParts(uint16_t id);
+
 // Advances the phase counters of one step and says which sub-counters wrapped.
 tPhaseWraps advanceStepPhases(tPassPhases& phases);
 

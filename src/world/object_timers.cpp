@@ -250,10 +250,20 @@ bool ownerLost(const tObject& o) { return players && players->hasLost(o.player);
 // Clears the retreat flag once the unit has healed to twice its threshold (or
 // its maximum, when that is lower).
 void retreatHealed(tObject& o) {
+    // Nothing to clear (most units): asked first, the rest only reads.
+    if (!(o.flags & OBJF_RETREATED)) return;
     if (o.tipo == 50 && o.player == kNeutralPlayer) return;
     const uint32_t twice = 2u * o.retreatHp;
     const uint32_t maxHp = typeInfoOrEmpty(o.tipo).maxHp;
     if (o.hp >= (twice < maxHp ? twice : maxHp)) o.flags &= ~OBJF_RETREATED;
+}
+
+// Only a unit on its way home or a building with a rally route has a route
+// whose change checkRoute must note; a standing crowd has none, so the pass
+// asks here before the call.
+bool mayFollowRoute(const tObject& o) {
+    // The home route byte: 254 a retreat that is over, 255 none.
+    return o.homeRoute < 254 || typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING;
 }
 
 void automaticTargetChoice(uint16_t id, const tObject& o) {
@@ -269,7 +279,7 @@ void unitTurn(uint16_t id, int32_t turn) {
     o.flags = ageTurnLatches(o.flags);
     if (maintenance) maintenance->chargeUnit(id);
     if (passServices.abilityTurn) passServices.abilityTurn(id);
-    freezeCountdown(id);
+    if (o.freeze != 0) freezeCountdown(id);
     if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) {
         regenerate(id);
         retreatHealed(o);
@@ -277,7 +287,7 @@ void unitTurn(uint16_t id, int32_t turn) {
         powerNeed(id);
         damageEffects(id);
     }
-    checkRoute(id);
+    if (mayFollowRoute(o)) checkRoute(id);
     if (o.tipo == 50) {
         metamorphosisCountdown(id);
         critterTurn(id);

@@ -420,15 +420,17 @@ public:
     // resolved once: searches keep them for the many objects they ask about.
     void relationsOf(int32_t a, uint8_t* out, int owners) const {
         a = resolve(a);
-        for (int b = 0; b < owners; ++b) {
-            if (a < 0 || resolve(b) < 0) {
-                out[b] = STATUS_NEUTRAL;
-                continue;
-            }
+        // The owner bytes with a row come first (b resolves to itself below
+        // the row count); every later one is neutral.
+        int rows = a < 0 ? 0 : owners < count_ ? owners : count_;
+        if (rows > kMaxPlayers) rows = kMaxPlayers;
+        int b = 0;
+        for (; b < rows; ++b) {
             const uint8_t ab = info_[a].stance[b];
             const uint8_t ba = info_[b].stance[a];
             out[b] = ab < ba ? ab : ba;
         }
+        for (; b < owners; ++b) out[b] = STATUS_NEUTRAL;
     }
     bool onlyAlliesLeft() const;
     bool hasQuit(int32_t p) const;

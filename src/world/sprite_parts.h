@@ -6,7 +6,10 @@
 #pragma once
 #include <cstdint>
 
-struct tObject;
+#include "objects/object.h"
+#include "objects/order.h"
+#include "objects/type_info.h"
+
 struct tTypeInfo;
 
 // Channels of a part's animation: the frame channel (`anim`) and the level
@@ -31,6 +34,23 @@ void animateParts(tObject& object);
 // An object's step of its look: turnPart for every part of its type, then
 // animateParts; the type record is read once.
 void stepParts(tObject& object);
+// False when stepParts would change nothing: each of the type's `partCount`
+// parts is hidden, or neither turns nor runs an unfrozen animation, or the
+// object is off the map. Most of a standing crowd answers false every step,
+// so the pass asks this inline before it steps the parts.
+inline bool partsMayStep(const tObject& object, int partCount) {
+    if (object.flags & OBJF_OFF_MAP) return false;
+    const int parts = partCount < kTypeParts ? partCount : kTypeParts;
+    for (int n = 0; n < parts; ++n) {
+        const tSpritePart& part = object.parts[n];
+        const uint32_t pose = part.pose;
+        if (!(pose & POSE_VISIBLE)) continue;
+        if ((pose ^ (pose >> 4)) & POSE_HEADING) return true;
+        // Either channel's index below "none", unless the part is frozen.
+        if (!(pose & POSE_FROZEN) && (part.anim & part.anim2 & ANIM_INDEX) != ANIM_NONE) return true;
+    }
+    return false;
+}
 // The first sprite of part n with the per-type offsets (damage level, guard
 // pose, kind-specific values).
 uint16_t partBaseSprite(const tObject& object, int n);

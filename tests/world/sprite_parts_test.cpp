@@ -4,6 +4,7 @@
 // critters' hostility.
 #include "spatial_fixture.h"
 
+#include <cstring>
 #include <vector>
 
 #include "objects/order.h"
@@ -355,3 +356,43 @@ TEST_F(SpritePartsTest, CrittersAreHostileToEveryoneButTheirOwnersAllies) {
 }
 
 }  // namespace
+
+// The step pass skips stepParts where partsMayStep says nothing moves: for
+// each pose of the second part, the answer, and where it is "no", a record
+// that stepParts indeed leaves as it was.
+TEST_F(SpritePartsTest, ThePartsTestSaysNoOnlyWhereNoPartWouldStep) {
+    setAnims({{1, 2, 3, ANIM_LOOP}, {6, 7, ANIM_END}});
+    struct Case {
+        const char* what;
+        uint16_t pose, anim, anim2;
+        bool offMap;
+        int partCount;
+        bool mayStep;
+    } cases[] = {
+        {"standing", POSE_VISIBLE, ANIM_NONE, ANIM_NONE, false, 2, false},
+        {"turning", uint16_t(POSE_VISIBLE | 5 << 4), ANIM_NONE, ANIM_NONE, false, 2, true},
+        {"turning, frozen", uint16_t(POSE_VISIBLE | POSE_FROZEN | 3), ANIM_NONE, ANIM_NONE, false, 2, true},
+        {"hidden, turning", uint16_t(5 << 4), ANIM_NONE, ANIM_NONE, false, 2, false},
+        {"frame channel running", POSE_VISIBLE, 0, ANIM_NONE, false, 2, true},
+        {"level channel running", POSE_VISIBLE, ANIM_NONE, 1, false, 2, true},
+        {"running, frozen", uint16_t(POSE_VISIBLE | POSE_FROZEN), 0, 1, false, 2, false},
+        {"hidden, running", 0, 0, 1, false, 2, false},
+        {"turning, off the map", uint16_t(POSE_VISIBLE | 5 << 4), 0, ANIM_NONE, true, 2, false},
+        {"turning beyond the type's parts", uint16_t(POSE_VISIBLE | 5 << 4), 0, 1, false, 1, false},
+    };
+    tObject& o = visibleObject();
+    for (const Case& c : cases) {
+        types_[T_PARTS].partCount = uint8_t(c.partCount);
+        o.flags &= ~uint32_t(OBJF_OFF_MAP);
+        o.parts[0] = tSpritePart{POSE_VISIBLE, ANIM_NONE, ANIM_NONE};
+        o.parts[1].pose = c.pose;
+        o.parts[1].anim = c.anim;
+        o.parts[1].anim2 = c.anim2;
+        if (c.offMap) o.flags |= OBJF_OFF_MAP;
+        EXPECT_EQ(partsMayStep(o, c.partCount), c.mayStep) << c.what;
+        const tObject before = o;
+        stepParts(o);
+        if (!c.mayStep) EXPECT_EQ(std::memcmp(&before, &o, sizeof before), 0) << c.what;
+        else EXPECT_NE(std::memcmp(&before, &o, sizeof before), 0) << c.what;
+    }
+}

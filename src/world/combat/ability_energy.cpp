@@ -30,7 +30,8 @@ constexpr uint32_t kAutoShieldUp = OBJF_AUTO_SWITCHED;
 
 tObject* liveObject(uint16_t id) { return isValidObjectId(id) ? &objectPool[id] : nullptr; }
 
-bool researched(const tObject& o, int32_t research) {
+// Inline: the turn pass asks it several times for almost every unit.
+[[gnu::always_inline]] inline bool researched(const tObject& o, int32_t research) {
     return researchTree && researchTree->isCompleted(research, o.techOwner) != 0;
 }
 
@@ -48,11 +49,10 @@ void showToggle(tObject& o, uint8_t value) {
     if (o.abilityBytes[0] == 0 && o.contOrders == 0) o.abilityBytes[2] = value;
 }
 
-}  // namespace
-
 // The research that opens a unit type's ability (type 3 has two, either
-// serves); types without one need none.
-bool abilityResearched(const tObject& o) {
+// serves); types without one need none. Inline: the turn pass's energy
+// refill asks it for every unit.
+[[gnu::always_inline]] inline bool typeAbilityResearched(const tObject& o) {
     switch (o.tipo) {
     case 2: return researched(o, 30);
     case 3: return researched(o, 37) || researched(o, 35);
@@ -72,6 +72,10 @@ bool abilityResearched(const tObject& o) {
     }
 }
 
+}  // namespace
+
+bool abilityResearched(const tObject& o) { return typeAbilityResearched(o); }
+
 namespace {
 
 // sp is a signed 16.16 word: a cap of 32768 points or more stops at its top.
@@ -80,8 +84,10 @@ int32_t fullEnergy(uint16_t capacity) {
 }
 
 void refillEnergy(tObject& o, const tTypeInfo& t, int32_t rate) {
-    const uint16_t cost = abilityCapacity(o);
-    if (cost == kNoAbility || (o.sp >> 16) >= cost || o.freeze != 0) return;
+    // A frozen unit gains nothing: asked before the research behind the capacity.
+    if (o.freeze != 0) return;
+    const uint16_t cost = typeAbilityResearched(o) ? t.abilityCost : kNoAbility;
+    if (cost == kNoAbility || (o.sp >> 16) >= cost) return;
     int64_t gain = t.energyPerTurn;
     if (isShieldType(o)) {
         if (researched(o, 137)) gain = researchValue(137);
@@ -149,26 +155,30 @@ struct tEntrySpan {
     uint8_t first = 0, end = 0;
 };
 
-constexpr std::array<tEntrySpan, 64> turnAbilitySpans() {
+template <typename tEntry, size_t kCount>
+constexpr std::array<tEntrySpan, 64> spansOf(const tEntry (&table)[kCount]) {
     std::array<tEntrySpan, 64> spans{};
-    for (size_t i = 0; i < std::size(kTurnAbilities); ++i) {
-        tEntrySpan& s = spans[kTurnAbilities[i].type];
+    for (size_t i = 0; i < kCount; ++i) {
+        tEntrySpan& s = spans[table[i].type];
         if (s.end == 0) s.first = uint8_t(i);
         s.end = uint8_t(i + 1);
     }
     return spans;
 }
 
-constexpr std::array<tEntrySpan, 64> kTurnSpans = turnAbilitySpans();
+constexpr std::array<tEntrySpan, 64> kTurnSpans = spansOf(kTurnAbilities);
+constexpr std::array<tEntrySpan, 64> kAutoSpans = spansOf(kAutoAbilities);
 
 // A type's entries lie together, so none of another type lies in its span.
-constexpr bool spansHoldOneType() {
-    for (size_t t = 0; t < kTurnSpans.size(); ++t)
-        for (size_t i = kTurnSpans[t].first; i < kTurnSpans[t].end; ++i)
-            if (kTurnAbilities[i].type != t) return false;
+template <typename tEntry, size_t kCount>
+constexpr bool spansHoldOneType(const tEntry (&table)[kCount], const std::array<tEntrySpan, 64>& spans) {
+    for (size_t t = 0; t < spans.size(); ++t)
+        for (size_t i = spans[t].first; i < spans[t].end; ++i)
+            if (table[i].type != t) return false;
     return true;
 }
-static_assert(spansHoldOneType(), "a type's per-turn abilities must lie together in the table");
+static_assert(spansHoldOneType(kTurnAbilities, kTurnSpans), "a type's per-turn abilities must lie together in the table");
+static_assert(spansHoldOneType(kAutoAbilities, kAutoSpans), "a type's automatic abilities must lie together in the table");
 
 // The walk of the whole table in its order, from the unit's first entry on:
 // no earlier entry is its type's. Past its entries it stops while its type
@@ -187,6 +197,18 @@ void runTurnAbility(uint16_t id, const tObject& o) {
     if (o.tipo == 12 && researched(o, 26)) chargeMissile(id);
     if (o.tipo == 36 && researched(o, 106)) chargeSilo(id);
     if (o.tipo == 36 && researched(o, 105)) chargeSilo2(id);
+}
+
+// The walk of the automatic abilities in their order, from the unit's first
+// entry on, as runTurnAbility walks the per-turn ones.
+void runAutoAbility(uint16_t id, const tObject& o) {
+    const uint16_t type = o.tipo;
+    const tEntrySpan span = kAutoSpans[type];
+    for (size_t i = span.first; i < std::size(kAutoAbilities); ++i) {
+        if (i >= span.end && o.tipo == type) break;
+        const tAutoAbility& a = kAutoAbilities[i];
+        if (a.type == o.tipo && researched(o, a.research) && (a.evenFrozen || o.freeze == 0)) a.run(id);
+    }
 }
 
 }  // namespace
@@ -213,14 +235,13 @@ void abilityTurn(uint16_t id) {
 
 void autoAbilities(uint16_t id) {
     tObject* o = liveObject(id);
-    const tTypeInfo* t = o ? o->info() : nullptr;
+    // A type with no automatic ability and no shield has nothing to run: the
+    // test most units end at comes first, the others only read.
+    if (!o || (!named(kAutoAbilityTypes, o->tipo) && !isShieldType(*o))) return;
+    const tTypeInfo* t = o->info();
     if (!t || t->kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES)) return;
-    // A type with no automatic ability and no shield has nothing to run.
-    if (!named(kAutoAbilityTypes, o->tipo) && !isShieldType(*o)) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerStillPlaying(*o)) return;
-    if (named(kAutoAbilityTypes, o->tipo))
-        for (const tAutoAbility& a : kAutoAbilities)
-            if (a.type == o->tipo && researched(*o, a.research) && (a.evenFrozen || o->freeze == 0)) a.run(id);
+    if (named(kAutoAbilityTypes, o->tipo)) runAutoAbility(id, *o);
     if (isShieldType(*o) && researched(*o, 136)) autoShield(id);
 }
 

@@ -65,11 +65,6 @@ bool loadMaintenanceTuning(const std::string& dataFile, tMaintenanceTuning& out,
     return true;
 }
 
-int32_t levelScaled(int32_t value, int32_t level) {
-    const int64_t base = int64_t(value) * 25 / 100;
-    return int32_t(base + (int64_t(value) - base) * level / 100);
-}
-
 cMaintenance::cMaintenance() {
     std::memset(accManutencao_, 0, sizeof accManutencao_);
     std::memset(manutencaoReal_, 0, sizeof manutencaoReal_);
@@ -77,7 +72,8 @@ cMaintenance::cMaintenance() {
     std::memset(sumPrices_, 0, sizeof sumPrices_);
 }
 
-int32_t cMaintenance::levelOf(int32_t p) const {
+// Inline here (its only file): the unit pass asks it for every unit.
+inline int32_t cMaintenance::levelOf(int32_t p) const {
     const tPlayerState* state = players ? players->state(p) : nullptr;
     if (!state) return 0;
     // Levels arrive checked by their command; a stray saved value is held to 0..100.
@@ -92,6 +88,21 @@ void cMaintenance::tick() {
     stepPeriod(tickManutencaoPior_, flagTickManutencaoPior_, tuning_.downwardPeriod);
     std::memset(contVeic_, 0, sizeof contVeic_);
     std::memset(sumPrices_, 0, sizeof sumPrices_);
+}
+
+// Inline here (its only file): the unit pass charges every unit with it.
+inline int64_t cMaintenance::upkeepPerUnit(uint16_t type, int32_t price, int32_t level) {
+    // price << 16 needs more than 32 bits for prices from 32768 on.
+    const auto compute = [&] { return (int64_t(price) << 16) / divisorOf(int64_t(tuning_.divisor) * 100 / level); };
+    const uint64_t key =
+        uint64_t(uint16_t(price)) | uint64_t(uint8_t(level)) << 16 | uint64_t(uint32_t(tuning_.divisor)) << 32;
+    tUpkeepMemo& memo = upkeepMemo_[type];
+    if (memo.key != key) {
+        memo.key = key;
+        memo.perUnit = compute();
+    }
+    VESKARN_MIRROR_CHECK(memo.perUnit == compute(), "upkeep per unit of a type");
+    return memo.perUnit;
 }
 
 void cMaintenance::chargeUnit(uint16_t id) {
@@ -112,20 +123,6 @@ void cMaintenance::chargeUnit(uint16_t id) {
     const int32_t level = unit.get<uint8_t>(OFS_MAINT);
     if (level < manutencaoReal_[p] && flagTickManutencaoMelhor_) unit.set<uint8_t>(OFS_MAINT, uint8_t(level + 1));
     if (level > manutencaoReal_[p] && flagTickManutencaoPior_) unit.set<uint8_t>(OFS_MAINT, uint8_t(level - 1));
-}
-
-int64_t cMaintenance::upkeepPerUnit(uint16_t type, int32_t price, int32_t level) {
-    // price << 16 needs more than 32 bits for prices from 32768 on.
-    const auto compute = [&] { return (int64_t(price) << 16) / divisorOf(int64_t(tuning_.divisor) * 100 / level); };
-    const uint64_t key =
-        uint64_t(uint16_t(price)) | uint64_t(uint8_t(level)) << 16 | uint64_t(uint32_t(tuning_.divisor)) << 32;
-    tUpkeepMemo& memo = upkeepMemo_[type];
-    if (memo.key != key) {
-        memo.key = key;
-        memo.perUnit = compute();
-    }
-    VESKARN_MIRROR_CHECK(memo.perUnit == compute(), "upkeep per unit of a type");
-    return memo.perUnit;
 }
 
 // n units of a class cost as much as one unit of price n x n x K / 256.

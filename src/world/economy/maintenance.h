@@ -29,7 +29,11 @@ constexpr int32_t kMaintenanceConstCount = 197;  // the table must reach constan
 bool loadMaintenanceTuning(const std::string& dataFile, tMaintenanceTuning& out, std::string& error);
 
 // levelScaled: a quarter of the value always, the rest in proportion to level.
-int32_t levelScaled(int32_t value, int32_t level);
+// Inline: weapon damage asks it for every armed unit a survey counts.
+inline int32_t levelScaled(int32_t value, int32_t level) {
+    const int64_t base = int64_t(value) * 25 / 100;
+    return int32_t(base + (int64_t(value) - base) * level / 100);
+}
 
 class cMaintenance {
 public:

@@ -111,9 +111,12 @@ void freezeCountdown(uint16_t id) {
 void regenerate(uint16_t id) {
     tObject& o = objectPool[id];
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
-    const int64_t maxHp = maxHpOf(o);
     const int64_t maint = o.get<uint8_t>(OFS_MAINT);
-    if (maint == 0 || o.hp >= maxHp || t.side == 1 || (o.flags & OBJF_HOLOGRAM)) return;
+    // The record's own tests first: the maximum (a hero's is its own) only
+    // for a unit that could heal.
+    if (maint == 0 || t.side == 1 || (o.flags & OBJF_HOLOGRAM)) return;
+    const int64_t maxHp = maxHpOf(o);
+    if (o.hp >= maxHp) return;
     int64_t acc = maint * t.i32At(609) / 100 + (int64_t(o.hp) << 16) + o.get<uint16_t>(OFS_MAINT_ACC);
     acc = std::clamp<int64_t>(acc, 0, maxHp << 16);
     o.set<uint16_t>(OFS_MAINT_ACC, uint16_t(acc & 0xFFFF));

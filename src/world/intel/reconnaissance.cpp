@@ -89,15 +89,51 @@ bool secondWeaponCounts(const tObject& o) {
     }
 }
 
-void countFirepower(uint16_t id, const tObject& o, tReconSector& r, const tSide& side) {
+// A weapon's damage over its reload, as the survey counts it.
+int32_t firepowerOf(uint16_t id, int w, int k) {
+    const int32_t reload = weaponReload(id, w);
+    return reload ? weaponDamage(id, w) * k / reload : 0;
+}
+
+// The weapons' figures of the units one survey counts. Outside the defences
+// (their reload follows their power) a live unit's figures follow from its
+// type, its technology owner, its ability byte and its upkeep level, and a
+// survey only reads: the units of an army share them, so each slot keeps the
+// last unit's figures by those four.
+class cFirepowerMemo {
+public:
+    int32_t firepower(uint16_t id, const tObject& o, int w, int k) {
+        if (isDefenceType(o.tipo) || !isValidObjectId(id)) return firepowerOf(id, w, k);
+        const uint64_t key = uint64_t(o.tipo) | uint64_t(o.techOwner) << 16 |
+                             uint64_t(o.get<uint8_t>(OFS_ABILITY_ON)) << 24 | uint64_t(o.get<uint8_t>(OFS_MAINT)) << 32;
+        tSlot& slot = slots_[o.tipo % kSlots];
+        if (slot.key != key) slot = tSlot{key, {0, 0}, {false, false}};
+        if (!slot.known[w]) {
+            slot.figure[w] = firepowerOf(id, w, k);
+            slot.known[w] = true;
+        }
+        VESKARN_MIRROR_CHECK(slot.figure[w] == firepowerOf(id, w, k), "a unit's firepower shared within a survey");
+        return slot.figure[w];
+    }
+
+private:
+    static constexpr int kSlots = 8;
+    struct tSlot {
+        uint64_t key = ~uint64_t(0);
+        int32_t figure[2] = {0, 0};
+        bool known[2] = {false, false};
+    };
+    tSlot slots_[kSlots];
+};
+
+void countFirepower(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, cFirepowerMemo& memo) {
     if (!isArmed(o)) return;
     const tTypeInfo& info = typeInfoOrEmpty(o.tipo);
     const int k = o.tipo == 35 ? 75 : 15;
     const bool defence = isDefenceType(o.tipo);
     for (int w = 0; w < 2; ++w) {
         if (w == 1 && !secondWeaponCounts(o)) break;
-        const int32_t reload = weaponReload(id, w);
-        const int32_t f = reload ? weaponDamage(id, w) * k / reload : 0;
+        const int32_t f = memo.firepower(id, o, w, k);
         const uint8_t mask = info.weaponMask[w];
         if (mask & TARGET_GROUND) add16(r, side.fireGround, f), add16(r, side.defFireGround, defence ? f : 0);
         if (mask & TARGET_AIR) add16(r, side.fireAir, f), add16(r, side.defFireAir, defence ? f : 0);
@@ -110,7 +146,8 @@ int32_t powerOf(uint16_t id) {
     return production;
 }
 
-void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, bool hostile, int32_t p) {
+void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, bool hostile, int32_t p,
+               cFirepowerMemo& memo) {
     const int t = o.tipo;
     const bool building = typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING;
     if (isResourceBuilding(t)) rememberSite(id, p);
@@ -126,30 +163,29 @@ void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side
         add16(r, typeInfoOrEmpty(t).ground ? side.ground : side.air, o.hp);
         add8(r, side.units);
     }
-    countFirepower(id, o, r, side);
+    countFirepower(id, o, r, side, memo);
 }
 
 // `player` is the surveying player's rules as canPlayerAttack and
 // isAlliedToPlayer apply them, its relations read once for the survey:
 // nothing a survey does changes a stance.
-void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player) {
+void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player, cFirepowerMemo& memo) {
     const int32_t p = player.player();
     const tObject& o = objectPool[id];
-    if (o.player != kNeutralPlayer && o.player < 8) {
-        players->noteMet(o.player, p);
-        r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
-    }
-    if (player.mayAttack(o)) countSide(id, o, r, kHostile, true, p);
-    else if (player.allied(o)) countSide(id, o, r, kFriendly, false, p);
+    // The surveyor meets each owner the survey notes here once it ends.
+    if (o.player != kNeutralPlayer && o.player < 8) r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
+    if (player.mayAttack(o)) countSide(id, o, r, kHostile, true, p, memo);
+    else if (player.allied(o)) countSide(id, o, r, kFriendly, false, p, memo);
     else if (o.tipo == 255) rememberSite(id, p);
     else if (o.tipo == 256) add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
 }
 
-void countCellObject(uint16_t id, int x, int y, tReconSector& r, const targetrules::cActorRules& player) {
+void countCellObject(uint16_t id, int x, int y, tReconSector& r, const targetrules::cActorRules& player,
+                     cFirepowerMemo& memo) {
     if (!isObjectIdInRange(id)) return;
     const tObject& o = objectPool[id];
     if (o.xCel != x || o.yCel != y || o.state == ST_SCOUT) return;
-    countObject(id, r, player);
+    countObject(id, r, player, memo);
 }
 
 // --- the scan ----------------------------------------------------------------------------
@@ -268,11 +304,14 @@ int updateSector(int sectorX, int sectorY, int32_t player) {
     r.lastSurvey = tickNow();
     targetrules::cActorRules rules(TCLASS_PLAYER, player);
     rules.keepRelations();
+    cFirepowerMemo memo;
     for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
         for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
-            countCellObject(cellGrid->objTer(x, y), x, y, r, rules);
-            countCellObject(cellGrid->objAer(x, y), x, y, r, rules);
+            countCellObject(cellGrid->objTer(x, y), x, y, r, rules, memo);
+            countCellObject(cellGrid->objAer(x, y), x, y, r, rules, memo);
         }
+    for (int32_t owner = 0; owner < 8; ++owner)
+        if ((r.ownersMet >> owner) & 1) players->noteMet(owner, player);
     return 1;
 }
 

@@ -74,10 +74,6 @@ void pickScoutSector(uint16_t unit, int& sx, int& sy) {
 
 }  // namespace
 
-bool guardStandsStill(const tObject& o) {
-    return onOrderCell(o) && o.order.path == PATH_NONE && (o.flags & OBJF_READY) != 0 && o.state != ST_SCATTER;
-}
-
 int guardHandler(uint16_t unit) {
     tObject* o = findObject(unit);
     if (!o) return STEP_DONE;

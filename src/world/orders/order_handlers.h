@@ -121,7 +121,11 @@ int32_t energyOf(const tObject& o);
 int guardHandler(uint16_t unit);     // ORDEM_GUARD, ORDEM_HOLD_POS, ORDEM_SCATTER
 // guardHandler would answer STEP_GUARD and change nothing of the record: the
 // unit stands on its order cell with no route, already ready, not scattering.
-bool guardStandsStill(const tObject& o);
+// Inline: the step pass asks it of every standing unit.
+inline bool guardStandsStill(const tObject& o) {
+    return o.xNext == o.order.x && o.yNext == o.order.y && o.order.path == PATH_NONE && (o.flags & OBJF_READY) != 0 &&
+           o.state != ST_SCATTER;
+}
 int escortHandler(uint16_t unit);    // ORDEM_ESCORT
 int patrolHandler(uint16_t unit);    // ORDEM_PATROL
 int harassHandler(uint16_t unit);    // ORDEM_HARASS

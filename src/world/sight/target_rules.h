@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "objects/object.h"
+#include "world/mirror_check.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
 
@@ -105,30 +106,71 @@ public:
         // player table and make every relation read it afresh.
         uint8_t kept[kKeptOwners];
         readRelations(kept);
-        uint16_t enemies = 0, friends = 0;
-        for (int p = 0; p < kKeptOwners; ++p) {
-            enemies = uint16_t(enemies | (kept[p] == STATUS_ENEMY ? 1u << p : 0u));
-            friends = uint16_t(friends | (kept[p] == STATUS_ALLY ? 1u << p : 0u));
-        }
-        // Both answers for every owner of a plain object (the class follows
-        // from the owner alone), one bit per owner: the players' owner bytes
-        // share one rule, the neutral owner's is its own.
-        constexpr uint16_t kPlayers = (1u << kMaxPlayers) - 1, kNeutral = 1u << kMaxPlayers;
-        const int ofPlayer = kRules[class_][TCLASS_PLAYER], ofNeutral = kRules[class_][TCLASS_NEUTRAL];
-        const uint16_t attack = uint16_t((attackBits(ofPlayer, enemies, friends) & kPlayers) |
-                                         (attackBits(ofNeutral, enemies, friends) & kNeutral));
-        const uint16_t allies = uint16_t((alliedBits(ofPlayer, friends) & kPlayers) |
-                                         (alliedBits(ofNeutral, friends) & kNeutral));
-        for (int p = 0; p < kKeptOwners; ++p) kept_[p] = signature_[3 + p] = kept[p];
+        // The answers follow from the class and the relations alone, and the
+        // stances rarely change: most searches find them in the memo of
+        // their class and owner.
+        const tPlainAnswers answers = memoAnswers(kept);
+        VESKARN_MIRROR_CHECK(answers == plainAnswers(kept), "the kept answers of an actor's class and relations");
+        std::memcpy(kept_, kept, kKeptOwners);
+        std::memcpy(&signature_[3], kept, kKeptOwners);
         signature_[2] = 1;
         relationsKept_ = true;
-        plainAttack_ = attack;
-        plainAllied_ = allies;
+        plainAttack_ = answers.attack;
+        plainAllied_ = answers.allies;
         plainOwners_ = kKeptOwners;
     }
 
 private:
     static constexpr int kKeptOwners = kMaxPlayers + 1;
+    static_assert(kKeptOwners + 3 <= 12, "the signature holds the kept relations");
+
+    struct tPlainAnswers {
+        uint16_t attack = 0, allies = 0;
+        bool operator==(const tPlainAnswers&) const = default;
+    };
+    // The answers last worked out for one class and owner, and the relations
+    // they were worked out from.
+    struct tAnswersMemo {
+        int32_t player = -1;
+        int actorClass = -1;
+        uint8_t kept[kKeptOwners] = {};
+        tPlainAnswers answers;
+    };
+    // One slot per class and low owner bits; a slot holds one owner at a
+    // time. Per thread: machines of one process may run on their own threads.
+    static tAnswersMemo& memoSlot(int actorClass, int32_t player) {
+        static thread_local tAnswersMemo memo[kTargetClasses][kMaxPlayers];
+        return memo[actorClass][uint32_t(player) % kMaxPlayers];
+    }
+    // plainAnswers from the memo of this class and owner when it was worked
+    // out from these relations; otherwise worked out and kept there.
+    tPlainAnswers memoAnswers(const uint8_t kept[kKeptOwners]) const {
+        tAnswersMemo& m = memoSlot(class_, player_);
+        if (m.player == player_ && m.actorClass == class_ && std::memcmp(m.kept, kept, kKeptOwners) == 0)
+            return m.answers;
+        m.player = player_;
+        m.actorClass = class_;
+        std::memcpy(m.kept, kept, kKeptOwners);
+        m.answers = plainAnswers(kept);
+        return m.answers;
+    }
+    // Both answers for every owner of a plain object (the class follows
+    // from the owner alone), one bit per owner: the players' owner bytes
+    // share one rule, the neutral owner's is its own.
+    tPlainAnswers plainAnswers(const uint8_t kept[kKeptOwners]) const {
+        uint16_t enemies = 0, friends = 0;
+        for (int p = 0; p < kKeptOwners; ++p) {
+            enemies = uint16_t(enemies | (kept[p] == STATUS_ENEMY ? 1u << p : 0u));
+            friends = uint16_t(friends | (kept[p] == STATUS_ALLY ? 1u << p : 0u));
+        }
+        constexpr uint16_t kPlayers = (1u << kMaxPlayers) - 1, kNeutral = 1u << kMaxPlayers;
+        const int ofPlayer = kRules[class_][TCLASS_PLAYER], ofNeutral = kRules[class_][TCLASS_NEUTRAL];
+        tPlainAnswers a;
+        a.attack = uint16_t((attackBits(ofPlayer, enemies, friends) & kPlayers) |
+                            (attackBits(ofNeutral, enemies, friends) & kNeutral));
+        a.allies = uint16_t((alliedBits(ofPlayer, friends) & kPlayers) | (alliedBits(ofNeutral, friends) & kNeutral));
+        return a;
+    }
     // relationOf(player_, p) for every kept owner p.
     // An owner byte without a row (the neutral owner 8 among them) has no
     // stance: neutral, as relationOf answers.

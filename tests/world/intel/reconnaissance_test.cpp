@@ -292,4 +292,19 @@ TEST_F(ReconTest, ScoutScoreOfAnExploredSectorIsZeroWithoutADraw) {
     EXPECT_NE(rnd->seed(), seed);
 }
 
+// Units of one type and owner that differ in their upkeep level each count
+// their own firepower; the surveyor meets their owner, and no other.
+TEST_F(ReconTest, UnitsOfOneTypeCountTheirOwnUpkeepLevelsAndOnlyTheirOwnerIsMet) {
+    unitAt(T_HEAVY, 1, 9, 9);
+    const uint16_t unpaid = unitAt(T_HEAVY, 1, 10, 9);
+    objectPool[unpaid].set<uint8_t>(OFS_MAINT, 0);
+    unitAt(T_HEAVY, 1, 11, 9);
+    ASSERT_EQ(updateSector(1, 1, 0), 1);
+    // Damage 20 at level 100, a quarter (5) at level 0; k = 75, reload 10.
+    EXPECT_EQ(+sector(0, 1, 1).hostileFireGround, 150 + 37 + 150);
+    EXPECT_EQ(+sector(0, 1, 1).hostileUnits, 3);
+    EXPECT_EQ(+players->state(0)->met[1], 1);
+    EXPECT_EQ(+players->state(0)->met[2], 0);
+}
+
 }  // namespace
