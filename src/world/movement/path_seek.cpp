@@ -166,12 +166,13 @@ private:
     // checked one by one without tests for blocked ways or saturation.
     __attribute__((always_inline)) void expandOpen(int here, int row) {
         const uint8_t* const pen = kPenalty[row];
-        const tSearchEntry* const grid = g_.searchGrid;
-        const uint16_t first = grid[here].firstDir;
+        // Neighbours by offsets from the cell's own entries.
+        const tSearchEntry* const at = g_.searchGrid + here;
+        const uint8_t* const danger = costs_ + here;
+        const uint16_t first = at->firstDir;
         auto relax = [&](int d) __attribute__((always_inline)) {
-            const int n = here + kNeighbourOffset[d];
-            const int fresh = cost_ + pen[d] + (kDanger ? costs_[n] : 1);
-            return grid[n].cost <= fresh || take(n, fresh, first);
+            const int fresh = cost_ + pen[d] + (kDanger ? danger[kNeighbourOffset[d]] : 1);
+            return at[kNeighbourOffset[d]].cost <= fresh || take(here + kNeighbourOffset[d], fresh, first);
         };
         full_ = !relax(1) || !relax(3) || !relax(5) || !relax(7) || !relax(0) || !relax(2) || !relax(4) || !relax(6);
     }
