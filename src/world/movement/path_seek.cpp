@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "base/empty_hook.h"
@@ -76,7 +77,9 @@ public:
           freeNode_(grid.queueFree),
           unused_(grid.queueUnused_), trace_(grid.seekPops) {}
 
-    bool run() {
+    // Straight-line vectorising packs the written span's four bounds into
+    // vector registers at every write, which costs more than it saves here.
+    __attribute__((optimize("no-tree-slp-vectorize"))) bool run() {
         while (!reached_ && count_ > 0) {
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
@@ -163,18 +166,31 @@ private:
     }
 
     // All eight ways open and a cost far from the ceiling: the neighbours are
-    // checked one by one without tests for blocked ways or saturation.
+    // checked one by one without tests for blocked ways or saturation, with
+    // the row's penalties built into the code.
     __attribute__((always_inline)) void expandOpen(int here, int row) {
-        const uint8_t* const pen = kPenalty[row];
+        switch (row) {
+        case 0: expandOpenRow<0>(here); break;
+        case 1: expandOpenRow<1>(here); break;
+        case 2: expandOpenRow<2>(here); break;
+        default: expandOpenRow<3>(here); break;
+        }
+    }
+    template <int kRow>
+    __attribute__((always_inline)) void expandOpenRow(int here) {
         // Neighbours by offsets from the cell's own entries.
         const tSearchEntry* const at = g_.searchGrid + here;
         const uint8_t* const danger = costs_ + here;
         const uint16_t first = at->firstDir;
-        auto relax = [&](int d) __attribute__((always_inline)) {
-            const int fresh = cost_ + pen[d] + (kDanger ? danger[kNeighbourOffset[d]] : 1);
-            return at[kNeighbourOffset[d]].cost <= fresh || take(here + kNeighbourOffset[d], fresh, first);
+        auto relax = [&](auto d) __attribute__((always_inline)) {
+            constexpr int kOffset = kNeighbourOffset[d()];
+            const int fresh = cost_ + kPenalty[kRow][d()] + (kDanger ? danger[kOffset] : 1);
+            return at[kOffset].cost <= fresh || take(here + kOffset, fresh, first);
         };
-        full_ = !relax(1) || !relax(3) || !relax(5) || !relax(7) || !relax(0) || !relax(2) || !relax(4) || !relax(6);
+        full_ = !relax(std::integral_constant<int, 1>{}) || !relax(std::integral_constant<int, 3>{}) ||
+                !relax(std::integral_constant<int, 5>{}) || !relax(std::integral_constant<int, 7>{}) ||
+                !relax(std::integral_constant<int, 0>{}) || !relax(std::integral_constant<int, 2>{}) ||
+                !relax(std::integral_constant<int, 4>{}) || !relax(std::integral_constant<int, 6>{});
     }
 
     // Finds every open neighbour the cell improves, then writes and queues
