@@ -87,10 +87,17 @@ public:
             VESKARN_MIRROR_CHECK(blocked == 0xFF || !superseded() || !improvesAny(here, blocked),
                                  "a seek cell passed over as queued again");
             if (blocked != 0xFF && !superseded()) {
-                const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
+                // The penalty row as penaltyRowIndex picks it (|dx| > |dy| as
+                // squares), leading straight to the open cell's own code.
+                const int dx = (here >> 8) - gx_, dy = (here & 0xFF) - gy_;
+                const bool acrossX = dx * dx > dy * dy;
                 const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
-                if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) expandOpen(here, row);
-                else expandMixed(here, row, blocked, inner);
+                if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) {
+                    if (acrossX) dx > 0 ? expandOpen<3>(here) : expandOpen<2>(here);
+                    else dy > 0 ? expandOpen<1>(here) : expandOpen<0>(here);
+                } else {
+                    expandMixed(here, acrossX ? 2 + (dx > 0) : (dy > 0), blocked, inner);
+                }
                 if (full_) break;
             }
             ++done_;
@@ -168,16 +175,8 @@ private:
     // All eight ways open and a cost far from the ceiling: the neighbours are
     // checked one by one without tests for blocked ways or saturation, with
     // the row's penalties built into the code.
-    __attribute__((always_inline)) void expandOpen(int here, int row) {
-        switch (row) {
-        case 0: expandOpenRow<0>(here); break;
-        case 1: expandOpenRow<1>(here); break;
-        case 2: expandOpenRow<2>(here); break;
-        default: expandOpenRow<3>(here); break;
-        }
-    }
     template <int kRow>
-    __attribute__((always_inline)) void expandOpenRow(int here) {
+    __attribute__((always_inline)) void expandOpen(int here) {
         // Neighbours by offsets from the cell's own entries.
         const tSearchEntry* const at = g_.searchGrid + here;
         const uint8_t* const danger = costs_ + here;
