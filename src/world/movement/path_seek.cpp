@@ -83,10 +83,10 @@ public:
         while (!reached_ && count_ > 0) {
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
-            const unsigned blocked = masks_[here];
-            VESKARN_MIRROR_CHECK(blocked == 0xFF || !superseded() || !improvesAny(here, blocked),
+            VESKARN_MIRROR_CHECK(masks_[here] == 0xFF || !superseded() || !improvesAny(here, masks_[here]),
                                  "a seek cell passed over as queued again");
-            if (blocked != 0xFF && !superseded()) {
+            // A superseded cell is passed over before its ways are read.
+            if (unsigned blocked; !superseded() && (blocked = masks_[here]) != 0xFF) {
                 // The penalty row as penaltyRowIndex picks it (|dx| > |dy| as
                 // squares), leading straight to the open cell's own code.
                 const int dx = (here >> 8) - gx_, dy = (here & 0xFF) - gy_;
