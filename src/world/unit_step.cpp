@@ -295,6 +295,26 @@ void answer(uint16_t mid, uint16_t enemy, bool ground) {
     e.addRef();
 }
 
+// Whether the square [x0, x1) x [y0, y1) holds an object that censusAllows
+// for a caller whose plain friends are `allies`. It walks down the columns,
+// in the grid's memory order, with no branch per cell: nearly every square a
+// call scans holds none, and then the scan in answer order is not needed.
+bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
+    // Bit slot + 1 for each census slot censusAllows lets through; bit 0
+    // (no slot) stays clear. Slots run 0..kOtherBucket.
+    const uint32_t allowed = uint32_t(allies & ((1u << helpcensus::kPlainOwners) - 1)) << 1 |
+                             1u << (helpcensus::kOtherBucket + 1);
+    uint32_t found = 0;
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t w = cellGrid->word(x, y);
+            const uint32_t air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT, ground = w & CELL_OBJ_TER_MASK;
+            found |= (allowed >> helpcensus::slotsPlusOne[air]) & uint32_t(air != 0);
+            found |= (allowed >> helpcensus::slotsPlusOne[ground]) & uint32_t(ground != 0);
+        }
+    return found != 0;
+}
+
 }  // namespace
 
 void callForHelp(uint16_t id, uint16_t enemy) {
@@ -319,6 +339,24 @@ void callForHelp(uint16_t id, uint16_t enemy) {
     const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;
     const int x0 = c.xCel - r < 1 ? 1 : c.xCel - r;
     const int x1 = c.xCel + r < battleMapSize.width - 1 ? c.xCel + r : battleMapSize.width - 1;
+    if (!squareHoldsCensusFriend(x0, x1, y0, y1, callerRules.plainAllies())) {
+        VESKARN_MIRROR_CHECK(
+            [&] {
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t w = cellGrid->word(x, y);
+                        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+                        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+                        if ((air != 0 && censusAllows(air, callerRules.plainAllies())) ||
+                            (ground != 0 && censusAllows(ground, callerRules.plainAllies())))
+                            return false;
+                    }
+                return true;
+            }(),
+            "a help call's square passed over by its census");
+        if (y1 > y0 && x1 > x0) helpStats.cells += int64_t(y1 - y0) * (x1 - x0);
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         if (x1 > x0) helpStats.cells += x1 - x0;
         for (int x = x0; x < x1; ++x) {

@@ -429,6 +429,23 @@ TEST_F(ObjectPasses, CallForHelpSkipsItsScanOnlyWhenNoFriendAnywhereCouldAnswer)
     }
 }
 
+// Critters fall in the census bucket whose friendship is asked object by
+// object: a provoked critter's call still reaches a critter in its square.
+TEST_F(ObjectPasses, ACrittersCallReachesACritterInItsSquare) {
+    types_[50] = types_[T_TANK];
+    const uint16_t caller = armed(50, kNeutralPlayer, 30, 30);
+    objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;
+    const uint16_t enemy = spawn(T_TANK, 1, 33, 30);
+    const uint16_t near = armed(50, kNeutralPlayer, 27, 27), far = armed(50, kNeutralPlayer, 55, 55);
+    for (uint16_t id : {caller, near, far}) {
+        objectPool[id].set<uint8_t>(OFS_CRITTER_MARK, 1);
+        objectPool[id].chaseRange = 10;
+    }
+    callForHelp(caller, enemy);
+    EXPECT_EQ(objectPool[near].order.order, ORDEM_HELP);
+    EXPECT_NE(objectPool[far].order.order, ORDEM_HELP);
+}
+
 // A gatherer looking for a drop-off searches on the turn its timer is 0, then
 // waits sixteen turns before the next search.
 TEST_F(ObjectPasses, AGathererSearchesForADropOffEverySeventeenthTurn) {

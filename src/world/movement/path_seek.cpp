@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "base/empty_hook.h"
@@ -76,18 +77,27 @@ public:
           freeNode_(grid.queueFree),
           unused_(grid.queueUnused_), trace_(grid.seekPops) {}
 
-    bool run() {
+    // Straight-line vectorising packs the written span's four bounds into
+    // vector registers at every write, which costs more than it saves here.
+    __attribute__((optimize("no-tree-slp-vectorize"))) bool run() {
         while (!reached_ && count_ > 0) {
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
-            const unsigned blocked = masks_[here];
-            VESKARN_MIRROR_CHECK(blocked == 0xFF || !superseded() || !improvesAny(here, blocked),
+            VESKARN_MIRROR_CHECK(masks_[here] == 0xFF || !superseded() || !improvesAny(here, masks_[here]),
                                  "a seek cell passed over as queued again");
-            if (blocked != 0xFF && !superseded()) {
-                const int row = penaltyRowIndex(here >> 8, here & 0xFF, gx_, gy_);
+            // A superseded cell is passed over before its ways are read.
+            if (unsigned blocked; !superseded() && (blocked = masks_[here]) != 0xFF) {
+                // The penalty row as penaltyRowIndex picks it (|dx| > |dy| as
+                // squares), leading straight to the open cell's own code.
+                const int dx = (here >> 8) - gx_, dy = (here & 0xFF) - gy_;
+                const bool acrossX = dx * dx > dy * dy;
                 const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
-                if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) expandOpen(here, row);
-                else expandMixed(here, row, blocked, inner);
+                if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) {
+                    if (acrossX) dx > 0 ? expandOpen<3>(here) : expandOpen<2>(here);
+                    else dy > 0 ? expandOpen<1>(here) : expandOpen<0>(here);
+                } else {
+                    expandMixed(here, acrossX ? 2 + (dx > 0) : (dy > 0), blocked, inner);
+                }
                 if (full_) break;
             }
             ++done_;
@@ -163,17 +173,23 @@ private:
     }
 
     // All eight ways open and a cost far from the ceiling: the neighbours are
-    // checked one by one without tests for blocked ways or saturation.
-    __attribute__((always_inline)) void expandOpen(int here, int row) {
-        const uint8_t* const pen = kPenalty[row];
-        const tSearchEntry* const grid = g_.searchGrid;
-        const uint16_t first = grid[here].firstDir;
-        auto relax = [&](int d) __attribute__((always_inline)) {
-            const int n = here + kNeighbourOffset[d];
-            const int fresh = cost_ + pen[d] + (kDanger ? costs_[n] : 1);
-            return grid[n].cost <= fresh || take(n, fresh, first);
+    // checked one by one without tests for blocked ways or saturation, with
+    // the row's penalties built into the code.
+    template <int kRow>
+    __attribute__((always_inline)) void expandOpen(int here) {
+        // Neighbours by offsets from the cell's own entries.
+        const tSearchEntry* const at = g_.searchGrid + here;
+        const uint8_t* const danger = costs_ + here;
+        const uint16_t first = at->firstDir;
+        auto relax = [&](auto d) __attribute__((always_inline)) {
+            constexpr int kOffset = kNeighbourOffset[d()];
+            const int fresh = cost_ + kPenalty[kRow][d()] + (kDanger ? danger[kOffset] : 1);
+            return at[kOffset].cost <= fresh || take(here + kOffset, fresh, first);
         };
-        full_ = !relax(1) || !relax(3) || !relax(5) || !relax(7) || !relax(0) || !relax(2) || !relax(4) || !relax(6);
+        full_ = !relax(std::integral_constant<int, 1>{}) || !relax(std::integral_constant<int, 3>{}) ||
+                !relax(std::integral_constant<int, 5>{}) || !relax(std::integral_constant<int, 7>{}) ||
+                !relax(std::integral_constant<int, 0>{}) || !relax(std::integral_constant<int, 2>{}) ||
+                !relax(std::integral_constant<int, 4>{}) || !relax(std::integral_constant<int, 6>{});
     }
 
     // Finds every open neighbour the cell improves, then writes and queues
