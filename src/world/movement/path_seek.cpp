@@ -15,6 +15,13 @@
 #include "world/movement/move_unit.h"
 #include "world/mirror_check.h"
 
+// The switch is g++'s own; other compilers keep their choice.
+#if defined(__GNUC__) && !defined(__clang__)
+#define SEEK_NO_SLP_VECTORIZE __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define SEEK_NO_SLP_VECTORIZE
+#endif
+
 namespace {
 
 bool isSpecialGoalType(int type) { return (type >= 224 && type <= 254) || type == 256; }
@@ -79,7 +86,7 @@ public:
 
     // Straight-line vectorising packs the written span's four bounds into
     // vector registers at every write, which costs more than it saves here.
-    __attribute__((optimize("no-tree-slp-vectorize"))) bool run() {
+    SEEK_NO_SLP_VECTORIZE bool run() {
         while (!reached_ && count_ > 0) {
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
