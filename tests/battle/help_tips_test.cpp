@@ -21,7 +21,7 @@ namespace {
 constexpr char kHi = '\3';
 
 // `count` words of `size` letters, one space between.
-std::string words(int count, int size) {
+std::string tipWords(int count, int size) {
     std::string s;
     for (int i = 0; i < count; ++i) s += (i ? " " : "") + std::string(size_t(size), char('a' + i % 26));
     return s;
@@ -45,7 +45,7 @@ protected:
         ensureHeap();
         WidgetFixture::SetUp();
         // Subject 1: a short line; subject 2: three lines.
-        const std::string path = writeData({{"[HELP]", buildStringSection({"", "Help me", words(30, 4)})}});
+        const std::string path = writeData({{"[HELP]", buildStringSection({"", "Help me", tipWords(30, 4)})}});
         ASSERT_EQ(help.init(&lib, &fonts, path, "[HELP]"), 1);
         help.setClip(8, 0, 624, 480);
     }
@@ -74,10 +74,10 @@ TEST(HelpTextLayout, LongerTextsBreakIntoMoreLinesAtSpaces) {
         std::vector<int> lengths;
     };
     const Case cases[] = {
-        {words(8, 4), {39}},                          // 39 characters: one line
-        {words(20, 4), {49, 49}},                     // 99: target 49
-        {words(60, 4), {74, 74, 74, 74}},             // 299: target 74
-        {words(3, 40) + " " + words(1, 40), {81, 81}},  // 163: target 54, no space before 81
+        {tipWords(8, 4), {39}},                          // 39 characters: one line
+        {tipWords(20, 4), {49, 49}},                     // 99: target 49
+        {tipWords(60, 4), {74, 74, 74, 74}},             // 299: target 74
+        {tipWords(3, 40) + " " + tipWords(1, 40), {81, 81}},  // 163: target 54, no space before 81
     };
     cHelpTips h;
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST(HelpTextLayout, LongerTextsBreakIntoMoreLinesAtSpaces) {
 
 TEST(HelpTextLayout, HighlightedWordsKeepTheirHighlightAcrossALineBreak) {
     cHelpTips h;
-    const std::string text = words(10, 4) + " " + kHi + "alpha beta" + kHi + " " + words(8, 4);
+    const std::string text = tipWords(10, 4) + " " + kHi + "alpha beta" + kHi + " " + tipWords(8, 4);
     h.layoutRawText(text.c_str());
     ASSERT_EQ(h.lineCount(), 2);
     const std::vector<std::string> lines = linesOf(h);
@@ -117,7 +117,7 @@ TEST(HelpTextLayout, TextsOfAnyBytesStayInsideFiveLines) {
         std::string(600, '\1') + "z",   // a run of highlight codes
         std::string(50, kHi),           // nothing visible
         odd + odd + odd,
-        words(200, 7),                  // many lines: five shown
+        tipWords(200, 7),                  // many lines: five shown
     };
     cHelpTips h;
     for (const std::string& text : cases) {
@@ -136,7 +136,7 @@ TEST(HelpTextLayout, TextsOfAnyBytesStayInsideFiveLines) {
     EXPECT_EQ(std::strlen(h.line(0)), 255u);
     h.layoutRawText(highlighted.c_str());
     EXPECT_EQ(std::strlen(h.line(0)), 254u) << "a highlighted character is never split from its code";
-    h.layoutRawText(words(200, 7).c_str());
+    h.layoutRawText(tipWords(200, 7).c_str());
     EXPECT_EQ(h.lineCount(), 5);
 }
 

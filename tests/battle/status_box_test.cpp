@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kCharWidth = 6;
+constexpr int kStatusCharWidth = 6;
 
 struct StatusBox : ::testing::Test {
     BattleWorld world;
@@ -30,7 +30,7 @@ struct StatusBox : ::testing::Test {
         world.trig.allocate(1, 1);
         resetBatInfo(info);
         batInfo = &info;
-        box.setTextMeasure([](int, const char* text) { return int(std::strlen(text)) * kCharWidth; });
+        box.setTextMeasure([](int, const char* text) { return int(std::strlen(text)) * kStatusCharWidth; });
         tStatusMetrics m;
         m.tileWidth = 32;
         m.lineHeight = 12;

@@ -11,8 +11,8 @@
 
 namespace {
 
-std::atomic<uint32_t> nowMs{0};
-uint32_t testClock() { return nowMs.load(); }
+std::atomic<uint32_t> filmNowMs{0};
+uint32_t filmClock() { return filmNowMs.load(); }
 
 // A film of `frames` 8x4 frames, each painting the picture with colour f.
 PafFileWriter film(int frames, int fps = 15) {
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         GraphicsFixture::SetUp();
         openDisplay();
-        nowMs = 10000;
+        filmNowMs = 10000;
         timer.init(120);
         timer.start();
         ASSERT_EQ(paf.init(&lib, nullptr, &timer), 1);
@@ -44,7 +44,7 @@ protected:
     // Moves the clock on to the next timer tick.
     void nextTick() {
         const int32_t tick = timer.getTicks();
-        while (timer.getTicks() == tick) ++nowMs;
+        while (timer.getTicks() == tick) ++filmNowMs;
     }
     // Services the slot until it stops (at most `ticks` ticks); the ticks
     // (from the start) at which frames came.
@@ -58,7 +58,7 @@ protected:
         return frameTicks;
     }
 
-    cTimerLib timer{testClock};
+    cTimerLib timer{filmClock};
     cPafLib paf;
 };
 

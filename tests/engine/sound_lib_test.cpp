@@ -19,14 +19,14 @@ namespace {
 std::atomic<uint32_t> clockNow{0};
 std::atomic<uint32_t> clockStep{0};
 // Each reading moves on by clockStep: a clock that makes every wait late.
-uint32_t testClock() { return clockNow.fetch_add(clockStep) + clockStep; }
+uint32_t soundClock() { return clockNow.fetch_add(clockStep) + clockStep; }
 
 class SoundLibTest : public ::testing::Test {
 protected:
-    SoundLibTest() : timer(testClock) {
+    SoundLibTest() : timer(soundClock) {
         clockNow = 1000;
         clockStep = 0;
-        plat::setTickSource(testClock);
+        plat::setTickSource(soundClock);
         timer.init(1000);
         timer.start();
         const tSoundStart start = {&timer, 22050, 16, 10, 16, 0};

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<std::string> texts(cStringList& list) {
+std::vector<std::string> lineTexts(cStringList& list) {
     std::vector<std::string> out;
     list.seek(0);
     while (const char* t = list.nextText(nullptr)) out.push_back(t);
@@ -43,7 +43,7 @@ TEST(ScrollWrap, HighlightsBreaksAndNeverLosesAWord) {
         cStringList list;
         ASSERT_EQ(list.init(LIST_APPEND, 96, c.entrySize), 1);
         wrapIntoList(c.text, 0, c.width, list);
-        EXPECT_EQ(texts(list), c.lines) << c.text;
+        EXPECT_EQ(lineTexts(list), c.lines) << c.text;
     }
     cStringList small;
     ASSERT_EQ(small.init(LIST_APPEND, 4, 160), 1);
@@ -70,14 +70,14 @@ TEST(TextLog, AddTextBreaksCutsAndKeepsTheEndInView) {
         r.entrySize = c.entrySize;
         ASSERT_EQ(log.init(r), 1);
         log.addText(c.text, 0x1234);
-        EXPECT_EQ(texts(log.list), c.lines) << c.text;
+        EXPECT_EQ(lineTexts(log.list), c.lines) << c.text;
     }
     cTextLog log;
     tTextLogInit r;
     r.w = 84, r.h = 4, r.capacity = 4;  // lines 2 high: two in view, three kept
     ASSERT_EQ(log.init(r), 1);
     for (const char* t : {"a", "b", "c", "d", "e"}) log.addText(t, 7);
-    EXPECT_EQ(texts(log.list), (Lines{"c", "d", "e"})) << "a full log drops its oldest line";
+    EXPECT_EQ(lineTexts(log.list), (Lines{"c", "d", "e"})) << "a full log drops its oldest line";
     EXPECT_EQ(log.firstLine, 1);
     EXPECT_EQ(log.scrollSteps, 2);
     log.clear();

@@ -24,7 +24,7 @@ namespace {
 // Drops every byte from offset n on (a section cut short).
 void cutAt(std::vector<uint8_t>& s, size_t n) { s.erase(s.begin() + std::ptrdiff_t(n), s.end()); }
 
-constexpr const char* kTag = "[INFOTIPO]";
+constexpr const char* kTypeTag = "[INFOTIPO]";
 
 class TypeInfoTest : public testing::Test {
 protected:
@@ -41,10 +41,10 @@ protected:
     // Writes one section into a data file of its own and reads it back.
     int load(const std::vector<uint8_t>& section, int greenBits = 6) {
         DataFileWriter data;
-        data.addSection(kTag, section);
+        data.addSection(kTypeTag, section);
         const std::string path = dir_.file("types.dat");
         EXPECT_TRUE(data.write(path));
-        return readTypeInfo(path, kTag, greenBits);
+        return readTypeInfo(path, kTypeTag, greenBits);
     }
 
     TempDir dir_;
@@ -288,7 +288,7 @@ TEST_F(TypeInfoTest, MalformedSectionsAreRefused) {
         EXPECT_EQ(load(section), 0) << c.what;
         EXPECT_EQ(typeInfoTable, nullptr) << c.what;
     }
-    EXPECT_EQ(readTypeInfo(dir_.file("missing.dat"), kTag), 0);
+    EXPECT_EQ(readTypeInfo(dir_.file("missing.dat"), kTypeTag), 0);
 
     // A refused section leaves the table loaded before in use.
     ASSERT_EQ(load(good), 1);
@@ -381,7 +381,7 @@ TEST_F(TypeInfoTest, DemoTypesLoadAndFormACompleteSet) {
     addDemoTypes(data);
     const std::string path = dir_.file("demo.dat");
     ASSERT_TRUE(data.write(path));
-    ASSERT_EQ(readTypeInfo(path, kTag), 1);
+    ASSERT_EQ(readTypeInfo(path, kTypeTag), 1);
 
     for (int32_t id : {0, 1, 8, 10, 12, 13, 15, 16, 17, 19, 22, 25, 31, 32, 36, 37, 39, 40, 41, 44, 45, 47,
                        50, 51, 224, 244, 255, 256}) {

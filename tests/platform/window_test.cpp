@@ -20,8 +20,8 @@ namespace {
 
 using plat::Message;
 
-uint32_t fakeNow = 0;
-uint32_t fakeClock() { return fakeNow; }
+uint32_t windowNow = 0;
+uint32_t windowClock() { return windowNow; }
 
 intptr_t defaultProc(const Message& msg) { return plat::defaultWindowProc(msg); }
 
@@ -223,27 +223,27 @@ TEST_F(HeadlessWindow, DefaultCloseDestroysTheWindow) {
 }
 
 TEST_F(HeadlessWindow, TimerFiresEachPeriodOnTheTickSource) {
-    fakeNow = 0xFFFFF000u;  // the period spans the wrap of the tick count
-    plat::setTickSource(fakeClock);
+    windowNow = 0xFFFFF000u;  // the period spans the wrap of the tick count
+    plat::setTickSource(windowClock);
     ASSERT_EQ(plat::setTimer(666, 30000), 666u);
     Message msg;
-    fakeNow += 29999;
+    windowNow += 29999;
     EXPECT_FALSE(plat::peekMessage(msg));
-    fakeNow += 1;
+    windowNow += 1;
     ASSERT_TRUE(plat::peekMessage(msg));
     EXPECT_EQ(msg.kind, plat::MSG_TIMER);
     EXPECT_EQ(msg.wParam, 666u);
     // While one waits, a stalled loop collects no more.
-    fakeNow += 90000;
+    windowNow += 90000;
     EXPECT_EQ(drain().size(), 1u);
-    fakeNow += 30000;
+    windowNow += 30000;
     EXPECT_EQ(drain().size(), 1u);
 
-    fakeNow += 30000;
+    windowNow += 30000;
     ASSERT_TRUE(plat::peekMessage(msg));  // queued, then the timer is killed
     plat::killTimer(666);
     EXPECT_FALSE(plat::peekMessage(msg)) << "a killed timer's message is dropped";
-    fakeNow += 60000;
+    windowNow += 60000;
     EXPECT_FALSE(plat::peekMessage(msg));
 }
 

@@ -19,10 +19,10 @@ namespace {
 
 using testsupport::TempDir;
 
-constexpr int kTurns = 2000;
-constexpr int kEvery = 50;
+constexpr int kMeleeTurns = 2000;
+constexpr int kMeleeEvery = 50;
 // The armies meet before turn 600: under the sanitizers the golden runs end there.
-const int kTurnsRun = turnsUnderSanitizers(kTurns, 3);
+const int kTurnsRun = turnsUnderSanitizers(kMeleeTurns, 3);
 
 struct MeleeRun {
     std::vector<uint64_t> sums;  // after turns 50, 100, ..., 2000
@@ -45,7 +45,7 @@ MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurn
     run.unitsAtStart = objectLists->units();
     for (int t = 1; t <= turns; ++t) {
         EXPECT_TRUE(runner.advanceTurn()) << "turn " << t;
-        if (t % kEvery == 0) run.sums.push_back(worldChecksum());
+        if (t % kMeleeEvery == 0) run.sums.push_back(worldChecksum());
     }
     run.unitsAtEnd = objectLists->units();
     run.dropped = runner.droppedOrders();
@@ -67,10 +67,10 @@ const MeleeRun& meleeWithOrders() {
 // One golden per checkpoint, named by its turn; the first checkpoint that
 // differs is the one reported, the later ones follow from it.
 void checkSeries(const char* name, const std::vector<uint64_t>& sums) {
-    ASSERT_EQ(sums.size(), size_t(kTurnsRun / kEvery));
+    ASSERT_EQ(sums.size(), size_t(kTurnsRun / kMeleeEvery));
     for (size_t i = 0; i < sums.size(); ++i) {
         char key[64];
-        std::snprintf(key, sizeof key, "%s_t%04zu", name, (i + 1) * kEvery);
+        std::snprintf(key, sizeof key, "%s_t%04zu", name, (i + 1) * kMeleeEvery);
         testsupport::checkGolden(key, sums[i]);
         if (::testing::Test::HasFailure()) return;
     }
@@ -101,7 +101,7 @@ TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
 // skip what a standing unit need not do.
 TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
     if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
-    static_assert(kTurns / 3 >= 600);
+    static_assert(kMeleeTurns / 3 >= 600);
     const MeleeRun& run = meleeWithOrders();
     EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
     TempDir dir;

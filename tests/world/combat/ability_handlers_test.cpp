@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kPoint = 65536;
+constexpr int32_t kHandlerPoint = 65536;
 
 enum : uint16_t { T_PLANE = 8, T_SPY = 26, T_DISGUISED = 51, T_NOVA = 27, T_PORTER = 32, T_SILO = 36 };
 
@@ -60,9 +60,9 @@ protected:
 };
 
 TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOut) {
-    types_[T_GUNNER].setU32At(614, 3 * kPoint);    // nitro
-    types_[T_ROCKET].setU32At(614, 3 * kPoint);    // fast repeat
-    types_[T_STEALTH].setU32At(613, 3 * kPoint);   // stealth
+    types_[T_GUNNER].setU32At(614, 3 * kHandlerPoint);    // nitro
+    types_[T_ROCKET].setU32At(614, 3 * kHandlerPoint);    // fast repeat
+    types_[T_STEALTH].setU32At(613, 3 * kHandlerPoint);   // stealth
     types_[T_STEALTH].setU8At(617, 9);             // its cool-down
     struct Case {
         const char* name;
@@ -74,12 +74,12 @@ TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOu
         uint8_t onAfter;
     };
     const Case cases[] = {
-        {"nitro while moving", T_GUNNER, drainNitro, true, 10 * kPoint, 7 * kPoint, 1},
-        {"nitro standing still costs nothing", T_GUNNER, drainNitro, false, 10 * kPoint, 10 * kPoint, 1},
-        {"nitro runs dry", T_GUNNER, drainNitro, true, 2 * kPoint, 0, 0},
-        {"fast repeat", T_ROCKET, drainFastRepeat, false, 10 * kPoint, 7 * kPoint, 1},
-        {"fast repeat runs dry", T_ROCKET, drainFastRepeat, false, 3 * kPoint - 1, 0, 0},
-        {"stealth runs dry", T_STEALTH, drainStealth, false, kPoint, 0, 0},
+        {"nitro while moving", T_GUNNER, drainNitro, true, 10 * kHandlerPoint, 7 * kHandlerPoint, 1},
+        {"nitro standing still costs nothing", T_GUNNER, drainNitro, false, 10 * kHandlerPoint, 10 * kHandlerPoint, 1},
+        {"nitro runs dry", T_GUNNER, drainNitro, true, 2 * kHandlerPoint, 0, 0},
+        {"fast repeat", T_ROCKET, drainFastRepeat, false, 10 * kHandlerPoint, 7 * kHandlerPoint, 1},
+        {"fast repeat runs dry", T_ROCKET, drainFastRepeat, false, 3 * kHandlerPoint - 1, 0, 0},
+        {"stealth runs dry", T_STEALTH, drainStealth, false, kHandlerPoint, 0, 0},
     };
     for (const Case& c : cases) {
         const uint16_t id = unit(c.type, 0, 10, 10);
@@ -101,16 +101,16 @@ TEST_F(AbilityHandlersTest, DrainsSpendEnergyAndSwitchOffTheSameTurnWhenItRunsOu
 // The amplifier pays its drain first; what is left below one more drain is
 // dropped and the amplifier switches off.
 TEST_F(AbilityHandlersTest, TheAmplifierPaysItsDrainAndSwitchesOffWhenLessThanADrainIsLeft) {
-    types_[T_SHIELDER].setU32At(617, 4 * kPoint);  // drain per turn
+    types_[T_SHIELDER].setU32At(617, 4 * kHandlerPoint);  // drain per turn
     struct Case { int32_t charge, after; uint8_t on; };
-    for (const Case c : {Case{12 * kPoint, 8 * kPoint, 1}, {8 * kPoint, 4 * kPoint, 1}, {6 * kPoint, 0, 0},
-                         {3 * kPoint, 0, 0}}) {
+    for (const Case c : {Case{12 * kHandlerPoint, 8 * kHandlerPoint, 1}, {8 * kHandlerPoint, 4 * kHandlerPoint, 1}, {6 * kHandlerPoint, 0, 0},
+                         {3 * kHandlerPoint, 0, 0}}) {
         const uint16_t id = unit(T_SHIELDER, 0, 10, 10);
         objectPool[id].set<uint8_t>(OFS_ABILITY_ON, 1);
         objectPool[id].set<int32_t>(OFS_AMPLIFY_CHARGE, c.charge);
         upkeepAmplify(id);
-        EXPECT_EQ(objectPool[id].get<int32_t>(OFS_AMPLIFY_CHARGE), c.after) << c.charge / kPoint;
-        EXPECT_EQ(on(id), c.on) << c.charge / kPoint;
+        EXPECT_EQ(objectPool[id].get<int32_t>(OFS_AMPLIFY_CHARGE), c.after) << c.charge / kHandlerPoint;
+        EXPECT_EQ(on(id), c.on) << c.charge / kHandlerPoint;
         lists_->freeUnit(id);
         cellGrid->setObjTer(10, 10, 0);
     }
@@ -144,25 +144,25 @@ TEST_F(AbilityHandlersTest, TheVolleyGoesOnAfterItsLastTargetEvenWhenThatOneIsGo
 }
 
 TEST_F(AbilityHandlersTest, AnOrderedFastRepeatSwitchesOnTheByteThatItsDrainSpends) {
-    types_[T_ROCKET].setU32At(614, 3 * kPoint);
+    types_[T_ROCKET].setU32At(614, 3 * kHandlerPoint);
     const uint16_t id = unit(T_ROCKET, 0, 10, 10);
-    objectPool[id].sp = 10 * kPoint;
+    objectPool[id].sp = 10 * kHandlerPoint;
     tOrder order{ORDEM_FAST_REPEAT, 0, 0, 0, PATH_NONE};
     startOrder(id, order);
     EXPECT_EQ(on(id), 1) << "the order switches the ability on";
     drainFastRepeat(id);
-    EXPECT_EQ(+objectPool[id].sp, 7 * kPoint) << "and the upkeep pays for it";
+    EXPECT_EQ(+objectPool[id].sp, 7 * kHandlerPoint) << "and the upkeep pays for it";
 }
 
 TEST_F(AbilityHandlersTest, ChargesRefillByRateTimesMaintenanceUpToTheirCapacity) {
-    types_[T_PLANE].setU32At(618, 10 * kPoint + 1);
+    types_[T_PLANE].setU32At(618, 10 * kHandlerPoint + 1);
     const uint16_t plane = unit(T_PLANE, 0, 10, 10);
     objectPool[plane].set<uint8_t>(OFS_MAINT, 50);
     chargeAirstrike(plane);
-    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 5 * kPoint);  // half, truncated
-    objectPool[plane].set<int32_t>(OFS_STRIKE_CHARGE, 98 * kPoint);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 5 * kHandlerPoint);  // half, truncated
+    objectPool[plane].set<int32_t>(OFS_STRIKE_CHARGE, 98 * kHandlerPoint);
     chargeAirstrike(plane);
-    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 100 * kHandlerPoint);
     objectPool[plane].set<int32_t>(OFS_STRIKE_CHARGE, 0);
     objectPool[plane].freeze = 2;
     chargeAirstrike(plane);
@@ -171,28 +171,28 @@ TEST_F(AbilityHandlersTest, ChargesRefillByRateTimesMaintenanceUpToTheirCapacity
     fastWorkPlayers = 1;  // the owner's fast switch: 16 times the rate
     objectPool[plane].set<uint8_t>(OFS_MAINT, 100);
     chargeAirstrike(plane);
-    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[plane].get<int32_t>(OFS_STRIKE_CHARGE), 100 * kHandlerPoint);
 
     // Type 6's armour charge is empty without research 42.
     types_[T_ARMOUR].setU16At(613, 40);
-    types_[T_ARMOUR].setU32At(615, 50 * kPoint);
+    types_[T_ARMOUR].setU32At(615, 50 * kHandlerPoint);
     const uint16_t armour = unit(T_ARMOUR, 0, 12, 10);
     fastWorkPlayers = 0;
     chargeArmour(armour);
     EXPECT_EQ(objectPool[armour].get<int32_t>(OFS_ARMOUR_CHARGE), 0);
     complete(42);
     chargeArmour(armour);
-    EXPECT_EQ(objectPool[armour].get<int32_t>(OFS_ARMOUR_CHARGE), 40 * kPoint);
+    EXPECT_EQ(objectPool[armour].get<int32_t>(OFS_ARMOUR_CHARGE), 40 * kHandlerPoint);
 }
 
 TEST_F(AbilityHandlersTest, TheLauncherRechargesOnlyOnceItsMissileHasFallen) {
-    types_[T_REFINERY].abilityValue = 30 * kPoint;
+    types_[T_REFINERY].abilityValue = 30 * kHandlerPoint;
     types_[T_REFINERY].missileTime = 2;
     types_[110].kind = TYPEKIND_OTHER;
     types_[110].fxSound = 0xFFFF;
     const uint16_t launcher = createBuilding(T_REFINERY, 0, 20, 20, false);
     ASSERT_NE(launcher, 0);
-    objectPool[launcher].set<int32_t>(OFS_MISSILE_CHARGE, 100 * kPoint);
+    objectPool[launcher].set<int32_t>(OFS_MISSILE_CHARGE, 100 * kHandlerPoint);
     tOrder order{ORDEM_ICBM, 40, 40, 0, PATH_NONE};
     startOrder(launcher, order);
     const uint16_t missile = objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE);
@@ -205,15 +205,15 @@ TEST_F(AbilityHandlersTest, TheLauncherRechargesOnlyOnceItsMissileHasFallen) {
     ASSERT_NE(objectPool[missile].state, FXST_MISSILE_WAIT) << "the missile falls";
     EXPECT_EQ(objectPool[launcher].get<uint16_t>(OFS_LAUNCHED_MISSILE), 0);
     chargeMissile(launcher);
-    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kPoint);
+    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kHandlerPoint);
 }
 
 TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheLocalOwnerOnce) {
-    types_[T_REFINERY].abilityValue = 30 * kPoint;
+    types_[T_REFINERY].abilityValue = 30 * kHandlerPoint;
     const uint16_t launcher = createBuilding(T_REFINERY, 0, 20, 20, false);
     ASSERT_NE(launcher, 0);
     for (int turn = 0; turn < 5; ++turn) chargeMissile(launcher);
-    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kHandlerPoint);
     EXPECT_EQ(shown_, std::vector<int32_t>{454});
 
     // While its missile flies the launcher charges nothing; once it ends it does.
@@ -226,13 +226,13 @@ TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheL
         EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 0);
         removeEffect(missile);
         chargeMissile(launcher);
-        EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kPoint);
+        EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kHandlerPoint);
         missileList = {};
     }
 
-    types_[T_SILO].abilityValue = 60 * kPoint;
+    types_[T_SILO].abilityValue = 60 * kHandlerPoint;
     types_[T_SILO].missileArea = 1;           // first charge: 100 points
-    types_[T_SILO].setU32At(897, 60 * kPoint);
+    types_[T_SILO].setU32At(897, 60 * kHandlerPoint);
     types_[T_SILO].abilityValue902 = 0;       // second charge: none
     const uint16_t silo = createBuilding(T_SILO, 1, 30, 30, false);
     ASSERT_NE(silo, 0);
@@ -240,7 +240,7 @@ TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheL
         chargeSilo(silo);
         chargeSilo2(silo);
     }
-    EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_CLONE_CHARGE), 100 * kPoint);
+    EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_CLONE_CHARGE), 100 * kHandlerPoint);
     EXPECT_EQ(objectPool[silo].get<int32_t>(OFS_SILO_CHARGE2), 0);
     EXPECT_EQ(shown_.size(), 1u) << "another player's silo says nothing here";
 }
@@ -259,12 +259,12 @@ TEST_F(AbilityHandlersTest, TheRefineryResearchFillsTheChargeOfAWorkingLauncherA
     ASSERT_NE(foreign, 0);
     for (uint16_t id : {working, idle, foreign}) {
         objectPool[id].state = id == idle ? ST_NONE : ST_REFINING;
-        objectPool[id].set<int32_t>(OFS_MISSILE_CHARGE, 10 * kPoint);
+        objectPool[id].set<int32_t>(OFS_MISSILE_CHARGE, 10 * kHandlerPoint);
         fillMissileCharge(id);
     }
-    EXPECT_EQ(objectPool[working].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
-    EXPECT_EQ(objectPool[foreign].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kPoint);
-    EXPECT_EQ(objectPool[idle].get<int32_t>(OFS_MISSILE_CHARGE), 10 * kPoint) << "only a building at work";
+    EXPECT_EQ(objectPool[working].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kHandlerPoint);
+    EXPECT_EQ(objectPool[foreign].get<int32_t>(OFS_MISSILE_CHARGE), 100 * kHandlerPoint);
+    EXPECT_EQ(objectPool[idle].get<int32_t>(OFS_MISSILE_CHARGE), 10 * kHandlerPoint) << "only a building at work";
     EXPECT_EQ(shown_, std::vector<int32_t>{454});
     EXPECT_EQ(pinged, std::vector<int>{20 * 256 + 20});
 }
@@ -292,36 +292,36 @@ TEST_F(AbilityHandlersTest, AutomaticQuadDamageNeedsAFullChargeAndTheThreshold) 
     unit(T_TARGET, 1, 22, 20);
     const uint16_t quad = unit(kQuad, 0, 20, 20);
     guard(quad);
-    objectPool[quad].sp = 49 * kPoint;
+    objectPool[quad].sp = 49 * kHandlerPoint;
     autoQuadDamage(quad);
     EXPECT_EQ(on(quad), 0) << "one point short";
-    objectPool[quad].sp = 50 * kPoint;
+    objectPool[quad].sp = 50 * kHandlerPoint;
     autoQuadDamage(quad);
     EXPECT_EQ(on(quad), 0) << "one target is not above the threshold of 1";
     objectPool[quad].hp = 20;
     autoQuadDamage(quad);
     EXPECT_EQ(on(quad), 1) << "below an eighth of its hit points one target suffices";
-    EXPECT_EQ(+objectPool[quad].sp, 50 * kPoint) << "switching on spends nothing";
+    EXPECT_EQ(+objectPool[quad].sp, 50 * kHandlerPoint) << "switching on spends nothing";
 }
 
 TEST_F(AbilityHandlersTest, NovaAlwaysCreatesThirtyTwoShardsAndDrawsThirtyTwoTimes) {
     types_[T_NOVA].setU16At(617, 20);
     const uint16_t nova = unit(T_NOVA, 0, 30, 30);
-    objectPool[nova].sp = 19 * kPoint;
+    objectPool[nova].sp = 19 * kHandlerPoint;
     const int32_t before = rnd->draws();
     novaBlast(nova);
     EXPECT_EQ(rnd->draws(), before) << "too little energy: nothing";
-    objectPool[nova].sp = 25 * kPoint;
+    objectPool[nova].sp = 25 * kHandlerPoint;
     novaBlast(nova);
     EXPECT_EQ(rnd->draws(), before + 32);
     EXPECT_EQ(countEffects(190) + countEffects(191) + countEffects(192), 32);
-    EXPECT_EQ(+objectPool[nova].sp, 5 * kPoint);
+    EXPECT_EQ(+objectPool[nova].sp, 5 * kHandlerPoint);
 
     // With the pool nearly full some shards cannot be made; the draws and the
     // energy are the same.
     std::vector<uint16_t> filler;
     while (lists_->effects() + lists_->units() < kObjectPoolSize - 6) filler.push_back(lists_->allocFx());
-    objectPool[nova].sp = 20 * kPoint;
+    objectPool[nova].sp = 20 * kHandlerPoint;
     const int32_t drawsBefore = rnd->draws();
     novaBlast(nova);
     EXPECT_EQ(rnd->draws(), drawsBefore + 32);
@@ -357,25 +357,25 @@ TEST_F(AbilityHandlersTest, ADisguiseRoundTripKeepsTheSpriteInPlace) {
 TEST_F(AbilityHandlersTest, TeleportWithoutEnoughEnergyTurnsIntoAGuardOrderAndMovesNothing) {
     types_[T_PORTER].setU32At(616, 30);
     const uint16_t porter = unit(T_PORTER, 0, 10, 10);
-    objectPool[porter].sp = 29 * kPoint;
+    objectPool[porter].sp = 29 * kHandlerPoint;
     teleportTo(porter, 40, 40);
     EXPECT_EQ(objectPool[porter].xCel, 10);
     EXPECT_EQ(objectPool[porter].order.order, ORDEM_GUARD);
-    EXPECT_EQ(+objectPool[porter].sp, 29 * kPoint);
+    EXPECT_EQ(+objectPool[porter].sp, 29 * kHandlerPoint);
 }
 
 TEST_F(AbilityHandlersTest, TeleportPaysMovesTheUnitAndHoldsItUntargetable) {
     types_[T_PORTER].setU32At(616, 30);
     types_[T_PORTER].setU8At(620, 4);
     const uint16_t porter = unit(T_PORTER, 0, 10, 10);
-    objectPool[porter].sp = 35 * kPoint;
+    objectPool[porter].sp = 35 * kHandlerPoint;
     teleportTo(porter, 40, 41);
     const tObject& o = objectPool[porter];
     EXPECT_EQ(o.xCel, 40);
     EXPECT_EQ(o.yCel, 41);
     EXPECT_EQ(cellGrid->objTer(10, 10), 0);
     EXPECT_EQ(cellGrid->objTer(40, 41), porter);
-    EXPECT_EQ(+o.sp, 5 * kPoint);
+    EXPECT_EQ(+o.sp, 5 * kHandlerPoint);
     EXPECT_EQ(o.state, ST_TELEPORT);
     EXPECT_EQ(o.order.order, ORDEM_TELEPORT);
     EXPECT_EQ(o.stateTimer, 4);
@@ -398,7 +398,7 @@ TEST_F(AbilityHandlersTest, TeleportDropsAFlagThatAPassengerCarriesWhereTheTrans
     types_[186].kind = TYPEKIND_OTHER;
     types_[186].fxSound = 0xFFFF;
     const uint16_t porter = unit(T_PORTER, 1, 10, 10);
-    objectPool[porter].sp = 35 * kPoint;
+    objectPool[porter].sp = 35 * kHandlerPoint;
     const uint16_t rider = unit(1, 1, 12, 10);
     const uint16_t flag = unit(62, 0, 14, 10);
     removeFromMap(flag, false);
@@ -446,14 +446,14 @@ TEST_F(AbilityHandlersTest, TeleportHomeGoesToTheRouteEndOnlyForAValidCurrentRou
         tObject& o = objectPool[porter];
         o.order.order = ORDEM_RETREAT;
         o.flags |= OBJF_HIT;
-        o.sp = 10 * kPoint;
+        o.sp = 10 * kHandlerPoint;
         o.xHome = 20;
         o.yHome = 21;
         o.homeRoute = c.homeRoute;
         autoTeleportHome(porter);
         EXPECT_EQ(o.xCel, c.x) << c.name;
         EXPECT_EQ(o.yCel, c.y) << c.name;
-        EXPECT_EQ(+o.sp, c.x == 10 ? 10 * kPoint : 5 * kPoint) << c.name;
+        EXPECT_EQ(+o.sp, c.x == 10 ? 10 * kHandlerPoint : 5 * kHandlerPoint) << c.name;
         removeFromMap(porter, false);
         lists_->freeUnit(porter);
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t T_DEPOT = 15;  // a building type of the order fixture
+constexpr uint16_t kDepotType = 15;  // a building type of the order fixture
 
 class MovementOrdersTest : public OrderFixture {
 protected:
@@ -109,7 +109,7 @@ class AccessCellsTest : public MovementOrdersTest {
 protected:
     void SetUp() override {
         MovementOrdersTest::SetUp();
-        auto& f = types_[T_DEPOT].footprint;
+        auto& f = types_[kDepotType].footprint;
         std::memset(f, 0, sizeof f);
         f[3][4] = 1;
         // Laid over (30, 31), in scan order (row outer, column inner): (30, 28)
@@ -126,7 +126,7 @@ protected:
 TEST_F(AccessCellsTest, TheFirstOfEqualDistanceInScanOrderWins) {
     // From (31, 28) both row-28 cells lie one step away; (30, 28) is scanned first.
     const uint16_t u = place(T_TANK, 0, 31, 28);
-    const tAccessCells c = findAccessCells(u, T_DEPOT, 30, 31);
+    const tAccessCells c = findAccessCells(u, kDepotType, 30, 31);
     ASSERT_TRUE(c.hasFree());
     EXPECT_EQ(c.freeDist, 1);
     EXPECT_EQ(c.freeX, 30);
@@ -142,24 +142,24 @@ TEST_F(AccessCellsTest, ReservedAndBlockedCellsAreTakenAndChosenOnlyWithoutAFree
     grid_->set(30, 28, CELL_RESERV_TER);
     grid_->setTerrainClass(32, 28, 1);
     grid_->set(29, 31, CELL_RESERV_TER);
-    tAccessCells c = findAccessCells(u, T_DEPOT, 30, 31);
+    tAccessCells c = findAccessCells(u, kDepotType, 30, 31);
     EXPECT_EQ(c.freeX, 31) << "the only free cell";
     EXPECT_EQ(c.takenX, 29) << "the nearest taken one";
     grid_->set(31, 31, CELL_RESERV_TER);
-    c = findAccessCells(u, T_DEPOT, 30, 31);
+    c = findAccessCells(u, kDepotType, 30, 31);
     EXPECT_FALSE(c.hasFree());
     EXPECT_EQ(walkToAccessCell(u, c), STEP_MOVE);
     EXPECT_EQ(objectPool[u].order.x, 31) << "walks to the nearest taken cell";
     EXPECT_EQ(objectPool[u].order.y, 31);
     // The drop-off search only counts entries equal to 3; the open-ground rule
     // skips a cell with terrain class bits altogether.
-    EXPECT_EQ(findAccessCells(u, T_DEPOT, 30, 31, 3).takenX, 32);
-    EXPECT_FALSE(findAccessCells(u, T_DEPOT, 30, 31, 3, ACCESS_OPEN_GROUND).hasTaken());
+    EXPECT_EQ(findAccessCells(u, kDepotType, 30, 31, 3).takenX, 32);
+    EXPECT_FALSE(findAccessCells(u, kDepotType, 30, 31, 3, ACCESS_OPEN_GROUND).hasTaken());
 }
 
 TEST_F(AccessCellsTest, AUnitOnAnAccessCellIsInPlaceAndNoAccessCellEndsTheOrder) {
     const uint16_t u = place(T_TANK, 0, 31, 31);
-    const tAccessCells c = findAccessCells(u, T_DEPOT, 30, 31);
+    const tAccessCells c = findAccessCells(u, kDepotType, 30, 31);
     EXPECT_TRUE(c.inPlace());
     EXPECT_EQ(walkToAccessCell(u, c), STEP_REACHED);
     EXPECT_EQ(walkToAccessCell(u, findAccessCells(u, T_TANK, 30, 31)), STEP_DONE) << "a type without access cells";
@@ -168,11 +168,11 @@ TEST_F(AccessCellsTest, AUnitOnAnAccessCellIsInPlaceAndNoAccessCellEndsTheOrder)
 TEST_F(AccessCellsTest, CellsOffTheMapAreNeverCandidates) {
     const uint16_t u = place(T_TANK, 0, 2, 2);
     // Laid over (1, 1) only (2, 1) lies inside the interior.
-    const tAccessCells c = findAccessCells(u, T_DEPOT, 1, 1);
+    const tAccessCells c = findAccessCells(u, kDepotType, 1, 1);
     EXPECT_EQ(c.freeX, 2);
     EXPECT_EQ(c.freeY, 1);
     EXPECT_FALSE(c.hasTaken());
-    const tAccessCells none = findAccessCells(u, T_DEPOT, 30, 0);
+    const tAccessCells none = findAccessCells(u, kDepotType, 30, 0);
     EXPECT_FALSE(none.hasFree() || none.hasTaken());
 }
 
