@@ -45,7 +45,7 @@ const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrule
     if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) {
         f.entries.clear();
         uint16_t at = 0;
-        forEachListed(listaGuard[guard & 0xFFF], [&](uint16_t t) {
+        forEachId(listaGuard[guard & 0xFFF], [&](uint16_t t) {
             if (rules.mayAttack(objectPool[t])) f.entries.push_back({t, at});
             ++at;
         });

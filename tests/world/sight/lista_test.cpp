@@ -3,6 +3,7 @@
 #include "world/sight/lista.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/byte_codec.h"
@@ -31,14 +32,24 @@ TEST_F(ListaTest, AFifthIdTakesASecondNodeAndAnyRemovalRepacksIntoTheFirst) {
     }
 }
 
-// The guards' and squares' lists, kept flat beside their nodes, must leave the
-// nodes exactly as the plain lists do: the removed id's place taken by the
-// last, a node emptied given back, the pool counted by ceil(length / 4); and
-// the same after a restore.
+// The guards' and squares' lists are kept flat and write their nodes only for
+// the saved form: the saved nodes, free list and count must come out exactly
+// as plain chains of nodes (other heads) leave them through the same inserts,
+// removals and frees: the removed id's place taken by the last, a node emptied
+// given back, the pool counted by ceil(length / 4); and the same after a restore.
 TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARestore) {
     uint16_t* heads[] = {&lista->listaGuard[5], &lista->listaGuard[6], &lista->mapaGuard[3]};
+    auto plain = std::make_unique<cLista>();
+    uint16_t plainHeads[3] = {0, 0, 0};
     std::vector<uint16_t> model[3];
     const int32_t before = lista->nodeCount;
+    const auto sameNodes = [&](int op) {
+        const std::vector<uint8_t> a = lista->save(), b = plain->save();
+        const size_t nodeBytes = size_t(kGuardNodes) * 8;
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + nodeBytes, b.begin())) << "nodes after op " << op;
+        EXPECT_EQ(lista->nodeFree, plain->nodeFree) << "after op " << op;
+        for (size_t j = 0; j < 3; ++j) EXPECT_EQ(*heads[j], plainHeads[j]) << "list " << j << " after op " << op;
+    };
     uint32_t seed = 12345;
     for (int op = 0; op < 1500; ++op) {
         seed = seed * 1103515245u + 12345u;
@@ -47,12 +58,19 @@ TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARes
         std::vector<uint16_t>& m = model[k];
         const auto at = std::find(m.begin(), m.end(), id);
         // More inserts than removals early, the reverse late, so lists grow
-        // past several nodes and shrink back to nothing.
-        if (((seed >> 20) % 10) < (op < 750 ? 6u : 3u)) {
+        // past several nodes and shrink back to nothing; now and then a
+        // whole list is freed.
+        if (op % 211 == 210) {
+            lista->listFree(*heads[k]);
+            plain->listFree(plainHeads[k]);
+            m.clear();
+        } else if (((seed >> 20) % 10) < (op < 750 ? 6u : 3u)) {
             ASSERT_EQ(lista->listInsert(*heads[k], id), 1);
+            plain->listInsert(plainHeads[k], id);
             if (at == m.end()) m.push_back(id);
         } else {
             lista->listRemove(*heads[k], id);
+            plain->listRemove(plainHeads[k], id);
             if (at != m.end()) *at = m.back(), m.pop_back();
         }
         int32_t nodes = 0;
@@ -61,11 +79,18 @@ TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARes
             nodes += int32_t((model[j].size() + 3) / 4);
         }
         ASSERT_EQ(lista->nodeCount, before + nodes) << "after op " << op;
+        if (op % 97 == 0) sameNodes(op);
         if (op == 700) {
             const std::vector<uint8_t> saved = lista->save();
             ASSERT_EQ(lista->restore(saved.data(), saved.size()), 1);
+            sameNodes(op);
         }
     }
+    sameNodes(1500);
+    lista->writeNodes();
+    plain->writeNodes();
+    EXPECT_TRUE(std::equal(lista->idNodes, lista->idNodes + kGuardNodes, plain->idNodes,
+                           [](const tGuardNode& a, const tGuardNode& b) { return a.w0 == b.w0 && a.w1 == b.w1; }));
 }
 
 TEST_F(ListaTest, AnIdIsListedOnceAndRemovingAnAbsentIdChangesNothing) {

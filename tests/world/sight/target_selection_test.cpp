@@ -207,9 +207,6 @@ TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTh
         {"an unarmed guard", 3, 1, 5, false, false, false},
     };
     for (const auto& c : cases) {
-        // The gap is written into the nodes behind the lists' back (a restore
-        // refuses it), which the checking build reports as a drifted copy.
-        if (c.gap && world::kCheckMirrors) continue;
         std::vector<uint8_t> saved[2];
         uint16_t chosen[2] = {0, 0}, newcomers[2] = {0, 0};
         int32_t refused[2] = {0, 0};
@@ -226,7 +223,8 @@ TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTh
             uint16_t newcomer = 0;
             if (c.listed < 0) newcomer = lista->listIds(lista->listaGuard[g]).back();
             else newcomer = spawn(T_TANK, c.newcomerOwner, 32, 29, c.newcomerHp);
-            if (c.gap) lista->idNodes[lista->listaGuard[g]].w0 &= ~(0xFFFu << 12);  // [a, 0, c, 0]
+            // Taking out an empty id moves the last id past the empty slot: [a, b, 0, c].
+            if (c.gap) lista->listRemove(lista->listaGuard[g], 0);
             std::vector<uint16_t> heads;
             while (c.fullPool && lista->nodeFree != 0) {
                 heads.push_back(0);
