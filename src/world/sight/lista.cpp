@@ -20,6 +20,7 @@
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
+#include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
 
 cLista* lista = nullptr;
@@ -82,6 +83,8 @@ cLista::cLista() {
     nodeCount = 0;
     freeFromChain();
 }
+
+cLista::~cLista() = default;
 
 // --- masks and shapes ---------------------------------------------------------
 
@@ -556,6 +559,7 @@ void cLista::addGuard(uint16_t id, int r, int m) {
 void cLista::scanGuardRange(uint16_t id, int r, int m) {
     const tObject* o = objectAt(id);
     if (!o) return;
+    const cRulesBatch batch(*this);
     const int cx = o->xCel, cy = o->yCel;
     m = clampRadius(m);
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
@@ -659,12 +663,14 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
 }
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
+    const cRulesBatch batch(*this);
     forEachGuardAt(id, x, y, [&](uint16_t g) {
         insertAndPick(g, id);
     });
 }
 
 void cLista::objectLeavesCell(uint16_t id, int x, int y) {
+    const cRulesBatch batch(*this);
     forEachGuardAt(id, x, y, [&](uint16_t g) {
         listRemove(listaGuard[g], id);
         if (guardBest[g] == id) pickBestTarget(g);
@@ -672,6 +678,7 @@ void cLista::objectLeavesCell(uint16_t id, int x, int y) {
 }
 
 void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int toY) {
+    const cRulesBatch batch(*this);
     const uint16_t& head = mapaGuard[squareOf(fromX, fromY)];
     const int list = flatOf(head);
     if (squareOf(toX, toY) != squareOf(fromX, fromY) || list < 0 || !flat_[list].valid) {
@@ -706,6 +713,7 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
 }
 
 void cLista::retargetGuardsAt(uint16_t id, int x, int y) {
+    const cRulesBatch batch(*this);
     forEachGuardAt(id, x, y, [&](uint16_t g) { pickBestTarget(g); });
 }
 

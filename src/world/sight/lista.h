@@ -108,6 +108,7 @@ public:
     // Continues the world checksum over the synchronised part of this state.
     uint64_t syncChecksum(uint64_t h) const;
     cLista();
+    ~cLista();
     cLista(const cLista&) = delete;
     cLista& operator=(const cLista&) = delete;
 
@@ -404,6 +405,24 @@ private:
     // The guard's rules while insertAndPick lists an object, so the insert
     // and the choice read them once.
     const targetrules::cActorRules* insertRules_ = nullptr;
+    // A guard's attack rules with its owner's relations kept. Inside a batch
+    // of list changes (a crossing, a scan) nothing changes the players'
+    // stances nor a guard's class, so the guards of one class and owner
+    // share them: each is read once a batch.
+    targetrules::cActorRules keptRulesOf(uint16_t guard);
+    class cRulesBatch {
+    public:
+        explicit cRulesBatch(cLista& l) : l_(l) { ++l_.rulesBatchDepth_; }
+        ~cRulesBatch();
+        cRulesBatch(const cRulesBatch&) = delete;
+        cRulesBatch& operator=(const cRulesBatch&) = delete;
+
+    private:
+        cLista& l_;
+    };
+    int rulesBatchDepth_ = 0;
+    std::vector<uint16_t> batchKeys_;                       // class * 256 + owner byte
+    std::vector<targetrules::cActorRules> batchRules_;
     std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
     std::vector<uint16_t> freeStack_;
     // The bottom entries of freeStack_ whose words in idNodes are as the

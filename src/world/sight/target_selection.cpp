@@ -53,6 +53,9 @@ struct tSearcher {
         : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
         if (manyTargets) rules.keepRelations();
     }
+    // A searcher whose rules, relations kept, are at hand.
+    tSearcher(uint16_t sId, const targetrules::cActorRules& kept)
+        : id(sId), s(objectPool[sId]), rules(kept), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {}
     uint16_t id;
     const tObject& s;
     targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
@@ -179,7 +182,8 @@ uint8_t targetMask(uint16_t id) {
 
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
-    tBestPick(uint16_t guard, uint8_t guardMask) : mask(guardMask), q(guard, true) {}
+    tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules& kept)
+        : mask(guardMask), q(guard, kept) {}
     // Offered only the entries the attack rule lets through (the list's
     // attackable entries), so no friend's record is read.
     void considerFoe(uint16_t t) {
@@ -211,7 +215,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     // candidate: its list need not be walked.
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
-    tBestPick pick(id, mask);
+    tBestPick pick(id, mask, keptRulesOf(id));
     for (const tFoe& foe : foesOf(id, pick.q.rules)) pick.considerFoe(foe.id);
     return guardBest[id] = pick.choice.best();
 }
@@ -228,7 +232,7 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         guardBest[guard] = 0;
         return;
     }
-    tBestPick pick(guard, mask);
+    tBestPick pick(guard, mask, keptRulesOf(guard));
     insertRules_ = &pick.q.rules;
     listInsert(listaGuard[guard], id);
     insertRules_ = nullptr;
