@@ -484,12 +484,7 @@ int cLista::inRangeRing(uint16_t id, int x, int y, int r, int m) const {
 bool cLista::ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const {
     r = clampRadius(r);
     m = clampRadius(m);
-    auto holds = [&](int cx, int cy) {
-        const int dx = x - cx, dy = y - cy;
-        if (dx > r || dx < -r || dy > r || dy < -r) return false;
-        const int at = (dx + 16) * kMaskSide + dy + 16;
-        return circleMask[m][at] == 0 && circleMask[r][at] != 0;
-    };
+    auto holds = [&](int cx, int cy) { return ringAround(cx, cy, x, y, r, m); };
     if (!t || t->kind != TYPEKIND_BUILDING) return holds(o.xCel, o.yCel);
     for (int j = 0; j < kFootprintColumns; ++j)
         for (int i = 0; i < kFootprintRows; ++i)
@@ -641,6 +636,7 @@ bool cLista::guardRingHolds(uint16_t g, int x, int y) const {
         return false;
     // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
     const tTypeInfo* t = o.info();
+    if (t && t->kind != TYPEKIND_BUILDING) return ringAround(o.xCel, o.yCel, x, y, reach, clampRadius(t->minRange));
     return ringHolds(o, t, x, y, r, t ? t->minRange : 0);
 }
 
@@ -659,6 +655,13 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
     if (!first && !second) return 0;
     const tTypeInfo* t = o.info();
     const int m = t ? t->minRange : 0;
+    if (t && t->kind != TYPEKIND_BUILDING) {
+        // Most guards that pass the box are units: their ring is tested
+        // here, without the call.
+        const int mm = clampRadius(m);
+        return (first && ringAround(o.xCel, o.yCel, x, y, reach, mm) ? 1u : 0u) |
+               (second && ringAround(o.xCel, o.yCel, x2, y2, reach, mm) ? 2u : 0u);
+    }
     return (first && ringHolds(o, t, x, y, r, m) ? 1u : 0u) | (second && ringHolds(o, t, x2, y2, r, m) ? 2u : 0u);
 }
 

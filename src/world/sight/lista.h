@@ -331,6 +331,13 @@ private:
     void forEachGuardAt(uint16_t id, int x, int y, F&& f) const;
     template <class F>
     void guardHolding(uint16_t id, uint16_t g, int x, int y, F& f) const;
+    // (x, y) lies within radius r of (cx, cy) and outside radius m (both 0..15).
+    [[gnu::always_inline]] bool ringAround(int cx, int cy, int x, int y, int r, int m) const {
+        const int dx = x - cx, dy = y - cy;
+        if (dx > r || dx < -r || dy > r || dy < -r) return false;
+        const int at = (dx + 16) * kMaskSide + dy + 16;
+        return circleMask[m][at] == 0 && circleMask[r][at] != 0;
+    }
     // The guard g's ring (with the range it was registered with) holds (x, y).
     [[gnu::always_inline]] inline bool guardRingHolds(uint16_t g, int x, int y) const;
     // Bit 0: the ring holds (x, y); bit 1: it holds (x2, y2).

@@ -253,9 +253,10 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     // fields are looked at.
     const uint32_t layers =
         ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
-    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
-        const uint32_t w = cellGrid->word(x, y) & layers;
-        if (w == 0 || inCircle(cx, cy, x, y, m)) return;
+    const uint8_t* minimum = circleMask[m];
+    const auto visit = [&](int dx, int dy, uint32_t w) {
+        // inCircle(cx, cy, x, y, m)
+        if (dx <= m && dx >= -m && dy <= m && dy >= -m && minimum[(dx + 16) * kMaskSide + dy + 16] != 0) return;
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
         const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
         if (air != 0 && mayAttackById(q, air) && !choice.cannotChange(air) &&
@@ -266,7 +267,23 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
         if (ground != 0 && mayAttackById(q, ground) && !choice.cannotChange(ground) &&
             passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
-    });
+    };
+    const int radius = clampRadius(r);
+    // Every pair of a shape lies within -16..15 of the centre: when that box
+    // is inside the map's interior, no cell of the disc needs the test.
+    const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
+                        cy + 15 < battleMapSize.height - 1;
+    if (inside && hasSightShapes()) {
+        const tShapeCell* disc = shape(radius, kFullDisc);
+        for (int k = 0; k < shapeCount[radius][kFullDisc]; ++k) {
+            const int dx = disc[k].dx, dy = disc[k].dy;
+            if (const uint32_t w = cellGrid->word(cx + dx, cy + dy) & layers; w != 0) visit(dx, dy, w);
+        }
+    } else {
+        forEachDiscCell(cx, cy, radius, [&](int x, int y) {
+            if (const uint32_t w = cellGrid->word(x, y) & layers; w != 0) visit(x - cx, y - cy, w);
+        });
+    }
     return choice.best();
 }
 

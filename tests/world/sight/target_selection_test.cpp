@@ -137,6 +137,19 @@ TEST_F(TargetSelectionTest, TheSearchAroundSeesACaptureAndAProvokedCritter) {
     EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), critter);
 }
 
+// Near the map's edge the border cells are never searched, however weak
+// what stands there; in the open every cell of the disc is.
+TEST_F(TargetSelectionTest, TheSearchAroundPassesTheBorderCells) {
+    const uint16_t unit = spawn(T_TANK, 0, 3, 30);
+    spawn(T_TANK, 1, 0, 30, 5);
+    const uint16_t inside = spawn(T_TANK, 1, 1, 30, 80);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), inside);
+    const uint16_t open = spawn(T_TANK, 0, 30, 30);
+    const uint16_t weak = spawn(T_TANK, 1, 33, 30, 5);
+    spawn(T_TANK, 1, 27, 30, 80);
+    EXPECT_EQ(lista->searchTargetAround(open, 4, 0), weak);
+}
+
 TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
     const uint16_t unit = spawn(T_TANK, 0, 30, 30);
     const uint16_t nearEnemy = spawn(T_TANK, 1, 31, 30, 90);
