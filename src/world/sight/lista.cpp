@@ -225,8 +225,10 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     }
     tFlatList& f = flat_[list];
     VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
+    VESKARN_MIRROR_CHECK(!insertKnownAbsent_ || placeOf(f.ids, id) == f.ids.size(), "a list the object just left");
     // An id past 12 bits never matches its stored form and is appended.
-    if (placeOf(f.ids, id) != f.ids.size()) return 1;
+    if (!insertKnownAbsent_ && placeOf(f.ids, id) != f.ids.size()) return 1;
+    if (id > 0xFFF && placeOf(f.ids, id & 0xFFF) != f.ids.size()) f.unique = false;
     noteListed(head, id, 1);
     if (f.ids.size() % 4 == 0) {
         const uint16_t fresh = takeNode();
@@ -378,6 +380,9 @@ cLista::tFlatList cLista::flatFromNodes(uint16_t head) const {
             if (v != 0) f.ids.push_back(v);
     }
     if (!f.valid) f.ids.clear(), f.nodes.clear();
+    std::vector<uint16_t> sorted = f.ids;
+    std::sort(sorted.begin(), sorted.end());
+    f.unique = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     return f;
 }
 
@@ -708,11 +713,22 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
         if (holds & 1) leaving_.push_back(g);
         if (holds & 2) entering_.push_back(g);
     }
+    // A list with no id twice that the removal shortened lacks the object
+    // until it is put back, the only change to that list in between.
+    if (++crossing_ == 0) std::fill(leftStamp_.begin(), leftStamp_.end(), 0u), crossing_ = 1;
     for (const uint16_t g : leaving_) {
+        const tFlatList& f = flat_[kGuardSquares + g];
+        const size_t before = f.valid && f.unique ? f.ids.size() : 0;
         listRemove(listaGuard[g], id);
+        if (f.valid && f.ids.size() < before) leftStamp_[g] = crossing_;
         if (guardBest[g] == id) pickBestTarget(g);
     }
-    for (const uint16_t g : entering_) insertAndPick(g, id);
+    for (const uint16_t g : entering_) {
+        insertKnownAbsent_ = leftStamp_[g] == crossing_;
+        leftStamp_[g] = 0;
+        insertAndPick(g, id);
+        insertKnownAbsent_ = false;
+    }
 }
 
 void cLista::retargetGuardsAt(uint16_t id, int x, int y) {

@@ -385,6 +385,7 @@ private:
         std::vector<uint16_t> ids;
         std::vector<uint16_t> nodes;
         bool valid = true;
+        bool unique = true;  // no id twice (only a restored list can hold one twice)
     };
     static constexpr int kFlatLists = kGuardSquares + kGuardObjects;
     // The flat list's number for a square's or a guard's list head, -1 for
@@ -431,6 +432,12 @@ private:
     std::vector<uint16_t> batchKeys_;                       // class * 256 + owner byte
     std::vector<targetrules::cActorRules> batchRules_;
     std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
+    // The guards of the running crossing whose lists the object just left
+    // (each list then lacks it, so putting it back needs no search), and
+    // whether the insert under way may skip its search.
+    std::vector<uint32_t> leftStamp_ = std::vector<uint32_t>(kGuardObjects, 0);
+    uint32_t crossing_ = 0;
+    bool insertKnownAbsent_ = false;
     std::vector<uint16_t> freeStack_;
     // The bottom entries of freeStack_ whose words in idNodes are as the
     // saved form has them (not taken since the pool was built, restored or

@@ -320,9 +320,30 @@ TEST_F(ListaTest, AnIdCountsAsListedWhileAnyGuardListHoldsItAndARestoreCountsAga
     EXPECT_FALSE(lista->mayBeListed(kId));
 }
 
+// Writes `to` over the first slot of guard g's list that holds `from`,
+// through the saved form, which a restore takes without asking whether an
+// id comes twice.
+void respellThroughSave(uint16_t g, uint16_t from, uint16_t to) {
+    std::vector<uint8_t> bytes = lista->save();
+    for (uint16_t n = lista->listaGuard[g]; n != 0;) {
+        uint8_t* at = bytes.data() + 8 * size_t(n);
+        const uint32_t w[2] = {loadLe<uint32_t>(at), loadLe<uint32_t>(at + 4)};
+        for (int s = 0; s < 4; ++s) {
+            const int shift = (s & 1) * 12;
+            if (((w[s / 2] >> shift) & 0xFFF) != from) continue;
+            storeLe<uint32_t>(at + 4 * (s / 2), (w[s / 2] & ~(0xFFFu << shift)) | (uint32_t(to) << shift));
+            ASSERT_EQ(lista->restore(bytes.data(), bytes.size()), 1);
+            return;
+        }
+        n = uint16_t((w[0] >> 24) | ((w[1] >> 24) << 8));
+    }
+    FAIL() << from << " is not listed";
+}
+
 // A step read in one walk of the square must change the lists, the pool and
 // the choices exactly as leaving the old cell and then entering the new one
-// do: every removal before every insert, each in the square's guard order.
+// do: every removal before every insert, each in the square's guard order;
+// also for a restored list that holds the walker twice.
 TEST_F(ListaTest, AStepReadInOneWalkChangesEverythingAsLeavingThenEnteringDo) {
     // East across the square edge at x = 32, north, then back west.
     std::vector<int> path(14, 2);
@@ -338,6 +359,12 @@ TEST_F(ListaTest, AStepReadInOneWalkChangesEverythingAsLeavingThenEnteringDo) {
             for (int y = 22; y <= 38; y += 4) guard(spawn(T_TANK, uint8_t((x + y) / 4 % 2), x, y, uint16_t(x + y)));
         guard(spawn(T_TOWER, 1, 36, 30));
         guard(walkers[2]);  // a guard that walks is passed over in its own square
+        const uint16_t twice = spawn(T_TANK, 1, 23, 27), stand = spawn(T_TANK, 0, 30, 31);
+        guard(twice);
+        lista->listInsert(lista->listaGuard[twice], stand);
+        respellThroughSave(twice, stand, walkers[0]);
+        const std::vector<uint16_t> listed = lista->listIds(lista->listaGuard[twice]);
+        ASSERT_EQ(std::count(listed.begin(), listed.end(), walkers[0]), 2);
         for (int d : path) {
             for (uint16_t w : walkers) {
                 tObject& o = objectPool[w];
