@@ -25,25 +25,31 @@ bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 1
 
 }  // namespace
 
-targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
+const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
+    if (rulesBatchDepth_ == 0) return nullptr;
     const tObject& o = objectPool[guard & 0xFFF];
     const int actorClass = targetrules::classOf(o);
     const uint16_t key = uint16_t(actorClass * 256 + o.player);
-    if (rulesBatchDepth_ > 0) {
-        for (size_t i = 0; i < batchKeys_.size(); ++i)
-            if (batchKeys_[i] == key) {
-                VESKARN_MIRROR_CHECK(sameSignature(batchRules_[i].signature(), [&] {
-                                         targetrules::cActorRules fresh(o);
-                                         fresh.keepRelations();
-                                         return fresh.signature();
-                                     }()),
-                                     "a batch's kept attack rules");
-                return batchRules_[i];
-            }
-    }
-    targetrules::cActorRules rules(actorClass, o.player);
+    for (size_t i = 0; i < batchKeys_.size(); ++i)
+        if (batchKeys_[i] == key) {
+            VESKARN_MIRROR_CHECK(sameSignature(batchRules_[i].signature(), [&] {
+                                     targetrules::cActorRules fresh(o);
+                                     fresh.keepRelations();
+                                     return fresh.signature();
+                                 }()),
+                                 "a batch's kept attack rules");
+            return &batchRules_[i];
+        }
+    batchKeys_.push_back(key);
+    batchRules_.emplace_back(actorClass, o.player);
+    batchRules_.back().keepRelations();
+    return &batchRules_.back();
+}
+
+targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
+    if (const targetrules::cActorRules* kept = batchRulesOf(guard)) return *kept;
+    targetrules::cActorRules rules(objectPool[guard & 0xFFF]);
     rules.keepRelations();
-    if (rulesBatchDepth_ > 0) batchKeys_.push_back(key), batchRules_.push_back(rules);
     return rules;
 }
 

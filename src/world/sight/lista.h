@@ -418,6 +418,9 @@ private:
     // stances nor a guard's class, so the guards of one class and owner
     // share them: each is read once a batch.
     targetrules::cActorRules keptRulesOf(uint16_t guard);
+    // The batch's kept rules of the guard's class and owner (valid until the
+    // batch meets another), null outside a batch.
+    const targetrules::cActorRules* batchRulesOf(uint16_t guard);
     class cRulesBatch {
     public:
         explicit cRulesBatch(cLista& l) : l_(l) { ++l_.rulesBatchDepth_; }

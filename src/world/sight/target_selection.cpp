@@ -182,8 +182,9 @@ uint8_t targetMask(uint16_t id) {
 
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
-    tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules& kept)
-        : mask(guardMask), q(guard, kept) {}
+    // `kept`: the guard's rules with relations kept, when at hand.
+    tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules* kept)
+        : mask(guardMask), q(kept ? tSearcher(guard, *kept) : tSearcher(guard, true)) {}
     // Offered only the entries the attack rule lets through (the list's
     // attackable entries), so no friend's record is read.
     void considerFoe(uint16_t t) {
@@ -215,7 +216,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     // candidate: its list need not be walked.
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
-    tBestPick pick(id, mask, keptRulesOf(id));
+    tBestPick pick(id, mask, batchRulesOf(id));
     for (const tFoe& foe : foesOf(id, pick.q.rules)) pick.considerFoe(foe.id);
     return guardBest[id] = pick.choice.best();
 }
@@ -232,7 +233,7 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         guardBest[guard] = 0;
         return;
     }
-    tBestPick pick(guard, mask, keptRulesOf(guard));
+    tBestPick pick(guard, mask, batchRulesOf(guard));
     insertRules_ = &pick.q.rules;
     listInsert(listaGuard[guard], id);
     insertRules_ = nullptr;
