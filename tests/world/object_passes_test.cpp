@@ -50,7 +50,7 @@ protected:
         for (int x = 0; x < kMapSide; ++x)
             for (int y = 0; y < kMapSide; ++y)
                 if (grid_->objTer(x, y) == id || grid_->objAer(x, y) == id) return true;
-        for (uint16_t head : lista_->mapaGuard)
+        for (const uint16_t& head : lista_->mapaGuard)
             if (lista_->listContains(head, id)) return true;
         for (uint16_t g = 1; g < kGuardObjects; ++g)
             if (lista_->guardBest[g] == id || lista_->listContains(lista_->listaGuard[g], id)) return true;

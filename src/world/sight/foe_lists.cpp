@@ -11,12 +11,6 @@
 
 namespace {
 
-targetrules::cActorRules keptRulesOf(uint16_t guard) {
-    targetrules::cActorRules rules(objectPool[guard]);
-    rules.keepRelations();
-    return rules;
-}
-
 // Twelve bytes as two words: the library compare is a call for each of the
 // many reads that find their list current.
 bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 12>& b) {
@@ -30,6 +24,38 @@ bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 1
 }
 
 }  // namespace
+
+const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
+    if (rulesBatchDepth_ == 0) return nullptr;
+    const tObject& o = objectPool[guard & 0xFFF];
+    const int actorClass = targetrules::classOf(o);
+    const uint16_t key = uint16_t(actorClass * 256 + o.player);
+    for (size_t i = 0; i < batchKeys_.size(); ++i)
+        if (batchKeys_[i] == key) {
+            VESKARN_MIRROR_CHECK(sameSignature(batchRules_[i].signature(), [&] {
+                                     targetrules::cActorRules fresh(o);
+                                     fresh.keepRelations();
+                                     return fresh.signature();
+                                 }()),
+                                 "a batch's kept attack rules");
+            return &batchRules_[i];
+        }
+    batchKeys_.push_back(key);
+    batchRules_.emplace_back(actorClass, o.player);
+    batchRules_.back().keepRelations();
+    return &batchRules_.back();
+}
+
+targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
+    if (const targetrules::cActorRules* kept = batchRulesOf(guard)) return *kept;
+    targetrules::cActorRules rules(objectPool[guard & 0xFFF]);
+    rules.keepRelations();
+    return rules;
+}
+
+cLista::cRulesBatch::~cRulesBatch() {
+    if (--l_.rulesBatchDepth_ == 0) l_.batchKeys_.clear(), l_.batchRules_.clear();
+}
 
 int cLista::guardOfList(const uint16_t& head) const {
     // std::less orders any two pointers, so the test is sound for a head
@@ -45,7 +71,7 @@ const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrule
     if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) {
         f.entries.clear();
         uint16_t at = 0;
-        forEachListed(listaGuard[guard & 0xFFF], [&](uint16_t t) {
+        forEachId(listaGuard[guard & 0xFFF], [&](uint16_t t) {
             if (rules.mayAttack(objectPool[t])) f.entries.push_back({t, at});
             ++at;
         });

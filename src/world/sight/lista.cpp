@@ -20,6 +20,7 @@
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
+#include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
 
 cLista* lista = nullptr;
@@ -80,7 +81,10 @@ cLista::cLista() {
     for (int n = 1; n < kGuardNodes - 1; ++n) setNext(idNodes[n], uint16_t(n + 1));
     nodeFree = 1;
     nodeCount = 0;
+    freeFromChain();
 }
+
+cLista::~cLista() = default;
 
 // --- masks and shapes ---------------------------------------------------------
 
@@ -167,18 +171,32 @@ void cLista::setSlot(tGuardNode& n, int s, uint16_t id) {
 }
 
 uint16_t cLista::takeNode() {
-    const uint16_t n = nodeFree;
-    nodeFree = nextNode(idNodes[n]);
-    idNodes[n] = {0, 0};
+    const uint16_t n = freeStack_.back();
+    freeStack_.pop_back();
+    if (freeStack_.size() < pristineFree_) pristineFree_ = freeStack_.size();
+    nodeFree = freeStack_.empty() ? 0 : freeStack_.back();
     if (++nodeCount > nodeHighWater_) nodeHighWater_ = nodeCount;
     return n;
 }
 
-void cLista::giveNode(uint16_t n) {
+uint16_t cLista::takeClearedNode() {
+    const uint16_t n = takeNode();
     idNodes[n] = {0, 0};
-    setNext(idNodes[n], nodeFree);
+    return n;
+}
+
+void cLista::giveNode(uint16_t n) {
+    freeStack_.push_back(n);
     nodeFree = n;
     --nodeCount;
+    VESKARN_MIRROR_CHECK(freeStack_.size() + size_t(nodeCount) == size_t(kGuardNodes - 1), "the guard lists' node pool");
+}
+
+void cLista::freeFromChain() {
+    freeStack_.clear();
+    for (uint16_t n = nodeFree; n != 0; n = nextNode(idNodes[n])) freeStack_.push_back(n);
+    std::reverse(freeStack_.begin(), freeStack_.end());
+    pristineFree_ = freeStack_.size();
 }
 
 void cLista::noteRefusal() {
@@ -195,20 +213,39 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
         return 0;
     }
     const int list = flatOf(head);
+    if (list < 0 || !flat_[list].valid) return insertByNodes(head, id);
+    // An id whose stored 12 bits are zero would leave an empty slot: the
+    // list goes back to its nodes for it.
+    if ((id & 0xFFF) == 0) {
+        writeListNodes(list, idNodes);
+        flat_[list].valid = false;
+        const int inserted = insertByNodes(head, id);
+        flat_[list] = flatFromNodes(head);
+        return inserted;
+    }
+    tFlatList& f = flat_[list];
+    VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
+    VESKARN_MIRROR_CHECK(!insertKnownAbsent_ || placeOf(f.ids, id) == f.ids.size(), "a list the object just left");
+    // An id past 12 bits never matches its stored form and is appended.
+    if (!insertKnownAbsent_ && placeOf(f.ids, id) != f.ids.size()) return 1;
+    if (id > 0xFFF && placeOf(f.ids, id & 0xFFF) != f.ids.size()) f.unique = false;
+    noteListed(head, id, 1);
+    if (f.ids.size() % 4 == 0) {
+        const uint16_t fresh = takeNode();
+        if (f.nodes.empty()) head = fresh;
+        f.nodes.push_back(fresh);
+    }
+    f.ids.push_back(uint16_t(id & 0xFFF));
+    noteFoeAppended(head, id, true);
+    return 1;
+}
+
+int cLista::insertByNodes(uint16_t& head, uint16_t id) {
     if (head == 0) {
-        head = takeNode();
+        head = takeClearedNode();
         setSlot(idNodes[head], 0, id);
-        if (list >= 0) flat_[list] = tFlatList{{uint16_t(id & 0xFFF)}, {head}, id != 0};
         noteListed(head, id, 1);
         noteFoeAppended(head, id, true);
-        return 1;
-    }
-    // An id past 12 bits never matches its stored form: the node walk keeps
-    // that rule.
-    if (list >= 0 && flat_[list].valid && id != 0 && id <= 0xFFF) {
-        const tFlatList& f = flat_[list];
-        VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
-        if (placeOf(f.ids, id) == f.ids.size()) appendAfter(head, f.nodes.back(), id);
         return 1;
     }
     uint16_t last = head;
@@ -233,7 +270,7 @@ void cLista::noteListed(const uint16_t& head, uint16_t id, int delta) {
 
 void cLista::countListed() {
     std::memset(listedIn_, 0, sizeof listedIn_);
-    for (uint16_t head : listaGuard) forEachId(head, [&](uint16_t id) { ++listedIn_[id]; });
+    for (const uint16_t& head : listaGuard) forEachId(head, [&](uint16_t id) { ++listedIn_[id]; });
 }
 
 bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
@@ -241,27 +278,28 @@ bool cLista::appendAfter(const uint16_t& head, uint16_t last, uint16_t id) {
     for (int s = 1; s < 4; ++s) {
         if (slot(idNodes[last], s) == 0) {
             setSlot(idNodes[last], s, id);
-            // Lists built here fill their last node from the front; only a
-            // restored one can hold an id behind the gap.
+            // Lists fill their last node from the front; only one written
+            // with an empty id can hold an id behind the gap.
             bool atEnd = true;
             for (int k = s + 1; k < 4; ++k)
                 if (slot(idNodes[last], k) != 0) atEnd = false;
-            noteFlatAppended(flatOf(head), 0, id, atEnd);
             noteFoeAppended(head, id, atEnd);
             return atEnd;
         }
     }
-    const uint16_t fresh = takeNode();
+    const uint16_t fresh = takeClearedNode();
     setSlot(idNodes[fresh], 0, id);
     setNext(idNodes[last], fresh);
-    noteFlatAppended(flatOf(head), fresh, id, true);
     noteFoeAppended(head, id, true);
     return true;
 }
 
 void cLista::listRemove(uint16_t& head, uint16_t id) {
     const int list = flatOf(head);
-    if (list >= 0 && flat_[list].valid && id != 0) return removeFlat(head, list, id);
+    if (list >= 0 && flat_[list].valid) {
+        if (id != 0) return removeFlat(head, list, id);
+        writeListNodes(list, idNodes);
+    }
     removeByNodes(head, id);
     if (list >= 0) flat_[list] = flatFromNodes(head);
 }
@@ -299,17 +337,22 @@ void cLista::removeByNodes(uint16_t& head, uint16_t id) {
 
 void cLista::listFree(uint16_t& head) {
     forEachId(head, [&](uint16_t id) { noteListed(head, id, -1); });
-    for (uint16_t n = head; n != 0;) {
-        const uint16_t next = nextNode(idNodes[n]);
-        giveNode(n);
-        n = next;
+    const int list = flatOf(head);
+    if (list >= 0 && flat_[list].valid) {
+        for (const uint16_t n : flat_[list].nodes) giveNode(n);
+    } else {
+        for (uint16_t n = head; n != 0;) {
+            const uint16_t next = nextNode(idNodes[n]);
+            giveNode(n);
+            n = next;
+        }
     }
     head = 0;
     forgetFoes(head);
-    if (const int list = flatOf(head); list >= 0) flat_[list] = tFlatList{};
+    if (list >= 0) flat_[list] = tFlatList{};
 }
 
-// --- flat copies of the lists -----------------------------------------------------
+// --- flat lists and their nodes ---------------------------------------------------
 
 int cLista::flatOf(const uint16_t& head) const {
     // std::less orders any two pointers, so the test is sound for a head
@@ -337,14 +380,18 @@ cLista::tFlatList cLista::flatFromNodes(uint16_t head) const {
             if (v != 0) f.ids.push_back(v);
     }
     if (!f.valid) f.ids.clear(), f.nodes.clear();
+    std::vector<uint16_t> sorted = f.ids;
+    std::sort(sorted.begin(), sorted.end());
+    f.unique = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     return f;
 }
 
-bool cLista::flatMatchesNodes(int list) const {
+bool cLista::flatSound(int list) const {
     const uint16_t head = list < kGuardSquares ? mapaGuard[list] : listaGuard[list - kGuardSquares];
-    const tFlatList fromNodes = flatFromNodes(head);
     const tFlatList& f = flat_[list];
-    return fromNodes.valid && f.valid && fromNodes.ids == f.ids && fromNodes.nodes == f.nodes;
+    if (!f.valid || f.nodes.size() != (f.ids.size() + 3) / 4) return false;
+    if (head != (f.nodes.empty() ? 0 : f.nodes.front())) return false;
+    return std::find(f.ids.begin(), f.ids.end(), uint16_t(0)) == f.ids.end();
 }
 
 void cLista::rebuildAllFlat() {
@@ -352,55 +399,77 @@ void cLista::rebuildAllFlat() {
     for (int i = 0; i < kGuardObjects; ++i) flat_[kGuardSquares + i] = flatFromNodes(listaGuard[i]);
 }
 
-void cLista::noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool atEnd) {
-    if (list < 0 || !flat_[list].valid) return;
-    tFlatList& f = flat_[list];
-    if (!atEnd || id == 0) {
-        f = tFlatList{{}, {}, false};
-        return;
+void cLista::writeListNodes(int list, tGuardNode* nodes) const {
+    const tFlatList& f = flat_[list];
+    for (size_t k = 0; k < f.nodes.size(); ++k) {
+        tGuardNode& node = nodes[f.nodes[k]];
+        node = {0, 0};
+        for (size_t s = 0; s < 4 && 4 * k + s < f.ids.size(); ++s) setSlot(node, int(s), f.ids[4 * k + s]);
+        setNext(node, k + 1 < f.nodes.size() ? f.nodes[k + 1] : 0);
     }
-    f.ids.push_back(uint16_t(id & 0xFFF));
-    if (freshNode != 0) f.nodes.push_back(freshNode);
 }
 
-// The node walk's removal, read off the flat copy: the last id takes the
-// removed one's slot, and a node left empty goes back to the pool.
+void cLista::writeNodesTo(tGuardNode* nodes) const {
+    for (int list = 0; list < kFlatLists; ++list)
+        if (flat_[list].valid) writeListNodes(list, nodes);
+    // Free nodes given back since the pool was last written hold nothing
+    // and point to the one below them; those below were never taken since.
+    for (size_t i = pristineFree_; i < freeStack_.size(); ++i) {
+        tGuardNode& node = nodes[freeStack_[i]];
+        node = {0, 0};
+        setNext(node, i == 0 ? 0 : freeStack_[i - 1]);
+    }
+}
+
+bool cLista::poolSound() const {
+    size_t inFlatLists = 0;
+    for (const tFlatList& f : flat_) inFlatLists += f.valid ? f.nodes.size() : 0;
+    return freeStack_.size() + size_t(nodeCount) == size_t(kGuardNodes - 1) && inFlatLists <= size_t(nodeCount) &&
+           nodeFree == (freeStack_.empty() ? 0 : freeStack_.back()) && pristineFree_ <= freeStack_.size();
+}
+
+void cLista::writeNodes() {
+    writeNodesTo(idNodes);
+    pristineFree_ = freeStack_.size();
+}
+
+// The node walk's removal, read off the flat list: the last id takes the
+// removed one's place, and a node left empty goes back to the pool.
 void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     tFlatList& f = flat_[list];
-    VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+    VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
     const size_t at = placeOf(f.ids, id);
-    if (at == f.ids.size()) return;
-    const size_t lastAt = f.ids.size() - 1;
+    const size_t length = f.ids.size();
+    if (at == length) return;
     noteListed(head, id, -1);
-    noteFoeRemoved(head, id, uint16_t(at), uint16_t(f.ids.size()));
-    const uint16_t last = f.nodes.back();
-    const int lastSlot = int(lastAt % 4);
-    setSlot(idNodes[f.nodes[at / 4]], int(at % 4), f.ids[lastAt]);
-    setSlot(idNodes[last], lastSlot, 0);
-    f.ids[at] = f.ids[lastAt];
+    noteFoeRemoved(head, id, uint16_t(at), uint16_t(length));
+    f.ids[at] = f.ids[length - 1];
     f.ids.pop_back();
-    if (lastSlot != 0) return;
+    if ((length - 1) % 4 != 0) return;
+    const uint16_t last = f.nodes.back();
     f.nodes.pop_back();
     if (f.nodes.empty()) head = 0;
-    else setNext(idNodes[f.nodes.back()], 0);
     giveNode(last);
 }
 
-bool cLista::listContains(uint16_t head, uint16_t id) const {
-    for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
-        uint16_t ids[4];
-        idsOf(idNodes[n], ids);
-        // A zero id is an empty slot, which forEachId never hands out.
-        for (uint16_t v : ids)
-            if (v == id && v != 0) return true;
-    }
-    return false;
+bool cLista::listContains(const uint16_t& head, uint16_t id) const {
+    bool found = false;
+    // A zero id is an empty slot, which forEachId never hands out.
+    forEachId(head, [&](uint16_t v) { found = found || (v == id && v != 0); });
+    return found;
 }
 
-std::vector<uint16_t> cLista::listIds(uint16_t head) const {
+std::vector<uint16_t> cLista::listIds(const uint16_t& head) const {
     std::vector<uint16_t> ids;
     forEachId(head, [&](uint16_t v) { ids.push_back(v); });
     return ids;
+}
+
+bool cLista::headOfFlatList(uint16_t head) const {
+    if (head == 0) return false;
+    for (const tFlatList& f : flat_)
+        if (f.valid && !f.nodes.empty() && f.nodes.front() == head) return true;
+    return false;
 }
 
 // --- geometry -----------------------------------------------------------------
@@ -420,12 +489,7 @@ int cLista::inRangeRing(uint16_t id, int x, int y, int r, int m) const {
 bool cLista::ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const {
     r = clampRadius(r);
     m = clampRadius(m);
-    auto holds = [&](int cx, int cy) {
-        const int dx = x - cx, dy = y - cy;
-        if (dx > r || dx < -r || dy > r || dy < -r) return false;
-        const int at = (dx + 16) * kMaskSide + dy + 16;
-        return circleMask[m][at] == 0 && circleMask[r][at] != 0;
-    };
+    auto holds = [&](int cx, int cy) { return ringAround(cx, cy, x, y, r, m); };
     if (!t || t->kind != TYPEKIND_BUILDING) return holds(o.xCel, o.yCel);
     for (int j = 0; j < kFootprintColumns; ++j)
         for (int i = 0; i < kFootprintRows; ++i)
@@ -495,6 +559,7 @@ void cLista::addGuard(uint16_t id, int r, int m) {
 void cLista::scanGuardRange(uint16_t id, int r, int m) {
     const tObject* o = objectAt(id);
     if (!o) return;
+    const cRulesBatch batch(*this);
     const int cx = o->xCel, cy = o->yCel;
     m = clampRadius(m);
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
@@ -545,7 +610,7 @@ void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
     const uint16_t& head = mapaGuard[squareOf(x, y)];
     const int list = flatOf(head);
     if (list < 0 || !flat_[list].valid) return forEachId(head, [&](uint16_t g) { guardHolding(id, g, x, y, f); });
-    VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+    VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
     // A crowded square lists a hundred guards and more, most of them out of
     // reach, and each test reads the guard's record: the records a few
     // places ahead are fetched while the current one is tested.
@@ -576,6 +641,7 @@ bool cLista::guardRingHolds(uint16_t g, int x, int y) const {
         return false;
     // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
     const tTypeInfo* t = o.info();
+    if (t && t->kind != TYPEKIND_BUILDING) return ringAround(o.xCel, o.yCel, x, y, reach, clampRadius(t->minRange));
     return ringHolds(o, t, x, y, r, t ? t->minRange : 0);
 }
 
@@ -594,16 +660,25 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
     if (!first && !second) return 0;
     const tTypeInfo* t = o.info();
     const int m = t ? t->minRange : 0;
+    if (t && t->kind != TYPEKIND_BUILDING) {
+        // Most guards that pass the box are units: their ring is tested
+        // here, without the call.
+        const int mm = clampRadius(m);
+        return (first && ringAround(o.xCel, o.yCel, x, y, reach, mm) ? 1u : 0u) |
+               (second && ringAround(o.xCel, o.yCel, x2, y2, reach, mm) ? 2u : 0u);
+    }
     return (first && ringHolds(o, t, x, y, r, m) ? 1u : 0u) | (second && ringHolds(o, t, x2, y2, r, m) ? 2u : 0u);
 }
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
+    const cRulesBatch batch(*this);
     forEachGuardAt(id, x, y, [&](uint16_t g) {
         insertAndPick(g, id);
     });
 }
 
 void cLista::objectLeavesCell(uint16_t id, int x, int y) {
+    const cRulesBatch batch(*this);
     forEachGuardAt(id, x, y, [&](uint16_t g) {
         listRemove(listaGuard[g], id);
         if (guardBest[g] == id) pickBestTarget(g);
@@ -611,6 +686,7 @@ void cLista::objectLeavesCell(uint16_t id, int x, int y) {
 }
 
 void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int toY) {
+    const cRulesBatch batch(*this);
     const uint16_t& head = mapaGuard[squareOf(fromX, fromY)];
     const int list = flatOf(head);
     if (squareOf(toX, toY) != squareOf(fromX, fromY) || list < 0 || !flat_[list].valid) {
@@ -618,7 +694,7 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
         objectEntersCell(id, toX, toY);
         return;
     }
-    VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
+    VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
     // Both cells lie in one square: its guards are read once for both
     // rings. Taking the object off the lists and putting it on them changes
     // no guard's place, range or type, nor the square's list, so the guards
@@ -637,14 +713,26 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
         if (holds & 1) leaving_.push_back(g);
         if (holds & 2) entering_.push_back(g);
     }
+    // A list with no id twice that the removal shortened lacks the object
+    // until it is put back, the only change to that list in between.
+    if (++crossing_ == 0) std::fill(leftStamp_.begin(), leftStamp_.end(), 0u), crossing_ = 1;
     for (const uint16_t g : leaving_) {
+        const tFlatList& f = flat_[kGuardSquares + g];
+        const size_t before = f.valid && f.unique ? f.ids.size() : 0;
         listRemove(listaGuard[g], id);
+        if (f.valid && f.ids.size() < before) leftStamp_[g] = crossing_;
         if (guardBest[g] == id) pickBestTarget(g);
     }
-    for (const uint16_t g : entering_) insertAndPick(g, id);
+    for (const uint16_t g : entering_) {
+        insertKnownAbsent_ = leftStamp_[g] == crossing_;
+        leftStamp_[g] = 0;
+        insertAndPick(g, id);
+        insertKnownAbsent_ = false;
+    }
 }
 
 void cLista::retargetGuardsAt(uint16_t id, int x, int y) {
+    const cRulesBatch batch(*this);
     forEachGuardAt(id, x, y, [&](uint16_t g) { pickBestTarget(g); });
 }
 

@@ -108,6 +108,7 @@ public:
     // Continues the world checksum over the synchronised part of this state.
     uint64_t syncChecksum(uint64_t h) const;
     cLista();
+    ~cLista();
     cLista(const cLista&) = delete;
     cLista& operator=(const cLista&) = delete;
 
@@ -142,14 +143,28 @@ public:
     static bool savedFormSound(const uint8_t* bytes, size_t size);
 
     // --- id lists ---
+    // A square's or a guard's list (a head in mapaGuard or listaGuard) is kept
+    // as a flat array of ids and the numbers of the nodes it takes; the nodes'
+    // words are written only for the saved form (writeNodes). Any other head
+    // is a plain chain of nodes, read and written in the pool.
     int listInsert(uint16_t& head, uint16_t id);
     void listRemove(uint16_t& head, uint16_t id);
     void listFree(uint16_t& head);
-    bool listContains(uint16_t head, uint16_t id) const;
+    bool listContains(const uint16_t& head, uint16_t id) const;
     // The ids of a list in walk order (tests, dumps).
-    std::vector<uint16_t> listIds(uint16_t head) const;
+    std::vector<uint16_t> listIds(const uint16_t& head) const;
+    // Calls f(id) for the ids of the list in walk order. `head` must be the
+    // list's own head, not a copy of it: a square's or a guard's list is read
+    // from its flat array.
     template <class F>
-    void forEachId(uint16_t head, F&& f) const {
+    void forEachId(const uint16_t& head, F&& f) const {
+        const int list = flatOf(head);
+        if (list >= 0 && flat_[list].valid) {
+            VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
+            for (uint16_t id : flat_[list].ids) f(id);
+            return;
+        }
+        VESKARN_MIRROR_CHECK(list >= 0 || !headOfFlatList(head), "a copied guard list head");
         for (uint16_t n = head; n != 0; n = nextNode(idNodes[n])) {
             const tGuardNode& node = idNodes[n];
             const uint16_t ids[4] = {uint16_t(node.w0 & 0xFFF), uint16_t((node.w0 >> 12) & 0xFFF),
@@ -158,6 +173,9 @@ public:
                 if (id != 0) f(id);
         }
     }
+    // Writes the nodes of the flat lists and of the free list into idNodes,
+    // which then holds the pool as the saved form has it.
+    void writeNodes();
     // False when no guard's in-range list holds `id` (a count kept by the
     // list operations; a list changed behind their back can only make it
     // answer true where a walk would find nothing).
@@ -258,7 +276,9 @@ public:
     static uint8_t groundMask(uint16_t id);
     static uint8_t airMask(uint16_t id);
 
-    // The saved state, field by field in this order.
+    // The saved state, field by field in this order. The words of nodes in
+    // square and guard lists and of free nodes are written by writeNodes
+    // (save writes them into its copy); nodeFree and nodeCount stay current.
     tGuardNode idNodes[kGuardNodes];
     uint8_t circleMask[kMaskRadii][kMaskBytes];
     uint16_t mapaGuard[kGuardSquares];
@@ -282,6 +302,7 @@ private:
         ids[3] = uint16_t((n.w1 >> 12) & 0xFFF);
     }
     static void setNext(tGuardNode& n, uint16_t next);
+    int insertByNodes(uint16_t& head, uint16_t id);
     void removeByNodes(uint16_t& head, uint16_t id);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
@@ -293,8 +314,14 @@ private:
     // Counts `id` in or out of listedIn_ when `head` is a guard's list.
     void noteListed(const uint16_t& head, uint16_t id, int delta);
     void countListed();
+    // The pool's free list is a stack of node numbers (its top is nodeFree):
+    // taking and giving a node leave the node's words alone.
     uint16_t takeNode();
+    // takeNode for a plain chain, its words cleared.
+    uint16_t takeClearedNode();
     void giveNode(uint16_t n);
+    // The free stack read off the free list's chain in idNodes.
+    void freeFromChain();
     void noteRefusal();
     // inRangeRing for an object and its type record (null: no type).
     bool ringHolds(const tObject& o, const tTypeInfo* t, int x, int y, int r, int m) const;
@@ -304,6 +331,13 @@ private:
     void forEachGuardAt(uint16_t id, int x, int y, F&& f) const;
     template <class F>
     void guardHolding(uint16_t id, uint16_t g, int x, int y, F& f) const;
+    // (x, y) lies within radius r of (cx, cy) and outside radius m (both 0..15).
+    [[gnu::always_inline]] bool ringAround(int cx, int cy, int x, int y, int r, int m) const {
+        const int dx = x - cx, dy = y - cy;
+        if (dx > r || dx < -r || dy > r || dy < -r) return false;
+        const int at = (dx + 16) * kMaskSide + dy + 16;
+        return circleMask[m][at] == 0 && circleMask[r][at] != 0;
+    }
     // The guard g's ring (with the range it was registered with) holds (x, y).
     [[gnu::always_inline]] inline bool guardRingHolds(uint16_t g, int x, int y) const;
     // Bit 0: the ring holds (x, y); bit 1: it holds (x2, y2).
@@ -343,33 +377,31 @@ private:
     void forgetFoes(const uint16_t& head);
     void forgetAllFoes();
 
-    // Flat copies of the square and guard lists, ids in walk order and the
-    // nodes that hold them in chain order: membership tests, removals and
-    // walks read these instead of chasing nodes through the pool. The nodes
-    // stay the lists' record (the saved form, the pool's limit); a list whose
-    // nodes hold a gap (only a restored one can) is walked by its nodes.
+    // The square and guard lists: ids in walk order and the nodes that hold
+    // them in chain order (id k in node k / 4, slot k % 4). A list written
+    // with an empty id can hold a gap; it is then kept in its nodes (`valid`
+    // false) until it is freed or a removal leaves it packed again.
     struct tFlatList {
         std::vector<uint16_t> ids;
         std::vector<uint16_t> nodes;
         bool valid = true;
+        bool unique = true;  // no id twice (only a restored list can hold one twice)
     };
     static constexpr int kFlatLists = kGuardSquares + kGuardObjects;
-    // The flat copy's number for a square's or a guard's list head, -1 for
+    // The flat list's number for a square's or a guard's list head, -1 for
     // any other head.
     int flatOf(const uint16_t& head) const;
     tFlatList flatFromNodes(uint16_t head) const;
-    bool flatMatchesNodes(int list) const;
+    // The list takes ceil(length / 4) nodes, its head is its first, no id is empty.
+    bool flatSound(int list) const;
+    // `head` is the first node of a flat list (a copied head).
+    bool headOfFlatList(uint16_t head) const;
     void rebuildAllFlat();
-    void noteFlatAppended(int list, uint16_t freshNode, uint16_t id, bool atEnd);
+    void writeListNodes(int list, tGuardNode* nodes) const;
+    void writeNodesTo(tGuardNode* nodes) const;
+    // Every node is free or taken once, the free list's head is its top.
+    bool poolSound() const;
     void removeFlat(uint16_t& head, int list, uint16_t id);
-    template <class F>
-    void forEachListed(const uint16_t& head, F&& f) const {
-        const int list = flatOf(head);
-        if (list < 0 || !flat_[list].valid) return forEachId(head, f);
-        VESKARN_MIRROR_CHECK(flatMatchesNodes(list), "a flat guard list");
-        for (uint16_t id : flat_[list].ids) f(id);
-    }
-
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
@@ -381,7 +413,39 @@ private:
     // The guard's rules while insertAndPick lists an object, so the insert
     // and the choice read them once.
     const targetrules::cActorRules* insertRules_ = nullptr;
+    // A guard's attack rules with its owner's relations kept. Inside a batch
+    // of list changes (a crossing, a scan) nothing changes the players'
+    // stances nor a guard's class, so the guards of one class and owner
+    // share them: each is read once a batch.
+    targetrules::cActorRules keptRulesOf(uint16_t guard);
+    // The batch's kept rules of the guard's class and owner (valid until the
+    // batch meets another), null outside a batch.
+    const targetrules::cActorRules* batchRulesOf(uint16_t guard);
+    class cRulesBatch {
+    public:
+        explicit cRulesBatch(cLista& l) : l_(l) { ++l_.rulesBatchDepth_; }
+        ~cRulesBatch();
+        cRulesBatch(const cRulesBatch&) = delete;
+        cRulesBatch& operator=(const cRulesBatch&) = delete;
+
+    private:
+        cLista& l_;
+    };
+    int rulesBatchDepth_ = 0;
+    std::vector<uint16_t> batchKeys_;                       // class * 256 + owner byte
+    std::vector<targetrules::cActorRules> batchRules_;
     std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
+    // The guards of the running crossing whose lists the object just left
+    // (each list then lacks it, so putting it back needs no search), and
+    // whether the insert under way may skip its search.
+    std::vector<uint32_t> leftStamp_ = std::vector<uint32_t>(kGuardObjects, 0);
+    uint32_t crossing_ = 0;
+    bool insertKnownAbsent_ = false;
+    std::vector<uint16_t> freeStack_;
+    // The bottom entries of freeStack_ whose words in idNodes are as the
+    // saved form has them (not taken since the pool was built, restored or
+    // written).
+    size_t pristineFree_ = 0;
     // The guards of one step whose rings hold the cell left and the cell entered.
     std::vector<uint16_t> leaving_, entering_;
     uint32_t foeEpoch_ = 0;

@@ -5,6 +5,7 @@
 
 #include "base/byte_codec.h"
 #include "world/sight/lista.h"
+#include "world/mirror_check.h"
 #include "world/world_checksum.h"
 
 namespace {
@@ -50,7 +51,9 @@ bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitse
 std::vector<uint8_t> cLista::save() const {
     std::vector<uint8_t> out(kSavedBytes);
     ByteWriter w(out.data(), out.size());
-    w.bytes(kOfsNodes, idNodes, sizeof idNodes);  // packed: two little-endian words a node
+    std::vector<tGuardNode> nodes(idNodes, idNodes + kGuardNodes);
+    writeNodesTo(nodes.data());
+    w.bytes(kOfsNodes, nodes.data(), sizeof idNodes);  // packed: two little-endian words a node
     w.bytes(kOfsMasks, circleMask, sizeof circleMask);
     for (int i = 0; i < kGuardSquares; ++i) w.u16(kOfsSquares + 2 * size_t(i), mapaGuard[i]);
     for (int i = 0; i < kGuardObjects; ++i) {
@@ -65,6 +68,7 @@ std::vector<uint8_t> cLista::save() const {
     }
     w.bytes(kOfsSight, sightGrid, sizeof sightGrid);
     for (int p = 0; p < kSightPlayers; ++p) w.i32(kOfsShare + 4 * size_t(p), visionShare[p]);
+    VESKARN_MIRROR_CHECK(poolSound(), "the guard lists' node pool");
     return out;
 }
 
@@ -108,9 +112,10 @@ int cLista::restore(const uint8_t* bytes, size_t size) {
     // The ranges guards were registered with are not part of the saved form;
     // removeGuard clears every square for a guard it does not know.
     std::memset(registeredRange_, 255, sizeof registeredRange_);
+    freeFromChain();
+    rebuildAllFlat();
     countListed();
     forgetAllFoes();
-    rebuildAllFlat();
     return 1;
 }
 

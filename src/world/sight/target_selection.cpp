@@ -53,6 +53,9 @@ struct tSearcher {
         : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
         if (manyTargets) rules.keepRelations();
     }
+    // A searcher whose rules, relations kept, are at hand.
+    tSearcher(uint16_t sId, const targetrules::cActorRules& kept)
+        : id(sId), s(objectPool[sId]), rules(kept), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {}
     uint16_t id;
     const tObject& s;
     targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
@@ -179,7 +182,9 @@ uint8_t targetMask(uint16_t id) {
 
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
-    tBestPick(uint16_t guard, uint8_t guardMask) : mask(guardMask), q(guard, true) {}
+    // `kept`: the guard's rules with relations kept, when at hand.
+    tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules* kept)
+        : mask(guardMask), q(kept ? tSearcher(guard, *kept) : tSearcher(guard, true)) {}
     // Offered only the entries the attack rule lets through (the list's
     // attackable entries), so no friend's record is read.
     void considerFoe(uint16_t t) {
@@ -211,7 +216,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     // candidate: its list need not be walked.
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
-    tBestPick pick(id, mask);
+    tBestPick pick(id, mask, batchRulesOf(id));
     for (const tFoe& foe : foesOf(id, pick.q.rules)) pick.considerFoe(foe.id);
     return guardBest[id] = pick.choice.best();
 }
@@ -228,7 +233,7 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         guardBest[guard] = 0;
         return;
     }
-    tBestPick pick(guard, mask);
+    tBestPick pick(guard, mask, batchRulesOf(guard));
     insertRules_ = &pick.q.rules;
     listInsert(listaGuard[guard], id);
     insertRules_ = nullptr;
@@ -249,9 +254,10 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     // fields are looked at.
     const uint32_t layers =
         ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
-    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
-        const uint32_t w = cellGrid->word(x, y) & layers;
-        if (w == 0 || inCircle(cx, cy, x, y, m)) return;
+    const uint8_t* minimum = circleMask[m];
+    const auto visit = [&](int dx, int dy, uint32_t w) {
+        // inCircle(cx, cy, x, y, m)
+        if (dx <= m && dx >= -m && dy <= m && dy >= -m && minimum[(dx + 16) * kMaskSide + dy + 16] != 0) return;
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
         const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
         if (air != 0 && mayAttackById(q, air) && !choice.cannotChange(air) &&
@@ -262,7 +268,23 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
         if (ground != 0 && mayAttackById(q, ground) && !choice.cannotChange(ground) &&
             passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
-    });
+    };
+    const int radius = clampRadius(r);
+    // Every pair of a shape lies within -16..15 of the centre: when that box
+    // is inside the map's interior, no cell of the disc needs the test.
+    const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
+                        cy + 15 < battleMapSize.height - 1;
+    if (inside && hasSightShapes()) {
+        const tShapeCell* disc = shape(radius, kFullDisc);
+        for (int k = 0; k < shapeCount[radius][kFullDisc]; ++k) {
+            const int dx = disc[k].dx, dy = disc[k].dy;
+            if (const uint32_t w = cellGrid->word(cx + dx, cy + dy) & layers; w != 0) visit(dx, dy, w);
+        }
+    } else {
+        forEachDiscCell(cx, cy, radius, [&](int x, int y) {
+            if (const uint32_t w = cellGrid->word(x, y) & layers; w != 0) visit(x - cx, y - cy, w);
+        });
+    }
     return choice.best();
 }
 

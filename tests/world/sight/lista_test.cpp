@@ -3,6 +3,7 @@
 #include "world/sight/lista.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/byte_codec.h"
@@ -31,14 +32,24 @@ TEST_F(ListaTest, AFifthIdTakesASecondNodeAndAnyRemovalRepacksIntoTheFirst) {
     }
 }
 
-// The guards' and squares' lists, kept flat beside their nodes, must leave the
-// nodes exactly as the plain lists do: the removed id's place taken by the
-// last, a node emptied given back, the pool counted by ceil(length / 4); and
-// the same after a restore.
+// The guards' and squares' lists are kept flat and write their nodes only for
+// the saved form: the saved nodes, free list and count must come out exactly
+// as plain chains of nodes (other heads) leave them through the same inserts,
+// removals and frees: the removed id's place taken by the last, a node emptied
+// given back, the pool counted by ceil(length / 4); and the same after a restore.
 TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARestore) {
     uint16_t* heads[] = {&lista->listaGuard[5], &lista->listaGuard[6], &lista->mapaGuard[3]};
+    auto plain = std::make_unique<cLista>();
+    uint16_t plainHeads[3] = {0, 0, 0};
     std::vector<uint16_t> model[3];
     const int32_t before = lista->nodeCount;
+    const auto sameNodes = [&](int op) {
+        const std::vector<uint8_t> a = lista->save(), b = plain->save();
+        const size_t nodeBytes = size_t(kGuardNodes) * 8;
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + nodeBytes, b.begin())) << "nodes after op " << op;
+        EXPECT_EQ(lista->nodeFree, plain->nodeFree) << "after op " << op;
+        for (size_t j = 0; j < 3; ++j) EXPECT_EQ(*heads[j], plainHeads[j]) << "list " << j << " after op " << op;
+    };
     uint32_t seed = 12345;
     for (int op = 0; op < 1500; ++op) {
         seed = seed * 1103515245u + 12345u;
@@ -47,12 +58,19 @@ TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARes
         std::vector<uint16_t>& m = model[k];
         const auto at = std::find(m.begin(), m.end(), id);
         // More inserts than removals early, the reverse late, so lists grow
-        // past several nodes and shrink back to nothing.
-        if (((seed >> 20) % 10) < (op < 750 ? 6u : 3u)) {
+        // past several nodes and shrink back to nothing; now and then a
+        // whole list is freed.
+        if (op % 211 == 210) {
+            lista->listFree(*heads[k]);
+            plain->listFree(plainHeads[k]);
+            m.clear();
+        } else if (((seed >> 20) % 10) < (op < 750 ? 6u : 3u)) {
             ASSERT_EQ(lista->listInsert(*heads[k], id), 1);
+            plain->listInsert(plainHeads[k], id);
             if (at == m.end()) m.push_back(id);
         } else {
             lista->listRemove(*heads[k], id);
+            plain->listRemove(plainHeads[k], id);
             if (at != m.end()) *at = m.back(), m.pop_back();
         }
         int32_t nodes = 0;
@@ -61,11 +79,18 @@ TEST_F(ListaTest, GuardAndSquareListsKeepTheirNodesThroughInsertsRemovalsAndARes
             nodes += int32_t((model[j].size() + 3) / 4);
         }
         ASSERT_EQ(lista->nodeCount, before + nodes) << "after op " << op;
+        if (op % 97 == 0) sameNodes(op);
         if (op == 700) {
             const std::vector<uint8_t> saved = lista->save();
             ASSERT_EQ(lista->restore(saved.data(), saved.size()), 1);
+            sameNodes(op);
         }
     }
+    sameNodes(1500);
+    lista->writeNodes();
+    plain->writeNodes();
+    EXPECT_TRUE(std::equal(lista->idNodes, lista->idNodes + kGuardNodes, plain->idNodes,
+                           [](const tGuardNode& a, const tGuardNode& b) { return a.w0 == b.w0 && a.w1 == b.w1; }));
 }
 
 TEST_F(ListaTest, AnIdIsListedOnceAndRemovingAnAbsentIdChangesNothing) {
@@ -295,9 +320,30 @@ TEST_F(ListaTest, AnIdCountsAsListedWhileAnyGuardListHoldsItAndARestoreCountsAga
     EXPECT_FALSE(lista->mayBeListed(kId));
 }
 
+// Writes `to` over the first slot of guard g's list that holds `from`,
+// through the saved form, which a restore takes without asking whether an
+// id comes twice.
+void respellThroughSave(uint16_t g, uint16_t from, uint16_t to) {
+    std::vector<uint8_t> bytes = lista->save();
+    for (uint16_t n = lista->listaGuard[g]; n != 0;) {
+        uint8_t* at = bytes.data() + 8 * size_t(n);
+        const uint32_t w[2] = {loadLe<uint32_t>(at), loadLe<uint32_t>(at + 4)};
+        for (int s = 0; s < 4; ++s) {
+            const int shift = (s & 1) * 12;
+            if (((w[s / 2] >> shift) & 0xFFF) != from) continue;
+            storeLe<uint32_t>(at + 4 * (s / 2), (w[s / 2] & ~(0xFFFu << shift)) | (uint32_t(to) << shift));
+            ASSERT_EQ(lista->restore(bytes.data(), bytes.size()), 1);
+            return;
+        }
+        n = uint16_t((w[0] >> 24) | ((w[1] >> 24) << 8));
+    }
+    FAIL() << from << " is not listed";
+}
+
 // A step read in one walk of the square must change the lists, the pool and
 // the choices exactly as leaving the old cell and then entering the new one
-// do: every removal before every insert, each in the square's guard order.
+// do: every removal before every insert, each in the square's guard order;
+// also for a restored list that holds the walker twice.
 TEST_F(ListaTest, AStepReadInOneWalkChangesEverythingAsLeavingThenEnteringDo) {
     // East across the square edge at x = 32, north, then back west.
     std::vector<int> path(14, 2);
@@ -313,6 +359,12 @@ TEST_F(ListaTest, AStepReadInOneWalkChangesEverythingAsLeavingThenEnteringDo) {
             for (int y = 22; y <= 38; y += 4) guard(spawn(T_TANK, uint8_t((x + y) / 4 % 2), x, y, uint16_t(x + y)));
         guard(spawn(T_TOWER, 1, 36, 30));
         guard(walkers[2]);  // a guard that walks is passed over in its own square
+        const uint16_t twice = spawn(T_TANK, 1, 23, 27), stand = spawn(T_TANK, 0, 30, 31);
+        guard(twice);
+        lista->listInsert(lista->listaGuard[twice], stand);
+        respellThroughSave(twice, stand, walkers[0]);
+        const std::vector<uint16_t> listed = lista->listIds(lista->listaGuard[twice]);
+        ASSERT_EQ(std::count(listed.begin(), listed.end(), walkers[0]), 2);
         for (int d : path) {
             for (uint16_t w : walkers) {
                 tObject& o = objectPool[w];

@@ -137,6 +137,19 @@ TEST_F(TargetSelectionTest, TheSearchAroundSeesACaptureAndAProvokedCritter) {
     EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), critter);
 }
 
+// Near the map's edge the border cells are never searched, however weak
+// what stands there; in the open every cell of the disc is.
+TEST_F(TargetSelectionTest, TheSearchAroundPassesTheBorderCells) {
+    const uint16_t unit = spawn(T_TANK, 0, 3, 30);
+    spawn(T_TANK, 1, 0, 30, 5);
+    const uint16_t inside = spawn(T_TANK, 1, 1, 30, 80);
+    EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), inside);
+    const uint16_t open = spawn(T_TANK, 0, 30, 30);
+    const uint16_t weak = spawn(T_TANK, 1, 33, 30, 5);
+    spawn(T_TANK, 1, 27, 30, 80);
+    EXPECT_EQ(lista->searchTargetAround(open, 4, 0), weak);
+}
+
 TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
     const uint16_t unit = spawn(T_TANK, 0, 30, 30);
     const uint16_t nearEnemy = spawn(T_TANK, 1, 31, 30, 90);
@@ -207,9 +220,6 @@ TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTh
         {"an unarmed guard", 3, 1, 5, false, false, false},
     };
     for (const auto& c : cases) {
-        // The gap is written into the nodes behind the lists' back (a restore
-        // refuses it), which the checking build reports as a drifted copy.
-        if (c.gap && world::kCheckMirrors) continue;
         std::vector<uint8_t> saved[2];
         uint16_t chosen[2] = {0, 0}, newcomers[2] = {0, 0};
         int32_t refused[2] = {0, 0};
@@ -226,7 +236,8 @@ TEST_F(TargetSelectionTest, ListingAnEnteringObjectAndChoosingInOneWalkMatchesTh
             uint16_t newcomer = 0;
             if (c.listed < 0) newcomer = lista->listIds(lista->listaGuard[g]).back();
             else newcomer = spawn(T_TANK, c.newcomerOwner, 32, 29, c.newcomerHp);
-            if (c.gap) lista->idNodes[lista->listaGuard[g]].w0 &= ~(0xFFFu << 12);  // [a, 0, c, 0]
+            // Taking out an empty id moves the last id past the empty slot: [a, b, 0, c].
+            if (c.gap) lista->listRemove(lista->listaGuard[g], 0);
             std::vector<uint16_t> heads;
             while (c.fullPool && lista->nodeFree != 0) {
                 heads.push_back(0);
