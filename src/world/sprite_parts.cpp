@@ -169,29 +169,28 @@ void animateParts(tObject& object) {
     for (int n = 0; n < t->partCount && n < kTypeParts; ++n) animatePartOf(object, *t, n);
 }
 
-namespace {
-
-// The tests turnPartOf and animatePartOf open with, asked inline: most parts
-// of a standing crowd neither turn nor animate, and every unit asks each step.
-bool mayTurn(const tObject& object, const tSpritePart& part) {
-    return !isIdle(object, part) && (part.pose & POSE_HEADING) != (part.pose & POSE_WANTED) >> 4;
-}
-
-bool mayAnimate(const tObject& object, const tSpritePart& part) {
-    return !isIdle(object, part) && !(part.pose & POSE_FROZEN) &&
-           ((part.anim & ANIM_INDEX) != ANIM_NONE || (part.anim2 & ANIM_INDEX) != ANIM_NONE);
-}
-
-}  // namespace
-
 void stepParts(tObject& object) {
     const tTypeInfo* t = object.info();
-    if (!t) return;
+    // Nothing of an object inside a transport or building turns or animates.
+    if (!t || (object.flags & OBJF_OFF_MAP)) return;
     const int parts = t->partCount < kTypeParts ? t->partCount : kTypeParts;
-    for (int n = 0; n < parts; ++n)
-        if (mayTurn(object, object.parts[n])) turnPartOf(object, t, n);
-    for (int n = 0; n < parts; ++n)
-        if (mayAnimate(object, object.parts[n])) animatePartOf(object, *t, n);
+    // The opening tests of turnPartOf and animatePartOf, asked here on one
+    // read of each word: most parts of a crowd neither turn nor animate, and
+    // every unit asks each step.
+    for (int n = 0; n < parts; ++n) {
+        const uint32_t pose = object.parts[n].pose;
+        if ((pose & POSE_VISIBLE) && ((pose ^ (pose >> 4)) & POSE_HEADING)) turnPartOf(object, t, n);
+    }
+    for (int n = 0; n < parts; ++n) {
+        tSpritePart& part = object.parts[n];
+        if ((part.pose & (POSE_VISIBLE | POSE_FROZEN)) != POSE_VISIBLE) continue;
+        bool changed = false;
+        if ((part.anim & ANIM_INDEX) != ANIM_NONE) part.anim = stepChannel(*t, part.anim, changed);
+        if (changed) markChanged(object, n);
+        changed = false;
+        if ((part.anim2 & ANIM_INDEX) != ANIM_NONE) part.anim2 = stepChannel(*t, part.anim2, changed);
+        if (changed) markChanged(object, n);
+    }
 }
 
 uint16_t partBaseSprite(const tObject& object, int n) {
