@@ -169,27 +169,36 @@ void animateParts(tObject& object) {
     for (int n = 0; n < t->partCount && n < kTypeParts; ++n) animatePartOf(object, *t, n);
 }
 
+namespace {
+
+void stepChannels(tObject& object, const tTypeInfo& t, int n) {
+    tSpritePart& part = object.parts[n];
+    bool changed = false;
+    if (!channelRests(t, part.anim)) part.anim = stepChannel(t, part.anim, changed);
+    if (changed) markChanged(object, n);
+    changed = false;
+    if (!channelRests(t, part.anim2)) part.anim2 = stepChannel(t, part.anim2, changed);
+    if (changed) markChanged(object, n);
+}
+
+}  // namespace
+
 void stepParts(tObject& object) {
     const tTypeInfo* t = object.info();
     // Nothing of an object inside a transport or building turns or animates.
     if (!t || (object.flags & OBJF_OFF_MAP)) return;
     const int parts = t->partCount < kTypeParts ? t->partCount : kTypeParts;
-    // The opening tests of turnPartOf and animatePartOf, asked here on one
-    // read of each word: most parts of a crowd neither turn nor animate, and
-    // every unit asks each step.
-    for (int n = 0; n < parts; ++n) {
-        const uint32_t pose = object.parts[n].pose;
-        if ((pose & POSE_VISIBLE) && ((pose ^ (pose >> 4)) & POSE_HEADING)) turnPartOf(object, t, n);
-    }
+    // Each part turns, then animates: a part's step reads nothing of the
+    // other parts, so this order gives what all turns before all animations
+    // would. The opening tests of turnPartOf and animatePartOf are asked here.
     for (int n = 0; n < parts; ++n) {
         tSpritePart& part = object.parts[n];
-        if ((part.pose & (POSE_VISIBLE | POSE_FROZEN)) != POSE_VISIBLE) continue;
-        bool changed = false;
-        if ((part.anim & ANIM_INDEX) != ANIM_NONE) part.anim = stepChannel(*t, part.anim, changed);
-        if (changed) markChanged(object, n);
-        changed = false;
-        if ((part.anim2 & ANIM_INDEX) != ANIM_NONE) part.anim2 = stepChannel(*t, part.anim2, changed);
-        if (changed) markChanged(object, n);
+        const uint32_t pose = part.pose;
+        if (!(pose & POSE_VISIBLE)) continue;
+        if ((pose ^ (pose >> 4)) & POSE_HEADING) turnPartOf(object, t, n);
+        // Both channels without an animation: the usual standing part.
+        if ((pose & POSE_FROZEN) || (part.anim & part.anim2 & ANIM_INDEX) == ANIM_NONE) continue;
+        stepChannels(object, *t, n);
     }
 }
 
