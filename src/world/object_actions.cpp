@@ -330,7 +330,7 @@ void animateUnit(uint16_t id, tObject& u) {
         if (passServices.animateObject) passServices.animateObject(id);
         return;
     }
-    if (partsMayStep(u, typeOf(u).partCount)) {
+    if (partsMayStep(u, typeOf(u))) {
         stepParts(u);
         return;
     }

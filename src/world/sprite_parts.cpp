@@ -171,27 +171,35 @@ void animateParts(tObject& object) {
 
 namespace {
 
-// The tests turnPartOf and animatePartOf open with, asked inline: most parts
-// of a standing crowd neither turn nor animate, and every unit asks each step.
-bool mayTurn(const tObject& object, const tSpritePart& part) {
-    return !isIdle(object, part) && (part.pose & POSE_HEADING) != (part.pose & POSE_WANTED) >> 4;
-}
-
-bool mayAnimate(const tObject& object, const tSpritePart& part) {
-    return !isIdle(object, part) && !(part.pose & POSE_FROZEN) &&
-           ((part.anim & ANIM_INDEX) != ANIM_NONE || (part.anim2 & ANIM_INDEX) != ANIM_NONE);
+void stepChannels(tObject& object, const tTypeInfo& t, int n) {
+    tSpritePart& part = object.parts[n];
+    bool changed = false;
+    if (!channelRests(t, part.anim)) part.anim = stepChannel(t, part.anim, changed);
+    if (changed) markChanged(object, n);
+    changed = false;
+    if (!channelRests(t, part.anim2)) part.anim2 = stepChannel(t, part.anim2, changed);
+    if (changed) markChanged(object, n);
 }
 
 }  // namespace
 
 void stepParts(tObject& object) {
     const tTypeInfo* t = object.info();
-    if (!t) return;
+    // Nothing of an object inside a transport or building turns or animates.
+    if (!t || (object.flags & OBJF_OFF_MAP)) return;
     const int parts = t->partCount < kTypeParts ? t->partCount : kTypeParts;
-    for (int n = 0; n < parts; ++n)
-        if (mayTurn(object, object.parts[n])) turnPartOf(object, t, n);
-    for (int n = 0; n < parts; ++n)
-        if (mayAnimate(object, object.parts[n])) animatePartOf(object, *t, n);
+    // Each part turns, then animates: a part's step reads nothing of the
+    // other parts, so this order gives what all turns before all animations
+    // would. The opening tests of turnPartOf and animatePartOf are asked here.
+    for (int n = 0; n < parts; ++n) {
+        tSpritePart& part = object.parts[n];
+        const uint32_t pose = part.pose;
+        if (!(pose & POSE_VISIBLE)) continue;
+        if ((pose ^ (pose >> 4)) & POSE_HEADING) turnPartOf(object, t, n);
+        // Both channels without an animation: the usual standing part.
+        if ((pose & POSE_FROZEN) || (part.anim & part.anim2 & ANIM_INDEX) == ANIM_NONE) continue;
+        stepChannels(object, *t, n);
+    }
 }
 
 uint16_t partBaseSprite(const tObject& object, int n) {

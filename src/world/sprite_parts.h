@@ -34,20 +34,30 @@ void animateParts(tObject& object);
 // An object's step of its look: turnPart for every part of its type, then
 // animateParts; the type record is read once.
 void stepParts(tObject& object);
-// False when stepParts would change nothing: each of the type's `partCount`
-// parts is hidden, or neither turns nor runs an unfrozen animation, or the
+// A channel whose step hands its word back as it is: no animation, or one
+// held on its step that already carries the held bit (animation 7 holds
+// without it). Most standing parts of a battle rest in a held pose.
+inline bool channelRests(const tTypeInfo& t, uint16_t word) {
+    const int anim = word & ANIM_INDEX;
+    if (anim == ANIM_NONE) return true;
+    if (!(word & ANIM_HELD) && (anim & 7) != 7) return false;
+    const int next = t.animStart[anim & 7] + ((word & ANIM_STEP) >> 4) + 1;
+    return next < kTypeAnimBytes && t.animSteps[next] == ANIM_HOLD;
+}
+// False when stepParts would change nothing: each of the type's parts is
+// hidden, or neither turns nor runs an unfrozen animation that moves, or the
 // object is off the map. Most of a standing crowd answers false every step,
 // so the pass asks this inline before it steps the parts.
-inline bool partsMayStep(const tObject& object, int partCount) {
+inline bool partsMayStep(const tObject& object, const tTypeInfo& t) {
     if (object.flags & OBJF_OFF_MAP) return false;
-    const int parts = partCount < kTypeParts ? partCount : kTypeParts;
+    const int parts = t.partCount < kTypeParts ? t.partCount : kTypeParts;
     for (int n = 0; n < parts; ++n) {
         const tSpritePart& part = object.parts[n];
         const uint32_t pose = part.pose;
         if (!(pose & POSE_VISIBLE)) continue;
         if ((pose ^ (pose >> 4)) & POSE_HEADING) return true;
-        // Either channel's index below "none", unless the part is frozen.
-        if (!(pose & POSE_FROZEN) && (part.anim & part.anim2 & ANIM_INDEX) != ANIM_NONE) return true;
+        if ((pose & POSE_FROZEN) || (part.anim & part.anim2 & ANIM_INDEX) == ANIM_NONE) continue;
+        if (!channelRests(t, part.anim) || !channelRests(t, part.anim2)) return true;
     }
     return false;
 }

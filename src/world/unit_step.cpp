@@ -54,12 +54,15 @@ void standStill(tObject& u) {
 // The moving animation of a part: 2 for a deployed type 2, else the type's.
 void walkAnimation(tObject& u) {
     const tTypeInfo& t = typeOf(u);
-    const bool special = u.tipo == 2 && u.get<uint8_t>(OFS_ABILITY_ON) != 0;
+    // Only a critter changes an animation that runs: a moving unit's parts
+    // mostly run theirs already, so the type's byte is read last.
+    const bool critter = u.tipo == 50 || u.tipo == 51;
     for (int k = 0; k < t.partCount && k < kTypeParts; ++k) {
-        const uint16_t wanted = special ? 2 : uint16_t(t.u8At(465 + size_t(k)) & ANIM_INDEX);
         const uint16_t current = u.parts[k].anim & ANIM_INDEX;
-        if (current != wanted && (current == ANIM_NONE || u.tipo == 50 || u.tipo == 51))
-            u.parts[k].anim = uint16_t((u.parts[k].anim & ~(ANIM_INDEX | ANIM_STEP)) | wanted);
+        if (current != ANIM_NONE && !critter) continue;
+        const bool special = u.tipo == 2 && u.get<uint8_t>(OFS_ABILITY_ON) != 0;
+        const uint16_t wanted = special ? 2 : uint16_t(t.u8At(465 + size_t(k)) & ANIM_INDEX);
+        if (current != wanted) u.parts[k].anim = uint16_t((u.parts[k].anim & ~(ANIM_INDEX | ANIM_STEP)) | wanted);
     }
 }
 

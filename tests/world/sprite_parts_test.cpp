@@ -361,7 +361,7 @@ TEST_F(SpritePartsTest, CrittersAreHostileToEveryoneButTheirOwnersAllies) {
 // each pose of the second part, the answer, and where it is "no", a record
 // that stepParts indeed leaves as it was.
 TEST_F(SpritePartsTest, ThePartsTestSaysNoOnlyWhereNoPartWouldStep) {
-    setAnims({{1, 2, 3, ANIM_LOOP}, {6, 7, ANIM_END}});
+    setAnims({{1, 2, 3, ANIM_LOOP}, {6, 7, ANIM_END}, {4, ANIM_HOLD}});
     struct Case {
         const char* what;
         uint16_t pose, anim, anim2;
@@ -379,6 +379,8 @@ TEST_F(SpritePartsTest, ThePartsTestSaysNoOnlyWhereNoPartWouldStep) {
         {"hidden, running", 0, 0, 1, false, 2, false},
         {"turning, off the map", uint16_t(POSE_VISIBLE | 5 << 4), 0, ANIM_NONE, true, 2, false},
         {"turning beyond the type's parts", uint16_t(POSE_VISIBLE | 5 << 4), 0, 1, false, 1, false},
+        {"reaching its hold", POSE_VISIBLE, 2, ANIM_NONE, false, 2, true},
+        {"held", POSE_VISIBLE, uint16_t(2 | ANIM_HELD), uint16_t(2 | ANIM_HELD), false, 2, false},
     };
     tObject& o = visibleObject();
     for (const Case& c : cases) {
@@ -389,7 +391,7 @@ TEST_F(SpritePartsTest, ThePartsTestSaysNoOnlyWhereNoPartWouldStep) {
         o.parts[1].anim = c.anim;
         o.parts[1].anim2 = c.anim2;
         if (c.offMap) o.flags |= OBJF_OFF_MAP;
-        EXPECT_EQ(partsMayStep(o, c.partCount), c.mayStep) << c.what;
+        EXPECT_EQ(partsMayStep(o, types_[T_PARTS]), c.mayStep) << c.what;
         const tObject before = o;
         stepParts(o);
         if (!c.mayStep) EXPECT_EQ(std::memcmp(&before, &o, sizeof before), 0) << c.what;
