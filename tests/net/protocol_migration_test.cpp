@@ -214,7 +214,10 @@ TEST(Watch, ContinueAloneLeavesTheSessionOnAClientAndDoesNothingOnTheHost) {
         // The local measure of the last turn run, and a carried one that differs.
         const int32_t measured = p.currentTurn() - 1;
         ASSERT_EQ(p.checkTurnChecksum(measured + 1 + delay, measured * 7 + 2), 0);
+        ASSERT_TRUE(p.checksumsCompared());
         p.continueAlone();
+        // Only a machine that now plays by itself stops measuring its turns.
+        EXPECT_EQ(p.checksumsCompared(), caller == 0);
         s.run(300);
         const std::vector<tProtocolEvent> events = drainEvents(p);
         if (caller == 0) {
