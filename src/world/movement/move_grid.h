@@ -206,7 +206,7 @@ public:
     // signed, so a wrapped debt reads as none and the next payment clears it.
     void countExpansion() { expansions = int32_t(uint32_t(expansions) + 1u); }
     // Every search starts here: all cells unreached but the start, queue empty.
-    // It clears the span of searchGrid the searches wrote since the last
+    // It clears the parts of searchGrid the searches wrote since the last
     // reset, so only the searches write searchGrid.
     void resetQueue(int startX, int startY);
 
@@ -274,13 +274,14 @@ private:
         curCost = searchGrid[cell].cost;
     }
     // The searches mark each entry they write, so a reset clears only the
-    // span of indices written since the last one.
+    // bands of rows in the groups of columns written since the last one.
+    // Two bit sets rather than four bounds: a write is two shifts and two
+    // ors, and a reset clears a little more than the cells written.
+    static uint64_t columnGroupBit(int index) { return uint64_t(1) << ((index >> 10) & 63); }
+    static uint32_t rowBandBit(int index) { return 1u << ((index >> 5) & 7); }
     void noteWritten(int index) {
-        if (index < writtenLo_) writtenLo_ = index;
-        if (index > writtenHi_) writtenHi_ = index;
-        const int y = index & (kGridSize - 1);
-        if (y < writtenYLo_) writtenYLo_ = y;
-        if (y > writtenYHi_) writtenYHi_ = y;
+        writtenColumns_ |= columnGroupBit(index);
+        writtenRows_ |= rowBandBit(index);
     }
     tSearchEntry& written(int index) {
         noteWritten(index);
@@ -325,10 +326,10 @@ private:
     uint32_t bestScore_ = 0;
     bool queueRanOut_ = false;
     uint16_t queueUnused_ = 1;        // the lowest node never handed out
-    int writtenLo_ = 0;               // searchGrid outside [lo, hi] holds 0xFF,
-    int writtenHi_ = kGridCells - 1;
-    int writtenYLo_ = 0;              // and so do the cells of rows y outside [yLo, yHi]
-    int writtenYHi_ = kGridSize - 1;
+    // searchGrid holds 0xFF outside the groups of four columns (bit x / 4)
+    // and the bands of 32 rows (bit y / 32) marked here.
+    uint64_t writtenColumns_ = ~uint64_t(0);
+    uint32_t writtenRows_ = 0xFF;
 };
 
 // Puts the start's open neighbours on the queue at their step costs, in

@@ -1,5 +1,6 @@
 // The shared search workspace (cost grid, 256-bucket queue, sector flags,
 // expansion budget) and the least-cost searches that run on it.
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,17 +28,26 @@ bool clearedBut(const tSearchEntry* grid, int start) {
 // --- the bucket queue ---
 
 void cMoveGrid::resetQueue(int startX, int startY) {
-    // A search spreads over a patch of the map: only the rows it wrote are
-    // cleared in each column it wrote, not every column's whole length.
-    if (writtenLo_ <= writtenHi_ && writtenYLo_ <= writtenYHi_) {
-        const size_t rows = size_t(writtenYHi_ - writtenYLo_ + 1);
-        for (int column = writtenLo_ / kGridSize; column <= writtenHi_ / kGridSize; ++column)
-            std::memset(&searchGrid[column * kGridSize + writtenYLo_], 0xFF, rows * sizeof(tSearchEntry));
+    // A search spreads over a patch of the map: only the band of rows it
+    // wrote is cleared in each group of columns it wrote.
+    if (writtenColumns_ != 0 && writtenRows_ != 0) {
+        const int first = std::countr_zero(writtenRows_) * 32;
+        const int end = std::bit_width(writtenRows_) * 32;
+        constexpr int kGroup = 4 * kGridSize;
+        for (uint64_t groups = writtenColumns_; groups != 0; groups &= groups - 1) {
+            tSearchEntry* const group = searchGrid + std::countr_zero(groups) * kGroup;
+            if (end - first == kGridSize) {
+                std::memset(group, 0xFF, kGroup * sizeof(tSearchEntry));
+                continue;
+            }
+            for (int column = 0; column < 4; ++column)
+                std::memset(group + column * kGridSize + first, 0xFF, size_t(end - first) * sizeof(tSearchEntry));
+        }
     }
     const int start = cCellGrid::index(startX, startY);
     searchGrid[start].cost = 0;
-    writtenLo_ = writtenHi_ = start;
-    writtenYLo_ = writtenYHi_ = start & (kGridSize - 1);
+    writtenColumns_ = columnGroupBit(start);
+    writtenRows_ = rowBandBit(start);
     VESKARN_MIRROR_CHECK(clearedBut(searchGrid, start), "the search grid's written rows");
     curCost = 0;
     queueCount = 0;

@@ -71,7 +71,7 @@ int manhattan(int ax, int ay, int bx, int by) { return std::abs(ax - bx) + std::
 
 }  // namespace
 
-// The expansions of one seek, with the queue, the written span and the
+// The expansions of one seek, with the queue, the written parts and the
 // counters held in locals. The search ends once the goal has been written, or
 // when no queue node is left (the expansion that ran out is not counted).
 template <bool kDanger>
@@ -80,12 +80,12 @@ public:
     SeekRun(cMoveGrid& grid, int layer, int gx, int gy)
         : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
           goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
-          done_(uint32_t(grid.expansions)), lo_(grid.writtenLo_), hi_(grid.writtenHi_), yLo_(grid.writtenYLo_), yHi_(grid.writtenYHi_),
+          done_(uint32_t(grid.expansions)), columns_(grid.writtenColumns_), rows_(grid.writtenRows_),
           freeNode_(grid.queueFree),
           unused_(grid.queueUnused_), trace_(grid.seekPops) {}
 
-    // Straight-line vectorising packs the written span's four bounds into
-    // vector registers at every write, which costs more than it saves here.
+    // Straight-line vectorising packs the loop's bookkeeping into vector
+    // registers, which costs more than it saves here.
     SEEK_NO_SLP_VECTORIZE bool run() {
         while (!reached_ && count_ > 0) {
             const int here = pop();
@@ -113,10 +113,8 @@ public:
         g_.curCost = cost_;
         g_.queueCount = count_;
         g_.expansions = int32_t(done_);
-        g_.writtenLo_ = lo_;
-        g_.writtenHi_ = hi_;
-        g_.writtenYLo_ = yLo_;
-        g_.writtenYHi_ = yHi_;
+        g_.writtenColumns_ = columns_;
+        g_.writtenRows_ = rows_;
         g_.queueFree = uint16_t(freeNode_);
         g_.queueUnused_ = uint16_t(unused_);
         g_.queueRanOut_ = g_.queueRanOut_ || full_;
@@ -161,11 +159,8 @@ private:
     // Writes the neighbour and queues it; false when no node is left.
     __attribute__((always_inline)) bool take(int n, int fresh, uint16_t first) {
         tQueueNode* const nodes = g_.queueNodes;
-        lo_ = n < lo_ ? n : lo_;
-        hi_ = n > hi_ ? n : hi_;
-        const int y = n & (kGridSize - 1);
-        yLo_ = y < yLo_ ? y : yLo_;
-        yHi_ = y > yHi_ ? y : yHi_;
+        columns_ |= columnGroupBit(n);
+        rows_ |= rowBandBit(n);
         g_.searchGrid[n] = {uint16_t(fresh), first};
         unsigned node = freeNode_;
         if (node != 0) freeNode_ = nodes[node].next;
@@ -236,7 +231,8 @@ private:
     const int gx_, gy_, goal_;
     int bucket_, cost_, count_;
     uint32_t done_;  // wraps as countExpansion does
-    int lo_, hi_, yLo_, yHi_;
+    uint64_t columns_;
+    uint32_t rows_;
     unsigned freeNode_, unused_;
     std::vector<uint16_t>* const trace_;
     bool reached_ = false, full_ = false;
