@@ -79,7 +79,7 @@ class cMoveGrid::SeekRun {
 public:
     SeekRun(cMoveGrid& grid, int layer, int gx, int gy)
         : g_(grid), masks_(grid.blockMask[layer]), costs_(grid.dangerCost[layer]), gx_(gx), gy_(gy),
-          goal_(cCellGrid::index(gx, gy)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
+          goal_(cCellGrid::index(gx, gy)), goalCost_(goalEntry(grid, goal_)), bucket_(grid.curBucket), cost_(grid.curCost), count_(grid.queueCount),
           done_(uint32_t(grid.expansions)), columns_(grid.writtenColumns_), rows_(grid.writtenRows_),
           freeNode_(grid.queueFree),
           unused_(grid.queueUnused_), trace_(grid.seekPops) {}
@@ -87,7 +87,7 @@ public:
     // Straight-line vectorising packs the loop's bookkeeping into vector
     // registers, which costs more than it saves here.
     SEEK_NO_SLP_VECTORIZE bool run() {
-        while (!reached_ && count_ > 0) {
+        while (*goalCost_ == kUnreached && count_ > 0) {
             const int here = pop();
             if (trace_) trace_->push_back(uint16_t(here));
             VESKARN_MIRROR_CHECK(masks_[here] == 0xFF || !superseded() || !improvesAny(here, masks_[here]),
@@ -118,10 +118,16 @@ public:
         g_.queueFree = uint16_t(freeNode_);
         g_.queueUnused_ = uint16_t(unused_);
         g_.queueRanOut_ = g_.queueRanOut_ || full_;
-        return reached_;
+        return *goalCost_ != kUnreached && !goalLost_;
     }
 
 private:
+    static const uint16_t* goalEntry(const cMoveGrid& grid, int goal) {
+        static constexpr uint16_t kNever = kUnreached;
+        const uint16_t* const cost = &grid.searchGrid[goal].cost;
+        return *cost == 0 ? &kNever : cost;
+    }
+
     // The last node of the lowest non-empty bucket; the cost becomes its
     // cell's cost now.
     __attribute__((always_inline)) int pop() {
@@ -165,12 +171,14 @@ private:
         unsigned node = freeNode_;
         if (node != 0) freeNode_ = nodes[node].next;
         else if (unused_ < unsigned(kQueueNodes)) node = unused_++;
-        else return false;
+        else {
+            goalLost_ = n == goal_;
+            return false;
+        }
         const int b = (bucket_ + fresh - cost_) & (kBuckets - 1);
         nodes[node] = {uint16_t(n), g_.bucketHead[b]};
         g_.bucketHead[b] = uint16_t(node);
         ++count_;
-        reached_ |= n == goal_;
         return true;
     }
 
@@ -229,13 +237,17 @@ private:
     const uint8_t* const masks_;
     const uint8_t* const costs_;
     const int gx_, gy_, goal_;
+    // The goal's cost: written means reached. A goal at the start (cost 0)
+    // is never written, so it watches an entry that stays unreached.
+    const uint16_t* const goalCost_;
     int bucket_, cost_, count_;
     uint32_t done_;  // wraps as countExpansion does
     uint64_t columns_;
     uint32_t rows_;
     unsigned freeNode_, unused_;
     std::vector<uint16_t>* const trace_;
-    bool reached_ = false, full_ = false;
+    // The write that found no node left was the goal's: not reached.
+    bool goalLost_ = false, full_ = false;
 };
 
 int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
