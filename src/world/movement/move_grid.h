@@ -298,8 +298,9 @@ private:
     int stepCost(int layer, int x, int y, bool countDanger) const {
         return countDanger ? dangerCost[layer][cCellGrid::index(x, y)] : 1;
     }
-    bool ringWalk(int& x, int& y, bool (*accept)(const cMoveGrid&, int, int, const void*), const void* ctx,
-                  int keyX, int keyY) const;
+    // `accept(x, y)` is called directly, not through a pointer.
+    template <class Accept>
+    bool ringWalk(int& x, int& y, Accept accept, int keyX, int keyY) const;
     // The queue's expansion, shared by search() and findSafeCell() (the seek
     // keeps its own, which carries first directions and a heading penalty).
     // What the two answer besides a stop value (>= 0) that a visitor gave.

@@ -327,15 +327,25 @@ int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
     int x = gx & 255, y = gy & 255;
     for (int walked = 1; !(x == o.xNext && y == o.yNext) && walked <= kGridCells; ++walked) {
         if (walked % 9 == 0) pushGoal(unit, x, y);
-        uint16_t best = cost(x, y);
-        int bx = -1, by = -1;
-        for (int d : kOrder) {
-            const tSearchEntry& n = searchGrid[cCellGrid::index(x + kDirX[d], y + kDirY[d])];
-            if (n.firstDir == f && n.cost < best) { best = n.cost; bx = x + kDirX[d]; by = y + kDirY[d]; }
+        const int here = cCellGrid::index(x, y);
+        uint16_t best = searchGrid[here].cost;
+        int bestDir = -1;
+        // Away from the edges the neighbours lie at fixed offsets; at an
+        // edge they wrap around within their row and column.
+        if (x >= 1 && x <= kGridSize - 2 && y >= 1 && y <= kGridSize - 2) {
+            for (int d : kOrder) {
+                const tSearchEntry& n = searchGrid[here + kNeighbourOffset[d]];
+                if (n.firstDir == f && n.cost < best) { best = n.cost; bestDir = d; }
+            }
+        } else {
+            for (int d : kOrder) {
+                const tSearchEntry& n = searchGrid[cCellGrid::index(x + kDirX[d], y + kDirY[d])];
+                if (n.firstDir == f && n.cost < best) { best = n.cost; bestDir = d; }
+            }
         }
-        if (bx < 0) break;
-        x = bx & 255;
-        y = by & 255;
+        if (bestDir < 0) break;
+        x = (x + kDirX[bestDir]) & 255;
+        y = (y + kDirY[bestDir]) & 255;
     }
     return f;
 }
@@ -343,21 +353,27 @@ int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
 // Rings 1..255 around (x, y) over the interior; the first ring with an
 // accepted cell answers with its cell nearest to the centre, then nearest to
 // (keyX, keyY), then first met. False (cell unchanged) when no ring has one.
-bool cMoveGrid::ringWalk(int& x, int& y, bool (*accept)(const cMoveGrid&, int, int, const void*), const void* ctx,
-                         int keyX, int keyY) const {
+template <class Accept>
+bool cMoveGrid::ringWalk(int& x, int& y, Accept accept, int keyX, int keyY) const {
     const int cx = x, cy = y;
     for (int k = 1; k <= kMaxRing; ++k) {
         int bestX = -1, bestY = -1, bestA = 0, bestB = 0;
-        auto visit = [&](int px, int py) {
-            if (px <= 0 || py <= 0 || px >= width_ - 1 || py >= height_ - 1) return;
-            if (!accept(*this, px, py, ctx)) return;
-            const int a = manhattan(px, py, cx, cy), b = manhattan(px, py, keyX, keyY);
-            if (bestX < 0 || a < bestA || (a == bestA && b < bestB)) { bestX = px; bestY = py; bestA = a; bestB = b; }
+        auto walk = [&](auto edges) {
+            auto visit = [&](int px, int py) {
+                if constexpr (decltype(edges)::value)
+                    if (px <= 0 || py <= 0 || px >= width_ - 1 || py >= height_ - 1) return;
+                if (!accept(px, py)) return;
+                const int a = manhattan(px, py, cx, cy), b = manhattan(px, py, keyX, keyY);
+                if (bestX < 0 || a < bestA || (a == bestA && b < bestB)) { bestX = px; bestY = py; bestA = a; bestB = b; }
+            };
+            for (int px = cx - k; px <= cx + k; ++px) visit(px, cy - k);
+            for (int py = cy - k + 1; py <= cy + k; ++py) visit(cx + k, py);
+            for (int px = cx + k - 1; px >= cx - k; --px) visit(px, cy + k);
+            for (int py = cy + k - 1; py >= cy - k + 1; --py) visit(cx - k, py);
         };
-        for (int px = cx - k; px <= cx + k; ++px) visit(px, cy - k);
-        for (int py = cy - k + 1; py <= cy + k; ++py) visit(cx + k, py);
-        for (int px = cx + k - 1; px >= cx - k; --px) visit(px, cy + k);
-        for (int py = cy + k - 1; py >= cy - k + 1; --py) visit(cx - k, py);
+        // A ring wholly inside the interior needs no test per cell.
+        if (cx - k > 0 && cy - k > 0 && cx + k < width_ - 1 && cy + k < height_ - 1) walk(std::false_type{});
+        else walk(std::true_type{});
         if (bestX >= 0) {
             x = bestX;
             y = bestY;
@@ -375,9 +391,7 @@ struct tGoalTest {
     int ownX, ownY;  // always acceptable
 };
 
-bool goalCellAccepted(const cMoveGrid& grid, int x, int y, const void* ctx) {
-    (void)grid;
-    const tGoalTest& t = *static_cast<const tGoalTest*>(ctx);
+bool goalCellAccepted(const tGoalTest& t, int x, int y) {
     if (x == t.ownX && y == t.ownY) return true;
     if (t.layer == LAYER_AIR) return !cellGrid->reserved(LAYER_AIR, x, y);
     if (t.acceptSpecial) {
@@ -386,8 +400,6 @@ bool goalCellAccepted(const cMoveGrid& grid, int x, int y, const void* ctx) {
     }
     return !cellGrid->reserved(LAYER_GROUND, x, y) && cellGrid->terrainClass(x, y) == 0;
 }
-
-bool cellReached(const cMoveGrid& grid, int x, int y, const void*) { return grid.cost(x, y) != kUnreached; }
 
 }  // namespace
 
@@ -401,7 +413,7 @@ void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
         if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
     }
     if (cellFree(test.layer, x, y)) return;
-    ringWalk(x, y, goalCellAccepted, &test, o.xNext, o.yNext);
+    ringWalk(x, y, [&test](int px, int py) { return goalCellAccepted(test, px, py); }, o.xNext, o.yNext);
 }
 
 void cMoveGrid::adjustGoalGround(int& x, int& y, int startX, int startY, bool acceptSpecial) {
@@ -412,11 +424,11 @@ void cMoveGrid::adjustGoalGround(int& x, int& y, int startX, int startY, bool ac
         if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
     }
     if (cellFree(LAYER_GROUND, x, y)) return;
-    ringWalk(x, y, goalCellAccepted, &test, startX, startY);
+    ringWalk(x, y, [&test](int px, int py) { return goalCellAccepted(test, px, py); }, startX, startY);
 }
 
 void cMoveGrid::nearestReachedCell(int& x, int& y, int unitX, int unitY) {
-    ringWalk(x, y, cellReached, nullptr, unitX, unitY);
+    ringWalk(x, y, [this](int px, int py) { return cost(px, py) != kUnreached; }, unitX, unitY);
 }
 
 int cMoveGrid::findSafeCell(uint16_t unit, int& x, int& y) {

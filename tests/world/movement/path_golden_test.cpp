@@ -135,3 +135,27 @@ TEST(PathWorkspaceTest, RingWalksGiveUpAfterRing255) {
     g.nearestReachedCell(x, y, 5, 5);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(254, 254)) << "ring 253 is still walked";
 }
+
+TEST(PathWorkspaceTest, RingWalksNeverAnswerWithAnEdgeCell) {
+    MoveSandbox box(256, 256);
+    cMoveGrid& g = box.grid();
+    struct Case {
+        int fromX, fromY;  // next to an edge
+        int edgeX, edgeY;  // reached, one ring out, on the edge
+        int wantX, wantY;  // reached, two rings out, inside
+    };
+    const Case cases[] = {
+        {1, 5, 0, 5, 3, 5},
+        {5, 1, 5, 0, 5, 3},
+        {254, 9, 255, 9, 252, 9},
+        {9, 254, 9, 255, 9, 252},
+    };
+    for (const Case& c : cases) {
+        std::memset(g.searchGrid, 0xFF, sizeof g.searchGrid);
+        g.searchGrid[cCellGrid::index(c.edgeX, c.edgeY)].cost = 4;
+        g.searchGrid[cCellGrid::index(c.wantX, c.wantY)].cost = 9;
+        int x = c.fromX, y = c.fromY;
+        g.nearestReachedCell(x, y, c.fromX, c.fromY);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.wantX, c.wantY)) << "from " << c.fromX << "," << c.fromY;
+    }
+}
