@@ -87,7 +87,7 @@ bool passesRules(uint16_t sId, uint16_t tId) { return passesRules(tSearcher(sId)
 // q.rules.mayAttack(objectPool[tId]) for a searcher whose rules keep their
 // relations: a plain object's owner bucket answers it without the object's
 // record, which most of a crowd's cells need not read.
-bool mayAttackById(const tSearcher& q, uint16_t tId) {
+[[gnu::always_inline]] inline bool mayAttackById(const tSearcher& q, uint16_t tId) {
     const int bucket = helpcensus::ownerBucketOf(tId);
     VESKARN_MIRROR_CHECK(bucket == helpcensus::bucketOf(objectPool[tId].tipo, objectPool[tId].player),
                          "an object's owner bucket");
@@ -255,7 +255,7 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     const uint32_t layers =
         ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
     const uint8_t* minimum = circleMask[m];
-    const auto visit = [&](int dx, int dy, uint32_t w) {
+    const auto visit = [&](int dx, int dy, uint32_t w) __attribute__((always_inline)) {
         // inCircle(cx, cy, x, y, m)
         if (dx <= m && dx >= -m && dy <= m && dy >= -m && minimum[(dx + 16) * kMaskSide + dy + 16] != 0) return;
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
@@ -269,16 +269,30 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
             passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
     };
+    // For each owner bucket, whether mayAttackById may let its object
+    // through: a plain owner's by the kept rules, the other bucket's always.
+    // A cell whose objects all fail it holds nothing visit would offer.
+    uint8_t foeBucket[256] = {};
+    for (int b = 0; b < helpcensus::kOtherBucket; ++b) foeBucket[b] = uint8_t((q.rules.plainAttacks() >> b) & 1);
+    foeBucket[helpcensus::kOtherBucket] = 1;
+    const uint8_t* buckets = helpcensus::ownerBuckets;
     const int radius = clampRadius(r);
     // Every pair of a shape lies within -16..15 of the centre: when that box
-    // is inside the map's interior, no cell of the disc needs the test.
+    // is inside the map's interior, no cell of the disc needs the test, and
+    // the disc's cells lie at fixed offsets from the centre's word.
     const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
-                        cy + 15 < battleMapSize.height - 1;
+                        cy + 15 < battleMapSize.height - 1 && cx + 16 < kGridSize && cy + 16 < kGridSize;
     if (inside && hasSightShapes()) {
         const tShapeCell* disc = shape(radius, kFullDisc);
+        const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
         for (int k = 0; k < shapeCount[radius][kFullDisc]; ++k) {
             const int dx = disc[k].dx, dy = disc[k].dy;
-            if (const uint32_t w = cellGrid->word(cx + dx, cy + dy) & layers; w != 0) visit(dx, dy, w);
+            const uint32_t w = centre[dx * kGridSize + dy] & layers;
+            // An empty layer reads record 0's bucket: at worst a cell is
+            // visited for nothing, never passed over.
+            if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
+                           foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
+                visit(dx, dy, w);
         }
     } else {
         forEachDiscCell(cx, cy, radius, [&](int x, int y) {
