@@ -50,16 +50,18 @@ bool neverTargets(const tObject& s) {
 // class are read once.
 struct tSearcher {
     explicit tSearcher(uint16_t sId, bool manyTargets = false)
-        : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
+        : id(sId), s(objectPool[sId]), rules(s), sClass(layerClass(s)) {
         if (manyTargets) rules.keepRelations();
     }
     // A searcher whose rules, relations kept, are at hand.
     tSearcher(uint16_t sId, const targetrules::cActorRules& kept)
-        : id(sId), s(objectPool[sId]), rules(kept), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {}
+        : id(sId), s(objectPool[sId]), rules(kept), sClass(layerClass(s)) {}
+    // isAlliedToPlayer(s.player, t): asked only of the few cloaked and hidden
+    // targets, so its rules are made when asked (they keep no relations).
+    bool ownerAllied(const tObject& t) const { return targetrules::cActorRules(TCLASS_PLAYER, s.player).allied(t); }
     uint16_t id;
     const tObject& s;
-    targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
-    targetrules::cActorRules ownerRules;  // isAlliedToPlayer(s.player, t)
+    targetrules::cActorRules rules;  // canAttack(id, t), isAllied(id, t)
     uint8_t sClass;
 };
 
@@ -71,7 +73,7 @@ bool passesRest(const tSearcher& q, const tObject& t) {
     const bool cloaked = (t.flags & OBJF_CLOAKED) != 0;
     const bool hidden10 = t.tipo == 10 && kindByte(t) != 0;
     if (!cloaked && !hidden10) return true;
-    const bool friendly = q.ownerRules.allied(t);
+    const bool friendly = q.ownerAllied(t);
     return cloaked ? !friendly && !hidden10 : friendly;
 }
 
@@ -160,24 +162,40 @@ void offerSurface(tChoice& c, const tSearcher& q, uint16_t tId) {
     c.offer(category, tId, effectiveHp(s, t));
 }
 
-uint8_t groundBits(const tObject& s) {
+// Whether the ground weapon's mask counts: an armed type, or a finished
+// defence.
+[[gnu::always_inline]] inline bool groundArmed(const tObject& s) {
     const uint16_t type = s.tipo;
     const bool armed = type <= 11 || (type >= 25 && type <= 35) || (type >= 49 && type <= 51);
     const bool building = type == 18 || type == 42 || type == 43;
-    if (building && (s.state == ST_INCOMPLETE || s.state == ST_DEMOLISHED)) return 0;
-    return armed || building ? typeOf(s).weaponMask[0] : 0;
+    if (building && (s.state == ST_INCOMPLETE || s.state == ST_DEMOLISHED)) return false;
+    return armed || building;
 }
 
-uint8_t airBits(const tObject& s) {
-    const bool armed = s.tipo == 10 || (s.tipo == 9 && researched(s, 41)) ||
-                       (s.tipo == 28 && researched(s, 114)) || (s.tipo == 33 && researched(s, 116));
-    return armed ? typeOf(s).weaponMask[1] : 0;
+// Whether the air weapon's mask counts: type 10, or a type whose research
+// arms it against the air.
+[[gnu::always_inline]] inline bool airArmed(const tObject& s) {
+    switch (s.tipo) {
+    case 10: return true;
+    case 9: return researched(s, 41);
+    case 28: return researched(s, 114);
+    case 33: return researched(s, 116);
+    default: return false;
+    }
 }
 
-// groundMask | airMask, asking the player table once.
+uint8_t groundBits(const tObject& s) { return groundArmed(s) ? typeOf(s).weaponMask[0] : 0; }
+uint8_t airBits(const tObject& s) { return airArmed(s) ? typeOf(s).weaponMask[1] : 0; }
+
+// groundMask | airMask, asking the player table once and reading the type's
+// record once.
 uint8_t targetMask(uint16_t id) {
     const tObject& s = objectPool[id];
-    return outOfGame(s) ? 0 : groundBits(s) | airBits(s);
+    if (outOfGame(s)) return 0;
+    const bool ground = groundArmed(s), air = airArmed(s);
+    if (!ground && !air) return 0;
+    const tTypeInfo& t = typeOf(s);
+    return uint8_t((ground ? t.weaponMask[0] : 0) | (air ? t.weaponMask[1] : 0));
 }
 
 // One guard's choice over its in-range list, entry by entry in list order.
