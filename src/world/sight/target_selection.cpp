@@ -200,15 +200,31 @@ uint8_t targetMask(uint16_t id) {
 
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
+    // An entry cannotChange did not pass.
+    void consider(uint16_t t) {
+        const tObject& o = objectPool[t];
+        if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
+    }
     // `kept`: the guard's rules with relations kept, when at hand.
     tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules* kept)
         : mask(guardMask), q(kept ? tSearcher(guard, *kept) : tSearcher(guard, true)) {}
     // Offered only the entries the attack rule lets through (the list's
-    // attackable entries), so no friend's record is read.
-    void considerFoe(uint16_t t) {
-        if (choice.cannotChange(t)) return;
-        const tObject& o = objectPool[t];
-        if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
+    // attackable entries), in list order, so no friend's record is read.
+    template <class tFoes>
+    void considerFoes(const tFoes& foes) {
+        auto f = foes.begin();
+        const auto end = foes.end();
+        for (; f != end && choice.id[tChoice::kThreat] == 0; ++f) consider(f->id);
+        // Once a threat is chosen, most entries are passed by cannotChange's
+        // two fields, tested here against the running threat's rating.
+        for (; f != end; ++f) {
+            const uint16_t t = f->id;
+            if (t < kObjectPoolSize) {
+                const tObject& o = objectPool[t];
+                if (o.fxAttached == 0 && o.hp >= choice.rating[tChoice::kThreat]) continue;
+            }
+            consider(t);
+        }
     }
     uint8_t mask;
     tSearcher q;
@@ -235,7 +251,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
     tBestPick pick(id, mask, batchRulesOf(id));
-    for (const tFoe& foe : foesOf(id, pick.q.rules)) pick.considerFoe(foe.id);
+    pick.considerFoes(foesOf(id, pick.q.rules));
     return guardBest[id] = pick.choice.best();
 }
 
@@ -255,7 +271,7 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
     insertRules_ = &pick.q.rules;
     listInsert(listaGuard[guard], id);
     insertRules_ = nullptr;
-    for (const tFoe& foe : foesOf(guard, pick.q.rules)) pick.considerFoe(foe.id);
+    pick.considerFoes(foesOf(guard, pick.q.rules));
     guardBest[guard] = pick.choice.best();
 }
 
