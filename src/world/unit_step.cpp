@@ -1,6 +1,8 @@
 // The movement step, guard reset, target search and call for help of units.
 #include "world/unit_step.h"
 
+#include <cstring>
+
 #include "objects/help_census.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -309,28 +311,29 @@ bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
     for (int p = 0; p < helpcensus::kPlainOwners; ++p) allowed[p + 1] = uint8_t((allies >> p) & 1);
     allowed[helpcensus::kOtherBucket + 1] = 1;
     const uint8_t* slots = helpcensus::slotsPlusOne;
-    uint8_t found = 0;
-    // An empty layer of a cell reads record 0's slot byte: while that says
-    // "no slot", the ids need no test for being empty, and a square inside
-    // the grid is read column by column without the index's wrap.
-    if (slots[0] == 0 && x0 >= 0 && y0 >= 0 && x1 <= kGridSize && y1 <= kGridSize) {
+    // An empty layer reads record 0's slot byte, which says "no slot" unless
+    // record 0 itself could answer: then a call only scans for nothing.
+    const auto friendIn = [&](uint32_t w) {
+        return allowed[slots[w & CELL_OBJ_TER_MASK]] | allowed[slots[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]];
+    };
+    uint32_t found = 0;
+    if (x0 >= 0 && y0 >= 0 && x1 <= kGridSize && y1 <= kGridSize) {
+        // Inside the grid the columns are read by pointer, without the
+        // index's wrap, two cell words to a load.
         for (int x = x0; x < x1; ++x) {
             const uint32_t* column = cellGrid->cells + x * kGridSize;
-            for (int y = y0; y < y1; ++y) {
-                const uint32_t w = column[y];
-                found |= allowed[slots[w & CELL_OBJ_TER_MASK]] |
-                         allowed[slots[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]];
+            int y = y0;
+            for (; y + 1 < y1; y += 2) {
+                uint64_t pair;
+                std::memcpy(&pair, column + y, sizeof pair);
+                found |= friendIn(uint32_t(pair)) | friendIn(uint32_t(pair >> 32));
             }
+            if (y < y1) found |= friendIn(column[y]);
         }
-        return found != 0;
+    } else {
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y) found |= friendIn(cellGrid->word(x, y));
     }
-    for (int x = x0; x < x1; ++x)
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t w = cellGrid->word(x, y);
-            const uint32_t air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT, ground = w & CELL_OBJ_TER_MASK;
-            found |= uint8_t(allowed[slots[air]] & (air != 0));
-            found |= uint8_t(allowed[slots[ground]] & (ground != 0));
-        }
     return found != 0;
 }
 
