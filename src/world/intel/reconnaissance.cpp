@@ -278,7 +278,21 @@ struct tRoundOccupancy {
     int depth = 0;
     bool taken = false;
     cSectorOccupancy occupancy;
+    // The units' shares likewise hold from survey to survey of the round:
+    // none depends on the surveyor.
+    bool memoKept = false;
+    tSurveyMemo memo;
 } openRound;
+
+// The survey memo of the open round, begun afresh when the round or the
+// computer player's event made it stale.
+tSurveyMemo& roundMemo() {
+    if (!openRound.memoKept) {
+        openRound.memo = tSurveyMemo{};
+        openRound.memoKept = true;
+    }
+    return openRound.memo;
+}
 
 const cSectorOccupancy& occupancyNow(cSectorOccupancy& fresh) {
     if (openRound.depth == 0) {
@@ -324,7 +338,7 @@ void rebuildSight(int32_t p) {
 cReconRound::cReconRound() { ++openRound.depth; }
 
 cReconRound::~cReconRound() {
-    if (--openRound.depth == 0) openRound.taken = false;
+    if (--openRound.depth == 0) openRound.taken = openRound.memoKept = false;
 }
 
 int32_t sectorColumns() { return battleMapSize.width / kSectorCells; }
@@ -356,13 +370,25 @@ void seeCell(int x, int y, int32_t player) {
 
 namespace {
 
+void countSector(int sectorX, int sectorY, tReconSector& r, const targetrules::cActorRules& rules,
+                 tSurveyMemo& memo) {
+    for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
+        for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
+            // Both layers from one read of the cell word; most cells are empty.
+            const uint32_t w = cellGrid->word(x, y);
+            if ((w & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) == 0) continue;
+            countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, rules, memo);
+            countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, rules, memo);
+        }
+}
+
 void noteExplored(tPlayerState& s, tReconSector& r, int32_t player) {
     if (r.flags & RECON_EXPLORED) return;
     if (++s.numRecon >= sectorColumns() * sectorRows()) {
         for (int sx = 0; sx < kSectorsPerSide; ++sx)
             for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags &= uint8_t(~RECON_EXPLORED);
         s.numRecon = 1;
-        openRound.taken = false;  // the computer player may act on the event
+        openRound.taken = openRound.memoKept = false;  // the computer player may act on the event
         if (reconHooks.aiEvent) reconHooks.aiEvent(player, IAEVENT_KNOWLEDGE_RESET);
     }
     r.flags |= RECON_EXPLORED;
@@ -385,15 +411,12 @@ int updateSector(int sectorX, int sectorY, int32_t player) {
     r.lastSurvey = tickNow();
     targetrules::cActorRules rules(TCLASS_PLAYER, player);
     rules.keepRelations();
-    tSurveyMemo memo;
-    for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
-        for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
-            // Both layers from one read of the cell word; most cells are empty.
-            const uint32_t w = cellGrid->word(x, y);
-            if ((w & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) == 0) continue;
-            countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, rules, memo);
-            countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, rules, memo);
-        }
+    if (openRound.depth > 0) {
+        countSector(sectorX, sectorY, r, rules, roundMemo());
+    } else {
+        tSurveyMemo memo;
+        countSector(sectorX, sectorY, r, rules, memo);
+    }
     for (int32_t owner = 0; owner < 8; ++owner)
         if ((r.ownersMet >> owner) & 1) players->noteMet(owner, player);
     return 1;

@@ -325,4 +325,22 @@ TEST_F(ReconTest, AFriendOfADefeatedOwnerCountsNoFirepowerBetweenArmedUnitsOfIts
     EXPECT_EQ(+r.hostileUnits, 0);
 }
 
+// The surveys of a round share their units' figures, and a round that
+// closes forgets them: an army whose owner has lost since counts no
+// firepower in the next round.
+TEST_F(ReconTest, AClosedRoundForgetsTheFiguresItsSurveysShared) {
+    unitAt(T_HEAVY, 1, 9, 9);
+    {
+        const cReconRound round;
+        ASSERT_EQ(updateSector(1, 1, 0), 1);
+        EXPECT_EQ(+sector(0, 1, 1).hostileFireGround, 150);
+    }
+    players->state(1)->battleStatus = PLSTATUS_LOST;
+    sector(0, 1, 1).flags &= uint8_t(~RECON_SURVEYED);
+    const cReconRound round;
+    ASSERT_EQ(updateSector(1, 1, 0), 1);
+    EXPECT_EQ(+sector(0, 1, 1).hostileUnits, 1);
+    EXPECT_EQ(+sector(0, 1, 1).hostileFireGround, 0);
+}
+
 }  // namespace
