@@ -424,10 +424,13 @@ public:
         // the row count); every later one is neutral.
         int rows = a < 0 ? 0 : owners < count_ ? owners : count_;
         if (rows > kMaxPlayers) rows = kMaxPlayers;
+        // The records' address in a local: a byte stored to `out` could
+        // alias the member, which would then be read again for every owner.
+        const tPlayerInfo* info = info_;
         int b = 0;
         for (; b < rows; ++b) {
-            const uint8_t ab = info_[a].stance[b];
-            const uint8_t ba = info_[b].stance[a];
+            const uint8_t ab = info[a].stance[b];
+            const uint8_t ba = info[b].stance[a];
             out[b] = ab < ba ? ab : ba;
         }
         for (; b < owners; ++b) out[b] = STATUS_NEUTRAL;

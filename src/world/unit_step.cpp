@@ -1,6 +1,8 @@
 // The movement step, guard reset, target search and call for help of units.
 #include "world/unit_step.h"
 
+#include <cstring>
+
 #include "objects/help_census.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -303,18 +305,35 @@ void answer(uint16_t mid, uint16_t enemy, bool ground) {
 // in the grid's memory order, with no branch per cell: nearly every square a
 // call scans holds none, and then the scan in answer order is not needed.
 bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
-    // Bit slot + 1 for each census slot censusAllows lets through; bit 0
-    // (no slot) stays clear. Slots run 0..kOtherBucket.
-    const uint32_t allowed = uint32_t(allies & ((1u << helpcensus::kPlainOwners) - 1)) << 1 |
-                             1u << (helpcensus::kOtherBucket + 1);
+    // For each slot byte (census slot + 1), whether censusAllows lets its
+    // object through; byte 0 (no slot) never does.
+    uint8_t allowed[256] = {};
+    for (int p = 0; p < helpcensus::kPlainOwners; ++p) allowed[p + 1] = uint8_t((allies >> p) & 1);
+    allowed[helpcensus::kOtherBucket + 1] = 1;
+    const uint8_t* slots = helpcensus::slotsPlusOne;
+    // An empty layer reads record 0's slot byte, which says "no slot" unless
+    // record 0 itself could answer: then a call only scans for nothing.
+    const auto friendIn = [&](uint32_t w) {
+        return allowed[slots[w & CELL_OBJ_TER_MASK]] | allowed[slots[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]];
+    };
     uint32_t found = 0;
-    for (int x = x0; x < x1; ++x)
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t w = cellGrid->word(x, y);
-            const uint32_t air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT, ground = w & CELL_OBJ_TER_MASK;
-            found |= (allowed >> helpcensus::slotsPlusOne[air]) & uint32_t(air != 0);
-            found |= (allowed >> helpcensus::slotsPlusOne[ground]) & uint32_t(ground != 0);
+    if (x0 >= 0 && y0 >= 0 && x1 <= kGridSize && y1 <= kGridSize) {
+        // Inside the grid the columns are read by pointer, without the
+        // index's wrap, two cell words to a load.
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t* column = cellGrid->cells + x * kGridSize;
+            int y = y0;
+            for (; y + 1 < y1; y += 2) {
+                uint64_t pair;
+                std::memcpy(&pair, column + y, sizeof pair);
+                found |= friendIn(uint32_t(pair)) | friendIn(uint32_t(pair >> 32));
+            }
+            if (y < y1) found |= friendIn(column[y]);
         }
+    } else {
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y) found |= friendIn(cellGrid->word(x, y));
+    }
     return found != 0;
 }
 

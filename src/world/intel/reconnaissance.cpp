@@ -140,6 +140,64 @@ void countFirepower(uint16_t id, const tObject& o, tReconSector& r, const tSide&
     }
 }
 
+// What one live unit outside the defences adds to its side besides its hit
+// points: its layer and its weapons' figures by the layers they reach. They
+// follow from the firepower memo's four keys and its owner (whose defeat a
+// survey cannot change), so the units of an army share them: each slot keeps
+// the last unit's.
+class cUnitMemo {
+public:
+    struct tShare {
+        int32_t fireGround = 0, fireAir = 0;
+        bool air = false;
+        bool operator==(const tShare&) const = default;
+    };
+    [[gnu::always_inline]] const tShare& shareOf(uint16_t id, const tObject& o, cFirepowerMemo& memo) {
+        const uint64_t key = uint64_t(o.tipo) | uint64_t(o.techOwner) << 16 |
+                             uint64_t(o.get<uint8_t>(OFS_ABILITY_ON)) << 24 |
+                             uint64_t(o.get<uint8_t>(OFS_MAINT)) << 32 | uint64_t(o.player) << 40;
+        // The armies of a crowded sector share types: the owner picks the slot too.
+        tSlot& slot = slots_[(o.tipo * 37u + o.player * 11u) % kSlots];
+        if (slot.key != key) fill(slot, key, id, o, memo);
+        VESKARN_MIRROR_CHECK(slot.share == work(id, o, memo), "a unit's share of a survey kept for its army");
+        return slot.share;
+    }
+
+private:
+    struct tSlot;
+    // Out of line: most units find their army's share, and the hit stays short.
+    [[gnu::noinline]] static void fill(tSlot& slot, uint64_t key, uint16_t id, const tObject& o, cFirepowerMemo& memo) {
+        slot.key = key;
+        slot.share = work(id, o, memo);
+    }
+    static tShare work(uint16_t id, const tObject& o, cFirepowerMemo& memo) {
+        tShare s;
+        s.air = typeInfoOrEmpty(o.tipo).ground == 0;
+        if (!isArmed(o)) return s;
+        const tTypeInfo& info = typeInfoOrEmpty(o.tipo);
+        const int k = o.tipo == 35 ? 75 : 15;
+        for (int w = 0; w < 2; ++w) {
+            if (w == 1 && !secondWeaponCounts(o)) break;
+            const int32_t f = memo.firepower(id, o, w, k);
+            if (info.weaponMask[w] & TARGET_GROUND) s.fireGround += f;
+            if (info.weaponMask[w] & TARGET_AIR) s.fireAir += f;
+        }
+        return s;
+    }
+    static constexpr unsigned kSlots = 16;
+    struct tSlot {
+        uint64_t key = ~uint64_t(0);
+        tShare share;
+    };
+    tSlot slots_[kSlots];
+};
+
+// The memos of one survey.
+struct tSurveyMemo {
+    cFirepowerMemo fire;
+    cUnitMemo units;
+};
+
 int32_t powerOf(uint16_t id) {
     int32_t production = 0;
     if (powerGrid) powerGrid->query(id, &production, nullptr, nullptr);
@@ -147,7 +205,7 @@ int32_t powerOf(uint16_t id) {
 }
 
 void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, bool hostile, int32_t p,
-               cFirepowerMemo& memo) {
+               tSurveyMemo& memo) {
     const int t = o.tipo;
     const bool building = typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING;
     if (isResourceBuilding(t)) rememberSite(id, p);
@@ -163,25 +221,48 @@ void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side
         add16(r, typeInfoOrEmpty(t).ground ? side.ground : side.air, o.hp);
         add8(r, side.units);
     }
-    countFirepower(id, o, r, side, memo);
+    countFirepower(id, o, r, side, memo.fire);
+}
+
+// Counts a live unit outside the defences and the resource sites from its
+// army's share, with the same sums as countSide's weapon-by-weapon count (the
+// record's fields wrap alike); false, counting nothing, for any other object.
+template <bool kHostileSide>
+[[gnu::always_inline]] inline bool countUnit(uint16_t id, const tObject& o, tReconSector& r, tSurveyMemo& memo) {
+    const int t = o.tipo;
+    if (typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING || isDefenceType(t) || isResourceBuilding(t) ||
+        !isValidObjectId(id))
+        return false;
+    constexpr const tSide& side = kHostileSide ? kHostile : kFriendly;
+    const cUnitMemo::tShare& share = memo.units.shareOf(id, o, memo.fire);
+    add16(r, share.air ? side.air : side.ground, o.hp);
+    add8(r, side.units);
+    if (share.fireGround) add16(r, side.fireGround, share.fireGround);
+    if (share.fireAir) add16(r, side.fireAir, share.fireAir);
+    return true;
 }
 
 // `player` is the surveying player's rules as canPlayerAttack and
 // isAlliedToPlayer apply them, its relations read once for the survey:
 // nothing a survey does changes a stance.
-void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player, cFirepowerMemo& memo) {
+void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player, tSurveyMemo& memo) {
     const int32_t p = player.player();
     const tObject& o = objectPool[id];
     // The surveyor meets each owner the survey notes here once it ends.
     if (o.player != kNeutralPlayer && o.player < 8) r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
-    if (player.mayAttack(o)) countSide(id, o, r, kHostile, true, p, memo);
-    else if (player.allied(o)) countSide(id, o, r, kFriendly, false, p, memo);
-    else if (o.tipo == 255) rememberSite(id, p);
-    else if (o.tipo == 256) add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
+    if (player.mayAttack(o)) {
+        if (!countUnit<true>(id, o, r, memo)) countSide(id, o, r, kHostile, true, p, memo);
+    } else if (player.allied(o)) {
+        if (!countUnit<false>(id, o, r, memo)) countSide(id, o, r, kFriendly, false, p, memo);
+    } else if (o.tipo == 255) {
+        rememberSite(id, p);
+    } else if (o.tipo == 256) {
+        add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
+    }
 }
 
 void countCellObject(uint16_t id, int x, int y, tReconSector& r, const targetrules::cActorRules& player,
-                     cFirepowerMemo& memo) {
+                     tSurveyMemo& memo) {
     if (!isObjectIdInRange(id)) return;
     const tObject& o = objectPool[id];
     if (o.xCel != x || o.yCel != y || o.state == ST_SCOUT) return;
@@ -197,7 +278,21 @@ struct tRoundOccupancy {
     int depth = 0;
     bool taken = false;
     cSectorOccupancy occupancy;
+    // The units' shares likewise hold from survey to survey of the round:
+    // none depends on the surveyor.
+    bool memoKept = false;
+    tSurveyMemo memo;
 } openRound;
+
+// The survey memo of the open round, begun afresh when the round or the
+// computer player's event made it stale.
+tSurveyMemo& roundMemo() {
+    if (!openRound.memoKept) {
+        openRound.memo = tSurveyMemo{};
+        openRound.memoKept = true;
+    }
+    return openRound.memo;
+}
 
 const cSectorOccupancy& occupancyNow(cSectorOccupancy& fresh) {
     if (openRound.depth == 0) {
@@ -243,7 +338,7 @@ void rebuildSight(int32_t p) {
 cReconRound::cReconRound() { ++openRound.depth; }
 
 cReconRound::~cReconRound() {
-    if (--openRound.depth == 0) openRound.taken = false;
+    if (--openRound.depth == 0) openRound.taken = openRound.memoKept = false;
 }
 
 int32_t sectorColumns() { return battleMapSize.width / kSectorCells; }
@@ -275,13 +370,25 @@ void seeCell(int x, int y, int32_t player) {
 
 namespace {
 
+void countSector(int sectorX, int sectorY, tReconSector& r, const targetrules::cActorRules& rules,
+                 tSurveyMemo& memo) {
+    for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
+        for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
+            // Both layers from one read of the cell word; most cells are empty.
+            const uint32_t w = cellGrid->word(x, y);
+            if ((w & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) == 0) continue;
+            countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, rules, memo);
+            countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, rules, memo);
+        }
+}
+
 void noteExplored(tPlayerState& s, tReconSector& r, int32_t player) {
     if (r.flags & RECON_EXPLORED) return;
     if (++s.numRecon >= sectorColumns() * sectorRows()) {
         for (int sx = 0; sx < kSectorsPerSide; ++sx)
             for (int sy = 0; sy < kSectorsPerSide; ++sy) s.sectors[sx][sy].flags &= uint8_t(~RECON_EXPLORED);
         s.numRecon = 1;
-        openRound.taken = false;  // the computer player may act on the event
+        openRound.taken = openRound.memoKept = false;  // the computer player may act on the event
         if (reconHooks.aiEvent) reconHooks.aiEvent(player, IAEVENT_KNOWLEDGE_RESET);
     }
     r.flags |= RECON_EXPLORED;
@@ -304,12 +411,12 @@ int updateSector(int sectorX, int sectorY, int32_t player) {
     r.lastSurvey = tickNow();
     targetrules::cActorRules rules(TCLASS_PLAYER, player);
     rules.keepRelations();
-    cFirepowerMemo memo;
-    for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
-        for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
-            countCellObject(cellGrid->objTer(x, y), x, y, r, rules, memo);
-            countCellObject(cellGrid->objAer(x, y), x, y, r, rules, memo);
-        }
+    if (openRound.depth > 0) {
+        countSector(sectorX, sectorY, r, rules, roundMemo());
+    } else {
+        tSurveyMemo memo;
+        countSector(sectorX, sectorY, r, rules, memo);
+    }
     for (int32_t owner = 0; owner < 8; ++owner)
         if ((r.ownersMet >> owner) & 1) players->noteMet(owner, player);
     return 1;

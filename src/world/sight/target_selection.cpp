@@ -50,16 +50,18 @@ bool neverTargets(const tObject& s) {
 // class are read once.
 struct tSearcher {
     explicit tSearcher(uint16_t sId, bool manyTargets = false)
-        : id(sId), s(objectPool[sId]), rules(s), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {
+        : id(sId), s(objectPool[sId]), rules(s), sClass(layerClass(s)) {
         if (manyTargets) rules.keepRelations();
     }
     // A searcher whose rules, relations kept, are at hand.
     tSearcher(uint16_t sId, const targetrules::cActorRules& kept)
-        : id(sId), s(objectPool[sId]), rules(kept), ownerRules(TCLASS_PLAYER, s.player), sClass(layerClass(s)) {}
+        : id(sId), s(objectPool[sId]), rules(kept), sClass(layerClass(s)) {}
+    // isAlliedToPlayer(s.player, t): asked only of the few cloaked and hidden
+    // targets, so its rules are made when asked (they keep no relations).
+    bool ownerAllied(const tObject& t) const { return targetrules::cActorRules(TCLASS_PLAYER, s.player).allied(t); }
     uint16_t id;
     const tObject& s;
-    targetrules::cActorRules rules;       // canAttack(id, t), isAllied(id, t)
-    targetrules::cActorRules ownerRules;  // isAlliedToPlayer(s.player, t)
+    targetrules::cActorRules rules;  // canAttack(id, t), isAllied(id, t)
     uint8_t sClass;
 };
 
@@ -71,7 +73,7 @@ bool passesRest(const tSearcher& q, const tObject& t) {
     const bool cloaked = (t.flags & OBJF_CLOAKED) != 0;
     const bool hidden10 = t.tipo == 10 && kindByte(t) != 0;
     if (!cloaked && !hidden10) return true;
-    const bool friendly = q.ownerRules.allied(t);
+    const bool friendly = q.ownerAllied(t);
     return cloaked ? !friendly && !hidden10 : friendly;
 }
 
@@ -87,7 +89,7 @@ bool passesRules(uint16_t sId, uint16_t tId) { return passesRules(tSearcher(sId)
 // q.rules.mayAttack(objectPool[tId]) for a searcher whose rules keep their
 // relations: a plain object's owner bucket answers it without the object's
 // record, which most of a crowd's cells need not read.
-bool mayAttackById(const tSearcher& q, uint16_t tId) {
+[[gnu::always_inline]] inline bool mayAttackById(const tSearcher& q, uint16_t tId) {
     const int bucket = helpcensus::ownerBucketOf(tId);
     VESKARN_MIRROR_CHECK(bucket == helpcensus::bucketOf(objectPool[tId].tipo, objectPool[tId].player),
                          "an object's owner bucket");
@@ -160,37 +162,69 @@ void offerSurface(tChoice& c, const tSearcher& q, uint16_t tId) {
     c.offer(category, tId, effectiveHp(s, t));
 }
 
-uint8_t groundBits(const tObject& s) {
+// Whether the ground weapon's mask counts: an armed type, or a finished
+// defence.
+[[gnu::always_inline]] inline bool groundArmed(const tObject& s) {
     const uint16_t type = s.tipo;
     const bool armed = type <= 11 || (type >= 25 && type <= 35) || (type >= 49 && type <= 51);
     const bool building = type == 18 || type == 42 || type == 43;
-    if (building && (s.state == ST_INCOMPLETE || s.state == ST_DEMOLISHED)) return 0;
-    return armed || building ? typeOf(s).weaponMask[0] : 0;
+    if (building && (s.state == ST_INCOMPLETE || s.state == ST_DEMOLISHED)) return false;
+    return armed || building;
 }
 
-uint8_t airBits(const tObject& s) {
-    const bool armed = s.tipo == 10 || (s.tipo == 9 && researched(s, 41)) ||
-                       (s.tipo == 28 && researched(s, 114)) || (s.tipo == 33 && researched(s, 116));
-    return armed ? typeOf(s).weaponMask[1] : 0;
+// Whether the air weapon's mask counts: type 10, or a type whose research
+// arms it against the air.
+[[gnu::always_inline]] inline bool airArmed(const tObject& s) {
+    switch (s.tipo) {
+    case 10: return true;
+    case 9: return researched(s, 41);
+    case 28: return researched(s, 114);
+    case 33: return researched(s, 116);
+    default: return false;
+    }
 }
 
-// groundMask | airMask, asking the player table once.
+uint8_t groundBits(const tObject& s) { return groundArmed(s) ? typeOf(s).weaponMask[0] : 0; }
+uint8_t airBits(const tObject& s) { return airArmed(s) ? typeOf(s).weaponMask[1] : 0; }
+
+// groundMask | airMask, asking the player table once and reading the type's
+// record once.
 uint8_t targetMask(uint16_t id) {
     const tObject& s = objectPool[id];
-    return outOfGame(s) ? 0 : groundBits(s) | airBits(s);
+    if (outOfGame(s)) return 0;
+    const bool ground = groundArmed(s), air = airArmed(s);
+    if (!ground && !air) return 0;
+    const tTypeInfo& t = typeOf(s);
+    return uint8_t((ground ? t.weaponMask[0] : 0) | (air ? t.weaponMask[1] : 0));
 }
 
 // One guard's choice over its in-range list, entry by entry in list order.
 struct tBestPick {
+    // An entry cannotChange did not pass.
+    void consider(uint16_t t) {
+        const tObject& o = objectPool[t];
+        if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
+    }
     // `kept`: the guard's rules with relations kept, when at hand.
     tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules* kept)
         : mask(guardMask), q(kept ? tSearcher(guard, *kept) : tSearcher(guard, true)) {}
     // Offered only the entries the attack rule lets through (the list's
-    // attackable entries), so no friend's record is read.
-    void considerFoe(uint16_t t) {
-        if (choice.cannotChange(t)) return;
-        const tObject& o = objectPool[t];
-        if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
+    // attackable entries), in list order, so no friend's record is read.
+    template <class tFoes>
+    void considerFoes(const tFoes& foes) {
+        auto f = foes.begin();
+        const auto end = foes.end();
+        for (; f != end && choice.id[tChoice::kThreat] == 0; ++f) consider(f->id);
+        // Once a threat is chosen, most entries are passed by cannotChange's
+        // two fields, tested here against the running threat's rating.
+        for (; f != end; ++f) {
+            const uint16_t t = f->id;
+            if (t < kObjectPoolSize) {
+                const tObject& o = objectPool[t];
+                if (o.fxAttached == 0 && o.hp >= choice.rating[tChoice::kThreat]) continue;
+            }
+            consider(t);
+        }
     }
     uint8_t mask;
     tSearcher q;
@@ -217,7 +251,7 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
     tBestPick pick(id, mask, batchRulesOf(id));
-    for (const tFoe& foe : foesOf(id, pick.q.rules)) pick.considerFoe(foe.id);
+    pick.considerFoes(foesOf(id, pick.q.rules));
     return guardBest[id] = pick.choice.best();
 }
 
@@ -237,7 +271,7 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
     insertRules_ = &pick.q.rules;
     listInsert(listaGuard[guard], id);
     insertRules_ = nullptr;
-    for (const tFoe& foe : foesOf(guard, pick.q.rules)) pick.considerFoe(foe.id);
+    pick.considerFoes(foesOf(guard, pick.q.rules));
     guardBest[guard] = pick.choice.best();
 }
 
@@ -255,7 +289,7 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     const uint32_t layers =
         ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
     const uint8_t* minimum = circleMask[m];
-    const auto visit = [&](int dx, int dy, uint32_t w) {
+    const auto visit = [&](int dx, int dy, uint32_t w) __attribute__((always_inline)) {
         // inCircle(cx, cy, x, y, m)
         if (dx <= m && dx >= -m && dy <= m && dy >= -m && minimum[(dx + 16) * kMaskSide + dy + 16] != 0) return;
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
@@ -269,16 +303,30 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
             passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
             offerSurface(choice, q, ground);
     };
+    // For each owner bucket, whether mayAttackById may let its object
+    // through: a plain owner's by the kept rules, the other bucket's always.
+    // A cell whose objects all fail it holds nothing visit would offer.
+    uint8_t foeBucket[256] = {};
+    for (int b = 0; b < helpcensus::kOtherBucket; ++b) foeBucket[b] = uint8_t((q.rules.plainAttacks() >> b) & 1);
+    foeBucket[helpcensus::kOtherBucket] = 1;
+    const uint8_t* buckets = helpcensus::ownerBuckets;
     const int radius = clampRadius(r);
     // Every pair of a shape lies within -16..15 of the centre: when that box
-    // is inside the map's interior, no cell of the disc needs the test.
+    // is inside the map's interior, no cell of the disc needs the test, and
+    // the disc's cells lie at fixed offsets from the centre's word.
     const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
-                        cy + 15 < battleMapSize.height - 1;
+                        cy + 15 < battleMapSize.height - 1 && cx + 16 < kGridSize && cy + 16 < kGridSize;
     if (inside && hasSightShapes()) {
         const tShapeCell* disc = shape(radius, kFullDisc);
+        const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
         for (int k = 0; k < shapeCount[radius][kFullDisc]; ++k) {
             const int dx = disc[k].dx, dy = disc[k].dy;
-            if (const uint32_t w = cellGrid->word(cx + dx, cy + dy) & layers; w != 0) visit(dx, dy, w);
+            const uint32_t w = centre[dx * kGridSize + dy] & layers;
+            // An empty layer reads record 0's bucket: at worst a cell is
+            // visited for nothing, never passed over.
+            if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
+                           foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
+                visit(dx, dy, w);
         }
     } else {
         forEachDiscCell(cx, cy, radius, [&](int x, int y) {

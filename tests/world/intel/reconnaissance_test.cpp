@@ -307,4 +307,40 @@ TEST_F(ReconTest, UnitsOfOneTypeCountTheirOwnUpkeepLevelsAndOnlyTheirOwnerIsMet)
     EXPECT_EQ(+players->state(0)->met[2], 0);
 }
 
+// Units of one type and technology owner share their figures only within an
+// owner: a friend whose owner has lost counts its hit points but no
+// firepower, between two armed units of the surveyor's own.
+TEST_F(ReconTest, AFriendOfADefeatedOwnerCountsNoFirepowerBetweenArmedUnitsOfItsType) {
+    unitAt(T_HEAVY, 0, 9, 9);
+    const uint16_t beaten = unitAt(T_HEAVY, 2, 9, 10);
+    objectPool[beaten].techOwner = 0;
+    unitAt(T_HEAVY, 0, 9, 11);
+    players->state(2)->battleStatus = PLSTATUS_LOST;
+    ASSERT_EQ(updateSector(1, 1, 0), 1);
+    const tReconSector& r = sector(0, 1, 1);
+    EXPECT_EQ(+r.friendlyUnits, 3);
+    EXPECT_EQ(+r.friendlyGround, 300);
+    EXPECT_EQ(+r.friendlyFireGround, 2 * 150);
+    EXPECT_EQ(+r.friendlyFireAir, 2 * 150);
+    EXPECT_EQ(+r.hostileUnits, 0);
+}
+
+// The surveys of a round share their units' figures, and a round that
+// closes forgets them: an army whose owner has lost since counts no
+// firepower in the next round.
+TEST_F(ReconTest, AClosedRoundForgetsTheFiguresItsSurveysShared) {
+    unitAt(T_HEAVY, 1, 9, 9);
+    {
+        const cReconRound round;
+        ASSERT_EQ(updateSector(1, 1, 0), 1);
+        EXPECT_EQ(+sector(0, 1, 1).hostileFireGround, 150);
+    }
+    players->state(1)->battleStatus = PLSTATUS_LOST;
+    sector(0, 1, 1).flags &= uint8_t(~RECON_SURVEYED);
+    const cReconRound round;
+    ASSERT_EQ(updateSector(1, 1, 0), 1);
+    EXPECT_EQ(+sector(0, 1, 1).hostileUnits, 1);
+    EXPECT_EQ(+sector(0, 1, 1).hostileFireGround, 0);
+}
+
 }  // namespace

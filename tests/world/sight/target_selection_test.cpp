@@ -165,6 +165,19 @@ TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
     EXPECT_EQ(lista->findTargetAround(unit, 4), 0);
 }
 
+// A cell is passed by its owners only when neither layer holds a target: an
+// enemy above or beneath a friend is still found.
+TEST_F(TargetSelectionTest, TheSearchAroundFindsAnEnemyInEitherLayerOfAFriendsCell) {
+    const uint16_t tank = spawn(T_TANK, 0, 30, 30);
+    spawn(T_FLYER, 0, 32, 30);
+    const uint16_t beneath = spawn(T_TANK, 1, 32, 30);
+    EXPECT_EQ(lista->searchTargetAround(tank, 4, 0), beneath);
+    const uint16_t aa = spawn(T_AA, 0, 40, 40);
+    spawn(T_TANK, 0, 42, 40);
+    const uint16_t above = spawn(T_FLYER, 1, 42, 40);
+    EXPECT_EQ(lista->searchTargetAround(aa, 4, 0), above);
+}
+
 TEST_F(TargetSelectionTest, AnAntiAirUnitSeesOnlyAirAndFiresAtTargetsInTurn) {
     const uint16_t aa = spawn(T_AA, 0, 30, 30);
     const uint16_t f1 = spawn(T_FLYER, 1, 31, 30);
