@@ -188,9 +188,39 @@ bool canStrikeBack(uint16_t target, uint16_t unit) {
     return hitsAir(b) && (t.weaponMask[1] & c) != 0;
 }
 
+namespace {
+
+// The checking build steps the order anyway and stops where that would have
+// answered otherwise, changed the record or drawn a number.
+void checkOrderMovesOn(uint16_t id) {
+    if constexpr (world::kCheckMirrors) {
+        const tObject before = objectPool[id];
+        const int64_t draws = rnd ? rnd->draws() : 0;
+        const int r = stepOrder(id);
+        const bool same = std::memcmp(&before, &objectPool[id], sizeof before) == 0;
+        VESKARN_MIRROR_CHECK(r == STEP_MOVE && same && (rnd ? rnd->draws() : 0) == draws,
+                             "the order step of a unit on its way to a guard cell");
+    }
+}
+
+// The unit's order step. A unit on a guard order whose order cell lies two
+// cells or more ahead, most of a crowd on its way, is answered here: the
+// guard handler would only tell it to move on. Tests that install their own
+// order step take it.
+int orderStep(uint16_t id, const tObject& u) {
+    if (passServices.stepOrder != stepOrder) return passServices.stepOrder ? passServices.stepOrder(id) : 0;
+    if (u.freeze == 0 && isGuardCode(u.order.order) && guardFarFromOrderCell(u) && isValidObjectId(id)) {
+        checkOrderMovesOn(id);
+        return STEP_MOVE;
+    }
+    return stepOrder(id);
+}
+
+}  // namespace
+
 int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
     tObject& u = objectPool[id];
-    const int r = passServices.stepOrder ? passServices.stepOrder(id) : 0;
+    const int r = orderStep(id, u);
     int result = 0;
     switch (r) {
     case 3:
@@ -210,15 +240,18 @@ int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPh
         }
         break;
     case 2:
-        if (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED) stepMovement(id, stepPhase);
-        else startMoving(id, u);
+        if (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED) {
+            if (!blockedWaits(id, u, stepPhase)) stepMovement(id, stepPhase);
+        } else {
+            startMoving(id, u);
+        }
         break;
     case 1:
         if (u.freeze == 0) guardMachine(id, u, wrapped32, movePhase, stepPhase);
         break;
     default: break;
     }
-    resetGuardPosition(id);
+    if (!noGuardPositionToReset(u)) resetGuardPosition(id);
     return result;
 }
 

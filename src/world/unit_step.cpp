@@ -151,7 +151,7 @@ void onTheWay(uint16_t id, tObject& u) {
 
 void stepMovement(uint16_t id, int32_t stepPhase) {
     tObject& u = objectPool[id];
-    if (u.stMoveGuard == ST_GUARD_BLOCKED && stepPhase != 2 * (id % 16)) return;
+    if (blockedWaits(id, u, stepPhase)) return;
     if (!moveGrid) return;
     const int result = moveGrid->step(id);
     switch (result) {
@@ -168,7 +168,7 @@ void stepMovement(uint16_t id, int32_t stepPhase) {
 
 void resetGuardPosition(uint16_t id) {
     tObject& u = objectPool[id];
-    if ((u.xMem == 0 && u.yMem == 0) || u.order.order == ORDEM_HELP) return;
+    if (noGuardPositionToReset(u)) return;
     if (u.xMem != u.xNext || u.yMem != u.yNext) {
         const bool inside = lista && lista->inCircle(u.xMem, u.yMem, u.xCel, u.yCel, u.chaseRange + 1) != 0;
         const bool guardsHere = u.order.order == ORDEM_GUARD && u.stMoveGuard == ST_GUARD_WAITING &&
