@@ -35,16 +35,23 @@ const tSpeedRecord& speedOf(const cMoveGrid& grid, const tObject& o) {
 // Applies sub-steps [from, to) of the unit's table to its pixel position and
 // facing. Progress that overshoots the table's length applies nothing past
 // its end: those words belong to the next table of the blob.
+// The table's words are read with the slot taken once and the moves summed
+// apart from the record: stores to the record could alias the blob's bytes.
 void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
-    const int length = speedOf(grid, o).length >> 8;
+    const tMoveTables& tables = grid.tables();
+    const int slot = moveunit::slot(o);
+    const int length = tables.speed(slot, moveunit::level(o)).length >> 8;
     if (to > length) to = length;
-    int facing = moveunit::facing(o);
+    int facing = moveunit::facing(o), dx = 0, dy = 0;
     for (int i = from; i < to; ++i) {
-        const tSubStep s = decodeSubStep(grid.tables().subStep(moveunit::slot(o), i));
-        o.xPix = int16_t(o.xPix + s.dx);
-        o.yPix = int16_t(o.yPix + s.dy);
+        const tSubStep s = decodeSubStep(tables.subStep(slot, i));
+        dx += s.dx;
+        dy += s.dy;
         facing += s.turn;
     }
+    // Positions wrap as 16-bit words, so one sum lands where the steps would.
+    o.xPix = int16_t(o.xPix + dx);
+    o.yPix = int16_t(o.yPix + dy);
     moveunit::setFacing(o, facing & 15);
 }
 
