@@ -218,9 +218,12 @@ int orderStep(uint16_t id, const tObject& u) {
 
 }  // namespace
 
-int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
-    tObject& u = objectPool[id];
-    const int r = orderStep(id, u);
+namespace {
+
+// The order step's answers other than a move of a unit already on its way;
+// kept out of line so that the common case takes no frame of its own.
+[[gnu::noinline]] int unitOrderResult(uint16_t id, tObject& u, int r, bool wrapped32, int32_t movePhase,
+                                      int32_t stepPhase) {
     int result = 0;
     switch (r) {
     case 3:
@@ -253,6 +256,20 @@ int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPh
     }
     if (!noGuardPositionToReset(u)) resetGuardPosition(id);
     return result;
+}
+
+}  // namespace
+
+int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
+    tObject& u = objectPool[id];
+    const int r = orderStep(id, u);
+    // Most of a crowd on its way: told to move on while it moves or waits blocked.
+    if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {
+        if (!blockedWaits(id, u, stepPhase)) stepMovement(id, stepPhase);
+        if (!noGuardPositionToReset(u)) resetGuardPosition(id);
+        return 0;
+    }
+    return unitOrderResult(id, u, r, wrapped32, movePhase, stepPhase);
 }
 
 namespace {

@@ -114,7 +114,7 @@ bool invalidTarget(uint16_t target, int32_t player) {
     return t.state == ST_DYING || (t.flags & (OBJF_OFF_MAP | OBJF_UNTARGETABLE)) != 0;
 }
 
-void checkMoveTarget(uint16_t id, tObject& u) {
+[[gnu::noinline]] void checkMoveTarget(uint16_t id, tObject& u) {
     const uint16_t t = u.moveTarget;
     if (invalidTarget(t, u.player) || !canAttack(id, t)) {
         objectPool[t].releaseRef();
@@ -136,13 +136,16 @@ void entered(uint16_t id, tObject& u) {
     if (u.tipo == 8 || u.tipo == 32) moveCarried(id);
 }
 
-void onTheWay(uint16_t id, tObject& u) {
+[[gnu::noinline]] void leaveBlocked(uint16_t id, tObject& u) {
+    if (moveGrid) moveGrid->unblockFootprint(id);
+    if (lista) lista->removeGuard(id);
+    u.stMoveGuard = ST_MOVE;
+}
+
+// Inline in the movement step; what few units need is out of line.
+inline void onTheWay(uint16_t id, tObject& u) {
     if (u.moveTarget != 0) checkMoveTarget(id, u);
-    if (u.stMoveGuard == ST_GUARD_BLOCKED) {
-        if (moveGrid) moveGrid->unblockFootprint(id);
-        if (lista) lista->removeGuard(id);
-        u.stMoveGuard = ST_MOVE;
-    }
+    if (u.stMoveGuard == ST_GUARD_BLOCKED) leaveBlocked(id, u);
     u.flags &= ~OBJF_BLOCKED;
     walkAnimation(u);
 }

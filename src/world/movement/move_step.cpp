@@ -340,18 +340,30 @@ int stepCross(cMoveGrid& grid, uint16_t unit, tObject& o) {
 
 }  // namespace
 
+namespace {
+
+// The states that decide, claim or change cells, out of line: the common
+// steps within a cell then take no frame for them.
+[[gnu::noinline]] int stepDeciding(cMoveGrid& grid, uint16_t unit, tObject& o) {
+    switch (moveunit::state(o)) {
+    case MOVE_IDLE: return stepIdle(grid, unit, o);
+    case MOVE_TURN: return stepTurn(grid, unit, o);
+    case MOVE_WAIT_CELL: return stepWaitCell(grid, unit, o);
+    case MOVE_CROSS: return stepCross(grid, unit, o);
+    default: return STEP_ON_WAY;
+    }
+}
+
+}  // namespace
+
 int cMoveGrid::step(uint16_t unit) {
     if (!isObjectIdInRange(unit)) return STEP_ON_WAY;
     tObject& o = objectPool[unit];
     o.flags |= OBJF_REDRAW;
     switch (moveunit::state(o)) {
-    case MOVE_IDLE: return stepIdle(*this, unit, o);
-    case MOVE_TURN: return stepTurn(*this, unit, o);
-    case MOVE_WAIT_CELL: return stepWaitCell(*this, unit, o);
     case MOVE_LEAVE: return stepLeave(*this, o);
-    case MOVE_CROSS: return stepCross(*this, unit, o);
     case MOVE_ARRIVE:
     case MOVE_ARRIVE_STOP: return stepArrive(*this, o);
-    default: return STEP_ON_WAY;
+    default: return stepDeciding(*this, unit, o);
     }
 }
