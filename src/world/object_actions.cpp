@@ -258,10 +258,8 @@ namespace {
     return result;
 }
 
-}  // namespace
-
-int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
-    tObject& u = objectPool[id];
+// Inline: the step pass runs it for every unit in the frame of its own walk.
+inline int unitOrderStep(uint16_t id, tObject& u, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
     const int r = orderStep(id, u);
     // Most of a crowd on its way: told to move on while it moves or waits blocked.
     if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {
@@ -270,6 +268,12 @@ int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPh
         return 0;
     }
     return unitOrderResult(id, u, r, wrapped32, movePhase, stepPhase);
+}
+
+}  // namespace
+
+int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
+    return unitOrderStep(id, objectPool[id], wrapped32, movePhase, stepPhase);
 }
 
 namespace {
@@ -401,7 +405,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
     if (u.freeze != 0 && typeOf(u).kind == TYPEKIND_UNIT) return;
     if (u.tipo == 28) stepAbility(id);
     if (standsIdle(id, u, w)) checkIdleSkip(id, w);
-    else if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
+    else if (unitOrderStep(id, u, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
     if (w.bob2 && (id & 15) == passPhases.bobPhase && u.stMoveGuard != ST_MOVE && u.state != ST_TAKEOFF &&
         hovers(u)) {
         u.altitude ^= 1;

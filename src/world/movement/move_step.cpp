@@ -37,7 +37,7 @@ const tSpeedRecord& speedOf(const cMoveGrid& grid, const tObject& o) {
 // its end: those words belong to the next table of the blob.
 // The table's words are read with the slot taken once and the moves summed
 // apart from the record: stores to the record could alias the blob's bytes.
-void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
+[[gnu::always_inline]] inline void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
     const tMoveTables& tables = grid.tables();
     const int slot = moveunit::slot(o);
     const int length = tables.speed(slot, moveunit::level(o)).length >> 8;
@@ -55,7 +55,8 @@ void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
     moveunit::setFacing(o, facing & 15);
 }
 
-void advance(const cMoveGrid& grid, tObject& o) {
+// Inline, with its sub-steps: nearly every step of a moving unit runs it.
+[[gnu::always_inline]] inline void advance(const cMoveGrid& grid, tObject& o) {
     const uint16_t before = moveunit::progress(o);
     const uint16_t after = uint16_t(before + speedOf(grid, o).increment);
     moveunit::setProgress(o, after);
