@@ -294,8 +294,8 @@ void unitTurn(uint16_t id, int32_t turn) {
     }
     if ((o.tipo == 1 || o.tipo == 31) && o.get<uint8_t>(OFS_STRIKE_COUNT) > 0)
         o.set<uint8_t>(OFS_STRIKE_COUNT, uint8_t(o.get<uint8_t>(OFS_STRIKE_COUNT) - 1));
-    autoAbilities(id);
-    autoSpecialOrders(id);
+    if (mayRunAutoAbilities(o.tipo)) autoAbilities(id);
+    if (hasAutoSpecialOrders(o.tipo)) autoSpecialOrders(id);
     if (o.freeze != 0) return;  // OBJF_HIT stays until an unfrozen turn
     automaticTargetChoice(id, o);
     timerStateTurn(id, o, turn);

@@ -146,6 +146,8 @@ constexpr uint64_t typesOf(const tEntry (&table)[kCount]) {
 constexpr uint64_t kTurnAbilityTypes = typesOf(kTurnAbilities);
 constexpr uint64_t kAutoAbilityTypes = typesOf(kAutoAbilities);
 static_assert(kTurnAbilityTypes != ~uint64_t(0) && kAutoAbilityTypes != ~uint64_t(0), "a type beyond the masks");
+static_assert(kAutoAbilityTypeMask == (kAutoAbilityTypes | uint64_t(7) << 33),
+              "the turn pass's mask of automatic abilities names the table's types and the shields");
 
 bool named(uint64_t types, uint16_t type) { return type < 64 && (types >> type & 1) != 0; }
 

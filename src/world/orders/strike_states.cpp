@@ -484,7 +484,7 @@ bool autoOrderResearched(const tObject& o) {
 void autoSpecialOrders(uint16_t id) {
     tObject* o = liveObject(id);
     // Four types have an automatic order; the other tests only read.
-    if (!o || (o->tipo != 3 && o->tipo != 9 && o->tipo != 29 && o->tipo != 30)) return;
+    if (!o || !hasAutoSpecialOrders(o->tipo)) return;
     // Until its research is done a type has no automatic order to give.
     if (!autoOrderResearched(*o)) return;
     if (typeOf(*o).kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES) || o->freeze != 0) return;
