@@ -259,7 +259,8 @@ namespace {
 }
 
 // Inline: the step pass runs it for every unit in the frame of its own walk.
-inline int unitOrderStep(uint16_t id, tObject& u, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
+[[gnu::always_inline]] inline int unitOrderStep(uint16_t id, tObject& u, bool wrapped32, int32_t movePhase,
+                                                 int32_t stepPhase) {
     const int r = orderStep(id, u);
     // Most of a crowd on its way: told to move on while it moves or waits blocked.
     if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {
