@@ -188,9 +188,42 @@ bool canStrikeBack(uint16_t target, uint16_t unit) {
     return hitsAir(b) && (t.weaponMask[1] & c) != 0;
 }
 
-int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
-    tObject& u = objectPool[id];
-    const int r = passServices.stepOrder ? passServices.stepOrder(id) : 0;
+namespace {
+
+// The checking build steps the order anyway and stops where that would have
+// answered otherwise, changed the record or drawn a number.
+void checkOrderMovesOn(uint16_t id) {
+    if constexpr (world::kCheckMirrors) {
+        const tObject before = objectPool[id];
+        const int64_t draws = rnd ? rnd->draws() : 0;
+        const int r = stepOrder(id);
+        const bool same = std::memcmp(&before, &objectPool[id], sizeof before) == 0;
+        VESKARN_MIRROR_CHECK(r == STEP_MOVE && same && (rnd ? rnd->draws() : 0) == draws,
+                             "the order step of a unit on its way to a guard cell");
+    }
+}
+
+// The unit's order step. A unit on a guard order whose order cell lies two
+// cells or more ahead, most of a crowd on its way, is answered here: the
+// guard handler would only tell it to move on. Tests that install their own
+// order step take it.
+int orderStep(uint16_t id, const tObject& u) {
+    if (passServices.stepOrder != stepOrder) return passServices.stepOrder ? passServices.stepOrder(id) : 0;
+    if (u.freeze == 0 && isGuardCode(u.order.order) && guardFarFromOrderCell(u) && isValidObjectId(id)) {
+        checkOrderMovesOn(id);
+        return STEP_MOVE;
+    }
+    return stepOrder(id);
+}
+
+}  // namespace
+
+namespace {
+
+// The order step's answers other than a move of a unit already on its way;
+// kept out of line so that the common case takes no frame of its own.
+[[gnu::noinline]] int unitOrderResult(uint16_t id, tObject& u, int r, bool wrapped32, int32_t movePhase,
+                                      int32_t stepPhase) {
     int result = 0;
     switch (r) {
     case 3:
@@ -210,16 +243,38 @@ int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPh
         }
         break;
     case 2:
-        if (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED) stepMovement(id, stepPhase);
-        else startMoving(id, u);
+        if (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED) {
+            if (!blockedWaits(id, u, stepPhase)) stepMovement(id, stepPhase);
+        } else {
+            startMoving(id, u);
+        }
         break;
     case 1:
         if (u.freeze == 0) guardMachine(id, u, wrapped32, movePhase, stepPhase);
         break;
     default: break;
     }
-    resetGuardPosition(id);
+    if (!noGuardPositionToReset(u)) resetGuardPosition(id);
     return result;
+}
+
+// Inline: the step pass runs it for every unit in the frame of its own walk.
+[[gnu::always_inline]] inline int unitOrderStep(uint16_t id, tObject& u, bool wrapped32, int32_t movePhase,
+                                                 int32_t stepPhase) {
+    const int r = orderStep(id, u);
+    // Most of a crowd on its way: told to move on while it moves or waits blocked.
+    if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {
+        if (!blockedWaits(id, u, stepPhase)) stepMovement(id, stepPhase);
+        if (!noGuardPositionToReset(u)) resetGuardPosition(id);
+        return 0;
+    }
+    return unitOrderResult(id, u, r, wrapped32, movePhase, stepPhase);
+}
+
+}  // namespace
+
+int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
+    return unitOrderStep(id, objectPool[id], wrapped32, movePhase, stepPhase);
 }
 
 namespace {
@@ -351,7 +406,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
     if (u.freeze != 0 && typeOf(u).kind == TYPEKIND_UNIT) return;
     if (u.tipo == 28) stepAbility(id);
     if (standsIdle(id, u, w)) checkIdleSkip(id, w);
-    else if (stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
+    else if (unitOrderStep(id, u, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
     if (w.bob2 && (id & 15) == passPhases.bobPhase && u.stMoveGuard != ST_MOVE && u.state != ST_TAKEOFF &&
         hovers(u)) {
         u.altitude ^= 1;

@@ -11,6 +11,7 @@
 #include "world/economy/maintenance.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
+#include "world/economy/upkeep_production.h"
 #include "world/intel/reconnaissance.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
@@ -281,7 +282,7 @@ void unitTurn(uint16_t id, int32_t turn) {
     if (passServices.abilityTurn) passServices.abilityTurn(id);
     if (o.freeze != 0) freezeCountdown(id);
     if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) {
-        regenerate(id);
+        if (mayRegenerate(o)) regenerate(id);
         retreatHealed(o);
     } else {
         powerNeed(id);
@@ -294,8 +295,8 @@ void unitTurn(uint16_t id, int32_t turn) {
     }
     if ((o.tipo == 1 || o.tipo == 31) && o.get<uint8_t>(OFS_STRIKE_COUNT) > 0)
         o.set<uint8_t>(OFS_STRIKE_COUNT, uint8_t(o.get<uint8_t>(OFS_STRIKE_COUNT) - 1));
-    autoAbilities(id);
-    autoSpecialOrders(id);
+    if (mayRunAutoAbilities(o.tipo)) autoAbilities(id);
+    if (hasAutoSpecialOrders(o.tipo)) autoSpecialOrders(id);
     if (o.freeze != 0) return;  // OBJF_HIT stays until an unfrozen turn
     automaticTargetChoice(id, o);
     timerStateTurn(id, o, turn);

@@ -116,7 +116,7 @@ bool invalidTarget(uint16_t target, int32_t player) {
     return t.state == ST_DYING || (t.flags & (OBJF_OFF_MAP | OBJF_UNTARGETABLE)) != 0;
 }
 
-void checkMoveTarget(uint16_t id, tObject& u) {
+[[gnu::noinline]] void checkMoveTarget(uint16_t id, tObject& u) {
     const uint16_t t = u.moveTarget;
     if (invalidTarget(t, u.player) || !canAttack(id, t)) {
         objectPool[t].releaseRef();
@@ -138,13 +138,16 @@ void entered(uint16_t id, tObject& u) {
     if (u.tipo == 8 || u.tipo == 32) moveCarried(id);
 }
 
-void onTheWay(uint16_t id, tObject& u) {
+[[gnu::noinline]] void leaveBlocked(uint16_t id, tObject& u) {
+    if (moveGrid) moveGrid->unblockFootprint(id);
+    if (lista) lista->removeGuard(id);
+    u.stMoveGuard = ST_MOVE;
+}
+
+// Inline in the movement step; what few units need is out of line.
+inline void onTheWay(uint16_t id, tObject& u) {
     if (u.moveTarget != 0) checkMoveTarget(id, u);
-    if (u.stMoveGuard == ST_GUARD_BLOCKED) {
-        if (moveGrid) moveGrid->unblockFootprint(id);
-        if (lista) lista->removeGuard(id);
-        u.stMoveGuard = ST_MOVE;
-    }
+    if (u.stMoveGuard == ST_GUARD_BLOCKED) leaveBlocked(id, u);
     u.flags &= ~OBJF_BLOCKED;
     walkAnimation(u);
 }
@@ -153,7 +156,7 @@ void onTheWay(uint16_t id, tObject& u) {
 
 void stepMovement(uint16_t id, int32_t stepPhase) {
     tObject& u = objectPool[id];
-    if (u.stMoveGuard == ST_GUARD_BLOCKED && stepPhase != 2 * (id % 16)) return;
+    if (blockedWaits(id, u, stepPhase)) return;
     if (!moveGrid) return;
     const int result = moveGrid->step(id);
     switch (result) {
@@ -170,7 +173,7 @@ void stepMovement(uint16_t id, int32_t stepPhase) {
 
 void resetGuardPosition(uint16_t id) {
     tObject& u = objectPool[id];
-    if ((u.xMem == 0 && u.yMem == 0) || u.order.order == ORDEM_HELP) return;
+    if (noGuardPositionToReset(u)) return;
     if (u.xMem != u.xNext || u.yMem != u.yNext) {
         const bool inside = lista && lista->inCircle(u.xMem, u.yMem, u.xCel, u.yCel, u.chaseRange + 1) != 0;
         const bool guardsHere = u.order.order == ORDEM_GUARD && u.stMoveGuard == ST_GUARD_WAITING &&

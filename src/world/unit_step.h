@@ -4,10 +4,23 @@
 #pragma once
 #include <cstdint>
 
+#include "objects/object.h"
+#include "objects/order.h"
+
 // One movement step of a moving (or blocked) unit; `stepPhase` 0..31.
 void stepMovement(uint16_t id, int32_t stepPhase);
+// A blocked unit tries again only on its own step of the 32: on the others
+// stepMovement does nothing. Inline: the step pass asks it before the call.
+inline bool blockedWaits(uint16_t id, const tObject& u, int32_t stepPhase) {
+    return u.stMoveGuard == ST_GUARD_BLOCKED && stepPhase != 2 * (id % 16);
+}
 // Forgets the cell a pursuing unit returns to, when it is back or has strayed.
 void resetGuardPosition(uint16_t id);
+// resetGuardPosition has nothing to forget: no cell kept, or the unit is
+// helping. Inline: the step pass asks it of every unit.
+inline bool noGuardPositionToReset(const tObject& u) {
+    return (u.xMem == 0 && u.yMem == 0) || u.order.order == ORDEM_HELP;
+}
 // Sends the idle friends in the unit's sight against `enemy` with ORDEM_HELP.
 void callForHelp(uint16_t id, uint16_t enemy);
 // The per-turn automatic target choice of a combat object: its best target in

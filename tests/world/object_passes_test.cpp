@@ -221,7 +221,8 @@ TEST_F(ObjectPasses, AGuardAttacksItsBestTargetFromTheStepAfterItFindsIt) {
 }
 
 // The step pass leaves out the order step of a unit standing guard with
-// nothing to do. Each row gives the standing unit one thing to do; the pass
+// nothing to do, and answers a unit on its way to a far guard cell itself.
+// Each row gives the standing unit one thing to do; the pass
 // reaching the order step through a wrapper takes the whole step always, and
 // both must end alike.
 TEST_F(ObjectPasses, AStandingGuardSkipsOnlyAnOrderStepThatWouldChangeNothing) {
@@ -247,6 +248,19 @@ TEST_F(ObjectPasses, AStandingGuardSkipsOnlyAnOrderStepThatWouldChangeNothing) {
         {"not ready yet", [](tObject& u) { u.flags &= ~OBJF_READY; }, false, false, true},
         {"scattering", [](tObject& u) { u.state = ST_SCATTER; }, false, false, true},
         {"blocked", [](tObject& u) { u.stMoveGuard = ST_GUARD_BLOCKED; }, false, false, true},
+        {"holding position off its cell",
+         [](tObject& u) { u.order = tOrder{ORDEM_HOLD_POS, uint8_t(u.xNext + 2), u.yNext, 0, PATH_NONE}; }, false,
+         false, true},
+        // Not its own step of the 32: it waits.
+        {"blocked on its way", [](tObject& u) { u.stMoveGuard = ST_GUARD_BLOCKED, u.order.y = uint8_t(u.yNext - 4); },
+         false, false, false},
+        // One cell short of an order cell another unit holds: it has arrived.
+        {"a cell short of a taken order cell",
+         [](tObject& u) {
+             u.order.x = uint8_t(u.xNext - 1);
+             cellGrid->set(u.order.x, u.order.y, CELL_RESERV_TER);
+         },
+         false, false, true},
     };
     for (const Row& row : rows) {
         tObject arranged, after[2];

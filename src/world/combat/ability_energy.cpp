@@ -146,6 +146,8 @@ constexpr uint64_t typesOf(const tEntry (&table)[kCount]) {
 constexpr uint64_t kTurnAbilityTypes = typesOf(kTurnAbilities);
 constexpr uint64_t kAutoAbilityTypes = typesOf(kAutoAbilities);
 static_assert(kTurnAbilityTypes != ~uint64_t(0) && kAutoAbilityTypes != ~uint64_t(0), "a type beyond the masks");
+static_assert(kAutoAbilityTypeMask == (kAutoAbilityTypes | uint64_t(7) << 33),
+              "the turn pass's mask of automatic abilities names the table's types and the shields");
 
 bool named(uint64_t types, uint16_t type) { return type < 64 && (types >> type & 1) != 0; }
 
@@ -233,11 +235,22 @@ void abilityTurn(uint16_t id) {
     runTurnAbility(id, *o);
 }
 
+// Whether the research of any of the unit type's automatic abilities is
+// done; while none is, no ability of the walk would run.
+bool anyAutoAbilityResearched(const tObject& o) {
+    const tEntrySpan span = kAutoSpans[o.tipo];
+    for (size_t i = span.first; i < span.end; ++i)
+        if (researched(o, kAutoAbilities[i].research)) return true;
+    return false;
+}
+
 void autoAbilities(uint16_t id) {
     tObject* o = liveObject(id);
-    // A type with no automatic ability and no shield has nothing to run: the
-    // test most units end at comes first, the others only read.
-    if (!o || (!named(kAutoAbilityTypes, o->tipo) && !isShieldType(*o))) return;
+    // A type with no automatic ability and no shield has nothing to run, nor
+    // has one whose abilities are not researched yet: the tests most units
+    // end at come first, the others only read.
+    if (!o) return;
+    if (!isShieldType(*o) && (!named(kAutoAbilityTypes, o->tipo) || !anyAutoAbilityResearched(*o))) return;
     const tTypeInfo* t = o->info();
     if (!t || t->kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES)) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerStillPlaying(*o)) return;

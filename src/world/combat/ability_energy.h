@@ -11,6 +11,13 @@ struct tObject;
 void abilityTurn(uint16_t id);
 // Per turn, every object (acts on units with automatic abilities on).
 void autoAbilities(uint16_t id);
+// The types with an automatic ability or a shield, a bit per type: for the
+// others autoAbilities does nothing, and the turn pass leaves out the call.
+inline constexpr uint64_t kAutoAbilityTypeMask = uint64_t(1) << 2 | uint64_t(1) << 4 | uint64_t(1) << 5 |
+                                                 uint64_t(1) << 7 | uint64_t(1) << 10 | uint64_t(1) << 27 |
+                                                 uint64_t(1) << 28 | uint64_t(1) << 32 | uint64_t(1) << 33 |
+                                                 uint64_t(1) << 34 | uint64_t(1) << 35;
+inline bool mayRunAutoAbilities(uint16_t type) { return type < 64 && (kAutoAbilityTypeMask >> type & 1) != 0; }
 // Per turn, types 33..35 after their research: the automatic shield.
 void autoShield(uint16_t id);
 // The energy cap in whole points: the type's ability cost when its gating

@@ -114,7 +114,7 @@ void regenerate(uint16_t id) {
     const int64_t maint = o.get<uint8_t>(OFS_MAINT);
     // The record's own tests first: the maximum (a hero's is its own) only
     // for a unit that could heal.
-    if (maint == 0 || t.side == 1 || (o.flags & OBJF_HOLOGRAM)) return;
+    if (!mayRegenerate(o)) return;
     const int64_t maxHp = maxHpOf(o);
     if (o.hp >= maxHp) return;
     int64_t acc = maint * t.i32At(609) / 100 + (int64_t(o.hp) << 16) + o.get<uint16_t>(OFS_MAINT_ACC);

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "objects/object.h"
+#include "objects/type_info.h"
+
 // Calls above the world: what the local player is told. Empty hooks show
 // nothing; none changes a synchronised result.
 struct tUpkeepHooks {
@@ -44,6 +47,11 @@ int32_t workTime(int32_t time, bool fast);
 // Per turn, in the order the object pass calls them.
 void freezeCountdown(uint16_t id);
 void regenerate(uint16_t id);
+// regenerate heals no unit at no upkeep, of the robot side or a hologram.
+// Inline: the turn pass asks it before the call.
+inline bool mayRegenerate(const tObject& o) {
+    return o.get<uint8_t>(OFS_MAINT) != 0 && typeInfoOrEmpty(o.tipo).side != 1 && !(o.flags & OBJF_HOLOGRAM);
+}
 void refreshDemand(uint16_t id);
 void damageSmoke(uint16_t id);
 int produce(uint16_t id);

@@ -35,20 +35,28 @@ const tSpeedRecord& speedOf(const cMoveGrid& grid, const tObject& o) {
 // Applies sub-steps [from, to) of the unit's table to its pixel position and
 // facing. Progress that overshoots the table's length applies nothing past
 // its end: those words belong to the next table of the blob.
-void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
-    const int length = speedOf(grid, o).length >> 8;
+// The table's words are read with the slot taken once and the moves summed
+// apart from the record: stores to the record could alias the blob's bytes.
+[[gnu::always_inline]] inline void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
+    const tMoveTables& tables = grid.tables();
+    const int slot = moveunit::slot(o);
+    const int length = tables.speed(slot, moveunit::level(o)).length >> 8;
     if (to > length) to = length;
-    int facing = moveunit::facing(o);
+    int facing = moveunit::facing(o), dx = 0, dy = 0;
     for (int i = from; i < to; ++i) {
-        const tSubStep s = decodeSubStep(grid.tables().subStep(moveunit::slot(o), i));
-        o.xPix = int16_t(o.xPix + s.dx);
-        o.yPix = int16_t(o.yPix + s.dy);
+        const tSubStep s = decodeSubStep(tables.subStep(slot, i));
+        dx += s.dx;
+        dy += s.dy;
         facing += s.turn;
     }
+    // Positions wrap as 16-bit words, so one sum lands where the steps would.
+    o.xPix = int16_t(o.xPix + dx);
+    o.yPix = int16_t(o.yPix + dy);
     moveunit::setFacing(o, facing & 15);
 }
 
-void advance(const cMoveGrid& grid, tObject& o) {
+// Inline, with its sub-steps: nearly every step of a moving unit runs it.
+[[gnu::always_inline]] inline void advance(const cMoveGrid& grid, tObject& o) {
     const uint16_t before = moveunit::progress(o);
     const uint16_t after = uint16_t(before + speedOf(grid, o).increment);
     moveunit::setProgress(o, after);
@@ -333,18 +341,30 @@ int stepCross(cMoveGrid& grid, uint16_t unit, tObject& o) {
 
 }  // namespace
 
+namespace {
+
+// The states that decide, claim or change cells, out of line: the common
+// steps within a cell then take no frame for them.
+[[gnu::noinline]] int stepDeciding(cMoveGrid& grid, uint16_t unit, tObject& o) {
+    switch (moveunit::state(o)) {
+    case MOVE_IDLE: return stepIdle(grid, unit, o);
+    case MOVE_TURN: return stepTurn(grid, unit, o);
+    case MOVE_WAIT_CELL: return stepWaitCell(grid, unit, o);
+    case MOVE_CROSS: return stepCross(grid, unit, o);
+    default: return STEP_ON_WAY;
+    }
+}
+
+}  // namespace
+
 int cMoveGrid::step(uint16_t unit) {
     if (!isObjectIdInRange(unit)) return STEP_ON_WAY;
     tObject& o = objectPool[unit];
     o.flags |= OBJF_REDRAW;
     switch (moveunit::state(o)) {
-    case MOVE_IDLE: return stepIdle(*this, unit, o);
-    case MOVE_TURN: return stepTurn(*this, unit, o);
-    case MOVE_WAIT_CELL: return stepWaitCell(*this, unit, o);
     case MOVE_LEAVE: return stepLeave(*this, o);
-    case MOVE_CROSS: return stepCross(*this, unit, o);
     case MOVE_ARRIVE:
     case MOVE_ARRIVE_STOP: return stepArrive(*this, o);
-    default: return STEP_ON_WAY;
+    default: return stepDeciding(*this, unit, o);
     }
 }

@@ -71,12 +71,6 @@ bool checkTables(const tMoveTables& t, int32_t blobBytes, std::string& error) {
 
 }  // namespace
 
-uint16_t tMoveTables::subStep(int slot, int i) const {
-    const size_t at = size_t(offsets[slot]) + 2 * size_t(i);
-    if (i < 0 || at + 2 > blob.size()) return 0;
-    return loadLe<uint16_t>(blob.data() + at);
-}
-
 bool parseMoveTables(std::span<const uint8_t> section, tMoveTables& out, std::string& error) {
     ByteReader in(section);
     if (!in.fits(0, kMoveHeaderBytes)) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_codec.h"
+
 constexpr int kSpeedClasses = 4;
 constexpr int kHeadings = 8;
 constexpr int kMoveKinds = 8;
@@ -56,8 +58,13 @@ struct tMoveTables {
 
     bool hasTable(int slot) const { return offsets[slot] != 0; }
     // Sub-step i of a table; a step past the blob's end (progress that
-    // overshoots the table's length) reads as no movement.
-    uint16_t subStep(int slot, int i) const;
+    // overshoots the table's length) reads as no movement. Inline: every
+    // moving unit reads one or two each step.
+    uint16_t subStep(int slot, int i) const {
+        const size_t at = size_t(offsets[slot]) + 2 * size_t(i);
+        if (i < 0 || at + 2 > blob.size()) return 0;
+        return loadLe<uint16_t>(blob.data() + at);
+    }
     const tSpeedRecord& speed(int slot, int level) const { return speeds[kinds[slot] & 7][level & 15]; }
 };
 

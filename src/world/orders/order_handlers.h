@@ -126,6 +126,16 @@ inline bool guardStandsStill(const tObject& o) {
     return o.xNext == o.order.x && o.yNext == o.order.y && o.order.path == PATH_NONE && (o.flags & OBJF_READY) != 0 &&
            o.state != ST_SCATTER;
 }
+// guardHandler would answer STEP_MOVE and change nothing of the record: the
+// unit's next cell lies two cells or more from its order cell (one cell away,
+// the order cell's own state decides). Inline: the step pass asks it of every
+// unit of a crowd on its way.
+inline bool guardFarFromOrderCell(const tObject& o) {
+    const int dx = int(o.xNext) - o.order.x, dy = int(o.yNext) - o.order.y;
+    return dx < -1 || dx > 1 || dy < -1 || dy > 1;
+}
+// The codes guardHandler steps.
+inline bool isGuardCode(uint8_t code) { return code == ORDEM_GUARD || code == ORDEM_HOLD_POS || code == ORDEM_SCATTER; }
 int escortHandler(uint16_t unit);    // ORDEM_ESCORT
 int patrolHandler(uint16_t unit);    // ORDEM_PATROL
 int harassHandler(uint16_t unit);    // ORDEM_HARASS

@@ -466,10 +466,27 @@ void autoIncinerate(uint16_t id) {
     order(id, tOrder{ORDEM_INCINERATE_AUTO, t->xCel, t->yCel, target, PATH_NONE});
 }
 
+namespace {
+
+// Whether any research behind the type's automatic orders is done.
+bool autoOrderResearched(const tObject& o) {
+    switch (o.tipo) {
+    case 3: return researchDone(o, 37) || researchDone(o, 35);
+    case 9: return researchDone(o, 40);
+    case 29: return researchDone(o, 117);
+    case 30: return researchDone(o, 119);
+    default: return false;
+    }
+}
+
+}  // namespace
+
 void autoSpecialOrders(uint16_t id) {
     tObject* o = liveObject(id);
     // Four types have an automatic order; the other tests only read.
-    if (!o || (o->tipo != 3 && o->tipo != 9 && o->tipo != 29 && o->tipo != 30)) return;
+    if (!o || !hasAutoSpecialOrders(o->tipo)) return;
+    // Until its research is done a type has no automatic order to give.
+    if (!autoOrderResearched(*o)) return;
     if (typeOf(*o).kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES) || o->freeze != 0) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerPlaying(o->player)) return;
     switch (o->tipo) {

@@ -21,6 +21,9 @@ void leaveSteal(uint16_t id);
 // Per turn, units with automatic abilities on: the special orders they give
 // themselves (types 3, 9, 29, 30).
 void autoSpecialOrders(uint16_t id);
+// The types that give themselves special orders; for the others
+// autoSpecialOrders does nothing, and the turn pass leaves out the call.
+inline bool hasAutoSpecialOrders(uint16_t type) { return type == 3 || type == 9 || type == 29 || type == 30; }
 void autoDomination(uint16_t id);
 void autoIncubation(uint16_t id);
 void autoIncendiary(uint16_t id);

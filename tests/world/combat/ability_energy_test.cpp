@@ -181,3 +181,26 @@ TEST_F(SelfRepairTest, AZeroBuildTimeUnderFastWorkStillRepairs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WeaponsFixture, AnAutomaticAbilitySwitchesOnOnlyOnceItsResearchIsDone) {
+    constexpr uint16_t kInvulnerable = 7;  // its automatic ability needs research 45
+    tTypeInfo& t = types_[kInvulnerable];
+    t.kind = TYPEKIND_UNIT;
+    t.maxHp = 200;
+    t.abilityCost = 100;
+    useResearch();
+    const uint16_t id = unit(kInvulnerable, 0, 10, 10);
+    tObject& o = objectPool[id];
+    // Not researched, researched by another player only, researched by the owner.
+    for (const int researcher : {-1, 1, 0}) {
+        if (researcher >= 0) complete(45, researcher);
+        o.flags |= OBJF_AUTO_ABILITIES | OBJF_HIT;
+        o.sp = 100 << 16;
+        autoAbilities(id);
+        EXPECT_EQ((o.flags & OBJF_AUTO_SWITCHED) != 0, researcher == 0) << researcher;
+    }
+}
+
+}  // namespace
