@@ -109,13 +109,73 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    const targetrules::cActorRules rules = insertRules_ ? *insertRules_ : keptRulesOf(uint16_t(g));
+    targetrules::cActorRules own(0, 0);
+    if (!insertRules_) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = insertRules_ ? *insertRules_ : own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
     }
     if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
     ++f.length;
+}
+
+// noteFoeRemoved then noteFoeAppended(head, id, true) for a list whose last
+// id took the object's place at `at` and whose end the object now holds:
+// the same entries, moved in place rather than erased and inserted.
+void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length) {
+    const int g = guardOfList(head);
+    if (g < 0 || !foes_[g].built) return;
+    tFoeList& f = foes_[g];
+    if (id == 0 || length == 0 || length != f.length || f.epoch != foeEpoch_ || !isObjectIdInRange(g)) {
+        f.built = false;
+        return;
+    }
+    targetrules::cActorRules own(0, 0);
+    if (!insertRules_) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = insertRules_ ? *insertRules_ : own;
+    if (!sameSignature(rules.signature(), f.signature)) {
+        f.built = false;
+        return;
+    }
+    std::vector<tFoe>& e = f.entries;
+    const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
+    const auto found = std::lower_bound(e.begin(), e.end(), at, atBefore);
+    const bool wasFoe = found != e.end() && found->at == at;
+    if (wasFoe && found->id != id) {
+        f.built = false;
+        return;
+    }
+    const bool isFoe = rules.mayAttack(objectPool[id & 0xFFF]);
+    const uint16_t last = uint16_t(length - 1);
+    const tFoe moved{id, last};
+    if (at == last) {  // the object was last and stays there
+        if (wasFoe && !isFoe) e.pop_back();
+        else if (!wasFoe && isFoe) e.push_back(moved);
+        return;
+    }
+    const bool lastWasFoe = !e.empty() && e.back().at == last;
+    const size_t k = size_t(found - e.begin());
+    if (lastWasFoe) {
+        // The last entry comes to place `at`, where the object's entry was
+        // or before the entry that followed it.
+        const tFoe lastOne{e.back().id, at};
+        if (wasFoe) {
+            e[k] = lastOne;
+            if (isFoe) e.back() = moved;
+            else e.pop_back();
+        } else {
+            std::move_backward(e.begin() + std::ptrdiff_t(k), e.end() - 1, e.end());
+            e[k] = lastOne;
+            if (isFoe) e.push_back(moved);
+        }
+    } else if (wasFoe) {
+        std::move(e.begin() + std::ptrdiff_t(k) + 1, e.end(), e.begin() + std::ptrdiff_t(k));
+        if (isFoe) e.back() = moved;
+        else e.pop_back();
+    } else if (isFoe) {
+        e.push_back(moved);
+    }
 }
 
 // The list put its last id into the removed one's place.
