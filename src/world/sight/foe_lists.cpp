@@ -8,6 +8,7 @@
 #include "world/mirror_check.h"
 #include "world/sight/lista.h"
 #include "world/sight/target_rules.h"
+#include "world/sight/targeting.h"
 
 namespace {
 
@@ -25,21 +26,26 @@ bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 1
 
 }  // namespace
 
+static_assert(kTargetClasses * 256 <= 256 * 8, "a batch key indexes batchSlot_");
+
 const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
     if (rulesBatchDepth_ == 0) return nullptr;
     const tObject& o = objectPool[guard & 0xFFF];
     const int actorClass = targetrules::classOf(o);
     const uint16_t key = uint16_t(actorClass * 256 + o.player);
-    for (size_t i = 0; i < batchKeys_.size(); ++i)
-        if (batchKeys_[i] == key) {
-            VESKARN_MIRROR_CHECK(sameSignature(batchRules_[i].signature(), [&] {
-                                     targetrules::cActorRules fresh(o);
-                                     fresh.keepRelations();
-                                     return fresh.signature();
-                                 }()),
-                                 "a batch's kept attack rules");
-            return &batchRules_[i];
-        }
+    if (const uint8_t slot = batchSlot_[key]; slot != 0) {
+        const size_t i = slot - 1u;
+        VESKARN_MIRROR_CHECK(batchKeys_[i] == key && sameSignature(batchRules_[i].signature(), [&] {
+                                 targetrules::cActorRules fresh(o);
+                                 fresh.keepRelations();
+                                 return fresh.signature();
+                             }()),
+                             "a batch's kept attack rules");
+        return &batchRules_[i];
+    }
+    // A batch meets a few classes and owners: past 255 of them the others
+    // are kept unindexed, built each time they are asked for.
+    if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
     batchKeys_.push_back(key);
     batchRules_.emplace_back(actorClass, o.player);
     batchRules_.back().keepRelations();
@@ -54,7 +60,10 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
 }
 
 cLista::cRulesBatch::~cRulesBatch() {
-    if (--l_.rulesBatchDepth_ == 0) l_.batchKeys_.clear(), l_.batchRules_.clear();
+    if (--l_.rulesBatchDepth_ != 0) return;
+    for (const uint16_t key : l_.batchKeys_) l_.batchSlot_[key] = 0;
+    l_.batchKeys_.clear();
+    l_.batchRules_.clear();
 }
 
 int cLista::guardOfList(const uint16_t& head) const {
@@ -110,8 +119,9 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         return;
     }
     targetrules::cActorRules own(0, 0);
-    if (!insertRules_) own = keptRulesOf(uint16_t(g));
-    const targetrules::cActorRules& rules = insertRules_ ? *insertRules_ : own;
+    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
+    if (!kept) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = kept ? *kept : own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
@@ -132,8 +142,9 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         return;
     }
     targetrules::cActorRules own(0, 0);
-    if (!insertRules_) own = keptRulesOf(uint16_t(g));
-    const targetrules::cActorRules& rules = insertRules_ ? *insertRules_ : own;
+    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
+    if (!kept) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = kept ? *kept : own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;

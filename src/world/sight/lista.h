@@ -435,6 +435,8 @@ private:
     };
     int rulesBatchDepth_ = 0;
     std::vector<uint16_t> batchKeys_;                       // class * 256 + owner byte
+    // 1 + the place of each key in batchKeys_, 0 for a key the batch has not met.
+    std::vector<uint8_t> batchSlot_ = std::vector<uint8_t>(256 * 8, 0);
     std::vector<targetrules::cActorRules> batchRules_;
     std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
     // The guards of the running crossing whose lists the object just left
