@@ -584,12 +584,37 @@ void cLista::scanGuardRange(uint16_t id, int r, int m) {
     const cRulesBatch batch(*this);
     const int cx = o->xCel, cy = o->yCel;
     m = clampRadius(m);
+    // The ids a flat list holds and those this scan puts on it are stamped,
+    // so the insert of any other id needs no search of the list; a building
+    // met in several cells is put on once. Nothing frees a node during the
+    // scan, so once the pool is full every insert is refused as listInsert
+    // refuses it.
+    const bool stamped = flat_[kGuardSquares + id].valid;
+    if (++scanStamp_ == 0) std::fill(scanSeen_.begin(), scanSeen_.end(), 0u), scanStamp_ = 1;
+    if (stamped)
+        for (const uint16_t v : flat_[kGuardSquares + id].ids) scanSeen_[v & 0xFFF] = scanStamp_;
+    const targetrules::cActorRules rules = keptRulesOf(id);
+    insertRules_ = &rules;
+    const auto put = [&](uint16_t v) {
+        if (!stamped || nodeFree == 0) {
+            listInsert(listaGuard[id], v);
+            return;
+        }
+        if (scanSeen_[v] == scanStamp_) return;
+        scanSeen_[v] = scanStamp_;
+        insertKnownAbsent_ = true;
+        listInsert(listaGuard[id], v);
+        insertKnownAbsent_ = false;
+    };
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
         if (inCircle(cx, cy, x, y, m)) return;
-        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-        if (air != 0 && air != id) listInsert(listaGuard[id], air);
-        if (ground != 0 && ground != id) listInsert(listaGuard[id], ground);
+        const uint32_t w = cellGrid->word(x, y);
+        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+        if (air != 0 && air != id) put(air);
+        if (ground != 0 && ground != id) put(ground);
     });
+    insertRules_ = nullptr;
     pickBestTarget(id);
 }
 

@@ -450,6 +450,9 @@ private:
     // the insert under way is such a move.
     std::vector<uint32_t> movingStamp_ = std::vector<uint32_t>(kGuardObjects, 0);
     bool moveOnInsert_ = false;
+    // The ids a guard's scan has met or found on its list (stamp scanStamp_).
+    std::vector<uint32_t> scanSeen_ = std::vector<uint32_t>(kGuardObjects, 0);
+    uint32_t scanStamp_ = 0;
     std::vector<uint16_t> freeStack_;
     // The bottom entries of freeStack_ whose words in idNodes are as the
     // saved form has them (not taken since the pool was built, restored or

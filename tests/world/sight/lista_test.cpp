@@ -206,6 +206,26 @@ TEST_F(ListaTest, AnEnteringObjectJoinsTheListsOfEveryGuardWhoseRingHoldsIt) {
     EXPECT_FALSE(lista->listContains(lista->listaGuard[a], enemy));
 }
 
+// A guard's scan lists each object in its ring once, a building met in
+// several cells too, after what its list held; a second scan adds nothing.
+TEST_F(ListaTest, AScanListsEachObjectInTheRingOnceAfterWhatTheListHeld) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    const uint16_t held = spawn(T_TANK, 1, 60, 60);
+    const uint16_t tower = spawn(T_TOWER, 1, 22, 21);  // cells (22..23, 21..22)
+    const uint16_t near = spawn(T_TANK, 1, 18, 19, 50), friendly = spawn(T_TANK, 0, 20, 17);
+    lista->listInsert(lista->listaGuard[g], held);
+    guard(g);
+    std::vector<uint16_t> listed = lista->listIds(lista->listaGuard[g]);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), held);
+    std::vector<uint16_t> sorted = listed;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint16_t>{held, tower, near, friendly}));
+    EXPECT_EQ(lista->guardBest[g], near);  // the weaker of the two foes
+    guard(g);
+    EXPECT_EQ(lista->listIds(lista->listaGuard[g]), listed);
+}
+
 TEST_F(ListaTest, ALeavingTargetMakesItsGuardChooseAgain) {
     const uint16_t g = spawn(T_TANK, 0, 20, 20);
     const uint16_t weak = spawn(T_TANK, 1, 23, 20, 40);
