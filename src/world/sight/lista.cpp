@@ -655,7 +655,7 @@ namespace {
 
 // The cells of one step (or one cell twice) as a box, for a first test of
 // many guards in a row: a guard whose footprint box widened by its range
-// meets neither cell is passed by with two compares. It only passes guards
+// meets neither cell is skipped after two compares. It skips only guards
 // the full test would refuse; a guard of unknown range is always tested.
 class tReachBox {
 public:
