@@ -8,6 +8,7 @@
 #include "world/mirror_check.h"
 #include "world/sight/lista.h"
 #include "world/sight/target_rules.h"
+#include "world/sight/targeting.h"
 
 namespace {
 
@@ -25,21 +26,26 @@ bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 1
 
 }  // namespace
 
+static_assert(kTargetClasses * 256 <= 256 * 8, "a batch key indexes batchSlot_");
+
 const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
     if (rulesBatchDepth_ == 0) return nullptr;
     const tObject& o = objectPool[guard & 0xFFF];
     const int actorClass = targetrules::classOf(o);
     const uint16_t key = uint16_t(actorClass * 256 + o.player);
-    for (size_t i = 0; i < batchKeys_.size(); ++i)
-        if (batchKeys_[i] == key) {
-            VESKARN_MIRROR_CHECK(sameSignature(batchRules_[i].signature(), [&] {
-                                     targetrules::cActorRules fresh(o);
-                                     fresh.keepRelations();
-                                     return fresh.signature();
-                                 }()),
-                                 "a batch's kept attack rules");
-            return &batchRules_[i];
-        }
+    if (const uint8_t slot = batchSlot_[key]; slot != 0) {
+        const size_t i = slot - 1u;
+        VESKARN_MIRROR_CHECK(batchKeys_[i] == key && sameSignature(batchRules_[i].signature(), [&] {
+                                 targetrules::cActorRules fresh(o);
+                                 fresh.keepRelations();
+                                 return fresh.signature();
+                             }()),
+                             "a batch's kept attack rules");
+        return &batchRules_[i];
+    }
+    // A batch meets a few classes and owners: past 255 of them the others
+    // are kept unindexed, built each time they are asked for.
+    if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
     batchKeys_.push_back(key);
     batchRules_.emplace_back(actorClass, o.player);
     batchRules_.back().keepRelations();
@@ -54,7 +60,10 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
 }
 
 cLista::cRulesBatch::~cRulesBatch() {
-    if (--l_.rulesBatchDepth_ == 0) l_.batchKeys_.clear(), l_.batchRules_.clear();
+    if (--l_.rulesBatchDepth_ != 0) return;
+    for (const uint16_t key : l_.batchKeys_) l_.batchSlot_[key] = 0;
+    l_.batchKeys_.clear();
+    l_.batchRules_.clear();
 }
 
 int cLista::guardOfList(const uint16_t& head) const {
@@ -109,13 +118,75 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    const targetrules::cActorRules rules = insertRules_ ? *insertRules_ : keptRulesOf(uint16_t(g));
+    targetrules::cActorRules own(0, 0);
+    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
+    if (!kept) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = kept ? *kept : own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
     }
     if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
     ++f.length;
+}
+
+// noteFoeRemoved then noteFoeAppended(head, id, true) for a list whose last
+// id took the object's place at `at` and whose end the object now holds:
+// the same entries, moved in place rather than erased and inserted.
+void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length) {
+    const int g = guardOfList(head);
+    if (g < 0 || !foes_[g].built) return;
+    tFoeList& f = foes_[g];
+    if (id == 0 || length == 0 || length != f.length || f.epoch != foeEpoch_ || !isObjectIdInRange(g)) {
+        f.built = false;
+        return;
+    }
+    targetrules::cActorRules own(0, 0);
+    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
+    if (!kept) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = kept ? *kept : own;
+    if (!sameSignature(rules.signature(), f.signature)) {
+        f.built = false;
+        return;
+    }
+    std::vector<tFoe>& e = f.entries;
+    const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
+    const auto found = std::lower_bound(e.begin(), e.end(), at, atBefore);
+    const bool wasFoe = found != e.end() && found->at == at;
+    if (wasFoe && found->id != id) {
+        f.built = false;
+        return;
+    }
+    const bool isFoe = rules.mayAttack(objectPool[id & 0xFFF]);
+    const uint16_t last = uint16_t(length - 1);
+    const tFoe moved{id, last};
+    if (at == last) {  // the object was last and stays there
+        if (wasFoe && !isFoe) e.pop_back();
+        else if (!wasFoe && isFoe) e.push_back(moved);
+        return;
+    }
+    const bool lastWasFoe = !e.empty() && e.back().at == last;
+    const size_t k = size_t(found - e.begin());
+    if (lastWasFoe) {
+        // The last entry comes to place `at`, where the object's entry was
+        // or before the entry that followed it.
+        const tFoe lastOne{e.back().id, at};
+        if (wasFoe) {
+            e[k] = lastOne;
+            if (isFoe) e.back() = moved;
+            else e.pop_back();
+        } else {
+            std::move_backward(e.begin() + std::ptrdiff_t(k), e.end() - 1, e.end());
+            e[k] = lastOne;
+            if (isFoe) e.push_back(moved);
+        }
+    } else if (wasFoe) {
+        std::move(e.begin() + std::ptrdiff_t(k) + 1, e.end(), e.begin() + std::ptrdiff_t(k));
+        if (isFoe) e.back() = moved;
+        else e.pop_back();
+    } else if (isFoe) {
+        e.push_back(moved);
+    }
 }
 
 // The list put its last id into the removed one's place.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #if defined(__SSE2__)
@@ -208,11 +209,13 @@ void cLista::noteRefusal() {
 }
 
 int cLista::listInsert(uint16_t& head, uint16_t id) {
+    const int list = flatOf(head);
     if (nodeFree == 0) {
+        // A move refused its insert still took the object off the list.
+        if (moveOnInsert_) removeFlat(head, list, id);
         noteRefusal();
         return 0;
     }
-    const int list = flatOf(head);
     if (list < 0 || !flat_[list].valid) return insertByNodes(head, id);
     // An id whose stored 12 bits are zero would leave an empty slot: the
     // list goes back to its nodes for it.
@@ -226,8 +229,16 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     tFlatList& f = flat_[list];
     VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
     VESKARN_MIRROR_CHECK(!insertKnownAbsent_ || placeOf(f.ids, id) == f.ids.size(), "a list the object just left");
-    // An id past 12 bits never matches its stored form and is appended.
-    if (!insertKnownAbsent_ && placeOf(f.ids, id) != f.ids.size()) return 1;
+    if (moveOnInsert_) {
+        const size_t at = placeOf(f.ids, id);
+        if (at != f.ids.size()) {
+            moveToEnd(head, f, at, id);
+            return 1;
+        }
+    } else if (!insertKnownAbsent_ && placeOf(f.ids, id) != f.ids.size()) {
+        // An id past 12 bits never matches its stored form and is appended.
+        return 1;
+    }
     if (id > 0xFFF && placeOf(f.ids, id & 0xFFF) != f.ids.size()) f.unique = false;
     noteListed(head, id, 1);
     if (f.ids.size() % 4 == 0) {
@@ -452,6 +463,17 @@ void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     giveNode(last);
 }
 
+// removeFlat then the append of listInsert, for a list of at least two ids
+// whose removal gives no node back: the last id takes the object's place and
+// the object comes last.
+void cLista::moveToEnd(const uint16_t& head, tFlatList& f, size_t at, uint16_t id) {
+    const size_t length = f.ids.size();
+    VESKARN_MIRROR_CHECK(f.unique && length % 4 != 1 && f.ids[at] == id, "a guard list the object moves along");
+    f.ids[at] = f.ids[length - 1];
+    f.ids[length - 1] = id;
+    noteFoeMoved(head, id, uint16_t(at), uint16_t(length));
+}
+
 bool cLista::listContains(const uint16_t& head, uint16_t id) const {
     bool found = false;
     // A zero id is an empty slot, which forEachId never hands out.
@@ -562,12 +584,37 @@ void cLista::scanGuardRange(uint16_t id, int r, int m) {
     const cRulesBatch batch(*this);
     const int cx = o->xCel, cy = o->yCel;
     m = clampRadius(m);
+    // The ids a flat list holds and those this scan puts on it are stamped,
+    // so the insert of any other id needs no search of the list; a building
+    // met in several cells is put on once. Nothing frees a node during the
+    // scan, so once the pool is full every insert is refused as listInsert
+    // refuses it.
+    const bool stamped = flat_[kGuardSquares + id].valid;
+    if (++scanStamp_ == 0) std::fill(scanSeen_.begin(), scanSeen_.end(), 0u), scanStamp_ = 1;
+    if (stamped)
+        for (const uint16_t v : flat_[kGuardSquares + id].ids) scanSeen_[v & 0xFFF] = scanStamp_;
+    const targetrules::cActorRules rules = keptRulesOf(id);
+    insertRules_ = &rules;
+    const auto put = [&](uint16_t v) {
+        if (!stamped || nodeFree == 0) {
+            listInsert(listaGuard[id], v);
+            return;
+        }
+        if (scanSeen_[v] == scanStamp_) return;
+        scanSeen_[v] = scanStamp_;
+        insertKnownAbsent_ = true;
+        listInsert(listaGuard[id], v);
+        insertKnownAbsent_ = false;
+    };
     forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
         if (inCircle(cx, cy, x, y, m)) return;
-        const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-        if (air != 0 && air != id) listInsert(listaGuard[id], air);
-        if (ground != 0 && ground != id) listInsert(listaGuard[id], ground);
+        const uint32_t w = cellGrid->word(x, y);
+        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+        if (air != 0 && air != id) put(air);
+        if (ground != 0 && ground != id) put(ground);
     });
+    insertRules_ = nullptr;
     pickBestTarget(id);
 }
 
@@ -604,6 +651,33 @@ void cLista::rescanGuardsOfTypes(int32_t player, int32_t typeA, int32_t typeB) {
     }
 }
 
+namespace {
+
+// The cells of one step (or one cell twice) as a box, for a first test of
+// many guards in a row: a guard whose footprint box widened by its range
+// meets neither cell is skipped after two compares. It skips only guards
+// the full test would refuse; a guard of unknown range is always tested.
+class tReachBox {
+public:
+    tReachBox(int x, int y, int x2, int y2)
+        : maxX_(std::max(x, x2)), maxY_(std::max(y, y2)), spanX_(std::abs(x - x2)), spanY_(std::abs(y - y2)) {}
+    [[gnu::always_inline]] bool mayReach(uint8_t range, const tObject& o) const {
+        if (range == kNotRegistered) return true;
+        // A footprint box reaches columns xCel - 3 .. xCel + kFootprintColumns - 4 and rows yCel - 4 ..
+        // yCel + kFootprintRows - 5; widened by the range r it meets the cells' columns when
+        // 0 <= maxX - (xCel - 3 - r) <= kFootprintColumns - 1 + 2r + spanX, and likewise the rows.
+        const int r = range;
+        const unsigned fromLeft = unsigned(maxX_ - o.xCel + 3 + r), fromTop = unsigned(maxY_ - o.yCel + 4 + r);
+        return fromLeft <= unsigned(kFootprintColumns - 1 + 2 * r + spanX_) &&
+               fromTop <= unsigned(kFootprintRows - 1 + 2 * r + spanY_);
+    }
+
+private:
+    int maxX_, maxY_, spanX_, spanY_;
+};
+
+}  // namespace
+
 // The guards of the square of (x, y), other than `id`, whose ring holds (x, y).
 template <class F>
 void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
@@ -617,9 +691,11 @@ void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
     constexpr size_t kAhead = 6;
     const std::vector<uint16_t>& guards = flat_[list].ids;
     const size_t n = guards.size();
+    const tReachBox box(x, y, x, y);
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(&objectPool[guards[i + kAhead]].xCel);
-        guardHolding(id, guards[i], x, y, f);
+        const uint16_t g = guards[i];
+        if (box.mayReach(registeredRange_[g], objectPool[g])) guardHolding(id, g, x, y, f);
     }
 }
 
@@ -635,13 +711,18 @@ bool cLista::guardRingHolds(uint16_t g, int x, int y) const {
     // A ring holds no cell farther than the range from the guard's
     // footprint box, so the guards clearly out of reach are passed by.
     const tObject& o = objectPool[g];
-    const int dx = x - o.xCel, dy = y - o.yCel, reach = clampRadius(r);
+    const int reach = clampRadius(r);
+    // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
+    // Callers have passed the guards clearly out of reach (tReachBox), and
+    // a unit's ring tests its own square box first.
+    const tTypeInfo* t = o.info();
+    if (t && t->kind != TYPEKIND_BUILDING) return ringAround(o.xCel, o.yCel, x, y, reach, clampRadius(t->minRange));
+    // A ring holds no cell farther than the range from the guard's
+    // footprint box.
+    const int dx = x - o.xCel, dy = y - o.yCel;
     if (dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
         dy > kFootprintRows - 5 + reach)
         return false;
-    // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
-    const tTypeInfo* t = o.info();
-    if (t && t->kind != TYPEKIND_BUILDING) return ringAround(o.xCel, o.yCel, x, y, reach, clampRadius(t->minRange));
     return ringHolds(o, t, x, y, r, t ? t->minRange : 0);
 }
 
@@ -651,23 +732,21 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
     const tObject& o = objectPool[g];
     const int reach = clampRadius(r);
     // guardRingHolds for two cells, reading the guard's record once.
+    const tTypeInfo* t = o.info();
+    const int m = t ? t->minRange : 0;
+    if (t && t->kind != TYPEKIND_BUILDING) {
+        // Most guards are units: their ring is tested here, without the call.
+        const int mm = clampRadius(m);
+        return (ringAround(o.xCel, o.yCel, x, y, reach, mm) ? 1u : 0u) |
+               (ringAround(o.xCel, o.yCel, x2, y2, reach, mm) ? 2u : 0u);
+    }
     const auto mayHold = [&](int cx, int cy) {
         const int dx = cx - o.xCel, dy = cy - o.yCel;
         return !(dx < -3 - reach || dx > kFootprintColumns - 4 + reach || dy < -4 - reach ||
                  dy > kFootprintRows - 5 + reach);
     };
-    const bool first = mayHold(x, y), second = mayHold(x2, y2);
-    if (!first && !second) return 0;
-    const tTypeInfo* t = o.info();
-    const int m = t ? t->minRange : 0;
-    if (t && t->kind != TYPEKIND_BUILDING) {
-        // Most guards that pass the box are units: their ring is tested
-        // here, without the call.
-        const int mm = clampRadius(m);
-        return (first && ringAround(o.xCel, o.yCel, x, y, reach, mm) ? 1u : 0u) |
-               (second && ringAround(o.xCel, o.yCel, x2, y2, reach, mm) ? 2u : 0u);
-    }
-    return (first && ringHolds(o, t, x, y, r, m) ? 1u : 0u) | (second && ringHolds(o, t, x2, y2, r, m) ? 2u : 0u);
+    return (mayHold(x, y) && ringHolds(o, t, x, y, r, m) ? 1u : 0u) |
+           (mayHold(x2, y2) && ringHolds(o, t, x2, y2, r, m) ? 2u : 0u);
 }
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
@@ -705,19 +784,37 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
     const size_t n = guards.size();
     leaving_.clear();
     entering_.clear();
+    if (++crossing_ == 0) {
+        std::fill(leftStamp_.begin(), leftStamp_.end(), 0u);
+        std::fill(movingStamp_.begin(), movingStamp_.end(), 0u);
+        crossing_ = 1;
+    }
+    // A guard whose ring holds both cells takes the object off its list and
+    // puts it back last; when the square lists each guard once, that is one
+    // move done at the insert (see listInsert).
+    const bool mayMove = flat_[list].unique && id != 0 && id <= 0xFFF;
+    const tReachBox box(fromX, fromY, toX, toY);
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(&objectPool[guards[i + kAhead]].xCel);
         const uint16_t g = guards[i];
-        if (g == id) continue;
+        if (!box.mayReach(registeredRange_[g], objectPool[g]) || g == id) continue;
         const unsigned holds = guardRingsHold(g, fromX, fromY, toX, toY);
         if (holds & 1) leaving_.push_back(g);
         if (holds & 2) entering_.push_back(g);
+        if (holds == 3 && mayMove) movingStamp_[g] = crossing_;
     }
     // A list with no id twice that the removal shortened lacks the object
     // until it is put back, the only change to that list in between.
-    if (++crossing_ == 0) std::fill(leftStamp_.begin(), leftStamp_.end(), 0u), crossing_ = 1;
     for (const uint16_t g : leaving_) {
         const tFlatList& f = flat_[kGuardSquares + g];
+        // The move leaves the pool alone only when the removal would give
+        // no node back (and the insert then take none): the lists' nodes
+        // and the free stack stay as the two steps leave them. Its choice
+        // is made again at the insert, so the removal's is not needed.
+        if (movingStamp_[g] == crossing_) {
+            if (f.valid && f.unique && f.ids.size() % 4 != 1) continue;
+            movingStamp_[g] = 0;
+        }
         const size_t before = f.valid && f.unique ? f.ids.size() : 0;
         listRemove(listaGuard[g], id);
         if (f.valid && f.ids.size() < before) leftStamp_[g] = crossing_;
@@ -725,9 +822,12 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
     }
     for (const uint16_t g : entering_) {
         insertKnownAbsent_ = leftStamp_[g] == crossing_;
+        moveOnInsert_ = movingStamp_[g] == crossing_;
         leftStamp_[g] = 0;
+        movingStamp_[g] = 0;
         insertAndPick(g, id);
         insertKnownAbsent_ = false;
+        moveOnInsert_ = false;
     }
 }
 

@@ -374,6 +374,7 @@ private:
     bool foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const;
     void noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd);
     void noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
+    void noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
     void forgetFoes(const uint16_t& head);
     void forgetAllFoes();
 
@@ -402,6 +403,7 @@ private:
     // Every node is free or taken once, the free list's head is its top.
     bool poolSound() const;
     void removeFlat(uint16_t& head, int list, uint16_t id);
+    void moveToEnd(const uint16_t& head, tFlatList& f, size_t at, uint16_t id);
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
@@ -433,6 +435,8 @@ private:
     };
     int rulesBatchDepth_ = 0;
     std::vector<uint16_t> batchKeys_;                       // class * 256 + owner byte
+    // 1 + the place of each key in batchKeys_, 0 for a key the batch has not met.
+    std::vector<uint8_t> batchSlot_ = std::vector<uint8_t>(256 * 8, 0);
     std::vector<targetrules::cActorRules> batchRules_;
     std::vector<tFlatList> flat_ = std::vector<tFlatList>(kFlatLists);
     // The guards of the running crossing whose lists the object just left
@@ -441,6 +445,14 @@ private:
     std::vector<uint32_t> leftStamp_ = std::vector<uint32_t>(kGuardObjects, 0);
     uint32_t crossing_ = 0;
     bool insertKnownAbsent_ = false;
+    // The guards of the running crossing whose rings hold both cells and
+    // whose lists move the object to their end at the insert, and whether
+    // the insert under way is such a move.
+    std::vector<uint32_t> movingStamp_ = std::vector<uint32_t>(kGuardObjects, 0);
+    bool moveOnInsert_ = false;
+    // The ids a guard's scan has met or found on its list (stamp scanStamp_).
+    std::vector<uint32_t> scanSeen_ = std::vector<uint32_t>(kGuardObjects, 0);
+    uint32_t scanStamp_ = 0;
     std::vector<uint16_t> freeStack_;
     // The bottom entries of freeStack_ whose words in idNodes are as the
     // saved form has them (not taken since the pool was built, restored or

@@ -3,7 +3,9 @@
 #include "world/sight/lista.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "base/byte_codec.h"
@@ -204,6 +206,26 @@ TEST_F(ListaTest, AnEnteringObjectJoinsTheListsOfEveryGuardWhoseRingHoldsIt) {
     EXPECT_FALSE(lista->listContains(lista->listaGuard[a], enemy));
 }
 
+// A guard's scan lists each object in its ring once, a building met in
+// several cells too, after what its list held; a second scan adds nothing.
+TEST_F(ListaTest, AScanListsEachObjectInTheRingOnceAfterWhatTheListHeld) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20);
+    const uint16_t held = spawn(T_TANK, 1, 60, 60);
+    const uint16_t tower = spawn(T_TOWER, 1, 22, 21);  // cells (22..23, 21..22)
+    const uint16_t near = spawn(T_TANK, 1, 18, 19, 50), friendly = spawn(T_TANK, 0, 20, 17);
+    lista->listInsert(lista->listaGuard[g], held);
+    guard(g);
+    std::vector<uint16_t> listed = lista->listIds(lista->listaGuard[g]);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), held);
+    std::vector<uint16_t> sorted = listed;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint16_t>{held, tower, near, friendly}));
+    EXPECT_EQ(lista->guardBest[g], near);  // the weaker of the two foes
+    guard(g);
+    EXPECT_EQ(lista->listIds(lista->listaGuard[g]), listed);
+}
+
 TEST_F(ListaTest, ALeavingTargetMakesItsGuardChooseAgain) {
     const uint16_t g = spawn(T_TANK, 0, 20, 20);
     const uint16_t weak = spawn(T_TANK, 1, 23, 20, 40);
@@ -343,47 +365,63 @@ void respellThroughSave(uint16_t g, uint16_t from, uint16_t to) {
 // A step read in one walk of the square must change the lists, the pool and
 // the choices exactly as leaving the old cell and then entering the new one
 // do: every removal before every insert, each in the square's guard order;
-// also for a restored list that holds the walker twice.
+// also for a restored list that holds the walker twice, and with a pool so
+// full that some of the step's inserts are refused.
 TEST_F(ListaTest, AStepReadInOneWalkChangesEverythingAsLeavingThenEnteringDo) {
     // East across the square edge at x = 32, north, then back west.
     std::vector<int> path(14, 2);
     path.insert(path.end(), 3, 0);
     path.insert(path.end(), 14, 6);
-    std::vector<std::vector<uint8_t>> states[2];
-    for (int oneWalk = 0; oneWalk < 2; ++oneWalk) {
-        TearDown();
-        SetUp();
-        std::vector<uint16_t> walkers;
-        for (int k = 0; k < 3; ++k) walkers.push_back(spawn(T_TANK, uint8_t(k % 2), 22, 26 + 3 * k, uint16_t(50 + k)));
-        for (int x = 24; x <= 40; x += 4)
-            for (int y = 22; y <= 38; y += 4) guard(spawn(T_TANK, uint8_t((x + y) / 4 % 2), x, y, uint16_t(x + y)));
-        guard(spawn(T_TOWER, 1, 36, 30));
-        guard(walkers[2]);  // a guard that walks is passed over in its own square
-        const uint16_t twice = spawn(T_TANK, 1, 23, 27), stand = spawn(T_TANK, 0, 30, 31);
-        guard(twice);
-        lista->listInsert(lista->listaGuard[twice], stand);
-        respellThroughSave(twice, stand, walkers[0]);
-        const std::vector<uint16_t> listed = lista->listIds(lista->listaGuard[twice]);
-        ASSERT_EQ(std::count(listed.begin(), listed.end(), walkers[0]), 2);
-        for (int d : path) {
-            for (uint16_t w : walkers) {
-                tObject& o = objectPool[w];
-                const int x = o.xCel, y = o.yCel, nx = x + kDirX[d], ny = y + kDirY[d];
-                if (!oneWalk) {
-                    step(w, d);
-                } else {
-                    grid_->setObject(LAYER_GROUND, x, y, 0);
-                    grid_->setObject(LAYER_GROUND, nx, ny, w);
-                    o.xCel = o.xNext = uint8_t(nx);
-                    o.yCel = o.yNext = uint8_t(ny);
-                    lista->objectCrossesCell(w, x, y, nx, ny);
+    for (const int freeNodes : {-1, 3}) {
+        // Each state kept as a hash of its saved bytes.
+        std::vector<size_t> states[2];
+        int32_t refused[2] = {0, 0};
+        for (int oneWalk = 0; oneWalk < 2; ++oneWalk) {
+            TearDown();
+            SetUp();
+            std::vector<uint16_t> walkers;
+            for (int k = 0; k < 3; ++k)
+                walkers.push_back(spawn(T_TANK, uint8_t(k % 2), 22, 26 + 3 * k, uint16_t(50 + k)));
+            for (int x = 24; x <= 40; x += 4)
+                for (int y = 22; y <= 38; y += 4) guard(spawn(T_TANK, uint8_t((x + y) / 4 % 2), x, y, uint16_t(x + y)));
+            guard(spawn(T_TOWER, 1, 36, 30));
+            guard(walkers[2]);  // a guard that walks is passed over in its own square
+            const uint16_t twice = spawn(T_TANK, 1, 23, 27), stand = spawn(T_TANK, 0, 30, 31);
+            guard(twice);
+            lista->listInsert(lista->listaGuard[twice], stand);
+            respellThroughSave(twice, stand, walkers[0]);
+            const std::vector<uint16_t> listed = lista->listIds(lista->listaGuard[twice]);
+            ASSERT_EQ(std::count(listed.begin(), listed.end(), walkers[0]), 2);
+            // Plain chains of one node fill the pool but for a few nodes.
+            std::vector<uint16_t> filler(kGuardNodes, 0);
+            for (size_t i = 0; freeNodes >= 0 && lista->nodeFree != 0; ++i) lista->listInsert(filler[i], 7);
+            for (int i = 0; i < freeNodes; ++i) lista->listFree(filler[size_t(i)]);
+            for (int d : path) {
+                for (uint16_t w : walkers) {
+                    tObject& o = objectPool[w];
+                    const int x = o.xCel, y = o.yCel, nx = x + kDirX[d], ny = y + kDirY[d];
+                    if (!oneWalk) {
+                        step(w, d);
+                    } else {
+                        grid_->setObject(LAYER_GROUND, x, y, 0);
+                        grid_->setObject(LAYER_GROUND, nx, ny, w);
+                        o.xCel = o.xNext = uint8_t(nx);
+                        o.yCel = o.yNext = uint8_t(ny);
+                        lista->objectCrossesCell(w, x, y, nx, ny);
+                    }
+                    const std::vector<uint8_t> saved = lista->save();
+                    states[oneWalk].push_back(std::hash<std::string_view>{}(
+                        std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size())));
                 }
-                states[oneWalk].push_back(lista->save());
             }
+            refused[oneWalk] = lista->refusedInserts();
         }
+        ASSERT_EQ(states[0].size(), states[1].size());
+        for (size_t k = 0; k < states[0].size(); ++k)
+            ASSERT_EQ(states[0][k], states[1][k]) << "after step " << k << ", free nodes " << freeNodes;
+        EXPECT_EQ(refused[0], refused[1]);
+        EXPECT_EQ(refused[0] > 0, freeNodes >= 0);
     }
-    ASSERT_EQ(states[0].size(), states[1].size());
-    for (size_t k = 0; k < states[0].size(); ++k) ASSERT_TRUE(states[0][k] == states[1][k]) << "after step " << k;
 }
 
 }  // namespace
