@@ -176,12 +176,8 @@ int32_t playersAbove(const int32_t (&perPlayer)[8], int32_t bound) {
 // The recorded checksums every 1,000 turns, world and computer players.
 void checkSeries(const std::string& name, const LongRun& run) { checkComputerSeries(name, run.world, run.ai, kEvery); }
 
-void expectSameEveryTurn(const LongRun& a, const LongRun& b) {
-    ASSERT_EQ(a.world.size(), b.world.size());
-    for (size_t t = 0; t < a.world.size(); ++t) {
-        ASSERT_EQ(a.world[t], b.world[t]) << "world, turn " << t + 1;
-        ASSERT_EQ(a.ai[t], b.ai[t]) << "computer players, turn " << t + 1;
-    }
+void expectSameEveryTurn(const LongRun& a, const LongRun& b, int turnsAgain) {
+    expectRepeatAgrees(a.world, a.ai, b.world, b.ai, size_t(turnsAgain));
 }
 
 class ComputerLongBattle : public testing::Test {
@@ -193,6 +189,7 @@ protected:
     testsupport::TempDir dir_;
     // The sanitizer run plays the first part of each battle.
     const int turns_ = turnsUnderSanitizers(kTurns, 12);
+    const int again_ = repeatTurnsUnderSanitizers(turns_);
 };
 
 // The modules every computer player runs once its gathering is under way.
@@ -235,8 +232,8 @@ TEST_F(ComputerLongBattle, DuelSidesGatherResearchScoutRepairAndDisposeOverTwelv
             EXPECT_GE(playersWhoBuiltPlants(first), 1) << "a base short of power builds a plant";
         }
         repaired += total(first.repaired);
-        const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
-        expectSameEveryTurn(first, second);
+        const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, again_);
+        expectSameEveryTurn(first, second, again_);
         checkSeries("computer_long_duel_d" + std::to_string(difficulty), first);
     }
     if (turns_ == kTurns) {
@@ -269,8 +266,8 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
         EXPECT_GE(disposedBySide[0], 1) << "a human base sells an idle unit at its market";
         EXPECT_GE(disposedBySide[1], 1) << "a robot base recycles an idle unit";
     }
-    const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
-    expectSameEveryTurn(first, second);
+    const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, again_);
+    expectSameEveryTurn(first, second, again_);
     checkSeries("computer_long_crossroads", first);
 }
 
