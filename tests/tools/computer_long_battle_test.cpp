@@ -278,22 +278,38 @@ namespace {
 // Two computer players of the hardest difficulty build, defend and attack
 // until the duel is decided: one side loses and the other wins, alike on two
 // runs.
-std::vector<BattleRunner::tDecided> decideDuel(const std::string& folder) {
+struct DecidedDuel {
+    std::vector<BattleRunner::tDecided> results;
+    std::vector<uint64_t> world;  // by turn
+};
+
+DecidedDuel decideDuel(const std::string& folder, int turns = 30000) {
+    DecidedDuel duel;
     const tRunnerSlots slots = computerSlots(0x3, 2);
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;
-    for (int t = 0; t < 30000 && !runner.finished(); ++t) runner.runTurn();
-    return runner.results();
+    for (int t = 0; t < turns && !runner.finished(); ++t) duel.world.push_back(runner.runTurn());
+    duel.results = runner.results();
+    return duel;
 }
 
 TEST_F(ComputerLongBattle, TwoComputersDecideTheDuelWithinThirtyThousandTurnsTheSameWayTwice) {
-    const std::vector<BattleRunner::tDecided> first = decideDuel(dir_.path());
+    const DecidedDuel firstDuel = decideDuel(dir_.path());
+    const std::vector<BattleRunner::tDecided>& first = firstDuel.results;
     ASSERT_EQ(first.size(), 2u) << "one side lost and the other won";
     EXPECT_NE(first[0].player, first[1].player);
     EXPECT_NE(first[0].won, first[1].won);
     EXPECT_LT(first[1].turn, 30000);
-    const std::vector<BattleRunner::tDecided> second = decideDuel(dir_.path());
+    // The repeat plays every turn to the result; under the sanitizers its
+    // first quarter, turn for turn as the first run.
+    const int again = repeatTurnsUnderSanitizers(int(firstDuel.world.size()));
+    const DecidedDuel secondDuel = decideDuel(dir_.path(), again);
+    ASSERT_EQ(secondDuel.world.size(), size_t(again));
+    for (size_t t = 0; t < secondDuel.world.size(); ++t)
+        ASSERT_EQ(secondDuel.world[t], firstDuel.world[t]) << "turn " << t + 1;
+    if (kSimSanitized) return;
+    const std::vector<BattleRunner::tDecided>& second = secondDuel.results;
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].player, first[i].player);
