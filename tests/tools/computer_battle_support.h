@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/battle_runner.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 
 // Computer players in the `computers` bits, humans elsewhere.
@@ -31,5 +32,20 @@ inline void checkComputerSeries(const std::string& name, const std::vector<uint6
         testsupport::checkGolden(name + turn, world[t - 1]);
         testsupport::checkGolden(name + "_ai" + turn, ai[t - 1]);
         if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// A repeated battle's checksums (`again`, perhaps shorter: see
+// repeatTurnsUnderSanitizers) equal the first run's on every turn it played.
+inline void expectRepeatAgrees(const std::vector<uint64_t>& world, const std::vector<uint64_t>& ai,
+                               const std::vector<uint64_t>& worldAgain, const std::vector<uint64_t>& aiAgain,
+                               size_t turnsAgain) {
+    ASSERT_EQ(worldAgain.size(), turnsAgain);
+    ASSERT_EQ(aiAgain.size(), turnsAgain);
+    ASSERT_GE(world.size(), turnsAgain);
+    ASSERT_GE(ai.size(), turnsAgain);
+    for (size_t t = 0; t < turnsAgain; ++t) {
+        ASSERT_EQ(world[t], worldAgain[t]) << "world, turn " << t + 1;
+        ASSERT_EQ(ai[t], aiAgain[t]) << "computer players, turn " << t + 1;
     }
 }

@@ -14,6 +14,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
+#include "computer_battle_support.h"
 #include "test_support.h"
 
 namespace {
@@ -108,12 +109,9 @@ TEST_F(ComputerBattle, AtDifficultyZeroNothingIsAskedForButTheModulesStart) {
 
 TEST_F(ComputerBattle, TwoDuelsOfComputersGiveTheSameWorldAndComputerPlayersOnEveryTurn) {
     const DuelRun first = playDuel(dir_.path(), 2, 3000);
-    const DuelRun second = playDuel(dir_.path(), 2, 3000);
-    ASSERT_EQ(first.world.size(), second.world.size());
-    for (size_t t = 0; t < first.world.size(); ++t) {
-        ASSERT_EQ(first.world[t], second.world[t]) << "turn " << t + 1;
-        ASSERT_EQ(first.ai[t], second.ai[t]) << "turn " << t + 1;
-    }
+    const int again = repeatTurnsUnderSanitizers(3000);
+    const DuelRun second = playDuel(dir_.path(), 2, again);
+    expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
     // Computer players that run change their saved block over the battle.
     EXPECT_NE(first.ai.front(), first.ai.back());
     // What the players see: the human side has its three builders, the robot

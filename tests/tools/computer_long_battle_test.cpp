@@ -176,12 +176,8 @@ int32_t playersAbove(const int32_t (&perPlayer)[8], int32_t bound) {
 // The recorded checksums every 1,000 turns, world and computer players.
 void checkSeries(const std::string& name, const LongRun& run) { checkComputerSeries(name, run.world, run.ai, kEvery); }
 
-void expectSameEveryTurn(const LongRun& a, const LongRun& b) {
-    ASSERT_EQ(a.world.size(), b.world.size());
-    for (size_t t = 0; t < a.world.size(); ++t) {
-        ASSERT_EQ(a.world[t], b.world[t]) << "world, turn " << t + 1;
-        ASSERT_EQ(a.ai[t], b.ai[t]) << "computer players, turn " << t + 1;
-    }
+void expectSameEveryTurn(const LongRun& a, const LongRun& b, int turnsAgain) {
+    expectRepeatAgrees(a.world, a.ai, b.world, b.ai, size_t(turnsAgain));
 }
 
 class ComputerLongBattle : public testing::Test {
@@ -193,6 +189,7 @@ protected:
     testsupport::TempDir dir_;
     // The sanitizer run plays the first part of each battle.
     const int turns_ = turnsUnderSanitizers(kTurns, 12);
+    const int again_ = repeatTurnsUnderSanitizers(turns_);
 };
 
 // The modules every computer player runs once its gathering is under way.
@@ -235,8 +232,8 @@ TEST_F(ComputerLongBattle, DuelSidesGatherResearchScoutRepairAndDisposeOverTwelv
             EXPECT_GE(playersWhoBuiltPlants(first), 1) << "a base short of power builds a plant";
         }
         repaired += total(first.repaired);
-        const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, turns_);
-        expectSameEveryTurn(first, second);
+        const LongRun second = playLong(dir_.path(), "Duel.MAP", 0x3, difficulty, again_);
+        expectSameEveryTurn(first, second, again_);
         checkSeries("computer_long_duel_d" + std::to_string(difficulty), first);
     }
     if (turns_ == kTurns) {
@@ -269,8 +266,8 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
         EXPECT_GE(disposedBySide[0], 1) << "a human base sells an idle unit at its market";
         EXPECT_GE(disposedBySide[1], 1) << "a robot base recycles an idle unit";
     }
-    const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
-    expectSameEveryTurn(first, second);
+    const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, again_);
+    expectSameEveryTurn(first, second, again_);
     checkSeries("computer_long_crossroads", first);
 }
 
@@ -281,22 +278,38 @@ namespace {
 // Two computer players of the hardest difficulty build, defend and attack
 // until the duel is decided: one side loses and the other wins, alike on two
 // runs.
-std::vector<BattleRunner::tDecided> decideDuel(const std::string& folder) {
+struct DecidedDuel {
+    std::vector<BattleRunner::tDecided> results;
+    std::vector<uint64_t> world;  // by turn
+};
+
+DecidedDuel decideDuel(const std::string& folder, int turns = 30000) {
+    DecidedDuel duel;
     const tRunnerSlots slots = computerSlots(0x3, 2);
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, "Duel.MAP", 1, error, slots)) << error;
-    for (int t = 0; t < 30000 && !runner.finished(); ++t) runner.runTurn();
-    return runner.results();
+    for (int t = 0; t < turns && !runner.finished(); ++t) duel.world.push_back(runner.runTurn());
+    duel.results = runner.results();
+    return duel;
 }
 
 TEST_F(ComputerLongBattle, TwoComputersDecideTheDuelWithinThirtyThousandTurnsTheSameWayTwice) {
-    const std::vector<BattleRunner::tDecided> first = decideDuel(dir_.path());
+    const DecidedDuel firstDuel = decideDuel(dir_.path());
+    const std::vector<BattleRunner::tDecided>& first = firstDuel.results;
     ASSERT_EQ(first.size(), 2u) << "one side lost and the other won";
     EXPECT_NE(first[0].player, first[1].player);
     EXPECT_NE(first[0].won, first[1].won);
     EXPECT_LT(first[1].turn, 30000);
-    const std::vector<BattleRunner::tDecided> second = decideDuel(dir_.path());
+    // The repeat plays every turn to the result; under the sanitizers its
+    // first quarter, turn for turn as the first run.
+    const int again = repeatTurnsUnderSanitizers(int(firstDuel.world.size()));
+    const DecidedDuel secondDuel = decideDuel(dir_.path(), again);
+    ASSERT_EQ(secondDuel.world.size(), size_t(again));
+    for (size_t t = 0; t < secondDuel.world.size(); ++t)
+        ASSERT_EQ(secondDuel.world[t], firstDuel.world[t]) << "turn " << t + 1;
+    if (kSimSanitized) return;
+    const std::vector<BattleRunner::tDecided>& second = secondDuel.results;
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].player, first[i].player);

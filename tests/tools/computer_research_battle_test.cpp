@@ -10,6 +10,7 @@
 #include "demo_copy.h"
 #include "objects/object.h"
 #include "sim/battle_runner.h"
+#include "computer_battle_support.h"
 #include "test_support.h"
 #include "world/economy/research_tree.h"
 #include "world/player_table.h"
@@ -103,9 +104,9 @@ TEST_F(ComputerResearch, BothSidesPutALabToWorkAndAskForACentreTheSameWayEveryRu
         EXPECT_EQ(first.intelState[p], 4) << p;
         EXPECT_EQ(first.centreStatus[p], IAREQST_WAITING) << p;
     }
-    const ResearchDuel second = playResearchDuel(dir_.path(), 3000);
-    EXPECT_EQ(second.world, first.world);
-    EXPECT_EQ(second.ai, first.ai);
+    const int again = repeatTurnsUnderSanitizers(3000);
+    const ResearchDuel second = playResearchDuel(dir_.path(), again);
+    expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
 }
 
 }  // namespace

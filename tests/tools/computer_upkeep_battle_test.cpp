@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ai/ia.h"
 #include "objects/object.h"
@@ -19,7 +20,7 @@ struct UpkeepRun {
     int32_t st[IA_PLAYERS][IA_MODULES] = {};
     // Turns on which a side had an energy request filed.
     int32_t energyTurns[2] = {};
-    uint64_t lastWorld = 0, lastAi = 0;
+    std::vector<uint64_t> world, ai;  // by turn
     // Live plants of each side (types 22 and 47) after loading and at the end.
     int32_t plantsAtStart[2] = {}, plants[2] = {};
 };
@@ -40,8 +41,8 @@ UpkeepRun playUpkeep(const std::string& folder, const char* map, uint32_t comput
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
     countPlants(run.plantsAtStart);
     for (int t = 0; t < turns; ++t) {
-        run.lastWorld = runner.runTurn();
-        run.lastAi = computerPlayerChecksum();
+        run.world.push_back(runner.runTurn());
+        run.ai.push_back(computerPlayerChecksum());
         if (!ia) continue;
         for (int p = 0; p < 2; ++p) {
             run.energyTurns[p] += ia->dataIA[p].mod[IAMOD_ENERGY].ptReq != 0;
@@ -81,17 +82,18 @@ TEST_F(ComputerUpkeepBattle, BothDuelSidesRunTheirUpkeepModulesAtEveryDifficulty
                 EXPECT_GE(first.plants[p], first.plantsAtStart[p]) << p;
             }
         }
-        const UpkeepRun second = playUpkeep(dir_.path(), "Duel.MAP", 0x3, difficulty, 2000);
-        EXPECT_EQ(first.lastWorld, second.lastWorld) << difficulty;
-        EXPECT_EQ(first.lastAi, second.lastAi) << difficulty;
+        SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
+        const int again = repeatTurnsUnderSanitizers(2000);
+        const UpkeepRun second = playUpkeep(dir_.path(), "Duel.MAP", 0x3, difficulty, again);
+        expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
     }
 }
 
 TEST_F(ComputerUpkeepBattle, EightComputerPlayersOnTheCrossroadsRepeatExactlyWithEveryUpkeepModuleRunning) {
     const UpkeepRun first = playUpkeep(dir_.path(), "Crossroads.MAP", 0xFF, 2, 1500);
-    const UpkeepRun second = playUpkeep(dir_.path(), "Crossroads.MAP", 0xFF, 2, 1500);
-    EXPECT_EQ(first.lastWorld, second.lastWorld);
-    EXPECT_EQ(first.lastAi, second.lastAi);
+    const int again = repeatTurnsUnderSanitizers(1500);
+    const UpkeepRun second = playUpkeep(dir_.path(), "Crossroads.MAP", 0xFF, 2, again);
+    expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
     for (int p = 0; p < 8; ++p) {
         EXPECT_EQ(first.st[p][IAMOD_ENERGY], 12) << p;
         EXPECT_EQ(first.st[p][IAMOD_MAINT], 14) << p;

@@ -12,6 +12,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
+#include "computer_battle_support.h"
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
@@ -88,12 +89,9 @@ TEST_F(DefenceBattle, BothDuelSidesBuildTowersLayMinesAndSendTroopsTheSameWayTwi
         EXPECT_TRUE(first.alarm[p]) << p;
         EXPECT_TRUE(first.troopsSent[p]) << p;
     }
-    const DefenceRun second = playDefence(dir_.path(), 4000);
-    ASSERT_EQ(first.world.size(), second.world.size());
-    for (size_t t = 0; t < first.world.size(); ++t) {
-        ASSERT_EQ(first.world[t], second.world[t]) << "turn " << t + 1;
-        ASSERT_EQ(first.ai[t], second.ai[t]) << "turn " << t + 1;
-    }
+    const int again = repeatTurnsUnderSanitizers(4000);
+    const DefenceRun second = playDefence(dir_.path(), again);
+    expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
     testsupport::checkGolden("battle_duel_defence_4000", first.world.back());
     testsupport::checkGolden("battle_duel_defence_4000_ai", first.ai.back());
 }

@@ -23,6 +23,9 @@ constexpr int kMeleeTurns = 2000;
 constexpr int kMeleeEvery = 50;
 // The armies meet before turn 600: under the sanitizers the golden runs end there.
 const int kTurnsRun = turnsUnderSanitizers(kMeleeTurns, 3);
+// Standing armies do the same on every turn: under the sanitizers the idle
+// golden series ends after the 200 turns the mirror check watches them stand.
+const int kIdleTurnsRun = turnsUnderSanitizers(kMeleeTurns, 10);
 
 struct MeleeRun {
     std::vector<uint64_t> sums;  // after turns 50, 100, ..., 2000
@@ -52,6 +55,18 @@ MeleeRun playMelee(const std::string& folder, bool withOrders, int turns = kTurn
     return run;
 }
 
+// The idle melee, played once in a process for its golden series and the
+// mirror check.
+const MeleeRun& meleeStandingIdle() {
+    static const MeleeRun run = [] {
+        TempDir dir;
+        std::string error;
+        EXPECT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+        return playMelee(dir.path(), false, kIdleTurnsRun);
+    }();
+    return run;
+}
+
 // The melee with its orders, played once in a process: the golden series and
 // the mirror check look at the same battle, the longest of this program.
 const MeleeRun& meleeWithOrders() {
@@ -66,8 +81,8 @@ const MeleeRun& meleeWithOrders() {
 
 // One golden per checkpoint, named by its turn; the first checkpoint that
 // differs is the one reported, the later ones follow from it.
-void checkSeries(const char* name, const std::vector<uint64_t>& sums) {
-    ASSERT_EQ(sums.size(), size_t(kTurnsRun / kMeleeEvery));
+void checkSeries(const char* name, const std::vector<uint64_t>& sums, int turns = kTurnsRun) {
+    ASSERT_EQ(sums.size(), size_t(turns / kMeleeEvery));
     for (size_t i = 0; i < sums.size(); ++i) {
         char key[64];
         std::snprintf(key, sizeof key, "%s_t%04zu", name, (i + 1) * kMeleeEvery);
@@ -85,13 +100,10 @@ TEST(MeleeBattle, TheArmiesPushedToTheMiddleFightTheSameBattleAsRecorded) {
 }
 
 TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const MeleeRun run = playMelee(dir.path(), false);
+    const MeleeRun& run = meleeStandingIdle();
     // Out of each other's reach nobody fights.
     EXPECT_EQ(run.unitsAtEnd, run.unitsAtStart);
-    checkSeries("battle_melee_idle", run.sums);
+    checkSeries("battle_melee_idle", run.sums, kIdleTurnsRun);
 }
 
 // The checking build compares every cache and mirror of the world with its
@@ -101,13 +113,10 @@ TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
 // skip what a standing unit need not do.
 TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
     if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
-    static_assert(kMeleeTurns / 3 >= 600);
+    static_assert(kMeleeTurns / 3 >= 600 && kMeleeTurns / 10 >= 200);
     const MeleeRun& run = meleeWithOrders();
     EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const MeleeRun idle = playMelee(dir.path(), false, 200);
+    const MeleeRun& idle = meleeStandingIdle();
     EXPECT_EQ(idle.unitsAtEnd, idle.unitsAtStart);
 }
 

@@ -45,3 +45,10 @@ inline std::string simTimeScale(const char* normal) {
 inline int turnsUnderSanitizers(int turns, int share) {
     return kSimSanitized ? std::max(1, turns / share) : turns;
 }
+
+// A battle played a second time to show that it repeats turn for turn: under
+// the sanitizers the repeat plays its first quarter and is compared with the
+// first run's same turns. Loading a battle over the last one's leftovers and
+// every kind of work of its opening turns are what the sanitizers look at
+// there; the release run repeats every turn.
+inline int repeatTurnsUnderSanitizers(int turns) { return turnsUnderSanitizers(turns, 4); }
