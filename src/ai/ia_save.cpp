@@ -272,7 +272,7 @@ bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
 }  // namespace
 
 void cIA::save(std::vector<uint8_t>& out) {
-    ByteBuffer b;
+    ByteBuffer b(std::move(out));
     b.i32(totalReq);
     b.u16(curReq);
     b.i32(curIa);
@@ -332,7 +332,9 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
 
 uint64_t computerPlayerChecksum() {
     if (!ia) return 0;
-    std::vector<uint8_t> bytes;
+    // Measured every turn: the block is written into storage kept from the
+    // last turn rather than grown again from nothing.
+    static thread_local std::vector<uint8_t> bytes;
     ia->save(bytes);
     // FNV-1a: a fixed function of the bytes on every machine and build.
     uint64_t h = 0xcbf29ce484222325ull;

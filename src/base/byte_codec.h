@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Packed records whose layout is their byte layout (each checks its offsets
@@ -86,6 +87,11 @@ private:
 // A growing byte buffer for writers that append (the data kit, messages).
 class ByteBuffer {
 public:
+    ByteBuffer() = default;
+    // Writes over `reuse` from its start, keeping its storage: a writer that
+    // runs every turn grows its buffer once instead of on every call.
+    explicit ByteBuffer(std::vector<uint8_t>&& reuse) : data_(std::move(reuse)) { data_.clear(); }
+
     void u8(uint8_t value) { append(value, 1); }
     void i8(int8_t value) { append(uint8_t(value), 1); }
     void u16(uint16_t value) { append(value, 2); }
