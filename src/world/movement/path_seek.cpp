@@ -164,10 +164,14 @@ private:
 
     // Writes the neighbour and queues it; false when no node is left.
     __attribute__((always_inline)) bool take(int n, int fresh, uint16_t first) {
+        return take(n, g_.searchGrid[n], fresh, first);
+    }
+    // The same with the neighbour's entry at hand.
+    __attribute__((always_inline)) bool take(int n, tSearchEntry& entry, int fresh, uint16_t first) {
         tQueueNode* const nodes = g_.queueNodes;
         columns_ |= columnGroupBit(n);
         rows_ |= rowBandBit(n);
-        g_.searchGrid[n] = {uint16_t(fresh), first};
+        entry = {uint16_t(fresh), first};
         unsigned node = freeNode_;
         if (node != 0) freeNode_ = nodes[node].next;
         else if (unused_ < unsigned(kQueueNodes)) node = unused_++;
@@ -188,13 +192,13 @@ private:
     template <int kRow>
     __attribute__((always_inline)) void expandOpen(int here) {
         // Neighbours by offsets from the cell's own entries.
-        const tSearchEntry* const at = g_.searchGrid + here;
+        tSearchEntry* const at = g_.searchGrid + here;
         const uint8_t* const danger = costs_ + here;
         const uint16_t first = at->firstDir;
         auto relax = [&](auto d) __attribute__((always_inline)) {
             constexpr int kOffset = kNeighbourOffset[d()];
             const int fresh = cost_ + kPenalty[kRow][d()] + (kDanger ? danger[kOffset] : 1);
-            return at[kOffset].cost <= fresh || take(here + kOffset, fresh, first);
+            return at[kOffset].cost <= fresh || take(here + kOffset, at[kOffset], fresh, first);
         };
         full_ = !relax(std::integral_constant<int, 1>{}) || !relax(std::integral_constant<int, 3>{}) ||
                 !relax(std::integral_constant<int, 5>{}) || !relax(std::integral_constant<int, 7>{}) ||
