@@ -1,6 +1,7 @@
 // The movement step, guard reset, target search and call for help of units.
 #include "world/unit_step.h"
 
+#include <array>
 #include <cstring>
 
 #include "objects/help_census.h"
@@ -303,41 +304,51 @@ void answer(uint16_t mid, uint16_t enemy, bool ground) {
     e.addRef();
 }
 
+// Bit s for the census slot byte s + 1; byte 0 (no slot) has none. A square's
+// cells OR their slots' bits, and the caller's friends are tested once at the
+// end, so no call builds a table of its own.
+constexpr std::array<uint16_t, 256> kSlotBits = [] {
+    std::array<uint16_t, 256> bits{};
+    for (int s = 0; s < helpcensus::kBuckets; ++s) bits[size_t(s) + 1] = uint16_t(1u << s);
+    return bits;
+}();
+
 // Whether the square [x0, x1) x [y0, y1) holds an object that censusAllows
 // for a caller whose plain friends are `allies`. It walks down the columns,
 // in the grid's memory order, with no branch per cell: nearly every square a
 // call scans holds none, and then the scan in answer order is not needed.
 bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
-    // For each slot byte (census slot + 1), whether censusAllows lets its
-    // object through; byte 0 (no slot) never does.
-    uint8_t allowed[256] = {};
-    for (int p = 0; p < helpcensus::kPlainOwners; ++p) allowed[p + 1] = uint8_t((allies >> p) & 1);
-    allowed[helpcensus::kOtherBucket + 1] = 1;
+    const uint32_t accepted =
+        (uint32_t(allies) & ((1u << helpcensus::kPlainOwners) - 1)) | (1u << helpcensus::kOtherBucket);
     const uint8_t* slots = helpcensus::slotsPlusOne;
     // An empty layer reads record 0's slot byte, which says "no slot" unless
     // record 0 itself could answer: then a call only scans for nothing.
-    const auto friendIn = [&](uint32_t w) {
-        return allowed[slots[w & CELL_OBJ_TER_MASK]] | allowed[slots[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]];
+    const auto bitsOf = [&](uint32_t w) {
+        return uint32_t(kSlotBits[slots[w & CELL_OBJ_TER_MASK]]) |
+               kSlotBits[slots[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]];
     };
+    constexpr uint64_t kIds = uint64_t(CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK) * 0x100000001ull;
     uint32_t found = 0;
     if (x0 >= 0 && y0 >= 0 && x1 <= kGridSize && y1 <= kGridSize) {
         // Inside the grid the columns are read by pointer, without the
-        // index's wrap, two cell words to a load.
+        // index's wrap, two cell words to a load: a pair without an object
+        // id (most pairs) is passed with one test.
         for (int x = x0; x < x1; ++x) {
             const uint32_t* column = cellGrid->cells + x * kGridSize;
             int y = y0;
             for (; y + 1 < y1; y += 2) {
                 uint64_t pair;
                 std::memcpy(&pair, column + y, sizeof pair);
-                found |= friendIn(uint32_t(pair)) | friendIn(uint32_t(pair >> 32));
+                if ((pair & kIds) == 0) continue;
+                found |= bitsOf(uint32_t(pair)) | bitsOf(uint32_t(pair >> 32));
             }
-            if (y < y1) found |= friendIn(column[y]);
+            for (; y < y1; ++y) found |= bitsOf(column[y]);
         }
     } else {
         for (int x = x0; x < x1; ++x)
-            for (int y = y0; y < y1; ++y) found |= friendIn(cellGrid->word(x, y));
+            for (int y = y0; y < y1; ++y) found |= bitsOf(cellGrid->word(x, y));
     }
-    return found != 0;
+    return (found & accepted) != 0;
 }
 
 }  // namespace

@@ -443,6 +443,37 @@ TEST_F(ObjectPasses, CallForHelpSkipsItsScanOnlyWhenNoFriendAnywhereCouldAnswer)
     }
 }
 
+// The square's pre-scan reads two cell words at a time: a lone friend is
+// found in either word of a pair, in the last row of an odd-sized square
+// (cut by the map's top edge here: rows 1..9), and in either layer, among
+// cells whose words hold flags but no object.
+TEST_F(ObjectPasses, CallForHelpFindsALoneFriendInEveryRowAndLayerOfItsSquare) {
+    for (int y = 1; y <= 9; ++y)
+        for (const bool air : {false, true}) {
+            SCOPED_TRACE(std::to_string(y) + (air ? " air" : " ground"));
+            const uint16_t caller = armed(T_TANK, 0, 30, 4);
+            objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;
+            const uint16_t enemy = spawn(T_TANK, 1, 33, 4);
+            const uint16_t m = armed(T_TANK, 0, 25, y);
+            objectPool[m].chaseRange = 10;
+            if (air) {
+                grid_->setObjTer(25, y, 0);
+                grid_->setObjAer(25, y, m);
+            }
+            for (int row = 1; row <= 9; ++row) grid_->cells[grid_->index(26, row)] |= CELL_RESERV_TER;
+            callForHelp(caller, enemy);
+            EXPECT_EQ(objectPool[m].order.order, ORDEM_HELP);
+            for (int row = 1; row <= 9; ++row) grid_->cells[grid_->index(26, row)] &= ~CELL_RESERV_TER;
+            grid_->setObjTer(25, y, 0);
+            grid_->setObjAer(25, y, 0);
+            for (const uint16_t id : {caller, enemy, m}) {
+                if (id != m) grid_->setObjTer(objectPool[id].xCel, objectPool[id].yCel, 0);
+                resetObjectRecord(objectPool[id]);
+                lists_->freeUnit(id);
+            }
+        }
+}
+
 // Critters fall in the census bucket whose friendship is asked object by
 // object: a provoked critter's call still reaches a critter in its square.
 TEST_F(ObjectPasses, ACrittersCallReachesACritterInItsSquare) {
