@@ -86,8 +86,11 @@ int32_t fullEnergy(uint16_t capacity) {
 void refillEnergy(tObject& o, const tTypeInfo& t, int32_t rate) {
     // A frozen unit gains nothing: asked before the research behind the capacity.
     if (o.freeze != 0) return;
-    const uint16_t cost = typeAbilityResearched(o) ? t.abilityCost : kNoAbility;
-    if (cost == kNoAbility || (o.sp >> 16) >= cost) return;
+    // A type without an ability, or a unit already full, gains nothing
+    // whatever its research: asked before the research, which most of a
+    // crowd would answer for nothing.
+    const uint16_t cost = t.abilityCost;
+    if (cost == kNoAbility || (o.sp >> 16) >= cost || !typeAbilityResearched(o)) return;
     int64_t gain = t.energyPerTurn;
     if (isShieldType(o)) {
         if (researched(o, 137)) gain = researchValue(137);
