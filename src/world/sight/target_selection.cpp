@@ -4,6 +4,7 @@
 #include "world/sight/lista.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/empty_hook.h"
@@ -299,17 +300,26 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         pickBestTarget(guard);
         return;
     }
-    const uint8_t mask = targetMask(guard);
+    // Most lists a crossing joins hold no foe: their choice is none, found
+    // from the attackable entries before the guard's mask or class is read.
+    const targetrules::cActorRules* kept = batchRulesOf(guard);
+    std::optional<targetrules::cActorRules> own;
+    if (!kept) {
+        own.emplace(objectPool[guard]);
+        own->keepRelations();
+        kept = &*own;
+    }
+    insertRules_ = kept;
+    listInsert(listaGuard[guard], id);
+    insertRules_ = nullptr;
+    const auto& foes = foesOf(guard, *kept);
+    const uint8_t mask = foes.empty() ? 0 : targetMask(guard);
     if (mask == 0) {
-        listInsert(listaGuard[guard], id);
         guardBest[guard] = 0;
         return;
     }
-    tBestPick pick(guard, mask, batchRulesOf(guard));
-    insertRules_ = &pick.q.rules;
-    listInsert(listaGuard[guard], id);
-    insertRules_ = nullptr;
-    pick.considerFoes(foesOf(guard, pick.q.rules));
+    tBestPick pick(guard, mask, kept);
+    pick.considerFoes(foes);
     guardBest[guard] = pick.choice.best();
 }
 
