@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "objects/object.h"
 #include "world/mirror_check.h"
@@ -118,10 +119,10 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    targetrules::cActorRules own(0, 0);
+    std::optional<targetrules::cActorRules> own;
     const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
-    if (!kept) own = keptRulesOf(uint16_t(g));
-    const targetrules::cActorRules& rules = kept ? *kept : own;
+    if (!kept) own.emplace(keptRulesOf(uint16_t(g)));
+    const targetrules::cActorRules& rules = kept ? *kept : *own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
@@ -141,10 +142,10 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    targetrules::cActorRules own(0, 0);
+    std::optional<targetrules::cActorRules> own;
     const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
-    if (!kept) own = keptRulesOf(uint16_t(g));
-    const targetrules::cActorRules& rules = kept ? *kept : own;
+    if (!kept) own.emplace(keptRulesOf(uint16_t(g)));
+    const targetrules::cActorRules& rules = kept ? *kept : *own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
