@@ -289,8 +289,19 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     // candidate: its list need not be walked.
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
-    tBestPick pick(id, mask, batchRulesOf(id));
-    pick.considerFoes(foesOf(id, pick.q.rules));
+    // A list without a foe has no choice: the searcher's class and the
+    // pick are made only for one with a foe.
+    const targetrules::cActorRules* kept = batchRulesOf(id);
+    std::optional<targetrules::cActorRules> own;
+    if (!kept) {
+        own.emplace(objectPool[id]);
+        own->keepRelations();
+        kept = &*own;
+    }
+    const auto& foes = foesOf(id, *kept);
+    if (foes.empty()) return guardBest[id] = 0;
+    tBestPick pick(id, mask, kept);
+    pick.considerFoes(foes);
     return guardBest[id] = pick.choice.best();
 }
 
