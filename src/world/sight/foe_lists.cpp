@@ -123,16 +123,20 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    std::optional<targetrules::cActorRules> own;
-    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
-    if (!kept) own.emplace(keptRulesOf(uint16_t(g)));
-    const targetrules::cActorRules& rules = kept ? *kept : *own;
-    if (!sameSignature(rules.signature(), f.signature)) {
-        f.built = false;
+    const auto note = [&f, id](const targetrules::cActorRules& rules) __attribute__((always_inline)) {
+        if (!sameSignature(rules.signature(), f.signature)) {
+            f.built = false;
+            return;
+        }
+        if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+        ++f.length;
+    };
+    if (const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g))) {
+        note(*kept);
         return;
     }
-    if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
-    ++f.length;
+    // Outside a batch: the guard's own rules, made out of line.
+    [&]() __attribute__((noinline)) { note(keptRulesOf(uint16_t(g))); }();
 }
 
 // noteFoeRemoved then noteFoeAppended(head, id, true) for a list whose last
