@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <optional>
 
 #include "objects/object.h"
 #include "world/mirror_check.h"
@@ -44,17 +43,13 @@ const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
                              "a batch's kept attack rules");
         return &batchRules_[i];
     }
-    // Out of line: the many calls that find their rules keep no frame.
-    const auto added = [this, key, actorClass, &o]() __attribute__((noinline)) {
-        // A batch meets a few classes and owners: past 255 of them the
-        // others are kept unindexed, built each time they are asked for.
-        if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
-        batchKeys_.push_back(key);
-        batchRules_.emplace_back(actorClass, o.player);
-        batchRules_.back().keepRelations();
-        return &batchRules_.back();
-    };
-    return added();
+    // A batch meets a few classes and owners: past 255 of them the others
+    // are kept unindexed, built each time they are asked for.
+    if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
+    batchKeys_.push_back(key);
+    batchRules_.emplace_back(actorClass, o.player);
+    batchRules_.back().keepRelations();
+    return &batchRules_.back();
 }
 
 targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
@@ -123,20 +118,16 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    const auto note = [&f, id](const targetrules::cActorRules& rules) __attribute__((always_inline)) {
-        if (!sameSignature(rules.signature(), f.signature)) {
-            f.built = false;
-            return;
-        }
-        if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
-        ++f.length;
-    };
-    if (const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g))) {
-        note(*kept);
+    targetrules::cActorRules own(0, 0);
+    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
+    if (!kept) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = kept ? *kept : own;
+    if (!sameSignature(rules.signature(), f.signature)) {
+        f.built = false;
         return;
     }
-    // Outside a batch: the guard's own rules, made out of line.
-    [&]() __attribute__((noinline)) { note(keptRulesOf(uint16_t(g))); }();
+    if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+    ++f.length;
 }
 
 // noteFoeRemoved then noteFoeAppended(head, id, true) for a list whose last
@@ -150,10 +141,10 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    std::optional<targetrules::cActorRules> own;
+    targetrules::cActorRules own(0, 0);
     const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
-    if (!kept) own.emplace(keptRulesOf(uint16_t(g)));
-    const targetrules::cActorRules& rules = kept ? *kept : *own;
+    if (!kept) own = keptRulesOf(uint16_t(g));
+    const targetrules::cActorRules& rules = kept ? *kept : own;
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
