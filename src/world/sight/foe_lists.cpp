@@ -59,6 +59,13 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
     return rules;
 }
 
+const targetrules::cActorRules& cLista::rulesAtHand(uint16_t guard, targetrules::cActorRules& own) {
+    if (insertRules_) return *insertRules_;
+    if (const targetrules::cActorRules* kept = batchRulesOf(guard)) return *kept;
+    own = keptRulesOf(guard);
+    return own;
+}
+
 cLista::cRulesBatch::~cRulesBatch() {
     if (--l_.rulesBatchDepth_ != 0) return;
     for (const uint16_t key : l_.batchKeys_) l_.batchSlot_[key] = 0;
@@ -119,9 +126,7 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         return;
     }
     targetrules::cActorRules own(0, 0);
-    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
-    if (!kept) own = keptRulesOf(uint16_t(g));
-    const targetrules::cActorRules& rules = kept ? *kept : own;
+    const targetrules::cActorRules& rules = rulesAtHand(uint16_t(g), own);
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
@@ -142,9 +147,7 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         return;
     }
     targetrules::cActorRules own(0, 0);
-    const targetrules::cActorRules* kept = insertRules_ ? insertRules_ : batchRulesOf(uint16_t(g));
-    if (!kept) own = keptRulesOf(uint16_t(g));
-    const targetrules::cActorRules& rules = kept ? *kept : own;
+    const targetrules::cActorRules& rules = rulesAtHand(uint16_t(g), own);
     if (!sameSignature(rules.signature(), f.signature)) {
         f.built = false;
         return;
