@@ -59,11 +59,16 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
     return rules;
 }
 
-const targetrules::cActorRules& cLista::rulesAtHand(uint16_t guard, targetrules::cActorRules& own) {
-    if (insertRules_) return *insertRules_;
-    if (const targetrules::cActorRules* kept = batchRulesOf(guard)) return *kept;
-    own = keptRulesOf(guard);
-    return own;
+const targetrules::cActorRules* cLista::rulesOfBuiltList(uint16_t guard, targetrules::cActorRules& own) {
+    const targetrules::cActorRules* rules = insertRules_ ? insertRules_ : batchRulesOf(guard);
+    if (!rules) {
+        own = keptRulesOf(guard);
+        rules = &own;
+    }
+    tFoeList& f = foes_[guard & 0xFFF];
+    if (sameSignature(rules->signature(), f.signature)) return rules;
+    f.built = false;
+    return nullptr;
 }
 
 cLista::cRulesBatch::~cRulesBatch() {
@@ -126,11 +131,9 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         return;
     }
     targetrules::cActorRules own(0, 0);
-    const targetrules::cActorRules& rules = rulesAtHand(uint16_t(g), own);
-    if (!sameSignature(rules.signature(), f.signature)) {
-        f.built = false;
-        return;
-    }
+    const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
+    if (!kept) return;
+    const targetrules::cActorRules& rules = *kept;
     if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
     ++f.length;
 }
@@ -147,11 +150,9 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         return;
     }
     targetrules::cActorRules own(0, 0);
-    const targetrules::cActorRules& rules = rulesAtHand(uint16_t(g), own);
-    if (!sameSignature(rules.signature(), f.signature)) {
-        f.built = false;
-        return;
-    }
+    const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
+    if (!kept) return;
+    const targetrules::cActorRules& rules = *kept;
     std::vector<tFoe>& e = f.entries;
     const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
     const auto found = std::lower_bound(e.begin(), e.end(), at, atBefore);

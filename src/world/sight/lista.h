@@ -420,9 +420,11 @@ private:
     // stances nor a guard's class, so the guards of one class and owner
     // share them: each is read once a batch.
     targetrules::cActorRules keptRulesOf(uint16_t guard);
-    // The rules a note beside a guard's list reads: those of the insert under
-    // way, else the batch's, else the guard's own made into `own`.
-    const targetrules::cActorRules& rulesAtHand(uint16_t guard, targetrules::cActorRules& own);
+    // The rules a note beside a guard's attackable entries reads: those of
+    // the insert under way, else the batch's, else the guard's own made into
+    // `own`. Null, and the entries left to be walked afresh, when they are
+    // not the rules the entries were built with.
+    const targetrules::cActorRules* rulesOfBuiltList(uint16_t guard, targetrules::cActorRules& own);
     // The batch's kept rules of the guard's class and owner (valid until the
     // batch meets another), null outside a batch.
     const targetrules::cActorRules* batchRulesOf(uint16_t guard);
