@@ -216,10 +216,6 @@ int orderStep(uint16_t id, const tObject& u) {
     return stepOrder(id);
 }
 
-}  // namespace
-
-namespace {
-
 // The order step's answers other than a move of a unit already on its way;
 // kept out of line so that the common case takes no frame of its own.
 [[gnu::noinline]] int unitOrderResult(uint16_t id, tObject& u, int r, bool wrapped32, int32_t movePhase,
