@@ -1,6 +1,7 @@
 // The searches of moving units: the goal-directed seek with its heading
 // penalty, the straight-line probe, the first-step trace, goal adjustment by
 // ring walks, the safe-cell search and the queries on the last search.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -281,6 +282,51 @@ int cMoveGrid::seek(uint16_t unit, int gx, int gy) {
 }
 
 
+namespace {
+
+// The rest of a straight line after its first step: true when it meets the
+// goal within the map's size without a blocked way or (kDanger) a dangerous
+// cell. While a cell and the one it steps to both lie inside the grid the walk
+// moves by index offsets; a step from an edge cell wraps as coordinates do.
+template <bool kDanger>
+bool lineReachesGoal(const uint8_t* masks, const uint8_t* costs, const moveunit::tLineState& line, int x, int y,
+                     int e, int gx, int gy) {
+    const int axisDir = line.axisDir & 7, diagDir = line.diagDir & 7;
+    const int axisOffset = kDirX[axisDir] * kGridSize + kDirY[axisDir];
+    const int diagOffset = kDirX[diagDir] * kGridSize + kDirY[diagDir];
+    const int goal = cCellGrid::inGrid(gx, gy) ? cCellGrid::index(gx, gy) : -1;
+    int idx = cCellGrid::index(x, y);
+    // Steps 1..255, as a line toward its goal meets it within that.
+    int left = kGridSize - 1;
+    while (left > 0 && idx != goal) {
+        x = idx >> 8;
+        y = idx & 0xFF;
+        // Each step moves at most one cell on each axis.
+        const int inside = std::min(std::min(x, kGridSize - 1 - x), std::min(y, kGridSize - 1 - y));
+        if (inside == 0) {
+            const bool axis = e < 0;
+            const int d = axis ? axisDir : diagDir;
+            e += axis ? line.axisInc : line.diagInc;
+            if ((masks[idx] >> d) & 1) return false;
+            idx = cCellGrid::index(x + kDirX[d], y + kDirY[d]);
+            if (kDanger && costs[idx] > 1) return false;
+            --left;
+            continue;
+        }
+        for (int run = std::min(inside, left); run > 0 && idx != goal; --run, --left) {
+            const bool axis = e < 0;
+            const int d = axis ? axisDir : diagDir;
+            e += axis ? line.axisInc : line.diagInc;
+            if ((masks[idx] >> d) & 1) return false;
+            idx += axis ? axisOffset : diagOffset;
+            if (kDanger && costs[idx] > 1) return false;
+        }
+    }
+    return idx == goal;
+}
+
+}  // namespace
+
 int cMoveGrid::probeLine(uint16_t unit, int gx, int gy) {
     static constexpr uint8_t kAxis[8] = {0, 6, 4, 6, 0, 2, 4, 2};
     static constexpr uint8_t kDiag[8] = {7, 7, 5, 5, 1, 1, 3, 3};
@@ -300,23 +346,18 @@ int cMoveGrid::probeLine(uint16_t unit, int gx, int gy) {
     moveunit::tLineState line = moveunit::line(o);
     const int layer = objectLayer(o);
     const bool danger = !moveunit::ignoresDanger(o);
-    int x = x0, y = y0;
+    // The first step sees every held cell, not only the blocked ways.
     int e = line.error;
-    int firstDir = -1, firstError = 0;
-    // A line toward the goal meets it within 255 steps; one that does not
-    // (a goal changed under a kept line) gives up at the map's size.
-    for (int walked = 0; walked < kGridSize && !(x == gx && y == gy); ++walked) {
-        const int d = e < 0 ? line.axisDir & 7 : line.diagDir & 7;
-        e += e < 0 ? line.axisInc : line.diagInc;
-        const int nx = x + kDirX[d], ny = y + kDirY[d];
-        const bool blocked = walked == 0 ? !cellFree(layer, nx, ny) : moveBlocked(layer, x, y, d);
-        if (walked == 0) { firstDir = d; firstError = e; }
-        if (blocked || (danger && stepCost(layer, nx, ny, true) > 1)) return -1;
-        x = nx & 255;
-        y = ny & 255;
-    }
-    if (!(x == gx && y == gy)) return -1;
-    line.error = int16_t(firstError);
+    const int firstDir = e < 0 ? line.axisDir & 7 : line.diagDir & 7;
+    e += e < 0 ? line.axisInc : line.diagInc;
+    const int nx = x0 + kDirX[firstDir], ny = y0 + kDirY[firstDir];
+    if (!cellFree(layer, nx, ny) || (danger && stepCost(layer, nx, ny, true) > 1)) return -1;
+    const uint8_t* const masks = blockMask[layer];
+    const uint8_t* const costs = dangerCost[layer];
+    const bool reached = danger ? lineReachesGoal<true>(masks, costs, line, nx & 255, ny & 255, e, gx, gy)
+                                : lineReachesGoal<false>(masks, costs, line, nx & 255, ny & 255, e, gx, gy);
+    if (!reached) return -1;
+    line.error = int16_t(e);
     moveunit::setLine(o, line);
     return firstDir;
 }

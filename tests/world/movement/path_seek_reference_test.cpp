@@ -4,6 +4,7 @@
 // answer, costs, first directions, queue state and expansion count behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -105,4 +106,127 @@ TEST(PathSeekReferenceTest, TheSeekMatchesItsPlainFormEverywhere) {
     }
     EXPECT_GT(unreachedGoals, 10) << "floods toward goals that cannot be reached are among the cases";
     EXPECT_GT(ranOut, 0) << "searches that run out of queue nodes are among the cases";
+}
+
+namespace {
+
+// The straight-line probe's walk, one cell at a time by coordinates: the
+// first step sees every held cell, later ones the blocked ways; every cell
+// entered may be too dangerous. The direction of the first step, or -1.
+int plainLineWalk(const cMoveGrid& g, int layer, bool danger, int x, int y, const moveunit::tLineState& line, int gx,
+                  int gy, int& firstError) {
+    int e = line.error, firstDir = -1;
+    for (int walked = 0; walked < kGridSize && !(x == gx && y == gy); ++walked) {
+        const int d = e < 0 ? line.axisDir & 7 : line.diagDir & 7;
+        e += e < 0 ? line.axisInc : line.diagInc;
+        const int nx = x + kDirX[d], ny = y + kDirY[d];
+        const uint32_t w = cellGrid->word(nx, ny);
+        const bool held = layer == LAYER_AIR ? (w & CELL_RESERV_AER) != 0
+                                             : (w & CELL_RESERV_TER) != 0 || cellGrid->terrainClass(nx, ny) != 0;
+        const bool blocked = walked == 0 ? held : ((g.blockMask[layer][cCellGrid::index(x, y)] >> d) & 1) != 0;
+        if (walked == 0) {
+            firstDir = d;
+            firstError = e;
+        }
+        if (blocked || (danger && g.dangerCost[layer][cCellGrid::index(nx, ny)] > 1)) return -1;
+        x = nx & 255;
+        y = ny & 255;
+    }
+    return x == gx && y == gy ? firstDir : -1;
+}
+
+// The line a unit starts toward (gx, gy) from (x, y).
+moveunit::tLineState freshLine(int x, int y, int gx, int gy) {
+    static constexpr uint8_t kAxis[8] = {0, 6, 4, 6, 0, 2, 4, 2};
+    static constexpr uint8_t kDiag[8] = {7, 7, 5, 5, 1, 1, 3, 3};
+    const int adx = std::abs(gx - x), ady = std::abs(gy - y);
+    const int major = std::max(adx, ady), minor = std::min(adx, ady);
+    const int i = 4 * (gx > x) + 2 * (gy > y) + (adx > ady);
+    return {int16_t(2 * minor - major), int16_t(2 * (minor - major)), int16_t(2 * minor), kAxis[i], kDiag[i]};
+}
+
+}  // namespace
+
+// Lines across open and walled maps up to the grid's own edges (where steps
+// wrap), through danger, and kept lines whose goal moved away from them.
+TEST(PathSeekReferenceTest, TheLineProbeMatchesItsPlainWalk) {
+    cRandom r;
+    r.setSeed(77);
+    int reached = 0;
+    for (int world = 0; world < 4; ++world) {
+        MoveSandbox box(world < 2 ? 64 : 256, world < 2 ? 64 : 256);
+        box.record = false;
+        cMoveGrid& g = box.grid();
+        const int size = g.mapWidth();
+        if (world == 1 || world == 2) buildWorld(box, {size, 8, 12, size * 2, false}, r);
+        if (world == 3) {
+            // Ways and danger set directly on the whole grid, border and edges included.
+            for (int layer = 0; layer < 2; ++layer)
+                for (int c = 0; c < kGridCells; ++c) {
+                    g.blockMask[layer][c] = r.nextInt(40) == 0 ? uint8_t(1 << r.nextInt(8)) : 0;
+                    g.dangerCost[layer][c] = r.nextInt(60) == 0 ? 30 : 1;
+                }
+            for (int c = 0; c < kGridCells; ++c) {
+                box.cells().cells[c] = 0;
+                box.cells().terrainPlane[c] = 0;
+            }
+        }
+        for (int i = 0; i < 400; ++i) {
+            const int span = world == 3 ? 256 : size - 2;
+            const int base = world == 3 ? 0 : 1;
+            const int sx = base + r.nextInt(span), sy = base + r.nextInt(span);
+            const int gx = base + r.nextInt(span), gy = base + r.nextInt(span);
+            const bool air = r.nextInt(4) == 0;
+            const uint16_t unit = 1;
+            if (world == 3) {
+                objectPool[unit].tipo = air ? SANDBOX_AIR : SANDBOX_GROUND;
+                objectPool[unit].xNext = uint8_t(sx);
+                objectPool[unit].yNext = uint8_t(sy);
+            } else {
+                box.place(unit, air ? SANDBOX_AIR : SANDBOX_GROUND, sx, sy);
+            }
+            tObject& o = objectPool[unit];
+            o.statusFlags = r.nextInt(4) == 0 ? STATUSF_MOVE_MARK : 0;
+            moveunit::tLineState line = freshLine(sx, sy, gx, gy);
+            if (r.nextInt(4) == 0) line = freshLine(sx, sy, base + r.nextInt(span), base + r.nextInt(span));
+            if (world == 3 && r.nextInt(3) == 0) line.error = int16_t(r.nextInt(200) - 100);
+            moveunit::setLine(o, line);
+            o.flags &= ~OBJF_RESTART_LINE;
+            const int layer = air ? LAYER_AIR : LAYER_GROUND;
+            int wantError = line.error;
+            const int want = sx == gx && sy == gy ? -1
+                                                  : plainLineWalk(g, layer, !moveunit::ignoresDanger(o), sx, sy,
+                                                                  line, gx, gy, wantError);
+            SCOPED_TRACE(testing::Message() << "world " << world << " line " << i << " from " << sx << "," << sy
+                                            << " to " << gx << "," << gy);
+            ASSERT_EQ(g.probeLine(unit, gx, gy), want);
+            EXPECT_EQ(moveunit::line(o).error, want >= 0 ? wantError : line.error) << "kept only when it reaches";
+            reached += want >= 0;
+            if (world != 3) {
+                box.cells().setObject(layer, sx, sy, 0);
+                box.cells().clearBits(sx, sy, cCellGrid::reservBit(layer) | cCellGrid::anchorBit(layer));
+                g.unblockCell(sx, sy, layer);
+            }
+        }
+        if (world == 3) {
+            // A kept line along +x from (250, 100) wraps past the grid's edge
+            // to the goal at (4, 100); a blocked way just past the edge stops it.
+            tObject& o = objectPool[1];
+            o.tipo = SANDBOX_GROUND;
+            o.statusFlags = 0;
+            for (int x = 0; x < 256; ++x) {
+                g.blockMask[LAYER_GROUND][cCellGrid::index(x, 100)] = 0;
+                g.dangerCost[LAYER_GROUND][cCellGrid::index(x, 100)] = 1;
+            }
+            const moveunit::tLineState along{-1, 0, 0, 2, 3};
+            for (const int blockedAt : {-1, 1}) {
+                if (blockedAt >= 0) g.blockMask[LAYER_GROUND][cCellGrid::index(blockedAt, 100)] = 1 << 2;
+                o.xNext = 250;
+                o.yNext = 100;
+                moveunit::setLine(o, along);
+                EXPECT_EQ(g.probeLine(1, 4, 100), blockedAt < 0 ? 2 : -1) << "blocked at " << blockedAt;
+            }
+        }
+    }
+    EXPECT_GT(reached, 200) << "many lines reach their goal";
 }
