@@ -378,6 +378,7 @@ int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
         // Away from the edges the neighbours lie at fixed offsets; at an
         // edge they wrap around within their row and column.
         if (x >= 1 && x <= kGridSize - 2 && y >= 1 && y <= kGridSize - 2) {
+#pragma GCC unroll 8
             for (int d : kOrder) {
                 const tSearchEntry& n = searchGrid[here + kNeighbourOffset[d]];
                 if (n.firstDir == f && n.cost < best) { best = n.cost; bestDir = d; }
@@ -436,6 +437,11 @@ struct tGoalTest {
     int ownX, ownY;  // always acceptable
 };
 
+// A ground cell a goal may move to: not held and open terrain.
+[[gnu::always_inline]] inline bool openGroundCell(const cCellGrid& cells, int x, int y) {
+    return (cells.word(x, y) & CELL_RESERV_TER) == 0 && cells.terrainClass(x, y) == 0;
+}
+
 bool goalCellAccepted(const tGoalTest& t, int x, int y) {
     if (x == t.ownX && y == t.ownY) return true;
     if (t.layer == LAYER_AIR) return !cellGrid->reserved(LAYER_AIR, x, y);
@@ -443,7 +449,7 @@ bool goalCellAccepted(const tGoalTest& t, int x, int y) {
         const uint16_t id = cellGrid->objTer(x, y);
         if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return true;
     }
-    return !cellGrid->reserved(LAYER_GROUND, x, y) && cellGrid->terrainClass(x, y) == 0;
+    return openGroundCell(*cellGrid, x, y);
 }
 
 }  // namespace
@@ -458,6 +464,28 @@ void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
         if (id != 0 && isSpecialGoalType(objectPool[id].tipo)) return;
     }
     if (cellFree(test.layer, x, y)) return;
+    // A moving unit's own goal takes its layer's test inline; a goal that may
+    // rest on a special object reads it through the whole rule.
+    const cCellGrid& cells = *cellGrid;
+    const int ownX = test.ownX, ownY = test.ownY;
+    if (test.layer == LAYER_AIR) {
+        ringWalk(
+            x, y,
+            [&cells, ownX, ownY](int px, int py) {
+                return (px == ownX && py == ownY) || (cells.word(px, py) & CELL_RESERV_AER) == 0;
+            },
+            ownX, ownY);
+        return;
+    }
+    if (!acceptSpecial) {
+        ringWalk(
+            x, y,
+            [&cells, ownX, ownY](int px, int py) {
+                return (px == ownX && py == ownY) || openGroundCell(cells, px, py);
+            },
+            ownX, ownY);
+        return;
+    }
     ringWalk(x, y, [&test](int px, int py) { return goalCellAccepted(test, px, py); }, o.xNext, o.yNext);
 }
 

@@ -211,6 +211,40 @@ TEST(PathSearchTest, AdjustGoalPrefersTheNearestThenTheUnitsSide) {
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(20, 21)) << "nearer to the unit";
 }
 
+// Each layer moves its goal off cells held on its own layer only, and the
+// unit's own next cell is always acceptable.
+TEST(PathSearchTest, AdjustGoalReadsTheUnitsOwnLayerAndAcceptsItsOwnCell) {
+    struct tCase {
+        const char* what;
+        uint16_t type;
+        uint32_t ringBits;   // set on every ring-1 cell but the one kept open
+        int openX, openY;    // the ring-1 cell left without those bits
+        int unitX, unitY;
+        int wantX, wantY;
+    };
+    const tCase cases[] = {
+        {"ground: an air reservation is no obstacle", SANDBOX_GROUND, CELL_RESERV_AER, 21, 21, 30, 30, 21, 20},
+        {"air: a ground reservation is no obstacle", SANDBOX_AIR, CELL_RESERV_TER, 21, 21, 30, 30, 21, 20},
+        {"ground: held ring, the open diagonal", SANDBOX_GROUND, CELL_RESERV_TER, 21, 21, 30, 30, 21, 21},
+        {"air: held ring, the open diagonal", SANDBOX_AIR, CELL_RESERV_AER, 19, 19, 30, 30, 19, 19},
+        {"ground: held ring, the unit's own cell", SANDBOX_GROUND, CELL_RESERV_TER, 21, 21, 20, 21, 20, 21},
+        {"air: held ring, the unit's own cell", SANDBOX_AIR, CELL_RESERV_AER, 21, 21, 19, 20, 19, 20},
+    };
+    for (const tCase& c : cases) {
+        MoveSandbox box;
+        cMoveGrid& g = box.grid();
+        box.place(kUnit, c.type, c.unitX, c.unitY);
+        const uint32_t held = c.type == SANDBOX_AIR ? CELL_RESERV_AER : CELL_RESERV_TER;
+        box.cells().set(20, 20, held);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if ((dx || dy) && !(20 + dx == c.openX && 20 + dy == c.openY)) box.cells().set(20 + dx, 20 + dy, c.ringBits);
+        int x = 20, y = 20;
+        g.adjustGoal(kUnit, x, y, false);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.wantX, c.wantY)) << c.what;
+    }
+}
+
 TEST(PathSearchTest, SafeCellsAndRandomCellsComeFromTheLastSearch) {
     MoveSandbox box;
     cMoveGrid& g = box.grid();
