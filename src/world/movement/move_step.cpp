@@ -37,10 +37,11 @@ const tSpeedRecord& speedOf(const cMoveGrid& grid, const tObject& o) {
 // its end: those words belong to the next table of the blob.
 // The table's words are read with the slot taken once and the moves summed
 // apart from the record: stores to the record could alias the blob's bytes.
-[[gnu::always_inline]] inline void applySubSteps(const cMoveGrid& grid, tObject& o, int from, int to) {
+[[gnu::always_inline]] inline void applySubSteps(const cMoveGrid& grid, tObject& o, const tSpeedRecord& speed,
+                                                 int from, int to) {
     const tMoveTables& tables = grid.tables();
     const int slot = moveunit::slot(o);
-    const int length = tables.speed(slot, moveunit::level(o)).length >> 8;
+    const int length = speed.length >> 8;
     if (to > length) to = length;
     int facing = moveunit::facing(o), dx = 0, dy = 0;
     for (int i = from; i < to; ++i) {
@@ -56,11 +57,13 @@ const tSpeedRecord& speedOf(const cMoveGrid& grid, const tObject& o) {
 }
 
 // Inline, with its sub-steps: nearly every step of a moving unit runs it.
-[[gnu::always_inline]] inline void advance(const cMoveGrid& grid, tObject& o) {
+// The unit's speed record is read once by the caller, as a copy: no store to
+// the unit's record changes the table it names.
+[[gnu::always_inline]] inline void advance(const cMoveGrid& grid, tObject& o, const tSpeedRecord& speed) {
     const uint16_t before = moveunit::progress(o);
-    const uint16_t after = uint16_t(before + speedOf(grid, o).increment);
+    const uint16_t after = uint16_t(before + speed.increment);
     moveunit::setProgress(o, after);
-    applySubSteps(grid, o, before >> 8, after >> 8);
+    applySubSteps(grid, o, speed, before >> 8, after >> 8);
 }
 
 int heading(const tObject& o) { return moveunit::facing(o) / 2; }
@@ -262,19 +265,21 @@ int stepWaitCell(const cMoveGrid& grid, uint16_t unit, tObject& o) {
     }
     o.parts[0].pose &= uint16_t(~POSE_FROZEN);
     moveunit::setState(o, MOVE_LEAVE);
-    advance(grid, o);
+    advance(grid, o, tSpeedRecord(speedOf(grid, o)));
     return STEP_ON_WAY;
 }
 
 int stepLeave(const cMoveGrid& grid, tObject& o) {
-    advance(grid, o);
-    if (moveunit::progress(o) >= speedOf(grid, o).length) moveunit::setState(o, MOVE_CROSS);
+    const tSpeedRecord speed = speedOf(grid, o);
+    advance(grid, o, speed);
+    if (moveunit::progress(o) >= speed.length) moveunit::setState(o, MOVE_CROSS);
     return STEP_ON_WAY;
 }
 
 int stepArrive(const cMoveGrid& grid, tObject& o) {
-    advance(grid, o);
-    if (moveunit::progress(o) >= speedOf(grid, o).length / 2) {
+    const tSpeedRecord speed = speedOf(grid, o);
+    advance(grid, o, speed);
+    if (moveunit::progress(o) >= speed.length / 2) {
         o.flags |= OBJF_STEPPING;
         moveunit::setState(o, moveunit::state(o) == MOVE_ARRIVE ? MOVE_WAIT_CELL : MOVE_IDLE);
     }
@@ -333,9 +338,9 @@ int stepCross(cMoveGrid& grid, uint16_t unit, tObject& o) {
         startTable(grid, unit, current, current);
         moveunit::setState(o, MOVE_ARRIVE);
     }
-    const uint16_t increment = speedOf(grid, o).increment;
-    moveunit::setProgress(o, increment);
-    applySubSteps(grid, o, 0, increment >> 8);
+    const tSpeedRecord speed = speedOf(grid, o);
+    moveunit::setProgress(o, speed.increment);
+    applySubSteps(grid, o, speed, 0, speed.increment >> 8);
     return STEP_ENTERED;
 }
 
