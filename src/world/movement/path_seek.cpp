@@ -396,33 +396,61 @@ int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
     return f;
 }
 
+namespace {
+
+// The best accepted cell of one ring: nearest to the centre, then nearest to
+// the key cell, then first met.
+struct tRingBest {
+    int cx, cy, keyX, keyY;
+    int x = -1, y = -1, a = 0, b = 0;
+};
+
+[[gnu::always_inline]] inline void noteRingCell(tRingBest& best, int px, int py) {
+    const int a = manhattan(px, py, best.cx, best.cy), b = manhattan(px, py, best.keyX, best.keyY);
+    if (best.x < 0 || a < best.a || (a == best.a && b < best.b)) {
+        best.x = px;
+        best.y = py;
+        best.a = a;
+        best.b = b;
+    }
+}
+
+}  // namespace
+
 // Rings 1..255 around (x, y) over the interior; the first ring with an
 // accepted cell answers with its cell nearest to the centre, then nearest to
 // (keyX, keyY), then first met. False (cell unchanged) when no ring has one.
+// Every cell passed to `accept` lies in the interior, so no further than 254
+// on either axis (the map is at most the grid's size).
 template <class Accept>
 bool cMoveGrid::ringWalk(int& x, int& y, Accept accept, int keyX, int keyY) const {
     const int cx = x, cy = y;
     for (int k = 1; k <= kMaxRing; ++k) {
-        int bestX = -1, bestY = -1, bestA = 0, bestB = 0;
-        auto walk = [&](auto edges) {
+        tRingBest best{cx, cy, keyX, keyY};
+        const int x0 = cx - k, x1 = cx + k, y0 = cy - k, y1 = cy + k;
+        if (x0 > 0 && y0 > 0 && x1 < width_ - 1 && y1 < height_ - 1) {
+            // A ring wholly inside the interior needs no test per cell.
+            for (int px = x0; px <= x1; ++px)
+                if (accept(px, y0)) noteRingCell(best, px, y0);
+            for (int py = y0 + 1; py <= y1; ++py)
+                if (accept(x1, py)) noteRingCell(best, x1, py);
+            for (int px = x1 - 1; px >= x0; --px)
+                if (accept(px, y1)) noteRingCell(best, px, y1);
+            for (int py = y1 - 1; py >= y0 + 1; --py)
+                if (accept(x0, py)) noteRingCell(best, x0, py);
+        } else {
             auto visit = [&](int px, int py) {
-                if constexpr (decltype(edges)::value)
-                    if (px <= 0 || py <= 0 || px >= width_ - 1 || py >= height_ - 1) return;
-                if (!accept(px, py)) return;
-                const int a = manhattan(px, py, cx, cy), b = manhattan(px, py, keyX, keyY);
-                if (bestX < 0 || a < bestA || (a == bestA && b < bestB)) { bestX = px; bestY = py; bestA = a; bestB = b; }
+                if (px <= 0 || py <= 0 || px >= width_ - 1 || py >= height_ - 1) return;
+                if (accept(px, py)) noteRingCell(best, px, py);
             };
-            for (int px = cx - k; px <= cx + k; ++px) visit(px, cy - k);
-            for (int py = cy - k + 1; py <= cy + k; ++py) visit(cx + k, py);
-            for (int px = cx + k - 1; px >= cx - k; --px) visit(px, cy + k);
-            for (int py = cy + k - 1; py >= cy - k + 1; --py) visit(cx - k, py);
-        };
-        // A ring wholly inside the interior needs no test per cell.
-        if (cx - k > 0 && cy - k > 0 && cx + k < width_ - 1 && cy + k < height_ - 1) walk(std::false_type{});
-        else walk(std::true_type{});
-        if (bestX >= 0) {
-            x = bestX;
-            y = bestY;
+            for (int px = x0; px <= x1; ++px) visit(px, y0);
+            for (int py = y0 + 1; py <= y1; ++py) visit(x1, py);
+            for (int px = x1 - 1; px >= x0; --px) visit(px, y1);
+            for (int py = y1 - 1; py >= y0 + 1; --py) visit(x0, py);
+        }
+        if (best.x >= 0) {
+            x = best.x;
+            y = best.y;
             return true;
         }
     }
@@ -472,7 +500,7 @@ void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
         ringWalk(
             x, y,
             [&cells, ownX, ownY](int px, int py) {
-                return (px == ownX && py == ownY) || (cells.word(px, py) & CELL_RESERV_AER) == 0;
+                return (cells.cells[px * kGridSize + py] & CELL_RESERV_AER) == 0 || (px == ownX && py == ownY);
             },
             ownX, ownY);
         return;
@@ -481,7 +509,9 @@ void cMoveGrid::adjustGoal(uint16_t unit, int& x, int& y, bool acceptSpecial) {
         ringWalk(
             x, y,
             [&cells, ownX, ownY](int px, int py) {
-                return (px == ownX && py == ownY) || openGroundCell(cells, px, py);
+                const int i = px * kGridSize + py;
+                return ((cells.cells[i] & CELL_RESERV_TER) == 0 && (cells.terrainPlane[i] & TERRAIN_CLASS_MASK) == 0) ||
+                       (px == ownX && py == ownY);
             },
             ownX, ownY);
         return;
