@@ -235,7 +235,7 @@ bool occupantStays(uint16_t unit, const tObject& o, uint16_t occupant) {
 
 // Gives up the claimed cell and stands in the own one, so the blocked-unit
 // logic of the caller takes over instead of an endless wait.
-int giveWay(uint16_t unit, tObject& o, uint16_t occupant) {
+[[gnu::noinline]] int giveWay(uint16_t unit, tObject& o, uint16_t occupant) {
     const tObject& other = objectPool[occupant];
     const int layer = objectLayer(o);
     const bool occupantHoldsIt = other.xNext == other.xCel && other.yNext == other.yCel;
@@ -250,7 +250,7 @@ int giveWay(uint16_t unit, tObject& o, uint16_t occupant) {
     return STEP_NO_HEADING;
 }
 
-int stepWaitCell(const cMoveGrid& grid, uint16_t unit, tObject& o) {
+[[gnu::noinline]] int stepWaitCell(const cMoveGrid& grid, uint16_t unit, tObject& o) {
     if (o.flags & OBJF_STOP_AT_CENTRE) {
         o.flags &= ~OBJF_STOP_AT_CENTRE;
         if (!orderMoves(unit)) return haltResult(unit);
@@ -348,13 +348,12 @@ int stepCross(cMoveGrid& grid, uint16_t unit, tObject& o) {
 
 namespace {
 
-// The states that decide, claim or change cells, out of line: the common
+// The states that decide, start or change cells, out of line: the common
 // steps within a cell then take no frame for them.
 [[gnu::noinline]] int stepDeciding(cMoveGrid& grid, uint16_t unit, tObject& o) {
     switch (moveunit::state(o)) {
     case MOVE_IDLE: return stepIdle(grid, unit, o);
     case MOVE_TURN: return stepTurn(grid, unit, o);
-    case MOVE_WAIT_CELL: return stepWaitCell(grid, unit, o);
     case MOVE_CROSS: return stepCross(grid, unit, o);
     default: return STEP_ON_WAY;
     }
@@ -368,6 +367,9 @@ int cMoveGrid::step(uint16_t unit) {
     o.flags |= OBJF_REDRAW;
     switch (moveunit::state(o)) {
     case MOVE_LEAVE: return stepLeave(*this, o);
+    // Waiting for the claimed cell, common in a crowd, goes straight to its
+    // own small step without the deciding states' frame.
+    case MOVE_WAIT_CELL: return stepWaitCell(*this, unit, o);
     case MOVE_ARRIVE:
     case MOVE_ARRIVE_STOP: return stepArrive(*this, o);
     default: return stepDeciding(*this, unit, o);
