@@ -340,7 +340,13 @@ bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
                 uint64_t pair;
                 std::memcpy(&pair, column + y, sizeof pair);
                 if ((pair & kIds) == 0) continue;
-                found |= bitsOf(uint32_t(pair)) | bitsOf(uint32_t(pair >> 32));
+                // Most objects of a crowd have no slot: their four slot
+                // bytes ORed say so before any bits are looked up.
+                const uint32_t lo = uint32_t(pair), hi = uint32_t(pair >> 32);
+                if ((slots[lo & CELL_OBJ_TER_MASK] | slots[(lo & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT] |
+                     slots[hi & CELL_OBJ_TER_MASK] | slots[(hi & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]) == 0)
+                    continue;
+                found |= bitsOf(lo) | bitsOf(hi);
             }
             for (; y < y1; ++y) found |= bitsOf(column[y]);
         }
