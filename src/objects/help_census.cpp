@@ -11,6 +11,11 @@ namespace helpcensus {
 int32_t counts[kBuckets];
 uint8_t slotsPlusOne[kRecords];
 uint8_t ownerBuckets[kRecords];
+const uint32_t* blockCells = nullptr;
+uint16_t blockCounts[kBlocks][kBuckets];
+uint16_t blockMasks[kBlocks];
+uint16_t gridRefs[kRecords];
+int32_t lastCell[kRecords];
 
 namespace {
 
@@ -33,6 +38,7 @@ void countPool(tPoolCount& out) {
 }  // namespace
 
 void rebuild() {
+    dropBlocks();  // the slots the blocks counted may all have changed
     tPoolCount fresh;
     countPool(fresh);
     std::memcpy(counts, fresh.counts, sizeof counts);
@@ -45,6 +51,22 @@ bool matchesPool() {
     countPool(fresh);
     return std::memcmp(fresh.counts, counts, sizeof counts) == 0 &&
            std::memcmp(fresh.slots, slotsPlusOne, sizeof slotsPlusOne) == 0;
+}
+
+void countBlocks(const uint32_t* cells) {
+    std::memset(blockCounts, 0, sizeof blockCounts);
+    std::memset(blockMasks, 0, sizeof blockMasks);
+    std::memset(gridRefs, 0, sizeof gridRefs);
+    std::memset(lastCell, 0xFF, sizeof lastCell);
+    blockCells = cells;
+    // The cell word holds the ground object in bits 0..11 and the air
+    // object in bits 12..23; the grid is 256 x 256.
+    for (int cell = 0; cell < 256 * 256; ++cell) {
+        const uint32_t w = cells[cell];
+        if ((w & 0x00FFFFFFu) == 0) continue;
+        noteCell(cells, cell, 0, uint16_t(w & 0xFFF));
+        noteCell(cells, cell, 0, uint16_t((w >> 12) & 0xFFF));
+    }
 }
 
 }  // namespace helpcensus

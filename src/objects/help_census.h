@@ -61,11 +61,67 @@ inline bool inPool(const tObject* o);
 // The id of a record that lies in the pool; defined with the pool too.
 inline int idOf(const tObject* o);
 
-inline void moveRecord(const tObject* o, int from, int to, int bucket) {
-    const int id = idOf(o) & (kRecords - 1);
+// Where the objects that could answer stand in one cell grid, by blocks of
+// 8 x 8 cells: each block's count of layer entries per census slot (and a
+// bit per slot it holds), kept by the grid's object writes (noteCell) and
+// by every slot change. A call for help whose square's blocks hold no
+// friend's slot passes its cells by. The counts follow the grid whose cell
+// words are `blockCells`; a change they cannot follow (a whole grid written,
+// the slot of an object on several cells) drops them (blockCells null), and
+// the next call counts them afresh (countBlocks).
+constexpr int kBlockShift = 3;
+constexpr int kBlocksPerSide = 256 >> kBlockShift;
+constexpr int kBlocks = kBlocksPerSide * kBlocksPerSide;
+extern const uint32_t* blockCells;
+extern uint16_t blockCounts[kBlocks][kBuckets];
+extern uint16_t blockMasks[kBlocks];
+// Each record's count of layer entries in the followed grid, and the cell
+// index (x * 256 + y) of its last entry while that entry stands, else -1.
+extern uint16_t gridRefs[kRecords];
+extern int32_t lastCell[kRecords];
+
+// The block of cell index x * 256 + y.
+inline int blockOf(int cell) { return ((cell >> 8) >> kBlockShift) * kBlocksPerSide + ((cell & 0xFF) >> kBlockShift); }
+inline void countInBlock(int block, int slot, int delta) {
+    uint16_t& n = blockCounts[block][slot];
+    n = uint16_t(n + delta);
+    const uint16_t bit = uint16_t(1u << slot);
+    blockMasks[block] = uint16_t(n != 0 ? blockMasks[block] | bit : blockMasks[block] & ~bit);
+}
+// Counts the objects of every cell of the grid afresh and follows it.
+void countBlocks(const uint32_t* cells);
+inline void dropBlocks() { blockCells = nullptr; }
+// A layer of cell index `cell` of the grid `cells` changed from object
+// `before` to `after` (0: none).
+inline void noteCell(const uint32_t* cells, int cell, uint16_t before, uint16_t after) {
+    if (cells != blockCells || before == after) return;
+    if (before != 0) {
+        if (gridRefs[before] == 0) return dropBlocks();
+        --gridRefs[before];
+        if (lastCell[before] == cell) lastCell[before] = -1;
+        if (const int s = slotOf(before); s != kNone) countInBlock(blockOf(cell), s, -1);
+    }
+    if (after != 0) {
+        ++gridRefs[after];
+        lastCell[after] = cell;
+        if (const int s = slotOf(after); s != kNone) countInBlock(blockOf(cell), s, +1);
+    }
+}
+// The slot of record `id` changed from `from` to `to`.
+inline void moveInBlocks(int id, int from, int to) {
+    if (gridRefs[id] != 1 || lastCell[id] < 0) return dropBlocks();
+    const int block = blockOf(lastCell[id]);
+    if (from != kNone) countInBlock(block, from, -1);
+    if (to != kNone) countInBlock(block, to, +1);
+}
+
+// Record `id` of the pool moved from slot `from` to `to`, in owner bucket `bucket`.
+inline void moveRecord(int id, int from, int to, int bucket) {
+    id &= kRecords - 1;
     slotsPlusOne[id] = uint8_t(to + 1);
     ownerBuckets[id] = uint8_t(bucket);
     move(from, to);
+    if (from != to && blockCells && gridRefs[id] != 0) moveInBlocks(id, from, to);
 }
 
 // Counts every record afresh: after the whole pool changed at once, and for

@@ -187,7 +187,7 @@ struct tObject {
         if (!helpcensus::inPool(this)) return change();
         const int before = censusSlot(*this);
         change();
-        helpcensus::moveRecord(this, before, censusSlot(*this), helpcensus::bucketOf(tipo, player));
+        helpcensus::moveRecord(helpcensus::idOf(this), before, censusSlot(*this), helpcensus::bucketOf(tipo, player));
     }
     const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }

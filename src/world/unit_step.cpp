@@ -340,7 +340,13 @@ bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
                 uint64_t pair;
                 std::memcpy(&pair, column + y, sizeof pair);
                 if ((pair & kIds) == 0) continue;
-                found |= bitsOf(uint32_t(pair)) | bitsOf(uint32_t(pair >> 32));
+                // Most objects of a crowd have no slot: their four slot
+                // bytes ORed say so before any bits are looked up.
+                const uint32_t lo = uint32_t(pair), hi = uint32_t(pair >> 32);
+                if ((slots[lo & CELL_OBJ_TER_MASK] | slots[(lo & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT] |
+                     slots[hi & CELL_OBJ_TER_MASK] | slots[(hi & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]) == 0)
+                    continue;
+                found |= bitsOf(lo) | bitsOf(hi);
             }
             for (; y < y1; ++y) found |= bitsOf(column[y]);
         }
@@ -348,6 +354,40 @@ bool squareHoldsCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
         for (int x = x0; x < x1; ++x)
             for (int y = y0; y < y1; ++y) found |= bitsOf(cellGrid->word(x, y));
     }
+    return (found & accepted) != 0;
+}
+
+// Whether a block of 8 x 8 cells that the square [x0, x1) x [y0, y1) touches
+// holds an object whose census slot is one of `allies`' or the other
+// bucket (see helpcensus::blockCounts): false means the square holds none
+// that censusAllows, without a look at its cells. True where the blocks
+// cannot tell (record 0 has a slot, so an empty layer would count).
+bool blocksHoldCensusFriend(int x0, int x1, int y0, int y1, uint16_t allies) {
+    if (x0 >= x1 || y0 >= y1) return false;
+    if (helpcensus::slotsPlusOne[0] != 0 || x0 < 0 || y0 < 0 || x1 > kGridSize || y1 > kGridSize) return true;
+    if (helpcensus::blockCells != cellGrid->cells) helpcensus::countBlocks(cellGrid->cells);
+    const uint32_t accepted =
+        (uint32_t(allies) & ((1u << helpcensus::kPlainOwners) - 1)) | (1u << helpcensus::kOtherBucket);
+    uint32_t found = 0;
+    for (int bx = x0 >> helpcensus::kBlockShift; bx <= (x1 - 1) >> helpcensus::kBlockShift; ++bx)
+        for (int by = y0 >> helpcensus::kBlockShift; by <= (y1 - 1) >> helpcensus::kBlockShift; ++by) {
+            const int block = bx * helpcensus::kBlocksPerSide + by;
+            found |= helpcensus::blockMasks[block];
+            VESKARN_MIRROR_CHECK(
+                [&] {
+                    uint32_t fresh = 0;
+                    for (int x = bx * 8; x < bx * 8 + 8; ++x)
+                        for (int y = by * 8; y < by * 8 + 8; ++y) {
+                            const uint32_t w = cellGrid->word(x, y);
+                            for (const uint16_t id : {uint16_t(w & CELL_OBJ_TER_MASK),
+                                                      uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT)})
+                                if (id != 0 && helpcensus::slotOf(id) != helpcensus::kNone)
+                                    fresh |= 1u << helpcensus::slotOf(id);
+                        }
+                    return fresh == helpcensus::blockMasks[block];
+                }(),
+                "the help census's slots of a block of cells");
+        }
     return (found & accepted) != 0;
 }
 
@@ -375,7 +415,9 @@ void callForHelp(uint16_t id, uint16_t enemy) {
     const int y1 = c.yCel + r < battleMapSize.height - 1 ? c.yCel + r : battleMapSize.height - 1;
     const int x0 = c.xCel - r < 1 ? 1 : c.xCel - r;
     const int x1 = c.xCel + r < battleMapSize.width - 1 ? c.xCel + r : battleMapSize.width - 1;
-    if (!squareHoldsCensusFriend(x0, x1, y0, y1, callerRules.plainAllies())) {
+    // The blocks around the square hold no friend's slot in nearly every call.
+    if (!blocksHoldCensusFriend(x0, x1, y0, y1, callerRules.plainAllies()) ||
+        !squareHoldsCensusFriend(x0, x1, y0, y1, callerRules.plainAllies())) {
         VESKARN_MIRROR_CHECK(
             [&] {
                 for (int y = y0; y < y1; ++y)

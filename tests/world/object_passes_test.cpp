@@ -474,6 +474,58 @@ TEST_F(ObjectPasses, CallForHelpFindsALoneFriendInEveryRowAndLayerOfItsSquare) {
         }
 }
 
+// A call passes by squares whose blocks of cells hold no friend that could
+// answer; the blocks follow what changes after an earlier call counted them:
+// a friend that walks into the square, one standing in it that comes to rest,
+// and one on two cells that comes to rest are all asked by the next call.
+TEST_F(ObjectPasses, CallForHelpFindsAFriendThatCameIntoItsSquareSinceTheLastCall) {
+    struct Case {
+        const char* what;
+        int x, y;
+        uint8_t moveGuard;  // before the change
+        void (*change)(cCellGrid&, uint16_t m);
+    };
+    const Case cases[] = {
+        {"walks in", 55, 55, ST_GUARD_WAITING,
+         [](cCellGrid& g, uint16_t m) {
+             tObject& o = objectPool[m];
+             g.setObjTer(o.xCel, o.yCel, 0);
+             o.xCel = o.xNext = 27;
+             o.yCel = o.yNext = 27;
+             g.setObjTer(27, 27, m);
+         }},
+        {"comes to rest", 27, 27, ST_GUARD_ATACANDO,
+         [](cCellGrid&, uint16_t m) { objectPool[m].stMoveGuard = ST_GUARD_WAITING; }},
+        {"comes to rest on two cells", 27, 27, ST_GUARD_ATACANDO,
+         [](cCellGrid& g, uint16_t m) {
+             g.setObjAer(40, 40, m);
+             objectPool[m].stMoveGuard = ST_GUARD_WAITING;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t caller = armed(T_TANK, 0, 30, 30);
+        objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;
+        const uint16_t enemy = spawn(T_TANK, 1, 33, 30);
+        const uint16_t far = armed(T_TANK, 0, 60, 60);  // keeps the caller's census count above zero
+        const uint16_t m = armed(T_TANK, 0, c.x, c.y);
+        objectPool[m].chaseRange = 10;
+        objectPool[m].stMoveGuard = c.moveGuard;
+        callForHelp(caller, enemy);
+        ASSERT_NE(objectPool[m].order.order, ORDEM_HELP);
+        c.change(*grid_, m);
+        callForHelp(caller, enemy);
+        EXPECT_EQ(objectPool[m].order.order, ORDEM_HELP);
+        EXPECT_NE(objectPool[far].order.order, ORDEM_HELP);
+        grid_->setObjAer(40, 40, 0);
+        for (const uint16_t id : {caller, enemy, far, m}) {
+            grid_->setObjTer(objectPool[id].xCel, objectPool[id].yCel, 0);
+            resetObjectRecord(objectPool[id]);
+            lists_->freeUnit(id);
+        }
+    }
+}
+
 // Critters fall in the census bucket whose friendship is asked object by
 // object: a provoked critter's call still reaches a critter in its square.
 TEST_F(ObjectPasses, ACrittersCallReachesACritterInItsSquare) {

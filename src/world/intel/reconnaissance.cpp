@@ -140,16 +140,23 @@ void countFirepower(uint16_t id, const tObject& o, tReconSector& r, const tSide&
     }
 }
 
+// Whether objects of type t are counted from their army's share: the units
+// outside the defences and the resource sites.
+bool countedByShare(int t) {
+    return typeInfoOrEmpty(t).kind != TYPEKIND_BUILDING && !isDefenceType(t) && !isResourceBuilding(t);
+}
+
 // What one live unit outside the defences adds to its side besides its hit
 // points: its layer and its weapons' figures by the layers they reach. They
 // follow from the firepower memo's four keys and its owner (whose defeat a
 // survey cannot change), so the units of an army share them: each slot keeps
-// the last unit's.
+// the last object's, and whether its type is counted that way at all.
 class cUnitMemo {
 public:
     struct tShare {
         int32_t fireGround = 0, fireAir = 0;
         bool air = false;
+        bool unit = false;  // the type is counted by share (countedByShare)
         bool operator==(const tShare&) const = default;
     };
     [[gnu::always_inline]] const tShare& shareOf(uint16_t id, const tObject& o, cFirepowerMemo& memo) {
@@ -172,6 +179,8 @@ private:
     }
     static tShare work(uint16_t id, const tObject& o, cFirepowerMemo& memo) {
         tShare s;
+        s.unit = countedByShare(o.tipo);
+        if (!s.unit) return s;
         s.air = typeInfoOrEmpty(o.tipo).ground == 0;
         if (!isArmed(o)) return s;
         const tTypeInfo& info = typeInfoOrEmpty(o.tipo);
@@ -204,8 +213,9 @@ int32_t powerOf(uint16_t id) {
     return production;
 }
 
-void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, bool hostile, int32_t p,
-               tSurveyMemo& memo) {
+// A building, a defence or a resource site: few in a sector, so out of line.
+[[gnu::noinline]] void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side, bool hostile,
+                                 int32_t p, tSurveyMemo& memo) {
     const int t = o.tipo;
     const bool building = typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING;
     if (isResourceBuilding(t)) rememberSite(id, p);
@@ -224,49 +234,68 @@ void countSide(uint16_t id, const tObject& o, tReconSector& r, const tSide& side
     countFirepower(id, o, r, side, memo.fire);
 }
 
+// What the live units outside the defences and the resource sites add to one
+// side of a survey: summed here and added to the record's 16- and 8-bit
+// fields once the cells are counted (they wrap alike in any order).
+struct tUnitSums {
+    int32_t ground = 0, air = 0, fireGround = 0, fireAir = 0, units = 0;
+
+    void addTo(tReconSector& r, const tSide& side) const {
+        if (ground) add16(r, side.ground, ground);
+        if (air) add16(r, side.air, air);
+        if (fireGround) add16(r, side.fireGround, fireGround);
+        if (fireAir) add16(r, side.fireAir, fireAir);
+        uint8_t* count = reinterpret_cast<uint8_t*>(&r) + side.units;
+        *count = uint8_t(*count + units);
+    }
+};
+
+// What one survey gathers besides the record's own fields.
+struct tSurveySums {
+    tUnitSums hostile, friendly;
+    uint32_t ownersMet = 0;
+};
+
 // Counts a live unit outside the defences and the resource sites from its
-// army's share, with the same sums as countSide's weapon-by-weapon count (the
-// record's fields wrap alike); false, counting nothing, for any other object.
-template <bool kHostileSide>
-[[gnu::always_inline]] inline bool countUnit(uint16_t id, const tObject& o, tReconSector& r, tSurveyMemo& memo) {
-    const int t = o.tipo;
-    if (typeInfoOrEmpty(t).kind == TYPEKIND_BUILDING || isDefenceType(t) || isResourceBuilding(t) ||
-        !isValidObjectId(id))
-        return false;
-    constexpr const tSide& side = kHostileSide ? kHostile : kFriendly;
+// army's share, with the same sums as countSide's weapon-by-weapon count;
+// false, counting nothing, for any other object.
+[[gnu::always_inline]] inline bool countUnit(uint16_t id, const tObject& o, tUnitSums& sums, tSurveyMemo& memo) {
+    // Only live objects enter the memo: a figure read from any other record
+    // is not its army's.
+    if (!isValidObjectId(id)) return false;
     const cUnitMemo::tShare& share = memo.units.shareOf(id, o, memo.fire);
-    add16(r, share.air ? side.air : side.ground, o.hp);
-    add8(r, side.units);
-    if (share.fireGround) add16(r, side.fireGround, share.fireGround);
-    if (share.fireAir) add16(r, side.fireAir, share.fireAir);
+    if (!share.unit) return false;
+    (share.air ? sums.air : sums.ground) += o.hp;
+    ++sums.units;
+    sums.fireGround += share.fireGround;
+    sums.fireAir += share.fireAir;
     return true;
 }
 
 // `player` is the surveying player's rules as canPlayerAttack and
 // isAlliedToPlayer apply them, its relations read once for the survey:
 // nothing a survey does changes a stance.
-void countObject(uint16_t id, tReconSector& r, const targetrules::cActorRules& player, tSurveyMemo& memo) {
-    const int32_t p = player.player();
-    const tObject& o = objectPool[id];
+[[gnu::always_inline]] inline void countObject(uint16_t id, const tObject& o, tReconSector& r, tSurveySums& sums,
+                                               const targetrules::cActorRules& player, tSurveyMemo& memo) {
     // The surveyor meets each owner the survey notes here once it ends.
-    if (o.player != kNeutralPlayer && o.player < 8) r.ownersMet = uint8_t(r.ownersMet | (1u << o.player));
+    if (o.player < 8) sums.ownersMet |= 1u << o.player;
     if (player.mayAttack(o)) {
-        if (!countUnit<true>(id, o, r, memo)) countSide(id, o, r, kHostile, true, p, memo);
+        if (!countUnit(id, o, sums.hostile, memo)) countSide(id, o, r, kHostile, true, player.player(), memo);
     } else if (player.allied(o)) {
-        if (!countUnit<false>(id, o, r, memo)) countSide(id, o, r, kFriendly, false, p, memo);
+        if (!countUnit(id, o, sums.friendly, memo)) countSide(id, o, r, kFriendly, false, player.player(), memo);
     } else if (o.tipo == 255) {
-        rememberSite(id, p);
+        rememberSite(id, player.player());
     } else if (o.tipo == 256) {
         add16(r, offsetof(tReconSector, scrap), o.get<int32_t>(OFS_SITE_AMOUNT) / 40);
     }
 }
 
-void countCellObject(uint16_t id, int x, int y, tReconSector& r, const targetrules::cActorRules& player,
-                     tSurveyMemo& memo) {
+[[gnu::always_inline]] inline void countCellObject(uint16_t id, int x, int y, tReconSector& r, tSurveySums& sums,
+                                                   const targetrules::cActorRules& player, tSurveyMemo& memo) {
     if (!isObjectIdInRange(id)) return;
     const tObject& o = objectPool[id];
     if (o.xCel != x || o.yCel != y || o.state == ST_SCOUT) return;
-    countObject(id, r, player, memo);
+    countObject(id, o, r, sums, player, memo);
 }
 
 // --- the scan ----------------------------------------------------------------------------
@@ -372,14 +401,23 @@ namespace {
 
 void countSector(int sectorX, int sectorY, tReconSector& r, const targetrules::cActorRules& rules,
                  tSurveyMemo& memo) {
-    for (int x = sectorX * 8; x < sectorX * 8 + 8; ++x)
-        for (int y = sectorY * 8; y < sectorY * 8 + 8; ++y) {
+    tSurveySums sums;
+    const int x0 = sectorX * 8, y0 = sectorY * 8;
+    for (int x = x0; x < x0 + 8; ++x) {
+        // A sector's column of cells lies in one column of the grid.
+        static_assert(kSectorsPerSide * kSectorCells <= kGridSize);
+        const uint32_t* column = cellGrid->cells + cCellGrid::index(x, y0);
+        for (int y = y0; y < y0 + 8; ++y) {
             // Both layers from one read of the cell word; most cells are empty.
-            const uint32_t w = cellGrid->word(x, y);
+            const uint32_t w = column[y - y0];
             if ((w & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) == 0) continue;
-            countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, rules, memo);
-            countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, rules, memo);
+            countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, sums, rules, memo);
+            countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, sums, rules, memo);
         }
+    }
+    sums.hostile.addTo(r, kHostile);
+    sums.friendly.addTo(r, kFriendly);
+    r.ownersMet = uint8_t(r.ownersMet | sums.ownersMet);
 }
 
 void noteExplored(tPlayerState& s, tReconSector& r, int32_t player) {

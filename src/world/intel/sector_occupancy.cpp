@@ -14,18 +14,23 @@ constexpr uint16_t kBlanketSightFx = 188;
 }  // namespace
 
 void cSectorOccupancy::take() {
-    std::memset(columns_, 0, sizeof columns_);
     std::memset(blanket_, 0, sizeof blanket_);
-    if (!objectLists) return;
-    if (objectLists->beginNestedUnitWalk()) {
-        for (uint16_t id = objectLists->nextUnit(); id; id = objectLists->nextUnit()) {
+    // Gathered in a local: a store into the members could alias the lists'
+    // links, which would then be read again for every object.
+    tColumns columns[kMaxPlayers] = {};
+    if (objectLists && objectLists->beginNestedUnitWalk()) {
+        // The take only reads: it follows the links itself, in list order.
+        const cObjectLists& lists = *objectLists;
+        for (uint16_t id = lists.topoAllocUnit(); id; id = lists.link(id)) {
             const tObject& o = objectPool[id];
             // A cell byte / 8 is at most 31: every object has a bit, also one
             // beyond a small map's last sector (its neighbours may be inside).
-            if (o.player < kMaxPlayers) columns_[o.player][o.xCel / 8] |= uint32_t(1) << (o.yCel / 8);
+            if (o.player < kMaxPlayers) columns[o.player][o.xCel / 8] |= uint32_t(1) << (o.yCel / 8);
         }
         objectLists->endNestedUnitWalk();
     }
+    std::memcpy(columns_, columns, sizeof columns_);
+    if (!objectLists) return;
     if (objectLists->beginNestedFxWalk()) {
         for (uint16_t id = objectLists->nextFx(); id; id = objectLists->nextFx()) {
             const tObject& o = objectPool[id];

@@ -5,6 +5,7 @@
 cCellGrid* cellGrid = nullptr;
 
 void cCellGrid::clear() {
+    if (cells == helpcensus::blockCells) helpcensus::dropBlocks();
     std::memset(cells, 0, sizeof(cells));
     std::memset(terrainPlane, 0, sizeof(terrainPlane));
 }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "objects/help_census.h"
+
 static_assert(std::endian::native == std::endian::little,
               "the cell grid is saved as it lies in memory, little-endian");
 
@@ -65,22 +67,39 @@ public:
 
     // --- cell word ---
     uint32_t word(int x, int y) const { return cells[index(x, y)]; }
-    void setWord(int x, int y, uint32_t value) { cells[index(x, y)] = value; }
+    void setWord(int x, int y, uint32_t value) {
+        if (cells == helpcensus::blockCells) helpcensus::dropBlocks();
+        cells[index(x, y)] = value;
+    }
     bool has(int x, int y, uint32_t bits) const { return (cells[index(x, y)] & bits) != 0; }
-    void set(int x, int y, uint32_t bits) { cells[index(x, y)] |= bits; }
-    void clearBits(int x, int y, uint32_t bits) { cells[index(x, y)] &= ~bits; }
+    // Flag bits; bits of the object ids (none of the callers') drop the census's blocks.
+    void set(int x, int y, uint32_t bits) {
+        if ((bits & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) != 0) helpcensus::dropBlocks();
+        cells[index(x, y)] |= bits;
+    }
+    void clearBits(int x, int y, uint32_t bits) {
+        if ((bits & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) != 0) helpcensus::dropBlocks();
+        cells[index(x, y)] &= ~bits;
+    }
 
     uint16_t objTer(int x, int y) const { return uint16_t(cells[index(x, y)] & CELL_OBJ_TER_MASK); }
     uint16_t objAer(int x, int y) const {
         return uint16_t((cells[index(x, y)] & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
     }
+    // The object writes keep the help census's blocks in step (helpcensus::noteCell).
     void setObjTer(int x, int y, uint16_t id) {
-        uint32_t& w = cells[index(x, y)];
+        const int i = index(x, y);
+        uint32_t& w = cells[i];
+        const uint16_t before = uint16_t(w & CELL_OBJ_TER_MASK);
         w = (w & ~CELL_OBJ_TER_MASK) | (uint32_t(id) & CELL_OBJ_TER_MASK);
+        helpcensus::noteCell(cells, i, before, uint16_t(id & CELL_OBJ_TER_MASK));
     }
     void setObjAer(int x, int y, uint16_t id) {
-        uint32_t& w = cells[index(x, y)];
+        const int i = index(x, y);
+        uint32_t& w = cells[i];
+        const uint16_t before = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
         w = (w & ~CELL_OBJ_AER_MASK) | ((uint32_t(id) << CELL_OBJ_AER_SHIFT) & CELL_OBJ_AER_MASK);
+        helpcensus::noteCell(cells, i, before, uint16_t(id & kMaxCellObjectId));
     }
     // The object on a layer (LAYER_GROUND or LAYER_AIR).
     uint16_t object(int layer, int x, int y) const {
@@ -121,10 +140,17 @@ public:
         return (word(x, y) & CELL_PLACEMENT_BLOCKERS) == 0 && terrainClass(x, y) == 0;
     }
 
+    // A grid that goes stops the help census's blocks from following it.
+    ~cCellGrid() {
+        if (cells == helpcensus::blockCells) helpcensus::dropBlocks();
+    }
+
     uint32_t cells[kGridCells];
     uint16_t terrainPlane[kGridCells];
 };
 
+static_assert(CELL_OBJ_TER_MASK == 0xFFF && CELL_OBJ_AER_SHIFT == 12 && kGridSize == 256,
+              "the help census's blocks read the object ids of a 256 x 256 grid");
 static_assert(sizeof(cCellGrid) == 0x60000, "cell grid block size");
 static_assert(offsetof(cCellGrid, cells) == 0, "cell words first");
 static_assert(offsetof(cCellGrid, terrainPlane) == 0x40000, "terrain plane after the cell words");

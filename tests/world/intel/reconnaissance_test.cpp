@@ -343,4 +343,23 @@ TEST_F(ReconTest, AClosedRoundForgetsTheFiguresItsSurveysShared) {
     EXPECT_EQ(+sector(0, 1, 1).hostileFireGround, 0);
 }
 
+// A survey's sums land in the record's 16-bit fields as if added one object
+// at a time: a crowd's hit points wrap, and a building between units of its
+// owner is counted on its own.
+TEST_F(ReconTest, ACrowdsHitPointsWrapInTheRecordAndABuildingAmongItsUnitsCountsApart) {
+    for (int y = 8; y < 11; ++y) objectPool[unitAt(T_HEAVY, 1, 9, y)].hp = 30000;
+    spawn(T_WALL, 1, 12, 12);
+    objectPool[unitAt(T_HEAVY, 0, 14, 14)].hp = 7;
+    ASSERT_EQ(updateSector(1, 1, 0), 1);
+    const tReconSector& r = sector(0, 1, 1);
+    EXPECT_EQ(+r.hostileGround, int16_t(90000 - 65536));
+    EXPECT_EQ(+r.hostileUnits, 3);
+    EXPECT_EQ(+r.hostileBuildings, 1);
+    EXPECT_EQ(+r.hostileFireGround, 3 * 150);
+    EXPECT_EQ(+r.friendlyGround, 7);
+    EXPECT_EQ(+r.friendlyUnits, 1);
+    EXPECT_EQ(+r.friendlyFireAir, 150);
+    EXPECT_EQ(+r.ownersMet, 0x03);
+}
+
 }  // namespace
