@@ -167,6 +167,7 @@ int cLista::adoptSightShapes(const uint8_t* section, size_t size) {
     std::memcpy(shapeStart, starts, sizeof starts);
     shapeBlob.assign(blob, blob + blobSize);
     shapesLoaded_ = true;
+    std::memset(ringShapeBuilt_, 0, sizeof ringShapeBuilt_);
     return 1;
 }
 
@@ -191,6 +192,7 @@ void cLista::buildRingRows() {
 
 void cLista::freeSightShapes() {
     shapesLoaded_ = false;
+    std::memset(ringShapeBuilt_, 0, sizeof ringShapeBuilt_);
     shapeBlob.clear();
     shapeBlob.shrink_to_fit();
     std::memset(shapeStart, 0, sizeof shapeStart);
@@ -650,16 +652,42 @@ void cLista::scanGuardRange(uint16_t id, int r, int m) {
         listInsert(listaGuard[id], v);
         insertKnownAbsent_ = false;
     };
-    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
-        if (inCircle(cx, cy, x, y, m)) return;
+    if (!hasSightShapes()) {
+        insertRules_ = nullptr;
+        pickBestTarget(id);
+        return;
+    }
+    // The disc's cells outside the minimum range, in the shape's order; the
+    // interior test is needed only where the disc's box may leave it.
+    const std::vector<tShapeCell>& ring = ringShape(clampRadius(r), m);
+    const bool inside =
+        cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 && cy + 15 < battleMapSize.height - 1;
+    for (const tShapeCell c : ring) {
+        const int x = cx + c.dx, y = cy + c.dy;
+        if (!inside && !battleMapSize.interior(x, y)) continue;
         const uint32_t w = cellGrid->word(x, y);
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
         const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
         if (air != 0 && air != id) put(air);
         if (ground != 0 && ground != id) put(ground);
-    });
+    }
     insertRules_ = nullptr;
     pickBestTarget(id);
+}
+
+const std::vector<tShapeCell>& cLista::ringShape(int r, int m) {
+    std::vector<tShapeCell>& ring = ringShapes_[r][m];
+    if (!ringShapeBuilt_[r][m]) {
+        ring.clear();
+        const tShapeCell* s = shape(r, kFullDisc);
+        for (int k = 0; k < shapeCount[r][kFullDisc]; ++k)
+            if (!inCircle(0, 0, s[k].dx, s[k].dy, m)) ring.push_back(s[k]);
+        ringShapeBuilt_[r][m] = true;
+    }
+    VESKARN_MIRROR_CHECK(ring.size() == size_t(std::count_if(shape(r, kFullDisc), shape(r, kFullDisc) + shapeCount[r][kFullDisc],
+                                                              [&](const tShapeCell& c) { return !inCircle(0, 0, c.dx, c.dy, m); })),
+                         "a ring's cells kept from its shape");
+    return ring;
 }
 
 void cLista::removeGuard(uint16_t id) {
@@ -852,8 +880,15 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
     const cRulesBatch batch(*this);
+    // An object no guard list holds (one just made, mostly) is absent from
+    // each list it now joins: a square lists each of its guards once, so
+    // each list gains it here only once, and no insert needs to search.
+    const int list = flatOf(mapaGuard[squareOf(x, y)]);
+    const bool absent = !mayBeListed(id) && list >= 0 && flat_[list].valid && flat_[list].unique;
     forEachGuardAt(id, x, y, [&](uint16_t g) {
+        insertKnownAbsent_ = absent;
         insertAndPick(g, id);
+        insertKnownAbsent_ = false;
     });
 }
 

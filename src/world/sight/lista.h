@@ -422,6 +422,12 @@ private:
     // test is then one word read, and a step's two cells of one column
     // share it.
     uint32_t ringRows_[kMaskRadii][kMaskRadii][kMaskSide];
+    // The cells of the full disc of radius r that lie outside the disc of
+    // the minimum range m (inCircle), in the shape's order: a guard's scan
+    // reads them. Built when first asked; forgotten when the shapes change.
+    const std::vector<tShapeCell>& ringShape(int r, int m);
+    std::vector<tShapeCell> ringShapes_[kMaskRadii][kMaskRadii];
+    bool ringShapeBuilt_[kMaskRadii][kMaskRadii] = {};
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none
