@@ -744,19 +744,19 @@ public:
                fromTop <= unsigned(kFootprintRows - 1 + 2 * r + spanY_);
     }
 
-    // Calls visit(g), in list order, for each guard of `guards` (n of them)
-    // that mayReach passes; of eight guards tested at once, a unit's box is
-    // its own cell widened by its range, since its ring holds no other
-    // cells. The cells, ranges and kinds go into 16-bit lanes, where the
+    // Writes to `out`, in list order, the guards of `guards` (n of them)
+    // that mayReach passes, and returns their count; of eight guards tested
+    // at once, a unit's box is its own cell widened by its range, since its
+    // ring holds no other cells. The cells, ranges and kinds go into 16-bit lanes, where the
     // sums stay exact while the box lies within a few thousand cells of the
     // map.
-    template <class F>
-    [[gnu::always_inline]] void forEachInReach(const uint16_t* guards, size_t n, const uint8_t* ranges, F&& visit) const {
+    [[gnu::noinline]] size_t inReach(const uint16_t* guards, size_t n, const uint8_t* ranges, uint16_t* out) const {
         constexpr size_t kAhead = 8;
-        size_t i = 0;
+        size_t i = 0, found = 0;
 #if defined(__SSE2__)
         static_assert(offsetof(tObject, yCel) == offsetof(tObject, xCel) + 1);
-        if (std::abs(maxX_) <= 4096 && std::abs(maxY_) <= 4096) {
+        const tTypeInfo* const types = typeInfoTable;
+        if (types && std::abs(maxX_) <= 4096 && std::abs(maxY_) <= 4096) {
             const __m128i fromX = _mm_set1_epi16(int16_t(maxX_)), fromY = _mm_set1_epi16(int16_t(maxY_));
             const __m128i spanX = _mm_set1_epi16(int16_t(spanX_)), spanY = _mm_set1_epi16(int16_t(spanY_));
             // What a footprint box adds: 3 columns to the left and 4 rows
@@ -767,21 +767,22 @@ public:
             const __m128i lowByte = _mm_set1_epi16(0xFF), unknown = _mm_set1_epi16(kNotRegistered);
             const __m128i zero = _mm_setzero_si128();
             for (; i + 8 <= n; i += 8) {
-                const bool ahead = i + 8 + kAhead <= n;
+                // The records a block ahead are fetched (at the end, this block's again).
+                const uint16_t* const next = guards + (i + 8 + kAhead <= n ? i + kAhead : i);
                 __m128i cells = zero, range = zero, building = zero;
                 // The cell's two bytes (x, then y) read as one word; a guard
-                // without a type record has a unit's ring.
+                // without a type record has a unit's ring (as info() gives it).
 #define VESKARN_GUARD_LANE(k)                                                                          \
     {                                                                                                  \
         const uint16_t g = guards[i + k];                                                              \
-        if (ahead) __builtin_prefetch(&objectPool[guards[i + kAhead + k]].xCel);                       \
-        const tObject& o = objectPool[g];                                                              \
-        uint16_t xy;                                                                                   \
-        std::memcpy(&xy, &o.xCel, 2);                                                                  \
-        const tTypeInfo* t = o.info();                                                                 \
+        __builtin_prefetch(&objectPool[next[k]].xCel);                                                 \
+        const uint8_t* const record = reinterpret_cast<const uint8_t*>(objectPool) + size_t(g) * sizeof(tObject); \
+        uint16_t xy, type;                                                                             \
+        std::memcpy(&xy, record + offsetof(tObject, xCel), 2);                                         \
+        std::memcpy(&type, record + offsetof(tObject, tipo), 2);                                       \
         cells = _mm_insert_epi16(cells, xy, k);                                                        \
         range = _mm_insert_epi16(range, ranges[g], k);                                                 \
-        building = _mm_insert_epi16(building, t && t->kind == TYPEKIND_BUILDING ? -1 : 0, k);         \
+        building = _mm_insert_epi16(building, isTypeId(type) && types[type].kind == TYPEKIND_BUILDING ? -1 : 0, k); \
     }
                 VESKARN_GUARD_LANE(0) VESKARN_GUARD_LANE(1) VESKARN_GUARD_LANE(2) VESKARN_GUARD_LANE(3)
                 VESKARN_GUARD_LANE(4) VESKARN_GUARD_LANE(5) VESKARN_GUARD_LANE(6) VESKARN_GUARD_LANE(7)
@@ -798,13 +799,28 @@ public:
                 const __m128i over = _mm_or_si128(_mm_subs_epu16(left, width), _mm_subs_epu16(top, height));
                 const __m128i pass = _mm_or_si128(_mm_cmpeq_epi16(over, zero), _mm_cmpeq_epi16(range, unknown));
                 for (unsigned bits = unsigned(_mm_movemask_epi8(pass)) & 0x5555u; bits != 0; bits &= bits - 1)
-                    visit(guards[i + size_t(std::countr_zero(bits)) / 2]);
+                    out[found++] = guards[i + size_t(std::countr_zero(bits)) / 2];
             }
         }
 #endif
         for (; i < n; ++i) {
             const uint16_t g = guards[i];
-            if (mayReach(ranges[g], objectPool[g])) visit(g);
+            out[found] = g;
+            found += mayReach(ranges[g], objectPool[g]) ? 1 : 0;
+        }
+        return found;
+    }
+
+    // Calls visit(g), in list order, for each guard of `guards` (n of them)
+    // that inReach lets through. The test runs apart from the visits, so its
+    // loop keeps what it reads in registers.
+    template <class F>
+    [[gnu::always_inline]] void forEachInReach(const uint16_t* guards, size_t n, const uint8_t* ranges, F&& visit) const {
+        constexpr size_t kChunk = 512;
+        uint16_t near[kChunk];
+        for (size_t from = 0; from < n; from += kChunk) {
+            const size_t count = inReach(guards + from, std::min(kChunk, n - from), ranges, near);
+            for (size_t k = 0; k < count; ++k) visit(near[k]);
         }
     }
 
