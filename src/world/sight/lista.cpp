@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -65,6 +66,28 @@ size_t placeOf(const std::vector<uint16_t>& ids, uint16_t id) {
     return n;
 }
 
+// The place of the last `id` in `ids`, ids.size() when it is absent. A
+// list with no id twice is searched from its end: an object that moves
+// along a guard's list comes last at each step, and mostly few objects
+// have been put on after it.
+size_t lastPlaceOf(const std::vector<uint16_t>& ids, uint16_t id) {
+    const size_t n = ids.size();
+    const uint16_t* const p = ids.data();
+    size_t i = n;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi16(int16_t(id));
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, key)));
+    };
+    for (; i >= 8; i -= 8)
+        if (const unsigned h = hits(i - 8); h != 0) return i - 8 + size_t(31 - std::countl_zero(h)) / 2;
+#endif
+    while (i > 0)
+        if (p[--i] == id) return i;
+    return n;
+}
+
 }  // namespace
 
 cLista::cLista() {
@@ -79,6 +102,7 @@ cLista::cLista() {
     std::memset(visionShare, 0, sizeof visionShare);
     std::memset(registeredRange_, kNotRegistered, sizeof registeredRange_);
     std::memset(listedIn_, 0, sizeof listedIn_);
+    buildRingRows();
     for (int n = 1; n < kGuardNodes - 1; ++n) setNext(idNodes[n], uint16_t(n + 1));
     nodeFree = 1;
     nodeCount = 0;
@@ -138,15 +162,37 @@ int cLista::adoptSightShapes(const uint8_t* section, size_t size) {
         starts[i / kShapeDirections][i % kShapeDirections] = uint32_t(o);
     }
     std::memcpy(circleMask, section + kGuardMskCircleOffset, sizeof circleMask);
+    buildRingRows();
     std::memcpy(shapeCount, counts, sizeof counts);
     std::memcpy(shapeStart, starts, sizeof starts);
     shapeBlob.assign(blob, blob + blobSize);
     shapesLoaded_ = true;
+    std::memset(ringShapeBuilt_, 0, sizeof ringShapeBuilt_);
     return 1;
+}
+
+void cLista::buildRingRows() {
+    // Each mask as rows of bits, once cut to the box of its own radius.
+    uint32_t whole[kMaskRadii][kMaskSide], boxed[kMaskRadii][kMaskSide];
+    for (int r = 0; r < kMaskRadii; ++r)
+        for (int column = 0; column < kMaskSide; ++column) {
+            uint32_t bits = 0;
+            for (int row = 0; row < kMaskSide; ++row)
+                if (circleMask[r][column * kMaskSide + row] != 0) bits |= 1u << row;
+            whole[r][column] = bits;
+            const bool inBox = column >= 16 - r && column <= 16 + r;
+            const uint32_t rows = uint32_t((uint64_t(1) << (2 * r + 1)) - 1) << (16 - r);
+            boxed[r][column] = inBox ? bits & rows : 0;
+        }
+    for (int r = 0; r < kMaskRadii; ++r)
+        for (int m = 0; m < kMaskRadii; ++m)
+            for (int column = 0; column < kMaskSide; ++column)
+                ringRows_[r][m][column] = boxed[r][column] & ~whole[m][column];
 }
 
 void cLista::freeSightShapes() {
     shapesLoaded_ = false;
+    std::memset(ringShapeBuilt_, 0, sizeof ringShapeBuilt_);
     shapeBlob.clear();
     shapeBlob.shrink_to_fit();
     std::memset(shapeStart, 0, sizeof shapeStart);
@@ -230,7 +276,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
     VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
     VESKARN_MIRROR_CHECK(!insertKnownAbsent_ || placeOf(f.ids, id) == f.ids.size(), "a list the object just left");
     if (moveOnInsert_) {
-        const size_t at = placeOf(f.ids, id);
+        const size_t at = lastPlaceOf(f.ids, id);
         if (at != f.ids.size()) {
             moveToEnd(head, f, at, id);
             return 1;
@@ -449,7 +495,7 @@ void cLista::writeNodes() {
 void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     tFlatList& f = flat_[list];
     VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
-    const size_t at = placeOf(f.ids, id);
+    const size_t at = f.unique ? lastPlaceOf(f.ids, id) : placeOf(f.ids, id);
     const size_t length = f.ids.size();
     if (at == length) return;
     noteListed(head, id, -1);
@@ -606,16 +652,42 @@ void cLista::scanGuardRange(uint16_t id, int r, int m) {
         listInsert(listaGuard[id], v);
         insertKnownAbsent_ = false;
     };
-    forEachDiscCell(cx, cy, clampRadius(r), [&](int x, int y) {
-        if (inCircle(cx, cy, x, y, m)) return;
+    if (!hasSightShapes()) {
+        insertRules_ = nullptr;
+        pickBestTarget(id);
+        return;
+    }
+    // The disc's cells outside the minimum range, in the shape's order; the
+    // interior test is needed only where the disc's box may leave it.
+    const std::vector<tShapeCell>& ring = ringShape(clampRadius(r), m);
+    const bool inside =
+        cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 && cy + 15 < battleMapSize.height - 1;
+    for (const tShapeCell c : ring) {
+        const int x = cx + c.dx, y = cy + c.dy;
+        if (!inside && !battleMapSize.interior(x, y)) continue;
         const uint32_t w = cellGrid->word(x, y);
         const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
         const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
         if (air != 0 && air != id) put(air);
         if (ground != 0 && ground != id) put(ground);
-    });
+    }
     insertRules_ = nullptr;
     pickBestTarget(id);
+}
+
+const std::vector<tShapeCell>& cLista::ringShape(int r, int m) {
+    std::vector<tShapeCell>& ring = ringShapes_[r][m];
+    if (!ringShapeBuilt_[r][m]) {
+        ring.clear();
+        const tShapeCell* s = shape(r, kFullDisc);
+        for (int k = 0; k < shapeCount[r][kFullDisc]; ++k)
+            if (!inCircle(0, 0, s[k].dx, s[k].dy, m)) ring.push_back(s[k]);
+        ringShapeBuilt_[r][m] = true;
+    }
+    VESKARN_MIRROR_CHECK(ring.size() == size_t(std::count_if(shape(r, kFullDisc), shape(r, kFullDisc) + shapeCount[r][kFullDisc],
+                                                              [&](const tShapeCell& c) { return !inCircle(0, 0, c.dx, c.dy, m); })),
+                         "a ring's cells kept from its shape");
+    return ring;
 }
 
 void cLista::removeGuard(uint16_t id) {
@@ -672,6 +744,86 @@ public:
                fromTop <= unsigned(kFootprintRows - 1 + 2 * r + spanY_);
     }
 
+    // Writes to `out`, in list order, the guards of `guards` (n of them)
+    // that mayReach passes, and returns their count; of eight guards tested
+    // at once, a unit's box is its own cell widened by its range, since its
+    // ring holds no other cells. The cells, ranges and kinds go into 16-bit lanes, where the
+    // sums stay exact while the box lies within a few thousand cells of the
+    // map.
+    [[gnu::noinline]] size_t inReach(const uint16_t* guards, size_t n, const uint8_t* ranges, uint16_t* out) const {
+        constexpr size_t kAhead = 8;
+        size_t i = 0, found = 0;
+#if defined(__SSE2__)
+        static_assert(offsetof(tObject, yCel) == offsetof(tObject, xCel) + 1);
+        const tTypeInfo* const types = typeInfoTable;
+        if (types && std::abs(maxX_) <= 4096 && std::abs(maxY_) <= 4096) {
+            const __m128i fromX = _mm_set1_epi16(int16_t(maxX_)), fromY = _mm_set1_epi16(int16_t(maxY_));
+            const __m128i spanX = _mm_set1_epi16(int16_t(spanX_)), spanY = _mm_set1_epi16(int16_t(spanY_));
+            // What a footprint box adds: 3 columns to the left and 4 rows
+            // above, kFootprintColumns - 1 columns and kFootprintRows - 1 rows in all.
+            const __m128i leftOfAnchor = _mm_set1_epi16(3), aboveAnchor = _mm_set1_epi16(4);
+            const __m128i footprintX = _mm_set1_epi16(kFootprintColumns - 1);
+            const __m128i footprintY = _mm_set1_epi16(kFootprintRows - 1);
+            const __m128i lowByte = _mm_set1_epi16(0xFF), unknown = _mm_set1_epi16(kNotRegistered);
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 8 <= n; i += 8) {
+                // The records a block ahead are fetched (at the end, this block's again).
+                const uint16_t* const next = guards + (i + 8 + kAhead <= n ? i + kAhead : i);
+                __m128i cells = zero, range = zero, building = zero;
+                // The cell's two bytes (x, then y) read as one word; a guard
+                // without a type record has a unit's ring (as info() gives it).
+#define VESKARN_GUARD_LANE(k)                                                                          \
+    {                                                                                                  \
+        const uint16_t g = guards[i + k];                                                              \
+        __builtin_prefetch(&objectPool[next[k]].xCel);                                                 \
+        const uint8_t* const record = reinterpret_cast<const uint8_t*>(objectPool) + size_t(g) * sizeof(tObject); \
+        uint16_t xy, type;                                                                             \
+        std::memcpy(&xy, record + offsetof(tObject, xCel), 2);                                         \
+        std::memcpy(&type, record + offsetof(tObject, tipo), 2);                                       \
+        cells = _mm_insert_epi16(cells, xy, k);                                                        \
+        range = _mm_insert_epi16(range, ranges[g], k);                                                 \
+        building = _mm_insert_epi16(building, isTypeId(type) && types[type].kind == TYPEKIND_BUILDING ? -1 : 0, k); \
+    }
+                VESKARN_GUARD_LANE(0) VESKARN_GUARD_LANE(1) VESKARN_GUARD_LANE(2) VESKARN_GUARD_LANE(3)
+                VESKARN_GUARD_LANE(4) VESKARN_GUARD_LANE(5) VESKARN_GUARD_LANE(6) VESKARN_GUARD_LANE(7)
+#undef VESKARN_GUARD_LANE
+                const __m128i x = _mm_and_si128(cells, lowByte), y = _mm_srli_epi16(cells, 8);
+                const __m128i twice = _mm_add_epi16(range, range);
+                // fromLeft <= width as unsigned: the saturated difference is zero.
+                const __m128i left =
+                    _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(fromX, range), _mm_and_si128(building, leftOfAnchor)), x);
+                const __m128i top =
+                    _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(fromY, range), _mm_and_si128(building, aboveAnchor)), y);
+                const __m128i width = _mm_add_epi16(_mm_add_epi16(spanX, twice), _mm_and_si128(building, footprintX));
+                const __m128i height = _mm_add_epi16(_mm_add_epi16(spanY, twice), _mm_and_si128(building, footprintY));
+                const __m128i over = _mm_or_si128(_mm_subs_epu16(left, width), _mm_subs_epu16(top, height));
+                const __m128i pass = _mm_or_si128(_mm_cmpeq_epi16(over, zero), _mm_cmpeq_epi16(range, unknown));
+                for (unsigned bits = unsigned(_mm_movemask_epi8(pass)) & 0x5555u; bits != 0; bits &= bits - 1)
+                    out[found++] = guards[i + size_t(std::countr_zero(bits)) / 2];
+            }
+        }
+#endif
+        for (; i < n; ++i) {
+            const uint16_t g = guards[i];
+            out[found] = g;
+            found += mayReach(ranges[g], objectPool[g]) ? 1 : 0;
+        }
+        return found;
+    }
+
+    // Calls visit(g), in list order, for each guard of `guards` (n of them)
+    // that inReach lets through. The test runs apart from the visits, so its
+    // loop keeps what it reads in registers.
+    template <class F>
+    [[gnu::always_inline]] void forEachInReach(const uint16_t* guards, size_t n, const uint8_t* ranges, F&& visit) const {
+        constexpr size_t kChunk = 512;
+        uint16_t near[kChunk];
+        for (size_t from = 0; from < n; from += kChunk) {
+            const size_t count = inReach(guards + from, std::min(kChunk, n - from), ranges, near);
+            for (size_t k = 0; k < count; ++k) visit(near[k]);
+        }
+    }
+
 private:
     int maxX_, maxY_, spanX_, spanY_;
 };
@@ -683,20 +835,14 @@ template <class F>
 void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
     const uint16_t& head = mapaGuard[squareOf(x, y)];
     const int list = flatOf(head);
-    if (list < 0 || !flat_[list].valid) return forEachId(head, [&](uint16_t g) { guardHolding(id, g, x, y, f); });
+    if (list < 0 || !flat_[list].valid) return forEachId(head, [&](uint16_t g) __attribute__((always_inline)) { guardHolding(id, g, x, y, f); });
     VESKARN_MIRROR_CHECK(flatSound(list), "a flat guard list");
     // A crowded square lists a hundred guards and more, most of them out of
     // reach, and each test reads the guard's record: the records a few
     // places ahead are fetched while the current one is tested.
-    constexpr size_t kAhead = 6;
     const std::vector<uint16_t>& guards = flat_[list].ids;
-    const size_t n = guards.size();
-    const tReachBox box(x, y, x, y);
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&objectPool[guards[i + kAhead]].xCel);
-        const uint16_t g = guards[i];
-        if (box.mayReach(registeredRange_[g], objectPool[g])) guardHolding(id, g, x, y, f);
-    }
+    tReachBox(x, y, x, y).forEachInReach(guards.data(), guards.size(), registeredRange_,
+                                         [&](uint16_t g) __attribute__((always_inline)) { guardHolding(id, g, x, y, f); });
 }
 
 // Calls f(g) when g, other than `id`, is a guard whose ring holds (x, y).
@@ -737,8 +883,7 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
     if (t && t->kind != TYPEKIND_BUILDING) {
         // Most guards are units: their ring is tested here, without the call.
         const int mm = clampRadius(m);
-        return (ringAround(o.xCel, o.yCel, x, y, reach, mm) ? 1u : 0u) |
-               (ringAround(o.xCel, o.yCel, x2, y2, reach, mm) ? 2u : 0u);
+        return ringsAround(o.xCel, o.yCel, x, y, x2, y2, reach, mm);
     }
     const auto mayHold = [&](int cx, int cy) {
         const int dx = cx - o.xCel, dy = cy - o.yCel;
@@ -751,8 +896,15 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
 
 void cLista::objectEntersCell(uint16_t id, int x, int y) {
     const cRulesBatch batch(*this);
+    // An object no guard list holds (one just made, mostly) is absent from
+    // each list it now joins: a square lists each of its guards once, so
+    // each list gains it here only once, and no insert needs to search.
+    const int list = flatOf(mapaGuard[squareOf(x, y)]);
+    const bool absent = !mayBeListed(id) && list >= 0 && flat_[list].valid && flat_[list].unique;
     forEachGuardAt(id, x, y, [&](uint16_t g) {
+        insertKnownAbsent_ = absent;
         insertAndPick(g, id);
+        insertKnownAbsent_ = false;
     });
 }
 
@@ -779,9 +931,7 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
     // no guard's place, range or type, nor the square's list, so the guards
     // found here are those each walk would find, and the lists change in
     // the walks' order: every removal first, then every insert.
-    constexpr size_t kAhead = 6;
     const std::vector<uint16_t>& guards = flat_[list].ids;
-    const size_t n = guards.size();
     leaving_.clear();
     entering_.clear();
     if (++crossing_ == 0) {
@@ -793,16 +943,14 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
     // puts it back last; when the square lists each guard once, that is one
     // move done at the insert (see listInsert).
     const bool mayMove = flat_[list].unique && id != 0 && id <= 0xFFF;
-    const tReachBox box(fromX, fromY, toX, toY);
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&objectPool[guards[i + kAhead]].xCel);
-        const uint16_t g = guards[i];
-        if (!box.mayReach(registeredRange_[g], objectPool[g]) || g == id) continue;
+    tReachBox(fromX, fromY, toX, toY).forEachInReach(guards.data(), guards.size(), registeredRange_,
+                                                     [&](uint16_t g) __attribute__((always_inline)) {
+        if (g == id) return;
         const unsigned holds = guardRingsHold(g, fromX, fromY, toX, toY);
         if (holds & 1) leaving_.push_back(g);
         if (holds & 2) entering_.push_back(g);
         if (holds == 3 && mayMove) movingStamp_[g] = crossing_;
-    }
+    });
     // A list with no id twice that the removal shortened lacks the object
     // until it is put back, the only change to that list in between.
     for (const uint16_t g : leaving_) {

@@ -333,11 +333,24 @@ private:
     void guardHolding(uint16_t id, uint16_t g, int x, int y, F& f) const;
     // (x, y) lies within radius r of (cx, cy) and outside radius m (both 0..15).
     [[gnu::always_inline]] bool ringAround(int cx, int cy, int x, int y, int r, int m) const {
+        const unsigned column = unsigned(x - cx + 16), row = unsigned(y - cy + 16);
+        const bool holds = (column | row) < unsigned(kMaskSide) && ((ringRows_[r][m][column] >> row) & 1) != 0;
+        VESKARN_MIRROR_CHECK(holds == ringFromMasks(cx, cy, x, y, r, m), "a ring's rows of mask bits");
+        return holds;
+    }
+    // Bit 0: ringAround holds (x, y); bit 1: it holds (x2, y2).
+    [[gnu::always_inline]] unsigned ringsAround(int cx, int cy, int x, int y, int x2, int y2, int r, int m) const {
+        return (ringAround(cx, cy, x, y, r, m) ? 1u : 0u) | (ringAround(cx, cy, x2, y2, r, m) ? 2u : 0u);
+    }
+    // ringAround read off the masks themselves.
+    bool ringFromMasks(int cx, int cy, int x, int y, int r, int m) const {
         const int dx = x - cx, dy = y - cy;
         if (dx > r || dx < -r || dy > r || dy < -r) return false;
         const int at = (dx + 16) * kMaskSide + dy + 16;
         return circleMask[m][at] == 0 && circleMask[r][at] != 0;
     }
+    // Fills ringRows_ from circleMask.
+    void buildRingRows();
     // The guard g's ring (with the range it was registered with) holds (x, y).
     [[gnu::always_inline]] inline bool guardRingHolds(uint16_t g, int x, int y) const;
     // Bit 0: the ring holds (x, y); bit 1: it holds (x2, y2).
@@ -404,6 +417,17 @@ private:
     bool poolSound() const;
     void removeFlat(uint16_t& head, int list, uint16_t id);
     void moveToEnd(const uint16_t& head, tFlatList& f, size_t at, uint16_t id);
+    // Bit dy + 16 of ringRows_[r][m][dx + 16]: mask r holds (dx, dy), which
+    // lies within r of the centre on both axes, and mask m does not. A ring
+    // test is then one word read, and a step's two cells of one column
+    // share it.
+    uint32_t ringRows_[kMaskRadii][kMaskRadii][kMaskSide];
+    // The cells of the full disc of radius r that lie outside the disc of
+    // the minimum range m (inCircle), in the shape's order: a guard's scan
+    // reads them. Built when first asked; forgotten when the shapes change.
+    const std::vector<tShapeCell>& ringShape(int r, int m);
+    std::vector<tShapeCell> ringShapes_[kMaskRadii][kMaskRadii];
+    bool ringShapeBuilt_[kMaskRadii][kMaskRadii] = {};
     std::vector<uint8_t> shapeBlob;             // owns the shapes; released through itself
     bool shapesLoaded_ = false;
     uint8_t registeredRange_[kGuardObjects];    // range a guard was registered with, 255 none

@@ -250,6 +250,41 @@ TEST_F(ListaTest, ThreatQueriesNameTheGuardsCoveringACell) {
     EXPECT_EQ(lista->isCellGuardedByType(44, 40, 0, T_TOWER), 0);
 }
 
+// A crowded square's guards are first sorted out by their reach, several at
+// a time: each cell's query must still name exactly the guards listed in its
+// square whose ring holds it, whatever a guard's place in the list, for
+// units of every range, a building, and guards whose range a restored game
+// does not know.
+TEST_F(ListaTest, ACellIsGuardedByExactlyTheListedGuardsWhoseRingHoldsIt) {
+    std::vector<uint16_t> guards;
+    for (int k = 0; k < 21; ++k) {
+        const uint16_t type = uint16_t(30 + k);
+        types_[type] = types_[T_TANK];
+        types_[type].range = uint8_t(1 + k % 15);
+        types_[type].minRange = uint8_t(k % 3);
+        guards.push_back(spawn(type, uint8_t(k % 3), 14 + (k * 7) % 23, 12 + (k * 5) % 27));
+    }
+    guards.push_back(spawn(T_TOWER, 1, 27, 20));
+    for (uint16_t g : guards) guard(g);
+    cLista restored;  // the same lists without the registered ranges
+    const std::vector<uint8_t> saved = lista->save();
+    ASSERT_EQ(restored.restore(saved.data(), saved.size()), 1);
+    for (const cLista* l : {static_cast<const cLista*>(lista), static_cast<const cLista*>(&restored)}) {
+        for (int x = 0; x < kMapSide; ++x)
+            for (int y = 0; y < kMapSide; ++y)
+                for (uint16_t g : guards) {
+                    const tObject& o = objectPool[g];
+                    const bool holds = l->listContains(l->mapaGuard[cLista::squareOf(x, y)], g) &&
+                                       l->inRangeRing(g, x, y, cLista::guardRangeOf(g), cLista::guardMinRangeOf(g));
+                    ASSERT_EQ(l->isCellGuardedByType(x, y, o.player, o.tipo), holds ? g : 0)
+                        << "guard " << g << " at (" << x << ", " << y << ")";
+                }
+        // A cell far off the map shares the square's list but no ring.
+        for (uint16_t g : guards)
+            EXPECT_EQ(l->isCellGuardedByType(27 + 256 * 20, 20, objectPool[g].player, objectPool[g].tipo), 0);
+    }
+}
+
 TEST_F(ListaTest, RangesOutsideTheMasksAreClamped) {
     types_[T_TANK].range = 200;
     const uint16_t g = spawn(T_TANK, 0, 30, 30);
