@@ -13,6 +13,7 @@
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/reconnaissance.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
@@ -278,8 +279,17 @@ void automaticTargetChoice(uint16_t id, const tObject& o) {
 void unitTurn(uint16_t id, int32_t turn) {
     tObject& o = objectPool[id];
     o.flags = ageTurnLatches(o.flags);
-    if (maintenance) maintenance->chargeUnit(id);
-    if (passServices.abilityTurn) passServices.abilityTurn(id);
+    // The upkeep and the energy read the same type record: it is looked up
+    // once for both (the upkeep changes no type), and the installed energy
+    // step is called directly when it is the game's own.
+    VESKARN_MIRROR_CHECK(isValidObjectId(id), "a unit of the turn pass's walk is live");
+    const tTypeInfo* type = typeInfo(o.tipo);
+    if (maintenance && type) maintenance->chargeUnit(o, *type);
+    if (passServices.abilityTurn == static_cast<void (*)(uint16_t)>(abilityTurn)) {
+        if (type) abilityTurn(id, o, *type);
+    } else if (passServices.abilityTurn) {
+        passServices.abilityTurn(id);
+    }
     if (o.freeze != 0) freezeCountdown(id);
     if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) {
         if (mayRegenerate(o)) regenerate(id);

@@ -225,17 +225,21 @@ uint16_t abilityCapacity(const tObject& obj) {
     return t->abilityCost;
 }
 
+void abilityTurn(uint16_t id, tObject& o, const tTypeInfo& t) {
+    if (t.kind != TYPEKIND_UNIT && t.kind != TYPEKIND_BUILDING) return;
+    const bool building = t.kind == TYPEKIND_BUILDING;
+    if ((building && o.freeze != 0) || (o.flags & OBJF_HOLOGRAM)) return;
+    const int32_t rate = building ? 100 : o.get<uint8_t>(OFS_MAINT);
+    if (building && t.side == 1 && (o.flags & OBJF_SELF_REPAIR)) selfRepair(id);
+    refillEnergy(o, t, rate);
+    if (isShieldType(o) && researched(o, 136)) holdUpkeep(id);
+    runTurnAbility(id, o);
+}
+
 void abilityTurn(uint16_t id) {
     tObject* o = liveObject(id);
     const tTypeInfo* t = o ? o->info() : nullptr;
-    if (!t || (t->kind != TYPEKIND_UNIT && t->kind != TYPEKIND_BUILDING)) return;
-    const bool building = t->kind == TYPEKIND_BUILDING;
-    if ((building && o->freeze != 0) || (o->flags & OBJF_HOLOGRAM)) return;
-    const int32_t rate = building ? 100 : o->get<uint8_t>(OFS_MAINT);
-    if (building && t->side == 1 && (o->flags & OBJF_SELF_REPAIR)) selfRepair(id);
-    refillEnergy(*o, *t, rate);
-    if (isShieldType(*o) && researched(*o, 136)) holdUpkeep(id);
-    runTurnAbility(id, *o);
+    if (t) abilityTurn(id, *o, *t);
 }
 
 // Whether the research of any of the unit type's automatic abilities is

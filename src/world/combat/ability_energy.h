@@ -5,10 +5,14 @@
 #include <cstdint>
 
 struct tObject;
+struct tTypeInfo;
 
 // Per turn, every unit and building: energy, upkeep, self-repair, the type's
 // per-turn ability.
 void abilityTurn(uint16_t id);
+// abilityTurn for a live unit or building whose type record the turn pass
+// already holds (the type of `o`).
+void abilityTurn(uint16_t id, tObject& o, const tTypeInfo& t);
 // Per turn, every object (acts on units with automatic abilities on).
 void autoAbilities(uint16_t id);
 // The types with an automatic ability or a shield, a bit per type: for the
