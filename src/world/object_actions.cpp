@@ -217,8 +217,8 @@ struct tUnitStepContext {
 // The unit's order step. A unit on a guard order whose order cell lies two
 // cells or more ahead, most of a crowd on its way, is answered here: the
 // guard handler would only tell it to move on. Tests that install their own
-// order step take it.
-int orderStep(uint16_t id, const tObject& u, const tUnitStepContext& c) {
+// order step take it. Inline: the step pass asks it for most units.
+[[gnu::always_inline]] inline int orderStep(uint16_t id, const tObject& u, const tUnitStepContext& c) {
     if (!c.ownOrderStep) return passServices.stepOrder ? passServices.stepOrder(id) : 0;
     if (u.freeze == 0 && isGuardCode(u.order.order) && guardFarFromOrderCell(u) &&
         (c.walkedLive || isValidObjectId(id))) {
