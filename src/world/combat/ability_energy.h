@@ -22,6 +22,12 @@ inline constexpr uint64_t kAutoAbilityTypeMask = uint64_t(1) << 2 | uint64_t(1) 
                                                  uint64_t(1) << 28 | uint64_t(1) << 32 | uint64_t(1) << 33 |
                                                  uint64_t(1) << 34 | uint64_t(1) << 35;
 inline bool mayRunAutoAbilities(uint16_t type) { return type < 64 && (kAutoAbilityTypeMask >> type & 1) != 0; }
+// Whether the research of any of the unit type's automatic abilities is done
+// for its tech owner (false for a type without one).
+bool anyAutoAbilityResearched(const tObject& o);
+// False where autoAbilities would end at its first tests: a type with neither
+// a shield nor a researched automatic ability. The turn pass asks it inline.
+bool autoAbilitiesMayAct(const tObject& o);
 // Per turn, types 33..35 after their research: the automatic shield.
 void autoShield(uint16_t id);
 // The energy cap in whole points: the type's ability cost when its gating
