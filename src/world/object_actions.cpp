@@ -203,13 +203,25 @@ void checkOrderMovesOn(uint16_t id) {
     }
 }
 
+// What the step pass knows of every unit of one step: the wrapped phases,
+// whether the installed order step and part stepper are the game's own (no
+// hook changes within a step), and whether the unit is known to be a live
+// unit of the walk (nothing before its order step could free it).
+struct tUnitStepContext {
+    tPhaseWraps w;
+    bool ownOrderStep = false;
+    bool ownPartsStep = false;
+    bool walkedLive = false;
+};
+
 // The unit's order step. A unit on a guard order whose order cell lies two
 // cells or more ahead, most of a crowd on its way, is answered here: the
 // guard handler would only tell it to move on. Tests that install their own
-// order step take it.
-int orderStep(uint16_t id, const tObject& u) {
-    if (passServices.stepOrder != stepOrder) return passServices.stepOrder ? passServices.stepOrder(id) : 0;
-    if (u.freeze == 0 && isGuardCode(u.order.order) && guardFarFromOrderCell(u) && isValidObjectId(id)) {
+// order step take it. Inline: the step pass asks it for most units.
+[[gnu::always_inline]] inline int orderStep(uint16_t id, const tObject& u, const tUnitStepContext& c) {
+    if (!c.ownOrderStep) return passServices.stepOrder ? passServices.stepOrder(id) : 0;
+    if (u.freeze == 0 && isGuardCode(u.order.order) && guardFarFromOrderCell(u) &&
+        (c.walkedLive || isValidObjectId(id))) {
         checkOrderMovesOn(id);
         return STEP_MOVE;
     }
@@ -255,9 +267,10 @@ int orderStep(uint16_t id, const tObject& u) {
 }
 
 // Inline: the step pass runs it for every unit in the frame of its own walk.
-[[gnu::always_inline]] inline int unitOrderStep(uint16_t id, tObject& u, bool wrapped32, int32_t movePhase,
-                                                 int32_t stepPhase) {
-    const int r = orderStep(id, u);
+[[gnu::always_inline]] inline int unitOrderStep(uint16_t id, tObject& u, const tUnitStepContext& c,
+                                                 int32_t movePhase, int32_t stepPhase) {
+    const bool wrapped32 = c.w.move32;
+    const int r = orderStep(id, u, c);
     // Most of a crowd on its way: told to move on while it moves or waits blocked.
     if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {
         if (!blockedWaits(id, u, stepPhase)) stepMovement(id, stepPhase);
@@ -269,8 +282,22 @@ int orderStep(uint16_t id, const tObject& u) {
 
 }  // namespace
 
+namespace {
+
+tUnitStepContext contextOfStep(const tPhaseWraps& w) {
+    tUnitStepContext c;
+    c.w = w;
+    c.ownOrderStep = passServices.stepOrder == stepOrder;
+    c.ownPartsStep = passServices.animateObject == stepObjectParts;
+    return c;
+}
+
+}  // namespace
+
 int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
-    return unitOrderStep(id, objectPool[id], wrapped32, movePhase, stepPhase);
+    tPhaseWraps w;
+    w.move32 = wrapped32;
+    return unitOrderStep(id, objectPool[id], contextOfStep(w), movePhase, stepPhase);
 }
 
 namespace {
@@ -352,21 +379,22 @@ void reloadCountdowns(tObject& u) {
 // step would change nothing and leave the state's action out, so most of a
 // standing crowd skips it. Tests that install their own order step take the
 // whole road.
-bool standsIdle(uint16_t id, const tObject& u, const tPhaseWraps& w) {
+bool standsIdle(uint16_t id, const tObject& u, const tUnitStepContext& c) {
     if (u.order.order != ORDEM_GUARD || u.stMoveGuard != ST_GUARD_WAITING || u.freeze != 0) return false;
-    if (u.xMem != 0 || u.yMem != 0 || passServices.stepOrder != stepOrder) return false;
-    if (!lista || lista->guardBest[id] != 0 || !objectLists->isUnit(id)) return false;
+    if (u.xMem != 0 || u.yMem != 0 || !c.ownOrderStep) return false;
+    if (!lista || lista->guardBest[id] != 0 || (!c.walkedLive && !objectLists->isUnit(id))) return false;
+    const tPhaseWraps& w = c.w;
     if (w.move32 && ((id & 15) == passPhases.movePhase || u.tipo == 50 || u.tipo == 51)) return false;
     return guardStandsStill(u);
 }
 
 // The checking build runs the skipped step anyway and stops where it would
 // have changed the record, drawn a number or asked for the state's action.
-void checkIdleSkip(uint16_t id, const tPhaseWraps& w) {
+void checkIdleSkip(uint16_t id, const tUnitStepContext& c) {
     if constexpr (world::kCheckMirrors) {
         const tObject before = objectPool[id];
         const int64_t draws = rnd ? rnd->draws() : 0;
-        const int result = stepUnitOrder(id, w.move32, passPhases.movePhase, passPhases.stepPhase);
+        const int result = stepUnitOrder(id, c.w.move32, passPhases.movePhase, passPhases.stepPhase);
         const bool same = std::memcmp(&before, &objectPool[id], sizeof before) == 0;
         VESKARN_MIRROR_CHECK(result == 0 && same && (rnd ? rnd->draws() : 0) == draws,
                              "a standing unit's skipped order step");
@@ -376,8 +404,8 @@ void checkIdleSkip(uint16_t id, const tPhaseWraps& w) {
 // The step of a unit's parts; the installed stepper is asked inline whether
 // the parts have anything to do, and the checking build steps the skipped
 // ones anyway and stops where that would have changed the record.
-void animateUnit(uint16_t id, tObject& u) {
-    if (passServices.animateObject != stepObjectParts) {
+void animateUnit(uint16_t id, tObject& u, const tUnitStepContext& c) {
+    if (!c.ownPartsStep) {
         if (passServices.animateObject) passServices.animateObject(id);
         return;
     }
@@ -392,7 +420,7 @@ void animateUnit(uint16_t id, tObject& u) {
     }
 }
 
-void unitStep(uint16_t id, const tPhaseWraps& w) {
+void unitStep(uint16_t id, tUnitStepContext& c) {
     tObject& u = objectPool[id];
     if (u.tipo >= 224 && u.tipo <= 254) {
         if (passServices.animateObject) passServices.animateObject(id);
@@ -400,16 +428,25 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
     }
     reloadCountdowns(u);
     if (u.freeze != 0 && typeOf(u).kind == TYPEKIND_UNIT) return;
-    if (u.tipo == 28) stepAbility(id);
-    if (standsIdle(id, u, w)) checkIdleSkip(id, w);
-    else if (unitOrderStep(id, u, w.move32, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
+    // A unit handed out by the walk is live; only its ability step could
+    // free it before its order step.
+    c.walkedLive = u.tipo != 28;
+    if (!c.walkedLive) stepAbility(id);
+    VESKARN_MIRROR_CHECK(!c.walkedLive || (isValidObjectId(id) && objectLists->isUnit(id)),
+                         "a unit of the step pass's walk is live");
+    VESKARN_MIRROR_CHECK(c.ownOrderStep == (passServices.stepOrder == stepOrder) &&
+                             c.ownPartsStep == (passServices.animateObject == stepObjectParts),
+                         "the step pass's installed steps");
+    const tPhaseWraps& w = c.w;
+    if (standsIdle(id, u, c)) checkIdleSkip(id, c);
+    else if (unitOrderStep(id, u, c, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
     if (w.bob2 && (id & 15) == passPhases.bobPhase && u.stMoveGuard != ST_MOVE && u.state != ST_TAKEOFF &&
         hovers(u)) {
         u.altitude ^= 1;
         u.flags |= OBJF_REDRAW;
     }
     if (u.statusFlags & STATUSF_LOOK_CHANGED) updateLook(id, w.anim4, passPhases.animPhase);
-    animateUnit(id, u);
+    animateUnit(id, u, c);
 }
 
 }  // namespace
@@ -417,7 +454,7 @@ void unitStep(uint16_t id, const tPhaseWraps& w) {
 void updateObjectActions() {
     if (!objectLists) return;
     if (moveGrid) moveGrid->payExpansionDebt();
-    const tPhaseWraps w = advanceStepPhases(passPhases);
+    tUnitStepContext c = contextOfStep(advanceStepPhases(passPhases));
     objectLists->beginFxWalk();
     for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx()) {
         if (passServices.effectStep) passServices.effectStep(fx);
@@ -425,7 +462,7 @@ void updateObjectActions() {
         if (objectLists->isFx(fx) && passServices.animateObject) passServices.animateObject(fx);
     }
     objectLists->beginUnitWalk();
-    for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) unitStep(id, w);
+    for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) unitStep(id, c);
     objectLists->beginFxWalk();
     for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx()) {
         const uint8_t st = objectPool[fx].state;

@@ -13,6 +13,7 @@
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/reconnaissance.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
 #include "world/object_creation.h"
@@ -262,9 +263,9 @@ void retreatHealed(tObject& o) {
 // Only a unit on its way home or a building with a rally route has a route
 // whose change checkRoute must note; a standing crowd has none, so the pass
 // asks here before the call.
-bool mayFollowRoute(const tObject& o) {
+bool mayFollowRoute(const tObject& o, const tTypeInfo& type) {
     // The home route byte: 254 a retreat that is over, 255 none.
-    return o.homeRoute < 254 || typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING;
+    return o.homeRoute < 254 || type.kind == TYPEKIND_BUILDING;
 }
 
 void automaticTargetChoice(uint16_t id, const tObject& o) {
@@ -278,24 +279,39 @@ void automaticTargetChoice(uint16_t id, const tObject& o) {
 void unitTurn(uint16_t id, int32_t turn) {
     tObject& o = objectPool[id];
     o.flags = ageTurnLatches(o.flags);
-    if (maintenance) maintenance->chargeUnit(id);
-    if (passServices.abilityTurn) passServices.abilityTurn(id);
+    // The upkeep and the energy read the same type record: it is looked up
+    // once for both (the upkeep changes no type), and the installed energy
+    // step is called directly when it is the game's own.
+    VESKARN_MIRROR_CHECK(isValidObjectId(id), "a unit of the turn pass's walk is live");
+    const uint16_t typeId = o.tipo;
+    const tTypeInfo* type = typeInfo(typeId);
+    const tTypeInfo& typeRecord = type ? *type : emptyTypeRecord;
+    // The later tests read the type record again only where a step changed the type.
+    const auto typeNow = [&]() -> const tTypeInfo& {
+        return o.tipo == typeId ? typeRecord : typeInfoOrEmpty(o.tipo);
+    };
+    if (maintenance && type) maintenance->chargeUnit(o, *type);
+    if (passServices.abilityTurn == static_cast<void (*)(uint16_t)>(abilityTurn)) {
+        if (type) abilityTurn(id, o, *type);
+    } else if (passServices.abilityTurn) {
+        passServices.abilityTurn(id);
+    }
     if (o.freeze != 0) freezeCountdown(id);
-    if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) {
+    if (typeNow().kind == TYPEKIND_UNIT) {
         if (mayRegenerate(o)) regenerate(id);
         retreatHealed(o);
     } else {
         powerNeed(id);
         damageEffects(id);
     }
-    if (mayFollowRoute(o)) checkRoute(id);
+    if (mayFollowRoute(o, typeNow())) checkRoute(id);
     if (o.tipo == 50) {
         metamorphosisCountdown(id);
         critterTurn(id);
     }
     if ((o.tipo == 1 || o.tipo == 31) && o.get<uint8_t>(OFS_STRIKE_COUNT) > 0)
         o.set<uint8_t>(OFS_STRIKE_COUNT, uint8_t(o.get<uint8_t>(OFS_STRIKE_COUNT) - 1));
-    if (mayRunAutoAbilities(o.tipo)) autoAbilities(id);
+    if (mayRunAutoAbilities(o.tipo) && autoAbilitiesMayAct(o)) autoAbilities(id);
     if (hasAutoSpecialOrders(o.tipo)) autoSpecialOrders(id);
     if (o.freeze != 0) return;  // OBJF_HIT stays until an unfrozen turn
     automaticTargetChoice(id, o);

@@ -37,12 +37,15 @@ void stepParts(tObject& object);
 // A channel whose step hands its word back as it is: no animation, or one
 // held on its step that already carries the held bit (animation 7 holds
 // without it). Most standing parts of a battle rest in a held pose.
-inline bool channelRests(const tTypeInfo& t, uint16_t word) {
+// channelRests of a channel that runs an animation (not ANIM_NONE).
+inline bool runningChannelRests(const tTypeInfo& t, uint16_t word) {
     const int anim = word & ANIM_INDEX;
-    if (anim == ANIM_NONE) return true;
     if (!(word & ANIM_HELD) && (anim & 7) != 7) return false;
     const int next = t.animStart[anim & 7] + ((word & ANIM_STEP) >> 4) + 1;
     return next < kTypeAnimBytes && t.animSteps[next] == ANIM_HOLD;
+}
+inline bool channelRests(const tTypeInfo& t, uint16_t word) {
+    return (word & ANIM_INDEX) == ANIM_NONE || runningChannelRests(t, word);
 }
 // False when stepParts would change nothing: each of the type's parts is
 // hidden, or neither turns nor runs an unfrozen animation that moves, or the
@@ -56,8 +59,12 @@ inline bool partsMayStep(const tObject& object, const tTypeInfo& t) {
         const uint32_t pose = part.pose;
         if (!(pose & POSE_VISIBLE)) continue;
         if ((pose ^ (pose >> 4)) & POSE_HEADING) return true;
-        if ((pose & POSE_FROZEN) || (part.anim & part.anim2 & ANIM_INDEX) == ANIM_NONE) continue;
-        if (!channelRests(t, part.anim) || !channelRests(t, part.anim2)) return true;
+        if (pose & POSE_FROZEN) continue;
+        // Most standing parts hold their frame animation and run no level
+        // animation: each channel is asked once whether it runs at all.
+        const uint16_t frame = part.anim, level = part.anim2;
+        if ((frame & ANIM_INDEX) != ANIM_NONE && !runningChannelRests(t, frame)) return true;
+        if ((level & ANIM_INDEX) != ANIM_NONE && !runningChannelRests(t, level)) return true;
     }
     return false;
 }

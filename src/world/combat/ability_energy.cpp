@@ -225,26 +225,34 @@ uint16_t abilityCapacity(const tObject& obj) {
     return t->abilityCost;
 }
 
+void abilityTurn(uint16_t id, tObject& o, const tTypeInfo& t) {
+    if (t.kind != TYPEKIND_UNIT && t.kind != TYPEKIND_BUILDING) return;
+    const bool building = t.kind == TYPEKIND_BUILDING;
+    if ((building && o.freeze != 0) || (o.flags & OBJF_HOLOGRAM)) return;
+    const int32_t rate = building ? 100 : o.get<uint8_t>(OFS_MAINT);
+    if (building && t.side == 1 && (o.flags & OBJF_SELF_REPAIR)) selfRepair(id);
+    refillEnergy(o, t, rate);
+    if (isShieldType(o) && researched(o, 136)) holdUpkeep(id);
+    runTurnAbility(id, o);
+}
+
 void abilityTurn(uint16_t id) {
     tObject* o = liveObject(id);
     const tTypeInfo* t = o ? o->info() : nullptr;
-    if (!t || (t->kind != TYPEKIND_UNIT && t->kind != TYPEKIND_BUILDING)) return;
-    const bool building = t->kind == TYPEKIND_BUILDING;
-    if ((building && o->freeze != 0) || (o->flags & OBJF_HOLOGRAM)) return;
-    const int32_t rate = building ? 100 : o->get<uint8_t>(OFS_MAINT);
-    if (building && t->side == 1 && (o->flags & OBJF_SELF_REPAIR)) selfRepair(id);
-    refillEnergy(*o, *t, rate);
-    if (isShieldType(*o) && researched(*o, 136)) holdUpkeep(id);
-    runTurnAbility(id, *o);
+    if (t) abilityTurn(id, *o, *t);
 }
 
-// Whether the research of any of the unit type's automatic abilities is
-// done; while none is, no ability of the walk would run.
+// While none is researched, no ability of the walk would run.
 bool anyAutoAbilityResearched(const tObject& o) {
+    if (!named(kAutoAbilityTypes, o.tipo)) return false;
     const tEntrySpan span = kAutoSpans[o.tipo];
     for (size_t i = span.first; i < span.end; ++i)
         if (researched(o, kAutoAbilities[i].research)) return true;
     return false;
+}
+
+bool autoAbilitiesMayAct(const tObject& o) {
+    return mayRunAutoAbilities(o.tipo) && (isShieldType(o) || anyAutoAbilityResearched(o));
 }
 
 void autoAbilities(uint16_t id) {
@@ -253,7 +261,7 @@ void autoAbilities(uint16_t id) {
     // has one whose abilities are not researched yet: the tests most units
     // end at come first, the others only read.
     if (!o) return;
-    if (!isShieldType(*o) && (!named(kAutoAbilityTypes, o->tipo) || !anyAutoAbilityResearched(*o))) return;
+    if (!isShieldType(*o) && !anyAutoAbilityResearched(*o)) return;
     const tTypeInfo* t = o->info();
     if (!t || t->kind != TYPEKIND_UNIT || !(o->flags & OBJF_AUTO_ABILITIES)) return;
     if ((o->flags & (OBJF_OFF_MAP | OBJF_HOLOGRAM)) || !ownerStillPlaying(*o)) return;

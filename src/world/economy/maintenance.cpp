@@ -108,9 +108,13 @@ inline int64_t cMaintenance::upkeepPerUnit(uint16_t type, int32_t price, int32_t
 void cMaintenance::chargeUnit(uint16_t id) {
     if (!isObjectIdInRange(id)) return;
     tObject& unit = objectPool[id];
-    const tTypeInfo* type = typeInfo(unit.tipo);
+    if (const tTypeInfo* type = typeInfo(unit.tipo)) chargeUnit(unit, *type);
+}
+
+void cMaintenance::chargeUnit(tObject& unit, const tTypeInfo& t) {
+    const tTypeInfo* type = &t;
     const int32_t p = unit.player;
-    if (!type || type->kind != TYPEKIND_UNIT || unit.state == ST_DYING || !valid(p) || isExempt(unit.tipo) ||
+    if (type->kind != TYPEKIND_UNIT || unit.state == ST_DYING || !valid(p) || isExempt(unit.tipo) ||
         (unit.flags & OBJF_HOLOGRAM))
         return;
     const int32_t m = levelOf(p);

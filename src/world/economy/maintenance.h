@@ -9,6 +9,8 @@
 #include "base/save_body.h"
 #include "objects/type_info.h"
 
+struct tObject;
+
 constexpr int32_t kMaintenancePlayers = 8;
 
 // Tuning values from the battle constants (32-bit constants 192..196).
@@ -52,6 +54,9 @@ public:
     void tick();
     // Once per turn for every object of the unit list, in list order.
     void chargeUnit(uint16_t id);
+    // chargeUnit for a record of the unit list whose type record (of its
+    // type id) the pass already holds.
+    void chargeUnit(tObject& unit, const tTypeInfo& type);
     // Once per turn after the unit pass: the economy debits what is due.
     void collect();
     // The advisor's upkeep rate measure (compared with 1000).

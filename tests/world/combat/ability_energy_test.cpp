@@ -198,8 +198,30 @@ TEST_F(WeaponsFixture, AnAutomaticAbilitySwitchesOnOnlyOnceItsResearchIsDone) {
         if (researcher >= 0) complete(45, researcher);
         o.flags |= OBJF_AUTO_ABILITIES | OBJF_HIT;
         o.sp = 100 << 16;
+        // The turn pass's own test before the call agrees with the call.
+        EXPECT_EQ(autoAbilitiesMayAct(o), researcher == 0) << researcher;
         autoAbilities(id);
         EXPECT_EQ((o.flags & OBJF_AUTO_SWITCHED) != 0, researcher == 0) << researcher;
+    }
+}
+
+// The turn pass calls the automatic abilities only where its test says they
+// may act: a shield type always (its shield needs no ability research), a
+// type with an automatic ability once that is researched, no other type.
+TEST_F(WeaponsFixture, TheTurnPassAsksForAutomaticAbilitiesOnlyWhereTheyMayAct) {
+    useResearch();
+    complete(44);  // the stealth type's automatic ability
+    struct Case {
+        uint16_t type;
+        bool mayAct;
+    };
+    const Case cases[] = {{T_SHIELDER, true}, {T_SHIELDER35, true}, {T_STEALTH, true},
+                          {T_ROCKET, false},  {T_TARGET, false},    {300, false}};
+    for (const Case& c : cases) {
+        tObject o{};
+        o.tipo = c.type;
+        o.techOwner = 0;
+        EXPECT_EQ(mayRunAutoAbilities(o.tipo) && autoAbilitiesMayAct(o), c.mayAct) << c.type;
     }
 }
 
