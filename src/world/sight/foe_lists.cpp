@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "objects/object.h"
 #include "world/mirror_check.h"
@@ -43,13 +44,17 @@ const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
                              "a batch's kept attack rules");
         return &batchRules_[i];
     }
-    // A batch meets a few classes and owners: past 255 of them the others
-    // are kept unindexed, built each time they are asked for.
-    if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
-    batchKeys_.push_back(key);
-    batchRules_.emplace_back(actorClass, o.player);
-    batchRules_.back().keepRelations();
-    return &batchRules_.back();
+    // Out of line: the many calls that find their rules keep no frame.
+    const auto added = [this, key, actorClass, &o]() __attribute__((noinline)) {
+        // A batch meets a few classes and owners: past 255 of them the
+        // others are kept unindexed, built each time they are asked for.
+        if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
+        batchKeys_.push_back(key);
+        batchRules_.emplace_back(actorClass, o.player);
+        batchRules_.back().keepRelations();
+        return &batchRules_.back();
+    };
+    return added();
 }
 
 targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {

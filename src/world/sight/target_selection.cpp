@@ -3,6 +3,10 @@
 // abilities and the interface. Ties go to the first in list or shape order.
 #include "world/sight/lista.h"
 
+#include <cstring>
+#include <optional>
+#include <vector>
+
 #include "base/empty_hook.h"
 #include "objects/help_census.h"
 #include "objects/object.h"
@@ -231,6 +235,41 @@ struct tBestPick {
     tChoice choice;
 };
 
+// A run of a shape's cells that lie next to each other in one column of the
+// cell grid, in the shape's order: their words follow one another.
+struct tDiscRun {
+    int32_t offset;  // of the first cell's word from the centre's
+    int8_t dx, dy;   // the first cell
+    uint16_t length;
+};
+
+// The runs of a full disc, kept per radius with a copy of the cells they
+// were cut from: a shape loaded anew is cut anew.
+const std::vector<tDiscRun>& discRuns(const tShapeCell* disc, int count, int radius) {
+    struct tCut {
+        std::vector<tShapeCell> cells;
+        std::vector<tDiscRun> runs;
+    };
+    static thread_local tCut cuts[kMaskRadii];
+    tCut& c = cuts[radius];
+    const size_t bytes = size_t(count) * sizeof(tShapeCell);
+    if (c.cells.size() == size_t(count) && std::memcmp(c.cells.data(), disc, bytes) == 0) return c.runs;
+    c.cells.assign(disc, disc + count);
+    c.runs.clear();
+    for (int k = 0; k < count; ++k) {
+        const int dx = disc[k].dx, dy = disc[k].dy;
+        if (!c.runs.empty()) {
+            tDiscRun& last = c.runs.back();
+            if (last.dx == dx && last.dy + last.length == dy) {
+                ++last.length;
+                continue;
+            }
+        }
+        c.runs.push_back({dx * kGridSize + dy, int8_t(dx), int8_t(dy), 1});
+    }
+    return c.runs;
+}
+
 }  // namespace
 
 uint8_t cLista::groundMask(uint16_t id) {
@@ -250,8 +289,19 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     // candidate: its list need not be walked.
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
-    tBestPick pick(id, mask, batchRulesOf(id));
-    pick.considerFoes(foesOf(id, pick.q.rules));
+    // A list without a foe has no choice: the searcher's class and the
+    // pick are made only for one with a foe.
+    const targetrules::cActorRules* kept = batchRulesOf(id);
+    std::optional<targetrules::cActorRules> own;
+    if (!kept) {
+        own.emplace(objectPool[id]);
+        own->keepRelations();
+        kept = &*own;
+    }
+    const auto& foes = foesOf(id, *kept);
+    if (foes.empty()) return guardBest[id] = 0;
+    tBestPick pick(id, mask, kept);
+    pick.considerFoes(foes);
     return guardBest[id] = pick.choice.best();
 }
 
@@ -261,17 +311,26 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         pickBestTarget(guard);
         return;
     }
-    const uint8_t mask = targetMask(guard);
+    // Most lists a crossing joins hold no foe: their choice is none, found
+    // from the attackable entries before the guard's mask or class is read.
+    const targetrules::cActorRules* kept = batchRulesOf(guard);
+    std::optional<targetrules::cActorRules> own;
+    if (!kept) {
+        own.emplace(objectPool[guard]);
+        own->keepRelations();
+        kept = &*own;
+    }
+    insertRules_ = kept;
+    listInsert(listaGuard[guard], id);
+    insertRules_ = nullptr;
+    const auto& foes = foesOf(guard, *kept);
+    const uint8_t mask = foes.empty() ? 0 : targetMask(guard);
     if (mask == 0) {
-        listInsert(listaGuard[guard], id);
         guardBest[guard] = 0;
         return;
     }
-    tBestPick pick(guard, mask, batchRulesOf(guard));
-    insertRules_ = &pick.q.rules;
-    listInsert(listaGuard[guard], id);
-    insertRules_ = nullptr;
-    pick.considerFoes(foesOf(guard, pick.q.rules));
+    tBestPick pick(guard, mask, kept);
+    pick.considerFoes(foes);
     guardBest[guard] = pick.choice.best();
 }
 
@@ -317,16 +376,25 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
                         cy + 15 < battleMapSize.height - 1 && cx + 16 < kGridSize && cy + 16 < kGridSize;
     if (inside && hasSightShapes()) {
-        const tShapeCell* disc = shape(radius, kFullDisc);
         const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
-        for (int k = 0; k < shapeCount[radius][kFullDisc]; ++k) {
-            const int dx = disc[k].dx, dy = disc[k].dy;
-            const uint32_t w = centre[dx * kGridSize + dy] & layers;
-            // An empty layer reads record 0's bucket: at worst a cell is
-            // visited for nothing, never passed over.
-            if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
-                           foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
-                visit(dx, dy, w);
+        for (const tDiscRun& run : discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius)) {
+            const uint32_t* row = centre + run.offset;
+            const auto cell = [&](int i) __attribute__((always_inline)) {
+                const uint32_t w = row[i] & layers;
+                // An empty layer reads record 0's bucket: at worst a cell is
+                // visited for nothing, never passed over.
+                if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
+                               foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
+                    visit(run.dx, run.dy + i, w);
+            };
+            // Most of a disc is empty ground: four cells of a row are passed
+            // by one test.
+            int i = 0;
+            for (; i + 4 <= run.length; i += 4) {
+                if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
+                cell(i), cell(i + 1), cell(i + 2), cell(i + 3);
+            }
+            for (; i < run.length; ++i) cell(i);
         }
     } else {
         forEachDiscCell(cx, cy, radius, [&](int x, int y) {
