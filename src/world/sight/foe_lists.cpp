@@ -64,12 +64,10 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
     return rules;
 }
 
-const targetrules::cActorRules* cLista::rulesOfBuiltList(uint16_t guard, targetrules::cActorRules& own) {
+const targetrules::cActorRules* cLista::rulesOfBuiltList(uint16_t guard,
+                                                         std::optional<targetrules::cActorRules>& own) {
     const targetrules::cActorRules* rules = insertRules_ ? insertRules_ : batchRulesOf(guard);
-    if (!rules) {
-        own = keptRulesOf(guard);
-        rules = &own;
-    }
+    if (!rules) rules = &own.emplace(keptRulesOf(guard));
     tFoeList& f = foes_[guard & 0xFFF];
     if (sameSignature(rules->signature(), f.signature)) return rules;
     f.built = false;
@@ -135,7 +133,7 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    targetrules::cActorRules own(0, 0);
+    std::optional<targetrules::cActorRules> own;
     const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
     if (!kept) return;
     const targetrules::cActorRules& rules = *kept;
@@ -154,7 +152,7 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    targetrules::cActorRules own(0, 0);
+    std::optional<targetrules::cActorRules> own;
     const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
     if (!kept) return;
     const targetrules::cActorRules& rules = *kept;

@@ -19,6 +19,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -424,7 +425,7 @@ private:
     // the insert under way, else the batch's, else the guard's own made into
     // `own`. Null, and the entries left to be walked afresh, when they are
     // not the rules the entries were built with.
-    const targetrules::cActorRules* rulesOfBuiltList(uint16_t guard, targetrules::cActorRules& own);
+    const targetrules::cActorRules* rulesOfBuiltList(uint16_t guard, std::optional<targetrules::cActorRules>& own);
     // The batch's kept rules of the guard's class and owner (valid until the
     // batch meets another), null outside a batch.
     const targetrules::cActorRules* batchRulesOf(uint16_t guard);

@@ -3,6 +3,7 @@
 // abilities and the interface. Ties go to the first in list or shape order.
 #include "world/sight/lista.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -243,21 +244,28 @@ struct tDiscRun {
     uint16_t length;
 };
 
-// The runs of a full disc, kept per radius with a copy of the cells they
-// were cut from: a shape loaded anew is cut anew.
-const std::vector<tDiscRun>& discRuns(const tShapeCell* disc, int count, int radius) {
-    struct tCut {
-        std::vector<tShapeCell> cells;
-        std::vector<tDiscRun> runs;
-    };
-    static thread_local tCut cuts[kMaskRadii];
-    tCut& c = cuts[radius];
+// The runs of a full disc and the box that holds its cells.
+struct tDiscCut {
+    std::vector<tShapeCell> cells;  // the shape the runs were cut from
+    std::vector<tDiscRun> runs;
+    int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
+};
+
+// The cut of a full disc, kept per radius with a copy of the cells it was
+// cut from: a shape loaded anew is cut anew.
+const tDiscCut& discRuns(const tShapeCell* disc, int count, int radius) {
+    static thread_local tDiscCut cuts[kMaskRadii];
+    tDiscCut& c = cuts[radius];
     const size_t bytes = size_t(count) * sizeof(tShapeCell);
-    if (c.cells.size() == size_t(count) && std::memcmp(c.cells.data(), disc, bytes) == 0) return c.runs;
+    if (c.cells.size() == size_t(count) && std::memcmp(c.cells.data(), disc, bytes) == 0) return c;
     c.cells.assign(disc, disc + count);
     c.runs.clear();
+    c.minDx = c.minDy = 0;
+    c.maxDx = c.maxDy = 0;
     for (int k = 0; k < count; ++k) {
         const int dx = disc[k].dx, dy = disc[k].dy;
+        c.minDx = std::min(c.minDx, dx), c.maxDx = std::max(c.maxDx, dx);
+        c.minDy = std::min(c.minDy, dy), c.maxDy = std::max(c.maxDy, dy);
         if (!c.runs.empty()) {
             tDiscRun& last = c.runs.back();
             if (last.dx == dx && last.dy + last.length == dy) {
@@ -267,7 +275,7 @@ const std::vector<tDiscRun>& discRuns(const tShapeCell* disc, int count, int rad
         }
         c.runs.push_back({dx * kGridSize + dy, int8_t(dx), int8_t(dy), 1});
     }
-    return c.runs;
+    return c;
 }
 
 }  // namespace
@@ -370,36 +378,46 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     foeBucket[helpcensus::kOtherBucket] = 1;
     const uint8_t* buckets = helpcensus::ownerBuckets;
     const int radius = clampRadius(r);
-    // Every pair of a shape lies within -16..15 of the centre: when that box
-    // is inside the map's interior, no cell of the disc needs the test, and
-    // the disc's cells lie at fixed offsets from the centre's word.
-    const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
-                        cy + 15 < battleMapSize.height - 1 && cx + 16 < kGridSize && cy + 16 < kGridSize;
-    if (inside && hasSightShapes()) {
-        const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
-        for (const tDiscRun& run : discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius)) {
-            const uint32_t* row = centre + run.offset;
-            const auto cell = [&](int i) __attribute__((always_inline)) {
-                const uint32_t w = row[i] & layers;
-                // An empty layer reads record 0's bucket: at worst a cell is
-                // visited for nothing, never passed over.
-                if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
-                               foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
-                    visit(run.dx, run.dy + i, w);
-            };
-            // Most of a disc is empty ground: four cells of a row are passed
-            // by one test.
-            int i = 0;
-            for (; i + 4 <= run.length; i += 4) {
-                if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
-                cell(i), cell(i + 1), cell(i + 2), cell(i + 3);
-            }
-            for (; i < run.length; ++i) cell(i);
-        }
-    } else {
+    const int xEnd = battleMapSize.width - 1, yEnd = battleMapSize.height - 1;
+    if (!hasSightShapes() || xEnd > kGridSize || yEnd > kGridSize) {
         forEachDiscCell(cx, cy, radius, [&](int x, int y) {
             if (const uint32_t w = cellGrid->word(x, y) & layers; w != 0) visit(x - cx, y - cy, w);
         });
+        return choice.best();
+    }
+    // The interior cells of the disc, run by run: a run's cells lie in one
+    // column, so their words follow one another.
+    const tDiscCut& cut = discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius);
+    const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
+    // Cells i..end - 1 of a run.
+    const auto scan = [&](const tDiscRun& run, int i, int end) __attribute__((always_inline)) {
+        const uint32_t* row = centre + run.offset;
+        const auto cell = [&](int k) __attribute__((always_inline)) {
+            const uint32_t w = row[k] & layers;
+            // An empty layer reads record 0's bucket: at worst a cell is
+            // visited for nothing, never passed over.
+            if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
+                           foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
+                visit(run.dx, run.dy + k, w);
+        };
+        // Most of a disc is empty ground: four cells of a row are passed
+        // by one test.
+        for (; i + 4 <= end; i += 4) {
+            if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
+            cell(i), cell(i + 1), cell(i + 2), cell(i + 3);
+        }
+        for (; i < end; ++i) cell(i);
+    };
+    if (cx + cut.minDx > 0 && cx + cut.maxDx < xEnd && cy + cut.minDy > 0 && cy + cut.maxDy < yEnd) {
+        for (const tDiscRun& run : cut.runs) scan(run, 0, run.length);
+        return choice.best();
+    }
+    // Near the map's edge the cells outside the interior are cut off each
+    // run's ends, and a run outside it is passed.
+    for (const tDiscRun& run : cut.runs) {
+        const int x = cx + run.dx, y = cy + run.dy;
+        if (x <= 0 || x >= xEnd) continue;
+        scan(run, y > 0 ? 0 : 1 - y, std::min<int>(run.length, yEnd - y));
     }
     return choice.best();
 }
