@@ -108,6 +108,18 @@ const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrule
     return f.entries;
 }
 
+const std::vector<cLista::tFoe>* cLista::currentFoesOf(uint16_t guard, const tRulesSignature& signature) const {
+    const tFoeList& f = foes_[guard & 0xFFF];
+    if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) return nullptr;
+    VESKARN_MIRROR_CHECK([&] {
+        targetrules::cActorRules rules(objectPool[guard & 0xFFF]);
+        rules.keepRelations();
+        return sameSignature(rules.signature(), signature) && foesMatchList(guard, rules);
+    }(),
+                         "a guard's attackable entries");
+    return &f.entries;
+}
+
 bool cLista::foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const {
     const tFoeList& f = foes_[guard & 0xFFF];
     size_t k = 0;

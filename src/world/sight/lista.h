@@ -373,6 +373,9 @@ private:
     // with relations kept), built anew when stale.
     const std::vector<tFoe>& foesOf(uint16_t guard, const targetrules::cActorRules& rules);
     bool foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const;
+    // The attackable entries of `guard`'s list when they are current for
+    // rules of this signature (keptSignature), else null.
+    const std::vector<tFoe>* currentFoesOf(uint16_t guard, const tRulesSignature& signature) const;
     void noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd);
     void noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
     void noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);

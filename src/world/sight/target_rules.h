@@ -97,6 +97,17 @@ public:
     // be attacked.
     uint16_t plainAttacks() const { return plainAttack_; }
 
+    // The signature these rules take from keepRelations, read without
+    // working out their answers.
+    std::array<uint8_t, 12> keptSignature() const {
+        uint8_t kept[kKeptOwners];
+        readRelations(kept);
+        std::array<uint8_t, 12> signature = signature_;
+        signature[2] = 1;
+        std::memcpy(&signature[3], kept, kKeptOwners);
+        return signature;
+    }
+
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.
     // Every guard that lists an object and every searcher keeps them, so

@@ -210,7 +210,8 @@ struct tBestPick {
         const tObject& o = objectPool[t];
         if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
     }
-    // `kept`: the guard's rules with relations kept, when at hand.
+    // `kept`: the guard's rules, when at hand (the pick reads only the
+    // entries it is offered, never the rules).
     tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules* kept)
         : mask(guardMask), q(kept ? tSearcher(guard, *kept) : tSearcher(guard, true)) {}
     // Offered only the entries the attack rule lets through (the list's
@@ -302,7 +303,16 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     const targetrules::cActorRules* kept = batchRulesOf(id);
     std::optional<targetrules::cActorRules> own;
     if (!kept) {
+        // Outside a batch most lists' entries are current: the signature of
+        // the guard's rules finds them without working out the rules'
+        // answers, which the pick does not read.
         own.emplace(objectPool[id]);
+        if (const std::vector<tFoe>* current = currentFoesOf(id, own->keptSignature())) {
+            if (current->empty()) return guardBest[id] = 0;
+            tBestPick pick(id, mask, &*own);
+            pick.considerFoes(*current);
+            return guardBest[id] = pick.choice.best();
+        }
         own->keepRelations();
         kept = &*own;
     }
