@@ -64,8 +64,9 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
     return rules;
 }
 
-const targetrules::cActorRules* cLista::rulesOfBuiltList(uint16_t guard,
-                                                         std::optional<targetrules::cActorRules>& own) {
+// Inline: each note beside a list asks it.
+[[gnu::always_inline]] inline const targetrules::cActorRules* cLista::rulesOfBuiltList(
+    uint16_t guard, std::optional<targetrules::cActorRules>& own) {
     const targetrules::cActorRules* rules = insertRules_ ? insertRules_ : batchRulesOf(guard);
     if (!rules) rules = &own.emplace(keptRulesOf(guard));
     tFoeList& f = foes_[guard & 0xFFF];

@@ -217,7 +217,7 @@ struct tBestPick {
     // Offered only the entries the attack rule lets through (the list's
     // attackable entries), in list order, so no friend's record is read.
     template <class tFoes>
-    void considerFoes(const tFoes& foes) {
+    [[gnu::always_inline]] void considerFoes(const tFoes& foes) {
         auto f = foes.begin();
         const auto end = foes.end();
         for (; f != end && choice.id[tChoice::kThreat] == 0; ++f) consider(f->id);
