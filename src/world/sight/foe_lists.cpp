@@ -11,22 +11,6 @@
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
 
-namespace {
-
-// Twelve bytes as two words: the library compare is a call for each of the
-// many reads that find their list current.
-bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 12>& b) {
-    uint64_t a8, b8;
-    uint32_t a4, b4;
-    std::memcpy(&a8, a.data(), 8);
-    std::memcpy(&b8, b.data(), 8);
-    std::memcpy(&a4, a.data() + 8, 4);
-    std::memcpy(&b4, b.data() + 8, 4);
-    return a8 == b8 && a4 == b4;
-}
-
-}  // namespace
-
 static_assert(kTargetClasses * 256 <= 256 * 8, "a batch key indexes batchSlot_");
 
 const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
@@ -36,7 +20,7 @@ const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
     const uint16_t key = uint16_t(actorClass * 256 + o.player);
     if (const uint8_t slot = batchSlot_[key]; slot != 0) {
         const size_t i = slot - 1u;
-        VESKARN_MIRROR_CHECK(batchKeys_[i] == key && sameSignature(batchRules_[i].signature(), [&] {
+        VESKARN_MIRROR_CHECK(batchKeys_[i] == key && targetrules::sameSignature(batchRules_[i].signature(), [&] {
                                  targetrules::cActorRules fresh(o);
                                  fresh.keepRelations();
                                  return fresh.signature();
@@ -70,7 +54,7 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
     const targetrules::cActorRules* rules = insertRules_ ? insertRules_ : batchRulesOf(guard);
     if (!rules) rules = &own.emplace(keptRulesOf(guard));
     tFoeList& f = foes_[guard & 0xFFF];
-    if (sameSignature(rules->signature(), f.signature)) return rules;
+    if (targetrules::sameSignature(rules->signature(), f.signature)) return rules;
     f.built = false;
     return nullptr;
 }
@@ -93,7 +77,7 @@ int cLista::guardOfList(const uint16_t& head) const {
 const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrules::cActorRules& rules) {
     tFoeList& f = foes_[guard & 0xFFF];
     const tRulesSignature signature = rules.signature();
-    if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) {
+    if (!f.built || f.epoch != foeEpoch_ || !targetrules::sameSignature(f.signature, signature)) {
         f.entries.clear();
         uint16_t at = 0;
         forEachId(listaGuard[guard & 0xFFF], [&](uint16_t t) {
@@ -111,11 +95,11 @@ const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrule
 
 const std::vector<cLista::tFoe>* cLista::currentFoesOf(uint16_t guard, const tRulesSignature& signature) const {
     const tFoeList& f = foes_[guard & 0xFFF];
-    if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) return nullptr;
+    if (!f.built || f.epoch != foeEpoch_ || !targetrules::sameSignature(f.signature, signature)) return nullptr;
     VESKARN_MIRROR_CHECK([&] {
         targetrules::cActorRules rules(objectPool[guard & 0xFFF]);
         rules.keepRelations();
-        return sameSignature(rules.signature(), signature) && foesMatchList(guard, rules);
+        return targetrules::sameSignature(rules.signature(), signature) && foesMatchList(guard, rules);
     }(),
                          "a guard's attackable entries");
     return &f.entries;

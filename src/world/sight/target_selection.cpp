@@ -341,7 +341,12 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
     insertRules_ = kept;
     listInsert(listaGuard[guard], id);
     insertRules_ = nullptr;
-    const auto& foes = foesOf(guard, *kept);
+    // Most entries the insert kept in step are current: foesOf's own test,
+    // here without the call.
+    const tFoeList& f = foes_[guard];
+    const bool current = f.built && f.epoch == foeEpoch_ && targetrules::sameSignature(f.signature, kept->signature());
+    if (current) VESKARN_MIRROR_CHECK(foesMatchList(guard, *kept), "a guard's attackable entries");
+    const auto& foes = current ? f.entries : foesOf(guard, *kept);
     const uint8_t mask = foes.empty() ? 0 : targetMask(guard);
     if (mask == 0) {
         guardBest[guard] = 0;
