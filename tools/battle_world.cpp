@@ -1,6 +1,11 @@
 // The headless battle world that map loads in tests and fuzz targets share.
 #include "battle_world.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "ai/ia.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/wind_fire.h"
@@ -63,4 +68,14 @@ void BattleWorld::clear() {
     lists.reset();
     orders.reset();
     clearObjectPool();
+    // A battle set-up starts from a new guard map; the last load's guard
+    // lists name records the pool no longer holds. The shapes stay, and so
+    // does the sight the caller set up.
+    static const std::vector<uint8_t> fresh = std::make_unique<cLista>()->save();
+    const std::vector<uint8_t> seen(sight.sightGrid, sight.sightGrid + sizeof sight.sightGrid);
+    int32_t shares[kSightPlayers];
+    std::memcpy(shares, sight.visionShare, sizeof shares);
+    if (!sight.restore(fresh.data(), fresh.size())) std::abort();
+    std::memcpy(sight.sightGrid, seen.data(), seen.size());
+    std::memcpy(sight.visionShare, shares, sizeof shares);
 }

@@ -3,28 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "objects/object.h"
 #include "world/mirror_check.h"
 #include "world/sight/lista.h"
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
-
-namespace {
-
-// Twelve bytes as two words: the library compare is a call for each of the
-// many reads that find their list current.
-bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 12>& b) {
-    uint64_t a8, b8;
-    uint32_t a4, b4;
-    std::memcpy(&a8, a.data(), 8);
-    std::memcpy(&b8, b.data(), 8);
-    std::memcpy(&a4, a.data() + 8, 4);
-    std::memcpy(&b4, b.data() + 8, 4);
-    return a8 == b8 && a4 == b4;
-}
-
-}  // namespace
 
 static_assert(kTargetClasses * 256 <= 256 * 8, "a batch key indexes batchSlot_");
 
@@ -35,7 +20,7 @@ const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
     const uint16_t key = uint16_t(actorClass * 256 + o.player);
     if (const uint8_t slot = batchSlot_[key]; slot != 0) {
         const size_t i = slot - 1u;
-        VESKARN_MIRROR_CHECK(batchKeys_[i] == key && sameSignature(batchRules_[i].signature(), [&] {
+        VESKARN_MIRROR_CHECK(batchKeys_[i] == key && targetrules::sameSignature(batchRules_[i].signature(), [&] {
                                  targetrules::cActorRules fresh(o);
                                  fresh.keepRelations();
                                  return fresh.signature();
@@ -43,13 +28,17 @@ const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
                              "a batch's kept attack rules");
         return &batchRules_[i];
     }
-    // A batch meets a few classes and owners: past 255 of them the others
-    // are kept unindexed, built each time they are asked for.
-    if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
-    batchKeys_.push_back(key);
-    batchRules_.emplace_back(actorClass, o.player);
-    batchRules_.back().keepRelations();
-    return &batchRules_.back();
+    // Out of line: the many calls that find their rules keep no frame.
+    const auto added = [this, key, actorClass, &o]() __attribute__((noinline)) {
+        // A batch meets a few classes and owners: past 255 of them the
+        // others are kept unindexed, built each time they are asked for.
+        if (batchKeys_.size() < 255) batchSlot_[key] = uint8_t(batchKeys_.size() + 1);
+        batchKeys_.push_back(key);
+        batchRules_.emplace_back(actorClass, o.player);
+        batchRules_.back().keepRelations();
+        return &batchRules_.back();
+    };
+    return added();
 }
 
 targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
@@ -59,14 +48,13 @@ targetrules::cActorRules cLista::keptRulesOf(uint16_t guard) {
     return rules;
 }
 
-const targetrules::cActorRules* cLista::rulesOfBuiltList(uint16_t guard, targetrules::cActorRules& own) {
+// Inline: each note beside a list asks it.
+[[gnu::always_inline]] inline const targetrules::cActorRules* cLista::rulesOfBuiltList(
+    uint16_t guard, std::optional<targetrules::cActorRules>& own) {
     const targetrules::cActorRules* rules = insertRules_ ? insertRules_ : batchRulesOf(guard);
-    if (!rules) {
-        own = keptRulesOf(guard);
-        rules = &own;
-    }
+    if (!rules) rules = &own.emplace(keptRulesOf(guard));
     tFoeList& f = foes_[guard & 0xFFF];
-    if (sameSignature(rules->signature(), f.signature)) return rules;
+    if (targetrules::sameSignature(rules->signature(), f.signature)) return rules;
     f.built = false;
     return nullptr;
 }
@@ -89,7 +77,7 @@ int cLista::guardOfList(const uint16_t& head) const {
 const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrules::cActorRules& rules) {
     tFoeList& f = foes_[guard & 0xFFF];
     const tRulesSignature signature = rules.signature();
-    if (!f.built || f.epoch != foeEpoch_ || !sameSignature(f.signature, signature)) {
+    if (!f.built || f.epoch != foeEpoch_ || !targetrules::sameSignature(f.signature, signature)) {
         f.entries.clear();
         uint16_t at = 0;
         forEachId(listaGuard[guard & 0xFFF], [&](uint16_t t) {
@@ -103,6 +91,18 @@ const std::vector<cLista::tFoe>& cLista::foesOf(uint16_t guard, const targetrule
     }
     VESKARN_MIRROR_CHECK(foesMatchList(guard, rules), "a guard's attackable entries");
     return f.entries;
+}
+
+const std::vector<cLista::tFoe>* cLista::currentFoesOf(uint16_t guard, const tRulesSignature& signature) const {
+    const tFoeList& f = foes_[guard & 0xFFF];
+    if (!f.built || f.epoch != foeEpoch_ || !targetrules::sameSignature(f.signature, signature)) return nullptr;
+    VESKARN_MIRROR_CHECK([&] {
+        targetrules::cActorRules rules(objectPool[guard & 0xFFF]);
+        rules.keepRelations();
+        return targetrules::sameSignature(rules.signature(), signature) && foesMatchList(guard, rules);
+    }(),
+                         "a guard's attackable entries");
+    return &f.entries;
 }
 
 bool cLista::foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const {
@@ -130,7 +130,7 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    targetrules::cActorRules own(0, 0);
+    std::optional<targetrules::cActorRules> own;
     const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
     if (!kept) return;
     const targetrules::cActorRules& rules = *kept;
@@ -149,7 +149,7 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    targetrules::cActorRules own(0, 0);
+    std::optional<targetrules::cActorRules> own;
     const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
     if (!kept) return;
     const targetrules::cActorRules& rules = *kept;

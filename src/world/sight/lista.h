@@ -19,6 +19,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,9 @@ private:
     // with relations kept), built anew when stale.
     const std::vector<tFoe>& foesOf(uint16_t guard, const targetrules::cActorRules& rules);
     bool foesMatchList(uint16_t guard, const targetrules::cActorRules& rules) const;
+    // The attackable entries of `guard`'s list when they are current for
+    // rules of this signature (keptSignature), else null.
+    const std::vector<tFoe>* currentFoesOf(uint16_t guard, const tRulesSignature& signature) const;
     void noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd);
     void noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
     void noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16_t length);
@@ -448,7 +452,7 @@ private:
     // the insert under way, else the batch's, else the guard's own made into
     // `own`. Null, and the entries left to be walked afresh, when they are
     // not the rules the entries were built with.
-    const targetrules::cActorRules* rulesOfBuiltList(uint16_t guard, targetrules::cActorRules& own);
+    const targetrules::cActorRules* rulesOfBuiltList(uint16_t guard, std::optional<targetrules::cActorRules>& own);
     // The batch's kept rules of the guard's class and owner (valid until the
     // batch meets another), null outside a batch.
     const targetrules::cActorRules* batchRulesOf(uint16_t guard);

@@ -66,6 +66,19 @@ inline bool allied(int value, uint8_t relation) {
     }
 }
 
+// Two rules' signatures alike: twelve bytes as two words, where the library
+// compare would be a call for each of the many reads that find their list
+// current.
+inline bool sameSignature(const std::array<uint8_t, 12>& a, const std::array<uint8_t, 12>& b) {
+    uint64_t a8, b8;
+    uint32_t a4, b4;
+    std::memcpy(&a8, a.data(), 8);
+    std::memcpy(&b8, b.data(), 8);
+    std::memcpy(&a4, a.data() + 8, 4);
+    std::memcpy(&b4, b.data() + 8, 4);
+    return a8 == b8 && a4 == b4;
+}
+
 // What an actor (an object, or a player acting as one of its objects) may do
 // to other objects; the same answers as canAttack and isAllied.
 class cActorRules {
@@ -96,6 +109,17 @@ public:
     // After keepRelations: bit p set when a plain object of owner byte p may
     // be attacked.
     uint16_t plainAttacks() const { return plainAttack_; }
+
+    // The signature these rules take from keepRelations, read without
+    // working out their answers.
+    std::array<uint8_t, 12> keptSignature() const {
+        uint8_t kept[kKeptOwners];
+        readRelations(kept);
+        std::array<uint8_t, 12> signature = signature_;
+        signature[2] = 1;
+        std::memcpy(&signature[3], kept, kKeptOwners);
+        return signature;
+    }
 
     // Reads the owner's relation to each owner byte 0..8 once, for an actor
     // that asks about many objects while nothing changes the stances.
@@ -174,9 +198,16 @@ private:
     // relationOf(player_, p) for every kept owner p.
     // An owner byte without a row (the neutral owner 8 among them) has no
     // stance: neutral, as relationOf answers.
+    // The neutral owner's byte is set here: the table fills only the bytes
+    // of its players' rows, which in a full battle leaves none to fill.
     void readRelations(uint8_t kept[kKeptOwners]) const {
-        if (players) players->relationsOf(player_, kept, kKeptOwners);
-        else std::memset(kept, STATUS_NEUTRAL, kKeptOwners);
+        static_assert(kKeptOwners == kMaxPlayers + 1, "the owner past the players' rows is the neutral one");
+        if (!players) {
+            std::memset(kept, STATUS_NEUTRAL, kKeptOwners);
+            return;
+        }
+        players->relationsOf(player_, kept, kMaxPlayers);
+        kept[kMaxPlayers] = STATUS_NEUTRAL;
     }
     // mayAttack and allied of a matrix value for the owners whose relation
     // is an enemy's (`enemies`) or an ally's (`friends`), one bit per owner;

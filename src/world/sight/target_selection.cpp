@@ -3,6 +3,11 @@
 // abilities and the interface. Ties go to the first in list or shape order.
 #include "world/sight/lista.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
 #include "base/empty_hook.h"
 #include "objects/help_census.h"
 #include "objects/object.h"
@@ -205,13 +210,14 @@ struct tBestPick {
         const tObject& o = objectPool[t];
         if (passesRest(q, o) && (layerClass(o) & mask)) offerSurface(choice, q, t);
     }
-    // `kept`: the guard's rules with relations kept, when at hand.
+    // `kept`: the guard's rules, when at hand (the pick reads only the
+    // entries it is offered, never the rules).
     tBestPick(uint16_t guard, uint8_t guardMask, const targetrules::cActorRules* kept)
         : mask(guardMask), q(kept ? tSearcher(guard, *kept) : tSearcher(guard, true)) {}
     // Offered only the entries the attack rule lets through (the list's
     // attackable entries), in list order, so no friend's record is read.
     template <class tFoes>
-    void considerFoes(const tFoes& foes) {
+    [[gnu::always_inline]] void considerFoes(const tFoes& foes) {
         auto f = foes.begin();
         const auto end = foes.end();
         for (; f != end && choice.id[tChoice::kThreat] == 0; ++f) consider(f->id);
@@ -230,6 +236,48 @@ struct tBestPick {
     tSearcher q;
     tChoice choice;
 };
+
+// A run of a shape's cells that lie next to each other in one column of the
+// cell grid, in the shape's order: their words follow one another.
+struct tDiscRun {
+    int32_t offset;  // of the first cell's word from the centre's
+    int8_t dx, dy;   // the first cell
+    uint16_t length;
+};
+
+// The runs of a full disc and the box that holds its cells.
+struct tDiscCut {
+    std::vector<tShapeCell> cells;  // the shape the runs were cut from
+    std::vector<tDiscRun> runs;
+    int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
+};
+
+// The cut of a full disc, kept per radius with a copy of the cells it was
+// cut from: a shape loaded anew is cut anew.
+const tDiscCut& discRuns(const tShapeCell* disc, int count, int radius) {
+    static thread_local tDiscCut cuts[kMaskRadii];
+    tDiscCut& c = cuts[radius];
+    const size_t bytes = size_t(count) * sizeof(tShapeCell);
+    if (c.cells.size() == size_t(count) && std::memcmp(c.cells.data(), disc, bytes) == 0) return c;
+    c.cells.assign(disc, disc + count);
+    c.runs.clear();
+    c.minDx = c.minDy = 0;
+    c.maxDx = c.maxDy = 0;
+    for (int k = 0; k < count; ++k) {
+        const int dx = disc[k].dx, dy = disc[k].dy;
+        c.minDx = std::min(c.minDx, dx), c.maxDx = std::max(c.maxDx, dx);
+        c.minDy = std::min(c.minDy, dy), c.maxDy = std::max(c.maxDy, dy);
+        if (!c.runs.empty()) {
+            tDiscRun& last = c.runs.back();
+            if (last.dx == dx && last.dy + last.length == dy) {
+                ++last.length;
+                continue;
+            }
+        }
+        c.runs.push_back({dx * kGridSize + dy, int8_t(dx), int8_t(dy), 1});
+    }
+    return c;
+}
 
 }  // namespace
 
@@ -250,8 +298,28 @@ uint16_t cLista::pickBestTarget(uint16_t id) {
     // candidate: its list need not be walked.
     const uint8_t mask = targetMask(id);
     if (mask == 0) return guardBest[id] = 0;
-    tBestPick pick(id, mask, batchRulesOf(id));
-    pick.considerFoes(foesOf(id, pick.q.rules));
+    // A list without a foe has no choice: the searcher's class and the
+    // pick are made only for one with a foe.
+    const targetrules::cActorRules* kept = batchRulesOf(id);
+    std::optional<targetrules::cActorRules> own;
+    if (!kept) {
+        // Outside a batch most lists' entries are current: the signature of
+        // the guard's rules finds them without working out the rules'
+        // answers, which the pick does not read.
+        own.emplace(objectPool[id]);
+        if (const std::vector<tFoe>* current = currentFoesOf(id, own->keptSignature())) {
+            if (current->empty()) return guardBest[id] = 0;
+            tBestPick pick(id, mask, &*own);
+            pick.considerFoes(*current);
+            return guardBest[id] = pick.choice.best();
+        }
+        own->keepRelations();
+        kept = &*own;
+    }
+    const auto& foes = foesOf(id, *kept);
+    if (foes.empty()) return guardBest[id] = 0;
+    tBestPick pick(id, mask, kept);
+    pick.considerFoes(foes);
     return guardBest[id] = pick.choice.best();
 }
 
@@ -261,17 +329,31 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
         pickBestTarget(guard);
         return;
     }
-    const uint8_t mask = targetMask(guard);
+    // Most lists a crossing joins hold no foe: their choice is none, found
+    // from the attackable entries before the guard's mask or class is read.
+    const targetrules::cActorRules* kept = batchRulesOf(guard);
+    std::optional<targetrules::cActorRules> own;
+    if (!kept) {
+        own.emplace(objectPool[guard]);
+        own->keepRelations();
+        kept = &*own;
+    }
+    insertRules_ = kept;
+    listInsert(listaGuard[guard], id);
+    insertRules_ = nullptr;
+    // Most entries the insert kept in step are current: foesOf's own test,
+    // here without the call.
+    const tFoeList& f = foes_[guard];
+    const bool current = f.built && f.epoch == foeEpoch_ && targetrules::sameSignature(f.signature, kept->signature());
+    if (current) VESKARN_MIRROR_CHECK(foesMatchList(guard, *kept), "a guard's attackable entries");
+    const auto& foes = current ? f.entries : foesOf(guard, *kept);
+    const uint8_t mask = foes.empty() ? 0 : targetMask(guard);
     if (mask == 0) {
-        listInsert(listaGuard[guard], id);
         guardBest[guard] = 0;
         return;
     }
-    tBestPick pick(guard, mask, batchRulesOf(guard));
-    insertRules_ = &pick.q.rules;
-    listInsert(listaGuard[guard], id);
-    insertRules_ = nullptr;
-    pick.considerFoes(foesOf(guard, pick.q.rules));
+    tBestPick pick(guard, mask, kept);
+    pick.considerFoes(foes);
     guardBest[guard] = pick.choice.best();
 }
 
@@ -311,27 +393,46 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     foeBucket[helpcensus::kOtherBucket] = 1;
     const uint8_t* buckets = helpcensus::ownerBuckets;
     const int radius = clampRadius(r);
-    // Every pair of a shape lies within -16..15 of the centre: when that box
-    // is inside the map's interior, no cell of the disc needs the test, and
-    // the disc's cells lie at fixed offsets from the centre's word.
-    const bool inside = cx - 16 > 0 && cx + 15 < battleMapSize.width - 1 && cy - 16 > 0 &&
-                        cy + 15 < battleMapSize.height - 1 && cx + 16 < kGridSize && cy + 16 < kGridSize;
-    if (inside && hasSightShapes()) {
-        const tShapeCell* disc = shape(radius, kFullDisc);
-        const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
-        for (int k = 0; k < shapeCount[radius][kFullDisc]; ++k) {
-            const int dx = disc[k].dx, dy = disc[k].dy;
-            const uint32_t w = centre[dx * kGridSize + dy] & layers;
+    const int xEnd = battleMapSize.width - 1, yEnd = battleMapSize.height - 1;
+    if (!hasSightShapes() || xEnd > kGridSize || yEnd > kGridSize) {
+        forEachDiscCell(cx, cy, radius, [&](int x, int y) {
+            if (const uint32_t w = cellGrid->word(x, y) & layers; w != 0) visit(x - cx, y - cy, w);
+        });
+        return choice.best();
+    }
+    // The interior cells of the disc, run by run: a run's cells lie in one
+    // column, so their words follow one another.
+    const tDiscCut& cut = discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius);
+    const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
+    // Cells i..end - 1 of a run.
+    const auto scan = [&](const tDiscRun& run, int i, int end) __attribute__((always_inline)) {
+        const uint32_t* row = centre + run.offset;
+        const auto cell = [&](int k) __attribute__((always_inline)) {
+            const uint32_t w = row[k] & layers;
             // An empty layer reads record 0's bucket: at worst a cell is
             // visited for nothing, never passed over.
             if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
                            foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
-                visit(dx, dy, w);
+                visit(run.dx, run.dy + k, w);
+        };
+        // Most of a disc is empty ground: four cells of a row are passed
+        // by one test.
+        for (; i + 4 <= end; i += 4) {
+            if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
+            cell(i), cell(i + 1), cell(i + 2), cell(i + 3);
         }
-    } else {
-        forEachDiscCell(cx, cy, radius, [&](int x, int y) {
-            if (const uint32_t w = cellGrid->word(x, y) & layers; w != 0) visit(x - cx, y - cy, w);
-        });
+        for (; i < end; ++i) cell(i);
+    };
+    if (cx + cut.minDx > 0 && cx + cut.maxDx < xEnd && cy + cut.minDy > 0 && cy + cut.maxDy < yEnd) {
+        for (const tDiscRun& run : cut.runs) scan(run, 0, run.length);
+        return choice.best();
+    }
+    // Near the map's edge the cells outside the interior are cut off each
+    // run's ends, and a run outside it is passed.
+    for (const tDiscRun& run : cut.runs) {
+        const int x = cx + run.dx, y = cy + run.dy;
+        if (x <= 0 || x >= xEnd) continue;
+        scan(run, y > 0 ? 0 : 1 - y, std::min<int>(run.length, yEnd - y));
     }
     return choice.best();
 }

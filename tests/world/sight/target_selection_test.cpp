@@ -150,6 +150,29 @@ TEST_F(TargetSelectionTest, TheSearchAroundPassesTheBorderCells) {
     EXPECT_EQ(lista->searchTargetAround(open, 4, 0), weak);
 }
 
+// Each edge and a corner: a run of the disc that crosses the border is cut
+// there, and the cell next to the border is still searched.
+TEST_F(TargetSelectionTest, TheSearchAroundNearEachEdgeStopsAtTheBorderCells) {
+    constexpr int kLast = kMapSide - 1;
+    struct Case {
+        const char* edge;
+        int unitX, unitY, borderX, borderY, insideX, insideY;
+    };
+    const Case cases[] = {
+        {"right", kLast - 3, 30, kLast, 30, kLast - 1, 30},
+        {"top", 30, 3, 30, 0, 30, 1},
+        {"bottom", 30, kLast - 3, 30, kLast, 30, kLast - 1},
+        {"top left corner", 2, 2, 0, 1, 1, 1},
+        {"bottom right corner", kLast - 2, kLast - 2, kLast, kLast - 1, kLast - 1, kLast - 1},
+    };
+    for (const Case& c : cases) {
+        const uint16_t unit = spawn(T_TANK, 0, c.unitX, c.unitY);
+        spawn(T_TANK, 1, c.borderX, c.borderY, 5);
+        const uint16_t inside = spawn(T_TANK, 1, c.insideX, c.insideY, 80);
+        EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), inside) << c.edge;
+    }
+}
+
 TEST_F(TargetSelectionTest, TheSearchAroundAMovingUnitScansItsNextCell) {
     const uint16_t unit = spawn(T_TANK, 0, 30, 30);
     const uint16_t nearEnemy = spawn(T_TANK, 1, 31, 30, 90);
