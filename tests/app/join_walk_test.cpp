@@ -28,6 +28,7 @@
 #include "app/application.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
+#include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/game_menu.h"
 #include "demo_copy.h"
@@ -210,7 +211,27 @@ void act(cMenu& m) {
     }
 }
 
+// The game draws frame after frame between its passes' work, as fast as the
+// cores allow: a display would hold each frame until its refresh, the dummy
+// driver does not. A pass that rests a few milliseconds (a frame rate a
+// display could show) leaves the cores to the other machine and to the tests
+// beside this one; a step comes due at most that late, well within what
+// the turns' timing absorbs.
+void restBetweenFrames() { std::this_thread::sleep_for(std::chrono::milliseconds(4)); }
+
+void (*interfaceFrame)() = nullptr;
+int32_t stepsAtLastFrame = -1;
+
+// The battle's passes: a pass on which no step ran rests.
+void pacedInterfaceFrame() {
+    if (interfaceFrame) interfaceFrame();
+    const int32_t steps = batInfo ? batInfo->stepCount : -1;
+    if (steps == stepsAtLastFrame) restBetweenFrames();
+    stepsAtLastFrame = steps;
+}
+
 void script(cMenu& m) {
+    restBetweenFrames();
     tShared& s = *shared;
     int32_t& count = s.screenCount[me.self];
     if (count == 0 || s.screens[me.self][count - 1] != m.currentScreen) {
@@ -265,6 +286,8 @@ void recordTurn(int32_t turn) {
     if (initApplication() != INIT_READY) _exit(3);
     menuPassHook = script;
     battleLoopHooks.turnScript = recordTurn;
+    interfaceFrame = battleLoopHooks.runInterfaceFrame;
+    battleLoopHooks.runInterfaceFrame = pacedInterfaceFrame;
     press(plat::DIK_ESCAPE);  // skips the intro
     runApplication();
     // The game ended before its turns.

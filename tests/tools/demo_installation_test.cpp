@@ -7,6 +7,7 @@
 #include "base/const_table.h"
 #include "base/memory_heap.h"
 #include "base/string_table.h"
+#include "demo_copy.h"
 #include "engine/subpalette_table.h"
 #include "objects/command_pages.h"
 #include "platform/files.h"
@@ -72,12 +73,13 @@ TEST_F(DemoInstallation, WritesACompleteInstallation) {
 
 // What the battle interface reads beside the types: each unit and building
 // type's command pages, the command refusals' texts, and the placement
-// markers' two colour remaps named by constant 115.
+// markers' two colour remaps named by constant 115, in the data file of the
+// program's shared installation, as the data kit wrote it.
 TEST_F(DemoInstallation, CarriesTheCommandPagesRefusalTextsAndMarkerRemaps) {
     TempDir tmp;
     const std::string root = tmp.file("game");
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(root, error)) << error;
     const std::string data = root + "/Veskarn.dat";
     ASSERT_EQ(readCommandPages(data, "[COMMAND_PAGES]"), 1);
     EXPECT_GT(commandPage(0, 0).count, 0) << "the engineer";
@@ -120,11 +122,14 @@ TEST_F(DemoInstallation, RelativeFolderIsStoredAbsoluteAndRewritingWorks) {
     EXPECT_EQ(pathApp, here + "/rel/game");
 }
 
+// The installation regenerated is a copy of the program's shared one (a
+// fresh one like it): writing it whole costs seconds, most under the
+// sanitizers, and the test above writes one already.
 TEST_F(DemoInstallation, RegeneratingKeepsThePlayersOwnSettingsAndFolders) {
     TempDir tmp;
     const std::string root = tmp.file("game");
     std::string error;
-    ASSERT_TRUE(writeDemoInstallation(root, error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(root, error)) << error;
     const std::string registry = root + "/registry.ini";
     {
         plat::SettingsKey user;

@@ -52,6 +52,7 @@ int cPipeTransport::post(int32_t to, const void* data, int32_t length, bool guar
         q.insert(q.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     }
     flush();
+    cSharedClock::announce(clock_);
     return 1;
 }
 

@@ -1,9 +1,35 @@
 // The simulated machines' shared clock and its idle wait.
 #include "sim/shared_clock.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <climits>
+#include <ctime>
+
 #include "sim/pipe_transport.h"
+
+namespace {
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+
+uint32_t* futexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
+
+// Sleeps until `word` moves from `seen` or a millisecond passes: a few
+// changes (a message's second half, a machine that failed) wake nobody, and
+// a waiter then looks again on its own.
+void sleepOn(std::atomic<uint32_t>& word, uint32_t seen) {
+    timespec limit{0, 1000000};
+    syscall(SYS_futex, futexWord(word), FUTEX_WAIT, seen, &limit, nullptr, 0);
+}
+
+}  // namespace
+
+void cSharedClock::announce(tSharedClockState& state) {
+    state.events.fetch_add(1);
+    syscall(SYS_futex, futexWord(state.events), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
 cSharedClock::cSharedClock(tSharedClockState& state, int self, cPipeTransport* transport)
     : state_(state), self_(self), transport_(transport) {}
@@ -34,6 +60,7 @@ void cSharedClock::idle() {
     const uint32_t g = state_.generation.load();
     state_.idleAt[self_].store(g);
     for (;;) {
+        const uint32_t seen = state_.events.load();
         // Every machine is done: nobody moves the clock any more.
         if (state_.generation.load() != g || state_.finished.load() >= state_.machines) return;
         if (transport_) {
@@ -44,11 +71,17 @@ void cSharedClock::idle() {
         }
         if (state_.failed.load() > 0 || everyoneWaits(g)) {
             uint32_t expected = g;
-            if (state_.generation.compare_exchange_strong(expected, g + 1)) state_.ms.fetch_add(kStepMs);
+            if (state_.generation.compare_exchange_strong(expected, g + 1)) {
+                state_.ms.fetch_add(kStepMs);
+                announce(state_);
+            }
             return;
         }
-        // Sleep briefly rather than spin: more machines than cores still
-        // leave the cores to the machines that have work.
-        usleep(50);
+        // Sleep rather than spin: more machines than cores still leave the
+        // cores to the machines that have work. The wait ends as soon as the
+        // clock moves or a message is posted; polling every 50 us instead
+        // spent more of a run's time switching through the kernel than in
+        // the turns.
+        sleepOn(state_.events, seen);
     }
 }

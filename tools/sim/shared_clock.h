@@ -22,6 +22,9 @@ struct tSharedClockState {
     // The generation at which each machine waits with nothing due; anything
     // else while it works.
     std::atomic<uint32_t> idleAt[kSimMaxMachines];
+    // Moves on with the clock and with every message posted: the word an
+    // idle machine sleeps on (a futex over the shared memory).
+    std::atomic<uint32_t> events;
     int32_t machines;
 };
 
@@ -45,6 +48,9 @@ public:
     // messages a pass left in the inbox do not (the machine is in a phase
     // that reads none), else the clock could never move again.
     void idle();
+    // Wakes the machines sleeping in idle(): the clock moved or a message
+    // is on its way.
+    static void announce(tSharedClockState& state);
 
 private:
     bool everyoneWaits(uint32_t generation) const;
