@@ -103,14 +103,16 @@ static const char* checkSpriteRecords(const BankContents& bank) {
 // Palettes are stored as RGB 565; each is converted once even when shared.
 // A palette may overlap a stream, so streams are checked only after this.
 static void convertPalettes(BankContents& bank, const tPixelFormat& format) {
-    std::vector<bool> converted(bank.blob.size(), false);
+    // A byte a word, not std::vector<bool>: banks are converted at every
+    // start, and a bit vector's steps cost a call each in checking builds.
+    std::vector<uint8_t> converted(bank.blob.size(), 0);
     for (int i = 0; i < bank.spriteCount; ++i) {
         const uint8_t* r = &bank.records[size_t(i) * kRleSpriteRecordSize];
         const size_t first = size_t(loadLe<int32_t>(r + 4) / 2);
         const size_t colours = size_t(loadLe<uint32_t>(r + 16) & kPaletteCountMask) * kPaletteColours;
         for (size_t k = first; k < first + colours; ++k) {
             if (converted[k]) continue;
-            converted[k] = true;
+            converted[k] = 1;
             bank.blob[k] = format.fromRgb565(loadLe<uint16_t>(reinterpret_cast<uint8_t*>(&bank.blob[k])));
         }
     }
