@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -286,7 +287,8 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
         return 1;
     }
     if (id > 0xFFF && placeOf(f.ids, id & 0xFFF) != f.ids.size()) f.unique = false;
-    noteListed(head, id, 1);
+    // noteListed, with the list's number telling a guard's list.
+    if (list >= kGuardSquares) ++listedIn_[id & 0xFFF];
     if (f.ids.size() % 4 == 0) {
         const uint16_t fresh = takeNode();
         if (f.nodes.empty()) head = fresh;
@@ -412,12 +414,14 @@ void cLista::listFree(uint16_t& head) {
 // --- flat lists and their nodes ---------------------------------------------------
 
 int cLista::flatOf(const uint16_t& head) const {
-    // std::less orders any two pointers, so the test is sound for a head
-    // that lies elsewhere.
-    const std::less<const uint16_t*> before;
-    if (!before(&head, mapaGuard) && before(&head, mapaGuard + kGuardSquares)) return int(&head - mapaGuard);
-    if (!before(&head, listaGuard) && before(&head, listaGuard + kGuardObjects))
-        return kGuardSquares + int(&head - listaGuard);
+    // The head's distance from each array as an unsigned number: one compare
+    // each, sound for a head that lies elsewhere (before the array it wraps
+    // to a huge distance).
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&head);
+    const uintptr_t inSquares = at - reinterpret_cast<uintptr_t>(mapaGuard);
+    if (inSquares < sizeof mapaGuard) return int(inSquares / sizeof(uint16_t));
+    const uintptr_t inGuards = at - reinterpret_cast<uintptr_t>(listaGuard);
+    if (inGuards < sizeof listaGuard) return kGuardSquares + int(inGuards / sizeof(uint16_t));
     return -1;
 }
 
@@ -498,7 +502,10 @@ void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     const size_t at = f.unique ? lastPlaceOf(f.ids, id) : placeOf(f.ids, id);
     const size_t length = f.ids.size();
     if (at == length) return;
-    noteListed(head, id, -1);
+    if (list >= kGuardSquares) {
+        uint16_t& count = listedIn_[id & 0xFFF];
+        if (count != 0) --count;
+    }
     noteFoeRemoved(head, id, uint16_t(at), uint16_t(length));
     f.ids[at] = f.ids[length - 1];
     f.ids.pop_back();
@@ -857,7 +864,9 @@ bool cLista::guardRingHolds(uint16_t g, int x, int y) const {
     // A ring holds no cell farther than the range from the guard's
     // footprint box, so the guards clearly out of reach are passed by.
     const tObject& o = objectPool[g];
-    const int reach = clampRadius(r);
+    // A registered range was clamped when it was kept, and guardRangeOf clamps.
+    const int reach = r;
+    VESKARN_MIRROR_CHECK(reach == clampRadius(r), "a guard's clamped range");
     // inRangeRing(g, x, y, r, guardMinRangeOf(g)), reading the type once.
     // Callers have passed the guards clearly out of reach (tReachBox), and
     // a unit's ring tests its own square box first.
@@ -876,7 +885,8 @@ unsigned cLista::guardRingsHold(uint16_t g, int x, int y, int x2, int y2) const 
     const uint8_t registered = registeredRange_[g];
     const int r = registered == kNotRegistered ? guardRangeOf(g) : registered;
     const tObject& o = objectPool[g];
-    const int reach = clampRadius(r);
+    const int reach = r;  // clamped, as in guardRingHolds
+    VESKARN_MIRROR_CHECK(reach == clampRadius(r), "a guard's clamped range");
     // guardRingHolds for two cells, reading the guard's record once.
     const tTypeInfo* t = o.info();
     const int m = t ? t->minRange : 0;
