@@ -957,22 +957,28 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
                                                      [&](uint16_t g) __attribute__((always_inline)) {
         if (g == id) return;
         const unsigned holds = guardRingsHold(g, fromX, fromY, toX, toY);
+        // The move leaves the pool alone only when the removal would give
+        // no node back (and the insert then take none): the lists' nodes
+        // and the free stack stay as the two steps leave them. Its choice
+        // is made again at the insert, so the removal's is not needed, and
+        // the guard joins only the inserts. No removal of the walk below
+        // changes this guard's list, which the square lists once.
+        if (holds == 3 && mayMove) {
+            const tFlatList& f = flat_[kGuardSquares + g];
+            if (f.valid && f.unique && f.ids.size() % 4 != 1) {
+                movingStamp_[g] = crossing_;
+                entering_.push_back(g);
+                return;
+            }
+        }
         if (holds & 1) leaving_.push_back(g);
         if (holds & 2) entering_.push_back(g);
-        if (holds == 3 && mayMove) movingStamp_[g] = crossing_;
     });
     // A list with no id twice that the removal shortened lacks the object
     // until it is put back, the only change to that list in between.
     for (const uint16_t g : leaving_) {
         const tFlatList& f = flat_[kGuardSquares + g];
-        // The move leaves the pool alone only when the removal would give
-        // no node back (and the insert then take none): the lists' nodes
-        // and the free stack stay as the two steps leave them. Its choice
-        // is made again at the insert, so the removal's is not needed.
-        if (movingStamp_[g] == crossing_) {
-            if (f.valid && f.unique && f.ids.size() % 4 != 1) continue;
-            movingStamp_[g] = 0;
-        }
+        VESKARN_MIRROR_CHECK(movingStamp_[g] != crossing_, "a guard list the object moves along");
         const size_t before = f.valid && f.unique ? f.ids.size() : 0;
         listRemove(listaGuard[g], id);
         if (f.valid && f.ids.size() < before) leftStamp_[g] = crossing_;
