@@ -408,7 +408,15 @@ void cLista::listFree(uint16_t& head) {
     }
     head = 0;
     forgetFoes(head);
-    if (list >= 0) flat_[list] = tFlatList{};
+    if (list >= 0) {
+        // Emptied in place: a guard registered again soon fills its list
+        // anew, and keeps the room it had.
+        tFlatList& f = flat_[list];
+        f.ids.clear();
+        f.nodes.clear();
+        f.valid = true;
+        f.unique = true;
+    }
 }
 
 // --- flat lists and their nodes ---------------------------------------------------
