@@ -13,11 +13,6 @@
 tMoveGridHooks moveGridHooks;
 cMoveGrid* moveGrid = nullptr;
 
-int objectLayer(const tObject& object) {
-    const tTypeInfo* type = typeInfo(object.tipo);
-    return type && type->ground == 0 ? LAYER_AIR : LAYER_GROUND;
-}
-
 cMoveGrid::cMoveGrid() {
     std::memset(sectorReached, 0, sizeof sectorReached);
     std::memset(blockMask, 0xFF, sizeof blockMask);

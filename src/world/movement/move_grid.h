@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/save_body.h"
+#include "objects/object.h"
+#include "objects/type_info.h"
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
 #include "world/movement/move_tables.h"
@@ -383,4 +385,8 @@ int cMoveGrid::expandNext(int layer, bool danger, Improved improved, Queued queu
 extern cMoveGrid* moveGrid;
 
 // The object's layer (LAYER_GROUND or LAYER_AIR) from its type.
-int objectLayer(const tObject& object);
+// Inline: every step of a moving unit asks it, some steps more than once.
+inline int objectLayer(const tObject& object) {
+    const tTypeInfo* type = typeInfo(object.tipo);
+    return type && type->ground == 0 ? LAYER_AIR : LAYER_GROUND;
+}
