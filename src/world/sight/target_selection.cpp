@@ -409,10 +409,11 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
         const uint32_t* row = centre + run.offset;
         const auto cell = [&](int k) __attribute__((always_inline)) {
             const uint32_t w = row[k] & layers;
-            // An empty layer reads record 0's bucket: at worst a cell is
-            // visited for nothing, never passed over.
-            if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
-                           foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
+            // An empty layer reads record 0's bucket, which may let any
+            // crowd through: its answer counts only for a layer that holds
+            // an object.
+            const uint32_t ground = w & CELL_OBJ_TER_MASK, air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
+            if (w != 0 && ((foeBucket[buckets[ground]] & (ground != 0)) | (foeBucket[buckets[air]] & (air != 0))))
                 visit(run.dx, run.dy + k, w);
         };
         // Most of a disc is empty ground: four cells of a row are passed
