@@ -222,14 +222,17 @@ struct tBestPick {
         const auto end = foes.end();
         for (; f != end && choice.id[tChoice::kThreat] == 0; ++f) consider(f->id);
         // Once a threat is chosen, most entries are passed by cannotChange's
-        // two fields, tested here against the running threat's rating.
+        // two fields, tested here against the running threat's rating, kept
+        // in a local between offers. The entries were read from their
+        // records when the list was built: their ids are in range.
+        uint16_t rating = choice.rating[tChoice::kThreat];
         for (; f != end; ++f) {
             const uint16_t t = f->id;
-            if (t < kObjectPoolSize) {
-                const tObject& o = objectPool[t];
-                if (o.fxAttached == 0 && o.hp >= choice.rating[tChoice::kThreat]) continue;
-            }
+            VESKARN_MIRROR_CHECK(t < kObjectPoolSize, "an attackable entry's id");
+            const tObject& o = objectPool[t];
+            if (o.fxAttached == 0 && o.hp >= rating) continue;
             consider(t);
+            rating = choice.rating[tChoice::kThreat];
         }
     }
     uint8_t mask;
