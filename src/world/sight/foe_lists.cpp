@@ -130,12 +130,25 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    std::optional<targetrules::cActorRules> own;
-    const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
-    if (!kept) return;
-    const targetrules::cActorRules& rules = *kept;
-    if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
-    ++f.length;
+    // Most appends come from an insert, whose rules are at hand: the others
+    // find theirs out of line, where the rules they may make keep no frame
+    // on the common road.
+    if (const targetrules::cActorRules* const rules = insertRules_) {
+        if (!targetrules::sameSignature(rules->signature(), f.signature)) {
+            f.built = false;
+            return;
+        }
+        if (rules->mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+        ++f.length;
+        return;
+    }
+    [this, g, id, &f]() __attribute__((noinline)) {
+        std::optional<targetrules::cActorRules> own;
+        const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
+        if (!kept) return;
+        if (kept->mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+        ++f.length;
+    }();
 }
 
 // noteFoeRemoved then noteFoeAppended(head, id, true) for a list whose last
