@@ -162,10 +162,20 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    std::optional<targetrules::cActorRules> own;
-    const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
-    if (!kept) return;
-    const targetrules::cActorRules& rules = *kept;
+    // Most moves come from an insert, whose rules are at hand: the others
+    // find theirs out of line.
+    const targetrules::cActorRules* kept = insertRules_;
+    if (kept && !targetrules::sameSignature(kept->signature(), f.signature)) {
+        f.built = false;
+        return;
+    }
+    const int foe = kept ? int(kept->mayAttack(objectPool[id & 0xFFF])) : [this, g, id]() __attribute__((noinline)) {
+        std::optional<targetrules::cActorRules> own;
+        const targetrules::cActorRules* const rules = rulesOfBuiltList(uint16_t(g), own);
+        return rules ? int(rules->mayAttack(objectPool[id & 0xFFF])) : -1;
+    }();
+    if (foe < 0) return;
+    const bool isFoe = foe != 0;
     std::vector<tFoe>& e = f.entries;
     const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
     const auto found = std::lower_bound(e.begin(), e.end(), at, atBefore);
@@ -174,7 +184,6 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    const bool isFoe = rules.mayAttack(objectPool[id & 0xFFF]);
     const uint16_t last = uint16_t(length - 1);
     const tFoe moved{id, last};
     if (at == last) {  // the object was last and stays there
