@@ -130,12 +130,25 @@ void cLista::noteFoeAppended(const uint16_t& head, uint16_t id, bool atEnd) {
         f.built = false;
         return;
     }
-    std::optional<targetrules::cActorRules> own;
-    const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
-    if (!kept) return;
-    const targetrules::cActorRules& rules = *kept;
-    if (rules.mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
-    ++f.length;
+    // Most appends come from an insert, whose rules are at hand: the others
+    // find theirs out of line, where the rules they may make keep no frame
+    // on the common road.
+    if (const targetrules::cActorRules* const rules = insertRules_) {
+        if (!targetrules::sameSignature(rules->signature(), f.signature)) {
+            f.built = false;
+            return;
+        }
+        if (rules->mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+        ++f.length;
+        return;
+    }
+    [this, g, id, &f]() __attribute__((noinline)) {
+        std::optional<targetrules::cActorRules> own;
+        const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
+        if (!kept) return;
+        if (kept->mayAttack(objectPool[id & 0xFFF])) f.entries.push_back({id, f.length});
+        ++f.length;
+    }();
 }
 
 // noteFoeRemoved then noteFoeAppended(head, id, true) for a list whose last
@@ -149,10 +162,20 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    std::optional<targetrules::cActorRules> own;
-    const targetrules::cActorRules* const kept = rulesOfBuiltList(uint16_t(g), own);
-    if (!kept) return;
-    const targetrules::cActorRules& rules = *kept;
+    // Most moves come from an insert, whose rules are at hand: the others
+    // find theirs out of line.
+    const targetrules::cActorRules* kept = insertRules_;
+    if (kept && !targetrules::sameSignature(kept->signature(), f.signature)) {
+        f.built = false;
+        return;
+    }
+    const int foe = kept ? int(kept->mayAttack(objectPool[id & 0xFFF])) : [this, g, id]() __attribute__((noinline)) {
+        std::optional<targetrules::cActorRules> own;
+        const targetrules::cActorRules* const rules = rulesOfBuiltList(uint16_t(g), own);
+        return rules ? int(rules->mayAttack(objectPool[id & 0xFFF])) : -1;
+    }();
+    if (foe < 0) return;
+    const bool isFoe = foe != 0;
     std::vector<tFoe>& e = f.entries;
     const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
     const auto found = std::lower_bound(e.begin(), e.end(), at, atBefore);
@@ -161,7 +184,6 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
         f.built = false;
         return;
     }
-    const bool isFoe = rules.mayAttack(objectPool[id & 0xFFF]);
     const uint16_t last = uint16_t(length - 1);
     const tFoe moved{id, last};
     if (at == last) {  // the object was last and stays there

@@ -222,14 +222,17 @@ struct tBestPick {
         const auto end = foes.end();
         for (; f != end && choice.id[tChoice::kThreat] == 0; ++f) consider(f->id);
         // Once a threat is chosen, most entries are passed by cannotChange's
-        // two fields, tested here against the running threat's rating.
+        // two fields, tested here against the running threat's rating, kept
+        // in a local between offers. The entries were read from their
+        // records when the list was built: their ids are in range.
+        uint16_t rating = choice.rating[tChoice::kThreat];
         for (; f != end; ++f) {
             const uint16_t t = f->id;
-            if (t < kObjectPoolSize) {
-                const tObject& o = objectPool[t];
-                if (o.fxAttached == 0 && o.hp >= choice.rating[tChoice::kThreat]) continue;
-            }
+            VESKARN_MIRROR_CHECK(t < kObjectPoolSize, "an attackable entry's id");
+            const tObject& o = objectPool[t];
+            if (o.fxAttached == 0 && o.hp >= rating) continue;
             consider(t);
+            rating = choice.rating[tChoice::kThreat];
         }
     }
     uint8_t mask;
@@ -409,10 +412,11 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
         const uint32_t* row = centre + run.offset;
         const auto cell = [&](int k) __attribute__((always_inline)) {
             const uint32_t w = row[k] & layers;
-            // An empty layer reads record 0's bucket: at worst a cell is
-            // visited for nothing, never passed over.
-            if (w != 0 && (foeBucket[buckets[w & CELL_OBJ_TER_MASK]] |
-                           foeBucket[buckets[(w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT]]))
+            // An empty layer reads record 0's bucket, which may let any
+            // crowd through: its answer counts only for a layer that holds
+            // an object.
+            const uint32_t ground = w & CELL_OBJ_TER_MASK, air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
+            if (w != 0 && ((foeBucket[buckets[ground]] & (ground != 0)) | (foeBucket[buckets[air]] & (air != 0))))
                 visit(run.dx, run.dy + k, w);
         };
         // Most of a disc is empty ground: four cells of a row are passed
