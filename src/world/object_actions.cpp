@@ -430,6 +430,16 @@ void advanceRestingStep() {
     }
 }
 
+}  // namespace
+
+void forgetRestingParts() {
+    std::memset(restingParts, 0, sizeof restingParts);
+    restingStep = 2;
+    restingTable = nullptr;
+}
+
+namespace {
+
 bool partsStillRest(uint16_t id, const tObject& u) {
     tRestingParts& r = restingParts[id];
     if (r.step + 1 != restingStep) return false;
