@@ -181,6 +181,7 @@ void installGlobals(tBattle& b) {
     symbols = &b.symbolTable;
     unitPanel = b.panel.get();
     passPhases = {};
+    forgetRestingParts();
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
     routeTable.clear();

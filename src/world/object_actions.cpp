@@ -401,6 +401,61 @@ void checkIdleSkip(uint16_t id, const tUnitStepContext& c) {
     }
 }
 
+// The parts of each unit with its type as they stood still, and the step
+// that saw them so. Whether parts may step depends on nothing else but the
+// type's record, so parts and type found the same one step later still stand
+// still, and most of a standing crowd skips the walk over its parts. A record
+// seen two steps ago or more, or under another type table, is asked again.
+struct tRestingParts {
+    uint64_t key[4];
+    uint32_t step;
+};
+tRestingParts restingParts[kObjectPoolSize];
+uint32_t restingStep = 2;  // entries start at step 0: none is taken as seen
+const tTypeInfo* restingTable = nullptr;
+
+void restingPartsKey(const tObject& u, uint64_t (&key)[4]) {
+    static_assert(sizeof u.parts <= 3 * sizeof(uint64_t) + 6, "the parts and the type fill four words");
+    key[0] = key[1] = key[2] = key[3] = 0;
+    std::memcpy(key, u.parts, sizeof u.parts);
+    key[3] |= uint64_t(u.tipo) << 48;
+}
+
+// Called once a step, before the walk.
+void advanceRestingStep() {
+    restingStep += 1;
+    if (restingTable != typeInfoTable) {
+        restingTable = typeInfoTable;
+        restingStep += 2;
+    }
+}
+
+}  // namespace
+
+void forgetRestingParts() {
+    std::memset(restingParts, 0, sizeof restingParts);
+    restingStep = 2;
+    restingTable = nullptr;
+}
+
+namespace {
+
+bool partsStillRest(uint16_t id, const tObject& u) {
+    tRestingParts& r = restingParts[id];
+    if (r.step + 1 != restingStep) return false;
+    uint64_t key[4];
+    restingPartsKey(u, key);
+    if (((key[0] ^ r.key[0]) | (key[1] ^ r.key[1]) | (key[2] ^ r.key[2]) | (key[3] ^ r.key[3])) != 0) return false;
+    r.step = restingStep;
+    return true;
+}
+
+void notePartsRest(uint16_t id, const tObject& u) {
+    tRestingParts& r = restingParts[id];
+    restingPartsKey(u, r.key);
+    r.step = restingStep;
+}
+
 // The step of a unit's parts; the installed stepper is asked inline whether
 // the parts have anything to do, and the checking build steps the skipped
 // ones anyway and stops where that would have changed the record.
@@ -409,9 +464,13 @@ void animateUnit(uint16_t id, tObject& u, const tUnitStepContext& c) {
         if (passServices.animateObject) passServices.animateObject(id);
         return;
     }
-    if (partsMayStep(u, typeOf(u))) {
+    if (partsStillRest(id, u)) {
+        VESKARN_MIRROR_CHECK(!partsMayStep(u, typeOf(u)), "parts seen standing still a step ago");
+    } else if (partsMayStep(u, typeOf(u))) {
         stepParts(u);
         return;
+    } else if (!(u.flags & OBJF_OFF_MAP)) {
+        notePartsRest(id, u);
     }
     if constexpr (world::kCheckMirrors) {
         const tObject before = u;
@@ -455,6 +514,7 @@ void updateObjectActions() {
     if (!objectLists) return;
     if (moveGrid) moveGrid->payExpansionDebt();
     tUnitStepContext c = contextOfStep(advanceStepPhases(passPhases));
+    advanceRestingStep();
     objectLists->beginFxWalk();
     for (uint16_t fx = objectLists->nextFx(); fx != 0; fx = objectLists->nextFx()) {
         if (passServices.effectStep) passServices.effectStep(fx);

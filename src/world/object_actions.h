@@ -75,6 +75,9 @@ void stepObjectParts(uint16_t id);
 
 // Advances the phase counters of one step and says which sub-counters wrapped.
 tPhaseWraps advanceStepPhases(tPassPhases& phases);
+// Forgets what the step pass remembers of units whose parts stood still; a
+// new battle, whose type records may differ, starts with it.
+void forgetRestingParts();
 
 // One game step of every object.
 void updateObjectActions();
