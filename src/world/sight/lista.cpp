@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -287,8 +286,7 @@ int cLista::listInsert(uint16_t& head, uint16_t id) {
         return 1;
     }
     if (id > 0xFFF && placeOf(f.ids, id & 0xFFF) != f.ids.size()) f.unique = false;
-    // noteListed, with the list's number telling a guard's list.
-    if (list >= kGuardSquares) ++listedIn_[id & 0xFFF];
+    noteListedIn(list, id, 1);
     if (f.ids.size() % 4 == 0) {
         const uint16_t fresh = takeNode();
         if (f.nodes.empty()) head = fresh;
@@ -315,16 +313,6 @@ int cLista::insertByNodes(uint16_t& head, uint16_t id) {
     }
     appendAfter(head, last, id);
     return 1;
-}
-
-void cLista::noteListed(const uint16_t& head, uint16_t id, int delta) {
-    // std::less orders any two pointers, so the test is sound for a head
-    // that lies elsewhere.
-    const std::less<const uint16_t*> before;
-    if (before(&head, listaGuard) || !before(&head, listaGuard + kGuardObjects)) return;
-    uint16_t& count = listedIn_[id & 0xFFF];
-    if (delta > 0) ++count;
-    else if (count != 0) --count;
 }
 
 void cLista::countListed() {
@@ -510,10 +498,7 @@ void cLista::removeFlat(uint16_t& head, int list, uint16_t id) {
     const size_t at = f.unique ? lastPlaceOf(f.ids, id) : placeOf(f.ids, id);
     const size_t length = f.ids.size();
     if (at == length) return;
-    if (list >= kGuardSquares) {
-        uint16_t& count = listedIn_[id & 0xFFF];
-        if (count != 0) --count;
-    }
+    noteListedIn(list, id, -1);
     noteFoeRemoved(head, id, uint16_t(at), uint16_t(length));
     f.ids[at] = f.ids[length - 1];
     f.ids.pop_back();

@@ -313,7 +313,14 @@ private:
     // `last`, as listInsert does; true when it now comes last in walk order.
     bool appendAfter(const uint16_t& head, uint16_t last, uint16_t id);
     // Counts `id` in or out of listedIn_ when `head` is a guard's list.
-    void noteListed(const uint16_t& head, uint16_t id, int delta);
+    void noteListed(const uint16_t& head, uint16_t id, int delta) { noteListedIn(flatOf(head), id, delta); }
+    // The same for flat list number `list` (flatOf), where it is at hand.
+    void noteListedIn(int list, uint16_t id, int delta) {
+        if (list < kGuardSquares) return;
+        uint16_t& count = listedIn_[id & 0xFFF];
+        if (delta > 0) ++count;
+        else if (count != 0) --count;
+    }
     void countListed();
     // The pool's free list is a stack of node numbers (its top is nodeFree):
     // taking and giving a node leave the node's words alone.
