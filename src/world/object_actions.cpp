@@ -2,7 +2,11 @@
 #include "world/combat/object_actions_effects.h"
 #include "world/object_actions.h"
 
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/random.h"
 #include "objects/object.h"
@@ -414,11 +418,31 @@ tRestingParts restingParts[kObjectPoolSize];
 uint32_t restingStep = 2;  // entries start at step 0: none is taken as seen
 const tTypeInfo* restingTable = nullptr;
 
+// The record's first 32 bytes are the parts and the two bytes of drawFlags:
+// four plain loads, with the type in place of drawFlags.
 void restingPartsKey(const tObject& u, uint64_t (&key)[4]) {
-    static_assert(sizeof u.parts <= 3 * sizeof(uint64_t) + 6, "the parts and the type fill four words");
-    key[0] = key[1] = key[2] = key[3] = 0;
-    std::memcpy(key, u.parts, sizeof u.parts);
-    key[3] |= uint64_t(u.tipo) << 48;
+    static_assert(offsetof(tObject, parts) == 0 && sizeof u.parts == 30 && offsetof(tObject, drawFlags) == 30,
+                  "the parts and the type fill four words");
+    std::memcpy(key, u.bytes(), sizeof key);
+    key[3] = (key[3] & 0x0000FFFFFFFFFFFFull) | uint64_t(u.tipo) << 48;
+}
+
+// Whether the unit's parts and type are the ones of the key, compared in
+// place: the record's first 32 bytes, with the type in place of drawFlags.
+bool sameRestingKey(const tObject& u, const uint64_t (&key)[4]) {
+#if defined(__SSE2__)
+    const auto* bytes = reinterpret_cast<const __m128i*>(u.bytes());
+    const auto* words = reinterpret_cast<const __m128i*>(key);
+    const __m128i low = _mm_loadu_si128(bytes);
+    const __m128i high = _mm_insert_epi16(_mm_loadu_si128(bytes + 1), u.tipo, 7);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, _mm_loadu_si128(words)),
+                                       _mm_cmpeq_epi8(high, _mm_loadu_si128(words + 1)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    uint64_t now[4];
+    restingPartsKey(u, now);
+    return ((now[0] ^ key[0]) | (now[1] ^ key[1]) | (now[2] ^ key[2]) | (now[3] ^ key[3])) == 0;
+#endif
 }
 
 // Called once a step, before the walk.
@@ -443,9 +467,7 @@ namespace {
 bool partsStillRest(uint16_t id, const tObject& u) {
     tRestingParts& r = restingParts[id];
     if (r.step + 1 != restingStep) return false;
-    uint64_t key[4];
-    restingPartsKey(u, key);
-    if (((key[0] ^ r.key[0]) | (key[1] ^ r.key[1]) | (key[2] ^ r.key[2]) | (key[3] ^ r.key[3])) != 0) return false;
+    if (!sameRestingKey(u, r.key)) return false;
     r.step = restingStep;
     return true;
 }
