@@ -410,11 +410,13 @@ void checkIdleSkip(uint16_t id, const tUnitStepContext& c) {
 // type's record, so parts and type found the same one step later still stand
 // still, and most of a standing crowd skips the walk over its parts. A record
 // seen two steps ago or more, or under another type table, is asked again.
-struct tRestingParts {
+// The keys lie one to half a cache line, the steps apart in a small table
+// the pass reads first.
+struct alignas(32) tRestingKey {
     uint64_t key[4];
-    uint32_t step;
 };
-tRestingParts restingParts[kObjectPoolSize];
+tRestingKey restingKeys[kObjectPoolSize];
+uint32_t restingSeen[kObjectPoolSize];
 uint32_t restingStep = 2;  // entries start at step 0: none is taken as seen
 const tTypeInfo* restingTable = nullptr;
 
@@ -429,19 +431,19 @@ void restingPartsKey(const tObject& u, uint64_t (&key)[4]) {
 
 // Whether the unit's parts and type are the ones of the key, compared in
 // place: the record's first 32 bytes, with the type in place of drawFlags.
-bool sameRestingKey(const tObject& u, const uint64_t (&key)[4]) {
+bool sameRestingKey(const tObject& u, const tRestingKey& k) {
 #if defined(__SSE2__)
     const auto* bytes = reinterpret_cast<const __m128i*>(u.bytes());
-    const auto* words = reinterpret_cast<const __m128i*>(key);
+    const auto* words = reinterpret_cast<const __m128i*>(k.key);
     const __m128i low = _mm_loadu_si128(bytes);
     const __m128i high = _mm_insert_epi16(_mm_loadu_si128(bytes + 1), u.tipo, 7);
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, _mm_loadu_si128(words)),
-                                       _mm_cmpeq_epi8(high, _mm_loadu_si128(words + 1)));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, _mm_load_si128(words)),
+                                       _mm_cmpeq_epi8(high, _mm_load_si128(words + 1)));
     return _mm_movemask_epi8(same) == 0xFFFF;
 #else
     uint64_t now[4];
     restingPartsKey(u, now);
-    return ((now[0] ^ key[0]) | (now[1] ^ key[1]) | (now[2] ^ key[2]) | (now[3] ^ key[3])) == 0;
+    return ((now[0] ^ k.key[0]) | (now[1] ^ k.key[1]) | (now[2] ^ k.key[2]) | (now[3] ^ k.key[3])) == 0;
 #endif
 }
 
@@ -457,7 +459,8 @@ void advanceRestingStep() {
 }  // namespace
 
 void forgetRestingParts() {
-    std::memset(restingParts, 0, sizeof restingParts);
+    std::memset(restingKeys, 0, sizeof restingKeys);
+    std::memset(restingSeen, 0, sizeof restingSeen);
     restingStep = 2;
     restingTable = nullptr;
 }
@@ -465,17 +468,14 @@ void forgetRestingParts() {
 namespace {
 
 bool partsStillRest(uint16_t id, const tObject& u) {
-    tRestingParts& r = restingParts[id];
-    if (r.step + 1 != restingStep) return false;
-    if (!sameRestingKey(u, r.key)) return false;
-    r.step = restingStep;
+    if (restingSeen[id] + 1 != restingStep || !sameRestingKey(u, restingKeys[id])) return false;
+    restingSeen[id] = restingStep;
     return true;
 }
 
 void notePartsRest(uint16_t id, const tObject& u) {
-    tRestingParts& r = restingParts[id];
-    restingPartsKey(u, r.key);
-    r.step = restingStep;
+    restingPartsKey(u, restingKeys[id].key);
+    restingSeen[id] = restingStep;
 }
 
 // The step of a unit's parts; the installed stepper is asked inline whether

@@ -13,6 +13,7 @@
 #include "world/object_removal.h"
 #include "world/object_timers.h"
 #include "world/orders/order_dispatch.h"
+#include "world/sprite_parts.h"
 #include "world/unit_step.h"
 
 namespace {
@@ -287,6 +288,55 @@ TEST_F(ObjectPasses, AStandingGuardSkipsOnlyAnOrderStepThatWouldChangeNothing) {
         EXPECT_EQ(changed, row.somethingToDo) << row.name;
     }
     rnd = savedRnd;
+}
+
+// A unit whose parts stood still is stepped again as soon as any word of any
+// part, or its type, changes: the same record as when every step steps them.
+TEST_F(ObjectPasses, PartsSeenRestingStepAgainOnceAPartWordOrTheTypeChanges) {
+    // Five parts each; a held frame 0 stays put under the tank's sequence and
+    // runs on under the other type's.
+    for (uint16_t type : {T_TANK, T_AA}) {
+        types_[type].partCount = 5;
+        types_[type].animStart[0] = 0;
+        types_[type].animSteps[1] = type == T_TANK ? ANIM_HOLD : 2;
+    }
+    const uint16_t id = armed(T_TANK, 0, 30, 30);
+    tObject& unit = objectPool[id];
+    unit.flags |= OBJF_READY;
+    unit.stMoveGuard = ST_GUARD_WAITING;
+    for (tSpritePart& part : unit.parts) part = tSpritePart{uint16_t(POSE_VISIBLE | 3 | 3 << 4), ANIM_HELD, ANIM_NONE};
+    const tObject standing = unit;
+    struct Row {
+        const char* name;
+        void (*arrange)(tObject& u);
+        bool steps;
+    };
+    const Row rows[] = {
+        {"unchanged", [](tObject&) {}, false},
+        {"only drawFlags", [](tObject& u) { u.drawFlags ^= 0x0101; }, false},
+        {"part 0 wants another heading", [](tObject& u) { u.parts[0].pose ^= 0x50; }, true},
+        {"part 2's level channel runs", [](tObject& u) { u.parts[2].anim2 = 0; }, true},
+        {"part 3's frame channel runs", [](tObject& u) { u.parts[3].anim = 0; }, true},
+        {"part 4 wants another heading", [](tObject& u) { u.parts[4].pose ^= 0x50; }, true},
+        {"part 4's level channel runs", [](tObject& u) { u.parts[4].anim2 = 0; }, true},
+        {"another type", [](tObject& u) { u.setType(T_AA); }, true},
+    };
+    for (const Row& row : rows) {
+        tObject arranged, after[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            unit.rewrite([&] { std::memcpy(static_cast<void*>(&unit), &standing, sizeof unit); });
+            passServices.animateObject = whole ? +[](uint16_t u) { stepObjectParts(u); } : stepObjectParts;
+            // Seen standing still, then found the same a step later.
+            updateObjectActions();
+            updateObjectActions();
+            row.arrange(unit);
+            std::memcpy(static_cast<void*>(&arranged), &unit, sizeof unit);
+            updateObjectActions();
+            std::memcpy(static_cast<void*>(&after[whole]), &unit, sizeof unit);
+        }
+        EXPECT_EQ(std::memcmp(&after[0], &after[1], sizeof after[0]), 0) << row.name;
+        EXPECT_EQ(std::memcmp(after[0].parts, arranged.parts, sizeof arranged.parts) != 0, row.steps) << row.name;
+    }
 }
 
 TEST_F(ObjectPasses, ATargetWhoseOwnerHasLostNeverStrikesBack) {
