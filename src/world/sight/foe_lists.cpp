@@ -13,6 +13,28 @@
 
 static_assert(kTargetClasses * 256 <= 256 * 8, "a batch key indexes batchSlot_");
 
+namespace {
+
+// The first of the entries (in order of place) whose place is not before
+// `at`, e.size() when there is none: std::lower_bound without a branch on
+// each compare. The place sought lies anywhere in the list, so a branching
+// search mispredicts about half its compares; here only the loop's length,
+// which depends on the count alone, is branched on.
+template <class Entry>
+size_t firstAtOrPast(const std::vector<Entry>& e, uint16_t at) {
+    size_t n = e.size();
+    if (n == 0) return 0;
+    const Entry* base = e.data();
+    while (n > 1) {
+        const size_t half = n / 2;
+        base += base[half].at < at ? half : 0;
+        n -= half;
+    }
+    return size_t(base - e.data()) + (base->at < at ? 1 : 0);
+}
+
+}  // namespace
+
 const targetrules::cActorRules* cLista::batchRulesOf(uint16_t guard) {
     if (rulesBatchDepth_ == 0) return nullptr;
     const tObject& o = objectPool[guard & 0xFFF];
@@ -177,8 +199,7 @@ void cLista::noteFoeMoved(const uint16_t& head, uint16_t id, uint16_t at, uint16
     if (foe < 0) return;
     const bool isFoe = foe != 0;
     std::vector<tFoe>& e = f.entries;
-    const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
-    const auto found = std::lower_bound(e.begin(), e.end(), at, atBefore);
+    const auto found = e.begin() + std::ptrdiff_t(firstAtOrPast(e, at));
     const bool wasFoe = found != e.end() && found->at == at;
     if (wasFoe && found->id != id) {
         f.built = false;
@@ -225,8 +246,7 @@ void cLista::noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint
         return;
     }
     std::vector<tFoe>& e = f.entries;
-    const auto atBefore = [](const tFoe& entry, uint16_t place) { return entry.at < place; };
-    const auto removed = std::lower_bound(e.begin(), e.end(), at, atBefore);
+    const auto removed = e.begin() + std::ptrdiff_t(firstAtOrPast(e, at));
     if (removed != e.end() && removed->at == at) {
         if (removed->id != id) {
             f.built = false;
@@ -239,7 +259,7 @@ void cLista::noteFoeRemoved(const uint16_t& head, uint16_t id, uint16_t at, uint
         tFoe moved = e.back();
         e.pop_back();
         moved.at = at;
-        e.insert(std::lower_bound(e.begin(), e.end(), at, atBefore), moved);
+        e.insert(e.begin() + std::ptrdiff_t(firstAtOrPast(e, at)), moved);
     }
     f.length = last;
 }

@@ -767,7 +767,8 @@ public:
             const __m128i lowByte = _mm_set1_epi16(0xFF), unknown = _mm_set1_epi16(kNotRegistered);
             const __m128i zero = _mm_setzero_si128();
             for (; i + 8 <= n; i += 8) {
-                // The records a block ahead are fetched (at the end, this block's again).
+                // The records a block ahead are fetched (at the end, this block's again):
+                // the type and the cell lie on two cache lines in about half the records.
                 const uint16_t* const next = guards + (i + 8 + kAhead <= n ? i + kAhead : i);
                 __m128i cells = zero, range = zero, building = zero;
                 // The cell's two bytes (x, then y) read as one word; a guard
@@ -776,6 +777,7 @@ public:
     {                                                                                                  \
         const uint16_t g = guards[i + k];                                                              \
         __builtin_prefetch(&objectPool[next[k]].xCel);                                                 \
+        __builtin_prefetch(&objectPool[next[k]].tipo);                                                 \
         const uint8_t* const record = reinterpret_cast<const uint8_t*>(objectPool) + size_t(g) * sizeof(tObject); \
         uint16_t xy, type;                                                                             \
         std::memcpy(&xy, record + offsetof(tObject, xCel), 2);                                         \
@@ -812,15 +814,21 @@ public:
     }
 
     // Calls visit(g), in list order, for each guard of `guards` (n of them)
-    // that inReach lets through. The test runs apart from the visits, so its
-    // loop keeps what it reads in registers.
-    template <class F>
-    [[gnu::always_inline]] void forEachInReach(const uint16_t* guards, size_t n, const uint8_t* ranges, F&& visit) const {
-        constexpr size_t kChunk = 512;
+    // that inReach lets through, and ahead(g) for the guard a few visits
+    // later (to fetch what its visit reads). The test runs apart from the
+    // visits, so its loop keeps what it reads in registers.
+    template <class F, class A>
+    [[gnu::always_inline]] void forEachInReach(const uint16_t* guards, size_t n, const uint8_t* ranges, F&& visit,
+                                               A&& ahead) const {
+        constexpr size_t kChunk = 512, kVisitsAhead = 4;
         uint16_t near[kChunk];
         for (size_t from = 0; from < n; from += kChunk) {
             const size_t count = inReach(guards + from, std::min(kChunk, n - from), ranges, near);
-            for (size_t k = 0; k < count; ++k) visit(near[k]);
+            for (size_t k = 0; k < std::min(count, kVisitsAhead); ++k) ahead(near[k]);
+            for (size_t k = 0; k < count; ++k) {
+                if (k + kVisitsAhead < count) ahead(near[k + kVisitsAhead]);
+                visit(near[k]);
+            }
         }
     }
 
@@ -842,7 +850,8 @@ void cLista::forEachGuardAt(uint16_t id, int x, int y, F&& f) const {
     // places ahead are fetched while the current one is tested.
     const std::vector<uint16_t>& guards = flat_[list].ids;
     tReachBox(x, y, x, y).forEachInReach(guards.data(), guards.size(), registeredRange_,
-                                         [&](uint16_t g) __attribute__((always_inline)) { guardHolding(id, g, x, y, f); });
+                                         [&](uint16_t g) __attribute__((always_inline)) { guardHolding(id, g, x, y, f); },
+                                         [](uint16_t) {});
 }
 
 // Calls f(g) when g, other than `id`, is a guard whose ring holds (x, y).
@@ -966,10 +975,20 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
         }
         if (holds & 1) leaving_.push_back(g);
         if (holds & 2) entering_.push_back(g);
+    }, [&](uint16_t g) __attribute__((always_inline)) {
+        // The guard's list records are read at once when the object moves
+        // along its list, and after the walk otherwise.
+        prefetchListOf(g);
     });
     // A list with no id twice that the removal shortened lacks the object
     // until it is put back, the only change to that list in between.
-    for (const uint16_t g : leaving_) {
+    // Each change reads the next guard's list: its arrays are fetched one
+    // guard ahead.
+    if (!leaving_.empty()) prefetchListArrays(leaving_[0]);
+    if (!entering_.empty()) prefetchListArrays(entering_[0]);
+    for (size_t k = 0; k < leaving_.size(); ++k) {
+        const uint16_t g = leaving_[k];
+        if (k + 1 < leaving_.size()) prefetchListArrays(leaving_[k + 1]);
         const tFlatList& f = flat_[kGuardSquares + g];
         VESKARN_MIRROR_CHECK(movingStamp_[g] != crossing_, "a guard list the object moves along");
         const size_t before = f.valid && f.unique ? f.ids.size() : 0;
@@ -977,7 +996,9 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
         if (f.valid && f.ids.size() < before) leftStamp_[g] = crossing_;
         if (guardBest[g] == id) pickBestTarget(g);
     }
-    for (const uint16_t g : entering_) {
+    for (size_t k = 0; k < entering_.size(); ++k) {
+        const uint16_t g = entering_[k];
+        if (k + 1 < entering_.size()) prefetchListArrays(entering_[k + 1]);
         insertKnownAbsent_ = leftStamp_[g] == crossing_;
         moveOnInsert_ = movingStamp_[g] == crossing_;
         leftStamp_[g] = 0;

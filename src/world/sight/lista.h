@@ -427,6 +427,24 @@ private:
     // Every node is free or taken once, the free list's head is its top.
     bool poolSound() const;
     void removeFlat(uint16_t& head, int list, uint16_t id);
+    // Fetches what a change to guard g's list reads first: its flat list's
+    // and its attackable entries' records, then (once those have come) their
+    // arrays, which the searches for an id read anywhere.
+    void prefetchListOf(uint16_t g) const {
+        __builtin_prefetch(&flat_[kGuardSquares + g]);
+        __builtin_prefetch(&foes_[g]);
+    }
+    static void prefetchBytes(const void* from, size_t bytes) {
+        const char* const p = static_cast<const char*>(from);
+        for (size_t at = 0; at < bytes && at < 512; at += 64) __builtin_prefetch(p + at);
+        if (bytes != 0) __builtin_prefetch(p + bytes - 1);
+    }
+    void prefetchListArrays(uint16_t g) const {
+        const std::vector<uint16_t>& ids = flat_[kGuardSquares + g].ids;
+        prefetchBytes(ids.data(), ids.size() * sizeof(uint16_t));
+        const std::vector<tFoe>& entries = foes_[g].entries;
+        prefetchBytes(entries.data(), entries.size() * sizeof(tFoe));
+    }
     void moveToEnd(const uint16_t& head, tFlatList& f, size_t at, uint16_t id);
     // Bit dy + 16 of ringRows_[r][m][dx + 16]: mask r holds (dx, dy), which
     // lies within r of the centre on both axes, and mask m does not. A ring
