@@ -407,25 +407,35 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     // column, so their words follow one another.
     const tDiscCut& cut = discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius);
     const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
-    // Cells i..end - 1 of a run.
+    // Whether a cell's word holds an object of a bucket visit may offer:
+    // worked out without a branch, as whether a cell of a crowd holds a foe
+    // or a friend cannot be foreseen. An empty layer reads record 0's
+    // bucket, which may let any crowd through: its answer counts only for a
+    // layer that holds an object.
+    const auto hit = [&](uint32_t word) __attribute__((always_inline)) {
+        const uint32_t w = word & layers;
+        const uint32_t ground = w & CELL_OBJ_TER_MASK, air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
+        return uint64_t((foeBucket[buckets[ground]] & uint32_t(ground != 0)) |
+                        (foeBucket[buckets[air]] & uint32_t(air != 0)));
+    };
+    // Cells i..end - 1 of a run: the cells to visit are marked first, then
+    // visited in the run's order (visit reads no cell).
     const auto scan = [&](const tDiscRun& run, int i, int end) __attribute__((always_inline)) {
         const uint32_t* row = centre + run.offset;
-        const auto cell = [&](int k) __attribute__((always_inline)) {
-            const uint32_t w = row[k] & layers;
-            // An empty layer reads record 0's bucket, which may let any
-            // crowd through: its answer counts only for a layer that holds
-            // an object.
-            const uint32_t ground = w & CELL_OBJ_TER_MASK, air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
-            if (w != 0 && ((foeBucket[buckets[ground]] & (ground != 0)) | (foeBucket[buckets[air]] & (air != 0))))
-                visit(run.dx, run.dy + k, w);
-        };
+        static_assert(2 * kMaskRadii <= 64, "a run's cells fit the marks");
+        uint64_t hits = 0;
         // Most of a disc is empty ground: four cells of a row are passed
         // by one test.
         for (; i + 4 <= end; i += 4) {
             if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
-            cell(i), cell(i + 1), cell(i + 2), cell(i + 3);
+            hits |= (hit(row[i]) | hit(row[i + 1]) << 1 | hit(row[i + 2]) << 2 | hit(row[i + 3]) << 3) << i;
         }
-        for (; i < end; ++i) cell(i);
+        for (; i < end; ++i) hits |= hit(row[i]) << i;
+        while (hits != 0) {
+            const int k = __builtin_ctzll(hits);
+            hits &= hits - 1;
+            visit(run.dx, run.dy + k, row[k] & layers);
+        }
     };
     if (cx + cut.minDx > 0 && cx + cut.maxDx < xEnd && cy + cut.minDy > 0 && cy + cut.maxDy < yEnd) {
         for (const tDiscRun& run : cut.runs) scan(run, 0, run.length);
