@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "base/empty_hook.h"
@@ -248,10 +249,20 @@ struct tDiscRun {
     uint16_t length;
 };
 
+// Four words of a run from its `offset`, of which the `valid` bits are the
+// run's: a run's cells in groups of four, read alike whatever the run's
+// length.
+struct tDiscGroup {
+    int32_t offset;
+    int8_t dx, dy;  // the first cell
+    uint8_t valid;
+};
+
 // The runs of a full disc and the box that holds its cells.
 struct tDiscCut {
     std::vector<tShapeCell> cells;  // the shape the runs were cut from
     std::vector<tDiscRun> runs;
+    std::vector<tDiscGroup> groups;  // the runs' cells in shape order
     int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
 };
 
@@ -264,6 +275,7 @@ const tDiscCut& discRuns(const tShapeCell* disc, int count, int radius) {
     if (c.cells.size() == size_t(count) && std::memcmp(c.cells.data(), disc, bytes) == 0) return c;
     c.cells.assign(disc, disc + count);
     c.runs.clear();
+    c.groups.clear();
     c.minDx = c.minDy = 0;
     c.maxDx = c.maxDy = 0;
     for (int k = 0; k < count; ++k) {
@@ -278,6 +290,17 @@ const tDiscCut& discRuns(const tShapeCell* disc, int count, int radius) {
             }
         }
         c.runs.push_back({dx * kGridSize + dy, int8_t(dx), int8_t(dy), 1});
+    }
+    // A run's last group ends with the run where the run is long enough:
+    // it reads again cells of the group before it, whose bits it masks off,
+    // rather than words past the run.
+    for (const tDiscRun& run : c.runs) {
+        for (int i = 0; i < run.length; i += 4) {
+            const int left = run.length - i;
+            const int start = left >= 4 || run.length < 4 ? i : run.length - 4;
+            const unsigned valid = ((1u << std::min(4, run.length - start)) - 1) & ~((1u << (i - start)) - 1);
+            c.groups.push_back({run.offset + start, run.dx, int8_t(run.dy + start), uint8_t(valid)});
+        }
     }
     return c;
 }
@@ -407,30 +430,65 @@ uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     // column, so their words follow one another.
     const tDiscCut& cut = discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius);
     const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
-    // Cells i..end - 1 of a run.
-    const auto scan = [&](const tDiscRun& run, int i, int end) __attribute__((always_inline)) {
-        const uint32_t* row = centre + run.offset;
-        const auto cell = [&](int k) __attribute__((always_inline)) {
-            const uint32_t w = row[k] & layers;
-            // An empty layer reads record 0's bucket, which may let any
-            // crowd through: its answer counts only for a layer that holds
-            // an object.
-            const uint32_t ground = w & CELL_OBJ_TER_MASK, air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
-            if (w != 0 && ((foeBucket[buckets[ground]] & (ground != 0)) | (foeBucket[buckets[air]] & (air != 0))))
-                visit(run.dx, run.dy + k, w);
-        };
-        // Most of a disc is empty ground: four cells of a row are passed
-        // by one test.
-        for (; i + 4 <= end; i += 4) {
-            if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
-            cell(i), cell(i + 1), cell(i + 2), cell(i + 3);
+    // Whether a cell's word holds an object of a bucket visit may offer:
+    // worked out without a branch, as whether a cell of a crowd holds a foe
+    // or a friend cannot be foreseen. An empty layer reads record 0's
+    // bucket, which may let any crowd through: its answer counts only for a
+    // layer that holds an object. The air layer is read only by a searcher
+    // that sees it.
+    const auto hit = [&](uint32_t word, auto withAir) __attribute__((always_inline)) {
+        const uint32_t w = word & layers;
+        const uint32_t ground = w & CELL_OBJ_TER_MASK;
+        uint32_t h = foeBucket[buckets[ground]] & uint32_t(ground != 0);
+        if constexpr (decltype(withAir)::value) {
+            const uint32_t air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
+            h |= foeBucket[buckets[air]] & uint32_t(air != 0);
         }
-        for (; i < end; ++i) cell(i);
+        return h;
     };
+    const auto four = [&](const uint32_t* p, auto withAir) __attribute__((always_inline)) {
+        return hit(p[0], withAir) | hit(p[1], withAir) << 1 | hit(p[2], withAir) << 2 | hit(p[3], withAir) << 3;
+    };
+    const bool withAir = (layers & CELL_OBJ_AER_MASK) != 0;
     if (cx + cut.minDx > 0 && cx + cut.maxDx < xEnd && cy + cut.minDy > 0 && cy + cut.maxDy < yEnd) {
-        for (const tDiscRun& run : cut.runs) scan(run, 0, run.length);
+        // The disc's cells four by four, one loop for the whole disc. A
+        // group of a run shorter than four reads up to three words beyond
+        // it, which lie in the grid (the disc is inside the map, whose last
+        // column is the grid's at most) and are masked off.
+        const auto groups = [&](auto air) __attribute__((always_inline)) {
+            for (const tDiscGroup& g : cut.groups) {
+                const uint32_t* p = centre + g.offset;
+                // Most of a disc is empty ground: its four cells are passed
+                // by one test.
+                if (((p[0] | p[1] | p[2] | p[3]) & layers) == 0) continue;
+                for (uint32_t h = four(p, air) & g.valid; h != 0; h &= h - 1) {
+                    const int k = __builtin_ctz(h);
+                    visit(g.dx, g.dy + k, p[k] & layers);
+                }
+            }
+        };
+        if (withAir) groups(std::true_type{});
+        else groups(std::false_type{});
         return choice.best();
     }
+    // Cells i..end - 1 of a run: the cells to visit are marked first, then
+    // visited in the run's order (visit reads no cell).
+    const auto scan = [&](const tDiscRun& run, int i, int end) __attribute__((always_inline)) {
+        const uint32_t* row = centre + run.offset;
+        static_assert(2 * kMaskRadii <= 64, "a run's cells fit the marks");
+        const std::true_type air;
+        uint64_t hits = 0;
+        for (; i + 4 <= end; i += 4) {
+            if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
+            hits |= uint64_t(four(row + i, air)) << i;
+        }
+        for (; i < end; ++i) hits |= uint64_t(hit(row[i], air)) << i;
+        while (hits != 0) {
+            const int k = __builtin_ctzll(hits);
+            hits &= hits - 1;
+            visit(run.dx, run.dy + k, row[k] & layers);
+        }
+    };
     // Near the map's edge the cells outside the interior are cut off each
     // run's ends, and a run outside it is passed.
     for (const tDiscRun& run : cut.runs) {

@@ -1,6 +1,7 @@
 // Target selection: ratings and categories of a guard's choice, the scans
 // around a moving unit, and the special searches and counts.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spatial_fixture.h"
@@ -170,6 +171,34 @@ TEST_F(TargetSelectionTest, TheSearchAroundNearEachEdgeStopsAtTheBorderCells) {
         spawn(T_TANK, 1, c.borderX, c.borderY, 5);
         const uint16_t inside = spawn(T_TANK, 1, c.insideX, c.insideY, 80);
         EXPECT_EQ(lista->searchTargetAround(unit, 4, 0), inside) << c.edge;
+    }
+}
+
+// Over discs of every run length: each cell is searched, and of two equal
+// enemies in cells next in the disc's order the earlier one is chosen,
+// whichever id is the larger.
+TEST_F(TargetSelectionTest, TheSearchAroundSeesEveryCellOfTheDiscInItsOrder) {
+    const uint16_t unit = spawn(T_TANK, 0, 32, 32);
+    const uint16_t low = spawn(T_TANK, 1, 0, 0, 50), high = spawn(T_TANK, 1, 0, 0, 50);
+    cellGrid->setObjTer(0, 0, 0);
+    for (int radius : {1, 2, 3, 4, 5, 6, 7, 9, 12, 15}) {
+        std::vector<std::pair<int, int>> cells;
+        lista->forEachDiscCell(32, 32, radius, [&](int x, int y) {
+            if (x != 32 || y != 32) cells.emplace_back(x, y);
+        });
+        ASSERT_FALSE(cells.empty());
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const auto [x, y] = cells[k];
+            cellGrid->setObjTer(x, y, high);
+            EXPECT_EQ(lista->searchTargetAround(unit, radius, 0), high) << radius << " " << x << "," << y;
+            if (k + 1 < cells.size()) {
+                const auto [nx, ny] = cells[k + 1];
+                cellGrid->setObjTer(nx, ny, low);
+                EXPECT_EQ(lista->searchTargetAround(unit, radius, 0), high) << radius << " " << x << "," << y;
+                cellGrid->setObjTer(nx, ny, 0);
+            }
+            cellGrid->setObjTer(x, y, 0);
+        }
     }
 }
 
