@@ -2,6 +2,8 @@
 #include "world/unit_step.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "objects/help_census.h"
@@ -60,7 +62,30 @@ void walkAnimation(tObject& u) {
     // Only a critter changes an animation that runs: a moving unit's parts
     // mostly run theirs already, so the type's byte is read last.
     const bool critter = u.tipo == 50 || u.tipo == 51;
-    for (int k = 0; k < t.partCount && k < kTypeParts; ++k) {
+    const int parts = t.partCount < kTypeParts ? t.partCount : kTypeParts;
+    if (!critter) {
+        // Whether one of the type's parts shows no animation, found without a
+        // branch per part: the part count varies from unit to unit of the
+        // walk. Animation words lie 6 bytes apart, so an 8-byte load holds
+        // two of them (at bits 0 and 48); an index of 15 (none) plus one
+        // carries into bit 4 of its word. Loads at 2, 14 and 20 hold parts 0
+        // and 1, 2 and 3, 3 and 4; a mask by the part count keeps the type's.
+        static_assert(offsetof(tSpritePart, anim) == 2 && sizeof(tSpritePart) == 6 && ANIM_NONE == ANIM_INDEX);
+        static_assert(std::endian::native == std::endian::little && 22 + 8 <= sizeof(tObject));
+        constexpr uint64_t kIndexes = 0x000F00000000000Full, kOnes = 0x0001000000000001ull;
+        constexpr uint64_t kLow = 0x10, kHigh = 0x10ull << 48;
+        static constexpr uint64_t kMask01[6] = {0, kLow, kLow | kHigh, kLow | kHigh, kLow | kHigh, kLow | kHigh};
+        static constexpr uint64_t kMask23[6] = {0, 0, 0, kLow, kLow | kHigh, kLow | kHigh};
+        static constexpr uint64_t kMask34[6] = {0, 0, 0, 0, 0, kHigh};
+        const auto carries = [&u](size_t at) {
+            uint64_t w = 0;
+            std::memcpy(&w, u.bytes() + at, sizeof w);
+            return ((w & kIndexes) + kOnes) & (kLow | kHigh);
+        };
+        if (((carries(2) & kMask01[parts]) | (carries(14) & kMask23[parts]) | (carries(20) & kMask34[parts])) == 0)
+            return;
+    }
+    for (int k = 0; k < parts; ++k) {
         const uint16_t current = u.parts[k].anim & ANIM_INDEX;
         if (current != ANIM_NONE && !critter) continue;
         const bool special = u.tipo == 2 && u.get<uint8_t>(OFS_ABILITY_ON) != 0;
@@ -146,7 +171,7 @@ void entered(uint16_t id, tObject& u) {
 }
 
 // Inline in the movement step; what few units need is out of line.
-inline void onTheWay(uint16_t id, tObject& u) {
+[[gnu::always_inline]] inline void onTheWay(uint16_t id, tObject& u) {
     if (u.moveTarget != 0) checkMoveTarget(id, u);
     if (u.stMoveGuard == ST_GUARD_BLOCKED) leaveBlocked(id, u);
     u.flags &= ~OBJF_BLOCKED;

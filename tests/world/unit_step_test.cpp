@@ -76,4 +76,36 @@ TEST_F(BlockedUnit, AGathererStaysBlockedAndRetriesForEver) {
     EXPECT_TRUE(restarts_.empty());
 }
 
+// A unit on its way starts the type's moving animation on each of the type's
+// parts that shows none, whichever of its parts that is, and leaves running
+// animations and parts beyond the type's count alone.
+TEST(UnitOnItsWay, StartsTheMovingAnimationOfEachOwnPartThatShowsNone) {
+    ensureHeap();
+    const tPassServices saved = passServices;
+    passServices = {};
+    constexpr uint16_t kRunning = (1 << 11) | (5 << 4) | 1;  // level 1, step 5, animation 1
+    constexpr uint16_t kShowsNone = (2 << 11) | (7 << 4) | ANIM_NONE;
+    for (int count = 1; count <= kTypeParts; ++count) {
+        for (int missing = 0; missing < kTypeParts; ++missing) {
+            MoveSandbox box;
+            box.record = false;
+            tTypeInfo& type = box.type(SANDBOX_GROUND);
+            type.partCount = uint8_t(count);
+            for (int k = 0; k < kTypeParts; ++k) type.reserved465[k] = uint8_t(3 + k);
+            const uint16_t id = box.place(21, SANDBOX_GROUND, 20, 20);
+            box.order(id, 40, 40);
+            tObject& u = objectPool[id];
+            u.stMoveGuard = ST_MOVE;
+            for (int k = 0; k < kTypeParts; ++k) u.parts[k].anim = k == missing ? kShowsNone : kRunning;
+            stepMovement(id, 0);
+            ASSERT_EQ(u.stMoveGuard, ST_MOVE) << "count " << count << ", part " << missing;
+            for (int k = 0; k < kTypeParts; ++k) {
+                const uint16_t want = k != missing ? kRunning : k < count ? uint16_t((2 << 11) | (3 + k)) : kShowsNone;
+                EXPECT_EQ(u.parts[k].anim, want) << "count " << count << ", part " << k << " of missing " << missing;
+            }
+        }
+    }
+    passServices = saved;
+}
+
 }  // namespace

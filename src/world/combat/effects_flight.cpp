@@ -78,6 +78,38 @@ int walkOnePixel(tObject& o) {
     return !diagonal && kDirY[dir] == 0 ? 1 : 2;
 }
 
+// The pixels of one step of a flight that leaves no trail, as walkOnePixel
+// and arrived would take them one by one: 1 when the walk arrives.
+int walkUntrailed(tObject& o, const tTypeInfo& t, int speed) {
+    const int dirDiag = o.get<uint8_t>(OFS_FX_DIR_DIAG) & 7, dirStraight = o.get<uint8_t>(OFS_FX_DIR_STRAIGHT) & 7;
+    const int16_t incDiag = o.get<int16_t>(OFS_FX_INC_DIAG), incStraight = o.get<int16_t>(OFS_FX_INC_STRAIGHT);
+    const int ex = i16(o, OFS_FX_END_X), ey = i16(o, OFS_FX_END_Y);
+    const int left = ex - t.originX - t.picWidth, right = ex - t.originX;
+    const int top = ey - t.originY - t.picHeight, bottom = ey - t.originY;
+    int16_t err = o.get<int16_t>(OFS_FX_ERROR);
+    int16_t px = i16(o, OFS_FX_START_X), py = i16(o, OFS_FX_START_Y);
+    int result = 0;
+    for (int n = speed; n > 0;) {
+        const bool diagonal = err >= 0;
+        const int dir = diagonal ? dirDiag : dirStraight;
+        err = int16_t(err + (diagonal ? incDiag : incStraight));
+        px = int16_t(px + kDirX[dir]);
+        py = int16_t(py + kDirY[dir]);
+        n -= !diagonal && kDirY[dir] == 0 ? 1 : 2;
+        // arrived: on the end point, or the sprite box around the walk point
+        // holds it strictly.
+        if ((px == ex && py == ey) || (px > left && px < right && py > top && py < bottom)) {
+            result = 1;
+            break;
+        }
+    }
+    o.set<int16_t>(OFS_FX_ERROR, err);
+    o.set<int16_t>(OFS_FX_START_X, px);
+    o.set<int16_t>(OFS_FX_START_Y, py);
+    placeAtWalkPoint(o, t);
+    return result;
+}
+
 void leaveTrail(uint16_t fx, tObject& o, const tTypeInfo& t, int cost) {
     if (o.tipo != 140 && o.tipo != 148) return;
     const int travel = o.get<uint8_t>(OFS_FX_TRAVEL) + cost;
@@ -165,6 +197,9 @@ int flyStep(uint16_t fx, int speed) {
         placeAtWalkPoint(o, t);
         return 1;
     }
+    // A flight without a trail walks its pixels in registers: only the walk
+    // point and the error term change, and the record takes them at the end.
+    if (o.tipo != 140 && o.tipo != 148) return walkUntrailed(o, t, speed);
     int n = speed;
     while (n > 0) {
         const int cost = walkOnePixel(o);

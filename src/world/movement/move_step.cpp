@@ -269,21 +269,16 @@ bool occupantStays(uint16_t unit, const tObject& o, uint16_t occupant) {
     return STEP_ON_WAY;
 }
 
-int stepLeave(const cMoveGrid& grid, tObject& o) {
-    const tSpeedRecord speed = speedOf(grid, o);
-    advance(grid, o, speed);
-    if (moveunit::progress(o) >= speed.length) moveunit::setState(o, MOVE_CROSS);
-    return STEP_ON_WAY;
-}
-
-int stepArrive(const cMoveGrid& grid, tObject& o) {
-    const tSpeedRecord speed = speedOf(grid, o);
-    advance(grid, o, speed);
-    if (moveunit::progress(o) >= speed.length / 2) {
-        o.flags |= OBJF_STEPPING;
-        moveunit::setState(o, moveunit::state(o) == MOVE_ARRIVE ? MOVE_WAIT_CELL : MOVE_IDLE);
+// A step within a cell (leaving it, or arriving in the next) has passed its
+// mark: the leave crosses into the next cell, an arrival stops at the centre
+// or waits for the cell it claims next. Out of line: few steps pass it.
+[[gnu::noinline]] void passStepMark(tObject& o, int state) {
+    if (state == MOVE_LEAVE) {
+        moveunit::setState(o, MOVE_CROSS);
+        return;
     }
-    return STEP_ON_WAY;
+    o.flags |= OBJF_STEPPING;
+    moveunit::setState(o, state == MOVE_ARRIVE ? MOVE_WAIT_CELL : MOVE_IDLE);
 }
 
 bool firesWhileMoving(const tObject& o) {
@@ -365,13 +360,20 @@ int cMoveGrid::step(uint16_t unit) {
     if (!isObjectIdInRange(unit)) return STEP_ON_WAY;
     tObject& o = objectPool[unit];
     o.flags |= OBJF_REDRAW;
-    switch (moveunit::state(o)) {
-    case MOVE_LEAVE: return stepLeave(*this, o);
+    const int state = moveunit::state(o);
+    // Leaving a cell and arriving in one share their code, with the mark the
+    // step passes picked without a branch: which of the two a unit of the
+    // walk is in follows no pattern.
+    constexpr unsigned kWithinCell = (1u << MOVE_LEAVE) | (1u << MOVE_ARRIVE) | (1u << MOVE_ARRIVE_STOP);
+    if (state < 8 && ((kWithinCell >> state) & 1) != 0) {
+        const tSpeedRecord speed = speedOf(*this, o);
+        advance(*this, o, speed);
+        const int mark = state == MOVE_LEAVE ? speed.length : speed.length / 2;
+        if (moveunit::progress(o) >= mark) passStepMark(o, state);
+        return STEP_ON_WAY;
+    }
     // Waiting for the claimed cell, common in a crowd, goes straight to its
     // own small step without the deciding states' frame.
-    case MOVE_WAIT_CELL: return stepWaitCell(*this, unit, o);
-    case MOVE_ARRIVE:
-    case MOVE_ARRIVE_STOP: return stepArrive(*this, o);
-    default: return stepDeciding(*this, unit, o);
-    }
+    if (state == MOVE_WAIT_CELL) return stepWaitCell(*this, unit, o);
+    return stepDeciding(*this, unit, o);
 }

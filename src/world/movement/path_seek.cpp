@@ -378,11 +378,19 @@ int cMoveGrid::traceFirstStep(int gx, int gy, uint16_t unit) {
         // Away from the edges the neighbours lie at fixed offsets; at an
         // edge they wrap around within their row and column.
         if (x >= 1 && x <= kGridSize - 2 && y >= 1 && y <= kGridSize - 2) {
+            // The lowest cost, then the first in order, as one minimum of
+            // cost * 8 + place in order: which neighbour wins follows the
+            // path, so no branch guesses it.
+            const uint32_t bar = uint32_t(best) << 3;
+            uint32_t key = ~0u;
 #pragma GCC unroll 8
-            for (int d : kOrder) {
-                const tSearchEntry& n = searchGrid[here + kNeighbourOffset[d]];
-                if (n.firstDir == f && n.cost < best) { best = n.cost; bestDir = d; }
+            for (int i = 0; i < 8; ++i) {
+                const tSearchEntry& n = searchGrid[here + kNeighbourOffset[kOrder[i]]];
+                const uint32_t other = 0u - uint32_t(n.firstDir != f);  // all ones: another first step
+                const uint32_t k = (uint32_t(n.cost) << 3) | uint32_t(i) | other;
+                key = std::min(key, k);
             }
+            if (key < bar) bestDir = kOrder[key & 7];
         } else {
             for (int d : kOrder) {
                 const tSearchEntry& n = searchGrid[cCellGrid::index(x + kDirX[d], y + kDirY[d])];
