@@ -2,7 +2,10 @@
 // resource sites each player remembers and the scouting score.
 #include "world/intel/reconnaissance.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -399,21 +402,49 @@ void seeCell(int x, int y, int32_t player) {
 
 namespace {
 
+// The cells of a sector with an object on either layer: bit dx * 8 + dy for
+// cell (x0 + dx, y0 + dy), the order the survey counts them in. Four cell
+// words to a compare and no branch per cell: whether a cell holds anything
+// is a coin toss the predictor cannot learn.
+uint64_t occupiedCells(int x0, int y0) {
+    const __m128i layers = _mm_set1_epi32(int32_t(CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK));
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t occupied = 0;
+    for (int dx = 0; dx < kSectorCells; ++dx) {
+        // A sector's column of cells lies in one column of the grid.
+        static_assert(kSectorsPerSide * kSectorCells <= kGridSize && kSectorCells == 8);
+        const uint32_t* column = cellGrid->cells + cCellGrid::index(x0 + dx, y0);
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column));
+        const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4));
+        const int emptyTop = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(top, layers), zero)));
+        const int emptyBottom =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bottom, layers), zero)));
+        occupied |= uint64_t(~(emptyTop | emptyBottom << 4) & 0xFF) << (dx * kSectorCells);
+    }
+    return occupied;
+}
+
 void countSector(int sectorX, int sectorY, tReconSector& r, const targetrules::cActorRules& rules,
                  tSurveyMemo& memo) {
     tSurveySums sums;
     const int x0 = sectorX * 8, y0 = sectorY * 8;
-    for (int x = x0; x < x0 + 8; ++x) {
-        // A sector's column of cells lies in one column of the grid.
-        static_assert(kSectorsPerSide * kSectorCells <= kGridSize);
-        const uint32_t* column = cellGrid->cells + cCellGrid::index(x, y0);
-        for (int y = y0; y < y0 + 8; ++y) {
-            // Both layers from one read of the cell word; most cells are empty.
-            const uint32_t w = column[y - y0];
-            if ((w & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) == 0) continue;
-            countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, sums, rules, memo);
-            countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, sums, rules, memo);
-        }
+    const uint64_t occupied = occupiedCells(x0, y0);
+    // The records are read cold: ask for the lines of every ground object at
+    // once (its type, owner and state; its cell; its ability and upkeep bytes).
+    for (uint64_t cells = occupied; cells != 0; cells &= cells - 1) {
+        const int at = std::countr_zero(cells);
+        const uint32_t w = cellGrid->cells[cCellGrid::index(x0 + at / kSectorCells, y0 + at % kSectorCells)];
+        const uint8_t* record = objectPool[w & CELL_OBJ_TER_MASK].bytes();
+        __builtin_prefetch(record + offsetof(tObject, tipo));
+        __builtin_prefetch(record + offsetof(tObject, yCel));
+        __builtin_prefetch(record + OFS_ABILITY_ON);
+    }
+    for (uint64_t cells = occupied; cells != 0; cells &= cells - 1) {
+        const int at = std::countr_zero(cells);
+        const int x = x0 + at / kSectorCells, y = y0 + at % kSectorCells;
+        const uint32_t w = cellGrid->cells[cCellGrid::index(x, y)];
+        countCellObject(uint16_t(w & CELL_OBJ_TER_MASK), x, y, r, sums, rules, memo);
+        countCellObject(uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT), x, y, r, sums, rules, memo);
     }
     sums.hostile.addTo(r, kHostile);
     sums.friendly.addTo(r, kFriendly);
