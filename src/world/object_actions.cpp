@@ -410,8 +410,8 @@ void checkIdleSkip(uint16_t id, const tUnitStepContext& c) {
 // type's record, so parts and type found the same one step later still stand
 // still, and most of a standing crowd skips the walk over its parts. A record
 // seen two steps ago or more, or under another type table, is asked again.
-// The keys lie one to half a cache line, the steps apart in a small table
-// the pass reads first.
+// Two keys to a cache line and none across two; their steps lie apart, in a
+// small table the pass reads first.
 struct alignas(32) tRestingKey {
     uint64_t key[4];
 };
