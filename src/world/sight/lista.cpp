@@ -980,12 +980,12 @@ void cLista::objectCrossesCell(uint16_t id, int fromX, int fromY, int toX, int t
         // along its list, and after the walk otherwise.
         prefetchListOf(g);
     });
-    // A list with no id twice that the removal shortened lacks the object
-    // until it is put back, the only change to that list in between.
     // Each change reads the next guard's list: its arrays are fetched one
     // guard ahead.
     if (!leaving_.empty()) prefetchListArrays(leaving_[0]);
     if (!entering_.empty()) prefetchListArrays(entering_[0]);
+    // A list with no id twice that the removal shortened lacks the object
+    // until it is put back, the only change to that list in between.
     for (size_t k = 0; k < leaving_.size(); ++k) {
         const uint16_t g = leaving_[k];
         if (k + 1 < leaving_.size()) prefetchListArrays(leaving_[k + 1]);

@@ -106,6 +106,29 @@ TEST_F(ListaTest, AnIdIsListedOnceAndRemovingAnAbsentIdChangesNothing) {
     EXPECT_EQ(lista->nodeCount, 0);
 }
 
+TEST_F(ListaTest, AGuardListFindsAnIdAtEveryPlaceForEveryLength) {
+    // Lengths around the searches' blocks of eight and sixteen ids: a
+    // removal puts the last id into the removed one's place, a second
+    // insert of a listed id and the removal of an absent one change nothing.
+    uint16_t& head = lista->listaGuard[100];
+    for (uint16_t length = 1; length <= 40; ++length) {
+        for (uint16_t place = 0; place < length; ++place) {
+            std::vector<uint16_t> ids;
+            for (uint16_t k = 0; k < length; ++k) ids.push_back(uint16_t(200 + 7 * k));
+            for (const uint16_t id : ids) lista->listInsert(head, id);
+            lista->listInsert(head, ids[place]);
+            lista->listRemove(head, 199);
+            ASSERT_EQ(lista->listIds(head), ids) << "length " << length << ", place " << place;
+            lista->listRemove(head, ids[place]);
+            ids[place] = ids.back();
+            ids.pop_back();
+            ASSERT_EQ(lista->listIds(head), ids) << "length " << length << ", place " << place;
+            lista->listFree(head);
+        }
+    }
+    EXPECT_EQ(lista->nodeCount, 0);
+}
+
 TEST_F(ListaTest, AFullPoolRefusesTheInsertCountsItAndKeepsEveryList) {
     std::vector<uint16_t> heads(kGuardNodes - 1, 0);
     for (size_t i = 0; i < heads.size(); ++i) ASSERT_EQ(lista->listInsert(heads[i], uint16_t(1 + i % 4000)), 1);
