@@ -1,6 +1,7 @@
 // The movement step, guard reset, target search and call for help of units.
 #include "world/unit_step.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -58,18 +59,17 @@ void standStill(tObject& u) {
 
 // The moving animation of a part: 2 for a deployed type 2, else the type's.
 void walkAnimation(tObject& u) {
-    const tTypeInfo& t = typeOf(u);
     // Only a critter changes an animation that runs: a moving unit's parts
-    // mostly run theirs already, so the type's byte is read last.
+    // mostly run theirs already, so the type's bytes are read last.
     const bool critter = u.tipo == 50 || u.tipo == 51;
-    const int parts = t.partCount < kTypeParts ? t.partCount : kTypeParts;
     if (!critter) {
         // Whether one of the type's parts shows no animation, found without a
         // branch per part: the part count varies from unit to unit of the
         // walk. Animation words lie 6 bytes apart, so an 8-byte load holds
         // two of them (at bits 0 and 48); an index of 15 (none) plus one
         // carries into bit 4 of its word. Loads at 2, 14 and 20 hold parts 0
-        // and 1, 2 and 3, 3 and 4; a mask by the part count keeps the type's.
+        // and 1, 2 and 3, 3 and 4. A unit none of whose parts shows none
+        // needs no type record; else a mask by the part count keeps its own.
         static_assert(offsetof(tSpritePart, anim) == 2 && sizeof(tSpritePart) == 6 && ANIM_NONE == ANIM_INDEX);
         static_assert(std::endian::native == std::endian::little && 22 + 8 <= sizeof(tObject));
         constexpr uint64_t kIndexes = 0x000F00000000000Full, kOnes = 0x0001000000000001ull;
@@ -82,9 +82,13 @@ void walkAnimation(tObject& u) {
             std::memcpy(&w, u.bytes() + at, sizeof w);
             return ((w & kIndexes) + kOnes) & (kLow | kHigh);
         };
-        if (((carries(2) & kMask01[parts]) | (carries(14) & kMask23[parts]) | (carries(20) & kMask34[parts])) == 0)
-            return;
+        const uint64_t c01 = carries(2), c23 = carries(14), c34 = carries(20);
+        if ((c01 | c23 | (c34 & kHigh)) == 0) return;
+        const int parts = std::min<int>(typeOf(u).partCount, kTypeParts);
+        if (((c01 & kMask01[parts]) | (c23 & kMask23[parts]) | (c34 & kMask34[parts])) == 0) return;
     }
+    const tTypeInfo& t = typeOf(u);
+    const int parts = std::min<int>(t.partCount, kTypeParts);
     for (int k = 0; k < parts; ++k) {
         const uint16_t current = u.parts[k].anim & ANIM_INDEX;
         if (current != ANIM_NONE && !critter) continue;
