@@ -231,7 +231,7 @@ struct tBestPick {
             const uint16_t t = f->id;
             VESKARN_MIRROR_CHECK(t < kObjectPoolSize, "an attackable entry's id");
             const tObject& o = objectPool[t];
-            if (o.fxAttached == 0 && o.hp >= rating) continue;
+            if ((o.fxAttached == 0) & (o.hp >= rating)) continue;
             consider(t);
             rating = choice.rating[tChoice::kThreat];
         }
