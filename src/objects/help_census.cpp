@@ -9,6 +9,7 @@
 namespace helpcensus {
 
 int32_t counts[kBuckets];
+uint32_t liveBuckets = 0;
 uint8_t slotsPlusOne[kRecords];
 uint8_t ownerBuckets[kRecords];
 const uint32_t* blockCells = nullptr;
@@ -42,6 +43,7 @@ void rebuild() {
     tPoolCount fresh;
     countPool(fresh);
     std::memcpy(counts, fresh.counts, sizeof counts);
+    for (int b = 0; b < kBuckets; ++b) noteLive(b);
     std::memcpy(slotsPlusOne, fresh.slots, sizeof slotsPlusOne);
     std::memcpy(ownerBuckets, fresh.owners, sizeof ownerBuckets);
 }
@@ -49,7 +51,9 @@ void rebuild() {
 bool matchesPool() {
     tPoolCount fresh;
     countPool(fresh);
-    return std::memcmp(fresh.counts, counts, sizeof counts) == 0 &&
+    uint32_t live = 0;
+    for (int b = 0; b < kBuckets; ++b) live |= uint32_t(fresh.counts[b] != 0) << b;
+    return std::memcmp(fresh.counts, counts, sizeof counts) == 0 && live == liveBuckets &&
            std::memcmp(fresh.slots, slotsPlusOne, sizeof slotsPlusOne) == 0;
 }
 

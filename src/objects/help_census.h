@@ -24,6 +24,8 @@ constexpr uint32_t kTrackedFlags = OBJF_ASSIST | OBJF_COMMANDABLE | OBJF_GUARD;
 constexpr int kNone = -1;
 
 extern int32_t counts[kBuckets];
+// Bit b set while counts[b] is not 0: a call asks it with one test.
+extern uint32_t liveBuckets;
 
 // Each pool record's bucket plus one, 0 for none: a call's scan reads this
 // byte of a crowd's objects rather than their records.
@@ -49,10 +51,14 @@ inline int bucketOf(uint16_t type, uint8_t owner) {
     return plain ? owner : kOtherBucket;
 }
 
+inline void noteLive(int bucket) {
+    const uint32_t bit = 1u << bucket;
+    liveBuckets = counts[bucket] != 0 ? liveBuckets | bit : liveBuckets & ~bit;
+}
 inline void move(int from, int to) {
     if (from == to) return;
-    if (from != kNone) --counts[from];
-    if (to != kNone) ++counts[to];
+    if (from != kNone) --counts[from], noteLive(from);
+    if (to != kNone) ++counts[to], noteLive(to);
 }
 
 // The record lies in objectPool (copies elsewhere are not counted); defined
@@ -133,10 +139,8 @@ bool matchesPool();
 // No answer is possible for a caller whose friends among plain owners are
 // the bits of `alliedOwners`.
 inline bool nobodyCanAnswer(uint32_t alliedOwners) {
-    if (counts[kOtherBucket] != 0) return false;
-    for (int p = 0; p < kPlainOwners; ++p)
-        if (((alliedOwners >> p) & 1) && counts[p] != 0) return false;
-    return true;
+    const uint32_t asked = (alliedOwners & ((1u << kPlainOwners) - 1)) | (1u << kOtherBucket);
+    return (liveBuckets & asked) == 0;
 }
 
 }  // namespace helpcensus

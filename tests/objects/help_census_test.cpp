@@ -83,6 +83,11 @@ TEST_F(HelpCensus, EveryWriteOfAReadFieldMovesTheRecordToItsBucket) {
         // The bytes the scans read in place of the record.
         EXPECT_EQ(helpcensus::slotOf(7), c.bucket);
         EXPECT_EQ(helpcensus::ownerBucketOf(7), c.owner);
+        // A caller allied to owner p alone finds an answer only in p's
+        // bucket or the other bucket.
+        for (int p = 0; p < helpcensus::kPlainOwners; ++p)
+            EXPECT_EQ(helpcensus::nobodyCanAnswer(1u << p), c.bucket != p && c.bucket != helpcensus::kOtherBucket)
+                << "caller allied to " << p;
         EXPECT_TRUE(helpcensus::matchesPool());
     }
 }

@@ -5,11 +5,18 @@
 
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "world/mirror_check.h"
 
 namespace {
 
 // The map-wide sight effect: while one is out, its owner sees every sector.
 constexpr uint16_t kBlanketSightFx = 188;
+
+// A cell byte / 8 is at most 31: every object has a bit, also one beyond a
+// small map's last sector (its neighbours may be inside).
+[[gnu::always_inline]] inline void markSector(const tObject& o, cSectorOccupancy::tColumns (&columns)[kMaxPlayers]) {
+    if (o.player < kMaxPlayers) columns[o.player][o.xCel / 8] |= uint32_t(1) << (o.yCel / 8);
+}
 
 }  // namespace
 
@@ -19,14 +26,19 @@ void cSectorOccupancy::take() {
     // links, which would then be read again for every object.
     tColumns columns[kMaxPlayers] = {};
     if (objectLists && objectLists->beginNestedUnitWalk()) {
-        // The take only reads: it follows the links itself, in list order.
+        // The take only reads, and what it takes does not depend on the
+        // order of the list: the records are read in pool order, so that
+        // they stream in rather than each waiting for its link.
         const cObjectLists& lists = *objectLists;
-        for (uint16_t id = lists.topoAllocUnit(); id; id = lists.link(id)) {
-            const tObject& o = objectPool[id];
-            // A cell byte / 8 is at most 31: every object has a bit, also one
-            // beyond a small map's last sector (its neighbours may be inside).
-            if (o.player < kMaxPlayers) columns[o.player][o.xCel / 8] |= uint32_t(1) << (o.yCel / 8);
-        }
+        for (int id = 1; id < kObjectPoolSize; ++id)
+            if (lists.isUnit(id)) markSector(objectPool[id], columns);
+        VESKARN_MIRROR_CHECK(
+            [&] {
+                tColumns walked[kMaxPlayers] = {};
+                for (uint16_t id = lists.topoAllocUnit(); id; id = lists.link(id)) markSector(objectPool[id], walked);
+                return std::memcmp(walked, columns, sizeof walked) == 0;
+            }(),
+            "the sectors of the unit list's objects taken in pool order");
         objectLists->endNestedUnitWalk();
     }
     std::memcpy(columns_, columns, sizeof columns_);

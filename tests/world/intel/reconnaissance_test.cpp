@@ -205,6 +205,38 @@ TEST_F(ReconTest, ARoundForgetsTheSectorsWhenItClosesOrTheComputerPlayerIsTold) 
     EXPECT_EQ(inSight(0), (std::vector<std::pair<int, int>>{{6, 1}}));
 }
 
+TEST_F(ReconTest, APassEndClearsThePassFlagsBeyondTheMapAndAMapWideSightMarksEveryRecord) {
+    tPlayerState& s = *players->state(0);
+    const int beyondX = sectorColumns() + 3, beyondY = sectorRows() + 2;
+    ASSERT_LT(beyondX, kSectorsPerSide);
+    ASSERT_LT(beyondY, kSectorsPerSide);
+    // Flags beyond the map as a load or an earlier map-wide sight leaves them.
+    constexpr uint8_t kAll = RECON_EXPLORED | RECON_SURVEYED | RECON_IN_SIGHT;
+    const std::vector<std::pair<int, int>> beyond = {{beyondX, 1}, {2, beyondY}, {beyondX, beyondY}};
+    for (const auto& [sx, sy] : beyond) s.sectors[sx][sy].flags = kAll;
+    s.sectors[1][1].flags = kAll;  // inside, with no object in sight
+    unitAt(T_HARVESTER, 0, 20, 12);  // sector (2, 1)
+    const auto passEnd = [&] {
+        s.xRecon = s.yRecon = 32;
+        scanSectors(0);
+    };
+    passEnd();
+    for (const auto& [sx, sy] : beyond) EXPECT_EQ(+s.sectors[sx][sy].flags, RECON_EXPLORED) << sx << "," << sy;
+    EXPECT_EQ(+s.sectors[1][1].flags, RECON_EXPLORED);
+    EXPECT_EQ(inSight(0), (std::vector<std::pair<int, int>>{{2, 1}}));
+
+    types_[188].kind = TYPEKIND_OTHER;
+    types_[188].fxSound = 0xFFFF;
+    types_[188].fxDuration = 5;
+    tFxSpawn sweep;
+    sweep.type = 188;
+    sweep.player = 0;
+    ASSERT_NE(createFx(sweep), 0);
+    passEnd();
+    EXPECT_EQ(inSight(0).size(), size_t(kSectorsPerSide * kSectorsPerSide)) << "the whole record, beyond the map too";
+    EXPECT_EQ(+s.sectors[beyondX][beyondY].flags, RECON_EXPLORED | RECON_IN_SIGHT);
+}
+
 TEST_F(ReconTest, SitesAreRefreshedByCellAndTheFortyNinthIsRefused) {
     tPlayerState& s = *players->state(0);
     std::vector<uint16_t> sites;
