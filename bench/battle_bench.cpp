@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "battle/battle_loop.h"
 
 #include "demo_installation.h"
@@ -20,7 +21,7 @@ namespace {
 // scaling case (Melee<units>.MAP).
 const std::string& installation() {
     static const std::string folder = [] {
-        const std::string dir = "/tmp/veskarn_bench_battle";
+        const std::string dir = benchScratch("battle");
         std::string error;
         writeDemoInstallation(dir, error);
         for (const int side : {4, 8, 16})

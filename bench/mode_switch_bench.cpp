@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_scratch.h"
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "battle/battle_interface.h"
@@ -27,7 +28,7 @@ namespace {
 
 void BM_ModeSwitch(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    const std::string dir = "/tmp/veskarn_bench_mode_switch";
+    const std::string dir = benchScratch("mode_switch");
     std::string error;
     if (!writeDemoInstallation(dir, error)) return state.SkipWithError(error.c_str());
     BattleRunner runner;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "demo_installation.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
@@ -24,7 +25,7 @@ namespace {
 // The demo installation, written once per run.
 const std::string& installation() {
     static const std::string folder = [] {
-        const std::string dir = "/tmp/veskarn_bench_passes";
+        const std::string dir = benchScratch("passes");
         std::string error;
         writeDemoInstallation(dir, error);
         return dir;

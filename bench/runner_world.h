@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "bench_scratch.h"
 #include "demo_installation.h"
 #include "sim/battle_runner.h"
 
 // The demo installation, written once per run into `dir`.
 inline const std::string& benchInstallation() {
     static const std::string folder = [] {
-        const std::string dir = "/tmp/veskarn_bench_runner";
+        const std::string dir = benchScratch("runner");
         std::string error;
         writeDemoInstallation(dir, error);
         return dir;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_scratch.h"
 #include "demo_maps.h"
 #include "map_writer.h"
 #include "objects/object_lists.h"
@@ -61,7 +62,7 @@ BENCHMARK(BM_SaveLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 100 saves of one folder, each header read and checked.
 void BM_ListSaves(benchmark::State& state) {
-    const std::string folder = "/tmp/veskarn_bench_saves";
+    const std::string folder = benchScratch("saves");
     plat::createDirectories(folder);
     tGameSetup setup{};
     setup.singlePlayer = 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "battle/battle_loop.h"
 #include "demo_installation.h"
 #include "demo_maps.h"
@@ -22,7 +23,7 @@ constexpr size_t kDumpBytes = 2097152;
 BattleRunner& syncMelee() {
     static BattleRunner runner;
     static const bool ready = [] {
-        const std::string dir = "/tmp/veskarn_bench_sync";
+        const std::string dir = benchScratch("sync");
         std::string error;
         if (!writeDemoInstallation(dir, error) || !runner.load(dir, "Melee.MAP", 0, error)) return false;
         std::vector<tScriptedOrder> orders;

@@ -2,7 +2,9 @@
 // resource sites each player remembers and the scouting score.
 #include "world/intel/reconnaissance.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -407,12 +409,13 @@ namespace {
 // words to a compare and no branch per cell: whether a cell holds anything
 // is a coin toss the predictor cannot learn.
 uint64_t occupiedCells(int x0, int y0) {
+    // A sector's column of cells lies in one column of the grid.
+    static_assert(kSectorsPerSide * kSectorCells <= kGridSize && kSectorCells == 8);
+#if defined(__SSE2__)
     const __m128i layers = _mm_set1_epi32(int32_t(CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK));
     const __m128i zero = _mm_setzero_si128();
     uint64_t occupied = 0;
     for (int dx = 0; dx < kSectorCells; ++dx) {
-        // A sector's column of cells lies in one column of the grid.
-        static_assert(kSectorsPerSide * kSectorCells <= kGridSize && kSectorCells == 8);
         const uint32_t* column = cellGrid->cells + cCellGrid::index(x0 + dx, y0);
         const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column));
         const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4));
@@ -422,6 +425,15 @@ uint64_t occupiedCells(int x0, int y0) {
         occupied |= uint64_t(~(emptyTop | emptyBottom << 4) & 0xFF) << (dx * kSectorCells);
     }
     return occupied;
+#else
+    uint64_t occupied = 0;
+    for (int dx = 0; dx < kSectorCells; ++dx) {
+        const uint32_t* column = cellGrid->cells + cCellGrid::index(x0 + dx, y0);
+        for (int dy = 0; dy < kSectorCells; ++dy)
+            occupied |= uint64_t((column[dy] & (CELL_OBJ_TER_MASK | CELL_OBJ_AER_MASK)) != 0) << (dx * kSectorCells + dy);
+    }
+    return occupied;
+#endif
 }
 
 void countSector(int sectorX, int sectorY, tReconSector& r, const targetrules::cActorRules& rules,
