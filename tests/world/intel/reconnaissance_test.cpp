@@ -47,6 +47,16 @@ protected:
         rnd = savedRnd_;
         SpatialFixture::TearDown();
     }
+    // Starts a map-wide sight effect (type 188) of `player`.
+    uint16_t startMapSweep(uint8_t player) {
+        types_[188].kind = TYPEKIND_OTHER;
+        types_[188].fxSound = 0xFFFF;
+        types_[188].fxDuration = 5;
+        tFxSpawn sweep;
+        sweep.type = 188;
+        sweep.player = player;
+        return createFx(sweep);
+    }
     uint16_t unitAt(uint16_t type, uint8_t owner, int x, int y) {
         const uint16_t id = spawn(type, owner, x, y);
         objectPool[id].set<uint8_t>(OFS_MAINT, 100);
@@ -225,13 +235,7 @@ TEST_F(ReconTest, APassEndClearsThePassFlagsBeyondTheMapAndAMapWideSightMarksEve
     EXPECT_EQ(+s.sectors[1][1].flags, RECON_EXPLORED);
     EXPECT_EQ(inSight(0), (std::vector<std::pair<int, int>>{{2, 1}}));
 
-    types_[188].kind = TYPEKIND_OTHER;
-    types_[188].fxSound = 0xFFFF;
-    types_[188].fxDuration = 5;
-    tFxSpawn sweep;
-    sweep.type = 188;
-    sweep.player = 0;
-    ASSERT_NE(createFx(sweep), 0);
+    ASSERT_NE(startMapSweep(0), 0);
     passEnd();
     EXPECT_EQ(inSight(0).size(), size_t(kSectorsPerSide * kSectorsPerSide)) << "the whole record, beyond the map too";
     EXPECT_EQ(+s.sectors[beyondX][beyondY].flags, RECON_EXPLORED | RECON_IN_SIGHT);
@@ -294,13 +298,7 @@ TEST_F(ReconTest, SitesAreSharedWithMutualAlliesOnlyAndByAMapSweep) {
     EXPECT_EQ(+players->state(2)->oreList[1].x, 10) << "the unit list's order, newest first";
 
     for (int p = 0; p < 3; ++p) players->state(p)->numOreList = 0;
-    types_[188].kind = TYPEKIND_OTHER;
-    types_[188].fxSound = 0xFFFF;
-    types_[188].fxDuration = 5;
-    tFxSpawn sweep;
-    sweep.type = 188;
-    sweep.player = 2;
-    ASSERT_NE(createFx(sweep), 0);
+    ASSERT_NE(startMapSweep(2), 0);
     EXPECT_EQ(+players->state(0)->numOreList, 2) << "the sweep's owner shares with its ally";
     EXPECT_EQ(+players->state(1)->numOreList, 0);
 }
