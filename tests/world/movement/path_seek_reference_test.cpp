@@ -230,3 +230,73 @@ TEST(PathSeekReferenceTest, TheLineProbeMatchesItsPlainWalk) {
     }
     EXPECT_GT(reached, 200) << "many lines reach their goal";
 }
+
+namespace {
+
+// The back-trace from a reached goal, one neighbour at a time: of the cells
+// with the goal's first direction, the cheapest below the current one, the
+// first in the order straight ways then diagonals on a tie; every ninth cell
+// becomes a path goal. The goals in the order the chain holds them (newest
+// first).
+std::vector<std::pair<int, int>> plainTrace(const cMoveGrid& g, int gx, int gy, int sx, int sy) {
+    static constexpr int kOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+    const uint16_t f = g.firstDir(gx, gy);
+    std::vector<std::pair<int, int>> goals;
+    int x = gx, y = gy;
+    for (int walked = 1; !(x == sx && y == sy) && walked <= kGridCells; ++walked) {
+        if (walked % 9 == 0) goals.insert(goals.begin(), {x, y});
+        uint16_t best = g.searchGrid[cCellGrid::index(x, y)].cost;
+        int bestDir = -1;
+        for (int d : kOrder) {
+            const tSearchEntry& n = g.searchGrid[cCellGrid::index((x + kDirX[d]) & 255, (y + kDirY[d]) & 255)];
+            if (n.firstDir == f && n.cost < best) {
+                best = n.cost;
+                bestDir = d;
+            }
+        }
+        if (bestDir < 0) break;
+        x = (x + kDirX[bestDir]) & 255;
+        y = (y + kDirY[bestDir]) & 255;
+    }
+    return goals;
+}
+
+}  // namespace
+
+// After seeks over walled, crowded and dangerous maps, the first-step trace
+// walks back the same cells as its plain form and leaves the same path goals.
+TEST(PathSeekReferenceTest, TheFirstStepTraceMatchesItsPlainWalkBack) {
+    const tWorld worlds[] = {{64, 25, 6, 40, false}, {128, 10, 20, 600, false}, {256, 0, 0, 0, true}};
+    cRandom r;
+    r.setSeed(99);
+    int traced = 0;
+    for (const tWorld& w : worlds) {
+        MoveSandbox box(w.size, w.size);
+        box.record = false;
+        buildWorld(box, w, r);
+        cMoveGrid& g = box.grid();
+        for (int i = 0; i < 60; ++i) {
+            int sx = 0, sy = 0, gx = 0, gy = 0;
+            pickQuery(r, w.size, sx, sy, gx, gy);
+            const uint16_t seeker = 1;
+            box.place(seeker, SANDBOX_GROUND, sx, sy);
+            if (g.seek(seeker, gx, gy) == 1 && g.firstDir(gx, gy) <= 7) {
+                const std::vector<std::pair<int, int>> want = plainTrace(g, gx, gy, sx, sy);
+                g.clearGoals(seeker);
+                SCOPED_TRACE(testing::Message() << "map " << w.size << " query " << i << " from " << sx << "," << sy
+                                                << " to " << gx << "," << gy);
+                EXPECT_EQ(g.traceFirstStep(gx, gy, seeker), int(g.firstDir(gx, gy)));
+                std::vector<std::pair<int, int>> got;
+                for (uint16_t n = g.goalHead[seeker]; n != 0; n = g.goalNodes[n].next)
+                    got.emplace_back(g.goalNodes[n].x, g.goalNodes[n].y);
+                EXPECT_EQ(got, want);
+                traced += want.size() >= 2;
+                g.clearGoals(seeker);
+            }
+            box.cells().setObject(LAYER_GROUND, sx, sy, 0);
+            box.cells().clearBits(sx, sy, cCellGrid::reservBit(LAYER_GROUND) | cCellGrid::anchorBit(LAYER_GROUND));
+            g.unblockCell(sx, sy, LAYER_GROUND);
+        }
+    }
+    EXPECT_GT(traced, 10) << "traces long enough to leave several goals are among the cases";
+}
