@@ -30,18 +30,24 @@ int ownerColour(const tObject& o) {
     return o.player < 8 && players ? std::clamp(int(players->colour(o.player)), 0, 7) : 8;
 }
 
-// The centre of a building's anchor cell on the screen.
+// The centre of a building's anchor cell in view pixels.
 void anchorCentre(const cVideoControl& v, int cellX, int cellY, int& x, int& y) {
-    x = (cellX - v.scrollCellX) * kScreenCellWidth + kScreenCellWidth / 2 + v.viewX;
+    x = (cellX - v.scrollCellX) * kScreenCellWidth + kScreenCellWidth / 2;
     y = (cellY - v.scrollCellY) * kScreenCellHeight + kScreenCellHeight / 2;
 }
 
-void drawLink(cGraphicsLib& lib, const cVideoControl& v, uint16_t from, int toX, int toY) {
+// One line of the overlay in view pixels, in the colour of its lower member.
+struct tLink {
+    int x0, y0, x1, y1;
+    uint16_t colour;
+};
+
+tLink linkFrom(const cVideoControl& v, uint16_t from, int toX, int toY) {
     const tObject& a = objectPool[from];
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    anchorCentre(v, a.xCel, a.yCel, x0, y0);
-    anchorCentre(v, toX, toY, x1, y1);
-    lib.drawSmoothLine(x0, y0, x1, y1, v.playerColours[ownerColour(a)], kLinkEdge);
+    tLink l{0, 0, 0, 0, v.playerColours[ownerColour(a)]};
+    anchorCentre(v, a.xCel, a.yCel, l.x0, l.y0);
+    anchorCentre(v, toX, toY, l.x1, l.y1);
+    return l;
 }
 
 bool produces(uint16_t id) {
@@ -94,7 +100,11 @@ bool powerIconItem(uint16_t id, tDrawItem& item) {
     return true;
 }
 
-void drawPowerLinks(cGraphicsLib& lib, const cVideoControl& video) {
+namespace {
+
+// Each link between shown buildings once (from the lower id).
+template <class Line>
+void forEachShownLink(const cVideoControl& video, Line line) {
     if (!powerGrid || powerGrid->overlayNetwork() == OVERLAY_NONE) return;
     uint16_t neighbours[kMaxLinks];
     for (int32_t id = 1; id < kPowerObjects; ++id) {
@@ -103,20 +113,49 @@ void drawPowerLinks(cGraphicsLib& lib, const cVideoControl& video) {
         for (int32_t k = 0; k < n; ++k) {
             const uint16_t other = neighbours[k];
             if (other <= id || isObjectHidden(other)) continue;
-            drawLink(lib, video, uint16_t(id), objectPool[other].xCel, objectPool[other].yCel);
+            line(linkFrom(video, uint16_t(id), objectPool[other].xCel, objectPool[other].yCel));
         }
     }
 }
 
-void drawPowerPreviewLinks(cGraphicsLib& lib, const cVideoControl& video) {
+// The placement preview's lines, only while the cursor lies inside the map
+// area of its pixel column.
+template <class Line>
+void forEachPreviewLink(const cVideoControl& video, Line line) {
     if (!powerGrid || !interf || !interf->placementActive) return;
     const int32_t type = interf->buildType;
     if (type == kMineType || type == kFreezeMineType || typeInfoOrEmpty(type).side != 0) return;
-    // Only while the cursor lies inside the map area of its pixel column.
     const int x = std::clamp(interf->placementCursorX + video.viewX, 0, 1023), y = interf->placementCursorY;
     if (!(video.panel.mapTop[x] < y && y < int(video.panel.mapBottom[x]))) return;
     for (int32_t i = 0; i < powerGrid->previewCount(); ++i)
-        drawLink(lib, video, powerGrid->previewMember(i), powerGrid->previewX(), powerGrid->previewY());
+        line(linkFrom(video, powerGrid->previewMember(i), powerGrid->previewX(), powerGrid->previewY()));
+}
+
+void drawLink(cGraphicsLib& lib, const cVideoControl& video, const tLink& l) {
+    lib.drawSmoothLine(l.x0 + video.viewX, l.y0, l.x1 + video.viewX, l.y1, l.colour, kLinkEdge);
+}
+
+}  // namespace
+
+void drawPowerLinks(cGraphicsLib& lib, const cVideoControl& video) {
+    forEachShownLink(video, [&](const tLink& l) { drawLink(lib, video, l); });
+}
+
+void drawPowerPreviewLinks(cGraphicsLib& lib, const cVideoControl& video) {
+    forEachPreviewLink(video, [&](const tLink& l) { drawLink(lib, video, l); });
+}
+
+// A line reaches the cells of its box widened by the two pixels the smooth
+// line lays beside it; the side panel's cells among them are put back after
+// the layers unless they are composed this frame.
+void touchPowerLinks(cVideoControl& video) {
+    const auto touch = [&](const tLink& l) {
+        const int left = std::min(l.x0, l.x1), top = std::min(l.y0, l.y1);
+        const int right = std::max(l.x0, l.x1), bottom = std::max(l.y0, l.y1);
+        video.kept.touch(video.cells, left - 2, top - 2, right - left + 5, bottom - top + 5);
+    };
+    forEachShownLink(video, touch);
+    forEachPreviewLink(video, touch);
 }
 
 void markPowerOverlay() {

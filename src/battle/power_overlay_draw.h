@@ -19,6 +19,10 @@ bool powerIconItem(uint16_t id, tDrawItem& item);
 void drawPowerLinks(cGraphicsLib& lib, const cVideoControl& video);
 // The placement preview's lines from each listed building to the cursor cell.
 void drawPowerPreviewLinks(cGraphicsLib& lib, const cVideoControl& video);
+// Before the layers are drawn: the unmarked cells the link lines reach are
+// kept, so lines leave no pixels in cells (the side panel's among them) that
+// are not composed this frame.
+void touchPowerLinks(cVideoControl& video);
 // Per frame: what the overlay shows is composed again where it changed
 // (efficiency or a member's visibility), else its terrain is kept fresh.
 void markPowerOverlay();

@@ -176,6 +176,7 @@ void cVideoControl::drawLayersInMarkedCells(cGraphicsLib& lib) {
     kept.clear();
     for (int layer = 0; layer < kDrawLayers; ++layer)
         for (int i = 0; i < lists.count(layer); ++i) touchItem(lib, lists.item(layer, i));
+    touchPowerLinks(*this);
     const bool saved = kept.count() > 0 && withLockedTarget(lib, [&](uint8_t* page, int pitch) {
         kept.save(page, pitch, viewX);
     });

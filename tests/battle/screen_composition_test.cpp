@@ -665,7 +665,7 @@ protected:
         DataFileWriter data;
         data.addSection("[TERRAIN_FOREST]", buildTerrainSection(makeDemoTileset(1)));
         data.addSection("[FOG_MSK]", buildFogMaskSection(makeDemoFogMasks()));
-        data.addSection("[GRAPH_SPR]", spriteBank());
+        data.addSection("[GRAPH_SPR]", spriteBank(wantsBackgroundPage()));
         data.addSection(interfaceCellsTag(0, 0), demoInterfaceCells(0));
         path_ = dir_.file("data.dat");
         ASSERT_TRUE(data.write(path_));
@@ -680,10 +680,13 @@ protected:
         plat::quitVideo();
         ScreenWorld::TearDown();
     }
+    // Frames are composed on a background page and copied, or (as the
+    // battle's own bank asks) drawn straight on the screen.
+    virtual bool wantsBackgroundPage() const { return true; }
     // One 16 x 16 sprite of colour index 1 through 8 palettes of one colour each.
-    static std::vector<uint8_t> spriteBank() {
+    static std::vector<uint8_t> spriteBank(bool backgroundPage) {
         SpriteBankWriter w;
-        w.setWantsBackgroundPage(true);
+        w.setWantsBackgroundPage(backgroundPage);
         std::vector<uint16_t> palettes(8 * 256, 0);
         for (int p = 0; p < 8; ++p) palettes[size_t(p) * 256 + 1] = uint16_t(0x1111 * (p + 1));
         const int group = w.addPalettes(palettes);
@@ -891,6 +894,60 @@ TEST_F(ScreenFrames, ThePowerOverlayShowsLinksAndIconsAndAnIconReplacesTheSelect
     powerGrid = nullptr;
     powerGridHooks = savedHooks;
     dirtyCellHooks.markPowerOverlay = nullptr;
+}
+
+class ScreenFramesOnScreen : public ScreenFrames {
+protected:
+    bool wantsBackgroundPage() const override { return false; }
+};
+
+// A link to a building beyond the view's right edge runs under the side
+// panel: frames that do not compose the panel's cells leave its pixels as
+// they were, with no piece of the line on them.
+TEST_F(ScreenFramesOnScreen, PowerLinksLeaveNoPixelsOnPanelCellsThatAreNotComposed) {
+    types_[T_DEPOT].sight = 15;
+    const uint16_t a = place(T_DEPOT, 0, 4, 6), b = place(T_DEPOT, 0, 18, 6);
+    objectPool[a].variant = objectPool[b].variant = kNoHero;
+    objectPool[a].group = objectPool[b].group = 255;
+    const tPowerGridHooks savedHooks = powerGridHooks;
+    powerGridHooks.sightDisc = [](int32_t r, const tCellOffset** cells) {
+        static std::vector<tCellOffset> disc;
+        disc.clear();
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) disc.push_back({int8_t(dx), int8_t(dy)});
+        *cells = disc.data();
+        return int32_t(disc.size());
+    };
+    powerGridHooks.inCircle = [](int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; };
+    cPowerGrid grid;
+    ASSERT_TRUE(grid.init());
+    grid.setMapSize(40, 40);
+    powerGrid = &grid;
+    ASSERT_EQ(grid.connect(a, 10, 0), grid.connect(b, 0, 5));
+    tInterf state{};
+    interf = &state;
+    cVideoControl& video = open();
+    // The panel: screen column 9, every row, in cell 0's colour.
+    constexpr int kPanelColumn = 9;
+    for (int r = 0; r < kScreenRows; ++r) video.panel.panelCells[kPanelColumn * kScreenRows + r] = 0;
+    video.panelTopRow[kPanelColumn] = 0;
+    const int lineY = sy(6 * 24 + 12), panelX = 8 + kPanelColumn * 48;
+    grid.showAll();
+    video.markWholeView();
+    drawBattleScreenWith(*sight_);
+    ASSERT_EQ(screenAt(panelX + 24, lineY), 0x1234) << "a composed panel cell covers the line";
+    ASSERT_EQ(screenAt(sx(6 * 48 + 24), lineY), video.playerColours[0]) << "the line is drawn on the map";
+    // Frames that compose one map cell beside the line, then none.
+    for (int frame = 0; frame < 2; ++frame) {
+        if (frame == 0) video.cells.redrawMapCells(5, 6, 5, 6, false);
+        drawBattleScreenWith(*sight_);
+        for (int x = panelX; x < panelX + 48; ++x)
+            for (int y = lineY - 3; y <= lineY + 3; ++y)
+                ASSERT_EQ(screenAt(x, y), 0x1234) << "frame " << frame << " at (" << x << "," << y << ")";
+    }
+    interf = nullptr;
+    powerGrid = nullptr;
+    powerGridHooks = savedHooks;
 }
 
 TEST_F(ScreenFrames, TheMinimapDrawsTheRoutesOfTheSelectionAndTheEditedRoute) {
