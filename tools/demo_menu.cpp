@@ -65,6 +65,15 @@ std::vector<uint16_t> artPalette() {
     return p;
 }
 
+// The colours of the results' rows and bars, drawn translucent: the blend
+// keeps three quarters of the screen under them and adds the palette colour
+// without clamping, so these hold a quarter of each channel and no sum can
+// carry into the next channel.
+std::vector<uint16_t> quarterPalette(std::vector<uint16_t> p) {
+    for (uint16_t& c : p) c = uint16_t((c >> 2) & 0x39E7);
+    return p;
+}
+
 // A bevelled face: light top-left rim, dark bottom-right rim, a vertical ramp.
 IndexedImage face(int w, int h, int base, bool pressed) {
     IndexedImage img{w, h, std::vector<int>(size_t(w * h), -1)};
@@ -159,15 +168,23 @@ void addDemoMenuArt(SpriteBankWriter& bank) {
     bank.addSprite(mapIcon(3), group);
     art.mapIcons = bank.addSprite(mapIcon(0), group);
     for (int n = 1; n <= 8; ++n) bank.addSprite(mapIcon(n), group);
-    art.barLong = bank.addSprite(solid(48, 10, 128), group);
-    for (int c = 1; c < 8; ++c) bank.addSprite(solid(48, 10, 128 + c), group);
-    art.barShort = bank.addSprite(solid(2, 10, 128), group);
-    for (int c = 1; c < 8; ++c) bank.addSprite(solid(2, 10, 128 + c), group);
-    art.rowBack = bank.addSprite(solid(250, 20, 128), group);
-    for (int c = 1; c < 8; ++c) bank.addSprite(solid(250, 20, 128 + c), group);
+    const int tint = bank.addPalettes(quarterPalette(artPalette()));
+    art.barLong = bank.addSprite(solid(48, 10, 128), tint);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(48, 10, 128 + c), tint);
+    art.barShort = bank.addSprite(solid(2, 10, 128), tint);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(2, 10, 128 + c), tint);
+    // A row is two halves 252 pixels apart: together they fill its 504 pixels.
+    art.rowBack = bank.addSprite(solid(252, 20, 128), tint);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(252, 20, 128 + c), tint);
     art.barArea = bank.addSprite(solid(8, 8, 70), group);
-    art.marker = bank.addSprite(solid(4, 20, 150), group);
-    bank.addSprite(solid(4, 20, 150), group);
+    // The chosen row's marker: a bar at each end of the row, clear of the
+    // name two pixels in. Its second half is drawn 252 pixels in, so its bar
+    // stands at that half's right end.
+    art.marker = bank.addSprite(solid(2, 20, 150), group);
+    IndexedImage rightEnd = solid(252, 20, -1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 250; x < 252; ++x) rightEnd.pixels[size_t(y * 252 + x)] = 150;
+    bank.addSprite(rightEnd, group);
     art.objective = bank.addSprite(solid(10, 10, 100), group);
     for (int s = 1; s < 4; ++s) bank.addSprite(solid(10, 10, 128 + s), group);
     art.shadow = bank.addSprite(shadowBand(true), group);
@@ -406,8 +423,11 @@ std::vector<int32_t> menuConstants() {
     setPoint(c, 186, 100, 0);  // c16[372]: bar width
     setPoint(c, 187, 24, 180), setPoint(c, 188, 504, 20);  // rows: x, first y, width, height
     setPoint(c, 189, 110, 118);  // time: right edge, top
-    const int columns[9] = {80, 230, 290, 340, 390, 440, 490, 540, 590};
-    for (int i = 0; i < 9; ++i) setPoint(c, 190 + i, columns[i], 160);
+    // The headers: the player's name, then "Units" over the three unit
+    // columns (made, lost, killed) a line higher, then each value column's,
+    // all inside the rows' 504 pixels.
+    const int columns[9] = {80, 250, 200, 250, 300, 350, 400, 450, 500};
+    for (int i = 0; i < 9; ++i) setPoint(c, 190 + i, columns[i], i == 1 ? 146 : 160);
     setPoint(c, 205, 320, 92), setPoint(c, 206, 420, 118);  // title; objectives
     setConnectionConstants(c);
     setOnlineConstants(c);

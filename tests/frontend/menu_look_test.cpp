@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/app_state.h"
@@ -258,6 +260,78 @@ TEST_F(ResultsLook, NoTwoTextsOverlapAndNoButtonCoversAText) {
                                              << texts[a].text << "\" " << ink[a];
         }
     }
+}
+
+// Every column header stands over the texts of the rows under it, and every
+// text of a row stands under a header: no empty column, no value without its
+// heading.
+TEST_F(ResultsLook, EveryHeaderStandsOverTheValuesOfItsColumn) {
+    const std::vector<DrawnText> texts = textsOfFrame();
+    std::vector<std::pair<std::string, Box>> headers, cells;
+    const int firstRowY = constants->value16(375);
+    for (const DrawnText& t : texts) {
+        const Box ink = inkOf(t);
+        bool header = false;
+        for (int n : {91, 92, 94, 95, 96, 97, 98, 99, 100}) header |= t.text == menuText(n) && ink.bottom <= firstRowY;
+        if (header) headers.push_back({t.text, ink});
+        else if (ink.top >= firstRowY && ink.bottom <= firstRowY + 2 * constants->value16(377)) cells.push_back({t.text, ink});
+    }
+    ASSERT_EQ(headers.size(), 9u);
+    ASSERT_EQ(cells.size(), 16u) << "two rows of a name and seven values";
+    auto under = [](const Box& head, const Box& cell) {
+        return cell.top >= head.bottom && cell.left < head.right && head.left < cell.right;
+    };
+    for (const auto& [text, head] : headers) {
+        bool over = false;
+        for (const auto& cell : cells) over |= under(head, cell.second);
+        EXPECT_TRUE(over) << "header \"" << text << "\" " << head << " has no value under it";
+    }
+    for (const auto& [text, cell] : cells) {
+        bool headed = false;
+        for (const auto& head : headers) headed |= under(head.second, cell);
+        EXPECT_TRUE(headed) << "\"" << text << "\" " << cell << " stands under no header";
+    }
+}
+
+// The rows are tinted in their players' colours over the menu's background:
+// the blend never carries one channel into the next (which showed as dark
+// lines across a red row), the two players' rows differ, and the chosen
+// row's marker stands at the row's two ends, clear of its values.
+TEST_F(ResultsLook, RowsShowTheirColourWithoutStrayLinesAndTheMarkerAtTheirEnds) {
+    const std::vector<DrawnText> texts = textsOfFrame();
+    std::vector<Box> inks;
+    for (const DrawnText& t : texts) inks.push_back(inkOf(t));
+    const std::vector<uint16_t> shown = frame();
+    auto inText = [&](int x, int y) {
+        for (const Box& b : inks)
+            if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return true;
+        return false;
+    };
+    const int x0 = constants->value16(374), width = constants->value16(376), height = constants->value16(377);
+    const uint16_t marker = graphicsLib->sprite(constants->value32(204)).palette[150];
+    auto channels = [](uint16_t c) { return std::array<int, 3>{c >> 11, (c >> 5) & 63, c & 31}; };
+    std::array<long, 3> sums[2] = {};
+    for (int r = 0; r < 2; ++r) {
+        const int y0 = constants->value16(375) + r * height;
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0 + 1; x < x0 + width; ++x) {
+                const uint16_t a = shown[size_t(y * 640 + x - 1)], b = shown[size_t(y * 640 + x)];
+                if (a == marker || b == marker || inText(x - 1, y) || inText(x, y)) continue;
+                const auto ca = channels(a), cb = channels(b);
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_LE(std::abs(ca[k] - cb[k]), k == 1 ? 16 : 8) << "row " << r << " jumps at (" << x << "," << y << ")";
+                    sums[r][k] += cb[k];
+                }
+            }
+    }
+    EXPECT_NE(sums[0], sums[1]) << "the two players' rows look alike";
+    const int chosenY = constants->value16(375) + resultsTable->currentRow * height + height / 2;
+    EXPECT_EQ(shown[size_t(chosenY * 640 + x0)], marker) << "marker at the row's left end";
+    EXPECT_EQ(shown[size_t(chosenY * 640 + x0 + width - 1)], marker) << "marker at the row's right end";
+    for (size_t k = 0; k < texts.size(); ++k)
+        for (int y = inks[k].top; y < inks[k].bottom; ++y)
+            for (int x = inks[k].left; x < inks[k].right; ++x)
+                ASSERT_NE(shown[size_t(y * 640 + x)], marker) << "the marker covers \"" << texts[k].text << "\"";
 }
 
 }  // namespace
