@@ -24,16 +24,20 @@ constexpr const char* kSides[2] = {"HUM", "ROB"};
 constexpr int kWidths[3] = {640, 800, 1024};
 constexpr uint8_t kAreaType = 5, kInertType = 8;
 
-// The frame row: the tabs and the pause button left of the diplomacy tab,
-// which starts 82 pixels into the panel, on the help button's line. The
-// menu button is drawn with the menu, under the panel's background: it
-// stands on the view just left of the panel, on the same line, and the
-// hide button left of it. The show button takes the hide button's place
+// The frame row: the tabs left of the diplomacy tab, which starts 82 pixels
+// into the panel, on the help button's line. The menu button is drawn with
+// the menu, under the panel's background: it stands on the view just left of
+// the panel, on the same line, the hide button left of it and the pause
+// button, whose caption is the battle clock, left of that: the panel's row
+// has no room for the clock. The show button takes the hide button's place
 // once the slide has moved the frame down by its full distance.
-constexpr int kRowIds[] = {13, 14, 15, 171};
+constexpr int kRowIds[] = {13, 14, 15};
 constexpr int kRowLeft = 6, kRowButtonW = 18, kRowStep = 19, kRowButtonH = 18;
 constexpr int kMenuButtonId = 175, kMenuOpenerW = 40, kMenuOpenerGap = 2;
 constexpr int kHideButtonId = 173, kShowButtonId = 174, kPanelSlideEntry = 7;
+constexpr int kPauseButtonId = 171, kPauseW = 76;
+// The clock's redraw rectangle: the 16-bit halves of entries 46 and 47.
+constexpr int kClockPlaceEntry = 46, kClockSizeEntry = 47;
 // What the bottom right of the band keeps for the menu, hide and show buttons.
 constexpr int kBandCorner = kMenuOpenerW + kRowButtonW + 4 * kMenuOpenerGap;
 
@@ -41,7 +45,7 @@ constexpr int kBandCorner = kMenuOpenerW + kRowButtonW + 4 * kMenuOpenerGap;
 // controls side by side; a page with more than eight rows takes two columns.
 constexpr int kMenuButtonW = 200, kMenuButtonH = 20, kRowH = 24, kSettingRowH = 36, kLabelH = 14;
 constexpr int kPageTopMargin = 28, kPageBottomMargin = 8, kColumnGap = 8, kRowsPerColumn = 8, kStepW = 20;
-constexpr int kBottomStrip = 8;
+constexpr int kBandGap = 4;
 constexpr int kSettingUps[] = {231, 236, 239, 242, 249, 252, 255};
 constexpr int kPages[12][2] = {{176, 180}, {185, 200}, {201, 214}, {215, 219}, {181, 184}, {246, 248},
                                {220, 222}, {223, 225}, {226, 230}, {231, 235}, {236, 245}, {249, 258}};
@@ -71,7 +75,7 @@ BankPage faces(int side, int w, int h, Mark mark) {
 
 struct tArt {
     int32_t background = -1, rowButton = -1, menuOpener = -1, menuButton = -1, slider = -1, down = -1, up = -1;
-    int32_t hide = -1, show = -1;
+    int32_t hide = -1, show = -1, pause = -1;
 };
 
 tArt addArt(SpriteBankWriter& bank, int side, int menuW) {
@@ -92,6 +96,8 @@ tArt addArt(SpriteBankWriter& bank, int side, int menuW) {
     bank.addPage(faces(side, kRowButtonW, kRowButtonH, none));
     art.menuOpener = bank.nextCell();
     bank.addPage(faces(side, kMenuOpenerW, kRowButtonH, none));
+    art.pause = bank.nextCell();
+    bank.addPage(faces(side, kPauseW, kRowButtonH, none));
     art.menuButton = bank.nextCell();
     bank.addPage(faces(side, kMenuButtonW, kMenuButtonH, none));
     art.slider = bank.nextCell();
@@ -163,12 +169,20 @@ struct tMenuBand {
     int pageTop(int page) const { return bottom - pageHeight(page); }
 };
 
-// The band spans the view left of the side panel and ends above the bottom
-// scroll strip; closed, its top lies at the screen's bottom.
+// The frame row's top: the tabs, and beside the panel the pause, hide and
+// menu buttons.
+int frameRowTop(int mode) {
+    const tDemoPanelPlace p = demoPanelPlace(mode);
+    return p.unitY + p.rows * 24 - 4 - kRowButtonH;
+}
+
+// The band spans the view left of the side panel and ends just above the
+// frame row, so no page's control lies over the buttons beside the panel;
+// closed, its top lies at the screen's bottom.
 tMenuBand menuBand(int mode) {
     const tScreenMode& m = screenModeFor(mode);
     const int x = m.viewX;
-    return {x, demoPanelPlace(mode).x - x, m.screenHeight, m.screenHeight - kBottomStrip};
+    return {x, demoPanelPlace(mode).x - x, m.screenHeight, frameRowTop(mode) - kBandGap};
 }
 
 // Places relative to the menu's top are stored where the closed menu puts
@@ -227,15 +241,19 @@ int32_t constantAt(const std::vector<uint8_t>& section, int entry) {
     return loadLe<int32_t>(section.data() + at);
 }
 
-void placeFrameRow(std::vector<uint8_t>& hot, const std::vector<uint8_t>& c, int mode, const tArt& art) {
+void placeFrameRow(std::vector<uint8_t>& hot, std::vector<uint8_t>& c, int mode, const tArt& art) {
     const tDemoPanelPlace p = demoPanelPlace(mode);
-    const int y = p.unitY + p.rows * 24 - 4 - kRowButtonH;
+    const int y = frameRowTop(mode);
     for (size_t k = 0; k < std::size(kRowIds); ++k)
         placeDemoHotspot(hot, {kRowIds[k], p.x + kRowLeft + int(k) * kRowStep, y, kRowButtonW, kRowButtonH, art.rowButton, 1, true});
     const int menuX = p.x - kMenuOpenerGap - kMenuOpenerW, slideX = menuX - kMenuOpenerGap - kRowButtonW;
     placeDemoHotspot(hot, {kMenuButtonId, menuX, y, kMenuOpenerW, kRowButtonH, art.menuOpener, 1, true});
     // The panel starts shown: hide is live, show waits for the slide's end.
     placeDemoHotspot(hot, {kHideButtonId, slideX, y, kRowButtonW, kRowButtonH, art.hide, 1, true});
+    const int pauseX = slideX - kMenuOpenerGap - kPauseW;
+    placeDemoHotspot(hot, {kPauseButtonId, pauseX, y, kPauseW, kRowButtonH, art.pause, 1, true});
+    setConstant(c, kClockPlaceEntry, point(pauseX, y));
+    setConstant(c, kClockSizeEntry, point(kPauseW, kRowButtonH));
     const int slide = constantAt(c, kPanelSlideEntry);
     placeDemoHotspot(hot, {kShowButtonId, slideX, y - slide, kRowButtonW, kRowButtonH, art.show, 1, false});
 }

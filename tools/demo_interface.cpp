@@ -126,12 +126,15 @@ void addDemoBattleInterface(SpriteBankWriter& spriteBank, DataFileWriter& data) 
     const int group = spriteBank.addPalettes(fontRampPalette(255, 255, 255));
     const std::vector<uint8_t> anims = battleCursorAnims(spriteBank, spriteBank.addPalettes(cursorPalette(120, 240, 120)));
     const int modes[3][2] = {{640, 12}, {800, 13}, {1024, 15}};
+    // The side panel is as wide in every mode, so its texts (fonts 0..2:
+    // panel lines, captions, the clock) keep the smallest size; the message
+    // lines over the map (font 3) grow with the screen.
+    const FontSpec panel = rasterInto(spriteBank, group, kDemoFontPath, modes[0][1]);
     for (const auto& m : modes) {
-        const FontSpec font = rasterInto(spriteBank, group, kDemoFontPath, m[1]);
+        const FontSpec lines = m[1] == modes[0][1] ? panel : rasterInto(spriteBank, group, kDemoFontPath, m[1]);
         for (const char* side : {"HUM", "ROB"}) {
             const std::string suffix = std::string(side) + "_" + std::to_string(m[0]) + "]";
-            // The battle draws with fonts 0..3 (the message lines with 3).
-            data.addSection("[FONT_" + suffix, buildFontSection({font, font, font, font}));
+            data.addSection("[FONT_" + suffix, buildFontSection({panel, panel, panel, lines}));
             data.addSection("[MOUSE_ANIM_" + suffix, anims);
         }
     }

@@ -214,9 +214,11 @@ const DemoString kDemoStrings[] = {
     {88, "Smelter"},
     {89, "Smelter (second kind)"},
     {91, "Selection"},
-    {92, "Maintenance"},
+    // The unit panel's status labels share one short line beside the
+    // portrait with their percentage.
+    {92, "Upkeep"},
     {93, "Power"},
-    {94, "Production"},
+    {94, "Output"},
     {95, "Construction"},
     {96, "Units"},
     {97, "Power received / needed"},

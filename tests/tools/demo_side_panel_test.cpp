@@ -196,9 +196,9 @@ TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
                 const tBox box = boxOf(id, 0);
                 EXPECT_TRUE(box.w > 0 && box.h > 0) << "control " << id;
                 EXPECT_TRUE(box.inside(open)) << "control " << id;
-                // The menu and hide buttons stand off the panel, on the view beside it.
+                // The menu, hide and pause buttons stand off the panel, on the view beside it.
                 const tBox column{place.x, 0, 144, screen.screenHeight};
-                const bool offPanel = id == kMenuButton || id == 173;
+                const bool offPanel = id == kMenuButton || id == 173 || id == 171;
                 EXPECT_EQ(box.inside(column), !offPanel) << "control " << id;
                 EXPECT_TRUE(!offPanel || !box.overlaps(column));
                 EXPECT_EQ(hot.hotspots[size_t(id)].disabled, 0) << "control " << id;
