@@ -4,6 +4,7 @@
 // tables that name them; and the "[HELP_KEY]" list of shortcuts.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -213,6 +214,63 @@ std::string typeCode(int32_t type) {
     return "T" + std::to_string(type % 100);
 }
 
+// The information lines' icons, records 1..69 (34 is the virus), drawn
+// through the state ramps: a pictogram of what the line counts.
+enum IconKind { ICON_WEAPON, ICON_SHIELD, ICON_ENERGY, ICON_CHARGE, ICON_CARGO, ICON_TIME, ICON_POWER, ICON_STOCK,
+                ICON_STAR, ICON_EYE, ICON_OTHER };
+constexpr int kLineIcons = 70;
+static_assert(kLineIcons <= kHeroRecordFirst, "the line icons end before the hero symbols");
+
+IconKind iconKind(int icon) {
+    static const struct {
+        IconKind kind;
+        std::initializer_list<int> icons;
+    } kKinds[] = {
+        {ICON_WEAPON, {1, 2, 6, 9, 12, 15, 18, 19, 20, 22, 36, 37, 43, 45, 56, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67}},
+        {ICON_SHIELD, {14, 54, 55}},
+        {ICON_ENERGY, {5, 7, 10, 11, 13, 16, 21, 23, 39, 40, 42, 44, 46, 49, 68, 69}},
+        {ICON_CHARGE, {4, 17, 32, 47, 50, 51, 52}},
+        {ICON_CARGO, {3, 38}},
+        {ICON_TIME, {25}},
+        {ICON_POWER, {26, 27, 33}},
+        {ICON_STOCK, {24, 57}},
+        {ICON_STAR, {28, 41, 48}},
+        {ICON_EYE, {29, 30}},
+    };
+    for (const auto& k : kKinds)
+        for (int i : k.icons)
+            if (i == icon) return k.kind;
+    return ICON_OTHER;
+}
+
+bool iconPixel(IconKind kind, double dx, double dy) {
+    const double d = std::hypot(dx, dy);
+    switch (kind) {
+    case ICON_WEAPON: return (d > 4.5 && d < 6) || (std::abs(dx) < 0.6 && std::abs(dy) < 7.5) || (std::abs(dy) < 0.6 && std::abs(dx) < 7.5);
+    case ICON_SHIELD: return std::abs(dx) < 5.5 && dy > -6 && dy < 6 - std::abs(dx) * 0.2 && (dy < 2 || std::abs(dx) < 6 - (dy - 2) * 1.2);
+    case ICON_ENERGY: return std::abs(dx - (-dy * 0.45)) < 1.6 && std::abs(dy) < 6.5;
+    case ICON_CHARGE: return (std::abs(dx) < 7 && std::abs(dy) < 4 && (std::abs(dx) > 5.9 || std::abs(dy) > 2.9 || dx < 2)) ||
+                             (dx >= 7 && dx < 8.5 && std::abs(dy) < 1.6);
+    case ICON_CARGO: return std::abs(dx) < 6 && std::abs(dy) < 5 && (std::abs(dx) > 4.9 || std::abs(dy) > 3.9 || std::abs(dx - dy) < 0.8);
+    case ICON_TIME: return (d > 4.8 && d < 6.2) || (std::abs(dx) < 0.6 && dy < 0.5 && dy > -4) || (std::abs(dy) < 0.6 && dx > 0 && dx < 3);
+    case ICON_POWER: return (std::abs(dx) < 4 && dy > -2 && dy < 3) || (std::abs(std::abs(dx) - 2) < 0.6 && dy <= -2 && dy > -6) ||
+                            (std::abs(dx) < 0.6 && dy >= 3 && dy < 7);
+    case ICON_STOCK: return std::hypot(dx, dy * 2 - 4) < 6 || std::hypot(dx, dy * 2 + 6) < 6;
+    case ICON_STAR: return std::abs(dx) + std::abs(dy) * 2 < 6 || std::abs(dx) * 2 + std::abs(dy) < 7;
+    case ICON_EYE: return std::abs(dy) < 4 - std::abs(dx) * 0.5 && !(d < 2.2 && d > 1.2);
+    case ICON_OTHER: default: return d < 5;
+    }
+}
+
+IndexedImage iconPicture(int icon) {
+    IndexedImage img{kSmallW, kSmallH, std::vector<int>(size_t(kSmallW * kSmallH), -1)};
+    const IconKind kind = iconKind(icon);
+    for (int y = 0; y < kSmallH; ++y)
+        for (int x = 0; x < kSmallW; ++x)
+            if (iconPixel(kind, x - (kSmallW - 1) / 2.0, y - (kSmallH - 1) / 2.0)) img.pixels[size_t(y * kSmallW + x)] = kGlyphBright;
+    return img;
+}
+
 // The shape of each demo type, from what its pictures show.
 std::vector<std::pair<int32_t, SymbolShape>> demoTypeShapes() {
     std::vector<std::pair<int32_t, SymbolShape>> types;
@@ -287,6 +345,11 @@ tSymbolSet addSymbolSprites(SpriteBankWriter& bank) {
     used[0] = true;
     records[kVirusRecord] = {1, -1, 0, -1, 0, bank.addSprite(picture(kSmallW, kSmallH, SHAPE_UNIT, 511, 0), own)};
     used[kVirusRecord] = true;
+    for (int icon = 1; icon < kLineIcons; ++icon) {
+        if (icon == kVirusRecord) continue;
+        records[size_t(icon)] = {1, -1, 0, -1, 0, bank.addSprite(iconPicture(icon), own)};
+        used[size_t(icon)] = true;
+    }
     for (int k = 0; k < kHeroSymbols; ++k) {
         const int cell = bank.addSprite(picture(kPortraitW, kPortraitH, SHAPE_UNIT, 400 + k, 2), own);
         if (k == 0) set.firstHeroCell = cell;

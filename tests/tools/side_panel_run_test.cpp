@@ -47,6 +47,10 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/player_table.h"
+#include "world/combat/ability_handlers.h"
+#include "world/economy/research_tree.h"
+#include "world/object_creation.h"
+#include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"
 
 namespace {
@@ -309,6 +313,72 @@ TEST_P(SidePanelRun, ACommandButtonShowsItsHoverTextAfterTheCursorRestsOnIt) {
     frame();
     EXPECT_FALSE(tips.shown());
     clock->start();
+}
+
+// A unit or building of `type` for the local player, on free cells near
+// its trooper.
+uint16_t spawnNearTrooper(int32_t type) {
+    const uint16_t trooper = localUnitOfType(2);
+    if (!trooper) return 0;
+    const bool building = typeInfoOrEmpty(type).kind == TYPEKIND_BUILDING;
+    for (int d = 2; d < 12; ++d) {
+        const int x = objectPool[trooper].xCel + d, y = objectPool[trooper].yCel + (building ? 4 : 1);
+        tUnitSpawn spawn;
+        spawn.type = type, spawn.player = players->localPlayer(), spawn.x = x, spawn.y = y;
+        if (const uint16_t id = building ? createBuilding(type, spawn.player, x, y, true) : createUnit(spawn)) return id;
+    }
+    return 0;
+}
+
+// The charges and reserves the simulation keeps show as lines of the
+// selected unit or building, with their icons, once their research is done.
+TEST_P(SidePanelRun, ChargesShieldsAndReservesShowAsInformationLines) {
+    struct Case {
+        int32_t type, research, label, icon;
+        uint16_t field;
+        int32_t value;
+        const char* shown;
+    };
+    const int32_t hq = 12;  // the headquarters' work charge
+    const Case cases[] = {
+        {2, 31, 139, 4, OFS_SABOTAGE_CHARGE, 37 << 16, "37%"},
+        {6, 42, 147, 14, OFS_ARMOUR_CHARGE, 9 << 16, nullptr},
+        {8, 34, 151, 17, OFS_STRIKE_CHARGE, kFullCharge, "Full"},
+        {27, 112, 190, 41, 0, 0, nullptr},
+        {34, 118, 189, 47, OFS_AMPLIFY_CHARGE, 64 << 16, nullptr},
+        {35, -1, 199, 50, OFS_ARMOUR_CHARGE, 5 << 16, nullptr},
+        {hq, 26, 108, 32, OFS_MISSILE_CHARGE, 21 << 16, "21%"},
+    };
+    const int32_t local = players->localPlayer();
+    for (int t = 0; t < 2; ++t) turn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        const uint16_t id = spawnNearTrooper(c.type);
+        ASSERT_NE(id, 0);
+        if (c.research >= 0)
+            for (int32_t state : {RSTATE_ALLOW, RSTATE_COMPLETE}) researchTree->setResearchState(c.research, state, local);
+        setSelection(&id, 1, false);
+        turn();
+        if (c.field) objectPool[id].set<int32_t>(c.field, c.value);
+        frame();
+        int k = 0;
+        while (k < unitPanel->lineCount && unitPanel->lineIcon[k] != c.icon) ++k;
+        ASSERT_LT(k, unitPanel->lineCount) << "no line with icon " << c.icon;
+        const tHotspot& line = hot.hotspot(kHotLineFirst + k);
+        EXPECT_STREQ(line.text, (*strings)[c.label]);
+        EXPECT_STRNE(unitPanel->lineValue[k], "") << "its value";
+        EXPECT_STRNE(unitPanel->lineValue[k], (*strings)[206]) << "an available line";
+        if (c.shown) {
+            EXPECT_STREQ(unitPanel->lineValue[k], c.shown);
+        }
+        // On the screen: the slot is lit, its icon and its value drawn.
+        EXPECT_FALSE(line.disabled);
+        const std::vector<uint16_t> slot = area(line.x, line.y, line.w, line.h);
+        EXPECT_GT(std::count_if(slot.begin(), slot.end(), [&](uint16_t p) { return p != slot.front(); }), 20);
+        const std::vector<uint16_t> icon = area(line.x + 1, line.y + 1, 20, 12);
+        EXPECT_NE(icon, std::vector<uint16_t>(icon.size(), icon.front())) << "the icon";
+    }
+    ASSERT_NO_FATAL_FAILURE(shoot("lines"));
 }
 
 // F2 lists the shortcut keys in the command grid's place, each row inside
