@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/data_section.h"
 #include "base/empty_hook.h"
 #include "platform/clock.h"
 
@@ -111,6 +112,13 @@ std::string readFile(const std::string& path) {
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::string text = readFile(path);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> sectionBytes(const std::string& path, const char* tag) {
+    cDataSection section(path, tag);
+    std::vector<uint8_t> bytes(section.isOpen() ? size_t(section.remaining()) : 0);
+    if (!bytes.empty() && !section.readBytes(bytes.data(), bytes.size())) bytes.clear();
+    return bytes;
 }
 
 void writeFile(const std::string& path, const std::string& contents) {

@@ -23,6 +23,8 @@ private:
 
 std::string readFile(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
+// The bytes of a data file's section; empty when it is missing or short.
+std::vector<uint8_t> sectionBytes(const std::string& path, const char* tag);
 void writeFile(const std::string& path, const std::string& contents);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

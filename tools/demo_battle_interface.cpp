@@ -169,7 +169,9 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
     hot[185].editCapacity = 70;
     hot[201].textCapacity = 70;
     placeMessagePanelHotspots(hot, mode);
-    hot[172].text = "Help: point at anything (F1). Shortcut keys: F2";
+    // The command and frame buttons name what they do when the cursor rests on them.
+    for (size_t id = 13; id < hot.size(); ++id)
+        if (const char* tip = demoButtonTip(int(id)); tip && hot[id].text.empty()) hot[id].text = tip;
     return hot;
 }
 

@@ -12,6 +12,8 @@ constexpr int kPlacementMarkerKey = 386;
 void addDemoStrings(DataFileWriter& data);
 // "[HELP]": the battle's help texts, one per help subject.
 void addDemoHelpTexts(DataFileWriter& data);
+// The hover text of a command or frame button of the demo, null for none.
+const char* demoButtonTip(int hotspot);
 // "[INFOTIPO]": the unit, building, site, tree and effect types of both sides.
 void addDemoTypes(DataFileWriter& data);
 // "[COMMAND_PAGES]": the four command pages of each unit and building type.

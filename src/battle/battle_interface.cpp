@@ -10,7 +10,9 @@
 #include "base/error_reporter.h"
 #include "base/log_file.h"
 #include "base/string_table.h"
+#include "base/timer_lib.h"
 #include "battle/bat_info.h"
+#include "battle/battle_setup.h"
 #include "battle/chat_text.h"
 #include "battle/help_tips.h"
 #include "battle/recycle_tag.h"
@@ -63,6 +65,9 @@ constexpr int32_t kPairedType = 50, kPairedTypeTwin = 51;
 constexpr uint16_t kColourKey = 0xF81F;
 constexpr int kMusicHum = 1, kMusicRob = 4;
 constexpr int kTooltipConstant = 229;
+// A control's hover text shows after the cursor rests 60 ticks on it and
+// stays 120 ticks after the cursor leaves.
+constexpr int32_t kTooltipShowTicks = 60, kTooltipLingerTicks = 120;
 
 std::unique_ptr<cSubpaletteTable> loadedSubpalettes;
 std::unique_ptr<cHelpTips> loadedHelpTips;
@@ -137,6 +142,21 @@ bool readHotspots(const tBattleInterfaceSource& source, cHotspotLib& hotspots) {
     if (battleHotspotsFit(hotspots, why)) return true;
     hotspots.unload();
     return failInterface(kFatalHotspots, std::string("the hotspots ") + tag + " of " + source.dataFile + " " + why);
+}
+
+// The hover texts of the controls stay inside the mode's map viewport. Set up
+// before the hotspots are enabled: that step fixes where some of them show.
+bool setUpTooltips(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
+    logLine("Reading tags...\n");
+    if (!tooltipLib) return true;
+    cTimerLib* clock = timerLib ? timerLib : battleTimer();
+    if (!tooltipLib->init(libs.graphics, libs.fonts, libs.hotspots, clock))
+        return failInterface(kFatalHelp, "the tooltips cannot be set up");
+    const tScreenMode& m = screenModeFor(source.displayMode);
+    tooltipLib->setArea(m.viewX, 0, m.viewWidth, m.viewHeight);
+    tooltipLib->setDelays(kTooltipShowTicks, kTooltipLingerTicks);
+    tooltipLib->setFont(0);
+    return true;
 }
 
 // Both boxes stay inside the mode's map viewport.
@@ -331,6 +351,7 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     if (libs.fonts && !readFonts(source, *libs.fonts, lib)) return false;
     if (libs.sounds && !readSounds(source, *libs.sounds)) return false;
     if (libs.hotspots && !readHotspots(source, *libs.hotspots)) return false;
+    if (!setUpTooltips(source, libs)) return false;
     if (!readHelp(source, libs)) return false;
     setUpRecycleTag(source, libs);
     logLine("Adjusting subpalettes...\n");

@@ -22,13 +22,12 @@
 
 cHelpTips* helpTips = nullptr;
 
+bool helpHasOwnTooltip(int32_t h) { return (h >= 312 && h <= 317) || (h >= 319 && h <= 323); }
+
 namespace {
 
 constexpr int kHelpBoxMargin = 6;
 constexpr uint8_t kHelpUnexplored = 255, kHelpFogged = 0;
-
-// The hotspots with their own tooltips: help shows nothing over them.
-bool helpHasOwnTooltip(int32_t h) { return (h >= 312 && h <= 317) || (h >= 319 && h <= 323); }
 
 // The visible length's share of a line before it may end at a space.
 int helpTargetLineLength(int visible) {

@@ -86,6 +86,10 @@ int32_t helpIndexUnderCursor(const tMouseState& mouse);
 int32_t helpIndexOfHotspot(int32_t hotspot, bool singleBuildingSelected);
 int32_t helpIndexOfType(int32_t type, bool allied);
 
+// The information lines and research rows keep their own hover texts in help
+// mode: help shows nothing over them.
+bool helpHasOwnTooltip(int32_t hotspot);
+
 // The mouse road's help steps: the mode sees the frame's clicks first (true
 // when help is on and it did), and the subject under the cursor follows it.
 bool helpSeesClicks();

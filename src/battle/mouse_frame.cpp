@@ -6,6 +6,7 @@
 #include "battle/recycle_tag.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
+#include "engine/tooltip_lib.h"
 
 namespace mouse_frame {
 
@@ -94,13 +95,21 @@ void runClickMachine() {
     }
 }
 
-// No control fires while a box is dragged over the map or the panels.
+void feedTooltip(int32_t hotspot) {
+    if (tooltipLib) tooltipLib->update(hotspot);
+}
+
+// No control fires, and no hover text shows, while a box is dragged over the
+// map or the panels.
 void updateHotspots() {
     tMouseState& m = mouseState;
     if (hotspotLib) m.hotspotUnder = hotspotLib->hitTest(m.input);
-    if (boxArmed() && !edgeHotspot(m.hotspotUnder)) return;
-    // Help mode takes the buttons first: its clicks fire no control.
-    helpSeesClicks();
+    if (boxArmed() && !edgeHotspot(m.hotspotUnder)) return feedTooltip(NO_HOTSPOT);
+    // Help mode takes the buttons first: its clicks fire no control, and its
+    // own box stands in for the hover texts, but over the lines and research
+    // rows that have no help subject.
+    const bool helping = helpSeesClicks();
+    feedTooltip(!helping || helpHasOwnTooltip(m.hotspotUnder) ? m.hotspotUnder : NO_HOTSPOT);
     if (hotspotLib) hotspotLib->update(m.input, m.event);
 }
 

@@ -16,12 +16,14 @@
 #include "objects/order.h"
 #include "objects/type_info.h"
 #include "world/combat/ability_energy.h"
+#include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
 #include "world/combat/weapons.h"
 #include "world/economy/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
+#include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
 
@@ -40,6 +42,8 @@ constexpr int32_t kResourceUnit[3] = {60, 90, 40};
 constexpr int32_t kSiteAmountMax = 9999999;
 constexpr int32_t kLabResearchPages[2] = {13, 14};
 constexpr int32_t kChargeResearch = 27;
+// Building 12's work charge: its research, labels (charging, work under way) and icon.
+constexpr int32_t kWorkResearch = 26, kTextWorkCharge = 108, kTextWorkUnderWay = 109, kIconWork = 32;
 
 const char* text(int32_t n) {
     const char* t = strings ? (*strings)[n] : nullptr;
@@ -103,6 +107,13 @@ enum eLine : uint8_t {
     L_CHARGE_E,
     L_OFFER_TIME,
     L_COUNTDOWN,
+    L_CHARGE_A,     // type 2: full at 100 x the type's reserve factor
+    L_CHARGE_B,     // type 8: the airstrike, full at 100.0
+    L_CHARGE_C,     // type 34: busy, else percent
+    L_SHIELD_PAIR,  // type 6
+    L_TYPE_VALUE,   // type 27: its ability's strength
+    L_RESERVE_PAIR, // type 35
+    L_WORK_CHARGE,  // building 12
 };
 
 struct tLineSpec {
@@ -123,34 +134,34 @@ struct tTypeLines {
 const tTypeLines kUnitLines[] = {
     {0, true, {{L_WEAPON0, 0, 159, 1}, {L_ARMOUR}, {L_ABILITY_READY, 28, 136, 68}}},
     {1, true, {{L_WEAPON0, 0, 159, 1}, {L_ARMOUR}, {L_CARGO_PERCENT, 0, 137, 3}}},
-    {2, true, {{L_WEAPON0, 0, 159, 1}, {L_ARMOUR}, {L_ENERGY_PERCENT, 30, 138, 5}}},
+    {2, true, {{L_WEAPON0, 0, 159, 1}, {L_ARMOUR}, {L_ENERGY_PERCENT, 30, 138, 5}, {L_CHARGE_A, 31, 139, 4}}},
     {3, true, {{L_WEAPON0, 0, 161, 6}, {L_ARMOUR}, {L_ENERGY_PAIR, 37, 141, 7}}},
     {4, true, {{L_WEAPON0, 0, 165, 9}, {L_ARMOUR}, {L_ENERGY_STATE_FULL, 39, 145, 10}}},
     {5, true, {{L_WEAPON0, 0, 162, 12}, {L_ARMOUR}, {L_ENERGY_STATE, 38, 144, 13}}},
-    {6, true, {{L_WEAPON0, 0, 161, 6}, {L_ARMOUR}}},
+    {6, true, {{L_WEAPON0, 0, 161, 6}, {L_ARMOUR}, {L_SHIELD_PAIR, 42, 147, 14}}},
     {7, true, {{L_WEAPON0, 0, 163, 15}, {L_ARMOUR}, {L_ENERGY_PERCENT, 45, 148, 16}}},
-    {8, true, {{L_WEAPON0, 0, 159, 2}, {L_ARMOUR}, {L_CARGO_PAIR, 0, 149, 3}}},
+    {8, true, {{L_WEAPON0, 0, 159, 2}, {L_ARMOUR}, {L_CARGO_PAIR, 0, 149, 3}, {L_CHARGE_B, 34, 151, 17}}},
     {9, true, {{L_WEAPON0, 0, 159, 2}, {L_ARMOUR}, {L_WEAPON1, 41, 166, 18, 152}, {L_ENERGY_FULL, 40, 146, 11}}},
     {10, true, {{L_WEAPON0, 0, 164, 19}, {L_ARMOUR}, {L_WEAPON1, 43, 167, 20, 153}, {L_ENERGY_PERCENT, 44, 154, 21}}},
     {11, true, {{L_WEAPON0, 0, 168, 22}, {L_ARMOUR}, {L_ABILITY_READY, 36, 155, 23}}},
     {25, true, {{L_WEAPON0, 0, 170, 58}, {L_ARMOUR}, {L_ABILITY_READY, 107, 211, 69}}},
     {26, true, {{L_WEAPON0, 0, 171, 59}, {L_ARMOUR}, {L_ENERGY_PERCENT, 108, 191, 39}}},
-    {27, true, {{L_WEAPON0, 0, 172, 60}, {L_ARMOUR}, {L_ENERGY_PAIR, 113, 187, 42, 186}}},
+    {27, true, {{L_WEAPON0, 0, 172, 60}, {L_ARMOUR}, {L_TYPE_VALUE, 112, 190, 41}, {L_ENERGY_PAIR, 113, 187, 42, 186}}},
     {28, true, {{L_WEAPON0, 0, 173, 61}, {L_ARMOUR}, {L_WEAPON1, 114, 183, 43, 184}, {L_ENERGY_STATE_FULL, 115, 182, 44}}},
     {29, true, {{L_WEAPON0, 0, 174, 62}, {L_ARMOUR}, {L_ENERGY_FULL, 117, 185, 46}}},
     {30, true, {{L_WEAPON0, 0, 175, 63}, {L_ARMOUR}, {L_ENERGY_FULL, 119, 198, 49}}},
     {31, true, {{L_WEAPON0, 0, 170, 58}, {L_ARMOUR}, {L_CARGO_PERCENT, 0, 137, 38}}},
     {32, true, {{L_WEAPON0, 0, 170, 58}, {L_ARMOUR}, {L_CARGO_PAIR, 0, 149, 3}, {L_ENERGY_PAIR, 111, 195, 40, 194}}},
     {33, true, {{L_WEAPON0, 0, 176, 64}, {L_ARMOUR}, {L_WEAPON1, 116, 196, 45, 197}, {L_HOLOGRAM_PAIR, 136, 181, 48}}},
-    {34, true, {{L_WEAPON0, 0, 177, 65}, {L_ARMOUR}, {L_HOLOGRAM_PAIR, 136, 181, 48}}},
-    {35, true, {{L_WEAPON0, 0, 178, 66}, {L_ARMOUR}, {L_HOLOGRAM_PAIR, 136, 181, 48}}},
+    {34, true, {{L_WEAPON0, 0, 177, 65}, {L_ARMOUR}, {L_CHARGE_C, 118, 189, 47, 188}, {L_HOLOGRAM_PAIR, 136, 181, 48}}},
+    {35, true, {{L_WEAPON0, 0, 178, 66}, {L_ARMOUR}, {L_RESERVE_PAIR, 0, 199, 50}, {L_HOLOGRAM_PAIR, 136, 181, 48}}},
     {49, true, {{L_WEAPON0, 0, 160, 56}, {L_ARMOUR}}},
     {50, true, {{L_WEAPON0, 0, 169, 36}, {L_ARMOUR}, {L_FLAGGED_COUNTDOWN, 0, 143, kIconTime}}},
     {51, true, {{L_WEAPON0, 0, 171, 59}, {L_ARMOUR}, {L_ENERGY_PERCENT, 108, 191, 39}}},
 };
 
 const tTypeLines kBuildingLines[] = {
-    {12, true, {{L_POWER}, {L_STORED, 0, 101}}},
+    {12, true, {{L_POWER}, {L_STORED, 0, 101}, {L_WORK_CHARGE}}},
     {13, true, {{L_POWER}}},
     {14, true, {{L_POWER}}},
     {37, true, {{L_POWER}}},
@@ -207,8 +218,14 @@ tValue energyStateValue(const tObject& o, bool withFull, bool busyFirst) {
     return format("%d%%", energyPercent(o));
 }
 
+// A 16.16 charge: the full text at `full`, else its whole part in percent.
+tValue chargeValue(int32_t charge, int64_t full) {
+    return charge == full ? format("%s", text(kTextFull)) : format("%d%%", charge >> 16);
+}
+
 tValue researchValue(const tObject& o, eLine kind) {
     const int32_t capacity = abilityCapacity(o);
+    const tTypeInfo& t = typeOf(o);
     switch (kind) {
     case L_ABILITY_READY: return format("%s", text(kTextFull));
     case L_ENERGY_PERCENT: return format("%d%%", energyPercent(o));
@@ -219,6 +236,13 @@ tValue researchValue(const tObject& o, eLine kind) {
     case L_HOLOGRAM_PAIR: return format("%d/%d", hologram(o) ? 0 : energy(o), capacity);
     case L_CHARGE_D: return format("%d%%", o.get<int32_t>(OFS_MISSILE_CHARGE) >> 16);
     case L_CHARGE_E: return format("%d%%", o.get<int32_t>(OFS_HOLOGRAM_CHARGE) >> 16);
+    case L_CHARGE_A: return chargeValue(o.get<int32_t>(OFS_SABOTAGE_CHARGE), (int64_t(t.u8At(626)) * 100) << 16);
+    case L_CHARGE_B: return chargeValue(o.get<int32_t>(OFS_STRIKE_CHARGE), kFullCharge);
+    case L_CHARGE_C:
+        if (o.abilityBytes[0] != 0) return format("%s", text(kTextBusy));
+        return format("%d%%", o.get<int32_t>(OFS_AMPLIFY_CHARGE) >> 16);
+    case L_SHIELD_PAIR: return format("%d/%d", hologram(o) ? 0 : o.get<int32_t>(OFS_ARMOUR_CHARGE) >> 16, int32_t(t.u16At(613)));
+    case L_TYPE_VALUE: return format("%d", int32_t(t.u16At(613)));
     default: return {};
     }
 }
@@ -229,8 +253,8 @@ void addResearchLine(cUnitPanel& p, const tObject& o, const tLineSpec& s) {
     if (!v.shown) return;
     const int32_t missing = s.missingLabel ? s.missingLabel : s.label;
     if (!v.done) return p.addLine(s.icon, missing, nullptr, s.research);
-    // The hologram pair is worked out for every viewer.
-    const bool valueShown = alliedOwner(o) || s.kind == L_HOLOGRAM_PAIR;
+    // The hologram and shield pairs and the type value are worked out for every viewer.
+    const bool valueShown = alliedOwner(o) || s.kind == L_HOLOGRAM_PAIR || s.kind == L_SHIELD_PAIR || s.kind == L_TYPE_VALUE;
     p.addLine(s.icon, s.label, valueShown ? researchValue(o, s.kind).text : "", kLineAvailable);
 }
 
@@ -261,6 +285,28 @@ void addCargoLine(cUnitPanel& p, const tObject& o, const tLineSpec& s) {
     int64_t percent = capacity > 0 ? load * 100 / capacity : 0;
     if (load != 0) percent = std::max<int64_t>(percent, 1);
     p.addLine(s.icon, s.label, format("%d%%", int32_t(percent)).text, kLineAvailable);
+}
+
+// Type 35's armour reserve, for allies; a hologram shows it full.
+void addReserveLine(cUnitPanel& p, const tObject& o, const tLineSpec& s) {
+    if (!alliedOwner(o)) return;
+    const int32_t most = typeOf(o).u16At(617);
+    const int32_t reserve = hologram(o) ? most : o.get<int32_t>(OFS_ARMOUR_CHARGE) >> 16;
+    p.addLine(s.icon, s.label, format("%d/%d", reserve, most).text, kLineAvailable);
+}
+
+// Building 12's work charge; while its work (the missile it fired) is under
+// way the line counts down that work's time instead.
+void addWorkChargeLine(cUnitPanel& p, const tObject& o) {
+    if (!allowed(kWorkResearch, o.techOwner) || (hologram(o) && alliedOwner(o))) return;
+    if (!completed(kWorkResearch, o.techOwner)) return p.addLine(kIconWork, kTextWorkCharge, nullptr, kWorkResearch);
+    const uint16_t work = o.get<uint16_t>(OFS_LAUNCHED_MISSILE);
+    const bool working = work != 0 && objectLists && objectLists->isFx(work);
+    if (!alliedOwner(o)) return p.addLine(kIconWork, kTextWorkUnderWay, "", kLineAvailable);
+    if (working)
+        return p.addLine(kIconWork, kTextWorkUnderWay, panelTimeText(objectPool[work].get<int32_t>(OFS_FX_TIMER), false).c_str(),
+                         kLineAvailable);
+    p.addLine(kIconWork, kTextWorkCharge, chargeValue(o.get<int32_t>(OFS_MISSILE_CHARGE), kFullCharge).text, kLineAvailable);
 }
 
 void addPowerLine(cUnitPanel& p, uint16_t id, bool produced) {
@@ -323,6 +369,8 @@ void addLineOf(cUnitPanel& p, uint16_t id, const tLineSpec& s) {
         if (t == 0xFFFF) return;
         return p.addLine(s.icon, s.label, panelTimeText(t, false).c_str(), kLineAvailable);
     }
+    case L_RESERVE_PAIR: return addReserveLine(p, o, s);
+    case L_WORK_CHARGE: return addWorkChargeLine(p, o);
     case L_NONE: return;
     default: return addResearchLine(p, o, s);
     }

@@ -1,8 +1,12 @@
 // The information line catalogue: time texts, who sees which research line
 // and value, armour as combat counts it, weapon lines and the guarded sums.
+#include <algorithm>
+
 #include "battle/unit_panel_parts.h"
 #include "unit_panel_fixture.h"
+#include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
+#include "world/orders/order_handlers.h"
 
 namespace {
 
@@ -68,6 +72,8 @@ TEST_F(LinesTest, AResearchLineShowsByTheResearchStateAndTheViewer) {
         {"completed, enemy: no value", kEnemy, DONE, false, 3, {"t138", "", 0}},
         {"allied hologram: no line", kAlly, DONE, true, 2, {}},
     };
+    // The sabotage charge line (research 31) stays out of the count here.
+    for (int player : {kLocal, kAlly, kEnemy}) setResearch(31, player, FORBIDDEN);
     for (const auto& c : cases) {
         setResearch(30, c.owner, c.state);
         const uint16_t id = object(c.owner, 2);
@@ -83,6 +89,76 @@ TEST_F(LinesTest, AResearchLineShowsByTheResearchStateAndTheViewer) {
         EXPECT_EQ(lines[2].value, c.third.value) << c.what;
         EXPECT_EQ(lines[2].state, c.third.state) << c.what;
     }
+}
+
+// Charges, shields and reserves: the full text only at exactly full, the
+// shield pair and the type value for every viewer, the rest for allies, a
+// hologram's pair from its type, and the headquarters' work while it flies.
+TEST_F(LinesTest, ChargesShieldsAndReservesShowTheirValuesToTheirViewers) {
+    types_[2].setU8At(626, 2);      // the sabotage charge is full at 200
+    types_[6].setU16At(613, 30);    // shield maximum
+    types_[27].setU16At(613, 3);    // the nova's strength
+    types_[35].setU16At(617, 60);   // reserve maximum
+    const std::string missing = std::string("t188") + char(2) + "t363";
+    const struct {
+        const char* what;
+        uint16_t type;
+        int owner;
+        int32_t research;
+        eResearch state;
+        bool hologram;
+        uint16_t field;
+        int32_t value;
+        const char* hover;  // of the line looked for; null: no line with `absent`
+        const char* shown;
+    } cases[] = {
+        {"trooper charge full", 2, kLocal, 31, DONE, false, OFS_SABOTAGE_CHARGE, 200 << 16, "t139", "t134"},
+        {"trooper charge part", 2, kLocal, 31, DONE, false, OFS_SABOTAGE_CHARGE, 100 << 16, "t139", "100%"},
+        {"airstrike full", 8, kLocal, 34, DONE, false, OFS_STRIKE_CHARGE, 100 << 16, "t151", "t134"},
+        {"airstrike nearly", 8, kLocal, 34, DONE, false, OFS_STRIKE_CHARGE, (100 << 16) - 1, "t151", "99%"},
+        {"enemy airstrike", 8, kEnemy, 34, DONE, false, OFS_STRIKE_CHARGE, 100 << 16, "t151", ""},
+        {"enemy shield", 6, kEnemy, 42, DONE, false, OFS_ARMOUR_CHARGE, 9 << 16, "t147", "9/30"},
+        {"enemy hologram shield", 6, kEnemy, 42, DONE, true, OFS_ARMOUR_CHARGE, 9 << 16, "t147", "0/30"},
+        {"enemy type value", 27, kEnemy, 112, DONE, false, 0, 0, "t190", "3"},
+        {"amplifier missing", 34, kLocal, 118, OPEN, false, OFS_AMPLIFY_CHARGE, 64 << 16, missing.c_str(), "t206"},
+        {"amplifier", 34, kLocal, 118, DONE, false, OFS_AMPLIFY_CHARGE, 64 << 16, "t189", "64%"},
+        {"reserve", 35, kLocal, -1, DONE, false, OFS_ARMOUR_CHARGE, 5 << 16, "t199", "5/60"},
+        {"enemy reserve", 35, kEnemy, -1, DONE, false, OFS_ARMOUR_CHARGE, 5 << 16, nullptr, nullptr},
+        {"work charge", 12, kLocal, 26, DONE, false, OFS_MISSILE_CHARGE, 21 << 16, "t108", "21%"},
+        {"enemy work charge", 12, kEnemy, 26, DONE, false, OFS_MISSILE_CHARGE, 21 << 16, "t109", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.research >= 0) setResearch(c.research, c.owner, c.state);
+        const uint16_t id = object(c.owner, c.type);
+        objectPool[id].set<uint8_t>(OFS_MAINT, 100);
+        if (c.field) objectPool[id].set<int32_t>(c.field, c.value);
+        if (c.hologram) objectPool[id].flags |= OBJF_HOLOGRAM;
+        const auto lines = linesOf(*this, id);
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const tShownLine& l) {
+            return c.hover ? l.hover == c.hover : l.hover == "t199";
+        });
+        if (!c.hover) {
+            EXPECT_EQ(line, lines.end()) << c.what;
+            continue;
+        }
+        ASSERT_NE(line, lines.end()) << c.what;
+        EXPECT_EQ(line->value, c.shown) << c.what;
+    }
+    // While the headquarters' missile flies, the line counts its time down.
+    const uint16_t hq = object(kLocal, 12), missile = world.lists.allocFx();
+    objectPool[hq].set<uint16_t>(OFS_LAUNCHED_MISSILE, missile);
+    objectPool[missile].set<int32_t>(OFS_FX_TIMER, 297);
+    const auto work = linesOf(*this, hq);
+    const auto flying = std::find_if(work.begin(), work.end(), [](const tShownLine& l) { return l.hover == "t109"; });
+    ASSERT_NE(flying, work.end());
+    EXPECT_EQ(flying->value, "01:00");
+    // The own hologram's reserve reads its type's maximum.
+    const uint16_t own = object(kLocal, 35);
+    objectPool[own].flags |= OBJF_HOLOGRAM;
+    objectPool[own].set<int32_t>(OFS_ARMOUR_CHARGE, 5 << 16);
+    const auto lines = linesOf(*this, own);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].value, "60/60");
 }
 
 TEST_F(LinesTest, AFrozenUnitShowsOnlyItsFreezeTime) {

@@ -31,13 +31,6 @@ const char* const kWidths[3] = {"640", "800", "1024"};
 int lowHalf(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
 int highHalf(int32_t v) { return int16_t(uint32_t(v) >> 16); }
 
-std::vector<uint8_t> sectionBytes(const std::string& path, const char* tag) {
-    cDataSection section(path, tag);
-    std::vector<uint8_t> bytes(section.isOpen() ? size_t(section.remaining()) : 0);
-    if (!bytes.empty() && !section.readBytes(bytes.data(), bytes.size())) bytes.clear();
-    return bytes;
-}
-
 struct tBox {
     int x, y, w, h;
     bool inside(const tBox& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
@@ -110,7 +103,7 @@ TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
                 EXPECT_TRUE((tBox{lowHalf(c.value32(k)), highHalf(c.value32(k)), 1, 1}.inside(inner))) << "constant " << k;
             EXPECT_LE(lowHalf(c.value32(55)) + c.value32(61), inner.x + inner.w) << "the line texts end inside";
 
-            const std::vector<uint8_t> bytes = sectionBytes(data(), ("[HOT_" + suffix).c_str());
+            const std::vector<uint8_t> bytes = testsupport::sectionBytes(data(), ("[HOT_" + suffix).c_str());
             tHotspotSection hot;
             std::string why;
             ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << why;
@@ -156,7 +149,7 @@ TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
                 EXPECT_FALSE((tBox{h.x, h.y, h.w, h.h}.overlaps(frame))) << "button " << id;
             }
 
-            const std::vector<uint8_t> cells = sectionBytes(data(), interfaceCellsTag(side, mode));
+            const std::vector<uint8_t> cells = testsupport::sectionBytes(data(), interfaceCellsTag(side, mode));
             auto decoded = std::make_unique<tInterfaceCells>();
             ASSERT_TRUE(decodeInterfaceCells(cells.data(), cells.size(), *decoded));
             for (int col = 0; col < kScreenColumns; ++col) {
@@ -182,7 +175,7 @@ TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
             const tBox open{0, 0, screen.screenWidth, screen.screenHeight - 8};  // clear of the bottom scroll strip
             cConstTable c;
             ASSERT_EQ(c.load(data(), ("[CONST_" + suffix).c_str()), 1);
-            const std::vector<uint8_t> bytes = sectionBytes(data(), ("[HOT_" + suffix).c_str());
+            const std::vector<uint8_t> bytes = testsupport::sectionBytes(data(), ("[HOT_" + suffix).c_str());
             tHotspotSection hot;
             std::string why;
             ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << why;
@@ -276,7 +269,7 @@ TEST_F(DemoSidePanel, TheEconomyPanelHasPlacesFacesAndCellsInEveryMode) {
             EXPECT_LE(x + w, demoPanelPlace(mode).x) << "left of the side panel";
             EXPECT_GE(x, screen.viewX + demoMessageBoxColumns(mode) * 48) << "right of the message box";
 
-            const std::vector<uint8_t> bytes = sectionBytes(data(), ("[HOT_" + suffix).c_str());
+            const std::vector<uint8_t> bytes = testsupport::sectionBytes(data(), ("[HOT_" + suffix).c_str());
             tHotspotSection hot;
             std::string why;
             ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << why;
@@ -326,7 +319,7 @@ TEST_F(DemoSidePanel, TheEconomyPanelHasPlacesFacesAndCellsInEveryMode) {
                 }
             }
 
-            const std::vector<uint8_t> cells = sectionBytes(data(), interfaceCellsTag(side, mode));
+            const std::vector<uint8_t> cells = testsupport::sectionBytes(data(), interfaceCellsTag(side, mode));
             auto decoded = std::make_unique<tInterfaceCells>();
             ASSERT_TRUE(decodeInterfaceCells(cells.data(), cells.size(), *decoded));
             EXPECT_EQ(screen.viewX + decoded->econFirstColumn * 48, x);

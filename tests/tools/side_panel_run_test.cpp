@@ -13,6 +13,7 @@
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/random.h"
+#include "base/timer_lib.h"
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
@@ -35,6 +36,7 @@
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "engine/tooltip_lib.h"
 #include "frontend/game_setup_fill.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -45,6 +47,10 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/player_table.h"
+#include "world/combat/ability_handlers.h"
+#include "world/economy/research_tree.h"
+#include "world/object_creation.h"
+#include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"
 
 namespace {
@@ -76,6 +82,7 @@ protected:
         ASSERT_EQ(input.init(&lib, battleTimer(), 0), 1);
         hot.init(&lib, &input, &fonts, battleTimer());
         graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hot, constants = &table, inputLib = &input;
+        tooltipLib = &tips;
         // The game's texts, as the program loads them at start.
         savedStrings = strings;
         ASSERT_EQ(texts.load(dataFilePath, "[STRING]"), 1);
@@ -93,6 +100,7 @@ protected:
             closeBattleInterface(libs);
         }
         graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr, inputLib = nullptr;
+        tooltipLib = nullptr;
         strings = savedStrings;
         texts.release();
         dataFilePath.clear();
@@ -120,15 +128,19 @@ protected:
         if (sidePanel) sidePanel->update();
         drawBattleScreenWith(*lista);
     }
-    // The cursor steered to (x, y) (the window may scale mouse counts), then
-    // a click of `button` (1 left, 3 right) there; a frame after each step.
-    void click(int x, int y, int button = 1) {
+    // The cursor steered to (x, y) (the window may scale mouse counts), a
+    // frame after each step.
+    void moveTo(int x, int y) {
         for (int tries = 0; tries < 12 && (input.cursorX() != x || input.cursorY() != y); ++tries) {
             const auto step = [](int d) { return d == 0 ? 0 : std::abs(d) < 2 ? d : d * 4 / 5; };
             plat::injectMouseMotion(step(x - input.cursorX()), step(y - input.cursorY()));
             frame();
         }
         ASSERT_EQ(input.cursorX() * 10000 + input.cursorY(), x * 10000 + y);
+    }
+    // Then a click of `button` (1 left, 3 right) there.
+    void click(int x, int y, int button = 1) {
+        ASSERT_NO_FATAL_FAILURE(moveTo(x, y));
         plat::injectMouseButton(button, true);
         frame();
         plat::injectMouseButton(button, false);
@@ -167,6 +179,7 @@ protected:
     cHotspotLib hot;
     cConstTable table;
     cInputLib input;
+    cTooltipLib tips;
     cStringTable texts;
     cStringTable* savedStrings = nullptr;
     int32_t savedMode = 0;
@@ -253,6 +266,119 @@ TEST_P(SidePanelRun, ASelectedUnitShowsItsPortraitLinesAndCommandButtonsInTheFra
     ASSERT_NO_FATAL_FAILURE(shoot("settings"));
     ASSERT_NO_FATAL_FAILURE(press(351));
     EXPECT_NE(sidePanel->page(), SIDEPAGE_SETTINGS) << "back to the trooper's commands";
+}
+
+// Resting the cursor on a command button shows its hover text in a framed
+// box over the view once the show delay has passed; it lingers after the
+// cursor leaves, then goes. The battle's clock is held and stepped by hand.
+TEST_P(SidePanelRun, ACommandButtonShowsItsHoverTextAfterTheCursorRestsOnIt) {
+    const uint16_t trooper = localUnitOfType(2);
+    ASSERT_NE(trooper, 0);
+    setSelection(&trooper, 1, false);
+    for (int t = 0; t < 3; ++t) turn();
+    ASSERT_TRUE(sidePanel->shows(17));
+    cTimerLib* clock = battleTimer();
+    ASSERT_NE(clock, nullptr);
+    clock->stop();
+    const tHotspot& move = hot.hotspot(17);
+    ASSERT_NO_FATAL_FAILURE(moveTo(move.x + move.w / 2, move.y + move.h / 2));
+    clock->setTicks(clock->getTicks() + 59);
+    frame();
+    EXPECT_FALSE(tips.shown()) << "shown before the cursor rested 60 ticks";
+    clock->setTicks(clock->getTicks() + 1);
+    frame();
+    ASSERT_TRUE(tips.shown());
+    EXPECT_STREQ(tips.line(0), "Move");
+    // On the screen: the white frame and the dark fill above the button,
+    // inside the view, with the text's pixels in it.
+    const cTooltipLib::tRect4 box = tips.box();
+    const tScreenMode& view = screenModeFor(mode);
+    EXPECT_LT(box.bottom, move.y);
+    EXPECT_GE(box.left, view.viewX);
+    EXPECT_LT(box.right, view.viewX + view.viewWidth);
+    EXPECT_EQ(pixel(box.left, box.top), 0xFFFF);
+    EXPECT_EQ(pixel(box.right, box.bottom), 0xFFFF);
+    EXPECT_EQ(pixel(box.left + 2, box.bottom - 2), 0x2104);
+    int lit = 0;
+    for (int y = box.top + 2; y < box.bottom - 1; ++y)
+        for (int x = box.left + 2; x < box.right - 1; ++x) lit += pixel(x, y) != 0x2104;
+    EXPECT_GT(lit, 10) << "the text";
+    ASSERT_NO_FATAL_FAILURE(shoot("tooltip"));
+    // Off the buttons the box stays for 120 ticks, then goes.
+    ASSERT_NO_FATAL_FAILURE(moveTo(view.viewX + view.viewWidth / 3, view.viewHeight / 2));
+    clock->setTicks(clock->getTicks() + 60);
+    frame();
+    EXPECT_TRUE(tips.shown()) << "lingers";
+    clock->setTicks(clock->getTicks() + 60);
+    frame();
+    EXPECT_FALSE(tips.shown());
+    clock->start();
+}
+
+// A unit or building of `type` for the local player, on free cells near
+// its trooper.
+uint16_t spawnNearTrooper(int32_t type) {
+    const uint16_t trooper = localUnitOfType(2);
+    if (!trooper) return 0;
+    const bool building = typeInfoOrEmpty(type).kind == TYPEKIND_BUILDING;
+    for (int d = 2; d < 12; ++d) {
+        const int x = objectPool[trooper].xCel + d, y = objectPool[trooper].yCel + (building ? 4 : 1);
+        tUnitSpawn spawn;
+        spawn.type = type, spawn.player = players->localPlayer(), spawn.x = x, spawn.y = y;
+        if (const uint16_t id = building ? createBuilding(type, spawn.player, x, y, true) : createUnit(spawn)) return id;
+    }
+    return 0;
+}
+
+// The charges and reserves the simulation keeps show as lines of the
+// selected unit or building, with their icons, once their research is done.
+TEST_P(SidePanelRun, ChargesShieldsAndReservesShowAsInformationLines) {
+    struct Case {
+        int32_t type, research, label, icon;
+        uint16_t field;
+        int32_t value;
+        const char* shown;
+    };
+    const int32_t hq = 12;  // the headquarters' work charge
+    const Case cases[] = {
+        {2, 31, 139, 4, OFS_SABOTAGE_CHARGE, 37 << 16, "37%"},
+        {6, 42, 147, 14, OFS_ARMOUR_CHARGE, 9 << 16, nullptr},
+        {8, 34, 151, 17, OFS_STRIKE_CHARGE, kFullCharge, "Full"},
+        {27, 112, 190, 41, 0, 0, nullptr},
+        {34, 118, 189, 47, OFS_AMPLIFY_CHARGE, 64 << 16, nullptr},
+        {35, -1, 199, 50, OFS_ARMOUR_CHARGE, 5 << 16, nullptr},
+        {hq, 26, 108, 32, OFS_MISSILE_CHARGE, 21 << 16, "21%"},
+    };
+    const int32_t local = players->localPlayer();
+    for (int t = 0; t < 2; ++t) turn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        const uint16_t id = spawnNearTrooper(c.type);
+        ASSERT_NE(id, 0);
+        if (c.research >= 0)
+            for (int32_t state : {RSTATE_ALLOW, RSTATE_COMPLETE}) researchTree->setResearchState(c.research, state, local);
+        setSelection(&id, 1, false);
+        turn();
+        if (c.field) objectPool[id].set<int32_t>(c.field, c.value);
+        frame();
+        int k = 0;
+        while (k < unitPanel->lineCount && unitPanel->lineIcon[k] != c.icon) ++k;
+        ASSERT_LT(k, unitPanel->lineCount) << "no line with icon " << c.icon;
+        const tHotspot& line = hot.hotspot(kHotLineFirst + k);
+        EXPECT_STREQ(line.text, (*strings)[c.label]);
+        EXPECT_STRNE(unitPanel->lineValue[k], "") << "its value";
+        EXPECT_STRNE(unitPanel->lineValue[k], (*strings)[206]) << "an available line";
+        if (c.shown) {
+            EXPECT_STREQ(unitPanel->lineValue[k], c.shown);
+        }
+        // On the screen: the slot is lit, its icon and its value drawn.
+        EXPECT_FALSE(line.disabled);
+        const std::vector<uint16_t> slot = area(line.x, line.y, line.w, line.h);
+        EXPECT_GT(std::count_if(slot.begin(), slot.end(), [&](uint16_t p) { return p != slot.front(); }), 20);
+        const std::vector<uint16_t> icon = area(line.x + 1, line.y + 1, 20, 12);
+        EXPECT_NE(icon, std::vector<uint16_t>(icon.size(), icon.front())) << "the icon";
+    }
+    ASSERT_NO_FATAL_FAILURE(shoot("lines"));
 }
 
 // F2 lists the shortcut keys in the command grid's place, each row inside
