@@ -404,7 +404,6 @@ public:
     void placeQueuedUnits();
 
 private:
-    void runModuleStandIn(int32_t k);
     void runEnergyWork(int32_t w);
     void planRobotPlant(int32_t w);
     void planBasePlant(int32_t w);
@@ -446,7 +445,11 @@ private:
     bool appendSiteWork(int32_t x, int32_t y, uint16_t building);  // false: the list is full
     int32_t findSiteWork(int32_t x, int32_t y);                    // -1 none
     void dropSiteWork(int32_t w);
-    bool processingReady(int32_t w);
+    // The processing building of a work: ready, not yet, or given up on a site
+    // no longer usable.
+    static constexpr int32_t kProcessingNotYet = 0, kProcessingReady = 1, kProcessingGivenUp = 2;
+    int32_t processingState(int32_t w);
+    bool siteWorkStalled(int32_t w);
     int32_t ownBuildingCount();
     void gatherResearchWish();
     bool gathererHeld() const;
