@@ -136,6 +136,8 @@ public:
     void runScript();
     void scriptRequests();
     bool gatherRunning();
+    // No free resource site on the map and no site work of the player's own.
+    bool nothingToGather();
 
     // --- Works (one file) ---
     void startWork();

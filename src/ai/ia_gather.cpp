@@ -341,6 +341,16 @@ int32_t cIA::updateSiteWorks() {
     return result;
 }
 
+bool cIA::nothingToGather() {
+    if (cur().gather.numWork != 0 || !cellGrid) return false;
+    for (int32_t x = 0; x < battleMapSize.width; ++x)
+        for (int32_t y = 0; y < battleMapSize.height; ++y) {
+            const uint16_t id = gatherGroundObject(x, y);
+            if (id != 0 && objectPool[id].tipo == iascout::kFreeSiteType) return false;
+        }
+    return true;
+}
+
 void cIA::dropSiteWork(int32_t w) {
     tIaGatherData& g = cur().gather;
     for (int32_t k = 0; k < 8; ++k)

@@ -145,10 +145,12 @@ void cIA::releaseScout() {
     if (req != 0) removeRequest(curIa, IAMOD_RECON, req);
 }
 
-// A scout type the player cannot make yet: the module asks for its research
-// (when the battle allows it) instead of a unit nobody can give, which would
-// keep the player from ever finding a site and so from ever researching.
-// True while the type stays locked.
+// A scout type the player cannot make yet: the module asks for no unit
+// nobody can give. Before the player gathers (and so researches) anything it
+// asks for the scout's research (when the battle allows it): a player that
+// knows no site would otherwise never find one, and never research. Once
+// gathering runs the laboratory follows its own advice. True while the type
+// stays locked.
 static bool wishScoutResearch(cIA& ai, uint16_t type) {
     tIaResearchWish& wish = ai.module(IAMOD_RECON).pesqMod;
     const int32_t research = type == kHologramBuilding ? 0 : researchTiedToUnitType(type);
@@ -156,7 +158,7 @@ static bool wishScoutResearch(cIA& ai, uint16_t type) {
         wish.pesq = 0;
         return false;
     }
-    const bool open = researchTree->isAllowed(research, ai.curIa) != 0;
+    const bool open = researchTree->isAllowed(research, ai.curIa) != 0 && !ai.gatherRunning();
     wish.pesq = open ? uint8_t(research) : 0;
     wish.prior = open ? uint16_t(iascout::wrap16(researchScore(research, ai.curIa) + kScoutResearchBonus)) : 0;
     return true;

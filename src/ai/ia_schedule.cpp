@@ -170,7 +170,10 @@ void cIA::runScript() {
     }
     if (script.st != kScriptRunning) return;
     scriptRequests();
-    const bool gather = gatherRunning();
+    // Without a free site on the map and a site of its own the player can
+    // never gather: it researches and fights with what it has rather than
+    // waiting for an income that cannot come.
+    const bool gather = gatherRunning() || nothingToGather();
     bool allOn = true;
     for (int32_t k = IAMOD_RES; k < IAMOD_COUNT; ++k) {
         tIaModule& m = module(k);
