@@ -138,6 +138,8 @@ public:
     bool gatherRunning();
     // No free resource site on the map and no site work of the player's own.
     bool nothingToGather();
+    // Whether one of the player's remembered resource sites is nobody's or its own.
+    bool knowsFreeOreSite() const;
 
     // --- Works (one file) ---
     void startWork();
@@ -415,7 +417,6 @@ private:
     void followGarbageUnit(int32_t& k);
     void sendToDisposal(int32_t k, uint16_t unit);
     bool scriptSwitchesOn(int32_t k, bool gatherRunning);
-    bool knowsFreeOreSite() const;
     // The request lists, kept sorted by batch number.
     void linkRequest(tIaModule& m, uint16_t request);
     bool unlinkRequest(tIaModule& m, uint16_t request);

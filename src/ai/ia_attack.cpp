@@ -194,13 +194,13 @@ int32_t cIA::findAttackPositions() {
     }
     if (a.numPos != 0 || !objectLists) return a.numPos;
     // Nothing else known: every hostile unit on the map, and a look around it.
-    // Every such unit is looked at, also past the last position that fits.
     int32_t walked = 0;
-    for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && walked < kObjectPoolSize; id = objectLists->link(id), ++walked) {
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && walked < kObjectPoolSize && a.numPos < IA_MAX_ATTACK_POS;
+         id = objectLists->link(id), ++walked) {
         const tObject& u = objectPool[id];
         if (insideCarrier(u) || !canPlayerAttack(curIa, id)) continue;
         seeCell(u.xCel, u.yCel, curIa);
-        addPosition(a, boxAround(u.xCel, u.yCel));  // refused once the list is full
+        addPosition(a, boxAround(u.xCel, u.yCel));
     }
     return a.numPos;
 }

@@ -145,20 +145,22 @@ void cIA::releaseScout() {
     if (req != 0) removeRequest(curIa, IAMOD_RECON, req);
 }
 
-// A scout type the player cannot make yet: the module asks for no unit
-// nobody can give. Before the player gathers (and so researches) anything it
-// asks for the scout's research (when the battle allows it): a player that
-// knows no site would otherwise never find one, and never research. Once
-// gathering runs the laboratory follows its own advice. True while the type
-// stays locked.
+// A player that knows no site to claim and gathers nothing, with its scout
+// type still locked, would wait for ever: without a scout it finds no site,
+// and without a site it never researches. It then asks for no unit nobody can
+// give but for the scout's research (when the battle allows it); otherwise
+// the laboratory follows its own advice and the scout is asked for as usual.
+// True while the player waits for that research.
 static bool wishScoutResearch(cIA& ai, uint16_t type) {
     tIaResearchWish& wish = ai.module(IAMOD_RECON).pesqMod;
     const int32_t research = type == kHologramBuilding ? 0 : researchTiedToUnitType(type);
-    if (!researchTree || research == 0 || researchTree->unitTypeUnlocked(type, ai.curIa)) {
+    const bool stuck = researchTree && research != 0 && !researchTree->unitTypeUnlocked(type, ai.curIa) &&
+                       !ai.gatherRunning() && !ai.knowsFreeOreSite();
+    if (!stuck) {
         wish.pesq = 0;
         return false;
     }
-    const bool open = researchTree->isAllowed(research, ai.curIa) != 0 && !ai.gatherRunning();
+    const bool open = researchTree->isAllowed(research, ai.curIa) != 0;
     wish.pesq = open ? uint8_t(research) : 0;
     wish.prior = open ? uint16_t(iascout::wrap16(researchScore(research, ai.curIa) + kScoutResearchBonus)) : 0;
     return true;

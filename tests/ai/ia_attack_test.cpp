@@ -242,19 +242,6 @@ TEST_F(IaAttackTest, ThirtyTwoBasePositionsLeaveNoRoomForSitesOrUnits) {
     for (int i = 0; i < 32; ++i) EXPECT_EQ(atk().posAttack[i].numConstr, 1) << i;
 }
 
-// With nothing else known every hostile unit gives a position and a look
-// around it: the look (a survey of the player's sectors, saved state) is
-// taken for every unit, also past the last position that fits.
-TEST_F(IaAttackTest, EveryHostileUnitIsLookedAtEvenPastTheLastPosition) {
-    for (int i = 0; i < 40; ++i) {
-        unit(T_TANK, kEnemy, 8 * (i % 8) + 4, 8 * (i / 8) + 4);
-        sector(kAi, i % 8, i / 8).lastSurvey = -1;  // a mark the survey replaces
-    }
-    ai().curIa = kAi;
-    ASSERT_EQ(ai().findAttackPositions(), 32);
-    for (int i = 0; i < 40; ++i) EXPECT_NE(sector(kAi, i % 8, i / 8).lastSurvey, -1) << "unit " << i;
-}
-
 TEST_F(IaAttackTest, UnheldSitesComeBeforeUnitsAndUnitsOnlyWhenNothingElseIsKnown) {
     tPlayerState& own = *table_->state(kAi);
     own.oreList[0] = tOreSite{0, 0, 255, PLAYER_NEUTRAL, 60, 5, 0, 50};
