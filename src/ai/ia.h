@@ -136,6 +136,10 @@ public:
     void runScript();
     void scriptRequests();
     bool gatherRunning();
+    // No free resource site on the map and no site work of the player's own.
+    bool nothingToGather();
+    // Whether one of the player's remembered resource sites is nobody's or its own.
+    bool knowsFreeOreSite() const;
 
     // --- Works (one file) ---
     void startWork();
@@ -404,7 +408,6 @@ public:
     void placeQueuedUnits();
 
 private:
-    void runModuleStandIn(int32_t k);
     void runEnergyWork(int32_t w);
     void planRobotPlant(int32_t w);
     void planBasePlant(int32_t w);
@@ -414,7 +417,6 @@ private:
     void followGarbageUnit(int32_t& k);
     void sendToDisposal(int32_t k, uint16_t unit);
     bool scriptSwitchesOn(int32_t k, bool gatherRunning);
-    bool knowsFreeOreSite() const;
     // The request lists, kept sorted by batch number.
     void linkRequest(tIaModule& m, uint16_t request);
     bool unlinkRequest(tIaModule& m, uint16_t request);
@@ -446,7 +448,11 @@ private:
     bool appendSiteWork(int32_t x, int32_t y, uint16_t building);  // false: the list is full
     int32_t findSiteWork(int32_t x, int32_t y);                    // -1 none
     void dropSiteWork(int32_t w);
-    bool processingReady(int32_t w);
+    // The processing building of a work: ready, not yet, or given up on a site
+    // no longer usable.
+    static constexpr int32_t kProcessingNotYet = 0, kProcessingReady = 1, kProcessingGivenUp = 2;
+    int32_t processingState(int32_t w);
+    bool siteWorkStalled(int32_t w);
     int32_t ownBuildingCount();
     void gatherResearchWish();
     bool gathererHeld() const;

@@ -3,6 +3,7 @@
 // against what the player knows of an area, and the score of a basic attack.
 // Scores are doubles truncated toward zero, the same on every machine.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,11 @@
 #include "world/economy/research_tree.h"
 #include "world/movement/move_grid.h"
 #include "world/sight/lista.h"
+
+// The estimates below pick armies and must give the same bits on every
+// machine: a compiler that keeps doubles in wider registers (the x87 unit)
+// would not.
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be computed in their own width (SSE2 on 32-bit x86)");
 
 using namespace iasupport;
 

@@ -178,11 +178,13 @@ void cIA::placeQueuedUnits() {
         tObject& o = objectPool[unit];
         o.releaseRef();
         if (o.state == ST_DYING || o.player != curIa) continue;
-        for (uint16_t r = module(IAMOD_DEF_AUX).ptReq; r != 0; r = reqList[r].next)
-            if (reqList[r].request == IAREQ_MOVE_UNIT && reqList[r].transp[0] == unit) {
-                removeRequest(curIa, IAMOD_DEF_AUX, r);
-                break;
-            }
+        uint16_t held = 0;
+        {
+            cRequestWalk walk(*this, curIa, IAMOD_DEF_AUX);
+            for (uint16_t r = walk.next(); r != 0 && held == 0; r = walk.next())
+                if (reqList[r].request == IAREQ_MOVE_UNIT && reqList[r].transp[0] == unit) held = r;
+        }
+        if (held != 0) removeRequest(curIa, IAMOD_DEF_AUX, held);
         const int32_t layers = attackLayers(unit);
         const bool ground = isGroundType(o.tipo);
         const bool free = objList[unit].alloc == 0;

@@ -77,11 +77,9 @@ void cIA::troopWorks() {
     const tAttackArea a = attackArea(curIa, d.xAttack, d.yAttack);
     tIaModule& m = module(IAMOD_DEF);
     if ((a.ground == 0 && a.air == 0) || !a.inBase) {
-        for (uint16_t r = m.ptReq; r != 0;) {
-            const uint16_t next = reqList[r].next;
+        cRequestWalk walk(*this, curIa, IAMOD_DEF);
+        for (uint16_t r = walk.next(); r != 0; r = walk.next())
             if (reqList[r].request == IAREQ_MOVE_UNIT) removeRequest(curIa, IAMOD_DEF, r);
-            r = next;
-        }
         d.underAttack = 0;
         m.prior = kDefPrior;
         return;
@@ -110,11 +108,9 @@ void cIA::troopWorks() {
         case kTroopGathered:
             if (retargetTroops(k)) break;
             if (k == 0) {
-                for (uint16_t r = m.ptReq; r != 0;) {
-                    const uint16_t next = reqList[r].next;
+                cRequestWalk walk(*this, curIa, IAMOD_DEF);
+                for (uint16_t r = walk.next(); r != 0; r = walk.next())
                     if (reqList[r].request == IAREQ_MOVE_UNIT && reqList[r].num == 2) reorderRequest(curIa, IAMOD_DEF, r, 1);
-                    r = next;
-                }
                 d.troopWork[0] = d.troopWork[1];
             }
             d.troopWork[1].state = kTroopNew;

@@ -17,7 +17,21 @@ constexpr int32_t kTowerRequestGap = 16;
 // Towers within this Chebyshev distance space a new one.
 constexpr int32_t kTowerSpacingReach = 16;
 
+// A work that finds the request pool full waits this long before it looks
+// again, rather than searching the whole base on every run for nothing.
+constexpr int32_t kPoolFullWait = 30;
+
 int32_t tickOf() { return tickNow(); }
+
+// Whether the pool has `n` free request records.
+bool poolHasRoom(const cIA& ai, int32_t n) {
+    uint16_t r = ai.reqFreeHead;
+    for (int32_t k = 0; k < n; ++k) {
+        if (!isRequest(r)) return false;
+        r = ai.reqList[r].next;
+    }
+    return true;
+}
 int32_t creditsNow(int32_t p) { return economy ? economy->available(p) : 0; }
 int32_t incomeNow(int32_t p) { return economy ? economy->averageIncome(p) : 0; }
 
@@ -77,6 +91,10 @@ void cIA::turretWorks() {
             continue;
         }
         if (w.state != kWorkIdle || tickOf() < w.freeze || incomeNow(curIa) < kTurretIncome[k]) continue;
+        if (!poolHasRoom(*this, 1)) {
+            w.freeze = tickOf() + kPoolFullWait;
+            continue;
+        }
         int32_t best = -1, bestX = 0, bestY = 0, bestType = 0;
         for (int32_t bx = 0; bx < blocksWide(); ++bx)
             for (int32_t by = 0; by < blocksHigh(); ++by) {
@@ -227,6 +245,10 @@ void cIA::mineWorks() {
         if (w.state != kWorkIdle || tickOf() < w.freeze || incomeNow(curIa) < kMineIncome[k]) continue;
         const tPlayerState* me = players ? players->state(curIa) : nullptr;
         if (me && me->mines >= kMaxMines) continue;
+        if (!poolHasRoom(*this, 2)) {
+            w.freeze = tickOf() + kPoolFullWait;
+            continue;
+        }
         int32_t best = -1, bx = 0, by = 0;
         for (int32_t x = 0; x < blocksWide(); ++x)
             for (int32_t y = 0; y < blocksHigh(); ++y) {

@@ -321,7 +321,15 @@ int32_t cIA::updateSiteWorks() {
         }
         const tIaStep& building = reqList[work.nReq[0]];
         switch (building.status) {
-        case IAREQST_GRANTED: result &= runSiteWork(w); break;
+        case IAREQST_GRANTED: {
+            const int32_t settled = runSiteWork(w);
+            if (siteWorkStalled(w)) {
+                dropSiteWork(w);
+                continue;
+            }
+            result &= settled;
+            break;
+        }
         case IAREQST_FINISHED: noteSiteLoss(work.x, work.y, building.tipo); [[fallthrough]];
         case IAREQST_FAILED: dropSiteWork(w); continue;
         case IAREQST_WAITING:
@@ -331,6 +339,16 @@ int32_t cIA::updateSiteWorks() {
         ++w;
     }
     return result;
+}
+
+bool cIA::nothingToGather() {
+    if (cur().gather.numWork != 0 || !cellGrid) return false;
+    for (int32_t x = 0; x < battleMapSize.width; ++x)
+        for (int32_t y = 0; y < battleMapSize.height; ++y) {
+            const uint16_t id = gatherGroundObject(x, y);
+            if (id != 0 && objectPool[id].tipo == iascout::kFreeSiteType) return false;
+        }
+    return true;
 }
 
 void cIA::dropSiteWork(int32_t w) {
@@ -371,7 +389,10 @@ int32_t cIA::runSiteWork(int32_t w) {
     const iascout::tGatherTypes& t = iascout::gatherTypesOf(curIa);
     tIaGatherWork& work = cur().gather.workList[w];
     if (work.tipoConstr != t.siteProcessing) return 1;
-    if (!processingReady(w)) {
+    const int32_t processing = processingState(w);
+    // A processing building that failed on a site no longer usable settles the work.
+    if (processing == kProcessingGivenUp) return 1;
+    if (processing == kProcessingNotYet) {
         const tIaStep& site = reqList[work.nReq[0]];
         int32_t bx = work.x, by = work.y, dist = 256;
         if (isObjectIdInRange(site.obj)) {
@@ -407,19 +428,19 @@ int32_t cIA::runSiteWork(int32_t w) {
 }
 
 // Whether the processing building of an M work counts as ready; a lost one
-// is charged to the site and placed again while the site stays usable.
-bool cIA::processingReady(int32_t w) {
+// is charged to the site and placed again while the site stays usable, and
+// given up on a site that is not.
+int32_t cIA::processingState(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
-    if (work.nReq[1] == 0) return false;
+    if (work.nReq[1] == 0) return kProcessingNotYet;
     tIaStep& p = reqList[work.nReq[1]];
     switch (p.status) {
     case IAREQST_WAITING:
-    case IAREQST_TAKEN: return false;
-    case IAREQST_GRANTED: return true;
+    case IAREQST_TAKEN: return kProcessingNotYet;
+    case IAREQST_GRANTED: return kProcessingReady;
     case IAREQST_FINISHED: noteSiteLoss(work.x, work.y, p.tipo); [[fallthrough]];
     case IAREQST_FAILED: {
-        // A work whose site became unusable counts as settled.
-        if (workSiteScore(w) < 0) return true;
+        if (workSiteScore(w) < 0) return kProcessingGivenUp;
         int32_t x = work.x, y = work.y;
         placeNear(x, y, iascout::gatherTypesOf(curIa).processing);
         p.x = uint8_t(x);
@@ -427,10 +448,26 @@ bool cIA::processingReady(int32_t w) {
         p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
         p.status = IAREQST_DEFERRED;
         p.timeOut = kGatherRetryTicks;
-        return false;
+        return kProcessingNotYet;
     }
-    default: return true;
+    default: return kProcessingReady;
     }
+}
+
+// A request of the work that failed or ended and is not asked again (its site
+// is no longer usable) would stay first in the module's list for good: the
+// module serves only its first batch not yet granted, so every later batch,
+// and with them every later site, would wait for ever. Such a work is dropped;
+// a site that is the player's own comes back as a new work at the end of the
+// list, behind the works that can go on.
+bool cIA::siteWorkStalled(int32_t w) {
+    const tIaGatherWork& work = cur().gather.workList[w];
+    bool failed = false;
+    for (int32_t k = 1; k < 8 && !failed; ++k) {
+        const uint16_t r = work.nReq[k];
+        failed = r != 0 && (reqList[r].status == IAREQST_FAILED || reqList[r].status == IAREQST_FINISHED);
+    }
+    return failed && workSiteScore(w) < 0;
 }
 
 void cIA::noteSiteLoss(int32_t x, int32_t y, int32_t type) {

@@ -11,6 +11,7 @@
 #include "ai/ia_support.h"
 #include "base/random.h"
 #include "world/combat/weapons.h"
+#include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
 #include "world/orders/order_dispatch.h"
@@ -35,6 +36,9 @@ constexpr uint16_t kHologramModelTypes[8] = {11, 10, 33, 32, 8, 9, 34, 35};
 constexpr int32_t kQuadCornerX[4] = {0, 7, 7, 0};
 constexpr int32_t kQuadCornerY[4] = {0, 0, 7, 7};
 constexpr int8_t kNeighbourQuads[8][2] = {{0, 1}, {1, -1}, {1, 2}, {2, -1}, {2, 3}, {3, -1}, {3, 0}, {0, -1}};
+
+// A wished research outbids the tree's own advice by this much.
+constexpr int32_t kScoutResearchBonus = 300;
 
 int32_t reconTick() { return iasupport::tickNow(); }
 
@@ -141,10 +145,32 @@ void cIA::releaseScout() {
     if (req != 0) removeRequest(curIa, IAMOD_RECON, req);
 }
 
+// A player that knows no site to claim and gathers nothing, with its scout
+// type still locked, would wait for ever: without a scout it finds no site,
+// and without a site it never researches. It then asks for no unit nobody can
+// give but for the scout's research (when the battle allows it); otherwise
+// the laboratory follows its own advice and the scout is asked for as usual.
+// True while the player waits for that research.
+static bool wishScoutResearch(cIA& ai, uint16_t type) {
+    tIaResearchWish& wish = ai.module(IAMOD_RECON).pesqMod;
+    const int32_t research = type == kHologramBuilding ? 0 : researchTiedToUnitType(type);
+    const bool stuck = researchTree && research != 0 && !researchTree->unitTypeUnlocked(type, ai.curIa) &&
+                       !ai.gatherRunning() && !ai.knowsFreeOreSite();
+    if (!stuck) {
+        wish.pesq = 0;
+        return false;
+    }
+    const bool open = researchTree->isAllowed(research, ai.curIa) != 0;
+    wish.pesq = open ? uint8_t(research) : 0;
+    wish.prior = open ? uint16_t(iascout::wrap16(researchScore(research, ai.curIa) + kScoutResearchBonus)) : 0;
+    return true;
+}
+
 void cIA::runScout() {
     tIaReconData& r = cur().recon;
     if (r.stScout == kScoutNone) {
         const uint16_t type = chooseScoutType(*this);
+        if (wishScoutResearch(*this, type)) return;
         if (r.freezeScout > reconTick() && type != kHologramBuilding) return;
         tIaStep templ{};
         templ.num = 1;

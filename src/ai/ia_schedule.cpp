@@ -20,28 +20,10 @@ constexpr int32_t kResearchDefenceRobot = 87;
 constexpr int32_t kIntelIncome = 2501;
 constexpr uint16_t kDeferTicks = 5;
 
-// First-run values of the modules (st after the first run, period, prior)
-// and the lowest level at which each runs.
-struct tModuleStart {
-    int32_t st;
-    uint8_t period;
-    int32_t prior;
-    uint8_t minLevel;
-};
-constexpr tModuleStart kModuleStart[IAMOD_COUNT] = {
-    {100, 2, 80, IALEVEL_CONSERVATIVE},  // script
-    {2, 2, 75, IALEVEL_CONSERVATIVE},    // research
-    {4, 3, 30, IALEVEL_CONSERVATIVE},    // intelligence
-    {9, 2, 50, IALEVEL_EXPANSIONIST},    // reconnaissance
-    {11, 2, 95, IALEVEL_CONSERVATIVE},   // gathering
-    {12, 5, 90, IALEVEL_CONSERVATIVE},   // energy
-    {13, 1, 15, IALEVEL_CONSERVATIVE},   // defence
-    {13, 1, 30, IALEVEL_CONSERVATIVE},   // auxiliary defence
-    {14, 6, 15, IALEVEL_CONSERVATIVE},   // maintenance
-    {15, 1, 60, IALEVEL_AGGRESSIVE},     // attack
-    {16, 6, 35, IALEVEL_CONSERVATIVE},   // garbage
-    {17, 10, 50, IALEVEL_CONSERVATIVE},  // diplomacy
-};
+// The script module's first-run values.
+constexpr int32_t kScriptRunning = 100;
+constexpr uint8_t kScriptPeriod = 2;
+constexpr int32_t kScriptPriority = 80;
 
 bool ownsType(const tDataIA& d, uint16_t type) { return type < IA_UNIT_TYPES && d.objType[type] != 0; }
 
@@ -122,11 +104,11 @@ void cIA::tick() {
 
 void cIA::ageRequests() {
     tDataIA& d = cur();
-    for (const tIaModule& m : d.mod) {
-        curReq = m.ptReq;
+    for (int32_t k = 0; k < IA_MODULES; ++k) {
+        cRequestWalk walk(*this, curIa, k);
         bool batchFound = false;
         uint16_t batch = 0;
-        for (uint16_t r = nextRequest(); r != 0; r = nextRequest()) {
+        for (uint16_t r = walk.next(); r != 0; r = walk.next()) {
             tIaStep& req = reqList[r];
             if (!batchFound) {
                 if (req.status == IAREQST_GRANTED) continue;
@@ -142,12 +124,12 @@ void cIA::ageRequests() {
 }
 
 void cIA::runModule(int32_t k) {
-    if (k == IAMOD_SCRIPT) return runScript();
-    if (k == IAMOD_RECON) return reconModule();
-    if (k == IAMOD_GATHER) return gatherModule();
-    if (k == IAMOD_RES) return researchModule();
-    if (k == IAMOD_INTEL) return intelModule();
     switch (k) {
+    case IAMOD_SCRIPT: return runScript();
+    case IAMOD_RES: return researchModule();
+    case IAMOD_INTEL: return intelModule();
+    case IAMOD_RECON: return reconModule();
+    case IAMOD_GATHER: return gatherModule();
     case IAMOD_ENERGY: return energyModule();
     case IAMOD_DEF: return defModule();
     case IAMOD_DEF_AUX: return defAuxModule();
@@ -157,25 +139,7 @@ void cIA::runModule(int32_t k) {
     case IAMOD_ATTACK: return runAttack();
     default: break;
     }
-    if (k > IAMOD_SCRIPT && k < IAMOD_COUNT) return runModuleStandIn(k);
     if (k >= 0 && k < IA_MODULES) module(k).st = 0;
-}
-
-// The first run of a module that is not built yet: its first-run values, and
-// nothing after that.
-void cIA::runModuleStandIn(int32_t k) {
-    tIaModule& m = module(k);
-    if (m.st != 1) return;
-    const tModuleStart& start = kModuleStart[k];
-    if (cur().agLev < start.minLevel) {
-        m.st = 0;
-        return;
-    }
-    m.st = start.st;
-    m.period = start.period;
-    m.prior = start.prior;
-    m.intelMod.tipo = IA_NO_INTEL_WISH;
-    m.pesqMod.pesq = 0;
 }
 
 bool cIA::gatherRunning() {
@@ -193,21 +157,23 @@ bool cIA::gatherRunning() {
 void cIA::runScript() {
     tIaModule& script = module(IAMOD_SCRIPT);
     if (script.st == 1) {
-        const tModuleStart& start = kModuleStart[IAMOD_SCRIPT];
-        if (cur().agLev < start.minLevel) {
+        if (cur().agLev < IALEVEL_CONSERVATIVE) {
             script.st = 0;
             return;
         }
-        script.st = start.st;
-        script.period = start.period;
-        script.prior = start.prior;
+        script.st = kScriptRunning;
+        script.period = kScriptPeriod;
+        script.prior = kScriptPriority;
         script.intelMod.tipo = IA_NO_INTEL_WISH;
         script.pesqMod.pesq = 0;
         return;
     }
-    if (script.st != 100) return;
+    if (script.st != kScriptRunning) return;
     scriptRequests();
-    const bool gather = gatherRunning();
+    // Without a free site on the map and a site of its own the player can
+    // never gather: it researches and fights with what it has rather than
+    // waiting for an income that cannot come.
+    const bool gather = gatherRunning() || nothingToGather();
     bool allOn = true;
     for (int32_t k = IAMOD_RES; k < IAMOD_COUNT; ++k) {
         tIaModule& m = module(k);
@@ -256,15 +222,17 @@ void cIA::scriptRequests() {
     tIaModule& script = module(IAMOD_SCRIPT);
     const bool robot = sideOf(curIa) == 1;
     if (script.ptReq != 0) {
-        curReq = script.ptReq;
-        for (uint16_t r = nextRequest(); r != 0; r = nextRequest()) {
-            tIaStep& req = reqList[r];
-            if (req.status == IAREQST_WAITING || req.status == IAREQST_TAKEN) return;  // under way
-            if (req.status != IAREQST_FAILED) continue;
-            if (robot) req.x = req.y = 0;  // another site
-            req.status = IAREQST_DEFERRED;
-            req.timeOut = kDeferTicks;
-            return;
+        {
+            cRequestWalk walk(*this, curIa, IAMOD_SCRIPT);
+            for (uint16_t r = walk.next(); r != 0; r = walk.next()) {
+                tIaStep& req = reqList[r];
+                if (req.status == IAREQST_WAITING || req.status == IAREQST_TAKEN) return;  // under way
+                if (req.status != IAREQST_FAILED) continue;
+                if (robot) req.x = req.y = 0;  // another site
+                req.status = IAREQST_DEFERRED;
+                req.timeOut = kDeferTicks;
+                return;
+            }
         }
         while (script.ptReq != 0) removeRequest(curIa, IAMOD_SCRIPT, script.ptReq);
         return;

@@ -126,18 +126,29 @@ void strikeWaitUnit(cIA& ai, tIaAttackData& a, int32_t now) {
     if (a.mineReqTr != 0) a.mineState = STRIKE_MOVING;
 }
 
-// State 9: once the ability is used (no longer fully charged) the unit goes home.
-void strikeFired(cIA& ai, tIaAttackData& a) {
+// State 9: the unit goes home once the ability is used (no longer fully
+// charged), once its area order was refused or replaced (no order waiting and
+// another one running), or when the strike's own wait is over; otherwise a
+// unit that never uses its ability would hold the machine and its request for
+// good. While in this state `mineFreeze` holds the end of that wait.
+void strikeFired(cIA& ai, tIaAttackData& a, const tStrikeSide& side, int32_t now) {
     const uint8_t st = strikeRequestStatus(ai, a.mineReq);
     if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
         strikeDrop(ai, a.mineReq);
+        a.mineFreeze = now;
         a.mineState = STRIKE_WAIT_TARGETS;
         return;
     }
     const uint16_t u = strikeUnitOf(ai, a);
-    if (st != IAREQST_GRANTED || u == 0 || strikeCharge(u) == abilityCapacity(objectPool[u])) return;
+    if (st != IAREQST_GRANTED || u == 0) return;
+    const tObject& o = objectPool[u];
+    const bool used = strikeCharge(u) != abilityCapacity(o);
+    const bool dropped = o.contOrders == 0 && o.order.order != side.order;
+    if (!used && !dropped && now < a.mineFreeze) return;
     a.mineReqTr = strikeGroupMove(ai, a, ai.cur().mainX, ai.cur().mainY);
-    if (a.mineReqTr != 0) a.mineState = STRIKE_RETURNING;
+    if (a.mineReqTr == 0) return;  // a full pool: try again on a later tick
+    a.mineFreeze = now;
+    a.mineState = STRIKE_RETURNING;
 }
 
 }  // namespace
@@ -145,7 +156,7 @@ void strikeFired(cIA& ai, tIaAttackData& a) {
 void cIA::runAbilityStrike() {
     tIaAttackData& a = cur().attack;
     const int32_t now = tickNow();
-    if (a.mineFreeze > now) return;
+    if (a.mineState != STRIKE_FIRED && a.mineFreeze > now) return;
     const tStrikeSide& side = strikeSideOf(curIa);
     switch (a.mineState) {
     case STRIKE_WAIT_RESEARCH:
@@ -158,6 +169,7 @@ void cIA::runAbilityStrike() {
         if (st == IAREQST_GRANTED) {
             strikeDrop(*this, a.mineReqTr);
             queueIaOrder(strikeUnitOf(*this, a), side.order, a.mineX, a.mineY, 0);
+            a.mineFreeze = now + kStrikeWait;
             a.mineState = STRIKE_FIRED;
         } else if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
             strikeDrop(*this, a.mineReqTr);
@@ -165,7 +177,7 @@ void cIA::runAbilityStrike() {
         }
         return;
     }
-    case STRIKE_FIRED: return strikeFired(*this, a);
+    case STRIKE_FIRED: return strikeFired(*this, a, side, now);
     case STRIKE_RETURNING: {
         const uint8_t st = strikeRequestStatus(*this, a.mineReqTr);
         if (st == IAREQST_GRANTED || st == IAREQST_FAILED || st == IAREQST_FINISHED) {
@@ -197,9 +209,10 @@ int32_t cIA::chooseStrikeTarget(int32_t& tx, int32_t& ty, int32_t& sx, int32_t& 
             for (int32_t k = 0; k < 8; ++k) {
                 const int32_t cx = bx + kNeighbourX[k], cy = by + kNeighbourY[k];
                 if (!blockOnMap(cx, cy)) continue;
-                tBlockSurvey s;
-                surveyBlocks(cx, cy, s, false);
-                const int32_t fire = robot ? uint16_t(s.hostileFireGround) : uint16_t(s.hostileFireAir);
+                // The wide sums: 65,536 and more would wrap to a safe-looking value.
+                tIaSurveySums s;
+                surveySums(cx, cy, s, false);
+                const int32_t fire = robot ? s.fireGround() : s.fireAir();
                 if (fire < least) {
                     least = fire;
                     nx = cx;

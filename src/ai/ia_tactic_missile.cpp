@@ -7,7 +7,7 @@
 
 #include "ai/ia.h"
 #include "ai/ia_support.h"
-#include "battle/bat_info.h"
+#include "objects/object_lists.h"
 #include "world/combat/ability_handlers.h"
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
@@ -158,14 +158,17 @@ int32_t cIA::scoreMissileOnDefences(const tAttackPos& pos, tTacticIcbm& t, int32
     return int32_t(std::min<int64_t>(int64_t(bestValue) * count / 3, kScoreCap));
 }
 
-// Whether the missile is still this player's missile in the list of missiles in flight.
-static bool ownMissileInFlight(uint16_t missile, int32_t player) {
-    if (!batInfo || !isObjectIdInRange(missile) || objectPool[missile].player != player) return false;
-    const int32_t listed = batInfo->missileCount;
-    const int32_t n = listed < 0 ? 0 : listed > 8 ? 8 : listed;
-    for (int32_t i = 0; i < n; ++i)
-        if (batInfo->missileIds[i] == missile) return true;
-    return false;
+// The world's missile effect (its type in the effect pool).
+constexpr uint16_t kMissileEffectType = 110;
+
+// Whether the missile is still one of the player's missiles on its way: a live
+// missile effect the player owns. The world takes a missile off its list of
+// missiles in flight when its wait ends, before it falls, so the list cannot
+// say whether the landing is still to come; the effect itself can.
+static bool ownMissileStillFlying(uint16_t missile, int32_t player) {
+    if (!objectLists || !isObjectIdInRange(missile) || !objectLists->isFx(missile)) return false;
+    const tObject& m = objectPool[missile];
+    return m.tipo == kMissileEffectType && m.player == player;
 }
 
 int32_t cIA::runMissile(tTacticIcbm& t, int32_t op) {
@@ -203,8 +206,8 @@ int32_t cIA::runMissile(tTacticIcbm& t, int32_t op) {
                         else t.status = TACTIC_FAILED;
                     }
                 }
-            } else if (!ownMissileInFlight(t.objIcbm, curIa)) {
-                // Taken over, or never listed: no landing will be reported for it.
+            } else if (!ownMissileStillFlying(t.objIcbm, curIa)) {
+                // Gone without a landing reported, or no longer the player's.
                 t.status = TACTIC_FAILED;
             }
         }
@@ -226,8 +229,9 @@ void cIA::eventIcbmResult(uint16_t missile, int32_t x, int32_t y) {
 }
 
 int32_t cIA::scoreLock(const tAttackPos& pos, tTacticLock& l, const tTacticBasic& b, int32_t plan) {
-    tBlockSurvey s;
-    surveyBlocks(pos.xMed / 8, pos.yMed / 8, s, false);
+    // The wide sums: a block survey's 16-bit counters would wrap above 65,535.
+    tIaSurveySums s;
+    surveySums(pos.xMed / 8, pos.yMed / 8, s, false);
     const int32_t g = researchTree ? researchTree->spyLevel(curIa, missileSideOf(curIa)) : 0;
     int32_t h = 0;
     int32_t reach = typeInfoOrEmpty(18).range;
@@ -239,7 +243,7 @@ int32_t cIA::scoreLock(const tAttackPos& pos, tTacticLock& l, const tTacticBasic
     if (g < h) return 0;
     const int32_t per = b.ratio + 1 > 0 ? b.ratio + 1 : 1;
     auto defence = [&](int32_t type) {
-        return int64_t(typeInfoOrEmpty(type).ground ? uint16_t(s.hostileDefenceFireGround) : uint16_t(s.hostileDefenceFireAir));
+        return int64_t(typeInfoOrEmpty(type).ground ? s.defenceFireGround() : s.defenceFireAir());
     };
     int64_t o = 0;
     if (reach >= unitRange(b.tipo1, curIa)) o = int64_t(b.ratio) * defence(b.tipo1) * 2 / per;

@@ -286,8 +286,8 @@ int32_t cIA::collectCandidates(int32_t& prioritySum) {
         bool batchFound = false, found = false;
         uint16_t batch = 0, best = 0;
         int32_t bestCost = 0;
-        curReq = m.ptReq;
-        for (uint16_t r = nextRequest(); r != 0; r = nextRequest()) {
+        cRequestWalk walk(*this, curIa, k);
+        for (uint16_t r = walk.next(); r != 0; r = walk.next()) {
             const tIaStep& q = reqList[r];
             if (!batchFound) {
                 if (q.status == IAREQST_GRANTED) continue;
@@ -323,7 +323,6 @@ int32_t cIA::collectCandidates(int32_t& prioritySum) {
     }
     return count;
 }
-
 
 void cIA::startWork() {
     tDataIA& d = cur();
@@ -415,10 +414,6 @@ void cIA::runWork(int32_t w) {
     }
 }
 
-
-
-
-
 void cIA::failWork(int32_t w) {
     if (w < 0 || w >= IA_WORKS) return;
     tDataIA& d = cur();
@@ -447,14 +442,6 @@ void cIA::releaseSteps(int32_t w, int32_t i) {
     }
     for (int32_t j = i + 1; j < IA_STEPS; ++j) wkClear(work.step[j]);
 }
-
-
-
-
-
-
-
-
 
 int32_t cIA::sameStep(tIaStep& old, const tIaStep& fresh) {
     if (!wkInUse(old) || !wkInUse(fresh) || old.request != fresh.request) return 0;
@@ -493,8 +480,8 @@ int32_t cIA::makeSecondaryWork(int32_t w, int32_t i) {
     sw.step[0].credits = 0;
     sw.step[0].obj = 0;
     sw.step[0].next = sw.step[1].next = 1;
-    // The time-out counts from the move: the parent's waiting time is not carried over.
-    sw.step[0].timeOut = 0;
+    // Step 0 is the parent step with its time-out counter: the time it already
+    // waited counts toward the secondary work's 150 ticks.
     if (sw.step[1].request == IAREQ_FACTORY) sw.step[0].timeOut = sw.step[1].timeOut = kWkFactoryGrace;
     if (sw.step[1].request == IAREQ_TRANSPORT) {
         sw.step[0].status = IASTEP_ORDERED;

@@ -117,6 +117,18 @@ TEST_F(IaAttackBasicTest, ReinforcementsStopAtTheBudgetOfTheDifficulty) {
         EXPECT_EQ(t.num1, c.num1) << c.difficulty;
         EXPECT_EQ(t.num2, c.num2) << c.difficulty;
     }
+    // Enough free units for the hardest budget to bind: 15,000 buys the batch
+    // (2 x 1,000 + 400) and five more steps of 2 x 1,000 + 400, not a sixth.
+    freshWorld();
+    ai().difficulty = 2;
+    types_[7].price = 1000;
+    for (int i = 0; i < 24; ++i) unit(7, kAi, 40 + i % 12, 10 + i / 12);
+    for (int i = 0; i < 12; ++i) unit(4, kAi, 40 + i, 14);
+    tTacticBasic t = tactic(7, 4, 2);
+    ai().requestArmyBatch(t);
+    ai().requestReinforcements(t);
+    EXPECT_EQ(t.num1, 12);
+    EXPECT_EQ(t.num2, 6);
 }
 
 TEST_F(IaAttackBasicTest, AFullPoolStoresNoRequestAndStopSkipsTheEmptyEntries) {

@@ -14,7 +14,10 @@
 #include "base/byte_codec.h"
 #include "battle/bat_info.h"
 #include "world/combat/ability_handlers.h"
+#include "world/combat/effects.h"
+#include "world/combat/object_actions_effects.h"
 #include "world/intel/intelligence.h"
+#include "world/object_creation.h"
 #include "world/map/cell_grid.h"
 
 namespace {
@@ -468,9 +471,19 @@ TEST_F(IaAttackTest, TheModuleStaysOffBelowTheAggressiveLevelsAndStartsCleanAbov
 
 // --- Missile ---
 
+// The world tells the battle's computer player of each launch, as the program does.
+struct LaunchNews {
+    decltype(creationHooks.aiEvent) kept = creationHooks.aiEvent;
+    LaunchNews() { creationHooks.aiEvent = forwardCreationEvent; }
+    ~LaunchNews() { creationHooks.aiEvent = kept; }
+};
+
+// The missile comes from the world's own launch, waits hidden, leaves the
+// world's list of missiles in flight when it starts to fall, and only then
+// lands: the tactic waits for the landing all that time.
 TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
+    const LaunchNews news;
     const uint16_t l = launcher(50);
-    const uint16_t missile = unit(T_FLYER, kAi, 5, 5);
     atk().state = ATK_RUN;
     atk().curStrat = ATKSTRAT_MISSILE;
     tTacticIcbm& t = slot<tTacticIcbm>(0);
@@ -489,11 +502,17 @@ TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     // Not in flight yet: the order is given again, replacing the first.
     EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED);
     EXPECT_EQ(recorder.of(l).size(), 1u);
-    objectPool[l].set<uint16_t>(OFS_LAUNCHED_MISSILE, missile);
-    bat_.missileCount = 1;
-    bat_.missileIds[0] = missile;
+
+    missileList = {};
+    const uint16_t missile = launchIcbm(l, 40, 41, kAi);
+    ASSERT_NE(missile, 0);
     EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED);
     EXPECT_EQ(t.objIcbm, missile);
+    objectPool[missile].set<int32_t>(OFS_FX_TIMER, 1);
+    effectTurnAction(missile);  // the wait ends: off the list, falling
+    ASSERT_TRUE(objectLists->isFx(missile));
+    EXPECT_EQ(missileList.count, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED) << "falling, step " << i;
     ai().handleEvent(kAi, IAEVENT_ICBM_RESULT, missile + 1, 40, 41);  // another missile
     EXPECT_EQ(t.status, TACTIC_ENGAGED);
     ai().handleEvent(kAi, IAEVENT_ICBM_RESULT, missile, 40, 41);
@@ -506,21 +525,34 @@ TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     t.status = TACTIC_IN_POSITION;
     objectPool[l].set<int32_t>(OFS_MISSILE_CHARGE, 99 << 16);
     EXPECT_EQ(ai().runMissile(t, TACOP_ENGAGE), TACTIC_FAILED);
+    missileList = {};
 }
 
-TEST_F(IaAttackTest, AMissileTakenOverOrLeftOutOfTheListEndsTheTactic) {
-    launcher(0);
-    const uint16_t missile = unit(T_FLYER, kAi, 5, 5);
+// Once its missile is no longer the player's missile effect no landing will be
+// reported for the tactic: it ends at once.
+TEST_F(IaAttackTest, AMissileGoneOrTakenOverEndsTheTactic) {
+    const LaunchNews news;
+    const uint16_t l = launcher(0);
+    const uint16_t notAMissile = unit(T_FLYER, kAi, 5, 5);
     tTacticIcbm& t = slot<tTacticIcbm>(0);
-    for (int c = 0; c < 3; ++c) {
+    struct Case {
+        const char* name;
+        int32_t want;
+    };
+    const Case cases[] = {{"on its way", TACTIC_ENGAGED}, {"taken over", TACTIC_FAILED},
+                          {"gone without a landing", TACTIC_FAILED}, {"a unit, not a missile", TACTIC_FAILED}};
+    for (int c = 0; c < 4; ++c) {
+        missileList = {};
+        uint16_t missile = launchIcbm(l, 9, 9, kAi);
+        ASSERT_NE(missile, 0);
+        if (c == 1) objectPool[missile].player = kEnemy;
+        if (c == 2) removeEffect(missile);
+        if (c == 3) missile = notAMissile;
         t = tTacticIcbm{1, 1, missile, TACTIC_ENGAGED};
-        objectPool[missile].player = kAi;
-        bat_.missileCount = 1;
-        bat_.missileIds[0] = missile;
-        if (c == 1) objectPool[missile].player = kEnemy;  // taken over
-        if (c == 2) bat_.missileIds[0] = uint16_t(missile + 1);  // not listed
-        EXPECT_EQ(ai().runMissile(t, TACOP_STEP), c == 0 ? TACTIC_ENGAGED : TACTIC_FAILED) << c;
+        EXPECT_EQ(ai().runMissile(t, TACOP_STEP), cases[c].want) << cases[c].name;
+        if (c != 2 && c != 3) removeEffect(missile);
     }
+    missileList = {};
 }
 
 TEST_F(IaAttackTest, AMissileAtASiteAimsAtTheCornerThatHurtsMostAndSurvivesZeroMaximumHitPoints) {
@@ -574,6 +606,26 @@ protected:
     cIntelligence intel_;
     tTacticBasic army_;
 };
+
+// The defences' fire the lock would silence is summed wide over the nine
+// blocks: 65,537 is not 1.
+TEST_F(IaLockTest, TheLockScoreReadsTheDefencesFireSummedWide) {
+    clearSectors();
+    for (auto [bx, by] : {std::pair{5, 5}, {5, 6}}) {
+        tReconSector& s = sector(kAi, bx, by);
+        s.hostileDefenceFireGround = s.hostileDefenceFireAir = bx == by ? int16_t(-1) : 2;  // 65,535 + 2
+    }
+    tTacticLock l{};
+    ai().curIa = kAi;
+    army_.tipo1 = army_.tipo2 = 2;  // outranged by the towers
+    ASSERT_LE(ai().unitRange(2, kAi), ai().unitRange(18, kAi));
+    // Both halves of the army are outranged by the towers: the whole fire counts, capped.
+    EXPECT_EQ(ai().scoreLock(army_.position, l, army_, 1), 10000);
+    for (auto [bx, by] : {std::pair{5, 5}, {5, 6}}) sector(kAi, bx, by) = tReconSector{};
+    sector(kAi, 5, 5).hostileDefenceFireGround = sector(kAi, 5, 5).hostileDefenceFireAir = 300;
+    const int32_t g = researchTree->spyLevel(kAi, 0);  // nobody met: no counter-espionage
+    EXPECT_EQ(ai().scoreLock(army_.position, l, army_, 1), 600 * (g + 2) / 2);
+}
 
 TEST_F(IaLockTest, TheLockAsksEspionageForTheCellNearTwoThreateningTowersAndWaitsForTheAnswer) {
     unit(T_TOWER, kEnemy, 42, 42);
@@ -757,6 +809,79 @@ TEST_F(IaStrikeTest, BelowDifficultyTwoTheTargetIsARandomCellOrTheKthMinedOne) {
     ASSERT_EQ(ai().chooseStrikeTarget(tx, ty, sx, sy), 1);
     EXPECT_EQ(tx, mined[k].first);
     EXPECT_EQ(ty, mined[k].second);
+}
+
+// The strike stays in its fired state only while the area order waits or
+// runs and the unit keeps its full charge, and at most the strike's own wait.
+TEST_F(IaStrikeTest, AFiredStrikeWhoseOrderEndsOrThatWaitsTooLongSendsItsUnitHome) {
+    for (auto [x, y] : {std::pair{42, 42}, {42, 43}, {42, 44}, {41, 43}, {43, 43}}) mine(x, y);
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "order replaced" : "the wait is over");
+        atk().mineState = STRIKE_WAIT_TARGETS;
+        atk().mineReq = atk().mineReqTr = 0;
+        atk().mineFreeze = 0;
+        setTurn(1000);
+        step();
+        grantStrikeUnit();
+        step();
+        ASSERT_EQ(atk().mineState, STRIKE_MOVING);
+        req(atk().mineReqTr).status = IAREQST_GRANTED;
+        step();
+        ASSERT_EQ(atk().mineState, STRIKE_FIRED);
+        setTurn(1500);
+        step();  // the order still waits in the unit's queue
+        EXPECT_EQ(atk().mineState, STRIKE_FIRED);
+        recorder.clear();
+        objectPool[striker_].contOrders = 0;
+        objectPool[striker_].order.order = replaced ? ORDEM_GUARD : ORDEM_INCENDIARY;
+        setTurn(replaced ? 1500 : 1899);
+        step();
+        EXPECT_EQ(atk().mineState, replaced ? STRIKE_RETURNING : STRIKE_FIRED);
+        if (!replaced) {
+            setTurn(1900);  // 900 ticks after the order
+            step();
+            EXPECT_EQ(atk().mineState, STRIKE_RETURNING);
+        }
+        ASSERT_NE(atk().mineReqTr, 0);
+        EXPECT_EQ(req(atk().mineReqTr).x, 32);
+        EXPECT_LE(atk().mineFreeze, multi_->tickObjAtual);
+        // Home: the machine takes up the next strike without a pause.
+        req(atk().mineReqTr).status = IAREQST_GRANTED;
+        step();
+        EXPECT_EQ(atk().mineState, STRIKE_WAIT_TARGETS);
+    }
+}
+
+// The neighbour of the cluster must be surveyed below the side's threat limit
+// (enemy fire against air for the humans, against ground for the robots),
+// summed wide: a survey of 65,536 and more is no safe neighbour.
+TEST_F(IaStrikeTest, TheSafeNeighbourStaysBelowTheSidesThreatLimitSummedWide) {
+    struct Case {
+        int32_t side;
+        int32_t fire;  // in the cluster's block, so in every neighbour's survey
+        int32_t want;
+    };
+    const Case cases[] = {{0, 99, 1}, {0, 100, 0}, {1, 299, 1}, {1, 300, 0}, {0, 65536 + 4, 0}, {1, 65536 + 4, 0}};
+    ai().difficulty = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", fire " << c.fire);
+        setSide(kAi, c.side);
+        clearSectors();
+        table_->state(kEnemy)->minesPerSector[5][5] = 6;
+        int16_t& centre = c.side == 0 ? sector(kAi, 5, 5).hostileFireAir : sector(kAi, 5, 5).hostileFireGround;
+        if (c.fire > 65535) {
+            centre = int16_t(-1);  // 65,535, and 1 in each neighbour: 65,540 at most
+            for (int k = 0; k < 8; ++k) {
+                tReconSector& n = sector(kAi, 5 + iasupport::kNeighbourX[k], 5 + iasupport::kNeighbourY[k]);
+                (c.side == 0 ? n.hostileFireAir : n.hostileFireGround) = 1;
+            }
+        } else {
+            centre = int16_t(c.fire);
+        }
+        int32_t tx, ty, sx, sy;
+        ai().curIa = kAi;
+        EXPECT_EQ(ai().chooseStrikeTarget(tx, ty, sx, sy), c.want);
+    }
 }
 
 // --- Saved block ---

@@ -75,6 +75,33 @@ TEST_F(IaDefenceAux, TheMixRowFollowsTheEnemiesHitPointsAndFirepower) {
     }
 }
 
+// Every row of the mix table, reached through its classes: a wrong type or
+// count in any row shows.
+TEST_F(IaDefenceAux, EveryRowOfTheMixTableGivesItsTypesAndCounts) {
+    const Mix rows[18] = {
+        {{9, 10, 7}, {3, 1, 1}},   {{7, 9, 4}, {3, 1, 1}},    {{7, 3, 4}, {3, 1, 1}},
+        {{9, 10, 3}, {3, 2, 1}},   {{7, 9, 4}, {2, 2, 2}},    {{7, 4, 3}, {3, 3, 1}},
+        {{10, 4, 9}, {3, 2, 1}},   {{4, 10, 3}, {3, 3, 1}},   {{4, 10, 3}, {3, 2, 1}},
+        {{34, 35, 33}, {2, 1, 1}}, {{30, 34, 28}, {2, 2, 1}}, {{29, 30, 28}, {2, 2, 1}},
+        {{34, 33, 27}, {3, 3, 1}}, {{28, 30, 34}, {2, 1, 1}}, {{28, 30, 29}, {2, 1, 1}},
+        {{33, 28, 27}, {3, 2, 1}}, {{28, 33, 27}, {3, 3, 1}}, {{28, 33, 27}, {3, 2, 1}},
+    };
+    // Hit points (ground, air) for the classes 0, 3, 6; firepower (ground,
+    // air) for the classes 0, 1, 2.
+    const int32_t hp[3][2] = {{5000, 1000}, {1000, 1000}, {1000, 1001}};
+    const int32_t dam[3][2] = {{100, 0}, {100, 100}, {100, 201}};
+    for (int row = 0; row < 18; ++row) {
+        const int side = row / 9, h = row % 9 / 3, d = row % 3;
+        setSide(kAi, side);
+        strength(kRival, hp[h][0], hp[h][1], dam[d][0], dam[d][1]);
+        const Mix m = mix();
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(m.types[j], rows[row].types[j]) << "row " << row << " slot " << j;
+            EXPECT_EQ(m.wanted[j], rows[row].wanted[j]) << "row " << row << " slot " << j;
+        }
+    }
+}
+
 TEST_F(IaDefenceAux, MissingResearchFallsBackAlongEachLine) {
     struct Case {
         int32_t type;

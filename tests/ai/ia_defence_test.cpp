@@ -220,6 +220,23 @@ TEST_F(IaDefence, RobotTowersWeighAirAgainstGroundAndNeedTheAirResearch) {
     EXPECT_EQ(type, 42);
 }
 
+// The robots space their towers one cell wider than the humans: 9 while the
+// base is incomplete, where a human tower 8 away would do.
+TEST_F(IaDefence, RobotTowersKeepOneCellMoreSpacing) {
+    freshWorld(1);
+    place(kRobotHall, kAi, 20, 20);
+    mapBase();
+    ASSERT_TRUE(ai().baseIncomplete());
+    def().sumEnemyHpTer = 1000;
+    const uint16_t tower = unit(42, kAi, 24, 29);  // 9 away
+    int32_t type = 0;
+    EXPECT_GT(cellScore(24, 20, &type), 0);
+    EXPECT_EQ(type, 42);
+    objectPool[tower].yCel = 28;  // 8 away: too near for another ground tower
+    cellScore(24, 20, &type);
+    EXPECT_EQ(type, 43);
+}
+
 TEST_F(IaDefence, ATowerWorkFilesItsBuildAndRestsAfterItEnds) {
     setTurn(1000);
     economyOf(8000, 2000);  // enough for work 0 only (1500, 2250, 3000)
@@ -380,6 +397,32 @@ TEST_F(IaDefence, MineWorksWaitOnFailuresFullMinefieldsAndLowIncome) {
     run(IAMOD_DEF);
     EXPECT_EQ(w.state, 1);
     EXPECT_EQ(requestsOf(IAMOD_DEF).size(), before);
+}
+
+// With the request pool full no work can file its request: tower and mine
+// works rest briefly instead of searching the whole base on every run.
+TEST_F(IaDefence, AFullRequestPoolRestsTowerAndMineWorksBrieflyWithoutASearch) {
+    setTurn(1000);
+    economyOf(50000, 5000);
+    place(kHall, kAi, 20, 20);
+    startModule(IAMOD_DEF);
+    def().numTurretWork = 1;
+    def().numMineWork = 1;
+    while (ai().addRequest(kAi, IAMOD_MAINT, requestOf(IAREQ_UNIT, 1, 4)) != 0) {
+    }
+    run(IAMOD_DEF);
+    EXPECT_EQ(def().turretWork[0].state, 1);
+    EXPECT_EQ(def().turretWork[0].freeze, 1030);
+    EXPECT_EQ(def().mineWork[0].state, 1);
+    EXPECT_EQ(def().mineWork[0].freeze, 1030);
+    // Room again: both file their requests once the rest is over.
+    ai().removeRequest(kAi, IAMOD_MAINT, mod(IAMOD_MAINT).ptReq);
+    ai().removeRequest(kAi, IAMOD_MAINT, mod(IAMOD_MAINT).ptReq);
+    ai().removeRequest(kAi, IAMOD_MAINT, mod(IAMOD_MAINT).ptReq);
+    setTurn(1030);
+    run(IAMOD_DEF);
+    EXPECT_EQ(def().turretWork[0].state, 2);
+    EXPECT_EQ(def().mineWork[0].state, 2);
 }
 
 TEST_F(IaDefence, MineBlocksAvoidHostilesOwnMinesAndOpenWorks) {

@@ -73,6 +73,10 @@ TEST_F(IaDefenceTroops, TheNearestFittingUnitsGoUntilTheirHitPointsMeetTheNeed) 
     sector(kAi, 2, 2).hostileGround = 1000;  // need 1000 x 0.6 = 600
     run(IAMOD_DEF);
     ASSERT_EQ(def().underAttack, 1);
+    // The run that raises the alarm only raises it: the troops are gathered
+    // from the next run on.
+    EXPECT_TRUE(moves(1).empty());
+    EXPECT_EQ(def().troopWork[0].state, 1);
     run(IAMOD_DEF);
     const std::vector<tIaStep> sent = moves(1);
     ASSERT_EQ(sent.size(), 2u);

@@ -286,6 +286,46 @@ TEST_F(IaGatherTest, AnEmptySiteCellIsNobodysForEverySlot) {
     }
 }
 
+// The module serves only its first batch that is not granted: a request of a
+// site that turned unusable, failed and never asked again, would hold every
+// later batch (and so every later site) for good.
+TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSitesGoOn) {
+    ia_->difficulty = 0;
+    site(20, 20, 0, 100);  // sector (2, 2)
+    site(44, 36, 0, 100);
+    addWork(20, 20, kSiteM);
+    addWork(44, 36, kSiteS);
+    ia_->updateSiteWorks();
+    const tIaGatherWork first = works().workList[0];
+    req(first.nReq[0]).status = IAREQST_GRANTED;
+    req(first.nReq[0]).obj = own(kSiteM, 20, 20);
+    own(kMain, 26, 20);  // a drop-off near
+    for (const int k : {1, 2, 3}) req(first.nReq[k]).status = IAREQST_FAILED;
+
+    // While the site is usable the failures are asked again after a pause.
+    EXPECT_EQ(ia_->runSiteWork(0), 0);
+    EXPECT_EQ(req(first.nReq[1]).status, IAREQST_DEFERRED);
+    EXPECT_EQ(req(first.nReq[2]).status, IAREQST_DEFERRED);
+
+    // An enemy next to the site: the processing building is given up, which
+    // settles the work, and the work leaves the list with all its requests.
+    for (const int k : {1, 2, 3}) req(first.nReq[k]).status = IAREQST_FAILED;
+    sector(kAi, 3, 2).hostileUnits = 1;
+    EXPECT_EQ(ia_->runSiteWork(0), 1);
+    ia_->updateSiteWorks();
+    ASSERT_EQ(works().numWork, 1);
+    EXPECT_EQ(works().workList[0].x, 44);
+    // The other site's request now heads the list, with the first work's number.
+    ASSERT_FALSE(batches().empty());
+    EXPECT_EQ(batches().front(), 3);
+    EXPECT_EQ(req(gather().ptReq).tipo, kSiteS);
+    // Still the player's own, the site comes back behind the works that go on.
+    table_->state(kAi)->oreList[0].owner = uint8_t(kAi);
+    EXPECT_EQ(ia_->chooseNewSite(), -1);
+    ASSERT_EQ(works().numWork, 2);
+    EXPECT_EQ(works().workList[1].x, 20);
+}
+
 TEST_F(IaGatherTest, ProcessingSiteIsSettledOnlyWithADropOffNearAndTwoGatherers) {
     ia_->difficulty = 0;
     site(20, 20, 0, 100);

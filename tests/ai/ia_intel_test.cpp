@@ -130,6 +130,16 @@ TEST_F(IntelModule, ServesTheStrongestWaitingWishLowerModuleOnTies) {
     mod(4).intelMod.st = 1;
     run(IAMOD_INTEL);
     EXPECT_EQ(mod(IAMOD_INTEL).st, 5);
+    // A wish naming no operation (12, "none", or past the last) is passed
+    // over, however strong.
+    for (const uint8_t none : {uint8_t(12), uint8_t(13), uint8_t(255)}) {
+        startWithCentre(0);
+        wish(3, none, 900);
+        wish(9, SPYOP_INFO, 10);
+        run(IAMOD_INTEL);
+        EXPECT_EQ(block().intel.regMod, 9) << int(none);
+        EXPECT_EQ(mod(IAMOD_INTEL).st, 6) << int(none);
+    }
 }
 
 TEST_F(IntelModule, PaidOperationStartsAtTheReadyCentreOnly) {

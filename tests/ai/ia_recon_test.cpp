@@ -123,6 +123,33 @@ TEST_F(IaReconTest, FogTargetIsTheCornerFacingMostUnexploredNeighbours) {
     }
 }
 
+// A fog wish on unexplored ground asks for the side's own operation and
+// holds the next one back 300 ticks on the human side, 600 on the robot side.
+TEST_F(IaReconTest, AFogWishOnUnexploredGroundWaitsByTheSide) {
+    struct Case {
+        int32_t side, tipo, wait;
+    };
+    for (const Case c : {Case{0, 1, 300}, Case{1, 7, 600}}) {
+        SCOPED_TRACE(c.side);
+        table_->info(kAi)->side = uint8_t(c.side);
+        block().mainX = 4;
+        block().mainY = 4;
+        recon().st = 9;
+        recon().intelMod = tIaIntelWish{};
+        recon().intelMod.tipo = 12;
+        block().recon.freezeQuad = 1000;
+        exploreAllBut({{5, 5}});
+        multi_->tickObjAtual = 1000;
+        ia_->curIa = kAi;
+        ia_->reconModule();
+        EXPECT_EQ(recon().intelMod.tipo, c.tipo);
+        EXPECT_EQ(recon().intelMod.x, 40);
+        EXPECT_EQ(recon().intelMod.y, 40);
+        EXPECT_EQ(recon().intelMod.prior, 1000);
+        EXPECT_EQ(block().recon.freezeQuad, 1000 + c.wait);
+    }
+}
+
 TEST_F(IaReconTest, ForceSurveyAddsRatesAndHitPointsByLayer) {
     arm(2, 0, 20, 5, TARGET_GROUND);              // ground unit, hits ground: 20 x 15 / 5 = 60
     arm(3, 0, 10, 3, TARGET_GROUND | TARGET_AIR); // ground unit, hits both: 50

@@ -324,4 +324,40 @@ TEST_F(ResearchTheft, WaitingRaisesThePriorityAnAnswerResetsIt) {
     EXPECT_EQ(theft().plAlvo, kRival);
 }
 
+// A player that knows no site switches on its reconnaissance first; with its
+// scout type still locked it asks for the scout's research, which switches the
+// research module on, and asks for no scout it cannot have. Once researched,
+// the scout is asked for and the wish withdrawn.
+TEST_F(ResearchModule, ALockedScoutTypeIsResearchedFirstAndNeverRequested) {
+    struct Case {
+        int32_t side;
+        uint16_t scout;
+        int32_t research;
+    };
+    for (const Case c : {Case{0, 8, 17}, Case{1, 32, 97}}) {
+        SCOPED_TRACE(c.side);
+        freshWorld(c.side);
+        openTree({{c.research, 40}});
+        block().agLev = IALEVEL_EXPANSIONIST;
+        ai().difficulty = 0;  // the script files no requests of its own
+        mod(IAMOD_SCRIPT).st = 100;
+        mod(IAMOD_RECON).st = 1;
+        run(IAMOD_RECON);
+        run(IAMOD_RECON);
+        EXPECT_TRUE(requests(IAMOD_RECON).empty()) << "no request for a locked scout";
+        EXPECT_EQ(block().recon.stScout, 0);
+        EXPECT_EQ(mod(IAMOD_RECON).pesqMod.pesq, c.research);
+        EXPECT_GT(mod(IAMOD_RECON).pesqMod.prior, 40);
+        EXPECT_EQ(mod(IAMOD_RES).st, 0);
+        run(IAMOD_SCRIPT);
+        EXPECT_NE(mod(IAMOD_RES).st, 0) << "the wish switches research on without a site";
+
+        researchTree->completeResearch(c.research, kAi);
+        run(IAMOD_RECON);
+        ASSERT_EQ(requests(IAMOD_RECON).size(), 1u);
+        EXPECT_EQ(req(requests(IAMOD_RECON)[0]).tipo, c.scout);
+        EXPECT_EQ(mod(IAMOD_RECON).pesqMod.pesq, 0);
+    }
+}
+
 }  // namespace

@@ -23,6 +23,12 @@ protected:
         for (int k = IAMOD_RES; k < IA_MODULES; ++k) others += block(p).mod[k].numReq;
         return ai().totalReq - others;
     }
+    // A free resource site on the ground layer of the map.
+    void freeSite(int x, int y) {
+        types_[255].kind = TYPEKIND_OTHER;
+        types_[255].ground = 1;
+        unit(255, PLAYER_NEUTRAL, x, y);
+    }
     // The gathering module holds a granted request for a refinery: the
     // condition the script module waits for to switch most modules on.
     void grantGathering(int p) {
@@ -64,6 +70,7 @@ TEST_F(IaScheduleTest, AModuleRunsOnlyOnPlayerTicksThatAreMultiplesOfItsPeriod) 
 TEST_F(IaScheduleTest, TheScriptModuleStartsThenSwitchesOnWhatNeedsNoResources) {
     setSide(0, 0);
     startAi({0}, 0);
+    freeSite(30, 30);  // gathering is to be had
     playerTicks(1);
     const tIaModule& script = block(0).mod[IAMOD_SCRIPT];
     EXPECT_EQ(script.st, 100);
@@ -76,6 +83,20 @@ TEST_F(IaScheduleTest, TheScriptModuleStartsThenSwitchesOnWhatNeedsNoResources) 
     EXPECT_EQ(block(0).mod[IAMOD_DIPLO].period, 10);
     EXPECT_EQ(block(0).mod[IAMOD_GATHER].prior, 95);
     EXPECT_TRUE(scriptRequests(0).empty());  // difficulty 0 places nothing
+}
+
+// A map without a free site where the player has no site of its own gives
+// nothing to gather: research, attack and disposal do not wait for it.
+TEST_F(IaScheduleTest, WithNothingToGatherTheModulesThatWaitForGatheringGoOn) {
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site ? "a free site" : "no site");
+        setSide(0, 0);
+        startAi({0}, 0);
+        if (site) freeSite(30, 30);
+        playerTicks(2);
+        for (int k : {IAMOD_RES, IAMOD_ATTACK, IAMOD_GARBAGE})
+            EXPECT_EQ(block(0).mod[k].st != 0, !site) << "module " << k;
+    }
 }
 
 TEST_F(IaScheduleTest, LevelsKeepModulesOff) {

@@ -278,6 +278,7 @@ TEST_F(IaSecondaryWorkTest, ABuilderAtItsBuildingFinishesItAsASecondaryWork) {
         const uint16_t r = file(4, requestOf(IAREQ_BUILD, 1, 13, 24, 20));
         tIaStep parent = requestOf(IAREQ_BUILD, 0, 13, 24, 20);
         parent.status = IASTEP_ORDERED;
+        parent.timeOut = 100;  // the parent already waited this long
         setWork(0, r, {parent, bound(IAREQ_WORKER, 0, builder, 2)});
         ai().objList[builder].alloc = int16_t(r);
         ai().removeRequest(kAi, 4, r);
@@ -287,6 +288,7 @@ TEST_F(IaSecondaryWorkTest, ABuilderAtItsBuildingFinishesItAsASecondaryWork) {
         EXPECT_EQ(ai().objList[builder].alloc, started ? int16_t(IA_SECONDARY_BASE) : 0);
         EXPECT_EQ(recorder.of(builder).empty(), started) << "a builder let go stands guard";
         if (!started) continue;
+        EXPECT_EQ(block().reqOrf[0].step[0].timeOut, 100) << "the wait so far counts toward the time-out";
         ai().runSecondaryWork(0);
         EXPECT_EQ(block().reqOrf[0].step[1].obj, builder) << "still building";
         objectPool[builder].order = {ORDEM_GUARD, 22, 20, 0, 255};
