@@ -9,10 +9,12 @@
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/command_orders.h"
+#include "battle/game_menu.h"
 #include "battle/interface_modes.h"
 #include "battle/mouse_input.h"
 #include "battle/selection.h"
 #include "engine/hotspot_lib.h"
+#include "world/map/map_size.h"
 #include "world/player_table.h"
 
 cRoutePanel* routePanel = nullptr;
@@ -95,7 +97,9 @@ void cRoutePanel::send(uint8_t operation, uint8_t kind, uint8_t x, uint8_t y) {
     c.kind = kind;
     c.x = x;
     c.y = y;
-    encodeRouteCommand(c, interf->pendingSystemCommand.bytes);
+    uint8_t bytes[kRouteCommandBytes];
+    encodeRouteCommand(c, bytes);
+    placeSystemCommand(bytes, int32_t(kRouteCommandBytes));
 }
 
 void cRoutePanel::handleInput() {
