@@ -114,6 +114,7 @@ struct tBattle {
     tBattleEnvironment env;
     tCreationHooks savedCreation = {};
     bool localLeaving = false;  // the local player left the battle (window closed)
+    bool localQuitLost = false; // ... by quitting to the results: a loss at close
 };
 
 std::unique_ptr<tBattle> battle;
@@ -559,10 +560,19 @@ void leaveRunningBattle() {
     battle->info.quit = 1;
 }
 
+void quitRunningBattleAsLost() {
+    if (!battle) return;
+    battle->localQuitLost = true;
+    leaveRunningBattle();
+}
+
 void closeBattle() {
     if (!battle) return;
     tBattle& b = *battle;
     if (!b.env.headless) stopBattleMusic(processInterfaceLibs());
+    // No turn runs any more: the quit's loss goes into the table the results read.
+    tPlayerState* local = b.table.count() > 0 ? b.table.state(b.table.localPlayer()) : nullptr;
+    if (b.localQuitLost && local && local->battleStatus == PLSTATUS_PLAYING) local->battleStatus = PLSTATUS_LOST;
     if (b.table.count() > 0 && b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_LOST)
         b.table.failOpenObjectivesAfterDefeat();
     keepOutcome(b);

@@ -314,10 +314,7 @@ void quitToResults() {
     appState.startScreen = 17;
     appState.battleResult[0] = 1;
     appState.battleResult[1] = 1;
-    // The battle ends on this machine after the pass; its results read the
-    // table, and no computer player stands behind the local seat to stop.
-    if (tPlayerState* me = players ? players->state(players->localPlayer()) : nullptr) me->battleStatus = PLSTATUS_LOST;
-    leaveRunningBattle();
+    quitRunningBattleAsLost();
 }
 
 void resetGameMenu() {

@@ -107,7 +107,8 @@ TEST_F(FrameButtons, TheQuitKeyAfterAWinNeverRecordsALoss) {
     table_.state(0)->battleStatus = 0;
     press(425, now);
     EXPECT_EQ(info_.quit, 1);
-    EXPECT_EQ(table_.battleStatus(0), PLSTATUS_LOST);
+    EXPECT_EQ(appState.battleResult[0], 1) << "a loss for this machine's results";
+    EXPECT_EQ(table_.battleStatus(0), PLSTATUS_PLAYING) << "the shared table is the same on every machine";
 }
 
 TEST_F(FrameButtons, TheLeaveKeyTwiceExitsWithoutAskingAgain) {

@@ -11,6 +11,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_clock.h"
 #include "battle/battle.h"
+#include "battle/game_menu.h"
 #include "battle/multi.h"
 #include "demo_copy.h"
 #include "engine/sound_lib.h"
@@ -204,6 +205,22 @@ TEST_F(DriverFixture, ASinglePlayerKeepsItsOwnSpeedAndTheOutcomeCountsTheMapsPla
     closeBattle();
     EXPECT_EQ(battleOutcome().playerCount, 2);
     EXPECT_EQ(battleOutcome().syncFailed, 0);
+}
+
+// Quitting to the results leaves the shared table alone while turns may still
+// run on this machine; the results at close show the local player lost.
+TEST_F(DriverFixture, QuittingToTheResultsIsALossAtCloseButNotInTheTurnsStillRun) {
+    BattleRunner runner;
+    ASSERT_TRUE(load(runner));
+    for (int t = 0; t < 5; ++t) runner.runTurn();
+    const int32_t me = players->localPlayer();
+    quitToResults();
+    EXPECT_EQ(batInfo->quit, 1);
+    EXPECT_EQ(players->battleStatus(me), PLSTATUS_PLAYING);
+    closeBattle();
+    EXPECT_EQ(battleOutcome().localLost, 1);
+    EXPECT_EQ(battleOutcome().localLeft, 1);
+    EXPECT_EQ(battleOutcome().status[me], PLSTATUS_LOST);
 }
 
 // The upkeep tuning is simulation: it comes from the one constants section
