@@ -107,7 +107,7 @@ void cRoutePanel::handleInput() {
         if (count_ >= kRoutePoints) return;
         int32_t x = 0, y = 0;
         command_orders::cursorCell(x, y);
-        if (x >= 0 && y >= 0 && x < 256 && y < 256) send(ROUTE_ADD_POINT, 0, uint8_t(x), uint8_t(y));
+        if (battleMapSize.onMap(x, y)) send(ROUTE_ADD_POINT, 0, uint8_t(x), uint8_t(y));
         return;
     }
     if (mouseState.clickKind != CLICK_HOTSPOT) return;
@@ -164,10 +164,12 @@ void cRoutePanel::editSettled() {
 }
 
 // Only the edited route of the local player is predicted; a command for
-// another route still counts as one in flight until it lands.
+// another route still counts as one in flight until it lands. A command the
+// turn will refuse (a cell off this map) is not predicted: it never lands.
 void cRoutePanel::predict(const uint8_t* command) {
     tRouteCommand c;
-    if (!command || !decodeRouteCommand(command, kRouteCommandBytes, 256, 256, c)) return;
+    if (!command || !decodeRouteCommand(command, kRouteCommandBytes, battleMapSize.width, battleMapSize.height, c))
+        return;
     if (c.route != selected_) {
         ++localEdits_;
         return;
