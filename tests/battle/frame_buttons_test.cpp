@@ -144,6 +144,31 @@ TEST_F(FrameButtons, AMenuPageKeyWhileTheMenuSlidesDoesNothing) {
 
 namespace {
 
+// The object debug key sends the selected object only under its switch.
+TEST_F(FrameButtons, TheObjectDebugKeySendsTheOneSelectedObjectUnderItsSwitch) {
+    struct Case {
+        int32_t enabled, kind;
+        uint16_t single;
+        bool sent;
+    } const cases[] = {{0, 1, 300, false}, {1, 1, 300, true}, {1, 2, 300, false}, {1, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enabled * 100 + c.kind * 10 + (c.single != 0));
+        view.view->pendingSystemCommand.bytes[0] = 0;
+        view.view->objectDebugEnabled = c.enabled;
+        view.view->selectionKind = c.kind;
+        view.view->selectionSingle = c.single;
+        press(276);
+        if (!c.sent) {
+            EXPECT_EQ(pending()[0], 0);
+            continue;
+        }
+        EXPECT_EQ(pending()[0], CMD_DEBUG);
+        EXPECT_EQ(pending()[1], 7);
+        EXPECT_EQ(pending()[2] | pending()[3] << 8, 300);
+        EXPECT_EQ(pending()[4], senderByteOf(0, 0));
+    }
+}
+
 TEST_F(FrameButtons, ASpeedKeyInThePassOfABoxAnswerLeavesTheAnswerInItsSlot) {
     uint8_t* slot = view.view->pendingSystemCommand.bytes;
     slot[0] = CMD_BOX_CHOICE, slot[1] = 7, slot[2] = 2;
