@@ -67,6 +67,14 @@ TEST_F(FrameButtons, ABookmarkStoredWhileThePanelIsHiddenCentresTheSameCellOnceI
     EXPECT_EQ(view.y() + (view.video->rows - kPanelRows) / 2, cy) << "the centre of the part the panel leaves free";
 }
 
+TEST_F(FrameButtons, ABookmarkStoredUnderThePanelKeepsTheCentreOfThePartLeftFree) {
+    viewScroll().setViewOrigin(20, 20);
+    ASSERT_EQ(view.view->panelSlideState, 0);
+    press(400);  // slot 1
+    EXPECT_EQ(cameraBookmarks[1][0], view.x() + view.video->cols / 2);
+    EXPECT_EQ(cameraBookmarks[1][1], view.y() + (view.video->rows - kPanelRows) / 2);
+}
+
 TEST_F(FrameButtons, AnEmptyBookmarkOrAGlideLeavesTheViewAlone) {
     viewScroll().setViewOrigin(30, 30);
     press(404);
