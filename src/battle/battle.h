@@ -55,6 +55,10 @@ void closeBattle();
 // The local player leaves the running battle: it ends after the current pass
 // and its results say the player left. Nothing happens outside a battle.
 void leaveRunningBattle();
+// The same, quitting to the results as lost. The shared player table is left
+// as it is while turns may still run here, so every machine keeps the same
+// table; the local player's loss is written at close, for the results.
+void quitRunningBattleAsLost();
 // Runs one battle from appState.gameSetup; sets appState.appMode to the mode
 // that follows it.
 void runBattle(const tBattleEnvironment& env = {});

@@ -354,11 +354,11 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     if (!setUpTooltips(source, libs)) return false;
     if (!readHelp(source, libs)) return false;
     setUpRecycleTag(source, libs);
+    if (symbols && !readSymbols(source, *symbols)) return false;
     logLine("Adjusting subpalettes...\n");
     applyDefaultSubpalettes(lib);
     if (interf && libs.fonts) makeInterfaceColourTables(*interf, source.side, *libs.fonts);
     if (libs.hotspots) enableBattleHotspots(*libs.hotspots, *libs.constants);
-    if (symbols && !readSymbols(source, *symbols)) return false;
     if (unitPanel && !setUpUnitPanel(source, *unitPanel)) return false;
     setPanelTooltipClips(source.displayMode);
     return true;

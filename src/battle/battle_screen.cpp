@@ -185,6 +185,7 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
         return false;
     }
     auto s = std::make_unique<tScreenState>();
+    logLine("Reading terrain artwork...\n");
     if (!s->terrain.load(source.dataFile, tag, source.lib->format())) {
         error = describeSectionProblem(source.dataFile, tag);
         return false;

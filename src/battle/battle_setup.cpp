@@ -114,6 +114,7 @@ struct tBattle {
     tBattleEnvironment env;
     tCreationHooks savedCreation = {};
     bool localLeaving = false;  // the local player left the battle (window closed)
+    bool localQuitLost = false; // ... by quitting to the results: a loss at close
 };
 
 std::unique_ptr<tBattle> battle;
@@ -279,15 +280,34 @@ tMapPlace installedPlace(const std::string& install) {
 bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     const tMapPlace place = installedPlace(install);
     const std::string& dataFile = place.dataFile;
-    log("Reading unit information...\n");
-    if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
-    else if (readCommandPages(dataFile, "[COMMAND_PAGES]") != 1) error = "cannot read the command pages of " + dataFile;
-    else if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
-    else if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
-    else if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
-    else if (b.spies->load(dataFile) != 1) error = b.spies->lastError();
-    else if (!b.power.init()) error = "cannot allocate the power grid";
-    else if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
+    // Each section with the log line that names it; the first refusal ends the set-up.
+    const auto step = [&](const char* line, auto read) {
+        if (!error.empty()) return;
+        if (line) log(line);
+        read();
+    };
+    step("Reading unit information...\n", [&] {
+        if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;
+        else if (readCommandPages(dataFile, "[COMMAND_PAGES]") != 1) error = "cannot read the command pages of " + dataFile;
+    });
+    step("Reading guard and fog masks...\n", [&] {
+        if (b.sight.loadSightShapes(dataFile) != 1) error = "cannot read the guard masks of " + dataFile;
+    });
+    step("Reading move tables...\n", [&] {
+        if (!b.move->load(dataFile, error)) error = "cannot read the move tables of " + dataFile + ": " + error;
+    });
+    step(nullptr, [&] {
+        if (b.research.load(dataFile) != 1) error = "cannot read the research of " + dataFile;
+    });
+    step("Reading intelligence information...\n", [&] {
+        if (b.spies->load(dataFile) != 1) error = b.spies->lastError();
+    });
+    step(nullptr, [&] {
+        if (!b.power.init()) error = "cannot allocate the power grid";
+    });
+    step("Reading market information...\n", [&] {
+        if (b.trade.load(dataFile, "[MARKET]") != 1) error = "cannot read the market of " + dataFile;
+    });
     if (!error.empty()) return false;
     tMaintenanceTuning upkeep;
     if (!loadMaintenanceTuning(dataFile, upkeep, error)) return false;
@@ -308,8 +328,10 @@ bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
     log("Reading battle map...\n");
     // The computer players start before the map's objects are created and
     // take their units from them afterwards.
+    log("Initializing artificial intelligence...\n");
     if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
     if (!b.map.loadFromSetup(place, error)) return false;
+    log("Initializing AI unit lists...\n");
     if (hookInstalled(computerPlayerHooks.fillUnitLists, "computerPlayer.fillUnitLists"))
         computerPlayerHooks.fillUnitLists();
     if (!terrainFitsTileset(dataFile, b.map, error)) {
@@ -559,10 +581,19 @@ void leaveRunningBattle() {
     battle->info.quit = 1;
 }
 
+void quitRunningBattleAsLost() {
+    if (!battle) return;
+    battle->localQuitLost = true;
+    leaveRunningBattle();
+}
+
 void closeBattle() {
     if (!battle) return;
     tBattle& b = *battle;
     if (!b.env.headless) stopBattleMusic(processInterfaceLibs());
+    // No turn runs any more: the quit's loss goes into the table the results read.
+    tPlayerState* local = b.table.count() > 0 ? b.table.state(b.table.localPlayer()) : nullptr;
+    if (b.localQuitLost && local && local->battleStatus == PLSTATUS_PLAYING) local->battleStatus = PLSTATUS_LOST;
     if (b.table.count() > 0 && b.table.battleStatus(b.table.localPlayer()) == PLSTATUS_LOST)
         b.table.failOpenObjectivesAfterDefeat();
     keepOutcome(b);

@@ -65,6 +65,13 @@ int32_t systemMsgLength(const uint8_t* msg, int32_t available) {
     return fixed <= available ? fixed : 0;
 }
 
+bool placeInSlot(tSystemMsg& slot, const uint8_t* command, int32_t length) {
+    if (!command || length < 1 || length > kSystemMsgBytes) return false;
+    if (slot.bytes[0] != 0 && slot.bytes[0] != command[0]) return false;
+    std::memcpy(slot.bytes, command, size_t(length));
+    return true;
+}
+
 int32_t systemMsgSenderOffset(uint8_t code) {
     switch (code) {
     case CMD_RESEARCH:

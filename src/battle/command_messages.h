@@ -80,6 +80,11 @@ struct tSystemMsg {
     uint8_t bytes[kSystemMsgBytes];
 };
 
+// Puts `command` (`length` bytes) into the pending slot when the slot is free
+// or holds a command of the same code, which the newer one replaces; false,
+// with the slot unchanged, when a command of another code waits there.
+bool placeInSlot(tSystemMsg& slot, const uint8_t* command, int32_t length);
+
 inline bool isSystemCommand(uint8_t code) { return code >= kFirstSystemCommand && code <= kLastSystemCommand; }
 // The wire length of the command in `msg` (`available` bytes readable): the
 // fixed length of its code, or for chat and save the length up to and with the

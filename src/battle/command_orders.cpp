@@ -111,6 +111,7 @@ bool isBuilding(const tObject& o) { return typeOf(o).kind == TYPEKIND_BUILDING; 
 bool isGroundUnit(const tObject& o) { return !isBuilding(o) && typeOf(o).ground != 0; }
 bool isHero(const tObject& o) { return o.variant != kNoHero; }
 bool isOwn(const tObject& o) { return o.player == localPlayer(); }
+bool isOwnWithOwnTechnology(const tObject& o) { return isOwn(o) && o.techOwner == localPlayer(); }
 bool isInvalidTargetType(int32_t type) { return type == 62 || (type >= 54 && type <= 61); }
 bool isRangeType(int32_t type) { return type == 18 || type == 42 || type == 43; }
 bool isSpecialHostileType(int32_t type) { return (type >= 224 && type <= 254) || (type >= 299 && type <= 304); }

@@ -26,6 +26,9 @@ bool isBuilding(const tObject& o);
 bool isGroundUnit(const tObject& o);
 bool isHero(const tObject& o);
 bool isOwn(const tObject& o);
+// A unit the local player may recycle: his own, built with his technology (a
+// unit of his taken over by another player is not, nor one he took over).
+bool isOwnWithOwnTechnology(const tObject& o);
 // Types no order may take as a target: the flag and types 54..61.
 bool isInvalidTargetType(int32_t type);
 bool isRangeType(int32_t type);

@@ -138,10 +138,12 @@ void timedAbility(uint8_t code, int32_t busyText, Ready ready) {
     else refuse(kTextNoEnergy);
 }
 
+// A hero sees as far as its own record says, not its type.
 bool seesTargetAround(const tObject& o) {
     if (!lista) return false;
     const int32_t id = int32_t(&o - objectPool);
-    return lista->findTargetAround(uint16_t(id), typeOf(o).sight) != 0;
+    const int32_t sight = isHero(o) && listaHooks.heroSight ? listaHooks.heroSight(o.variant) : typeOf(o).sight;
+    return lista->findTargetAround(uint16_t(id), sight) != 0;
 }
 
 bool abilityCommand(int32_t id) {

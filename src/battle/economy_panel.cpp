@@ -10,6 +10,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_setup.h"
 #include "battle/connection_panel.h"
+#include "battle/game_menu.h"
 #include "battle/menu_draw.h"
 #include "battle/mouse_input.h"
 #include "battle/multi.h"
@@ -103,7 +104,7 @@ void runEconomyPanel(int32_t now) {
     tPanelClick click;
     const bool clicked = mouseState.clickKind == CLICK_HOTSPOT && panelHotspot(mouseState.event.hotspot);
     if (clicked) click.hotspot = mouseState.event.hotspot, click.xPercent = mouseState.event.xPercent;
-    uint8_t* slot = interf->pendingSystemCommand.bytes;
+    const uint8_t* slot = interf->pendingSystemCommand.bytes;
     tSystemCommand pending;
     pending.code = slot[0];
     pending.value = slot[1];
@@ -111,10 +112,8 @@ void runEconomyPanel(int32_t now) {
     const tSystemCommand before = pending;
     economy->panelTick(now, clicked ? &click : nullptr, multi ? multi->tickSyncAtual : 0, pending);
     if (pending.code == before.code && pending.value == before.value && pending.playerByte == before.playerByte) return;
-    slot[0] = uint8_t(pending.code);
-    slot[1] = uint8_t(pending.value);
-    slot[2] = pending.playerByte;
-    placedSlider = pending;
+    const uint8_t cmd[3] = {uint8_t(pending.code), uint8_t(pending.value), pending.playerByte};
+    if (placeSystemCommand(cmd, 3)) placedSlider = pending;
 }
 
 void runEconomyPanel() { runEconomyPanel(battleTimer() ? int32_t(battleTimer()->getTicks()) : 0); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/app_state.h"
+#include "base/byte_codec.h"
 #include "base/const_table.h"
 #include "base/empty_hook.h"
 #include "base/string_table.h"
@@ -12,6 +13,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
+#include "battle/command_messages.h"
 #include "battle/game_menu.h"
 #include "battle/hotspot_groups.h"
 #include "battle/interface_modes.h"
@@ -38,6 +40,7 @@ constexpr int32_t kFrameHideSoundEntry = 236, kFrameShowSoundEntry = 237, kFrame
 constexpr int32_t kNoPauseLeftText = 358, kNoPauseRuleText = 443;
 constexpr int kFrameUnitPanelMode = 13, kFrameMessageMode = 15;
 constexpr int32_t kFrameMaxSpeed = 4;
+constexpr uint8_t kObjectDebugSubCode = 7;
 
 int32_t frameConstant32(int32_t entry) { return constants && entry < constants->count() ? constants->value32(entry) : 0; }
 int32_t frameConstantY(int32_t entry) { return constants && entry < constants->count() ? constants->value16(2 * entry + 1) : 0; }
@@ -55,6 +58,16 @@ void pauseButton() {
     if (left < 1) return refuseWithText(appState.gameSetup.pauseRule != 0 ? kNoPauseLeftText : kNoPauseRuleText, kFrameRefusalSoundEntry);
     const uint8_t cmd[3] = {CMD_PAUSE, uint8_t(batInfo && batInfo->paused ? 0 : 1), ownSenderByte()};
     placeSystemCommand(cmd, 3);
+}
+
+// The object debug key: the selected object's debug command. Every machine
+// runs it as a command of no effect; it exists for the debugging switch.
+void objectDebugCommand() {
+    if (!interf || !interf->objectDebugEnabled || interf->selectionKind != SELKIND_SINGLE || interf->selectionSingle == 0)
+        return;
+    uint8_t cmd[5] = {CMD_DEBUG, kObjectDebugSubCode, 0, 0, ownSenderByte()};
+    storeLe<uint16_t>(cmd + 2, interf->selectionSingle);
+    placeSystemCommand(cmd, 5);
 }
 
 void hidePanel() {
@@ -104,6 +117,7 @@ bool shortcutAction(int hotspot) {
                 openMenuPage(8);
             }
             return true;
+        case 276: objectDebugCommand(); return true;
         case 412: openMenuPage(2); return true;
         // Loading, and the quick keys, exist only in single player: a load
         // would take this machine out of step with its peers.

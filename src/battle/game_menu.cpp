@@ -8,6 +8,7 @@
 #include "base/empty_hook.h"
 #include "base/player_settings.h"
 #include "battle/bat_info.h"
+#include "battle/command_messages.h"
 #include "battle/battle_screen.h"
 #include "battle/battle.h"
 #include "battle/battle_setup.h"
@@ -291,15 +292,12 @@ bool localBattleDecided() {
     return players->hasFinished(me) || players->battleStatus(me) != 0;
 }
 
-void placeSystemCommand(const uint8_t* command, int32_t length) {
-    uint8_t* slot = interf->pendingSystemCommand.bytes;
+bool placeSystemCommand(const uint8_t* command, int32_t length) {
+    if (!interf) return false;
+    if (placeInSlot(interf->pendingSystemCommand, command, length)) return true;
     // The slot holds one command a pass: a second one of the same pass (a box
-    // answer and a speed key) goes out at once rather than replacing the first.
-    if (slot[0] != 0 && slot[0] != command[0]) {
-        if (multi) multi->sendSystemCommand(command);
-        return;
-    }
-    std::copy(command, command + length, slot);
+    // answer and a route click) goes out at once rather than replacing the first.
+    return multi && multi->sendSystemCommand(command);
 }
 
 void sendGameSpeed(int32_t speed) {
@@ -316,10 +314,7 @@ void quitToResults() {
     appState.startScreen = 17;
     appState.battleResult[0] = 1;
     appState.battleResult[1] = 1;
-    // The battle ends on this machine after the pass; its results read the
-    // table, and no computer player stands behind the local seat to stop.
-    if (tPlayerState* me = players ? players->state(players->localPlayer()) : nullptr) me->battleStatus = PLSTATUS_LOST;
-    leaveRunningBattle();
+    quitRunningBattleAsLost();
 }
 
 void resetGameMenu() {

@@ -70,9 +70,10 @@ bool menuPageShownOrRequested(int32_t page);
 bool localBattleDecided();
 // Leaves for the results screen as a loss, unless the battle is already decided.
 void quitToResults();
-// Places a system command of this machine; when another waits in the slot
-// it leaves at once instead, so neither is lost.
-void placeSystemCommand(const uint8_t* command, int32_t length);
+// The one road of every system command of this machine: into the pending
+// slot, or, when a command of another code waits there, out at once so
+// neither is lost. False when it could go neither way.
+bool placeSystemCommand(const uint8_t* command, int32_t length);
 // The game speed command for `speed` from the local player (0..4).
 void sendGameSpeed(int32_t speed);
 // A restart asked for in this pass; taken (and cleared) between passes.

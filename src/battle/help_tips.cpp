@@ -8,6 +8,7 @@
 #include "battle/bat_info.h"
 #include "battle/dirty_cells.h"
 #include "battle/mouse_input.h"
+#include "battle/route_panel.h"
 #include "battle/screen_composition.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -238,6 +239,7 @@ void cHelpTips::handleMode(tMouseState& m) {
         const bool released = m.input.left == BUTTON_RELEASED || m.input.right == BUTTON_RELEASED;
         m.input.left = m.input.right = BUTTON_UP;
         if (released) mode_ = HELP_OFF, subject_ = kNoHelp;
+        if (routePanel) routePanel->redrawLines();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/const_table.h"
 #include "battle/bat_info.h"
+#include "battle/message_panel.h"
 #include "engine/hotspot_lib.h"
 
 namespace {
@@ -70,7 +71,11 @@ void forMenuHotspots(void (*op)(cHotspotLib&, int)) {
 void forModeControlHotspots(void (*op)(cHotspotLib&, int)) {
     const int32_t mode = interf ? interf->interfaceMode : 0;
     if (mode == kUnitPanelMode) forEachInRanges(kUnitPanelControls, [op](int n) { op(*hotspotLib, n); });
-    if (mode == kMessagePanelMode) forEachInRanges(kMessagePanelControls, [op](int n) { op(*hotspotLib, n); });
+    if (mode != kMessagePanelMode) return;
+    forEachInRanges(kMessagePanelControls, [op](int n) { op(*hotspotLib, n); });
+    // The recipient buttons the panel shows go and come with the others.
+    const int32_t shown = messagePanel ? messagePanel->otherCount() : 0;
+    for (int32_t k = 0; k < shown; ++k) op(*hotspotLib, MSGBTN_FIRST_HUMAN + k);
 }
 
 void forPanelFrameButtons(void (*op)(cHotspotLib&, int)) {

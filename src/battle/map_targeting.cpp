@@ -239,9 +239,8 @@ void repairUnit(const tObject& o) {
 }
 
 void recycleUnit(const tObject& o) {
-    const bool own = isOwn(o) || o.techOwner == localPlayer();
     if (isInvalidTargetType(o.tipo)) return refuse(kTextInvalid);
-    if (typeOf(o).side != 1 || isBuilding(o) || !own) return refuse(384);
+    if (typeOf(o).side != 1 || isBuilding(o) || !isOwnWithOwnTechnology(o)) return refuse(384);
     if (isHero(o)) return refuse(386);
     if (isHologram(o)) return refuse(382);
     if (o.state == ST_GOTO_RECYCLE) return refuse(352);

@@ -10,6 +10,7 @@
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
+#include "battle/game_menu.h"
 #include "engine/sound_manager.h"
 #include "objects/object.h"
 #include "world/economy/research_advice.h"
@@ -234,7 +235,7 @@ void cMessageBoxQueue::sendResearch(bool automatic) {
 // The answers go the road of every system command: the pending one.
 void cMessageBoxQueue::deliver(const uint8_t* bytes, int32_t length) {
     if (services_.sendCommand) services_.sendCommand(bytes, length);
-    else if (interf) std::memcpy(interf->pendingSystemCommand.bytes, bytes, size_t(length));
+    else placeSystemCommand(bytes, length);
 }
 
 // With a result waiting, a box whose default sends nothing is closed, or the

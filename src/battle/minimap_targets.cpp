@@ -161,7 +161,7 @@ bool recycleUnit(const tPress& p) {
     if (p.what != AT_OBJECT) return refused(p.what == AT_GHOST ? 384 : kInvalid);
     const tObject& o = objectPool[p.id];
     if (special(o)) return refused(kInvalid);
-    if (!ownMobileOfSideOne(o) || o.techOwner != localPlayer()) return refused(384);
+    if (!ownMobileOfSideOne(o) || !isOwnWithOwnTechnology(o)) return refused(384);
     if (isHero(o)) return refused(386);
     if (o.flags & OBJF_HOLOGRAM) return refused(382);
     if (o.state == ST_GOTO_RECYCLE) return refused(352);

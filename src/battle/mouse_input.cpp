@@ -54,12 +54,7 @@ int32_t originX() { return videoControl ? videoControl->scrollCellX * kCellW : 0
 int32_t originY() { return videoControl ? videoControl->scrollCellY * kCellH : 0; }
 bool routeEditorOpen() { return interf && interf->interfaceMode == kRouteEditorMode; }
 
-// A cloaked unit of another side shows only to its allies.
-bool airCounts(uint16_t id) {
-    tObject& o = objectPool[id];
-    if (isHidden(o)) return false;
-    return o.tipo != kCloakerType || o.kindArea1[0] == 0 || isAlliedToPlayer(PLAYER_LOCAL, id);
-}
+bool airCounts(uint16_t id) { return airObjectShows(id); }
 
 bool groundCounts(uint16_t id, int x, int y) {
     tObject& o = objectPool[id];
@@ -202,6 +197,13 @@ void hitMap() {
 }
 
 }  // namespace mouse_hit
+
+// A cloaked unit of another side shows only to its allies (one's own included).
+bool airObjectShows(uint16_t id) {
+    tObject& o = objectPool[id];
+    if (isHidden(o)) return false;
+    return o.tipo != mouse_hit::kCloakerType || o.kindArea1[0] == 0 || isAlliedToPlayer(PLAYER_LOCAL, id);
+}
 
 
 int32_t arrowKeyHotspot(bool up, bool right, bool down, bool left) {

@@ -84,6 +84,9 @@ extern tMouseInputHooks mouseInputHooks;
 void readMouseInput();
 // Fills the hit fields of `mouseState` from its input and fired hotspot.
 void mapHitTest();
+// An air object the local player may point at or box: not hidden, and a
+// cloaked unit only when it is allied to him.
+bool airObjectShows(uint16_t id);
 // The class of what the minimap shows around cell (x, y); sets `hitObject`
 // and `hitGhost`.
 int32_t minimapHitTest(int32_t cellX, int32_t cellY);

@@ -123,10 +123,9 @@ void cMulti::adaptSpeed() {
             const int32_t speed = info_->effectiveSpeed;
             const int32_t wanted = cls == 0 ? (speed > 0 ? speed - 1 : 0) : cls == 1 ? speed : clampSpeed(speed + 1);
             if (interf_ && wanted != info_->speedRequests[localPlayer | localController << 3]) {
-                uint8_t* cmd = interf_->pendingSystemCommand.bytes;
-                cmd[0] = CMD_SPEED_REQUEST;
-                cmd[1] = uint8_t(wanted);
-                cmd[2] = ownSenderByte();
+                const uint8_t cmd[3] = {CMD_SPEED_REQUEST, uint8_t(wanted), ownSenderByte()};
+                // The road of every system command: a command waiting in the slot stays.
+                if (!placeInSlot(interf_->pendingSystemCommand, cmd, 3)) sendSystemCommand(cmd);
             }
             info_->fpsClassTime = 0;
         }
@@ -336,18 +335,20 @@ tSendRoad cMulti::sendRoad() {
     road.discardUnitOrder = [](void*, const tOrder& order, const uint16_t* ids, int32_t n) {
         takeBackUnitOrder(order, ids, n);
     };
-    return road;
-}
-
-void cMulti::sendLocalCommands() {
-    if (!interf_ || !protocol_) return;
-    tSendRoad road = sendRoad();
+    // A system command sent at once (a second one of the pass) is predicted
+    // and taken back as the slot's is.
     road.predictSystemCommand = [](void*, const uint8_t* command) {
         if (multiHooks.predictCommand) multiHooks.predictCommand(command);
     };
     road.discardSystemCommand = [](void*, const uint8_t* command) {
         if (multiHooks.commandDiscarded) multiHooks.commandDiscarded(command);
     };
+    return road;
+}
+
+void cMulti::sendLocalCommands() {
+    if (!interf_ || !protocol_) return;
+    tSendRoad road = sendRoad();
     tPendingCommands pending = pendingCommandsOf(*interf_);
     const tPlayerState* state = players ? players->state(localPlayer) : nullptr;
     ::sendLocalCommands(pending, state ? state->controlMode : 0, protocol_->pendingOwnOrders(), ownSenderByte(),
@@ -359,7 +360,6 @@ void cMulti::sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n) 
     ::sendUnitOrder(order, ids, n, ownSenderByte(), lastSentSelection, sendRoad());
 }
 
-void cMulti::sendSystemCommand(const uint8_t* command) {
-    if (!protocol_) return;
-    ::sendSystemCommand(command, sendRoad());
+bool cMulti::sendSystemCommand(const uint8_t* command) {
+    return protocol_ && ::sendSystemCommand(command, sendRoad()) == 1;
 }

@@ -109,7 +109,11 @@ public:
     // --- the send road ---
     void sendLocalCommands();
     void sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n);
-    void sendSystemCommand(const uint8_t* command);
+    // False when there is no session to send it on or the command is malformed.
+    bool sendSystemCommand(const uint8_t* command);
+    // The road both send through: the session, and the local predictions of
+    // what is sent (taken back when the session refuses it).
+    tSendRoad sendRoad();
 
     // --- system commands ---
     // 1 when the first byte is a system command code (whatever its outcome).
@@ -150,7 +154,6 @@ private:
         if (givesEveryPlayer && (!setup_ || setup_->singlePlayer)) return true;
         return player == localPlayer && controller == localController;
     }
-    tSendRoad sendRoad();
     int32_t slotOf(int32_t networkId) const;
     int32_t blockPlayer(const uint8_t* message, int32_t length, int32_t networkId) const;
     void sendAtOnce(const uint8_t* command);

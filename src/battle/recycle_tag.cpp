@@ -48,10 +48,7 @@ int32_t tagRefusalOf(const tObject& o, int32_t mode) {
         if (o.state == ST_GOTO_REPAIR) return kTagRepairGoing;
         return 0;
     }
-    // As the map targeting: a unit whose technology is the local player's
-    // may be recycled by him too.
-    const bool own = isOwn(o) || o.techOwner == localPlayer();
-    if (typeOf(o).side != 1 || isBuilding(o) || !own) return kTagRecycleNotOwn;
+    if (typeOf(o).side != 1 || isBuilding(o) || !isOwnWithOwnTechnology(o)) return kTagRecycleNotOwn;
     if (isHero(o)) return kTagRecycleHero;
     if (tagIsHologram(o)) return kTagRecycleHologram;
     if (o.state == ST_GOTO_RECYCLE) return kTagRecycleGoing;

@@ -9,10 +9,12 @@
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/command_orders.h"
+#include "battle/game_menu.h"
 #include "battle/interface_modes.h"
 #include "battle/mouse_input.h"
 #include "battle/selection.h"
 #include "engine/hotspot_lib.h"
+#include "world/map/map_size.h"
 #include "world/player_table.h"
 
 cRoutePanel* routePanel = nullptr;
@@ -95,7 +97,9 @@ void cRoutePanel::send(uint8_t operation, uint8_t kind, uint8_t x, uint8_t y) {
     c.kind = kind;
     c.x = x;
     c.y = y;
-    encodeRouteCommand(c, interf->pendingSystemCommand.bytes);
+    uint8_t bytes[kRouteCommandBytes];
+    encodeRouteCommand(c, bytes);
+    placeSystemCommand(bytes, int32_t(kRouteCommandBytes));
 }
 
 void cRoutePanel::handleInput() {
@@ -103,7 +107,7 @@ void cRoutePanel::handleInput() {
         if (count_ >= kRoutePoints) return;
         int32_t x = 0, y = 0;
         command_orders::cursorCell(x, y);
-        if (x >= 0 && y >= 0 && x < 256 && y < 256) send(ROUTE_ADD_POINT, 0, uint8_t(x), uint8_t(y));
+        if (battleMapSize.onMap(x, y)) send(ROUTE_ADD_POINT, 0, uint8_t(x), uint8_t(y));
         return;
     }
     if (mouseState.clickKind != CLICK_HOTSPOT) return;
@@ -160,10 +164,12 @@ void cRoutePanel::editSettled() {
 }
 
 // Only the edited route of the local player is predicted; a command for
-// another route still counts as one in flight until it lands.
+// another route still counts as one in flight until it lands. A command the
+// turn will refuse (a cell off this map) is not predicted: it never lands.
 void cRoutePanel::predict(const uint8_t* command) {
     tRouteCommand c;
-    if (!command || !decodeRouteCommand(command, kRouteCommandBytes, 256, 256, c)) return;
+    if (!command || !decodeRouteCommand(command, kRouteCommandBytes, battleMapSize.width, battleMapSize.height, c))
+        return;
     if (c.route != selected_) {
         ++localEdits_;
         return;

@@ -39,6 +39,9 @@ public:
 
     int32_t currentRoute() const;
     void refreshLines();
+    // Marks every shown line and the preview again (the help mode's frames
+    // draw over them).
+    void redrawLines();
     void drawOnMap();
     void drawEndMarkers();
     void draw();

@@ -50,6 +50,11 @@ void cRoutePanel::markRoute(const tRoute& route, bool full) const {
 
 void cRoutePanel::markPreview(bool full) const { markSegment(previewFromX_, previewFromY_, previewToX_, previewToY_, full); }
 
+void cRoutePanel::redrawLines() {
+    forceRedraw_ = true;
+    refreshLines();
+}
+
 void cRoutePanel::refreshLines() {
     const int32_t owner = routeOwner();
     auto routeOf = [&](int32_t r) -> const tRoute* {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "battle/bat_info.h"
+#include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
 #include "objects/object.h"
@@ -16,19 +17,10 @@ namespace {
 
 constexpr int32_t kBoxCellW = 48, kBoxCellH = 24;
 constexpr uint8_t kUnseenCell = 255, kFoggedCell = 0;
-constexpr int32_t kCloakerType = 10;
 
 bool cellSeenNow(int x, int y) {
     const uint8_t s = lista ? lista->sightAt(x, y) : 1;
     return localView.fogOfWar ? s != kUnseenCell && s != kFoggedCell : s != kUnseenCell;
-}
-
-// A cloaked unit of another side is never boxed.
-bool boxTakesAir(uint16_t id) {
-    tObject& o = objectPool[id];
-    if (isHidden(o)) return false;
-    if (o.tipo != kCloakerType || o.kindArea1[0] == 0) return true;
-    return players && players->relation(o.player, PLAYER_LOCAL) == STATUS_ALLY;
 }
 
 bool boxTakesGround(uint16_t id, int x, int y) {
@@ -60,7 +52,7 @@ int32_t endSelectionBox(int32_t cursorX, int32_t cursorY, uint16_t* list, int32_
     for (int y = y0; y <= y1 && n <= kBoxListLimit; ++y) {
         for (int x = x0; x <= x1 && n <= kBoxListLimit; ++x) {
             const uint16_t air = cellGrid->objAer(x, y), ground = cellGrid->objTer(x, y);
-            if (air && n < capacity && boxTakesAir(air)) list[n++] = air;
+            if (air && n < capacity && airObjectShows(air)) list[n++] = air;
             if (ground && n < capacity && boxTakesGround(ground, x, y)) list[n++] = ground;
         }
     }

@@ -97,7 +97,7 @@ struct tObject {
     uint8_t state;              // 69: ST_*, effects 128..159
     uint8_t contOrders;         // 70: orders waiting in the queue
     uint8_t stateTimer;         // 71: the timer of timed states (kDyingTimer when ST_DYING starts)
-    uint8_t reserved72[2];      // 72
+    uint8_t orderRefThird[2];   // 72: the third id the current order holds a reference on (OFS_ORDER_REF)
     uint8_t refCont;            // 74: holders of a reference on this object
     uint16_t lastPartSprite;    // 75
     tOrder order;               // 77: current order (effects: timer, source, ...)
@@ -112,7 +112,8 @@ struct tObject {
     uint8_t xMem;               // 100: remembered guard cell, 0 none
     uint8_t yMem;               // 101
     uint8_t reload[2];          // 102: weapon reload countdowns
-    uint8_t reserved104[5];     // 104
+    uint8_t orderRefs[4];       // 104: two of the ids the current order holds references on (OFS_ORDER_REF)
+    uint8_t orderRefsKept;      // 108: 1 when the order's references are recorded (0: a record from before)
     uint16_t moveTarget;        // 109: object held by reference: the target picked up while moving
     uint8_t moveFails;          // 111: blockCount: failed movement attempts of the order
     uint8_t chaseRange;         // 112: pursuitRadius: pursuit beyond weapon range, cells

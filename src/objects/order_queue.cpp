@@ -2,6 +2,8 @@
 // arrival, with a free list; counts and references kept with every change.
 #include "objects/order_queue.h"
 
+#include <cstddef>
+
 #include "objects/object_lists.h"
 
 cOrderQueue* orderQueue = nullptr;
@@ -18,6 +20,50 @@ bool holdOrderRef(const tOrder& order) {
 void releaseOrderRef(const tOrder& order) {
     if (order.obj == 0 || !orderHoldsReference(order.order)) return;
     if (objectLists && objectLists->isUnit(order.obj)) objectPool[order.obj].releaseRef();
+}
+
+namespace {
+
+// The three places of the ids a current order holds (uint16 each): a
+// gathering site, a drop-off and, while it answers a call for help, the
+// enemy besides the saved order's own.
+constexpr size_t kOrderRefPlaces[] = {offsetof(tObject, orderRefs), offsetof(tObject, orderRefs) + 2,
+                                      offsetof(tObject, orderRefThird)};
+
+// The place holding `id`; -1 when none does.
+int placeOf(const tObject& holder, uint16_t id) {
+    for (int k = 0; k < 3; ++k)
+        if (holder.get<uint16_t>(kOrderRefPlaces[k]) == id) return k;
+    return -1;
+}
+
+}  // namespace
+
+void takeCurrentOrderRef(tObject& holder, uint16_t id) {
+    if (id == 0 || !objectLists || !objectLists->isUnit(id)) return;
+    objectPool[id].addRef();
+    if (!holder.orderRefsKept) return;
+    // Were all three places taken, the reference would stay held rather
+    // than be given back early.
+    const int k = placeOf(holder, 0);
+    if (k >= 0) holder.set<uint16_t>(kOrderRefPlaces[k], id);
+}
+
+void giveBackCurrentOrderRef(tObject& holder, uint16_t id) {
+    if (id == 0) return;
+    if (!holder.orderRefsKept) {
+        if (objectLists && objectLists->isUnit(id)) objectPool[id].releaseRef();
+        return;
+    }
+    const int k = placeOf(holder, id);
+    if (k < 0) return;
+    holder.set<uint16_t>(kOrderRefPlaces[k], 0);
+    if (isObjectIdInRange(id)) objectPool[id].releaseRef();
+}
+
+void passOnCurrentOrderRef(tObject& holder, uint16_t id) {
+    const int k = id != 0 && holder.orderRefsKept ? placeOf(holder, id) : -1;
+    if (k >= 0) holder.set<uint16_t>(kOrderRefPlaces[k], 0);
 }
 
 cOrderQueue::cOrderQueue() { reset(); }

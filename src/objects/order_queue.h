@@ -66,3 +66,16 @@ extern cOrderQueue* orderQueue;
 // only a live object is held, so an id that names no object is never counted.
 bool holdOrderRef(const tOrder& order);
 void releaseOrderRef(const tOrder& order);
+
+// The references of a unit's current order, recorded with the unit as the
+// queue records its own: a reference is given back only when it was taken,
+// whatever the id names by then (an effect's id comes back as a unit that
+// never had it). A record without the bookkeeping (orderRefsKept 0, from an
+// older saved game) judges by the lists at the moment, as before.
+// Takes a reference on a unit of the unit list; nothing for anything else.
+void takeCurrentOrderRef(tObject& holder, uint16_t id);
+// Gives back the reference the holder's order took on `id`, if it took one.
+void giveBackCurrentOrderRef(tObject& holder, uint16_t id);
+// The reference on `id` moved elsewhere (a carrier's cargo list): forgotten
+// here without giving it back.
+void passOnCurrentOrderRef(tObject& holder, uint16_t id);

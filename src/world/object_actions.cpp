@@ -119,7 +119,7 @@ bool hitsAir(const tObject& b) {
 }
 
 void stopHelping(uint16_t id, tObject& u) {
-    if (isObjectIdInRange(u.order.obj)) objectPool[u.order.obj].releaseRef();
+    giveBackCurrentOrderRef(u, u.order.obj);
     u.order = u.savedOrder;
     if (moveGrid) moveGrid->stopUnit(id);
 }

@@ -72,6 +72,7 @@ uint16_t beginObject(int32_t type, int32_t player, int x, int y, int variant) {
     if (id == 0) return 0;
     tObject& o = objectPool[id];
     resetObjectRecord(o);
+    o.orderRefsKept = 1;
     o.setType(uint16_t(type));
     o.variant = uint8_t(variant);
     o.trigGroup = kNoTrigGroup;

@@ -5,6 +5,7 @@
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
@@ -154,7 +155,7 @@ void calcReturnTurn(uint16_t id, tObject& o) {
     const uint16_t dropOff = moveGrid->search(q);
     if (dropOff == 0) return;
     o.order.obj = dropOff;
-    objectPool[dropOff].addRef();
+    takeCurrentOrderRef(o, dropOff);
     o.state = ST_INIT_RETURN;
 }
 

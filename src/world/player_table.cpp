@@ -1,3 +1,4 @@
+// The player table: players' records and states, stances and relations, statistics and results.
 #include "world/player_table.h"
 
 #include <cstring>

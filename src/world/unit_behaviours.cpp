@@ -1,4 +1,4 @@
-// Neutral stand-ins for the per-object behaviours that later work fills in.
+// The one per-object behaviour built here: the dead-tree look, a change of type.
 #include "world/unit_behaviours.h"
 
 #include "world/object_creation.h"

@@ -1,8 +1,8 @@
-// Entry points of the per-object behaviours that the object passes call and
-// that later work fills in: owner change and the map, building work, upkeep
-// and production, routes and harassing, construction, abilities, mines and
-// freeze fields, gathering, transports, strike states and critters.
-// Until then each does the neutral thing (nothing, or "no work done").
+// Entry points of the per-object behaviours that the object passes call, one
+// list for the passes: owner change and the map, building work, upkeep and
+// production, routes and harassing, construction, abilities, mines and
+// freeze fields, gathering, transports, strike states and critters. Each is
+// built in the room of its concern.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +18,6 @@ void moveCarried(uint16_t transport);
 
 // --- per-turn work of every object ---
 void freezeCountdown(uint16_t id);
-void regenerate(uint16_t id);
 void powerNeed(uint16_t id);
 void damageEffects(uint16_t id);
 void checkRoute(uint16_t id);

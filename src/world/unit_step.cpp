@@ -10,6 +10,7 @@
 #include "objects/help_census.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
@@ -323,14 +324,14 @@ void answer(uint16_t mid, uint16_t enemy, bool ground) {
         }
     }
     if (m.order.order == ORDEM_HELP) {
-        if (isObjectIdInRange(m.order.obj)) objectPool[m.order.obj].releaseRef();
+        giveBackCurrentOrderRef(m, m.order.obj);
     } else {
         m.savedOrder = m.order;
         m.xMem = gx;
         m.yMem = gy;
     }
     m.order = tOrder{ORDEM_HELP, e.xNext, e.yNext, enemy, m.order.path};
-    e.addRef();
+    takeCurrentOrderRef(m, enemy);
 }
 
 // Bit s for the census slot byte s + 1; byte 0 (no slot) has none. A square's

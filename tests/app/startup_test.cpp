@@ -505,6 +505,13 @@ TEST_F(StartupTest, TheRunningGameAnswersTheRouteEditorHooks) {
           (const void*)commandLinks.modeInput, (const void*)interfaceModeHooks.enterMode,
           (const void*)interfaceModeHooks.leaveMode})
         EXPECT_NE(hook, nullptr);
+    // Every send road predicts what it sends: unit orders, and system
+    // commands through the hooks above.
+    cMulti commands;
+    const tSendRoad road = commands.sendRoad();
+    for (const void* hook : {(const void*)road.predictUnitOrder, (const void*)road.discardUnitOrder,
+                             (const void*)road.predictSystemCommand, (const void*)road.discardSystemCommand})
+        EXPECT_NE(hook, nullptr);
     // Outside a battle no route is edited and nothing happens.
     EXPECT_EQ(screenInterfaceHooks.editedRoute(), 255);
     routeTableHooks.ownCommandLanded();

@@ -6,6 +6,7 @@
 #include "battle/command_orders.h"
 #include "command_fixture.h"
 #include "world/orders/order_handlers.h"
+#include "world/sight/lista.h"
 
 namespace {
 
@@ -49,6 +50,32 @@ TEST_F(CommandButtons, UnitCommandsGiveOrdersModesOrRefusals) {
             EXPECT_EQ(page(), c.button == 128 ? 17 : 1);
         }
     }
+}
+
+// Camouflage is refused while the unit sees an enemy around it; a hero sees
+// as far as its own record says.
+TEST_F(CommandButtons, CamouflageAsksTheHeroRecordsSightForAHero) {
+    const tListaHooks savedHooks = listaHooks;
+    listaHooks.isCritterHostileTo = [](uint16_t, uint16_t) { return 0; };
+    listaHooks.heroSight = [](uint8_t) -> uint8_t { return 2; };
+    const uint16_t enemy = object(1, T_TANK, 14, 10);
+    world.grid->setObjTer(14, 10, enemy);
+    struct Case {
+        uint8_t variant;
+        const char* shown;
+    } const cases[] = {{kNoHero, "T426"}, {3, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        forget();
+        const uint16_t robot = object(0, T_ROBOT, 10, 10);
+        objectPool[robot].variant = c.variant;
+        objectPool[robot].sp = 0x7FFF << 16;
+        select({robot});
+        press(91);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(order().order, *c.shown ? 0 : ORDEM_CAMOUFLAGE);
+    }
+    listaHooks = savedHooks;
 }
 
 TEST_F(CommandButtons, OneShotChargesAndCarriedLoadsOpenTheirCommands) {

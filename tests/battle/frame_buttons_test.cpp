@@ -67,6 +67,14 @@ TEST_F(FrameButtons, ABookmarkStoredWhileThePanelIsHiddenCentresTheSameCellOnceI
     EXPECT_EQ(view.y() + (view.video->rows - kPanelRows) / 2, cy) << "the centre of the part the panel leaves free";
 }
 
+TEST_F(FrameButtons, ABookmarkStoredUnderThePanelKeepsTheCentreOfThePartLeftFree) {
+    viewScroll().setViewOrigin(20, 20);
+    ASSERT_EQ(view.view->panelSlideState, 0);
+    press(400);  // slot 1
+    EXPECT_EQ(cameraBookmarks[1][0], view.x() + view.video->cols / 2);
+    EXPECT_EQ(cameraBookmarks[1][1], view.y() + (view.video->rows - kPanelRows) / 2);
+}
+
 TEST_F(FrameButtons, AnEmptyBookmarkOrAGlideLeavesTheViewAlone) {
     viewScroll().setViewOrigin(30, 30);
     press(404);
@@ -107,7 +115,8 @@ TEST_F(FrameButtons, TheQuitKeyAfterAWinNeverRecordsALoss) {
     table_.state(0)->battleStatus = 0;
     press(425, now);
     EXPECT_EQ(info_.quit, 1);
-    EXPECT_EQ(table_.battleStatus(0), PLSTATUS_LOST);
+    EXPECT_EQ(appState.battleResult[0], 1) << "a loss for this machine's results";
+    EXPECT_EQ(table_.battleStatus(0), PLSTATUS_PLAYING) << "the shared table is the same on every machine";
 }
 
 TEST_F(FrameButtons, TheLeaveKeyTwiceExitsWithoutAskingAgain) {
@@ -142,6 +151,31 @@ TEST_F(FrameButtons, AMenuPageKeyWhileTheMenuSlidesDoesNothing) {
 }  // namespace
 
 namespace {
+
+// The object debug key sends the selected object only under its switch.
+TEST_F(FrameButtons, TheObjectDebugKeySendsTheOneSelectedObjectUnderItsSwitch) {
+    struct Case {
+        int32_t enabled, kind;
+        uint16_t single;
+        bool sent;
+    } const cases[] = {{0, 1, 300, false}, {1, 1, 300, true}, {1, 2, 300, false}, {1, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enabled * 100 + c.kind * 10 + (c.single != 0));
+        view.view->pendingSystemCommand.bytes[0] = 0;
+        view.view->objectDebugEnabled = c.enabled;
+        view.view->selectionKind = c.kind;
+        view.view->selectionSingle = c.single;
+        press(276);
+        if (!c.sent) {
+            EXPECT_EQ(pending()[0], 0);
+            continue;
+        }
+        EXPECT_EQ(pending()[0], CMD_DEBUG);
+        EXPECT_EQ(pending()[1], 7);
+        EXPECT_EQ(pending()[2] | pending()[3] << 8, 300);
+        EXPECT_EQ(pending()[4], senderByteOf(0, 0));
+    }
+}
 
 TEST_F(FrameButtons, ASpeedKeyInThePassOfABoxAnswerLeavesTheAnswerInItsSlot) {
     uint8_t* slot = view.view->pendingSystemCommand.bytes;

@@ -157,7 +157,7 @@ TEST_F(GameMenu, QuittingRecordsALossOnlyWhileTheBattleIsUndecided) {
     EXPECT_EQ(appState.appMode, APP_MODE_MENU);
     EXPECT_EQ(appState.startScreen, 17);
     EXPECT_EQ(appState.battleResult[0], 1);
-    EXPECT_EQ(table_.battleStatus(0), PLSTATUS_LOST);
+    EXPECT_EQ(table_.battleStatus(0), PLSTATUS_PLAYING) << "the shared table is the same on every machine";
 }
 
 TEST_F(GameMenu, RestartWaitsForTheEndOfThePass) {

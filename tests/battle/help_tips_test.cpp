@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/string_table.h"
+#include "battle/dirty_cells.h"
 #include "battle/mouse_input.h"
+#include "battle/route_panel.h"
 #include "command_fixture.h"
 #include "engine/widget_fixture.h"
 #include "global_heap.h"
+#include "interface_fixture.h"
 #include "objects/order.h"
+#include "world/movement/route_table.h"
 #include "world/sight/lista.h"
 
 namespace {
@@ -197,6 +202,33 @@ TEST_F(HelpTipsTest, APressEndsTheModeAndTheBattleNeverSeesIt) {
     clickHelpButton();
     EXPECT_EQ(help.mode(), HELP_OFF);
     EXPECT_EQ(help.subject(), kNoHelp);
+}
+
+// Until the press that ended the mode is let go, every frame asks the route
+// editor to mark its lines again, so nothing the box covered stays stale.
+TEST_F(HelpTipsTest, WhileTheModeEndsTheRouteLinesAreMarkedEveryFrame) {
+    InterfaceView view;
+    dirtyCells = &view.video->cells;
+    cRoutePanel routes;
+    routePanel = &routes;
+    routeTable.clear();
+    routeTable.addPoint(0, 3, 5, 5);
+    routeTable.addPoint(0, 3, 8, 8);
+    const auto anyMarked = [&] {
+        const uint8_t* g = view.video->cells.redrawGrid;
+        return std::any_of(g, g + sizeof view.video->cells.redrawGrid, [](uint8_t c) { return c != 0; });
+    };
+    clickHelpButton();
+    frame(BUTTON_PRESSED);
+    ASSERT_EQ(help.mode(), HELP_ENDING);
+    for (int k = 0; k < 2; ++k) {
+        std::memset(view.video->cells.redrawGrid, 0, sizeof view.video->cells.redrawGrid);
+        frame(BUTTON_HELD);
+        EXPECT_TRUE(anyMarked()) << "frame " << k;
+    }
+    routeTable.clear();
+    routePanel = nullptr;
+    dirtyCells = nullptr;
 }
 
 // Filled and framed while choosing a subject; nothing once the mode ends.

@@ -8,6 +8,7 @@
 
 #include "battle/hotspot_groups.h"
 #include "battle/interface_frame.h"
+#include "battle/message_panel.h"
 #include "battle/order_effects.h"
 #include "battle/minimap.h"
 #include "battle/mouse_input.h"
@@ -302,6 +303,26 @@ TEST_F(HotspotGroups, TheMessagePanelKeepsTheFilmButtonDisabledWhenThePanelRetur
     restorePanelHotspots(174);
     EXPECT_FALSE(hidden(260) || hidden(273));
     EXPECT_TRUE(disabled(277));
+}
+
+// The recipient buttons the message panel shows (one per other human) slide
+// away and come back with its other controls; the ones it does not show stay.
+TEST_F(HotspotGroups, TheMessagePanelsRecipientButtonsGoAndComeWithThePanel) {
+    BattleWorld world;
+    ASSERT_EQ(world.table.allocate(3), 1);
+    world.table.setLocal(0, 0);
+    for (int p = 0; p < 3; ++p) world.table.info(p)->kind = PLKIND_HUMAN;
+    cMessagePanel panel;
+    panel.initRecipients();
+    ASSERT_EQ(panel.otherCount(), 2);
+    messagePanel = &panel;
+    v.view->interfaceMode = 15;
+    hidePanelHotspots();
+    EXPECT_TRUE(hidden(266) && hidden(267));
+    EXPECT_FALSE(hidden(268)) << "no third recipient is shown";
+    restorePanelHotspots(174);
+    EXPECT_FALSE(hidden(266) || hidden(267));
+    messagePanel = nullptr;
 }
 
 // --- the frame buttons' tail -----------------------------------------------------

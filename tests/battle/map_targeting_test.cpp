@@ -131,6 +131,10 @@ TEST_F(MapTargeting, ObjectClicksByOwnerAndKind) {
                    enemyMine = object(1, T_MINE, 26, 26), ownMine = object(0, T_MINE, 27, 27),
                    hologram = object(0, T_TANK, 12, 12), robot = object(0, T_ROBOT, 13, 13),
                    site = object(kNeutralPlayer, T_SITE, 35, 35);
+    // Recycling asks for the owner and the technology owner both.
+    const uint16_t takenOver = object(0, T_ROBOT, 14, 14), ourTechnology = object(1, T_ROBOT, 15, 15);
+    objectPool[takenOver].techOwner = 1;
+    objectPool[ourTechnology].techOwner = 0;
     objectPool[hologram].flags |= OBJF_HOLOGRAM;
     objectPool[site].state = 25;
     objectPool[ownMine].state = ST_INCOMPLETE;
@@ -159,6 +163,7 @@ TEST_F(MapTargeting, ObjectClicksByOwnerAndKind) {
         {125, robot, true, {ORDEM_REPAIR_UNIT, 0, true, 1}, false}, {125, ownTank, true, {0, 383, false, 0}, false},
         {125, robot, false, {0, 385, false, 0}, false},
         {126, robot, false, {ORDEM_RECYCLE_UNIT | 0x80, 0, true, 1}, false},
+        {126, takenOver, false, {0, 384, false, 0}, false}, {126, ourTechnology, false, {0, 384, false, 0}, false},
         {17, enemy, false, {ORDEM_MOVE, 0, true, 3}, false},   {31, enemy, false, {0, 0, true, 0}, false},
     };
     for (const Case& c : cases) {

@@ -54,6 +54,21 @@ TEST_F(MessageLines, AMessageBlinksStaysAndFadesBeforeItLeaves) {
     EXPECT_EQ(played, (std::vector<uint16_t>{17})) << "its sound plays once, as it appears";
 }
 
+// A fade step lasts more than 3 ticks: frames of 3 ticks take two for a step.
+TEST_F(MessageLines, AFadeStepNeedsMoreThanThreeTicks) {
+    lines_.show("Base under attack", 17, true);
+    runTo(508);
+    ASSERT_EQ(lines_.slot(0).state, MSGLINE_FADE);
+    ASSERT_EQ(lines_.slot(0).counter, 0);
+    const struct {
+        int32_t at, counter;
+    } frames[] = {{511, 0}, {514, 1}, {517, 1}, {520, 2}};
+    for (const auto& f : frames) {
+        lines_.update(f.at);
+        EXPECT_EQ(lines_.slot(0).counter, f.counter) << "at " << f.at;
+    }
+}
+
 TEST_F(MessageLines, TheSameTextTwiceInARowShowsOneLineAndPlaysTwice) {
     lines_.show("Not enough credits", 5, true);
     lines_.show("Not enough credits", 5, true);

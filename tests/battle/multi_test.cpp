@@ -8,13 +8,20 @@
 #include <vector>
 
 #include "base/timer_lib.h"
+#include "battle/interface_modes.h"
+#include "battle/message_boxes.h"
+#include "battle/mouse_input.h"
 #include "battle/multi.h"
+#include "battle/route_panel.h"
+#include "battle/screen_composition.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
+#include "world/map/map_size.h"
+#include "world/movement/route_table.h"
 #include "world/rules/trigger_data.h"
 
 namespace {
@@ -247,6 +254,95 @@ TEST_F(TurnFixture, ASessionOfOneThatGivesEveryPlayersOrdersRunsEachAsItsSenderB
         if (everyPlayer) {
             EXPECT_EQ(first(other).x, 21);
         }
+    }
+}
+
+// A box answer and another system command of the same pass: each writer takes
+// the one road, so both land (the slot keeps one, the other leaves at once).
+struct OnePassFixture : TurnFixture {
+    static inline cMessageBoxQueue* boxes = nullptr;
+    cMessageBoxQueue q;
+    cRoutePanel routes;
+    std::unique_ptr<cVideoControl> screen = std::make_unique<cVideoControl>();
+    tMultiHooks savedHooks = multiHooks;
+    tMapSize savedSize = battleMapSize;
+
+    void SetUp() override {
+        TurnFixture::SetUp();
+        interf = view.get();
+        multi = &m;
+        batInfo = &info;
+        boxes = &q;
+        multiHooks.acceptAnswer = [](int32_t sequence, int32_t player) { return boxes->acceptAnswer(sequence, player); };
+        multiHooks.closeCurrentBox = [] { boxes->closeCurrent(); };
+        tMessageBoxServices s;
+        s.textWidth = [](int, const char* text) { return int(std::strlen(text)) * 6; };
+        q.setServices(s);
+        q.reset();
+        battleMapSize.set(64, 64);
+        screen->cols = 13;
+        screen->rows = 20;
+        videoControl = screen.get();
+        routeTable.clear();
+        mouseState = tMouseState();
+        view->interfaceMode = IMODE_ROUTES;
+        routes.init();
+        routes.enter();
+    }
+    void TearDown() override {
+        interf = nullptr;
+        multi = nullptr;
+        batInfo = nullptr;
+        videoControl = nullptr;
+        multiHooks = savedHooks;
+        battleMapSize = savedSize;
+        routeTable.clear();
+        mouseState = tMouseState();
+        TurnFixture::TearDown();
+    }
+    void openBox() {
+        q.postScript(0, "question", 0, 0, 0);
+        for (int k = 0; k < 4; ++k) q.update(k, -1);
+        ASSERT_EQ(q.state(), BOXST_OPEN);
+    }
+    void clickGround(int x, int y) {
+        mouseState.input.x = x * 48 + 10;
+        mouseState.input.y = y * 24 + 5;
+        mouseState.hitKind = HIT_GROUND;
+        routes.refreshLines();
+        mouseState.clickKind = CLICK_GROUND;
+        routes.handleInput();
+        mouseState = tMouseState();
+    }
+    void slowFrames() {
+        info.effectiveSpeed = 4;
+        info.speedRequests[0] = 4;
+        info.fps = 6;
+        info.fpsClass = 0;
+        info.fpsClassTime = 301;
+        info.fpsClassStamp = 0;
+        m.adaptSpeed();
+    }
+};
+
+TEST_F(OnePassFixture, ABoxAnswerAndAnotherWriterOfTheSamePassAreBothCarriedOut) {
+    enum Writer { ROUTE_AFTER_BOX, SPEED_BEFORE_BOX };
+    for (const Writer w : {ROUTE_AFTER_BOX, SPEED_BEFORE_BOX}) {
+        SCOPED_TRACE(w);
+        openBox();
+        if (w == SPEED_BEFORE_BOX) slowFrames();
+        q.update(10, BOXBTN_CLOSE);
+        if (w == ROUTE_AFTER_BOX) clickGround(7, 9);
+        m.sendLocalCommands();
+        for (int i = 0; i < 6; ++i) nextTurn();
+        EXPECT_EQ(q.state(), BOXST_CLOSING) << "the box's answer came back";
+        if (w == ROUTE_AFTER_BOX) {
+            EXPECT_EQ(routeTable.length(0, 0), 1) << "the route click came back";
+        } else {
+            EXPECT_EQ(int32_t(info.speedRequests[0]), 3) << "the speed request came back";
+        }
+        for (int k = 0; k < 8; ++k) q.update(20 + k, -1);
+        q.reset();
     }
 }
 

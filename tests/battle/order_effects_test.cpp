@@ -97,6 +97,15 @@ TEST_F(MarkerFixture, AnEqualMarkerAnswersItsSlotEvenAtTheFirstAndOnlyAFullTable
     EXPECT_EQ(first.level, 0);
 }
 
+TEST_F(MarkerFixture, AnObjectAlreadyMarkedAtTheFirstSlotAnswersThatSlot) {
+    const uint16_t a = unit(5, 5), b = unit(6, 6);
+    EXPECT_EQ(effects.add(ORDEM_ATTACK, MARKER_OBJECT, 0, 0, a, nullptr), 1);
+    EXPECT_EQ(effects.add(ORDEM_ATTACK, MARKER_OBJECT, 0, 0, b, nullptr), 2);
+    EXPECT_EQ(effects.add(ORDEM_ATTACK, MARKER_OBJECT, 0, 0, a, nullptr), 1) << "not a full table";
+    EXPECT_EQ(effects.add(ORDEM_ATTACK, MARKER_OBJECT, 0, 0, b, nullptr), 2);
+    EXPECT_EQ(effects.count(), 2);
+}
+
 TEST_F(MarkerFixture, WhichOrdersGetAMarkerAndTheKindIsSpentEitherWay) {
     const uint16_t tank = unit(5, 5, 0), foe = unit(8, 8);
     uint16_t self = tank;

@@ -95,9 +95,12 @@ TEST_F(RecycleTagTest, ADamagedRobotShowsItsNameRepairCostAndPrice) {
 TEST_F(RecycleTagTest, RecyclingRefundsThePriceShareOfTheHitPointsLeft) {
     EXPECT_EQ(lines(robot(0, 100), kRecycleUnitMode), (Lines{"\3Crawler\3", "T554 $150", "T555 $300"}));
     EXPECT_EQ(lines(robot(0, 199), kRecycleUnitMode)[1], "T554 $298") << "rounded down";
-    const uint16_t theirs = robot(1, 100);
+    // Owner and technology owner both: a unit changed hands either way shows why not.
+    const uint16_t theirs = robot(1, 100), takenOver = robot(0, 100);
     objectPool[theirs].techOwner = 0;
-    EXPECT_EQ(lines(theirs, kRecycleUnitMode)[1], "T554 $150") << "built with the local player's technology";
+    objectPool[takenOver].techOwner = 1;
+    EXPECT_EQ(lines(theirs, kRecycleUnitMode), Lines{"T384"});
+    EXPECT_EQ(lines(takenOver, kRecycleUnitMode), Lines{"T384"});
 }
 
 // Price, rate and missing hit points multiply past 32 bits.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
@@ -174,6 +175,30 @@ TEST_F(RoutePanel, OwnEditsShowAtOnceAndAPartnersOnlyWhileNoneIsInFlight) {
     EXPECT_EQ(panel.localEdits(), 0);
     EXPECT_EQ(panel.count(), 3);
     EXPECT_EQ(panel.editRoute().points[1].x, 5);
+}
+
+// A waypoint off this map is refused when its turn runs: it is neither sent
+// from a click nor predicted, so the editor keeps following the table.
+TEST_F(RoutePanel, AWaypointOffTheMapIsNeitherSentNorPredicted) {
+    for (const auto& [x, y] : {std::pair{64, 9}, std::pair{9, 64}, std::pair{200, 200}}) {
+        SCOPED_TRACE(x * 1000 + y);
+        uint8_t add[kRouteCommandBytes];
+        tRouteCommand c;
+        c.operation = ROUTE_ADD_POINT;
+        c.x = uint8_t(x), c.y = uint8_t(y);
+        encodeRouteCommand(c, add);
+        panel.predict(add);
+        EXPECT_EQ(panel.localEdits(), 0);
+        EXPECT_EQ(panel.count(), 0);
+    }
+    screen->scrollCellX = 60;  // the view's right part lies off the map
+    clickGround(5, 3);
+    EXPECT_EQ(pending()[0], 0);
+    clickGround(3, 3);
+    EXPECT_EQ(pending()[0], CMD_PATH) << "cell 63 is the map's last column";
+    routeTable.addPoint(0, 0, 5, 5);  // the partner's edit
+    panel.update();
+    EXPECT_EQ(panel.count(), 1) << "the editor still follows the table";
 }
 
 // The send road predicts a route command and then the protocol refuses it:

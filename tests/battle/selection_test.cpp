@@ -2,8 +2,10 @@
 // categories, the 256 limit, the partner notice and centring the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/bat_info.h"
@@ -414,6 +416,24 @@ TEST_F(SelectionFixture, AReleasedBoxTakesOwnUnitsOverBuildingsAndForeignUnitsOv
 }  // namespace
 
 namespace {
+
+// A cloaked unit goes into the box as it does under the cursor: one's own and
+// an ally's, never another side's.
+TEST_F(SelectionFixture, TheBoxTakesACloakedUnitOnlyOfTheLocalPlayerOrAnAlly) {
+    // As battle set-up leaves them: each player allied to itself, 0 and 2 allies.
+    for (auto [a, b] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}, std::pair{0, 2}, std::pair{2, 0}})
+        world.table.setStance(STATUS_ALLY, a, b);
+    const uint16_t own = object(0, T_BOMBER + 1, 3, 3), ally = object(2, T_BOMBER + 1, 4, 3),
+                   foe = object(1, T_BOMBER + 1, 5, 3);
+    for (uint16_t id : {own, ally, foe}) objectPool[id].kindArea1[0] = 1;
+    view->boxArmed = 1;
+    view->boxAnchorX = 3 * 48;
+    view->boxAnchorY = 3 * 24;
+    std::vector<uint16_t> list(8);
+    const int32_t n = endSelectionBox(6 * 48 - 1 - 48, 4 * 24 - 1 - 24, list.data(), int32_t(list.size()));
+    list.resize(size_t(std::max(n, 0)));
+    EXPECT_EQ(list, (std::vector<uint16_t>{own, ally}));
+}
 
 std::vector<uint16_t> groupTwo;
 

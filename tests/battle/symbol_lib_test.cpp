@@ -439,6 +439,15 @@ TEST_F(SymbolDrawing, ButtonSymbolsTakeTheirStatesColours) {
         EXPECT_EQ(drawn(), c.seen) << c.what;
         h.state = HOT_NORMAL, h.disabled = 0;
     }
+    // Every second button of an on/off pair, at rest or under the cursor.
+    for (int32_t off : {51, 58, 63, 92, 97, 98, 107, 110, 127, 138, 492, 494})
+        for (uint8_t state : {HOT_NORMAL, HOT_LIT}) {
+            view.hotspots.hotspot(off).state = state;
+            clear();
+            table.drawHotspotSymbol(off, 10, 10, 0);
+            EXPECT_EQ(drawn().second, kPressed) << off << " in state " << int(state);
+            view.hotspots.hotspot(off).state = HOT_NORMAL;
+        }
     clear();
     table.drawHotspotSymbol(60, 10, 10, 2);
     EXPECT_EQ(drawn().first, 15) << "the frame offset steps the sprite";

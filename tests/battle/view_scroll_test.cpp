@@ -122,6 +122,8 @@ TEST(ViewScroll, AnEdgeHotspotWorksWhileOneOfItsDirectionsIsOpen) {
         {20, 43, bits({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11})},  // bottom shut: 6 off
         {1, 1, bits({1, 2, 3, 4, 5, 6, 7, 8})},               // top-left corner: 9, 10, 11, 0 off
         {50, 43, bits({0, 1, 2, 7, 8, 9, 10, 11})},           // bottom-right corner
+        {2, 20, 0xFFF},  {49, 20, 0xFFF},                     // one column inside each limit: open
+        {20, 2, 0xFFF},  {20, 42, 0xFFF},                     // one row inside each limit: open
     };
     for (const EdgeCase& c : cases) {
         InterfaceView v;

@@ -274,6 +274,23 @@ TEST_F(GameRoom, TheNewGamePositionTable) {
     }
 }
 
+// Game type 4 has no computer players: asking for one changes nothing.
+TEST_F(GameRoom, InGameTypeFourAPositionNeverBecomesAComputer) {
+    const tRoomPosition bea{2, T, 1}, open{0, O, 0};
+    for (const int32_t type : {0, 4}) {
+        SCOPED_TRACE(type);
+        SetUp();
+        hostNew(roomMap(2, 2));
+        session.add("Bea", 2), room->addPeer(2), room->playerCount();
+        seat(1, bea, open);
+        room->gameType = type;
+        answer = true;
+        room->requestPosition(1, 1, X);
+        EXPECT_EQ(room->records[1].pos[1].state, type == 4 ? O : X);
+        EXPECT_EQ(room->records[1].pos[0].state, type == 4 ? T : X);
+    }
+}
+
 TEST_F(GameRoom, TheHostsRecordNeverBecomesAComputerAndAJoinersTakeIsASwap) {
     hostNew(roomMap(2, 2));
     join("Bea", 2);

@@ -11,6 +11,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_clock.h"
 #include "battle/battle.h"
+#include "battle/game_menu.h"
 #include "battle/multi.h"
 #include "demo_copy.h"
 #include "engine/sound_lib.h"
@@ -58,8 +59,12 @@ TEST_F(DriverFixture, SetUpAndCloseWriteTheirLogLinesInOrder) {
     logFile = nullptr;
     const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
     const char* lines[] = {"\n[Initializing Battle]\n", "Allocating memory...\n", "Reading unit information...\n",
+                           "Reading guard and fog masks...\n", "Reading move tables...\n",
+                           "Reading intelligence information...\n", "Reading market information...\n",
                            "Reading player information...\n", "Initializing interf...\n",
-                           "Initializing batInfo...\n", "Reading battle map...\n", "Initializing timer...\n", "Running battle...\n",
+                           "Initializing batInfo...\n", "Reading battle map...\n",
+                           "Initializing artificial intelligence...\n", "Initializing AI unit lists...\n",
+                           "Initializing timer...\n", "Running battle...\n",
                            "\n[Profile]\n", "Minimum FPS: 1000\n", "Maximum FPS: 0\n", "\n[Memory Statistics]\n",
                            "\n[Sound Statistics]\n", "\n[Closing Battle]\n", "Releasing AI...\n",
                            "Deallocating memory...\n"};
@@ -204,6 +209,22 @@ TEST_F(DriverFixture, ASinglePlayerKeepsItsOwnSpeedAndTheOutcomeCountsTheMapsPla
     closeBattle();
     EXPECT_EQ(battleOutcome().playerCount, 2);
     EXPECT_EQ(battleOutcome().syncFailed, 0);
+}
+
+// Quitting to the results leaves the shared table alone while turns may still
+// run on this machine; the results at close show the local player lost.
+TEST_F(DriverFixture, QuittingToTheResultsIsALossAtCloseButNotInTheTurnsStillRun) {
+    BattleRunner runner;
+    ASSERT_TRUE(load(runner));
+    for (int t = 0; t < 5; ++t) runner.runTurn();
+    const int32_t me = players->localPlayer();
+    quitToResults();
+    EXPECT_EQ(batInfo->quit, 1);
+    EXPECT_EQ(players->battleStatus(me), PLSTATUS_PLAYING);
+    closeBattle();
+    EXPECT_EQ(battleOutcome().localLost, 1);
+    EXPECT_EQ(battleOutcome().localLeft, 1);
+    EXPECT_EQ(battleOutcome().status[me], PLSTATUS_LOST);
 }
 
 // The upkeep tuning is simulation: it comes from the one constants section

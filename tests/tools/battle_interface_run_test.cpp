@@ -132,8 +132,11 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
     const char* lines[] = {"\n[Initializing Battle]\n", "Setting display mode 1024x768x16...\n",
                            "Reading constants...\n", "Reading subpalettes...\n", "Merging interface sprites...\n",
-                           "Reading fonts...\n", "Reading hotspots...\n", "Adjusting subpalettes...\n",
-                           "Enabling hotspots...\n", "Running battle...\n", "\n[Closing Battle]\n",
+                           "Reading fonts...\n", "Reading hotspots...\n", "Reading help...\n",
+                           "Reading recycleTag...\n", "Reading symbols...\n", "Adjusting subpalettes...\n",
+                           "Enabling hotspots...\n", "Initializing interface modes...\n",
+                           "Reading terrain artwork...\n", "Running battle...\n",
+                           "\n[Closing Battle]\n",
                            "Releasing subpalettes...\n", "Releasing constants...\n", "Deallocating memory...\n",
                            "Releasing sound data...\n", "Releasing artwork...\n",
                            "Setting display mode 640x480x16...\n"};

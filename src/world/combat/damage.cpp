@@ -389,7 +389,7 @@ void destroyObject(uint16_t id, int32_t player, int32_t cause) {
     }
     if (damageHooks.unitGroupsRemove) damageHooks.unitGroupsRemove(id);
     leaveCarrier(id);
-    releaseOrderRef(o.order);
+    if (orderHoldsReference(o.order.order)) giveBackCurrentOrderRef(o, o.order.obj);
     if (orderQueue) orderQueue->clearOrders(id);
     o.flags &= ~(OBJF_COMMANDABLE | OBJF_ASSIST | OBJF_REDRAW | OBJF_READY);
     o.state = ST_DYING;

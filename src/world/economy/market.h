@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/save_body.h"
+#include "base/tooltip_clip.h"
 #include "world/map/map_header.h"
-#include "world/tooltip_clip.h"
 
 struct tOrder;
 

@@ -223,10 +223,11 @@ void equipAsProduced(const tObject& building, uint16_t id) {
 
 namespace {
 
-void deliver(uint16_t factoryId, uint16_t type) {
+// False when the unit could not be placed.
+bool deliver(uint16_t factoryId, uint16_t type) {
     tObject& f = objectPool[factoryId];
     const uint16_t u = spawnAtExit(f, type);
-    if (u == 0) return;
+    if (u == 0) return false;
     if (players) players->countEvent(STATEV_MAKE, u, PLAYER_LOCAL);
     equipAsProduced(f, u);
     aiEvent(f.player, IAEVENT_UNIT_PRODUCED, u, factoryId);
@@ -236,6 +237,7 @@ void deliver(uint16_t factoryId, uint16_t type) {
     } else if (type == 50 && upkeepHooks.critterAppears) {
         upkeepHooks.critterAppears(u);
     }
+    return true;
 }
 
 void advanceQueue(uint16_t id, tObject& f) {
@@ -267,8 +269,10 @@ int produce(uint16_t id) {
     f.statusFlags |= STATUSF_LOOK_CHANGED;
     f.flags |= OBJF_STATUS_DIRTY;
     if (progress < full) return 1;
-    deliver(id, type);
-    // Placed or not, the entry is used up.
+    // A finished unit with no cell to stand on (the map around is full, the
+    // pool has no room) waits in the queue, paid for, and leaves on the first
+    // turn a cell frees (the queue's cancel still refunds it).
+    if (!deliver(id, type)) return 1;
     f.set<int32_t>(OFS_PROD_PROGRESS, 0);
     advanceQueue(id, f);
     return 1;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/save_body.h"
-#include "world/tooltip_clip.h"
+#include "base/tooltip_clip.h"
 
 // Operations: order code - 42. 0..5 are paid with credits and take time; 6..11
 // are the robot side's versions, paid with viruses and resolved at once.

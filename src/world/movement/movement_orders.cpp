@@ -20,7 +20,7 @@ constexpr uint8_t kRouteWalked = 254;  // patrol path byte / home route: done
 constexpr int kEscortReach = 4;
 constexpr int kScoutCostLimit = -24;
 
-bool onOrderCell(const tObject& o) { return o.xNext == o.order.x && o.yNext == o.order.y; }
+bool enteringOrderCell(const tObject& o) { return o.xNext == o.order.x && o.yNext == o.order.y; }
 
 void setOrderCell(uint16_t unit, int x, int y) {
     tObject& o = objectPool[unit];
@@ -79,7 +79,7 @@ int guardHandler(uint16_t unit) {
     if (!o) return STEP_DONE;
     // A unit standing on its guard cell with no route, the common case of a
     // standing crowd, is answered here; the calls would find the same.
-    if (!onOrderCell(*o) && !hasArrived(unit)) return STEP_MOVE;
+    if (!enteringOrderCell(*o) && !hasArrived(unit)) return STEP_MOVE;
     if (o->order.path != PATH_NONE && nextRouteWaypoint(unit, ROUTE_ONE_WAY, ROUTE_THERE_AND_BACK, ROUTE_LOOP))
         return STEP_MOVE;
     if (o->order.path != PATH_NONE) return STEP_GUARD;
@@ -116,7 +116,7 @@ int patrolHandler(uint16_t unit) {
         }
         return STEP_MOVE;
     }
-    const bool atEnd = onOrderCell(*o);
+    const bool atEnd = enteringOrderCell(*o);
     if (atEnd && o->stMoveGuard == ST_MOVE) return STEP_GUARD;
     if (o->flags & OBJF_BLOCKED) {
         o->flags &= ~OBJF_BLOCKED;
@@ -148,7 +148,7 @@ int scoutHandler(uint16_t unit) {
     tObject* o = findObject(unit);
     if (!o) return STEP_DONE;
     const bool blocked = o->stMoveGuard == ST_GUARD_BLOCKED;
-    if (!onOrderCell(*o) && !blocked) return STEP_MOVE;
+    if (!enteringOrderCell(*o) && !blocked) return STEP_MOVE;
     if (!moveGrid || !rnd) return STEP_GUARD;
     const tPathQuery query{unit, SEARCH_SECTORS, 0, 0, kScoutCostLimit, 0, 0};
     // Refused (no search budget left this step): ask again on the next one.
@@ -175,8 +175,8 @@ int critterHandler(uint16_t unit) {
         setCritterHostile(unit, 1);
         o->flags |= OBJF_GUARD | OBJF_ASSIST;
     }
-    if (o->state != ST_ABOMINABLE) return onOrderCell(*o) ? STEP_REACHED : STEP_MOVE;
-    if (!onOrderCell(*o)) return STEP_MOVE;
+    if (o->state != ST_ABOMINABLE) return enteringOrderCell(*o) ? STEP_REACHED : STEP_MOVE;
+    if (!enteringOrderCell(*o)) return STEP_MOVE;
     const uint16_t best = lista ? lista->guardBest[unit] : 0;
     return o->stMoveGuard != ST_MOVE && best == 0 ? STEP_REACHED : STEP_GUARD;
 }

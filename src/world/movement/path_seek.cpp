@@ -35,10 +35,10 @@ constexpr uint8_t kPenalty[4][8] = {
     {2, 0, 0, 0, 2, 5, 5, 5},  // x dominant, goal right or level
     {2, 5, 5, 5, 2, 0, 0, 0},  // x dominant, goal left
 };
-int penaltyRowIndex(int x, int y, int gx, int gy) {
-    if (std::abs(x - gx) > std::abs(y - gy)) return x <= gx ? 2 : 3;
-    return y <= gy ? 0 : 1;
-}
+// The row of kPenalty for a cell (dx, dy) away from the goal: the dominant
+// axis (|dx| > |dy|, compared as squares) and the goal's side along it.
+constexpr int penaltyRowOf(int dx, int dy) { return dx * dx > dy * dy ? 2 + (dx > 0) : (dy > 0); }
+int penaltyRowIndex(int x, int y, int gx, int gy) { return penaltyRowOf(x - gx, y - gy); }
 const uint8_t* penaltyRow(int x, int y, int gx, int gy) { return kPenalty[penaltyRowIndex(x, y, gx, gy)]; }
 
 // Index offsets of the eight neighbours (index = x * 256 + y).
@@ -95,16 +95,18 @@ public:
                                  "a seek cell passed over as queued again");
             // A superseded cell is passed over before its ways are read.
             if (unsigned blocked; !superseded() && (blocked = masks_[here]) != 0xFF) {
-                // The penalty row as penaltyRowIndex picks it (|dx| > |dy| as
-                // squares), leading straight to the open cell's own code.
-                const int dx = (here >> 8) - gx_, dy = (here & 0xFF) - gy_;
-                const bool acrossX = dx * dx > dy * dy;
+                // The penalty row leads straight to the open cell's own code.
+                const int row = penaltyRowOf((here >> 8) - gx_, (here & 0xFF) - gy_);
                 const bool inner = here >= kFirstInnerIndex && here <= kLastInnerIndex;
                 if (blocked == 0 && inner && cost_ <= kCostCeiling - 255) {
-                    if (acrossX) dx > 0 ? expandOpen<3>(here) : expandOpen<2>(here);
-                    else dy > 0 ? expandOpen<1>(here) : expandOpen<0>(here);
+                    switch (row) {
+                    case 0: expandOpen<0>(here); break;
+                    case 1: expandOpen<1>(here); break;
+                    case 2: expandOpen<2>(here); break;
+                    default: expandOpen<3>(here); break;
+                    }
                 } else {
-                    expandMixed(here, acrossX ? 2 + (dx > 0) : (dy > 0), blocked, inner);
+                    expandMixed(here, row, blocked, inner);
                 }
                 if (full_) break;
             }

@@ -4,6 +4,7 @@
 #include "world/movement/transport_states.h"
 
 #include "objects/object_lists.h"
+#include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/map/cell_grid.h"
 #include "world/map/cell_search.h"
@@ -64,6 +65,8 @@ bool takeAboard(uint16_t id, tObject& t, uint16_t p) {
     t.set<uint16_t>(OFS_UNIT_KIND + 2 * size_t(n), p);
     t.set<uint8_t>(OFS_CARRIED_COUNT, uint8_t(n + 1));
     t.set<uint16_t>(OFS_CARRIED_WEIGHT, uint16_t(t.get<uint16_t>(OFS_CARRIED_WEIGHT) + passengerWeight(p)));
+    // The order's reference on the passenger is the cargo list's from now on.
+    passOnCurrentOrderRef(t, t.order.obj);
     t.order.obj = 0;
     t.flags |= OBJF_STATUS_DIRTY;
     aiEvent(t.player, IAEVENT_UNIT_LOADED, id, 0);

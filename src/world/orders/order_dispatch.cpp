@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "objects/object_lists.h"
+#include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
 #include "world/movement/move_grid.h"
@@ -146,9 +147,9 @@ int stepHelp(uint16_t u) {
     uint16_t b = 0;
     if (lista) b = o.stMoveGuard == ST_MOVE ? lista->searchTargetAround(u, weaponRange(u), minRangeOf(o)) : lista->guardBest[u];
     if (!findObject(b)) return STEP_DONE;
-    objectPool[t].releaseRef();
+    giveBackCurrentOrderRef(o, t);
     o.order.obj = b;
-    objectPool[b].addRef();
+    takeCurrentOrderRef(o, b);
     return STEP_GUARD;
 }
 
@@ -218,10 +219,8 @@ int canAttackLayer(uint16_t object, int layer) {
 
 namespace {
 
-// Mirrors takeRef: only objects of the unit list were held.
-void giveBack(uint16_t id) {
-    if (objectLists && objectLists->isUnit(id)) objectPool[id].releaseRef();
-}
+// Mirrors takeRef: only what the holder's order took is given back.
+void giveBack(tObject& holder, uint16_t id) { giveBackCurrentOrderRef(holder, id); }
 
 bool isLocalOwner(const tObject& o) { return players && o.player == players->localPlayer(); }
 
@@ -275,7 +274,7 @@ void freeDockSlot(const tObject& u, tObject& s, uint16_t ofs) {
 
 void leaveGathering(tObject& u, const tOrder& next) {
     const uint16_t s = u.get<uint16_t>(OFS_GATHER_SITE);
-    giveBack(s);
+    giveBack(u, s);
     if (orderCode(next.order) != ORDEM_RETURN) u.set<uint16_t>(OFS_GATHER_SITE, 0);
 }
 
@@ -287,7 +286,7 @@ void leaveLoading(uint16_t u, uint8_t passengerOrder) {
     if (p == 0) return;
     o.order.obj = 0;
     if (findObject(p) && objectPool[p].order.order == passengerOrder && objectPool[p].order.obj == u) restartGuard(p);
-    giveBack(p);
+    giveBack(o, p);
 }
 
 void leaveWaiting(uint16_t u, uint8_t transportOrder, uint8_t transportState) {
@@ -297,10 +296,10 @@ void leaveWaiting(uint16_t u, uint8_t transportOrder, uint8_t transportState) {
     if (tr && tr->order.order == transportOrder && tr->order.obj == u && tr->state == transportState) {
         // The transport's hold on this unit goes with its target.
         tr->order.obj = 0;
-        giveBack(u);
+        giveBack(*tr, u);
         restartGuard(t);
     }
-    giveBack(t);
+    giveBack(objectPool[u], t);
 }
 
 void refundInstallation(tObject& u, const tOrder& next, bool mine) {
@@ -328,7 +327,7 @@ void leaveResearch(tObject& lab) {
 
 void leaveStealing(uint16_t id, tObject& u) {
     leaveSteal(id);
-    giveBack(u.order.obj);
+    giveBack(u, u.order.obj);
 }
 
 // The states whose clean-up is one or two steps; false for the others.
@@ -337,11 +336,11 @@ bool leaveSimpleState(uint16_t id, tObject& u, const tOrder& next) {
     switch (u.state) {
     case ST_ATTACK: case ST_ESCORT: case ST_DOMINATION: case ST_INCUBATION: case ST_GOTO_RECYCLE:
     case ST_GOTO_REPAIR: case ST_INIT_STEAL: case ST_INCINERATE:
-        giveBack(o);
+        giveBack(u, o);
         return true;
     case ST_STEAL: leaveStealing(id, u); return true;
     case ST_SABOTAGE: case ST_SABOTAGE_RETURN: case ST_SABOTAGE_DEPLOY: case ST_INCENDIARY: case ST_KAMIKAZE:
-        if (o) giveBack(o);
+        if (o) giveBack(u, o);
         return true;
     case ST_LOAD: case ST_LOAD_DOWN: case ST_LOAD_UP: leaveLoading(id, ORDEM_TRANSPORT); return true;
     case ST_LOAD_RB: case ST_LOADING_RB: leaveLoading(id, ORDEM_TRANSPORT_RB); return true;
@@ -356,7 +355,7 @@ bool leaveSimpleState(uint16_t id, tObject& u, const tOrder& next) {
     case ST_INSTALL_MINE: refundInstallation(u, next, true); return true;
     case ST_RESEARCH: leaveResearch(u); return true;
     case ST_GOTO_MARKET:
-        giveBack(o);
+        giveBack(u, o);
         if (u.marketPrice) marketCountSale(o, u.tipo, -1);
         return true;
     default: return false;
@@ -377,7 +376,7 @@ void leaveWorkState(tObject& u, const tOrder& next) {
         refreshLook(u);
         [[fallthrough]];
     case ST_INIT_REPAIR: case ST_INIT_DEMOLISH:
-        giveBack(b);
+        giveBack(u, b);
         return;
     case ST_GATHER: {
         u.parts[0].anim = uint16_t(u.parts[0].anim & ~ANIM_STEP);
@@ -392,7 +391,7 @@ void leaveWorkState(tObject& u, const tOrder& next) {
         if (findObject(u.order.obj)) freeDockSlot(u, objectPool[u.order.obj], OFS_DOCK_BITS);
         [[fallthrough]];
     case ST_CALC_RETURN: case ST_INIT_RETURN:
-        if (u.order.obj) giveBack(u.order.obj);
+        if (u.order.obj) giveBack(u, u.order.obj);
         leaveGathering(u, next);
         return;
     case ST_INSTALL_FREEZE_PREP: case ST_INSTALL_FREEZE_WAIT:
@@ -414,7 +413,7 @@ void leaveOrder(uint32_t unit, const tOrder& next) {
     if (!u || isInstantOrder(orderCode(next.order))) return;
     u->statusFlags &= ~STATUSF_MOVE_MARK;
     if (u->order.order == ORDEM_HELP) {
-        giveBack(u->order.obj);
+        giveBack(*u, u->order.obj);
         u->order = u->savedOrder;
         if (moveGrid) moveGrid->stopUnit(id);
     }

@@ -28,9 +28,8 @@
 void pursuitOff(tObject& o) { o.flags &= ~(OBJF_GUARD | OBJF_ASSIST | OBJF_READY); }
 
 // Effects are never held (see holdOrderRef): their ids are freed regardless.
-void takeRef(uint16_t id) {
-    if (objectLists && objectLists->isUnit(id)) objectPool[id].addRef();
-}
+// The holder records what it took, so only that is given back.
+void takeRef(tObject& holder, uint16_t id) { takeCurrentOrderRef(holder, id); }
 
 void storeOrder(tObject& o, const tOrder& order) {
     o.order = order;

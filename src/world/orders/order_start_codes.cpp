@@ -59,7 +59,7 @@ void startAttack(uint16_t id, tOrder& order) {
     if (t && canHit(id, order.obj) && !ownerLost(o)) {
         pursuitOff(o);
         o.state = ST_ATTACK;
-        takeRef(order.obj);
+        takeRef(o, order.obj);
         setCell(order, t->xNext, t->yNext);
         storeOrder(o, order);
         return;
@@ -120,7 +120,7 @@ void startWork(tObject& o, tOrder& order, uint8_t state, bool takesTarget) {
     o.set<uint8_t>(OFS_WORK_Y, order.y);
     if (takesTarget) {
         o.set<uint16_t>(OFS_WORK_TARGET, order.obj);
-        takeRef(order.obj);
+        takeRef(o, order.obj);
     }
     storeOrder(o, order);
 }
@@ -129,7 +129,7 @@ void startGather(tObject& o, tOrder& order) {
     pursuitOff(o);
     o.state = ST_INIT_GATHER;
     o.set<uint16_t>(OFS_GATHER_SITE, order.obj);
-    if (order.obj) takeRef(order.obj);
+    if (order.obj) takeRef(o, order.obj);
     storeOrder(o, order);
 }
 
@@ -137,13 +137,13 @@ void startReturn(tObject& o, tOrder& order) {
     pursuitOff(o);
     o.stateTimer = 0;
     const uint16_t site = o.get<uint16_t>(OFS_GATHER_SITE);
-    if (site) takeRef(site);
+    if (site) takeRef(o, site);
     if (order.obj == 0) {
         o.state = ST_CALC_RETURN;
         idleFrames(o);
     } else {
         o.state = ST_INIT_RETURN;
-        takeRef(order.obj);
+        takeRef(o, order.obj);
     }
     setCell(order, 0, 0);
     storeOrder(o, order);
@@ -170,7 +170,7 @@ void startFollow(tObject& o, tOrder& order, uint8_t state) {
     o.flags = (o.flags | OBJF_GUARD | OBJF_ASSIST) & ~OBJF_READY;
     o.state = state;
     if (const tObject* t = findObject(order.obj)) {
-        takeRef(order.obj);
+        takeRef(o, order.obj);
         setCell(order, t->xCel, t->yCel);
     }
     storeOrder(o, order);
@@ -194,7 +194,7 @@ void startPickUp(tObject& o, tOrder& order, uint8_t state, int rows) {
     pursuitOff(o);
     o.state = state;
     if (const tObject* t = findObject(order.obj)) {
-        takeRef(order.obj);
+        takeRef(o, order.obj);
         setCell(order, t->xNext, clampRow(t->yNext + rows));
     }
     storeOrder(o, order);
@@ -375,7 +375,7 @@ void startTakeover(tObject& o, tOrder& order, uint8_t state) {
     pursuitOff(o);
     o.state = state;
     if (const tObject* t = findObject(order.obj)) {
-        takeRef(order.obj);
+        takeRef(o, order.obj);
         setCell(order, t->xCel, t->yCel);
     }
     storeOrder(o, order);
@@ -485,7 +485,7 @@ bool startUnitCode(uint16_t id, tObject& o, tOrder& order) {
         o.set<uint8_t>(OFS_BASE_X, o.xCel);
         o.set<uint8_t>(OFS_BASE_Y, o.yCel);
         if (const tObject* t = findObject(order.obj)) {
-            takeRef(order.obj);
+            takeRef(o, order.obj);
             setCell(order, t->xCel, t->yCel);
         }
         storeOrder(o, order);
@@ -594,7 +594,7 @@ bool startBuildingCode(uint16_t id, tObject& o, tOrder& order) {
         pursuitOff(o);
         o.state = code == ORDEM_KAMIKAZE ? ST_KAMIKAZE : ST_INCENDIARY;
         if (const tObject* t = findObject(order.obj)) {
-            takeRef(order.obj);
+            takeRef(o, order.obj);
             setCell(order, t->xNext, t->yNext);
         }
         storeOrder(o, order);

@@ -7,7 +7,7 @@
 // Clears OBJF_GUARD, OBJF_ASSIST and OBJF_READY.
 void pursuitOff(tObject& o);
 // refCont + 1 of a live object; nothing for 0 or a free id.
-void takeRef(uint16_t id);
+void takeRef(tObject& holder, uint16_t id);
 // The order becomes the object's current order (its code without bit 7).
 void storeOrder(tObject& o, const tOrder& order);
 void playAt(const tObject& o, int sound);

@@ -29,7 +29,7 @@ int chebyshev(int ax, int ay, int bx, int by) {
 // the border).
 int interiorClamp(int v, int size) { return v < 1 ? 1 : v > size - 2 ? size - 2 : v; }
 
-bool onOrderCell(const tObject& o) { return o.xCel == o.order.x && o.yCel == o.order.y; }
+bool standingOnOrderCell(const tObject& o) { return o.xCel == o.order.x && o.yCel == o.order.y; }
 
 bool lost(const tObject& o, uint16_t target) { return target == 0 || isInvalidTarget(target, o.player) != 0; }
 
@@ -116,7 +116,7 @@ int sabotageApproach(uint16_t unit, tObject& o) {
         setOrderCell(o, o.xNext, o.yNext);
         return o.stMoveGuard == ST_MOVE ? STEP_GUARD : deploy(unit, o);
     }
-    if (!onOrderCell(o)) return approach(unit, o);
+    if (!standingOnOrderCell(o)) return approach(unit, o);
     return o.stMoveGuard == ST_MOVE ? STEP_GUARD : deploy(unit, o);
 }
 
@@ -176,13 +176,13 @@ int isNextTo(uint16_t unit, uint16_t target) {
 
 int airstrikeHandler(uint16_t unit) {
     tObject& o = objectPool[unit];
-    if (o.state == ST_AIRSTRIKE_RETURN) return onOrderCell(o) ? STEP_DONE : STEP_MOVE;
+    if (o.state == ST_AIRSTRIKE_RETURN) return standingOnOrderCell(o) ? STEP_DONE : STEP_MOVE;
     if (o.state != ST_AIRSTRIKE) return STEP_GUARD;
     const int d = chebyshev(o.order.x, o.order.y, o.xCel, o.yCel);
     const int dropped = o.get<uint8_t>(OFS_STRIKE_COUNT);
     if (dropped < kAirstrikeBombs && d < kAirstrikeBombs - dropped && (o.flags & OBJF_STEPPING)) dropBomb(unit, unit);
     o.flags &= ~OBJF_STEPPING;
-    const bool there = onOrderCell(o);
+    const bool there = standingOnOrderCell(o);
     if (there && o.stMoveGuard == ST_MOVE) return STEP_GUARD;
     if ((o.flags & OBJF_BLOCKED) && d < 6) o.flags &= ~OBJF_BLOCKED;
     else if (!there) return STEP_MOVE;
@@ -193,7 +193,7 @@ int airstrikeHandler(uint16_t unit) {
 int sabotageHandler(uint16_t unit) {
     tObject& o = objectPool[unit];
     switch (o.state) {
-    case ST_SABOTAGE_RETURN: return onOrderCell(o) ? STEP_DONE : STEP_MOVE;
+    case ST_SABOTAGE_RETURN: return standingOnOrderCell(o) ? STEP_DONE : STEP_MOVE;
     case ST_SABOTAGE: return sabotageApproach(unit, o);
     case ST_SABOTAGE_DEPLOY: return sabotageDeploy(unit, o);
     default: return STEP_GUARD;
@@ -251,10 +251,10 @@ int incubationHandler(uint16_t unit) {
 int kamikazeHandler(uint16_t unit) {
     const tObject& o = objectPool[unit];
     const uint16_t target = o.order.obj;
-    if (target == 0) return onOrderCell(o) ? STEP_REACHED : STEP_MOVE;
+    if (target == 0) return standingOnOrderCell(o) ? STEP_REACHED : STEP_MOVE;
     if (lost(o, target)) return STEP_DONE;
     if (o.stMoveGuard == ST_GUARD_BLOCKED && inReach(unit, target)) return STEP_REACHED;
-    if (onOrderCell(o)) return STEP_REACHED;
+    if (standingOnOrderCell(o)) return STEP_REACHED;
     goToward(unit, objectPool[target].xNext, objectPool[target].yNext);
     return STEP_MOVE;
 }
@@ -276,11 +276,11 @@ int installMineHandler(uint16_t unit) {
 int installFreezeHandler(uint16_t unit) {
     const tObject& o = objectPool[unit];
     if (playerMines(o.player) > kMineLimit - 1) return STEP_DONE;
-    return onOrderCell(o) ? STEP_REACHED : STEP_MOVE;
+    return standingOnOrderCell(o) ? STEP_REACHED : STEP_MOVE;
 }
 
 int morphVampireHandler(uint16_t unit) {
     const tObject& o = objectPool[unit];
     if (o.state != ST_MORPH_ABOMINABLE) return STEP_GUARD;
-    return onOrderCell(o) ? STEP_REACHED : STEP_MOVE;
+    return standingOnOrderCell(o) ? STEP_REACHED : STEP_MOVE;
 }

@@ -47,6 +47,22 @@ TEST_F(Damage, ArithmeticFollowsArmourMultipliersAndPiercingTypes) {
     }
 }
 
+// A draining hit gives its source half of what the target lost, up to the maximum.
+TEST_F(Damage, ADrainingHitHealsItsSourceByHalfTheDamage) {
+    struct Case {
+        int sourceHp, damage, sourceAfter;
+    } const cases[] = {{500, 40, 520}, {500, 41, 520}, {990, 40, 1000}};
+    int x = 4;
+    for (const Case& c : cases) {
+        const uint16_t t = unit(T_TANK, 2, x, 40), s = unit(T_TANK, 1, x, 44);
+        objectPool[s].hp = uint16_t(c.sourceHp);
+        damageObject(t, c.damage, effect(83, x, 40, 0, s));
+        EXPECT_EQ(lost(t), c.damage) << c.damage;
+        EXPECT_EQ(objectPool[s].hp, c.sourceAfter) << c.sourceHp << " hit for " << c.damage;
+        x += 2;
+    }
+}
+
 TEST_F(Damage, ArmourWithBonusesSaturatesInsteadOfWrapping) {
     types_[T_TANK].armour = 250;
     const uint16_t t = unit(T_TANK, 2, 10, 10);

@@ -84,15 +84,27 @@ TEST_F(Upkeep, TheOwnersFastSwitchSpeedsHisProductionOnly) {
     fastWorkPlayers = 0;
 }
 
-TEST_F(Upkeep, AnEntryThatCannotBePlacedIsStillUsedUp) {
-    const uint16_t f = factory(0, {52, 2});
-    types_[52] = {};  // no type record worth creating: createUnit fails
-    types_[52].maxHp = 10;
-    types_[52].buildTime = 1;
-    objectPool[f].set<int32_t>(OFS_PROD_PROGRESS, 10 * 256 - 1);
+TEST_F(Upkeep, AFinishedUnitOfAWalledInFactoryWaitsForACellWithItsProgress) {
+    const uint16_t f = factory(0, {2, 3});
+    const int32_t before = credits(0);
+    for (int y = 0; y < kMapSide; ++y)
+        for (int x = 0; x < kMapSide; ++x) grid_->set(x, y, CELL_RESERV_TER);
+    objectPool[f].set<int32_t>(OFS_PROD_PROGRESS, 200 * 256 - 1);
+    for (int turn = 0; turn < 3; ++turn) {
+        EXPECT_EQ(produce(f), 1);
+        EXPECT_EQ(objectPool[f].get<uint8_t>(OFS_PROD_COUNT), 2) << turn;
+        EXPECT_EQ(objectPool[f].get<int32_t>(OFS_PROD_PROGRESS), 200 * 256) << turn;
+    }
+    EXPECT_TRUE(events.empty()) << "no unit yet";
+    EXPECT_EQ(credits(0), before);
+    grid_->setWord(30, 40, 0);  // one cell frees
     EXPECT_EQ(produce(f), 1);
+    ASSERT_EQ(events.size(), 1u);
+    const tObject& u = objectPool[events[0].a];
+    EXPECT_EQ(int(u.tipo), 2);
+    EXPECT_EQ(std::pair(int(u.xCel), int(u.yCel)), std::pair(30, 40));
     EXPECT_EQ(objectPool[f].get<uint8_t>(OFS_PROD_COUNT), 1);
-    EXPECT_EQ(objectPool[f].get<uint16_t>(OFS_PROD_QUEUE), 2);
+    EXPECT_EQ(objectPool[f].get<uint16_t>(OFS_PROD_QUEUE), 3);
     EXPECT_EQ(objectPool[f].get<int32_t>(OFS_PROD_PROGRESS), 0);
 }
 

@@ -185,6 +185,30 @@ TEST_F(OrderStartTest, EveryCodeStartsWithItsEffectAndEveryLeaveGivesItsReferenc
     }
 }
 
+// An order started on an effect holds nothing; when the effect ends and its id
+// comes back as a unit, leaving the order gives that unit nothing back.
+TEST_F(OrderStartTest, AnOrderOnAnEffectWhoseIdComesBackAsAUnitGivesItNothingBack) {
+    const uint16_t escort = place(T_TANK, 0, 20, 20);
+    objectPool[escort].orderRefsKept = 1;  // as object creation leaves it
+    const uint16_t fx = lists_->allocFx();
+    objectPool[fx].xCel = objectPool[fx].xNext = 24;
+    objectPool[fx].yCel = objectPool[fx].yNext = 20;
+    give(escort, tOrder{ORDEM_ESCORT, 0, 0, fx, PATH_NONE});
+    ASSERT_EQ(objectPool[escort].state, ST_ESCORT);
+    ASSERT_EQ(uint16_t(objectPool[escort].order.obj), fx);
+    // The effect ends and its id comes back as a unit: fresh lists hand the
+    // ids out again from the first (the escort's among them).
+    lists_ = std::make_unique<cObjectLists>();
+    objectLists = lists_.get();
+    uint16_t reused = 0;
+    for (int k = 0; k < fx && reused != fx; ++k) reused = lists_->allocUnit();
+    ASSERT_EQ(reused, fx) << "the effect's id comes back";
+    ASSERT_TRUE(lists_->isUnit(escort));
+    objectPool[reused].refCont = 1;  // held by someone else
+    give(escort, tOrder{ORDEM_GUARD, 0, 0, 0, PATH_NONE});
+    EXPECT_EQ(objectPool[reused].refCont, 1);
+}
+
 TEST_F(OrderStartTest, AnAttackOnATargetTheUnitCannotHitBecomesAnAttackMoveWithoutAReference) {
     const uint16_t tank = place(T_TANK, 0, 10, 10);
     const uint16_t flyer = place(T_FLYER, 1, 15, 12);

@@ -137,6 +137,23 @@ TEST_F(OrderValidationTest, AFactoryTakesASixthEntryButNotASeventh) {
     EXPECT_EQ(isOrderValid(factory_, order), 0);
 }
 
+// A repair bay holds six: a damaged robot is sent to one (or called in by it)
+// only while it holds five or fewer.
+TEST_F(OrderValidationTest, ARepairBayTakesASixthRobotButNotASeventh) {
+    const uint16_t recycler = place(45, 0, 50, 50), robot = place(33, 0, 52, 52);
+    objectPool[recycler].flags |= OBJF_COMMANDABLE;
+    objectPool[robot].flags |= OBJF_COMMANDABLE;
+    objectPool[robot].hp = uint16_t(types_[33].maxHp - 1);
+    for (int held : {5, 6}) {
+        SCOPED_TRACE(held);
+        objectPool[recycler].set<uint8_t>(OFS_PROD_COUNT, uint8_t(held));
+        tOrder goIn{ORDEM_GOTO_REPAIR, 50, 50, recycler, PATH_NONE};
+        tOrder callIn{ORDEM_REPAIR_UNIT, 52, 52, robot, PATH_NONE};
+        EXPECT_EQ(isOrderValid(robot, goIn), held < 6 ? 1 : 0);
+        EXPECT_EQ(isOrderValid(recycler, callIn), held < 6 ? 1 : 0);
+    }
+}
+
 TEST_F(OrderValidationTest, TheTransportCapacityCountsTheLoadExactly) {
     tObject& t = objectPool[transport_];
     tOrder order{ORDEM_TRANSPORT, 0, 0, transport_, PATH_NONE};
