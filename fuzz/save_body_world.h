@@ -2,6 +2,7 @@
 // seed writer takes a real save: the demo's duel, both sides computers, a
 // few turns in, made once for the process.
 #pragma once
+#include <cstdlib>
 #include <string>
 
 #include "demo_installation.h"
@@ -21,6 +22,9 @@ inline BattleRunner& saveBodyBattle() {
         slots.difficulty = 1;
         FUZZ_CHECK(r->load(folder, "Duel.MAP", 1, error, slots));
         for (int t = 0; t < 20; ++t) FUZZ_CHECK(r->advanceTurn());
+        // The battle closes before the process's statics go (its session
+        // still reaches some of them while it leaves).
+        std::atexit([] { delete runner; });
         return r;
     }();
     return *runner;
