@@ -677,12 +677,14 @@ TEST_F(LoadGame, ShowsDeletesAndLoadsASaveIntoABattleThatGoesOnFromItsTurn) {
         hashAtSave = hashAtCommand;
         savedTurn = turnAtCommand;
     }
-    // A save of the same player whose header alone is readable: the one deleted.
+    // A save of the same player whose header alone is readable: the one
+    // deleted. Its map is the duel's (a save of a missing map is not listed).
     tGameSetup setup{};
-    std::snprintf(setup.mapFile, sizeof setup.mapFile, "CAMP01.MAP");
-    setup.singlePlayer = 1, setup.packedMapFlag = 1, setup.slotCount = 1;
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.singlePlayer = 1, setup.packedMapFlag = 0, setup.slotCount = 1;
     std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
     tMapInfo map{};
+    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
     std::snprintf(map.title, sizeof map.title, "River");
     const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("A.SAV", setup, map));
     testsupport::writeFile(folder + "/A.SAV", std::string(bytes.begin(), bytes.end()));
