@@ -998,6 +998,13 @@ TEST_F(HostSavedGame, TheSavedGamesRoomSeatsTheHostUnderItsSavedName) {
     std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "player");
     setup.slots[1].mapPlayer = 1, setup.slots[1].side = 1;
     tMapInfo map{};
+    // The duel of the installation, found by its id (the lists leave out
+    // saves of missing maps).
+    {
+        tMapInfo duel{};
+        ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &duel, 0));
+        std::memcpy(map.mapId, duel.mapId, sizeof map.mapId);
+    }
     std::snprintf(map.title, sizeof map.title, "Duel");
     map.humanCount = 2, map.humanSlots[1] = {1, 1};
     const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("M.SAV", setup, map));
