@@ -39,6 +39,9 @@
 #include "intelligence_section_writer.h"
 #include "type_section_writer.h"
 #include "command_page_writer.h"
+#include "app/save_hooks.h"
+#include "save/save_control.h"
+#include "save_body_world.h"
 #include "save_body_writer.h"
 #include "save_header_writer.h"
 #include "world/movement/route_table.h"
@@ -786,6 +789,7 @@ void rememberedSeeds() {
 void saveHeaderSeeds() {
     tGameSetup setup{};
     tMapInfo map{};
+    setup.randomSeed = 2330247;
     setup.slotCount = 3;
     std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
     std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "Other");
@@ -799,6 +803,19 @@ void saveHeaderSeeds() {
     std::vector<uint8_t> file = buildSaveFile(makeSaveHeader("Small", setup, map), int32_t(body.size()));
     std::copy(body.begin(), body.end(), file.begin() + kSaveHeaderSize);
     seed("save_body_fuzz", file);
+    // A save of the battle the target checks against: every block's check runs.
+    cSaveControl& control = currentSaveControl();
+    saveBodyBattle();
+    control.setPlayerFolder(fuzzFolder());
+    FUZZ_CHECK(control.save("Duel") == cSaveControl::SAVE_DONE);
+    std::vector<uint8_t> saved;
+    if (std::FILE* f = std::fopen((fuzzFolder() + "/Duel.SAV").c_str(), "rb")) {
+        uint8_t piece[65536];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) saved.insert(saved.end(), piece, piece + n);
+        std::fclose(f);
+    }
+    FUZZ_CHECK(saved.size() > size_t(kSaveHeaderSize));
+    seed("save_body_fuzz", saved);
 }
 
 // Public-key blobs of keys made here, as the service's server sends them:

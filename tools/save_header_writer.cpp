@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/byte_codec.h"
+#include "base/random.h"
 #include "platform/files.h"
 
 tSaveHeader makeSaveHeader(const char* saveName, const tGameSetup& setup, const tMapInfo& map) {
@@ -17,7 +18,11 @@ tSaveHeader makeSaveHeader(const char* saveName, const tGameSetup& setup, const 
     h.singlePlayer = setup.singlePlayer;
     h.campaignTrack = setup.campaignTrack;
     h.gameType = setup.gameType;
-    h.seed = setup.randomSeed;
+    // The seed the battle of this set-up plays from (a set-up without one
+    // starts from the generator's start seed).
+    cRandom generator;
+    generator.setSeed(setup.randomSeed);
+    h.seed = int32_t(generator.seed());
     h.playerCount = setup.slotCount;
     std::snprintf(h.clockText, sizeof h.clockText, "00:00:00");
     h.gameSetup = setup;

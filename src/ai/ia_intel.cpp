@@ -209,7 +209,7 @@ void intMissileWish(cIA& ai) {
     wish.tipo = uint8_t(intSideOf(ai.curIa) == 1 ? SPYOP_ICBM_RB : SPYOP_ICBM);
     wish.x = uint8_t(x);
     wish.y = uint8_t(y);
-    wish.plAlvo = uint8_t(objectPool[missileList.ids[slot]].player);
+    wish.plAlvo = uint8_t(objectPool[battleMissiles().ids[slot]].player);
     wish.st = 0;
     wish.prior = kIntMissileWishPrior;
 }

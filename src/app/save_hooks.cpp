@@ -1,6 +1,7 @@
 // Saved games as the battle and the menu reach them.
 #include "app/save_hooks.h"
 
+#include "app/configuration.h"
 #include "base/app_state.h"
 #include "battle/battle_setup.h"
 #include "battle/game_menu.h"
@@ -68,6 +69,10 @@ cSaveControl& currentSaveControl() {
 void installSaveHooks() {
     multiHooks.saveGame = saveGame;
     savedBattleHooks.loadAtStart = loadAtStart;
+    saveListHooks.packedMapExists = [](const uint8_t id[16]) {
+        char name[64];
+        return configuration ? configuration->openMapById(id, name, nullptr) : 0;
+    };
     savedBattleHooks.openDialog = openDialog;
     savedBattleHooks.closeDialog = closeDialog;
     gameMenuHooks.saveDialogInput = [](int32_t hotspot) {

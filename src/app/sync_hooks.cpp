@@ -2,6 +2,7 @@
 // step, and the mismatch dump of the debug command.
 #include "app/sync_hooks.h"
 
+#include "ai/ia.h"
 #include "app/message_hooks.h"
 #include "battle/battle_loop.h"
 #include "battle/multi.h"
@@ -29,6 +30,7 @@ void installSyncHooks() {
         if (saveControl) saveControl->resetSyncCheck();
     };
     battleLoopHooks.syncCheckTurn = syncCheckTurn;
+    battleLoopHooks.computerPlayersChecksum = computerPlayerChecksum;
     syncCheckHooks.showFailure = [](int32_t text, int32_t soundEntry) { showMessageText(text, soundEntry, true, true); };
     multiHooks.writeSyncDump = [](int32_t mismatch) {
         if (saveControl) saveControl->writeSyncDump(mismatch);

@@ -3,9 +3,19 @@
 cRandom* rnd = nullptr;
 
 namespace {
-constexpr int64_t kModulus = 2147483647;
+constexpr int64_t kModulus = cRandom::kModulus;
 constexpr int64_t kMultiplier = 16307;
 }  // namespace
+
+void cRandom::setSeed(int64_t seed) {
+    if (isValidSeed(seed)) {
+        seed_ = seed;
+        return;
+    }
+    int64_t r = seed % kModulus;
+    if (r < 0) r += kModulus;
+    seed_ = r == 0 ? kInitialSeed : r;
+}
 
 int32_t cRandom::nextInt(int32_t n) {
     if (n == 0) return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/byte_codec.h"
+#include "objects/object.h"
 
 tInterf* interf = nullptr;
 tBatInfo* batInfo = nullptr;
@@ -31,7 +32,15 @@ bool inRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 
 // The synchronised fields steer the simulation; a saved value out of its
 // range would index the speed table, the wind tables or the missile list.
+// A listed missile names an object of the pool and is taken over or not.
+bool missilesOk(const tBatInfo& info) {
+    for (int32_t i = 0; i < info.missileCount && i < kMaxMissiles; ++i)
+        if (info.missileIds[i] >= kObjectPoolSize || !inRange(info.missileMarks[i], 0, 1)) return false;
+    return true;
+}
+
 bool syncFieldsOk(const tBatInfo& info) {
+    if (!missilesOk(info)) return false;
     for (int32_t i = 0; i < 16; ++i)
         if (!inRange(info.speedRequests[i], -1, 4)) return false;
     return inRange(info.effectiveSpeed, 0, 4) && inRange(info.windDir, 0, 15) && inRange(info.windForce, 0, 99) &&

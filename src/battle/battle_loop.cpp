@@ -126,10 +126,18 @@ uint64_t clockChecksum(uint64_t h) {
     return checksumBytes(h, fields, sizeof fields);
 }
 
+// Every machine runs the same computer players: a split in their plans or
+// their difficulty shows before it reaches the world.
+uint64_t computerPlayersChecksum(uint64_t h) {
+    if (!battleLoopHooks.computerPlayersChecksum) return h;
+    const uint64_t sum = battleLoopHooks.computerPlayersChecksum();
+    return checksumBytes(h, &sum, sizeof sum);
+}
+
 }  // namespace
 
 int32_t worldSyncHash() {
-    const uint64_t sum = clockChecksum(speedAndPauseChecksum(worldChecksum()));
+    const uint64_t sum = computerPlayersChecksum(clockChecksum(speedAndPauseChecksum(worldChecksum())));
     return int32_t(uint32_t(sum) ^ uint32_t(sum >> 32));
 }
 

@@ -23,6 +23,9 @@ struct tBattleLoopHooks {
     // (new or loaded), then once per new turn before its commands run.
     void (*syncCheckReset)() = nullptr;
     void (*syncCheckTurn)() = nullptr;
+    // The computer players' state, as their saved block holds it: part of
+    // the checksum the machines compare.
+    uint64_t (*computerPlayersChecksum)() = nullptr;
 };
 extern tBattleLoopHooks battleLoopHooks;
 

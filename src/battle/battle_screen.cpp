@@ -284,6 +284,14 @@ void placeMinimapOnItsHotspot() {
 
 }  // namespace
 
+void rebuildMinimapAfterLoad() {
+    if (!screen) return;
+    placeMinimapOnItsHotspot();
+    collectBattleMinimapDots();
+    composeBattleMinimap();
+    screen->minimap.clearAlerts();
+}
+
 bool relayBattleScreen() {
     if (!screen) return false;
     tScreenState& s = *screen;

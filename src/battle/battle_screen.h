@@ -58,6 +58,10 @@ cMinimap* battleMinimap();
 // The minimap leaves the view's corner for its place on the panel (the
 // minimap hotspot's rectangle, once the interface's hotspots are loaded).
 void placeMinimap(int x, int y, int w, int h);
+// After a load: the minimap laid out again on its panel place, its terrain,
+// dots and image made anew for the loaded map, and its attack alerts free
+// to show at once (their turns belonged to the battle before the load).
+void rebuildMinimapAfterLoad();
 
 // The battle loop's jobs for the local view (each does nothing while the
 // screen is closed): the remembered buildings follow what the local player

@@ -3,8 +3,10 @@
 // statistics and the release of everything in a fixed order.
 #include "battle/battle_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,7 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
+#include "world/combat/damage.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
@@ -93,6 +96,7 @@ struct tBattle {
     std::unique_ptr<cLoopNetwork> loop;  // single player's own transport
     std::unique_ptr<cTimerLib> ownTimer;
     tBatInfo info = {};
+    tMissileList missiles;
     cBattleClock clock;
     // This machine's own: what the player is told, and the groups he keeps.
     cMessageLines lines;
@@ -157,6 +161,7 @@ void installGlobals(tBattle& b) {
     multi = &b.commands;
     protocol = &b.session;
     batInfo = &b.info;
+    installBattleMissiles(&b.missiles);
     interf = b.view.get();
     battleClock = &b.clock;
     b.lines.loadLayout();
@@ -185,6 +190,7 @@ void installGlobals(tBattle& b) {
     forgetRestingParts();
     nextAdviceTurn = 0;
     fastWorkPlayers = 0;
+    std::fill(std::begin(debugInvulnerable), std::end(debugInvulnerable), false);
     routeTable.clear();
     clearObjectPool();
 }
@@ -211,6 +217,7 @@ void clearGlobals() {
     protocol = processObjects.protocol;
     processObjects = {};
     batInfo = nullptr;
+    installBattleMissiles(nullptr);
     interf = nullptr;
     battleClock = nullptr;
     messageLines = nullptr;
@@ -478,9 +485,13 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
         syncFailed(b);
         return 0;
     }
-    appState.afterBattleText[0] = 0;
-    appState.nextMapName[0] = 0;
-    b.messages.initRecipients();
+    // A loaded battle keeps what its save restored: the texts after the
+    // battle and the next map (the cell block), the recipients (their block).
+    if (!setup.fromSave) {
+        appState.afterBattleText[0] = 0;
+        appState.nextMapName[0] = 0;
+        b.messages.initRecipients();
+    }
     log("Running battle...\n");
     if (!env.headless) {
         const tPlayerInfo* local = b.table.info(PLAYER_LOCAL);

@@ -71,6 +71,10 @@ public:
     void updatePings(int32_t nowMs, int32_t stepMs, int steps);
     // True when an alert of the kind may show now (at most once per 300 turns).
     bool attackAlert(int kind, int32_t turn);
+    // Both kinds of alert may show again at once (a load moved the turn).
+    void clearAlerts() { alertTurn_[0] = alertTurn_[1] = 0; }
+    // The turn from which an alert of the kind may show again.
+    int32_t nextAlertTurn(int kind) const { return alertTurn_[kind ? 1 : 0]; }
     void setLastEvent(int x, int y) { lastEventX_ = x, lastEventY_ = y; }
     // The last event's cell; false when there was none.
     bool lastEvent(int& x, int& y) const;

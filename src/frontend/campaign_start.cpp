@@ -8,6 +8,7 @@
 
 #include "base/app_state.h"
 #include "base/empty_hook.h"
+#include "base/random.h"
 #include "frontend/menu.h"
 #include "frontend/profiles.h"
 #include "frontend/screens.h"
@@ -43,7 +44,7 @@ int32_t openFirstMission(const tCampaignTrack& t, tCampaignProgress* p, int32_t 
     return i;
 }
 
-int32_t newSeed() { return int32_t(plat::tickCount() & 0x0FFFFFFF); }
+int32_t newSeed() { return cRandom::seedFromClock(uint32_t(plat::tickCount())); }
 
 // The side of map player `player` among the map's records, -1 when it has none.
 int32_t sideOfRecord(const tMapInfo& map, uint8_t player) {

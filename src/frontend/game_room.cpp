@@ -492,7 +492,7 @@ void cGameRoom::start(int savedGame) {
     s.fromSave = savedGame ? 1 : 0;
     s.gameType = uint8_t(gameType), s.pauseRule = uint8_t(pauseRule);
     s.hostId = hostId, s.localId = localId;
-    if (!savedGame) s.randomSeed = int32_t((tickMs ? tickMs() : 0) & 0x0FFFFFFF);
+    if (!savedGame) s.randomSeed = cRandom::seedFromClock(tickMs ? tickMs() : 0u);
     if (rnd) rnd->setSeed(s.randomSeed);
     const int32_t used = usedRecords();
     if (savedGame)

@@ -7,6 +7,7 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/random.h"
 #include "frontend/game_room.h"
 
 namespace {
@@ -71,6 +72,8 @@ bool validTable(const uint8_t* data) {
 bool validSetup(const tGameSetup& s) {
     if (s.fromSave > 1 || s.singlePlayer > 1 || s.campaignTrack > 3 || s.packedMapFlag > 1) return false;
     if (s.gameType > 4 || s.pauseRule > 4 || s.aiDifficulty > 2) return false;
+    const int32_t seed = s.randomSeed;
+    if (!cRandom::isValidSeed(seed)) return false;
     if (s.peerCount < 0 || s.peerCount > 16 || s.slotCount > kPlayerSlots) return false;
     for (int i = 0; i < s.slotCount; ++i) {
         const tPlayerSlot& slot = s.slots[i];

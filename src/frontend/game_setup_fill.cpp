@@ -79,7 +79,7 @@ void setupSkirmishDefaults(const char* mapPath, int32_t difficulty, uint32_t tic
     appState.carrySwitches = 0;
     appState.isHost = 1;
     s.fromSave = 0, s.singlePlayer = 1, s.campaignTrack = 0, s.packedMapFlag = 0, s.gameType = 0, s.pauseRule = 4;
-    s.randomSeed = int32_t(tickMs & 0x0FFFFFFF);
+    s.randomSeed = cRandom::seedFromClock(uint32_t(tickMs));
     s.hostId = 0, s.localId = 0;
     s.aiDifficulty = uint8_t(std::clamp(difficulty, 0, 2));
 }

@@ -467,6 +467,8 @@ int32_t cRoomJoin::requestCoopStart() {
         if (m.code == NAME_TAKEN && m.length == kCodeBytes) return JOIN_NAME_TAKEN;
         if (m.code == ROOM_FULL && m.length == kCodeBytes) return JOIN_ROOM_FULL;
         if (m.code != COOP_START || m.length != kCoopStartBytes) continue;
+        // A seed the generator cannot run from is no start at all.
+        if (!cRandom::isValidSeed(ByteReader(buffer_, kCoopStartBytes).i32(8))) continue;
         takeCoopStart(buffer_);
         return JOIN_OK;
     }
@@ -531,7 +533,7 @@ void cRoomJoin::answerNewPlayer(int32_t id) {
 }
 
 int32_t cRoomJoin::answerCoopRequest(int32_t from) {
-    if (!setup_.fromSave) setup_.randomSeed = int32_t(plat::tickCount() & 0x0FFFFFFF);
+    if (!setup_.fromSave) setup_.randomSeed = cRandom::seedFromClock(uint32_t(plat::tickCount()));
     if (rnd) rnd->setSeed(setup_.randomSeed);
     const uint16_t switches =
         files_.campaignSwitches ? files_.campaignSwitches(setup_.campaignTrack, setup_.mapFile) : uint16_t(0);

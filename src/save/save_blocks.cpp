@@ -14,6 +14,7 @@
 #include "base/app_state.h"
 #include "base/random.h"
 #include "battle/bat_info.h"
+#include "battle/battle_screen.h"
 #include "battle/multi.h"
 #include "battle/screen_composition.h"
 #include "objects/object_lists.h"
@@ -24,6 +25,7 @@
 #include "world/map/cell_grid.h"
 #include "world/movement/move_grid.h"
 #include "world/object_actions.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 
 namespace {
@@ -166,6 +168,12 @@ void fillSyncedBatInfo(tBatInfo& info) {
     info.countTo32 = passPhases.moveCount;
     info.countTo2 = passPhases.bobCount;
     info.countTo4 = passPhases.animCount;
+    const tMissileList& missiles = battleMissiles();
+    info.missileCount = missiles.count;
+    for (int i = 0; i < kMaxMissiles; ++i) {
+        info.missileIds[i] = missiles.ids[i];
+        info.missileMarks[i] = missiles.values[i];
+    }
 }
 
 void takeSyncedBatInfo(const tBatInfo& info) {
@@ -183,6 +191,13 @@ void takeSyncedBatInfo(const tBatInfo& info) {
     passPhases.moveCount = info.countTo32;
     passPhases.bobCount = info.countTo2;
     passPhases.animCount = info.countTo4;
+    tMissileList& missiles = battleMissiles();
+    missiles = {};
+    missiles.count = info.missileCount;
+    for (int i = 0; i < info.missileCount; ++i) {
+        missiles.ids[i] = info.missileIds[i];
+        missiles.values[i] = info.missileMarks[i];
+    }
 }
 
 void writeSelection(ByteBuffer& b, const tInterf& v) {
@@ -386,6 +401,11 @@ bool loadCellsBlock(tSaveCursor& in) {
     info.quit = batInfo->quit;
     *batInfo = info;
     takeSyncedBatInfo(info);
+    // The world's list is the one the battle plays with; the block's copy
+    // is only the file's.
+    batInfo->missileCount = 0;
+    std::memset(batInfo->missileIds, 0, sizeof batInfo->missileIds);
+    std::memset(batInfo->missileMarks, 0, sizeof batInfo->missileMarks);
     readAppState(in);
     const int32_t sx = in.i32(), sy = in.i32();
     in.skip((kViewInts - 2) * 4);
@@ -512,6 +532,7 @@ bool loadBattleMapBlock(tSaveCursor& in) {
     for (int32_t* value : {&m.maxAbo, &m.numAbo, &m.perAbo, &m.revoltAbo, &m.xAbo, &m.yAbo, &m.wAbo, &m.hAbo})
         *value = in.i32();
     in.skip(kBattleMapTailBytes);
+    rebuildMinimapAfterLoad();
     return in.ok();
 }
 

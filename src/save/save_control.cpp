@@ -8,12 +8,14 @@
 #include <new>
 #include <unistd.h>
 
+#include "base/app_state.h"
 #include "base/log_file.h"
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "save/load_rebuild.h"
 #include "save/save_blocks.h"
+#include "world/map/map_info_reader.h"
 #include "world/player_table.h"
 
 cSaveControl* saveControl = nullptr;
@@ -82,6 +84,17 @@ int cSaveControl::deleteSave(const char* name) {
     return 1;
 }
 
+tSaveListHooks saveListHooks;
+
+bool savedMapExists(const tSaveHeader& header) {
+    uint8_t id[16];
+    std::memcpy(id, header.mapInfo.mapId, sizeof id);
+    if (header.gameSetup.packedMapFlag) return !saveListHooks.packedMapExists || saveListHooks.packedMapExists(id);
+    if (!pathApp[0]) return true;
+    std::string found;
+    return findMapById(found, plat::joinPath(pathApp, "Maps"), id) != 0;
+}
+
 std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer) {
     std::vector<tSaveListing> out;
     if (folder.empty()) return out;
@@ -96,6 +109,10 @@ std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singl
             continue;
         }
         if ((header.singlePlayer != 0) != (singlePlayer != 0)) continue;
+        if (!savedMapExists(header)) {
+            logLine("Saved games: %s is skipped: its map cannot be found\n", e.name.c_str());
+            continue;
+        }
         out.push_back({header.saveName, e.name});
     }
     return out;
@@ -159,7 +176,7 @@ bool cSaveControl::loadBody(const uint8_t* bytes, size_t size, int32_t atBattleS
 
 // --- saving ---------------------------------------------------------------------------
 
-int cSaveControl::save(const char* name) {
+int cSaveControl::save(const char* name, const char* file) {
     error_.clear();
     if (!isValidSaveName(name) || folder_.empty()) {
         error_ = "the save name is refused";
@@ -178,7 +195,12 @@ int cSaveControl::save(const char* name) {
         error_ = "too little free space for the save";
         return SAVE_NO_SPACE;
     }
-    return writeFile(pathOf(name), body) ? SAVE_DONE : SAVE_FAILED;
+    const std::string path = pathOf(file ? file : name);
+    if (path.empty()) {
+        error_ = "the save file's name is refused";
+        return SAVE_FAILED;
+    }
+    return writeFile(path, body) ? SAVE_DONE : SAVE_FAILED;
 }
 
 bool cSaveControl::writeFile(const std::string& target, const cSaveBody& body) {

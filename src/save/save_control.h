@@ -28,10 +28,22 @@ struct tSaveListing {
     std::string shownName;
     std::string fileName;
 };
-// The saves of `folder` whose header reads and whose single-player byte is
-// set (`singlePlayer` 1) or clear (0), in file-name order. Unreadable saves
-// are logged and skipped, never deleted. The one listing of saves: the
-// front end's lists and the battle's dialog both take it.
+// Where the listing looks for a save's map: a campaign map of the data file
+// by its id (the application installs the look-up; without it such saves are
+// kept). A file map is looked for by its id in the installation's Maps folder.
+struct tSaveListHooks {
+    int (*packedMapExists)(const uint8_t id[16]) = nullptr;
+};
+extern tSaveListHooks saveListHooks;
+// 1 when the map the header names can be found (always, without an
+// installation folder to look in).
+bool savedMapExists(const tSaveHeader& header);
+
+// The saves of `folder` whose header reads, whose map can be found and whose
+// single-player byte is set (`singlePlayer` 1) or clear (0), in file-name
+// order. Unreadable saves and saves of missing maps are logged and skipped,
+// never deleted. The one listing of saves: the front end's lists and the
+// battle's dialog both take it.
 std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer);
 
 class cSaveControl {
@@ -63,7 +75,10 @@ public:
     // written beside the old one and renamed over it: any failure keeps the
     // old save. SAVE_NO_SPACE when the folder's disk has less than twice the
     // body free (nothing is written then).
-    int save(const char* name);
+    // With `file` (a listed save's own file name, "X.SAV") the save goes
+    // over that file: a name that differs from the listed one in letter case
+    // (or a listing of a file named otherwise) still replaces it.
+    int save(const char* name, const char* file = nullptr);
     // Reads the named save into the running battle. Every block is checked
     // before anything changes: a refused file leaves the battle as it was (0).
     // `atBattleStart` 1 when battle set-up loads the save its set-up names.
@@ -93,6 +108,7 @@ public:
     const tSaveHeader& header() const { return header_; }
     bool brokeBattle() const { return broke_; }
     const std::string& lastError() const { return error_; }
+    void clearLastError() { error_.clear(); }
 
     // The file system as the save sees it; tests replace them.
     struct tFileSystem {

@@ -267,14 +267,15 @@ void cSaveGameFeature::askSave() {
 
 void cSaveGameFeature::saveGame(const char* name) {
     if (!control_ || !isValidCommandName(name)) return tell(kTextBadName, kSoundFailure);
-    const int result = control_->save(name);
+    // A listed name (in any letter case) is the save the player chose to
+    // overwrite: its own file is written again, never a second one beside it.
+    const int at = indexOf(name);
+    const int result = control_->save(name, at >= 0 ? files_[size_t(at)].c_str() : nullptr);
     if (result != cSaveControl::SAVE_DONE) {
         return tell(result == cSaveControl::SAVE_NO_SPACE ? kTextNoSpace : kTextSaveFailed, kSoundFailure);
     }
-    const int at = indexOf(name);
     if (at >= 0) {
         list_[size_t(at)] = name;
-        files_[size_t(at)] = std::string(name) + ".SAV";
         redrawRows(currentPage());
     } else if (list_.size() < size_t(kListCapacity)) {
         // A full list takes no more names; the save is written all the same.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/byte_codec.h"
+#include "base/random.h"
 #include "platform/files.h"
 
 namespace {
@@ -20,6 +21,9 @@ bool ends(const char (&text)[N]) {
 const char* refusal(const tSaveHeader& h) {
     if (h.headerSize != kSaveHeaderSize) return "its header size is not 6953";
     if (!ends(h.saveName) || !ends(h.mapFile) || !ends(h.clockText)) return "a name of its header has no end";
+    // Copied by value: the header is a packed record.
+    const int32_t seed = h.seed;
+    if (!cRandom::isValidSeed(seed)) return "its random seed lies outside 1 .. 2147483646";
     const tGameSetup& s = h.gameSetup;
     if (!ends(s.saveName) || !ends(s.mapFile)) return "a name of its set-up has no end";
     // Copied by value: the set-up is a packed record.

@@ -26,7 +26,23 @@
 #include "world/sprite_parts.h"
 
 tCreationHooks creationHooks;
-tMissileList missileList;
+namespace {
+tMissileList spareMissiles;
+tMissileList* installedMissiles = nullptr;
+}  // namespace
+
+tMissileList& battleMissiles() { return installedMissiles ? *installedMissiles : spareMissiles; }
+void installBattleMissiles(tMissileList* list) { installedMissiles = list; }
+
+void unlistMissileAt(int slot) {
+    tMissileList& list = battleMissiles();
+    if (slot < 0 || slot >= list.count) return;
+    const int last = --list.count;
+    list.ids[slot] = list.ids[last];
+    list.values[slot] = list.values[last];
+    list.ids[last] = 0;
+    list.values[last] = 0;
+}
 
 namespace {
 
@@ -445,10 +461,11 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player) {
     if (creationHooks.announceMissile) creationHooks.announceMissile(player);
     // A ninth missile in flight still flies; it is not listed rather than
     // written past the list.
-    if (missileList.count < kMaxMissiles) {
-        missileList.ids[missileList.count] = id;
-        missileList.values[missileList.count] = 0;
-        ++missileList.count;
+    tMissileList& list = battleMissiles();
+    if (list.count < kMaxMissiles) {
+        list.ids[list.count] = id;
+        list.values[list.count] = 0;
+        ++list.count;
     }
     if (players && hookInstalled(creationHooks.aiEvent, "creation.aiEvent"))
         for (int32_t p = 0; p < players->count(); ++p) creationHooks.aiEvent(p, 16, id);

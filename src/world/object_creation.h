@@ -60,12 +60,21 @@ uint16_t launchIcbm(uint16_t source, int x, int y, int32_t player);
 void releaseLauncher(uint16_t missile);
 
 // Missiles in flight (the battle's list): at most kMaxMissiles; a launch
-// beyond that still flies but is not listed.
+// beyond that still flies but is not listed. `values` marks a missile taken
+// over by espionage.
 constexpr int kMaxMissiles = 8;
 struct tMissileList {
     int32_t count = 0;
     uint16_t ids[kMaxMissiles] = {};
     int32_t values[kMaxMissiles] = {};
 };
-extern tMissileList missileList;
+// The running battle's list: synchronised state, emptied when a battle is
+// set up, stored in and taken from a saved game, covered by the world
+// checksum. The battle installs its own list; without a battle (tools, tests
+// of the world alone) a spare list stands in.
+static_assert(sizeof(tMissileList) == 52, "no padding: the world checksum takes the list whole");
+tMissileList& battleMissiles();
+void installBattleMissiles(tMissileList* list);
+// Takes the entry at `slot` off the list: the last entry moves into its place.
+void unlistMissileAt(int slot);
 

@@ -45,7 +45,8 @@ inline uint64_t checksumWord(uint64_t h, uint32_t value) {
 // the order queue, the player table, the economy, the triggers, the wind, the
 // cheats that act on the simulation, and every other block a saved game holds
 // (market, espionage, research, power grid, upkeep, sight grants, routes,
-// guard lists, movement grid, locations).
+// guard lists, movement grid, locations, the battle map's critter fields,
+// the missiles in flight).
 //
 // Left out, besides the local-view bits above: the blocks that are only this
 // machine's view (remembered buildings, unit groups, the sight grid and its

@@ -13,9 +13,11 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
+#include "world/map/battle_map.h"
 #include "world/map/locations.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/route_table.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"
@@ -84,6 +86,23 @@ uint64_t triggerChecksum(uint64_t h) {
     return checksumBytes(h, t.fired, sizeof t.fired);
 }
 
+// The map's size and terrain, and the critters' cap, count, pace, revolt
+// and area. Pings, blinks and the minimap belong to this machine's screen.
+uint64_t battleMapChecksum(uint64_t h) {
+    if (!battleMap) return h;
+    const cBattleMap& m = *battleMap;
+    const int32_t fields[] = {m.terrainSet, m.width, m.height, m.maxAbo, m.numAbo, m.perAbo,
+                              m.revoltAbo,  m.xAbo,  m.yAbo,   m.wAbo,   m.hAbo};
+    return checksumBytes(h, fields, sizeof fields);
+}
+
+// Missiles in flight and which of them espionage took over: its operations
+// choose their targets from this list.
+uint64_t missileChecksum(uint64_t h) {
+    const tMissileList& list = battleMissiles();
+    return checksumBytes(h, &list, sizeof list);
+}
+
 // The cheats that change the simulation (invulnerability, fast work) hold on every machine.
 uint64_t windAndCheatChecksum(uint64_t h) {
     h = checksumBytes(h, &wind, sizeof wind);
@@ -116,5 +135,7 @@ uint64_t sharedStateChecksum(uint64_t h) {
     h = economyChecksum(h);
     h = triggerChecksum(h);
     h = savedStateChecksum(h);
+    h = battleMapChecksum(h);
+    h = missileChecksum(h);
     return windAndCheatChecksum(h);
 }

@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         IaModulesWorld::SetUp();
         savedIntel = intelligence;
-        savedMissiles = missileList;
-        missileList = {};
+        savedMissiles = battleMissiles();
+        battleMissiles() = {};
         spies = std::make_unique<cIntelligence>();
         tIntelligenceTuning t;
         for (int32_t op = 0; op < kSpyOps; ++op) {
@@ -34,13 +34,13 @@ protected:
     }
     void TearDown() override {
         intelligence = savedIntel;
-        missileList = savedMissiles;
+        battleMissiles() = savedMissiles;
         IaModulesWorld::TearDown();
     }
     // The module started, holding a centre of its side, idle.
     uint16_t startWithCentre(int32_t side = 0) {
         freshWorld(side);
-        missileList = {};
+        battleMissiles() = {};
         mod(IAMOD_INTEL).st = 1;
         run(IAMOD_INTEL);
         centre = unit(side == 1 ? 46 : 21, kAi, 20, 20);
@@ -65,8 +65,8 @@ protected:
         s.player = owner;
         s.timer = 50;
         const uint16_t id = createFx(s);
-        missileList.ids[missileList.count] = id;
-        missileList.values[missileList.count++] = 0;
+        battleMissiles().ids[battleMissiles().count] = id;
+        battleMissiles().values[battleMissiles().count++] = 0;
         return id;
     }
     uint8_t phase() const { return objectPool[centre].get<uint8_t>(OFS_SPY_PHASE); }
@@ -290,7 +290,7 @@ TEST_F(IntelModule, HostileMissileRaisesTheMissileWishAimedAtTheWorstSector) {
     EXPECT_EQ(w.y, 8 * 2 + 4);
     // Served, then the missile is gone while the payment waits: abandoned.
     EXPECT_EQ(mod(IAMOD_INTEL).st, 6);
-    missileList = {};
+    battleMissiles() = {};
     run(IAMOD_INTEL);
     EXPECT_EQ(mod(IAMOD_INTEL).intelMod.tipo, IA_NO_INTEL_WISH);
     EXPECT_EQ(mod(IAMOD_INTEL).st, 5);

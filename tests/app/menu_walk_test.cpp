@@ -677,12 +677,14 @@ TEST_F(LoadGame, ShowsDeletesAndLoadsASaveIntoABattleThatGoesOnFromItsTurn) {
         hashAtSave = hashAtCommand;
         savedTurn = turnAtCommand;
     }
-    // A save of the same player whose header alone is readable: the one deleted.
+    // A save of the same player whose header alone is readable: the one
+    // deleted. Its map is the duel's (a save of a missing map is not listed).
     tGameSetup setup{};
-    std::snprintf(setup.mapFile, sizeof setup.mapFile, "CAMP01.MAP");
-    setup.singlePlayer = 1, setup.packedMapFlag = 1, setup.slotCount = 1;
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.singlePlayer = 1, setup.packedMapFlag = 0, setup.slotCount = 1;
     std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
     tMapInfo map{};
+    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
     std::snprintf(map.title, sizeof map.title, "River");
     const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("A.SAV", setup, map));
     testsupport::writeFile(folder + "/A.SAV", std::string(bytes.begin(), bytes.end()));
@@ -996,6 +998,13 @@ TEST_F(HostSavedGame, TheSavedGamesRoomSeatsTheHostUnderItsSavedName) {
     std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "player");
     setup.slots[1].mapPlayer = 1, setup.slots[1].side = 1;
     tMapInfo map{};
+    // The duel of the installation, found by its id (the lists leave out
+    // saves of missing maps).
+    {
+        tMapInfo duel{};
+        ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &duel, 0));
+        std::memcpy(map.mapId, duel.mapId, sizeof map.mapId);
+    }
     std::snprintf(map.title, sizeof map.title, "Duel");
     map.humanCount = 2, map.humanSlots[1] = {1, 1};
     const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("M.SAV", setup, map));

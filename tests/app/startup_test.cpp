@@ -251,12 +251,14 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
 TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     multiHooks.saveGame = nullptr;
     savedBattleHooks = {};
+    saveListHooks = {};
     menuHooks.battleResumesSaves = nullptr;
     gameMenuHooks.saveDialogInput = nullptr, gameMenuHooks.saveRowsInUse = nullptr, gameMenuHooks.drawSaveList = nullptr;
     gameMenuHooks.quickSave = nullptr, gameMenuHooks.quickLoad = nullptr;
     ASSERT_EQ(initApplication(), 1);
     EXPECT_NE(multiHooks.saveGame, nullptr) << "command 113 writes a save";
     EXPECT_NE(savedBattleHooks.loadAtStart, nullptr) << "a battle set up from a save loads it";
+    EXPECT_NE(saveListHooks.packedMapExists, nullptr) << "the save lists skip saves of missing campaign maps";
     EXPECT_TRUE(savedBattleHooks.openDialog && savedBattleHooks.closeDialog) << "every battle has its save dialog";
     for (const void* hook : {(const void*)gameMenuHooks.saveDialogInput, (const void*)gameMenuHooks.saveRowsInUse,
                              (const void*)gameMenuHooks.drawSaveList, (const void*)gameMenuHooks.quickSave,
@@ -472,10 +474,12 @@ TEST_F(StartupTest, TheRunningGameAnswersTheSyncCheckHooks) {
     multiHooks.writeSyncDump = nullptr;
     battleLoopHooks.syncCheckReset = nullptr;
     battleLoopHooks.syncCheckTurn = nullptr;
+    battleLoopHooks.computerPlayersChecksum = nullptr;
     syncCheckHooks.showFailure = nullptr;
     ASSERT_EQ(initApplication(), 1);
     for (const void* hook : {(const void*)multiHooks.writeSyncDump, (const void*)battleLoopHooks.syncCheckReset,
-                             (const void*)battleLoopHooks.syncCheckTurn, (const void*)syncCheckHooks.showFailure})
+                             (const void*)battleLoopHooks.syncCheckTurn, (const void*)syncCheckHooks.showFailure,
+                             (const void*)battleLoopHooks.computerPlayersChecksum})
         EXPECT_NE(hook, nullptr);
     // Outside a battle the check runs on the save control alone.
     battleLoopHooks.syncCheckReset();

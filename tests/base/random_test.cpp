@@ -30,11 +30,38 @@ TEST(Random, ZeroDrawIsInvisibleToTheSequence) {
     EXPECT_EQ(a.nextInt(1000), b.nextInt(1000));
 }
 
-TEST(Random, SeedZeroStaysZero) {
-    cRandom r;
-    r.setSeed(0);
-    for (int32_t n : {1, 7, 100, 2147483647}) EXPECT_EQ(r.nextInt(n), 0);
-    EXPECT_EQ(r.seed(), 0);
+// A seed from a file or a peer may be anything: none may stick the sequence
+// at one value or make it draw negative numbers, and a valid one is kept.
+TEST(Random, EverySeedRunsAndValidOnesAreKept) {
+    struct Case {
+        int64_t seed;
+        int64_t kept;  // the state after setSeed
+    };
+    const Case cases[] = {
+        {1, 1},
+        {2147483646, 2147483646},
+        {0, cRandom::kInitialSeed},
+        {2147483647, cRandom::kInitialSeed},
+        {-1, 2147483646},
+        {int64_t(-2147483647) - 1, 2147483646},
+        {2147483648, 1},
+    };
+    for (const Case& c : cases) {
+        cRandom r;
+        r.setSeed(c.seed);
+        EXPECT_EQ(r.seed(), c.kept) << c.seed;
+        EXPECT_EQ(cRandom::isValidSeed(c.seed), c.seed == c.kept) << c.seed;
+        int32_t first = r.nextInt(1000), differs = 0;
+        for (int i = 0; i < 20; ++i) {
+            const int32_t v = r.nextInt(1000);
+            ASSERT_GE(v, 0) << c.seed;
+            differs += v != first;
+        }
+        EXPECT_GT(differs, 0) << c.seed;
+    }
+    EXPECT_EQ(cRandom::seedFromClock(0), cRandom::kInitialSeed);
+    EXPECT_EQ(cRandom::seedFromClock(0x30000000u), cRandom::kInitialSeed);
+    EXPECT_EQ(cRandom::seedFromClock(0xF0000123u), 0x123);
 }
 
 // The generator as the game first wrote it: the seed a whole number in a

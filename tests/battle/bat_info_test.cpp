@@ -22,7 +22,7 @@ tBatInfo filled() {
     info.pausingPlayer = 4;
     info.tickLimit = 1234;
     info.missileCount = 2;
-    info.missileIds[1] = 0xBEEF;
+    info.missileIds[1] = 0x0BEF;
     info.missileMarks[7] = -1;
     info.stepPhase = 31;
     info.targetQuarter = 3;
@@ -66,6 +66,8 @@ TEST(BatInfo, ASavedBlockOutOfRangeIsRefusedAndLeavesTheBlockAsItWas) {
         [](tBatInfo& i) { i.windForce = 100; },       [](tBatInfo& i) { i.pausingPlayer = 9; },
         [](tBatInfo& i) { i.missileCount = 9; },      [](tBatInfo& i) { i.stepPhase = 32; },
         [](tBatInfo& i) { i.targetQuarter = -1; },    [](tBatInfo& i) { i.countTo4 = 4; },
+        // A listed missile names an object of the pool and is taken over or not.
+        [](tBatInfo& i) { i.missileIds[1] = 4096; },  [](tBatInfo& i) { i.missileMarks[0] = 2; },
     };
     const tBatInfo kept = filled();
     int k = 0;

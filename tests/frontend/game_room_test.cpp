@@ -600,7 +600,7 @@ std::vector<uint8_t> message(int32_t code, std::vector<uint8_t> body) {
 
 std::vector<uint8_t> settingsWith(void (*change)(tGameSetup&)) {
     tGameSetup s{};
-    s.slotCount = 1;
+    s.slotCount = 1, s.randomSeed = 99;
     change(s);
     std::vector<uint8_t> body(sizeof s);
     std::memcpy(body.data(), &s, sizeof s);
@@ -652,6 +652,8 @@ TEST_F(GameRoom, HostileMessagesChangeNothing) {
         {"settings with 17 peers", false, 1, settingsWith([](tGameSetup& s) { s.peerCount = 17; })},
         {"settings seating map player 8", false, 1, settingsWith([](tGameSetup& s) { s.slots[0].mapPlayer = 8; })},
         {"settings of a third side", false, 1, settingsWith([](tGameSetup& s) { s.slots[0].side = 2; })},
+        {"settings with seed 0", false, 1, settingsWith([](tGameSetup& s) { s.randomSeed = 0; })},
+        {"settings with a negative seed", false, 1, settingsWith([](tGameSetup& s) { s.randomSeed = -3; })},
         {"settings from a joiner", false, 3, settingsWith([](tGameSetup&) {})},
         {"a removal from a joiner", false, 3, message(ROOMMSG_REMOVED, {2, 0, 0, 0})},
         {"a short removal", false, 1, message(ROOMMSG_REMOVED, {2, 0, 0})},

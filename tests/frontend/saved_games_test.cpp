@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/byte_codec.h"
 #include "frontend/menu.h"
 #include "frontend/saved_games.h"
 #include "platform/files.h"
+#include "map_writer.h"
+#include "save/save_control.h"
 #include "save/save_header.h"
 #include "save_header_writer.h"
 #include "test_support.h"
@@ -52,6 +55,11 @@ TEST(SaveHeader, RoundTripsAndRefusesWhatTheFrontEndCannotUse) {
         {"17 slots", [](std::vector<uint8_t>& b) { b[370 + 443] = 17; }},
         {"slot on a ninth record", [](std::vector<uint8_t>& b) { b[370 + 444 + 36] = 8; }},
         {"slot name without end", [](std::vector<uint8_t>& b) { std::memset(&b[370 + 444 + 4], 'x', 32); }},
+        // The seed starts the battle's generator: 0 and 2^31 - 1 stick it,
+        // a negative one draws negative numbers.
+        {"seed 0", [](std::vector<uint8_t>& b) { std::memset(&b[337], 0, 4); }},
+        {"seed 2^31 - 1", [](std::vector<uint8_t>& b) { storeLe<int32_t>(&b[337], 2147483647); }},
+        {"negative seed", [](std::vector<uint8_t>& b) { storeLe<int32_t>(&b[337], -5); }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
@@ -101,6 +109,46 @@ TEST_F(SavedGames, ListsTheSavesOfOneKindAndSkipsWhatIsNoReadableSave) {
     EXPECT_EQ(listed[1].fileName, "a.sav");
     ASSERT_EQ(listSavedGames(0, listed, nullptr), 1);
     EXPECT_EQ(listed[0].shownName, "Together");
+}
+
+// A save whose map is gone cannot be played: the lists leave it out (the
+// file stays). File maps are looked for by id in the Maps folder, campaign
+// maps in the data file.
+TEST_F(SavedGames, TheListsLeaveOutSavesWhoseMapIsMissing) {
+    ASSERT_TRUE(plat::createDirectory(dir.file("Maps")));
+    MapFileParts river{makeMapHeader(32, 32), {}, {}, {}};
+    river.header.mapId[0] = 0x11;
+    river.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 4, 4));
+    // Another name than the save's: the map is found by its id.
+    ASSERT_TRUE(writeMapFile(dir.file("Maps/MOVED.MAP"), river));
+    saveListHooks.packedMapExists = [](const uint8_t id[16]) { return int(id[0] == 0x21); };
+    struct Case {
+        const char* file;
+        uint8_t packed;
+        uint8_t id;
+        bool listed;
+    } cases[] = {
+        {"A.SAV", 0, 0x11, true},   // its file map by id
+        {"B.SAV", 0, 0x12, false},  // no file map carries the id
+        {"C.SAV", 1, 0x21, true},   // a campaign map of the data file
+        {"D.SAV", 1, 0x22, false},
+    };
+    for (const Case& c : cases) {
+        tGameSetup setup = setupOf({slot("Ana", 0, 0, 0)}, 1);
+        setup.packedMapFlag = c.packed;
+        tMapInfo map{};
+        map.mapId[0] = c.id;
+        tSaveHeader h = makeSaveHeader(c.file, setup, map);
+        ASSERT_TRUE(writeSaveFile(folder() + "/" + c.file, h));
+    }
+    std::vector<tListedSave> listed;
+    const int count = listSavedGames(1, listed, nullptr);
+    saveListHooks = {};
+    std::vector<std::string> files;
+    for (const tListedSave& l : listed) files.push_back(l.fileName);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.SAV", "C.SAV"}));
+    for (const Case& c : cases) EXPECT_TRUE(plat::fileExists(folder() + "/" + c.file)) << c.file << " is kept";
 }
 
 TEST_F(SavedGames, ASaveSetsUpItsBattleWholeAndOnlyByItsOwnFileName) {

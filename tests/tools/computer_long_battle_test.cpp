@@ -243,6 +243,29 @@ TEST_F(ComputerLongBattle, DuelSidesGatherResearchScoutRepairAndDisposeOverTwelv
     }
 }
 
+// A computer battle saved and loaded every 50 turns plays the unbroken world,
+// turn by turn. The computer players' numbering of their requests does not
+// come back: their saved block holds the requests in use but not the order
+// in which the others were freed, which decides the numbers handed out next;
+// the numbers decide nothing in the world.
+TEST_F(ComputerLongBattle, ADuelSavedAndLoadedEveryFiftyTurnsPlaysTheUnbrokenWorld) {
+    const int turns = turnsUnderSanitizers(6000, 12);
+    const tRunnerSlots slots = computerSlots(0x3, 2);
+    std::string error;
+    std::vector<uint64_t> unbroken;
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error, slots)) << error;
+        for (int t = 0; t < turns; ++t) unbroken.push_back(runner.runTurn());
+        ASSERT_NE(unbroken.back(), 0u) << "the battle still runs on its last turn";
+    }
+    BattleRunner runner;
+    ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error, slots)) << error;
+    runner.setSaveEvery(50, dir_.path(), "Every");
+    for (int t = 0; t < turns; ++t) ASSERT_EQ(runner.runTurn(), unbroken[size_t(t)]) << "turn " << t + 1;
+    EXPECT_EQ(runner.saveFailures(), 0);
+}
+
 TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsAlikeTwice) {
     const LongRun first = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns_);
     printRun("crossroads", first, 0xFF);

@@ -75,7 +75,8 @@ struct MarketSeen {
     // on the turn the shooting-down succeeded was destroyed.
     void observeMissiles(bool shotDown) {
         std::map<uint16_t, int> now;
-        for (int32_t i = 0; i < missileList.count; ++i) now[missileList.ids[i]] = objectPool[missileList.ids[i]].player;
+        const tMissileList& missiles = battleMissiles();
+        for (int32_t i = 0; i < missiles.count; ++i) now[missiles.ids[i]] = objectPool[missiles.ids[i]].player;
         for (const auto& [id, owner] : missileOwner) {
             const auto still = now.find(id);
             if (still == now.end()) missilesDestroyed += shotDown ? 1 : 0;

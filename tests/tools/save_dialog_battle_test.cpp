@@ -155,6 +155,19 @@ TEST_F(SaveDialog, TheListHoldsTheGamesKindAndAsksBeforeOverwritingOrDeleting) {
     EXPECT_EQ(dialog().list().size(), 6u) << "an overwritten save keeps its row";
     EXPECT_TRUE(lineShown("Game saved: S2"));
 
+    // Yes to the name in another case writes over the listed file: no second one.
+    const std::string again = fileBytes("S2");
+    tSaveHeader header;
+    runCommand(runner);
+    typeAndPress("s2", 186);
+    dialog().handleInput(196);
+    runCommand(runner);
+    EXPECT_NE(fileBytes("S2"), again);
+    EXPECT_EQ(plat::listDirectory(saves_).size(), 7u) << "the six saves and the multiplayer one";
+    EXPECT_EQ(dialog().list().size(), 6u);
+    EXPECT_EQ(control().readHeader("S2.SAV", header), 1);
+    EXPECT_STREQ(header.saveName, "s2") << "the listed file holds the save under its new name";
+
     // A new name goes out at once and joins the end of the list, in view.
     typeAndPress("Fresh", 185);  // Enter in the field
     runCommand(runner);
@@ -173,9 +186,10 @@ TEST_F(SaveDialog, TheListHoldsTheGamesKindAndAsksBeforeOverwritingOrDeleting) {
     EXPECT_EQ(dialog().first() * 10 + dialog().last(), 16) << "the view at the end moves up by one";
     EXPECT_EQ(interf->saveDialogQuestion, 0);
 
-    // Delete from the load page: No keeps the file.
+    // Delete from the load page: No keeps the file. The row shows the name
+    // the last save gave it.
     dialog().handleInput(204);
-    EXPECT_STREQ(dialog().name(), "S2");
+    EXPECT_STREQ(dialog().name(), "s2");
     dialog().handleInput(203);
     dialog().handleInput(213);
     EXPECT_TRUE(exists("S2"));

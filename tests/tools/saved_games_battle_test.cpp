@@ -3,6 +3,7 @@
 // save as the unbroken run does.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "ai/ia.h"
 #include "app/save_hooks.h"
 #include "base/app_state.h"
+#include "base/byte_codec.h"
 #include "base/random.h"
 #include "battle/bat_info.h"
+#include "battle/battle_loop.h"
 #include "battle/command_messages.h"
 #include "battle/multi.h"
 #include "demo_copy.h"
@@ -20,7 +23,11 @@
 #include "save/save_control.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
+#include "objects/object_lists.h"
+#include "objects/order_queue.h"
+#include "world/combat/damage.h"
 #include "world/map/battle_map.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 #include "world/world_checksum.h"
 
@@ -194,6 +201,13 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         cases.push_back({"cut at a block boundary", b});
     }
     cases.push_back({"shorter than its header", std::vector<uint8_t>(good.begin(), good.begin() + 100)});
+    {
+        std::vector<uint8_t> b = good;
+        b.push_back(0);
+        cases.push_back({"one byte after its header and body", b});
+    }
+    with("seed 0", 337, 0);
+    with("negative seed", 337, -7);
     for (const Case& c : cases) {
         writeBytes("Bad.SAV", c.bytes);
         EXPECT_EQ(control().load("Bad.SAV", 0), 0) << c.what;
@@ -221,6 +235,105 @@ TEST_F(SavedBattle, TheSaveCommandRefusesTheSameNamesOnEveryMachine) {
     EXPECT_EQ(files[0].name, "Fine.SAV");
 }
 
+// One block of the running battle as its writer gives it.
+std::vector<uint8_t> blockBytes(int32_t number) {
+    cSaveBody body;
+    EXPECT_TRUE(saveBlockTable()[number - 1].save(body));
+    return body.bytes.data();
+}
+
+// Checks and loads one block alone over the running battle.
+bool loadBlock(int32_t number, const std::vector<uint8_t>& bytes) {
+    const tSaveBlockEntry& entry = saveBlockTable()[number - 1];
+    tSaveCursor check{ByteReader(bytes.data(), bytes.size())};
+    tSaveCursor in{ByteReader(bytes.data(), bytes.size())};
+    return entry.check(check) && check.at == bytes.size() && entry.load(in) && in.at == bytes.size();
+}
+
+// One field of a block changed in the file comes back into its own place
+// (the block written again holds the change where it was made), and the
+// checksum the machines compare names the change on the turn it is made.
+TEST_F(SavedBattle, EachSynchronisedFieldOfABlockComesBackInPlaceAndMovesTheComparedChecksum) {
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    for (int t = 0; t < 40; ++t) runner.runTurn();
+    // A waiting order that holds its target's reference, first in the block.
+    uint16_t first = 0, target = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize && !target; ++id)
+        if (objectLists->isUnit(id)) (first ? target : first) = id;
+    ASSERT_TRUE(target);
+    ASSERT_EQ(orderQueue->count(), 0);
+    ASSERT_TRUE(orderQueue->queueOrder(first, tOrder{ORDEM_ATTACK, 0, 0, target, PATH_NONE}));
+    struct Case {
+        const char* what;
+        int32_t block;
+        size_t at;     // offset in the block
+        int32_t size;  // 4: an int moved by one; 2: a word set from 1 to 0
+    };
+    const Case cases[] = {
+        {"pending credits", 10, 0, 4},
+        {"income history", 10, 32, 4},
+        {"cost history", 10, 192 + 4 * 7, 4},
+        {"history turn", 10, 352, 4},
+        {"a queued order's reference", 22, 4 + 6 + 2, 2},
+        {"critter cap", 23, 4292, 4},
+        {"critter count", 23, 4296, 4},
+        {"critter pace", 23, 4300, 4},
+        {"critter revolt", 23, 4304, 4},
+        {"critter area x", 23, 4308, 4},
+        {"critter area y", 23, 4312, 4},
+        {"critter area width", 23, 4316, 4},
+        {"critter area height", 23, 4320, 4},
+        {"computer difficulty", 27, 14, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> original = blockBytes(c.block);
+        const int32_t before = turnSyncChecksum();
+        std::vector<uint8_t> changed = original;
+        ASSERT_LE(c.at + size_t(c.size), changed.size());
+        if (c.size == 4) {
+            putI32(changed, c.at, loadLe<int32_t>(&changed[c.at]) + 1);
+        } else {
+            ASSERT_EQ(loadLe<uint16_t>(&changed[c.at]), 1);
+            changed[c.at] = 0;
+        }
+        ASSERT_TRUE(loadBlock(c.block, changed));
+        EXPECT_EQ(blockBytes(c.block), changed);
+        EXPECT_NE(turnSyncChecksum(), before);
+        ASSERT_TRUE(loadBlock(c.block, original));
+        EXPECT_EQ(turnSyncChecksum(), before);
+    }
+}
+
+// The missiles in flight belong to the battle: saved and loaded with it, and
+// a new battle in the same process starts without the last one's (nor with
+// its invulnerability cheats).
+TEST_F(SavedBattle, TheMissilesInFlightAreSavedLoadedAndLeftBehindByTheNextBattle) {
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(startDuel(runner));
+        for (int t = 0; t < 5; ++t) runner.runTurn();
+        tMissileList& list = battleMissiles();
+        ASSERT_EQ(list.count, 0);
+        list.count = 2, list.ids[0] = 7, list.ids[1] = 9, list.values[1] = 1;
+        const tMissileList flying = list;
+        const uint64_t hash = worldChecksum();
+        ASSERT_EQ(control().save("Missiles"), cSaveControl::SAVE_DONE) << control().lastError();
+        list = {};
+        EXPECT_NE(worldChecksum(), hash);
+        ASSERT_EQ(control().load("Missiles", 0), 1) << control().lastError();
+        EXPECT_EQ(std::memcmp(&battleMissiles(), &flying, sizeof flying), 0);
+        EXPECT_EQ(worldChecksum(), hash);
+        debugInvulnerable[1] = true;
+    }
+    BattleRunner runner;
+    ASSERT_TRUE(startDuel(runner));
+    EXPECT_EQ(battleMissiles().count, 0);
+    EXPECT_EQ(battleMissiles().ids[0], 0);
+    EXPECT_FALSE(debugInvulnerable[1]);
+}
+
 // The world hash and the computer player's after each turn.
 struct Trace {
     std::vector<uint64_t> world, ai;
@@ -243,6 +356,8 @@ TEST_F(SavedBattle, ABattleSavedAndLoadedEveryTwentyTurnsRunsAsTheUnbrokenOne) {
     for (int t = 0; t < 120; ++t) runner.advanceTurn(), reloaded.take();
     EXPECT_EQ(runner.saveFailures(), 0);
     EXPECT_EQ(reloaded.world, unbroken.world);
+    // Until the first request is freed the computer players number theirs
+    // alike too; a long battle keeps only the world (the long-battle tests).
     EXPECT_EQ(reloaded.ai, unbroken.ai);
 }
 
@@ -251,14 +366,20 @@ TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
         BattleRunner runner;
         ASSERT_TRUE(startDuel(runner));
         runner.setSaveEvery(30, saves_, "Start");
+        // What the campaign does after this battle is part of the save.
+        std::snprintf(appState.nextMapName, sizeof appState.nextMapName, "NEXT.MAP");
+        std::snprintf(appState.afterBattleText, sizeof appState.afterBattleText, "Well held");
         for (int t = 0; t < 35; ++t) runner.advanceTurn();
         ASSERT_EQ(runner.saveFailures(), 0);
     }
+    appState.nextMapName[0] = appState.afterBattleText[0] = 0;
     const std::vector<uint8_t> original = fileBytes("Start.SAV");
     BattleRunner runner;
     std::string error;
     ASSERT_TRUE(runner.loadFromSave(dir_.path(), saves_ + "/Start.SAV", error)) << error;
     EXPECT_EQ(multi->tickSyncAtual, 30) << "the session resumes at the saved turn";
+    EXPECT_STREQ(appState.nextMapName, "NEXT.MAP") << "the battle start keeps what the save restored";
+    EXPECT_STREQ(appState.afterBattleText, "Well held");
     ASSERT_EQ(control().save("Again"), cSaveControl::SAVE_DONE);
     const std::vector<uint8_t> again = fileBytes("Again.SAV");
     ASSERT_EQ(again.size(), original.size());
@@ -278,6 +399,13 @@ TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
         if (skipped) continue;
         ASSERT_EQ(again[at], original[at]) << "body byte " << at - H;
     }
+
+    // A refused save says which block refused it.
+    std::vector<uint8_t> bad = original;
+    putI32(bad, H + starts[22] + 4, 257);
+    writeBytes("Bad.SAV", bad);
+    EXPECT_FALSE(runner.loadFromSave(dir_.path(), saves_ + "/Bad.SAV", error));
+    EXPECT_NE(error.find("block 23 (battle map)"), std::string::npos) << error;
 }
 
 }  // namespace

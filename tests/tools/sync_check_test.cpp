@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "ai/ia.h"
 #include "base/random.h"
 #include "battle/bat_info.h"
 #include "battle/battle_clock.h"
@@ -23,6 +24,8 @@
 #include "world/combat/damage.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"
+#include "world/map/battle_map.h"
+#include "world/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/world_checksum.h"
@@ -68,6 +71,11 @@ TEST_F(SyncCheck, EverySynchronisedTableMovesTheChecksum) {
         {"the wind", [](int d) { wind.windStrengthGoal += d; }},
         {"an invulnerability cheat", [](int d) { debugInvulnerable[1] = d > 0; }},
         {"a fast-work cheat", [](int d) { fastWorkPlayers = uint8_t(d > 0 ? fastWorkPlayers | 2 : fastWorkPlayers & ~2); }},
+        {"the critters' cap", [](int d) { battleMap->maxAbo += d; }},
+        {"the critters' count", [](int d) { battleMap->numAbo += d; }},
+        {"the critters' area", [](int d) { battleMap->hAbo += d; }},
+        {"a missile in flight", [](int d) { battleMissiles().count += d; }},
+        {"a missile taken over", [](int d) { battleMissiles().values[7] += d; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,6 +127,10 @@ TEST_F(SyncCheck, TheTurnChecksumIsMeasuredOnEveryTurn) {
         {"a pause", [] { batInfo->paused = !batInfo->paused; }},
         {"a speed request", [] { batInfo->speedRequests[3] += 1; }},
         {"another step on the battle clock", [] { battleClock->advance(); }},
+        {"a computer player's difficulty", [] {
+             ASSERT_NE(ia, nullptr);
+             ia->difficulty += 1;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

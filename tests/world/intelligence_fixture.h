@@ -36,14 +36,14 @@ protected:
         savedHooks_ = intelligenceHooks;
         savedPower_ = powerGrid;
         savedSight_ = sightSpy;
-        savedMissiles_ = missileList;
+        savedMissiles_ = battleMissiles();
         savedTableHooks_ = playerTableHooks;
         savedSpyHooks_ = sightSpyHooks;
         sightSpyHooks.forgetGhostBuildings = [](int32_t p) { spyEvents.forgotten.push_back(p); };
         playerTableHooks.disableComputerPlayer = [](int32_t) {};
         powerGrid = nullptr;
         sightSpy = nullptr;
-        missileList = {};
+        battleMissiles() = {};
         fastWorkPlayers = 0;
         loadOpenTree();
         random_.setSeed(12345);
@@ -76,7 +76,7 @@ protected:
         rnd = savedRnd_;
         powerGrid = savedPower_;
         sightSpy = savedSight_;
-        missileList = savedMissiles_;
+        battleMissiles() = savedMissiles_;
         playerTableHooks = savedTableHooks_;
         sightSpyHooks = savedSpyHooks_;
         fastWorkPlayers = 0;
@@ -155,8 +155,8 @@ protected:
         s.player = owner;
         s.timer = 50;
         const uint16_t id = createFx(s);
-        missileList.ids[missileList.count] = id;
-        missileList.values[missileList.count++] = 0;
+        battleMissiles().ids[battleMissiles().count] = id;
+        battleMissiles().values[battleMissiles().count++] = 0;
         return id;
     }
 

@@ -25,7 +25,7 @@ protected:
         triggers = &triggers_;
         locations = &locations_;
         battleMap = &map_;
-        missileList = {};
+        battleMissiles() = {};
         savedCreationHooks_ = installCreationStandIns();
         types_[T_BUILDER].kind = TYPEKIND_UNIT;
         types_[T_BUILDER].ground = 1;

@@ -126,7 +126,7 @@ TEST_F(MapFixture, ANinthMissileFliesButIsNotListed) {
     types_[110].kind = TYPEKIND_OTHER;
     types_[110].fxSound = 0xFFFF;
     for (int k = 0; k < 9; ++k) EXPECT_NE(launchIcbm(0, 10 + k, 10, 0), 0);
-    EXPECT_EQ(missileList.count, kMaxMissiles);
+    EXPECT_EQ(battleMissiles().count, kMaxMissiles);
     EXPECT_EQ(lists_->effects(), 9);
 }
 

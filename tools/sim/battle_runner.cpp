@@ -337,8 +337,10 @@ bool BattleRunner::loadFromSave(const std::string& installFolder, const std::str
     control.setPlayerFolder(folder.empty() ? "." : folder);
     const std::string file = path.substr(folder.empty() ? 0 : folder.size() + 1);
     tSaveHeader header;
-    if (!control.readHeader(file.c_str(), header)) {
-        error = "cannot read the saved game " + path;
+    const char* why = nullptr;
+    const std::string filePath = control.pathOf(file.c_str());
+    if (filePath.empty() || !readSaveHeader(filePath, header, &why)) {
+        error = "cannot read the saved game " + path + (why ? std::string(": ") + why : std::string());
         return false;
     }
     tGameSetup setup = header.gameSetup;
@@ -350,7 +352,11 @@ bool BattleRunner::loadFromSave(const std::string& installFolder, const std::str
     appState.mapInfo = header.mapInfo;
     tBattleEnvironment env;
     env.installFolder = installFolder.c_str();
-    return load(setup, env, error);
+    control.clearLastError();
+    if (load(setup, env, error)) return true;
+    // The save control knows which block refused the file and why.
+    if (!control.lastError().empty()) error += ": " + control.lastError();
+    return false;
 }
 
 int32_t BattleRunner::runPass() { return running_ && !batInfo->quit ? runBattlePass() : -1; }

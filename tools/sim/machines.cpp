@@ -27,6 +27,7 @@
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "app/application.h"
+#include "app/save_hooks.h"
 #include "base/app_state.h"
 #include "net/communication_lib.h"
 #include "net/cryptography_lib.h"
@@ -36,6 +37,7 @@
 #include "net/protocol.h"
 #include "net/protocol_transport.h"
 #include "platform/files.h"
+#include "save/save_control.h"
 #include "sim/battle_runner.h"
 #include "sim/map_share.h"
 #include "sim/pipe_transport.h"
@@ -116,6 +118,32 @@ tGameSetup machineSetup(const tMachinesRun& run, int self, int mapPlayers) {
         setup.slots[m].kind = uint8_t(PLKIND_HUMAN);
     }
     return setup;
+}
+
+// The machine's own player folder of a run with saves ("" without).
+std::string machineSaveFolder(const tMachinesRun& run, int self) {
+    if (run.saveFolder.empty()) return {};
+    return plat::joinPath(run.saveFolder, "Machine " + std::to_string(self + 1));
+}
+
+// The battle resumes the machine's own copy of the save: its set-up and map
+// summary from the header, as a battle started from a saved game takes them.
+bool setupFromOwnSave(const tMachinesRun& run, int self, tGameSetup& setup, std::string& error) {
+    tSaveHeader header;
+    const char* why = nullptr;
+    const std::string path = plat::joinPath(machineSaveFolder(run, self), run.fromSave);
+    if (!readSaveHeader(path, header, &why)) {
+        error = "cannot read the saved game " + path + (why ? std::string(": ") + why : std::string());
+        return false;
+    }
+    setup = header.gameSetup;
+    setup.fromSave = 1;
+    setup.randomSeed = header.seed;
+    setup.savedTick = header.tick;
+    std::memset(setup.saveName, 0, sizeof setup.saveName);
+    run.fromSave.copy(setup.saveName, sizeof setup.saveName - 1);
+    appState.mapInfo = header.mapInfo;
+    return true;
 }
 
 // What one machine alone may get wrong: a stray draw, a lost or doubled command.
@@ -361,7 +389,13 @@ int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int map
     env.timer = &timer;
     BattleRunner runner;
     std::string error;
-    if (!runner.load(setup, env, error)) {
+    const std::string saves = machineSaveFolder(run, self);
+    if (!saves.empty()) {
+        plat::createDirectories(saves);
+        currentSaveControl().setPlayerFolder(saves);
+    }
+    const bool set = run.fromSave.empty() || setupFromOwnSave(run, self, setup, error);
+    if (!set || !runner.load(setup, env, error)) {
         std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
         shared->clock.failed.fetch_add(1);
         shared->clock.finished.fetch_add(1);

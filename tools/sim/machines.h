@@ -63,6 +63,12 @@ struct tMachinesRun {
     // machine whose installation lacks the map fetches it from the host
     // before the battle starts; the host must have it.
     std::vector<std::string> installs;
+    // Saved games: with `saveFolder` every machine keeps its saves in its own
+    // player folder, `saveFolder`/Machine K (a save command writes one copy
+    // on each machine). With `fromSave` (a file name there, "NAME.SAV") every
+    // machine starts the battle from its own copy.
+    std::string saveFolder;
+    std::string fromSave;
 };
 
 // The installation machine `machine` (0-based) plays from.

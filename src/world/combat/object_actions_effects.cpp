@@ -117,15 +117,9 @@ void markCells(uint16_t id) {
 // The missile leaves the battle's list of missiles in flight; the last entry
 // moves into its place.
 void unlistMissile(uint16_t id) {
-    for (int i = 0; i < missileList.count; ++i) {
-        if (missileList.ids[i] != id) continue;
-        const int last = --missileList.count;
-        missileList.ids[i] = missileList.ids[last];
-        missileList.values[i] = missileList.values[last];
-        missileList.ids[last] = 0;
-        missileList.values[last] = 0;
-        return;
-    }
+    const tMissileList& list = battleMissiles();
+    for (int i = 0; i < list.count; ++i)
+        if (list.ids[i] == id) return unlistMissileAt(i);
 }
 
 // The missile's wait ends: it comes out of hiding and falls on its cell, which

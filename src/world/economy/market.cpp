@@ -226,8 +226,14 @@ int32_t cMarket::curveAt(int32_t index) const {
 // The polar method on rnd: u is a float, the rest double (see the top).
 int32_t cMarket::gaussianDeviation(int32_t scale) {
     if (!rnd) return 0;
+    // A point falls inside the circle with odds of about 4 in 5: missing it
+    // this often only happens to a generator that returns one value for ever,
+    // and then the price keeps no deviation rather than the turn never ending.
+    constexpr int kMaxTries = 64;
     double s = 0, u = 0;
+    int tries = 0;
     do {
+        if (++tries > kMaxTries) return 0;
         u = float(double(rnd->nextInt(1000000)) / 999999.0 * 2.0 - 1.0);
         const double v = double(rnd->nextInt(1000000)) / 999999.0 * 2.0 - 1.0;
         s = v * v + u * u;

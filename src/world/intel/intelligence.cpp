@@ -114,10 +114,10 @@ int32_t cIntelligence::followUpTicks(int32_t player) const { return forPlayer(tu
 int32_t cIntelligence::virusBuildTicks(int32_t player) const { return forPlayer(tuning_.virusTicks, player); }
 
 int cIntelligence::hostileMissile(int32_t player) const {
-    const int n = missileList.count < kMaxMissiles ? missileList.count : kMaxMissiles;
+    const int n = battleMissiles().count < kMaxMissiles ? battleMissiles().count : kMaxMissiles;
     for (int i = 0; i < n; ++i) {
-        const uint16_t id = missileList.ids[i];
-        if (missileList.values[i] != 0 || !objectLists || !objectLists->isFx(id)) continue;
+        const uint16_t id = battleMissiles().ids[i];
+        if (battleMissiles().values[i] != 0 || !objectLists || !objectLists->isFx(id)) continue;
         if (!isAlliedToPlayer(player, id)) return i;
     }
     return -1;
@@ -146,7 +146,7 @@ int32_t cIntelligence::operationOdds(int op, int32_t spy, int32_t side, int32_t 
     default: {
         const int slot = hostileMissile(spy);
         if (slot < 0) return capOdds(s * base / 100);
-        return against(objectPool[missileList.ids[slot]].player);
+        return against(objectPool[battleMissiles().ids[slot]].player);
     }
     }
 }
@@ -217,7 +217,7 @@ bool cIntelligence::prepareMission(uint16_t centre, int op, int32_t& target, int
             spy::tellLocal(s, spy::tText(234), spy::tSound(232));
             return false;
         }
-        target = objectPool[missileList.ids[slot]].player;
+        target = objectPool[battleMissiles().ids[slot]].player;
     }
     if (op < 6) {
         if (!economy || economy->available(s) < tuning_.opCost[op]) {

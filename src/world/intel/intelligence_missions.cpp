@@ -206,7 +206,7 @@ void cIntelligence::resolveIcbm(uint16_t centre, int op, bool success) {
     tObject& c = objectPool[centre];
     const int32_t s = c.player;
     const int slot = hostileMissile(s);
-    const uint16_t missile = slot >= 0 ? missileList.ids[slot] : 0;
+    const uint16_t missile = slot >= 0 ? battleMissiles().ids[slot] : 0;
     const int32_t owner = missile ? objectPool[missile].player : -1;
     bool taken = false;
     if (success && missile) {
@@ -222,21 +222,17 @@ void cIntelligence::resolveIcbm(uint16_t centre, int op, bool success) {
 }
 
 void cIntelligence::destroyMissile(int slot) {
-    const uint16_t id = missileList.ids[slot];
+    const uint16_t id = battleMissiles().ids[slot];
     tObject& m = objectPool[id];
     if (hookInstalled(intelligenceHooks.aiEvent, "intelligence.aiEvent"))
         intelligenceHooks.aiEvent(m.player, IAEVENT_MISSILE_LOST, id, 0, 0);
     releaseLauncher(id);
-    const int last = --missileList.count;
-    missileList.ids[slot] = missileList.ids[last];
-    missileList.values[slot] = missileList.values[last];
-    missileList.ids[last] = 0;
-    missileList.values[last] = 0;
+    unlistMissileAt(slot);
     if (objectLists) objectLists->freeFx(id);
 }
 
 void cIntelligence::retargetMissile(int slot, int32_t newOwner, int x, int y) {
-    const uint16_t id = missileList.ids[slot];
+    const uint16_t id = battleMissiles().ids[slot];
     tObject& m = objectPool[id];
     m.player = uint8_t(newOwner);
     if (lista) lista->noteAttackClassChanged(id);
@@ -264,7 +260,7 @@ void cIntelligence::retargetMissile(int slot, int32_t newOwner, int x, int y) {
     m.xPix = int16_t(sx - t.picWidth / 2);
     m.yPix = int16_t(0 - t.picHeight / 2);
     initFxLine(id);
-    missileList.values[slot] = 1;
+    battleMissiles().values[slot] = 1;
 }
 
 // --- the LOCK area ---------------------------------------------------------------------

@@ -227,7 +227,7 @@ TEST_F(AbilityHandlersTest, TheMissileChargeStopsAtExactlyOneHundredAndTellsTheL
         removeEffect(missile);
         chargeMissile(launcher);
         EXPECT_EQ(objectPool[launcher].get<int32_t>(OFS_MISSILE_CHARGE), 30 * kHandlerPoint);
-        missileList = {};
+        battleMissiles() = {};
     }
 
     types_[T_SILO].abilityValue = 60 * kHandlerPoint;

@@ -592,19 +592,19 @@ protected:
 };
 
 TEST_F(EffectStatesTest, TheMissileWaitsHiddenThenLeavesTheListAndFalls) {
-    missileList = {};
+    battleMissiles() = {};
     const uint16_t other = launchIcbm(0, 5, 5, 0);
     const uint16_t missile = launchIcbm(0, 26, 20, 0);
-    ASSERT_EQ(missileList.count, 2);
+    ASSERT_EQ(battleMissiles().count, 2);
     objectPool[missile].set<int32_t>(OFS_FX_TIMER, 2);
     effectTurnAction(missile);
     EXPECT_EQ(objectPool[missile].state, FXST_MISSILE_WAIT);
     effectTurnAction(missile);
     EXPECT_EQ(objectPool[missile].state, FXST_FLIGHT);
     EXPECT_EQ(objectPool[missile].flags & OBJF_OFF_MAP, 0u);
-    EXPECT_EQ(missileList.count, 1);
-    EXPECT_EQ(missileList.ids[0], other);
-    missileList = {};
+    EXPECT_EQ(battleMissiles().count, 1);
+    EXPECT_EQ(battleMissiles().ids[0], other);
+    battleMissiles() = {};
 }
 
 // The computer player's creation hook installed for one test, put back after it.
@@ -624,7 +624,7 @@ TEST_F(EffectStatesTest, ALandedMissileSeesItsCellAndItsBlastTakesExactlyThatSig
     lista_->removeSight(0, 0, kWholeMapRadius, kFullDisc);
     for (const int radius : {0, 4, 20, 255}) {
         types_[12].setU8At(906, uint8_t(radius));
-        missileList = {};
+        battleMissiles() = {};
         const std::vector<int> before = sightCounts();
         const uint16_t missile = launchIcbm(0, 26, 20, 0);
         objectPool[missile].set<int32_t>(OFS_FX_TIMER, 1);
@@ -639,7 +639,7 @@ TEST_F(EffectStatesTest, ALandedMissileSeesItsCellAndItsBlastTakesExactlyThatSig
             for (int step = 0; step < 5000 && lists_->isFx(id) && objectPool[id].tipo == F_REVEAL; ++step) stepReveal(id);
         EXPECT_EQ(sightCounts(), before) << "radius " << radius;
     }
-    missileList = {};
+    battleMissiles() = {};
 }
 
 TEST_F(EffectStatesTest, ATriggerHeldRevealMarkerWaitsForItsSwitch) {

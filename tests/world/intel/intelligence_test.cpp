@@ -480,8 +480,8 @@ TEST_F(IntelligenceIcbm, ACreditOperationDestroysTheFirstHostileMissile) {
     spies_->startCreditMission(c, ORDEM_SPY_ICBM, 0, 0, 0);
     EXPECT_EQ(objectPool[c].get<uint8_t>(OFS_SPY_TARGET), 1);
     runUntilPhaseLeaves(c, SPYPHASE_RUNNING);
-    EXPECT_EQ(missileList.count, 1);
-    EXPECT_EQ(missileList.ids[0], own);
+    EXPECT_EQ(battleMissiles().count, 1);
+    EXPECT_EQ(battleMissiles().ids[0], own);
     EXPECT_FALSE(lists_->isFx(hostile));
     EXPECT_EQ(phase(c), SPYPHASE_IDLE);
 }
@@ -507,7 +507,7 @@ TEST_F(IntelligenceIcbm, ATakenOverMissileLandsWithinTheScatterOfItsTargetCell) 
     const uint16_t r = centre(1, 20, 20, 46);
     int lowX = 99, highX = -99, lowY = 99, highY = -99;
     for (int i = 0; i < 60; ++i) {
-        missileList = {};
+        battleMissiles() = {};
         const uint16_t m = missileOf(0, 5, 5);
         objectPool[r].set<uint8_t>(OFS_VIRUS_READY, 1);
         nextCard(1, 0);
@@ -533,13 +533,13 @@ TEST_F(IntelligenceIcbm, AVirusTakesTheMissileOverIntoTheInteriorEvenFromACorner
     nextCard(1, 0);
     spies_->startVirusMission(r, ORDEM_SPY_ICBM_RB, 0, 255, 255);  // far outside a 64-cell map
     EXPECT_EQ(objectPool[first].player, 1);
-    EXPECT_EQ(missileList.values[0], 1);
+    EXPECT_EQ(battleMissiles().values[0], 1);
     const int tx = objectPool[first].get<uint8_t>(OFS_FX_TARGET_X), ty = objectPool[first].get<uint8_t>(OFS_FX_TARGET_Y);
     EXPECT_TRUE(tx >= 1 && tx <= kMapSide - 2 && ty >= 1 && ty <= kMapSide - 2) << tx << "," << ty;
     EXPECT_GE(tx, kMapSide - 2 - 3 - 3);
     // The next operation skips the missile already taken.
     EXPECT_EQ(spies_->hostileMissile(1), 1);
-    EXPECT_EQ(missileList.ids[1], second);
+    EXPECT_EQ(battleMissiles().ids[1], second);
 }
 
 // --- order checks on every machine --------------------------------------------------------
