@@ -7,8 +7,12 @@
 #include "demo_content.h"
 #include "demo_triggers.h"
 #include "map_writer.h"
+#include "world/player_table.h"
 
 namespace {
+
+// What each side of a mission starts with: enough for a first building.
+constexpr int32_t kCampaignCredits = 3000;
 
 MapFileParts campaignMap(int32_t number, const char* title, const char* orders) {
     MapFileParts map{makeMapHeader(48, 40), {}, {}, {}};
@@ -22,6 +26,16 @@ MapFileParts campaignMap(int32_t number, const char* title, const char* orders) 
     map.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 40, 32));
     std::snprintf(map.players[0].briefingText, sizeof(map.players[0].briefingText), "%s", orders);
     std::snprintf(map.players[0].briefingSummary, sizeof(map.players[0].briefingSummary), "%s", title);
+    for (tPlayerInfo& p : map.players) p.credits = kCampaignCredits;
+    return map;
+}
+
+// A mission of tracks 2 and 3: its forces, fought out without rules of its own.
+MapFileParts forcesMission(int32_t number, const char* title, const char* orders) {
+    MapFileParts map = campaignMap(number, title, orders);
+    MapBody body;
+    addCampaignForces(body);
+    setMapBody(map, body);
     return map;
 }
 
@@ -46,8 +60,8 @@ CampaignSectionParts demoCampaigns() {
     parts.tracks[2] = {{"CAMP04.MAP", CAMPAIGN_ENTRY_MAP, "Night Watch"}};
     parts.maps.push_back({"CAMP01.MAP", buildMapFile(scriptedMission(1, "First Light", "Hold the ford."))});
     parts.maps.push_back({"CAMP02.MAP", buildMapFile(scriptedMission(2, "Iron Bridge", "Take the bridge."))});
-    parts.maps.push_back({"CAMP03.MAP", buildMapFile(campaignMap(3, "Far Shore", "Land and dig in."))});
-    parts.maps.push_back({"CAMP04.MAP", buildMapFile(campaignMap(4, "Night Watch", "Hold the hill until dawn."))});
+    parts.maps.push_back({"CAMP03.MAP", buildMapFile(forcesMission(3, "Far Shore", "Land and dig in."))});
+    parts.maps.push_back({"CAMP04.MAP", buildMapFile(forcesMission(4, "Night Watch", "Hold the hill until dawn."))});
     return parts;
 }
 

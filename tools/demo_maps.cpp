@@ -17,6 +17,7 @@
 #include "tileset_writer.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
+#include "world/player_table.h"
 
 namespace {
 
@@ -73,10 +74,19 @@ MapFileParts blankMap(int w, int h, const char* title) {
     return m;
 }
 
-// A start for player p with two resource sites and a small wood nearby.
+// A start for player p with two resource sites and a small wood nearby. The
+// scenario seats the player there with a builder, two fighters and the money
+// of a new base, so the map's own game starts as the built-in ones do (those
+// ignore the units and give their own start).
 void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
-    m.players.push_back(makeMapPlayer(p, PLKIND_HUMAN, p % 2, x, y));
+    const int side = p % 2;
+    m.players.push_back(makeMapPlayer(p, PLKIND_HUMAN, side, x, y));
+    m.players.back().credits = kStartCredits;
     body.markers.push_back(placed(uint8_t(p), 137, x, y));
+    const uint16_t builder = side == 0 ? 0 : 25, fighter = side == 0 ? 2 : 26;
+    body.objects.push_back(placed(uint8_t(p), builder, x, y));
+    body.objects.push_back(placed(uint8_t(p), fighter, x - 1, y + 2));
+    body.objects.push_back(placed(uint8_t(p), fighter, x + 1, y + 2));
     body.objects.push_back(placed(8, 255, x + 3, y + 1, 90, 0));
     body.objects.push_back(placed(8, 255, x - 3, y - 1, 60, 1));
     for (int k = 0; k < 3; ++k) body.objects.push_back(placed(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));

@@ -6,6 +6,7 @@
 #include "demo_skirmish.h"
 
 #include "demo_maps.h"
+#include "world/player_table.h"
 
 MapFileParts frontierMap() {
     MapFileParts m = titledMap(40, 24, "Frontier");
@@ -16,6 +17,8 @@ MapFileParts frontierMap() {
     // the built-in games puts player 0 on the east start.
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 1, 5, 12));
     m.players.push_back(makeMapPlayer(1, PLKIND_HUMAN, 0, 34, 12));
+    // The map's own game gives the money the built-in games give.
+    for (tPlayerInfo& p : m.players) p.credits = kStartCredits;
     MapBody body;
     body.scenario = true;
     // Units the author placed are not part of a built-in game: the standard

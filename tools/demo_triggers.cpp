@@ -160,13 +160,17 @@ void addOutpostRules(MapBody& body) {
                      outpostShuttle(),  outpostTruce(),    victory,                 defeat};
 }
 
-void addCampaignMission(MapBody& body, int mission) {
-    auto c = demoCondition;
-    auto a = demoAction;
+void addCampaignForces(MapBody& body) {
     body.scenario = true;
     body.objects = {object(0, 0, 6, 8), object(0, 2, 8, 6, 0x0F), object(0, 12, 5, 4), object(1, 36, 40, 32),
                     object(1, 26, 38, 30)};
     body.markers = {object(0, 137, 6, 6), object(1, 137, 40, 32)};
+}
+
+void addCampaignMission(MapBody& body, int mission) {
+    auto c = demoCondition;
+    auto a = demoAction;
+    addCampaignForces(body);
     body.locations = {{1, {20, 4, 28, 10}}, {2, {34, 26, 46, 38}}};
     std::vector<MapTriggerItem> start = {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the ford."}),
                                          a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),

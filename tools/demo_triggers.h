@@ -21,6 +21,9 @@ MapTriggerItem demoAction(const DemoItem& spec);
 // The locations and triggers of "Outpost.MAP": reach the beacon before the
 // timer runs out; the rules use every condition and action family.
 void addOutpostRules(MapBody& body);
+// The forces of a demo campaign mission: the player's engineer, trooper and
+// headquarters at the west start, the computer's core and stalker at the east.
+void addCampaignForces(MapBody& body);
 // A mission of the demo campaign's first track (1 or 2), objects and rules:
 // mission 1 carries switch 241 into mission 2 and names it as the next map.
 void addCampaignMission(MapBody& body, int mission);

@@ -29,6 +29,8 @@ tPlayerInfo makeMapPlayer(int32_t index, int32_t kind, int32_t side, int32_t sta
     p.startX = startX;
     p.startY = startY;
     std::memset(p.stance, STATUS_NEUTRAL, sizeof(p.stance));
+    // A player is its own ally: its own units count for its sight.
+    if (index >= 0 && index < int32_t(sizeof(p.stance))) p.stance[index] = STATUS_ALLY;
     std::snprintf(p.name, sizeof(p.name), "Player %d", int(index + 1));
     return p;
 }

@@ -15,7 +15,8 @@
 // counts are set by buildMapFile from what the map holds.
 tMapHeader makeMapHeader(int32_t width, int32_t height);
 // A player record of the given kind and side that starts at (x, y), colour =
-// its index, every research allowed, neutral to every other player.
+// its index, every research allowed, its own ally and neutral to every other
+// player.
 tPlayerInfo makeMapPlayer(int32_t index, int32_t kind, int32_t side, int32_t startX, int32_t startY);
 
 // Everything a map file holds. The header's counts follow the vectors.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/app_state.h"
@@ -80,15 +82,22 @@ bool missingTile(const cTerrainArt& art, int& x, int& y) {
 
 const char* text(int k, const char* fallback) { return strings ? (*strings)[k] : fallback; }
 
-// The view starts over the local player's first object.
-void centreOnLocalPlayer(cVideoControl& v) {
-    if (!objectLists || !players) return;
-    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
-        const tObject& o = objectPool[id];
-        if (o.player != players->localPlayer()) continue;
-        v.scrollTo(o.xCel - v.cols / 2, o.yCel - v.rows / 2);
+// The view of a saved game, kept from its load until the screen opens.
+std::optional<std::pair<int, int>> savedView;
+
+// The view starts where the saved game left it, else centred on the local
+// player's start, which also becomes the last event's cell.
+void placeStartView(tScreenState& s) {
+    cVideoControl& v = s.video;
+    if (savedView) {
+        v.scrollTo(savedView->first, savedView->second);
+        savedView.reset();
         return;
     }
+    const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
+    if (!local) return;
+    v.scrollTo(local->startX - v.cols / 2, local->startY - v.rows / 2);
+    s.minimap.setLastEvent(local->startX, local->startY);
 }
 
 // The minimap sits in the top right corner of the view until the panels come.
@@ -147,15 +156,21 @@ void drawMinimap(tScreenState& s) {
     drawMinimapRoutesAndPings(s);
 }
 
+// The minimap's image anew from what the world holds now: a new layout
+// leaves it blank until then.
+void redrawMinimap(tScreenState& s) {
+    s.minimap.collectDots();
+    s.ghosts.collectMinimapDots(s.minimap);
+    if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
+}
+
 // The objects the map brought before the screen opened are remembered at
 // once (with what the map's reveal markers showed); from then on the world
 // reports each one that comes or goes.
 void catchUp(tScreenState& s) {
     static const std::vector<tLoadReveal> kNoReveals;
     rememberAtOpening(s.ghosts, battleMap ? battleMap->loadReveals : kNoReveals);
-    s.minimap.collectDots();
-    s.ghosts.collectMinimapDots(s.minimap);
-    if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
+    redrawMinimap(s);
 }
 
 // The cursor of the side and mode: clipped to the screen, at its centre, with
@@ -176,6 +191,9 @@ void loadBattleCursor(const tBattleScreenSource& source, const char* cellsTag) {
 }
 
 }  // namespace
+
+void keepSavedView(int cellX, int cellY) { savedView = {cellX, cellY}; }
+void forgetSavedView() { savedView.reset(); }
 
 bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error) {
     screen.reset();
@@ -212,8 +230,8 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     s->source = source;
     s->video.terrain = &s->terrain;
     s->video.fog = &s->fog;
-    centreOnLocalPlayer(s->video);
     layoutMinimap(*s);
+    placeStartView(*s);
     screen = std::move(s);
     videoControl = &screen->video;
     dirtyCells = &screen->video.cells;
@@ -269,6 +287,7 @@ void placeMinimap(int x, int y, int w, int h) {
     screen->minimap.layout(battleMapSize.width, battleMapSize.height, w, h, x, y, displayModeOf(*screen->source.lib));
     screen->minimap.renderTerrain(screen->terrain);
     screen->minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+    redrawMinimap(*screen);
 }
 
 namespace {
@@ -308,9 +327,7 @@ bool relayBattleScreen() {
     layoutMinimap(s);
     placeMinimapOnItsHotspot();
     // The remembered buildings stay as they are: only the minimap is drawn anew.
-    s.minimap.collectDots();
-    s.ghosts.collectMinimapDots(s.minimap);
-    if (lista) s.minimap.compose(*lista, !localView.revealMap, localView.fogOfWar);
+    redrawMinimap(s);
     loadBattleCursor(s.source, cellsTag);
     return true;
 }

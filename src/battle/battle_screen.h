@@ -8,6 +8,10 @@ void openBattleScreen();
 void drawBattleScreen();
 // Before the world is released.
 void closeBattleScreen();
+// A saved game read before the screen opens keeps its view origin (cells)
+// for it; the battle's set-up forgets it before each battle's map is read.
+void keepSavedView(int cellX, int cellY);
+void forgetSavedView();
 // The display mode changed: the view, its interface cells, the minimap and
 // the cursor are laid out for the graphics library's new mode, the view at
 // the same origin. False (logged) when the mode's cells cannot be read.

@@ -467,6 +467,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     if (loaded) {
         initInterf(b, speed);
         initBatInfo(b);
+        forgetSavedView();
         loaded = readBattleMap(b, install, error);
     }
     if (loaded && setup.fromSave) loaded = loadSavedBattle(setup, error);

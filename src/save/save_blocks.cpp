@@ -409,7 +409,9 @@ bool loadCellsBlock(tSaveCursor& in) {
     readAppState(in);
     const int32_t sx = in.i32(), sy = in.i32();
     in.skip((kViewInts - 2) * 4);
+    // A load from the menu reads the view before the battle's screen opens.
     if (videoControl) videoControl->scrollTo(sx, sy);
+    else keepSavedView(sx, sy);
     readSelection(in, *interf);
     return in.ok();
 }

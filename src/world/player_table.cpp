@@ -293,8 +293,9 @@ int cPlayerTable::checkSeats() {
 void cPlayerTable::applySharedVision(bool onlyLocal) {
     if (!hookInstalled(playerTableHooks.setVisionShared, "playerTable.setVisionShared")) return;
     for (int32_t k = 0; k < count_; ++k) {
-        const bool shared = onlyLocal ? k == localPlayer_
-                                      : info_[localPlayer_].stance[k] == STATUS_ALLY;
+        // The local player's own sight always counts, whatever stance the
+        // map's author gave the player toward itself.
+        const bool shared = k == localPlayer_ || (!onlyLocal && info_[localPlayer_].stance[k] == STATUS_ALLY);
         playerTableHooks.setVisionShared(k, shared ? 1 : 0);
     }
 }

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "engine/font_lib.h"
+#include "engine/hotspot_lib.h"
+#include "frontend/widget_support.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 
@@ -70,6 +73,21 @@ std::string firstMissingInOrder(const std::vector<std::string>& lines, const std
         ++at;
     }
     return "";
+}
+
+bool dropRowCentre(int dropArea, int item, int& x, int& y) {
+    const tHotspot* d = hot(dropArea);
+    if (!d || d->disabled || !fontLib) return false;
+    const int line = fontLib->lineHeight(0) + 2;  // as the list spaces its rows
+    x = d->x + d->w / 2, y = d->y + 4 + item * line + line / 2;
+    return true;
+}
+
+bool menuHotCentre(int n, int& x, int& y) {
+    const tHotspot* h = hot(n);
+    if (!h || h->disabled || h->hidden) return false;
+    x = h->x + h->w / 2, y = h->y + h->h / 2;
+    return true;
 }
 
 }  // namespace apptest

@@ -59,4 +59,9 @@ std::vector<std::string> splitLines(const std::string& text);
 // previous one, or "" when all of them occur in order.
 std::string firstMissingInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
 
+// The menu's widgets as the mouse finds them: the row centre of entry `item`
+// of an open choice list's drop area, and the centre of a hotspot shown.
+bool dropRowCentre(int dropArea, int item, int& x, int& y);
+bool menuHotCentre(int n, int& x, int& y);
+
 }  // namespace apptest

@@ -73,7 +73,9 @@
 #include "sim/order_stream.h"
 #include "test_support.h"
 
+using apptest::dropRowCentre;
 using apptest::firstMissingInOrder;
+using apptest::menuHotCentre;
 using apptest::splitLines;
 
 namespace {
@@ -1407,22 +1409,6 @@ struct DuelWalk {
     int32_t repairsAsked = 0, repaired = 0;
     std::set<uint16_t> repairing;  // buildings and vehicles the opponent asked to repair
 } duel;
-
-// The row centre of entry `item` of an open choice list's drop area.
-bool dropRowCentre(int dropArea, int item, int& x, int& y) {
-    const tHotspot* d = hot(dropArea);
-    if (!d || d->disabled || !fontLib) return false;
-    const int line = fontLib->lineHeight(0) + 2;  // as the list spaces its rows
-    x = d->x + d->w / 2, y = d->y + 4 + item * line + line / 2;
-    return true;
-}
-
-bool menuHotCentre(int n, int& x, int& y) {
-    const tHotspot* h = hot(n);
-    if (!h || h->disabled || h->hidden) return false;
-    x = h->x + h->w / 2, y = h->y + h->h / 2;
-    return true;
-}
 
 // A click: the press on this pass, the release a few passes later.
 void menuClickAt(int x, int y) {

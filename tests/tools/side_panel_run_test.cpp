@@ -20,6 +20,7 @@
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
 #include "battle/connection_panel.h"
+#include "battle/dirty_cells.h"
 #include "battle/interface_frame.h"
 #include "battle/interface_modes.h"
 #include "battle/mouse_input.h"
@@ -445,8 +446,19 @@ TEST_P(SidePanelRun, ARightClickOnThePanelsBackgroundGivesNoOrderWhileOneOnTheVi
         EXPECT_TRUE(sent.empty()) << "an order from " << x << "," << y << " to cell " << int(sent.front().x) << "," << int(sent.front().y);
         sent.clear();
     }
-    // The view's column just left of the panel is map.
-    ASSERT_NO_FATAL_FAILURE(click(place.x - 1, place.screenHeight / 2, 3));
+    // The view's column just left of the panel is map: a point there over
+    // bare ground (no object stands within a cell or two) takes a move.
+    const cVideoControl& v = *battleScreen();
+    const int cellX = v.scrollCellX + (place.x - 1 - v.viewX) / kScreenCellWidth;
+    int y = -1;
+    for (int row = 1; row + 1 < v.rows && y < 0; ++row) {
+        bool bare = true;
+        for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && bare; id = objectLists->link(id))
+            bare = std::abs(objectPool[id].xCel - cellX) > 1 || std::abs(objectPool[id].yCel - (v.scrollCellY + row)) > 2;
+        if (bare) y = row * kScreenCellHeight + kScreenCellHeight / 2;
+    }
+    ASSERT_GE(y, 0) << "no bare ground beside the panel";
+    ASSERT_NO_FATAL_FAILURE(click(place.x - 1, y, 3));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].order, ORDEM_MOVE);
 }
