@@ -27,12 +27,14 @@ void buildSaveHeader(const char* name, tSaveHeader& out);
 struct tSaveListing {
     std::string shownName;
     std::string fileName;
+    bool damaged = false;  // the header cannot be read: shown by its file name
 };
 // The saves of `folder` whose header reads and whose single-player byte is
 // set (`singlePlayer` 1) or clear (0), in file-name order. Unreadable saves
-// are logged and skipped, never deleted. The one listing of saves: the
-// front end's lists and the battle's dialog both take it.
-std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer);
+// are logged (once per file and reason in a run) and never deleted; with
+// `withDamaged` they are listed too, in their place, as damaged. The one
+// listing of saves: the front end's lists and the battle's dialog both take it.
+std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer, bool withDamaged = false);
 
 class cSaveControl {
 public:
