@@ -267,7 +267,7 @@ void addConnectionTexts(std::vector<std::string>& t) {
 std::vector<std::string> menuTexts() {
     std::vector<std::string> t(370);
     addConnectionTexts(t);
-    t[0] = "Not enough memory for the menu.";
+    t[0] = "The menu graphics cannot be read.";
     t[2] = "The menu hotspots cannot be read.";
     t[3] = "The menu constants cannot be read.";
     t[4] = "The menu fonts cannot be read.";

@@ -23,6 +23,7 @@
 #include "base/app_state.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
+#include "base/fatal_texts.h"
 #include "base/load_text.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
@@ -70,24 +71,9 @@ constexpr uint16_t kColourKey = 0xF81F;  // magenta in RGB 565
 constexpr uint32_t kWatchdogTimer = 666;
 constexpr uint32_t kWatchdogPeriodMs = 30000;
 
-// Indexes of the texts in "[STRING]" that the start-up shows.
-enum : int {
-    STR_NO_MEMORY = 0,
-    STR_NO_GRAPHICS = 1,
-    STR_NO_INPUT = 2,
-    STR_NO_TIMER = 4,
-    STR_NO_SOUND_MANAGER = 5,
-    STR_NO_COMMUNICATION = 7,
-    STR_NO_PAF = 8,
-    STR_NO_PROTOCOL = 10,
-    STR_NO_CRYPTOGRAPHY = 12,
-    STR_NO_DISPLAY_MODE = 14,
-    STR_NO_RESEARCH = 31,
-    STR_NO_CAMPAIGNS = 546,
-};
-
+// The text alone would not say which file or section failed: the box names it.
 [[noreturn]] void fatalString(int index, const std::string& cause = std::string()) {
-    errorReporter->fatal((*strings)[index], cause);
+    errorReporter->fatal((*strings)[index], cause, !cause.empty());
 }
 
 // A start-up that ends before the error reporter exists: the error stays in
@@ -175,9 +161,16 @@ void bindErrorReporter() {
     hooks.resetTimer = [] { if (timerLib) timerLib->reset(); };
     hooks.destroyWindow = [] { plat::destroyWindow(); };
     errorReporter->bind(hooks);
-    // A display gone mid-game ends it through the same road as a failed start.
+    // A display gone mid-game ends it through the same road as a failed start;
+    // over a broken connection nothing more is asked of the display: the
+    // error goes to the log and stderr, and the lock goes with the process.
     plat::setDisplayLostHandler([](const char* what) {
-        if (errorReporter) errorReporter->fatal("The game lost its display and has to end.", what);
+        const char* text = "The game lost its display and has to end.";
+        if (errorReporter && !plat::displayConnectionBroken()) errorReporter->fatal(text, what);
+        logFatalError(text, what);
+        if (logFile) logFile->close();
+        plat::messageBox("", text, what);
+        plat::exitProcess(1);
     });
 }
 
@@ -228,7 +221,7 @@ void startOnlineClient() {
 
 void startCommunication() {
     logFile->write("Initializing communication library...\n");
-    if (!communicationLib->init(kDirectPlayAppId, ravixClientLib, 1, 16)) fatalString(STR_NO_COMMUNICATION);
+    if (!communicationLib->init(kDirectPlayAppId, ravixClientLib, 1, 16)) fatalString(FATAL_TEXT_NO_COMMUNICATION);
     tLanSettings lan;
     const std::string discovery = readLanDiscovery();
     if (!discovery.empty() && !parseLanAddresses(discovery, lan.discovery))
@@ -240,6 +233,16 @@ void startCommunication() {
         appState.appMode = APP_MODE_MENU;  // a lobby launch skips the intro
         appState.startScreen = 1;
     }
+}
+
+// The last player (per-user "LastID") becomes the current one. The name
+// becomes a folder name; one that is not a plain name means no player.
+void takeLastPlayer() {
+    readUserSetting(USER_SETTING_LAST_ID);
+    std::memcpy(appState.playerName, appState.lastId, sizeof appState.playerName);
+    appState.playerName[sizeof appState.playerName - 1] = '\0';
+    std::string folder;
+    if (!playerFolder(appState.playerName, folder)) appState.playerName[0] = '\0';
 }
 
 // Until the front end offers skirmishes, VESKARN_BATTLE=<map file> (which
@@ -254,6 +257,9 @@ void startBattleFromSwitch() {
     }
     appState.gameSetup = {};
     appState.gameSetup.randomSeed = int32_t(cRandom::kInitialSeed);
+    // The player is the last one, as the run loop takes it later: the
+    // battle's saves then name the player whose load page lists them.
+    takeLastPlayer();
     // Seated as the set-up screen would seat the player, so the battle is the
     // menu's (the player's own sight included). A map the summary refuses
     // still goes to the battle, whose set-up names what is wrong with it.
@@ -269,17 +275,17 @@ void startBattleFromSwitch() {
 
 void startDisplay() {
     logFile->write("Initializing graphics library...\n");
-    if (!graphicsLib->init(cGraphicsLib::MODE_PRIMARY_ONLY)) fatalString(STR_NO_GRAPHICS);
+    if (!graphicsLib->init(cGraphicsLib::MODE_PRIMARY_ONLY)) fatalString(FATAL_TEXT_NO_GRAPHICS);
 
     logFile->write("Checking available display modes...\n");
-    if (!graphicsLib->findDisplayMode(640, 480, 16, 0)) fatalString(STR_NO_DISPLAY_MODE);
+    if (!graphicsLib->findDisplayMode(640, 480, 16, 0)) fatalString(FATAL_TEXT_MODE_640);
     appState.has800x600 = graphicsLib->findDisplayMode(800, 600, 16, 1) ? 1 : 0;
     appState.has1024x768 = graphicsLib->findDisplayMode(1024, 768, 16, 1) ? 1 : 0;
 }
 
 void setStartDisplayMode() {
     logFile->write("Setting display mode 640x480x16...\n");
-    if (!graphicsLib->setDisplayMode(640, 480, 16)) fatalString(STR_NO_DISPLAY_MODE);
+    if (!graphicsLib->setDisplayMode(640, 480, 16)) fatalString(FATAL_TEXT_MODE_640);
     graphicsLib->setColourKey(kColourKey);
 
     logFile->write("Trying to lock the primary surface...\n");
@@ -299,7 +305,7 @@ void startSound() {
         heapDelete(soundLib);
         errorReporter->hooks().shutdownSound = nullptr;
     }
-    if (!soundManager->init(soundLib)) fatalString(STR_NO_SOUND_MANAGER);
+    if (!soundManager->init(soundLib)) fatalString(FATAL_TEXT_NO_SOUND_MANAGER);
     soundManager->loadMusicIndex(musicFilePath, "[MUSIC]");
     installSoundHooks();
 }
@@ -307,7 +313,7 @@ void startSound() {
 void startProtocol() {
     logFile->write("Initializing client-server protocol...\n");
     const tProtocolSizes& sizes = kBattleProtocolSizes;
-    if (!protocol->init(communicationLib, timerLib, sizes)) fatalString(STR_NO_PROTOCOL);
+    if (!protocol->init(communicationLib, timerLib, sizes)) fatalString(FATAL_TEXT_NO_PROTOCOL);
 }
 
 // Which of the research tree's two sections failed, as far as can be told.
@@ -323,19 +329,19 @@ std::string researchProblem() {
 void startGameServices() {
     logFile->write("Initializing configuration...\n");
     configuration = heapNew<cConfiguration>();
-    if (!configuration) fatalString(STR_NO_MEMORY);
+    if (!configuration) fatalString(FATAL_TEXT_NO_MEMORY);
     if (!configuration->loadCampaigns(dataFilePath, "[CAMPAIGN]"))
-        fatalString(STR_NO_CAMPAIGNS, describeSectionProblem(dataFilePath, "[CAMPAIGN]"));
+        fatalString(FATAL_TEXT_NO_CAMPAIGNS, describeSectionProblem(dataFilePath, "[CAMPAIGN]"));
     installConfigurationHooks();
 
     logFile->write("Initializing load library...\n");
     loadLib = heapNew<cLoadLib>();
-    if (!loadLib) fatalString(STR_NO_MEMORY);
+    if (!loadLib) fatalString(FATAL_TEXT_NO_MEMORY);
 
     logFile->write("Initializing research tree...\n");
     researchTree = heapNew<cResearchTree>();
-    if (!researchTree) fatalString(STR_NO_MEMORY);
-    if (!researchTree->load(dataFilePath)) fatalString(STR_NO_RESEARCH, researchProblem());
+    if (!researchTree) fatalString(FATAL_TEXT_NO_MEMORY);
+    if (!researchTree->load(dataFilePath)) fatalString(FATAL_TEXT_NO_RESEARCH, researchProblem());
     installWorldHooks();
     installScreenHooks();
     installSelectionHooks();
@@ -343,7 +349,7 @@ void startGameServices() {
 
     logFile->write("Initializing saveControl...\n");
     saveControl = heapNew<cSaveControl>();
-    if (!saveControl) fatalString(STR_NO_MEMORY);
+    if (!saveControl) fatalString(FATAL_TEXT_NO_MEMORY);
 }
 
 // Steps after the error reporter exists: every failure is fatal.
@@ -352,14 +358,14 @@ void startLibraries() {
 
     logFile->write("Reading strings...\n");
     if (!strings->load(dataFilePath, "[STRING]"))
-        errorReporter->fatal(loadText(TEXT_NO_STRINGS), describeSectionProblem(dataFilePath, "[STRING]"));
-    if (!processServicesCreated()) fatalString(STR_NO_MEMORY);
+        errorReporter->fatal(loadText(TEXT_NO_STRINGS), describeSectionProblem(dataFilePath, "[STRING]"), true);
+    if (!processServicesCreated()) fatalString(FATAL_TEXT_NO_MEMORY);
 
     logFile->write("Initializing socket library...\n");
-    if (socketLib->startup() != 0) fatalString(STR_NO_COMMUNICATION);
+    if (socketLib->startup() != 0) fatalString(FATAL_TEXT_NO_COMMUNICATION);
 
     logFile->write("Initializing cryptography library...\n");
-    if (!cryptographyLib->init("Veskarn", 0)) fatalString(STR_NO_CRYPTOGRAPHY);
+    if (!cryptographyLib->init("Veskarn", 0)) fatalString(FATAL_TEXT_NO_CRYPTOGRAPHY);
 
     startDisplay();
     startOnlineClient();
@@ -367,14 +373,14 @@ void startLibraries() {
     setStartDisplayMode();
 
     readFilmSettings();
-    if (!startFilmRecorder()) fatalString(0);
+    if (!startFilmRecorder()) fatalString(FATAL_TEXT_NO_MEMORY, "the film recorder's frame buffer cannot be allocated");
 
     logFile->write("Initializing timer library...\n");
-    if (!timerLib->init(kTicksPerSecond)) fatalString(STR_NO_TIMER);
+    if (!timerLib->init(kTicksPerSecond)) fatalString(FATAL_TEXT_NO_TIMER);
     timerLib->setTicks(0);
 
     logFile->write("Initializing input library...\n");
-    if (!inputLib->init(graphicsLib, timerLib, 0)) fatalString(STR_NO_INPUT);
+    if (!inputLib->init(graphicsLib, timerLib, 0)) fatalString(FATAL_TEXT_NO_INPUT);
     inputLib->setRepeatDelay(kTicksPerSecond / 2);
 
     startSound();
@@ -386,7 +392,7 @@ void startLibraries() {
     hotspotLib->setShortcutHold(16);
 
     logFile->write("Initializing PAF library...\n");
-    if (!pafLib->init(graphicsLib, soundLib, timerLib)) fatalString(STR_NO_PAF);
+    if (!pafLib->init(graphicsLib, soundLib, timerLib)) fatalString(FATAL_TEXT_NO_PAF);
 
     startGameServices();
     // After the menu hooks: the map summary fits its title to the menu fonts.
@@ -402,6 +408,9 @@ void startLibraries() {
 int checkDirectX() { return plat::windowExists() ? 1 : 0; }
 
 int veskarnMain() {
+    // Before anything else: a signal during the start-up ends the game as
+    // soon as it runs, not the process half started.
+    plat::catchStopSignals();
     switch (initApplication()) {
         case INIT_SECOND_COPY: return 0;  // leaves without a word
         case INIT_FAILED: return 1;       // already shown to the player
@@ -452,12 +461,7 @@ int initApplication() {
 }
 
 void runApplication() {
-    readUserSetting(USER_SETTING_LAST_ID);
-    std::memcpy(appState.playerName, appState.lastId, sizeof appState.playerName);
-    appState.playerName[sizeof appState.playerName - 1] = '\0';
-    // The name becomes a folder name; one that is not a plain name means no player.
-    std::string folder;
-    if (!playerFolder(appState.playerName, folder)) appState.playerName[0] = '\0';
+    takeLastPlayer();
     configuration->loadPlayerSettings(appState.playerName);
 
     for (;;) {
@@ -465,7 +469,8 @@ void runApplication() {
         switch (appState.appMode) {
         case APP_MODE_INTRO:
             playIntro();
-            appState.appMode = APP_MODE_MENU;
+            // A signal during the film ends the game rather than opening the menu.
+            appState.appMode = quitRequested() ? APP_MODE_EXIT : APP_MODE_MENU;
             appState.startScreen = 1;
             continue;
         case APP_MODE_MENU:
@@ -481,6 +486,8 @@ void runApplication() {
         default:
             break;
         }
+        // Whatever a screen chose on its way out, the system's end request holds.
+        if (quitRequested()) appState.appMode = APP_MODE_EXIT;
         if (appState.appMode == APP_MODE_EXIT) return;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/configuration.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -40,6 +41,29 @@ std::vector<uint8_t> readSettingsFile(const std::string& path) {
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
     return bytes;
+}
+
+// Why a settings file that exists was refused.
+std::string settingsFault(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() != size_t(kPlayerSettingsSize))
+        return "it holds " + std::string(bytes.size() > size_t(kPlayerSettingsSize) ? "more than " : "") +
+               std::to_string(bytes.size()) + " bytes, not " + std::to_string(kPlayerSettingsSize);
+    tPlayerSettings s;
+    ByteReader(bytes.data(), bytes.size()).record(0, s);
+    const char* field = playerSettingsFault(s);
+    return std::string("its ") + (field ? field : "contents") + " is out of range";
+}
+
+// A damaged file still holds the campaign progress that one bad byte would
+// otherwise take with it: it is kept beside the new one.
+void keepDamagedSettings(const std::string& path, const std::vector<uint8_t>& bytes, std::string& damage) {
+    const std::string kept = path + ".bad";
+    damage = "the settings file " + path + " is damaged: " + settingsFault(bytes);
+    if (plat::fileExists(kept)) plat::removeFile(kept);
+    if (plat::renameFile(path, kept))
+        logLine("%s; it is kept as %s and the defaults are written\n", damage.c_str(), kept.c_str());
+    else
+        logLine("%s; it cannot be kept as %s, the defaults are written\n", damage.c_str(), kept.c_str());
 }
 
 // A save that fails half way keeps the old file, with the campaign progress in it.
@@ -94,8 +118,10 @@ int cConfiguration::loadPlayerSettings(const char* playerName) {
         applyMouseSpeed();
         return 1;
     }
+    settingsDamage_.clear();
     const std::vector<uint8_t> bytes = readSettingsFile(path);
     if (!decodePlayerSettings(bytes.data(), bytes.size(), settings_)) {
+        if (plat::fileExists(path)) keepDamagedSettings(path, bytes, settingsDamage_);
         resetPlayerSettings();
         writeSettingsFile(path, settings_);
         return 1;

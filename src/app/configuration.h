@@ -29,9 +29,14 @@ public:
     // is missing or refused.
     int loadCampaigns(const std::string& dataFilePath, const char* tag);
     // Reads the named player's settings file, or resets to the defaults (and
-    // writes them) when it is missing or out of range. An empty name reads and
-    // writes nothing: the defaults stay in memory.
+    // writes them) when it is missing or out of range. A damaged file (short,
+    // long, a value out of range) is first kept beside it as VESKARN.CFG.bad,
+    // with the campaign progress in it, and the log says why. An empty name
+    // reads and writes nothing: the defaults stay in memory.
     int loadPlayerSettings(const char* playerName);
+    // What the last loadPlayerSettings found wrong with the file it reset,
+    // naming the file; empty when the file was sound or missing.
+    const std::string& settingsDamage() const { return settingsDamage_; }
     // Writes the settings of appState's player; with `carry`, a won mission
     // that names a next map hands its switches 240..255 on. 1 when written.
     int savePlayerSettings(int carry);
@@ -81,6 +86,7 @@ private:
 
     tCampaignLists lists_{};
     tPlayerSettings settings_{};
+    std::string settingsDamage_;
     std::string dataPath_;
     int32_t mouseSensitivity_ = 128;
 };

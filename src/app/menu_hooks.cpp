@@ -24,8 +24,11 @@
 
 namespace {
 
-void loadPlayerSettings(const char* name) {
-    if (configuration) configuration->loadPlayerSettings(name);
+const char* loadPlayerSettings(const char* name) {
+    if (!configuration) return nullptr;
+    configuration->loadPlayerSettings(name);
+    const std::string& damage = configuration->settingsDamage();
+    return damage.empty() ? nullptr : damage.c_str();
 }
 
 int32_t playerDifficulty(const char* name) { return configuration ? configuration->readPlayerProfile(name) : 0; }

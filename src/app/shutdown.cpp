@@ -66,6 +66,8 @@ void shutdownApplication() {
 }
 
 void closeMainWindow() {
+    // The quit road ends here: the window's own messages decide from now on.
+    clearQuitRequest();
     allowClose = 1;
     if (!plat::windowExists()) return;
     plat::postMessage(plat::Message{plat::MSG_CLOSE, 0, 0});

@@ -1,13 +1,15 @@
 // The procedure of the game's one window. The screen belongs to the graphics
 // library, so the procedure only tracks activation, the cursor, the key
-// queue of the widgets, the online client's socket notices and a close
-// request during a battle.
+// queue of the widgets, the online client's socket notices, a close request
+// and the system's request to end the game.
 #include "app/application.h"
 #include "base/app_state.h"
 #include "base/memory_heap.h"
+#include "base/pump_messages.h"
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "engine/hotspot_lib.h"
+#include "frontend/menu.h"
 #include "net/ravix_client_lib.h"
 
 namespace {
@@ -60,13 +62,23 @@ intptr_t windowProc(const plat::Message& msg) {
         // running game; only the end of the program lets it close. In a
         // battle (which has no game menu to leave by) the request ends the
         // battle as its player leaving, and then the program, which closes
-        // the window itself.
+        // the window itself; in the menus it asks first, as Escape on the
+        // main menu does.
+        if (allowClose) break;
         if (appState.appMode == APP_MODE_BATTLE) {
             leaveRunningBattle();
             appState.appMode = APP_MODE_EXIT;
+        } else if (appState.appMode == APP_MODE_MENU) {
+            requestMenuLeave();
         }
-        if (!allowClose) return 0;
-        break;
+        return 0;
+    case plat::MSG_ENDSESSION:
+        // The system ends the game (a signal): nothing is asked, every screen
+        // leaves by its quit road, a battle as its player leaving.
+        if (appState.appMode == APP_MODE_BATTLE) leaveRunningBattle();
+        appState.appMode = APP_MODE_EXIT;
+        requestQuit();
+        return 0;
     case plat::MSG_ERASEBKGND:
         return 1;
     case plat::MSG_ACTIVATEAPP:

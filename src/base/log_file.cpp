@@ -87,8 +87,10 @@ void logLine(const char* format, ...) {
     if (!logFile) return;
     va_list args;
     va_start(args, format);
-    const std::string text = formatText(format, args);
+    std::string text = formatText(format, args);
     va_end(args);
+    // A line of its own, so the next one does not run on.
+    if (text.empty() || text.back() != '\n') text += '\n';
     logFile->write(text.c_str());
 }
 

@@ -35,5 +35,6 @@ extern cLogFile* logFile;
 // The line of a failure that ends the process, "Fatal error: text (cause)",
 // written to logFile when it exists; the cause is left out when empty.
 void logFatalError(const char* text, const std::string& cause);
-// Writes to logFile when it exists.
+// Writes one line to logFile when it exists; a text without a final newline
+// gets one.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

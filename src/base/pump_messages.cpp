@@ -2,6 +2,14 @@
 
 #include "platform/window.h"
 
+namespace {
+bool quitAsked = false;  // the main thread's alone
+}  // namespace
+
+void requestQuit() { quitAsked = true; }
+bool quitRequested() { return quitAsked; }
+void clearQuitRequest() { quitAsked = false; }
+
 int pumpMessages() {
     plat::Message msg;
     while (plat::peekMessage(msg)) {
@@ -9,5 +17,5 @@ int pumpMessages() {
         if (msg.kind == plat::MSG_QUIT) return 0;
         plat::dispatchMessage(msg);
     }
-    return 1;
+    return quitAsked ? 0 : 1;
 }

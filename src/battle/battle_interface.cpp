@@ -8,6 +8,7 @@
 #include "base/const_table.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
+#include "base/fatal_texts.h"
 #include "base/log_file.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
@@ -47,18 +48,18 @@ struct tFatalText {
     int index;
     const char* fallback;
 };
-constexpr tFatalText kFatalFonts{3, "Cannot read the fonts."};
-constexpr tFatalText kFatalHelp{9, "Cannot read the tooltips and help texts."};
-constexpr tFatalText kFatalHelpKeys{9, "Cannot read the help texts."};
-constexpr tFatalText kFatalSymbols{32, "Cannot read the symbols."};
-constexpr tFatalText kFatalSounds{5, "Cannot read the sounds."};
-constexpr tFatalText kFatal640{14, "Cannot set the display mode 640x480x16."};
-constexpr tFatalText kFatal800{15, "Cannot set the display mode 800x600x16."};
-constexpr tFatalText kFatal1024{16, "Cannot set the display mode 1024x768x16."};
-constexpr tFatalText kFatalSubpalettes{19, "Cannot read the subpalettes."};
-constexpr tFatalText kFatalSprites{21, "Cannot read the interface sprites."};
-constexpr tFatalText kFatalHotspots{23, "Cannot read the hotspots."};
-constexpr tFatalText kFatalConstants{24, "Cannot read the constants."};
+constexpr tFatalText kFatalFonts{FATAL_TEXT_FONTS, "Cannot read the fonts."};
+constexpr tFatalText kFatalHelp{FATAL_TEXT_HELP, "Cannot read the tooltips and help texts."};
+constexpr tFatalText kFatalHelpKeys{FATAL_TEXT_HELP, "Cannot read the help texts."};
+constexpr tFatalText kFatalSymbols{FATAL_TEXT_SYMBOLS, "Cannot read the symbols."};
+constexpr tFatalText kFatalSounds{FATAL_TEXT_NO_SOUND_MANAGER, "Cannot read the sounds."};
+constexpr tFatalText kFatal640{FATAL_TEXT_MODE_640, "Cannot set the display mode 640x480x16."};
+constexpr tFatalText kFatal800{FATAL_TEXT_MODE_800, "Cannot set the display mode 800x600x16."};
+constexpr tFatalText kFatal1024{FATAL_TEXT_MODE_1024, "Cannot set the display mode 1024x768x16."};
+constexpr tFatalText kFatalSubpalettes{FATAL_TEXT_SUBPALETTES, "Cannot read the subpalettes."};
+constexpr tFatalText kFatalSprites{FATAL_TEXT_SPRITES, "Cannot read the interface sprites."};
+constexpr tFatalText kFatalHotspots{FATAL_TEXT_HOTSPOTS, "Cannot read the hotspots."};
+constexpr tFatalText kFatalConstants{FATAL_TEXT_CONSTANTS, "Cannot read the constants."};
 
 constexpr int32_t kSubpaletteTypes = 384;
 constexpr int32_t kPairedType = 50, kPairedTypeTwin = 51;
@@ -77,7 +78,7 @@ bool failInterface(const tFatalText& text, const std::string& cause) {
     logLine("Error: %s\n", cause.c_str());
     if (errorReporter) {
         const char* shown = strings ? (*strings)[text.index] : "";
-        errorReporter->fatal(*shown ? shown : text.fallback, cause);
+        errorReporter->fatal(*shown ? shown : text.fallback, cause, !cause.empty());
     }
     return false;
 }

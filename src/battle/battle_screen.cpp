@@ -14,6 +14,7 @@
 #include "base/timer_lib.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
+#include "base/fatal_texts.h"
 #include "base/log_file.h"
 #include "base/string_table.h"
 #include "battle/bat_info.h"
@@ -44,9 +45,9 @@
 
 namespace {
 
-constexpr int kTextTerrainFailed = 25;
-constexpr int kTextFogFailed = 27;
-constexpr int kTextCellsFailed = 22;
+constexpr int kTextTerrainFailed = FATAL_TEXT_TERRAIN;
+constexpr int kTextFogFailed = FATAL_TEXT_FOG;
+constexpr int kTextCellsFailed = FATAL_TEXT_CELLS;
 
 constexpr int kMinimapPanel[3] = {96, 112, 128};
 constexpr uint16_t kSelectedRouteColour = 0xFFFF, kEditedRouteColour = 0xFFE0;
@@ -385,14 +386,14 @@ void openBattleScreen() {
         placeMinimapOnItsHotspot();
         return;
     }
-    logLine("Error: the battle screen cannot open: %s", error.c_str());
+    logLine("Error: the battle screen cannot open: %s\n", error.c_str());
     const bool fog = error.find("[FOG_MSK]") != std::string::npos;
     const bool cells = error.find("[MAPA_CEL_") != std::string::npos;
     if (errorReporter)
         errorReporter->fatal(cells ? text(kTextCellsFailed, "Cannot read the interface cells.")
                              : fog ? text(kTextFogFailed, "Cannot read the fog masks.")
                                    : text(kTextTerrainFailed, "Cannot read the terrain artwork."),
-                             error);
+                             error, true);
 }
 
 void drawBattleScreen() {

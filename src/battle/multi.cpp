@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/fatal_texts.h"
 #include "base/timer_lib.h"
 #include "battle/battle_setup.h"
 #include "battle/order_prediction.h"
@@ -22,7 +23,7 @@ constexpr int32_t kSoundNotice = 235;
 constexpr int32_t kSoundAlert = 232;
 constexpr int32_t kTextNewHost = 432;
 constexpr int32_t kTextPlayerLeft = 433;
-constexpr int32_t kTextGameClosed = 434;
+constexpr int32_t kTextGameClosed = FATAL_TEXT_GAME_CLOSED;
 constexpr int32_t kTextOutOfSync = 445;
 constexpr int32_t kSyncDumpSubcode = 11;
 

@@ -223,14 +223,34 @@ void showBattleRefusal() {
 
 void noteBattleRefusal(const std::string& reason) { battleRefusal = reason; }
 
+namespace {
+
+bool leaveRequested = false;
+
+// A close request of the window asks as the main menu's quit button does.
+bool leaveOnRequest(cMenu& m) {
+    if (!leaveRequested) return false;
+    leaveRequested = false;
+    if (m.messageBox(menuText(15), 1, nullptr) != BOX_YES) return false;
+    m.changeScreen(SCREEN_LEAVE);
+    appState.appMode = APP_MODE_EXIT;
+    return true;
+}
+
+}  // namespace
+
+void requestMenuLeave() { leaveRequested = true; }
+
 void runMenu() {
     initMenu();
+    leaveRequested = false;
     showBattleRefusal();
     do {
         if (!pumpMessages()) {
             appState.appMode = APP_MODE_EXIT;
             break;
         }
+        if (leaveOnRequest(*menu)) break;
         if (menuPassHook) menuPassHook(*menu);
         menu->readInput();
         pumpMessages();

@@ -60,8 +60,10 @@ constexpr int kMenuHotScreenshot = 181, kMenuHotQuit = 182;
 // Work of other subsystems the front end asks for. The application installs
 // them; a missing one gives the neutral answer and reports itself.
 struct tMenuHooks {
-    // Reads the named player's settings (an empty name: the defaults).
-    void (*loadPlayerSettings)(const char* name) = nullptr;
+    // Reads the named player's settings (an empty name: the defaults). Null
+    // when they were sound (or new), else what was damaged in the file that
+    // was reset, naming it.
+    const char* (*loadPlayerSettings)(const char* name) = nullptr;
     // The player's difficulty 0..2 from its settings file.
     int32_t (*playerDifficulty)(const char* name) = nullptr;
     // The registry's last player ("LastID"): read and write.
@@ -225,6 +227,10 @@ void runMenu();
 void noteBattleRefusal(const std::string& reason);
 // The teardown of runMenu, also used by tests that start the menu by hand.
 void closeMenu();
+// The window was asked to close during the menu: at its next pass the menu
+// asks "Leave Veskarn?" (once a box already open has closed) and leaves the
+// game on Yes.
+void requestMenuLeave();
 
 // c32[k] and c16[k] of the menu constants.
 int32_t c32(int k);

@@ -92,8 +92,8 @@ int selectProfile(uint8_t* list, char* name, int reload) {
     if (menuHooks.writeLastPlayer) menuHooks.writeLastPlayer(name);
     else reportEmptyHook("menu.writeLastPlayer");
     if (!found || reload) {
-        if (menuHooks.loadPlayerSettings) menuHooks.loadPlayerSettings(name);
-        else reportEmptyHook("menu.loadPlayerSettings");
+        if (!menuHooks.loadPlayerSettings) reportEmptyHook("menu.loadPlayerSettings");
+        else if (const char* damage = menuHooks.loadPlayerSettings(name)) lastProfileProblem = damage;
     }
     return 1;
 }

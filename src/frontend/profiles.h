@@ -16,10 +16,13 @@ int isSaveFileName(const char* name);
 // -1 when the folder can neither be entered nor created.
 int listProfiles(uint8_t* list);
 // Selects the player (creating its folder when new): 1, or 0 for a refused
-// name or a folder that cannot be created.
+// name or a folder that cannot be created. A profile whose settings file was
+// damaged is selected with the defaults (the file kept beside), and
+// profileProblem() says what was damaged.
 int selectProfile(uint8_t* list, char* name, int reload);
 // Why the last selectProfile failed when the name was not at fault (the
-// player's folder cannot be made), else "".
+// player's folder cannot be made), or what was damaged in the profile it
+// selected; else "".
 const std::string& profileProblem();
 // Deletes the player's saves (and nothing else): 0 when its folder is missing.
 int deletePlayerSaves(const char* name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/app_state.h"
+#include "base/log_file.h"
 #include "frontend/list_box.h"
 #include "frontend/profiles.h"
 #include "platform/files.h"
@@ -18,6 +19,8 @@
 #include "world/map/map_info_reader.h"
 
 namespace {
+
+constexpr const char* kDamagedMark = " (damaged)";
 
 // The path of one of the player's saves. The name must be a plain file name
 // with the save suffix: a name read from a header or typed never reaches
@@ -35,8 +38,8 @@ int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box) {
     if (box) box->clear();
     const std::string folder = playerFolderOf(appState.playerName);
     if (folder.empty()) return 0;
-    for (const tSaveListing& save : listSaveFiles(folder, kind == 1 ? 1 : 0)) {
-        out.push_back({save.shownName, save.fileName});
+    for (const tSaveListing& save : listSaveFiles(folder, kind == 1 ? 1 : 0, true)) {
+        out.push_back({save.damaged ? save.fileName + kDamagedMark : save.shownName, save.fileName});
         if (box) box->add(save.shownName.c_str(), int32_t(out.size() - 1));
     }
     return int(out.size());
@@ -97,24 +100,48 @@ bool findSavedMap() {
 
 }  // namespace
 
+namespace {
+
+// The slot the loading player takes over: the human slot of the player's
+// name; else, for a save written without it (a headless run, a battle
+// started before a player was chosen), the human slot of the saved game's
+// own local player; -1 when there is none.
+int playersSlot(const tGameSetup& setup, int count) {
+    int local = -1;
+    for (int i = 0; i < count; ++i) {
+        const tPlayerSlot& slot = setup.slots[i];
+        if (slot.kind != PLKIND_HUMAN || slot.mapPlayer >= kMapInfoSlots) continue;
+        if (plat::equalsIgnoringCase(plat::fieldText(slot.name, sizeof slot.name),
+                                     plat::fieldText(appState.playerName, sizeof slot.name)))
+            return i;
+        if (local < 0 && slot.netId == setup.localId) local = i;
+    }
+    return local;
+}
+
+}  // namespace
+
 int adaptSaveToSinglePlayer() {
-    if (!findSavedMap()) return 0;
+    if (!findSavedMap()) {
+        logLine("Saved games: the map %s of the save is not in the Maps folder\n",
+                std::string(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile)).c_str());
+        return 0;
+    }
     tGameSetup& setup = appState.gameSetup;
+    const int count = std::min<int>(setup.slotCount, kPlayerSlots);
+    const int own = playersSlot(setup, count);
     setup.fromSave = 1, setup.singlePlayer = 1;
     appState.isHost = 1;
     setup.hostId = setup.localId = 0;
     tPlayerSlot places[kMapInfoSlots];
     bool taken[kMapInfoSlots] = {};
-    bool found = false;
-    const int count = std::min<int>(setup.slotCount, kPlayerSlots);
     for (int i = 0; i < count; ++i) {
         tPlayerSlot slot = setup.slots[i];
         if (slot.mapPlayer >= kMapInfoSlots) continue;  // no record of the map plays it
         if (slot.kind == PLKIND_HUMAN) {
             slot.netId = 0;
-            if (plat::equalsIgnoringCase(plat::fieldText(slot.name, sizeof slot.name),
-                                         plat::fieldText(appState.playerName, sizeof slot.name))) {
-                places[slot.mapPlayer] = slot, taken[slot.mapPlayer] = true, found = true;
+            if (i == own) {
+                places[slot.mapPlayer] = slot, taken[slot.mapPlayer] = true;
                 continue;
             }
             slot.kind = PLKIND_COMPUTER;  // another human of the saved game
@@ -124,5 +151,10 @@ int adaptSaveToSinglePlayer() {
     setup.slotCount = 0;
     for (int p = 0; p < kMapInfoSlots; ++p)
         if (taken[p]) setup.slots[setup.slotCount++] = places[p];
-    return found ? 1 : 0;
+    // A battle seated by its map alone (no slot at all) seats the player as
+    // it did when it was saved.
+    if (own >= 0 || count == 0) return 1;
+    logLine("Saved games: the save has neither a human player named %s nor one of its own machine\n",
+            appState.playerName);
+    return 0;
 }

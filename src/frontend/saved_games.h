@@ -16,8 +16,10 @@ struct tListedSave {
 };
 
 // The saves of appState's player whose header reads: single-player saves for
-// kind 1, multiplayer saves for any other kind, in file-name order. With a
-// list box, it is refilled: the shown names, each with its place in `out` as
+// kind 1, multiplayer saves for any other kind, in file-name order; a save
+// whose header cannot be read is listed in both, as its file name followed by
+// " (damaged)", so that the player sees it (and may delete it). With a list
+// box, it is refilled: the shown names, each with its place in `out` as
 // value. The count.
 int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box);
 // Deletes the player's save file `fileName` (a plain name ending in ".SAV");

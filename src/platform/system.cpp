@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/display_loss.h"
 #include "platform/files.h"
 #include "platform/sdl_window.h"
 #include "platform/settings_store.h"
@@ -181,7 +182,8 @@ void messageBox(const char* caption, const char* text, const std::string& cause,
     if (!cause.empty()) line += " (" + latin1ToUtf8(cause) + ")";
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    if (!showsRealBoxes()) {
+    // A lost display shows no box: stderr and the log say it.
+    if (!showsRealBoxes() || displayWasLost()) {
         std::lock_guard<std::mutex> guard(boxMutex);
         shownBoxes.push_back(ShownMessageBox{caption ? caption : "", boxText});
         return;
@@ -207,6 +209,7 @@ void clearShownMessageBoxes() {
 }
 
 void exitProcess(int code) {
+    releaseSingleInstance();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(code);

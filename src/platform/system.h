@@ -55,7 +55,8 @@ struct ShownMessageBox {
 std::vector<ShownMessageBox> shownMessageBoxes();
 void clearShownMessageBoxes();
 
-// Ends the process at once with `code` after flushing stdout and stderr:
+// Ends the process at once with `code` after flushing stdout and stderr and
+// removing the single-instance lock (a fatal end must not leave it behind):
 // no static destructors or exit handlers run (they would tear down services
 // that other threads may still use).
 [[noreturn]] void exitProcess(int code);

@@ -152,26 +152,18 @@ void queueDueTimers() {
     }
 }
 
-// SIGINT and SIGTERM become the window's close request, so that a battle
-// ends as it does when its window is closed (results kept, log closed). The
-// handler is reset on its first use: a second signal ends the process at
-// once wherever the game ignores the request.
+// SIGINT and SIGTERM become MSG_ENDSESSION: the game ends by its own road
+// (results kept, log closed, lock removed) on every screen. The catch stays
+// armed: a second signal while the first is on its way changes nothing, where
+// the default action would end the process without its clean-up.
 std::atomic<bool> stopSignalled{false};
 
 extern "C" void onStopSignal(int) { stopSignalled.store(true); }
 
-void catchStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 void pump() {
     if (!state.videoUp) return;
-    if (stopSignalled.exchange(false) && state.window) enqueue(MSG_CLOSE);
+    checkDisplayConnection();
+    if (state.window && stopSignalled.exchange(false)) enqueue(MSG_ENDSESSION);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) translate(ev);
     queueDueTimers();
@@ -187,6 +179,15 @@ void dropQueuedTimers(uint32_t id, bool all) {
 }
 
 }  // namespace
+
+void catchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 SDL_Window* sdlWindow() { return state.window; }
 

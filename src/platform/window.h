@@ -22,6 +22,7 @@ enum MessageKind : uint32_t {
     MSG_SYSCOMMAND,    // wParam SC_* command
     MSG_TIMER,         // wParam timer id
     MSG_QUIT,          // ends the message loop; wParam exit code
+    MSG_ENDSESSION,    // the system ends the game (SIGINT, SIGTERM): no question is asked
     MSG_USER = 1024,   // first message number free for the game
 };
 
@@ -107,8 +108,14 @@ bool headlessRequested();
 // Starts SDL's video and event subsystems. False when no display can be
 // opened: with neither DISPLAY nor WAYLAND_DISPLAY set and no headless
 // request, or when SDL cannot start the driver; videoProblem() says why.
-// SDL's signal handlers stay off: Ctrl+C ends the process as usual.
+// SDL's signal handlers stay off; the game catches SIGINT and SIGTERM itself
+// (catchStopSignals).
 bool initVideo();
+// From now on SIGINT and SIGTERM become MSG_ENDSESSION once a window exists
+// (one message for any number of signals that arrive before it is read);
+// they never end the process on their own. The program calls it first thing,
+// so that a signal during the start-up waits for the window too.
+void catchStopSignals();
 // Why the last initVideo failed, "" after a success.
 const std::string& videoProblem();
 // True while the dummy (headless) video driver is in use.
@@ -144,7 +151,7 @@ int screenHeight();
 // first waiting message (false when none waits; MSG_QUIT is returned like any
 // other message). postMessage may be called from any thread.
 // Translation: focus gained/lost -> MSG_ACTIVATEAPP, window close and SDL_QUIT
-// -> MSG_CLOSE, exposure -> MSG_PAINT, key down -> MSG_KEYDOWN (keys without a
+// -> MSG_CLOSE, SIGINT and SIGTERM -> MSG_ENDSESSION, exposure -> MSG_PAINT, key down -> MSG_KEYDOWN (keys without a
 // game code are dropped), and, as the system's key translation does, Enter,
 // Backspace, Escape and Tab also -> MSG_CHAR 13, 8, 27, 9. Typed text -> one
 // MSG_CHAR per character; characters beyond Latin-1 are dropped. Nothing is

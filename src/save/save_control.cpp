@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -95,17 +96,23 @@ bool savedMapExists(const tSaveHeader& header) {
     return findMapById(found, plat::joinPath(pathApp, "Maps"), id) != 0;
 }
 
-std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer) {
+std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer, bool withDamaged) {
     std::vector<tSaveListing> out;
     if (folder.empty()) return out;
     std::vector<plat::DirEntry> entries = plat::listDirectory(folder);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    // The lists are filled again on every visit: each damaged file is said once.
+    static std::set<std::string> told;
     for (const plat::DirEntry& e : entries) {
         if (e.isDirectory || !endsWithSuffix(e.name)) continue;
         tSaveHeader header;
         const char* why = nullptr;
-        if (!readSaveHeader(plat::joinPath(folder, e.name), header, &why)) {
-            logLine("Saved games: %s is skipped: %s\n", e.name.c_str(), why ? why : "unreadable");
+        const std::string path = plat::joinPath(folder, e.name);
+        if (!readSaveHeader(path, header, &why)) {
+            const std::string reason = why ? why : "unreadable";
+            if (told.insert(path + '\n' + reason).second)
+                logLine("Saved games: %s is damaged and cannot be loaded: %s\n", path.c_str(), reason.c_str());
+            if (withDamaged) out.push_back({e.name, e.name, true});
             continue;
         }
         if ((header.singlePlayer != 0) != (singlePlayer != 0)) continue;
@@ -260,13 +267,16 @@ int cSaveControl::loadState(const char* name, int32_t atBattleStart) {
     broke_ = false;
     sideChanged_ = 0;
     std::vector<uint8_t> body;
-    if (!readFile(pathOf(name), body)) return 0;
+    if (!readFile(pathOf(name), body)) {
+        logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
+        return 0;
+    }
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     sideChanged_ = local && (local->side == 1) != (header_.localSide == 1) ? 1 : 0;
     std::string why;
     if (!checkBody(body.data(), body.size(), atBattleStart, why)) {
         error_ = "the save is refused: " + why;
-        logLine("Saved games: %s\n", error_.c_str());
+        logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
         return 0;
     }
     // From here the battle changes: a failure cannot be taken back.

@@ -27,6 +27,7 @@ void buildSaveHeader(const char* name, tSaveHeader& out);
 struct tSaveListing {
     std::string shownName;
     std::string fileName;
+    bool damaged = false;  // the header cannot be read: shown by its file name
 };
 // Where the listing looks for a save's map: a campaign map of the data file
 // by its id (the application installs the look-up; without it such saves are
@@ -41,10 +42,11 @@ bool savedMapExists(const tSaveHeader& header);
 
 // The saves of `folder` whose header reads, whose map can be found and whose
 // single-player byte is set (`singlePlayer` 1) or clear (0), in file-name
-// order. Unreadable saves and saves of missing maps are logged and skipped,
-// never deleted. The one listing of saves: the front end's lists and the
-// battle's dialog both take it.
-std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer);
+// order. Unreadable saves and saves of missing maps are logged (once per file
+// and reason in a run) and never deleted; with `withDamaged` the unreadable
+// ones are listed too, in their place, as damaged. The one listing of saves:
+// the front end's lists and the battle's dialog both take it.
+std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singlePlayer, bool withDamaged = false);
 
 class cSaveControl {
 public:

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/widget_support.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
+#include "test_support.h"
 
 namespace apptest {
 
@@ -87,6 +95,53 @@ bool menuHotCentre(int n, int& x, int& y) {
     const tHotspot* h = hot(n);
     if (!h || h->disabled || h->hidden) return false;
     x = h->x + h->w / 2, y = h->y + h->h / 2;
+    return true;
+}
+
+RunningGame::RunningGame(const std::string& folder, const std::vector<std::string>& env) : folder_(folder) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    const std::string out = plat::joinPath(folder, "output.txt");
+    if (std::FILE* f = std::freopen(out.c_str(), "w", stdout)) dup2(fileno(f), 2);
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    execl(VESKARN_GAME_BINARY, VESKARN_GAME_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+RunningGame::~RunningGame() {
+    if (pid_ > 0 && status_ < 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string RunningGame::log() const { return testsupport::readFile(plat::joinPath(folder_, "Veskarn.log")); }
+std::string RunningGame::output() const { return testsupport::readFile(plat::joinPath(folder_, "output.txt")); }
+
+bool RunningGame::waitForLog(const std::string& line) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < end) {
+        if (log().find(line) != std::string::npos) return true;
+        if (ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int RunningGame::waitForExit() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!ended() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (status_ < 0) return -2;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+void RunningGame::signal(int sig) const { kill(pid_, sig); }
+
+bool RunningGame::ended() {
+    if (status_ >= 0) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    status_ = status;
     return true;
 }
 

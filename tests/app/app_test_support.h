@@ -64,4 +64,32 @@ std::string firstMissingInOrder(const std::vector<std::string>& lines, const std
 bool dropRowCentre(int dropArea, int item, int& x, int& y);
 bool menuHotCentre(int n, int& x, int& y);
 
+// The game as a child process of the test, on the installation in `folder`
+// and with extra environment entries; its output goes to output.txt there.
+// It is killed when the object goes while it still runs.
+class RunningGame {
+public:
+    RunningGame(const std::string& folder, const std::vector<std::string>& env);
+    ~RunningGame();
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
+
+    std::string log() const;
+    std::string output() const;
+    // Waits until the log holds `line` (a screen is up): false when the game
+    // ended first or two minutes went by.
+    bool waitForLog(const std::string& line);
+    // The exit code once the game ended of itself, -1 after a signal, -2 when
+    // it still runs after two minutes.
+    int waitForExit();
+    void signal(int sig) const;
+
+private:
+    bool ended();
+
+    std::string folder_;
+    int pid_ = -1;
+    int status_ = -1;
+};
+
 }  // namespace apptest

@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/configuration.h"
 #include "base/app_state.h"
+#include "base/log_file.h"
 #include "battle/battle.h"
 #include "data_file_writer.h"
 #include "engine/input_lib.h"
@@ -180,6 +181,9 @@ TEST_F(Configuration, BadSettingsFilesAreReplacedByTheDefaults) {
     delay.scrollDelay = 6;  // although its scroll speed is valid
     const auto* d = reinterpret_cast<const uint8_t*>(&delay);
     cases.push_back({"scroll delay 6", {d, d + sizeof(delay)}});
+    cLogFile log;
+    log.open(dir_.file("Veskarn.log"));
+    logFile = &log;
     for (const Case& c : cases) {
         testsupport::writeBytes(settingsFile(), c.bytes);
         appState.displayMode = 2;
@@ -191,7 +195,23 @@ TEST_F(Configuration, BadSettingsFilesAreReplacedByTheDefaults) {
         const tPlayerSettings stored = storedSettings();
         EXPECT_EQ(stored.difficulty, 1) << c.what << ": the defaults are written back";
         EXPECT_EQ(stored.reserved[100], 0) << c.what;
+        // The damaged file, campaign progress and all, is kept beside; the
+        // log and the menu are told which file and why.
+        EXPECT_EQ(testsupport::readBytes(settingsFile() + ".bad"), c.bytes) << c.what;
+        EXPECT_NE(config_->settingsDamage().find(settingsFile()), std::string::npos) << c.what;
+        EXPECT_NE(testsupport::readFile(dir_.file("Veskarn.log")).find(config_->settingsDamage() + "; it is kept as"),
+                  std::string::npos)
+            << c.what;
     }
+    logFile = nullptr;
+    EXPECT_NE(config_->settingsDamage().find("its scroll delay is out of range"), std::string::npos) << config_->settingsDamage();
+    // A sound file, and a player without one yet, are no damage.
+    ASSERT_EQ(config_->loadPlayerSettings("Ann"), 1);
+    EXPECT_EQ(config_->settingsDamage(), "");
+    ASSERT_TRUE(plat::createDirectories(dir_.file("Players/Bob")));
+    ASSERT_EQ(config_->loadPlayerSettings("Bob"), 1);
+    EXPECT_EQ(config_->settingsDamage(), "");
+    EXPECT_FALSE(plat::fileExists(dir_.file("Players/Bob/VESKARN.CFG.bad")));
     EXPECT_EQ(config_->readPlayerProfile("Nobody"), 0);
 }
 

@@ -1152,6 +1152,15 @@ TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
     battleLoopHooks.readMouseInput = closeTheWindowMidBattle;
     ASSERT_EQ(initApplication(), INIT_READY);
     ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
+    // The battle's player is the last player, whose load page then lists its saves.
+    int humans = 0;
+    for (int i = 0; i < appState.gameSetup.slotCount; ++i) {
+        const tPlayerSlot& slot = appState.gameSetup.slots[i];
+        if (slot.kind != PLKIND_HUMAN) continue;
+        ++humans;
+        EXPECT_STREQ(slot.name, "Player");
+    }
+    EXPECT_EQ(humans, 1);
     runApplication();
     EXPECT_LT(closing.passes, 100) << "the close request was ignored";
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
@@ -1291,10 +1300,11 @@ TEST_F(MenuWalk, LosingTheDisplayMidBattleEndsWithAMessageAndCodeOne) {
 
 namespace {
 
-// Leaving from the profile screen by Escape or by the quit square: the first
-// question is answered No, the second Yes.
+// Leaving from the profile screen by Escape, by the quit square or by closing
+// the window: the first question is answered No, the second Yes.
+enum QuitBy { QUIT_BY_ESCAPE, QUIT_BY_SQUARE, QUIT_BY_WINDOW_CLOSE };
 struct ProfileQuit {
-    bool bySquare = false;
+    QuitBy by = QUIT_BY_ESCAPE;
     int passes = 0, asked = 0;
     int step = 0;            // passes since the last action
     bool boxWasOpen = false;
@@ -1322,7 +1332,7 @@ void quitFromProfiles(cMenu& m) {
     q.boxWasOpen = open;
     ++q.passes;
     ++q.step;
-    if (q.step == 3 && q.bySquare) plat::injectMouseButton(1, false);
+    if (q.step == 3 && q.by == QUIT_BY_SQUARE) plat::injectMouseButton(1, false);
     if (q.step % 8 != 0) return;
     // A walk gone astray answers whatever box is open and leaves, never waits.
     if (q.passes > 4000) {
@@ -1333,7 +1343,8 @@ void quitFromProfiles(cMenu& m) {
     if (open) press(q.asked == 1 ? plat::DIK_ESCAPE : plat::DIK_RETURN);
     else if (m.currentScreen == SCREEN_PROFILES) {
         q.step = 0;
-        if (q.bySquare) clickQuitSquare();
+        if (q.by == QUIT_BY_SQUARE) clickQuitSquare();
+        else if (q.by == QUIT_BY_WINDOW_CLOSE) plat::injectCloseRequest();
         else press(plat::DIK_ESCAPE);
     }
 }
@@ -1341,13 +1352,13 @@ void quitFromProfiles(cMenu& m) {
 }  // namespace
 
 // Escape also skips the intro, so a late press lands on the profile screen;
-// there, as from the unlabelled square, the game is left only when the player
-// says so.
+// there, as from the unlabelled square and the window's close button, the
+// game is left only when the player says so.
 class ProfileScreenQuit : public MenuWalk {
 protected:
-    void leave(bool bySquare) {
+    void leave(QuitBy by) {
         profileQuit = ProfileQuit{};
-        profileQuit.bySquare = bySquare;
+        profileQuit.by = by;
         menuPassHook = quitFromProfiles;
         ASSERT_EQ(initApplication(), INIT_READY);
         press(plat::DIK_ESCAPE);  // skips the intro
@@ -1361,8 +1372,9 @@ protected:
     }
 };
 
-TEST_F(ProfileScreenQuit, EscapeAsksBeforeLeaving) { leave(false); }
-TEST_F(ProfileScreenQuit, TheQuitSquareAsksBeforeLeaving) { leave(true); }
+TEST_F(ProfileScreenQuit, EscapeAsksBeforeLeaving) { leave(QUIT_BY_ESCAPE); }
+TEST_F(ProfileScreenQuit, TheQuitSquareAsksBeforeLeaving) { leave(QUIT_BY_SQUARE); }
+TEST_F(ProfileScreenQuit, ClosingTheWindowAsksBeforeLeaving) { leave(QUIT_BY_WINDOW_CLOSE); }
 
 namespace {
 

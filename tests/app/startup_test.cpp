@@ -22,6 +22,7 @@
 #include "base/const_table.h"
 #include "base/error_reporter.h"
 #include "base/log_file.h"
+#include "base/pump_messages.h"
 #include "base/random.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
@@ -71,6 +72,8 @@
 #include "world/object_actions.h"
 #include "world/object_timers.h"
 #include "world/rules/trigger_evaluation.h"
+#include "data_file_writer.h"
+#include "demo_content.h"
 #include "demo_copy.h"
 #include "demo_installation.h"
 #include "engine/font_lib.h"
@@ -642,6 +645,51 @@ TEST_F(StartupTest, StartsRunsAndShutsDownWritingTheLog) {
     EXPECT_EQ(tail[4], "Number of Blocks:         0");
     EXPECT_EQ(tail[7], "Heaps Allocated:          25165824 0 0 0 0")
         << "the start-up's objects fit the first arena";
+}
+
+namespace {
+struct FatalExit {
+    int code;
+};
+[[noreturn]] void throwFatalExit(int code) { throw FatalExit{code}; }
+}  // namespace
+
+// A data file cut short inside a section: the box says which file and which
+// section, not only that the campaign lists cannot be read.
+TEST_F(StartupTest, ADataFileCutShortNamesTheFileAndTheSectionInTheBox) {
+    DataFileWriter data;
+    addDemoStrings(data);
+    addDemoCampaigns(data);  // the last section
+    const std::string path = dir_.file("Veskarn.dat");
+    ASSERT_TRUE(data.write(path));
+    // Cut inside the campaign tracks: the directory still fits the file.
+    const std::string bytes = testsupport::readFile(path);
+    const size_t entry = bytes.find("[CAMPAIGN]");
+    ASSERT_NE(entry, std::string::npos);
+    uint32_t offset = 0;
+    std::memcpy(&offset, bytes.data() + entry + 32, 4);
+    ASSERT_LT(offset + 1000, bytes.size());
+    testsupport::writeFile(path, bytes.substr(0, offset + 1000));
+    plat::clearShownMessageBoxes();
+    cErrorReporter::setExitHook(throwFatalExit);
+    int code = 0;
+    try {
+        initApplication();
+    } catch (const FatalExit& e) {
+        code = e.code;
+    }
+    cErrorReporter::setExitHook(nullptr);
+    const std::vector<plat::ShownMessageBox> shown = plat::shownMessageBoxes();
+    plat::clearShownMessageBoxes();
+    shutdownApplication();
+    closeMainWindow();
+    // The messages of the window the fatal end destroyed, the quit among them.
+    for (int i = 0; i < 4 && pumpMessages() == 0; ++i) {
+    }
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Cannot read the campaign lists.\n\nthe section [CAMPAIGN] of the data file " + path +
+                                 " is damaged");
 }
 
 TEST_F(StartupTest, TheRunningGamePlaysTheIntroWithSubtitlesAndTakesVolumesFromTheSettings) {

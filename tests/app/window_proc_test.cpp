@@ -46,6 +46,22 @@ TEST_F(WindowProcTest, CloseIsIgnoredUntilTheProgramAllowsIt) {
     EXPECT_EQ(pumpMessages(), 0) << "the window's end posts the quit message";
 }
 
+// A signal ends the game from any screen without a question: every loop that
+// pumps messages ends on its next pass, however deep it is, until the
+// program's end lets the window close.
+TEST_F(WindowProcTest, TheSystemsEndRequestEndsEveryLoopUntilTheWindowCloses) {
+    appState.appMode = APP_MODE_MENU;
+    EXPECT_EQ(send(plat::MSG_ENDSESSION), 0);
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_EQ(pumpMessages(), 0);
+    EXPECT_EQ(pumpMessages(), 0) << "a second loop learns it too";
+    EXPECT_TRUE(plat::windowExists());
+    closeMainWindow();
+    EXPECT_FALSE(plat::windowExists());
+    EXPECT_FALSE(quitRequested()) << "the next run of the program starts afresh";
+    appState.appMode = APP_MODE_INTRO;
+}
+
 TEST_F(WindowProcTest, WatchdogNudgesTheCursorOnlyWhileActive) {
     plat::setCursorPos(100, 50);
     send(plat::MSG_TIMER, 666);

@@ -91,6 +91,9 @@ TEST(LogFile, LogLineWritesThroughTheGlobalLogWhenItExists) {
     log.open(path);
     logFile = &log;
     logLine("Releasing %s...\n", "sprites");
+    // A refusal written without its newline still ends its line.
+    logLine("Player table: refused player count %d", 9);
+    logLine("next");
     logFile = nullptr;
-    EXPECT_EQ(readFile(path), banner() + "Releasing sprites...\n");
+    EXPECT_EQ(readFile(path), banner() + "Releasing sprites...\nPlayer table: refused player count 9\nnext\n");
 }

@@ -167,6 +167,7 @@ TEST_F(BattleInterfaceSections, ShortOrOutOfRangeSectionsEndTheGameWithTheirText
         ASSERT_EQ(shown.size(), 1u) << c.what;
         EXPECT_EQ(shown[0].text.rfind(c.text, 0), 0u) << c.what << ": " << shown[0].text;
         EXPECT_NE(log.find(c.cause), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(shown[0].text.find(c.cause), std::string::npos) << c.what << ": the box names the cause";
         if (std::string(c.text) == "Cannot read the constants.") {
             EXPECT_EQ(table.count(), 0) << c.what;
         }
@@ -253,6 +254,7 @@ TEST_F(BattleInterfaceSections, SymbolsAndHelpKeysAreReadOrEndTheGame) {
         ASSERT_EQ(shown.size(), 1u) << c.what;
         EXPECT_EQ(shown[0].text.rfind(c.text, 0), 0u) << c.what << ": " << shown[0].text;
         EXPECT_NE(log.find(c.cause), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(shown[0].text.find(c.cause), std::string::npos) << c.what << ": the box names the cause";
         if (std::string(c.text) == "Cannot read the symbols.") {
             EXPECT_EQ(table.recordCount(), 0) << c.what;
         }

@@ -152,7 +152,7 @@ protected:
         menuPassHook = answerBoxes;
         std::snprintf(pathApp, sizeof pathApp, "%s", dir.path().c_str());
         menuHooks.writeLastPlayer = [](const char*) {};
-        menuHooks.loadPlayerSettings = [](const char*) {};
+        menuHooks.loadPlayerSettings = [](const char*) -> const char* { return nullptr; };
     }
     void TearDown() override {
         m.changeScreen(SCREEN_NONE);

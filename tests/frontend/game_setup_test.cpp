@@ -182,7 +182,7 @@ protected:
         menuHooks = tMenuHooks{};
         menuHooks.playerDifficulty = [](const char* name) { return int32_t(std::strcmp(name, "Bo") == 0 ? 2 : 0); };
         menuHooks.writeLastPlayer = [](const char*) {};
-        menuHooks.loadPlayerSettings = [](const char*) {};
+        menuHooks.loadPlayerSettings = [](const char*) -> const char* { return nullptr; };
     }
     void TearDown() override { menuHooks = tMenuHooks{}; }
     testsupport::TempDir dir;
@@ -212,6 +212,21 @@ TEST_F(PlayerFolders, SelectingANameInOtherCaseTakesTheExistingPlayer) {
     char blocked[32] = "Dee";
     EXPECT_EQ(selectProfile(list, blocked, 0), 0);
     EXPECT_EQ(profileProblem(), "the folder " + dir.file("Players/Dee") + " cannot be created");
+}
+
+// A profile whose settings were damaged is taken with the defaults, and the
+// profile screen learns what was damaged to tell the player.
+TEST_F(PlayerFolders, ADamagedProfileIsTakenAndSaysWhatWasDamaged) {
+    menuHooks.loadPlayerSettings = [](const char* name) -> const char* {
+        return std::strcmp(name, "Bo") == 0 ? "the settings file Players/Bo/VESKARN.CFG is damaged" : nullptr;
+    };
+    char bo[32] = "Bo";
+    ASSERT_EQ(selectProfile(list, bo, 1), 1);
+    EXPECT_STREQ(appState.playerName, "Bo");
+    EXPECT_EQ(profileProblem(), "the settings file Players/Bo/VESKARN.CFG is damaged");
+    char ana[32] = "Ana";
+    ASSERT_EQ(selectProfile(list, ana, 1), 1);
+    EXPECT_EQ(profileProblem(), "");
 }
 
 TEST_F(PlayerFolders, DeletingSavesLeavesEveryOtherFile) {

@@ -139,7 +139,7 @@ protected:
         savedHooks = menuHooks;
         menuHooks.playerSettings = [] { return &settings; };
         menuHooks.writeLastPlayer = [](const char*) {};
-        menuHooks.loadPlayerSettings = [](const char*) {};
+        menuHooks.loadPlayerSettings = [](const char*) -> const char* { return nullptr; };
         menuHooks.readLastPlayer = [](char* name, size_t) { name[0] = 0; };
         settings = {};
         settings.connectionKind = CONNECTION_ONLINE;

@@ -15,6 +15,7 @@
 #include "data_file_writer.h"
 #include "demo_menu.h"
 #include "engine/hotspot_lib.h"
+#include "frontend/connections.h"
 #include "frontend/game_room.h"
 #include "frontend/join.h"
 #include "frontend/menu.h"

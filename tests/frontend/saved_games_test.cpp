@@ -95,7 +95,7 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(SavedGames, ListsTheSavesOfOneKindAndSkipsWhatIsNoReadableSave) {
+TEST_F(SavedGames, ListsTheSavesOfOneKindAndMarksADamagedOne) {
     save("B.SAV", "Second", setupOf({slot("Ana", 0, 0, 0)}, 1));
     save("a.sav", "First", setupOf({slot("Ana", 0, 0, 0)}, 1));
     save("M.SAV", "Together", setupOf({slot("Ana", 12, 0, 0), slot("Bo", 11, 1, 0)}, 0));
@@ -103,12 +103,19 @@ TEST_F(SavedGames, ListsTheSavesOfOneKindAndSkipsWhatIsNoReadableSave) {
     save("NOTES.SAV.TXT", "Hidden", setupOf({}, 1));
     ASSERT_TRUE(plat::createDirectory(folder() + "/DIR.SAV"));
     std::vector<tListedSave> listed;
-    ASSERT_EQ(listSavedGames(1, listed, nullptr), 2);
+    // A file of random bytes is listed as damaged in both lists, where the
+    // player sees it and may delete it; it cannot be set up.
+    ASSERT_EQ(listSavedGames(1, listed, nullptr), 3);
     EXPECT_EQ(listed[0].fileName, "B.SAV");
     EXPECT_EQ(listed[0].shownName, "Second");
-    EXPECT_EQ(listed[1].fileName, "a.sav");
-    ASSERT_EQ(listSavedGames(0, listed, nullptr), 1);
-    EXPECT_EQ(listed[0].shownName, "Together");
+    EXPECT_EQ(listed[1].fileName, "BROKEN.SAV");
+    EXPECT_EQ(listed[1].shownName, "BROKEN.SAV (damaged)");
+    EXPECT_EQ(setupFromSave("BROKEN.SAV"), 0);
+    EXPECT_EQ(listed[2].fileName, "a.sav");
+    ASSERT_EQ(listSavedGames(0, listed, nullptr), 2);
+    EXPECT_EQ(listed[0].shownName, "BROKEN.SAV (damaged)");
+    EXPECT_EQ(listed[1].shownName, "Together");
+    EXPECT_TRUE(plat::fileExists(folder() + "/BROKEN.SAV")) << "nothing is deleted";
 }
 
 // A save whose map is gone cannot be played: the lists leave it out (the
@@ -193,6 +200,21 @@ TEST_F(SavedGames, AMultiplayerSavePlayedAloneTurnsTheOtherHumansIntoComputers) 
     EXPECT_EQ(int32_t(s.slots[1].netId), 0);
     appState.gameSetup = setupOf({slot("Bo", 11, 0, 0)}, 0);
     EXPECT_EQ(adaptSaveToSinglePlayer(), 0) << "a save without this player is refused";
+}
+
+// Saves the game writes without the player's name (a headless run's, a
+// battle started before a player was chosen) load too: the player takes the
+// saved machine's own slot, or the battle seats itself as it did.
+TEST_F(SavedGames, ASaveWithoutThePlayersNameGivesThePlayerTheSavedMachinesSlot) {
+    appState.gameSetup = setupOf({slot("Computer 1", 1, 0, 1), slot("Player 2", 12, 1, 0), slot("Player 3", 3, 2, 0)}, 1);
+    ASSERT_EQ(adaptSaveToSinglePlayer(), 1);
+    const tGameSetup& s = appState.gameSetup;
+    ASSERT_EQ(s.slotCount, 3);
+    EXPECT_EQ(int32_t(s.slots[1].kind), PLKIND_HUMAN) << "the saved local player's slot";
+    EXPECT_EQ(int32_t(s.slots[2].kind), PLKIND_COMPUTER) << "another human of the save";
+    EXPECT_EQ(int32_t(s.localId), int32_t(s.slots[1].netId));
+    appState.gameSetup = setupOf({}, 1);
+    EXPECT_EQ(adaptSaveToSinglePlayer(), 1) << "a battle seated by its map alone";
 }
 
 TEST_F(SavedGames, AFileMapIsFoundByItsIdOrTheSaveIsRefused) {

@@ -182,19 +182,18 @@ TEST_F(HeadlessWindow, FocusAndCloseBecomeWindowMessages) {
 
 // The shutdown's road: close -> default handling destroys the window ->
 // MSG_DESTROY -> the procedure posts the quit message.
-// Ctrl+C in a terminal and a polite kill reach the game as the window's
-// close request, once each, instead of ending the process mid-battle.
-TEST_F(HeadlessWindow, InterruptAndTerminateBecomeACloseRequest) {
+// Ctrl+C in a terminal and a polite kill reach the game as the system's end
+// request, not as the window's close (which the menus ask about), and never
+// end the process: the catch stays armed for the next one, and signals that
+// come before the message is read make one message.
+TEST_F(HeadlessWindow, InterruptAndTerminateBecomeAnEndRequest) {
+    drain();
     for (int sig : {SIGINT, SIGTERM}) {
-        // A fresh start arms the catch again after its one use.
-        plat::quitVideo();
-        ASSERT_TRUE(plat::initVideo());
-        ASSERT_TRUE(plat::createWindow("Veskarn", defaultProc));
-        drain();
+        std::raise(sig);
         std::raise(sig);
         const std::vector<Message> got = drain();
         ASSERT_EQ(got.size(), 1u) << sig;
-        EXPECT_EQ(got[0].kind, plat::MSG_CLOSE) << sig;
+        EXPECT_EQ(got[0].kind, plat::MSG_ENDSESSION) << sig;
         EXPECT_TRUE(drain().empty());
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "ai/ia.h"
 #include "app/trigger_hooks.h"
 #include "demo_copy.h"
@@ -205,6 +207,20 @@ TEST_F(ComputerBattle, TheSimAcceptsAnEmptyOrderStreamAndRefusesBadComputerLists
     EXPECT_EQ(runSim("--computer 1 " + dir_.path() + " Duel.MAP " + empty + " 5 1").status, 0);
     for (const char* bad : {"--computer 8", "--computer 0,0", "--computer x", "--computer ''", "--difficulty 3"})
         EXPECT_NE(runSim(std::string(bad) + " " + dir_.path() + " Duel.MAP - 5 1").status, 0) << bad;
+}
+
+// Asking for the usage is no mistake; a wrong argument is.
+TEST(SimUsage, HelpExitsZeroAndAWrongArgumentTwo) {
+    const struct {
+        const char* arguments;
+        int code;
+    } cases[] = {{"--help", 0}, {"-h", 0}, {"demo Duel.MAP - 5 1 --help", 0}, {"--bogus 1 demo Duel.MAP -", 2}, {"", 2}};
+    for (const auto& c : cases) {
+        const SimOutput out = runSim(c.arguments);
+        ASSERT_TRUE(WIFEXITED(out.status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(out.status), c.code) << c.arguments;
+        EXPECT_NE(out.text.find("usage: veskarn-sim"), std::string::npos) << c.arguments;
+    }
 }
 
 }  // namespace

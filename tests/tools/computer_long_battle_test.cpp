@@ -16,6 +16,7 @@
 #include "ai/ia.h"
 #include "demo_copy.h"
 #include "objects/object.h"
+#include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
 #include "computer_battle_support.h"

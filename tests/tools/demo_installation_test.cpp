@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/const_table.h"
+#include "base/fatal_texts.h"
 #include "base/memory_heap.h"
 #include "base/string_table.h"
 #include "demo_copy.h"
@@ -92,6 +93,11 @@ TEST_F(DemoInstallation, CarriesTheCommandPagesRefusalTextsAndMarkerRemaps) {
     for (int index : {234, 238, 239, 361, 362, 370, 373, 376, 379, 387, 388, 389, 390, 391, 392, 393, 394, 403, 408,
                       410, 418, 419, 420, 424, 426, 428, 429, 431, 441, 472, 476})
         EXPECT_NE(std::string(texts[index]), "Text " + std::to_string(index)) << index;
+    // Every text a fatal error can show has its words.
+    for (int index : kFatalTextNumbers) {
+        const std::string shown = texts[index];
+        EXPECT_TRUE(!shown.empty() && shown != "Text " + std::to_string(index)) << index;
+    }
 
     cConstTable constants;
     ASSERT_EQ(constants.load(data, "[CONST_ROB_1024]"), 1);

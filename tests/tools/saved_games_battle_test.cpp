@@ -12,6 +12,7 @@
 #include "app/save_hooks.h"
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/log_file.h"
 #include "base/random.h"
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
@@ -208,12 +209,29 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     }
     with("seed 0", 337, 0);
     with("negative seed", 337, -7);
+    // Each refusal also stays in the log, on a line of its own that names the
+    // file and why (the block, for a refused block).
+    const std::string logPath = dir_.file("Veskarn.log");
+    cLogFile log;
+    log.open(logPath);
+    cLogFile* const kept = logFile;
+    logFile = &log;
     for (const Case& c : cases) {
         writeBytes("Bad.SAV", c.bytes);
+        const size_t seen = testsupport::readFile(logPath).size();
         EXPECT_EQ(control().load("Bad.SAV", 0), 0) << c.what;
         EXPECT_FALSE(control().brokeBattle()) << c.what;
         EXPECT_EQ(worldChecksum(), before) << c.what << ": the battle is kept";
+        const std::string added = testsupport::readFile(logPath).substr(seen);
+        const size_t line = added.find("Saved games: Bad.SAV: the save is refused: ");
+        EXPECT_NE(line, std::string::npos) << c.what << ": " << added;
+        if (line == std::string::npos) continue;
+        EXPECT_EQ(added.find('\n', line), added.size() - 1) << c.what << ": " << added;
+        if (std::string(c.what) == "9 players") {
+            EXPECT_NE(added.find("block 1 (", line), std::string::npos) << added;
+        }
     }
+    logFile = kept;
     EXPECT_EQ(control().load("Good.SAV", 0), 1) << control().lastError();
     EXPECT_NE(worldChecksum(), before) << "the good save takes the battle back three turns";
 }

@@ -43,8 +43,10 @@ void printSyncDump() {
     std::fwrite(text.data(), 1, length, stdout);
 }
 
-int usage() {
-    std::fprintf(stderr,
+// The usage: on stdout with exit code 0 when asked for, on stderr with 2
+// after a wrong argument.
+int usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
                  "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
                  "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
@@ -67,7 +69,7 @@ int usage() {
                  "  (the map argument is then ignored: the header names the map).\n"
                  "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
                  "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
-    return 2;
+    return asked ? 0 : 2;
 }
 
 // "0,1,5": map players 0..7, each at most once.
@@ -227,6 +229,8 @@ void printRates(const BattleRunner& runner, double seconds, double simSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k)
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) return usage(true);
     tMachinesRun run;
     run.machines = 0;
     tRunnerSlots slots;

@@ -751,9 +751,9 @@ public:
     // sums stay exact while the box lies within a few thousand cells of the
     // map.
     [[gnu::noinline]] size_t inReach(const uint16_t* guards, size_t n, const uint8_t* ranges, uint16_t* out) const {
-        constexpr size_t kAhead = 8;
         size_t i = 0, found = 0;
 #if defined(__SSE2__)
+        constexpr size_t kAhead = 8;
         static_assert(offsetof(tObject, yCel) == offsetof(tObject, xCel) + 1);
         const tTypeInfo* const types = typeInfoTable;
         if (types && std::abs(maxX_) <= 4096 && std::abs(maxY_) <= 4096) {
