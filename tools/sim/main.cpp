@@ -51,7 +51,8 @@ int usage() {
                  "                   [--install M=DIR]... [--server ADDRESS] [--save-every N] [--from-save FILE]\n"
                  "                   [--sync-dump]\n"
                  "  --sync-dump prints the whole-world synchronisation dump after the last turn.\n"
-                 "  --computer gives the listed map players computer slots and the others human ones;\n"
+                 "  --computer gives the listed map players computer slots and the others human ones\n"
+                 "  (with --machines every machine runs the computer players, and the machines share the others);\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
                  "  real timer; --time-scale F runs those timers F times faster, and with them every\n"
@@ -250,8 +251,9 @@ int main(int argc, char** argv) {
         else if (!parseRunOption(argv[arg], argv[arg + 1], run)) return usage();
         if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
-    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty || syncDump)))
-        return usage();
+    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && syncDump)) return usage();
+    run.computers = slots.given ? slots.computers : 0;
+    run.difficulty = slots.difficulty;
     if (saveEvery < 0 || saveEvery > 10000000 || (run.machines > 0 && (saveEvery || fromSave))) return usage();
     // The transport's options belong to runs of several machines, and name one of them.
     const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||
