@@ -628,7 +628,11 @@ void cLanTransport::linkLost(int32_t id) {
 }
 
 // Every remaining machine sees the same players, so each picks the same
-// new host: the oldest, which is the lowest id.
+// new host: the oldest, which is the lowest id, with no message needed.
+// This host only admits and removes players. A battle's lockstep protocol
+// elects its own host among the machines by the turns they hold
+// (cProtocol::runElection): the machine that can resend the most turns, a
+// thing the transport cannot know. The two may differ, and need not agree.
 void cLanTransport::hostGone() {
     auto found = peers_.find(hostId_);
     const std::string name = found != peers_.end() ? found->second.record.name : std::string();
