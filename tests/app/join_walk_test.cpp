@@ -102,6 +102,7 @@ struct Machine {
     bool clickDown = false;
     bool readySent = false;
     bool started = false;
+    std::string quickSave;  // where this machine's quick save lands
 } me;
 
 int64_t realMs() {
@@ -292,7 +293,10 @@ void recordTurn(int32_t turn) {
     if (played >= 1 && played <= turnsToPlay) s.sums[me.self][played - 1] = uint32_t(worldSyncHash());
     s.turns[me.self] = played;
     if (me.self == kHost && played == saveAtTurn && gameMenuHooks.quickSave) gameMenuHooks.quickSave();
-    if (played >= turnsToPlay) s.done[me.self] = 1;
+    // A save is a command every machine runs some turns after the host
+    // gives it: a machine is done once its copy is written.
+    const bool saved = saveAtTurn == 0 || plat::fileExists(me.quickSave);
+    if (played >= turnsToPlay && saved) s.done[me.self] = 1;
     if (s.done[0].load() && s.done[1].load()) {
         std::fflush(nullptr);
         _exit(0);
@@ -302,6 +306,7 @@ void recordTurn(int32_t turn) {
 [[noreturn]] void machine(int self, const std::string& folder) {
     me = Machine{};
     me.self = self;
+    me.quickSave = plat::joinPath(folder, self == kHost ? "Players/Player/Quick save.SAV" : "Players/Guest/Quick save.SAV");
     setenv("VESKARN_REGISTRY", plat::joinPath(folder, "registry.ini").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     plat::setTickSource(sharedClock);

@@ -373,6 +373,15 @@ struct tRawLink {
     }
 };
 
+// A raw link to the host, connected, and the session as a joiner lists it.
+bool rawLinkToHost(LanTest& t, tRawLink& raw, tLanSessionInfo& session) {
+    std::vector<tLanSessionInfo> found;
+    if (t.enumerate(t.add(), found) != 1) return false;
+    session = found[0];
+    raw.fd = plat::tcpConnect(kLanLoopback, session.tcpPort);
+    return raw.fd >= 0 && t.pumpUntil([&] { return plat::tcpConnected(raw.fd) == 1; });
+}
+
 // Streams `frame` over and over into the link until stopped or broken;
 // the bytes it got through.
 size_t streamFrames(tRawLink& link, const std::vector<uint8_t>& frame, const std::atomic<bool>& stop, size_t most) {
@@ -388,12 +397,9 @@ TEST_F(LanTest, AStreamIntoALinkNobodyVouchedForIsDroppedAtAFewFrames) {
     cLanTransport& h = hostOne();
     const int a = joinOne("Ann");
     ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
-    std::vector<tLanSessionInfo> found;
-    ASSERT_EQ(enumerate(add(), found), 1);
     tRawLink raw;
-    raw.fd = plat::tcpConnect(kLanLoopback, found[0].tcpPort);
-    ASSERT_GE(raw.fd, 0);
-    ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(raw.fd) == 1; }));
+    tLanSessionInfo session;
+    ASSERT_TRUE(rawLinkToHost(*this, raw, session));
     // A hello from a player the host has not heard of waits; what follows it piles up.
     std::vector<uint8_t> stream = encodeInts(LANF_HELLO, 77, 1);
     const std::vector<uint8_t> filler = encodeFrame(LANF_KEEPALIVE, nullptr, 0);
@@ -430,15 +436,12 @@ TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakF
     cLanTransport& h = hostOne();
     const int a = joinOne("Ann");
     ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
-    std::vector<tLanSessionInfo> found;
-    ASSERT_EQ(enumerate(add(), found), 1);
     tRawLink raw;
-    raw.fd = plat::tcpConnect(kLanLoopback, found[0].tcpPort);
-    ASSERT_GE(raw.fd, 0);
-    ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(raw.fd) == 1; }));
+    tLanSessionInfo session;
+    ASSERT_TRUE(rawLinkToHost(*this, raw, session));
     tLanJoin join;
     std::memcpy(join.appId, kLanApp, kLanIdBytes);
-    std::memcpy(join.instance, found[0].instance, kLanIdBytes);
+    std::memcpy(join.instance, session.instance, kLanIdBytes);
     join.tcpPort = 1;
     join.udpPort = 1;
     join.name = "Raw";
