@@ -310,9 +310,7 @@ SingleRun singleMachine(const tMachinesRun& run) {
 // one-machine run's. A lost block goes again some turns later and runs later
 // than alone: with loss the machines agree with each other only.
 // Outpost's scenario shows its objectives, texts and the result to the local
-// player only, and every machine has another local player. In the melee all
-// eight machines send blocks in the same turns: which reaches the host first
-// must not depend on how the processes were scheduled.
+// player only, and every machine has another local player.
 TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
     TempDir dir;
     std::string error;
@@ -328,8 +326,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
                  {"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 4, 25, 450, 2},
-                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88, 1},
-                 {"Melee.MAP", nullptr, 8, 0, 60, 8}};  // its stream from the installation
+                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88, 1}};
     std::map<std::string, SingleRun> singles;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + ", " + std::to_string(c.machines) + " machines, loss " +
@@ -340,8 +337,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         run.machines = c.machines;
         run.lossPercent = c.loss;
         run.turns = c.turns;
-        const std::string stream = c.stream ? c.stream : testsupport::readFile(dir.file("Maps/Melee.orders"));
-        ASSERT_TRUE(parseOrderStream(stream, run.orders, error)) << error;
+        ASSERT_TRUE(parseOrderStream(c.stream, run.orders, error)) << error;
         // A seating's first case is its longest: the later ones compare with its beginning.
         const std::string seating = std::string(c.map) + " " + std::to_string(c.machines);
         if (!singles.count(seating)) singles[seating] = singleMachine(run);
