@@ -3,7 +3,8 @@
 // asking it for the file, while they also talk to each other. Input: records
 // of {receiver selector, sender selector, u16 length, bytes}; a receiver
 // selector of 0xF0 and above is an event (4 bytes, no payload): time passes,
-// a player vanishes, the receiver starts over or cancels. A message from
+// a player vanishes (with the bare notice, or with the named one a real
+// transport sends), the receiver starts over or cancels. A message from
 // anyone but the source never changes the receiver; the window and the
 // receiver table stay within their sizes; the percentage stays 0..100; a
 // completed file has the size the source announced and is the only file in
@@ -27,7 +28,14 @@ const int32_t kSenders[5] = {1, 2, 3, 0, 77};  // the two transfers, a bare play
 constexpr int32_t kOfferBytes = 1000;
 constexpr int32_t kMaxBytes = 4096;  // the receiver's limit, so sizes past it are tried cheaply
 
-enum : uint8_t { kTimePasses = 0xF0, kPlayerVanishes, kReceiverRestarts, kReceiverCancels, kSenderCancels };
+enum : uint8_t {
+    kTimePasses = 0xF0,
+    kPlayerVanishes,
+    kReceiverRestarts,
+    kReceiverCancels,
+    kSenderCancels,
+    kNamedLeave,
+};
 
 const std::string& offerFolder() {
     static const std::string folder = [] {
@@ -142,6 +150,17 @@ struct tRig {
             return;
         case kReceiverCancels: receiver->cancelFileTransfer(); return;
         case kSenderCancels: sender->cancelFileTransfer(); return;
+        case kNamedLeave: {
+            // Only the sender hears it: the player goes on sending and receiving.
+            uint8_t notice[kTransportNamedNoticeBytes] = {};
+            ByteWriter writer(notice, sizeof notice);
+            writer.i32(0, TRANSPORT_PLAYER_DESTROYED);
+            writer.i32(4, 1 + arg % 3);
+            writer.bytes(8, "Gone", 4);
+            network.inject(TRANSPORT_SYSTEM_SENDER, 1, notice, sizeof notice);
+            step();
+            return;
+        }
         default: return;
         }
     }

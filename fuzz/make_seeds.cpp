@@ -631,6 +631,9 @@ void fileTransferSeeds() {
     // receiver starts over and a player vanishes.
     tBytes waiting = {0xF0, 0, 0x3F, 0x9C, 0xF2, 0, 0, 0, 0xF1, 1, 0, 0, 0xF0, 0, 0x10, 0x27};
     seed("file_transfer_fuzz", waiting);
+    // Mid-file, the receiver leaves with the named notice.
+    tBytes named = {0xF0, 0, 0x64, 0, 0xF5, 1, 0, 0, 0xF0, 0, 0x10, 0x27};
+    seed("file_transfer_fuzz", named);
 }
 
 // Unit orders of every code, eight to a seed, given to units and buildings of
@@ -946,6 +949,32 @@ void lanSeeds() {
     const uint8_t message[6] = {1, 2, 3, 4, 5, 6};
     seed("lan_frame_fuzz", encodeUnreliable(2, message, 6));
     seed("lan_frame_fuzz", encodeFrame(LANF_DATA, message, 6));
+    // Streams into a link: a hello from a player nobody knows with frames
+    // after it (road 0), a player's data, keep-alives and a forged removal
+    // (road 1), and a broken header.
+    tBytes pending{0};
+    for (const tBytes& frame : {encodeInts(LANF_HELLO, 9, 77), encodeFrame(LANF_KEEPALIVE, nullptr, 0),
+                                encodeFrame(LANF_DATA, message, 6)})
+        pending.insert(pending.end(), frame.begin(), frame.end());
+    seed("lan_link_fuzz", pending);
+    tBytes player{1};
+    for (const tBytes& frame : {encodeFrame(LANF_DATA, message, 6), encodeFrame(LANF_KEEPALIVE, nullptr, 0),
+                                encodeInts(LANF_REMOVED, 1), encodeFrame(LANF_DATA, tBytes(4096, 5).data(), 4096)})
+        player.insert(player.end(), frame.begin(), frame.end());
+    seed("lan_link_fuzz", player);
+    seed("lan_link_fuzz", {1, 'V', 'K', 'L', '1', 9, 0, 0xFF, 0xFF});
+}
+
+// Help-key rows: three fields, fewer, and one past its bound.
+void helpKeySeeds() {
+    seed("help_key_row_fuzz", bytesOf("F1\x02Help\x02Shows this help\x02"));
+    seed("help_key_row_fuzz", bytesOf("Ctrl+1\x02\x02Selects group 1"));
+    seed("help_key_row_fuzz", bytesOf(std::string(600, 'k') + "\x02m\x02" "desc"));
+}
+
+// Each interface block chosen by its selector byte, with four zero bytes.
+void interfaceBlockSeeds() {
+    for (uint8_t block = 0; block < 7; ++block) seed("interface_blocks_fuzz", {block, 0, 0, 0, 0});
 }
 
 // Room messages as the room fuzz target reads them: a flag byte, then
@@ -1010,6 +1039,8 @@ int main(int argc, char** argv) {
     filmSeeds();
     protocolSeeds();
     fileTransferSeeds();
+    helpKeySeeds();
+    interfaceBlockSeeds();
     saveHeaderSeeds();
     orderSeeds();
     mapBodySeeds();

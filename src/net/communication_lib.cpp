@@ -274,10 +274,12 @@ int cCommunicationLib::receive(int32_t& from, void* buffer, int32_t& length) {
     return 0;
 }
 
+// Events wait in the client while the receive ring is full: game data the
+// client has already acknowledged, and players' departures, are not lost.
 void cCommunicationLib::pullOnlineEvents() {
     if (!client_) return;
     tRavixEvent event;
-    while (client_->takeEvent(event)) {
+    while (!ringFull() && client_->takeEvent(event)) {
         switch (event.code) {
         case RAVIXEV_PEER_LOST:
         case RAVIXEV_GAME_PLAYER_LEFT: onlinePlayerGone(event); break;

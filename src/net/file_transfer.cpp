@@ -217,8 +217,9 @@ void cFileTransfer::onCancel(int32_t sender, int32_t length) {
         dropPeer(sender);
 }
 
+// Both the bare notice and the one that carries the player's name.
 void cFileTransfer::peerLeft(const uint8_t* data, int32_t length) {
-    if (length != kTransportNoticeBytes) return;
+    if (length != kTransportNoticeBytes && length != kTransportNamedNoticeBytes) return;
     ByteReader reader(data, size_t(length));
     if (reader.i32(0) != TRANSPORT_PLAYER_DESTROYED) return;
     const int32_t peer = reader.i32(4);
@@ -282,11 +283,18 @@ void cFileTransfer::fillWindow() {
     }
 }
 
+// A receiver whose send the transport refuses waits for the next pass; the
+// others are still served in this one.
 void cFileTransfer::sendDueBlocks(int64_t now) {
     uint8_t message[kFileBlockHeader + kFileBlockBytes];
+    int32_t refused[kFileBlocksInFlight];
+    int32_t refusedCount = 0;
+    const auto wasRefused = [&](int32_t peer) {
+        return std::find(refused, refused + refusedCount, peer) != refused + refusedCount;
+    };
     for (int32_t i = 0; i < inFlightCount_;) {
         tBlockInFlight& block = inFlight_[i];
-        if (block.sends > 0 && now - block.lastSend <= kFileResendAfter) {
+        if ((block.sends > 0 && now - block.lastSend <= kFileResendAfter) || wasRefused(block.peer)) {
             ++i;
             continue;
         }
@@ -301,7 +309,11 @@ void cFileTransfer::sendDueBlocks(int64_t now) {
         writer.i32(0, FILEMSG_BLOCK);
         writer.i32(4, block.index);
         std::memcpy(message + kFileBlockHeader, bytes_.data() + size_t(block.index) * kFileBlockBytes, size_t(length));
-        if (!transport_.send(block.peer, message, kFileBlockHeader + length)) return;
+        if (!transport_.send(block.peer, message, kFileBlockHeader + length)) {
+            refused[refusedCount++] = block.peer;
+            ++i;
+            continue;
+        }
         block.lastSend = now;
         block.sends += 1;
         blockSends_ += 1;

@@ -19,10 +19,20 @@ namespace {
 
 // A session holds as many players as the game's player table.
 constexpr int32_t kLanMaxPlayers = 32;
+constexpr size_t kLanMaxFrameBytes = size_t(kLanHeaderBytes + kLanMaxPayload);
 // Links accepted but not yet a player's, and what each may hold meanwhile (a
-// newcomer's hello may come with a few frames before the host's word on it).
-constexpr size_t kMaxPendingLinks = 32;
-constexpr size_t kPendingBytes = 16 * size_t(kLanHeaderBytes + kLanMaxPayload);
+// newcomer's hello may come with a few frames before the host's word on it);
+// a link that sends more is dropped.
+constexpr size_t kMaxPendingLinks = 16;
+constexpr size_t kPendingBytes = 4 * kLanMaxFrameBytes;
+// What one service pass takes from a player's link: the rest waits in the
+// system's buffers, so a machine streaming at us slows itself down.
+constexpr size_t kPeerPassBytes = 8 * kLanMaxFrameBytes;
+// Datagrams one service pass reads; the rest wait for the next pass.
+constexpr int kDatagramsPerPass = 256;
+// Received messages waiting for the game; beyond this, links are not read
+// until it catches up (the keep-alive's notices are always queued).
+constexpr size_t kInboxBytes = 64 * kLanMaxFrameBytes;
 
 using Clock = std::chrono::steady_clock;
 
@@ -186,7 +196,7 @@ bool cLanTransport::waitForAccept(tLink& link, uint32_t hostAddress) {
     while (Clock::now() < end) {
         flush(link);
         // A refusal comes with the host closing the link: read it first.
-        const bool open = link.fd >= 0 && readLink(link);
+        const bool open = link.fd >= 0 && readLink(link, kPendingBytes);
         tLanFrame frame;
         const int decoded = decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame);
         if (decoded < 0) return false;
@@ -238,6 +248,8 @@ void cLanTransport::leave() {
     resetSession();
     closeSockets();
     inbox_.clear();
+    inboxBytes_ = 0;
+    polledSinceEmpty_ = false;
 }
 
 std::vector<cLanTransport::tPlayer> cLanTransport::players() const {
@@ -280,13 +292,35 @@ void cLanTransport::cancelSends() {
     }
 }
 
+// Sockets are serviced once for each time the queue is read empty, so a
+// caller taking messages until there are none ends its pass even while a
+// peer keeps streaming.
 bool cLanTransport::receive(int32_t& from, std::vector<uint8_t>& bytes) {
-    poll();
-    if (inbox_.empty()) return false;
+    if (inbox_.empty() && !polledSinceEmpty_) {
+        poll();
+        polledSinceEmpty_ = true;
+    }
+    if (inbox_.empty()) {
+        polledSinceEmpty_ = false;
+        return false;
+    }
     from = inbox_.front().from;
+    inboxBytes_ -= inbox_.front().bytes.size();
     bytes = std::move(inbox_.front().bytes);
     inbox_.pop_front();
     return true;
+}
+
+void cLanTransport::queueMessage(int32_t from, std::vector<uint8_t> bytes) {
+    inboxBytes_ += bytes.size();
+    inbox_.push_back({from, std::move(bytes)});
+}
+
+size_t cLanTransport::bufferedBytes() const {
+    size_t n = inboxBytes_;
+    for (const tLink& link : pending_) n += link.in.size();
+    for (const auto& [id, peer] : peers_) n += peer.link.in.size();
+    return n;
 }
 
 void cLanTransport::poll() {
@@ -315,7 +349,7 @@ void cLanTransport::acceptLinks() {
 
 void cLanTransport::readDatagrams() {
     uint8_t buffer[kLanHeaderBytes + kLanMaxPayload];
-    for (;;) {
+    for (int n = 0; n < kDatagramsPerPass && inboxBytes_ < kInboxBytes; ++n) {
         int length = int(sizeof buffer);
         uint32_t address = 0;
         uint16_t port = 0;
@@ -373,14 +407,14 @@ void cLanTransport::takeUnreliable(const tLanFrame& frame, uint32_t address, uin
     tPeer& peer = found->second;
     if (peer.record.address != address || peer.record.udpPort != port) return;
     peer.lastHeard = now();
-    inbox_.push_back({sender, std::vector<uint8_t>(data, data + length)});
+    queueMessage(sender, std::vector<uint8_t>(data, data + length));
 }
 
 void cLanTransport::servicePending() {
     for (size_t i = 0; i < pending_.size();) {
         tLink& link = pending_[i];
         // A link nobody has vouched for yet holds a few frames at most.
-        bool keep = readLink(link) && now() - link.opened <= settings_.keepAliveMs &&
+        bool keep = readLink(link, kPendingBytes + 1) && now() - link.opened <= settings_.keepAliveMs &&
                     link.in.size() <= kPendingBytes;
         tLanFrame frame;
         const int decoded = keep ? decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) : 0;
@@ -489,8 +523,10 @@ void cLanTransport::servicePeers() {
     for (auto& [id, peer] : peers_) {
         if (peer.link.fd < 0) continue;
         // What arrived before a link closed still counts (a host's last
-        // word to a player it removes).
-        if (!readLink(peer.link)) lost.push_back(id);
+        // word to a player it removes). A full inbox leaves the bytes in
+        // the system's buffers; the frames already here are still taken.
+        const size_t room = inboxBytes_ < kInboxBytes ? peer.link.in.size() + kPeerPassBytes : 0;
+        if (!readLink(peer.link, room)) lost.push_back(id);
         size_t at = 0;
         for (;;) {
             tLanFrame frame;
@@ -509,7 +545,9 @@ void cLanTransport::servicePeers() {
         if (inSession() && peers_.count(id)) linkLost(id);
 }
 
-bool cLanTransport::readLink(tLink& link) {
+// Reads until the link holds `maxHeld` bytes (the last read may pass it by
+// less than a chunk) or the system has no more.
+bool cLanTransport::readLink(tLink& link, size_t maxHeld) {
     if (link.fd < 0) return false;
     if (link.connecting) {
         const int state = plat::tcpConnected(link.fd);
@@ -520,12 +558,13 @@ bool cLanTransport::readLink(tLink& link) {
     flush(link);
     if (link.fd < 0) return false;
     uint8_t chunk[8192];
-    for (;;) {
-        const int got = plat::tcpReceive(link.fd, chunk, int(sizeof chunk));
+    while (link.in.size() < maxHeld) {
+        const int got = plat::tcpReceive(link.fd, chunk, int(std::min(sizeof chunk, maxHeld - link.in.size())));
         if (got < 0) return false;
         if (got == 0) return true;
         link.in.insert(link.in.end(), chunk, chunk + got);
     }
+    return true;
 }
 
 // A frame on a peer's link. Only the host may speak for the session
@@ -535,7 +574,7 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     switch (frame.kind) {
     case LANF_DATA:
         if (frame.length <= kLanMaxMessage)
-            inbox_.push_back({id, std::vector<uint8_t>(frame.payload, frame.payload + frame.length)});
+            queueMessage(id, std::vector<uint8_t>(frame.payload, frame.payload + frame.length));
         break;
     case LANF_ADDED: {
         tLanPlayerRecord record;
@@ -589,7 +628,11 @@ void cLanTransport::linkLost(int32_t id) {
 }
 
 // Every remaining machine sees the same players, so each picks the same
-// new host: the oldest, which is the lowest id.
+// new host: the oldest, which is the lowest id, with no message needed.
+// This host only admits and removes players. A battle's lockstep protocol
+// elects its own host among the machines by the turns they hold
+// (cProtocol::runElection): the machine that can resend the most turns, a
+// thing the transport cannot know. The two may differ, and need not agree.
 void cLanTransport::hostGone() {
     auto found = peers_.find(hostId_);
     const std::string name = found != peers_.end() ? found->second.record.name : std::string();
@@ -631,7 +674,7 @@ void cLanTransport::notice(int32_t kind, int32_t id, const std::string& name) {
     w.i32(0, kind);
     w.i32(4, id);
     w.bytes(8, name.data(), std::min(name.size(), size_t(kTransportNameBytes - 1)));
-    inbox_.push_back({TRANSPORT_SYSTEM_SENDER, std::move(bytes)});
+    queueMessage(TRANSPORT_SYSTEM_SENDER, std::move(bytes));
 }
 
 void cLanTransport::queueFrame(tPeer& peer, const std::vector<uint8_t>& frame) {

@@ -77,6 +77,9 @@ public:
     std::vector<tPlayer> players() const;
     // Players with a working link to this machine.
     int linkedPeers() const;
+    // Bytes received and held here: links' partial frames and the messages
+    // waiting to be taken. Bounded whatever the peers send.
+    size_t bufferedBytes() const;
     // The UDP port enumerations reach a host on (tests point discovery there).
     uint16_t enumerationPort() const;
 
@@ -123,7 +126,8 @@ private:
     bool admit(tLink& link, const tLanJoin& join);
     void refuse(tLink& link, int32_t reason);
     void servicePeers();
-    bool readLink(tLink& link);
+    bool readLink(tLink& link, size_t maxHeld);
+    void queueMessage(int32_t from, std::vector<uint8_t> bytes);
     void peerFrame(int32_t id, const tLanFrame& frame);
     void keepAlive();
     void linkLost(int32_t id);
@@ -158,6 +162,8 @@ private:
     std::map<int32_t, tPeer> peers_;
     std::vector<tLink> pending_;  // accepted links that have not said who they are
     std::deque<tMessage> inbox_;
+    size_t inboxBytes_ = 0;
+    bool polledSinceEmpty_ = false;  // see receive
     std::vector<tLanSessionInfo> found_;
     int32_t lastRefusal_ = 0;
 };

@@ -1086,6 +1086,11 @@ int32_t cProtocol::activeReports() const {
     return count;
 }
 
+// The battle's new host is the machine that holds the most turns (ties to
+// the lowest slot), since it must send the others what they missed. The
+// transport under it picks its own session host by another rule, the
+// oldest player (cLanTransport::hostGone); the two roles need not sit on
+// one machine.
 void cProtocol::runElection() {
     int32_t best = -1;
     int32_t bestSlot = localSlot_;

@@ -29,6 +29,8 @@ struct tRavixStart {
 
 constexpr uint16_t kRavixServerPort = 17327;
 constexpr int32_t kRavixMaxDatagram = 1536;
+// Datagrams one worker pass reads from each socket.
+constexpr int kRavixDatagramsPerPass = 64;
 constexpr int32_t kRavixMaxGameData = kOnlineMaxMessage;
 constexpr int kRavixMaxUsers = 128;
 constexpr int kRavixMaxGames = 128;

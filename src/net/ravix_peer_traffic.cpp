@@ -247,8 +247,11 @@ bool cRavixClientLib::queueText(int32_t type) {
     return true;
 }
 
+// The first contact is believed only from the machine the server saw the
+// user on; its port may differ (a router in between), later ones may not.
 bool cRavixClientLib::checkOrLearnAddress(tRavixUser& user, uint32_t address, uint16_t port) {
     if (!user.addressConfirmed) {
+        if (address != user.address) return false;
         user.address = address;
         user.port = port;
         user.addressConfirmed = 1;
@@ -407,8 +410,11 @@ void cRavixClientLib::receiveHandshake(const uint8_t* data, int32_t length, uint
     const int found = findUser(name);
     if (found < 0 || found == localUser()) return;
     tRavixUser& user = users_[size_t(found)];
-    // Only the machine the server saw that user on may set its game address.
+    // Only the machine the server saw that user on may set its game address,
+    // and only until the user has answered: another program on that machine
+    // (or behind the same router) cannot take the game's traffic over.
     if (!inThisGame(user) || user.peerState == 2 || user.address != address) return;
+    if (user.peerState == 1 && (user.gameAddress != address || user.gamePort != port)) return;
     user.gameAddress = address;
     user.gamePort = port;
     user.peerState = 1;
@@ -421,7 +427,7 @@ void cRavixClientLib::receiveHandshake(const uint8_t* data, int32_t length, uint
 
 void cRavixClientLib::receiveGame() {
     uint8_t buffer[kRavixMaxDatagram];
-    while (active_ && gameId_ != 0 && gameSocket_ >= 0 && ringHasRoom()) {
+    for (int n = 0; n < kRavixDatagramsPerPass && active_ && gameId_ != 0 && gameSocket_ >= 0 && ringHasRoom(); ++n) {
         uint32_t address = 0;
         uint16_t port = 0;
         int32_t length = sizeof buffer;

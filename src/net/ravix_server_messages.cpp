@@ -85,9 +85,11 @@ void copyName(char out[32], const uint8_t* field) {
 
 }  // namespace
 
+// At most a pass's share of datagrams: a flood waits in the socket rather
+// than holding the worker from its other steps.
 void cRavixClientLib::receiveServer() {
     uint8_t buffer[kRavixMaxDatagram];
-    while (ringHasRoom() && serverSocket_ >= 0) {
+    for (int n = 0; n < kRavixDatagramsPerPass && ringHasRoom() && serverSocket_ >= 0; ++n) {
         uint32_t address = 0;
         uint16_t port = 0;
         int32_t length = sizeof buffer;

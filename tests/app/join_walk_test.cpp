@@ -60,16 +60,24 @@ Scenario scenario = NEW_GAME;
 int turnsToPlay = 500;
 // The host quick-saves on this turn (0: never); every machine writes its copy.
 int saveAtTurn = 0;
-// Every time-out of the game and the transport runs this many times faster
-// than the wall clock; less so where every turn costs more (instrumented
-// code, cores busy with other work), so that a slow machine is not taken
-// for a silent one.
-const double kTimeScale = kSimSanitized ? 2.0 : simMachineBusy() ? 4.0 : 5.0;
+// The two machines share one clock that the test moves: it goes on by
+// kPassMs each time both machines have run a pass since it last moved, so
+// every time-out of the game and the transport counts the machines' own
+// work, never the wall clock, and a machine the system leaves waiting is
+// not taken for a silent one. A machine that runs no pass for kStallMs of
+// real time (in a wait of its own, or gone) no longer holds the other's
+// clock back, at a fifth of the pace.
+constexpr uint32_t kPassMs = 20;
+constexpr int64_t kStallMs = 100;
 constexpr int kMaxScreens = 64;
 constexpr int kMaxTurns = 500;
 
 // What the two processes tell the test (and each other).
 struct tShared {
+    std::atomic<uint32_t> clockMs{1000};     // the machines' shared clock
+    std::atomic<uint32_t> generation{0};     // moves with the clock
+    std::atomic<uint32_t> passedIn[2]{};     // generation + 1 once the machine ran a pass in it
+    std::atomic<int64_t> lastMoveReal{0};    // real time the clock last moved
     std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted
     std::atomic<int32_t> done[2]{};      // the machine has played its turns
     std::atomic<int32_t> turns[2]{};     // turns played (from the first one seen)
@@ -94,14 +102,28 @@ struct Machine {
     bool clickDown = false;
     bool readySent = false;
     bool started = false;
-    int64_t realStart = 0;
+    std::string quickSave;  // where this machine's quick save lands
 } me;
 
 int64_t realMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-uint32_t scaledClock() { return uint32_t(double(realMs() - me.realStart) * kTimeScale) + 1000; }
+uint32_t sharedClock() { return shared->clockMs.load(); }
+
+// This machine ran a pass: the clock moves on once the other has run one too.
+void passDone() {
+    tShared& s = *shared;
+    const uint32_t g = s.generation.load();
+    s.passedIn[me.self].store(g + 1);
+    const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1;
+    const bool otherStalled = realMs() - s.lastMoveReal.load() > kStallMs;
+    uint32_t expected = g;
+    if ((otherPassed || otherStalled) && s.generation.compare_exchange_strong(expected, g + 1)) {
+        s.clockMs.fetch_add(kPassMs);
+        s.lastMoveReal.store(realMs());
+    }
+}
 
 void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
 
@@ -224,6 +246,7 @@ int32_t stepsAtLastFrame = -1;
 
 // The battle's passes: a pass on which no step ran rests.
 void pacedInterfaceFrame() {
+    passDone();
     if (interfaceFrame) interfaceFrame();
     const int32_t steps = batInfo ? batInfo->stepCount : -1;
     if (steps == stepsAtLastFrame) restBetweenFrames();
@@ -231,6 +254,7 @@ void pacedInterfaceFrame() {
 }
 
 void script(cMenu& m) {
+    passDone();
     restBetweenFrames();
     tShared& s = *shared;
     int32_t& count = s.screenCount[me.self];
@@ -269,7 +293,10 @@ void recordTurn(int32_t turn) {
     if (played >= 1 && played <= turnsToPlay) s.sums[me.self][played - 1] = uint32_t(worldSyncHash());
     s.turns[me.self] = played;
     if (me.self == kHost && played == saveAtTurn && gameMenuHooks.quickSave) gameMenuHooks.quickSave();
-    if (played >= turnsToPlay) s.done[me.self] = 1;
+    // A save is a command every machine runs some turns after the host
+    // gives it: a machine is done once its copy is written.
+    const bool saved = saveAtTurn == 0 || plat::fileExists(me.quickSave);
+    if (played >= turnsToPlay && saved) s.done[me.self] = 1;
     if (s.done[0].load() && s.done[1].load()) {
         std::fflush(nullptr);
         _exit(0);
@@ -279,10 +306,10 @@ void recordTurn(int32_t turn) {
 [[noreturn]] void machine(int self, const std::string& folder) {
     me = Machine{};
     me.self = self;
-    me.realStart = realMs();
+    me.quickSave = plat::joinPath(folder, self == kHost ? "Players/Player/Quick save.SAV" : "Players/Guest/Quick save.SAV");
     setenv("VESKARN_REGISTRY", plat::joinPath(folder, "registry.ini").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    plat::setTickSource(scaledClock);
+    plat::setTickSource(sharedClock);
     if (initApplication() != INIT_READY) _exit(3);
     menuPassHook = script;
     battleLoopHooks.turnScript = recordTurn;
@@ -353,6 +380,7 @@ protected:
     // Starts both machines and waits for them (ending them when they overrun).
     void play(Scenario what, int turns, int saveAt = 0) {
         new (shared) tShared();
+        shared->lastMoveReal = realMs();
         scenario = what;
         turnsToPlay = turns;
         saveAtTurn = saveAt;

@@ -142,6 +142,26 @@ TEST_F(OnlineCommTest, GameDataComesFromTheSendersIdAndOtherEventsWaitForTheFron
     EXPECT_EQ(e.code, 0);
 }
 
+// More game data and departures wait in the client than the ring holds:
+// every one arrives, in order, and the rest stay with the client meanwhile.
+TEST_F(OnlineCommTest, EventsBeyondAFullRingWaitInTheClientAndNoneIsLost) {
+    for (int i = 0; i < 24; ++i)
+        client.event(i % 2 ? RAVIXEV_PEER_DATA_RELIABLE : RAVIXEV_PEER_DATA, "Ann", 0, "m" + std::to_string(i));
+    client.event(RAVIXEV_GAME_PLAYER_LEFT, "Ann", 12);
+    std::vector<std::string> got;
+    int32_t from = 0, length = 0;
+    while (const uint8_t* m = comm.receive(from, length)) {
+        if (got.empty()) {
+            EXPECT_FALSE(client.events.empty()) << "the client still holds what the ring cannot";
+        }
+        got.push_back(from == TRANSPORT_SYSTEM_SENDER ? "left " + std::to_string(loadLe<int32_t>(m + 4))
+                                                      : std::string(reinterpret_cast<const char*>(m), size_t(length)));
+    }
+    ASSERT_EQ(got.size(), 25u);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(got[size_t(i)], "m" + std::to_string(i));
+    EXPECT_EQ(got.back(), "left 12");
+}
+
 TEST(OnlineComm, TheServicesEventsReachTheMenuBeforeAnyConnectionOpens) {
     // Logged in on the connection screen, the player chats and lists rooms
     // with no connection open yet; an open local network keeps them out.

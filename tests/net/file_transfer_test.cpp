@@ -346,3 +346,62 @@ TEST(FileTransfer, AnUnacknowledgedBlockGoesAgainAfter3SecondsAndTheReceiverIsDr
 }
 
 }  // namespace
+
+namespace {
+
+// The sender's side of a transport that, like the LAN one, refuses to send
+// to a player who has gone.
+struct tRefusingTransport : cProtocolTransport {
+    cProtocolTransport& inner;
+    int32_t gone = 0;
+    explicit tRefusingTransport(cProtocolTransport& t) : inner(t) {}
+    int send(int32_t to, const void* data, int32_t length) override {
+        return to == gone ? 0 : inner.send(to, data, length);
+    }
+    int sendGuaranteed(int32_t to, const void* data, int32_t length) override {
+        return to == gone ? 0 : inner.sendGuaranteed(to, data, length);
+    }
+    int receive(int32_t& from, void* buffer, int32_t& length) override { return inner.receive(from, buffer, length); }
+    int32_t maxMessage() const override { return inner.maxMessage(); }
+};
+
+// One of two receivers leaves mid-file: the transport refuses its blocks at
+// once and its named notice comes a few passes later. Meanwhile the blocks
+// of the receiver that stays still go out; after the notice the leaver's
+// blocks are dropped and the file completes.
+TEST(FileTransfer, AReceiverLeavingMidFileDoesNotStallTheOther) {
+    tFileRig r(3, 0b110);
+    tRefusingTransport senderSide(*r.transports[0]);
+    r.files[0] = std::make_unique<cFileTransfer>(senderSide, fileClock);
+    const tBytes file = pattern(256 * 60 + 10);
+    testsupport::writeBytes(plat::joinPath(r.folder(0), "map.dat"), file);
+    int32_t toStayer = 0;
+    r.network.setDropFilter([&](int32_t, int32_t to, const uint8_t* data, int32_t length) {
+        toStayer += to == 2 && ByteReader(data, size_t(length)).i32(0) == FILEMSG_BLOCK;
+        return false;
+    });
+    ASSERT_EQ(r.at(0).startFileTransfer(0, r.folder(0), "map.dat"), 1);
+    ASSERT_EQ(r.at(1).startFileTransfer(1, r.folder(1), "map.dat"), 1);
+    ASSERT_EQ(r.at(2).startFileTransfer(1, r.folder(2), "map.dat"), 1);
+    r.run(3);
+    ASSERT_EQ(r.at(0).receiverCount(), 2);
+    senderSide.gone = 3;
+    r.files[2].reset();
+    toStayer = 0;
+    r.run(4);
+    EXPECT_GE(toStayer, 6) << "the stayer's blocks go while the leaver's are refused";
+    tBytes notice(size_t(kTransportNamedNoticeBytes), 0);
+    ByteWriter writer(notice.data(), notice.size());
+    writer.i32(0, TRANSPORT_PLAYER_DESTROYED);
+    writer.i32(4, 3);
+    writer.bytes(8, "Cid", 3);
+    r.inject(TRANSPORT_SYSTEM_SENDER, 1, notice);
+    r.run(200);
+    EXPECT_EQ(r.at(1).fileTransferState(), FILESTATE_DONE);
+    EXPECT_EQ(testsupport::readBytes(plat::joinPath(r.folder(1), "map.dat")), file);
+    EXPECT_EQ(r.at(0).blocksInFlight(), 0);
+    ASSERT_EQ(r.passedOn[0].size(), 3u) << "two receivers ready, then the notice passed on";
+    EXPECT_EQ(r.passedOn[0][2].from, TRANSPORT_SYSTEM_SENDER);
+}
+
+}  // namespace

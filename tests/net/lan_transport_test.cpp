@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -341,6 +343,172 @@ TEST_F(LanTest, AJoinWithAnOverlongNameIsRefusedAndTheSessionGoesOn) {
     EXPECT_EQ(notices(0, TRANSPORT_PLAYER_CREATED).size(), 1u);
     const uint8_t fine[1] = {5};
     ASSERT_EQ(machines[0]->send(2, fine, 1, true), 1);
+    ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
+}
+
+// A raw socket speaking the LAN frames by hand, as a hostile machine would.
+struct tRawLink {
+    int fd = -1;
+    std::vector<uint8_t> in;
+    ~tRawLink() { plat::tcpClose(fd); }
+    // Every byte of `bytes`, or false when the link broke first.
+    bool sendAll(const std::vector<uint8_t>& bytes, const std::atomic<bool>& stop) {
+        size_t at = 0;
+        while (at < bytes.size() && !stop) {
+            const int n = plat::tcpSend(fd, bytes.data() + at, int(bytes.size() - at));
+            if (n < 0) return false;
+            if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            at += size_t(std::max(n, 0));
+        }
+        return true;
+    }
+    // The next whole frame, if one is in.
+    bool frame(tLanFrame& out, std::vector<uint8_t>& held) {
+        uint8_t chunk[4096];
+        for (int n; (n = plat::tcpReceive(fd, chunk, sizeof chunk)) > 0;) in.insert(in.end(), chunk, chunk + n);
+        if (decodeStreamFrame(in.data(), int32_t(in.size()), out) != 1) return false;
+        held.assign(in.begin(), in.begin() + kLanHeaderBytes + out.length);
+        in.erase(in.begin(), in.begin() + kLanHeaderBytes + out.length);
+        return decodeStreamFrame(held.data(), int32_t(held.size()), out) == 1;
+    }
+};
+
+// A raw link to the host, connected, and the session as a joiner lists it.
+bool rawLinkToHost(LanTest& t, tRawLink& raw, tLanSessionInfo& session) {
+    std::vector<tLanSessionInfo> found;
+    if (t.enumerate(t.add(), found) != 1) return false;
+    session = found[0];
+    raw.fd = plat::tcpConnect(kLanLoopback, session.tcpPort);
+    return raw.fd >= 0 && t.pumpUntil([&] { return plat::tcpConnected(raw.fd) == 1; });
+}
+
+// Streams `frame` over and over into the link until stopped or broken;
+// the bytes it got through.
+size_t streamFrames(tRawLink& link, const std::vector<uint8_t>& frame, const std::atomic<bool>& stop, size_t most) {
+    size_t sent = 0;
+    while (!stop && sent < most && link.sendAll(frame, stop)) sent += frame.size();
+    return sent;
+}
+
+// A link that connects and says something but never who it is may hold a
+// few frames: one streaming far more is dropped, the host never holds more
+// than that, and its players go on talking.
+TEST_F(LanTest, AStreamIntoALinkNobodyVouchedForIsDroppedAtAFewFrames) {
+    cLanTransport& h = hostOne();
+    const int a = joinOne("Ann");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    tRawLink raw;
+    tLanSessionInfo session;
+    ASSERT_TRUE(rawLinkToHost(*this, raw, session));
+    // A hello from a player the host has not heard of waits; what follows it piles up.
+    std::vector<uint8_t> stream = encodeInts(LANF_HELLO, 77, 1);
+    const std::vector<uint8_t> filler = encodeFrame(LANF_KEEPALIVE, nullptr, 0);
+    for (int i = 0; i < 4096; ++i) stream.insert(stream.end(), filler.begin(), filler.end());
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> sent{0};
+    std::atomic<bool> ended{false};
+    std::thread flood([&] {
+        sent = streamFrames(raw, stream, stop, size_t(256) << 20);
+        ended = true;
+    });
+    size_t most = 0;
+    const bool dropped = pumpUntil([&] {
+        most = std::max(most, h.bufferedBytes());
+        return ended.load();
+    }, 10000);
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(dropped);
+    EXPECT_LT(sent.load(), size_t(64) << 20) << "the link was cut long before the stream ended";
+    EXPECT_LE(most, size_t(5 * (kLanHeaderBytes + kLanMaxPayload))) << "held for a link nobody vouched for";
+    const uint8_t fine[1] = {5};
+    ASSERT_EQ(machines[size_t(a)]->send(1, fine, 1, true), 1);
+    ASSERT_TRUE(pumpUntil([&] { return data(0).size() == 1; }));
+    EXPECT_EQ(h.players().size(), 2u);
+}
+
+// A machine admitted as a player streams guaranteed messages as fast as it
+// can. Each pass of the host takes a bounded share of it and ends; the
+// other player's messages still arrive. It then claims, as if it were the
+// host, that the other player and the host were removed: only the host
+// speaks for the session, so nothing changes.
+TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakForTheHost) {
+    cLanTransport& h = hostOne();
+    const int a = joinOne("Ann");
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    tRawLink raw;
+    tLanSessionInfo session;
+    ASSERT_TRUE(rawLinkToHost(*this, raw, session));
+    tLanJoin join;
+    std::memcpy(join.appId, kLanApp, kLanIdBytes);
+    std::memcpy(join.instance, session.instance, kLanIdBytes);
+    join.tcpPort = 1;
+    join.udpPort = 1;
+    join.name = "Raw";
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(raw.sendAll(encodeJoin(join), stop));
+    tLanFrame frame;
+    std::vector<uint8_t> held;
+    tLanAccept accept;
+    ASSERT_TRUE(pumpUntil([&] { return raw.frame(frame, held); }));
+    ASSERT_EQ(frame.kind, LANF_ACCEPT);
+    ASSERT_TRUE(decodeAccept(frame, accept));
+    ASSERT_TRUE(pumpUntil([&] { return machines[size_t(a)]->players().size() == 3; }));
+    got.assign(machines.size(), {});
+
+    const std::vector<uint8_t> payload(size_t(kLanMaxMessage), 0xAB);
+    const std::vector<uint8_t> big = encodeFrame(LANF_DATA, payload.data(), kLanMaxMessage);
+    std::atomic<size_t> sent{0};
+    std::thread flood([&] { sent = streamFrames(raw, big, stop, size_t(64) << 20); });
+    size_t most = 0, mostInAPass = 0, rawTaken = 0;
+    const uint8_t fine[1] = {5};
+    ASSERT_EQ(machines[size_t(a)]->send(1, fine, 1, true), 1);
+    bool annHeard = false;
+    for (int pass = 0; pass < 400 && !(annHeard && rawTaken > 64); ++pass) {
+        size_t inPass = 0;
+        tReceived r;
+        while (h.receive(r.from, r.bytes)) {
+            most = std::max(most, h.bufferedBytes());
+            inPass += 1;
+            rawTaken += r.from == accept.yourId;
+            annHeard |= r.from == 2 && r.bytes == std::vector<uint8_t>(fine, fine + 1);
+        }
+        mostInAPass = std::max(mostInAPass, inPass);
+        machines[size_t(a)]->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(annHeard);
+    EXPECT_GT(rawTaken, 64u) << "the streaming player is still heard";
+    EXPECT_LE(mostInAPass, 12u) << "a pass takes a bounded share of the stream";
+    EXPECT_LE(most, size_t(10 * (kLanHeaderBytes + kLanMaxPayload)));
+
+    // To the other player, directly, as a newcomer does.
+    const tLanPlayerRecord* ann = nullptr;
+    for (const tLanPlayerRecord& p : accept.players) ann = p.id == 2 ? &p : ann;
+    ASSERT_NE(ann, nullptr);
+    tRawLink toAnn;
+    toAnn.fd = plat::tcpConnect(kLanLoopback, ann->tcpPort);
+    ASSERT_GE(toAnn.fd, 0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(toAnn.fd) == 1; }));
+    stop = false;
+    std::vector<uint8_t> lies = encodeInts(LANF_HELLO, accept.yourId, int32_t(accept.yourToken));
+    for (int32_t gone : {1, 2}) {
+        const std::vector<uint8_t> removed = encodeInts(LANF_REMOVED, gone);
+        lies.insert(lies.end(), removed.begin(), removed.end());
+    }
+    ASSERT_TRUE(toAnn.sendAll(lies, stop));
+    ASSERT_TRUE(raw.sendAll(encodeInts(LANF_REMOVED, 2), stop));
+    pumpFor(100);
+    EXPECT_TRUE(machines[size_t(a)]->inSession());
+    EXPECT_EQ(machines[size_t(a)]->hostId(), 1);
+    EXPECT_EQ(machines[size_t(a)]->players().size(), 3u);
+    EXPECT_EQ(h.players().size(), 3u);
+    EXPECT_TRUE(notices(size_t(a), TRANSPORT_PLAYER_DESTROYED).empty());
+    EXPECT_TRUE(notices(size_t(a), TRANSPORT_SESSION_LOST).empty());
+    const uint8_t later[1] = {6};
+    ASSERT_EQ(h.send(2, later, 1, true), 1);
     ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
 }
 

@@ -117,28 +117,41 @@ TEST(RavixClient, PostRequestGate) {
 }
 
 TEST(RavixClient, SilentServerTimesOutAfterThirtyLoginSendsOrFifteenOthers) {
-    cRavixTestServer server(kRavixAccounts);
-    RavixClientRig rig(server.addressText());
+    // Either step of the login: the server goes silent at the login itself or
+    // at its confirmation; each is sent 30 times, a second apart.
+    const struct {
+        int32_t script;  // the server's script for the step: the login's kind, or the session request's code
+        int32_t type;    // the request waiting meanwhile
+    } steps[] = {{-1, RAVIXREQ_LOGIN}, {1, RAVIXREQ_LOGIN_CONFIRM}};
     tScriptAnswer silence;
     silence.kind = tScriptAnswer::Silence;
-    for (int i = 0; i < 30; ++i) server.script(-1, silence);
-    ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_LOGIN, "Alice", "wonderland")));
-    rig.pass();
-    for (int i = 1; i < 30; ++i) {
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.type);
+        cRavixTestServer quiet(kRavixAccounts);
+        RavixClientRig rig(quiet.addressText());
+        for (int i = 0; i < 30; ++i) quiet.script(step.script, silence);
+        ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_LOGIN, "Alice", "wonderland")));
+        if (step.type == RAVIXREQ_LOGIN) rig.pass();
+        else rig.settle(quiet, 2);
+        ASSERT_EQ(rig.client.pendingType(), step.type);
+        for (int i = 1; i < 30; ++i) {
+            rig.advance(1.0);
+            rig.pass();
+            ASSERT_EQ(rig.client.pendingType(), step.type) << i;
+        }
+        quiet.pump(100);
+        int sends = 0;
+        for (const tServerSeen& s : quiet.seen())
+            sends += step.script < 0 ? s.kind == step.script : s.kind > 0 && s.code == step.script;
+        EXPECT_EQ(sends, 30);
+        for (const tRavixEvent& e : rig.events()) EXPECT_NE(e.code, RAVIXEV_TIMED_OUT);
         rig.advance(1.0);
         rig.pass();
-        ASSERT_EQ(rig.client.pendingType(), RAVIXREQ_LOGIN) << i;
+        EXPECT_EQ(rig.codes(), std::vector<int32_t>{RAVIXEV_TIMED_OUT});
+        EXPECT_EQ(rig.client.pendingType(), 0);
     }
-    server.pump(100);
-    int logins = 0;
-    for (const tServerSeen& s : server.seen()) logins += s.kind == -1;
-    EXPECT_EQ(logins, 30);
-    EXPECT_TRUE(rig.events().empty());
-    rig.advance(1.0);
-    rig.pass();
-    EXPECT_EQ(rig.codes(), std::vector<int32_t>{RAVIXEV_TIMED_OUT});
-    EXPECT_EQ(rig.client.pendingType(), 0);
 
+    cRavixTestServer server(kRavixAccounts);
     RavixClientRig other(server.addressText());
     ASSERT_TRUE(other.login(server, "Bob", "builder"));
     other.events();

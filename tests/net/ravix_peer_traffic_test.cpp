@@ -10,6 +10,7 @@
 #include "net/communication_lib.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
 #include "ravix_rig.h"
 #include "test_support.h"
@@ -125,6 +126,83 @@ TEST(RavixPeerTraffic, HandshakeFromAnotherAddressDoesNotRedirectTheGame) {
         EXPECT_EQ(after[i].gamePort, before[i].gamePort);
     }
     plat::udpClose(stranger);
+}
+
+// Another program on Bob's machine (same address, another port) says it is
+// Bob once Bob has answered: Bob's game address stays, the game's data still
+// go to Bob alone, and what the stranger sends as game data is not Bob's.
+TEST(RavixPeerTraffic, AHandshakeFromBobsMachineButAnotherPortDoesNotTakeBobsGameOver) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.alice.events();
+    rig.bob.events();
+    std::vector<tRavixUser> before;
+    rig.alice.client.gamePlayerRows(before);
+    const int stranger = plat::udpOpenOn(kPeerLoopback, 0);
+    ASSERT_GE(stranger, 0);
+    for (const bool answer : {false, true}) {
+        uint8_t hello[36] = {};
+        storeLe<int32_t>(hello, answer ? -515 : -514);
+        std::memcpy(hello + 4, "Bob", 4);
+        plat::udpSendTo(stranger, kPeerLoopback, rig.alice.client.serverSocketPort(), hello, sizeof hello);
+    }
+    const uint8_t forged[] = {0, 0, 'f', 'a', 'k', 'e'};
+    plat::udpSendTo(stranger, kPeerLoopback, rig.alice.client.gameSocketPort(), forged, sizeof forged);
+    rig.alice.client.waitForTraffic(100);
+    rig.alice.pass();
+    std::vector<tRavixUser> after;
+    rig.alice.client.gamePlayerRows(after);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].gameAddress, before[i].gameAddress) << after[i].name;
+        EXPECT_EQ(after[i].gamePort, before[i].gamePort) << after[i].name;
+    }
+    EXPECT_TRUE(ofCode(rig.alice.events(), RAVIXEV_PEER_DATA).empty());
+
+    ASSERT_EQ(rig.alice.client.sendGameData("for Bob", 7, "Bob"), 1);
+    for (int i = 0; i < 3; ++i) rig.settleBoth(1);
+    const auto plain = ofCode(rig.bob.events(), RAVIXEV_PEER_DATA);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(dataOf(plain[0]), "for Bob");
+    uint8_t buffer[64];
+    int length = sizeof buffer;
+    uint32_t from = 0;
+    uint16_t port = 0;
+    int strayed = 0;
+    while (plat::udpReceiveFrom(stranger, &from, &port, buffer, length)) {
+        strayed += length > 2 && loadLe<int32_t>(buffer) != -515;  // an answer to its hello is fine
+        length = sizeof buffer;
+    }
+    EXPECT_EQ(strayed, 0) << "no game data reached the stranger";
+    plat::udpClose(stranger);
+}
+
+// Reliable game data to a player who stops answering go 20 times, 0.75 s
+// apart; the player is reported lost when the 20th goes unanswered.
+TEST(RavixPeerTraffic, ReliableGameDataIsGivenUpAfterTwentySends) {
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.alice.events();
+    ASSERT_EQ(rig.alice.client.sendGameDataReliable("hello", 5, "Bob"), 1);
+    rig.alice.pass();  // the first send; Bob never runs again
+    int lostAt = 0;
+    for (int i = 1; i <= 22; ++i) {
+        rig.alice.advance(0.76);
+        rig.alice.pass();
+        for (const tRavixEvent& e : rig.alice.events())
+            if (e.code == RAVIXEV_PEER_LOST) {
+                EXPECT_EQ(lostAt, 0);
+                EXPECT_EQ(eventName(e), "Bob");
+                lostAt = i;
+            }
+    }
+    EXPECT_EQ(lostAt, 20);
+    int sends = 0;
+    rig.bob.client.waitForTraffic(50);
+    for (int i = 0; i < 3; ++i) rig.bob.pass();
+    for (const tRavixEvent& e : rig.bob.events()) sends += e.code == RAVIXEV_PEER_DATA_RELIABLE;
+    EXPECT_EQ(sends, 1) << "delivered once however often it came";
+    EXPECT_EQ(rig.alice.client.sendGameDataReliable("again", 5, "Bob"), 0) << "a lost player is no recipient";
 }
 
 // Alice alone with a user the server lists but who never answers.

@@ -174,6 +174,23 @@ TEST_F(LanMachines, AClientStalledEightSecondsIsReportedLaggingThenRecoveredNotD
     EXPECT_EQ(run.summary.at("quit_turn"), "0,0");
 }
 
+// Twenty game seconds without a word: past the drop. The host drops the
+// stalled machine, which plays on alone; the run names it and the turn its
+// world left the session's, and the two others agree to the end.
+TEST_F(LanMachines, AClientStalledPastTheDropIsReportedCutOffAndTheOthersAgree) {
+    const LanSimRun run = lanSim(std::string("--machines 3 --transport lan --time-scale ") + scale("20") +
+                                 " --stall 3@50:20 " + install + " Skirmish.MAP - 200 0");
+    ASSERT_EQ(run.status, 0) << run.text.substr(0, 2000);
+    ASSERT_EQ(run.columns.size(), 200u);
+    const std::string cut = run.summary.at("cut_off");
+    ASSERT_EQ(cut.substr(0, 2), "3@") << cut;
+    const int turn = std::stoi(cut.substr(2));
+    EXPECT_GT(turn, 50);
+    EXPECT_LT(turn, 200);
+    EXPECT_NE(run.text.find("machine 3 was cut off from the session at turn " + std::to_string(turn)), std::string::npos);
+    EXPECT_EQ(run.columns.back().at("active"), 2) << "the session goes on with the two others";
+}
+
 // Machine 2 plays from an installation without the map: it gets the host's
 // bytes over the session before the battle, and plays the host's battle turn
 // for turn (the pipe run, where both share one installation, gives the hashes).

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "ai/ia.h"
 #include "base/random.h"
 #include "demo_abilities_battle.h"
 #include "demo_battles.h"
@@ -360,6 +361,45 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         if (c.loss > 0) continue;
         for (size_t t = 0; t < sums[0].size(); ++t) ASSERT_EQ(sums[0][t], single.sums[t]) << "turn " << t + 1;
     }
+}
+
+// Half the melee's armies are computer players, which every machine runs
+// itself; eight machines share the other four and lose a fifth of their
+// unreliable messages. Every turn every machine has the same world and the
+// same computer players, and the computers do play.
+TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheComputers) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    tMachinesRun run;
+    run.installFolder = dir.path();
+    run.mapName = "Melee.MAP";
+    run.machines = 8;
+    run.lossPercent = 20;
+    run.turns = 120;
+    run.computers = 0xF0;
+    run.difficulty = 1;
+    ASSERT_TRUE(parseOrderStream("2 0 MOVE 64 64 0 all\n2 1 MOVE 64 64 0 all\n2 2 MOVE 64 64 0 all\n"
+                                 "2 3 MOVE 64 64 0 all\n",
+                                 run.orders, error))
+        << error;
+    run.report = [](int) { return computerPlayerChecksum(); };
+    std::vector<std::vector<uint64_t>> computers;
+    run.reports = &computers;
+    std::vector<std::vector<uint64_t>> sums;
+    std::vector<tMachineCounts> counts;
+    ASSERT_TRUE(runMachines(run, sums, counts, error)) << error;
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(sums, a, b), 0) << "worlds of machines " << a << " and " << b;
+    EXPECT_EQ(firstDifference(computers, a, b), 0) << "computer players of machines " << a << " and " << b;
+    ASSERT_EQ(computers[0].size(), size_t(run.turns));
+    EXPECT_NE(computers[0].front(), computers[0].back()) << "the computer players acted";
+    for (int m = 0; m < 8; ++m) EXPECT_EQ(counts[size_t(m)].ordersSent > 0, m < 4) << "machine " << m + 1;
+    // A line for a computer player has no machine to give it.
+    run.orders.clear();
+    ASSERT_TRUE(parseOrderStream("2 5 MOVE 64 64 0 all\n", run.orders, error)) << error;
+    EXPECT_FALSE(runMachines(run, sums, error));
+    EXPECT_NE(error.find("player 5"), std::string::npos) << error;
 }
 
 // Nobody would give the line: the run is refused before any machine starts.

@@ -1,6 +1,6 @@
 // Two simulated machines in one process on the shared clock and the pipes
 // between them: the clock must move on whenever both have nothing due, and
-// every message must reach its machine at the time it was sent.
+// every message must reach its machine, to be read from the clock's next step on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -127,7 +127,7 @@ TEST(SimSharedClock, MessagesAMachineLeavesUnreadDoNotHoldTheClock) {
 
 // More than a pipe holds: the rest waits in the sender's own backlog. The
 // sender has nothing due and idles; its backlog must still go out, and the
-// receiver must get all of it before the clock moves on.
+// receiver must get all of it at the clock's next step.
 TEST(SimSharedClock, ASendersBacklogGoesOutWhileItIdles) {
     TwoMachines rig;
     constexpr int kSends = 40;  // 160 KB: more than any pipe holds
@@ -148,7 +148,7 @@ TEST(SimSharedClock, ASendersBacklogGoesOutWhileItIdles) {
     rig.release(waiting);
     ASSERT_EQ(got.size(), size_t(kSends));
     for (int i = 0; i < kSends; ++i) EXPECT_EQ(got[size_t(i)][0], char('A' + i % 26)) << i;
-    EXPECT_EQ(at, 0u) << "every message was taken at the time it was sent";
+    EXPECT_EQ(at, cSharedClock::kStepMs) << "every message was taken at the step after the one it was sent at";
 }
 
 // The host of a start handshake on the shared clock; it runs in a process of
@@ -224,7 +224,9 @@ TEST(SimSharedClock, AnAnswerArrivingWhileTheHostSettlesLetsTheStartFinish) {
     ASSERT_FALSE(forced.load()) << "the clock stood still while the host settled";
     EXPECT_EQ(rig.shared->started.load(), 1);
     ASSERT_NE(ackAt, 0u);
-    const uint32_t settled = rig.shared->startedAt.load() - (ackAt - 1);
+    // The client reads a message from the clock's next step on: the host
+    // sent its acknowledgement a step before the client saw it.
+    const uint32_t settled = rig.shared->startedAt.load() - (ackAt - 1 - cSharedClock::kStepMs);
     EXPECT_GE(settled, 1000u);  // a second of settling
     EXPECT_LE(settled, 1000u + 2 * cSharedClock::kStepMs);
 }

@@ -102,6 +102,20 @@ cSharedClock* machineClock = nullptr;
 uint32_t sharedClock() { return shared->clock.ms.load(); }
 void sharedIdle() { machineClock->idle(); }
 
+// The map players the machines play, in order: every one the computer does not.
+std::vector<int> humanPlayers(const tMachinesRun& run, int mapPlayers) {
+    std::vector<int> out;
+    for (int p = 0; p < std::max(mapPlayers, 1); ++p)
+        if (p >= 32 || !(run.computers >> p & 1)) out.push_back(p);
+    return out;
+}
+
+// The map player machine `m` plays (-1 when the computer has them all).
+int machinePlayer(const tMachinesRun& run, int m, int mapPlayers) {
+    const std::vector<int> humans = humanPlayers(run, mapPlayers);
+    return humans.empty() ? -1 : humans[size_t(m) % humans.size()];
+}
+
 tGameSetup machineSetup(const tMachinesRun& run, int self, int mapPlayers) {
     tGameSetup setup = {};
     run.mapName.copy(setup.mapFile, std::min(run.mapName.size(), sizeof setup.mapFile - 1));
@@ -110,13 +124,23 @@ tGameSetup machineSetup(const tMachinesRun& run, int self, int mapPlayers) {
     setup.randomSeed = int32_t(2330247);
     setup.hostId = 1;
     setup.localId = self + 1;
-    setup.slotCount = uint8_t(run.machines);
-    for (int m = 0; m < run.machines; ++m) {
-        setup.slots[m].netId = m + 1;
-        std::snprintf(setup.slots[m].name, sizeof setup.slots[m].name, "Machine %d", m + 1);
-        setup.slots[m].mapPlayer = uint8_t(m % (mapPlayers > 0 ? mapPlayers : 1));
-        setup.slots[m].kind = uint8_t(PLKIND_HUMAN);
+    setup.aiDifficulty = uint8_t(std::clamp(run.difficulty, 0, 2));
+    int slots = 0;
+    for (int m = 0; m < run.machines; ++m, ++slots) {
+        setup.slots[slots].netId = m + 1;
+        std::snprintf(setup.slots[slots].name, sizeof setup.slots[slots].name, "Machine %d", m + 1);
+        setup.slots[slots].mapPlayer = uint8_t(std::max(machinePlayer(run, m, mapPlayers), 0));
+        setup.slots[slots].kind = uint8_t(PLKIND_HUMAN);
     }
+    // The computer players sit after the machines, with no session id.
+    for (int p = 0; p < mapPlayers && p < 32 && slots < kPlayerSlots; ++p) {
+        if (!(run.computers >> p & 1)) continue;
+        std::snprintf(setup.slots[slots].name, sizeof setup.slots[slots].name, "Computer %d", p + 1);
+        setup.slots[slots].mapPlayer = uint8_t(p);
+        setup.slots[slots].kind = uint8_t(PLKIND_COMPUTER);
+        ++slots;
+    }
+    setup.slotCount = uint8_t(slots);
     return setup;
 }
 
@@ -464,7 +488,7 @@ int mapPlayerCount(const tMachinesRun& run) {
 bool everyLineHasAMachine(const tMachinesRun& run, int mapPlayers, std::string& error) {
     for (const tScriptedOrder& o : run.orders) {
         bool seated = run.machines == 1;
-        for (int m = 0; m < run.machines && !seated; ++m) seated = m % mapPlayers == o.player;
+        for (int m = 0; m < run.machines && !seated; ++m) seated = machinePlayer(run, m, mapPlayers) == o.player;
         if (seated) continue;
         error = "order stream line " + std::to_string(o.line) + ": player " + std::to_string(o.player) +
                 " is played by no machine";
@@ -580,6 +604,10 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
     const int players = mapPlayerCount(run);
     if (players < 1) {
         error = "cannot read the player count of the map " + run.mapName;
+        return false;
+    }
+    if (humanPlayers(run, players).empty()) {
+        error = "the computer plays every player of the map " + run.mapName + ": no machine has a seat";
         return false;
     }
     if (!everyLineHasAMachine(run, players, error)) return false;

@@ -21,6 +21,11 @@ struct tMachinesRun {
     int machines = 2;
     int turns = 100;
     int lossPercent = 0;   // unreliable messages lost, drawn per machine from a fixed seed
+    // Map players played by the computer (bit p: map player p), run by every
+    // machine alike as the game does, and their difficulty 0..2. The
+    // machines share the other map players in turn.
+    uint32_t computers = 0;
+    int difficulty = 0;
     std::vector<tScriptedOrder> orders;
     // Test hook: machine `splitMachine` (0-based, -1 none) alone changes its
     // world right after turn `splitTurn`, as `splitKind` says.

@@ -4,6 +4,7 @@
 // on K simulated machines, each sending its own players' orders to the
 // others, and stops with an error at the first turn where their checksums
 // differ.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -53,7 +54,8 @@ int usage(bool asked = false) {
                  "                   [--install M=DIR]... [--server ADDRESS] [--save-every N] [--from-save FILE]\n"
                  "                   [--sync-dump]\n"
                  "  --sync-dump prints the whole-world synchronisation dump after the last turn.\n"
-                 "  --computer gives the listed map players computer slots and the others human ones;\n"
+                 "  --computer gives the listed map players computer slots and the others human ones\n"
+                 "  (with --machines every machine runs the computer players, and the machines share the others);\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
                  "  real timer; --time-scale F runs those timers F times faster, and with them every\n"
@@ -115,6 +117,38 @@ std::vector<size_t> survivors(const tMachinesResult& result) {
     return out;
 }
 
+// A machine cut off from the session (silent past the keep-alive) plays on
+// alone: its protocol sees nobody else and its world leaves the others'.
+// When the rest agree with each other, they are the session; each machine
+// outside it that played alone is reported with the first turn its world
+// left theirs. False when the machines split otherwise (a real difference).
+struct tCutOff {
+    size_t machine;
+    size_t turn;
+};
+bool findCutOff(const tMachinesResult& result, std::vector<size_t>& alive, std::vector<tCutOff>& cut) {
+    std::vector<size_t> best;
+    for (size_t m : alive) {
+        std::vector<size_t> group;
+        for (size_t o : alive)
+            if (result.sums[o] == result.sums[m]) group.push_back(o);
+        if (group.size() > best.size()) best = group;
+    }
+    if (best.size() < 2 || best.size() * 2 <= alive.size()) return false;
+    const std::vector<uint64_t>& session = result.sums[best[0]];
+    for (size_t m : alive) {
+        if (std::find(best.begin(), best.end(), m) != best.end()) continue;
+        const std::vector<tTurnColumns>& columns = result.columns[m];
+        if (std::none_of(columns.begin(), columns.end(), [](const tTurnColumns& c) { return c.active == 1; }))
+            return false;
+        size_t turn = 0;
+        while (turn < session.size() && turn < result.sums[m].size() && result.sums[m][turn] == session[turn]) ++turn;
+        cut.push_back({m, turn + 1});
+    }
+    alive = best;
+    return true;
+}
+
 // "quit_turn=301,301,0": per machine, the first turn after which its world
 // had a seat more quit than before (0: never, or the machine was killed).
 std::string quitTurns(const tMachinesResult& result) {
@@ -134,10 +168,18 @@ int runMany(tMachinesRun& run) {
     const auto start = std::chrono::steady_clock::now();
     const bool ok = runMachines(run, result, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::vector<size_t> alive = survivors(result);
+    std::vector<size_t> alive = survivors(result);
     std::vector<std::vector<uint64_t>> sums;
     for (size_t m : alive) sums.push_back(result.sums[m]);
     int a = 0, b = 0;
+    std::vector<tCutOff> cut;
+    if (firstDifference(sums, a, b) && findCutOff(result, alive, cut)) {
+        for (const tCutOff& c : cut)
+            std::fprintf(stderr, "veskarn-sim: machine %zu was cut off from the session at turn %zu\n", c.machine + 1,
+                         c.turn);
+        sums.clear();
+        for (size_t m : alive) sums.push_back(result.sums[m]);
+    }
     if (const int turn = firstDifference(sums, a, b)) {
         std::fprintf(stderr, "veskarn-sim: machines %zu and %zu differ at turn %d\n", alive[size_t(a - 1)] + 1,
                      alive[size_t(b - 1)] + 1, turn);
@@ -155,11 +197,15 @@ int runMany(tMachinesRun& run) {
         std::printf("turn %zu %016" PRIx64 " quit=%d active=%d lagging=%d\n", t + 1, result.sums[first][t], c.quit,
                     c.active, c.lagging);
     }
-    std::printf("machines=%d turns=%d agree turns_per_s=%.0f %s %s %s host_gap_ms=%" PRId64 "\n", run.machines,
+    // "cut_off=3@133,...": the machines cut off and the turns their worlds left the session's.
+    std::string cutOff;
+    for (const tCutOff& c : cut)
+        cutOff += (cutOff.empty() ? " cut_off=" : ",") + std::to_string(c.machine + 1) + "@" + std::to_string(c.turn);
+    std::printf("machines=%d turns=%d agree turns_per_s=%.0f %s %s %s host_gap_ms=%" PRId64 "%s\n", run.machines,
                 run.turns, seconds > 0 ? run.turns / seconds : 0.0,
                 perMachine("orders_sent", result.counts, &tMachineCounts::ordersSent).c_str(),
                 perMachine("orders_received", result.counts, &tMachineCounts::ordersReceived).c_str(),
-                quitTurns(result).c_str(), result.hostGapMs);
+                quitTurns(result).c_str(), result.hostGapMs, cutOff.c_str());
     return 0;
 }
 
@@ -254,8 +300,9 @@ int main(int argc, char** argv) {
         else if (!parseRunOption(argv[arg], argv[arg + 1], run)) return usage();
         if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
-    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && (slots.given || slots.difficulty || syncDump)))
-        return usage();
+    if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && syncDump)) return usage();
+    run.computers = slots.given ? slots.computers : 0;
+    run.difficulty = slots.difficulty;
     if (saveEvery < 0 || saveEvery > 10000000 || (run.machines > 0 && (saveEvery || fromSave))) return usage();
     // The transport's options belong to runs of several machines, and name one of them.
     const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||

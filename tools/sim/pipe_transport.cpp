@@ -15,21 +15,32 @@ void cPipeTransport::connect(int other, int readEnd, int writeEnd) {
     out_[other] = writeEnd;
 }
 
+// A message posted at one time is received from the next time on, the
+// earliest posted first and, among those posted at one time, the lowest
+// sender's first: what a machine reads at a time never depends on how the
+// processes were scheduled within it.
 int cPipeTransport::receive(int32_t& from, void* buffer, int32_t& length) {
     flush();
     collect();
-    while (!inbox_.empty()) {
-        std::vector<uint8_t> message = std::move(inbox_.front());
-        inbox_.pop_front();
-        const int32_t sender = loadLe<int32_t>(message.data());
-        const int32_t size = int32_t(message.size()) - 4;
+    const uint32_t now = clock_.ms.load();
+    for (;;) {
+        auto next = inbox_.end();
+        for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
+            if (it->postedMs >= now) continue;
+            if (next == inbox_.end() || it->postedMs < next->postedMs ||
+                (it->postedMs == next->postedMs && it->sender < next->sender))
+                next = it;
+        }
+        if (next == inbox_.end()) return 0;
+        tInMessage message = std::move(*next);
+        inbox_.erase(next);
+        const int32_t size = int32_t(message.bytes.size());
         if (size > length) continue;
-        std::memcpy(buffer, message.data() + 4, size_t(size));
-        from = sender;
+        std::memcpy(buffer, message.bytes.data(), size_t(size));
+        from = message.sender;
         length = size;
         return 1;
     }
-    return 0;
 }
 
 uint32_t cPipeTransport::draw() {
@@ -45,10 +56,11 @@ int cPipeTransport::post(int32_t to, const void* data, int32_t length, bool guar
         std::vector<uint8_t>& q = outbox_[m];
         clock_.inbound[m].fetch_add(1);  // before the receiver can take it
         clock_.posted.fetch_add(1);
-        uint8_t header[8];
+        uint8_t header[kFrameHeader];
         storeLe<int32_t>(header, self_ + 1);
         storeLe<int32_t>(header + 4, length);
-        q.insert(q.end(), header, header + 8);
+        storeLe<uint32_t>(header + 8, clock_.ms.load());
+        q.insert(q.end(), header, header + kFrameHeader);
         q.insert(q.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     }
     flush();
@@ -85,15 +97,17 @@ int cPipeTransport::readFrom(int m) {
     std::vector<uint8_t>& p = partial_[m];
     size_t at = 0;
     int arrived = 0;
-    while (p.size() - at >= 8) {
+    while (p.size() - at >= kFrameHeader) {
         const size_t length = size_t(loadLe<int32_t>(p.data() + at + 4));
-        if (p.size() - at < 8 + length) break;
-        std::vector<uint8_t> message(p.begin() + long(at), p.begin() + long(at + 8 + length));
-        message.erase(message.begin() + 4, message.begin() + 8);  // keep the sender, drop the length
+        if (p.size() - at < kFrameHeader + length) break;
+        tInMessage message;
+        message.sender = loadLe<int32_t>(p.data() + at);
+        message.postedMs = loadLe<uint32_t>(p.data() + at + 8);
+        message.bytes.assign(p.begin() + long(at + kFrameHeader), p.begin() + long(at + kFrameHeader + length));
         inbox_.push_back(std::move(message));
         clock_.inbound[self_].fetch_sub(1);
         ++arrived;
-        at += 8 + length;
+        at += kFrameHeader + length;
     }
     p.erase(p.begin(), p.begin() + long(at));
     return arrived;

@@ -1,5 +1,6 @@
 // The transport between simulated machines: a pipe each way between every
-// pair, frames of int32 sender, int32 length and the bytes, and a loss model
+// pair, frames of int32 sender, int32 length, uint32 time posted (the shared
+// clock's) and the bytes, and a loss model
 // of its own for the unreliable sends. Every message posted is counted on the
 // shared clock until it is in its receiver's inbox.
 #pragma once
@@ -40,5 +41,11 @@ private:
     int out_[kSimMaxMachines] = {};
     std::vector<uint8_t> outbox_[kSimMaxMachines];
     std::vector<uint8_t> partial_[kSimMaxMachines];
-    std::deque<std::vector<uint8_t>> inbox_;
+    static constexpr size_t kFrameHeader = 12;
+    struct tInMessage {
+        int32_t sender = 0;
+        uint32_t postedMs = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<tInMessage> inbox_;
 };

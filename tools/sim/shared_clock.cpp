@@ -47,13 +47,13 @@ bool cSharedClock::everyoneWaits(uint32_t generation) const {
     return state_.posted.load() == posted;
 }
 
-// Messages on their way to this machine: true when whole ones reached its
-// inbox, for a pass to take at this time.
-bool cSharedClock::takeArrivals(uint32_t generation) {
+// Messages on their way to this machine move into its inbox; a pass takes
+// them once the clock has moved on (what was posted at a time is read from
+// the next), so they do not end the wait.
+void cSharedClock::takeArrivals(uint32_t generation) {
     state_.idleAt[self_].store(0);
-    if (transport_->collect() > 0) return true;
-    state_.idleAt[self_].store(generation);  // only part of one so far
-    return false;
+    transport_->collect();
+    state_.idleAt[self_].store(generation);
 }
 
 void cSharedClock::idle() {
@@ -67,7 +67,7 @@ void cSharedClock::idle() {
             // A backlog the pipes had no room for goes on while this machine
             // waits: its receivers wait for it.
             transport_->flush();
-            if (state_.inbound[self_].load() > 0 && takeArrivals(g)) return;
+            if (state_.inbound[self_].load() > 0) takeArrivals(g);
         }
         if (state_.failed.load() > 0 || everyoneWaits(g)) {
             uint32_t expected = g;

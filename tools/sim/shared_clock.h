@@ -42,11 +42,11 @@ public:
     cSharedClock(tSharedClockState& state, int self, cPipeTransport* transport);
 
     uint32_t now() const { return state_.ms.load(); }
-    // A pass with nothing due: waits for a message or for the clock to move,
-    // and moves it when this machine is the last to wait. Messages that
-    // arrive meanwhile end the wait, so a pass takes them at this time;
-    // messages a pass left in the inbox do not (the machine is in a phase
-    // that reads none), else the clock could never move again.
+    // A pass with nothing due: waits for the clock to move, and moves it
+    // when this machine is the last to wait and no message is on its way.
+    // Messages that arrive meanwhile are taken into the inbox; a pass reads
+    // them from the next time on, so every machine runs one pass a time on
+    // what was posted before it.
     void idle();
     // Wakes the machines sleeping in idle(): the clock moved or a message
     // is on its way.
@@ -54,7 +54,7 @@ public:
 
 private:
     bool everyoneWaits(uint32_t generation) const;
-    bool takeArrivals(uint32_t generation);
+    void takeArrivals(uint32_t generation);
 
     tSharedClockState& state_;
     int self_;
