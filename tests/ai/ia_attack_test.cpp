@@ -503,7 +503,7 @@ TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED);
     EXPECT_EQ(recorder.of(l).size(), 1u);
 
-    missileList = {};
+    battleMissiles() = {};
     const uint16_t missile = launchIcbm(l, 40, 41, kAi);
     ASSERT_NE(missile, 0);
     EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED);
@@ -511,7 +511,7 @@ TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     objectPool[missile].set<int32_t>(OFS_FX_TIMER, 1);
     effectTurnAction(missile);  // the wait ends: off the list, falling
     ASSERT_TRUE(objectLists->isFx(missile));
-    EXPECT_EQ(missileList.count, 0);
+    EXPECT_EQ(battleMissiles().count, 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED) << "falling, step " << i;
     ai().handleEvent(kAi, IAEVENT_ICBM_RESULT, missile + 1, 40, 41);  // another missile
     EXPECT_EQ(t.status, TACTIC_ENGAGED);
@@ -525,7 +525,7 @@ TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     t.status = TACTIC_IN_POSITION;
     objectPool[l].set<int32_t>(OFS_MISSILE_CHARGE, 99 << 16);
     EXPECT_EQ(ai().runMissile(t, TACOP_ENGAGE), TACTIC_FAILED);
-    missileList = {};
+    battleMissiles() = {};
 }
 
 // Once its missile is no longer the player's missile effect no landing will be
@@ -542,7 +542,7 @@ TEST_F(IaAttackTest, AMissileGoneOrTakenOverEndsTheTactic) {
     const Case cases[] = {{"on its way", TACTIC_ENGAGED}, {"taken over", TACTIC_FAILED},
                           {"gone without a landing", TACTIC_FAILED}, {"a unit, not a missile", TACTIC_FAILED}};
     for (int c = 0; c < 4; ++c) {
-        missileList = {};
+        battleMissiles() = {};
         uint16_t missile = launchIcbm(l, 9, 9, kAi);
         ASSERT_NE(missile, 0);
         if (c == 1) objectPool[missile].player = kEnemy;
@@ -552,7 +552,7 @@ TEST_F(IaAttackTest, AMissileGoneOrTakenOverEndsTheTactic) {
         EXPECT_EQ(ai().runMissile(t, TACOP_STEP), cases[c].want) << cases[c].name;
         if (c != 2 && c != 3) removeEffect(missile);
     }
-    missileList = {};
+    battleMissiles() = {};
 }
 
 TEST_F(IaAttackTest, AMissileAtASiteAimsAtTheCornerThatHurtsMostAndSurvivesZeroMaximumHitPoints) {
