@@ -1,6 +1,7 @@
 // BM_ModeSwitch: the demo skirmish on the dummy display switched 640x480 to
-// 1024x768 to 800x600; the time of both switches and the longest gap between
-// two protocol pumps of the keep-alive thread (max_pump_gap_ms, target 150).
+// 1024x768 to 800x600; the time of both switches and the longest time the
+// session goes without a protocol pump across a switch, from the battle
+// loop's last pump before it to its first after it (max_pump_gap_ms, target 150).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,11 +53,17 @@ void BM_ModeSwitch(benchmark::State& state) {
                     openBattleScreenFrom({dataFilePath, battleMap->terrainSet, &lib, side}, error);
     int32_t maxGap = 0;
     if (ok) {
+        // The battle loop pumps the session right before and right after the
+        // pass in which the game menu switches the mode.
+        const auto switchTo = [&maxGap](int32_t mode) {
+            pumpSession();
+            switchDisplayMode(mode);
+            pumpSession();
+            maxGap = std::max(maxGap, lastSwitchPumpGapMs());
+        };
         for (auto _ : state) {
-            switchDisplayMode(2);
-            maxGap = std::max(maxGap, lastKeepAlive().maxGapMs());
-            switchDisplayMode(1);
-            maxGap = std::max(maxGap, lastKeepAlive().maxGapMs());
+            switchTo(2);
+            switchTo(1);
             state.PauseTiming();
             switchDisplayMode(0);
             state.ResumeTiming();

@@ -238,6 +238,10 @@ void unbindTypeSubpalettes() {
 
 }  // namespace
 
+bool setBattleDisplayMode(cGraphicsLib& lib, int displayMode) {
+    return displayMode >= 0 && displayMode <= 2 && setDisplayMode(lib, displayMode);
+}
+
 const char* interfaceSectionTag(eInterfaceSection kind, int side, int displayMode) {
     if (kind < 0 || kind >= ISEC_KINDS || side < 0 || side > 1 || displayMode < 0 || displayMode > 2) return nullptr;
     return kInterfaceTags[kind][side * 3 + displayMode];

@@ -63,6 +63,9 @@ tBattleInterfaceLibs processInterfaceLibs();
 // mode's map viewport (and sets up the espionage panel's texts).
 void setPanelTooltipClips(int displayMode);
 
+// Sets display mode 0..2 (640x480, 800x600, 1024x768 at 16 bits) with its log
+// line; a mode the display refuses ends the game with its text.
+bool setBattleDisplayMode(cGraphicsLib& lib, int displayMode);
 // Sets the display mode and reads the side's and mode's sections, in the
 // battle's loading order (with the help texts and the recycle tag), then makes the interface's colour tables (when
 // `interf` is set) and enables the battle's hotspots. A failure ends

@@ -9,6 +9,7 @@
 #include "battle/battle_screen.h"
 #include "battle/battle_setup.h"
 #include "battle/chat_text.h"
+#include "battle/display_switch.h"
 #include "battle/multi.h"
 #include "battle/side_panel.h"
 #include "net/protocol.h"
@@ -158,7 +159,7 @@ void beginBattleLoop() {
 int32_t runBattlePass() {
     const bool headless = battleHeadless();
     if (!headless) pumpWindow();
-    protocol->pump();
+    pumpSession();
     multi->executeImmediate();
     pollOnlineMessages();
     int32_t turn = 0;

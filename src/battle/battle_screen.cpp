@@ -333,6 +333,13 @@ bool relayBattleScreen() {
     return true;
 }
 
+void failInterfaceCells(int side, int displayMode) {
+    const char* tag = interfaceCellsTag(side, displayMode);
+    const std::string cause = tag ? describeSectionProblem(dataFilePath, tag) : "no interface cells for the mode";
+    logLine("Error: %s\n", cause.c_str());
+    if (errorReporter) errorReporter->fatal(text(kTextCellsFailed, "Cannot read the interface cells."), cause);
+}
+
 void refreshRememberedBuildings() {
     if (screen) screen->ghosts.refresh(false);
 }

@@ -16,6 +16,9 @@ void forgetSavedView();
 // the cursor are laid out for the graphics library's new mode, the view at
 // the same origin. False (logged) when the mode's cells cannot be read.
 bool relayBattleScreen();
+// The interface cells of the side and mode cannot be read: the game ends
+// with their text and the section's problem (when an error reporter runs).
+void failInterfaceCells(int side, int displayMode);
 
 #include <cstdint>
 #include <string>

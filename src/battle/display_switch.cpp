@@ -1,7 +1,9 @@
 // The in-battle display-mode switch and its keep-alive thread.
 #include "battle/display_switch.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "base/app_state.h"
 #include "base/log_file.h"
@@ -34,22 +36,24 @@ constexpr uint32_t kKeepAlivePeriodMs = 100;
 cKeepAlive* currentKeepAlive = nullptr;
 cKeepAlive finishedKeepAlive;
 
-void pumpProtocol() {
-    if (protocol) protocol->pump();
-}
+cPumpGap sessionPumps;
+
+void pumpProtocol() { pumpSession(); }
 
 int localSideOf() {
     const tPlayerInfo* info = players ? players->info(players->localPlayer()) : nullptr;
     return info && info->side == 1 ? 1 : 0;
 }
 
-// Reads the side's and mode's sections again; the mode is set by the reading.
-bool reloadSections(int side, int mode) {
+// Reads the side's and mode's sections again. A switch sets the mode first,
+// 640x480 too (the reading leaves that one to the front end, which runs in it).
+bool reloadSections(int side, int mode, bool setMode) {
     if (graphicsLib) {
         clearDefaultSubpalettes(*graphicsLib);
         graphicsLib->releaseSpriteBanks(1, 0);
     }
     if (hotspotLib) hotspotLib->unload();
+    if (setMode && graphicsLib && !setBattleDisplayMode(*graphicsLib, mode)) return false;
     if (!setUpBattleInterface({dataFilePath, side, mode}, processInterfaceLibs())) return false;
     if (messageLines) messageLines->loadLayout();
     if (economy) {
@@ -131,11 +135,48 @@ void cKeepAlive::run(void (*pump)(), uint32_t periodMs) {
     }
 }
 
+void cPumpGap::begin(int64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!havePump_) lastMs_ = nowMs, havePump_ = true;
+    measuring_ = true, closing_ = false;
+    maxGapMs_ = 0;
+}
+
+void cPumpGap::pumped(int64_t nowMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (measuring_ && havePump_) maxGapMs_ = std::max<int64_t>(maxGapMs_, nowMs - lastMs_);
+    lastMs_ = nowMs, havePump_ = true;
+    if (closing_) measuring_ = closing_ = false;
+}
+
+void cPumpGap::closeAtNextPump() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (measuring_) closing_ = true;
+}
+
+int32_t cPumpGap::maxGapMs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int32_t(std::min<int64_t>(maxGapMs_, INT32_MAX));
+}
+
+int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void pumpSession() {
+    if (protocol) protocol->pump();
+    sessionPumps.pumped(steadyMs());
+}
+
+int32_t lastSwitchPumpGapMs() { return sessionPumps.maxGapMs(); }
+
 const cKeepAlive& lastKeepAlive() { return currentKeepAlive ? *currentKeepAlive : finishedKeepAlive; }
 
 void switchDisplayMode(int32_t mode) {
     if (mode == appState.displayMode || mode < 0 || mode > 2) return;
     const int side = localSideOf();
+    sessionPumps.begin(steadyMs());
     finishedKeepAlive.stop();
     currentKeepAlive = &finishedKeepAlive;
     if (!finishedKeepAlive.start(pumpProtocol, kKeepAlivePeriodMs)) logLine("The keep-alive thread did not start\n");
@@ -145,20 +186,29 @@ void switchDisplayMode(int32_t mode) {
     if (single && clock) clock->stop();
     const int32_t previous = appState.displayMode;
     appState.displayMode = mode;
-    bool ok = reloadSections(side, mode) && relayBattleScreen();
+    bool ok = reloadSections(side, mode, true) && relayBattleScreen();
     if (!ok) {
         // The failing section was reported by the reader; the old mode is kept if it can be had back.
         appState.displayMode = previous;
-        ok = reloadSections(side, previous) && relayBattleScreen();
+        ok = reloadSections(side, previous, true) && relayBattleScreen();
     }
-    if (ok) reLayInterface();
+    if (ok) {
+        reLayInterface();
+    } else {
+        // Neither mode can be read back: the battle has no interface to go on
+        // with. The game ends with the cells' text; a battle without an error
+        // reporter ends at the pass's end.
+        failInterfaceCells(side, previous);
+        if (batInfo) batInfo->quit = 1;
+    }
     finishedKeepAlive.stop();
     currentKeepAlive = nullptr;
+    sessionPumps.closeAtNextPump();
     if (single && clock) clock->start();
 }
 
 void reloadAfterLoad(int32_t side, int32_t mode) {
-    if (!reloadSections(side, mode)) return;
+    if (!reloadSections(side, mode, false)) return;
     relayBattleScreen();
     if (sidePanel) sidePanel->forgetShown();
     if (messagePanel) messagePanel->layout();

@@ -35,6 +35,34 @@ private:
     std::thread thread_;
 };
 
+// The longest time the lockstep session goes without a pump across a display
+// switch: from the battle loop's last pump before it, through the keep-alive
+// thread's pumps, to the loop's first pump after it. Times are milliseconds of
+// a steady clock; pumps may come from both threads.
+class cPumpGap {
+public:
+    // A switch starts: the gaps from the last pump on are measured.
+    void begin(int64_t nowMs);
+    // A pump of the session, from the battle loop or the keep-alive thread.
+    void pumped(int64_t nowMs);
+    // The switch ended: the next pump (the battle loop's) is the last measured.
+    void closeAtNextPump();
+    int32_t maxGapMs() const;
+
+private:
+    mutable std::mutex mutex_;
+    int64_t lastMs_ = 0, maxGapMs_ = 0;
+    bool havePump_ = false, measuring_ = false, closing_ = false;
+};
+
+// The steady clock in milliseconds.
+int64_t steadyMs();
+// Services the lockstep protocol and notes the time of the pump.
+void pumpSession();
+// The longest time without a pump across the last display switch, once the
+// battle loop has pumped after it (benchmarks read it).
+int32_t lastSwitchPumpGapMs();
+
 // Mode 0, 1 or 2 (640x480, 800x600, 1024x768); the current mode does nothing.
 void switchDisplayMode(int32_t mode);
 // After a saved game was loaded into the running battle: the sections of the

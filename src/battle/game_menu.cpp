@@ -43,6 +43,7 @@ constexpr int32_t kOpenSoundEntry = 237, kCloseSoundEntry = 236;
 constexpr int kMessageMode = 15, kMessageEditField = 273, kSaveNameField = 185;
 constexpr int32_t kMaxSpeed = 4, kMaxBrightness = 8, kMaxMouseSpeed = 4, kMaxScrollSpeed = 5, kMaxVolume = 16;
 constexpr int32_t kMaxGameSpeedPercent = 100;
+constexpr int32_t kEscapeKey = 0x01;  // scan code
 
 bool restartRequested = false;
 
@@ -57,12 +58,16 @@ void setState(int n, uint8_t state) {
     hotspotLib->markDirty(n);
 }
 
-void markMenuArea() {
+// The band from `top` down to the bottom of the menu area; a band that moved
+// down passes `top` from before the move, so the map it uncovered is drawn again.
+void markMenuArea(int32_t top) {
     if (!graphicsLib || !interf) return;
+    top = std::min(top, interf->menuTop);
     const int32_t bottom = std::max(constantY(kBottomEntry), interf->menuTop);
     const int32_t width = videoControl ? videoControl->screenWidth : 0;
-    graphicsLib->addDirtyRect(0, std::min(interf->menuTop, bottom), width, std::abs(bottom - interf->menuTop) + 1);
+    graphicsLib->addDirtyRect(0, std::min(top, bottom), width, std::abs(bottom - top) + 1);
 }
+void markMenuArea() { markMenuArea(interf ? interf->menuTop : 0); }
 
 bool isHiddenDuringSave(int n) { return (n >= 196 && n <= 199) || n == 212 || n == 213; }
 
@@ -103,6 +108,7 @@ void setUpPage(int32_t now) {
 
 // Moves the menu by dy (negative is up) with everything drawn on it.
 void moveMenu(int32_t dy) {
+    const int32_t before = interf->menuTop;
     interf->menuTop += dy;
     if (constants) {
         for (int32_t entry : {26, 32, 33, 34, 35, 36, 37})
@@ -115,7 +121,7 @@ void moveMenu(int32_t dy) {
     }
     if (videoControl)
         for (uint16_t& bottom : videoControl->panel.mapBottom) bottom = uint16_t(std::max(0, int32_t(bottom) + dy));
-    markMenuArea();
+    markMenuArea(before);
 }
 
 // The step of a slide towards the target: never past it.
@@ -381,7 +387,9 @@ void runGameMenu(int32_t now) {
             break;
         case MENU_SLIDING_OPEN: slideOpen(now); break;
         case MENU_OPEN:
-            if (mouseState.clickKind == CLICK_HOTSPOT) gameMenuClick(mouseState.event.hotspot, mouseState.event.xPercent);
+            // Escape puts the open page away, whichever page it is.
+            if (mouseState.keyPressed == kEscapeKey) closeThen(0);
+            else if (mouseState.clickKind == CLICK_HOTSPOT) gameMenuClick(mouseState.event.hotspot, mouseState.event.xPercent);
             break;
         case MENU_CLOSING: startClosing(now); break;
         case MENU_SLIDING_CLOSED: slideClosed(now); break;

@@ -63,6 +63,14 @@ void drawCell(int32_t cell, int x, int y) {
     if (graphicsLib && cell >= 0) graphicsLib->drawCellClipped(cell, x, y);
 }
 
+// A strip of the band drawn whole because one of its cells changed covers
+// the buttons and texts of its other cells too: those cells are composed
+// again this frame, so what lies on the strip is drawn over it and shown.
+void drawStrip(int32_t cell, int x, int y, int w, int h) {
+    drawCell(cell, x, y);
+    if (videoControl) videoControl->cells.markRectDirty(x - videoControl->viewX, y, w, h);
+}
+
 void drawCentred(int font, int centreX, int y, const char* s, const uint16_t* palette) {
     if (!fontLib || !s) return;
     fontLib->drawText(font, centreX - fontLib->textWidth(font, s) / 2, y, s, palette, palette);
@@ -81,9 +89,9 @@ void drawMenuBackground() {
     const int w = half(24, false), h = half(24, true);
     const int viewX = videoControl ? videoControl->viewX : 0;
     if (h <= 0) return;
-    if (rectDirty(viewX, top, w, h)) drawCell(whole(25), viewX, top);
+    if (rectDirty(viewX, top, w, h)) drawStrip(whole(25), viewX, top, w, h);
     for (int k = 1; top + (k - 1) * h < bottom; ++k)
-        if (rectDirty(viewX, top + k * h, w, h)) drawCell(whole(25) + 1, viewX, top + k * h);
+        if (rectDirty(viewX, top + k * h, w, h)) drawStrip(whole(25) + 1, viewX, top + k * h, w, h);
 }
 
 void drawSaveRows() {
@@ -92,7 +100,7 @@ void drawSaveRows() {
     for (int i = 0; i < whole(28) && h > 0; ++i) {
         const int y = y0 + i * h;
         if (y >= bottom) break;
-        if (rectDirty(x, y, w, h)) drawCell(whole(27) + i, x, y);
+        if (rectDirty(x, y, w, h)) drawStrip(whole(27) + i, x, y, w, h);
     }
     if (interf->saveDialogQuestion == 1) drawPageLabel(58, 32);
     if (interf->saveDialogQuestion == 2) drawPageLabel(59, 32);

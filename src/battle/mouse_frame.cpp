@@ -123,6 +123,7 @@ void readMouseInput() {
     m.event.hotspot = NO_HOTSPOT;
     m.clickCount = 0;
     if (inputLib) inputLib->poll(m.input);
+    m.keyPressed = m.input.key;
     m.hotspotUnder = NO_HOTSPOT;
     updateHotspots();
     if (videoControl) m.input.x -= videoControl->viewX;

@@ -56,6 +56,9 @@ constexpr uint8_t kNoHitRoute = 255;
 
 struct tMouseState {
     tInputState input;
+    // The key pressed this frame as the devices gave it, before a shortcut
+    // or an edit field took it.
+    int32_t keyPressed = NO_KEY;
     tHotspotEvent event;
     int32_t hotspotUnder = NO_HOTSPOT;
     int32_t hitKind = HIT_NONE;

@@ -76,6 +76,9 @@ static void buildGammaTable() {
     }
 }
 
+int frameWidth() { return display.width; }
+int frameHeight() { return display.height; }
+
 void setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) {
     display.identity = true;
     if (red && green && blue) {

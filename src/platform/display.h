@@ -11,6 +11,9 @@ bool hasDisplayMode(int width, int height, int bpp);
 // Sizes the presentation for frames of w x h, RGB 565 or (rgb555) RGB 555.
 // False when no renderer can be made.
 bool setDisplayMode(int width, int height, bool rgb555 = false);
+// The size of the frames the presentation is set for (0 before the first mode).
+int frameWidth();
+int frameHeight();
 // The gamma ramp applied when frames are presented: 256 entries per
 // component, 16 bits each (0..65535). Null ramps restore the identity.
 void setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);

@@ -35,6 +35,34 @@ TEST(KeepAlive, StopWakesTheThreadWithoutWaitingForItsPeriod) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
+// The gap runs from the loop's last pump before the switch, through the
+// thread's pumps, to the loop's first pump after it; later pumps do not count.
+TEST(PumpGap, MeasuresFromTheLoopsLastPumpToItsFirstAfterTheSwitch) {
+    cPumpGap gap;
+    gap.pumped(100);  // the battle loop, before the switch
+    gap.pumped(170);  // and again: no switch yet, nothing measured
+    gap.begin(180);
+    EXPECT_EQ(gap.maxGapMs(), 0);
+    gap.pumped(185);  // the keep-alive thread's first pump
+    gap.pumped(285);
+    gap.closeAtNextPump();
+    gap.pumped(445);  // the loop's first pass after the switch
+    EXPECT_EQ(gap.maxGapMs(), 160);
+    gap.pumped(2000);
+    EXPECT_EQ(gap.maxGapMs(), 160) << "the loop's later passes are no part of the switch";
+    // A switch with no pump at all in it: from the loop's pump before to the one after.
+    gap.begin(2010);
+    gap.closeAtNextPump();
+    gap.pumped(2600);
+    EXPECT_EQ(gap.maxGapMs(), 600);
+    // The first switch of a session that never pumped counts from its start.
+    cPumpGap fresh;
+    fresh.begin(50);
+    fresh.closeAtNextPump();
+    fresh.pumped(80);
+    EXPECT_EQ(fresh.maxGapMs(), 30);
+}
+
 TEST(DisplaySwitch, TheModeAlreadyShownChangesNothing) {
     const int32_t saved = appState.displayMode;
     appState.displayMode = 1;

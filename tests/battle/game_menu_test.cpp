@@ -160,6 +160,30 @@ TEST_F(GameMenu, QuittingRecordsALossOnlyWhileTheBattleIsUndecided) {
     EXPECT_EQ(table_.battleStatus(0), PLSTATUS_PLAYING) << "the shared table is the same on every machine";
 }
 
+// Escape puts away whichever page is open, even one whose click would turn
+// to another page; a page still sliding in is left alone.
+TEST_F(GameMenu, EscapeClosesTheOpenPage) {
+    int32_t now = 0;
+    for (int32_t page : {1, 4, 11}) {
+        openPage(page, now);
+        noClick();
+        click(page == 11 ? 245 : 178);  // a click of the same pass does not win
+        mouseState.keyPressed = 0x01;
+        runGameMenu(now);
+        EXPECT_EQ(view.view->menuState, MENU_CLOSING) << page;
+        noClick();
+        for (int i = 0; i < 100 && view.view->menuState != MENU_CLOSED; ++i) runGameMenu(now += 10);
+        EXPECT_EQ(view.view->menuState, MENU_CLOSED) << page;
+        EXPECT_EQ(view.view->menuPage, 0) << page;
+    }
+    openMenuPage(4);
+    runGameMenu(now);
+    ASSERT_EQ(view.view->menuState, MENU_SLIDING_OPEN);
+    mouseState.keyPressed = 0x01;
+    runGameMenu(now + 1);
+    EXPECT_NE(view.view->menuState, MENU_CLOSING);
+}
+
 TEST_F(GameMenu, RestartWaitsForTheEndOfThePass) {
     int32_t now = 0;
     openPage(6, now);
