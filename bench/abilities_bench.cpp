@@ -10,8 +10,8 @@
 #include "objects/object_lists.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/mines_barriers.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 #include "world/orders/strike_states.h"
 
 namespace {

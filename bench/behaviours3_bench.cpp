@@ -7,9 +7,9 @@
 #include "bench_world.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
-#include "world/critters.h"
+#include "world/life/critters.h"
 #include "world/map/cell_grid.h"
-#include "world/visual_state.h"
+#include "world/looks/visual_state.h"
 
 namespace {
 

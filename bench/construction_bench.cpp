@@ -11,7 +11,7 @@
 #include "world/economy/construction_states.h"
 #include "world/economy/economy.h"
 #include "world/orders/order_handlers.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

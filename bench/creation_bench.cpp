@@ -9,7 +9,7 @@
 
 #include "bench_world.h"
 #include "map_writer.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "runner_world.h"
 #include "world/economy/economy.h"
 #include "world/economy/gathering_bays.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_start.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "bench_world.h"
 #include "world/combat/effects.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "runner_world.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_handlers.h"
 
 namespace {

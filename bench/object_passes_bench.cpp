@@ -14,11 +14,11 @@
 #include "objects/object_lists.h"
 #include "platform/files.h"
 #include "sim/battle_runner.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_timers.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_timers.h"
 #include "world/player_table.h"
-#include "world/unit_step.h"
+#include "world/life/unit_step.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "objects/object_lists.h"
 #include "world/combat/object_actions_effects.h"
 #include "world/combat/weapons.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/sprite_parts.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "save/save_control.h"
 #include "save_body_world.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saveBodyBattle();

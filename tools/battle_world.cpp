@@ -9,9 +9,9 @@
 #include "ai/ia.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/wind_fire.h"
-#include "world/object_actions.h"
-#include "world/object_timers.h"
-#include "world/visual_state.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_timers.h"
+#include "world/looks/visual_state.h"
 
 tCreationHooks installCreationStandIns() {
     const tCreationHooks saved = creationHooks;

@@ -10,7 +10,7 @@
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/locations.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"

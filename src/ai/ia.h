@@ -11,7 +11,7 @@
 #include "objects/order.h"
 #include "world/intel/intelligence.h"   // IAEVENT_SPY_RESULT 14
 #include "world/intel/reconnaissance.h" // IAEVENT_KNOWLEDGE_RESET 15
-#include "world/object_removal.h"       // IAEVENT_UNIT_REMOVED 11, IAEVENT_UNIT_REPLACES 17
+#include "world/life/object_removal.h"       // IAEVENT_UNIT_REMOVED 11, IAEVENT_UNIT_REPLACES 17
 #include "world/player_table.h"
 #include "world/rules/trigger_actions.h"  // IAEVENT_SET_LEVEL 1, IAEVENT_UNIT_GIVEN 19
 

@@ -7,7 +7,7 @@
 #include "base/log_file.h"
 #include "world/combat/damage.h"
 #include "world/map/cell_grid.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/work_orders.h"
 #include "world/rules/trigger_actions.h"
 

@@ -12,7 +12,7 @@
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_start.h"
 #include "world/sight/targeting.h"

@@ -15,7 +15,7 @@
 #include "world/movement/move_grid.h"
 #include "world/movement/transport_orders.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace iasteps {
 

@@ -14,8 +14,8 @@
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
 #include "world/movement/route_following.h"
-#include "world/object_creation.h"
-#include "world/object_timers.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_timers.h"
 #include "world/rules/trigger_actions.h"
 
 namespace {

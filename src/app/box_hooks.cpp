@@ -11,7 +11,7 @@
 #include "battle/screen_composition.h"
 #include "battle/status_box.h"
 #include "world/intel/intelligence.h"
-#include "world/object_timers.h"
+#include "world/life/object_timers.h"
 #include "world/rules/trigger_actions.h"
 #include "world/rules/trigger_data.h"
 #include "world/rules/trigger_state.h"

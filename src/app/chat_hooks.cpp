@@ -14,7 +14,7 @@
 #include "battle/screen_composition.h"
 #include "engine/hotspot_lib.h"
 #include "net/ravix_client_lib.h"
-#include "world/unit_dump.h"
+#include "world/sync/unit_dump.h"
 
 namespace {
 

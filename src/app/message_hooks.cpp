@@ -18,12 +18,12 @@
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
 #include "world/combat/effects.h"
-#include "world/critters.h"
+#include "world/life/critters.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/intelligence.h"
-#include "world/object_removal.h"
-#include "world/object_timers.h"
+#include "world/life/object_removal.h"
+#include "world/life/object_timers.h"
 #include "world/rules/trigger_actions.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/hotspot_lib.h"
 #include "world/economy/market.h"
 #include "world/intel/intelligence.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "world/combat/damage.h"
 #include "world/combat/effects.h"
 #include "world/economy/power_grid.h"
-#include "world/map_presence.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/map_presence.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/rules/trigger_actions.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
-#include "world/object_removal.h"
+#include "world/life/object_removal.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_actions.h"
 

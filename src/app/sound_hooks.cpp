@@ -20,8 +20,8 @@
 #include "engine/paf_lib.h"
 #include "engine/sound_manager.h"
 #include "world/intel/intelligence.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "battle/multi.h"
 #include "objects/object.h"
 #include "objects/order.h"
-#include "world/map_presence.h"
-#include "world/object_timers.h"
+#include "world/life/map_presence.h"
+#include "world/life/object_timers.h"
 #include "world/rules/trigger_evaluation.h"
 #include "world/sight/sight_spy.h"
-#include "world/visual_state.h"
+#include "world/looks/visual_state.h"
 
 bool resultBoxEndsBattle = true;
 

@@ -10,7 +10,7 @@
 #include "battle/command_messages.h"
 #include "net/protocol.h"
 #include "objects/order.h"
-#include "world/object_creation.h"  // kMaxMissiles
+#include "world/life/object_creation.h"  // kMaxMissiles
 
 #pragma pack(push, 1)
 // 406 bytes: saved whole in a saved game. Synchronised: speed fields, wind,

@@ -14,10 +14,10 @@
 #include "battle/side_panel.h"
 #include "net/protocol.h"
 #include "world/economy/economy.h"
-#include "world/object_actions.h"
-#include "world/object_timers.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_timers.h"
 #include "world/orders/order_start.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 tBattleLoopHooks battleLoopHooks;
 

@@ -16,7 +16,7 @@
 #include "world/movement/route_table.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 tMouseState mouseState;
 tMouseInputHooks mouseInputHooks;

@@ -23,7 +23,7 @@
 #include "objects/type_info.h"
 #include "world/movement/route_table.h"
 #include "world/player_table.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 tOrderEffectsHooks orderEffectsHooks;
 cOrderEffects* orderEffects = nullptr;

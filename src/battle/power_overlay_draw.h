@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 class cGraphicsLib;
 class cVideoControl;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/save_body.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 class cDrawLists;
 class cMinimap;

@@ -12,7 +12,7 @@
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 tSelectionHooks selectionHooks;
 

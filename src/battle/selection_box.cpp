@@ -11,7 +11,7 @@
 #include "world/map/map_size.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

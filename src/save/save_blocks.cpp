@@ -24,8 +24,8 @@
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 
 namespace {

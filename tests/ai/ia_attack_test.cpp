@@ -17,7 +17,7 @@
 #include "world/combat/effects.h"
 #include "world/combat/object_actions_effects.h"
 #include "world/intel/intelligence.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/map/cell_grid.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // of new objects to the works that asked for them.
 #include "ia_pool_world.h"
 #include "world/combat/damage.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/work_orders.h"
 
 namespace {

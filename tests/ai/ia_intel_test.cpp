@@ -6,7 +6,7 @@
 
 #include "ia_modules_world.h"
 #include "world/intel/intelligence.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 namespace {
 

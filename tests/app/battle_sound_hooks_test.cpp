@@ -23,8 +23,8 @@
 #include "test_support.h"
 #include "world/intel/intelligence.h"
 #include "world/map/map_size.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
-#include "world/object_removal.h"
+#include "world/life/object_removal.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 #include "ai/ia.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"

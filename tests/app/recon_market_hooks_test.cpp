@@ -7,9 +7,9 @@
 #include "world/intel/reconnaissance.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/movement_orders.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
-#include "world/object_timers.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
+#include "world/life/object_timers.h"
 #include "world/sight/sight_spy.h"
 
 TEST(ReconMarketHooks, TheRunningGameInstallsEveryHookTheyAnswer) {

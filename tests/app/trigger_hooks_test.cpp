@@ -6,8 +6,8 @@
 #include "app/trigger_hooks.h"
 #include "app/world_hooks.h"
 #include "battle/battle_loop.h"
-#include "world/map_presence.h"
-#include "world/object_timers.h"
+#include "world/life/map_presence.h"
+#include "world/life/object_timers.h"
 #include "world/rules/trigger_evaluation.h"
 
 namespace {

@@ -5,18 +5,18 @@
 #include "world/combat/ability_handlers.h"
 #include "world/economy/power_grid.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
+#include "world/life/object_actions.h"
 #include "world/sight/lista.h"
 #include "objects/object.h"
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
 #include "world/combat/weapons.h"
 #include "world/combat/wind_fire.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/rules/trigger_data.h"
 #include "objects/type_info.h"
 #include "world/combat/damage.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ TEST(WorldHooks, TheDropOffSearchWeighsEachDropOffByItsTypesPathWeight) {
 
 }  // namespace
 
-#include "world/critters.h"
-#include "world/visual_state.h"
+#include "world/life/critters.h"
+#include "world/looks/visual_state.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(WorldHooks, DamageProvokesCrittersAndTheLookReadsTheWind) {
 
 #include "battle/multi.h"
 #include "world/economy/research_tree.h"
-#include "world/object_timers.h"
+#include "world/life/object_timers.h"
 #include "world/sight/sight_spy.h"
 #include "world/sight/targeting.h"
 

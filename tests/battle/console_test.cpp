@@ -10,7 +10,7 @@
 #include "battle/message_panel.h"
 #include "battle/mouse_input.h"
 #include "chat_fixture.h"
-#include "world/unit_dump.h"
+#include "world/sync/unit_dump.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "net/protocol.h"
 #include "world/economy/market.h"
 #include "world/orders/order_handlers.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

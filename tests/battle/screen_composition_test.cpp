@@ -48,7 +48,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "battle/power_overlay_draw.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

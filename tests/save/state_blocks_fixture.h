@@ -23,7 +23,7 @@
 #include "world/movement/move_grid.h"
 #include "world/movement/route_table.h"
 #include "world/sight/sight_spy.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace statetest {
 

@@ -25,7 +25,7 @@
 #include "world/player_table.h"
 #include "world/economy/research_tree.h"
 #include "net/protocol.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

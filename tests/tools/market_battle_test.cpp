@@ -14,7 +14,7 @@
 #include "test_support.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_state.h"
 

@@ -29,7 +29,7 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/player_table.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "objects/order_queue.h"
 #include "world/combat/damage.h"
 #include "world/map/battle_map.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

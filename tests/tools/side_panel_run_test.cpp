@@ -50,7 +50,7 @@
 #include "world/player_table.h"
 #include "world/combat/ability_handlers.h"
 #include "world/economy/research_tree.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"
 

@@ -25,10 +25,10 @@
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"
 #include "world/map/battle_map.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "world/map/cell_grid.h"
-#include "world/visual_state.h"
-#include "world/world_checksum.h"
+#include "world/looks/visual_state.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

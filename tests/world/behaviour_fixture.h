@@ -10,9 +10,9 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/upkeep_production.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/world_services.h"
 
 struct tAiEventRecord {

@@ -13,7 +13,7 @@
 #include "world/combat/ability_energy.h"
 #include "world/economy/power_grid.h"
 #include "world/intel/intelligence.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/sight/sight_spy.h"
 
 struct tSpyEvents {

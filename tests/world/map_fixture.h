@@ -8,7 +8,7 @@
 #include "map_writer.h"
 #include "world/map/battle_map.h"
 #include "world/map/locations.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/rules/trigger_data.h"
 
 enum : uint16_t {

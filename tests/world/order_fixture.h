@@ -13,12 +13,12 @@
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/order_validation.h"
-#include "world/visual_state.h"
+#include "world/looks/visual_state.h"
 
 class OrderFixture : public SpatialFixture {
 protected:

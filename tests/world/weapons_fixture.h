@@ -13,7 +13,7 @@
 #include "world/combat/weapons.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 enum : uint16_t {
     T_GUNNER = 2, T_TARGET = 3, T_ROCKET = 4, T_ARMOUR = 6, T_STEALTH = 10, T_SHIELDER = 34, T_SHIELDER35 = 35,

@@ -29,7 +29,7 @@
 #include "world/map/map_info_reader.h"
 #include "world/movement/move_grid.h"
 #include "world/rules/trigger_evaluation.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

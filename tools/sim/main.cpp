@@ -20,7 +20,7 @@
 #include "sim/machines.h"
 #include "save/sync_checksum.h"
 #include "save/sync_dump.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

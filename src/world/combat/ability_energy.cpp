@@ -15,7 +15,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 
 uint8_t fastWorkPlayers = 0;

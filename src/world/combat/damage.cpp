@@ -20,7 +20,7 @@
 #include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/unit_step.h"
+#include "world/life/unit_step.h"
 
 tDamageHooks damageHooks;
 bool debugInvulnerable[kDamageDebugPlayers] = {};

@@ -9,7 +9,7 @@
 #include "world/combat/effects_internal.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 

@@ -4,7 +4,7 @@
 
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 // Type values of effects, by our placement inside the effect bytes 360..372
 // and the free bytes after them.

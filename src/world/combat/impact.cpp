@@ -15,11 +15,11 @@
 #include "world/combat/impact_tables.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/unit_step.h"
+#include "world/life/unit_step.h"
 
 tImpactHooks impactHooks;
 

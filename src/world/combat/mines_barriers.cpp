@@ -13,9 +13,9 @@
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_timers.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_timers.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
@@ -23,8 +23,8 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "world/combat/mines_barriers.h"
 #include "world/combat/object_actions_effects.h"
 #include "world/combat/wind_fire.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_timers.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_timers.h"
 #include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 // Fills the effect's fields and state from the spawn by effect type; true
 // when the effect got a cell for its creation sound. A bound marker that its

@@ -14,11 +14,11 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

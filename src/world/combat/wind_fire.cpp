@@ -9,7 +9,7 @@
 #include "world/combat/damage.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 tWind wind;
 

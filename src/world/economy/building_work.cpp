@@ -10,12 +10,12 @@
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
-#include "world/map_presence.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/map_presence.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tBuildingWorkHooks buildingWorkHooks;
 

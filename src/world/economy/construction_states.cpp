@@ -13,13 +13,13 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/upkeep_production.h"
 #include "world/map/cell_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 const uint8_t kWorkHeading[4] = {14, 10, 2, 6};
 const uint8_t kBuildAnim[4] = {3, 2, 3, 2};

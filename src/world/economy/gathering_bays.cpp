@@ -10,7 +10,7 @@
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
 #include "world/map/cell_grid.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/sight/lista.h"
 #include "objects/order_queue.h"
 #include "world/combat/ability_energy.h"
@@ -23,8 +23,8 @@
 #include "world/orders/order_start.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

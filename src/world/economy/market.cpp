@@ -31,12 +31,12 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
-#include "world/object_timers.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
+#include "world/life/object_timers.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tMarketHooks marketHooks;
 cMarket* market = nullptr;

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "world/economy/market.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/map/cell_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/targeting.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tUpkeepHooks upkeepHooks;
 

@@ -15,7 +15,7 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence_internal.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
 

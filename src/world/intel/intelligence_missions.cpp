@@ -18,7 +18,7 @@
 #include "world/intel/intelligence_internal.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"

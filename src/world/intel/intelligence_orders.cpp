@@ -8,10 +8,10 @@
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
 #include "world/intel/intelligence_internal.h"
-#include "world/object_removal.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 void startSpyOperation(uint16_t centre, int operation, int32_t targetPlayer, int x, int y) {
     if (!intelligence) return;

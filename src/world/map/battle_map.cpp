@@ -21,7 +21,7 @@
 #include "world/map/locations.h"
 #include "world/map/map_header.h"
 #include "world/map/map_size.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/rules/trigger_evaluation.h"

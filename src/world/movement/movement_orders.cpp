@@ -10,7 +10,7 @@
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tScoutHooks scoutHooks;
 

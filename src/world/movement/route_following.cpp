@@ -9,17 +9,17 @@
 #include "objects/type_info.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/route_table.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/order_start_parts.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tRouteHooks routeHooks;
 

@@ -9,12 +9,12 @@
 #include "world/map/cell_grid.h"
 #include "world/map/cell_search.h"
 #include "world/map/map_size.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/movement/transport_orders.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "world/economy/economy.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/transport_states.h"
-#include "world/object_actions.h"
+#include "world/life/object_actions.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/strike_states.h"

@@ -2,7 +2,7 @@
 // order start calls; the operations whose subsystem is not built yet do the
 // neutral thing (nothing, or "not done") until that subsystem fills them.
 #include "world/orders/order_handlers.h"
-#include "world/object_removal.h"
+#include "world/life/object_removal.h"
 
 #include "world/combat/ability_energy.h"
 

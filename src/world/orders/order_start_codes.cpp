@@ -6,15 +6,15 @@
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
-#include "world/critters.h"
+#include "world/life/critters.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_search.h"
 #include "world/movement/move_grid.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
@@ -22,7 +22,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"

@@ -18,9 +18,9 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/upkeep_production.h"
 #include "world/map/cell_grid.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/movement/move_grid.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
@@ -28,8 +28,8 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

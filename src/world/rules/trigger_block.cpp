@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "world/rules/trigger_data.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "objects/type_info.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_actions.h"
 

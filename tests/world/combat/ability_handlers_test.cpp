@@ -9,9 +9,9 @@
 #include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
 #include "world/combat/object_actions_effects.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/movement/route_table.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 

@@ -13,9 +13,9 @@
 #include "world/combat/impact.h"
 #include "world/combat/object_actions_effects.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_timers.h"
-#include "world/sprite_parts.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_timers.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

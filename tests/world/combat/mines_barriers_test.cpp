@@ -9,8 +9,8 @@
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
 #include "world/combat/mines_barriers.h"
-#include "world/object_actions.h"
-#include "world/object_timers.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_timers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "world/combat/ability_energy.h"
 #include "world/combat/impact.h"
 #include "world/economy/construction_states.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "order_fixture.h"
 #include "world/combat/damage.h"
 #include "world/economy/gathering_bays.h"
-#include "world/map_presence.h"
-#include "world/unit_behaviours.h"
+#include "world/life/map_presence.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/random.h"
 #include "market_section_writer.h"
 #include "order_fixture.h"
-#include "world/object_timers.h"
+#include "world/life/object_timers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/random.h"
 #include "spatial_fixture.h"
 #include "world/map/map_size.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 #include "test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "behaviour_fixture.h"
 #include "world/combat/effects.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/movement/route_following.h"
 #include "world/movement/route_table.h"
 

@@ -9,7 +9,7 @@
 #include "order_fixture.h"
 #include "world/movement/transport_orders.h"
 #include "world/movement/transport_states.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

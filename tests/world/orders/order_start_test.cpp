@@ -7,7 +7,7 @@
 
 #include "ai/ia.h"
 #include "order_fixture.h"
-#include "world/object_actions.h"
+#include "world/life/object_actions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "world/combat/effects.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/strike_states.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

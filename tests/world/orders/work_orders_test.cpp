@@ -7,7 +7,7 @@
 
 #include "order_fixture.h"
 #include "world/economy/gathering_bays.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/work_orders.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "global_heap.h"
 #include "test_support.h"
 #include "world/rules/trigger_data.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "map_fixture.h"
 #include "world/economy/economy.h"
 #include "world/rules/trigger_state.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "spatial_fixture.h"
-#include "world/critters.h"
-#include "world/map_presence.h"
+#include "world/life/critters.h"
+#include "world/life/map_presence.h"
 #include "world/orders/order_dispatch.h"
 #include "test_support.h"
 

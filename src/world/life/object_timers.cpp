@@ -1,5 +1,5 @@
 // The per-turn pass over the battle's objects.
-#include "world/object_timers.h"
+#include "world/life/object_timers.h"
 
 #include "base/empty_hook.h"
 #include "base/random.h"
@@ -14,17 +14,17 @@
 #include "world/economy/research_tree.h"
 #include "world/economy/upkeep_production.h"
 #include "world/intel/reconnaissance.h"
-#include "world/mirror_check.h"
+#include "world/sync/mirror_check.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 #include "world/orders/strike_states.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
 #include "world/sight/targeting.h"
-#include "world/unit_behaviours.h"
-#include "world/unit_step.h"
+#include "world/life/unit_behaviours.h"
+#include "world/life/unit_step.h"
 
 tTimerHooks timerHooks;
 int32_t nextAdviceTurn = 0;

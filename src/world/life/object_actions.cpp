@@ -1,6 +1,6 @@
 // The per-step pass over the battle's objects and the per-unit order step.
 #include "world/combat/object_actions_effects.h"
-#include "world/object_actions.h"
+#include "world/life/object_actions.h"
 
 #include <cstddef>
 #include <cstring>
@@ -20,18 +20,18 @@
 #include "world/combat/weapons.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/research_tree.h"
-#include "world/mirror_check.h"
+#include "world/sync/mirror_check.h"
 #include "world/movement/move_grid.h"
-#include "world/object_timers.h"
+#include "world/life/object_timers.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
-#include "world/unit_step.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
+#include "world/life/unit_step.h"
 
 tPassPhases passPhases;
 tPassServices passServices;

@@ -1,7 +1,7 @@
 // Object creation: the pool limit, the draws from rnd, registrations, the
 // missile list and the rules at the map edge.
 #include "map_fixture.h"
-#include "world/object_timers.h"
+#include "world/life/object_timers.h"
 
 namespace {
 

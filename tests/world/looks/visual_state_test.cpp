@@ -4,8 +4,8 @@
 
 #include "behaviour_fixture.h"
 #include "world/economy/gathering_bays.h"
-#include "world/visual_state.h"
-#include "world/world_checksum.h"
+#include "world/looks/visual_state.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The per-object visual state: parts shown and animations played by state.
-#include "world/visual_state.h"
+#include "world/looks/visual_state.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include "world/map/cell_grid.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 tVisualStateHooks visualStateHooks;
 bool visualStateEnabled = true;

@@ -9,12 +9,12 @@
 #include "move_section_writer.h"
 #include "spatial_fixture.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_removal.h"
-#include "world/object_timers.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_removal.h"
+#include "world/life/object_timers.h"
 #include "world/orders/order_dispatch.h"
-#include "world/sprite_parts.h"
-#include "world/unit_step.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_step.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The debug unit dump.
-#include "world/unit_dump.h"
+#include "world/sync/unit_dump.h"
 
 #include <cstdio>
 

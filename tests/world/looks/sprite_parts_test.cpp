@@ -9,7 +9,7 @@
 
 #include "objects/order.h"
 #include "world/rules/trigger_data.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

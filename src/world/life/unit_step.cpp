@@ -1,5 +1,5 @@
 // The movement step, guard reset, target search and call for help of units.
-#include "world/unit_step.h"
+#include "world/life/unit_step.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +15,13 @@
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/mirror_check.h"
+#include "world/sync/mirror_check.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
+#include "world/life/object_actions.h"
 #include "world/sight/lista.h"
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tHelpStats helpStats;
 

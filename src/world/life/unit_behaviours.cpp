@@ -1,7 +1,7 @@
 // The one per-object behaviour built here: the dead-tree look, a change of type.
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 // The dead-tree look is a change of type in place (object creation).
 void deadTreeLook(uint16_t id) { becomeDeadTree(id); }

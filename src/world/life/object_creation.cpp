@@ -1,6 +1,6 @@
 // Object creation: the common record set-up, the per-kind rules and the
 // registrations with the cell grid, sight, guards, movement and power grids.
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 
 #include "base/empty_hook.h"
 
@@ -23,7 +23,7 @@
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 tCreationHooks creationHooks;
 namespace {

@@ -1,7 +1,7 @@
 // Turning, animation and pose setting of sprite parts, the first sprite of a
 // part, the placement test and the critters' hostility test: the part of the
 // object's look that the simulation decides, identical on every machine.
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 #include "objects/object.h"
 #include "objects/order.h"

@@ -1,11 +1,11 @@
 // The checksum of a battle world's synchronised records.
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "world/map/cell_grid.h"
-#include "world/object_actions.h"
-#include "world/checksum_xxh3.h"
+#include "world/life/object_actions.h"
+#include "world/sync/checksum_xxh3.h"
 
 // Each piece is hashed with the running value as its seed. XXH3 takes
 // eight bytes at a time where the byte-wise hash it replaced took one, and

@@ -1,5 +1,5 @@
 // Owner change, leaving and entering the map, and death effects.
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 
 #include "base/random.h"
 #include "objects/object.h"
@@ -13,14 +13,14 @@
 #include "world/map/cell_grid.h"
 #include "world/map/cell_search.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
-#include "world/object_removal.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
+#include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 tPresenceHooks presenceHooks;
 

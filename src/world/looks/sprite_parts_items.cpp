@@ -6,7 +6,7 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/player_table.h"
-#include "world/sprite_parts.h"
+#include "world/looks/sprite_parts.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "base/random.h"
 #include "behaviour_fixture.h"
-#include "world/critters.h"
+#include "world/life/critters.h"
 #include "world/map/battle_map.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The death of an object: removal from the battlefield and what it leaves behind.
-#include "world/object_removal.h"
+#include "world/life/object_removal.h"
 
 #include "base/random.h"
 #include "objects/object.h"
@@ -11,11 +11,11 @@
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/movement/move_grid.h"
-#include "world/object_actions.h"
-#include "world/object_creation.h"
+#include "world/life/object_actions.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/unit_behaviours.h"
+#include "world/life/unit_behaviours.h"
 
 tRemovalHooks removalHooks;
 

@@ -9,8 +9,8 @@
 #include "move_sandbox.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/object_actions.h"
-#include "world/unit_step.h"
+#include "world/life/object_actions.h"
+#include "world/life/unit_step.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/checksum_xxh3.h"
+#include "world/sync/checksum_xxh3.h"
 #include "world/combat/effects.h"
-#include "world/mirror_check.h"
-#include "world/world_checksum.h"
+#include "world/sync/mirror_check.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 

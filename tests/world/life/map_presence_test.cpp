@@ -6,8 +6,8 @@
 
 #include "behaviour_fixture.h"
 #include "world/combat/effects.h"
-#include "world/map_presence.h"
-#include "world/object_removal.h"
+#include "world/life/map_presence.h"
+#include "world/life/object_removal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Critter spawning, the critters' wander / fight / flee behaviour, their
 // provocation, idle look and birth, the incubated critter's turn into a unit
 // of its incubator, and the airstrike approach cell.
-#include "world/critters.h"
+#include "world/life/critters.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,17 +16,17 @@
 #include "world/map/cell_grid.h"
 #include "world/map/cell_search.h"
 #include "world/map/map_size.h"
-#include "world/map_presence.h"
+#include "world/life/map_presence.h"
 #include "world/movement/move_grid.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/sprite_parts.h"
-#include "world/unit_behaviours.h"
-#include "world/visual_state.h"
+#include "world/looks/sprite_parts.h"
+#include "world/life/unit_behaviours.h"
+#include "world/looks/visual_state.h"
 
 tCritterHooks critterHooks;
 

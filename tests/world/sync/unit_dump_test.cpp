@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "world/unit_dump.h"
+#include "world/sync/unit_dump.h"
 
 namespace {
 

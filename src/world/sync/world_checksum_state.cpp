@@ -1,6 +1,6 @@
 // The synchronised state beside the map and the objects that the world
 // checksum also covers: a split in any of it must show on the turn it happens.
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
@@ -17,7 +17,7 @@
 #include "world/map/locations.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/route_table.h"
-#include "world/object_creation.h"
+#include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/sight/lista.h"

@@ -10,7 +10,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/effects.h"
-#include "world/world_checksum.h"
+#include "world/sync/world_checksum.h"
 
 namespace {
 
