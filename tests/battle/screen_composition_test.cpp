@@ -653,6 +653,16 @@ TEST_F(Ghosts, TheHitTestFindsARememberedBuildingOnlyWhereItsPictureIsOpaque) {
 
 // --- whole frames ------------------------------------------------------------------------
 
+// The power grid's sight disc as a square of radius r: every cell it names.
+int32_t squareSightDisc(int32_t r, const tCellOffset** cells) {
+    static std::vector<tCellOffset> disc;
+    disc.clear();
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) disc.push_back({int8_t(dx), int8_t(dy)});
+    *cells = disc.data();
+    return int32_t(disc.size());
+}
+
 class ScreenFrames : public ScreenWorld {
 protected:
     void SetUp() override {
@@ -843,14 +853,7 @@ TEST_F(ScreenFrames, ThePowerOverlayShowsLinksAndIconsAndAnIconReplacesTheSelect
     objectPool[a].variant = objectPool[b].variant = kNoHero;
     objectPool[a].group = objectPool[b].group = 255;  // in no unit group
     const tPowerGridHooks savedHooks = powerGridHooks;
-    powerGridHooks.sightDisc = [](int32_t r, const tCellOffset** cells) {
-        static std::vector<tCellOffset> disc;
-        disc.clear();
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) disc.push_back({int8_t(dx), int8_t(dy)});
-        *cells = disc.data();
-        return int32_t(disc.size());
-    };
+    powerGridHooks.sightDisc = squareSightDisc;
     powerGridHooks.inCircle = [](int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t r) {
         return int(std::abs(x - centreX) <= r && std::abs(y - centreY) <= r);
     };
@@ -910,14 +913,7 @@ TEST_F(ScreenFramesOnScreen, PowerLinksLeaveNoPixelsOnPanelCellsThatAreNotCompos
     objectPool[a].variant = objectPool[b].variant = kNoHero;
     objectPool[a].group = objectPool[b].group = 255;
     const tPowerGridHooks savedHooks = powerGridHooks;
-    powerGridHooks.sightDisc = [](int32_t r, const tCellOffset** cells) {
-        static std::vector<tCellOffset> disc;
-        disc.clear();
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) disc.push_back({int8_t(dx), int8_t(dy)});
-        *cells = disc.data();
-        return int32_t(disc.size());
-    };
+    powerGridHooks.sightDisc = squareSightDisc;
     powerGridHooks.inCircle = [](int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; };
     cPowerGrid grid;
     ASSERT_TRUE(grid.init());

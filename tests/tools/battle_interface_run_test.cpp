@@ -188,19 +188,21 @@ TEST_F(BattleInterfaceRun, TheDemoDataHoldsEveryInterfaceSection) {
         }
 }
 
-// The battle clock is the pause button's caption: in every display mode the
-// button is wide enough for the longest clock, its caption stays inside it,
-// no other frame button lies under it, and the clock's redraw rectangle is
-// the button's.
-TEST_F(BattleInterfaceRun, TheClockFitsThePauseButtonClearOfTheOtherFrameButtonsInEveryMode) {
-    ASSERT_NO_FATAL_FAILURE(openWindow());
-    cGraphicsLib lib;
-    ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
-    ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+// The demo skirmish's interface as a battle sets it up in each display mode,
+// with the libraries it loads, handed to `look` before the battle closes.
+struct tModeLibs {
     cFontLib fonts;
     cHotspotLib hotspots;
     cConstTable table;
-    graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hotspots, constants = &table;
+};
+
+template <class Look>
+void lookInEveryMode(const TempDir& dir, Look look) {
+    cGraphicsLib lib;
+    ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
+    ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
+    tModeLibs libs;
+    graphicsLib = &lib, fontLib = &libs.fonts, hotspotLib = &libs.hotspots, constants = &libs.table;
     dataFilePath = dir.file("Veskarn.dat");
     const int32_t savedMode = appState.displayMode;
     for (int mode = 0; mode < 3; ++mode) {
@@ -211,19 +213,8 @@ TEST_F(BattleInterfaceRun, TheClockFitsThePauseButtonClearOfTheOtherFrameButtons
         tBattleEnvironment env;
         env.installFolder = dir.path().c_str();
         ASSERT_NE(initBattle(setup, env), 0) << "mode " << mode;
-        const tHotspot pause = hotspots.hotspot(171);
-        const int widest = fonts.textWidth(2, "88:88:88");
-        EXPECT_GE(pause.w, widest + 4) << "mode " << mode;
-        EXPECT_GE(pause.h, fonts.lineHeight(2)) << "mode " << mode;
-        for (int other : {13, 14, 15, 16, 172, 173, 174, 175}) {
-            const tHotspot& o = hotspots.hotspot(other);
-            const bool meets = pause.x < o.x + o.w && o.x < pause.x + pause.w && pause.y < o.y + o.h && o.y < pause.y + pause.h;
-            EXPECT_FALSE(meets) << "mode " << mode << ": hotspot " << other << " under the pause button";
-        }
-        EXPECT_EQ(table.value16(92), pause.x) << "mode " << mode;
-        EXPECT_EQ(table.value16(93), pause.y) << "mode " << mode;
-        EXPECT_EQ(table.value16(94), pause.w) << "mode " << mode;
-        EXPECT_EQ(table.value16(95), pause.h) << "mode " << mode;
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        look(libs);
         closeBattle();
     }
     appState.displayMode = savedMode;
@@ -232,44 +223,46 @@ TEST_F(BattleInterfaceRun, TheClockFitsThePauseButtonClearOfTheOtherFrameButtons
     lib.release();
 }
 
+// The battle clock is the pause button's caption: in every display mode the
+// button is wide enough for the longest clock, its caption stays inside it,
+// no other frame button lies under it, and the clock's redraw rectangle is
+// the button's.
+TEST_F(BattleInterfaceRun, TheClockFitsThePauseButtonClearOfTheOtherFrameButtonsInEveryMode) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    lookInEveryMode(dir, [](tModeLibs& libs) {
+        const tHotspot pause = libs.hotspots.hotspot(171);
+        EXPECT_GE(pause.w, libs.fonts.textWidth(2, "88:88:88") + 4);
+        EXPECT_GE(pause.h, libs.fonts.lineHeight(2));
+        for (int other : {13, 14, 15, 16, 172, 173, 174, 175}) {
+            const tHotspot& o = libs.hotspots.hotspot(other);
+            const bool meets = pause.x < o.x + o.w && o.x < pause.x + pause.w && pause.y < o.y + o.h && o.y < pause.y + pause.h;
+            EXPECT_FALSE(meets) << "hotspot " << other << " under the pause button";
+        }
+        EXPECT_EQ(libs.table.value16(92), pause.x);
+        EXPECT_EQ(libs.table.value16(93), pause.y);
+        EXPECT_EQ(libs.table.value16(94), pause.w);
+        EXPECT_EQ(libs.table.value16(95), pause.h);
+    });
+}
+
 // The unit panel's status line (a label right-aligned against its text
 // position, then the percentage) stands right of the portrait and inside
 // the panel in every display mode, with the longest label and percentage.
 TEST_F(BattleInterfaceRun, TheStatusLineStandsBesideThePortraitInsideThePanelInEveryMode) {
     ASSERT_NO_FATAL_FAILURE(openWindow());
-    cGraphicsLib lib;
-    ASSERT_EQ(lib.init(cGraphicsLib::MODE_PRIMARY_ONLY), 1);
-    ASSERT_EQ(lib.setDisplayMode(640, 480, 16), 1);
-    cFontLib fonts;
-    cHotspotLib hotspots;
-    cConstTable table;
-    graphicsLib = &lib, fontLib = &fonts, hotspotLib = &hotspots, constants = &table;
-    dataFilePath = dir.file("Veskarn.dat");
-    const int32_t savedMode = appState.displayMode;
-    for (int mode = 0; mode < 3; ++mode) {
-        tGameSetup setup = {};
-        setup.randomSeed = int32_t(cRandom::kInitialSeed);
-        ASSERT_TRUE(setupDefaultSkirmish(dir.file("Maps/Skirmish.MAP").c_str(), "Player", "Computer", setup));
-        appState.displayMode = mode;
-        tBattleEnvironment env;
-        env.installFolder = dir.path().c_str();
-        ASSERT_NE(initBattle(setup, env), 0) << "mode " << mode;
-        cStringTable texts;
-        ASSERT_EQ(texts.load(dataFilePath, "[STRING]"), 1);
+    cStringTable texts;
+    ASSERT_EQ(texts.load(dir.file("Veskarn.dat"), "[STRING]"), 1);
+    lookInEveryMode(dir, [&](tModeLibs& libs) {
+        const cConstTable& table = libs.table;
         const int portraitRight = table.value16(2 * 48) + table.value16(2 * 49);
         const int textX = table.value16(2 * 52);
         const int panelRight = table.value16(2 * 40) + table.value16(2 * 41);
         for (int label : {92, 93, 94, 204}) {
             const char* words = texts[label];
-            EXPECT_GT(textX - fonts.textWidth(0, words), portraitRight) << "mode " << mode << ": \"" << words << "\"";
+            EXPECT_GT(textX - libs.fonts.textWidth(0, words), portraitRight) << "\"" << words << "\"";
         }
-        EXPECT_LE(textX + 4 + fonts.textWidth(0, "100%"), panelRight - 2) << "mode " << mode;
-        closeBattle();
-    }
-    appState.displayMode = savedMode;
-    graphicsLib = nullptr, fontLib = nullptr, hotspotLib = nullptr, constants = nullptr;
-    dataFilePath.clear();
-    lib.release();
+        EXPECT_LE(textX + 4 + libs.fonts.textWidth(0, "100%"), panelRight - 2);
+    });
 }
 
 }  // namespace
