@@ -17,6 +17,7 @@
 #include "demo_copy.h"
 #include "platform/files.h"
 #include "test_support.h"
+#include "tools/sim_time_scale.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ std::string xdotool(const std::string& display, const std::string& arguments) {
 
 TEST(LostWindow, AWindowTakenFromOutsideEndsTheGameWithCodeOneAndNoLock) {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    // Under AddressSanitizer the software GL driver's own thread (the
+    // renderer's, on a display without a GPU) writes to memory the lost
+    // connection took away and the sanitizer stops the process there.
+    if (kSimSanitized) GTEST_SKIP() << "the GL driver's thread dies with the display under the sanitizers";
     for (const char* how : {"windowclose", "windowkill"}) {
         SCOPED_TRACE(how);
         testsupport::TempDir dir;
