@@ -2,7 +2,8 @@
 // set-up adapted for single play.
 // Input: the header's bytes (6,953 and whatever follows).
 // A refused header leaves the destination untouched; an accepted one is the
-// input's bytes unchanged, and adapting it seats at most one slot per record.
+// input's bytes unchanged, and adapting it seats at most one slot per record
+// and finds the player wherever it seats a human.
 #include <cstdio>
 #include <cstring>
 
@@ -30,7 +31,10 @@ void checkAdapted(const tSaveHeader& header) {
         local = local || slot.kind == PLKIND_HUMAN;
         if (slot.kind == PLKIND_HUMAN) FUZZ_CHECK(slot.netId == 0);
     }
-    FUZZ_CHECK(found == (local ? 1 : 0));
+    // A seated human is the player found; a save seated by its map alone (no
+    // slot) is taken as it was saved.
+    FUZZ_CHECK(!local || found == 1);
+    if (header.gameSetup.slotCount == 0) FUZZ_CHECK(found == 1);
 }
 
 }  // namespace
