@@ -101,7 +101,8 @@ std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singl
     if (folder.empty()) return out;
     std::vector<plat::DirEntry> entries = plat::listDirectory(folder);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    // The lists are filled again on every visit: each damaged file is said once.
+    // The lists are filled again on every visit: each damaged file, and each
+    // save whose map is missing, is said once.
     static std::set<std::string> told;
     for (const plat::DirEntry& e : entries) {
         if (e.isDirectory || !endsWithSuffix(e.name)) continue;
@@ -117,7 +118,8 @@ std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singl
         }
         if ((header.singlePlayer != 0) != (singlePlayer != 0)) continue;
         if (!savedMapExists(header)) {
-            logLine("Saved games: %s is skipped: its map cannot be found\n", e.name.c_str());
+            if (told.insert(path + "\nmap").second)
+                logLine("Saved games: %s is skipped: its map cannot be found\n", e.name.c_str());
             continue;
         }
         out.push_back({header.saveName, e.name});
