@@ -31,7 +31,7 @@
 #include "world/life/object_timers.h"
 #include "world/orders/order_dispatch.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 #include "world/sight/effect_sight.h"
 #include "world/sight/sight_spy.h"
 #include "world/sight/targeting.h"
@@ -74,7 +74,7 @@ void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
 }
 
 // A hero record's values; 0 outside a scenario battle or for "no hero".
-const tHeroInfo* hero(uint8_t h) { return triggers && h < kHeroRecords ? &triggers->heroes[h] : nullptr; }
+const tHeroInfo* hero(uint8_t h) { return heroRecord(h); }
 uint8_t heroRange(uint8_t h) { return hero(h) ? hero(h)->range : 0; }
 uint8_t heroSight(uint8_t h) { return hero(h) ? hero(h)->sight : 0; }
 // 0 lets the type's maximum stand.

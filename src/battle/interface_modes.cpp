@@ -12,7 +12,7 @@
 #include "objects/type_info.h"
 #include "world/movement/route_table.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 
 tInterfaceModeHooks interfaceModeHooks;
 
@@ -144,8 +144,8 @@ int leaveMessageMode() {
 }
 
 uint16_t unitMaxHp(const tObject& unit) {
-    if (unit.variant < kHeroRecords && triggers && triggers->heroes[unit.variant].maxHp != 0)
-        return triggers->heroes[unit.variant].maxHp;
+    const tHeroInfo* hero = heroRecord(unit.variant);
+    if (hero && hero->maxHp != 0) return hero->maxHp;
     return typeInfoOrEmpty(unit.tipo).maxHp;
 }
 

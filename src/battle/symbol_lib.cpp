@@ -18,7 +18,7 @@
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 
 cSymbolLib* symbols = nullptr;
 
@@ -83,9 +83,7 @@ bool alliedToLocal(int32_t owner) {
     return players && owner < kNeutralPlayer && players->relation(owner, players->localPlayer()) == STATUS_ALLY;
 }
 
-const tHeroInfo* heroOf(const tObject& o) {
-    return triggers && o.variant < kHeroRecords ? &triggers->heroes[o.variant] : nullptr;
-}
+const tHeroInfo* heroOf(const tObject& o) { return heroRecord(o.variant); }
 
 int32_t playerColour(int32_t player) {
     return players ? std::clamp<int32_t>(players->colour(player), 0, kNeutralPlayer) : kNeutralPlayer;

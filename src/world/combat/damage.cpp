@@ -17,7 +17,7 @@
 #include "world/movement/move_grid.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_start.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
 #include "world/life/unit_step.h"
@@ -38,9 +38,7 @@ bool isBuilding(const tObject& o) { return typeOf(o).kind == TYPEKIND_BUILDING; 
 bool isUnit(const tObject& o) { return typeOf(o).kind == TYPEKIND_UNIT; }
 bool underWork(const tObject& o) { return o.state == ST_INCOMPLETE || o.state == ST_DEMOLISHED; }
 
-const tHeroInfo* heroOf(const tObject& o) {
-    return triggers && o.variant != kNoHero ? &triggers->heroes[o.variant] : nullptr;
-}
+const tHeroInfo* heroOf(const tObject& o) { return heroRecord(o.variant); }
 int32_t maxHpOf(const tObject& o) {
     const tHeroInfo* h = heroOf(o);
     return h && h->maxHp ? h->maxHp : typeOf(o).maxHp;

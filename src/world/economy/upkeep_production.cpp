@@ -16,7 +16,7 @@
 #include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 #include "world/sight/targeting.h"
 #include "world/life/unit_behaviours.h"
 
@@ -94,7 +94,7 @@ const char* displayName(uint16_t id) {
     const int32_t local = players ? players->localPlayer() : -1;
     if ((o.flags & OBJF_HOLOGRAM) && allied(local, o.player)) return gameString(90);
     if ((o.tipo == 50 || o.tipo == 51) && !allied(local, o.player)) return typeInfoOrEmpty(50).name;
-    if (o.variant != kNoHero && triggers) return triggers->heroes[o.variant].name;
+    if (const tHeroInfo* hero = heroRecord(o.variant)) return hero->name;
     return typeInfoOrEmpty(o.tipo).name;
 }
 
@@ -354,7 +354,8 @@ void selfDismantle(uint16_t id) {
 }
 
 uint16_t maxHpOf(const tObject& o) {
-    if (o.variant != kNoHero && triggers && triggers->heroes[o.variant].maxHp != 0) return triggers->heroes[o.variant].maxHp;
+    const tHeroInfo* hero = heroRecord(o.variant);
+    if (hero && hero->maxHp != 0) return hero->maxHp;
     return typeInfoOrEmpty(o.tipo).maxHp;
 }
 

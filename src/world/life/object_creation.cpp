@@ -21,7 +21,7 @@
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 #include "world/sight/lista.h"
 #include "world/looks/sprite_parts.h"
 
@@ -58,9 +58,7 @@ bool completed(int32_t research, int32_t player) {
 }
 int32_t effectValue(int32_t research) { return researchTree ? researchTree->effectValue(research) : 0; }
 
-const tHeroInfo* heroOf(int variant) {
-    return triggers && variant != kNoHero ? &triggers->heroes[variant] : nullptr;
-}
+const tHeroInfo* heroOf(int variant) { return heroRecord(variant); }
 
 // Guard range with the research bonuses the weapon range rules add.
 int guardRange(const tObject& o, const tTypeInfo& t) {

@@ -9,7 +9,7 @@
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ uint16_t stepChannel(const tTypeInfo& t, uint16_t word, bool& changed) {
 
 int damageLevel(const tObject& o, const tTypeInfo& t) {
     int maxHp = t.maxHp;
-    if (o.variant != kNoHero && triggers) maxHp = triggers->heroes[o.variant].maxHp;
+    if (const tHeroInfo* hero = heroRecord(o.variant)) maxHp = hero->maxHp;
     // Hit points above the maximum count as undamaged; so does a maximum of 0,
     // which would otherwise divide by zero.
     if (maxHp <= 0) return 4;

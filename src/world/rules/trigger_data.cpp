@@ -9,6 +9,10 @@
 
 cTriggers* triggers = nullptr;
 
+const tHeroInfo* heroRecord(int variant) {
+    return triggers && variant >= 0 && variant < kHeroRecords ? &triggers->heroes[variant] : nullptr;
+}
+
 void cTriggers::loadHeroes(const uint8_t* block) {
     for (auto& g : groups) g = tUnitGroup{};
     std::memcpy(heroes, block, kHeroBlockBytes);

@@ -1,5 +1,5 @@
-// The scenario's trigger data: hero records, trigger unit groups and the
-// trigger and item pools read from a scenario map's trigger block.
+// The scenario's trigger data: the store of the hero records, trigger unit
+// groups and the trigger and item pools read from a scenario map's trigger block.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,28 +8,14 @@
 
 #include "base/save_body.h"
 #include "objects/voice_lines.h"
+#include "world/map/hero_records.h"
 #include "world/map/map_cursor.h"
 #include "world/rules/trigger_state.h"
 
-constexpr int kHeroRecords = 8;
 constexpr int kTriggerGroups = 8;
 constexpr int kGroupUnits = 128;
-constexpr size_t kHeroBlockBytes = 544;
 constexpr size_t kTriggerRecordBytes = 139;
 constexpr size_t kTriggerItemBytes = 29;
-
-#pragma pack(push, 1)
-struct tHeroInfo {
-    char name[32];
-    uint16_t unitId;
-    uint16_t maxHp;
-    uint8_t colour, armour, range, sight, picture;
-    uint8_t selectVoices[8], orderVoices[8], attackVoices[8];
-    uint8_t selectCount, orderCount, attackCount;
-};
-#pragma pack(pop)
-static_assert(sizeof(tHeroInfo) == 68);
-static_assert(sizeof(tHeroInfo) * kHeroRecords == kHeroBlockBytes);
 
 struct tUnitGroup {
     uint16_t ids[kGroupUnits] = {};

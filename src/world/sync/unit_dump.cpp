@@ -10,7 +10,7 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_data.h"
+#include "world/map/hero_records.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ tName shownName(const tObject& o) {
     constexpr int kTypeName = sizeof(tTypeInfo::name), kHeroName = sizeof(tHeroInfo::name);
     if ((o.flags & OBJF_HOLOGRAM) && alliedWithLocal(o.player)) return {strings ? (*strings)[90] : "", 255};
     if ((o.tipo == 50 || o.tipo == 51) && !alliedWithLocal(o.player)) return {typeInfoOrEmpty(50).name, kTypeName};
-    if (triggers && o.variant != kNoHero) return {triggers->heroes[o.variant].name, kHeroName};
+    if (const tHeroInfo* hero = heroRecord(o.variant)) return {hero->name, kHeroName};
     return {typeInfoOrEmpty(o.tipo).name, kTypeName};
 }
 
