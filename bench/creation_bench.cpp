@@ -10,6 +10,7 @@
 #include "bench_world.h"
 #include "map_writer.h"
 #include "world/life/object_creation.h"
+#include "world/setup/battle_map_reader.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void BM_MapLoad256(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
         bench.world.clear();
-        if (!bench.world.map.readBody(bytes.data(), bytes.size(), error)) state.SkipWithError(error.c_str());
+        if (!cBattleMapReader(bench.world.map).readBody(bytes.data(), bytes.size(), error)) state.SkipWithError(error.c_str());
     }
     state.counters["objects"] = double(bench.world.lists.units() + bench.world.lists.effects());
 }

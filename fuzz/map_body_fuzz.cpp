@@ -15,6 +15,7 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/rules/trigger_data.h"
+#include "world/setup/battle_map_reader.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.locs.reset();
     const uint32_t before = world.grid->word(5, 5);
     std::string error;
-    if (!world.map.readBody(data + 1, size - 1, error)) {
+    if (!cBattleMapReader(world.map).readBody(data + 1, size - 1, error)) {
         require(!error.empty());
         require(world.lists.units() == 0 && world.lists.effects() == 0);
         require(world.grid->word(5, 5) == before);

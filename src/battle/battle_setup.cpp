@@ -57,6 +57,7 @@
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
 #include "world/map/battle_map.h"
+#include "world/setup/battle_map_reader.h"
 #include "world/map/cell_grid.h"
 #include "world/map/locations.h"
 #include "world/map/map_header.h"
@@ -320,7 +321,7 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     if (!loadMaintenanceTuning(dataFile, upkeep, error)) return false;
     b.upkeep.setTuning(upkeep);
     log("Reading player information...\n");
-    if (!b.map.readPlayerInformation(place, error)) return false;
+    if (!cBattleMapReader(b.map).readPlayerInformation(place, error)) return false;
     // The sight grid learns whose sight the local view shows, with or
     // without the set-up's slots.
     b.table.applySharedVision(false);
@@ -337,7 +338,7 @@ bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
     // take their units from them afterwards.
     log("Initializing artificial intelligence...\n");
     if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
-    if (!b.map.loadFromSetup(place, error)) return false;
+    if (!cBattleMapReader(b.map).loadFromSetup(place, error)) return false;
     log("Initializing AI unit lists...\n");
     if (hookInstalled(computerPlayerHooks.fillUnitLists, "computerPlayer.fillUnitLists"))
         computerPlayerHooks.fillUnitLists();

@@ -7,6 +7,7 @@
 #include "battle_world.h"
 #include "map_writer.h"
 #include "world/map/battle_map.h"
+#include "world/setup/battle_map_reader.h"
 #include "world/map/locations.h"
 #include "world/life/object_creation.h"
 #include "world/rules/trigger_data.h"
@@ -80,7 +81,7 @@ protected:
     bool load(const std::vector<uint8_t>& bytes, int gameType = 0) {
         map_.gameType = gameType;
         error_.clear();
-        return map_.readBody(bytes.data(), bytes.size(), error_);
+        return cBattleMapReader(map_).readBody(bytes.data(), bytes.size(), error_);
     }
 
     cRandom random_;

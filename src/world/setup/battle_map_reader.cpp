@@ -1,6 +1,6 @@
 // The map body reader: its checks at the boundary, then the terrain, heroes,
 // objects by type, markers, locations, triggers and scenery.
-#include "world/map/battle_map.h"
+#include "world/setup/battle_map_reader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,23 +25,8 @@
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/rules/trigger_evaluation.h"
+#include "world/setup/standard_start.h"
 #include "world/sight/lista.h"
-
-cBattleMap* battleMap = nullptr;
-
-tMapObject decodeMapObject(const uint8_t* at) {
-    tMapObject r;
-    r.player = at[0];
-    r.type = loadLe<uint16_t>(at + 1);
-    r.x = at[3];
-    r.y = at[4];
-    r.hp = loadLe<uint16_t>(at + 5);
-    r.energy = loadLe<uint16_t>(at + 7);
-    r.value = loadLe<int32_t>(at + 9);
-    r.index = loadLe<int32_t>(at + 13);
-    r.groups = at[17];
-    return r;
-}
 
 namespace {
 
@@ -96,7 +81,7 @@ bool playerPresent(int32_t p) { return players && players->hasRow(p) && players-
 
 }  // namespace
 
-bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error) const {
+bool cBattleMapReader::checkBody(const uint8_t* bytes, size_t size, std::string& error) const {
     tMapHeader header;
     const char* reason = nullptr;
     if (!decodeMapHeader(bytes, size, header, &reason)) return error = std::string("map header: ") + reason, false;
@@ -115,7 +100,7 @@ bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error
         if (fault) return error = std::string("map object ") + std::to_string(k) + ": " + fault, false;
     }
     c.pos += size_t(objects + markers) * kMapObjectBytes;
-    if (gameType == 0) {
+    if (map_.gameType == 0) {
         cLocations probe;
         cTriggers probeTriggers;
         if (!probe.load(c, w, hh, error) || !probeTriggers.load(c, error)) return false;
@@ -123,7 +108,7 @@ bool cBattleMap::checkBody(const uint8_t* bytes, size_t size, std::string& error
     return true;
 }
 
-bool cBattleMap::load(const std::string& path, std::string& error) {
+bool cBattleMapReader::load(const std::string& path, std::string& error) {
     std::FILE* f = plat::openFile(path, "rb");
     if (!f) return error = "cannot open the map " + path, false;
     std::vector<uint8_t> bytes;
@@ -137,7 +122,7 @@ bool cBattleMap::load(const std::string& path, std::string& error) {
     return true;
 }
 
-bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error) {
+bool cBattleMapReader::readBody(const uint8_t* bytes, size_t size, std::string& error) {
     if (!checkBody(bytes, size, error) || !cellGrid || !objectLists) {
         if (error.empty()) error = "no battle world to load into";
         return false;
@@ -147,74 +132,74 @@ bool cBattleMap::readBody(const uint8_t* bytes, size_t size, std::string& error)
     // A new battle: what the last one logged once is logged again.
     resetSiteLogs();
     resetBaseRegionLogs();
-    loadReveals.clear();
+    map_.loadReveals.clear();
     cellGrid->clear();
-    width = header.width;
-    height = header.height;
-    terrainSet = header.terrainSet;
-    voiceTableOffset = header.voiceTableOffset;
-    battleMapSize.set(width, height);
+    map_.width = header.width;
+    map_.height = header.height;
+    map_.terrainSet = header.terrainSet;
+    map_.voiceTableOffset = header.voiceTableOffset;
+    battleMapSize.set(map_.width, map_.height);
     const int32_t objects = header.objectCount, markers = header.markerCount;
     size_t pos = size_t(mapTerrainOffset(header));
     // Rows of the file (y outer, x inner) go to the x-major plane.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
+    for (int y = 0; y < map_.height; ++y)
+        for (int x = 0; x < map_.width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
     if (triggers) triggers->loadHeroes(bytes + pos);
     pos += kHeroBlockBytes;
     objectLists->reset();
     const size_t objectStart = pos, markerStart = pos + size_t(objects) * kMapObjectBytes;
     const size_t end = markerStart + size_t(markers) * kMapObjectBytes;
-    if (!fromSave) {
+    if (!map_.fromSave) {
         // Research states come first: objects start charged by what is done.
-        if (researchTree) researchTree->resetForBattle(gameType == 0 ? 0 : 1);
-        if (market) market->resetForBattle(gameType == 0 ? header.market : nullptr);
+        if (researchTree) researchTree->resetForBattle(map_.gameType == 0 ? 0 : 1);
+        if (market) market->resetForBattle(map_.gameType == 0 ? header.market : nullptr);
         // Built-in rules start every seated player alike, whatever the map's
         // author gave its records; a headless run without slots keeps them.
-        if (gameType != 0 && players && appState.gameSetup.slotCount > 0) players->setupMultiplayer();
+        if (map_.gameType != 0 && players && appState.gameSetup.slotCount > 0) players->setupMultiplayer();
         for (int32_t k = 0; k < objects; ++k) {
             const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
-            if (gameType == 0) createMapObject(r);
+            if (map_.gameType == 0) createMapObject(r);
             else createStandardObject(r);
         }
         for (int pass = 0; pass < 2; ++pass)
             for (int32_t k = 0; k < markers; ++k)
                 placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
-        if (gameType != 0 && players) {
+        if (map_.gameType != 0 && players) {
             players->shuffleStarts();
-            setupStandardStart();
+            cStandardStart(map_).run();
         }
         learnInitialSites();
     }
     // Game types 1..4 play by the built-in rules of their type.
-    if (gameType >= 1 && gameType <= 4 && triggers) triggers->buildStandardRules(gameType);
-    if (gameType == 0) {
-        maxAbo = header.maxAbo;
-        perAbo = kSpawnRates[header.spawnRate];
-        revoltAbo = kRevoltRates[header.revoltRate];
-        std::memcpy(introVideo, header.introVideo, sizeof introVideo);
-        std::memcpy(outroVideo, header.outroVideo, sizeof outroVideo);
+    if (map_.gameType >= 1 && map_.gameType <= 4 && triggers) triggers->buildStandardRules(map_.gameType);
+    if (map_.gameType == 0) {
+        map_.maxAbo = header.maxAbo;
+        map_.perAbo = kSpawnRates[header.spawnRate];
+        map_.revoltAbo = kRevoltRates[header.revoltRate];
+        std::memcpy(map_.introVideo, header.introVideo, sizeof map_.introVideo);
+        std::memcpy(map_.outroVideo, header.outroVideo, sizeof map_.outroVideo);
         tMapCursor c{ByteReader(bytes, size), end};
         cLocations scratchLocations;
         cTriggers scratchTriggers;
         // Checked above; these loads cannot fail now.
-        (locations ? *locations : scratchLocations).load(c, width, height, error);
+        (locations ? *locations : scratchLocations).load(c, map_.width, map_.height, error);
         (triggers ? *triggers : scratchTriggers).load(c, error);
         if (triggers) presetCarriedSwitches(*triggers, appState.gameSetup.campaignTrack, appState.mapInfo.fileName);
     } else {
-        maxAbo = 5;
-        perAbo = 3333;
-        revoltAbo = 0;
-        introVideo[0] = outroVideo[0] = 0;
+        map_.maxAbo = 5;
+        map_.perAbo = 3333;
+        map_.revoltAbo = 0;
+        map_.introVideo[0] = map_.outroVideo[0] = 0;
     }
     placeScenery();
-    numAbo = 0;
-    xAbo = yAbo = 1;
-    wAbo = width - 2;
-    hAbo = height - 2;
+    map_.numAbo = 0;
+    map_.xAbo = map_.yAbo = 1;
+    map_.wAbo = map_.width - 2;
+    map_.hAbo = map_.height - 2;
     return true;
 }
 
-void cBattleMap::createMapObject(const tMapObject& r) {
+void cBattleMapReader::createMapObject(const tMapObject& r) {
     const int t = r.type;
     // The neutral player owns the author's scenery and sites; it is always there.
     const bool present = playerPresent(r.player) || r.player == kNeutralPlayer;
@@ -265,7 +250,7 @@ void cBattleMap::createMapObject(const tMapObject& r) {
     }
 }
 
-void cBattleMap::createStandardObject(const tMapObject& r) {
+void cBattleMapReader::createStandardObject(const tMapObject& r) {
     const int t = r.type;
     if (isResourceType(t) || t == 255) {
         createSite(255, kNeutralPlayer, r.x, r.y, 0, uint8_t(r.index), uint8_t(r.value), false);
@@ -277,7 +262,7 @@ void cBattleMap::createStandardObject(const tMapObject& r) {
     }
 }
 
-void cBattleMap::placeMarker(const tMapObject& r, int pass) {
+void cBattleMapReader::placeMarker(const tMapObject& r, int pass) {
     if (!playerPresent(r.player) && r.player != kNeutralPlayer) return;
     const bool reveal = r.type == 136 && r.index != 0;
     const bool revealForUs = reveal && lista && players && players->relation(r.player, PLAYER_LOCAL) == STATUS_ALLY;
@@ -286,7 +271,7 @@ void cBattleMap::placeMarker(const tMapObject& r, int pass) {
         if (revealForUs) lista->removeSight(r.x, r.y, r.value, kFullDisc);
         return;
     }
-    if ((r.type == 79 || r.type == 205) && gameType == 0) {
+    if ((r.type == 79 || r.type == 205) && map_.gameType == 0) {
         tFxSpawn s;
         s.type = s.kind = r.type;
         s.x = r.x;
@@ -309,11 +294,11 @@ void cBattleMap::placeMarker(const tMapObject& r, int pass) {
         createFx(s);
     } else if (revealForUs) {
         lista->addSight(r.x, r.y, r.value, kFullDisc);
-        loadReveals.push_back({r.x, r.y, r.value});
+        map_.loadReveals.push_back({r.x, r.y, r.value});
     } else if (r.type == 137 && players->info(r.player)) {
         players->info(r.player)->startX = r.x;
         players->info(r.player)->startY = r.y;
-    } else if (r.type == 187 && gameType == 0 && pass == 0) {
+    } else if (r.type == 187 && map_.gameType == 0 && pass == 0) {
         tFxSpawn s;
         s.type = s.kind = 187;
         s.paramC = r.x;
@@ -323,12 +308,12 @@ void cBattleMap::placeMarker(const tMapObject& r, int pass) {
     }
 }
 
-void cBattleMap::placeScenery() {
-    for (int by = 0; by < height; by += 16)
-        for (int bx = 0; bx < width; bx += 16) {
+void cBattleMapReader::placeScenery() {
+    for (int by = 0; by < map_.height; by += 16)
+        for (int bx = 0; bx < map_.width; bx += 16) {
             bool placed = false;
-            for (int y = by; y < by + 16 && y < height - 1 && !placed; ++y)
-                for (int x = bx; x < bx + 16 && x < width - 1 && !placed; ++x)
+            for (int y = by; y < by + 16 && y < map_.height - 1 && !placed; ++y)
+                for (int x = bx; x < bx + 16 && x < map_.width - 1 && !placed; ++x)
                     if (cellGrid->terrainClass(x, y) == 1 && cellGrid->terrainClass(x + 1, y) == 1 &&
                         cellGrid->terrainClass(x, y + 1) == 1 && cellGrid->terrainClass(x + 1, y + 1) == 1) {
                         tFxSpawn s;

@@ -1,7 +1,7 @@
 // The battle set-up's two reads of the map it plays: the player information
 // first, then the body (from a map file or the campaign maps packed in the
 // data file, as the game set-up says).
-#include "world/map/battle_map.h"
+#include "world/setup/battle_map_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,10 +66,10 @@ int64_t packedMapLength(std::FILE* file, int64_t mapStart, int64_t available, in
 
 }  // namespace
 
-int cBattleMap::readPlayerInformation(const tMapPlace& place, std::string& error) {
+int cBattleMapReader::readPlayerInformation(const tMapPlace& place, std::string& error) {
     const tGameSetup& setup = appState.gameSetup;
-    gameType = setup.gameType;
-    fromSave = setup.fromSave != 0;
+    map_.gameType = setup.gameType;
+    map_.fromSave = setup.fromSave != 0;
     const std::string name = setupMapName();
     int64_t mapBytes = 0;
     std::FILE* file = openSetupMap(mapBytes, place.mapsFolder);
@@ -84,10 +84,10 @@ int cBattleMap::readPlayerInformation(const tMapPlace& place, std::string& error
     } else if (!decodeMapHeader(bytes, got, header, &why)) {
         fault = name + ": map header: " + why;
     } else {
-        width = header.width;
-        height = header.height;
-        terrainSet = header.terrainSet;
-        battleMapSize.set(width, height);
+        map_.width = header.width;
+        map_.height = header.height;
+        map_.terrainSet = header.terrainSet;
+        battleMapSize.set(map_.width, map_.height);
         // Headless runs without slots play the map's own players.
         const int read = setup.slotCount > 0 ? players->readPlayerRecords(file, header.playerCount)
                                              : players->readMapRecords(file, header.playerCount);
@@ -98,14 +98,14 @@ int cBattleMap::readPlayerInformation(const tMapPlace& place, std::string& error
     return 1;
 }
 
-int cBattleMap::loadFromSetup(const tMapPlace& place, std::string& error) {
+int cBattleMapReader::loadFromSetup(const tMapPlace& place, std::string& error) {
     const std::string name = setupMapName();
     int64_t mapBytes = 0;
     std::FILE* file = openSetupMap(mapBytes, place.mapsFolder);
     if (!file) return error = "cannot open the map " + name, 0;
     const int64_t mapStart = std::ftell(file);
     const bool packed = packedSetup();
-    const int64_t length = packed ? packedMapLength(file, mapStart, mapBytes, gameType)
+    const int64_t length = packed ? packedMapLength(file, mapStart, mapBytes, map_.gameType)
                                   : (mapBytes <= kMaxMapFileBytes ? mapBytes : -1);
     std::vector<uint8_t> bytes;
     bool read = length > 0 && std::fseek(file, long(mapStart), SEEK_SET) == 0;
@@ -119,9 +119,9 @@ int cBattleMap::loadFromSetup(const tMapPlace& place, std::string& error) {
     if (!readBody(bytes.data(), bytes.size(), error)) return error = name + ": " + error, 0;
     // The voice table's offset counts from the map's start in its file: the
     // data file for a packed map.
-    if (voiceTableOffset != 0 && hookInstalled(mapReaderHooks.loadVoiceClips, "mapReader.loadVoiceClips")) {
+    if (map_.voiceTableOffset != 0 && hookInstalled(mapReaderHooks.loadVoiceClips, "mapReader.loadVoiceClips")) {
         const std::string path = packed ? place.dataFile : plat::joinPath(place.mapsFolder, name);
-        mapReaderHooks.loadVoiceClips(path.c_str(), voiceTableOffset, mapStart);
+        mapReaderHooks.loadVoiceClips(path.c_str(), map_.voiceTableOffset, mapStart);
     }
     return 1;
 }

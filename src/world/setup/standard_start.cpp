@@ -8,6 +8,8 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "world/setup/standard_start.h"
+
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/cell_search.h"
@@ -71,7 +73,7 @@ void removeSite(uint16_t id) {
 
 // Step 3: in game type 4 each start moves to the open cell around its site
 // that lies nearest the map's middle, and is kept clear.
-void moveStartsForType4(const cBattleMap& map, tStart* s, int32_t count) {
+void moveStartsForType4(const cStandardStart& start, tStart* s, int32_t count) {
     static const int kAround[8][2] = {{0, -5}, {4, -4}, {5, 0}, {4, 4}, {0, 5}, {-4, 4}, {-5, 0}, {-4, -4}};
     for (int32_t p = 0; p < count; ++p) {
         if (!s[p].present) continue;
@@ -79,8 +81,8 @@ void moveStartsForType4(const cBattleMap& map, tStart* s, int32_t count) {
         int best = INT_MAX;
         for (const auto& d : kAround) {
             const int x = s[p].siteX + d[0], y = s[p].siteY + d[1];
-            if (!map.isStartAreaClear(x, y)) continue;
-            const int e = std::abs(y - map.height / 2) + std::abs(x - map.width / 2);
+            if (!start.isStartAreaClear(x, y)) continue;
+            const int e = std::abs(y - start.map().height / 2) + std::abs(x - start.map().width / 2);
             if (e < best) best = e, info.startX = x, info.startY = y;
         }
         keepClearAt(info.startX, info.startY, p);
@@ -107,8 +109,8 @@ bool placeForAll(tStart* s, int32_t count, const int (&types)[2], Place place, i
     return all;
 }
 
-void buildBases(cBattleMap& map, tStart* s, int32_t count) {
-    if (map.gameType == 4) moveStartsForType4(map, s, count);
+void buildBases(const cStandardStart& start, tStart* s, int32_t count) {
+    if (start.map().gameType == 4) moveStartsForType4(start, s, count);
     else
         for (int32_t p = 0; p < count; ++p)
             if (s[p].present) {
@@ -132,8 +134,8 @@ void buildBases(cBattleMap& map, tStart* s, int32_t count) {
     }
     int x[kMaxPlayers] = {}, y[kMaxPlayers] = {};
     int failures = 0;
-    if (!placeForAll(s, count, kDepot, [&](int& px, int& py) { return map.placeDepot(px, py) != 0; }, x, y)) failures = 1;
-    if (placeForAll(s, count, kMain, [&](int& px, int& py) { return map.placeMainBuilding(px, py) != 0; }, x, y)) {
+    if (!placeForAll(s, count, kDepot, [&](int& px, int& py) { return start.placeDepot(px, py) != 0; }, x, y)) failures = 1;
+    if (placeForAll(s, count, kMain, [&](int& px, int& py) { return start.placeMainBuilding(px, py) != 0; }, x, y)) {
         for (int32_t p = 0; p < count; ++p)
             if (s[p].present) {
                 const tTypeInfo& t = typeInfoOrEmpty(kMain[s[p].side]);
@@ -148,7 +150,7 @@ void buildBases(cBattleMap& map, tStart* s, int32_t count) {
         }
     }
     for (int pass = 0; pass < 2; ++pass)
-        if (!placeForAll(s, count, kAnnex, [&](int& px, int& py) { return map.placeAnnex(px, py) != 0; }, x, y))
+        if (!placeForAll(s, count, kAnnex, [&](int& px, int& py) { return start.placeAnnex(px, py) != 0; }, x, y))
             ++failures;
     for (int32_t p = 0; p < count; ++p) {
         if (!s[p].present) continue;
@@ -172,8 +174,8 @@ void bookCreatedObject(uint16_t id, int32_t player, bool building) {
     players->addCreditStat(cost, CRED_TOTAL, player);
 }
 
-bool cBattleMap::isStartAreaClear(int x, int y) const {
-    if (x < 2 || x > width - 3 || y < 2 || y > height - 3) return false;
+bool cStandardStart::isStartAreaClear(int x, int y) const {
+    if (x < 2 || x > map_.width - 3 || y < 2 || y > map_.height - 3) return false;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (cellGrid->has(x + dx, y + dy, CELL_RESERV_TER | CELL_KEEP_CLEAR) || cellGrid->terrainClass(x + dx, y + dy) != 0)
@@ -181,7 +183,7 @@ bool cBattleMap::isStartAreaClear(int x, int y) const {
     return true;
 }
 
-int cBattleMap::placeDepot(int& x, int& y) const {
+int cStandardStart::placeDepot(int& x, int& y) const {
     static const int kGroups[8][8][2] = {
         {{0, -4}, {4, 0}, {0, 4}, {-4, 0}},
         {{2, -3}, {3, -2}, {3, 2}, {2, 3}, {-2, 3}, {-3, 2}, {-3, -2}, {-2, -3}},
@@ -198,8 +200,8 @@ int cBattleMap::placeDepot(int& x, int& y) const {
         for (int k = 0; k < kSizes[g]; ++k) {
             const int cx = x + kGroups[g][k][0], cy = y + kGroups[g][k][1];
             if (!battleMapSize.interior(cx, cy) || !isAreaClear(1, cx, cy)) continue;
-            const int dx = cx < width / 2 ? cx : width - cx - 1;
-            const int dy = cy < height / 2 ? cy : height - cy - 1;
+            const int dx = cx < map_.width / 2 ? cx : map_.width - cx - 1;
+            const int dy = cy < map_.height / 2 ? cy : map_.height - cy - 1;
             const int e = dx + dy + (dx < dy ? dx : dy);
             if (e < bestE) bestE = e, bx = cx, by = cy;
         }
@@ -212,7 +214,7 @@ int cBattleMap::placeDepot(int& x, int& y) const {
     return 0;
 }
 
-int cBattleMap::placeMainBuilding(int& x, int& y) const {
+int cStandardStart::placeMainBuilding(int& x, int& y) const {
     const int targets[3][2] = {{x + 1, y + 2}, {x + 1, y - 2}, {x - 1, y + 2}};
     int best = INT_MAX, bx = 0, by = 0;
     for (int r = 3; r <= 7; ++r) {
@@ -220,7 +222,7 @@ int cBattleMap::placeMainBuilding(int& x, int& y) const {
         const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         for (int side = 0; side < 4; ++side)
             for (int k = 0; k < 2 * r; ++k, cx += steps[side][0], cy += steps[side][1]) {
-                if (!(cx > 0 && cx < width - 1 && cy > 0 && cy < height - 1) || !isAreaClear(2, cx, cy)) continue;
+                if (!(cx > 0 && cx < map_.width - 1 && cy > 0 && cy < map_.height - 1) || !isAreaClear(2, cx, cy)) continue;
                 int score = 0;
                 for (const auto& t : targets) score += std::max(std::abs(cx - t[0]), std::abs(cy - t[1]));
                 if (score < best) best = score, bx = cx, by = cy;
@@ -232,9 +234,9 @@ int cBattleMap::placeMainBuilding(int& x, int& y) const {
     return 1;
 }
 
-int cBattleMap::placeAnnex(int& x, int& y) const { return findClearArea(1, x, y, 6); }
+int cStandardStart::placeAnnex(int& x, int& y) const { return findClearArea(1, x, y, 6); }
 
-void cBattleMap::setupStandardStart() {
+void cStandardStart::run() {
     tStart s[kMaxPlayers];
     const int32_t count = std::min(players->count(), kMaxPlayers);
     for (int32_t p = 0; p < count; ++p) {
@@ -270,7 +272,7 @@ void cBattleMap::setupStandardStart() {
         for (int32_t p = 0; p < count; ++p) {
             if (!s[p].present) continue;
             const tPlayerInfo& info = *players->info(p);
-            if (gameType == 4) keepClearAt(info.startX, info.startY, p);
+            if (map_.gameType == 4) keepClearAt(info.startX, info.startY, p);
             for (int k = 0; k < (s[p].side ? 2 : 1); ++k) unitAt(kBuilder[s[p].side], p, info.startX, info.startY);
             credit(p, s[p].side == 0
                           ? 4 * price(1) + 2 * price(22) + price(16) + price(15) + price(12)

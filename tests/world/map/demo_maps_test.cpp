@@ -12,6 +12,7 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
+#include "world/setup/battle_map_reader.h"
 #include "world/sync/world_checksum.h"
 #include "test_support.h"
 
@@ -47,7 +48,7 @@ protected:
         world.table.setLocal(0, 0);
         EXPECT_EQ(world.sight.loadSightShapes(dir_->file("Veskarn.dat")), 1);
         world.map.gameType = gameType;
-        const bool ok = world.map.readBody(bytes.data(), bytes.size(), error);
+        const bool ok = cBattleMapReader(world.map).readBody(bytes.data(), bytes.size(), error);
         const uint64_t h = worldChecksum();
         units_ = world.lists.units();
         effects_ = world.lists.effects();

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "test_support.h"
 #include "world/map/map_info_reader.h"
+#include "world/setup/battle_map_reader.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ protected:
     }
     int readPlayers() {
         error_.clear();
-        return map_.readPlayerInformation(place_, error_);
+        return cBattleMapReader(map_).readPlayerInformation(place_, error_);
     }
     int readBody() {
         error_.clear();
-        return map_.loadFromSetup(place_, error_);
+        return cBattleMapReader(map_).loadFromSetup(place_, error_);
     }
 
     testsupport::TempDir dir_;

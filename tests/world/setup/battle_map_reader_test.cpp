@@ -7,6 +7,7 @@
 #include "base/log_file.h"
 #include "test_support.h"
 #include "world/intel/reconnaissance.h"
+#include "world/setup/battle_map_reader.h"
 
 namespace {
 
@@ -234,11 +235,11 @@ TEST_F(MapFixture, TheBattlesReadOfAMapFileIsCheckedAndAShortFileFails) {
         std::fwrite(bytes.data(), 1, size, f);
         std::fclose(f);
     }
-    EXPECT_FALSE(map_.load(dir.file("missing.MAP"), error_));
-    EXPECT_FALSE(map_.load(cut, error_));
+    EXPECT_FALSE(cBattleMapReader(map_).load(dir.file("missing.MAP"), error_));
+    EXPECT_FALSE(cBattleMapReader(map_).load(cut, error_));
     EXPECT_NE(error_.find("cut.MAP"), std::string::npos) << error_;
     EXPECT_EQ(lists_->units(), 0);
-    EXPECT_TRUE(map_.load(whole, error_)) << error_;
+    EXPECT_TRUE(cBattleMapReader(map_).load(whole, error_)) << error_;
     EXPECT_EQ(lists_->units(), 1);
 }
 

@@ -1,6 +1,7 @@
 // The standard start: nearest sites, all-or-nothing buildings, and the
 // builder-and-credits start when a site is too far.
 #include "map_fixture.h"
+#include "world/setup/standard_start.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(StandardStart, OfTwoDepotPlacesEquallyNearTheEdgesTheFirstOfTheGroupWins)
     // From (20, 20) the first group offers (20, 16) first and (16, 20) last:
     // both score 20 + 16 + 16 nearest the edges; the two others score more.
     int x = 20, y = 20;
-    ASSERT_EQ(map_.placeDepot(x, y), 1);
+    ASSERT_EQ(cStandardStart(map_).placeDepot(x, y), 1);
     EXPECT_EQ(x, 20);
     EXPECT_EQ(y, 16);
 }
@@ -49,7 +50,7 @@ TEST_F(StandardStart, EveryPlayerGetsTheWholeBaseOnItsNearestSite) {
     startAt(1, 50, 50);
     createSite(T_SITE, 8, 15, 12, 800, 0, 30, false);
     createSite(T_SITE, 8, 48, 50, 800, 1, 10, false);
-    map_.setupStandardStart();
+    cStandardStart(map_).run();
     for (int p = 0; p < 2; ++p) {
         EXPECT_EQ(count(16, p), 1) << p;
         EXPECT_EQ(count(15, p), 1) << p;
@@ -73,7 +74,7 @@ TEST_F(StandardStart, ADepotThatFitsNowhereForOnePlayerIsBuiltForNobody) {
     for (int x = 38; x <= 58; ++x)
         for (int y = 40; y <= 60; ++y)
             if (x != 48 || y != 50) grid_->setTerrainClass(x, y, 1);
-    map_.setupStandardStart();
+    cStandardStart(map_).run();
     for (int p = 0; p < 2; ++p) {
         EXPECT_EQ(count(15, p), 0) << p;
         EXPECT_EQ(count(12, p), 0) << p;
@@ -88,7 +89,7 @@ TEST_F(StandardStart, ASiteBeyondTwelveCellsGivesOnlyBuildersAndTheMoneyOfABase)
     startAt(1, 50, 50);
     createSite(T_SITE, 8, 14, 12, 800, 0, 30, false);
     createSite(T_SITE, 8, 30, 50, 800, 1, 10, false);  // 20 cells from player 1
-    map_.setupStandardStart();
+    cStandardStart(map_).run();
     for (int p = 0; p < 2; ++p) {
         EXPECT_EQ(count(0, p), 1) << p;
         EXPECT_EQ(count(16, p), 0) << p;
@@ -100,7 +101,7 @@ TEST_F(StandardStart, APlayerWithoutASiteBuildsAtItsStartWithoutAnExtractor) {
     startAt(0, 12, 12);
     startAt(1, 50, 50);
     createSite(T_SITE, 8, 14, 12, 800, 0, 30, false);
-    map_.setupStandardStart();
+    cStandardStart(map_).run();
     EXPECT_EQ(count(16, 0), 1);
     EXPECT_EQ(count(16, 1), 0);
     EXPECT_EQ(count(15, 1), 1);
