@@ -41,8 +41,9 @@ struct MapCase {
 // resource site: their computers attack with the money of the standard start,
 // and with no income their research budget stays at nothing. On the outpost
 // and the frontier the first research takes longer than the humans hold out;
-// on the crossroads two corner seats (2 and 3) finish none in these turns,
-// nor attack; on the frontier at the easiest the robots win before the
+// on the crossroads the corner seat 2 (and 3 above the easiest difficulty)
+// finishes none in these turns, nor attacks: the work that builds its
+// laboratory never ends; on the frontier at the easiest the robots win before the
 // humans set out.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
