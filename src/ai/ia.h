@@ -345,6 +345,8 @@ public:
     // Parts of the tactic's step: assembling, the end of the group moves, the
     // advance through empty blocks and the fight in a block with targets.
     int32_t stepAssembling(tTacticBasic& t);
+    bool armyCanStillGrow(const tTacticBasic& t, int32_t credits) const;
+    void dropUngrantedRequests(tTacticBasic& t);
     int32_t stepMoving(tTacticBasic& t);
     int32_t advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* arrived);
     int32_t fightInBlock(tTacticBasic& t, const int32_t* units, const int32_t* idle, const uint16_t* target);

@@ -149,8 +149,54 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         t.freeReq = 1;
         return t.status;
     }
-    if (granted == num) t.status = TACTIC_READY;
+    if (granted == num) {
+        t.status = TACTIC_READY;
+    } else if (granted > 0 && !armyCanStillGrow(t, credits)) {
+        // Requests that nothing will ever serve would hold the army for good:
+        // it sets out with the units it has.
+        dropUngrantedRequests(t);
+        t.status = TACTIC_READY;
+    }
     return t.status;
+}
+
+// A waiting unit request is served by a free unit or paid from the player's
+// money; with neither money for the cheapest missing unit nor any income, it
+// waits for ever.
+bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits) const {
+    if (economy && economy->averageIncome(curIa) > 0) return true;
+    const int32_t num = basicArmySize(t);
+    for (int32_t i = 0; i < num; ++i) {
+        const uint16_t r = t.veicReq[i];
+        if (r == 0 || r >= IA_REQUESTS || reqList[r].status == IAREQST_GRANTED) continue;
+        if (credits >= priceOf(reqList[r].tipo)) return true;
+    }
+    return false;
+}
+
+// Removes the army's unit requests not granted, moving the last listed
+// request into each freed entry.
+void cIA::dropUngrantedRequests(tTacticBasic& t) {
+    int32_t n = basicArmySize(t);
+    for (int32_t i = 0; i < n;) {
+        const uint16_t r = t.veicReq[i];
+        if (r != 0 && r < IA_REQUESTS && reqList[r].status == IAREQST_GRANTED) {
+            ++i;
+            continue;
+        }
+        if (r != 0 && r < IA_REQUESTS) {
+            if (reqList[r].tipo == t.tipo1 && t.num1 > 0) --t.num1;
+            else if (t.num2 > 0) --t.num2;
+            else --t.num1;
+            removeRequest(curIa, IAMOD_ATTACK, r);
+        } else if (t.num2 > 0) {
+            --t.num2;
+        } else {
+            --t.num1;
+        }
+        t.veicReq[i] = t.veicReq[--n];
+        t.veicReq[n] = 0;
+    }
 }
 
 int32_t cIA::stepMoving(tTacticBasic& t) {

@@ -101,6 +101,51 @@ TEST_F(IaAttackBasicTest, AStrongOrDearArmyAsksForFreeUnitsOnceThenStandsReady) 
     EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_READY);
 }
 
+// A unit request that neither money nor income will ever pay for would keep
+// the army assembling for good: it sets out with the units it has.
+TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
+    struct Case {
+        int32_t credits, income;
+        int32_t status, num1, num2;
+    };
+    // The missing unit is of type 4, at 400 credits.
+    const Case cases[] = {{0, 0, TACTIC_READY, 4, 1}, {399, 0, TACTIC_READY, 4, 1},
+                          {400, 0, TACTIC_ASSEMBLING, 4, 2}, {0, 100, TACTIC_ASSEMBLING, 4, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income);
+        ai().difficulty = 0;
+        tTacticBasic t = tactic(7, 4, 2);
+        t.numEnemy = 10;
+        ai().runBasicAttack(t, TACOP_START);
+        ai().requestArmyBatch(t);
+        ASSERT_EQ(army(t), 6);
+        for (int i = 0; i < 5; ++i) grant(t.veicReq[i], 20 + i, 20);
+        const uint16_t missing = t.veicReq[5];
+        // The free units asked for (none), then the decision.
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+        EXPECT_EQ(t.freeReq, 1);
+        setCredits(c.credits);
+        if (c.income) {
+            economy_->credit(kAi, 4 * c.income, CRED_INCOME);
+            for (int32_t w = 0; w < 4; ++w)
+                for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
+        }
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), c.status);
+        EXPECT_EQ(t.num1, c.num1);
+        EXPECT_EQ(t.num2, c.num2);
+        EXPECT_EQ(attackRequests(), army(t)) << "a dropped request is removed";
+        EXPECT_EQ(t.veicReq[army(t)], 0);
+        if (c.status == TACTIC_READY) {
+            for (int i = 0; i < army(t); ++i) EXPECT_EQ(req(t.veicReq[i]).status, IAREQST_GRANTED) << i;
+        } else {
+            EXPECT_EQ(t.veicReq[5], missing);
+        }
+        ai().runBasicAttack(t, TACOP_STOP);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(IaAttackBasicTest, ReinforcementsStopAtTheBudgetOfTheDifficulty) {
     struct Case {
         int32_t difficulty, num1, num2;

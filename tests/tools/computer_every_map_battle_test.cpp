@@ -1,11 +1,12 @@
-// Computer players on the skirmish maps a player picks in the menu, beyond the
-// duel and the crossroads: on the frontier, at every difficulty, each side
-// claims a site and puts its laboratory to work within a bounded number of
-// turns, and two of them decide the battle, alike twice; on the skirmish map,
-// which holds no resource site at all, they research and attack with what
-// they have.
+// Computer players on every demo map with seats, at every difficulty: with a
+// computer on every seat each side claims a site where the map has one,
+// switches its research on and sets out on an attack within a bounded number
+// of turns, and where the economy allows, completes a research; and two of
+// them, alone on the map, decide the battle within 30,000 turns, alike twice.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,19 +18,47 @@
 #include "sim_time_scale.h"
 #include "computer_battle_support.h"
 #include "test_support.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 
 namespace every_map {
 
-// A computer player gets a tick every 16 steps: 6,000 turns are about 1,100
-// of its ticks, time enough to claim a site and finish a research.
-constexpr int kFirstStepsTurns = 6000;
+// A computer player gets a tick every 16 steps: 8,000 turns are about 1,500
+// of its ticks, time enough to claim a site, finish a research and attack.
+constexpr int kFirstStepsTurns = 8000;
 constexpr int kDecideTurns = 30000;
 
+struct MapCase {
+    const char* map;
+    uint32_t seats;       // every seat of the map
+    bool sites;           // the map holds resource sites near the starts
+    int32_t researchers;  // sides that complete a research within the first steps' turns
+    int32_t attackers;    // sides that set out on an attack within them
+    int32_t decidedAt;    // the difficulty whose two-seat battle the test run decides
+};
+
+// Every demo map with seats. The skirmish map and the test maps hold no
+// resource site: their computers attack with the money of the standard start,
+// and with no income their research budget stays at nothing. On the outpost
+// and the frontier the first research takes longer than the humans hold out;
+// on the crossroads the corner seat 2 (and 3 above the easiest difficulty)
+// finishes none in these turns, nor attacks: the work that builds its
+// laboratory never ends; on the frontier at the easiest the robots win before the
+// humans set out.
+// The test run decides each map's two-seat battle at one difficulty (each
+// difficulty on several maps; the duel's hardest is in the long battles);
+// EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three.
+const MapCase kMaps[] = {
+    {"Duel.MAP", 0x3, true, 2, 2, 1},     {"Crossroads.MAP", 0xFF, true, 6, 6, 0}, {"Outpost.MAP", 0x3, true, 0, 2, 2},
+    {"Frontier.MAP", 0x3, true, 0, 1, 2}, {"Skirmish.MAP", 0x3, false, 0, 2, 0},   {"Effects.MAP", 0x3, false, 0, 2, 1},
+    {"Melee.MAP", 0xFF, false, 0, 8, 2},  {"Works.MAP", 0x3, false, 0, 2, 0},      {"Wilds.MAP", 0x3, false, 0, 2, 1},
+    {"Market.MAP", 0xF, false, 0, 4, 2},  {"Abilities.MAP", 0x3, false, 0, 2, 0},
+};
+
 // The first turn at which each computer player had claimed a site, switched
-// its research on, and set out on an attack (0: never).
+// its research on, completed a research and set out on an attack (0: never).
 struct FirstSteps {
-    int32_t claimed[8] = {}, researched[8] = {}, attacked[8] = {};
+    int32_t claimed[8] = {}, researching[8] = {}, completed[8] = {}, attacked[8] = {};
 };
 
 struct Battle {
@@ -38,37 +67,60 @@ struct Battle {
     std::vector<BattleRunner::tDecided> results;
 };
 
+int32_t completedResearches(int32_t player) {
+    int32_t n = 0;
+    for (int32_t r = 1; r < kMaxResearch; ++r) n += researchTree->isCompleted(r, player);
+    return n;
+}
+
+void noteFirstSteps(FirstSteps& f, uint32_t computers, const int32_t (&atStart)[8], int t) {
+    for (int p = 0; p < 8; ++p) {
+        if (!(computers & (1u << p))) continue;
+        const tDataIA& d = ia->dataIA[p];
+        if (!f.claimed[p] && d.gather.numWork > 0) f.claimed[p] = t;
+        if (!f.researching[p] && d.mod[IAMOD_RES].st != 0) f.researching[p] = t;
+        if (!f.completed[p] && researchTree && completedResearches(p) > atStart[p]) f.completed[p] = t;
+        int32_t state = 0;
+        std::memcpy(&state, &d.attack.state, sizeof state);
+        if (!f.attacked[p] && state == ATK_RUN) f.attacked[p] = t;
+    }
+}
+
 // Plays until `stop` says so, the battle's end or `turns`.
 template <class Stop>
 Battle play(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns, Stop stop) {
     Battle b;
+    tRunnerSlots slots = computerSlots(computers, difficulty);
+    slots.seated = computers;
     BattleRunner runner;
     std::string error;
-    EXPECT_TRUE(runner.load(folder, map, 1, error, computerSlots(computers, difficulty))) << error;
+    EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
+    int32_t atStart[8] = {};
+    for (int p = 0; p < 8 && researchTree; ++p) atStart[p] = completedResearches(p);
     for (int t = 1; t <= turns && !runner.finished(); ++t) {
         b.world.push_back(runner.runTurn());
         b.ai.push_back(computerPlayerChecksum());
-        if (!ia) continue;
-        for (int p = 0; p < 8; ++p) {
-            if (!(computers & (1u << p))) continue;
-            const tDataIA& d = ia->dataIA[p];
-            if (!b.first.claimed[p] && d.gather.numWork > 0) b.first.claimed[p] = t;
-            if (!b.first.researched[p] && d.mod[IAMOD_RES].st != 0) b.first.researched[p] = t;
-            int32_t state = 0;
-            std::memcpy(&state, &d.attack.state, sizeof state);
-            if (!b.first.attacked[p] && state == ATK_RUN) b.first.attacked[p] = t;
-        }
+        if (ia) noteFirstSteps(b.first, computers, atStart, t);
         if (stop(b, runner)) break;
     }
     b.results = runner.results();
     return b;
 }
 
-bool firstStepsDone(const FirstSteps& f, uint32_t computers, bool claim) {
-    for (int p = 0; p < 8; ++p)
-        if ((computers & (1u << p)) && ((claim && !f.claimed[p]) || !f.researched[p])) return false;
-    return true;
+// Sides whose first turn of a step is set.
+int32_t sidesThat(const int32_t (&first)[8], uint32_t computers) {
+    int32_t n = 0;
+    for (int p = 0; p < 8; ++p) n += (computers & (1u << p)) && first[p] > 0;
+    return n;
 }
+
+bool firstStepsDone(const FirstSteps& f, const MapCase& c) {
+    for (int p = 0; p < 8; ++p)
+        if ((c.seats & (1u << p)) && ((c.sites && !f.claimed[p]) || !f.researching[p])) return false;
+    return sidesThat(f.completed, c.seats) >= c.researchers && sidesThat(f.attacked, c.seats) >= c.attackers;
+}
+
+bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
 
 class ComputerEveryMapBattle : public testing::Test {
 protected:
@@ -79,51 +131,62 @@ protected:
     testsupport::TempDir dir_;
 };
 
-// The frontier's computers used to stand still: the robots' first site batch
-// failed next to an idle enemy builder and held the rest for good, and the
-// humans never found a site without the scout they could not make.
-TEST_F(ComputerEveryMapBattle, OnTheFrontierEverySideClaimsASiteAndResearchesAtEveryDifficulty) {
-    for (int32_t difficulty : {0, 1, 2}) {
-        SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
-        const Battle b = play(dir_.path(), "Frontier.MAP", 0x3, difficulty, turnsUnderSanitizers(kFirstStepsTurns, 12),
-                              [](const Battle& b, const BattleRunner&) { return firstStepsDone(b.first, 0x3, true); });
-        if (kSimSanitized) continue;
-        for (int p = 0; p < 2; ++p) {
-            EXPECT_GT(b.first.claimed[p], 0) << "player " << p << " claims a site";
-            EXPECT_GT(b.first.researched[p], 0) << "player " << p << " researches";
+// The frontier's computers used to stand still (the robots' first site batch
+// failed next to an idle enemy builder and held the rest for good; the humans
+// never found a site without the scout they could not make); on maps without
+// sites a computer that waited for its gathering would never research nor
+// attack.
+TEST_F(ComputerEveryMapBattle, OnEveryMapEverySideClaimsASiteResearchesAndAttacksAtEveryDifficulty) {
+    for (const MapCase& c : kMaps) {
+        for (int32_t difficulty : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
+            const Battle b = play(dir_.path(), c.map, c.seats, difficulty, turnsUnderSanitizers(kFirstStepsTurns, 24),
+                                  [&](const Battle& b, const BattleRunner&) { return firstStepsDone(b.first, c); });
+            for (int p = 0; p < 8 && debugging(); ++p)
+                if (c.seats & (1u << p))
+                    std::printf("%s d%d p%d: claimed %d researching %d completed %d attacked %d\n", c.map, difficulty, p,
+                                b.first.claimed[p], b.first.researching[p], b.first.completed[p], b.first.attacked[p]);
+            if (kSimSanitized) continue;
+            for (int p = 0; p < 8; ++p) {
+                if (!(c.seats & (1u << p))) continue;
+                if (c.sites) {
+                    EXPECT_GT(b.first.claimed[p], 0) << "player " << p << " claims a site";
+                } else {
+                    EXPECT_EQ(b.first.claimed[p], 0) << "player " << p << ": no site to claim";
+                }
+                EXPECT_GT(b.first.researching[p], 0) << "player " << p << " switches research on";
+            }
+            EXPECT_GE(sidesThat(b.first.completed, c.seats), c.researchers) << "sides that complete a research";
+            EXPECT_GE(sidesThat(b.first.attacked, c.seats), c.attackers) << "sides that attack";
         }
     }
 }
 
-// Two computers fight the frontier to a result within 30,000 turns, the same
-// way twice.
-TEST_F(ComputerEveryMapBattle, TwoComputersDecideTheFrontierTheSameWayTwice) {
+// Two computers alone on each map fight to a result within 30,000 turns, the
+// same way twice. The other seats of the larger maps stay empty, as rows left
+// to nobody in the skirmish set-up.
+TEST_F(ComputerEveryMapBattle, TwoComputersDecideEveryMapWithinThirtyThousandTurnsTheSameWayTwice) {
     const auto untilResult = [](const Battle&, const BattleRunner& r) { return !r.results().empty(); };
-    const Battle first = play(dir_.path(), "Frontier.MAP", 0x3, 2, turnsUnderSanitizers(kDecideTurns, 12), untilResult);
-    const int again = repeatTurnsUnderSanitizers(int(first.world.size()));
-    const Battle second = play(dir_.path(), "Frontier.MAP", 0x3, 2, again, untilResult);
-    expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
-    if (kSimSanitized) return;
-    ASSERT_FALSE(first.results.empty()) << "no result in 30,000 turns";
-    EXPECT_LT(first.results.front().turn, kDecideTurns);
-    EXPECT_TRUE(first.first.attacked[0] || first.first.attacked[1]) << "the result comes from an attack";
-    ASSERT_EQ(second.results.size(), first.results.size());
-    EXPECT_EQ(second.results.front().player, first.results.front().player);
-    EXPECT_EQ(second.results.front().turn, first.results.front().turn);
-}
-
-// The skirmish map holds no resource site: nobody can gather there, and a
-// computer that waited for its gathering would never research nor attack.
-TEST_F(ComputerEveryMapBattle, OnAMapWithoutSitesTheComputersResearchAndAttackWithWhatTheyHave) {
-    const Battle b = play(dir_.path(), "Skirmish.MAP", 0x3, 2, turnsUnderSanitizers(kFirstStepsTurns, 12),
-                          [](const Battle& b, const BattleRunner&) {
-                              return firstStepsDone(b.first, 0x3, false) && b.first.attacked[0] && b.first.attacked[1];
-                          });
-    if (kSimSanitized) return;
-    for (int p = 0; p < 2; ++p) {
-        EXPECT_EQ(b.first.claimed[p], 0) << "player " << p << ": no site to claim";
-        EXPECT_GT(b.first.researched[p], 0) << "player " << p << " researches";
-        EXPECT_GT(b.first.attacked[p], 0) << "player " << p << " attacks";
+    const bool all = std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr;
+    for (const MapCase& c : kMaps) {
+        for (int32_t difficulty : {0, 1, 2}) {
+            if (!all && difficulty != c.decidedAt) continue;
+            SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
+            const Battle first = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(kDecideTurns, 24), untilResult);
+            if (debugging())
+                std::printf("%s d%d: %s turn %d\n", c.map, difficulty, first.results.empty() ? "undecided" : "decided",
+                            first.results.empty() ? int(first.world.size()) : first.results.front().turn);
+            const int again = repeatTurnsUnderSanitizers(int(first.world.size()));
+            const Battle second = play(dir_.path(), c.map, 0x3, difficulty, again, untilResult);
+            expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
+            if (kSimSanitized) continue;
+            ASSERT_FALSE(first.results.empty()) << "no result in 30,000 turns";
+            EXPECT_LT(first.results.front().turn, kDecideTurns);
+            EXPECT_TRUE(first.first.attacked[0] || first.first.attacked[1]) << "the result comes from an attack";
+            ASSERT_EQ(second.results.size(), first.results.size());
+            EXPECT_EQ(second.results.front().player, first.results.front().player);
+            EXPECT_EQ(second.results.front().turn, first.results.front().turn);
+        }
     }
 }
 

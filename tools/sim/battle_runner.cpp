@@ -61,9 +61,11 @@ uint32_t playersGivenHere(const tGameSetup& setup) {
     return given;
 }
 
-// A slot for every player of the map, on the map's side: a computer one where
-// `computers` has its bit, else a human one.
-bool seatMapPlayers(const std::string& mapPath, uint32_t computers, tGameSetup& setup, std::string& error) {
+// A slot for every player of the map that `seated` names (all when it is 0),
+// on the map's side: a computer one where `computers` has its bit, else a
+// human one. The others' seats stay empty, as rows left to nobody in the set-up.
+bool seatMapPlayers(const std::string& mapPath, uint32_t computers, uint32_t seated, tGameSetup& setup,
+                    std::string& error) {
     auto info = std::make_unique<tMapInfo>();
     if (!readMapInfo(mapPath.c_str(), info.get(), 0)) {
         error = "cannot read the players of " + mapPath;
@@ -71,9 +73,11 @@ bool seatMapPlayers(const std::string& mapPath, uint32_t computers, tGameSetup& 
     }
     const int count = std::min<int>(info->allCount, kPlayerSlots);
     bool localSeated = false;
+    int used = 0;
     for (int k = 0; k < count; ++k) {
-        tPlayerSlot& slot = setup.slots[k];
         const uint8_t player = info->allSlots[k].player;
+        if (seated != 0 && (player >= 32 || !(seated >> player & 1))) continue;
+        tPlayerSlot& slot = setup.slots[used++];
         const bool computer = player < 32 && (computers >> player & 1);
         // The first human is this machine's local player; the others sit
         // elsewhere (a session of one gives their lines all the same).
@@ -84,7 +88,7 @@ bool seatMapPlayers(const std::string& mapPath, uint32_t computers, tGameSetup& 
         slot.side = info->allSlots[k].side;
         slot.kind = uint8_t(computer ? PLKIND_COMPUTER : PLKIND_HUMAN);
     }
-    setup.slotCount = uint8_t(count);
+    setup.slotCount = uint8_t(used);
     return true;
 }
 
@@ -112,7 +116,7 @@ bool BattleRunner::load(const std::string& installFolder, const std::string& map
     setup.gameType = uint8_t(gameType);
     setup.randomSeed = int32_t(cRandom::kInitialSeed);
     setup.aiDifficulty = uint8_t(slots.difficulty < 0 ? 0 : slots.difficulty > 2 ? 2 : slots.difficulty);
-    if (slots.given && !seatMapPlayers(installFolder + "/Maps/" + mapName, slots.computers, setup, error))
+    if (slots.given && !seatMapPlayers(installFolder + "/Maps/" + mapName, slots.computers, slots.seated, setup, error))
         return false;
     tBattleEnvironment env;
     env.installFolder = installFolder.c_str();

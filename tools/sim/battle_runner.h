@@ -23,6 +23,7 @@ struct tRunnerSlots {
     bool given = false;
     uint32_t computers = 0;   // bit p: map player p
     int32_t difficulty = 0;   // the computer players' difficulty 0..2
+    uint32_t seated = 0;      // bit p: map player p sits; 0 seats every map player
 };
 
 class BattleRunner {

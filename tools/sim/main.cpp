@@ -48,7 +48,8 @@ void printSyncDump() {
 // after a wrong argument.
 int usage(bool asked = false) {
     std::fprintf(asked ? stdout : stderr,
-                 "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--difficulty 0..2]\n"
+                 "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--seats P,Q,...]\n"
+                 "                   [--difficulty 0..2]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
                  "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
                  "                   [--install M=DIR]... [--server ADDRESS] [--save-every N] [--from-save FILE]\n"
@@ -56,6 +57,8 @@ int usage(bool asked = false) {
                  "  --sync-dump prints the whole-world synchronisation dump after the last turn.\n"
                  "  --computer gives the listed map players computer slots and the others human ones\n"
                  "  (with --machines every machine runs the computer players, and the machines share the others);\n"
+                 "  --seats (with --computer, one machine) seats only the listed map players; the others' seats\n"
+                 "  stay empty, as rows left to nobody in the skirmish set-up.\n"
                  "  - plays no orders.\n"
                  "  --transport lan runs the machines over the LAN transport on loopback, each on its own\n"
                  "  real timer; --time-scale F runs those timers F times faster, and with them every\n"
@@ -294,13 +297,16 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[arg], "--machines") == 0) run.machines = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--loss") == 0) run.lossPercent = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--computer") == 0) slots.given = parsePlayers(argv[arg + 1], slots.computers);
-        else if (std::strcmp(argv[arg], "--difficulty") == 0) slots.difficulty = std::atoi(argv[arg + 1]);
+        else if (std::strcmp(argv[arg], "--seats") == 0) {
+            if (!parsePlayers(argv[arg + 1], slots.seated)) return usage();
+        } else if (std::strcmp(argv[arg], "--difficulty") == 0) slots.difficulty = std::atoi(argv[arg + 1]);
         else if (std::strcmp(argv[arg], "--save-every") == 0) saveEvery = std::strtol(argv[arg + 1], nullptr, 10);
         else if (std::strcmp(argv[arg], "--from-save") == 0) fromSave = argv[arg + 1];
         else if (!parseRunOption(argv[arg], argv[arg + 1], run)) return usage();
         if (std::strcmp(argv[arg], "--computer") == 0 && !slots.given) return usage();
     }
     if (slots.difficulty < 0 || slots.difficulty > 2 || (run.machines > 0 && syncDump)) return usage();
+    if (slots.seated != 0 && (!slots.given || run.machines > 0)) return usage();
     run.computers = slots.given ? slots.computers : 0;
     run.difficulty = slots.difficulty;
     if (saveEvery < 0 || saveEvery > 10000000 || (run.machines > 0 && (saveEvery || fromSave))) return usage();
