@@ -98,7 +98,6 @@ struct tAttackWatch {
     tStretch standing;      // an army past assembling whose units all stand where they stood
     tStretch assembling;    // an army gathering its units
     bool towerWorkFiled = false;    // a tower work passed its first gate and asked for a build
-    bool strikeFoundCluster = false;  // the strike machine passed its wait for targets
     int32_t lastState = 0;
     uint64_t lastCells = 0;
     bool leftResearchWait = false;  // the strike machine passed its research
@@ -110,7 +109,6 @@ struct tAttackWatch {
         std::memcpy(&strategy, &a.curStrat, sizeof strategy);
         std::memcpy(&strike, &a.mineState, sizeof strike);
         leftResearchWait = leftResearchWait || strike > STRIKE_WAIT_RESEARCH;
-        strikeFoundCluster = strikeFoundCluster || strike > STRIKE_WAIT_TARGETS;
         attacks += state == ATK_RUN && lastState != ATK_RUN;
         lastState = state;
         choosing.hold(state == ATK_SCAN || state == ATK_CHOOSE, turn);
