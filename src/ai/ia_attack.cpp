@@ -194,8 +194,10 @@ int32_t cIA::findAttackPositions() {
     }
     if (a.numPos != 0 || !objectLists) return a.numPos;
     // Nothing else known: every hostile unit on the map, and a look around it.
+    // The look is taken for every unit, also past the last position: it
+    // changes what the player knows, which every machine keeps alike.
     int32_t walked = 0;
-    for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && walked < kObjectPoolSize && a.numPos < IA_MAX_ATTACK_POS;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && walked < kObjectPoolSize;
          id = objectLists->link(id), ++walked) {
         const tObject& u = objectPool[id];
         if (insideCarrier(u) || !canPlayerAttack(curIa, id)) continue;

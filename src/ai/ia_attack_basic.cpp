@@ -116,16 +116,24 @@ int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t op) {
 int32_t cIA::stepAssembling(tTacticBasic& t) {
     const int32_t num = basicArmySize(t);
     const int32_t d = basicDifficulty(difficulty);
-    int32_t granted = 0;
+    int32_t granted = 0, underWay = 0;
     for (int32_t i = 0; i < num; ++i) {
         const uint16_t r = t.veicReq[i];
         if (r == 0 || r >= IA_REQUESTS) continue;
         tIaStep& q = reqList[r];
         if (q.status == IAREQST_GRANTED) ++granted;
+        else if (q.status == IAREQST_WAITING || q.status == IAREQST_TAKEN) ++underWay;
         else if (q.status == IAREQST_FAILED || q.status == IAREQST_FINISHED) {
             q.status = IAREQST_DEFERRED;
             q.timeOut = 5;
         }
+    }
+    // An army none of whose units is held or still on its way (each request
+    // failed, ended or waits to be asked again) cannot be had: retried for
+    // ever, it would hold the attack in assembling for the rest of the battle.
+    if (num > 0 && granted == 0 && underWay == 0) {
+        t.status = TACTIC_FAILED;
+        return t.status;
     }
     if (granted < num - t.ratio - 1) return TACTIC_ASSEMBLING;
     const int32_t credits = economy ? economy->available(curIa) : 0;

@@ -84,6 +84,30 @@ TEST_F(IaAttackBasicTest, AssemblingRetriesFailedRequestsAndGrowsASmallArmy) {
     EXPECT_EQ(army(t), 9);
 }
 
+// Units that can never be had (their factory cannot be built) fail their
+// requests one after another: once none is held or on its way any more the
+// attack gives up instead of asking again for the rest of the battle, and
+// its stop lets every request go.
+TEST_F(IaAttackBasicTest, AnArmyWithNoUnitHeldOrOnItsWayGivesTheAttackUp) {
+    tTacticBasic t = tactic(7, 4, 2);
+    ai().runBasicAttack(t, TACOP_START);
+    const auto failAllBut = [&](int32_t kept) {
+        for (int i = 0; i < army(t); ++i) req(t.veicReq[i]).status = i == kept ? IAREQST_TAKEN : IAREQST_FAILED;
+    };
+    failAllBut(army(t) - 1);  // the last one still being served
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+    failAllBut(-1);  // a tick later it fails too
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_FAILED);
+    ai().runBasicAttack(t, TACOP_STOP);
+    EXPECT_EQ(attackRequests(), 0);
+    // One unit held keeps the army assembling.
+    tTacticBasic held = tactic(7, 4, 2);
+    ai().runBasicAttack(held, TACOP_START);
+    for (int i = 0; i < army(held); ++i) req(held.veicReq[i]).status = IAREQST_FINISHED;
+    grant(held.veicReq[0], 20, 20);
+    EXPECT_EQ(ai().runBasicAttack(held, TACOP_STEP), TACTIC_ASSEMBLING);
+}
+
 TEST_F(IaAttackBasicTest, AStrongOrDearArmyAsksForFreeUnitsOnceThenStandsReady) {
     ai().difficulty = 0;  // 4 + min(0, ...) units suffice; 2,500 credits a batch
     tTacticBasic t = tactic(7, 4, 2);

@@ -267,6 +267,21 @@ TEST_F(IaAttackTest, UnheldSitesComeBeforeUnitsAndUnitsOnlyWhenNothingElseIsKnow
     EXPECT_EQ(atk().posAttack[0].yMax, 38);
 }
 
+// Past the 32nd position no box is added, but every hostile unit still gets
+// its look: the last one walked (the first placed, since new units go to the
+// head of the list) stands alone in a far corner, so only its own look can
+// tell the player about it.
+TEST_F(IaAttackTest, EveryHostileUnitIsLookedAtEvenPastTheLastPosition) {
+    const uint16_t far = unit(T_TANK, kEnemy, 54, 54);
+    for (int k = 0; k < 32; ++k) unit(T_TANK, kEnemy, 4 + k % 6, 4 + k / 6);
+    clearSectors();
+    ai().curIa = kAi;
+    ASSERT_EQ(ai().findAttackPositions(), 32);
+    for (int i = 0; i < 32; ++i) EXPECT_LT(atk().posAttack[i].xMed, 16) << "the cluster's boxes, " << i;
+    const tReconSector& seen = sector(kAi, objectPool[far].xCel / 8, objectPool[far].yCel / 8);
+    EXPECT_EQ(int(seen.hostileUnits), 1) << "the unit beyond the 32nd was looked at";
+}
+
 TEST_F(IaAttackTest, PruningMovesTheLastPositionIntoAnEmptyOneAndLooksAgain) {
     addPos(12, 12);  // nothing known: pruned
     addPos(44, 44);  // a defence known: kept

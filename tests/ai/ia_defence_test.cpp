@@ -375,6 +375,38 @@ TEST_F(IaDefence, AMineWorkAsksForAWorkerAndCreditsThenLaysTheMine) {
     EXPECT_TRUE(requestsOf(IAMOD_DEF).empty());
 }
 
+// Each tower and mine work opens at its own average income and not a credit
+// below: the works before it are kept busy, so only the work of the row can
+// file a request.
+TEST_F(IaDefence, EachWorkOpensAtItsIncomeThresholdAndNotOneCreditBelow) {
+    struct Case {
+        bool mine;
+        int32_t work, income;
+    };
+    for (const Case c : {Case{false, 0, 1500}, Case{false, 1, 2250}, Case{false, 2, 3000}, Case{true, 0, 2500},
+                         Case{true, 1, 4000}}) {
+        for (const int32_t below : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << (c.mine ? "mine work " : "tower work ") << c.work << " at "
+                                            << c.income - below);
+            freshWorld();
+            setTurn(1000);
+            economyOf(50000, c.income - below);
+            place(kHall, kAi, 20, 20);
+            startModule(IAMOD_DEF);
+            def().numTurretWork = c.mine ? 0 : uint8_t(c.work + 1);
+            def().numMineWork = c.mine ? uint8_t(c.work + 1) : 0;
+            for (int k = 0; k < c.work; ++k) {
+                if (c.mine) def().mineWork[k].state = 2;
+                else def().turretWork[k].state = 2;
+            }
+            run(IAMOD_DEF);
+            const uint16_t state = c.mine ? def().mineWork[c.work].state : def().turretWork[c.work].state;
+            EXPECT_EQ(state, below ? 1 : 2);
+            EXPECT_EQ(requestsOf(IAMOD_DEF).empty(), below == 1);
+        }
+    }
+}
+
 TEST_F(IaDefence, MineWorksWaitOnFailuresFullMinefieldsAndLowIncome) {
     setTurn(1000);
     economyOf(50000, 5000);

@@ -41,6 +41,9 @@ constexpr int kChoosingTurns = 400;
 constexpr int kMovingTurns = 3600;
 // An army past assembling that stands still this long has stopped advancing.
 constexpr int kStandingTurns = 3600;
+// Unit requests that cannot be served fail after 600 ticks (3,200 turns) and
+// are asked again; an army that gets none of its units gives up after that.
+constexpr int kAssemblingTurns = 7200;
 
 // The basic-attack records the running strategy keeps, by slot.
 bool slotHoldsBasic(int32_t strategy, int slot) {
@@ -93,6 +96,8 @@ struct tAttackWatch {
     tStretch choosing;      // rating positions and scoring strategies
     tStretch moving;        // the group moves to the approach block
     tStretch standing;      // an army past assembling whose units all stand where they stood
+    tStretch assembling;    // an army gathering its units
+    bool towerWorkFiled = false;    // a tower work passed its first gate and asked for a build
     int32_t lastState = 0;
     uint64_t lastCells = 0;
     bool leftResearchWait = false;  // the strike machine passed its research
@@ -107,7 +112,7 @@ struct tAttackWatch {
         attacks += state == ATK_RUN && lastState != ATK_RUN;
         lastState = state;
         choosing.hold(state == ATK_SCAN || state == ATK_CHOOSE, turn);
-        bool noArmy = false, onTheWay = false, fighting = false;
+        bool noArmy = false, onTheWay = false, fighting = false, gathering = false;
         tArmySeen seen;
         for (int slot = 0; state == ATK_RUN && slot < 2; ++slot) {
             if (!slotHoldsBasic(strategy, slot)) continue;
@@ -120,15 +125,25 @@ struct tAttackWatch {
             const bool engaged = t.status >= TACTIC_MOVING && t.status <= TACTIC_ENGAGED;
             noArmy = noArmy || (engaged && own.units == 0);
             onTheWay = onTheWay || t.status == TACTIC_MOVING;
+            gathering = gathering || t.status == TACTIC_ASSEMBLING;
             fighting = fighting || engaged;
             seen.units += own.units;
             seen.cells = seen.cells * 31u + own.cells;
         }
         armyless.hold(noArmy, turn);
         moving.hold(onTheWay, turn);
+        assembling.hold(gathering, turn);
         const bool still = fighting && seen.units > 0 && seen.cells == lastCells;
         standing.hold(still, turn);
         lastCells = seen.cells;
+    }
+
+    void observeWorks(const tIaDefData& d) {
+        for (const tIaTurretWork& w : d.turretWork) {
+            uint16_t state = 0;
+            std::memcpy(&state, &w.state, sizeof state);
+            towerWorkFiled = towerWorkFiled || state == 2;
+        }
     }
 };
 
@@ -160,7 +175,9 @@ tDecidedRun playBattle(const std::string& folder, const char* map, uint32_t comp
         for (int p = 0; p < 8; ++p) {
             if (!(computers & (1u << p))) continue;
             run.lost[p] = run.lost[p] || !playing(p);
-            if (!run.lost[p]) run.watch[p].observe(ia->dataIA[p].attack, p, t + 1);
+            if (run.lost[p]) continue;
+            run.watch[p].observe(ia->dataIA[p].attack, p, t + 1);
+            run.watch[p].observeWorks(ia->dataIA[p].def);
         }
         if (untilResult && !runner.results().empty()) break;
     }
@@ -179,6 +196,7 @@ void expectNoAttackStuck(const tDecidedRun& run, uint32_t computers) {
         EXPECT_LE(w.choosing.longest, kChoosingTurns) << "the attack never finished choosing";
         EXPECT_LE(w.moving.longest, kMovingTurns) << "an army never reached its approach";
         EXPECT_LE(w.standing.longest, kStandingTurns) << "an army on its way stood still";
+        EXPECT_LE(w.assembling.longest, kAssemblingTurns) << "an army never came together";
     }
 }
 
@@ -223,9 +241,27 @@ TEST_F(ComputerDecidedBattle, AtTheEasiestDifficultyNoAttackStaysStuckOnTheDuelO
     SCOPED_TRACE("crossroads");
     expectNoAttackStuck(crossroads, 0xFF);
     if (turns == 30000) {
-        int attacking = 0;
-        for (int p = 0; p < 8; ++p) attacking += crossroads.watch[p].attacks > 0;
+        int attacking = 0, towering = 0;
+        for (int p = 0; p < 8; ++p) {
+            attacking += crossroads.watch[p].attacks > 0;
+            towering += crossroads.watch[p].towerWorkFiled;
+        }
         EXPECT_GE(attacking, 4) << "most of the eight attack";
+        EXPECT_FALSE(crossroads.results.empty()) << "the battle is decided";
+        EXPECT_GE(towering, 1) << "a tower work earns past its income gate and asks for its tower";
+    }
+}
+
+// Two of them alone on the crossroads: an army whose units can never be had
+// (their factory is never built) gives its attack up instead of gathering for
+// the rest of the battle; both attack, and the battle reaches a result.
+TEST_F(ComputerDecidedBattle, TwoEasiestComputersOnTheCrossroadsNeverGatherAnArmyForGood) {
+    const int turns = turnsUnderSanitizers(30000, 12);
+    const tDecidedRun run = playBattle(dir_.path(), "Crossroads.MAP", 0x3, 0, turns, false);
+    expectNoAttackStuck(run, 0x3);
+    if (turns == 30000) {
+        for (int p = 0; p < 2; ++p) EXPECT_GE(run.watch[p].attacks, 1) << "player " << p << " attacks";
+        EXPECT_FALSE(run.results.empty()) << "the battle reaches a result";
     }
 }
 

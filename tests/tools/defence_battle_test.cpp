@@ -1,9 +1,12 @@
 // The defence modules in a whole battle: the duel map with both sides played
 // by computers whose tower and mine researches are done and whose income the
 // test pays in (the demo's own economy stays below the defence's income
-// thresholds), so that both sides build towers, lay mines and keep troops.
+// thresholds), so that both sides build towers, lay mines and keep troops,
+// and with the strike researches done strike the other side's minefields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,42 @@ TEST_F(DefenceBattle, BothDuelSidesBuildTowersLayMinesAndSendTroopsTheSameWayTwi
     expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
     testsupport::checkGolden("battle_duel_defence_4000", first.world.back());
     testsupport::checkGolden("battle_duel_defence_4000_ai", first.ai.back());
+}
+
+// With the same paid-in income and the strike researches done, each side's
+// mine works lay fields, and the other side's strike machine finds a block of
+// more than five enemy mines, asks for its strike unit, sends it out fully
+// charged, sees the ability used and brings the unit home.
+TEST_F(DefenceBattle, MinefieldsLaidByOneSideDrawTheOtherSidesStrike) {
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error, computerSlots(0x3, 2))) << error;
+    ASSERT_TRUE(ia && researchTree && economy);
+    for (int p = 0; p < 2; ++p)
+        for (int r : {7, 87, 28, 107, 6, 21, 40, 86, 101, 117}) researchTree->completeResearch(r, p);
+    int32_t strike[2] = {}, mineWork[2] = {}, towerWork[2] = {}, mostMines[2] = {};
+    for (int t = 0; t < 4000; ++t) {
+        if (t % kHistoryWindowTurns == 0)
+            for (int p = 0; p < 2; ++p) economy->credit(p, 6000, CRED_INCOME);
+        runner.runTurn();
+        for (int p = 0; p < 2; ++p) {
+            int32_t state = 0;
+            std::memcpy(&state, &ia->dataIA[p].attack.mineState, sizeof state);
+            strike[p] = std::max(strike[p], state);
+            for (const tIaMineWork& w : ia->dataIA[p].def.mineWork) mineWork[p] = std::max<int32_t>(mineWork[p], w.state);
+            for (const tIaTurretWork& w : ia->dataIA[p].def.turretWork)
+                towerWork[p] = std::max<int32_t>(towerWork[p], w.state);
+            for (const auto& column : players->state(p)->minesPerSector)
+                for (uint8_t n : column) mostMines[p] = std::max<int32_t>(mostMines[p], n);
+        }
+    }
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(testing::Message() << "side " << p);
+        EXPECT_EQ(towerWork[p], 2) << "a tower work asked for its tower";
+        EXPECT_EQ(mineWork[p], 4) << "a mine work's worker laid its mine";
+        EXPECT_GT(mostMines[p], 5) << "a block holds a field";
+        EXPECT_EQ(strike[p], STRIKE_RETURNING) << "the strike went out and came home";
+    }
 }
 
 }  // namespace
