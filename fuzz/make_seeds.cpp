@@ -40,7 +40,6 @@
 #include "type_section_writer.h"
 #include "command_page_writer.h"
 #include "app/save_hooks.h"
-#include "save/save_control.h"
 #include "save_body_world.h"
 #include "save_body_writer.h"
 #include "save_header_writer.h"
@@ -801,24 +800,23 @@ void saveHeaderSeeds() {
     seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Two of us", setup, map)));
     setup.singlePlayer = 1, setup.slotCount = 1;
     seed("save_header_fuzz", buildSaveFile(makeSaveHeader("Alone", setup, map), 16));
-    // A whole small save for the body's check pass.
-    const std::vector<uint8_t> body = buildSmallSaveBody(8, 6);
-    std::vector<uint8_t> file = buildSaveFile(makeSaveHeader("Small", setup, map), int32_t(body.size()));
-    std::copy(body.begin(), body.end(), file.begin() + kSaveHeaderSize);
-    seed("save_body_fuzz", file);
-    // A save of the battle the target checks against: every block's check runs.
-    cSaveControl& control = currentSaveControl();
-    saveBodyBattle();
-    control.setPlayerFolder(fuzzFolder());
-    FUZZ_CHECK(control.save("Duel") == cSaveControl::SAVE_DONE);
-    std::vector<uint8_t> saved;
-    if (std::FILE* f = std::fopen((fuzzFolder() + "/Duel.SAV").c_str(), "rb")) {
-        uint8_t piece[65536];
-        for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) saved.insert(saved.end(), piece, piece + n);
-        std::fclose(f);
+    // Edits of the body target's saves (save_body_world.h): none to either
+    // (every block's check runs over the battle's save); the battle's save
+    // cut off halfway, the header's body size following it; and a few bytes
+    // written into the middle of each.
+    seed("save_body_fuzz", tBytes{0});
+    seed("save_body_fuzz", tBytes{2});
+    const uint32_t half = uint32_t(saveBodyBattleSave().size() / 2);
+    const uint8_t at[3] = {uint8_t(half), uint8_t(half >> 8), uint8_t(half >> 16)};
+    seed("save_body_fuzz", tBytes{1, 3, at[0], at[1], at[2], 0});
+    tBytes written{0};
+    for (int k = 0; k < 6; ++k) {
+        const tBytes edit = {0, at[0], uint8_t(at[1] + 16 * k), at[2], 4, 0xFF, 0x7F, 0, 0x80};
+        written.insert(written.end(), edit.begin(), edit.end());
     }
-    FUZZ_CHECK(saved.size() > size_t(kSaveHeaderSize));
-    seed("save_body_fuzz", saved);
+    seed("save_body_fuzz", written);
+    written[0] = 2;
+    seed("save_body_fuzz", written);
 }
 
 // Public-key blobs of keys made here, as the service's server sends them:

@@ -1,29 +1,89 @@
 // Fuzz target: a whole saved game as the load's check pass reads it.
-// Input: the file's bytes (header, then the body).
+// Input: edits of one of two saves (save_body_world.h): a first byte whose
+// bit 1 chooses the data kit's small save over the running battle's own and
+// whose bit 0 makes the header's body size follow the edited length, then
+// records of {u8 kind, u24 offset, u8 length, bytes}: kind 0 writes the
+// bytes over the save at the offset, 1 inserts them there, 2 erases
+// `length` bytes there, 3 cuts the save off at the offset (offsets wrap at
+// the save's length; kinds 2 and 3 carry no bytes). The battle's save is
+// 800 KB: a few bytes of edits reach every block's check, where mutating the
+// file itself had the fuzzer copy and grow inputs of that size on every run.
 // The check pass walks every block with a bounded cursor and changes nothing:
 // it must never read outside the input, whatever the counts say. It runs
-// over a running battle (save_body_world.h), so every block's check has the
-// objects it checks against.
+// over a running battle, so every block's check has the objects it checks
+// against.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/save_hooks.h"
+#include "base/byte_codec.h"
 #include "fuzz_support.h"
 #include "save/save_control.h"
 #include "save_body_world.h"
 #include "world/sync/world_checksum.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// The two saves and the battle's world checksum, taken before any input.
+struct tBase {
+    std::vector<uint8_t> saves[2];
+    uint64_t checksum = 0;
+};
+const tBase* base = nullptr;
+
+// Applies the edit records to `file` (a copy of a save).
+void applyEdits(const uint8_t* data, size_t size, std::vector<uint8_t>& file) {
+    ByteReader in(data, size);
+    for (size_t at = 0; in.fits(at, 5);) {
+        const uint8_t kind = in.u8(at) & 3;
+        const uint32_t where = in.u32(at) >> 8;
+        const uint8_t length = in.u8(at + 4);
+        at += 5;
+        const size_t offset = file.empty() ? 0 : where % file.size();
+        if (kind == 2) {
+            file.erase(file.begin() + long(offset), file.begin() + long(std::min(file.size(), offset + length)));
+            continue;
+        }
+        if (kind == 3) {
+            file.resize(offset);
+            continue;
+        }
+        const uint8_t* bytes = in.at(at, length);
+        if (!bytes) return;
+        at += length;
+        if (kind == 1) file.insert(file.begin() + long(offset), bytes, bytes + length);
+        else std::copy(bytes, bytes + std::min<size_t>(length, file.size() - offset), file.begin() + long(offset));
+    }
+}
+
+}  // namespace
+
+// The battle is set up before the first input, outside its time-out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     saveBodyBattle();
+    base = new tBase{{saveBodyBattleSave(), saveBodySmallSave()}, worldChecksum()};
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    static auto* file = new std::vector<uint8_t>;
+    *file = base->saves[(data[0] >> 1) & 1];
+    applyEdits(data + 1, size - 1, *file);
+    constexpr size_t kBodySizeAt = offsetof(tSaveHeader, bodySize);
+    if ((data[0] & 1) != 0 && file->size() >= size_t(kSaveHeaderSize))
+        storeLe<int32_t>(file->data() + kBodySizeAt, int32_t(file->size() - size_t(kSaveHeaderSize)));
     tSaveHeader header;
-    if (!decodeSaveHeader(data, size, header)) return 0;
-    const size_t body = size - size_t(kSaveHeaderSize);
+    if (!decodeSaveHeader(file->data(), file->size(), header)) return 0;
+    const size_t body = file->size() - size_t(kSaveHeaderSize);
     // The load refuses a body whose length is not the header's.
     if (header.bodySize < 0 || size_t(header.bodySize) != body) return 0;
-    const cSaveControl& control = currentSaveControl();
-    const uint64_t before = worldChecksum();
     std::string error;
-    const bool ok = control.checkBody(data + kSaveHeaderSize, body, 0, error);
+    const bool ok = currentSaveControl().checkBody(file->data() + kSaveHeaderSize, body, 0, error);
     FUZZ_CHECK(ok == error.empty());
-    FUZZ_CHECK(worldChecksum() == before);
+    FUZZ_CHECK(worldChecksum() == base->checksum);
     return 0;
 }

@@ -1,11 +1,6 @@
 // The headless battle world that map loads in tests and fuzz targets share.
 #include "battle_world.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
-
 #include "ai/ia.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/wind_fire.h"
@@ -71,11 +66,5 @@ void BattleWorld::clear() {
     // A battle set-up starts from a new guard map; the last load's guard
     // lists name records the pool no longer holds. The shapes stay, and so
     // does the sight the caller set up.
-    static const std::vector<uint8_t> fresh = std::make_unique<cLista>()->save();
-    const std::vector<uint8_t> seen(sight.sightGrid, sight.sightGrid + sizeof sight.sightGrid);
-    int32_t shares[kSightPlayers];
-    std::memcpy(shares, sight.visionShare, sizeof shares);
-    if (!sight.restore(fresh.data(), fresh.size())) std::abort();
-    std::memcpy(sight.sightGrid, seen.data(), seen.size());
-    std::memcpy(sight.visionShare, shares, sizeof shares);
+    sight.clearGuardLists();
 }

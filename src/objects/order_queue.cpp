@@ -2,7 +2,10 @@
 // arrival, with a free list; counts and references kept with every change.
 #include "objects/order_queue.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 #include "objects/object_lists.h"
 
@@ -69,11 +72,19 @@ void passOnCurrentOrderRef(tObject& holder, uint16_t id) {
 cOrderQueue::cOrderQueue() { reset(); }
 
 void cOrderQueue::reset() {
-    for (int i = 0; i < kMaxQueuedOrders; ++i) nodes_[i] = tNode{{}, 0, uint16_t(i + 1)};
-    nodes_[kMaxQueuedOrders] = tNode{{}, 0, 0};
-    nodes_[0].next = 0;
+    // Every node free, chained in number order from node 1: made once and
+    // copied, since a fuzz target or a test empties a world for every case.
+    static const std::vector<tNode> emptyNodes = [] {
+        std::vector<tNode> nodes(kMaxQueuedOrders + 1);
+        for (int i = 0; i < kMaxQueuedOrders; ++i) nodes[size_t(i)] = tNode{{}, 0, uint16_t(i + 1)};
+        nodes[kMaxQueuedOrders] = tNode{{}, 0, 0};
+        nodes[0].next = 0;
+        return nodes;
+    }();
+    std::copy(emptyNodes.begin(), emptyNodes.end(), nodes_);
     freeHead_ = 1;
-    for (int i = 0; i < kObjectPoolSize; ++i) head_[i] = tail_[i] = 0;
+    std::fill(std::begin(head_), std::end(head_), uint16_t(0));
+    std::fill(std::begin(tail_), std::end(tail_), uint16_t(0));
     count_ = 0;
 }
 

@@ -91,22 +91,45 @@ size_t lastPlaceOf(const std::vector<uint16_t>& ids, uint16_t id) {
 }  // namespace
 
 cLista::cLista() {
-    std::memset(idNodes, 0, sizeof idNodes);
     std::memset(circleMask, 0, sizeof circleMask);
-    std::memset(mapaGuard, 0, sizeof mapaGuard);
-    std::memset(listaGuard, 0, sizeof listaGuard);
-    std::memset(guardBest, 0, sizeof guardBest);
     std::memset(shapeStart, 0, sizeof shapeStart);
     std::memset(shapeCount, 0, sizeof shapeCount);
     std::memset(sightGrid, kSightNeverExplored, sizeof sightGrid);
     std::memset(visionShare, 0, sizeof visionShare);
+    buildRingRows();
+    clearGuardLists();
+}
+
+void cLista::clearGuardLists() {
+    std::memset(mapaGuard, 0, sizeof mapaGuard);
+    std::memset(listaGuard, 0, sizeof listaGuard);
+    std::memset(guardBest, 0, sizeof guardBest);
     std::memset(registeredRange_, kNotRegistered, sizeof registeredRange_);
     std::memset(listedIn_, 0, sizeof listedIn_);
-    buildRingRows();
-    for (int n = 1; n < kGuardNodes - 1; ++n) setNext(idNodes[n], uint16_t(n + 1));
+    // Every node free, chained in number order from node 1, and the free
+    // stack as freeFromChain reads that chain (its top node 1): made once and
+    // copied, since a fuzz target or a test clears a world for every case.
+    static const std::vector<tGuardNode> chained = [] {
+        std::vector<tGuardNode> nodes(kGuardNodes, tGuardNode{0, 0});
+        for (int n = 1; n < kGuardNodes - 1; ++n) setNext(nodes[size_t(n)], uint16_t(n + 1));
+        return nodes;
+    }();
+    static const std::vector<uint16_t> stack = [] {
+        std::vector<uint16_t> nodes(kGuardNodes - 1);
+        for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = uint16_t(kGuardNodes - 1 - i);
+        return nodes;
+    }();
+    std::memcpy(idNodes, chained.data(), sizeof idNodes);
     nodeFree = 1;
     nodeCount = 0;
-    freeFromChain();
+    freeStack_ = stack;
+    pristineFree_ = freeStack_.size();
+    for (tFlatList& f : flat_) {
+        f.ids.clear();
+        f.nodes.clear();
+        f.valid = f.unique = true;
+    }
+    forgetAllFoes();
 }
 
 cLista::~cLista() = default;

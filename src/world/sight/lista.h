@@ -142,6 +142,11 @@ public:
     int restore(const uint8_t* bytes, size_t size);
     // The checks restore makes, on bytes that may be cut short (null).
     static bool savedFormSound(const uint8_t* bytes, size_t size);
+    // Empties every square's and guard's list and frees the whole node pool,
+    // as a new guard map has them (what restoring its saved form gives, at a
+    // fraction of the cost); the masks, shapes, sight grid and share counts
+    // stay.
+    void clearGuardLists();
 
     // --- id lists ---
     // A square's or a guard's list (a head in mapaGuard or listaGuard) is kept

@@ -400,6 +400,38 @@ TEST_F(ListaTest, AnIdCountsAsListedWhileAnyGuardListHoldsItAndARestoreCountsAga
     EXPECT_FALSE(lista->mayBeListed(kId));
 }
 
+// Emptying the lists in place must leave exactly what a new guard map holds
+// (the node words, heads and free list, no id counted as listed, no guard
+// registered), and the next inserts must take the same nodes as on a new one.
+TEST_F(ListaTest, ClearedListsAreThoseOfANewGuardMapAndTakeItsNodesAgain) {
+    const uint16_t g = spawn(T_TANK, 0, 20, 20), other = spawn(T_TANK, 1, 22, 20);
+    lista->addGuard(g, 6, 0);
+    lista->insertAndPick(g, other);
+    for (uint16_t id = 30; id < 60; ++id) lista->listInsert(lista->mapaGuard[7], id);
+    lista->listRemove(lista->mapaGuard[7], 41);  // a node given back, out of order
+    ASSERT_TRUE(lista->mayBeListed(other));
+    lista->clearGuardLists();
+    auto fresh = std::make_unique<cLista>();
+    const auto sameAsFresh = [&](const char* when) {
+        const std::vector<uint8_t> a = lista->save(), b = fresh->save();
+        const size_t nodeBytes = size_t(kGuardNodes) * 8, listsAt = nodeBytes + size_t(kMaskRadii) * kMaskBytes;
+        const size_t listBytes = 2 * size_t(kGuardSquares) + 4 * size_t(kGuardObjects) + 2 + 4;
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + long(nodeBytes), b.begin())) << "nodes " << when;
+        EXPECT_TRUE(std::equal(a.begin() + long(listsAt), a.begin() + long(listsAt + listBytes), b.begin() + long(listsAt)))
+            << "heads, choices and pool " << when;
+        EXPECT_EQ(lista->syncChecksum(1), fresh->syncChecksum(1)) << when;
+    };
+    sameAsFresh("after the clear");
+    EXPECT_FALSE(lista->mayBeListed(other));
+    EXPECT_EQ(lista->isGuard(g), 0);
+    for (uint16_t id = 1; id < 20; ++id) {
+        ASSERT_EQ(lista->listInsert(lista->listaGuard[9], id), 1);
+        fresh->listInsert(fresh->listaGuard[9], id);
+    }
+    sameAsFresh("after new inserts");
+    EXPECT_TRUE(lista->hasSightShapes());  // the data file's shapes stay
+}
+
 // Writes `to` over the first slot of guard g's list that holds `from`,
 // through the saved form, which a restore takes without asking whether an
 // id comes twice.
