@@ -479,6 +479,12 @@ std::vector<Road> allRoads() {
     roads.push_back({Way::Missions, "CAMP02.MAP", 1});
     roads.push_back({Way::Load, "Duel.MAP"});
     roads.push_back({Way::Host, "Duel.MAP"});
+    // The in-battle load page takes a save of every road, of the battle's
+    // own map or another.
+    roads.push_back({Way::LoadInBattle, "Duel.MAP", 0, Way::Switch, "Skirmish.MAP"});
+    roads.push_back({Way::LoadInBattle, "Duel.MAP", 1, Way::Sim, "Skirmish.MAP"});
+    roads.push_back({Way::LoadInBattle, "CAMP01.MAP", 1, Way::Campaign, "Skirmish.MAP"});
+    roads.push_back({Way::LoadInBattle, "Duel.MAP", 0, Way::Skirmish, "Duel.MAP"});
     return roads;
 }
 
