@@ -1,6 +1,8 @@
 // Saved games as the battle and the menu reach them.
 #include "app/save_hooks.h"
 
+#include <cstring>
+
 #include "app/configuration.h"
 #include "base/app_state.h"
 #include "battle/battle_setup.h"
@@ -8,6 +10,7 @@
 #include "battle/multi.h"
 #include "frontend/menu.h"
 #include "frontend/profiles.h"
+#include "frontend/saved_games.h"
 #include "save/save_control.h"
 #include "save/save_game_feature.h"
 
@@ -59,6 +62,25 @@ void saveGame(const char* name) {
 
 int loadAtStart(const char* name) { return controlOfPlayer().load(name, 1); }
 
+// The battle of a save chosen on the battle's own load page, set up as the
+// menu's load page does; a save that cannot start leaves the set-up as it was.
+int setUpFromSave(const char* fileName) {
+    const tGameSetup setup = appState.gameSetup;
+    const tMapInfo map = appState.mapInfo;
+    const int32_t isHost = appState.isHost, carrySwitches = appState.carrySwitches;
+    char clock[sizeof appState.battleTimeText];
+    std::memcpy(clock, appState.battleTimeText, sizeof clock);
+    appState.carrySwitches = 0;
+    if (setupFromSave(fileName) && adaptSaveToSinglePlayer()) {
+        appState.startScreen = SCREEN_RESULTS;  // after the battle, as after the menu's load
+        return 1;
+    }
+    appState.gameSetup = setup, appState.mapInfo = map;
+    appState.isHost = isHost, appState.carrySwitches = carrySwitches;
+    std::memcpy(appState.battleTimeText, clock, sizeof clock);
+    return 0;
+}
+
 }  // namespace
 
 cSaveControl& currentSaveControl() {
@@ -69,6 +91,7 @@ cSaveControl& currentSaveControl() {
 void installSaveHooks() {
     multiHooks.saveGame = saveGame;
     savedBattleHooks.loadAtStart = loadAtStart;
+    savedBattleHooks.setUpFromSave = setUpFromSave;
     saveListHooks.packedMapExists = [](const uint8_t id[16]) {
         char name[64];
         return configuration ? configuration->openMapById(id, name, nullptr) : 0;

@@ -9,6 +9,7 @@
 
 namespace {
 tBattleOutcome outcome = {};
+bool savedBattleRequested = false;
 }
 
 void storeBattleOutcome(const tBattleOutcome& result) { outcome = result; }
@@ -27,16 +28,34 @@ bool restartBattle(const tBattleEnvironment& env) {
     return true;
 }
 
+// The battle of the save the set-up names, in place of the running one.
+bool startSavedBattle(const tBattleEnvironment& env) {
+    closeBattle();
+    if (!initBattle(appState.gameSetup, env)) return false;
+    beginBattleLoop();
+    return true;
+}
+
+bool takeSavedBattleRequest() {
+    const bool r = savedBattleRequested;
+    savedBattleRequested = false;
+    return r;
+}
+
 }  // namespace
+
+void requestSavedBattle() { savedBattleRequested = true; }
 
 void runBattle(const tBattleEnvironment& env) {
     takeRestartRequest();
+    takeSavedBattleRequest();
     if (initBattle(appState.gameSetup, env)) {
         beginBattleLoop();
         // The quit flag is looked at only after a frame pass.
         while (!batInfo->quit) {
             runBattlePass();
             if (takeRestartRequest() && !batInfo->quit && !restartBattle(env)) break;
+            if (takeSavedBattleRequest() && !batInfo->quit && !startSavedBattle(env)) break;
         }
     }
     closeBattle();

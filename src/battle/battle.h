@@ -62,5 +62,9 @@ void quitRunningBattleAsLost();
 // Runs one battle from appState.gameSetup; sets appState.appMode to the mode
 // that follows it.
 void runBattle(const tBattleEnvironment& env = {});
+// A saved game of another map chosen inside the battle: once appState's
+// set-up names it (fromSave), the running battle gives way to the save's own
+// between passes, as a restart does.
+void requestSavedBattle();
 // The results of the last closed battle.
 const tBattleOutcome& battleOutcome();

@@ -38,6 +38,10 @@ struct tSavedBattleHooks {
     // The battle's save dialog: made once the session runs, released at close.
     void (*openDialog)() = nullptr;
     void (*closeDialog)() = nullptr;
+    // Sets appState up for a battle that resumes the player's save file
+    // `fileName` (a plain name ending in ".SAV"), as the front end's load page
+    // does; 1 when it can start, else 0 with the set-up unchanged.
+    int (*setUpFromSave)(const char* fileName) = nullptr;
 };
 extern tSavedBattleHooks savedBattleHooks;
 

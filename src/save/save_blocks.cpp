@@ -102,6 +102,13 @@ void keepStartRecords(tStoredPlayers& s) {
 // 8,804 bytes (the online account value is never written).
 constexpr size_t kAppStateBytes = 8804;
 constexpr size_t kViewInts = 13;
+constexpr int32_t kNoView = -1;
+
+void viewOnLocalStart() {
+    forgetSavedView();
+    const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
+    if (videoControl && local) videoControl->scrollTo(local->startX - videoControl->cols / 2, local->startY - videoControl->rows / 2);
+}
 
 void writeAppState(ByteBuffer& b) {
     const size_t start = b.size();
@@ -363,7 +370,9 @@ bool saveCellsBlock(cSaveBody& out) {
     b.bytes(bytes, sizeof bytes);
     writeAppState(b);
     // The view: the scroll origin in cells and pixels, no lock, eight words.
-    const int32_t sx = videoControl ? videoControl->scrollCellX : 1, sy = videoControl ? videoControl->scrollCellY : 1;
+    // A battle without a screen has no view: its save says so with -1.
+    const int32_t sx = videoControl ? videoControl->scrollCellX : kNoView;
+    const int32_t sy = videoControl ? videoControl->scrollCellY : kNoView;
     for (int32_t value : {sx, sy, sx * 48, sy * 24}) b.i32(value);
     for (size_t i = 4; i < kViewInts; ++i) b.i32(0);
     writeSelection(b, *interf);
@@ -409,8 +418,10 @@ bool loadCellsBlock(tSaveCursor& in) {
     readAppState(in);
     const int32_t sx = in.i32(), sy = in.i32();
     in.skip((kViewInts - 2) * 4);
-    // A load from the menu reads the view before the battle's screen opens.
-    if (videoControl) videoControl->scrollTo(sx, sy);
+    // A load from the menu reads the view before the battle's screen opens;
+    // a save without a view opens where a new battle does, on the player's start.
+    if (sx < 0 || sy < 0) viewOnLocalStart();
+    else if (videoControl) videoControl->scrollTo(sx, sy);
     else keepSavedView(sx, sy);
     readSelection(in, *interf);
     return in.ok();

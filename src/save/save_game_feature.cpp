@@ -9,7 +9,9 @@
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/string_table.h"
+#include "base/empty_hook.h"
 #include "battle/bat_info.h"
+#include "battle/battle.h"
 #include "battle/battle_setup.h"
 #include "battle/game_menu.h"
 #include "battle/hotspot_groups.h"
@@ -84,6 +86,10 @@ void commitField() {
 }
 void cancelEdit() {
     if (hotspotLib && hotspotLib->focus() == HS_FIELD) hotspotLib->setFocus(FOCUS_DROP, NO_HOTSPOT, nullptr);
+}
+
+bool endsWithSaveSuffix(const std::string& name) {
+    return name.size() > 4 && plat::equalsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".SAV");
 }
 
 bool onlySpaces(const char* s) {
@@ -299,11 +305,39 @@ std::string cSaveGameFeature::fileOf(const char* name) const {
 
 void cSaveGameFeature::quickLoad() { loadGame(quickSaveName().c_str()); }
 
+namespace {
+
+// The running battle's map is not the save's: another file, another id, or
+// one a campaign packs and the other the Maps folder holds.
+bool ofAnotherMap(const tSaveHeader& header) {
+    const tGameSetup& running = appState.gameSetup;
+    const std::string_view saved = plat::fieldText(header.gameSetup.mapFile, sizeof header.gameSetup.mapFile);
+    const std::string_view own = plat::fieldText(running.mapFile, sizeof running.mapFile);
+    return std::memcmp(header.mapInfo.mapId, appState.mapInfo.mapId, sizeof header.mapInfo.mapId) != 0 ||
+           header.gameSetup.packedMapFlag != running.packedMapFlag || !plat::equalsIgnoringCase(saved, own);
+}
+
+}  // namespace
+
+// A save of another map cannot be read into this battle's map: the battle
+// gives way to the save's own, set up as the menu's load page sets it up.
+int cSaveGameFeature::loadIntoItsOwnBattle(const std::string& file) {
+    const std::string fileName = endsWithSaveSuffix(file) ? file : file + ".SAV";
+    if (!hookInstalled(savedBattleHooks.setUpFromSave, "savedBattle.setUpFromSave") ||
+        !savedBattleHooks.setUpFromSave(fileName.c_str()))
+        return tell(kTextLoadFailed, kSoundFailure), LOAD_REFUSED;
+    requestSavedBattle();
+    return LOAD_DONE;
+}
+
 int cSaveGameFeature::loadGame(const char* name) {
     if (!control_ || !name || !name[0]) return LOAD_REFUSED;
     // A load is this machine's alone: in a networked game it would leave its peers.
     if (!appState.gameSetup.singlePlayer) return LOAD_REFUSED;
     const std::string shown = name;
+    tSaveHeader header;
+    if (control_->readHeader(fileOf(name).c_str(), header) && ofAnotherMap(header))
+        return loadIntoItsOwnBattle(fileOf(name));
     if (control_->load(fileOf(name).c_str(), 0) == 1) {
         announce(kTextLoaded, shown.c_str());
         return LOAD_DONE;

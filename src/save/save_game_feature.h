@@ -78,6 +78,7 @@ private:
     void adjustAfterRemoval(int removed, int page);
     int32_t trackRoom(int hotspot, int32_t& trackHeight) const;
     std::string fileOf(const char* name) const;
+    int loadIntoItsOwnBattle(const std::string& file);
 
     cSaveControl* control_ = nullptr;
     char name_[kNameBytes] = {};

@@ -1,9 +1,10 @@
 // Every road a player takes into a battle on the demo installation (the
 // --battle switch on each demo map, the skirmish set-up with each game type
-// it offers, each campaign mission from the menu, a load from the menu),
-// started the way that road starts it: on the first frames the map view and
-// the minimap show the local player's own units or buildings, and the player
-// holds the credits the set-up gives.
+// it offers, each campaign mission from the menu, a load from the menu, a
+// multiplayer game hosted for a second machine, and the battle's own load
+// page with a save of each road), started the way that road starts it: on
+// the first frames the map view and the minimap show the local player's own
+// units or buildings, and the player holds the credits the set-up gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,11 @@
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
 #include "battle/view_scroll.h"
+#include "battle/game_menu.h"
+#include "battle_look.h"
+#include "lan_walk.h"
+#include "save/save_game_feature.h"
+#include "sim/battle_runner.h"
 #include "demo_copy.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -61,37 +67,51 @@ enum class Way {
     Campaign,   // Single player, a track key (asked first when earlier tracks are open)
     Missions,   // Single player, the first track's mission list, a mission reached before
     Load,       // Single player, Load game, a save the player made in a battle
+    Host,       // Multiplayer, LAN, host a game on the map, a second machine joins, start
+    LoadInBattle,  // in a --battle battle, F6, a save made by another road, Load
+    Sim,        // (a save's road only) veskarn-sim --save-every in the player's folder
 };
 
 struct Road {
     Way way;
     const char* map;   // a map of the Maps folder, or a campaign map
     int choice = 0;    // the game type, or the track key
+    // The road that made the save a load road takes, and the map of the
+    // battle the in-battle load starts from.
+    Way savedBy = Way::Skirmish;
+    const char* into = nullptr;
 };
+
+std::string wayName(Way way) {
+    switch (way) {
+        case Way::Switch: return "Switch";
+        case Way::Skirmish: return "Skirmish";
+        case Way::Campaign: return "Track";
+        case Way::Missions: return "MissionList";
+        case Way::Load: return "Load";
+        case Way::Host: return "Host";
+        case Way::LoadInBattle: return "LoadInBattle";
+        case Way::Sim: return "Sim";
+    }
+    return "";
+}
 
 std::string roadName(const testing::TestParamInfo<Road>& info) {
     std::string map = info.param.map;
     map = map.substr(0, map.find('.'));
+    const std::string way = wayName(info.param.way);
     switch (info.param.way) {
-        case Way::Switch: return "Switch" + map;
-        case Way::Skirmish: return "Skirmish" + map + "Type" + std::to_string(info.param.choice);
-        case Way::Campaign: return "Track" + std::to_string(info.param.choice) + map;
-        case Way::Missions: return "MissionList" + map;
-        case Way::Load: return "Load" + map;
+        case Way::Skirmish: return way + map + "Type" + std::to_string(info.param.choice);
+        case Way::Campaign: return way + std::to_string(info.param.choice) + map;
+        case Way::LoadInBattle: {
+            const std::string into = info.param.into;
+            return way + into.substr(0, into.find('.')) + "SavedBy" + wayName(info.param.savedBy) + map;
+        }
+        default: return way + map;
     }
-    return map;
 }
 
 void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
-
-// What the first frames of the battle showed.
-struct Look {
-    bool battle = false;
-    int32_t local = -1, credits = -1, gameType = -1;
-    int own = 0, ownInView = 0, ownDrawn = 0, ownOnMinimap = 0;
-    int viewX = -1, viewY = -1;
-    std::string map, detail;
-};
 
 // The road's state: the script's steps and what it saw.
 struct Walk {
@@ -101,72 +121,17 @@ struct Walk {
     bool released = true;
     bool notOffered = false;  // the set-up's start stays greyed for this game type
     int battlePasses = 0, turns = 0;
-    Look look;
-    // The saving battle of the load road: the view the player scrolled to.
-    bool saving = false;
+    apptest::tBattleLook look;
+    // The saving battle of a load road: the view the player scrolled to,
+    // and whether the battle has been left after its save.
+    bool saving = false, saved = false;
     int savedViewX = -1, savedViewY = -1;
+    // The in-battle load: the save's name on the load page, whether the page
+    // listed it, and the pass its Load was clicked on.
+    std::string saveName;
+    bool listed = false;
+    int chosenAt = 0, loadAt = 0, closedAt = 0, turnsAtLoad = 0;
 } walk;
-
-// Whether the screen shows object `id` in the map view: most pixels of its
-// picture inside the view are lit, not the black of fog.
-bool drawnInView(uint16_t id) {
-    const tObject& o = objectPool[id];
-    const cVideoControl& v = *battleScreen();
-    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
-    const cSurface& screen = graphicsLib->screen();
-    int points = 0, lit = 0;
-    for (int dy = 0; dy < t.picHeight; dy += 2)
-        for (int dx = 0; dx < t.picWidth; dx += 2) {
-            const int px = o.xPix + dx, py = o.yPix + o.altitude + dy;
-            const int sx = px - v.scrollCellX * kScreenCellWidth, sy = py - v.scrollCellY * kScreenCellHeight;
-            if (sx < 0 || sy < 0 || sx >= v.viewWidth || sy >= v.viewHeight) continue;
-            if (!typeClickHit(o.tipo, o.xPix, o.yPix + o.altitude, px, py)) continue;
-            ++points;
-            lit += screen.pixel(sx + v.viewX, sy) != 0;
-        }
-    return points > 0 && lit * 2 > points;
-}
-
-// Whether the minimap on the screen shows the owner's dot at the object's cell.
-bool dotOnMinimap(uint16_t id) {
-    const cMinimap* m = battleMinimap();
-    const tObject& o = objectPool[id];
-    if (!m || m->width() == 0 || typeInfoOrEmpty(o.tipo).minimapValue) return false;
-    const uint16_t colour = m->playerColours[std::clamp<int>(players->colour(o.player), 0, 7)];
-    const cSurface& screen = graphicsLib->screen();
-    const int cx = m->originX() + m->cellToPixelX(o.xCel), cy = m->originY() + m->cellToPixelY(o.yCel);
-    for (int y = cy - 2; y <= cy + 3; ++y)
-        for (int x = cx - 2; x <= cx + 3; ++x)
-            if (x >= 0 && y >= 0 && x < screen.width() && y < screen.height() && screen.pixel(x, y) == colour)
-                return true;
-    return false;
-}
-
-void lookAtTheBattle() {
-    Look& look = walk.look;
-    look.battle = true;
-    look.map = appState.gameSetup.mapFile;
-    look.gameType = appState.gameSetup.gameType;
-    look.local = players->localPlayer();
-    look.credits = economy ? economy->available(look.local) : -1;
-    const cVideoControl& v = *battleScreen();
-    look.viewX = v.scrollCellX, look.viewY = v.scrollCellY;
-    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
-        const tObject& o = objectPool[id];
-        const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
-        if (o.player != look.local || (t.kind != TYPEKIND_UNIT && t.kind != TYPEKIND_BUILDING)) continue;
-        ++look.own;
-        const bool inView = o.xCel >= v.scrollCellX && o.yCel >= v.scrollCellY && o.xCel < v.scrollCellX + v.cols &&
-                            o.yCel < v.scrollCellY + v.rows;
-        look.ownInView += inView;
-        look.ownDrawn += inView && drawnInView(id);
-        look.ownOnMinimap += dotOnMinimap(id);
-    }
-    look.detail = "map " + look.map + ", game type " + std::to_string(look.gameType) + ", local player " +
-                  std::to_string(look.local) + ", view at " + std::to_string(look.viewX) + "," +
-                  std::to_string(look.viewY) + ", own objects " + std::to_string(look.own) + " (in view " +
-                  std::to_string(look.ownInView) + ")";
-}
 
 // The battle that makes the load road's save: the player scrolls the view a
 // little off its start, quick-saves (F7), lets the save's turn come and
@@ -178,8 +143,58 @@ void saveTheBattle() {
         viewScroll().setViewOrigin(v.scrollCellX + 3, v.scrollCellY + 2);
     } else if (pass == 10) {
         walk.savedViewX = battleScreen()->scrollCellX, walk.savedViewY = battleScreen()->scrollCellY;
+        walk.saveName = cSaveGameFeature::quickSaveName();
         press(plat::DIK_F7);
     } else if (pass == 200) {
+        walk.saved = true;
+        plat::postMessage({plat::MSG_CLOSE, 0, 0});
+    }
+}
+
+// A click on a battle hotspot: down on this pass, up on the next.
+void clickHotspot(int n) {
+    const tHotspot& h = hotspotLib->hotspot(n);
+    inputLib->setCursorPos(h.x + h.w / 2, h.y + h.h / 2);
+    plat::injectMouseButton(1, true);
+    walk.released = false;
+}
+
+// The in-battle load: F6 opens the load page, the save's row is chosen and
+// Load clicked; the menu is put away (Escape) and the player looks at the
+// first frames after a turn of the loaded battle ran, with the save's credits.
+void loadInTheBattle() {
+    constexpr int kFirstRow = 204, kLoad = 202, kRows = 5;
+    const int pass = walk.battlePasses;
+    if (!walk.released) {
+        plat::injectMouseButton(1, false);
+        walk.released = true;
+        return;
+    }
+    if (pass == 6) return press(plat::DIK_F6);
+    const bool pageOpen = interf && interf->menuState == MENU_OPEN && interf->menuPage == 3;
+    if (!walk.chosenAt && pageOpen && saveGameFeature) {
+        const std::vector<std::string>& list = saveGameFeature->list();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == walk.saveName && int(i) < kRows) {
+                walk.listed = true, walk.chosenAt = pass;
+                return clickHotspot(kFirstRow + int(i));
+            }
+        if (pass > 60) walk.chosenAt = pass, plat::postMessage({plat::MSG_CLOSE, 0, 0});  // not listed
+        return;
+    }
+    if (walk.listed && !walk.loadAt && pass >= walk.chosenAt + 4) {
+        walk.loadAt = pass, walk.turnsAtLoad = walk.turns;
+        return clickHotspot(kLoad);
+    }
+    if (!walk.loadAt || walk.look.battle || pass < walk.loadAt + 2) return;
+    if (interf && interf->menuState == MENU_OPEN) {
+        if ((pass - walk.loadAt) % 10 == 2) press(plat::DIK_ESCAPE);
+        return;
+    }
+    if (!interf || interf->menuState != MENU_CLOSED) return;
+    if (!walk.closedAt) walk.closedAt = pass;
+    if (pass >= walk.closedAt + 3 && walk.turns != walk.turnsAtLoad) {
+        walk.look = apptest::lookAtTheBattle();
         plat::postMessage({plat::MSG_CLOSE, 0, 0});
     }
 }
@@ -192,7 +207,8 @@ void watchTheBattle() {
     readMouseInput();
     const int pass = ++walk.battlePasses;
     if (walk.saving) saveTheBattle();
-    else if (!walk.look.battle && walk.turns >= 1 && pass >= 4) lookAtTheBattle(), plat::postMessage({plat::MSG_CLOSE, 0, 0});
+    else if (walk.road.way == Way::LoadInBattle) loadInTheBattle();
+    else if (!walk.look.battle && walk.turns >= 1 && pass >= 4) walk.look = apptest::lookAtTheBattle(), plat::postMessage({plat::MSG_CLOSE, 0, 0});
     if (pass > 2000) batInfo->quit = 1;  // a battle that ignores the close request
 }
 
@@ -248,7 +264,7 @@ void walkTheMenu(cMenu& m) {
     if (m.currentScreen != walk.menuScreen) walk.menuScreen = m.currentScreen, walk.menuPasses = 0;
     const int pass = ++walk.menuPasses;
     // After the battle, or on a screen that does not let the road go on: out.
-    if (walk.look.battle || pass > 2000) {
+    if (walk.look.battle || walk.saved || walk.battlePasses > 2000 || pass > 2000) {
         if (pass % 40 == 0) plat::postMessage({plat::MSG_CLOSE, 0, 0});
         return;
     }
@@ -264,8 +280,7 @@ void walkTheMenu(cMenu& m) {
         case SCREEN_MAIN: press(plat::DIK_S); break;
         case SCREEN_SINGLE: {
             const int keys[] = {plat::DIK_1, plat::DIK_2, plat::DIK_3};
-            // The load road's save is made in a skirmish on its map first.
-            const bool skirmish = road.way == Way::Skirmish || (road.way == Way::Load && walk.saving);
+            const bool skirmish = road.way == Way::Skirmish;
             press(skirmish                ? plat::DIK_K
                   : road.way == Way::Load ? plat::DIK_L
                                           : keys[std::clamp(road.choice, 1, 3) - 1]);
@@ -294,15 +309,6 @@ void walkTheMenu(cMenu& m) {
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         default: break;
     }
-}
-
-// The credits a map's player record gives, from the map's own bytes.
-int32_t recordCredits(const std::vector<uint8_t>& map, int32_t player) {
-    const size_t at = size_t(kMapHeaderSize) + size_t(player) * size_t(kMapPlayerRecordSize);
-    tPlayerInfo info{};
-    if (player < 0 || map.size() < at + size_t(kMapPlayerRecordSize) || !decodePlayerInfo(map.data() + at, info))
-        return -1;
-    return info.credits;
 }
 
 std::vector<uint8_t> campaignMapBytes(const std::string& name) {
@@ -351,6 +357,53 @@ protected:
         closeMainWindow();
     }
 
+    // The save a load road takes: a battle of the saving road in which the
+    // player quick-saves (F7), or veskarn-sim's periodic save copied into the
+    // player's folder. The walk is then ready for the loading road.
+    void makeTheSave(const Road& saving) {
+        const Road loading = walk.road;
+        if (saving.way == Way::Sim) {
+            {
+                BattleRunner runner;
+                std::string error;
+                ASSERT_TRUE(runner.load(dir_.path(), saving.map, saving.choice, error)) << error;
+                runner.setSaveEvery(4, dir_.file("Players/Player"), "SIMSAVE");
+                for (int t = 0; t < 4; ++t) ASSERT_TRUE(runner.advanceTurn());
+                ASSERT_EQ(runner.saveFailures(), 0);
+                savedCredits = economy->available(players->localPlayer());
+            }
+            walk.saveName = "SIMSAVE";
+            battleLoopHooks.turnScript = countTurn;  // the runner took it for its own orders
+        } else {
+            walk.road = saving, walk.saving = true;
+            play(saving.way == Way::Switch ? saving.map : nullptr);
+            ASSERT_GE(walk.savedViewX, 0) << "the saving battle never showed";
+        }
+        const std::string name = walk.saveName;
+        const int viewX = walk.savedViewX, viewY = walk.savedViewY;
+        walk = Walk{};
+        walk.road = loading, walk.saveName = name, walk.savedViewX = viewX, walk.savedViewY = viewY;
+    }
+
+    // The credits the battle's set-up gives the local player: the map's
+    // record for the player's seat in the map's own game, the built-in
+    // rules' start in theirs; a save's, when it was made after turns of
+    // upkeep. Nobody spends in these battles, and the map's own rules may pay
+    // more at once.
+    int32_t givenCredits(const apptest::tBattleLook& look) {
+        if (savedCredits >= 0) return savedCredits;
+        if (look.gameType != 0) return kStartCredits;
+        const std::string map = look.map;
+        std::vector<uint8_t> bytes = campaignMapBytes(map);
+        if (bytes.empty()) bytes = testsupport::readBytes(plat::resolvePath(dir_.file("Maps/" + map.substr(map.rfind('/') + 1))));
+        const int32_t given = apptest::recordCredits(bytes, look.local);
+        EXPECT_GE(given, 0) << "the map's record of the player's seat";
+        return given;
+    }
+
+    // The credits of a save made after turns of upkeep, -1 for the others.
+    int32_t savedCredits = -1;
+
     apptest::KeepCurrentDirectory keep_;
     testsupport::VirtualClock clock_;
     testsupport::TempDir dir_;
@@ -360,17 +413,30 @@ protected:
 
 TEST_P(BattleRoads, TheFirstFramesShowThePlayersOwnForcesAndCredits) {
     const Road road = GetParam();
+    std::vector<apptest::tBattleLook> looks;
     switch (road.way) {
         case Way::Switch: play(road.map); break;
         case Way::Load:
             // The player's battle, saved with the view off its start, then
             // the game started anew and the save loaded from the menu.
-            walk.saving = true;
-            play(nullptr);
-            ASSERT_GE(walk.savedViewX, 0) << "the saving battle never showed";
-            walk.saving = false, walk.battlePasses = walk.turns = 0, walk.menuScreen = -1;
+            ASSERT_NO_FATAL_FAILURE(makeTheSave({Way::Skirmish, road.map}));
             play(nullptr);
             break;
+        case Way::LoadInBattle:
+            // A save made by another road, loaded from the load page of a
+            // battle started by the switch.
+            ASSERT_NO_FATAL_FAILURE(makeTheSave({road.savedBy, road.map, road.choice}));
+            play(road.into);
+            EXPECT_TRUE(walk.listed) << "the load page lists \"" << walk.saveName << "\"";
+            break;
+        case Way::Host: {
+            // The host's battle and the joiner's, two machines on one clock.
+            lanwalk::TwoMachines machines;
+            ASSERT_NO_FATAL_FAILURE(machines.prepare());
+            machines.play(lanwalk::NEW_GAME, 5);
+            for (int m : {lanwalk::kHost, lanwalk::kJoiner}) looks.push_back(lanwalk::shared->look[m]);
+            break;
+        }
         case Way::Missions: reachTheSecondMission(); [[fallthrough]];
         default: play(nullptr); break;
     }
@@ -378,31 +444,21 @@ TEST_P(BattleRoads, TheFirstFramesShowThePlayersOwnForcesAndCredits) {
         std::printf("the set-up does not offer game type %d on %s\n", road.choice, road.map);
         return;
     }
-    const Look& look = walk.look;
-    ASSERT_TRUE(look.battle) << "the battle never showed";
-    EXPECT_TRUE(plat::equalsIgnoringCase(look.map, road.map)) << look.detail;
-    if (road.way == Way::Skirmish) {
-        EXPECT_EQ(look.gameType, road.choice) << look.detail;
-    }
-    EXPECT_GT(look.own, 0) << "the local player has nothing of its own: " << look.detail;
-    EXPECT_GT(look.ownDrawn, 0) << "the map view shows nothing of the player's own: " << look.detail;
-    EXPECT_GT(look.ownOnMinimap, 0) << "the minimap shows nothing of the player's own: " << look.detail;
-    if (road.way == Way::Load) {
-        EXPECT_EQ(look.viewX, walk.savedViewX) << "the view is where it was saved";
-        EXPECT_EQ(look.viewY, walk.savedViewY) << "the view is where it was saved";
-    }
-    // The credits: the map's record for the player's seat in the map's own
-    // game, the built-in rules' start (and what could not be built) in theirs.
-    if (look.gameType != 0) {
-        EXPECT_GE(look.credits, kStartCredits) << look.detail;
-    } else if (road.way != Way::Load) {  // the save's credits are the saving battle's
-        const bool packed = road.way == Way::Campaign || road.way == Way::Missions;
-        const std::vector<uint8_t> bytes =
-            packed ? campaignMapBytes(road.map) : testsupport::readBytes(dir_.file(std::string("Maps/") + road.map));
-        const int32_t given = recordCredits(bytes, look.local);
-        ASSERT_GE(given, 0) << "the map's record of the player's seat";
-        // The map's own rules may pay more at once.
-        EXPECT_GE(look.credits, given) << look.detail;
+    if (looks.empty()) looks.push_back(walk.look);
+    for (const apptest::tBattleLook& look : looks) {
+        SCOPED_TRACE(look.detail());
+        ASSERT_TRUE(look.battle) << "the battle never showed";
+        // The joiner keeps the downloaded map in a folder of its own.
+        const std::string map = look.map;
+        EXPECT_TRUE(plat::equalsIgnoringCase(map.substr(map.rfind('/') + 1), road.map));
+        if (road.way == Way::Skirmish) {
+            EXPECT_EQ(look.gameType, road.choice);
+        }
+        if (road.way == Way::Load) {
+            EXPECT_EQ(look.viewX, walk.savedViewX) << "the view is where it was saved";
+            EXPECT_EQ(look.viewY, walk.savedViewY) << "the view is where it was saved";
+        }
+        expectOwnForcesShown(look, givenCredits(look));
     }
 }
 
@@ -422,6 +478,13 @@ std::vector<Road> allRoads() {
     roads.push_back({Way::Campaign, "CAMP04.MAP", 3});
     roads.push_back({Way::Missions, "CAMP02.MAP", 1});
     roads.push_back({Way::Load, "Duel.MAP"});
+    roads.push_back({Way::Host, "Duel.MAP"});
+    // The in-battle load page takes a save of every road, of the battle's
+    // own map or another.
+    roads.push_back({Way::LoadInBattle, "Duel.MAP", 0, Way::Switch, "Skirmish.MAP"});
+    roads.push_back({Way::LoadInBattle, "Duel.MAP", 1, Way::Sim, "Skirmish.MAP"});
+    roads.push_back({Way::LoadInBattle, "CAMP01.MAP", 1, Way::Campaign, "Skirmish.MAP"});
+    roads.push_back({Way::LoadInBattle, "Duel.MAP", 0, Way::Skirmish, "Duel.MAP"});
     return roads;
 }
 

@@ -9,413 +9,45 @@
 // injected keys and clicks; the test starts both processes and ends them.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/application.h"
-#include "app_test_support.h"
 #include "base/app_state.h"
-#include "battle/bat_info.h"
-#include "battle/battle_loop.h"
-#include "battle/game_menu.h"
-#include "demo_copy.h"
-#include "engine/hotspot_lib.h"
-#include "engine/input_lib.h"
-#include "frontend/connections.h"
-#include "frontend/game_room.h"
 #include "frontend/menu.h"
-#include "frontend/menu_objects.h"
-#include "frontend/widget_support.h"
-#include "net/communication_lib.h"
-#include "net/lan_transport.h"
-#include "platform/clock.h"
+#include "lan_walk.h"
 #include "platform/files.h"
-#include "platform/key_codes.h"
-#include "platform/script_input.h"
-#include "test_support.h"
 #include "tools/sim_time_scale.h"
 
 namespace joinwalk {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-constexpr int kHost = 0, kJoiner = 1;
-// A new game through the room, or a co-op campaign mission.
-// A new game through the room, a co-op campaign mission, or a saved game
-// resumed through its room.
-enum Scenario { NEW_GAME, COOP, SAVED_GAME };
-Scenario scenario = NEW_GAME;
-int turnsToPlay = 500;
-// The host quick-saves on this turn (0: never); every machine writes its copy.
-int saveAtTurn = 0;
-// The two machines share one clock that the test moves: it goes on by
-// kPassMs each time both machines have run a pass since it last moved, so
-// every time-out of the game and the transport counts the machines' own
-// work, never the wall clock, and a machine the system leaves waiting is
-// not taken for a silent one. A machine that runs no pass for kStallMs of
-// real time (in a wait of its own, or gone) no longer holds the other's
-// clock back, at a fifth of the pace.
-constexpr uint32_t kPassMs = 20;
-constexpr int64_t kStallMs = 100;
-constexpr int kMaxScreens = 64;
-constexpr int kMaxTurns = 500;
-
-// What the two processes tell the test (and each other).
-struct tShared {
-    std::atomic<uint32_t> clockMs{1000};     // the machines' shared clock
-    std::atomic<uint32_t> generation{0};     // moves with the clock
-    std::atomic<uint32_t> passedIn[2]{};     // generation + 1 once the machine ran a pass in it
-    std::atomic<int64_t> lastMoveReal{0};    // real time the clock last moved
-    std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted
-    std::atomic<int32_t> done[2]{};      // the machine has played its turns
-    std::atomic<int32_t> turns[2]{};     // turns played (from the first one seen)
-    int32_t firstTurn[2] = {};
-    int32_t screens[2][kMaxScreens] = {};
-    int32_t screenCount[2] = {};
-    uint32_t sums[2][kMaxTurns] = {};
-    tGameSetup setup[2] = {};
-    int32_t sawDownload = 0;            // the joiner's status showed the download
-    int32_t statusesSeen = 0;           // the joiner's join statuses, a bit each (what went wrong)
-    int32_t sessionsListed = 0;
-    int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
-    int32_t joinerSeesSelf = 0;         // ... and the joiner
-};
-tShared* shared = nullptr;
-
-// This machine's state (each process has its own).
-struct Machine {
-    int self = 0;
-    int passes = 0;
-    int acts = 0;
-    bool clickDown = false;
-    bool readySent = false;
-    bool started = false;
-    std::string quickSave;  // where this machine's quick save lands
-} me;
-
-int64_t realMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-uint32_t sharedClock() { return shared->clockMs.load(); }
-
-// This machine ran a pass: the clock moves on once the other has run one too.
-void passDone() {
-    tShared& s = *shared;
-    const uint32_t g = s.generation.load();
-    s.passedIn[me.self].store(g + 1);
-    const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1;
-    const bool otherStalled = realMs() - s.lastMoveReal.load() > kStallMs;
-    uint32_t expected = g;
-    if ((otherPassed || otherStalled) && s.generation.compare_exchange_strong(expected, g + 1)) {
-        s.clockMs.fetch_add(kPassMs);
-        s.lastMoveReal.store(realMs());
-    }
-}
-
-void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
-
-// A click on a point: down on this pass, up on a later one.
-void clickAt(int x, int y) {
-    if (inputLib) inputLib->setCursorPos(x, y);
-    plat::injectMouseButton(1, true);
-    me.clickDown = true;
-}
-void clickHotspot(int n) {
-    if (const tHotspot* h = hot(n)) clickAt(h->x + h->w / 2, h->y + h->h / 2);
-}
-
-bool boxOpen() {
-    for (int n : {0, 1, 2, 186})
-        if (const tHotspot* h = hot(n); h && !h->disabled) return true;
-    return false;
-}
-
-void useLan(uint16_t discoveryPort) {
-    tLanSettings lan;
-    lan.bindAddress = kLoopback, lan.hostPort = 0;
-    lan.discovery = {{kLoopback, discoveryPort}};
-    communicationLib->setLanSettings(lan);
-}
-
-int seatedHumans() {
-    int n = 0;
-    for (int r = 0; r < gameRoom->usedRecords(); ++r)
-        for (const tRoomPosition& p : gameRoom->records[r].pos) n += p.state == ROOMPOS_TAKEN;
-    return n;
-}
-
-// This machine's ready mark in the room, once.
-void markReady() {
-    int32_t r = 0, p = 0;
-    if (me.readySent || !gameRoom->findPlayer(gameRoom->localId, &r, &p)) return;
-    clickHotspot(111 + 2 * r + p);
-    me.readySent = true;
-}
-
-// Browsing players find the host's session through this port.
-void publishSession() {
-    if (!shared->hostPort.load() && communicationLib->lanTransport())
-        shared->hostPort = communicationLib->lanTransport()->enumerationPort();
-}
-
-void hostRoom(cMenu&) {
-    publishSession();
-    if (seatedHumans() < 2) return;
-    if (!me.readySent) return markReady();
-    const tHotspot* start = hot(109);
-    if (!me.started && gameRoom->canStart() && start && start->state != HOT_UNAVAILABLE) {
-        clickHotspot(109);
-        me.started = true;
-    }
-}
-
-void joinerRoom(cMenu&) {
-    shared->joinerSeesHost = gameRoom->findPlayer(gameRoom->hostId, nullptr, nullptr);
-    shared->joinerSeesSelf = gameRoom->findPlayer(gameRoom->localId, nullptr, nullptr);
-    markReady();
-}
-
-// The joiner takes the first listed session with a click on its row, then joins.
-void joinerSessions(cMenu&) {
-    if (listBox->list.count() == 0 || me.acts > 200) return;
-    if (listBox->getSelected(nullptr) < 0) return clickAt(listBox->listX + 8, listBox->listY + listBox->rowHeight / 2);
-    const tHotspot* join = hot(45);
-    if (join && !join->disabled && join->state != HOT_UNAVAILABLE) press(plat::DIK_RETURN);
-}
-
-void act(cMenu& m) {
-    ++me.acts;
-    const bool host = me.self == kHost;
-    switch (m.currentScreen) {
-        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
-        case SCREEN_MAIN: press(plat::DIK_M); break;
-        case SCREEN_CONNECTION:
-            if (!host && !shared->hostPort.load()) return void(--me.acts);  // nothing to find yet
-            if (me.acts == 1) return useLan(host ? 0 : uint16_t(shared->hostPort.load())), press(plat::DIK_3);
-            press(plat::DIK_RETURN);
-            break;
-        case SCREEN_SESSIONS:
-            if (host) press(plat::DIK_H);
-            else joinerSessions(m);
-            break;
-        // A new game's map choice, or the first campaign's first mission.
-        case SCREEN_MULTI:
-            press(scenario == COOP ? plat::DIK_1 : scenario == SAVED_GAME ? plat::DIK_L : plat::DIK_K);
-            break;
-        case SCREEN_MISSIONS: press(plat::DIK_RETURN); break;
-        case SCREEN_COOP_WAIT: publishSession(); break;
-        case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
-        case SCREEN_MAP_MULTI:
-            mapBrowser->selectText("Duel");
-            press(plat::DIK_RETURN);
-            break;
-        case SCREEN_LOAD_MULTI: press(plat::DIK_RETURN); break;
-        case SCREEN_ROOM_NEW:
-        case SCREEN_ROOM_SAVED:
-            if (host) hostRoom(m);
-            else joinerRoom(m);
-            break;
-        case SCREEN_BRIEFING: press(plat::DIK_RETURN); break;
-        default: break;
-    }
-}
-
-// The game draws frame after frame between its passes' work, as fast as the
-// cores allow: a display would hold each frame until its refresh, the dummy
-// driver does not. A pass that rests a few milliseconds (a frame rate a
-// display could show) leaves the cores to the other machine and to the tests
-// beside this one; a step comes due at most that late, well within what
-// the turns' timing absorbs.
-void restBetweenFrames() { std::this_thread::sleep_for(std::chrono::milliseconds(4)); }
-
-void (*interfaceFrame)() = nullptr;
-int32_t stepsAtLastFrame = -1;
-
-// The battle's passes: a pass on which no step ran rests.
-void pacedInterfaceFrame() {
-    passDone();
-    if (interfaceFrame) interfaceFrame();
-    const int32_t steps = batInfo ? batInfo->stepCount : -1;
-    if (steps == stepsAtLastFrame) restBetweenFrames();
-    stepsAtLastFrame = steps;
-}
-
-void script(cMenu& m) {
-    passDone();
-    restBetweenFrames();
-    tShared& s = *shared;
-    int32_t& count = s.screenCount[me.self];
-    if (count == 0 || s.screens[me.self][count - 1] != m.currentScreen) {
-        if (m.currentScreen != SCREEN_NONE && count < kMaxScreens) s.screens[me.self][count++] = m.currentScreen;
-        me.passes = 0, me.acts = 0;
-    }
-    if (me.self == kJoiner && m.currentScreen == SCREEN_SESSIONS) {
-        const int32_t status = roomLink.joinStatus();
-        if (status == 8) s.sawDownload = 1;
-        if (status >= 0 && status < 31) s.statusesSeen |= 1 << status;
-        s.sessionsListed = std::max(s.sessionsListed, listBox->list.count());
-    }
-    ++me.passes;
-    if (me.clickDown) {
-        plat::injectMouseButton(1, false);
-        me.clickDown = false;
-        return;
-    }
-    if (boxOpen()) {
-        if (me.passes % 8 == 0) press(plat::DIK_RETURN);
-        return;
-    }
-    if (me.passes % 8 == 4) act(m);
-}
-
-// Each turn's checksum; once both machines have played their turns, each
-// leaves (the one that finishes first keeps serving the other).
-void recordTurn(int32_t turn) {
-    tShared& s = *shared;
-    if (!s.firstTurn[me.self]) {
-        s.firstTurn[me.self] = turn;
-        s.setup[me.self] = appState.gameSetup;
-    }
-    const int played = turn - s.firstTurn[me.self] + 1;
-    if (played >= 1 && played <= turnsToPlay) s.sums[me.self][played - 1] = uint32_t(worldSyncHash());
-    s.turns[me.self] = played;
-    if (me.self == kHost && played == saveAtTurn && gameMenuHooks.quickSave) gameMenuHooks.quickSave();
-    // A save is a command every machine runs some turns after the host
-    // gives it: a machine is done once its copy is written.
-    const bool saved = saveAtTurn == 0 || plat::fileExists(me.quickSave);
-    if (played >= turnsToPlay && saved) s.done[me.self] = 1;
-    if (s.done[0].load() && s.done[1].load()) {
-        std::fflush(nullptr);
-        _exit(0);
-    }
-}
-
-[[noreturn]] void machine(int self, const std::string& folder) {
-    me = Machine{};
-    me.self = self;
-    me.quickSave = plat::joinPath(folder, self == kHost ? "Players/Player/Quick save.SAV" : "Players/Guest/Quick save.SAV");
-    setenv("VESKARN_REGISTRY", plat::joinPath(folder, "registry.ini").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    plat::setTickSource(sharedClock);
-    if (initApplication() != INIT_READY) _exit(3);
-    menuPassHook = script;
-    battleLoopHooks.turnScript = recordTurn;
-    interfaceFrame = battleLoopHooks.runInterfaceFrame;
-    battleLoopHooks.runInterfaceFrame = pacedInterfaceFrame;
-    press(plat::DIK_ESCAPE);  // skips the intro
-    runApplication();
-    // The game ended before its turns.
-    _exit(4);
-}
-
-struct Child {
-    pid_t pid = -1;
-    int status = -1;
-};
-
-// Waits for both within `seconds`; a machine still running then is ended.
-void awaitBoth(Child (&children)[2], int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int left = 2;
-    while (left > 0) {
-        for (Child& c : children) {
-            if (c.pid <= 0 || c.status >= 0) continue;
-            int status = 0;
-            if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
-                c.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                --left;
-            }
-        }
-        // One machine gone early leaves the other waiting for it: end it too.
-        const bool early = (children[0].status > 0) != (children[1].status > 0) && left == 1;
-        if (std::chrono::steady_clock::now() > deadline || early) {
-            for (Child& c : children)
-                if (c.pid > 0 && c.status < 0) kill(c.pid, SIGKILL);
-        }
-        if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::string screenList(int m) {
-    std::string text;
-    for (int k = 0; k < shared->screenCount[m]; ++k) text += std::to_string(shared->screens[m][k]) + " ";
-    return text;
-}
+using namespace lanwalk;
 
 class JoinWalk : public testing::Test {
 protected:
-    void SetUp() override {
-        block_ = mmap(nullptr, sizeof(tShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(block_, MAP_FAILED);
-        shared = new (block_) tShared();
-        std::string error;
-        ASSERT_TRUE(testsupport::copyDemoInstallation(hostDir_.path(), error)) << error;
-        ASSERT_TRUE(testsupport::copyDemoInstallation(joinerDir_.path(), error)) << error;
-        // The joiner is another player, without the host's map.
-        const std::string players = joinerDir_.file("Players");
-        ASSERT_EQ(std::rename((players + "/Player").c_str(), (players + "/Guest").c_str()), 0);
-        ASSERT_TRUE(plat::removeFile(joinerDir_.file("Maps/Duel.MAP")));
-        apptest::ScopedEnv registry("VESKARN_REGISTRY", joinerDir_.file("registry.ini"));
-        apptest::writeUserValues({{"LastID", "Guest"}});
-    }
-    void TearDown() override {
-        if (shared) shared->~tShared();
-        if (block_ != MAP_FAILED) munmap(block_, sizeof(tShared));
-        shared = nullptr;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(machines_.prepare()); }
 
-    // Starts both machines and waits for them (ending them when they overrun).
-    void play(Scenario what, int turns, int saveAt = 0) {
-        new (shared) tShared();
-        shared->lastMoveReal = realMs();
-        scenario = what;
-        turnsToPlay = turns;
-        saveAtTurn = saveAt;
-        std::fflush(nullptr);
-        Child children[2];
-        children[kHost].pid = fork();
-        if (children[kHost].pid == 0) machine(kHost, hostDir_.path());
-        children[kJoiner].pid = fork();
-        if (children[kJoiner].pid == 0) machine(kJoiner, joinerDir_.path());
-        ASSERT_GT(children[kHost].pid, 0);
-        ASSERT_GT(children[kJoiner].pid, 0);
-        awaitBoth(children, kSimSanitized ? 400 : 150);
-        const tShared& s = *shared;
-        EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << "turns " << s.turns[kHost];
-        EXPECT_EQ(children[kJoiner].status, 0)
-            << "joiner screens: " << screenList(kJoiner) << "turns " << s.turns[kJoiner] << ", join statuses 0x"
-            << std::hex << s.statusesSeen << std::dec << ", sessions listed " << s.sessionsListed;
-    }
+    void play(Scenario what, int turns, int saveAt = 0) { machines_.play(what, turns, saveAt); }
 
     // The screens machine m met begin with `head`.
     static void expectRoad(int m, const std::vector<int>& head) {
         const std::vector<int> all(shared->screens[m], shared->screens[m] + shared->screenCount[m]);
-        EXPECT_TRUE(all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin())) << screenList(m);
+        EXPECT_TRUE(all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin()))
+            << TwoMachines::screenList(m);
     }
 
     // Both played every turn with the same checksums.
     static void expectOneBattle() {
         const tShared& s = *shared;
-        ASSERT_GE(s.turns[kHost].load(), turnsToPlay);
-        ASSERT_GE(s.turns[kJoiner].load(), turnsToPlay);
-        for (int t = 0; t < turnsToPlay; ++t) ASSERT_EQ(s.sums[kHost][t], s.sums[kJoiner][t]) << "turn " << t + 1;
+        const int turns = TwoMachines::turnsToPlay();
+        ASSERT_GE(s.turns[kHost].load(), turns);
+        ASSERT_GE(s.turns[kJoiner].load(), turns);
+        for (int t = 0; t < turns; ++t) ASSERT_EQ(s.sums[kHost][t], s.sums[kJoiner][t]) << "turn " << t + 1;
     }
 
-    void* block_ = MAP_FAILED;
-    testsupport::TempDir hostDir_, joinerDir_;
+    TwoMachines machines_;
+    testsupport::TempDir &hostDir_ = machines_.hostDir, &joinerDir_ = machines_.joinerDir;
 };
 
 TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBattle) {

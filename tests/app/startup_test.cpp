@@ -261,6 +261,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     ASSERT_EQ(initApplication(), 1);
     EXPECT_NE(multiHooks.saveGame, nullptr) << "command 113 writes a save";
     EXPECT_NE(savedBattleHooks.loadAtStart, nullptr) << "a battle set up from a save loads it";
+    EXPECT_NE(savedBattleHooks.setUpFromSave, nullptr) << "the battle's load page starts a save of another map";
     EXPECT_NE(saveListHooks.packedMapExists, nullptr) << "the save lists skip saves of missing campaign maps";
     EXPECT_TRUE(savedBattleHooks.openDialog && savedBattleHooks.closeDialog) << "every battle has its save dialog";
     for (const void* hook : {(const void*)gameMenuHooks.saveDialogInput, (const void*)gameMenuHooks.saveRowsInUse,

@@ -25,6 +25,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "save/save_control.h"
 #include "world/map/map_info_reader.h"
 #include "world/movement/move_grid.h"
@@ -92,6 +93,16 @@ bool seatMapPlayers(const std::string& mapPath, uint32_t computers, uint32_t sea
     return true;
 }
 
+// The map's summary, as the front end's map choice reads it into appState:
+// the battle's saves carry it, and the load pages find their map by its id.
+void takeMapSummary(const tGameSetup& setup, const tBattleEnvironment& env) {
+    if (setup.packedMapFlag || !env.installFolder) return;
+    auto info = std::make_unique<tMapInfo>();
+    const std::string file(plat::fieldText(setup.mapFile, sizeof setup.mapFile));
+    if (plat::isPlainName(file) && readMapInfo(plat::joinPath(plat::joinPath(env.installFolder, "Maps"), file).c_str(), info.get(), 0))
+        appState.mapInfo = *info;
+}
+
 }  // namespace
 
 BattleRunner::BattleRunner() = default;
@@ -138,6 +149,7 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
         if (scripted) scripted->results_.push_back({player, won, turn});
     };
     env.headless = true;
+    takeMapSummary(setup, env);
     turn_ = 0;
     nextOrder_ = 0;
     dropped_ = 0;

@@ -1,0 +1,110 @@
+// Reads the local player's own forces and credits off the battle's frame.
+#include "battle_look.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/app_state.h"
+#include "battle/battle_screen.h"
+#include "battle/minimap.h"
+#include "battle/screen_composition.h"
+#include "engine/graphics_lib.h"
+#include "engine/surface.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "world/economy/economy.h"
+#include "world/map/map_header.h"
+#include "world/player_table.h"
+
+namespace apptest {
+
+namespace {
+
+// Whether the screen shows object `id` in the map view: most pixels of its
+// picture inside the view are lit, not the black of fog.
+bool drawnInView(uint16_t id) {
+    const tObject& o = objectPool[id];
+    const cVideoControl& v = *battleScreen();
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    const cSurface& screen = graphicsLib->screen();
+    int points = 0, lit = 0;
+    for (int dy = 0; dy < t.picHeight; dy += 2)
+        for (int dx = 0; dx < t.picWidth; dx += 2) {
+            const int px = o.xPix + dx, py = o.yPix + o.altitude + dy;
+            const int sx = px - v.scrollCellX * kScreenCellWidth, sy = py - v.scrollCellY * kScreenCellHeight;
+            if (sx < 0 || sy < 0 || sx >= v.viewWidth || sy >= v.viewHeight) continue;
+            if (!typeClickHit(o.tipo, o.xPix, o.yPix + o.altitude, px, py)) continue;
+            ++points;
+            lit += screen.pixel(sx + v.viewX, sy) != 0;
+        }
+    return points > 0 && lit * 2 > points;
+}
+
+// Whether the minimap on the screen shows the owner's dot at the object's cell.
+bool dotOnMinimap(uint16_t id) {
+    const cMinimap* m = battleMinimap();
+    const tObject& o = objectPool[id];
+    if (!m || m->width() == 0 || typeInfoOrEmpty(o.tipo).minimapValue) return false;
+    const uint16_t colour = m->playerColours[std::clamp<int>(players->colour(o.player), 0, 7)];
+    const cSurface& screen = graphicsLib->screen();
+    const int cx = m->originX() + m->cellToPixelX(o.xCel), cy = m->originY() + m->cellToPixelY(o.yCel);
+    for (int y = cy - 2; y <= cy + 3; ++y)
+        for (int x = cx - 2; x <= cx + 3; ++x)
+            if (x >= 0 && y >= 0 && x < screen.width() && y < screen.height() && screen.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+std::string tBattleLook::detail() const {
+    return "map " + std::string(map) + ", game type " + std::to_string(gameType) + ", local player " +
+           std::to_string(local) + ", credits " + std::to_string(credits) + ", view at " + std::to_string(viewX) +
+           "," + std::to_string(viewY) + ", own objects " + std::to_string(own) + " (in view " +
+           std::to_string(ownInView) + ", drawn " + std::to_string(ownDrawn) + ", on the minimap " +
+           std::to_string(ownOnMinimap) + ")";
+}
+
+tBattleLook lookAtTheBattle() {
+    tBattleLook look;
+    look.battle = true;
+    std::snprintf(look.map, sizeof look.map, "%s", appState.gameSetup.mapFile);
+    look.gameType = appState.gameSetup.gameType;
+    look.local = players->localPlayer();
+    look.credits = economy ? economy->available(look.local) : -1;
+    const cVideoControl& v = *battleScreen();
+    look.viewX = v.scrollCellX, look.viewY = v.scrollCellY;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+        if (o.player != look.local || (t.kind != TYPEKIND_UNIT && t.kind != TYPEKIND_BUILDING)) continue;
+        ++look.own;
+        const bool inView = o.xCel >= v.scrollCellX && o.yCel >= v.scrollCellY && o.xCel < v.scrollCellX + v.cols &&
+                            o.yCel < v.scrollCellY + v.rows;
+        look.ownInView += inView;
+        look.ownDrawn += inView && drawnInView(id);
+        look.ownOnMinimap += dotOnMinimap(id);
+    }
+    return look;
+}
+
+int32_t recordCredits(const std::vector<uint8_t>& map, int32_t player) {
+    const size_t at = size_t(kMapHeaderSize) + size_t(player) * size_t(kMapPlayerRecordSize);
+    tPlayerInfo info{};
+    if (player < 0 || map.size() < at + size_t(kMapPlayerRecordSize) || !decodePlayerInfo(map.data() + at, info))
+        return -1;
+    return info.credits;
+}
+
+void expectOwnForcesShown(const tBattleLook& look, int32_t credits) {
+    ASSERT_TRUE(look.battle) << "the battle never showed";
+    EXPECT_GT(look.own, 0) << "the local player has nothing of its own: " << look.detail();
+    EXPECT_GT(look.ownDrawn, 0) << "the map view shows nothing of the player's own: " << look.detail();
+    EXPECT_GT(look.ownOnMinimap, 0) << "the minimap shows nothing of the player's own: " << look.detail();
+    EXPECT_GE(look.credits, credits) << look.detail();
+}
+
+}  // namespace apptest

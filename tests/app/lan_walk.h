@@ -1,0 +1,78 @@
+// Two machines through the multiplayer menus, each the whole game in a
+// process of its own on the dummy video driver, over our LAN transport on
+// 127.0.0.1: the host opens the connection, goes from the session list to
+// the map choice (or a campaign mission, or a saved game) and hosts; the
+// joiner finds the session, joins and lands in the host's room. Both mark
+// themselves ready, the host starts, both pass the briefing and play the
+// battle. Each machine is driven by its own injected keys and clicks on a
+// clock the test moves by their passes; the test starts both and ends them.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/app_state.h"
+#include "battle_look.h"
+#include "test_support.h"
+
+namespace lanwalk {
+
+constexpr int kHost = 0, kJoiner = 1;
+constexpr int kMaxScreens = 64;
+constexpr int kMaxTurns = 500;
+
+// A new game through the room, a co-op campaign mission, or a saved game
+// resumed through its room.
+enum Scenario { NEW_GAME, COOP, SAVED_GAME };
+
+// What the two processes tell the test (and each other).
+struct tShared {
+    std::atomic<uint32_t> clockMs{1000};     // the machines' shared clock
+    std::atomic<uint32_t> generation{0};     // moves with the clock
+    std::atomic<uint32_t> passedIn[2]{};     // generation + 1 once the machine ran a pass in it
+    std::atomic<int64_t> lastMoveReal{0};    // real time the clock last moved
+    std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted
+    std::atomic<int32_t> done[2]{};      // the machine has played its turns
+    std::atomic<int32_t> turns[2]{};     // turns played (from the first one seen)
+    int32_t firstTurn[2] = {};
+    int32_t screens[2][kMaxScreens] = {};
+    int32_t screenCount[2] = {};
+    uint32_t sums[2][kMaxTurns] = {};
+    tGameSetup setup[2] = {};
+    int32_t sawDownload = 0;            // the joiner's status showed the download
+    int32_t statusesSeen = 0;           // the joiner's join statuses, a bit each (what went wrong)
+    int32_t sessionsListed = 0;
+    int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
+    int32_t joinerSeesSelf = 0;         // ... and the joiner
+    apptest::tBattleLook look[2];       // each machine's first frames of the battle
+};
+extern tShared* shared;
+
+// The two installations (the joiner's another player's, without the host's
+// map) and the block the machines share.
+class TwoMachines {
+public:
+    TwoMachines() = default;
+    ~TwoMachines();
+    TwoMachines(const TwoMachines&) = delete;
+    TwoMachines& operator=(const TwoMachines&) = delete;
+
+    // Copies the two installations and makes the shared block.
+    void prepare();
+    // Starts both machines on `what` and waits for them (ending them when
+    // they overrun); each plays `turns` turns, the host quick-saves at turn
+    // `saveAt` (0: never). Failures are the test's.
+    void play(Scenario what, int turns, int saveAt = 0);
+    // The screens machine m met, for failure messages.
+    static std::string screenList(int m);
+    // The turns each machine is to play.
+    static int turnsToPlay();
+
+    testsupport::TempDir hostDir, joinerDir;
+
+private:
+    void* block_ = nullptr;
+};
+
+}  // namespace lanwalk
