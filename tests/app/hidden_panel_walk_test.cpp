@@ -6,7 +6,6 @@
 // frame or of the map from before.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "app/application.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
-#include "base/const_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_screen.h"
