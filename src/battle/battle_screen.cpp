@@ -57,6 +57,8 @@ constexpr int kPingSpritesConstant = 142, kPingCentreConstant = 143;
 // The pings' pace: our choice, as the constants give no entry for it.
 constexpr int32_t kPingStepMs = 100;
 constexpr int kPingSteps = 8;
+// Slide states of the panel the minimap sits in.
+constexpr int kPanelRestsShown = 0, kPanelRestsHidden = 1;
 constexpr int kMinimapMargin = 4;
 
 struct tScreenState {
@@ -144,17 +146,23 @@ void drawMinimapRoutesAndPings(tScreenState& s) {
                                        constants->value16(2 * kPingCentreConstant + 1) / 2);
 }
 
+// The minimap goes with the panel: none while the panel is hidden, moved down
+// by the slide while it slides (its routes and pings only where it rests).
 void drawMinimap(tScreenState& s) {
     const cVideoControl& v = s.video;
     s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
+    const int slide = interf ? interf->panelSlideState : kPanelRestsShown;
+    if (slide == kPanelRestsHidden) return;
+    const int shiftY = slide == kPanelRestsShown || !interf ? 0 : interf->panelOffset;
+    if (s.minimap.originY() + shiftY >= v.screenHeight) return;
     if (interf && interf->minimapFrameColour) s.minimap.setFrameColour(interf->minimapFrameColour);
     cGraphicsLib& lib = *s.source.lib;
     int pitch = 0;
     if (uint8_t* screen = reinterpret_cast<uint8_t*>(lib.lockTarget(pitch, nullptr))) {
-        s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight);
+        s.minimap.draw(screen, pitch, v.screenWidth, v.screenHeight, shiftY);
         lib.unlockTarget();
     }
-    drawMinimapRoutesAndPings(s);
+    if (shiftY == 0) drawMinimapRoutesAndPings(s);
 }
 
 // The minimap's image anew from what the world holds now: a new layout

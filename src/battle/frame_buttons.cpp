@@ -217,10 +217,18 @@ namespace {
 // The view's last shown row per column while the panel is away.
 uint8_t savedLastRows[kScreenColumns];
 
+// The strip the panel slides through, the open menu, and every screen cell
+// the panel covers while shown: a panel that reaches above the strip (a side
+// column) leaves map there that must be drawn anew, not what the panel drew.
 void redrawPanelStrip() {
     if (!graphicsLib || !videoControl) return;
+    const cVideoControl& v = *videoControl;
     const int32_t top = frameConstantY(kFrameClosedMenuEntry);
-    graphicsLib->addDirtyRect(0, top, videoControl->screenWidth, std::max(0, videoControl->screenHeight - top));
+    graphicsLib->addDirtyRect(0, top, v.screenWidth, std::max(0, v.screenHeight - top));
+    for (int c = 0; c < v.cols; ++c) {
+        const int y = v.panelTopRow[c] * kScreenCellHeight;
+        if (y < top) graphicsLib->addDirtyRect(v.viewX + c * kScreenCellWidth, y, kScreenCellWidth, top - y);
+    }
     if (interf->menuState != MENU_CLOSED) graphicsLib->addDirtyRect(0, interf->menuTop, videoControl->screenWidth, std::max(0, videoControl->screenHeight - interf->menuTop));
 }
 

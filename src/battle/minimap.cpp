@@ -168,14 +168,15 @@ void cMinimap::setView(int cellX, int cellY, int viewCols, int viewRows) {
     frameY_ = cellToPixY_.empty() ? 0 : cellToPixY_[size_t(std::clamp(cellY, 0, mapH_ - 1))];
 }
 
-void cMinimap::draw(uint8_t* screen, int pitch, int screenWidth, int screenHeight) const {
+void cMinimap::draw(uint8_t* screen, int pitch, int screenWidth, int screenHeight, int shiftY) const {
+    const int top = originY_ + std::max(shiftY, 0);
     if (image_.empty() || originX_ < 0 || originY_ < 0) return;
-    const int w = std::min(width_, screenWidth - originX_), h = std::min(height_, screenHeight - originY_);
+    const int w = std::min(width_, screenWidth - originX_), h = std::min(height_, screenHeight - top);
     if (w <= 0 || h <= 0) return;
     // The block copier moves whole 32-bit words: an odd last pixel is copied apart.
     copyBlockWidth = (w & ~1) * 2;
     copyBlockHeight = h;
-    uint8_t* dest = screen + size_t(originY_) * size_t(pitch) + size_t(originX_) * 2;
+    uint8_t* dest = screen + size_t(top) * size_t(pitch) + size_t(originX_) * 2;
     const uint8_t* src = reinterpret_cast<const uint8_t*>(image_.data());
     if (copyBlockWidth > 0) copyBlockWH(src, dest, width_ * 2 - copyBlockWidth, pitch - copyBlockWidth);
     if (w & 1)

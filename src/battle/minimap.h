@@ -47,8 +47,9 @@ public:
     void renderTerrain(const cTerrainArt& art);
     void collectDots();
     void compose(const cLista& sight, bool fogOfWar, bool unitFog);
-    // Copies the composed image to the screen and draws the view frame.
-    void draw(uint8_t* screen, int pitch, int screenWidth, int screenHeight) const;
+    // Copies the composed image to the screen and draws the view frame,
+    // `shiftY` pixels below its place (the panel sliding away or back).
+    void draw(uint8_t* screen, int pitch, int screenWidth, int screenHeight, int shiftY = 0) const;
     void setView(int cellX, int cellY, int viewCols, int viewRows);
     // A route of a player drawn over the copied image: thin lines between the
     // pixels of its waypoints, from `colour` blending to grey at the edges.

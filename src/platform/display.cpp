@@ -1,4 +1,5 @@
-// Shows the game's composed 16-bit frames in the window through SDL's renderer.
+// Shows the game's composed 16-bit frames in the window through SDL's software
+// renderer, scaled to the window.
 #include "platform/display.h"
 
 #include <SDL.h>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "platform/sdl_window.h"
-#include "platform/window.h"
 
 namespace plat {
 
@@ -33,14 +33,16 @@ bool isGameMode(int width, int height) {
            (width == 1024 && height == 768);
 }
 
+// The frame is drawn and scaled on the processor and handed to the window's
+// own surface (shared memory under X), with no GL context. A GL driver may run
+// threads of its own on the display connection; when the window is taken from
+// outside, such a thread can die with the lost connection before the game's
+// X error handler ends the game cleanly, leaving its lock behind. A 16-bit
+// frame of at most 1024x768 costs the processor little to scale.
 SDL_Renderer* makeRenderer(SDL_Window* window) {
-    // Headless runs have no GPU; the software renderer draws into the dummy
-    // driver's framebuffer. No vsync: the game paces its frames itself.
-    if (!isHeadless()) {
-        if (SDL_Renderer* accelerated = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
-            return accelerated;
-        }
-    }
+    // Without this, SDL backs the window's surface with a GL texture of its
+    // own. No vsync: the game paces its frames itself.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 

@@ -137,6 +137,8 @@ int RunningGame::waitForExit() {
 
 void RunningGame::signal(int sig) const { kill(pid_, sig); }
 
+std::string RunningGame::mappedFiles() const { return testsupport::readFile("/proc/" + std::to_string(pid_) + "/maps"); }
+
 bool RunningGame::ended() {
     if (status_ >= 0) return true;
     int status = 0;

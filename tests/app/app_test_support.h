@@ -83,6 +83,8 @@ public:
     // it still runs after two minutes.
     int waitForExit();
     void signal(int sig) const;
+    // The libraries mapped into the running game (its /proc maps).
+    std::string mappedFiles() const;
 
 private:
     bool ended();

@@ -17,7 +17,6 @@
 #include "demo_copy.h"
 #include "platform/files.h"
 #include "test_support.h"
-#include "tools/sim_time_scale.h"
 
 namespace {
 
@@ -76,10 +75,6 @@ std::string xdotool(const std::string& display, const std::string& arguments) {
 
 TEST(LostWindow, AWindowTakenFromOutsideEndsTheGameWithCodeOneAndNoLock) {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are not installed";
-    // Under AddressSanitizer the software GL driver's own thread (the
-    // renderer's, on a display without a GPU) writes to memory the lost
-    // connection took away and the sanitizer stops the process there.
-    if (kSimSanitized) GTEST_SKIP() << "the GL driver's thread dies with the display under the sanitizers";
     for (const char* how : {"windowclose", "windowkill"}) {
         SCOPED_TRACE(how);
         testsupport::TempDir dir;
@@ -91,6 +86,11 @@ TEST(LostWindow, AWindowTakenFromOutsideEndsTheGameWithCodeOneAndNoLock) {
                                                "XDG_RUNTIME_DIR=" + dir.path(), "DISPLAY=" + x.display(),
                                                "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
         ASSERT_TRUE(game.waitForLog("Running menu...")) << game.output() << game.log();
+        // No GL driver is loaded: its own threads on the display connection
+        // could die with the lost display before the game ends itself.
+        const std::string maps = game.mappedFiles();
+        for (const char* driver : {"libGL", "libEGL", "_dri.so", "libgallium"})
+            EXPECT_EQ(maps.find(driver), std::string::npos) << driver << " is loaded";
         const std::string window = xdotool(x.display(), "search --name Veskarn");
         ASSERT_FALSE(window.empty());
         xdotool(x.display(), std::string(how) + " " + window);
