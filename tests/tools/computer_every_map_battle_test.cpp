@@ -43,7 +43,8 @@ struct MapCase {
 // and the frontier the first research takes longer than the humans hold out;
 // on the crossroads the corner seat 2 (and 3 above the easiest difficulty)
 // finishes none in these turns, nor attacks: the work that builds its
-// laboratory never ends; on the frontier at the easiest the robots win before the
+// laboratory sends its builder at a tree on the site it cannot clear, times
+// out and starts again at the same site; on the frontier at the easiest the robots win before the
 // humans set out.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
