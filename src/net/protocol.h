@@ -169,6 +169,12 @@ constexpr int32_t kMaxOrderBlock = 512;
 // command layer sent is never refused for want of room.
 constexpr int32_t kMaxUnconfirmedBlocks = 126;
 constexpr int32_t kOwnOrderHistoryBytes = kMaxUnconfirmedBlocks * (kOwnOrderHeader + kMaxOrderBlock);
+// The host holds blocks it took but could not fit into the turn under
+// assembly ({uint8 slot, block}), for the next turns in the order they came:
+// this many of the longest. A block past them is refused and comes again
+// with its sender's resend.
+constexpr int32_t kHeldBlocks = 127;
+constexpr int32_t kHeldBlockBytes = kHeldBlocks * (1 + kMaxOrderBlock) + 1;
 // The extra delay moves toward the worst recent lateness by an eighth of the
 // gap, at least 1 ms a turn, so one late packet does not jolt the pace.
 int32_t stepExtraDelay(int32_t current, int32_t target);
@@ -354,6 +360,8 @@ private:
     void accountTurn(const uint8_t* record, int32_t size);
     void adaptDelay();
     int addToTurn(const void* data, int32_t length, int32_t slot);
+    int takeBlock(const void* data, int32_t length, int32_t slot);
+    void flushHeldBlocks();
     void startAssembly(int32_t turn, int32_t checksum);
     int pushOwnOrder(const void* data, int32_t length);
     void flushOwnOrders();
@@ -381,6 +389,7 @@ private:
     tProtocolSizes sizes_ = {};
     cRingQueue turns_;      // turn records by turn number
     cRingQueue ownOrders_;  // own blocks not yet seen back
+    cRingQueue held_;       // host: blocks taken for later turns, {uint8 slot, block}
     cRingQueue chat_;       // {uint8 slot, text}
     cRingQueue events_;     // tProtocolEvent
     tProtocolStats stats_ = {};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/byte_codec.h"
 #include "protocol_rig.h"
@@ -209,21 +211,40 @@ TEST(Limits, OversizedAndEmptyBlocksAreRefusedAndABlockTooLongForTheReaderIsSkip
     expectSameTurns(s, 6);
 }
 
+// Four 500-byte blocks fit a turn. What does not fit waits, the host's own
+// blocks and the others' alike, and fills the next turns in the order the
+// host took it: no turn runs short while a block waits (a client's block
+// sent back to wait for its resend would leave turns short and run turns
+// later than the host's own).
 TEST(Limits, BlocksBeyondAFullTurnWaitForLaterTurnsInOrder) {
-    cSession s(2);
-    s.run(30);
-    // Ten 500-byte blocks from each side: four fit a turn.
-    for (int32_t k = 0; k < 10; ++k) {
-        ASSERT_EQ(s.at(0).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
-        ASSERT_EQ(s.at(1).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
+    const struct {
+        int32_t players;
+        int32_t blocksEach;
+    } cases[] = {{2, 10}, {8, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.players) + " players");
+        cSession s(c.players);
+        s.run(30);
+        for (int32_t k = 0; k < c.blocksEach; ++k)
+            for (int32_t i = 0; i < c.players; ++i)
+                ASSERT_EQ(s.at(i).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
+        ASSERT_TRUE(s.runUntilTurn(40));
+        for (int32_t sender = 1; sender <= c.players; ++sender) {
+            const auto got = blocksOf(s, 1, sender, 40);
+            ASSERT_EQ(got.size(), size_t(c.blocksEach)) << sender;
+            for (int32_t k = 0; k < c.blocksEach; ++k) EXPECT_EQ(got[size_t(k)], block(500, uint8_t(k)));
+        }
+        std::vector<size_t> filled;
+        for (const auto& [turn, blocks] : s.at(1).turns)
+            if (!blocks.empty()) filled.push_back(blocks.size());
+        const size_t total = size_t(c.players * c.blocksEach);
+        EXPECT_EQ(filled, std::vector<size_t>(total / 4, 4u)) << "every turn full until none waits";
+        int32_t first = 0, last = 0;
+        for (const auto& [turn, blocks] : s.at(1).turns)
+            if (!blocks.empty()) last = turn, first = first ? first : turn;
+        EXPECT_EQ(last - first + 1, int32_t(total / 4)) << "in consecutive turns";
+        expectSameTurns(s, 40);
     }
-    ASSERT_TRUE(s.runUntilTurn(40));
-    for (int32_t sender : {1, 2}) {
-        const auto got = blocksOf(s, 1, sender, 40);
-        ASSERT_EQ(got.size(), 10u) << sender;
-        for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(got[size_t(k)], block(500, uint8_t(k)));
-    }
-    expectSameTurns(s, 40);
 }
 
 TEST(Limits, TurnPacketsNeverExceedTheTransportMaximum) {

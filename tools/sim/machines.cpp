@@ -99,7 +99,7 @@ void lanIdle() { usleep(1000); }
 
 // This process's machine on the shared clock (pipe runs only).
 cSharedClock* machineClock = nullptr;
-uint32_t sharedClock() { return shared->clock.ms.load(); }
+uint32_t sharedClock() { return cSharedClock::timeOf(shared->clock); }
 void sharedIdle() { machineClock->idle(); }
 
 // The map players the machines play, in order: every one the computer does not.
@@ -468,7 +468,8 @@ int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int map
     while (shared->clock.finished.load() < run.machines)
         if (runner.runPass() < 0) lan ? lanIdle() : sharedIdle();
     if (std::getenv("VESKARN_SIM_TRACE"))
-        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self], shared->clock.ms.load());
+        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self],
+                     cSharedClock::timeOf(shared->clock));
     return shared->completed[self] == run.turns ? 0 : 1;
 }
 
