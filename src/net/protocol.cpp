@@ -52,7 +52,7 @@ int cProtocol::init(cProtocolTransport* transport, cTimerLib* timer, const tProt
             return 0;
         }
     }
-    if (!held_.create(kHeldBlockBytes, kHeldBlocks + 1)) {
+    if (!held_.create(kHeldBlockBytes, 256)) {
         release();
         return 0;
     }
@@ -168,6 +168,7 @@ void cProtocol::resetSession(const tProtocolParams& params) {
     turns_.restartAt(params.firstTurn);
     ownOrders_.clear();
     held_.clear();
+    heldOwn_ = 0;
     chat_.clear();
     events_.clear();
 }
@@ -303,7 +304,7 @@ int cProtocol::sendOrders(const void* data, int32_t length) {
     if (isHost_) {
         // Blocks kept back from before this machine was host go first, so
         // the order holds.
-        if (pendingOwnOrders() > 0 || !takeBlock(data, length, localSlot_)) {
+        if (keptOwnOrders() > 0 || !takeBlock(data, length, localSlot_)) {
             if (!pushOwnOrder(data, length)) return 0;
         }
         stats_.ordersSent += 1;
@@ -333,7 +334,9 @@ int cProtocol::pushOwnOrder(const void* data, int32_t length) {
     return ownOrders_.push(item, kOwnOrderHeader + length);
 }
 
-int32_t cProtocol::pendingOwnOrders() const { return ownOrders_.nextSequence() - ownOrders_.oldestSequence(); }
+int32_t cProtocol::pendingOwnOrders() const { return keptOwnOrders() + heldOwn_; }
+
+int32_t cProtocol::keptOwnOrders() const { return ownOrders_.nextSequence() - ownOrders_.oldestSequence(); }
 
 int cProtocol::sendChat(const void* text, int32_t length, int32_t target) {
     if (state_ == PROTOSTATE_CLOSED || !text || length <= 0 || length > kMaxChatBytes) return 0;
@@ -716,13 +719,16 @@ int cProtocol::addToTurn(const void* data, int32_t length, int32_t slot) {
 // the host took it, whoever sent it, so where a full turn splits them never
 // depends on which machine sent which. 0 when neither has room.
 int cProtocol::takeBlock(const void* data, int32_t length, int32_t slot) {
-    const bool nothingWaits = held_.nextSequence() == held_.oldestSequence() && pendingOwnOrders() == 0;
-    if (nothingWaits && addToTurn(data, length, slot)) return 1;
-    if (length < 0 || length > kMaxOrderBlock) return 0;
+    const int32_t held = held_.nextSequence() - held_.oldestSequence();
+    if (held == 0 && keptOwnOrders() == 0 && addToTurn(data, length, slot)) return 1;
+    const bool own = slot == localSlot_;
+    if (length < 0 || length > kMaxOrderBlock || (!own && held - heldOwn_ >= kHeldPeerBlocks)) return 0;
     uint8_t item[1 + kMaxOrderBlock];
     item[0] = uint8_t(slot);
     if (length > 0) std::memcpy(item + 1, data, size_t(length));
-    return held_.push(item, 1 + length);
+    if (!held_.push(item, 1 + length)) return 0;
+    heldOwn_ += own ? 1 : 0;
+    return 1;
 }
 
 // The held blocks join the turn under assembly, oldest first, while they fit.
@@ -731,6 +737,7 @@ void cProtocol::flushHeldBlocks() {
     int32_t length = sizeof item;
     while (held_.get(held_.oldestSequence(), item, length)) {
         if (!addToTurn(item + 1, length - 1, item[0])) return;
+        heldOwn_ -= item[0] == localSlot_ ? 1 : 0;
         held_.dropOldest();
         length = sizeof item;
     }
@@ -784,7 +791,7 @@ void cProtocol::sendTurn() {
     repeatFrom_ = lastTurn_ + 1;
     repeatAsker_ = -1;
     flushOwnOrders();
-    if (pendingOwnOrders() == 0) flushHeldBlocks();
+    if (keptOwnOrders() == 0) flushHeldBlocks();
 }
 
 // Records from the first turn to repeat on, as many as fit the packet; the

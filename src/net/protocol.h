@@ -171,9 +171,11 @@ constexpr int32_t kMaxUnconfirmedBlocks = 126;
 constexpr int32_t kOwnOrderHistoryBytes = kMaxUnconfirmedBlocks * (kOwnOrderHeader + kMaxOrderBlock);
 // The host holds blocks it took but could not fit into the turn under
 // assembly ({uint8 slot, block}), for the next turns in the order they came:
-// this many of the longest. A block past them is refused and comes again
-// with its sender's resend.
-constexpr int32_t kHeldBlocks = 127;
+// the host's own as many as the command layer sends unconfirmed (so none is
+// ever refused), the others' this many more. Another player's block past
+// them is refused and comes again with its sender's resend.
+constexpr int32_t kHeldPeerBlocks = 128;
+constexpr int32_t kHeldBlocks = kMaxUnconfirmedBlocks + kHeldPeerBlocks;
 constexpr int32_t kHeldBlockBytes = kHeldBlocks * (1 + kMaxOrderBlock) + 1;
 // The extra delay moves toward the worst recent lateness by an eighth of the
 // gap, at least 1 ms a turn, so one late packet does not jolt the pace.
@@ -362,6 +364,7 @@ private:
     int addToTurn(const void* data, int32_t length, int32_t slot);
     int takeBlock(const void* data, int32_t length, int32_t slot);
     void flushHeldBlocks();
+    int32_t keptOwnOrders() const;
     void startAssembly(int32_t turn, int32_t checksum);
     int pushOwnOrder(const void* data, int32_t length);
     void flushOwnOrders();
@@ -390,6 +393,7 @@ private:
     cRingQueue turns_;      // turn records by turn number
     cRingQueue ownOrders_;  // own blocks not yet seen back
     cRingQueue held_;       // host: blocks taken for later turns, {uint8 slot, block}
+    int32_t heldOwn_ = 0;   // the host's own among them
     cRingQueue chat_;       // {uint8 slot, text}
     cRingQueue events_;     // tProtocolEvent
     tProtocolStats stats_ = {};

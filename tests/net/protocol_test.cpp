@@ -247,6 +247,29 @@ TEST(Limits, BlocksBeyondAFullTurnWaitForLaterTurnsInOrder) {
     }
 }
 
+// Two clients send more full blocks at once than the host holds for them;
+// once they are there, the host sends as many of its own. The host's own are
+// never refused, the others' past what it holds come again with their
+// resends, and every block runs once, in its sender's order, alike on every
+// machine.
+TEST(Limits, MoreBlocksThanTheHostHoldsAllRunInOrderAndTheHostsOwnAreNeverRefused) {
+    cSession s(3);
+    s.run(30);
+    const int32_t each = kMaxUnconfirmedBlocks - 1;
+    for (int32_t i : {1, 2, 0}) {
+        for (int32_t k = 0; k < each; ++k)
+            ASSERT_EQ(s.at(i).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1) << i << " " << k;
+        s.run(10);
+    }
+    ASSERT_TRUE(s.runUntilTurn(200));
+    for (int32_t sender = 1; sender <= 3; ++sender) {
+        const auto got = blocksOf(s, 2, sender, 200);
+        ASSERT_EQ(got.size(), size_t(each)) << sender;
+        for (int32_t k = 0; k < each; ++k) ASSERT_EQ(got[size_t(k)], block(500, uint8_t(k))) << sender;
+    }
+    expectSameTurns(s, 200);
+}
+
 TEST(Limits, TurnPacketsNeverExceedTheTransportMaximum) {
     cSession s(2);
     s.network().setMaxMessage(1500);
