@@ -143,6 +143,16 @@ void passDone() {
     }
 }
 
+// A wait of the game's own on this machine's main thread (the session's
+// start handshake polls between sleeps) counts as a pass: were both
+// machines in one, nobody would move the clock their time-outs and resends
+// count on. The game room's threads sleep as they would.
+std::thread::id mainThread;
+void sleepAsPass(uint32_t ms) {
+    if (std::this_thread::get_id() == mainThread) passDone();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
 
 // A click on a point: down on this pass, up on a later one.
@@ -319,6 +329,8 @@ void recordTurn(int32_t turn) {
     setenv("VESKARN_REGISTRY", plat::joinPath(folder, "registry.ini").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     plat::setTickSource(sharedClock);
+    mainThread = std::this_thread::get_id();
+    plat::setSleepHandler(sleepAsPass);
     if (initApplication() != INIT_READY) _exit(3);
     menuPassHook = script;
     battleLoopHooks.turnScript = recordTurn;
