@@ -52,10 +52,6 @@ int cProtocol::init(cProtocolTransport* transport, cTimerLib* timer, const tProt
             return 0;
         }
     }
-    if (!held_.create(kHeldBlockBytes, 256)) {
-        release();
-        return 0;
-    }
     transport_ = transport;
     timer_ = timer;
     sizes_ = sizes;
@@ -68,7 +64,8 @@ void cProtocol::release() {
     close();
     turns_.release();
     ownOrders_.release();
-    held_.release();
+    held_.clear();
+    heldOwn_ = 0;
     chat_.release();
     events_.release();
     transport_ = nullptr;
@@ -719,27 +716,24 @@ int cProtocol::addToTurn(const void* data, int32_t length, int32_t slot) {
 // the host took it, whoever sent it, so where a full turn splits them never
 // depends on which machine sent which. 0 when neither has room.
 int cProtocol::takeBlock(const void* data, int32_t length, int32_t slot) {
-    const int32_t held = held_.nextSequence() - held_.oldestSequence();
+    const int32_t held = int32_t(held_.size());
     if (held == 0 && keptOwnOrders() == 0 && addToTurn(data, length, slot)) return 1;
     const bool own = slot == localSlot_;
-    if (length < 0 || length > kMaxOrderBlock || (!own && held - heldOwn_ >= kHeldPeerBlocks)) return 0;
-    uint8_t item[1 + kMaxOrderBlock];
-    item[0] = uint8_t(slot);
-    if (length > 0) std::memcpy(item + 1, data, size_t(length));
-    if (!held_.push(item, 1 + length)) return 0;
+    if (length < 0 || length > kMaxOrderBlock || held >= kHeldBlocks || (!own && held - heldOwn_ >= kHeldPeerBlocks))
+        return 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    held_.push_back(tHeldBlock{slot, length > 0 ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>()});
     heldOwn_ += own ? 1 : 0;
     return 1;
 }
 
 // The held blocks join the turn under assembly, oldest first, while they fit.
 void cProtocol::flushHeldBlocks() {
-    uint8_t item[1 + kMaxOrderBlock];
-    int32_t length = sizeof item;
-    while (held_.get(held_.oldestSequence(), item, length)) {
-        if (!addToTurn(item + 1, length - 1, item[0])) return;
-        heldOwn_ -= item[0] == localSlot_ ? 1 : 0;
-        held_.dropOldest();
-        length = sizeof item;
+    while (!held_.empty()) {
+        const tHeldBlock& block = held_.front();
+        if (!addToTurn(block.bytes.data(), int32_t(block.bytes.size()), block.slot)) return;
+        heldOwn_ -= block.slot == localSlot_ ? 1 : 0;
+        held_.pop_front();
     }
 }
 

@@ -21,6 +21,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "base/ring_queue.h"
 #include "net/protocol_transport.h"
@@ -176,7 +178,6 @@ constexpr int32_t kOwnOrderHistoryBytes = kMaxUnconfirmedBlocks * (kOwnOrderHead
 // them is refused and comes again with its sender's resend.
 constexpr int32_t kHeldPeerBlocks = 128;
 constexpr int32_t kHeldBlocks = kMaxUnconfirmedBlocks + kHeldPeerBlocks;
-constexpr int32_t kHeldBlockBytes = kHeldBlocks * (1 + kMaxOrderBlock) + 1;
 // The extra delay moves toward the worst recent lateness by an eighth of the
 // gap, at least 1 ms a turn, so one late packet does not jolt the pace.
 int32_t stepExtraDelay(int32_t current, int32_t target);
@@ -392,7 +393,13 @@ private:
     tProtocolSizes sizes_ = {};
     cRingQueue turns_;      // turn records by turn number
     cRingQueue ownOrders_;  // own blocks not yet seen back
-    cRingQueue held_;       // host: blocks taken for later turns, {uint8 slot, block}
+    // Host: blocks taken for later turns, oldest first; at most kHeldBlocks,
+    // taken from the system's heap as they come (none while turns have room).
+    struct tHeldBlock {
+        int32_t slot;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<tHeldBlock> held_;
     int32_t heldOwn_ = 0;   // the host's own among them
     cRingQueue chat_;       // {uint8 slot, text}
     cRingQueue events_;     // tProtocolEvent
