@@ -64,6 +64,8 @@ void cProtocol::release() {
     close();
     turns_.release();
     ownOrders_.release();
+    held_.clear();
+    heldOwn_ = 0;
     chat_.release();
     events_.release();
     transport_ = nullptr;
@@ -162,6 +164,8 @@ void cProtocol::resetSession(const tProtocolParams& params) {
     waitingHost_ = 0;
     turns_.restartAt(params.firstTurn);
     ownOrders_.clear();
+    held_.clear();
+    heldOwn_ = 0;
     chat_.clear();
     events_.clear();
 }
@@ -295,8 +299,9 @@ int cProtocol::sendOrders(const void* data, int32_t length) {
     // An empty block would read as a "player left" marker in the turn.
     if (state_ == PROTOSTATE_CLOSED || !data || length <= 0 || length > kMaxOrderBlock) return 0;
     if (isHost_) {
-        // Blocks kept back from a full turn go first, so the order holds.
-        if (pendingOwnOrders() > 0 || !addToTurn(data, length, localSlot_)) {
+        // Blocks kept back from before this machine was host go first, so
+        // the order holds.
+        if (keptOwnOrders() > 0 || !takeBlock(data, length, localSlot_)) {
             if (!pushOwnOrder(data, length)) return 0;
         }
         stats_.ordersSent += 1;
@@ -326,7 +331,9 @@ int cProtocol::pushOwnOrder(const void* data, int32_t length) {
     return ownOrders_.push(item, kOwnOrderHeader + length);
 }
 
-int32_t cProtocol::pendingOwnOrders() const { return ownOrders_.nextSequence() - ownOrders_.oldestSequence(); }
+int32_t cProtocol::pendingOwnOrders() const { return keptOwnOrders() + heldOwn_; }
+
+int32_t cProtocol::keptOwnOrders() const { return ownOrders_.nextSequence() - ownOrders_.oldestSequence(); }
 
 int cProtocol::sendChat(const void* text, int32_t length, int32_t target) {
     if (state_ == PROTOSTATE_CLOSED || !text || length <= 0 || length > kMaxChatBytes) return 0;
@@ -671,9 +678,10 @@ void cProtocol::hostOrders(int32_t slot, int32_t length) {
     tPlayer& player = players_[slot];
     if (reader.i32(0) != player.nextSequence) {
         stats_.ordersRepeated += 1;
-    } else if (addToTurn(packet_ + kOrdersHeader, length - kOrdersHeader, slot)) {
-        // Only a block that went into the turn is taken: one that did not fit
-        // comes again with the sender's resend and joins a later turn.
+    } else if (takeBlock(packet_ + kOrdersHeader, length - kOrdersHeader, slot)) {
+        // Only a block that went into the turn or is held for the next ones
+        // is taken: one past the held blocks comes again with the sender's
+        // resend and joins a later turn.
         player.latency = reader.u16(4);
         player.packetLoss = reader.u8(6);
         player.nextSequence += 1;
@@ -703,8 +711,35 @@ int cProtocol::addToTurn(const void* data, int32_t length, int32_t slot) {
     return 1;
 }
 
-// The host's own blocks kept back (from a full turn, or from before it took
-// the host role) join the turn under assembly, oldest first, while they fit.
+// A block the host takes joins the turn under assembly, or waits behind the
+// blocks held before it for the next turns: every block runs in the order
+// the host took it, whoever sent it, so where a full turn splits them never
+// depends on which machine sent which. 0 when neither has room.
+int cProtocol::takeBlock(const void* data, int32_t length, int32_t slot) {
+    const int32_t held = int32_t(held_.size());
+    if (held == 0 && keptOwnOrders() == 0 && addToTurn(data, length, slot)) return 1;
+    const bool own = slot == localSlot_;
+    if (length < 0 || length > kMaxOrderBlock || held >= kHeldBlocks || (!own && held - heldOwn_ >= kHeldPeerBlocks))
+        return 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    held_.push_back(tHeldBlock{slot, length > 0 ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>()});
+    heldOwn_ += own ? 1 : 0;
+    return 1;
+}
+
+// The held blocks join the turn under assembly, oldest first, while they fit.
+void cProtocol::flushHeldBlocks() {
+    while (!held_.empty()) {
+        const tHeldBlock& block = held_.front();
+        if (!addToTurn(block.bytes.data(), int32_t(block.bytes.size()), block.slot)) return;
+        heldOwn_ -= block.slot == localSlot_ ? 1 : 0;
+        held_.pop_front();
+    }
+}
+
+// The host's own blocks kept back (from before it took the host role, or
+// past the held blocks) join the turn under assembly, oldest first, while
+// they fit.
 void cProtocol::flushOwnOrders() {
     uint8_t item[kOwnOrderHeader + kMaxOrderBlock];
     int32_t length = sizeof item;
@@ -750,6 +785,7 @@ void cProtocol::sendTurn() {
     repeatFrom_ = lastTurn_ + 1;
     repeatAsker_ = -1;
     flushOwnOrders();
+    if (keptOwnOrders() == 0) flushHeldBlocks();
 }
 
 // Records from the first turn to repeat on, as many as fit the packet; the
@@ -810,7 +846,8 @@ void cProtocol::dropPlayer(int32_t slot) {
     writer.i32(0, PROTOMSG_DROPPED);
     writer.u8(4, uint8_t(slot));
     sendToAll(5);
-    addToTurn(nullptr, 0, slot);
+    // The marker follows the blocks the player gave before it went.
+    takeBlock(nullptr, 0, slot);
 }
 
 // --- client ----------------------------------------------------------------------------

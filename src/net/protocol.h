@@ -21,6 +21,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "base/ring_queue.h"
 #include "net/protocol_transport.h"
@@ -169,6 +171,13 @@ constexpr int32_t kMaxOrderBlock = 512;
 // command layer sent is never refused for want of room.
 constexpr int32_t kMaxUnconfirmedBlocks = 126;
 constexpr int32_t kOwnOrderHistoryBytes = kMaxUnconfirmedBlocks * (kOwnOrderHeader + kMaxOrderBlock);
+// The host holds blocks it took but could not fit into the turn under
+// assembly ({uint8 slot, block}), for the next turns in the order they came:
+// the host's own as many as the command layer sends unconfirmed (so none is
+// ever refused), the others' this many more. Another player's block past
+// them is refused and comes again with its sender's resend.
+constexpr int32_t kHeldPeerBlocks = 128;
+constexpr int32_t kHeldBlocks = kMaxUnconfirmedBlocks + kHeldPeerBlocks;
 // The extra delay moves toward the worst recent lateness by an eighth of the
 // gap, at least 1 ms a turn, so one late packet does not jolt the pace.
 int32_t stepExtraDelay(int32_t current, int32_t target);
@@ -354,6 +363,9 @@ private:
     void accountTurn(const uint8_t* record, int32_t size);
     void adaptDelay();
     int addToTurn(const void* data, int32_t length, int32_t slot);
+    int takeBlock(const void* data, int32_t length, int32_t slot);
+    void flushHeldBlocks();
+    int32_t keptOwnOrders() const;
     void startAssembly(int32_t turn, int32_t checksum);
     int pushOwnOrder(const void* data, int32_t length);
     void flushOwnOrders();
@@ -381,6 +393,14 @@ private:
     tProtocolSizes sizes_ = {};
     cRingQueue turns_;      // turn records by turn number
     cRingQueue ownOrders_;  // own blocks not yet seen back
+    // Host: blocks taken for later turns, oldest first; at most kHeldBlocks,
+    // taken from the system's heap as they come (none while turns have room).
+    struct tHeldBlock {
+        int32_t slot;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<tHeldBlock> held_;
+    int32_t heldOwn_ = 0;   // the host's own among them
     cRingQueue chat_;       // {uint8 slot, text}
     cRingQueue events_;     // tProtocolEvent
     tProtocolStats stats_ = {};

@@ -7,13 +7,17 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <thread>
 
@@ -57,6 +61,7 @@ int saveAtTurn = 0;
 // real time (in a wait of its own, or gone) no longer holds the other's
 // clock back, at a fifth of the pace.
 constexpr uint32_t kPassMs = 20;
+constexpr uint32_t kClockStartMs = 1000;
 constexpr int64_t kStallMs = 100;
 
 // This machine's state (each process has its own).
@@ -75,20 +80,42 @@ int64_t realMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-uint32_t sharedClock() { return shared->clockMs.load(); }
+uint32_t sharedClock() { return kClockStartMs + shared->generation.load() * kPassMs; }
 
-// This machine ran a pass: the clock moves on once the other has run one too.
+uint32_t* futexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
+
+// This machine ran a pass: the clock moves on once the other has run one
+// too. Until then this machine waits for the other's pass (or for its stall
+// to show), so the two take turns: neither draws frames the clock has no
+// time for, and neither sleeps longer than the other's pass takes.
 void passDone() {
     tShared& s = *shared;
     const uint32_t g = s.generation.load();
     s.passedIn[me.self].store(g + 1);
-    const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1;
-    const bool otherStalled = realMs() - s.lastMoveReal.load() > kStallMs;
-    uint32_t expected = g;
-    if ((otherPassed || otherStalled) && s.generation.compare_exchange_strong(expected, g + 1)) {
-        s.clockMs.fetch_add(kPassMs);
-        s.lastMoveReal.store(realMs());
+    for (;;) {
+        const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1;
+        const bool otherStalled = realMs() - s.lastMoveReal.load() > kStallMs;
+        uint32_t expected = g;
+        if ((otherPassed || otherStalled) && s.generation.compare_exchange_strong(expected, g + 1)) {
+            s.lastMoveReal.store(realMs());
+            syscall(SYS_futex, futexWord(s.generation), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+            return;
+        }
+        if (s.generation.load() != g) return;
+        // Wakes when the other moves the clock; a millisecond at most, to look for its stall.
+        timespec limit{0, 1000000};
+        syscall(SYS_futex, futexWord(s.generation), FUTEX_WAIT, g, &limit, nullptr, 0);
     }
+}
+
+// A wait of the game's own on this machine's main thread (the session's
+// start handshake polls between sleeps) counts as a pass: were both
+// machines in one, nobody would move the clock their time-outs and resends
+// count on. The game room's threads sleep as they would.
+std::thread::id mainThread;
+void sleepAsPass(uint32_t ms) {
+    if (std::this_thread::get_id() == mainThread) passDone();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
@@ -201,14 +228,10 @@ void act(cMenu& m) {
 
 // The game draws frame after frame between its passes' work, as fast as the
 // cores allow: a display would hold each frame until its refresh, the dummy
-// driver does not. A pass that rests a few milliseconds (a frame rate a
-// display could show) leaves the cores to the other machine and to the tests
-// beside this one; a step comes due at most that late, well within what
-// the turns' timing absorbs.
-void restBetweenFrames() { std::this_thread::sleep_for(std::chrono::milliseconds(4)); }
-
+// driver does not. Each pass waits for the other machine's (passDone), so the
+// two machines take one core between them, and the walk goes as fast as
+// their passes do: no pass sleeps a fixed time the clock does not count.
 void (*interfaceFrame)() = nullptr;
-int32_t stepsAtLastFrame = -1;
 
 // A few passes into the battle, once its first turn ran, the machine looks
 // at the frame it drew, as the roads into a battle do.
@@ -218,19 +241,14 @@ void lookAtTheFirstFrames() {
     s.look[me.self] = apptest::lookAtTheBattle();
 }
 
-// The battle's passes: a pass on which no step ran rests.
 void pacedInterfaceFrame() {
     passDone();
     if (interfaceFrame) interfaceFrame();
     lookAtTheFirstFrames();
-    const int32_t steps = batInfo ? batInfo->stepCount : -1;
-    if (steps == stepsAtLastFrame) restBetweenFrames();
-    stepsAtLastFrame = steps;
 }
 
 void script(cMenu& m) {
     passDone();
-    restBetweenFrames();
     tShared& s = *shared;
     int32_t& count = s.screenCount[me.self];
     if (count == 0 || s.screens[me.self][count - 1] != m.currentScreen) {
@@ -285,6 +303,8 @@ void recordTurn(int32_t turn) {
     setenv("VESKARN_REGISTRY", plat::joinPath(folder, "registry.ini").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     plat::setTickSource(sharedClock);
+    mainThread = std::this_thread::get_id();
+    plat::setSleepHandler(sleepAsPass);
     // The game's own input reading, whatever the test process had set.
     battleLoopHooks.readMouseInput = nullptr;
     if (initApplication() != INIT_READY) _exit(3);

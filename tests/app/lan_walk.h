@@ -28,8 +28,9 @@ enum Scenario { NEW_GAME, COOP, SAVED_GAME };
 
 // What the two processes tell the test (and each other).
 struct tShared {
-    std::atomic<uint32_t> clockMs{1000};     // the machines' shared clock
-    std::atomic<uint32_t> generation{0};     // moves with the clock
+    // The machines' shared clock: kClockStartMs + kPassMs a move. The time
+    // is read from this one word, so no machine sees it moved but its time not yet.
+    std::atomic<uint32_t> generation{0};
     std::atomic<uint32_t> passedIn[2]{};     // generation + 1 once the machine ran a pass in it
     std::atomic<int64_t> lastMoveReal{0};    // real time the clock last moved
     std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted

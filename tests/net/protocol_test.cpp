@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/byte_codec.h"
 #include "protocol_rig.h"
@@ -209,21 +211,63 @@ TEST(Limits, OversizedAndEmptyBlocksAreRefusedAndABlockTooLongForTheReaderIsSkip
     expectSameTurns(s, 6);
 }
 
+// Four 500-byte blocks fit a turn. What does not fit waits, the host's own
+// blocks and the others' alike, and fills the next turns in the order the
+// host took it: no turn runs short while a block waits (a client's block
+// sent back to wait for its resend would leave turns short and run turns
+// later than the host's own).
 TEST(Limits, BlocksBeyondAFullTurnWaitForLaterTurnsInOrder) {
-    cSession s(2);
+    const struct {
+        int32_t players;
+        int32_t blocksEach;
+    } cases[] = {{2, 10}, {8, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.players) + " players");
+        cSession s(c.players);
+        s.run(30);
+        for (int32_t k = 0; k < c.blocksEach; ++k)
+            for (int32_t i = 0; i < c.players; ++i)
+                ASSERT_EQ(s.at(i).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
+        ASSERT_TRUE(s.runUntilTurn(40));
+        for (int32_t sender = 1; sender <= c.players; ++sender) {
+            const auto got = blocksOf(s, 1, sender, 40);
+            ASSERT_EQ(got.size(), size_t(c.blocksEach)) << sender;
+            for (int32_t k = 0; k < c.blocksEach; ++k) EXPECT_EQ(got[size_t(k)], block(500, uint8_t(k)));
+        }
+        std::vector<size_t> filled;
+        for (const auto& [turn, blocks] : s.at(1).turns)
+            if (!blocks.empty()) filled.push_back(blocks.size());
+        const size_t total = size_t(c.players * c.blocksEach);
+        EXPECT_EQ(filled, std::vector<size_t>(total / 4, 4u)) << "every turn full until none waits";
+        int32_t first = 0, last = 0;
+        for (const auto& [turn, blocks] : s.at(1).turns)
+            if (!blocks.empty()) last = turn, first = first ? first : turn;
+        EXPECT_EQ(last - first + 1, int32_t(total / 4)) << "in consecutive turns";
+        expectSameTurns(s, 40);
+    }
+}
+
+// Two clients send more full blocks at once than the host holds for them;
+// once they are there, the host sends as many of its own. The host's own are
+// never refused, the others' past what it holds come again with their
+// resends, and every block runs once, in its sender's order, alike on every
+// machine.
+TEST(Limits, MoreBlocksThanTheHostHoldsAllRunInOrderAndTheHostsOwnAreNeverRefused) {
+    cSession s(3);
     s.run(30);
-    // Ten 500-byte blocks from each side: four fit a turn.
-    for (int32_t k = 0; k < 10; ++k) {
-        ASSERT_EQ(s.at(0).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
-        ASSERT_EQ(s.at(1).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1);
+    const int32_t each = kMaxUnconfirmedBlocks - 1;
+    for (int32_t i : {1, 2, 0}) {
+        for (int32_t k = 0; k < each; ++k)
+            ASSERT_EQ(s.at(i).protocol->sendOrders(block(500, uint8_t(k)).data(), 500), 1) << i << " " << k;
+        s.run(10);
     }
-    ASSERT_TRUE(s.runUntilTurn(40));
-    for (int32_t sender : {1, 2}) {
-        const auto got = blocksOf(s, 1, sender, 40);
-        ASSERT_EQ(got.size(), 10u) << sender;
-        for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(got[size_t(k)], block(500, uint8_t(k)));
+    ASSERT_TRUE(s.runUntilTurn(200));
+    for (int32_t sender = 1; sender <= 3; ++sender) {
+        const auto got = blocksOf(s, 2, sender, 200);
+        ASSERT_EQ(got.size(), size_t(each)) << sender;
+        for (int32_t k = 0; k < each; ++k) ASSERT_EQ(got[size_t(k)], block(500, uint8_t(k))) << sender;
     }
-    expectSameTurns(s, 40);
+    expectSameTurns(s, 200);
 }
 
 TEST(Limits, TurnPacketsNeverExceedTheTransportMaximum) {

@@ -1,9 +1,12 @@
 // veskarn-sim over the LAN transport on loopback: machines on their own
 // timers agree every turn, with each other and with the pipe run; a killed
 // client or host leaves survivors that quit its seat on the same turn and
-// agree to the end; a stalled client is reported lagging and recovers. Each
+// agree to the end; a stalled client is reported lagging and recovers; a
+// machine slow to load its battle still starts with the others. Each
 // run is held to a wall-clock limit and sped up by --time-scale.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "demo_copy.h"
 #include "demo_maps.h"
 #include "platform/files.h"
+#include "sim/machines.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
 
@@ -172,6 +176,30 @@ TEST_F(LanMachines, AClientStalledEightSecondsIsReportedLaggingThenRecoveredNotD
     EXPECT_GT(recovered, lagged);
     EXPECT_EQ(run.columns.back().at("lagging"), 0);
     EXPECT_EQ(run.summary.at("quit_turn"), "0,0");
+}
+
+// The last machine takes 2.5 s of real time before it loads its battle: at
+// twenty times real time that is 50 game seconds, past both the session's
+// start (25 s) and the transport's keep-alive (15 s). The machines' timers
+// stand still while any battle loads, so all three start and play alike.
+TEST_F(LanMachines, AMachineSlowToLoadItsBattleStillStartsWithTheOthers) {
+    tMachinesRun run;
+    run.installFolder = install;
+    run.mapName = "Skirmish.MAP";
+    run.machines = 3;
+    run.turns = 100;
+    run.transport = tMachinesRun::TRANSPORT_LAN;
+    run.timeScale = 20;
+    run.beforeLoad = [](int machine) {
+        if (machine == 2) usleep(2500000);
+    };
+    tMachinesResult result;
+    std::string error;
+    ASSERT_TRUE(runMachines(run, result, error)) << error;
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(result.sums, a, b), 0) << "machines " << a << " and " << b;
+    for (const std::vector<uint64_t>& sums : result.sums) EXPECT_EQ(sums.size(), 100u);
+    for (const tTurnColumns& c : result.columns[0]) ASSERT_EQ(c.active, 3);
 }
 
 // Twenty game seconds without a word: past the drop. The host drops the

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ai/ia.h"
@@ -310,7 +311,10 @@ SingleRun singleMachine(const tMachinesRun& run) {
 // one-machine run's. A lost block goes again some turns later and runs later
 // than alone: with loss the machines agree with each other only.
 // Outpost's scenario shows its objectives, texts and the result to the local
-// player only, and every machine has another local player.
+// player only, and every machine has another local player. In the melee all
+// eight machines send blocks in the same turns; played twice, neither the
+// order in which they reach the host nor the clock's moves may depend on how
+// the processes were scheduled.
 TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
     TempDir dir;
     std::string error;
@@ -326,7 +330,9 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
                  {"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 4, 25, 450, 2},
-                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88, 1}};
+                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88, 1},
+                 {"Melee.MAP", nullptr, 8, 0, 60, 8},  // its stream from the installation
+                 {"Melee.MAP", nullptr, 8, 0, 60, 8}};
     std::map<std::string, SingleRun> singles;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + ", " + std::to_string(c.machines) + " machines, loss " +
@@ -337,7 +343,8 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         run.machines = c.machines;
         run.lossPercent = c.loss;
         run.turns = c.turns;
-        ASSERT_TRUE(parseOrderStream(c.stream, run.orders, error)) << error;
+        const std::string stream = c.stream ? c.stream : testsupport::readFile(dir.file("Maps/Melee.orders"));
+        ASSERT_TRUE(parseOrderStream(stream, run.orders, error)) << error;
         // A seating's first case is its longest: the later ones compare with its beginning.
         const std::string seating = std::string(c.map) + " " + std::to_string(c.machines);
         if (!singles.count(seating)) singles[seating] = singleMachine(run);

@@ -109,9 +109,9 @@ TEST(SimSharedClock, MessagesAMachineLeavesUnreadDoNotHoldTheClock) {
                                    : rig.pipes[1].send(1, text.data(), length),
                       1);
         }
-        std::thread waiting = rig.secondWaits([&] { return rig.state.ms.load() != 0; });
-        for (int i = 0; i < 1000 && rig.state.ms.load() == 0; ++i) rig.clocks[0].idle();
-        const uint32_t moved = rig.state.ms.load();
+        std::thread waiting = rig.secondWaits([&] { return cSharedClock::timeOf(rig.state) != 0; });
+        for (int i = 0; i < 1000 && cSharedClock::timeOf(rig.state) == 0; ++i) rig.clocks[0].idle();
+        const uint32_t moved = cSharedClock::timeOf(rig.state);
         rig.release(waiting);
         EXPECT_EQ(moved, cSharedClock::kStepMs);
         const std::vector<std::string> got = rig.takeAll(0);
@@ -143,7 +143,7 @@ TEST(SimSharedClock, ASendersBacklogGoesOutWhileItIdles) {
         rig.clocks[0].idle();
         for (std::string& s : rig.takeAll(0)) got.push_back(std::move(s));
     }
-    const uint32_t at = rig.state.ms.load();
+    const uint32_t at = cSharedClock::timeOf(rig.state);
     done.store(true);
     rig.release(waiting);
     ASSERT_EQ(got.size(), size_t(kSends));
@@ -155,7 +155,7 @@ TEST(SimSharedClock, ASendersBacklogGoesOutWhileItIdles) {
 // its own, so that a host that never finishes can be ended.
 cSharedClock* hostClock = nullptr;
 tSharedClockState* hostState = nullptr;
-uint32_t hostNow() { return hostState->ms.load(); }
+uint32_t hostNow() { return cSharedClock::timeOf(*hostState); }
 void hostIdle() { hostClock->idle(); }
 
 [[noreturn]] void runHost(TwoMachines& rig) {
@@ -173,7 +173,7 @@ void hostIdle() { hostClock->idle(); }
     params.localId = 1;
     params.idle = hostIdle;
     const int result = host.init(&rig.pipes[0], &timer, kBattleProtocolSizes) == 1 ? host.start(params) : 0;
-    rig.shared->startedAt.store(rig.state.ms.load());
+    rig.shared->startedAt.store(cSharedClock::timeOf(rig.state));
     rig.shared->started.store(result);
     rig.state.finished.store(2);  // the client's wait ends with the host's start
     _exit(0);
@@ -212,7 +212,7 @@ TEST(SimSharedClock, AnAnswerArrivingWhileTheHostSettlesLetsTheStartFinish) {
             answer[4] = 1;  // this client's slot
             if (code == PROTOMSG_START && ackAt == 0) rig.pipes[1].send(1, answer, sizeof answer);
             if (code == PROTOMSG_START_ACK && ackAt == 0) {
-                ackAt = rig.state.ms.load() + 1;
+                ackAt = cSharedClock::timeOf(rig.state) + 1;
                 rig.pipes[1].send(1, answer, sizeof answer);  // the late one
             }
             length = sizeof message;

@@ -68,6 +68,11 @@ struct alignas(8) tShared {
     // map's sharing (the host serves until every fetcher has it).
     int32_t lacksMap[kMaxMachines];
     std::atomic<int32_t> mapShared;
+    // The machines' real timers (LAN and online runs): while positive, they
+    // run from that real millisecond; while negative, they stand still at
+    // -value - 1 milliseconds. One word, so no reader sees half a change.
+    std::atomic<int64_t> realClock;
+    std::atomic<int32_t> atSession;  // machines whose battle is loaded, at its session's start
     // followed by machines x turns checksums, as many reported values,
     // then machines x turns columns
 };
@@ -87,19 +92,51 @@ int64_t realMs() {
     return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// A machine's own timer over a LAN: real time, scaled.
-int64_t scaleStart = 0;
+// The machines' timers over a LAN: real time, scaled, standing still while
+// the battles load. A machine loads its battle without a word to the
+// others, for as long as the cores give it; a machine that loaded first
+// would count that silence against the session's start and the transport's
+// keep-alive (under load, past either), and start without it or drop it.
 double scaleFactor = 1.0;
-uint32_t scaledClock() { return uint32_t(double(realMs() - scaleStart) * scaleFactor); }
+int64_t realElapsed() {
+    const int64_t state = shared->realClock.load();
+    return state > 0 ? realMs() - state : -state - 1;
+}
+uint32_t scaledClock() { return uint32_t(double(realElapsed()) * scaleFactor); }
 // The same timer for the file transfer, in its 100 ns units.
-int64_t scaledFileClock() { return int64_t(double(realMs() - scaleStart) * scaleFactor * 10000.0); }
+int64_t scaledFileClock() { return int64_t(double(realElapsed()) * scaleFactor * 10000.0); }
 
-// A pass with nothing due over a LAN: let the other processes run.
-void lanIdle() { usleep(1000); }
+void stopRealClock() {
+    int64_t state = shared->realClock.load();
+    while (state > 0 && !shared->realClock.compare_exchange_weak(state, -(realMs() - state) - 1)) {
+    }
+}
+void startRealClock() {
+    int64_t state = shared->realClock.load();
+    while (state < 0 && !shared->realClock.compare_exchange_weak(state, realMs() + state + 1)) {
+    }
+}
+
+// This machine's battle is loaded and its session starting (or it failed
+// before): the last of the machines starts the timers again.
+void reachSession(int machines) {
+    static bool reached = false;
+    if (reached) return;
+    reached = true;
+    if (shared->atSession.fetch_add(1) + 1 >= machines) startRealClock();
+}
+
+// A pass with nothing due over a LAN: let the other processes run. The
+// first comes from the session's start handshake, with the battle loaded.
+int lanMachines = 1;
+void lanIdle() {
+    reachSession(lanMachines);
+    usleep(1000);
+}
 
 // This process's machine on the shared clock (pipe runs only).
 cSharedClock* machineClock = nullptr;
-uint32_t sharedClock() { return shared->clock.ms.load(); }
+uint32_t sharedClock() { return cSharedClock::timeOf(shared->clock); }
 void sharedIdle() { machineClock->idle(); }
 
 // The map players the machines play, in order: every one the computer does not.
@@ -418,8 +455,11 @@ int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int map
         plat::createDirectories(saves);
         currentSaveControl().setPlayerFolder(saves);
     }
+    if (lan) stopRealClock();
+    if (run.beforeLoad) run.beforeLoad(self);
     const bool set = run.fromSave.empty() || setupFromOwnSave(run, self, setup, error);
     if (!set || !runner.load(setup, env, error)) {
+        if (lan) reachSession(run.machines);
         std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
         shared->clock.failed.fetch_add(1);
         shared->clock.finished.fetch_add(1);
@@ -468,7 +508,8 @@ int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int map
     while (shared->clock.finished.load() < run.machines)
         if (runner.runPass() < 0) lan ? lanIdle() : sharedIdle();
     if (std::getenv("VESKARN_SIM_TRACE"))
-        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self], shared->clock.ms.load());
+        std::fprintf(stderr, "machine %d: %d turns, clock %u\n", self + 1, shared->completed[self],
+                     cSharedClock::timeOf(shared->clock));
     return shared->completed[self] == run.turns ? 0 : 1;
 }
 
@@ -577,8 +618,8 @@ bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string
 [[noreturn]] void machineProcess(const tMachinesRun& run, int m, int players, int fds[kMaxMachines][kMaxMachines][2]) {
     std::signal(SIGPIPE, SIG_IGN);
     if (run.transport != tMachinesRun::TRANSPORT_PIPE) {
-        scaleStart = realMs();
         scaleFactor = run.timeScale;
+        lanMachines = run.machines;
         _exit(machineMain(run, nullptr, m, players));
     }
     cPipeTransport transport(shared->clock, m, run.machines, run.lossPercent);
@@ -621,6 +662,7 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
     std::memset(block, 0, bytes);
     shared = new (block) tShared();
     shared->clock.generation.store(1);
+    shared->realClock.store(realMs());
     shared->clock.machines = run.machines;
     shared->turns = run.turns;
     if (!findMissingMaps(run, error)) {
@@ -653,6 +695,7 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
         ok = false;
         shared->clock.failed.fetch_add(1);
         shared->clock.finished.fetch_add(1);
+        startRealClock();  // the others must not wait for its battle to load
     }
     result.sums.assign(size_t(run.machines), {});
     result.columns.assign(size_t(run.machines), {});

@@ -38,6 +38,9 @@ struct tMachinesRun {
     // machine's player would, through the interface's panels and the pending
     // commands (a stance, a tribute, a box answer, a chat line).
     void (*input)(int machine, int turn) = nullptr;
+    // Test hook: called in each machine's process (0-based) before it loads
+    // its battle, as a machine slow to load would take its time.
+    void (*beforeLoad)(int machine) = nullptr;
     // A value each machine reports after each of its turns (read from its
     // world or its panels); `reports[m][t]` holds it when not null.
     uint64_t (*report)(int machine) = nullptr;

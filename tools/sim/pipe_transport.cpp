@@ -22,7 +22,7 @@ void cPipeTransport::connect(int other, int readEnd, int writeEnd) {
 int cPipeTransport::receive(int32_t& from, void* buffer, int32_t& length) {
     flush();
     collect();
-    const uint32_t now = clock_.ms.load();
+    const uint32_t now = cSharedClock::timeOf(clock_);
     for (;;) {
         auto next = inbox_.end();
         for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
@@ -59,7 +59,7 @@ int cPipeTransport::post(int32_t to, const void* data, int32_t length, bool guar
         uint8_t header[kFrameHeader];
         storeLe<int32_t>(header, self_ + 1);
         storeLe<int32_t>(header + 4, length);
-        storeLe<uint32_t>(header + 8, clock_.ms.load());
+        storeLe<uint32_t>(header + 8, cSharedClock::timeOf(clock_));
         q.insert(q.end(), header, header + kFrameHeader);
         q.insert(q.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     }

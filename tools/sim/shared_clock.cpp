@@ -70,11 +70,10 @@ void cSharedClock::idle() {
             if (state_.inbound[self_].load() > 0) takeArrivals(g);
         }
         if (state_.failed.load() > 0 || everyoneWaits(g)) {
+            // One word moves the clock and its time at once: a machine that
+            // woke between two stores would run its pass at the old time.
             uint32_t expected = g;
-            if (state_.generation.compare_exchange_strong(expected, g + 1)) {
-                state_.ms.fetch_add(kStepMs);
-                announce(state_);
-            }
+            if (state_.generation.compare_exchange_strong(expected, g + 1)) announce(state_);
             return;
         }
         // Sleep rather than spin: more machines than cores still leave the

@@ -10,8 +10,9 @@ constexpr int kSimMaxMachines = 8;
 
 // Lives in memory that every machine's process maps.
 struct tSharedClockState {
-    std::atomic<uint32_t> ms;
-    std::atomic<uint32_t> generation;  // moves with the clock, from 1
+    // The clock itself, from 1: each move adds one step. The time is read
+    // from it, so no machine can see the clock moved but its time not yet.
+    std::atomic<uint32_t> generation;
     std::atomic<int32_t> finished;     // machines done with their turns
     std::atomic<int32_t> failed;       // after a failure the clock moves on freely
     // Messages posted to each machine that have not reached its inbox yet:
@@ -41,7 +42,9 @@ public:
     // that receives nothing).
     cSharedClock(tSharedClockState& state, int self, cPipeTransport* transport);
 
-    uint32_t now() const { return state_.ms.load(); }
+    // The clock's time in milliseconds: a step for each move.
+    static uint32_t timeOf(const tSharedClockState& state) { return (state.generation.load() - 1) * kStepMs; }
+    uint32_t now() const { return timeOf(state_); }
     // A pass with nothing due: waits for the clock to move, and moves it
     // when this machine is the last to wait and no message is on its way.
     // Messages that arrive meanwhile are taken into the inbox; a pass reads
