@@ -351,12 +351,16 @@ struct tRawLink {
     int fd = -1;
     std::vector<uint8_t> in;
     ~tRawLink() { plat::tcpClose(fd); }
-    // Every byte of `bytes`, or false when the link broke first.
-    bool sendAll(const std::vector<uint8_t>& bytes, const std::atomic<bool>& stop) {
+    // Every byte of `bytes`, or false when the link broke first. While the
+    // socket is full, `whileFull` runs (the machines that read the other end
+    // must be pumped, or a full socket never empties).
+    bool sendAll(const std::vector<uint8_t>& bytes, const std::atomic<bool>& stop,
+                 const std::function<void()>& whileFull = {}) {
         size_t at = 0;
         while (at < bytes.size() && !stop) {
             const int n = plat::tcpSend(fd, bytes.data() + at, int(bytes.size() - at));
             if (n < 0) return false;
+            if (n == 0 && whileFull) whileFull();
             if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
             at += size_t(std::max(n, 0));
         }
@@ -498,8 +502,10 @@ TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakF
         const std::vector<uint8_t> removed = encodeInts(LANF_REMOVED, gone);
         lies.insert(lies.end(), removed.begin(), removed.end());
     }
-    ASSERT_TRUE(toAnn.sendAll(lies, stop));
-    ASSERT_TRUE(raw.sendAll(encodeInts(LANF_REMOVED, 2), stop));
+    // The flood may have left the raw link's socket full: the host reads its
+    // rest a bounded share a pass, so the lie goes out as the host is pumped.
+    ASSERT_TRUE(toAnn.sendAll(lies, stop, [&] { pumpOnce(); }));
+    ASSERT_TRUE(raw.sendAll(encodeInts(LANF_REMOVED, 2), stop, [&] { pumpOnce(); }));
     pumpFor(100);
     EXPECT_TRUE(machines[size_t(a)]->inSession());
     EXPECT_EQ(machines[size_t(a)]->hostId(), 1);
