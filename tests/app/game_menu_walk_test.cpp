@@ -31,6 +31,7 @@
 #include "platform/display.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
+#include "skirmish_battle_walk.h"
 #include "test_support.h"
 
 namespace {
@@ -225,22 +226,13 @@ void menuInTheBattle() {
     readMouseInput();
 }
 
-class GameMenuWalk : public testing::Test {
+class GameMenuWalk : public apptest::SkirmishBattleWalk {
 protected:
+    GameMenuWalk() : SkirmishBattleWalk(menuInTheBattle) {}
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
         menuWalk = tMenuWalk{};
-        battleLoopHooks.readMouseInput = menuInTheBattle;
+        SkirmishBattleWalk::SetUp();
     }
-    void TearDown() override { battleLoopHooks.readMouseInput = nullptr; }
-
-    apptest::KeepCurrentDirectory keep_;
-    testsupport::VirtualClock clock_;
-    testsupport::TempDir dir_;
-    apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
-    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
-    apptest::ScopedEnv battle_{"VESKARN_BATTLE", "Skirmish.MAP"};
 };
 
 }  // namespace

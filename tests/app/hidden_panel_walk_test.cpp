@@ -26,6 +26,7 @@
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 #include "platform/script_input.h"
+#include "skirmish_battle_walk.h"
 #include "test_support.h"
 
 // Named, so that the unity batch's other walks keep their own helpers.
@@ -218,22 +219,13 @@ void frameInTheBattle() {
     readMouseInput();
 }
 
-class HiddenPanelWalk : public testing::Test {
+class HiddenPanelWalk : public apptest::SkirmishBattleWalk {
 protected:
+    HiddenPanelWalk() : SkirmishBattleWalk(frameInTheBattle) {}
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
         walk = tHiddenWalk{};
-        battleLoopHooks.readMouseInput = frameInTheBattle;
+        SkirmishBattleWalk::SetUp();
     }
-    void TearDown() override { battleLoopHooks.readMouseInput = nullptr; }
-
-    apptest::KeepCurrentDirectory keep_;
-    testsupport::VirtualClock clock_;
-    testsupport::TempDir dir_;
-    apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
-    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
-    apptest::ScopedEnv battle_{"VESKARN_BATTLE", "Skirmish.MAP"};
 };
 
 }  // namespace
