@@ -8,6 +8,7 @@
 #include "base/byte_codec.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
+#include "world/player_table.h"
 
 using namespace iasupport;
 
@@ -96,10 +97,15 @@ int32_t cIA::footprintClass(int32_t type) {
     return 2;
 }
 
-// An object on a site cell is in the way unless it is an obstacle that can be
-// cleared or one of the player's own units, which make room.
+// An object on a site cell is in the way unless it is an obstacle the
+// player's builder can clear or one of the player's own units, which make
+// room. An obstacle no builder of the player can hit would hold the work that
+// builds there until its request times out, and the same site would be chosen
+// again.
 bool cIA::footprintClear(int32_t x, int32_t y, int32_t cls) {
     if (cls < 0 || cls > 5 || !cellGrid) return false;
+    const tPlayerInfo* info = players ? players->info(curIa) : nullptr;
+    const int32_t builder = info && info->side == 1 ? 25 : 0;
     const tSiteMask& mask = kSiteMasks[cls];
     // Most cells a search tries are closed at their own core: look there first.
     if (mask[3][3] == 1 && (!insideIaBorder(x, y) || cellGrid->terrainClass(x, y) != 0 ||
@@ -118,7 +124,8 @@ bool cIA::footprintClear(int32_t x, int32_t y, int32_t cls) {
             const uint16_t id = cellGrid->objTer(cx, cy);
             if (id == 0) continue;
             const tObject& o = objectPool[id];
-            if (!isObstacleType(o.tipo) && (isBuildingObject(o) || o.player != curIa)) return false;
+            if (isObstacleType(o.tipo) ? !builderCanClear(builder, id) : isBuildingObject(o) || o.player != curIa)
+                return false;
         }
     return true;
 }

@@ -149,6 +149,9 @@ int32_t stExecuteWorker(cIA& owner, tIaStep& s, tIaStep& parent) {
             s.state = 1;
             return stWorkerOrderPhase(owner, s, parent);
         }
+        // The site search passes over obstacles this builder cannot clear; one
+        // left on the site would hold the work until its request timed out.
+        if (!builderCanClear(objectPool[s.obj].tipo, obstacle)) return 3;
         const uint8_t order = objectPool[s.obj].order.order;
         if (order != ORDEM_ATTACK && order != ORDEM_SCATTER)
             owner.giveOrder(s.obj, ORDEM_ATTACK, objectPool[obstacle].xCel, objectPool[obstacle].yCel, obstacle);

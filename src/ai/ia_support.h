@@ -8,6 +8,7 @@
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
+#include "world/life/unit_step.h"
 #include "world/map/map_size.h"
 
 namespace iasupport {
@@ -28,6 +29,13 @@ inline bool isSecondary(uint16_t holder) {
 inline bool isRequest(uint16_t holder) { return holder >= 1 && holder < IA_REQUESTS; }
 
 inline bool isObstacleType(int32_t type) { return (type >= 224 && type <= 254) || type == 256; }
+// A builder clears an obstacle off its site by attacking it: that takes a
+// ground-layer weapon whose mask holds the obstacle's layer class (builders
+// never fire at air targets). The world turns an attack on anything else into
+// a walk to the obstacle's cell, and the obstacle stays for good.
+inline bool builderCanClear(int32_t builderType, uint16_t obstacle) {
+    return (typeInfoOrEmpty(builderType).weaponMask[0] & layerClass(obstacle)) != 0;
+}
 inline bool isUnitObject(const tObject& o) { return typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT; }
 inline bool isBuildingObject(const tObject& o) { return typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING; }
 inline bool insideCarrier(const tObject& o) { return (o.flags & OBJF_OFF_MAP) != 0; }

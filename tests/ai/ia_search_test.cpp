@@ -66,7 +66,7 @@ TEST_F(IaSearchTest, ObjectsOnTheSiteAreToleratedOnlyWhenTheyMakeRoom) {
     };
     const Case cases[] = {
         {"own unit on the core", 4, kAi, 0, true},     {"enemy unit on the core", 4, kEnemy, 0, false},
-        {"own building on the core", 13, kAi, 0, false}, {"obstacle on the core", 230, 8, 0, true},
+        {"own building on the core", 13, kAi, 0, false},
         {"enemy unit on the margin", 4, kEnemy, 1, false}, {"own unit on the margin", 4, kAi, 1, true},
     };
     for (const Case& c : cases) {
@@ -84,6 +84,48 @@ TEST_F(IaSearchTest, ObjectsOnTheSiteAreToleratedOnlyWhenTheyMakeRoom) {
     EXPECT_TRUE(ia_->footprintClear(1, 30, 0));
     EXPECT_FALSE(ia_->footprintClear(0, 30, 0));
     EXPECT_FALSE(ia_->footprintClear(1, 30, 2));
+}
+
+// A builder clears an obstacle by attacking it: the obstacle is tolerated on a
+// site only when the player's builder (0 human side, 25 robot side) has a
+// ground-layer weapon for the obstacle's layer. A tree stands in the ground
+// grid while its type's layer byte says air, as the demo's trees do.
+TEST_F(IaSearchTest, AnObstacleIsToleratedOnlyWhenThePlayersBuilderCanClearIt) {
+    struct Case {
+        const char* name;
+        int32_t side;
+        uint8_t treeLayer;  // the obstacle type's layer byte: 1 ground, 0 air
+        uint8_t humanMask, robotMask, robotAirMask;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"builders without weapons", 0, 0, 0, 0, 0, false},
+        {"a ground weapon against an air-layer tree", 0, 0, TARGET_GROUND, 0, 0, false},
+        {"a weapon that takes the tree's layer", 0, 0, TARGET_AIR, 0, 0, true},
+        {"a ground obstacle and a ground weapon", 0, 1, TARGET_GROUND, 0, 0, true},
+        {"robot side: the human builder's weapon does not count", 1, 1, TARGET_GROUND, 0, 0, false},
+        {"robot side: its own builder's weapon does", 1, 1, 0, TARGET_GROUND, 0, true},
+        {"robot side: an air weapon is never fired by a builder", 1, 0, 0, 0, TARGET_AIR, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->clear();
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        table_->info(kAi)->side = c.side;
+        types_[224].kind = TYPEKIND_OTHER;
+        types_[224].ground = 1;
+        const uint16_t tree = spawn(224, 8, 31, 30);  // a margin cell of class 0, a core cell of class 2
+        types_[224].ground = c.treeLayer;
+        types_[0].weaponMask[0] = c.humanMask;
+        types_[25].weaponMask[0] = c.robotMask;
+        types_[25].weaponMask[1] = c.robotAirMask;
+        EXPECT_EQ(ia_->footprintClear(30, 30, 0), c.clear) << "margin";
+        EXPECT_EQ(ia_->footprintClear(30, 30, 2), c.clear) << "core";
+        EXPECT_EQ(cellGrid->objTer(31, 30), tree);
+    }
+    table_->info(kAi)->side = 0;
 }
 
 TEST_F(IaSearchTest, TheSiteSearchTakesTheNearestClearCellOfTheFirstRingWithOne) {

@@ -369,6 +369,38 @@ TEST_F(IaStepsTest, DemolishAndRepairPlanTheBuilderOfTheTargetsSide) {
     }
 }
 
+// A builder clears its site by attacking the obstacle on it; one it cannot hit
+// (the world would only walk it to the obstacle's cell, on every tick, until
+// the request timed out) fails the work at once.
+TEST_F(IaStepsTest, ABuilderAttacksAnObstacleOnItsSiteOnlyWhenItCanClearIt) {
+    for (const bool armed : {false, true}) {
+        SCOPED_TRACE(armed ? "a weapon for the tree's layer" : "no weapon for it");
+        freshWorld();
+        types_[224].kind = TYPEKIND_OTHER;
+        types_[224].ground = 0;  // a tree: in the ground grid, its layer byte air
+        types_[0].weaponMask[0] = armed ? TARGET_AIR : TARGET_GROUND;
+        const uint16_t tree = place(224, 8, 25, 21);
+        grid_->setObjAer(25, 21, 0);
+        grid_->setObjTer(25, 21, tree);
+        const uint16_t builder = unit(0, kAi, 20, 20);
+        tIaStep build = kindOf(IAREQ_BUILD, 13, 24, 20);
+        tIaStep worker = kindOf(IAREQ_WORKER, 0, 24, 20);
+        worker.obj = builder;
+        worker.status = IASTEP_BOUND;
+        workOf({build, worker});
+        EXPECT_EQ(ai().executeStep(0, 1), armed ? 2 : 3);
+        const std::vector<tOrder> given = recorder.of(builder);
+        ASSERT_EQ(given.size(), armed ? 1u : 0u);
+        if (armed) {
+            EXPECT_EQ(given[0].order, ORDEM_ATTACK);
+            EXPECT_EQ(given[0].obj, tree);
+            EXPECT_EQ(given[0].x, 25);
+            EXPECT_EQ(given[0].y, 21);
+            EXPECT_EQ(step(0, 1).state, 0) << "the site is cleared before the build order";
+        }
+    }
+}
+
 // A robot building asked to go: it is told to demolish itself once, and the
 // step waits for it to fall.
 TEST_F(IaStepsTest, ARobotBuildingIsToldToDemolishItself) {

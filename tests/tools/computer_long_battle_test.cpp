@@ -223,12 +223,12 @@ TEST_F(ComputerLongBattle, DuelSidesGatherResearchScoutRepairAndDisposeOverTwelv
                 EXPECT_GT(first.bestIncome[p], 300) << "player " << p << "'s gatherers and site buildings earn";
                 EXPECT_GT(first.researched[p], first.researchedAtStart[p]) << "player " << p << " researches";
             }
-            // The robots' scout tours the map at both difficulties, the humans'
-            // at the easiest: it needs two researches, and at the hardest the
-            // robots overrun the humans' base before those are done.
-            EXPECT_GE(first.scoutReach[1], 8);
+            // Both sides' scouts tour the map at the easiest difficulty: each
+            // needs researches, and at the hardest the robots overrun the
+            // humans' base (at about turn 4,100) before either side has them.
             if (difficulty == 0) {
                 EXPECT_GE(first.scoutReach[0], 8);
+                EXPECT_GE(first.scoutReach[1], 8);
             }
             EXPECT_GE(playersWhoBuiltPlants(first), 1) << "a base short of power builds a plant";
         }
