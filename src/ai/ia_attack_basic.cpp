@@ -11,6 +11,7 @@
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
 #include "world/map/cell_search.h"
+#include "world/life/unit_step.h"
 #include "world/movement/move_grid.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
@@ -50,11 +51,13 @@ bool basicIdle(const tObject& o) {
 }
 bool basicSameBlock(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return ax / 8 == bx / 8 && ay / 8 == by / 8; }
 
-// The army as it stands: units per group, idle and arrived.
+// The army as it stands: units per group, idle and arrived, and the first
+// unit of each group (one type, so its weapons stand for the group's).
 struct tArmyCount {
     int32_t units[2] = {0, 0};
     int32_t idle[2] = {0, 0};
     int32_t arrived[2] = {0, 0};
+    uint16_t first[2] = {0, 0};
 };
 
 }  // namespace
@@ -264,16 +267,20 @@ void cIA::requestArmyBatch(tTacticBasic& t) {
     if (t.tipo2 != t.tipo1 && appendUnitRequest(t, t.tipo2)) ++t.num2;
 }
 
+// Half the free units of the two types join, in the army's ratio, up to 32
+// units. Free units cost nothing: the difficulty's budget bounds what the
+// army buys (the batches), not what it takes from the units standing idle.
+// Held to the budget too, an easy army whose first batch already costs more
+// never grew past it while the idle units piled up at home, and two easy
+// computers on a large map attacked each other for ever.
 void cIA::requestReinforcements(tTacticBasic& t) {
     const int32_t num = basicArmySize(t);
-    const int32_t d = basicDifficulty(difficulty);
     const int32_t f1 = countFreeUnits(t.tipo1) / 2;
     const int32_t f2 = t.tipo1 != t.tipo2 ? countFreeUnits(t.tipo2) / 2 : 0;
-    const int64_t p1 = priceOf(t.tipo1), p2 = priceOf(t.tipo2);
     int32_t n = 0, m = 0;
     do {
         const int32_t a = std::min(f1, t.ratio + n), b = std::min(f2, m + 1);
-        if (a + b + num > kArmyMax || p2 * (b + t.num2) + p1 * (a + t.num1) > kArmyBudget[d]) break;
+        if (a + b + num > kArmyMax) break;
         // A ratio below 1 (from a damaged record) would never grow the count.
         if (a == n && b == m) break;
         n = a;
@@ -383,6 +390,7 @@ int32_t cIA::stepBasicAttack(tTacticBasic& t) {
         const tObject& o = objectPool[unit];
         const int32_t g = o.tipo == t.tipo1 ? 0 : 1;
         ++army.units[g];
+        if (army.first[g] == 0) army.first[g] = unit;
         if (basicIdle(o)) ++army.idle[g];
         if (basicIdle(o) || basicSameBlock(o.xCel, o.yCel, t.xDest, t.yDest)) ++army.arrived[g];
     }
@@ -395,6 +403,11 @@ int32_t cIA::stepBasicAttack(tTacticBasic& t) {
         av[g] *= army.units[g];
     }
     // The targets in the destination block: per group the weakest it can hit.
+    // The weapon values say which layers a type is worth against; a group
+    // takes an object only when its units' weapons also reach the object's
+    // class. Sent at an object they cannot fire at, its idle units would
+    // walk to it and stand there again on every tick, for as long as it
+    // lives, while the advance waits for the block to be cleared.
     uint16_t target[2] = {0, 0};
     int32_t weakest[2] = {8388607, 8388607};
     bool found = false;
@@ -405,10 +418,11 @@ int32_t cIA::stepBasicAttack(tTacticBasic& t) {
                 const uint16_t id = air ? cellGrid->objAer(x, y) : cellGrid->objTer(x, y);
                 if (id == 0 || !canPlayerAttack(curIa, id)) continue;
                 const int32_t* hit = air ? av : gv;
-                if (hit[0] == 0 && hit[1] == 0) continue;
+                const bool reach[2] = {hit[0] != 0 && canHit(army.first[0], id), hit[1] != 0 && canHit(army.first[1], id)};
+                if (!reach[0] && !reach[1]) continue;
                 found = true;
                 for (int32_t g = 0; g < 2; ++g)
-                    if (hit[g] != 0 && objectPool[id].hp < weakest[g]) {
+                    if (reach[g] && objectPool[id].hp < weakest[g]) {
                         weakest[g] = objectPool[id].hp;
                         target[g] = id;
                     }

@@ -118,10 +118,16 @@ TEST_F(IaAttackBasicTest, AStrongOrDearArmyAsksForFreeUnitsOnceThenStandsReady) 
     // Free units: 6 of type 7 (3 may join), 4 of type 4 (2 may join).
     for (int i = 0; i < 6; ++i) unit(7, kAi, 40 + i, 10);
     for (int i = 0; i < 4; ++i) unit(4, kAi, 40 + i, 12);
-    // Cost 4 x 500 + 2 x 400 is past 2,500: no batch, the free units are asked for.
+    // Cost 4 x 500 + 2 x 400 is past 2,500: no batch, the free units are
+    // asked for, although they take the army's price further past it.
     EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
     EXPECT_EQ(t.freeReq, 1);
-    EXPECT_EQ(army(t), 6);  // even one more of each would pass 2,500
+    EXPECT_EQ(t.num1, 4 + 3);
+    EXPECT_EQ(t.num2, 2 + 2);
+    // Asked once: it waits for them, then stands ready.
+    EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+    EXPECT_EQ(army(t), 11);
+    for (int i = 6; i < army(t); ++i) grant(t.veicReq[i], 20 + i, 22);
     EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_READY);
 }
 
@@ -170,34 +176,37 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
     }
 }
 
-TEST_F(IaAttackBasicTest, ReinforcementsStopAtTheBudgetOfTheDifficulty) {
+// Reinforcements are units already paid for: half of the free units of each
+// type join in the army's ratio, whatever the difficulty's budget, until the
+// army would pass 32 units. Held to the budget, the easiest army never grew
+// past its first batch.
+TEST_F(IaAttackBasicTest, ReinforcementsTakeHalfTheFreeUnitsUpToThirtyTwoAtEveryDifficulty) {
     struct Case {
-        int32_t difficulty, num1, num2;
+        int32_t difficulty, free1, free2, num1, num2;
     };
-    // 3 + 2 free units may join; 2 + 1 in the army already.
-    for (const Case c : {Case{2, 5, 3}, Case{1, 5, 3}, Case{0, 2, 1}}) {
+    // The batch holds 2 + 1; the free units are of type 7 at 1,000 credits
+    // and type 4 at 400, far past even the hardest budget of 15,000.
+    const Case cases[] = {
+        {0, 6, 4, 2 + 3, 1 + 2},   {1, 6, 4, 2 + 3, 1 + 2},  {2, 6, 4, 2 + 3, 1 + 2},
+        {0, 24, 12, 2 + 12, 1 + 6},  // 21 units
+        {2, 64, 20, 2 + 18, 1 + 9},  // one more step of 2 + 1 would make 33
+        {0, 0, 0, 2, 1},             // nothing free: nothing asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", free " << c.free1 << " + " << c.free2);
         freshWorld();
         ai().difficulty = c.difficulty;
-        for (int i = 0; i < 6; ++i) unit(7, kAi, 40 + i, 10);
-        for (int i = 0; i < 4; ++i) unit(4, kAi, 40 + i, 12);
+        types_[7].price = 1000;
+        for (int i = 0; i < c.free1; ++i) unit(7, kAi, 30 + i % 32, 10 + i / 32);
+        for (int i = 0; i < c.free2; ++i) unit(4, kAi, 30 + i, 14);
         tTacticBasic t = tactic(7, 4, 2);
         ai().requestArmyBatch(t);
         ai().requestReinforcements(t);
-        EXPECT_EQ(t.num1, c.num1) << c.difficulty;
-        EXPECT_EQ(t.num2, c.num2) << c.difficulty;
+        EXPECT_EQ(t.num1, c.num1);
+        EXPECT_EQ(t.num2, c.num2);
+        EXPECT_EQ(attackRequests(), army(t));
+        for (int i = 0; i < army(t); ++i) EXPECT_EQ(req(t.veicReq[i]).tipo, i < 2 || (i >= 3 && i < 3 + c.num1 - 2) ? 7 : 4) << i;
     }
-    // Enough free units for the hardest budget to bind: 15,000 buys the batch
-    // (2 x 1,000 + 400) and five more steps of 2 x 1,000 + 400, not a sixth.
-    freshWorld();
-    ai().difficulty = 2;
-    types_[7].price = 1000;
-    for (int i = 0; i < 24; ++i) unit(7, kAi, 40 + i % 12, 10 + i / 12);
-    for (int i = 0; i < 12; ++i) unit(4, kAi, 40 + i, 14);
-    tTacticBasic t = tactic(7, 4, 2);
-    ai().requestArmyBatch(t);
-    ai().requestReinforcements(t);
-    EXPECT_EQ(t.num1, 12);
-    EXPECT_EQ(t.num2, 6);
 }
 
 TEST_F(IaAttackBasicTest, AFullPoolStoresNoRequestAndStopSkipsTheEmptyEntries) {
@@ -392,6 +401,45 @@ TEST_F(IaAttackBasicTest, AGroupThatWouldLoseGoesBackUnlessTheDifficultyIsZero) 
         EXPECT_EQ(fight[0].order, ORDEM_ATTACK);
         EXPECT_EQ(fight[0].x, objectPool[foe].xCel);
         EXPECT_EQ(fight[0].y, objectPool[foe].yCel);
+    }
+}
+
+// The weapon values credit type 2 against air; whether its units fire at a
+// flyer is the type's weapons' to say. An army sent at a flyer it cannot hit
+// walked under it and stood idle there again on every tick, as long as the
+// flyer lived, and the attack never moved on.
+TEST_F(IaAttackBasicTest, AFlyerTheArmysWeaponsCannotReachIsNoTargetAndTheAdvanceGoesOn) {
+    constexpr uint8_t kSurface = TARGET_GROUND | TARGET_BUILDING;
+    for (const uint8_t mask : {uint8_t(kSurface | TARGET_AIR), kSurface}) {
+        SCOPED_TRACE(testing::Message() << "weapon mask " << int(mask));
+        freshWorld();
+        knowAllBlocks();
+        ai().difficulty = 0;  // no group goes back
+        types_[2].weaponMask[0] = mask;
+        tTacticBasic t = tactic(2, 2, 1);
+        ai().requestArmyBatch(t);
+        const uint16_t a = grant(t.veicReq[0], 20, 20);
+        const uint16_t b = grant(t.veicReq[1], 21, 20);
+        const uint16_t flyer = place(4, kEnemy, 28, 26);
+        t.status = TACTIC_ENGAGED;
+        t.xAtual = t.yAtual = 20;
+        t.xDest = t.yDest = 28;
+        t.inDest1 = t.inDest2 = 1;
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ENGAGED);
+        if (mask & TARGET_AIR) {
+            for (uint16_t u : {a, b}) {
+                ASSERT_EQ(recorder.of(u).size(), 1u) << u;
+                EXPECT_EQ(recorder.of(u)[0].order, ORDEM_ATTACK);
+                EXPECT_EQ(recorder.of(u)[0].x, objectPool[flyer].xCel);
+                EXPECT_EQ(recorder.of(u)[0].y, objectPool[flyer].yCel);
+            }
+            EXPECT_EQ(t.xAtual, 20) << "the army fights in the block";
+        } else {
+            for (uint16_t u : {a, b})
+                for (const tOrder& o : recorder.of(u))
+                    EXPECT_FALSE(o.x == objectPool[flyer].xCel && o.y == objectPool[flyer].yCel) << "sent at the flyer";
+            EXPECT_EQ(t.xAtual, 28) << "the destination counts as reached and the advance goes on";
+        }
     }
 }
 

@@ -1,13 +1,16 @@
 // The AI world for the attack scores and the basic attack: player 0 a
 // computer player on the human side (enemy 1, ally 2), a research tree whose
 // completed researches and effects each test chooses, the army types with
-// known hit points and ranges, and every block of the map known and safe.
+// known hit points, ranges and weapons, and every block of the map known and safe.
 #pragma once
 #include <map>
 #include <string>
 
 #include "ia_work_world.h"
+#include "objects/type_info.h"
 #include "world/map/cell_search.h"
+#include "world/orders/order_dispatch.h"
+#include "world/sight/lista.h"
 
 class IaAttackWorld : public IaWorkWorld {
 protected:
@@ -16,16 +19,21 @@ protected:
         savedMoveHooks_ = moveGridHooks;
         moveGridHooks.findFreeGroundCell = [](int* x, int* y) { findFreeGroundCell(*x, *y); };
         useResearch({});
-        army(7, 200, 6, true, 500);
-        army(4, 120, 5, false, 400);
-        army(2, 80, 4, true, 100);
-        army(6, 300, 10, true, 300);
-        army(18, 500, 7, true, 0);
-        army(42, 500, 9, true, 0);
+        savedCanAttackLayer_ = listaHooks.canAttackLayer;
+        listaHooks.canAttackLayer = canAttackLayer;
+        // Each type's main weapon reaches the layers its weapon values name.
+        constexpr uint8_t kSurface = TARGET_GROUND | TARGET_BUILDING;
+        army(7, 200, 6, true, 500, kSurface);
+        army(4, 120, 5, false, 400, TARGET_AIR);
+        army(2, 80, 4, true, 100, kSurface | TARGET_AIR);
+        army(6, 300, 10, true, 300, kSurface);
+        army(18, 500, 7, true, 0, kSurface | TARGET_AIR);
+        army(42, 500, 9, true, 0, kSurface | TARGET_AIR);
         knowAllBlocks();
     }
     void TearDown() override {
         moveGridHooks = savedMoveHooks_;
+        listaHooks.canAttackLayer = savedCanAttackLayer_;
         IaWorkWorld::TearDown();
     }
 
@@ -52,8 +60,9 @@ protected:
         tree_->resetForBattle(1, 3, nullptr);
         researchTree = tree_.get();
     }
-    void army(uint16_t type, uint16_t hp, uint8_t range, bool ground, int32_t price) {
+    void army(uint16_t type, uint16_t hp, uint8_t range, bool ground, int32_t price, uint8_t weaponMask) {
         tTypeInfo& t = types_[type];
+        t.weaponMask[0] = weaponMask;
         t.kind = TYPEKIND_UNIT;
         t.maxHp = hp;
         t.range = range;
@@ -95,4 +104,5 @@ protected:
     }
 
     tMoveGridHooks savedMoveHooks_;
+    int (*savedCanAttackLayer_)(uint16_t, int) = nullptr;
 };

@@ -35,7 +35,6 @@ struct MapCase {
     int32_t researchers;  // sides that complete a research within the first steps' turns
     int32_t attackers;    // sides that set out on an attack within them
     int32_t decidedAt;    // the difficulty whose two-seat battle the test run decides
-    uint32_t outlasts;    // difficulties (bit d) whose two-seat battle runs past 30,000 turns
 };
 
 // Every demo map with seats. The skirmish map and the test maps hold no
@@ -48,17 +47,15 @@ struct MapCase {
 // held the corner seats' laboratory works at the same site for good.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
-// EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three, except where
-// `outlasts` says the battle runs longer: there it checks only that the battle
-// repeats. On the crossroads both sides now build, research and attack, and
-// at the two easier difficulties neither breaks the other's base within
-// 30,000 turns (at the easiest still none after 90,000; at the middle one a
-// side falls at about turn 35,000).
+// EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three. On the
+// crossroads the easier computers used to outlast 30,000 turns: their armies
+// never grew past the first batch, and an army sent at a flyer it could not
+// hit stood under it for good.
 const MapCase kMaps[] = {
-    {"Duel.MAP", 0x3, true, 2, 2, 1, 0},     {"Crossroads.MAP", 0xFF, true, 8, 8, 2, 0x3}, {"Outpost.MAP", 0x3, true, 0, 2, 2, 0},
-    {"Frontier.MAP", 0x3, true, 0, 1, 2, 0}, {"Skirmish.MAP", 0x3, false, 0, 2, 0, 0},     {"Effects.MAP", 0x3, false, 0, 2, 1, 0},
-    {"Melee.MAP", 0xFF, false, 0, 8, 2, 0},  {"Works.MAP", 0x3, false, 0, 2, 0, 0},        {"Wilds.MAP", 0x3, false, 0, 2, 1, 0},
-    {"Market.MAP", 0xF, false, 0, 4, 2, 0},  {"Abilities.MAP", 0x3, false, 0, 2, 0, 0},
+    {"Duel.MAP", 0x3, true, 2, 2, 1},     {"Crossroads.MAP", 0xFF, true, 8, 8, 0}, {"Outpost.MAP", 0x3, true, 0, 2, 2},
+    {"Frontier.MAP", 0x3, true, 0, 1, 2}, {"Skirmish.MAP", 0x3, false, 0, 2, 0},   {"Effects.MAP", 0x3, false, 0, 2, 1},
+    {"Melee.MAP", 0xFF, false, 0, 8, 2},  {"Works.MAP", 0x3, false, 0, 2, 0},      {"Wilds.MAP", 0x3, false, 0, 2, 1},
+    {"Market.MAP", 0xF, false, 0, 4, 2},  {"Abilities.MAP", 0x3, false, 0, 2, 0},
 };
 
 // The first turn at which each computer player had claimed a site, switched
@@ -185,7 +182,7 @@ TEST_F(ComputerEveryMapBattle, TwoComputersDecideEveryMapWithinThirtyThousandTur
             const int again = repeatTurnsUnderSanitizers(int(first.world.size()));
             const Battle second = play(dir_.path(), c.map, 0x3, difficulty, again, untilResult);
             expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
-            if (kSimSanitized || (c.outlasts & (1u << difficulty))) continue;
+            if (kSimSanitized) continue;
             ASSERT_FALSE(first.results.empty()) << "no result in 30,000 turns";
             EXPECT_LT(first.results.front().turn, kDecideTurns);
             EXPECT_TRUE(first.first.attacked[0] || first.first.attacked[1]) << "the result comes from an attack";
