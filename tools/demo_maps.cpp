@@ -145,6 +145,12 @@ MapFileParts outpost() {
                     placed(0, 2, 9, 6), placed(1, 36, 32, 24), placed(1, 33, 30, 22), placed(1, 26, 29, 24),
                     placed(8, 255, 12, 8, 30, 0), placed(1, 16, 28, 20, 26, 0), placed(8, 225, 20, 4)};
     body.objects[3].groups = 0x00;  // hero 0, trigger group 0
+    // A second site beside each start, off the column's road to the beacon.
+    // With one site each, the built-in games' extractors took both, and a
+    // computer with no site left to claim set out at once with the start's
+    // units: the battle was over before either side researched.
+    body.objects.push_back(resourceSite(3, 11, 60, 1));
+    body.objects.push_back(resourceSite(35, 28, 60, 1));
     body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24), placed(1, 79, 24, 20)};
     addOutpostRules(body);
     setMapBody(m, body);
