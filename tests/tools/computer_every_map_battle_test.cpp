@@ -44,19 +44,17 @@ struct MapCase {
 // attacks in these turns. On the crossroads the corner seat 2 (and 3 above
 // the easiest difficulty) finishes no research in these turns, nor attacks:
 // the work that builds its laboratory sends its builder at a tree on the site
-// it cannot clear, times out and starts again at the same site. At the
-// easiest difficulty the frontier's robots (player 0) research nothing before
-// the humans overrun them: their economy has not started (no silo, no
-// collector) after 3,000 turns. Some sides are still building up when these
-// turns end or are beaten first: the outpost's player 1 at the hardest
-// difficulty, the skirmish map's player 1 above the easiest, two robot sides
-// of the melee above the easiest and one of the market's at difficulty 1.
+// it cannot clear, times out and starts again at the same site. Some sides
+// are still building up when these turns end or are beaten first: the
+// outpost's player 1 at the hardest difficulty, the skirmish map's player 1
+// above the easiest, two robot sides of the melee above the easiest and one
+// of the market's at difficulty 1.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
 // EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three.
 const MapCase kMaps[] = {
     {"Duel.MAP", 0x3, true, 2, 2, 1},     {"Crossroads.MAP", 0xFF, true, 6, 6, 0}, {"Outpost.MAP", 0x3, true, 2, 1, 2},
-    {"Frontier.MAP", 0x3, true, 1, 2, 2}, {"Skirmish.MAP", 0x3, true, 2, 1, 0},    {"Effects.MAP", 0x3, true, 2, 2, 1},
+    {"Frontier.MAP", 0x3, true, 2, 2, 2}, {"Skirmish.MAP", 0x3, true, 2, 1, 0},    {"Effects.MAP", 0x3, true, 2, 2, 1},
     {"Melee.MAP", 0xFF, true, 8, 6, 2},   {"Works.MAP", 0x3, true, 2, 2, 0},       {"Wilds.MAP", 0x3, true, 2, 2, 1},
     {"Market.MAP", 0xF, true, 4, 3, 2},   {"Abilities.MAP", 0x3, true, 2, 2, 0},
 };
