@@ -44,11 +44,18 @@ struct MapCase {
 // attacks in these turns. On the crossroads the corner seat 2 (and 3 above
 // the easiest difficulty) finishes no research in these turns, nor attacks:
 // the work that builds its laboratory sends its builder at a tree on the site
-// it cannot clear, times out and starts again at the same site. Some sides
-// are still building up when these turns end or are beaten first: the
-// outpost's player 1 at the hardest difficulty, the skirmish map's player 1
-// above the easiest, two robot sides of the melee above the easiest and one
-// of the market's at difficulty 1.
+// it cannot clear, times out and starts again at the same site. The skirmish
+// map's player 1 at difficulty 1 is beaten before it sets out. Four robot
+// sides never set out in these turns: the outpost's player 1 at the
+// hardest difficulty, the melee's players 1 and 5 above the easiest and the
+// market's player 1 at difficulty 1. The base their start gives them has its
+// silo against the map's bottom edge, and within a few hundred turns their
+// collectors (more of them at the harder difficulties) stop for good with
+// full loads: blocked by each other between the silo and the edge, finding no
+// drop-off to return to, or standing on guard. The income falls to nothing
+// and the money runs out, and a computer with a low income that knows a free
+// site (here one whose standalone building waits for a research it cannot
+// pay) never looks for targets.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
 // EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three.
