@@ -45,16 +45,16 @@ struct MapCase {
 // the easiest difficulty) finishes no research in these turns, nor attacks:
 // the work that builds its laboratory sends its builder at a tree on the site
 // it cannot clear, times out and starts again at the same site. The skirmish
-// map's player 1 at difficulty 1 is beaten before it sets out. Three robot
-// sides never set out in these turns: the melee's players 1 and 5 above the
-// easiest and the market's player 1 at difficulty 1. The base their start
-// gives them has its silo against the map's bottom edge, and within a few
-// hundred turns their collectors (more of them at the harder difficulties)
-// stop for good with full loads: blocked by each other between the silo and
-// the edge, finding no drop-off to return to, or standing on guard. The
-// income falls to nothing and the money runs out, and a computer with a low
-// income that knows a free site (here one whose standalone building waits for
-// a research it cannot pay) never looks for targets.
+// map's player 1 at difficulty 1 is beaten before it sets out. Two robot
+// sides of the melee, players 1 and 5, never set out in these turns above the
+// easiest difficulty. The base their start gives them has its silo against
+// the map's bottom edge, and within a few hundred turns their collectors
+// (more of them at the harder difficulties) stop for good with full loads:
+// blocked by each other between the silo and the edge, finding no drop-off to
+// return to, or standing on guard. The income falls to nothing and the money
+// runs out, and a computer with a low income that knows a free site (here one
+// whose standalone building waits for a research it cannot pay) never looks
+// for targets.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
 // EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three.
@@ -62,7 +62,7 @@ const MapCase kMaps[] = {
     {"Duel.MAP", 0x3, true, 2, 2, 1},     {"Crossroads.MAP", 0xFF, true, 6, 6, 0}, {"Outpost.MAP", 0x3, true, 2, 2, 2},
     {"Frontier.MAP", 0x3, true, 2, 2, 2}, {"Skirmish.MAP", 0x3, true, 2, 1, 0},    {"Effects.MAP", 0x3, true, 2, 2, 1},
     {"Melee.MAP", 0xFF, true, 8, 6, 2},   {"Works.MAP", 0x3, true, 2, 2, 0},       {"Wilds.MAP", 0x3, true, 2, 2, 1},
-    {"Market.MAP", 0xF, true, 4, 3, 2},   {"Abilities.MAP", 0x3, true, 2, 2, 0},
+    {"Market.MAP", 0xF, true, 4, 4, 2},   {"Abilities.MAP", 0x3, true, 2, 2, 0},
 };
 
 // The first turn at which each computer player had claimed a site, switched
