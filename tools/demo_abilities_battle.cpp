@@ -65,6 +65,9 @@ MapFileParts abilitiesMap() {
         barrier(kAbilBarrierX, kAbilBarrierY),
         placed(0, 2, 10, 12),               // walks into the open barrier
     };
+    // Sites behind each start, for the built-in games' bases.
+    addStartSites(body.objects, 2, 12, 2, 20);
+    addStartSites(body.objects, 45, 12, 45, 20);
     body.markers = {placed(0, 137, 4, 16), placed(1, 137, 44, 16)};
     body.triggers = {switchAt(kAbilOpenTurn, 1), switchAt(kAbilCloseTurn, 0)};
     setMapBody(m, body);

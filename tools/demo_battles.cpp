@@ -39,6 +39,9 @@ MapFileParts worksMap() {
         placed(1, 25, 40, 8), placed(1, 47, 44, 21), placed(1, 45, 36, 27),
         // 14: the stalker; 15: a constructor standing by; 16: the teleporter.
         placed(1, 26, 44, 12), placed(1, 25, 40, 3), placed(1, 32, 44, 28)};
+    // 17..20: sites off every road of the stream, for the built-in games' bases.
+    addStartSites(body.objects, 2, 10, 9, 21);
+    addStartSites(body.objects, 45, 16, 39, 21);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 41, 16)};
     setMapBody(m, body);
     return m;

@@ -33,6 +33,17 @@ MapFileParts meleeMap(int armySide) {
                 body.objects.push_back(placed(uint8_t(player), kinds[k % 3], x0 + k % army, y0 + k / army));
             ++player;
         }
+    // Two sites behind every army, after all the units so that their ids
+    // stay 1..8 x army x army: the built-in games build the bases there.
+    for (int gy = 0; gy < 3; ++gy)
+        for (int gx = 0; gx < 3; ++gx) {
+            if (gx == 1 && gy == 1) continue;
+            const int x0 = corners[gx], y0 = corners[gy], sx = x0 + army / 2, sy = y0 + army / 2;
+            const int behindX = gx == 0 ? x0 - 2 : x0 + army + 1, behindY = gy == 0 ? y0 - 2 : y0 + army + 1;
+            if (gx == 1) addStartSites(body.objects, sx - 3, behindY, sx + 3, behindY);
+            else if (gy == 1) addStartSites(body.objects, behindX, sy - 3, behindX, sy + 3);
+            else addStartSites(body.objects, behindX, sy, sx, behindY);
+        }
     makeEnemies(m.players);
     setMapBody(m, body);
     return m;

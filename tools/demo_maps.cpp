@@ -59,6 +59,13 @@ tMapObject placed(uint8_t player, uint16_t type, int x, int y, int32_t value, in
     return makeMapObject(player, type, x, y, value, index);
 }
 
+tMapObject resourceSite(int x, int y, int32_t richness, int32_t kind) { return makeMapObject(8, 255, x, y, richness, kind); }
+
+void addStartSites(std::vector<tMapObject>& objects, int x0, int y0, int x1, int y1) {
+    objects.push_back(resourceSite(x0, y0, 90, 0));
+    objects.push_back(resourceSite(x1, y1, 60, 1));
+}
+
 tMapObject charged(uint8_t player, uint16_t type, int x, int y, uint16_t energy) {
     tMapObject r = makeMapObject(player, type, x, y);
     r.energy = energy;
@@ -87,8 +94,7 @@ void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
     body.objects.push_back(placed(uint8_t(p), builder, x, y));
     body.objects.push_back(placed(uint8_t(p), fighter, x - 1, y + 2));
     body.objects.push_back(placed(uint8_t(p), fighter, x + 1, y + 2));
-    body.objects.push_back(placed(8, 255, x + 3, y + 1, 90, 0));
-    body.objects.push_back(placed(8, 255, x - 3, y - 1, 60, 1));
+    addStartSites(body.objects, x + 3, y + 1, x - 3, y - 1);
     for (int k = 0; k < 3; ++k) body.objects.push_back(placed(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));
 }
 
@@ -139,6 +145,15 @@ MapFileParts outpost() {
                     placed(0, 2, 9, 6), placed(1, 36, 32, 24), placed(1, 33, 30, 22), placed(1, 26, 29, 24),
                     placed(8, 255, 12, 8, 30, 0), placed(1, 16, 28, 20, 26, 0), placed(8, 225, 20, 4)};
     body.objects[3].groups = 0x00;  // hero 0, trigger group 0
+    // A second site beside each start, off the column's road to the beacon.
+    // With one site each, the built-in games' extractors took both, and a
+    // computer with no site left to claim set out at once with the start's
+    // units: the battle was over before either side researched. Player 1's
+    // keeps off the bottom edge: a base built there had its silo against the
+    // edge, where the robots' collectors stopped for good within a few hundred
+    // turns, and the side never earned enough to set out.
+    body.objects.push_back(resourceSite(3, 11, 60, 1));
+    body.objects.push_back(resourceSite(36, 18, 60, 1));
     body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24), placed(1, 79, 24, 20)};
     addOutpostRules(body);
     setMapBody(m, body);
@@ -172,6 +187,9 @@ MapFileParts skirmish() {
     body.objects.push_back(placed(1, 39, 44, 25));
     body.objects.push_back(placed(1, 31, 41, 28));
     body.objects.push_back(placed(8, 256, 37, 29, 6000, 0));
+    // Sites behind each army (ids 39..42), for the built-in games' bases.
+    addStartSites(body.objects, 3, 12, 3, 20);
+    addStartSites(body.objects, 44, 12, 44, 20);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 41, 16)};
     setMapBody(m, body);
     return m;
@@ -195,6 +213,9 @@ MapFileParts effects() {
                     // Ids 7..13: Guardians, Wardens, a Bastion and two Collectors.
                     placed(1, 33, 31, 8), placed(1, 33, 31, 14), placed(1, 34, 30, 10), placed(1, 34, 30, 12),
                     placed(1, 35, 32, 11), placed(1, 31, 33, 6), placed(1, 31, 33, 16)};
+    // Ids 14..17: sites behind each side, for the built-in games' bases.
+    addStartSites(body.objects, 3, 7, 3, 15);
+    addStartSites(body.objects, 36, 7, 36, 15);
     body.markers = {placed(0, 137, 8, 11), placed(1, 137, 31, 11)};
     setMapBody(m, body);
     return m;

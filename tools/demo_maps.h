@@ -26,6 +26,14 @@ void addOpposedPlayers(MapFileParts& map, int x0, int y0, int x1, int y1);
 tMapObject placed(uint8_t player, uint16_t type, int x, int y, int32_t value = 0, int32_t index = 0);
 // The same for a unit that starts with `energy`.
 tMapObject charged(uint8_t player, uint16_t type, int x, int y, uint16_t energy);
+// A neutral resource site of `kind` at (x, y). The built-in games build a
+// side's extractor on the site nearest its start (when every side has one
+// within 12 cells) and leave the others for the sides to claim: a map gives
+// each start two, so a computer can claim one, earn, and research.
+tMapObject resourceSite(int x, int y, int32_t richness, int32_t kind);
+// Two sites for a start, the richer first; appended after a map's own
+// objects, so the ids its order stream names stay where they were.
+void addStartSites(std::vector<tMapObject>& objects, int x0, int y0, int x1, int y1);
 
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();

@@ -100,6 +100,9 @@ MapFileParts wildsMap() {
                     placed(0, 2, 16, 28), placed(0, 19, 3, 3), placed(0, 22, 3, 8), placed(1, 36, 34, 6),
                     charged(0, 3, 20, 12, 100)};
     body.objects.back().groups = 0x0F;  // hero 0, no trigger group
+    // 15..18: sites behind each start, for the built-in games' bases.
+    addStartSites(body.objects, 3, 13, 3, 19);
+    addStartSites(body.objects, 36, 13, 36, 19);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 33, 16)};
     setMapBody(m, body);
     return m;
@@ -121,9 +124,9 @@ const char* wildsOrders() {
            "5 0 PATROL@0 16 28 0 10\n"
            "# the mesmerist incubates the critter that came out near it (its automatic\n"
            "# ability may strike first)\n"
-           "80 0 INCUBATION 0 0 42 14\n"
-           "# a critter born on the west edge (id 63) is hunted until it flees\n"
-           "100 0 ATTACK 0 0 63 6,7\n"
+           "80 0 INCUBATION 0 0 46 14\n"
+           "# a critter born on the west edge (id 67) is hunted until it flees\n"
+           "100 0 ATTACK 0 0 67 6,7\n"
            "# the core copies gatherer 8 once its charges are full\n"
            "100 1 CLONE 0 0 8 13\n"
            "101 1 HOLOGRAM 0 0 8 13\n";

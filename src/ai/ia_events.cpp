@@ -187,6 +187,14 @@ void cIA::eventMorphStarted(uint16_t building, uint16_t) {
     worker->obj = 0;
     worker->status = IASTEP_BOUND;
     worker->state = kEvBuildUnderWay;
+    // The step that asked for the building holds it from now on, as a human
+    // builder's building is held: the work may drop that step before the
+    // building is finished (a free builder turned up), and the release of the
+    // step must then free the building. Held by nothing, it stayed claimed by
+    // this request for good, and every later work that needed its production
+    // waited for ever.
+    const int32_t w = isRequest(holder) ? findWorkOfRequest(holder, curIa) : -1;
+    if (w >= 0 && worker != &cur().reqWork[w].step[0]) (worker - 1)->obj = building;
 }
 
 void cIA::eventUnitProduced(uint16_t unit, uint16_t factory) {

@@ -205,6 +205,40 @@ TEST_F(IaEventsTest, AMorphingRobotBuilderLeavesItsStepRunningWithoutAUnit) {
     EXPECT_EQ(w.step[1].status, IASTEP_LOST);
 }
 
+// A builder is made by the robots' main building, which a second builder
+// morphs into for the work; when another builder turns up meanwhile the work
+// drops that factory step, or the work fails, and the unfinished main building
+// must come free again: held by the request for good, it never made a builder
+// for any later work.
+TEST_F(IaEventsTest, AMorphedFactoryComesFreeWhenItsWorkDropsTheStepOrFails) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the work fails" : "the step is dropped");
+        const uint16_t builder = own(25, 5, 12);
+        tIaStep site = step(IAREQ_BUILD, 40, IASTEP_OPEN);
+        site.x = 13;
+        site.y = 2;
+        tIaStep factory = step(IAREQ_FACTORY, 36, IASTEP_ORDERED);
+        factory.x = 5;
+        factory.y = 12;
+        tIaStep morph = step(IAREQ_WORKER, 25, IASTEP_BOUND, 1, builder);
+        morph.x = 5;
+        morph.y = 12;
+        const uint16_t r = work(2, {site, step(IAREQ_WORKER, 25, IASTEP_OPEN), factory, morph});
+        ia_->objList[builder].alloc = int16_t(r);
+        ia_->handleEvent(kAi, IAEVENT_UNIT_REMOVED, builder, 0, 0);
+        const uint16_t core = spawn(36, kAi, 5, 12);
+        objectPool[core].state = ST_INCOMPLETE;
+        ia_->handleEvent(kAi, IAEVENT_MORPH_STARTED, core, 0, 0);
+        ASSERT_EQ(ia_->objList[core].alloc, r);
+        if (fails) ia_->failWork(2);
+        else ia_->releaseSteps(2, 1);
+        EXPECT_EQ(ia_->objList[core].alloc, 0);
+        EXPECT_EQ(ia_->cur().reqWork[2].step[2].next, 0);
+        ia_->removeRequest(kAi, 4, r);
+        ia_->cur().reqWork[2] = {};
+    }
+}
+
 TEST_F(IaEventsTest, AnUnloadedPassengerLeavesTheArrivedTransportStep) {
     const uint16_t u = own(4, 10, 10), transport = own(8, 12, 10);
     tIaStep carry = step(IAREQ_TRANSPORT, 8, IASTEP_BOUND, 10, transport);
