@@ -569,6 +569,15 @@ TEST_F(ListaSavedTest, AStateWhoseListsDoNotHoldTogetherIsRefused) {
         EXPECT_EQ(fresh.nodeCount, 0) << c.what;
         EXPECT_EQ(fresh.sightAt(5, 5), kSightNeverExplored) << c.what;
     }
+    // The free list's first node linking past the pool, or back to itself.
+    const uint16_t freeHead = uint16_t(good[nodeFreeAt] | good[nodeFreeAt + 1] << 8);
+    for (const uint16_t link : {uint16_t(kGuardNodes), freeHead}) {
+        std::vector<uint8_t> bad = good;
+        bad[8 * size_t(freeHead) + 3] = uint8_t(link);  // a link's low byte tops the first word, its high byte the second
+        bad[8 * size_t(freeHead) + 7] = uint8_t(link >> 8);
+        cLista fresh;
+        EXPECT_EQ(fresh.restore(bad.data(), bad.size()), 0) << link;
+    }
     cLista fresh;
     EXPECT_EQ(fresh.restore(good.data(), good.size() - 1), 0);
 }
