@@ -30,11 +30,8 @@ static_assert(kOfsShare + 4 * kSightPlayers == cLista::kSavedBytes);
 // Walks one chain of the saved nodes, marking and counting them; false when
 // it leaves the pool, meets a node already marked or (for an id list) breaks
 // the packing. A whole pool's walk runs for every save checked, so a node
-// costs a bound, a mark and its link. Its indexes are below the pool's size
-// before they are added to a pointer, so the sanitizers' pointer-overflow
-// check (most of the walk's time under them) is left out here; every access
-// is still bounds-checked by the address sanitizer.
-__attribute__((no_sanitize("pointer-overflow"))) bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, uint8_t* seen, bool idList, int32_t& marked) {
+// costs a bound, a mark and its link.
+bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, uint8_t* seen, bool idList, int32_t& marked) {
     int32_t count = 0;
     for (uint16_t n = head; n != 0;) {
         if (n >= kGuardNodes || seen[n] != 0) return false;
