@@ -3,6 +3,7 @@
 #include "world/sight/lista.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -580,6 +581,53 @@ TEST_F(ListaSavedTest, AStateWhoseListsDoNotHoldTogetherIsRefused) {
     }
     cLista fresh;
     EXPECT_EQ(fresh.restore(good.data(), good.size() - 1), 0);
+}
+
+// A saved form holding one list of square 0 in nodes 1.., the rest of the
+// pool free: each node's four slots as given, chained in order.
+std::vector<uint8_t> formWithList(const std::vector<std::array<uint16_t, 4>>& list) {
+    std::vector<uint8_t> form(cLista::kSavedBytes, 0);
+    ByteWriter w(form.data(), form.size());
+    auto node = [&](size_t n, const std::array<uint16_t, 4>& ids, uint32_t next) {
+        w.u32(8 * n, ids[0] | uint32_t(ids[1]) << 12 | (next & 0xFF) << 24);
+        w.u32(8 * n + 4, ids[2] | uint32_t(ids[3]) << 12 | (next >> 8) << 24);
+    };
+    const size_t used = list.size();
+    for (size_t n = 1; n <= used; ++n) node(n, list[n - 1], n == used ? 0 : uint32_t(n + 1));
+    for (size_t n = used + 1; n < size_t(kGuardNodes); ++n) node(n, {}, n + 1 == size_t(kGuardNodes) ? 0 : uint32_t(n + 1));
+    const size_t squares = kGuardNodes * 8 + kMaskRadii * kMaskBytes;
+    const size_t nodeFreeAt = squares + 2 * kGuardSquares + 4 * kGuardObjects;
+    w.u16(squares, 1);
+    w.u16(nodeFreeAt, uint16_t(used + 1));
+    w.i32(nodeFreeAt + 2, int32_t(used));
+    return form;
+}
+
+// Every node of an id list but the last is full; the last fills its slots
+// in order from the first.
+TEST(ListaSavedForm, AnIdListPassesOnlyWithItsNodesPacked) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<uint16_t, 4>> list;
+        bool sound;
+    } cases[] = {
+        {"one full node", {{1, 2, 3, 4}}, true},
+        {"one id", {{1, 0, 0, 0}}, true},
+        {"two ids", {{1, 2, 0, 0}}, true},
+        {"three ids", {{1, 2, 3, 0}}, true},
+        {"a full node, then two ids", {{1, 2, 3, 4}, {5, 4095, 0, 0}}, true},
+        {"an empty first slot", {{0, 2, 3, 4}}, false},
+        {"an empty node", {{0, 0, 0, 0}}, false},
+        {"a gap after the first id", {{1, 0, 3, 0}}, false},
+        {"a gap before the last slot", {{1, 2, 0, 4}}, false},
+        {"only the first and last slots", {{1, 0, 0, 4}}, false},
+        {"a node short of full before the last", {{1, 2, 3, 0}, {5, 0, 0, 0}}, false},
+        {"a first node with one slot empty", {{1, 2, 0, 4}, {5, 6, 7, 8}}, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> form = formWithList(c.list);
+        EXPECT_EQ(cLista::savedFormSound(form.data(), form.size()), c.sound) << c.what;
+    }
 }
 
 }  // namespace
