@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "../world/battle_players_fixture.h"
@@ -19,12 +18,12 @@ namespace {
 
 constexpr size_t kInfoAt = 4 + sizeof(tBaseNode) * kBaseNodes + 2 + 4 + 4;
 
-bool check(const std::vector<uint8_t>& bytes) {
+bool checkPlayers(const std::vector<uint8_t>& bytes) {
     tSaveCursor in = statetest::cursorOver(bytes);
     return checkPlayersBlock(in) && in.at == bytes.size();
 }
 
-bool load(const std::vector<uint8_t>& bytes) {
+bool loadPlayers(const std::vector<uint8_t>& bytes) {
     tSaveCursor in = statetest::cursorOver(bytes);
     return loadPlayersBlock(in);
 }
@@ -52,10 +51,10 @@ TEST(PlayersBlock, ABlockChecksAndLoadsAloneWhateverWasReadBefore) {
     const std::vector<uint8_t> big = playersBlock(8, 100), small = playersBlock(3, 700);
     BattlePlayers target(2);
     // What the small block loads into before any other block is read.
-    ASSERT_TRUE(load(small));
+    ASSERT_TRUE(loadPlayers(small));
     cSaveBody alone;
     ASSERT_TRUE(savePlayersBlock(alone));
-    ASSERT_TRUE(check(big));
+    ASSERT_TRUE(checkPlayers(big));
 
     struct tRefused {
         const char* name;
@@ -76,11 +75,11 @@ TEST(PlayersBlock, ABlockChecksAndLoadsAloneWhateverWasReadBefore) {
     for (const tRefused& r : refused) {
         SCOPED_TRACE(r.name);
         // After the larger table has filled every record, and after the refusal.
-        ASSERT_TRUE(load(big));
-        EXPECT_FALSE(check(r.bytes));
-        EXPECT_FALSE(load(r.bytes));
-        ASSERT_TRUE(check(small));
-        ASSERT_TRUE(load(small));
+        ASSERT_TRUE(loadPlayers(big));
+        EXPECT_FALSE(checkPlayers(r.bytes));
+        EXPECT_FALSE(loadPlayers(r.bytes));
+        ASSERT_TRUE(checkPlayers(small));
+        ASSERT_TRUE(loadPlayers(small));
         ASSERT_EQ(players->count(), 3);
         for (int32_t p = 0; p < 3; ++p) {
             EXPECT_EQ(players->info(p)->credits, 700 + p) << p;
