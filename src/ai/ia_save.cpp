@@ -250,23 +250,34 @@ bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
     return true;
 }
 
+// Fills `s`, which may still hold an earlier block: every field it reads it
+// writes first, and a slot the block leaves out is marked unused.
 bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
+    for (tDataIA& d : s.dataIA) d.agLev = IALEVEL_DISABLED;
     ByteReader in(data, size);
     if (!readTail(in, s)) return false;
     size_t at = cIA::kSavedTailBytes;
     if (!readPlayers(in, at, s)) return false;
-    for (tIaObjEntry& e : s.objList) e.lastUp = -1;
     if (s.numIa > 0) {
         const uint8_t* table = in.at(at, cIA::kSavedObjListBytes);
         if (!table) return refuse("shorter than its unit table");
         std::memcpy(s.objList, table, cIA::kSavedObjListBytes);
         at += cIA::kSavedObjListBytes;
         if (!unitListsFit(s)) return false;
+    } else {
+        for (tIaObjEntry& e : s.objList) e = tIaObjEntry{0, 0, 0, -1};
     }
     if (s.curReq >= IA_REQUESTS) return refuse("a request cursor of 4096 or more");
     if (!readRequests(in, at, s)) return false;
     if (at != size) return refuse("bytes after its last request");
     return true;
+}
+
+// The parse's state, kept for the thread: made afresh for every block, its
+// 300 KB cost the allocator new pages on each check and each load.
+tLoadedIa& scratch() {
+    static thread_local const std::unique_ptr<tLoadedIa> s = std::make_unique<tLoadedIa>();
+    return *s;
 }
 
 }  // namespace
@@ -295,37 +306,40 @@ void cIA::save(std::vector<uint8_t>& out) {
 }
 
 bool cIA::checkSaved(const uint8_t* data, size_t size) {
-    auto s = std::make_unique<tLoadedIa>();
-    std::memset(s.get(), 0, sizeof(tLoadedIa));
-    return parse(data, size, *s);
+    return parse(data, size, scratch());
 }
 
 int32_t cIA::load(const uint8_t* data, size_t size) {
-    auto s = std::make_unique<tLoadedIa>();
-    std::memset(s.get(), 0, sizeof(tLoadedIa));
-    if (!parse(data, size, *s)) return 0;
-    std::memcpy(dataIA, s->dataIA, sizeof dataIA);
-    std::memcpy(objList, s->objList, sizeof objList);
+    tLoadedIa& s = scratch();
+    if (!parse(data, size, s)) return 0;
+    // Slots the block leaves out, and records in no list, start empty.
+    for (int32_t p = 0; p < IA_PLAYERS; ++p) {
+        if (s.dataIA[p].agLev != IALEVEL_DISABLED) dataIA[p] = s.dataIA[p];
+        else std::memset(&dataIA[p], 0, sizeof dataIA[p]);
+    }
+    std::memcpy(objList, s.objList, sizeof objList);
     // Records in no list are free, chained in index order.
     std::unique_ptr<bool[]> used(new bool[IA_REQUESTS]());
-    for (const tDataIA& d : s->dataIA)
-        if (d.agLev != IALEVEL_DISABLED) forEachRequest(d, s->reqList, [&](uint16_t r) { used[r] = true; });
+    for (const tDataIA& d : s.dataIA)
+        if (d.agLev != IALEVEL_DISABLED) forEachRequest(d, s.reqList, [&](uint16_t r) { used[r] = true; });
     reqFreeHead = 0;
     uint16_t last = 0;
     for (int32_t r = 1; r < IA_REQUESTS; ++r) {
-        reqList[r] = s->reqList[r];
-        if (used[r]) continue;
-        reqList[r].next = 0;
+        if (used[r]) {
+            reqList[r] = s.reqList[r];
+            continue;
+        }
+        reqList[r] = tIaStep{};
         if (last == 0) reqFreeHead = uint16_t(r);
         else reqList[last].next = uint16_t(r);
         last = uint16_t(r);
     }
     reqList[0] = tIaStep{};
-    totalReq = s->totalReq;
-    curReq = s->curReq;
-    curIa = s->curIa;
-    numIa = s->numIa;
-    difficulty = s->difficulty;
+    totalReq = s.totalReq;
+    curReq = s.curReq;
+    curIa = s.curIa;
+    numIa = s.numIa;
+    difficulty = s.difficulty;
     sectorCacheX = sectorCacheY = -1;
     return 1;
 }

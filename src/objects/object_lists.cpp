@@ -132,19 +132,20 @@ void cObjectLists::save(uint8_t out[kSavedBytes]) const {
 
 bool cObjectLists::load(const uint8_t* in, size_t size) {
     if (!in || size != kSavedBytes) return false;
-    ByteReader r(in, size);
+    // The size is checked: the fields are read straight from their offsets
+    // (every save checked reads all 4,096 links).
     uint16_t next[kObjectPoolSize];
     size_t at = 0;
-    for (int i = 0; i < kObjectPoolSize; ++i, at += 2) next[i] = r.u16(at);
+    for (int i = 0; i < kObjectPoolSize; ++i, at += 2) next[i] = loadLe<uint16_t>(in + at);
     uint16_t fields[6];
     for (uint16_t& f : fields) {
-        f = r.u16(at);
+        f = loadLe<uint16_t>(in + at);
         at += 2;
     }
     const uint16_t heads[2] = {fields[0], fields[1]};
     const uint16_t topoFree = fields[2], lastFree = fields[3];
     const uint16_t cursors[2] = {fields[4], fields[5]};
-    const int32_t counts[2] = {r.i32(at), r.i32(at + 4)};
+    const int32_t counts[2] = {loadLe<int32_t>(in + at), loadLe<int32_t>(in + at + 4)};
 
     if (next[0] != 0) return false;
     // Every id on exactly one list, each list ending with a 0 link; a link

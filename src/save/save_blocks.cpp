@@ -49,7 +49,21 @@ struct tStoredPlayers {
     tSavedPlayers saved;
 };
 
+// The table's copy, kept for the thread: made afresh for every block, its
+// 56 KB a player cost the allocator new pages on each check and each load.
+tStoredPlayers& storedPlayersScratch() {
+    static thread_local const std::unique_ptr<tStoredPlayers> s = std::make_unique<tStoredPlayers>();
+    return *s;
+}
+
+// Fills `s`, which may still hold an earlier block: the saved fields start
+// over, the records are sized to this block's count and each is written
+// whole from its bytes (the sizes were checked first) before it is read, so
+// an accepted block holds nothing of the blocks before it. Records are not
+// cleared first: zeroing 56 KB a player only to overwrite it would be a
+// share of every check.
 bool readPlayers(tSaveCursor& in, tStoredPlayers& s) {
+    s.saved = tSavedPlayers{};
     s.saved.count = in.i32();
     if (!in.ok() || s.saved.count < 1 || s.saved.count > kMaxPlayers) return false;
     const size_t n = size_t(s.saved.count);
@@ -342,15 +356,15 @@ bool savePlayersBlock(cSaveBody& out) {
 }
 
 bool checkPlayersBlock(tSaveCursor& in) {
-    auto s = std::make_unique<tStoredPlayers>();
-    return readPlayers(in, *s) && *savedPlayersFault(s->saved) == 0;
+    tStoredPlayers& s = storedPlayersScratch();
+    return readPlayers(in, s) && *savedPlayersFault(s.saved) == 0;
 }
 
 bool loadPlayersBlock(tSaveCursor& in) {
-    auto s = std::make_unique<tStoredPlayers>();
-    if (!readPlayers(in, *s) || !players) return false;
-    if (in.atBattleStart) keepStartRecords(*s);
-    return players->restore(s->saved) == 1;
+    tStoredPlayers& s = storedPlayersScratch();
+    if (!readPlayers(in, s) || !players) return false;
+    if (in.atBattleStart) keepStartRecords(s);
+    return players->restore(s.saved) == 1;
 }
 
 // --- block 2 ---------------------------------------------------------------------------

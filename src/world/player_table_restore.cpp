@@ -49,19 +49,19 @@ const char* stateFault(const tPlayerState& s) {
 
 // Walks one list of the node pool from `head`, marking its nodes; "" when the
 // list stays inside the pool, ends, and meets no node already marked.
-const char* walkNodes(const tBaseNode* nodes, uint16_t head, std::vector<bool>& used, int32_t& length) {
+const char* walkNodes(const tBaseNode* nodes, uint16_t head, std::vector<uint8_t>& used, int32_t& length) {
     length = 0;
     for (uint16_t n = head; n != 0; n = nodes[n].next) {
         if (n >= kBaseNodes) return "node link outside the node pool";
         if (used[n]) return "node pool lists run into each other or in a circle";
-        used[n] = true;
+        used[n] = 1;
         ++length;
     }
     return "";
 }
 
 const char* nodePoolFault(const tSavedPlayers& saved) {
-    std::vector<bool> used(kBaseNodes, false);
+    std::vector<uint8_t> used(kBaseNodes, 0);  // a byte a node: read once a node for every save checked
     int32_t length = 0;
     if (const char* fault = walkNodes(saved.nodes, saved.nodeFreeHead, used, length); *fault) return fault;
     for (int32_t p = 0; p < saved.count; ++p) {

@@ -107,6 +107,56 @@ TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
     EXPECT_EQ(loaded->sectorCacheY, -1);
 }
 
+// A load works in state kept from the blocks before it, loaded or refused:
+// none of theirs may reach the next block's players, units or requests.
+TEST_F(IaSaveTest, ABlockLoadsAloneWhateverWasLoadedBefore) {
+    const uint16_t listed = ai().dataIA[1].objType[0];  // a unit of player 1's list
+    ASSERT_NE(listed, 0);
+    std::vector<uint8_t> refused = block_;
+    ByteWriter(refused.data(), refused.size()).u16(4, 100);  // refused once every list is read
+    for (int32_t p = 0; p < table_->count(); ++p)
+        if (p != 2) table_->info(p)->kind = PLKIND_HUMAN;
+    auto other = std::make_unique<cIA>();
+    other->init();
+    std::vector<uint8_t> onePlayer;
+    other->save(onePlayer);
+    table_->info(2)->kind = PLKIND_HUMAN;
+    other->init();
+    std::vector<uint8_t> tailOnly;
+    other->save(tailOnly);
+    ASSERT_EQ(tailOnly.size(), cIA::kSavedTailBytes);
+
+    const auto target = std::make_unique<cIA>();
+    tDataIA none;
+    std::memset(&none, 0, sizeof none);
+    for (const std::vector<uint8_t>* last : {&onePlayer, &tailOnly}) {
+        SCOPED_TRACE(last == &tailOnly ? "no player" : "player 2 alone");
+        ASSERT_EQ(target->load(block_.data(), block_.size()), 1);
+        ASSERT_EQ(target->load(refused.data(), refused.size()), 0);
+        std::memset(target->dataIA, 0xAB, sizeof target->dataIA);
+        std::memset(target->objList, 0xAB, sizeof target->objList);
+        std::memset(target->reqList, 0xAB, sizeof target->reqList);
+        ASSERT_EQ(target->load(last->data(), last->size()), 1);
+        std::vector<uint8_t> again;
+        target->save(again);
+        EXPECT_EQ(again, *last);
+        for (int32_t p = 0; p < IA_PLAYERS; ++p) {
+            if (p == 2 && last == &onePlayer) continue;  // its bytes are the round trip's
+            EXPECT_EQ(std::memcmp(&target->dataIA[p], &none, sizeof none), 0) << p;
+        }
+        const tIaObjEntry& unit = target->objList[listed];
+        EXPECT_EQ(unit.next, 0);
+        EXPECT_EQ(unit.make, 0);
+        EXPECT_EQ(unit.lastUp, -1);
+        for (uint16_t r : {3, 5, 7, 9}) {
+            tIaStep free = target->reqList[r];
+            free.next = 0;
+            EXPECT_EQ(std::memcmp(&free, &none.reqWork[0].step[0], sizeof free), 0) << r;
+        }
+        EXPECT_EQ(freeCount(*target), IA_REQUESTS - 1);
+    }
+}
+
 struct tBadBlock {
     const char* name;
     size_t offset;

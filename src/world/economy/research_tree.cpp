@@ -601,12 +601,13 @@ const tResearchSlot* cResearchTree::slot(int32_t research, int32_t player) const
 
 bool cResearchTree::slotBytesSound(const void* bytes, int32_t size) const {
     if (!bytes || size != kResearchSlotTableSize) return false;
-    ByteReader saved(static_cast<const uint8_t*>(bytes), size_t(size));
+    // The size is checked: each slot's progress is read straight from its offset.
+    const uint8_t* table = static_cast<const uint8_t*>(bytes);
     for (int32_t p = 0; p < kResearchPlayers; ++p) {
         for (int32_t r = 0; r < kMaxResearch; ++r) {
             const int32_t full = r < researchCount_ ? int32_t(records_[r].price) << 16 : 0;
             const size_t at = (size_t(p) * kMaxResearch + size_t(r)) * sizeof(tResearchSlot);
-            const int32_t progress = saved.i32(at + offsetof(tResearchSlot, progress));
+            const int32_t progress = loadLe<int32_t>(table + at + offsetof(tResearchSlot, progress));
             if (progress < 0 || progress > full) return false;
         }
     }

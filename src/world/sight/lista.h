@@ -16,7 +16,6 @@
 // they stand still and unregister with removeGuard(id) before they move.
 #pragma once
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -312,8 +311,8 @@ private:
     void removeByNodes(uint16_t& head, uint16_t id);
     static uint16_t slot(const tGuardNode& n, int s);
     static void setSlot(tGuardNode& n, int s, uint16_t id);
-    static bool walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitset<kGuardNodes>& seen,
-                               bool idList, int32_t& marked);
+    static bool walkSavedChain(const uint8_t* savedNodes, uint16_t head, uint8_t* seen, bool idList,
+                               int32_t& marked);
     // Puts `id` after the last id of the list `head` whose last node is
     // `last`, as listInsert does; true when it now comes last in walk order.
     bool appendAfter(const uint16_t& head, uint16_t last, uint16_t id);

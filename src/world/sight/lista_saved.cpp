@@ -2,6 +2,7 @@
 // restored state must pass before its lists are walked.
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/byte_codec.h"
 #include "world/sight/lista.h"
@@ -24,27 +25,37 @@ constexpr size_t kOfsSight = kOfsShapeCount + 2 * kShapeCount;
 constexpr size_t kOfsShare = kOfsSight + kGridCellsForSight;
 static_assert(kOfsShare + 4 * kSightPlayers == cLista::kSavedBytes);
 
+// 1 when the 12-bit slot at the bottom of `word` holds no id, else 0.
+constexpr uint32_t emptySlot(uint32_t word) { return ((word & 0xFFFu) - 1u) >> 31; }
+static_assert(emptySlot(0) == 1 && emptySlot(1) == 0 && emptySlot(0xFFF) == 0 && emptySlot(0x1000) == 1);
+
 }  // namespace
 
 // Walks one chain of the saved nodes, marking and counting them; false when
 // it leaves the pool, meets a node already marked or (for an id list) breaks
-// the packing.
-bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, std::bitset<kGuardNodes>& seen,
-                            bool idList, int32_t& marked) {
+// the packing. A whole pool's walk runs for every save checked, so a node
+// costs a bound, a mark and its link.
+bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, uint8_t* seen, bool idList, int32_t& marked) {
+    int32_t count = 0;
     for (uint16_t n = head; n != 0;) {
-        if (n >= kGuardNodes || std::as_const(seen)[n]) return false;
-        seen.set(n);
-        ++marked;
+        if (n >= kGuardNodes || seen[n] != 0) return false;
+        seen[n] = 1;
+        ++count;
         tGuardNode here;  // a packed record: two little-endian words
         std::memcpy(&here, savedNodes + 8 * size_t(n), sizeof here);
         n = nextNode(here);
         if (!idList) continue;
-        const bool last = n == 0;
-        for (int s = 0; s < 4; ++s)
-            if (slot(here, s) == 0 && (s == 0 || !last)) return false;
-        for (int s = 1; s < 3; ++s)  // a packed last node fills its slots in order
-            if (slot(here, s) == 0 && slot(here, s + 1) != 0) return false;
+        // Bit s set when slot s holds no id. A node before the last is full;
+        // the last fills its slots in order from the first: no empty slot,
+        // or empty from slot 3, 2 or 1 on (masks 0, 8, 12, 14). Worked out
+        // by arithmetic and one table rather than a test a slot: the walk
+        // runs over the whole pool for every save checked.
+        const uint32_t empty = emptySlot(here.w0) | emptySlot(here.w0 >> 12) << 1 |
+                               emptySlot(here.w1) << 2 | emptySlot(here.w1 >> 12) << 3;
+        const uint32_t packed = n == 0 ? 0x5101u : 0x0001u;
+        if (((packed >> empty) & 1u) == 0) return false;
     }
+    marked += count;
     return true;
 }
 
@@ -74,23 +85,23 @@ std::vector<uint8_t> cLista::save() const {
 
 bool cLista::savedFormSound(const uint8_t* bytes, size_t size) {
     if (!bytes || size != kSavedBytes) return false;
-    ByteReader in(bytes, size);
-    // The nodes are checked where they lie and copied whole once sound.
+    // The nodes are checked where they lie and copied whole once sound; the
+    // size is checked, so the fields are read straight from their offsets.
     const uint8_t* nodes = bytes + kOfsNodes;
-    std::bitset<kGuardNodes> seen;
-    seen[0] = true;  // node 0 is never part of a chain
+    std::vector<uint8_t> seen(kGuardNodes, 0);
+    seen[0] = 1;  // node 0 is never part of a chain
     int32_t freeNodes = 0, used = 0;
-    auto head = [&](size_t ofs) { return in.u16(ofs); };
-    bool ok = walkSavedChain(nodes, head(kOfsNodeFree), seen, false, freeNodes);
+    auto head = [&](size_t ofs) { return loadLe<uint16_t>(bytes + ofs); };
+    bool ok = walkSavedChain(nodes, head(kOfsNodeFree), seen.data(), false, freeNodes);
     for (int i = 0; ok && i < kGuardSquares; ++i)
-        ok = walkSavedChain(nodes, head(kOfsSquares + 2 * size_t(i)), seen, true, used);
+        ok = walkSavedChain(nodes, head(kOfsSquares + 2 * size_t(i)), seen.data(), true, used);
     for (int i = 0; ok && i < kGuardObjects; ++i)
-        ok = walkSavedChain(nodes, head(kOfsLists + 2 * size_t(i)), seen, true, used) &&
+        ok = walkSavedChain(nodes, head(kOfsLists + 2 * size_t(i)), seen.data(), true, used) &&
              head(kOfsBest + 2 * size_t(i)) < kGuardObjects;
     // No node was marked twice, so the chains hold every node once exactly
     // when they mark as many as the pool has.
-    ok = ok && freeNodes + used == kGuardNodes - 1 && used == in.i32(kOfsNodeCount);
-    for (int p = 0; ok && p < kSightPlayers; ++p) ok = in.i32(kOfsShare + 4 * size_t(p)) >= 0;
+    ok = ok && freeNodes + used == kGuardNodes - 1 && used == loadLe<int32_t>(bytes + kOfsNodeCount);
+    for (int p = 0; ok && p < kSightPlayers; ++p) ok = loadLe<int32_t>(bytes + kOfsShare + 4 * size_t(p)) >= 0;
     return ok;
 }
 

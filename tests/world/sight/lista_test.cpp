@@ -3,6 +3,7 @@
 #include "world/sight/lista.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -569,8 +570,64 @@ TEST_F(ListaSavedTest, AStateWhoseListsDoNotHoldTogetherIsRefused) {
         EXPECT_EQ(fresh.nodeCount, 0) << c.what;
         EXPECT_EQ(fresh.sightAt(5, 5), kSightNeverExplored) << c.what;
     }
+    // The free list's first node linking past the pool, or back to itself.
+    const uint16_t freeHead = uint16_t(good[nodeFreeAt] | good[nodeFreeAt + 1] << 8);
+    for (const uint16_t link : {uint16_t(kGuardNodes), freeHead}) {
+        std::vector<uint8_t> bad = good;
+        bad[8 * size_t(freeHead) + 3] = uint8_t(link);  // a link's low byte tops the first word, its high byte the second
+        bad[8 * size_t(freeHead) + 7] = uint8_t(link >> 8);
+        cLista fresh;
+        EXPECT_EQ(fresh.restore(bad.data(), bad.size()), 0) << link;
+    }
     cLista fresh;
     EXPECT_EQ(fresh.restore(good.data(), good.size() - 1), 0);
+}
+
+// A saved form holding one list of square 0 in nodes 1.., the rest of the
+// pool free: each node's four slots as given, chained in order.
+std::vector<uint8_t> formWithList(const std::vector<std::array<uint16_t, 4>>& list) {
+    std::vector<uint8_t> form(cLista::kSavedBytes, 0);
+    ByteWriter w(form.data(), form.size());
+    auto node = [&](size_t n, const std::array<uint16_t, 4>& ids, uint32_t next) {
+        w.u32(8 * n, ids[0] | uint32_t(ids[1]) << 12 | (next & 0xFF) << 24);
+        w.u32(8 * n + 4, ids[2] | uint32_t(ids[3]) << 12 | (next >> 8) << 24);
+    };
+    const size_t used = list.size();
+    for (size_t n = 1; n <= used; ++n) node(n, list[n - 1], n == used ? 0 : uint32_t(n + 1));
+    for (size_t n = used + 1; n < size_t(kGuardNodes); ++n) node(n, {}, n + 1 == size_t(kGuardNodes) ? 0 : uint32_t(n + 1));
+    const size_t squares = kGuardNodes * 8 + kMaskRadii * kMaskBytes;
+    const size_t nodeFreeAt = squares + 2 * kGuardSquares + 4 * kGuardObjects;
+    w.u16(squares, 1);
+    w.u16(nodeFreeAt, uint16_t(used + 1));
+    w.i32(nodeFreeAt + 2, int32_t(used));
+    return form;
+}
+
+// Every node of an id list but the last is full; the last fills its slots
+// in order from the first.
+TEST(ListaSavedForm, AnIdListPassesOnlyWithItsNodesPacked) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<uint16_t, 4>> list;
+        bool sound;
+    } cases[] = {
+        {"one full node", {{1, 2, 3, 4}}, true},
+        {"one id", {{1, 0, 0, 0}}, true},
+        {"two ids", {{1, 2, 0, 0}}, true},
+        {"three ids", {{1, 2, 3, 0}}, true},
+        {"a full node, then two ids", {{1, 2, 3, 4}, {5, 4095, 0, 0}}, true},
+        {"an empty first slot", {{0, 2, 3, 4}}, false},
+        {"an empty node", {{0, 0, 0, 0}}, false},
+        {"a gap after the first id", {{1, 0, 3, 0}}, false},
+        {"a gap before the last slot", {{1, 2, 0, 4}}, false},
+        {"only the first and last slots", {{1, 0, 0, 4}}, false},
+        {"a node short of full before the last", {{1, 2, 3, 0}, {5, 0, 0, 0}}, false},
+        {"a first node with one slot empty", {{1, 2, 0, 4}, {5, 6, 7, 8}}, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> form = formWithList(c.list);
+        EXPECT_EQ(cLista::savedFormSound(form.data(), form.size()), c.sound) << c.what;
+    }
 }
 
 }  // namespace
