@@ -25,10 +25,6 @@ constexpr size_t kOfsSight = kOfsShapeCount + 2 * kShapeCount;
 constexpr size_t kOfsShare = kOfsSight + kGridCellsForSight;
 static_assert(kOfsShare + 4 * kSightPlayers == cLista::kSavedBytes);
 
-// 1 when the 12-bit slot at the bottom of `word` holds no id, else 0.
-constexpr uint32_t emptySlot(uint32_t word) { return ((word & 0xFFFu) - 1u) >> 31; }
-static_assert(emptySlot(0) == 1 && emptySlot(1) == 0 && emptySlot(0xFFF) == 0 && emptySlot(0x1000) == 1);
-
 }  // namespace
 
 // Walks one chain of the saved nodes, marking and counting them; false when
@@ -45,15 +41,11 @@ bool cLista::walkSavedChain(const uint8_t* savedNodes, uint16_t head, uint8_t* s
         std::memcpy(&here, savedNodes + 8 * size_t(n), sizeof here);
         n = nextNode(here);
         if (!idList) continue;
-        // Bit s set when slot s holds no id. A node before the last is full;
-        // the last fills its slots in order from the first: no empty slot,
-        // or empty from slot 3, 2 or 1 on (masks 0, 8, 12, 14). Worked out
-        // by arithmetic and one table rather than a test a slot: the walk
-        // runs over the whole pool for every save checked.
-        const uint32_t empty = emptySlot(here.w0) | emptySlot(here.w0 >> 12) << 1 |
-                               emptySlot(here.w1) << 2 | emptySlot(here.w1 >> 12) << 3;
-        const uint32_t packed = n == 0 ? 0x5101u : 0x0001u;
-        if (((packed >> empty) & 1u) == 0) return false;
+        const bool last = n == 0;
+        for (int s = 0; s < 4; ++s)
+            if (slot(here, s) == 0 && (s == 0 || !last)) return false;
+        for (int s = 1; s < 3; ++s)  // a packed last node fills its slots in order
+            if (slot(here, s) == 0 && slot(here, s + 1) != 0) return false;
     }
     marked += count;
     return true;
