@@ -25,6 +25,8 @@ namespace every_map {
 
 // A computer player gets a tick every 16 steps: 8,000 turns are about 1,500
 // of its ticks, time enough to claim a site, finish a research and attack.
+// Under the sanitizers, which assert nothing here, a 48th of them still
+// covers every seat's site claims (by turn 110).
 constexpr int kFirstStepsTurns = 8000;
 constexpr int kDecideTurns = 30000;
 
@@ -152,7 +154,7 @@ TEST_F(ComputerEveryMapBattle, OnEveryMapEverySideClaimsASiteResearchesAndAttack
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
-            const Battle b = play(dir_.path(), c.map, c.seats, difficulty, turnsUnderSanitizers(kFirstStepsTurns, 24),
+            const Battle b = play(dir_.path(), c.map, c.seats, difficulty, turnsUnderSanitizers(kFirstStepsTurns, 48),
                                   [&](const Battle& b, const BattleRunner&) { return firstStepsDone(b.first, c); });
             for (int p = 0; p < 8 && debugging(); ++p)
                 if (c.seats & (1u << p))
