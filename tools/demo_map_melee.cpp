@@ -34,13 +34,20 @@ MapFileParts meleeMap(int armySide) {
             ++player;
         }
     // Two sites behind every army, after all the units so that their ids
-    // stay 1..8 x army x army: the built-in games build the bases there.
+    // stay 1..8 x army x army: the built-in games build the bases there. The
+    // bottom row's and the top-left army's nearest site stands beside the army
+    // instead (the bottom middle's a little up): a base built behind them has
+    // its silo against the edge, where the collectors soon stand for good with
+    // full loads, blocked by each other, and the side earns next to nothing.
     for (int gy = 0; gy < 3; ++gy)
         for (int gx = 0; gx < 3; ++gx) {
             if (gx == 1 && gy == 1) continue;
             const int x0 = corners[gx], y0 = corners[gy], sx = x0 + army / 2, sy = y0 + army / 2;
             const int behindX = gx == 0 ? x0 - 2 : x0 + army + 1, behindY = gy == 0 ? y0 - 2 : y0 + army + 1;
-            if (gx == 1) addStartSites(body.objects, sx - 3, behindY, sx + 3, behindY);
+            if (gy == 2 && gx == 1) addStartSites(body.objects, x0 + army + 1, y0 + 4, x0 - 2, y0 + 4);
+            else if (gy == 2) addStartSites(body.objects, gx == 0 ? x0 + army + 1 : x0 - 2, sy, sx, y0 - 2);
+            else if (gy == 0 && gx == 0) addStartSites(body.objects, x0 + army + 1, sy, sx, behindY);
+            else if (gx == 1) addStartSites(body.objects, sx - 3, behindY, sx + 3, behindY);
             else if (gy == 1) addStartSites(body.objects, behindX, sy - 3, behindX, sy + 3);
             else addStartSites(body.objects, behindX, sy, sx, behindY);
         }

@@ -46,16 +46,14 @@ struct MapCase {
 // attacks in these turns. The crossroads corner sites hold trees that no
 // builder can clear; a site search that took them for clearable held the
 // corner seats' laboratory works at the same site for good. The skirmish
-// map's player 1 at difficulty 1 is beaten before it sets out. Two robot
-// sides of the melee, players 1 and 5, never set out in these turns above the
-// easiest difficulty. The base their start gives them has its silo against
-// the map's bottom edge, and within a few hundred turns their collectors
-// (more of them at the harder difficulties) stop for good with full loads:
-// blocked by each other between the silo and the edge, finding no drop-off to
-// return to, or standing on guard. The income falls to nothing and the money
-// runs out, and a computer with a low income that knows a free site (here one
-// whose standalone building waits for a research it cannot pay) never looks
-// for targets.
+// map's player 1 at difficulty 1 is beaten before it sets out. The melee's
+// bottom and top-left starts have their nearest site beside their armies, not
+// behind them: a base built there had its silo against the map's edge, and
+// within a few hundred turns its collectors stopped for good with full loads,
+// blocked by each other between the silo and the edge; with no income, a
+// computer that knows a free site never looks for targets, so two robot sides
+// did not set out above the easiest difficulty, and the two-seat battle at
+// the hardest hung on the human side's attacks alone.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
 // EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three. On the
@@ -65,7 +63,7 @@ struct MapCase {
 const MapCase kMaps[] = {
     {"Duel.MAP", 0x3, true, 2, 2, 1},     {"Crossroads.MAP", 0xFF, true, 8, 8, 0}, {"Outpost.MAP", 0x3, true, 2, 2, 2},
     {"Frontier.MAP", 0x3, true, 2, 2, 2}, {"Skirmish.MAP", 0x3, true, 2, 1, 0},    {"Effects.MAP", 0x3, true, 2, 2, 1},
-    {"Melee.MAP", 0xFF, true, 8, 6, 2},   {"Works.MAP", 0x3, true, 2, 2, 0},       {"Wilds.MAP", 0x3, true, 2, 2, 1},
+    {"Melee.MAP", 0xFF, true, 8, 8, 2},   {"Works.MAP", 0x3, true, 2, 2, 0},       {"Wilds.MAP", 0x3, true, 2, 2, 1},
     {"Market.MAP", 0xF, true, 4, 4, 2},   {"Abilities.MAP", 0x3, true, 2, 2, 0},
 };
 
