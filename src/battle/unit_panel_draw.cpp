@@ -31,7 +31,7 @@ namespace {
 namespace panel_draw {
 
 constexpr int32_t kPortraitAt = 48, kPortraitSize = 49, kStatusAt = 50, kStatusWidth = 51, kStatusTextAt = 52,
-                  kHealthAt = 53, kHealthWidth = 54, kSlotTextAt = 55, kSlotTextWidth = 61, kProgressTextAt = 67,
+                  kHealthAt = 53, kHealthWidth = 54, kSlotTextAt = 55, kProgressTextAt = 67,
                   kProgressTextWidth = 68, kProgressTitleAt = 69, kProgressTitleWidth = 70, kFrameAt = 71,
                   kFrameTile = 72, kLabelAt = 91, kValueAt = 92, kLineStep = 93, kLabelWidth = 94, kValueWidth = 95;
 constexpr int32_t kCommandFirst = 17, kCommandLast = 158, kOfferFirst = 129, kOfferLast = 136;

@@ -2,7 +2,9 @@
 // gate, the event ring, time-outs and the lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "base/byte_codec.h"
 #include "ravix_rig.h"
@@ -213,9 +215,10 @@ TEST(RavixClient, ThreadedSessionLogsInAndItsLogoutReachesTheServerAtStop) {
     EXPECT_TRUE(server.loggedOut("Bob"));
     server.stopThread();
     // Neither the password nor the login block stays in the client's events.
+    static constexpr std::string_view kPassword = "builder";
     tRavixEvent e;
     while (rig.client.takeEvent(e))
-        EXPECT_EQ(std::search(e.body, e.body + sizeof e.body, "builder", "builder" + 7), e.body + sizeof e.body);
+        EXPECT_EQ(std::search(e.body, e.body + sizeof e.body, kPassword.begin(), kPassword.end()), e.body + sizeof e.body);
 }
 
 }  // namespace

@@ -182,7 +182,6 @@ private:
     int32_t networkCount_ = 1;
     int32_t freeLink_ = 1;
     int32_t linkCount_ = 0;
-    int32_t linkCapacity_ = kPowerLinks;
     tPowerLink* links_ = nullptr;
     int32_t overlayNetwork_ = OVERLAY_NONE;
     int32_t overlayEfficiency_ = 0;
