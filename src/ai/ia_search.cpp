@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ai/ia.h"
+#include "ai/ia_step_kinds.h"
 #include "ai/ia_support.h"
 #include "base/byte_codec.h"
 #include "world/intel/reconnaissance.h"
@@ -105,7 +106,7 @@ int32_t cIA::footprintClass(int32_t type) {
 bool cIA::footprintClear(int32_t x, int32_t y, int32_t cls) {
     if (cls < 0 || cls > 5 || !cellGrid) return false;
     const tPlayerInfo* info = players ? players->info(curIa) : nullptr;
-    const int32_t builder = info && info->side == 1 ? 25 : 0;
+    const int32_t builder = info && info->side == 1 ? iasteps::kStRobotBuilder : iasteps::kStHumanBuilder;
     const tSiteMask& mask = kSiteMasks[cls];
     // Most cells a search tries are closed at their own core: look there first.
     if (mask[3][3] == 1 && (!insideIaBorder(x, y) || cellGrid->terrainClass(x, y) != 0 ||
