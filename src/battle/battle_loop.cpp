@@ -13,6 +13,7 @@
 #include "battle/multi.h"
 #include "battle/side_panel.h"
 #include "net/protocol.h"
+#include "platform/frame_pacer.h"
 #include "world/economy/economy.h"
 #include "world/life/object_actions.h"
 #include "world/life/object_timers.h"
@@ -86,6 +87,9 @@ void countFrame(int32_t t) {
     i.fpsWindowStart += kFpsWindow;
 }
 
+// Frames at the display's refresh rate; set anew for each battle.
+plat::FramePacer framePacer{plat::FramePacer::kDefaultRate};
+
 // The battle's own clock when headless: time moves on only when nothing is due.
 uint32_t virtualMs = 0;
 uint32_t virtualClock() { return virtualMs; }
@@ -154,6 +158,7 @@ void beginBattleLoop() {
     batInfo->frameCount = 0;
     batInfo->stepCount = 0;
     batInfo->filmStep = 0;
+    framePacer = plat::FramePacer();
 }
 
 int32_t runBattlePass() {
@@ -191,5 +196,10 @@ int32_t runBattlePass() {
         drawBattleScreen();
     }
     batInfo->lastFrameTime = t;
+    // With nothing due, the next pass waits for the next frame's slot rather
+    // than drawing frames the display cannot show. The steps keep their
+    // times: the step clock is anchored, so a step that falls due during the
+    // wait runs at the next pass, on its own schedule.
+    if (c == 0) framePacer.waitForFrame();
     return c;
 }

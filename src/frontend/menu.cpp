@@ -22,6 +22,7 @@
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
+#include "platform/frame_pacer.h"
 
 void (*menuPassHook)(cMenu&) = nullptr;
 cListBox* listBox = nullptr;
@@ -245,6 +246,9 @@ void runMenu() {
     initMenu();
     leaveRequested = false;
     showBattleRefusal();
+    // One pass per frame the display can show: a menu that waits for the
+    // player leaves the processor to others.
+    plat::FramePacer pacer;
     do {
         if (!pumpMessages()) {
             appState.appMode = APP_MODE_EXIT;
@@ -258,6 +262,7 @@ void runMenu() {
         pumpMessages();
         if (appActive) menu->drawFrame();
         else menu->updateVideos();
+        pacer.waitForFrame();
     } while (menu->currentScreen != SCREEN_LEAVE);
     closeMenu();
 }

@@ -9,6 +9,7 @@
 #include "engine/graphics_lib.h"
 #include "frontend/menu.h"
 #include "frontend/widget_support.h"
+#include "platform/frame_pacer.h"
 #include "platform/key_codes.h"
 
 namespace {
@@ -158,6 +159,7 @@ int32_t cMenu::messageBox(const char* text, int kind, int32_t (*poll)()) {
     keysReleased = 0;
     int32_t answer = BOX_NONE;
     const int32_t start = menuNow();
+    plat::FramePacer pacer;
     do {
         if (!pumpMessages()) {
             answer = BOX_CANCEL;
@@ -170,6 +172,7 @@ int32_t cMenu::messageBox(const char* text, int kind, int32_t (*poll)()) {
         if (answer == BOX_NONE && poll && menuNow() - start > kPollLimitTicks) answer = BOX_CANCEL;
         if (appActive) drawMessageBox(kind);
         else updateVideos();
+        if (answer == BOX_NONE) pacer.waitForFrame();
     } while (answer == BOX_NONE);
     closeMessageBox(kind);
     return answer;

@@ -338,6 +338,14 @@ int screenHeight() {
     return mode.h;
 }
 
+int refreshRate() {
+    SDL_DisplayMode mode;
+    if (state.headless || !state.videoUp || !state.window) return 0;
+    const int display = SDL_GetWindowDisplayIndex(state.window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 bool peekMessage(Message& out) {
     pump();
     std::lock_guard<std::mutex> guard(queueMutex);

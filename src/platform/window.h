@@ -143,6 +143,9 @@ void minimiseWindow();
 int minimiseCount();
 int screenWidth();
 int screenHeight();
+// The refresh rate of the display the window is on, in Hz; 0 when headless
+// or when the display does not say.
+int refreshRate();
 
 // Message queue: one FIFO of posted messages, translated SDL events and due
 // timers, in the order they arrived. peekMessage first translates the SDL
