@@ -271,6 +271,9 @@ void startBattleFromSwitch() {
         appState.gameSetup.randomSeed = int32_t(cRandom::kInitialSeed);
     }
     appState.appMode = APP_MODE_BATTLE;
+    // The menu's set-up starts the process clock, which the battle's tooltips,
+    // key repeat and cursor animation count in; this battle has no menu before it.
+    timerLib->start();
 }
 
 void startDisplay() {
@@ -463,6 +466,7 @@ int initApplication() {
 void runApplication() {
     takeLastPlayer();
     configuration->loadPlayerSettings(appState.playerName);
+    keepStartupSettingsDamage(appState.playerName);
 
     for (;;) {
         pumpMessages();

@@ -24,11 +24,19 @@
 
 namespace {
 
+// What the start-up's load of the last player found damaged, until the
+// menu's first load of that player says it: that load finds the defaults
+// the start-up wrote in place of the damaged file.
+std::string startupDamage, startupDamagePlayer;
+std::string loadedDamage;
+
 const char* loadPlayerSettings(const char* name) {
     if (!configuration) return nullptr;
     configuration->loadPlayerSettings(name);
-    const std::string& damage = configuration->settingsDamage();
-    return damage.empty() ? nullptr : damage.c_str();
+    loadedDamage = configuration->settingsDamage();
+    if (loadedDamage.empty() && !startupDamage.empty() && startupDamagePlayer == name) loadedDamage = startupDamage;
+    startupDamage.clear();
+    return loadedDamage.empty() ? nullptr : loadedDamage.c_str();
 }
 
 int32_t playerDifficulty(const char* name) { return configuration ? configuration->readPlayerProfile(name) : 0; }
@@ -107,6 +115,11 @@ void releaseLoadingScreen() {
 }
 
 }  // namespace
+
+void keepStartupSettingsDamage(const char* playerName) {
+    startupDamage = configuration ? configuration->settingsDamage() : std::string();
+    startupDamagePlayer = playerName;
+}
 
 void installMenuHooks() {
     installJoinHooks();

@@ -3,3 +3,6 @@
 #pragma once
 
 void installMenuHooks();
+// The start-up loaded `playerName`'s settings: damage it found is handed to
+// the menu, which says it.
+void keepStartupSettingsDamage(const char* playerName);

@@ -8,6 +8,7 @@
 #include "base/pump_messages.h"
 #include "battle/bat_info.h"
 #include "battle/battle.h"
+#include "battle/game_menu.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "net/ravix_client_lib.h"
@@ -59,15 +60,13 @@ intptr_t windowProc(const plat::Message& msg) {
         return 0;  // the graphics library owns the screen
     case plat::MSG_CLOSE:
         // Alt+F4 and the window manager must not pull the window from under a
-        // running game; only the end of the program lets it close. In a
-        // battle (which has no game menu to leave by) the request ends the
-        // battle as its player leaving, and then the program, which closes
-        // the window itself; in the menus it asks first, as Escape on the
-        // main menu does.
+        // running game; only the end of the program lets it close. The
+        // player is asked instead: in a battle by the game menu's "Leave the
+        // game?" page, whose Yes ends the program; in the menus as Escape on
+        // the main menu asks.
         if (allowClose) break;
         if (appState.appMode == APP_MODE_BATTLE) {
-            leaveRunningBattle();
-            appState.appMode = APP_MODE_EXIT;
+            requestLeaveQuestion();
         } else if (appState.appMode == APP_MODE_MENU) {
             requestMenuLeave();
         }

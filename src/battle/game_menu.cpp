@@ -46,6 +46,8 @@ constexpr int32_t kMaxGameSpeedPercent = 100;
 constexpr int32_t kEscapeKey = 0x01;  // scan code
 
 bool restartRequested = false;
+bool leaveQuestionRequested = false;
+constexpr int32_t kLeavePage = 8;
 
 int32_t constantY(int32_t entry) { return constants && entry < constants->count() ? constants->value16(2 * entry + 1) : 0; }
 int32_t constant32(int32_t entry) { return constants && entry < constants->count() ? constants->value32(entry) : 0; }
@@ -324,6 +326,7 @@ void quitToResults() {
 }
 
 void resetGameMenu() {
+    leaveQuestionRequested = false;
     if (!interf) return;
     interf->menuState = MENU_CLOSED;
     interf->menuPage = interf->nextMenuPage = 0;
@@ -372,8 +375,22 @@ void gameMenuClick(int hotspot, int32_t xPercent) {
         if (hotspot >= up && hotspot <= up + 2) return changeSetting(hotspot, up, xPercent);
 }
 
+void requestLeaveQuestion() { leaveQuestionRequested = true; }
+
+namespace {
+
+// A page sliding in or out takes no other page: the question waits for it.
+void askLeaveWhenRequested() {
+    if (!leaveQuestionRequested || (interf->menuState != MENU_CLOSED && interf->menuState != MENU_OPEN)) return;
+    leaveQuestionRequested = false;
+    if (!menuPageShownOrRequested(kLeavePage)) openMenuPage(kLeavePage);
+}
+
+}  // namespace
+
 void runGameMenu(int32_t now) {
     if (!interf) return;
+    askLeaveWhenRequested();
     switch (interf->menuState) {
         case MENU_CLOSED:
             if (mouseState.clickKind == CLICK_HOTSPOT && mouseState.event.hotspot == kMenuButton) {

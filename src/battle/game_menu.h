@@ -66,6 +66,9 @@ void gameMenuClick(int hotspot, int32_t xPercent);
 void openMenuPage(int32_t page);
 // Page n is shown or will be shown next.
 bool menuPageShownOrRequested(int32_t page);
+// A close request of the window: the menu asks "Leave the game?" (its page 8)
+// as soon as it is closed or open, rather than the battle ending unasked.
+void requestLeaveQuestion();
 // The local player's battle is decided (won or lost).
 bool localBattleDecided();
 // Leaves for the results screen as a loss, unless the battle is already decided.

@@ -57,6 +57,12 @@ void cInputLib::moveCursor(int dx, int dy) {
     markCursorDirty();
 }
 
+void cInputLib::placeCursor(int x, int y) {
+    markCursorDirty();
+    setCursorPos(x, y);
+    markCursorDirty();
+}
+
 void cInputLib::poll(tInputState& out) {
     if (!graphics_) return;
     if (windowed_) plat::getCursorPos(cursorX_, cursorY_);
@@ -64,7 +70,10 @@ void cInputLib::poll(tInputState& out) {
     out.shift = shift_, out.ctrl = ctrl_, out.alt = alt_, out.caps = capsLock_;
     plat::MouseReading mouse;
     plat::readMouse(mouse);
-    if (!windowed_) moveCursor(mouse.dx, mouse.dy);
+    // The cursor goes where the system put the pointer; a device that tells
+    // only counts moves it by them.
+    if (!windowed_ && mouse.placed) placeCursor(mouse.x, mouse.y);
+    else if (!windowed_) moveCursor(mouse.dx, mouse.dy);
     out.x = cursorX_;
     out.y = cursorY_;
     out.wheel = mouse.wheel;

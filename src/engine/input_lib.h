@@ -67,6 +67,8 @@ public:
 
 private:
     void moveCursor(int dx, int dy);
+    // Puts the cursor where the system reports the pointer, inside the clip.
+    void placeCursor(int x, int y);
     void readKeys(tInputState& out);
     static int32_t buttonEdge(bool was, bool is) { return was ? (is ? BUTTON_HELD : BUTTON_RELEASED) : (is ? BUTTON_PRESSED : BUTTON_UP); }
 

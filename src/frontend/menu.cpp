@@ -20,6 +20,7 @@
 #include "frontend/scroll_text.h"
 #include "frontend/text_crawl.h"
 #include "frontend/menu_objects.h"
+#include "frontend/profiles.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
 #include "platform/frame_pacer.h"
@@ -174,7 +175,8 @@ void initMenu() {
     menu->changeScreen(appState.startScreen);
     if (startsWithProfile(appState.startScreen) && menuHooks.readLastPlayer) {
         menuHooks.readLastPlayer(appState.playerName, sizeof appState.playerName);
-        if (menuHooks.loadPlayerSettings) menuHooks.loadPlayerSettings(appState.playerName);
+        if (menuHooks.loadPlayerSettings && menuHooks.loadPlayerSettings(appState.playerName))
+            noteLastProfileDamaged();
     }
     if (inputLib && inputLib->initialised()) inputLib->setCursorPos(320, 240);
     if (menuHooks.releaseLoadingScreen) menuHooks.releaseLoadingScreen();
@@ -226,6 +228,22 @@ void noteBattleRefusal(const std::string& reason) { battleRefusal = reason; }
 
 namespace {
 
+// The last player's settings were replaced as the menu opened: said over the
+// profiles, before the player goes on with the defaults.
+bool lastProfileDamaged = false;
+
+void showLastProfileDamage() {
+    if (!lastProfileDamaged || !menu) return;
+    lastProfileDamaged = false;
+    menu->messageBox(damagedProfileText(appState.playerName).c_str(), 3, nullptr);
+}
+
+}  // namespace
+
+void noteLastProfileDamaged() { lastProfileDamaged = true; }
+
+namespace {
+
 bool leaveRequested = false;
 
 // A close request of the window asks as the main menu's quit button does.
@@ -246,6 +264,7 @@ void runMenu() {
     initMenu();
     leaveRequested = false;
     showBattleRefusal();
+    showLastProfileDamage();
     // One pass per frame the display can show: a menu that waits for the
     // player leaves the processor to others.
     plat::FramePacer pacer;

@@ -225,6 +225,9 @@ void runMenu();
 // Why the last battle could not start (a refused map, say): the next menu
 // says so in a message box once it has opened. Empty: nothing to say.
 void noteBattleRefusal(const std::string& reason);
+// The last player's settings were damaged and replaced as the menu opened:
+// the menu says so in a box once it runs.
+void noteLastProfileDamaged();
 // The teardown of runMenu, also used by tests that start the menu by hand.
 void closeMenu();
 // The window was asked to close during the menu: at its next pass the menu

@@ -98,6 +98,15 @@ int selectProfile(uint8_t* list, char* name, int reload) {
     return 1;
 }
 
+std::string damagedProfileText(const char* name) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "The settings of the player %s were damaged and start again from the defaults; "
+                  "the damaged file is kept as VESKARN.CFG.bad.",
+                  name);
+    return text;
+}
+
 std::string playerFolderOf(const char* name) {
     return plat::isPlainName(name) ? plat::joinPath(playersFolder(), name) : std::string();
 }

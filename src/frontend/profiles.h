@@ -24,6 +24,8 @@ int selectProfile(uint8_t* list, char* name, int reload);
 // player's folder cannot be made), or what was damaged in the profile it
 // selected; else "".
 const std::string& profileProblem();
+// What the player is told when its settings file was damaged and replaced.
+std::string damagedProfileText(const char* name);
 // Deletes the player's saves (and nothing else): 0 when its folder is missing.
 int deletePlayerSaves(const char* name);
 // "<pathApp>/Players/<name>", or "" for a name that is not a plain file name.

@@ -40,7 +40,7 @@ int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box) {
     if (folder.empty()) return 0;
     for (const tSaveListing& save : listSaveFiles(folder, kind == 1 ? 1 : 0, true)) {
         out.push_back({save.damaged ? save.fileName + kDamagedMark : save.shownName, save.fileName});
-        if (box) box->add(save.shownName.c_str(), int32_t(out.size() - 1));
+        if (box) box->add(out.back().shownName.c_str(), int32_t(out.size() - 1));
     }
     return int(out.size());
 }

@@ -19,6 +19,9 @@ namespace {
 constexpr int kDelete = 50, kLoad = 51, kBack = 52;
 
 std::vector<tListedSave> saves;
+// The set-up holds the selected save's header: a damaged save's has none, and
+// the summary then shows nothing rather than the last save's details.
+bool summaryRead = false;
 
 bool singleScreen(const cMenu& m) { return m.currentScreen == SCREEN_LOAD_SINGLE; }
 
@@ -33,6 +36,7 @@ const tListedSave* selectedSave() {
 void showSelected() {
     const tListedSave* save = selectedSave();
     const bool usable = save && setupFromSave(save->fileName.c_str());
+    summaryRead = usable;
     setHotState(kLoad, usable ? HOT_NORMAL : HOT_UNAVAILABLE);
     setHotState(kDelete, save ? HOT_NORMAL : HOT_UNAVAILABLE);
     groupBoxes[3].markDirty();
@@ -40,6 +44,7 @@ void showSelected() {
 
 void selectFirst() {
     if (listBox->select(listBox->list.count() > 0 ? 0 : -1) < 0) {
+        summaryRead = false;
         setHotState(kLoad, HOT_UNAVAILABLE);
         setHotState(kDelete, HOT_UNAVAILABLE);
         groupBoxes[3].markDirty();
@@ -149,7 +154,7 @@ void drawSummary() {
 
 void draw(cMenu&) {
     for (int b = 0; b < 4; ++b) groupBoxes[b].draw();
-    if (fontLib && selectedSave()) drawSummary();
+    if (fontLib && selectedSave() && summaryRead) drawSummary();
     listBox->draw();
 }
 

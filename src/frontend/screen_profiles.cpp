@@ -16,9 +16,6 @@
 namespace {
 
 constexpr int kNameField = 7, kDelete = 11, kAccept = 12;
-constexpr const char* kDamagedProfile =
-    "The settings of the player %s were damaged and start again from the defaults; "
-    "the damaged file is kept as VESKARN.CFG.bad.";
 
 const char* profileName(const cMenu& m, int32_t entry) {
     return reinterpret_cast<const char*>(m.profiles + entry * kProfileEntrySize);
@@ -152,9 +149,7 @@ void accept(cMenu& m) {
     if (!profileProblem().empty()) {
         // The player hears of it before playing on with the defaults; nothing
         // was deleted, and the next choice of the profile goes on.
-        char text[400];
-        std::snprintf(text, sizeof text, kDamagedProfile, name);
-        return void(m.messageBox(text, 3, nullptr));
+        return void(m.messageBox(damagedProfileText(name).c_str(), 3, nullptr));
     }
     if (menuHooks.storeDifficulty) menuHooks.storeDifficulty(difficulty);
     m.changeScreen(afterProfile());

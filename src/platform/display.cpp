@@ -141,6 +141,19 @@ void restoreDisplay() {
     display.identity = true;
 }
 
+bool frameToWindow(int x, int y, int& windowX, int& windowY) {
+    if (!display.renderer || display.width <= 0) return false;
+    SDL_RenderLogicalToWindow(display.renderer, float(x), float(y), &windowX, &windowY);
+    // SDL turns a window point back into frame pixels by truncating, so the
+    // point that SDL rounded down may land on the pixel before: the next one
+    // does not, at every scale of 1 or more.
+    float frameX = 0, frameY = 0;
+    SDL_RenderWindowToLogical(display.renderer, windowX, windowY, &frameX, &frameY);
+    if (int(frameX) < x) ++windowX;
+    if (int(frameY) < y) ++windowY;
+    return true;
+}
+
 void present(const uint16_t* pixels, int pitchPixels) {
     if (!display.texture || !pixels || pitchPixels < display.width || framesReachNoScreen()) return;
     if (display.gammaTable.empty()) {

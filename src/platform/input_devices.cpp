@@ -37,10 +37,10 @@ void applyGrab(bool grab) {
         devices.grabbed = false;
         return;
     }
+    // Confined, not relative: in relative mode the system reports only
+    // counts, which pointers that jump (tablets, remote desktops, virtual
+    // machines) do not give, and the game's cursor would be left behind.
     SDL_SetWindowGrab(window, grab ? SDL_TRUE : SDL_FALSE);
-    // Relative mode is missing on some drivers (the headless one); the grab
-    // still stands for the game.
-    SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
     devices.grabbed = grab;
 }
 
@@ -69,6 +69,7 @@ void readMouse(MouseReading& out) {
     takeButtonChanges();
     out = devices.mouse;
     devices.mouse.dx = devices.mouse.dy = devices.mouse.wheel = 0;
+    devices.mouse.placed = false;
 }
 
 bool readKeyEvent(KeyEvent& out) {
@@ -101,6 +102,12 @@ bool mouseGrabbed() { return devices.grabbed; }
 void noteMouseMotion(int dx, int dy) {
     devices.mouse.dx += dx;
     devices.mouse.dy += dy;
+}
+
+void noteMousePosition(int x, int y) {
+    devices.mouse.placed = true;
+    devices.mouse.x = x;
+    devices.mouse.y = y;
 }
 
 void noteMouseButton(int bit, bool down) {

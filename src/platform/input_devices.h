@@ -1,8 +1,8 @@
 // The mouse and keyboard as devices the input library reads once a frame:
-// relative mouse motion and buttons, a 16-event keyboard buffer of scan codes
-// and the keyboard's immediate state. The window's event pump fills them
-// (real and scripted events alike); the mouse is grabbed while the window is
-// active when the game asks for it.
+// the pointer's position and motion and the buttons, a 16-event keyboard
+// buffer of scan codes and the keyboard's immediate state. The window's event
+// pump fills them (real and scripted events alike); the pointer is kept in
+// the window while it is active when the game asks for it.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +15,12 @@ struct MouseReading {
     int dx = 0, dy = 0;  // motion since the last read, in mouse counts
     int wheel = 0;       // wheel steps since the last read (positive: away from the user)
     int buttons = 0;     // MOUSE_* bits down after the button changes this read took
+    // Where the platform last put the pointer, in frame pixels, when it
+    // reported a position since the last read. A tablet, a remote desktop or
+    // a virtual machine moves the pointer by jumps that no motion count
+    // tells; the position does.
+    bool placed = false;
+    int x = 0, y = 0;
 };
 
 struct KeyEvent {
@@ -34,14 +40,15 @@ void readKeyboardState(uint8_t out[256]);
 // Forgets gathered motion, buffered keys and held keys and buttons (focus loss, tests).
 void resetInputDevices();
 
-// While set, the window holds the mouse (relative motion, confined pointer)
-// whenever it has the focus; the full-screen game sets it.
+// While set, the window keeps the pointer inside it whenever it has the
+// focus; the full-screen game sets it.
 void setMouseGrabWhileActive(bool grab);
 bool mouseGrabWhileActive();
 bool mouseGrabbed();
 
 // Called by the window's event pump only.
 void noteMouseMotion(int dx, int dy);
+void noteMousePosition(int x, int y);
 void noteMouseButton(int bit, bool down);
 void noteMouseWheel(int steps);
 void noteKey(uint8_t scanCode, bool pressed);

@@ -63,8 +63,21 @@ void injectMouseMotion(int dx, int dy) {
     ev.motion.type = SDL_MOUSEMOTION;
     ev.motion.timestamp = SDL_GetTicks();
     ev.motion.windowID = windowId();
+    ev.motion.which = kScriptedMouse;
     ev.motion.xrel = dx;
     ev.motion.yrel = dy;
+    SDL_PushEvent(&ev);
+}
+
+void injectMousePosition(int x, int y) {
+    int windowX = x, windowY = y;
+    frameToWindow(x, y, windowX, windowY);
+    SDL_Event ev{};
+    ev.motion.type = SDL_MOUSEMOTION;
+    ev.motion.timestamp = SDL_GetTicks();
+    ev.motion.windowID = windowId();
+    ev.motion.x = windowX;
+    ev.motion.y = windowY;
     SDL_PushEvent(&ev);
 }
 

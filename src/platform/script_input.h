@@ -12,9 +12,12 @@ void injectKey(int sdlScancode);
 // A key going down or up alone, so that tests can hold keys over several frames.
 void injectKeyDown(int sdlScancode);
 void injectKeyUp(int sdlScancode);
-// Relative mouse motion in mouse counts, a button (1 left, 2 right, 3 middle,
-// as SDL numbers them) going down or up, and wheel steps.
+// Relative mouse motion in mouse counts from a device that reports no
+// position, the pointer put at frame pixel (x, y) as the system reports an
+// absolute pointer, a button (1 left, 2 right, 3 middle, as SDL numbers them)
+// going down or up, and wheel steps.
 void injectMouseMotion(int dx, int dy);
+void injectMousePosition(int x, int y);
 void injectMouseButton(int button, bool down);
 void injectMouseWheel(int steps);
 void injectText(std::string_view utf8);

@@ -128,7 +128,12 @@ void translate(const SDL_Event& ev) {
             break;
         case SDL_KEYUP: noteKey(dikFromSdlScancode(ev.key.keysym.scancode), false); break;
         case SDL_TEXTINPUT: translateText(ev.text.text); break;
-        case SDL_MOUSEMOTION: noteMouseMotion(ev.motion.xrel, ev.motion.yrel); break;
+        case SDL_MOUSEMOTION:
+            noteMouseMotion(ev.motion.xrel, ev.motion.yrel);
+            // The renderer's logical size has already turned the position
+            // into frame pixels.
+            if (ev.motion.which != kScriptedMouse) noteMousePosition(ev.motion.x, ev.motion.y);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: translateMouseButton(ev.button); break;
         case SDL_MOUSEWHEEL:
@@ -295,7 +300,6 @@ void destroyWindow() {
     SDL_StopTextInput();
     if (mouseGrabbed()) {
         SDL_SetWindowGrab(state.window, SDL_FALSE);
-        SDL_SetRelativeMouseMode(SDL_FALSE);
     }
     resetInputDevices();
     SDL_DestroyWindow(state.window);

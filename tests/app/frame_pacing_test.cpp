@@ -20,7 +20,8 @@
 #include "platform/script_input.h"
 #include "test_support.h"
 
-namespace {
+// Named: the unity build puts this file beside others.
+namespace frame_pacing {
 
 // The headless display reports no refresh rate: the pacer's own rate holds.
 constexpr int kRate = plat::FramePacer::kDefaultRate;
@@ -132,4 +133,4 @@ TEST_F(FramePacing, ABattleDrawsAtMostTheDisplaysRateAndKeepsItsTurns) {
     EXPECT_NEAR(c.endTurn - c.startTurn, expectedTurns, 2.0) << "turns in " << seconds << " s";
 }
 
-}  // namespace
+}  // namespace frame_pacing

@@ -20,6 +20,7 @@
 #include "app_test_support.h"
 #include "base/app_state.h"
 #include "battle/bat_info.h"
+#include "battle/game_menu.h"
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
@@ -1124,11 +1125,38 @@ TEST_F(MenuWalk, AMapRefusedAtBattleSetUpIsExplainedInTheMenu) {
     closeMainWindow();
 }
 
+// The last player's damaged settings are replaced as the game starts (the
+// file kept beside), and the menu says so over the profiles before the
+// player goes on with the defaults.
+TEST_F(MenuWalk, TheLastPlayersDamagedSettingsAreSaidWhenTheMenuOpens) {
+    const std::string settings = dir_.file("Players/Player/VESKARN.CFG");
+    testsupport::writeFile(settings, "two");
+    refusal = RefusalWalk{};
+    menuPassHook = [](cMenu& m) {
+        const tHotspot* ok = hot(0);
+        if (ok && !ok->disabled && refusal.shown.empty())
+            refusal.shown = std::to_string(m.currentScreen) + ": " + boxText(m);
+        if (++refusal.passes % 8 != 0) return;
+        if (ok && !ok->disabled) press(plat::DIK_RETURN);
+        else if (m.currentScreen == SCREEN_PROFILES) press(plat::DIK_ESCAPE);
+    };
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    EXPECT_EQ(refusal.shown.rfind(std::to_string(SCREEN_PROFILES) + ": The settings of the player Player were damaged", 0),
+              0u)
+        << refusal.shown;
+    EXPECT_TRUE(plat::fileExists(settings + ".bad"));
+    shutdownApplication();
+    closeMainWindow();
+}
+
 namespace {
 
 // What a battle started by the switch showed, and when its window was closed.
 struct CloseWalk {
-    int passes = 0;
+    int passes = 0, answeredAt = 0;
     bool sawOwnSight = false;
 } closing;
 
@@ -1138,6 +1166,15 @@ void closeTheWindowMidBattle() {
         closing.sawOwnSight = lista && players && lista->sightCounts(players->localPlayer());
         plat::postMessage({plat::MSG_CLOSE, 0, 0});
     }
+    // The game menu asks "Leave the game?": Yes.
+    if (!closing.answeredAt && interf && interf->menuState == MENU_OPEN && interf->menuPage == 8) {
+        const tHotspot& yes = hotspotLib->hotspot(223);
+        plat::injectMousePosition(yes.x + yes.w / 2, yes.y + yes.h / 2);
+        plat::injectMouseButton(1, true);
+        plat::injectMouseButton(1, false);
+        closing.answeredAt = closing.passes;
+    }
+    readMouseInput();
     if (closing.passes > 2000) batInfo->quit = 1;  // stops a battle that ignores the request
 }
 
@@ -1145,8 +1182,8 @@ void closeTheWindowMidBattle() {
 
 // The battle that --battle starts seats the player as the set-up screen
 // does (its own sight on) and takes a screenshot on F12; closing its window
-// ends the battle as the player leaving, and then the game.
-TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
+// asks, and Yes ends the battle and the game.
+TEST_F(MenuWalk, ClosingTheWindowAsksAndYesEndsTheBattleAndTheGame) {
     apptest::ScopedEnv battle("VESKARN_BATTLE", "Skirmish.MAP");
     closing = CloseWalk{};
     battleLoopHooks.readMouseInput = closeTheWindowMidBattle;
@@ -1162,10 +1199,10 @@ TEST_F(MenuWalk, ClosingTheWindowEndsTheBattleAndTheGame) {
     }
     EXPECT_EQ(humans, 1);
     runApplication();
-    EXPECT_LT(closing.passes, 100) << "the close request was ignored";
+    EXPECT_GT(closing.answeredAt, 0) << "the close request was not asked about";
+    EXPECT_LT(closing.passes, closing.answeredAt + 100) << "Yes did not end the game";
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     EXPECT_TRUE(closing.sawOwnSight) << "the local player's sight was off: a black battle";
-    EXPECT_EQ(battleOutcome().localLeft, 1);
     EXPECT_EQ(screenshots().size(), 1u) << "F12 photographs the battle";
     shutdownApplication();
     closeMainWindow();

@@ -34,6 +34,21 @@ TEST_F(InputLibTest, MotionAgainstAClipEdgeIsNotStoredUp) {
     EXPECT_EQ(input.clipRight(), 639) << "the clip ends at the screen";
 }
 
+// The cursor follows where the system puts the pointer, whatever the mouse
+// speed, inside the clip; counts from a device without a position still move it.
+TEST_F(InputLibTest, ThePointersPositionPutsTheCursorThere) {
+    input.setSensitivity(64);
+    plat::injectMousePosition(300, 200);
+    EXPECT_EQ(frame().x, 300);
+    EXPECT_EQ(state.y, 200);
+    input.setClipRect(100, 50, 200, 100);
+    plat::injectMousePosition(600, 10);
+    EXPECT_EQ(frame().x, 299) << "held inside the clip";
+    EXPECT_EQ(state.y, 50);
+    plat::injectMouseMotion(-10, 0);
+    EXPECT_EQ(frame().x, 294) << "counts at half speed from where the pointer left it";
+}
+
 TEST_F(InputLibTest, ButtonsReportTheirEdges) {
     plat::injectMouseButton(1, true);
     EXPECT_EQ(frame().left, BUTTON_PRESSED);

@@ -8,6 +8,7 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "frontend/list_box.h"
 #include "frontend/menu.h"
 #include "frontend/saved_games.h"
 #include "platform/files.h"
@@ -105,7 +106,11 @@ TEST_F(SavedGames, ListsTheSavesOfOneKindAndMarksADamagedOne) {
     std::vector<tListedSave> listed;
     // A file of random bytes is listed as damaged in both lists, where the
     // player sees it and may delete it; it cannot be set up.
-    ASSERT_EQ(listSavedGames(1, listed, nullptr), 3);
+    cListBox rows;
+    ASSERT_TRUE(rows.list.init(0, 16, 96));
+    ASSERT_EQ(listSavedGames(1, listed, &rows), 3);
+    EXPECT_EQ(rows.list.count(), 3);
+    EXPECT_NE(rows.list.find("BROKEN.SAV (damaged)"), 0) << "the row the player sees is marked";
     EXPECT_EQ(listed[0].fileName, "B.SAV");
     EXPECT_EQ(listed[0].shownName, "Second");
     EXPECT_EQ(listed[1].fileName, "BROKEN.SAV");

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/display.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "platform/window.h"
@@ -43,6 +44,35 @@ TEST_F(InputDevicesTest, MouseMotionButtonsAndWheelReachTheDevice) {
     plat::readMouse(m);
     EXPECT_EQ(m.dx, 0) << "motion is taken once";
     EXPECT_EQ(m.buttons, plat::MOUSE_LEFT | plat::MOUSE_MIDDLE) << "buttons stay as they are";
+}
+
+// A pointer that jumps (a tablet, a remote desktop) is followed by its
+// position, in the frame's pixels whatever the window's size; a device that
+// counts only gives no position.
+TEST_F(InputDevicesTest, ThePointersPositionReachesTheDeviceInFramePixels) {
+    ASSERT_TRUE(plat::setDisplayMode(640, 480));
+    plat::MouseReading m;
+    plat::injectMouseMotion(5, 5);
+    pump();
+    plat::readMouse(m);
+    EXPECT_FALSE(m.placed) << "counts tell no position";
+    plat::injectMousePosition(600, 17);
+    plat::injectMousePosition(321, 402);
+    pump();
+    plat::readMouse(m);
+    ASSERT_TRUE(m.placed);
+    EXPECT_EQ(m.x, 321) << "the last position holds";
+    EXPECT_EQ(m.y, 402);
+    plat::readMouse(m);
+    EXPECT_FALSE(m.placed) << "a position is taken once";
+    // A frame larger than the window is scaled down to it: within a pixel.
+    ASSERT_TRUE(plat::setDisplayMode(1024, 768));
+    plat::injectMousePosition(1000, 700);
+    pump();
+    plat::readMouse(m);
+    ASSERT_TRUE(m.placed);
+    EXPECT_NEAR(m.x, 1000, 1);
+    EXPECT_NEAR(m.y, 700, 1);
 }
 
 // A click shorter than a frame: each read takes the next button changes in

@@ -1,0 +1,204 @@
+// A battle started at once (scripts/play --battle) met through the mouse and
+// the window: a control's hover text shows on the screen after the cursor
+// rests on it, and closing the window asks before the game ends.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/application.h"
+#include "app_test_support.h"
+#include "base/app_state.h"
+#include "battle/bat_info.h"
+#include "battle/battle.h"
+#include "battle/battle_loop.h"
+#include "battle/game_menu.h"
+#include "battle/mouse_input.h"
+#include "demo_copy.h"
+#include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
+#include "engine/input_lib.h"
+#include "engine/surface.h"
+#include "engine/tooltip_lib.h"
+#include "platform/script_input.h"
+#include "platform/window.h"
+#include "test_support.h"
+
+// Named: the unity build puts this file beside others.
+namespace battle_window_walk {
+
+constexpr int kPassLimit = 20000;
+
+int32_t turnNow = 0;
+void noteTurn(int32_t turn) { turnNow = turn; }
+
+void endTheGame() {
+    batInfo->quit = 1;
+    appState.appMode = APP_MODE_EXIT;
+}
+
+uint16_t screenPixel(int x, int y) { return graphicsLib->screen().pixel(x, y); }
+
+// The control the mouse finds at (x, y): the first shown one there.
+int firstControlAt(int x, int y) {
+    for (int n = 0; n < hotspotLib->count(); ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        if (!h.disabled && !h.hidden && x >= h.x && x < h.x + h.w && y >= h.y && y < h.y + h.h) return n;
+    }
+    return NO_HOTSPOT;
+}
+
+// A control of the battle's frame that carries a hover text, shown and
+// enabled, with its centre inside the screen.
+int controlWithText() {
+    for (int n = 0; n < hotspotLib->count(); ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        if (h.disabled || h.hidden || !h.text || !h.text[0] || h.w < 8 || h.h < 8) continue;
+        if (h.x + h.w > graphicsLib->width() || h.y + h.h > graphicsLib->height()) continue;
+        if (firstControlAt(h.x + h.w / 2, h.y + h.h / 2) != n) continue;
+        return n;
+    }
+    return NO_HOTSPOT;
+}
+
+struct HoverWalk {
+    int passes = 0, control = NO_HOTSPOT, restedPasses = 0;
+    bool shown = false, framed = false;
+    std::string line;
+} hover;
+
+void hoverOnAControl() {
+    HoverWalk& w = hover;
+    if (++w.passes > kPassLimit || turnNow > 400) return endTheGame();
+    if (w.control == NO_HOTSPOT && turnNow >= 5) {
+        w.control = controlWithText();
+        if (w.control == NO_HOTSPOT) return endTheGame();
+        const tHotspot& h = hotspotLib->hotspot(w.control);
+        plat::injectMousePosition(h.x + h.w / 2, h.y + h.h / 2);
+    }
+    readMouseInput();
+    if (w.control == NO_HOTSPOT) return;
+    if (!w.shown && tooltipLib->shown()) {
+        w.shown = true;
+        w.line = tooltipLib->line(0);
+        return;  // the frame of this pass draws it
+    }
+    if (w.shown) {
+        const cTooltipLib::tRect4 box = tooltipLib->box();
+        w.framed = screenPixel(box.left, box.top) == 0xFFFF && screenPixel(box.right, box.bottom) == 0xFFFF;
+        endTheGame();
+    }
+}
+
+// Closing the window mid-battle: the game menu asks; No goes back to the
+// battle, a second close and Yes end the game.
+struct CloseWalk {
+    int passes = 0, phase = 0, waited = 0;
+    bool asked = false, battleWentOn = false, askedAgain = false;
+    int32_t turnAtNo = 0;
+} closing;
+
+bool leaveQuestionOpen() { return interf && interf->menuState == MENU_OPEN && interf->menuPage == 8; }
+
+void click(int hotspot) {
+    const tHotspot& h = hotspotLib->hotspot(hotspot);
+    plat::injectMousePosition(h.x + h.w / 2, h.y + h.h / 2);
+    plat::injectMouseButton(1, true);
+    plat::injectMouseButton(1, false);
+}
+
+void closeTheWindow() {
+    CloseWalk& w = closing;
+    if (++w.passes > kPassLimit) return endTheGame();
+    readMouseInput();
+    ++w.waited;
+    switch (w.phase) {
+    case 0:
+        if (turnNow < 5) return;
+        plat::injectCloseRequest();
+        w.phase = 1, w.waited = 0;
+        return;
+    case 1:
+        if (!leaveQuestionOpen()) {
+            if (w.waited > 600) endTheGame();
+            return;
+        }
+        w.asked = batInfo->quit == 0 && appState.appMode == APP_MODE_BATTLE;
+        click(224);  // No
+        w.phase = 2, w.waited = 0, w.turnAtNo = turnNow;
+        return;
+    case 2:
+        // The battle goes on: the menu goes away and turns pass.
+        if (interf->menuState != MENU_CLOSED || turnNow < w.turnAtNo + 10) {
+            if (w.waited > 3000) endTheGame();
+            return;
+        }
+        w.battleWentOn = batInfo->quit == 0;
+        plat::injectCloseRequest();
+        w.phase = 3, w.waited = 0;
+        return;
+    case 3:
+        if (!leaveQuestionOpen()) {
+            if (w.waited > 600) endTheGame();
+            return;
+        }
+        w.askedAgain = true;
+        click(223);  // Yes
+        w.phase = 4, w.waited = 0;
+        return;
+    default:
+        if (w.waited > 600) endTheGame();  // Yes did nothing
+        return;
+    }
+}
+
+class BattleWindowWalk : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
+        turnNow = 0;
+        hover = HoverWalk{};
+        closing = CloseWalk{};
+        battleLoopHooks.turnScript = noteTurn;
+    }
+    void TearDown() override {
+        battleLoopHooks.turnScript = nullptr;
+        battleLoopHooks.readMouseInput = nullptr;
+        shutdownApplication();
+        closeMainWindow();
+    }
+
+    apptest::KeepCurrentDirectory keep_;
+    testsupport::VirtualClock clock_;
+    testsupport::TempDir dir_;
+    apptest::ScopedEnv registry_{"VESKARN_REGISTRY", dir_.file("registry.ini")};
+    apptest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
+    apptest::ScopedEnv battle_{"VESKARN_BATTLE", "Skirmish.MAP"};
+};
+
+TEST_F(BattleWindowWalk, AControlsHoverTextShowsWhenTheCursorRestsOnIt) {
+    battleLoopHooks.readMouseInput = hoverOnAControl;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
+    runApplication();
+    ASSERT_NE(hover.control, NO_HOTSPOT) << "no control with a hover text in the battle";
+    EXPECT_TRUE(hover.shown) << "the hover text of control " << hover.control << " never showed";
+    EXPECT_FALSE(hover.line.empty());
+    EXPECT_TRUE(hover.framed) << "the hover box is not on the screen";
+}
+
+TEST_F(BattleWindowWalk, ClosingTheWindowAsksBeforeTheGameEnds) {
+    battleLoopHooks.readMouseInput = closeTheWindow;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
+    runApplication();
+    EXPECT_TRUE(closing.asked) << "the close was not asked about, or ended the battle unasked";
+    EXPECT_TRUE(closing.battleWentOn) << "No did not go back to the battle";
+    EXPECT_TRUE(closing.askedAgain);
+    EXPECT_EQ(closing.phase, 4);
+    EXPECT_LT(closing.waited, 600) << "Yes did not end the game";
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+}
+
+}  // namespace battle_window_walk
