@@ -485,7 +485,7 @@ void runApplication() {
             pumpMessages();
             runBattle(applicationBattleEnvironment());
             // A map refused at set-up is said in the menu, not only in the log.
-            if (battleSyncFailed) noteBattleRefusal(battleSetupError());
+            if (battleSyncFailed) noteBattleRefusal(battleSetupError(), battleSetupSaveRefused());
             break;
         default:
             break;

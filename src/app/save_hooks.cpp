@@ -91,6 +91,7 @@ cSaveControl& currentSaveControl() {
 void installSaveHooks() {
     multiHooks.saveGame = saveGame;
     savedBattleHooks.loadAtStart = loadAtStart;
+    savedBattleHooks.loadProblem = [] { return controlOfPlayer().lastError().c_str(); };
     savedBattleHooks.setUpFromSave = setUpFromSave;
     saveListHooks.packedMapExists = [](const uint8_t id[16]) {
         char name[64];

@@ -427,6 +427,8 @@ tSavedBattleHooks savedBattleHooks;
 namespace {
 
 // The save the set-up names, over the battle its map made.
+bool saveRefused = false;
+
 bool loadSavedBattle(const tGameSetup& setup, std::string& error) {
     log("Loading game...\n");
     char name[sizeof setup.saveName + 1] = {};
@@ -434,6 +436,9 @@ bool loadSavedBattle(const tGameSetup& setup, std::string& error) {
     if (!hookInstalled(savedBattleHooks.loadAtStart, "savedBattle.loadAtStart") ||
         !savedBattleHooks.loadAtStart(name)) {
         error = std::string("the saved game ") + name + " cannot be loaded";
+        const char* problem = savedBattleHooks.loadProblem ? savedBattleHooks.loadProblem() : nullptr;
+        if (problem && *problem) error += std::string(": ") + problem;
+        saveRefused = true;
         return false;
     }
     return true;
@@ -445,6 +450,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     if (battle) closeBattle();
     battleSyncFailed = 0;
     battleSetupError().clear();
+    saveRefused = false;
     log("\n[Initializing Battle]\n");
     battle = std::make_unique<tBattle>();
     tBattle& b = *battle;
@@ -527,6 +533,8 @@ std::string& battleSetupError() {
     static std::string error;
     return error;
 }
+
+bool battleSetupSaveRefused() { return saveRefused; }
 
 namespace {
 

@@ -10,6 +10,9 @@ class cTimerLib;
 extern int32_t battleSyncFailed;
 // Why the last set-up failed, for the headless tools ("" when it did not).
 std::string& battleSetupError();
+// The last set-up failed on its saved game (its map was read): the save, not
+// the map, is to blame.
+bool battleSetupSaveRefused();
 void storeBattleOutcome(const tBattleOutcome& outcome);
 // The running battle's timer and mode; null / false outside a battle.
 cTimerLib* battleTimer();
@@ -35,6 +38,8 @@ extern tComputerPlayerHooks computerPlayerHooks;
 // refused (the battle does not start).
 struct tSavedBattleHooks {
     int (*loadAtStart)(const char* saveName) = nullptr;
+    // Why the last load was refused (the block or the file it failed on).
+    const char* (*loadProblem)() = nullptr;
     // The battle's save dialog: made once the session runs, released at close.
     void (*openDialog)() = nullptr;
     void (*closeDialog)() = nullptr;

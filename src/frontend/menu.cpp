@@ -209,22 +209,29 @@ void closeMenu() {
 
 namespace {
 
-// Menu text: "The map of this mission cannot be opened."
-constexpr int kTextMapCannotOpen = 142;
+// Menu texts: "The map of this mission cannot be opened." and "This saved
+// game cannot be loaded."
+constexpr int kTextMapCannotOpen = 142, kTextSaveCannotLoad = 113;
 
 std::string battleRefusal;
+bool refusedSavedGame = false;
 
-// The reason, after the map text, in a box over the opened start screen.
+// The reason, after the text of what was refused, in a box over the opened
+// start screen.
 void showBattleRefusal() {
     if (battleRefusal.empty() || !menu) return;
-    const std::string text = std::string(menuText(kTextMapCannotOpen)) + " " + battleRefusal;
+    const int what = refusedSavedGame ? kTextSaveCannotLoad : kTextMapCannotOpen;
+    const std::string text = std::string(menuText(what)) + " " + battleRefusal;
     battleRefusal.clear();
     menu->messageBox(text.c_str(), 3, nullptr);
 }
 
 }  // namespace
 
-void noteBattleRefusal(const std::string& reason) { battleRefusal = reason; }
+void noteBattleRefusal(const std::string& reason, bool savedGame) {
+    battleRefusal = reason;
+    refusedSavedGame = savedGame;
+}
 
 namespace {
 

@@ -223,8 +223,9 @@ extern void (*menuPassHook)(cMenu& menu);
 void initMenu();
 void runMenu();
 // Why the last battle could not start (a refused map, say): the next menu
-// says so in a message box once it has opened. Empty: nothing to say.
-void noteBattleRefusal(const std::string& reason);
+// says so in a message box once it has opened. Empty: nothing to say. With
+// `savedGame` the saved game was refused, not the map, and the box says so.
+void noteBattleRefusal(const std::string& reason, bool savedGame = false);
 // The last player's settings were damaged and replaced as the menu opened:
 // the menu says so in a box once it runs.
 void noteLastProfileDamaged();

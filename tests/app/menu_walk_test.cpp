@@ -1125,6 +1125,78 @@ TEST_F(MenuWalk, AMapRefusedAtBattleSetUpIsExplainedInTheMenu) {
     closeMainWindow();
 }
 
+namespace {
+
+// The box the menu showed after a refused load, and the loads tried.
+struct RefusedLoad {
+    std::string box;
+    bool loadPressed = false;
+} refusedLoad;
+
+void loadTheOnlySave(cMenu& m) {
+    if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+        walk.screens.push_back(m.currentScreen);
+        walk.passesOnScreen = 0;
+    }
+    const int pass = ++walk.passesOnScreen;
+    const tHotspot* ok = hot(0);
+    if (ok && !ok->disabled) {
+        if (refusedLoad.loadPressed && refusedLoad.box.empty()) refusedLoad.box = boxText(m);
+        if (pass % 8 == 0) press(plat::DIK_RETURN);
+        return;
+    }
+    if (pass % 40 != 4) return;
+    switch (m.currentScreen) {
+        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+        case SCREEN_MAIN: press(refusedLoad.loadPressed ? plat::DIK_ESCAPE : plat::DIK_S); break;
+        case SCREEN_SINGLE: press(refusedLoad.loadPressed ? plat::DIK_B : plat::DIK_L); break;
+        case SCREEN_LOAD_SINGLE:
+            if (!refusedLoad.loadPressed) press(plat::DIK_RETURN), refusedLoad.loadPressed = true;
+            else press(plat::DIK_ESCAPE);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+// A save whose header reads but whose body is refused: the box after the
+// load blames the saved game, naming what the log names, not the map.
+TEST_F(MenuWalk, ASaveWhoseBodyIsRefusedIsBlamedInTheBoxAsInTheLog) {
+    refusedLoad = RefusedLoad{};
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.singlePlayer = 1, setup.slotCount = 1;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
+    tMapInfo map{};
+    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("A.SAV", setup, map));
+    testsupport::writeFile(folder + "/A.SAV", std::string(bytes.begin(), bytes.end()));
+    menuPassHook = loadTheOnlySave;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    ASSERT_TRUE(refusedLoad.loadPressed);
+    EXPECT_EQ(refusedLoad.box.rfind("This saved game cannot be loaded.", 0), 0u) << refusedLoad.box;
+    EXPECT_EQ(refusedLoad.box.find("map"), std::string::npos) << refusedLoad.box;
+    // The box names what the log names.
+    const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
+    const size_t failed = log.find("Battle set-up failed: ");
+    ASSERT_NE(failed, std::string::npos) << log;
+    const std::string reason = log.substr(failed + 22, log.find('\n', failed) - failed - 22);
+    EXPECT_NE(reason.find(": "), std::string::npos) << "the reason names the part refused: " << reason;
+    std::string flat = refusedLoad.box;
+    flat.erase(std::remove(flat.begin(), flat.end(), ' '), flat.end());
+    std::string flatReason = reason;
+    flatReason.erase(std::remove(flatReason.begin(), flatReason.end(), ' '), flatReason.end());
+    EXPECT_NE(flat.find(flatReason), std::string::npos) << refusedLoad.box << " | " << reason;
+    shutdownApplication();
+    closeMainWindow();
+}
+
 // The last player's damaged settings are replaced as the game starts (the
 // file kept beside), and the menu says so over the profiles before the
 // player goes on with the defaults.
