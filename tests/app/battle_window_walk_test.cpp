@@ -13,7 +13,15 @@
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
 #include "battle/game_menu.h"
+#include "battle/help_tips.h"
 #include "battle/mouse_input.h"
+#include "battle/battle_screen.h"
+#include "battle/screen_composition.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/type_info.h"
+#include "platform/key_codes.h"
+#include "world/player_table.h"
 #include "demo_copy.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -88,6 +96,99 @@ void hoverOnAControl() {
         w.framed = screenPixel(box.left, box.top) == 0xFFFF && screenPixel(box.right, box.bottom) == 0xFFFF;
         endTheGame();
     }
+}
+
+// An information line of a selected unit's panel (its label on hover, its
+// value drawn): the cursor resting on it shows the label, in normal play and
+// in help mode.
+constexpr int kFirstInfoLine = 312;
+
+struct LineWalk {
+    int passes = 0, phase = 0, waited = 0;
+    uint16_t unit = 0;
+    std::string label, shown, shownInHelp;
+} lineWalk;
+
+// A unit of the player's own in the map view and the screen point that
+// picks it.
+uint16_t ownUnitInView(int& x, int& y) {
+    const cVideoControl& v = *battleScreen();
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+        if (o.player != players->localPlayer() || t.kind != TYPEKIND_UNIT) continue;
+        const int px = o.xPix + t.picWidth / 2, py = o.yPix + o.altitude + t.picHeight / 2;
+        const int sx = px - v.scrollCellX * kScreenCellWidth, sy = py - v.scrollCellY * kScreenCellHeight;
+        if (sx < 0 || sy < 0 || sx >= v.viewWidth || sy >= v.viewHeight / 2) continue;
+        if (!typeClickHit(o.tipo, o.xPix, o.yPix + o.altitude, px, py)) continue;
+        x = sx + v.viewX, y = sy;
+        return id;
+    }
+    return 0;
+}
+
+void hoverOnAnInformationLine() {
+    LineWalk& w = lineWalk;
+    if (++w.passes > kPassLimit || turnNow > 600) return endTheGame();
+    ++w.waited;
+    switch (w.phase) {
+    case 0: {
+        if (turnNow < 5) break;
+        int x = 0, y = 0;
+        w.unit = ownUnitInView(x, y);
+        if (!w.unit) return endTheGame();
+        // The player clicks the unit.
+        plat::injectMousePosition(x, y);
+        plat::injectMouseButton(1, true);
+        plat::injectMouseButton(1, false);
+        w.phase = 1, w.waited = 0;
+        break;
+    }
+    case 1: {
+        const tHotspot& line = hotspotLib->hotspot(kFirstInfoLine);
+        if (line.disabled || line.hidden || !line.text || !line.text[0]) {
+            if (w.waited > 300) endTheGame();
+            break;
+        }
+        w.label = line.text;
+        plat::injectMousePosition(line.x + line.w / 2, line.y + line.h / 2);
+        w.phase = 2, w.waited = 0;
+        break;
+    }
+    case 2:
+        if (tooltipLib->shown()) {
+            w.shown = tooltipLib->line(0);
+            // Help mode (its button): the line has no help subject of its
+            // own, so its label shows as in normal play.
+            const tHotspot& help = hotspotLib->hotspot(kHelpButtonHotspot);
+            plat::injectMousePosition(help.x + help.w / 2, help.y + help.h / 2);
+            plat::injectMouseButton(1, true);
+            plat::injectMouseButton(1, false);
+            w.phase = 3, w.waited = 0;
+        } else if (w.waited > 600) {
+            endTheGame();
+        }
+        break;
+    case 3:
+        if (w.waited < 10) break;
+        if (!helpModeChoosing()) return endTheGame();
+        {
+            const tHotspot& line = hotspotLib->hotspot(kFirstInfoLine);
+            plat::injectMousePosition(line.x + line.w / 2, line.y + line.h / 2);
+        }
+        w.phase = 4, w.waited = 0;
+        break;
+    case 4:
+        if (tooltipLib->shown()) {
+            w.shownInHelp = tooltipLib->line(0);
+            endTheGame();
+        } else if (w.waited > 600) {
+            endTheGame();
+        }
+        break;
+    default: break;
+    }
+    readMouseInput();
 }
 
 // Closing the window mid-battle: the game menu asks; No goes back to the
@@ -186,6 +287,17 @@ TEST_F(BattleWindowWalk, AControlsHoverTextShowsWhenTheCursorRestsOnIt) {
     EXPECT_TRUE(hover.shown) << "the hover text of control " << hover.control << " never showed";
     EXPECT_FALSE(hover.line.empty());
     EXPECT_TRUE(hover.framed) << "the hover box is not on the screen";
+}
+
+TEST_F(BattleWindowWalk, AnInformationLinesLabelShowsOnHoverInPlayAndInHelp) {
+    lineWalk = LineWalk{};
+    battleLoopHooks.readMouseInput = hoverOnAnInformationLine;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    runApplication();
+    ASSERT_NE(lineWalk.unit, 0);
+    ASSERT_FALSE(lineWalk.label.empty()) << "the selected unit's panel shows no information line";
+    EXPECT_EQ(lineWalk.shown, lineWalk.label.substr(0, lineWalk.label.find('\2')));
+    EXPECT_EQ(lineWalk.shownInHelp, lineWalk.shown);
 }
 
 TEST_F(BattleWindowWalk, ClosingTheWindowAsksBeforeTheGameEnds) {
