@@ -203,7 +203,21 @@ void countTurn(int32_t turn) { walk.turns = turn; }
 
 // In the battle: the player looks at the frame after the first turn, then
 // closes the window.
+// A close request in a battle asks "Leave the game?" on the game menu's
+// page 8: the walk says Yes, a click every few passes while it is open.
+void answerTheLeaveQuestion() {
+    static int lastClick = 0;
+    if (!interf || interf->menuState != MENU_OPEN || interf->menuPage != 8) return;
+    if (walk.battlePasses - lastClick < 8 && walk.battlePasses >= lastClick) return;
+    lastClick = walk.battlePasses;
+    const tHotspot& yes = hotspotLib->hotspot(223);
+    plat::injectMousePosition(yes.x + yes.w / 2, yes.y + yes.h / 2);
+    plat::injectMouseButton(1, true);
+    plat::injectMouseButton(1, false);
+}
+
 void watchTheBattle() {
+    answerTheLeaveQuestion();
     readMouseInput();
     const int pass = ++walk.battlePasses;
     if (walk.saving) saveTheBattle();
