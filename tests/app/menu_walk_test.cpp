@@ -1197,6 +1197,68 @@ TEST_F(MenuWalk, ASaveWhoseBodyIsRefusedIsBlamedInTheBoxAsInTheLog) {
     closeMainWindow();
 }
 
+namespace {
+
+// What the load screen shows of a damaged save: its row and the summary.
+struct DamagedRow {
+    bool seen = false, listedMarked = false;
+    int summaryValuePixels = -1;
+} damagedRow;
+
+void lookAtADamagedSave(cMenu& m) {
+    if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
+        walk.screens.push_back(m.currentScreen);
+        walk.passesOnScreen = 0;
+    }
+    const int pass = ++walk.passesOnScreen;
+    const tHotspot* ok = hot(0);
+    if (ok && !ok->disabled) {
+        if (pass % 8 == 0) press(plat::DIK_RETURN);
+        return;
+    }
+    if (m.currentScreen == SCREEN_LOAD_SINGLE && pass == 20) {
+        damagedRow.seen = true;
+        damagedRow.listedMarked = listBox->list.find("BROKEN.SAV (damaged)") != 0;
+        // The summary's values are drawn in their own colour right of the
+        // summary's centre; a save without a header has none to show.
+        const cSurface& screen = graphicsLib->screen();
+        const int x0 = c16(216), y0 = c16(217), x1 = x0 + c16(218), y1 = std::min(y0 + 200, screen.height());
+        damagedRow.summaryValuePixels = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, screen.width()); ++x)
+                damagedRow.summaryValuePixels += screen.pixel(x, y) == 0x071C;
+    }
+    if (pass % 40 != 4) return;
+    switch (m.currentScreen) {
+        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+        case SCREEN_MAIN: press(damagedRow.seen ? plat::DIK_ESCAPE : plat::DIK_S); break;
+        case SCREEN_SINGLE: press(damagedRow.seen ? plat::DIK_B : plat::DIK_L); break;
+        case SCREEN_LOAD_SINGLE: if (damagedRow.seen) press(plat::DIK_ESCAPE); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+// A save file that is no save: the load screen lists it marked as damaged
+// and shows no details for it (there are none to read).
+TEST_F(MenuWalk, ADamagedSaveIsListedMarkedAndWithoutDetails) {
+    damagedRow = DamagedRow{};
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    testsupport::writeFile(folder + "/BROKEN.SAV", "not a save at all");
+    menuPassHook = lookAtADamagedSave;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    ASSERT_TRUE(damagedRow.seen) << "the load screen was not reached";
+    EXPECT_TRUE(damagedRow.listedMarked);
+    EXPECT_EQ(damagedRow.summaryValuePixels, 0) << "details shown for a save without a header";
+    shutdownApplication();
+    closeMainWindow();
+}
+
 // The last player's damaged settings are replaced as the game starts (the
 // file kept beside), and the menu says so over the profiles before the
 // player goes on with the defaults.
