@@ -39,9 +39,10 @@ void box(int n, int at, int size, int caption) {
     groupBoxes[n].init(b);
 }
 
-void listAt(cChoiceList& list, int button, int capacity) {
+// A list of up to `items` entries (the string list keeps one node for none).
+void listAt(cChoiceList& list, int button, int items) {
     tChoiceListInit c;
-    c.font = 0, c.button = button, c.dropArea = button + 1, c.entrySize = 40, c.capacity = capacity;
+    c.font = 0, c.button = button, c.dropArea = button + 1, c.entrySize = 40, c.capacity = items + 1;
     list.init(c);
 }
 
@@ -86,7 +87,7 @@ void enter(cMenu& m) {
     for (int r = 0; r < kRoomRecords; ++r) {
         listAt(sideList(r), 57 + 2 * r, 2);
         sideList(r).add(menuText(52), 0), sideList(r).add(menuText(53), 1);
-        for (int p = 0; p < 2; ++p) listAt(positionList(r, p), 73 + 2 * (2 * r + p), 6);
+        for (int p = 0; p < 2; ++p) listAt(positionList(r, p), 73 + 2 * (2 * r + p), 5);
     }
     listAt(typeList(), 105, 5), listAt(pauseList(), 107, 5);
     for (int k = 0; k < 5; ++k) typeList().add(menuText(54 + k), k), pauseList().add(menuText(126 + k), k);

@@ -33,6 +33,7 @@
 #include "frontend/game_room.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/text_widgets.h"
 #include "frontend/widget_support.h"
 #include "net/communication_lib.h"
 #include "net/lan_transport.h"
@@ -51,6 +52,8 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 Scenario scenario = NEW_GAME;
 int turnsToPlay = 500;
+// The room row the host takes before its session can be found.
+int hostRow = 0;
 // The host quick-saves on this turn (0: never); every machine writes its copy.
 int saveAtTurn = 0;
 // The two machines share one clock that the test moves: it goes on by
@@ -164,8 +167,35 @@ void publishSession() {
         shared->hostPort = communicationLib->lanTransport()->enumerationPort();
 }
 
+// The side the room shows on this machine's own row: its side list's choice.
+void noteRowSide() {
+    int32_t r = 0;
+    if (gameRoom->findPlayer(gameRoom->localId, &r, nullptr) && choiceLists)
+        shared->rowSide[me.self] = choiceLists[r].getSelected(nullptr);
+}
+
+// The host takes row `hostRow` through its position list there: the list
+// opens and the host's own name is chosen. True once the host sits there.
+bool takeHostRow() {
+    int32_t r = 0;
+    if (!gameRoom->findPlayer(gameRoom->localId, &r, nullptr) || r == hostRow) return true;
+    const int button = 73 + 4 * hostRow;  // the row's first position list
+    cChoiceList& list = choiceLists[8 + 2 * hostRow];
+    int x = 0, y = 0;
+    if (!list.isOpen()) {
+        if (apptest::menuHotCentre(button, x, y)) clickAt(x, y);
+        return false;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (std::strcmp(list.textAt(i), appState.playerName) == 0 && apptest::dropRowCentre(button + 1, i, x, y))
+            clickAt(x, y);
+    return false;
+}
+
 void hostRoom(cMenu&) {
+    if (!takeHostRow()) return;
     publishSession();
+    noteRowSide();
     if (seatedHumans() < 2) return;
     if (!me.readySent) return markReady();
     const tHotspot* start = hot(109);
@@ -178,6 +208,7 @@ void hostRoom(cMenu&) {
 void joinerRoom(cMenu&) {
     shared->joinerSeesHost = gameRoom->findPlayer(gameRoom->hostId, nullptr, nullptr);
     shared->joinerSeesSelf = gameRoom->findPlayer(gameRoom->localId, nullptr, nullptr);
+    noteRowSide();
     markReady();
 }
 
@@ -379,11 +410,12 @@ TwoMachines::~TwoMachines() {
     shared = nullptr;
 }
 
-void TwoMachines::play(Scenario what, int turns, int saveAt) {
+void TwoMachines::play(Scenario what, int turns, int saveAt, int row) {
     ASSERT_NE(shared, nullptr);
     new (shared) tShared();
     shared->lastMoveReal = realMs();
     scenario = what;
+    hostRow = row;
     lanwalk::turnsToPlay = turns;
     saveAtTurn = saveAt;
     std::fflush(nullptr);

@@ -46,6 +46,7 @@ struct tShared {
     int32_t sessionsListed = 0;
     int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
     int32_t joinerSeesSelf = 0;         // ... and the joiner
+    int32_t rowSide[2] = {-1, -1};      // the side each machine's room showed on its own row
     apptest::tBattleLook look[2];       // each machine's first frames of the battle
 };
 extern tShared* shared;
@@ -63,8 +64,9 @@ public:
     void prepare();
     // Starts both machines on `what` and waits for them (ending them when
     // they overrun); each plays `turns` turns, the host quick-saves at turn
-    // `saveAt` (0: never). Failures are the test's.
-    void play(Scenario what, int turns, int saveAt = 0);
+    // `saveAt` (0: never). The host takes room row `hostRow` before the
+    // joiner can find it. Failures are the test's.
+    void play(Scenario what, int turns, int saveAt = 0, int hostRow = 0);
     // The screens machine m met, for failure messages.
     static std::string screenList(int m);
     // The turns each machine is to play.
