@@ -123,4 +123,25 @@ TEST_F(JoinWalk, ASavedGameResumesThroughItsRoomOnBothMachines) {
     expectOneBattle();
 }
 
+// The joiner leaves the battle through its game menu (Quit): the host is
+// told who left, wins, answers its result box with OK and reaches the
+// results and the menu after them; the joiner, who gave up, goes the same way.
+TEST_F(JoinWalk, WhenTheJoinerLeavesTheHostWinsAndBothReachTheResultsAndTheMenu) {
+    machines_.playAndLeave(turnsUnderSanitizers(40, 5));
+    const tShared& s = *shared;
+    EXPECT_GT(s.leftAtTurn, 0) << "the joiner chose Quit";
+    // The history's line (after its time) names who left.
+    EXPECT_TRUE(std::string(s.leftLine).ends_with(" Guest has left the game.")) << s.leftLine;
+    EXPECT_GE(s.resultBoxes, 1) << "the host's result box: " << s.resultTitle << " / " << s.resultText;
+    EXPECT_STREQ(s.resultTitle, "Victory");
+    EXPECT_EQ(s.resultLost[kHost], 0) << "the host won";
+    EXPECT_EQ(s.resultLost[kJoiner], 1) << "the joiner gave up";
+    for (int m : {kHost, kJoiner}) {
+        SCOPED_TRACE(m == kHost ? "host" : "joiner");
+        const std::vector<int> all(shared->screens[m], shared->screens[m] + shared->screenCount[m]);
+        EXPECT_NE(std::find(all.begin(), all.end(), SCREEN_RESULTS), all.end()) << TwoMachines::screenList(m);
+        EXPECT_NE(s.afterResults[m], 0) << "a menu screen after the results: " << TwoMachines::screenList(m);
+    }
+}
+
 }  // namespace joinwalk

@@ -26,6 +26,8 @@
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/game_menu.h"
+#include "battle/message_boxes.h"
+#include "battle/message_history.h"
 #include "demo_copy.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
@@ -54,6 +56,11 @@ Scenario scenario = NEW_GAME;
 int turnsToPlay = 500;
 // The room row the host takes before its session can be found.
 int hostRow = 0;
+// The joiner leaves the battle on this turn (0: never); both then go on to
+// their results and the menu.
+int leaveAtTurn = 0;
+// The game type the host chooses in the room.
+int roomGameType = 0;
 // The host quick-saves on this turn (0: never); every machine writes its copy.
 int saveAtTurn = 0;
 // The two machines share one clock that the test moves: it goes on by
@@ -76,6 +83,8 @@ struct Machine {
     bool readySent = false;
     bool started = false;
     int battlePasses = 0;   // passes of the battle since its first turn
+    int leavePasses = 0;    // the joiner's passes on its way through the game menu to Quit
+    int boxPasses = 0;      // the host's passes with a result box open
     std::string quickSave;  // where this machine's quick save lands
 } me;
 
@@ -96,7 +105,7 @@ void passDone() {
     const uint32_t g = s.generation.load();
     s.passedIn[me.self].store(g + 1);
     for (;;) {
-        const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1;
+        const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1 || s.gone[1 - me.self].load();
         const bool otherStalled = realMs() - s.lastMoveReal.load() > kStallMs;
         uint32_t expected = g;
         if ((otherPassed || otherStalled) && s.generation.compare_exchange_strong(expected, g + 1)) {
@@ -192,8 +201,22 @@ bool takeHostRow() {
     return false;
 }
 
+// The host chooses the room's game type `roomGameType` from its list.
+bool chooseGameType() {
+    if (gameRoom->gameType == roomGameType) return true;
+    constexpr int kTypeButton = 105;
+    cChoiceList& list = choiceLists[24];
+    int x = 0, y = 0;
+    if (!list.isOpen()) {
+        if (apptest::menuHotCentre(kTypeButton, x, y)) clickAt(x, y);
+    } else if (apptest::dropRowCentre(kTypeButton + 1, roomGameType, x, y)) {
+        clickAt(x, y);
+    }
+    return false;
+}
+
 void hostRoom(cMenu&) {
-    if (!takeHostRow()) return;
+    if (!takeHostRow() || !chooseGameType()) return;
     publishSession();
     noteRowSide();
     if (seatedHumans() < 2) return;
@@ -272,10 +295,78 @@ void lookAtTheFirstFrames() {
     s.look[me.self] = apptest::lookAtTheBattle();
 }
 
+// A click on a battle hotspot; released on the next pass.
+void clickBattleHotspot(int n) {
+    if (!hotspotLib) return;
+    const tHotspot& h = hotspotLib->hotspot(n);
+    clickAt(h.x + h.w / 2, h.y + h.h / 2);
+}
+
+// The joiner leaves as a player does: the game menu, Quit, and yes; each
+// click again now and then until its page follows.
+void leaveTheBattle() {
+    const tShared& s = *shared;
+    if (!leaveAtTurn || me.self != kJoiner || s.turns[me.self].load() < leaveAtTurn || !interf) return;
+    if (!shared->leftAtTurn) shared->leftAtTurn = s.turns[me.self].load();
+    if (me.leavePasses++ % 20 != 0) return;
+    const bool open = interf->menuState == MENU_OPEN;
+    if (interf->menuState == MENU_CLOSED) clickBattleHotspot(kMenuButton);
+    else if (open && interf->menuPage == 1) clickBattleHotspot(180);  // More
+    else if (open && interf->menuPage == 5) clickBattleHotspot(182);  // Quit
+    else if (open && interf->menuPage == 7) clickBattleHotspot(220);  // yes, leave
+}
+
+// The host answers the result box that its battle shows with OK, now and
+// then while it stays open.
+void answerTheResult() {
+    if (me.self != kHost || !messageBoxes || messageBoxes->count() == 0) return;
+    const tMessageBox& b = messageBoxes->box(0);
+    if (b.kind != BOX_RESULT || messageBoxes->state() != BOXST_OPEN) return;
+    tShared& s = *shared;
+    std::snprintf(s.resultTitle, sizeof s.resultTitle, "%.63s", b.title);
+    std::snprintf(s.resultText, sizeof s.resultText, "%.159s", b.text);
+    if (me.boxPasses++ % 40 != 8) return;
+    ++s.resultBoxes;
+    clickBattleHotspot(BOXBTN_CLOSE);
+}
+
+// The message line that names the one who left, as the host's history keeps it.
+void noteLeftLine() {
+    if (me.self != kHost || !leaveAtTurn || shared->leftLine[0] || !messageHistory) return;
+    char line[160];
+    for (int i = 0; i < kHistoryVisibleLines; ++i)
+        if (messageHistory->line(i, line, sizeof line) && std::strstr(line, "left the game"))
+            std::snprintf(shared->leftLine, sizeof shared->leftLine, "%s", line);
+}
+
 void pacedInterfaceFrame() {
     passDone();
+    if (me.clickDown) {
+        plat::injectMouseButton(1, false);
+        me.clickDown = false;
+    } else if (leaveAtTurn) {
+        leaveTheBattle();
+        answerTheResult();
+        noteLeftLine();
+    }
     if (interfaceFrame) interfaceFrame();
     lookAtTheFirstFrames();
+}
+
+// After a battle one machine left: each notes its result and goes on from
+// the results screen (Continue); the menu screen it reaches ends its walk.
+void afterTheBattle(cMenu& m) {
+    tShared& s = *shared;
+    if (m.currentScreen == SCREEN_RESULTS) {
+        s.resultLost[me.self] = appState.battleResult[0];
+        if (me.passes % 8 == 4) clickHotspot(174);
+        return;
+    }
+    if (s.resultLost[me.self] < 0 || m.currentScreen == SCREEN_NONE || m.currentScreen == SCREEN_LEAVE) return;
+    s.afterResults[me.self] = m.currentScreen;
+    s.gone[me.self] = 1;
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 void script(cMenu& m) {
@@ -293,6 +384,7 @@ void script(cMenu& m) {
         s.sessionsListed = std::max(s.sessionsListed, listBox->list.count());
     }
     ++me.passes;
+    if (leaveAtTurn && s.turns[me.self].load() > 0 && !me.clickDown && !boxOpen()) return afterTheBattle(m);
     if (me.clickDown) {
         plat::injectMouseButton(1, false);
         me.clickDown = false;
@@ -320,6 +412,8 @@ void recordTurn(int32_t turn) {
     // A save is a command every machine runs some turns after the host
     // gives it: a machine is done once its copy is written.
     const bool saved = saveAtTurn == 0 || plat::fileExists(me.quickSave);
+    // A battle one machine leaves ends on the results screen, not on a turn.
+    if (leaveAtTurn) return;
     if (played >= turnsToPlay && saved && s.look[me.self].battle) s.done[me.self] = 1;
     if (s.done[0].load() && s.done[1].load()) {
         std::fflush(nullptr);
@@ -408,6 +502,13 @@ TwoMachines::~TwoMachines() {
     shared->~tShared();
     munmap(block_, sizeof(tShared));
     shared = nullptr;
+}
+
+void TwoMachines::playAndLeave(int leaveAt) {
+    // The built-in rules decide the battle of the one left alone.
+    leaveAtTurn = leaveAt, roomGameType = 1;
+    play(NEW_GAME, leaveAt);
+    leaveAtTurn = 0, roomGameType = 0;
 }
 
 void TwoMachines::play(Scenario what, int turns, int saveAt, int row) {
