@@ -359,7 +359,10 @@ void afterTheBattle(cMenu& m) {
     tShared& s = *shared;
     if (m.currentScreen == SCREEN_RESULTS) {
         s.resultLost[me.self] = appState.battleResult[0];
-        if (me.passes % 8 == 4) clickHotspot(174);
+        // The one who left stays on its results (still in the session) until
+        // the host has reached its own.
+        const bool hold = me.self == kJoiner && s.resultLost[kHost] < 0 && !s.gone[kHost].load();
+        if (!hold && me.passes % 8 == 4) clickHotspot(174);
         return;
     }
     if (s.resultLost[me.self] < 0 || m.currentScreen == SCREEN_NONE || m.currentScreen == SCREEN_LEAVE) return;
