@@ -72,6 +72,11 @@ TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBatt
     EXPECT_NE(joiner.localId, joiner.hostId);
     EXPECT_EQ(joiner.hostId, host.hostId);
     EXPECT_EQ(host.slotCount, 2);
+    // The host's room said why Start was greyed until both were ready, and
+    // what the ready marks are for.
+    EXPECT_GT(s.waitLineBeforeReady, 0) << "a line beside the greyed Start";
+    EXPECT_EQ(s.waitLineAtStart, 0) << "no such line once Start can be pressed";
+    EXPECT_GT(s.readyLegend, 0) << "the ready marks' legend";
     std::memset(host.mapFile, 0, sizeof host.mapFile), std::memset(joiner.mapFile, 0, sizeof joiner.mapFile);
     host.localId = joiner.localId = 0;
     EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";

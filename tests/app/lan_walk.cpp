@@ -29,8 +29,10 @@
 #include "battle/message_boxes.h"
 #include "battle/message_history.h"
 #include "demo_copy.h"
+#include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "engine/surface.h"
 #include "frontend/connections.h"
 #include "frontend/game_room.h"
 #include "frontend/menu.h"
@@ -215,14 +217,38 @@ bool chooseGameType() {
     return false;
 }
 
+// Pixels of `colour` on the screen in the rectangle from (x0, y0) to (x1, y1).
+int countColour(int x0, int y0, int x1, int y1, uint16_t colour) {
+    const cSurface& screen = graphicsLib->screen();
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, screen.height()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, screen.width()); ++x) n += screen.pixel(x, y) == colour;
+    return n;
+}
+
+// What the host's room shows about readiness: the line beside Start, and
+// the legend under the rows.
+void lookAtTheReadyHints(int32_t& waitLine) {
+    constexpr uint16_t kHint = 0xE71C;
+    const tHotspot *start = hot(109), *leave = hot(110), *lastRow = hot(73 + 4 * (gameRoom->usedRecords() - 1));
+    if (!start || !leave || !lastRow) return;
+    waitLine = countColour(leave->x + leave->w, start->y, start->x, start->y + start->h, kHint);
+    const int legendTop = lastRow->y + lastRow->h;
+    shared->readyLegend = countColour(0, legendTop, lastRow->x + lastRow->w, legendTop + 30, kHint);
+}
+
 void hostRoom(cMenu&) {
     if (!takeHostRow() || !chooseGameType()) return;
     publishSession();
     noteRowSide();
     if (seatedHumans() < 2) return;
-    if (!me.readySent) return markReady();
+    if (!me.readySent) {
+        lookAtTheReadyHints(shared->waitLineBeforeReady);
+        return markReady();
+    }
     const tHotspot* start = hot(109);
     if (!me.started && gameRoom->canStart() && start && start->state != HOT_UNAVAILABLE) {
+        lookAtTheReadyHints(shared->waitLineAtStart);
         clickHotspot(109);
         me.started = true;
     }

@@ -48,6 +48,10 @@ struct tShared {
     int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
     int32_t joinerSeesSelf = 0;         // ... and the joiner
     int32_t rowSide[2] = {-1, -1};      // the side each machine's room showed on its own row
+    // The host's room: pixels of the line beside Start (why it is greyed)
+    // before the host marked itself ready and when it pressed Start, and of
+    // the ready marks' legend under the rows.
+    int32_t waitLineBeforeReady = -1, waitLineAtStart = -1, readyLegend = -1;
     // A battle one machine leaves: what each saw after it.
     int32_t leftAtTurn = 0;             // the joiner's turn when it chose Quit
     int32_t resultBoxes = 0;            // result boxes the host answered with OK
