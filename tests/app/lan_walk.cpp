@@ -87,6 +87,7 @@ struct Machine {
     int battlePasses = 0;   // passes of the battle since its first turn
     int leavePasses = 0;    // the joiner's passes on its way through the game menu to Quit
     int boxPasses = 0;      // the host's passes with a result box open
+    int nameBoxPasses = 0;  // the host's passes with the game's name box open
     std::string quickSave;  // where this machine's quick save lands
 } me;
 
@@ -398,6 +399,22 @@ void afterTheBattle(cMenu& m) {
     _exit(0);
 }
 
+// The host's box for the game's name and password, once drawn: the name
+// stays inside its frame (the frame's bottom line is unbroken), and each
+// field's frame is labelled.
+void lookAtTheGameNameBox(const cMenu& m) {
+    const tHotspot* name = hot(186);
+    if (me.self != kHost || !name || name->disabled || shared->nameFrameBroken >= 0) return;
+    if (++me.nameBoxPasses < 3) return;  // drawn by then
+    const cSurface& screen = graphicsLib->screen();
+    const cGroupBox& frame = m.boxFrames[1];
+    const int bottom = frame.y + frame.h - 1;
+    int broken = 0;
+    for (int x = frame.x + 2; x < frame.x + frame.w - 2; ++x) broken += screen.pixel(x, bottom) != screen.pixel(frame.x + 1, bottom);
+    shared->nameFrameBroken = broken;
+    shared->fieldsLabelled = m.boxFrames[1].captionText()[0] && m.boxFrames[2].captionText()[0];
+}
+
 void script(cMenu& m) {
     passDone();
     tShared& s = *shared;
@@ -420,6 +437,7 @@ void script(cMenu& m) {
         return;
     }
     if (boxOpen()) {
+        lookAtTheGameNameBox(m);
         if (me.passes % 8 == 0) press(plat::DIK_RETURN);
         return;
     }

@@ -52,6 +52,9 @@ struct tShared {
     // before the host marked itself ready and when it pressed Start, and of
     // the ready marks' legend under the rows.
     int32_t waitLineBeforeReady = -1, waitLineAtStart = -1, readyLegend = -1;
+    // The host's box for the game's name: pixels of the name on its frame's
+    // bottom line, and whether both fields' frames carry a label.
+    int32_t nameFrameBroken = -1, fieldsLabelled = 0;
     // A battle one machine leaves: what each saw after it.
     int32_t leftAtTurn = 0;             // the joiner's turn when it chose Quit
     int32_t resultBoxes = 0;            // result boxes the host answered with OK
