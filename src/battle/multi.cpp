@@ -229,8 +229,6 @@ void cMulti::executeImmediate() {
 
 void cMulti::sendAtOnce(const uint8_t* command) { sendSystemCommand(command); }
 
-// The one who left can no longer withdraw its speed request, resume its pause
-// or give up: every machine does it in its name, through the turn stream.
 void cMulti::playerLine(int32_t networkId, int32_t text, int32_t sound) const {
     if (!multiHooks.playerLine) return messageLine(text, sound);
     // The slot's name is a fixed field that a peer filled: only its own bytes are read.
@@ -239,6 +237,8 @@ void cMulti::playerLine(int32_t networkId, int32_t text, int32_t sound) const {
     multiHooks.playerLine(name, text, sound);
 }
 
+// The one who left can no longer withdraw its speed request, resume its pause
+// or give up: every machine does it in its name, through the turn stream.
 void cMulti::playerLeft(int32_t networkId) {
     if (setup_ && networkId == setup_->localId) return;
     playerLine(networkId, kTextPlayerLeft, kSoundNotice);

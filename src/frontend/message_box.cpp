@@ -38,10 +38,6 @@ const tBoxButton kButtons[7][3] = {
 // many ticks (two minutes) the box ends as if cancelled.
 constexpr int32_t kPollLimitTicks = 120 * 120;
 
-}  // namespace
-
-namespace {
-
 // The text of a box's field stands in the middle of its frame, whatever
 // height its hotspot has.
 int fieldTextY(const cGroupBox& frame, int font) {
