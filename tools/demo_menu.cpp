@@ -238,6 +238,10 @@ void addConnectionTexts(std::vector<std::string>& t) {
     t[281] = "Removed.", t[282] = "Password changed.", t[283] = "Removed from the room.";
     t[284] = "Promoted.", t[285] = "Demoted.", t[286] = "Ignored.", t[287] = "Found.";
     t[288] = "The room is full.", t[289] = "The room is closed.", t[290] = "The room cannot be entered.";
+    t[291] = "Ready: click the mark beside your name.";
+    t[292] = "Start waits until every player is ready.";
+    t[293] = "Start waits for an opponent or a computer.";
+    t[294] = "The host starts once every player is ready.";
     // The room list: the filter values, its boxes and the room's details.
     t[214] = "Portuguese", t[215] = "English", t[216] = "Spanish", t[217] = "Other languages";
     t[218] = "Rooms", t[219] = "Language";

@@ -61,6 +61,9 @@ void showMessageText(int32_t n, int32_t soundConstant, bool displaceable, bool h
 
 void installMessageHooks() {
     multiHooks.messageLine = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
+    multiHooks.playerLine = [](const char* name, int32_t n, int32_t sound) {
+        showMessageLine((std::string(name) + " " + text(n)).c_str(), sound, false, true);
+    };
     screenInterfaceHooks.drawMessageLines = [] {
         if (messageLines) messageLines->draw();
     };

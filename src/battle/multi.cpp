@@ -229,11 +229,19 @@ void cMulti::executeImmediate() {
 
 void cMulti::sendAtOnce(const uint8_t* command) { sendSystemCommand(command); }
 
+void cMulti::playerLine(int32_t networkId, int32_t text, int32_t sound) const {
+    if (!multiHooks.playerLine) return messageLine(text, sound);
+    // The slot's name is a fixed field that a peer filled: only its own bytes are read.
+    char name[sizeof(tPlayerSlot::name) + 1] = {};
+    if (const int32_t s = slotOf(networkId); s >= 0) std::memcpy(name, setup_->slots[s].name, sizeof setup_->slots[s].name);
+    multiHooks.playerLine(name, text, sound);
+}
+
 // The one who left can no longer withdraw its speed request, resume its pause
 // or give up: every machine does it in its name, through the turn stream.
 void cMulti::playerLeft(int32_t networkId) {
     if (setup_ && networkId == setup_->localId) return;
-    messageLine(kTextPlayerLeft, kSoundNotice);
+    playerLine(networkId, kTextPlayerLeft, kSoundNotice);
     const int32_t player = senderPlayer(networkId);
     if (player > 7) return;
     const int32_t controller = senderControllerOf(networkId);
@@ -260,7 +268,7 @@ void cMulti::pollEvents() {
             if (info_) info_->quit = 1;
             return;
         case PROTOEV_NEW_HOST:
-            messageLine(kTextNewHost, kSoundNotice);
+            playerLine(event.playerId, kTextNewHost, kSoundNotice);
             if (setup_ && event.playerId == setup_->localId) isHost = 1;
             break;
         case PROTOEV_PLAYER_LEFT:

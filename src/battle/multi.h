@@ -37,6 +37,9 @@ constexpr int32_t kMaxGameSpeed = 4;
 struct tMultiHooks {
     // A message line: string-table text `text` with the sound of constants entry `sound`.
     void (*messageLine)(int32_t text, int32_t sound) = nullptr;
+    // A line about a player of the session: its name, then string-table text
+    // `text`, with the sound of constants entry `sound`; kept in the history.
+    void (*playerLine)(const char* name, int32_t text, int32_t sound) = nullptr;
     void (*echoChat)(const char* text, int32_t player, int32_t controller) = nullptr;
     void (*closeCurrentBox)() = nullptr;
     // * The message box answer with `sequence` of `player` is the first one.
@@ -155,6 +158,8 @@ private:
         return player == localPlayer && controller == localController;
     }
     int32_t slotOf(int32_t networkId) const;
+    // "name text" about the player of `networkId` (the slot's name; none when no slot has it).
+    void playerLine(int32_t networkId, int32_t text, int32_t sound) const;
     int32_t blockPlayer(const uint8_t* message, int32_t length, int32_t networkId) const;
     void sendAtOnce(const uint8_t* command);
     void playerLeft(int32_t networkId);

@@ -8,6 +8,7 @@
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "frontend/menu.h"
+#include "frontend/text_widgets.h"
 #include "frontend/widget_support.h"
 #include "platform/frame_pacer.h"
 #include "platform/key_codes.h"
@@ -38,6 +39,13 @@ const tBoxButton kButtons[7][3] = {
 // many ticks (two minutes) the box ends as if cancelled.
 constexpr int32_t kPollLimitTicks = 120 * 120;
 
+// The text of a box's field stands in the middle of its frame, whatever
+// height its hotspot has.
+int fieldTextY(const cGroupBox& frame, int font) {
+    const int lh = fontLib ? fontLib->lineHeight(font) : 0;
+    return frame.y + (frame.h - lh) / 2;
+}
+
 }  // namespace
 
 int32_t messageBoxAnswer(int kind, BoxInput input) {
@@ -63,9 +71,10 @@ void cMenu::openMessageBox(const char* text, int kind) {
         tGroupBoxInit frame;
         frame.x = c16(514), frame.y = c16(515), frame.w = c16(520), frame.h = c16(521), frame.caption = text;
         boxFrames[0].init(frame);
-        frame.x = c16(516), frame.y = c16(517), frame.w = c16(522), frame.h = c16(523), frame.caption = "";
+        // The two fields' frames carry their labels.
+        frame.x = c16(516), frame.y = c16(517), frame.w = c16(522), frame.h = c16(523), frame.caption = menuText(35);
         boxFrames[1].init(frame);
-        frame.x = c16(518), frame.y = c16(519), frame.w = c16(524), frame.h = c16(525);
+        frame.x = c16(518), frame.y = c16(519), frame.w = c16(524), frame.h = c16(525), frame.caption = menuText(36);
         boxFrames[2].init(frame);
         enableHotspots(186, 187);
         if (tHotspot* n = hot(186); n && n->editBuffer) std::snprintf(n->editBuffer, size_t(n->editCapacity), "%s", nameText);
@@ -132,7 +141,8 @@ void cMenu::drawMessageBox(int kind) {
     if (hotspotLib && kind >= 4 && kind <= 5)
         for (int n : {186, 187})
             if (const tHotspot* h = hot(n); h && isAreaDirty(h->x, h->y, h->w, h->h))
-                hotspotLib->drawEditField(n, h->x + 4, h->y + 4, n == 187, fontPalettes[n == 186 && kind == 5 ? 1 : 0]);
+                hotspotLib->drawEditField(n, h->x + 4, fieldTextY(boxFrames[n == 186 ? 1 : 2], h->font), n == 187,
+                                          fontPalettes[n == 186 && kind == 5 ? 1 : 0]);
     drawButtons(0, 2);
     present();
     clearTiles();

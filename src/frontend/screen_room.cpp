@@ -1,5 +1,6 @@
 // The game room screens: 13 (a new game) and 14 (a saved game), their rows
 // of side records and player positions, the chat, and the start.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,9 @@ constexpr int kFirstHot = 53, kLastHot = 126;
 constexpr int kChatUp = 53, kChatDown = 54, kChatTrack = 55, kChatInput = 56;
 constexpr int kStart = 109, kLeave = 110, kFirstReady = 111;
 constexpr int kSideList = 0, kPositionList = 8, kTypeList = 24, kPauseList = 25, kRoomLists = 26;
+// The legend of the ready marks, and what Start waits for.
+constexpr int kTextReadyLegend = 291, kTextWaitReady = 292, kTextWaitOpponent = 293, kTextHostStarts = 294;
+constexpr uint16_t kHintColour = 0xE71C;
 
 cTextLog chatLog;
 bool chatOpen = false;
@@ -39,9 +43,10 @@ void box(int n, int at, int size, int caption) {
     groupBoxes[n].init(b);
 }
 
-void listAt(cChoiceList& list, int button, int capacity) {
+// A list of up to `items` entries (the string list keeps one node for none).
+void listAt(cChoiceList& list, int button, int items) {
     tChoiceListInit c;
-    c.font = 0, c.button = button, c.dropArea = button + 1, c.entrySize = 40, c.capacity = capacity;
+    c.font = 0, c.button = button, c.dropArea = button + 1, c.entrySize = 40, c.capacity = items + 1;
     list.init(c);
 }
 
@@ -86,7 +91,7 @@ void enter(cMenu& m) {
     for (int r = 0; r < kRoomRecords; ++r) {
         listAt(sideList(r), 57 + 2 * r, 2);
         sideList(r).add(menuText(52), 0), sideList(r).add(menuText(53), 1);
-        for (int p = 0; p < 2; ++p) listAt(positionList(r, p), 73 + 2 * (2 * r + p), 6);
+        for (int p = 0; p < 2; ++p) listAt(positionList(r, p), 73 + 2 * (2 * r + p), 5);
     }
     listAt(typeList(), 105, 5), listAt(pauseList(), 107, 5);
     for (int k = 0; k < 5; ++k) typeList().add(menuText(54 + k), k), pauseList().add(menuText(126 + k), k);
@@ -245,6 +250,48 @@ void drawLabels() {
     }
 }
 
+bool everyoneReady() {
+    for (int32_t r = 0; r < gameRoom->usedRecords(); ++r)
+        for (const tRoomPosition& p : gameRoom->records[r].pos)
+            if (p.state == ROOMPOS_TAKEN && !p.ready) return false;
+    return true;
+}
+
+// What Start waits for (the host's reason it is greyed; a joined player's
+// host), 0 once the host can start.
+int startWaitText() {
+    if (!appState.isHost) return kTextHostStarts;
+    if (gameRoom->canStart()) return 0;
+    return everyoneReady() ? kTextWaitOpponent : kTextWaitReady;
+}
+
+// Under the rows, inside the players' box: a ready mark and what it is for.
+void drawReadyLegend() {
+    const int32_t n = gameRoom->usedRecords();
+    const tHotspot* lastRow = hot(73 + 4 * (n > 0 ? n - 1 : 0));
+    const tHotspot* mark = hot(kFirstReady);
+    if (!lastRow || !mark) return;
+    const int x = px(110) + 10, y = lastRow->y + lastRow->h + 8, lh = fontLib->lineHeight(0);
+    if (y + std::max(lh, mark->h) > py(110) + py(114) - 4) return;  // no room under eight rows
+    const char* legend = menuText(kTextReadyLegend);
+    const int textX = x + mark->w + 6, w = fontLib->textWidth(0, legend);
+    if (!areaDirty(x, y, textX - x + w, std::max(lh, mark->h))) return;
+    drawOwn(c32(236) + 1 + (gameRoom->localId != 0 ? 2 : 0), x, y);
+    fontLib->drawTextInColour(0, textX, y + (mark->h - lh) / 2, legend, kHintColour, 0xFFFF);
+}
+
+// Beside Start, ending just left of it: why it cannot be pressed yet.
+void drawStartWait() {
+    const int text = startWaitText();
+    const tHotspot* start = hot(kStart);
+    const tHotspot* leave = hot(kLeave);
+    if (!text || !start || !leave) return;
+    const char* line = menuText(text);
+    const int lh = fontLib->lineHeight(0), w = fontLib->textWidth(0, line);
+    const int x = std::max(leave->x + leave->w + 8, start->x - 12 - w), y = start->y + (start->h - lh) / 2;
+    if (areaDirty(x, y, w, lh)) fontLib->drawTextInColour(0, x, y, line, kHintColour, 0xFFFF);
+}
+
 void drawSummary(cMenu& m) {
     const tMapInfo& map = appState.mapInfo;
     char title[33] = {};
@@ -279,7 +326,7 @@ void draw(cMenu& m) {
     drawTranslucent(c32(22), px(127), py(127), 2);
     drawTranslucent(c32(23), px(128), py(128), 2);
     drawTranslucent(c32(28), px(126), py(126), 2);
-    if (fontLib) drawLabels(), drawSummary(m);
+    if (fontLib) drawLabels(), drawSummary(m), drawReadyLegend(), drawStartWait();
     chatLog.draw();
     if (const tHotspot* h = hot(kChatInput); h && !h->disabled && hotspotLib && areaDirty(h->x, h->y, h->w, h->h))
         hotspotLib->drawEditField(kChatInput, h->x + 4, h->y + 1, false, m.fontPalettes[0]);

@@ -62,7 +62,7 @@ bool dotOnMinimap(uint16_t id) {
 
 std::string tBattleLook::detail() const {
     return "map " + std::string(map) + ", game type " + std::to_string(gameType) + ", local player " +
-           std::to_string(local) + ", credits " + std::to_string(credits) + ", view at " + std::to_string(viewX) +
+           std::to_string(local) + ", side " + std::to_string(side) + ", credits " + std::to_string(credits) + ", view at " + std::to_string(viewX) +
            "," + std::to_string(viewY) + ", own objects " + std::to_string(own) + " (in view " +
            std::to_string(ownInView) + ", drawn " + std::to_string(ownDrawn) + ", on the minimap " +
            std::to_string(ownOnMinimap) + ")";
@@ -74,6 +74,7 @@ tBattleLook lookAtTheBattle() {
     std::snprintf(look.map, sizeof look.map, "%s", appState.gameSetup.mapFile);
     look.gameType = appState.gameSetup.gameType;
     look.local = players->localPlayer();
+    if (const tPlayerInfo* info = players->info(look.local)) look.side = info->side;
     look.credits = economy ? economy->available(look.local) : -1;
     const cVideoControl& v = *battleScreen();
     look.viewX = v.scrollCellX, look.viewY = v.scrollCellY;

@@ -14,6 +14,7 @@ namespace apptest {
 struct tBattleLook {
     bool battle = false;
     int32_t local = -1, credits = -1, gameType = -1;
+    int32_t side = -1;  // the local player's side in the battle (0 humans, 1 robots)
     int own = 0, ownInView = 0, ownDrawn = 0, ownOnMinimap = 0;
     int viewX = -1, viewY = -1;
     char map[256] = {};  // as the set-up names it

@@ -67,7 +67,7 @@ enum class Way {
     Campaign,   // Single player, a track key (asked first when earlier tracks are open)
     Missions,   // Single player, the first track's mission list, a mission reached before
     Load,       // Single player, Load game, a save the player made in a battle
-    Host,       // Multiplayer, LAN, host a game on the map, a second machine joins, start
+    Host,       // Multiplayer, LAN, host a game on the map from a room row, a second machine joins, start
     LoadInBattle,  // in a --battle battle, F6, a save made by another road, Load
     Sim,        // (a save's road only) veskarn-sim --save-every in the player's folder
 };
@@ -75,7 +75,7 @@ enum class Way {
 struct Road {
     Way way;
     const char* map;   // a map of the Maps folder, or a campaign map
-    int choice = 0;    // the game type, or the track key
+    int choice = 0;    // the game type, the track key, or the host's room row
     // The road that made the save a load road takes, and the map of the
     // battle the in-battle load starts from.
     Way savedBy = Way::Skirmish;
@@ -103,6 +103,7 @@ std::string roadName(const testing::TestParamInfo<Road>& info) {
     switch (info.param.way) {
         case Way::Skirmish: return way + map + "Type" + std::to_string(info.param.choice);
         case Way::Campaign: return way + std::to_string(info.param.choice) + map;
+        case Way::Host: return way + map + "Row" + std::to_string(info.param.choice);
         case Way::LoadInBattle: {
             const std::string into = info.param.into;
             return way + into.substr(0, into.find('.')) + "SavedBy" + wayName(info.param.savedBy) + map;
@@ -447,8 +448,16 @@ TEST_P(BattleRoads, TheFirstFramesShowThePlayersOwnForcesAndCredits) {
             // The host's battle and the joiner's, two machines on one clock.
             lanwalk::TwoMachines machines;
             ASSERT_NO_FATAL_FAILURE(machines.prepare());
-            machines.play(lanwalk::NEW_GAME, 5);
-            for (int m : {lanwalk::kHost, lanwalk::kJoiner}) looks.push_back(lanwalk::shared->look[m]);
+            machines.play(lanwalk::NEW_GAME, 5, 0, road.choice);
+            // The duel's rows are its two sides in order: the host sits on its row's.
+            EXPECT_EQ(lanwalk::shared->rowSide[lanwalk::kHost], road.choice);
+            EXPECT_EQ(lanwalk::shared->rowSide[lanwalk::kJoiner], 1 - road.choice);
+            for (int m : {lanwalk::kHost, lanwalk::kJoiner}) {
+                looks.push_back(lanwalk::shared->look[m]);
+                // Each machine's battle gives its player the side its room row showed.
+                EXPECT_GE(lanwalk::shared->rowSide[m], 0) << "machine " << m << " saw its row";
+                EXPECT_EQ(looks.back().side, lanwalk::shared->rowSide[m]) << "machine " << m << ": " << looks.back().detail();
+            }
             break;
         }
         case Way::Missions: reachTheSecondMission(); [[fallthrough]];
@@ -492,7 +501,9 @@ std::vector<Road> allRoads() {
     roads.push_back({Way::Campaign, "CAMP04.MAP", 3});
     roads.push_back({Way::Missions, "CAMP02.MAP", 1});
     roads.push_back({Way::Load, "Duel.MAP"});
-    roads.push_back({Way::Host, "Duel.MAP"});
+    // The host on each row of the room: the map's two sides.
+    roads.push_back({Way::Host, "Duel.MAP", 0});
+    roads.push_back({Way::Host, "Duel.MAP", 1});
     // The in-battle load page takes a save of every road, of the battle's
     // own map or another.
     roads.push_back({Way::LoadInBattle, "Duel.MAP", 0, Way::Switch, "Skirmish.MAP"});

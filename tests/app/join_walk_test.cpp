@@ -72,6 +72,13 @@ TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBatt
     EXPECT_NE(joiner.localId, joiner.hostId);
     EXPECT_EQ(joiner.hostId, host.hostId);
     EXPECT_EQ(host.slotCount, 2);
+    // The host's room said why Start was greyed until both were ready, and
+    // what the ready marks are for.
+    EXPECT_GT(s.waitLineBeforeReady, 0) << "a line beside the greyed Start";
+    EXPECT_EQ(s.waitLineAtStart, 0) << "no such line once Start can be pressed";
+    EXPECT_GT(s.readyLegend, 0) << "the ready marks' legend";
+    EXPECT_EQ(s.nameFrameBroken, 0) << "the game's name is drawn across its frame";
+    EXPECT_EQ(s.fieldsLabelled, 1) << "the name and password fields have labels";
     std::memset(host.mapFile, 0, sizeof host.mapFile), std::memset(joiner.mapFile, 0, sizeof joiner.mapFile);
     host.localId = joiner.localId = 0;
     EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";
@@ -121,6 +128,27 @@ TEST_F(JoinWalk, ASavedGameResumesThroughItsRoomOnBothMachines) {
     EXPECT_GT(s.firstTurn[kHost], saveAt) << "the battle goes on from the save";
     EXPECT_EQ(s.firstTurn[kHost], s.firstTurn[kJoiner]);
     expectOneBattle();
+}
+
+// The joiner leaves the battle through its game menu (Quit): the host is
+// told who left, wins, answers its result box with OK and reaches the
+// results and the menu after them; the joiner, who gave up, goes the same way.
+TEST_F(JoinWalk, WhenTheJoinerLeavesTheHostWinsAndBothReachTheResultsAndTheMenu) {
+    machines_.playAndLeave(turnsUnderSanitizers(40, 5));
+    const tShared& s = *shared;
+    EXPECT_GT(s.leftAtTurn, 0) << "the joiner chose Quit";
+    // The history's line (after its time) names who left.
+    EXPECT_TRUE(std::string(s.leftLine).ends_with(" Guest has left the game.")) << s.leftLine;
+    EXPECT_GE(s.resultBoxes, 1) << "the host's result box: " << s.resultTitle << " / " << s.resultText;
+    EXPECT_STREQ(s.resultTitle, "Victory");
+    EXPECT_EQ(s.resultLost[kHost], 0) << "the host won";
+    EXPECT_EQ(s.resultLost[kJoiner], 1) << "the joiner gave up";
+    for (int m : {kHost, kJoiner}) {
+        SCOPED_TRACE(m == kHost ? "host" : "joiner");
+        const std::vector<int> all(shared->screens[m], shared->screens[m] + shared->screenCount[m]);
+        EXPECT_NE(std::find(all.begin(), all.end(), SCREEN_RESULTS), all.end()) << TwoMachines::screenList(m);
+        EXPECT_NE(s.afterResults[m], 0) << "a menu screen after the results: " << TwoMachines::screenList(m);
+    }
 }
 
 }  // namespace joinwalk

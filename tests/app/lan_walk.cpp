@@ -26,13 +26,18 @@
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/game_menu.h"
+#include "battle/message_boxes.h"
+#include "battle/message_history.h"
 #include "demo_copy.h"
+#include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "engine/surface.h"
 #include "frontend/connections.h"
 #include "frontend/game_room.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/text_widgets.h"
 #include "frontend/widget_support.h"
 #include "net/communication_lib.h"
 #include "net/lan_transport.h"
@@ -51,6 +56,13 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 Scenario scenario = NEW_GAME;
 int turnsToPlay = 500;
+// The room row the host takes before its session can be found.
+int hostRow = 0;
+// The joiner leaves the battle on this turn (0: never); both then go on to
+// their results and the menu.
+int leaveAtTurn = 0;
+// The game type the host chooses in the room.
+int roomGameType = 0;
 // The host quick-saves on this turn (0: never); every machine writes its copy.
 int saveAtTurn = 0;
 // The two machines share one clock that the test moves: it goes on by
@@ -73,6 +85,9 @@ struct Machine {
     bool readySent = false;
     bool started = false;
     int battlePasses = 0;   // passes of the battle since its first turn
+    int leavePasses = 0;    // the joiner's passes on its way through the game menu to Quit
+    int boxPasses = 0;      // the host's passes with a result box open
+    int nameBoxPasses = 0;  // the host's passes with the game's name box open
     std::string quickSave;  // where this machine's quick save lands
 } me;
 
@@ -93,7 +108,7 @@ void passDone() {
     const uint32_t g = s.generation.load();
     s.passedIn[me.self].store(g + 1);
     for (;;) {
-        const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1;
+        const bool otherPassed = s.passedIn[1 - me.self].load() == g + 1 || s.gone[1 - me.self].load();
         const bool otherStalled = realMs() - s.lastMoveReal.load() > kStallMs;
         uint32_t expected = g;
         if ((otherPassed || otherStalled) && s.generation.compare_exchange_strong(expected, g + 1)) {
@@ -164,12 +179,77 @@ void publishSession() {
         shared->hostPort = communicationLib->lanTransport()->enumerationPort();
 }
 
+// The side the room shows on this machine's own row: its side list's choice.
+void noteRowSide() {
+    int32_t r = 0;
+    if (gameRoom->findPlayer(gameRoom->localId, &r, nullptr) && choiceLists)
+        shared->rowSide[me.self] = choiceLists[r].getSelected(nullptr);
+}
+
+// The host takes row `hostRow` through its position list there: the list
+// opens and the host's own name is chosen. True once the host sits there.
+bool takeHostRow() {
+    int32_t r = 0;
+    if (!gameRoom->findPlayer(gameRoom->localId, &r, nullptr) || r == hostRow) return true;
+    const int button = 73 + 4 * hostRow;  // the row's first position list
+    cChoiceList& list = choiceLists[8 + 2 * hostRow];
+    int x = 0, y = 0;
+    if (!list.isOpen()) {
+        if (apptest::menuHotCentre(button, x, y)) clickAt(x, y);
+        return false;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (std::strcmp(list.textAt(i), appState.playerName) == 0 && apptest::dropRowCentre(button + 1, i, x, y))
+            clickAt(x, y);
+    return false;
+}
+
+// The host chooses the room's game type `roomGameType` from its list.
+bool chooseGameType() {
+    if (gameRoom->gameType == roomGameType) return true;
+    constexpr int kTypeButton = 105;
+    cChoiceList& list = choiceLists[24];
+    int x = 0, y = 0;
+    if (!list.isOpen()) {
+        if (apptest::menuHotCentre(kTypeButton, x, y)) clickAt(x, y);
+    } else if (apptest::dropRowCentre(kTypeButton + 1, roomGameType, x, y)) {
+        clickAt(x, y);
+    }
+    return false;
+}
+
+// Pixels of `colour` on the screen in the rectangle from (x0, y0) to (x1, y1).
+int countColour(int x0, int y0, int x1, int y1, uint16_t colour) {
+    const cSurface& screen = graphicsLib->screen();
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, screen.height()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, screen.width()); ++x) n += screen.pixel(x, y) == colour;
+    return n;
+}
+
+// What the host's room shows about readiness: the line beside Start, and
+// the legend under the rows.
+void lookAtTheReadyHints(int32_t& waitLine) {
+    constexpr uint16_t kHint = 0xE71C;
+    const tHotspot *start = hot(109), *leave = hot(110), *lastRow = hot(73 + 4 * (gameRoom->usedRecords() - 1));
+    if (!start || !leave || !lastRow) return;
+    waitLine = countColour(leave->x + leave->w, start->y, start->x, start->y + start->h, kHint);
+    const int legendTop = lastRow->y + lastRow->h;
+    shared->readyLegend = countColour(0, legendTop, lastRow->x + lastRow->w, legendTop + 30, kHint);
+}
+
 void hostRoom(cMenu&) {
+    if (!takeHostRow() || !chooseGameType()) return;
     publishSession();
+    noteRowSide();
     if (seatedHumans() < 2) return;
-    if (!me.readySent) return markReady();
+    if (!me.readySent) {
+        lookAtTheReadyHints(shared->waitLineBeforeReady);
+        return markReady();
+    }
     const tHotspot* start = hot(109);
     if (!me.started && gameRoom->canStart() && start && start->state != HOT_UNAVAILABLE) {
+        lookAtTheReadyHints(shared->waitLineAtStart);
         clickHotspot(109);
         me.started = true;
     }
@@ -178,6 +258,7 @@ void hostRoom(cMenu&) {
 void joinerRoom(cMenu&) {
     shared->joinerSeesHost = gameRoom->findPlayer(gameRoom->hostId, nullptr, nullptr);
     shared->joinerSeesSelf = gameRoom->findPlayer(gameRoom->localId, nullptr, nullptr);
+    noteRowSide();
     markReady();
 }
 
@@ -241,10 +322,97 @@ void lookAtTheFirstFrames() {
     s.look[me.self] = apptest::lookAtTheBattle();
 }
 
+// A click on a battle hotspot; released on the next pass.
+void clickBattleHotspot(int n) {
+    if (!hotspotLib) return;
+    const tHotspot& h = hotspotLib->hotspot(n);
+    clickAt(h.x + h.w / 2, h.y + h.h / 2);
+}
+
+// The joiner leaves as a player does: the game menu, Quit, and yes; each
+// click again now and then until its page follows.
+void leaveTheBattle() {
+    const tShared& s = *shared;
+    if (!leaveAtTurn || me.self != kJoiner || s.turns[me.self].load() < leaveAtTurn || !interf) return;
+    if (!shared->leftAtTurn) shared->leftAtTurn = s.turns[me.self].load();
+    if (me.leavePasses++ % 20 != 0) return;
+    const bool open = interf->menuState == MENU_OPEN;
+    if (interf->menuState == MENU_CLOSED) clickBattleHotspot(kMenuButton);
+    else if (open && interf->menuPage == 1) clickBattleHotspot(180);  // More
+    else if (open && interf->menuPage == 5) clickBattleHotspot(182);  // Quit
+    else if (open && interf->menuPage == 7) clickBattleHotspot(220);  // yes, leave
+}
+
+// The host answers the result box that its battle shows with OK, now and
+// then while it stays open.
+void answerTheResult() {
+    if (me.self != kHost || !messageBoxes || messageBoxes->count() == 0) return;
+    const tMessageBox& b = messageBoxes->box(0);
+    if (b.kind != BOX_RESULT || messageBoxes->state() != BOXST_OPEN) return;
+    tShared& s = *shared;
+    std::snprintf(s.resultTitle, sizeof s.resultTitle, "%.63s", b.title);
+    std::snprintf(s.resultText, sizeof s.resultText, "%.159s", b.text);
+    if (me.boxPasses++ % 40 != 8) return;
+    ++s.resultBoxes;
+    clickBattleHotspot(BOXBTN_CLOSE);
+}
+
+// The message line that names the one who left, as the host's history keeps it.
+void noteLeftLine() {
+    if (me.self != kHost || !leaveAtTurn || shared->leftLine[0] || !messageHistory) return;
+    char line[160];
+    for (int i = 0; i < kHistoryVisibleLines; ++i)
+        if (messageHistory->line(i, line, sizeof line) && std::strstr(line, "left the game"))
+            std::snprintf(shared->leftLine, sizeof shared->leftLine, "%s", line);
+}
+
 void pacedInterfaceFrame() {
     passDone();
+    if (me.clickDown) {
+        plat::injectMouseButton(1, false);
+        me.clickDown = false;
+    } else if (leaveAtTurn) {
+        leaveTheBattle();
+        answerTheResult();
+        noteLeftLine();
+    }
     if (interfaceFrame) interfaceFrame();
     lookAtTheFirstFrames();
+}
+
+// After a battle one machine left: each notes its result and goes on from
+// the results screen (Continue); the menu screen it reaches ends its walk.
+void afterTheBattle(cMenu& m) {
+    tShared& s = *shared;
+    if (m.currentScreen == SCREEN_RESULTS) {
+        s.resultLost[me.self] = appState.battleResult[0];
+        // The one who left stays on its results (still in the session) until
+        // the host has reached its own.
+        const bool hold = me.self == kJoiner && s.resultLost[kHost] < 0 && !s.gone[kHost].load();
+        if (!hold && me.passes % 8 == 4) clickHotspot(174);
+        return;
+    }
+    if (s.resultLost[me.self] < 0 || m.currentScreen == SCREEN_NONE || m.currentScreen == SCREEN_LEAVE) return;
+    s.afterResults[me.self] = m.currentScreen;
+    s.gone[me.self] = 1;
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+// The host's box for the game's name and password, once drawn: the name
+// stays inside its frame (the frame's bottom line is unbroken), and each
+// field's frame is labelled.
+void lookAtTheGameNameBox(const cMenu& m) {
+    const tHotspot* name = hot(186);
+    if (me.self != kHost || !name || name->disabled || shared->nameFrameBroken >= 0) return;
+    if (++me.nameBoxPasses < 3) return;  // drawn by then
+    const cSurface& screen = graphicsLib->screen();
+    const cGroupBox& frame = m.boxFrames[1];
+    const int bottom = frame.y + frame.h - 1;
+    int broken = 0;
+    for (int x = frame.x + 2; x < frame.x + frame.w - 2; ++x) broken += screen.pixel(x, bottom) != screen.pixel(frame.x + 1, bottom);
+    shared->nameFrameBroken = broken;
+    shared->fieldsLabelled = m.boxFrames[1].captionText()[0] && m.boxFrames[2].captionText()[0];
 }
 
 void script(cMenu& m) {
@@ -262,12 +430,14 @@ void script(cMenu& m) {
         s.sessionsListed = std::max(s.sessionsListed, listBox->list.count());
     }
     ++me.passes;
+    if (leaveAtTurn && s.turns[me.self].load() > 0 && !me.clickDown && !boxOpen()) return afterTheBattle(m);
     if (me.clickDown) {
         plat::injectMouseButton(1, false);
         me.clickDown = false;
         return;
     }
     if (boxOpen()) {
+        lookAtTheGameNameBox(m);
         if (me.passes % 8 == 0) press(plat::DIK_RETURN);
         return;
     }
@@ -289,6 +459,8 @@ void recordTurn(int32_t turn) {
     // A save is a command every machine runs some turns after the host
     // gives it: a machine is done once its copy is written.
     const bool saved = saveAtTurn == 0 || plat::fileExists(me.quickSave);
+    // A battle one machine leaves ends on the results screen, not on a turn.
+    if (leaveAtTurn) return;
     if (played >= turnsToPlay && saved && s.look[me.self].battle) s.done[me.self] = 1;
     if (s.done[0].load() && s.done[1].load()) {
         std::fflush(nullptr);
@@ -379,11 +551,19 @@ TwoMachines::~TwoMachines() {
     shared = nullptr;
 }
 
-void TwoMachines::play(Scenario what, int turns, int saveAt) {
+void TwoMachines::playAndLeave(int leaveAt) {
+    // The built-in rules decide the battle of the one left alone.
+    leaveAtTurn = leaveAt, roomGameType = 1;
+    play(NEW_GAME, leaveAt);
+    leaveAtTurn = 0, roomGameType = 0;
+}
+
+void TwoMachines::play(Scenario what, int turns, int saveAt, int row) {
     ASSERT_NE(shared, nullptr);
     new (shared) tShared();
     shared->lastMoveReal = realMs();
     scenario = what;
+    hostRow = row;
     lanwalk::turnsToPlay = turns;
     saveAtTurn = saveAt;
     std::fflush(nullptr);

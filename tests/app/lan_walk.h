@@ -35,6 +35,7 @@ struct tShared {
     std::atomic<int64_t> lastMoveReal{0};    // real time the clock last moved
     std::atomic<int32_t> hostPort{0};    // the host's session enumeration port, once hosted
     std::atomic<int32_t> done[2]{};      // the machine has played its turns
+    std::atomic<int32_t> gone[2]{};      // the machine's walk has ended: it holds no clock back
     std::atomic<int32_t> turns[2]{};     // turns played (from the first one seen)
     int32_t firstTurn[2] = {};
     int32_t screens[2][kMaxScreens] = {};
@@ -46,6 +47,22 @@ struct tShared {
     int32_t sessionsListed = 0;
     int32_t joinerSeesHost = 0;         // the joiner's copy of the table seats the host
     int32_t joinerSeesSelf = 0;         // ... and the joiner
+    int32_t rowSide[2] = {-1, -1};      // the side each machine's room showed on its own row
+    // The host's room: pixels of the line beside Start (why it is greyed)
+    // before the host marked itself ready and when it pressed Start, and of
+    // the ready marks' legend under the rows.
+    int32_t waitLineBeforeReady = -1, waitLineAtStart = -1, readyLegend = -1;
+    // The host's box for the game's name: pixels of the name on its frame's
+    // bottom line, and whether both fields' frames carry a label.
+    int32_t nameFrameBroken = -1, fieldsLabelled = 0;
+    // A battle one machine leaves: what each saw after it.
+    int32_t leftAtTurn = 0;             // the joiner's turn when it chose Quit
+    int32_t resultBoxes = 0;            // result boxes the host answered with OK
+    char resultTitle[64] = {};          // the host's result box: its title and body
+    char resultText[160] = {};
+    int32_t resultLost[2] = {-1, -1};   // each machine's result on its results screen
+    int32_t afterResults[2] = {};       // the menu screen each went to from its results
+    char leftLine[160] = {};            // the host's message line about the one who left
     apptest::tBattleLook look[2];       // each machine's first frames of the battle
 };
 extern tShared* shared;
@@ -63,8 +80,12 @@ public:
     void prepare();
     // Starts both machines on `what` and waits for them (ending them when
     // they overrun); each plays `turns` turns, the host quick-saves at turn
-    // `saveAt` (0: never). Failures are the test's.
-    void play(Scenario what, int turns, int saveAt = 0);
+    // `saveAt` (0: never). The host takes room row `hostRow` before the
+    // joiner can find it. Failures are the test's.
+    void play(Scenario what, int turns, int saveAt = 0, int hostRow = 0);
+    // A new game the joiner leaves through its game menu at turn `leaveAt`:
+    // each machine goes on to its results and from there to the menu.
+    void playAndLeave(int leaveAt);
     // The screens machine m met, for failure messages.
     static std::string screenList(int m);
     // The turns each machine is to play.

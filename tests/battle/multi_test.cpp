@@ -2,8 +2,10 @@
 // commands, unit-order distribution, and messages of the wrong sender.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -472,6 +474,25 @@ TEST_F(MultiFixture, APlayerWhoLeftWithdrawsThroughAnyMachineButCannotBePausedFo
     m.executeSystemCommand(done, 3, 7, 2);
     EXPECT_EQ(int32_t(world.table.state(1)->quit[0]), 1);
     EXPECT_EQ(world.table.battleStatus(1), PLSTATUS_LOST) << "a player who dropped out loses";
+    m.bind(&setup, nullptr, &info, view.get());
+}
+
+// The others are told who left, by the name of its slot, and the line is
+// kept in the history (the hook's own promise).
+TEST_F(MultiFixture, TheOthersAreToldByNameWhoLeft) {
+    tSessionWithALeaver session;
+    std::snprintf(setup.slots[1].name, sizeof setup.slots[1].name, "Bea");
+    m.bind(&setup, &session.machines[0], &info, view.get());
+    ASSERT_TRUE(session.runUntilRemoved());
+    static std::vector<std::pair<std::string, int32_t>> said;
+    said.clear();
+    const tMultiHooks saved = multiHooks;
+    multiHooks.playerLine = [](const char* name, int32_t text, int32_t) { said.emplace_back(name, text); };
+    m.pollEvents();
+    multiHooks = saved;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].first, "Bea");
+    EXPECT_EQ(said[0].second, 433) << "has left the game";
     m.bind(&setup, nullptr, &info, view.get());
 }
 
