@@ -301,6 +301,9 @@ public:
     int32_t chooseNewSite();                     // remembered site index, -1 none
     int32_t richestHumanEnemy();                 // -1 no human enemy
     int32_t countFreeSites();
+    int32_t countSitesToClaim();                 // free sites the player will still take
+    bool gatherUnpayable();                      // its requests wait for money that will not come
+    int32_t newSiteCap();                        // greatest scaled value of a new site
     int32_t siteScore(int32_t site);             // -1 unusable
     int32_t updateSiteWorks();                   // 1 every work settled
     void renumberWorks(int32_t from);

@@ -143,8 +143,11 @@ void cIA::runAttackCycle() {
     if (a.freeze > now) return;
     switch (a.state) {
     case ATK_IDLE: {
-        // The position search is not made while the player has free sites to take first.
-        const bool poor = economy && economy->averageIncome(curIa) < kLowIncome && countFreeSites() > 0;
+        // The position search is not made while the player has free sites to
+        // take first. Only the sites it will really take hold it back: one it
+        // never claims (a human enemy without sites caps its claims) would
+        // keep a poor player from ever attacking.
+        const bool poor = economy && economy->averageIncome(curIa) < kLowIncome && countSitesToClaim() > 0;
         if (poor || findAttackPositions() == 0) {
             a.freeze = now + kAttackIdleWait;
         } else {

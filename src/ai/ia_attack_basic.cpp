@@ -49,6 +49,12 @@ uint16_t basicGrantedUnit(const cIA& owner, uint16_t request) {
 bool basicIdle(const tObject& o) {
     return o.order.order == ORDEM_GUARD && o.stMoveGuard == ST_GUARD_WAITING && o.contOrders == 0;
 }
+// Whether the unit's type carries a weapon for either layer (0: no unit).
+bool basicArmed(uint16_t unit) {
+    if (unit == 0) return false;
+    const tTypeInfo& t = typeInfoOrEmpty(objectPool[unit].tipo);
+    return t.weaponMask[0] != 0 || t.weaponMask[1] != 0;
+}
 bool basicSameBlock(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return ax / 8 == bx / 8 && ay / 8 == by / 8; }
 
 // The army as it stands: units per group, idle and arrived, and the first
@@ -267,20 +273,22 @@ void cIA::requestArmyBatch(tTacticBasic& t) {
     if (t.tipo2 != t.tipo1 && appendUnitRequest(t, t.tipo2)) ++t.num2;
 }
 
-// Half the free units of the two types join, in the army's ratio, up to 32
-// units. Free units cost nothing: the difficulty's budget bounds what the
-// army buys (the batches), not what it takes from the units standing idle.
-// Held to the budget too, an easy army whose first batch already costs more
-// never grew past it while the idle units piled up at home, and two easy
-// computers on a large map attacked each other for ever.
+// Half the free units of the two types join, in the army's ratio, while the
+// army stays within 32 units and the units that join stay within the
+// difficulty's budget. The army's own batches are not charged again: the
+// demo's first batches often cost more than the easiest budget by
+// themselves, and charged with them no free unit could ever join, so the
+// army set out with its first batch while the idle units piled up at home.
 void cIA::requestReinforcements(tTacticBasic& t) {
     const int32_t num = basicArmySize(t);
+    const int64_t budget = kArmyBudget[basicDifficulty(difficulty)];
+    const int64_t p1 = priceOf(t.tipo1), p2 = priceOf(t.tipo2);
     const int32_t f1 = countFreeUnits(t.tipo1) / 2;
     const int32_t f2 = t.tipo1 != t.tipo2 ? countFreeUnits(t.tipo2) / 2 : 0;
     int32_t n = 0, m = 0;
     do {
         const int32_t a = std::min(f1, t.ratio + n), b = std::min(f2, m + 1);
-        if (a + b + num > kArmyMax) break;
+        if (a + b + num > kArmyMax || p1 * a + p2 * b > budget) break;
         // A ratio below 1 (from a damaged record) would never grow the count.
         if (a == n && b == m) break;
         n = a;
@@ -395,6 +403,9 @@ int32_t cIA::stepBasicAttack(tTacticBasic& t) {
         if (basicIdle(o) || basicSameBlock(o.xCel, o.yCel, t.xDest, t.yDest)) ++army.arrived[g];
     }
     if (army.units[0] == 0 && army.units[1] == 0) return TACTIC_FAILED;
+    // Units without a weapon (transporters whose soldiers fell) can take
+    // nothing: an army left with only them would stay engaged for good.
+    if (!basicArmed(army.first[0]) && !basicArmed(army.first[1])) return TACTIC_FAILED;
     const int32_t types[2] = {t.tipo1, t.tipo2};
     int32_t gv[2], av[2];
     for (int32_t g = 0; g < 2; ++g) {

@@ -134,7 +134,27 @@ void cIA::gatherModule() {
         appendSiteWork(s->oreList[candidate].x, s->oreList[candidate].y, uint16_t(chooseSiteBuilding(candidate)));
     runWreckSalvage();
     gatherResearchWish();
-    m.prior = gatherRunning() ? kGatherPriorRunning : kGatherPriorIdle;
+    m.prior = gatherRunning() || gatherUnpayable() ? kGatherPriorRunning : kGatherPriorIdle;
+}
+
+// Whether the module's requests wait for money that will not come: some wait,
+// no income comes in, and the credits pay for none of them. At priority 100 the
+// module shuts every other module out of the pool; held there by requests that
+// can never be paid (a side left with a builder and no money), the player
+// would never do anything again, so it gives way as a running module does.
+bool cIA::gatherUnpayable() {
+    if (!economy || economy->averageIncome(curIa) > 0) return false;
+    const int32_t credits = economy->available(curIa);
+    bool waits = false;
+    cRequestWalk walk(*this, curIa, IAMOD_GATHER);
+    for (uint16_t r = walk.next(); r != 0; r = walk.next()) {
+        const uint8_t st = reqList[r].status;
+        if (st == IAREQST_TAKEN) return false;  // under way, already paid
+        if (st != IAREQST_WAITING && st != IAREQST_DEFERRED) continue;
+        if (requestCost(r) <= credits) return false;
+        waits = true;
+    }
+    return waits;
 }
 
 bool cIA::appendSiteWork(int32_t x, int32_t y, uint16_t building) {
@@ -168,16 +188,22 @@ void cIA::gatherResearchWish() {
     wish.pesq = 0;
 }
 
+// The greatest scaled value of a site the player takes next: against a human
+// enemy it keeps to that enemy's own sites plus a margin, less what its works
+// already hold; else (and at difficulty 2) a fixed value per site.
+int32_t cIA::newSiteCap() {
+    const tIaGatherData& g = cur().gather;
+    const int32_t richest = difficulty == 2 ? -1 : richestHumanEnemy();
+    if (richest == -1) return scaleByTable(100, 0);
+    int32_t cap = richest + (difficulty == 0 ? 100 : 200);
+    for (int32_t w = 0; w < g.numWork; ++w) cap -= siteObjectValue(g.workList[w].x, g.workList[w].y);
+    return cap;
+}
+
 int32_t cIA::chooseNewSite() {
     tPlayerState* s = gatherStateOf(curIa);
     if (!s) return -1;
-    tIaGatherData& g = cur().gather;
-    const int32_t richest = difficulty == 2 ? -1 : richestHumanEnemy();
-    int32_t cap = scaleByTable(100, 0);
-    if (richest != -1) {
-        cap = richest + (difficulty == 0 ? 100 : 200);
-        for (int32_t w = 0; w < g.numWork; ++w) cap -= siteObjectValue(g.workList[w].x, g.workList[w].y);
-    }
+    const int32_t cap = newSiteCap();
     int32_t best = -1, bestScore = -1;
     for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
         const tOreSite& site = s->oreList[i];
@@ -217,6 +243,25 @@ int32_t cIA::richestHumanEnemy() {
 }
 
 int32_t cIA::countFreeSites() { return countNeutralSites(curIa); }
+
+// The free sites the player will still claim: those its works already hold,
+// and, while its gathering adds works, those within its cap that it can use.
+// A free site it would never take (past the cap that a human enemy without
+// sites sets, unusable, or at a level that adds no works) is not counted.
+int32_t cIA::countSitesToClaim() {
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (!s) return 0;
+    const uint8_t level = cur().agLev;
+    const bool adds = module(IAMOD_GATHER).st != 0 && level != IALEVEL_CONSERVATIVE && level != IALEVEL_AGGRESSIVE;
+    const int32_t cap = adds ? newSiteCap() : 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
+        const tOreSite& site = s->oreList[i];
+        if (site.owner != PLAYER_NEUTRAL) continue;
+        if (findSiteWork(site.x, site.y) >= 0 || (adds && scaledSiteValue(site) <= cap && siteScore(i) >= 0)) ++n;
+    }
+    return n;
+}
 
 int32_t cIA::siteScore(int32_t site) {
     const tPlayerState* s = gatherStateOf(curIa);

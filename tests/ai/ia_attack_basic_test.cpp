@@ -3,6 +3,7 @@
 // retreat of a group that would lose, the end of the tactic, and the load
 // check of a saved record.
 #include <cstring>
+#include <vector>
 
 #include "ia_attack_world.h"
 
@@ -176,37 +177,63 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
     }
 }
 
-// Reinforcements are units already paid for: half of the free units of each
-// type join in the army's ratio, whatever the difficulty's budget, until the
-// army would pass 32 units. Held to the budget, the easiest army never grew
-// past its first batch.
-TEST_F(IaAttackBasicTest, ReinforcementsTakeHalfTheFreeUnitsUpToThirtyTwoAtEveryDifficulty) {
+// Half of the free units of each type join in the army's ratio while the
+// army stays within 32 units and the units that join stay within the
+// difficulty's budget (2,500, 7,500, 15,000); the army's own batches are not
+// charged again.
+TEST_F(IaAttackBasicTest, ReinforcementsTakeHalfTheFreeUnitsWithinTheDifficultysBudget) {
     struct Case {
-        int32_t difficulty, free1, free2, num1, num2;
+        int32_t difficulty, batches, free1, free2, num1, num2;
     };
-    // The batch holds 2 + 1; the free units are of type 7 at 1,000 credits
-    // and type 4 at 400, far past even the hardest budget of 15,000.
+    // A batch holds 2 of type 7 at 1,000 credits and 1 of type 4 at 400;
+    // each step of the join adds 2 + 1 more, 2,400.
     const Case cases[] = {
-        {0, 6, 4, 2 + 3, 1 + 2},   {1, 6, 4, 2 + 3, 1 + 2},  {2, 6, 4, 2 + 3, 1 + 2},
-        {0, 24, 12, 2 + 12, 1 + 6},  // 21 units
-        {2, 64, 20, 2 + 18, 1 + 9},  // one more step of 2 + 1 would make 33
-        {0, 0, 0, 2, 1},             // nothing free: nothing asked
+        {0, 1, 6, 4, 2 + 2, 1 + 1},     // 2,400 joins; 3,800 would pass 2,500
+        {0, 2, 6, 4, 4 + 2, 2 + 1},     // the same although the army holds 4,800
+        {1, 1, 6, 4, 2 + 3, 1 + 2},     // 3,800 within 7,500: every free one
+        {1, 1, 24, 12, 2 + 6, 1 + 3},   // 7,200; 9,600 would pass 7,500
+        {2, 1, 24, 12, 2 + 12, 1 + 6},  // 14,400: every free one
+        {2, 1, 64, 64, 2 + 12, 1 + 6},  // 14,400; 16,800 would pass 15,000
+        {0, 1, 0, 0, 2, 1},             // nothing free: nothing asked
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", free " << c.free1 << " + " << c.free2);
+        SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", " << c.batches << " batches, free "
+                                        << c.free1 << " + " << c.free2);
         freshWorld();
         ai().difficulty = c.difficulty;
         types_[7].price = 1000;
         for (int i = 0; i < c.free1; ++i) unit(7, kAi, 30 + i % 32, 10 + i / 32);
-        for (int i = 0; i < c.free2; ++i) unit(4, kAi, 30 + i, 14);
+        for (int i = 0; i < c.free2; ++i) unit(4, kAi, 30 + i % 32, 14 + i / 32);
         tTacticBasic t = tactic(7, 4, 2);
-        ai().requestArmyBatch(t);
+        std::vector<uint16_t> expected;
+        for (int b = 0; b < c.batches; ++b) {
+            ai().requestArmyBatch(t);
+            expected.insert(expected.end(), {7, 7, 4});
+        }
         ai().requestReinforcements(t);
         EXPECT_EQ(t.num1, c.num1);
         EXPECT_EQ(t.num2, c.num2);
         EXPECT_EQ(attackRequests(), army(t));
-        for (int i = 0; i < army(t); ++i) EXPECT_EQ(req(t.veicReq[i]).tipo, i < 2 || (i >= 3 && i < 3 + c.num1 - 2) ? 7 : 4) << i;
+        expected.insert(expected.end(), size_t(c.num1 - 2 * c.batches), uint16_t(7));
+        expected.insert(expected.end(), size_t(c.num2 - c.batches), uint16_t(4));
+        std::vector<uint16_t> asked;
+        for (int i = 0; i < army(t); ++i) asked.push_back(req(t.veicReq[i]).tipo);
+        EXPECT_EQ(asked, expected);
     }
+}
+
+// The 32 units bound the join before any budget does.
+TEST_F(IaAttackBasicTest, ReinforcementsNeverTakeTheArmyPastThirtyTwoUnits) {
+    ai().difficulty = 2;
+    types_[7].price = 10;
+    types_[4].price = 10;
+    for (int i = 0; i < 64; ++i) unit(7, kAi, 30 + i % 32, 10 + i / 32);
+    for (int i = 0; i < 20; ++i) unit(4, kAi, 30 + i, 14);
+    tTacticBasic t = tactic(7, 4, 2);
+    ai().requestArmyBatch(t);
+    ai().requestReinforcements(t);
+    EXPECT_EQ(t.num1, 2 + 18);  // one more step of 2 + 1 would make 33
+    EXPECT_EQ(t.num2, 1 + 9);
 }
 
 TEST_F(IaAttackBasicTest, AFullPoolStoresNoRequestAndStopSkipsTheEmptyEntries) {
@@ -460,6 +487,27 @@ TEST_F(IaAttackBasicTest, AnArmyStandingInThePositionsBlockIsDone) {
     ai().requestArmyBatch(gone);
     gone.status = TACTIC_ENGAGED;
     EXPECT_EQ(ai().runBasicAttack(gone, TACOP_STEP), TACTIC_FAILED);
+}
+
+// Transporters whose soldiers fell carry no weapon: the army gives up rather
+// than stand engaged for the rest of the battle. One armed group keeps it on.
+TEST_F(IaAttackBasicTest, AnArmyLeftWithoutAWeaponGivesTheAttackUp) {
+    for (const bool armed : {false, true}) {
+        SCOPED_TRACE(armed ? "an armed unit left" : "only unarmed units left");
+        freshWorld();
+        knowAllBlocks();
+        types_[4].weaponMask[0] = types_[4].weaponMask[1] = 0;
+        tTacticBasic t = tactic(7, 4, 1);
+        ai().requestArmyBatch(t);
+        if (armed) grant(t.veicReq[0], 20, 20);
+        grant(t.veicReq[1], 21, 20);
+        t.status = TACTIC_ENGAGED;
+        t.xAtual = t.yAtual = 20;
+        t.xDest = t.yDest = 28;
+        t.inDest1 = t.inDest2 = 1;
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), armed ? TACTIC_ENGAGED : TACTIC_FAILED);
+        EXPECT_EQ(attackRequests(), armed ? 2 : 0) << "a failed army lets its units go";
+    }
 }
 
 TEST_F(IaAttackBasicTest, TheAdvanceSendsBothGroupsAndWaitsForHalfOfEach) {

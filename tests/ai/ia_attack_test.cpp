@@ -14,9 +14,12 @@
 #include "base/byte_codec.h"
 #include "battle/bat_info.h"
 #include "world/combat/ability_handlers.h"
+#include "world/combat/damage.h"
 #include "world/combat/effects.h"
+#include "world/combat/impact.h"
 #include "world/combat/object_actions_effects.h"
 #include "world/intel/intelligence.h"
+#include "world/life/object_actions.h"
 #include "world/life/object_creation.h"
 #include "world/map/cell_grid.h"
 
@@ -445,8 +448,10 @@ TEST_F(IaAttackTest, AReadyArmyIsReScoredAndStoppedWithoutWaitBelowTwoHundredFif
 TEST_F(IaAttackTest, APoorPlayerWithAFreeSiteWaitsWithoutLookingForTargets) {
     enemyBase({{30, 30}});
     tPlayerState& own = *table_->state(kAi);
-    own.oreList[0] = tOreSite{0, 0, 16, PLAYER_NEUTRAL, 10, 10, 0, 50};
+    own.oreList[0] = tOreSite{0, 0, 16, PLAYER_NEUTRAL, 10, 10, 0, 100};  // worth 150
     own.numOreList = 1;
+    mod(IAMOD_GATHER).st = 11;
+    ai().difficulty = 2;  // a cap of 150 a site: the player will take it
     atk().state = ATK_IDLE;
     atk().numPos = 7;
     setTurn(100);
@@ -460,6 +465,25 @@ TEST_F(IaAttackTest, APoorPlayerWithAFreeSiteWaitsWithoutLookingForTargets) {
     EXPECT_EQ(atk().numPos, 7);
     // A rich player looks.
     setTurn(700);
+    runCycle();
+    EXPECT_EQ(atk().numPos, 1);
+    EXPECT_EQ(atk().state, ATK_SCAN);
+}
+
+// A site the player will never take holds nothing back: at difficulty 0 a
+// human enemy without sites caps the claims at 100, and a site worth 150
+// stays free for good while the income never reaches 2,500.
+TEST_F(IaAttackTest, APoorPlayerLooksForTargetsWhenItWillNeverTakeTheFreeSite) {
+    enemyBase({{30, 30}});
+    tPlayerState& own = *table_->state(kAi);
+    own.oreList[0] = tOreSite{0, 0, 16, PLAYER_NEUTRAL, 10, 10, 0, 100};
+    own.numOreList = 1;
+    table_->info(kEnemy)->kind = PLKIND_HUMAN;
+    table_->state(kEnemy)->numOreList = 0;
+    mod(IAMOD_GATHER).st = 11;
+    ai().difficulty = 0;
+    atk().state = ATK_IDLE;
+    setTurn(100);
     runCycle();
     EXPECT_EQ(atk().numPos, 1);
     EXPECT_EQ(atk().state, ATK_SCAN);
@@ -493,11 +517,32 @@ struct LaunchNews {
     ~LaunchNews() { creationHooks.aiEvent = kept; }
 };
 
+// ... and of each missile's landing, from the world's own blast at the end of
+// its fall; the landings are kept.
+std::vector<uint16_t> landings;
+struct LandingNews {
+    decltype(damageHooks.aiEvent) kept = damageHooks.aiEvent;
+    decltype(passServices.impact) keptImpact = passServices.impact;
+    LandingNews() {
+        landings.clear();
+        passServices.impact = impactEffect;
+        damageHooks.aiEvent = [](int32_t p, int32_t e, uint16_t id, int x, int y) {
+            if (e == IAEVENT_ICBM_RESULT) landings.push_back(id);
+            if (ia) ia->handleEvent(p, e, id, x, y);
+        };
+    }
+    ~LandingNews() {
+        damageHooks.aiEvent = kept;
+        passServices.impact = keptImpact;
+    }
+};
+
 // The missile comes from the world's own launch, waits hidden, leaves the
 // world's list of missiles in flight when it starts to fall, and only then
 // lands: the tactic waits for the landing all that time.
 TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     const LaunchNews news;
+    const LandingNews landed;
     const uint16_t l = launcher(50);
     atk().state = ATK_RUN;
     atk().curStrat = ATKSTRAT_MISSILE;
@@ -524,14 +569,19 @@ TEST_F(IaAttackTest, TheMissileWaitsForItsChargeFiresAndEndsByWhereItLanded) {
     EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED);
     EXPECT_EQ(t.objIcbm, missile);
     objectPool[missile].set<int32_t>(OFS_FX_TIMER, 1);
+    types_[objectPool[missile].tipo].fxSpeed = 24;  // pixels a step
     effectTurnAction(missile);  // the wait ends: off the list, falling
     ASSERT_TRUE(objectLists->isFx(missile));
     EXPECT_EQ(battleMissiles().count, 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED) << "falling, step " << i;
-    ai().handleEvent(kAi, IAEVENT_ICBM_RESULT, missile + 1, 40, 41);  // another missile
-    EXPECT_EQ(t.status, TACTIC_ENGAGED);
-    ai().handleEvent(kAi, IAEVENT_ICBM_RESULT, missile, 40, 41);
-    EXPECT_EQ(t.status, TACTIC_DONE);
+    // The world's fall runs to its blast, which tells the player where it landed.
+    int steps = 0;
+    for (; steps < 1000 && t.status == TACTIC_ENGAGED && objectLists->isFx(missile); ++steps) {
+        EXPECT_EQ(ai().runMissile(t, TACOP_STEP), TACTIC_ENGAGED) << "falling, step " << steps;
+        effectStepAction(missile);
+    }
+    EXPECT_GT(steps, 1) << "the fall takes its time";
+    EXPECT_EQ(t.status, TACTIC_DONE) << "landed after " << steps << " steps";
+    EXPECT_EQ(landings.size(), 1u);
     EXPECT_EQ(ai().runMissile(t, TACOP_STOP), TACTIC_DONE);
     t.status = TACTIC_ENGAGED;
     ai().handleEvent(kAi, IAEVENT_ICBM_RESULT, missile, 0, 0);  // destroyed by espionage

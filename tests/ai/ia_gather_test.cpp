@@ -104,6 +104,58 @@ TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
     }
 }
 
+// The attack waits while the player has free sites to take; it counts only
+// those it will really take. Against a human enemy that owns no site the cap
+// is the margin alone, and a richer site would hold the attack back for good.
+TEST_F(IaGatherTest, OnlyFreeSitesThePlayerWillStillTakeAreCountedForTheAttack) {
+    struct Case {
+        const char* name;
+        int32_t difficulty;
+        uint8_t level;
+        uint8_t amount;  // kind 0: scaled x 1.5
+        bool worked;     // a work already holds the site
+        bool guarded;    // a hostile unit stands next to it
+        bool gatherOff;
+        int32_t counted;
+    };
+    // The human enemy owns no site: the cap is 100 at difficulty 0, 200 at 1,
+    // 150 at 2.
+    const Case cases[] = {
+        {"difficulty 0: 99 within 0 + 100", 0, IALEVEL_AGGRESSIVE_EXP, 66, false, false, false, 1},
+        {"difficulty 0: 150 past 0 + 100", 0, IALEVEL_AGGRESSIVE_EXP, 100, false, false, false, 0},
+        {"difficulty 1: 201 past 0 + 200", 1, IALEVEL_AGGRESSIVE_EXP, 134, false, false, false, 0},
+        {"difficulty 2: 150 within its own cap", 2, IALEVEL_AGGRESSIVE_EXP, 100, false, false, false, 1},
+        {"past the cap but already a work", 0, IALEVEL_AGGRESSIVE_EXP, 100, true, false, false, 1},
+        {"within the cap but guarded", 0, IALEVEL_AGGRESSIVE_EXP, 66, false, true, false, 0},
+        {"a level that adds no work", 0, IALEVEL_AGGRESSIVE, 66, false, false, false, 0},
+        {"a level that adds no work, the site a work", 0, IALEVEL_AGGRESSIVE, 66, true, false, false, 1},
+        {"gathering off", 0, IALEVEL_AGGRESSIVE_EXP, 66, false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        for (int x = 0; x < 32; ++x)
+            for (int y = 0; y < 32; ++y) sector(kAi, x, y) = tReconSector{};
+        table_->state(kAi)->numOreList = 0;
+        table_->state(kEnemy)->numOreList = 0;
+        works().numWork = 0;
+        ia_->difficulty = c.difficulty;
+        block().agLev = c.level;
+        gather().st = c.gatherOff ? 0 : 11;
+        table_->info(kEnemy)->kind = PLKIND_HUMAN;
+        remember(kEnemy, 50, 50, 0, 60, 8);  // a free site the enemy knows: not its own
+        site(20, 20, 0, c.amount);
+        remember(kAi, 40, 40, 0, 30, uint8_t(kEnemy));  // the enemy's: never counted
+        if (c.worked) addWork(20, 20, kSiteS);
+        if (c.guarded) sector(kAi, 2, 2).hostileUnits = 1;
+        EXPECT_EQ(ia_->countSitesToClaim(), c.counted);
+        EXPECT_EQ(ia_->countFreeSites(), 1) << "every free site is still known";
+    }
+}
+
 TEST_F(IaGatherTest, OwnSitesJoinTheWorksAtOnceButNeverPastFortyEight) {
     remember(kAi, 10, 10, 0, 40, uint8_t(kAi), kSiteS);
     remember(kAi, 30, 30, 0, 40, uint8_t(kAi), kSiteM);
@@ -483,6 +535,56 @@ TEST_F(IaGatherTest, ModuleStartsOnlyFromConservativeAndClaimsNothingAtLevelsTwo
         ia_->gatherModule();
         EXPECT_EQ(works().numWork, level == IALEVEL_EXPANSIONIST ? 1 : 0) << int(level);
         EXPECT_EQ(gather().prior, 100);
+    }
+}
+
+// At priority 100 the module shuts every other one out of the pool: while its
+// requests wait for money that neither the credits nor an income will bring,
+// it gives way as a running module does, and takes the lead again once the
+// money can come.
+TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
+    struct Case {
+        const char* name;
+        int32_t credits, income;
+        bool work;
+        uint16_t prior;
+    };
+    // The standalone site building costs 900.
+    const Case cases[] = {
+        {"no money, no income", 0, 0, true, 95},
+        {"899 credits", 899, 0, true, 95},
+        {"900 credits pay for it", 900, 0, true, 100},
+        {"an income will pay for it", 0, 50, true, 100},
+        {"nothing waits", 0, 0, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (gather().ptReq != 0) ia_->removeRequest(kAi, IAMOD_GATHER, gather().ptReq);
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        table_->state(kAi)->numOreList = 0;
+        works().numWork = 0;
+        block().agLev = IALEVEL_CONSERVATIVE;  // adds no work of its own
+        economy_ = std::make_unique<cEconomy>();
+        economy = economy_.get();
+        types_[kSiteS].price = 900;
+        economy_->credit(kAi, c.credits, CRED_NONE);
+        if (c.income) {
+            economy_->credit(kAi, 4 * c.income, CRED_INCOME);
+            economy_->debit(kAi, 4 * c.income, CRED_NONE);
+            for (int32_t w = 0; w < 4; ++w)
+                for (int32_t t = 0; t < kHistoryWindowTurns; ++t) economy_->tickHistory();
+        }
+        site(20, 20, 0, 100);
+        if (c.work) addWork(20, 20, kSiteS);
+        ia_->gatherModule();
+        ASSERT_EQ(works().numWork, c.work ? 1 : 0);
+        if (c.work) {
+            ASSERT_NE(works().workList[0].nReq[0], 0);
+        }
+        EXPECT_EQ(gather().prior, c.prior);
     }
 }
 

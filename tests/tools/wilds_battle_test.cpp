@@ -19,7 +19,7 @@ namespace {
 
 // Ids of the map's objects (see the map's layout).
 constexpr uint16_t kFlag = 3, kBoxA = 4, kBoxB = 5, kCopied = 8, kPatroller = 10, kLab = 11, kMesmerist = 14,
-                   kLastPlaced = 18;
+                   kLastWildsPlaced = 18;
 // The critter the mesmerist incubates (the order stream names it).
 constexpr uint16_t kIncubated = 46;
 
@@ -41,7 +41,7 @@ struct WildsSeen {
 
     void observe() {
         std::map<uint16_t, uint32_t> now;
-        for (uint16_t id = kLastPlaced + 1; id < kObjectPoolSize; ++id) {
+        for (uint16_t id = kLastWildsPlaced + 1; id < kObjectPoolSize; ++id) {
             if (!objectLists->isUnit(id)) continue;
             const tObject& o = objectPool[id];
             if (o.tipo == 31 && o.player == 1 && !cellOf.count(id) && !seenCopies.count(id)) {
