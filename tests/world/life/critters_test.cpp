@@ -88,6 +88,17 @@ TEST_F(Critters, ASpawnDrawsChanceThenXThenYAndStaysInsideTheBorderRing) {
     (void)y;
 }
 
+// An area whose corner lies near the largest int (a damaged save) gives a
+// cell at the far border, not a sum past the int's range.
+TEST_F(Critters, AnAreaCornerNearTheLargestIntSpawnsAtTheFarBorder) {
+    setArea(2147483647 - 3, 2147483647 - 3, 40, 40, 1000000, 5);
+    spawnCritter();
+    ASSERT_EQ(countOf(50, kNeutralPlayer), 1);
+    const tObject& c = objectPool[objectLists->topoAllocUnit()];
+    EXPECT_EQ(int(c.xCel), kMapSide - 2);
+    EXPECT_EQ(int(c.yCel), kMapSide - 2);
+}
+
 TEST_F(Critters, TheAirstrikeApproachCellLiesTwoRowsNorthWithinTheMap) {
     struct Case { int row, expected; };
     for (const Case c : {Case{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {kMapSide - 1, kMapSide - 3}}) {
