@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "behaviour_fixture.h"
 #include "world/life/critters.h"
+#include "world/life/object_removal.h"
 #include "world/map/battle_map.h"
 #include "world/looks/sprite_parts.h"
 #include "world/life/unit_behaviours.h"
@@ -97,6 +98,18 @@ TEST_F(Critters, AnAreaCornerNearTheLargestIntSpawnsAtTheFarBorder) {
     const tObject& c = objectPool[objectLists->topoAllocUnit()];
     EXPECT_EQ(int(c.xCel), kMapSide - 2);
     EXPECT_EQ(int(c.yCel), kMapSide - 2);
+}
+
+// A critter the count never took in (one of the map's own, or one that
+// changed hands) leaves the count at zero when it dies, not below it.
+TEST_F(Critters, TheCritterCountNeverDropsBelowZero) {
+    setArea(10, 10, 5, 5, 0, 3);
+    const uint16_t counted = critter(20, 20), uncounted = critter(24, 24);
+    map_.numAbo = 1;
+    removeObject(counted);
+    EXPECT_EQ(map_.numAbo, 0);
+    removeObject(uncounted);
+    EXPECT_EQ(map_.numAbo, 0);
 }
 
 TEST_F(Critters, TheAirstrikeApproachCellLiesTwoRowsNorthWithinTheMap) {
