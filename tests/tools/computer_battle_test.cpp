@@ -2,6 +2,8 @@
 // computers, started through the headless runner's slots.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -16,6 +18,8 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
+#include "world/map/map_header.h"
+#include "world/player_table.h"
 #include "computer_battle_support.h"
 #include "test_support.h"
 
@@ -207,6 +211,39 @@ TEST_F(ComputerBattle, TheSimAcceptsAnEmptyOrderStreamAndRefusesBadComputerLists
     EXPECT_EQ(runSim("--computer 1 " + dir_.path() + " Duel.MAP " + empty + " 5 1").status, 0);
     for (const char* bad : {"--computer 8", "--computer 0,0", "--computer x", "--computer ''", "--difficulty 3"})
         EXPECT_NE(runSim(std::string(bad) + " " + dir_.path() + " Duel.MAP - 5 1").status, 0) << bad;
+}
+
+// A damaged map is refused naming what failed: the header's field, or the
+// player record and its field, as the game's own map reader says them.
+TEST_F(ComputerBattle, TheSimRefusesADamagedMapNamingTheRecordAndField) {
+    const std::string path = dir_.path() + "/Maps/Duel.MAP";
+    const std::string good = testsupport::readFile(path);
+    const size_t records = size_t(kMapHeaderSize);
+    const size_t recordBytes = sizeof(tPlayerInfo);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"width 300", offsetof(tMapHeader, width), 300, "map header: map width outside 3..256"},
+        {"player 0's kind 7", records + offsetof(tPlayerInfo, kind), 7, "player record 0: kind outside 0..2"},
+        {"player 1's colour 9", records + recordBytes + offsetof(tPlayerInfo, colour), 9,
+         "player record 1: colour outside 0..7"},
+        {"player 1's stance 5", records + recordBytes + offsetof(tPlayerInfo, stance), 5,
+         "player record 1: a stance outside 0..2"},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        for (int k = 0; k < 4; ++k) bad[c.at + size_t(k)] = char(uint32_t(c.value) >> (8 * k));
+        testsupport::writeFile(path, bad);
+        const SimOutput out = runSim("--computer 0,1 " + dir_.path() + " Duel.MAP - 5 1");
+        EXPECT_NE(out.status, 0) << c.what;
+        EXPECT_NE(out.text.find(std::string("cannot read the players of ") + path + ": " + c.named), std::string::npos)
+            << c.what << ": " << out.text;
+    }
+    testsupport::writeFile(path, good);
 }
 
 // Asking for the usage is no mistake; a wrong argument is.

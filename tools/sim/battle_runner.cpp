@@ -68,8 +68,11 @@ uint32_t playersGivenHere(const tGameSetup& setup) {
 bool seatMapPlayers(const std::string& mapPath, uint32_t computers, uint32_t seated, tGameSetup& setup,
                     std::string& error) {
     auto info = std::make_unique<tMapInfo>();
-    if (!readMapInfo(mapPath.c_str(), info.get(), 0)) {
-        error = "cannot read the players of " + mapPath;
+    std::string reason;
+    if (!readMapInfo(mapPath.c_str(), info.get(), 0, &reason)) {
+        // What the game's map reader would name: the header's field, or the
+        // player record and its field.
+        error = "cannot read the players of " + mapPath + ": " + reason;
         return false;
     }
     const int count = std::min<int>(info->allCount, kPlayerSlots);
