@@ -17,6 +17,7 @@
 #include "demo_copy.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "platform/files.h"
 #include "sim/battle_runner.h"
 #include "world/map/map_header.h"
 #include "world/player_table.h"
@@ -154,9 +155,11 @@ struct SimOutput {
     std::string text;
     int status = -1;
 };
-SimOutput runSim(const std::string& arguments) {
+// Run in `folder` when one is given (where the sim writes its saves).
+SimOutput runSim(const std::string& arguments, const std::string& folder = "") {
     SimOutput out;
-    std::FILE* p = popen((std::string(VESKARN_SIM_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    const std::string in = folder.empty() ? std::string() : "cd '" + folder + "' && ";
+    std::FILE* p = popen((in + VESKARN_SIM_BINARY + " " + arguments + " 2>&1").c_str(), "r");
     if (!p) return out;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.text.append(buffer, n);
@@ -244,6 +247,33 @@ TEST_F(ComputerBattle, TheSimRefusesADamagedMapNamingTheRecordAndField) {
             << c.what << ": " << out.text;
     }
     testsupport::writeFile(path, good);
+}
+
+// Several machines save by the save command that machine 1 sends: every
+// machine writes its own copy on the same turn, and all of them started again
+// from their copies play on as the unbroken battle did.
+TEST_F(ComputerBattle, TheSimsMachinesSaveByTheSaveCommandAndGoOnFromTheirCopies) {
+    const std::string battle = dir_.path() + " Duel.MAP - ";
+    const SimOutput unbroken = runSim("--machines 2 " + battle + "50 1");
+    ASSERT_EQ(unbroken.status, 0) << unbroken.text;
+    const std::string saves = dir_.file("sim-saves");
+    ASSERT_TRUE(plat::createDirectories(saves));
+    const SimOutput saving = runSim("--machines 2 --save-every 20 " + battle + "45 1", saves);
+    ASSERT_EQ(saving.status, 0) << saving.text;
+    EXPECT_NE(saving.text.find("machines=2 turns=45 agree"), std::string::npos) << saving.text;
+    EXPECT_NE(saving.text.find("orders_received=2,2"), std::string::npos) << "the two save commands: " << saving.text;
+    for (const char* machine : {"Machine 1", "Machine 2"})
+        EXPECT_TRUE(plat::fileExists(saves + "/" + machine + "/SIMSAVE.SAV")) << machine;
+    // The last save was taken at turn 40: the resumed turn k is turn 40 + k.
+    const SimOutput resumed = runSim("--machines 2 --from-save SIMSAVE.SAV " + battle + "10 1", saves);
+    ASSERT_EQ(resumed.status, 0) << resumed.text;
+    EXPECT_NE(resumed.text.find("machines=2 turns=10 agree"), std::string::npos) << resumed.text;
+    const std::vector<TurnLine> whole = turnLines(unbroken.text), after = turnLines(resumed.text);
+    ASSERT_EQ(whole.size(), 50u);
+    ASSERT_EQ(after.size(), 10u);
+    for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k].world, whole[40 + k].world) << "resumed turn " << k + 1;
+    // A save name with a folder is no machine's copy.
+    EXPECT_NE(runSim("--machines 2 --from-save ../SIMSAVE.SAV " + battle + "5 1", saves).status, 0);
 }
 
 // Asking for the usage is no mistake; a wrong argument is.

@@ -456,7 +456,14 @@ TEST_F(SavedBattle, ABattleSavedAndLoadedEveryTwentyTurnsRunsAsTheUnbrokenOne) {
     BattleRunner runner;
     ASSERT_TRUE(startDuel(runner));
     runner.setSaveEvery(20, saves_, "Every");
+    // Each save is the save command's, as every machine runs it.
+    static void (*command)(const char*);
+    static int commands;
+    command = multiHooks.saveGame, commands = 0;
+    multiHooks.saveGame = [](const char* name) { ++commands, command(name); };
     for (int t = 0; t < 120; ++t) runner.advanceTurn(), reloaded.take();
+    multiHooks.saveGame = command;
+    EXPECT_EQ(commands, 6);
     EXPECT_EQ(runner.saveFailures(), 0);
     EXPECT_EQ(reloaded.world, unbroken.world);
     // Until the first request is freed the computer players number theirs
