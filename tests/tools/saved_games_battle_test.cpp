@@ -368,7 +368,8 @@ TEST_F(SavedBattle, EachSynchronisedFieldOfABlockComesBackInPlaceAndMovesTheComp
         {"the first route", 14, 0, 4},
         {"the clock's hours", 18, 0, 4},
         {"the first unit's record", 19, 8214, 1},
-        {"a guard list word", 20, 418362, 1},
+        // After the node pool, the masks, the squares and the lists: the guard choices by id.
+        {"unit 29's guard choice", 20, 49152 * 8 + 16 * 1024 + 2 * 256 + 2 * 4096 + 2 * 29, 1},
         {"a movement grid cell", 21, 8, 1},
         {"the first trigger group's first unit", 24, 0, 1},
         {"location 0's right edge", 25, 8, 4},
