@@ -49,6 +49,9 @@ struct tSaveCursor {
     int32_t sideChanged = 0;
     // The header of the save being read (the cell block takes the seed from it).
     const tSaveHeader* header = nullptr;
+    // Why a check refused its block, when the check says (the error shown
+    // to the player then adds it).
+    const char* refusedWhy = nullptr;
 
     bool fits(size_t count) const { return in.fits(at, count); }
     uint8_t u8() { uint8_t v = in.u8(at); at += 1; return v; }
@@ -60,4 +63,6 @@ struct tSaveCursor {
     bool skip(size_t count) { if (!fits(count)) { at = in.size() + 1; return false; } at += count; return true; }
     // True while every read so far lay inside the body.
     bool ok() const { return in.ok() && at <= in.size(); }
+    // Refuses the block saying why; always false.
+    bool refuse(const char* why) { refusedWhy = why; return false; }
 };

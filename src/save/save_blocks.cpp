@@ -172,6 +172,25 @@ void readAppState(tSaveCursor& in) {
     in.at = start + kAppStateBytes;
 }
 
+// The set-up and the map summary an in-battle load copies into the
+// application state pass the header's own check: their texts end inside
+// their fields and the slots index inside their tables.
+bool checkAppState(tSaveCursor& in) {
+    constexpr size_t kFieldsBeforeSetup = 3 * 4 + 2 + sizeof appState.battleTimeText + sizeof appState.nextMapName +
+                                          sizeof appState.afterBattleText;
+    static_assert(kFieldsBeforeSetup + sizeof(tGameSetup) + sizeof(tMapInfo) + 4 <= kAppStateBytes);
+    const size_t start = in.at;
+    if (!in.fits(kAppStateBytes)) return false;
+    tGameSetup setup;
+    tMapInfo map;
+    in.at = start + kFieldsBeforeSetup;
+    in.bytes(&setup, sizeof setup);
+    in.bytes(&map, sizeof map);
+    in.at = start + kAppStateBytes;
+    if (const char* why = setupAndMapRefusal(setup, map)) return in.refuse(why);
+    return in.ok();
+}
+
 // The battle information carries the wind and the pass phases, which the
 // world keeps in its own records.
 void fillSyncedBatInfo(tBatInfo& info) {
@@ -401,7 +420,8 @@ bool checkCellsBlock(tSaveCursor& in) {
     const uint8_t* bytes = in.in.at(in.at, kBatInfoBytes);
     if (!bytes || !readBatInfo(bytes, kBatInfoBytes, info)) return false;
     in.at += kBatInfoBytes;
-    if (!in.skip(kAppStateBytes + kViewInts * 4)) return false;
+    if (!checkAppState(in)) return false;
+    if (!in.skip(kViewInts * 4)) return false;
     return checkSelection(in);
 }
 
@@ -545,11 +565,39 @@ bool saveBattleMapBlock(cSaveBody& out) {
     return append(out, b);
 }
 
+namespace {
+
+// The critters' cap, count and rates are never below zero in a battle; the
+// area they spawn in lies inside the map (a location or the map less its
+// border), so adding a draw of its width to its corner stays a cell.
+bool checkCritterFields(tSaveCursor& in, int32_t mapWidth, int32_t mapHeight) {
+    int32_t v[8];
+    for (int32_t& value : v) value = in.i32();
+    if (!in.ok()) return false;
+    static const char* const kWhy[8] = {
+        "its field maxAbo is out of range", "its field numAbo is out of range",   "its field perAbo is out of range",
+        "its field revoltAbo is out of range", "its field xAbo is out of range", "its field yAbo is out of range",
+        "its field wAbo is out of range", "its field hAbo is out of range"};
+    for (int k = 0; k < 8; ++k)
+        if (v[k] < 0) return in.refuse(kWhy[k]);
+    // 64-bit sums: each side may be near 2^31 in a damaged file.
+    if (v[4] > mapWidth) return in.refuse(kWhy[4]);
+    if (v[5] > mapHeight) return in.refuse(kWhy[5]);
+    if (int64_t(v[4]) + v[6] > mapWidth) return in.refuse(kWhy[6]);
+    if (int64_t(v[5]) + v[7] > mapHeight) return in.refuse(kWhy[7]);
+    return true;
+}
+
+}  // namespace
+
 bool checkBattleMapBlock(tSaveCursor& in) {
     const int32_t terrain = in.i32(), w = in.i32(), h = in.i32();
     if (!in.ok() || terrain < 0 || terrain > 1 || !mapSidesFit(w, h)) return false;
     if (battleMap && terrain != battleMap->terrainSet) return false;
-    return in.skip(kMinimapLayoutBytes + kLocalAlertBytes + 8 * 4 + kBattleMapTailBytes);
+    if (!in.skip(kMinimapLayoutBytes + kLocalAlertBytes)) return false;
+    // The running battle's map bounds the area; a check without one, the block's own sides.
+    if (!checkCritterFields(in, battleMap ? battleMap->width : w, battleMap ? battleMap->height : h)) return false;
+    return in.skip(kBattleMapTailBytes);
 }
 
 bool loadBattleMapBlock(tSaveCursor& in) {

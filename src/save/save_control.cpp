@@ -157,6 +157,7 @@ bool cSaveControl::checkBody(const uint8_t* bytes, size_t size, int32_t atBattle
         if (!table[i].check) continue;
         if (!table[i].check(in) || !in.ok()) {
             error = std::string("block ") + std::to_string(table[i].number) + " (" + table[i].name + ") is refused";
+            if (in.refusedWhy) error += std::string(": ") + in.refusedWhy;
             return false;
         }
     }

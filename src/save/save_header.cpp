@@ -24,7 +24,12 @@ const char* refusal(const tSaveHeader& h) {
     // Copied by value: the header is a packed record.
     const int32_t seed = h.seed;
     if (!cRandom::isValidSeed(seed)) return "its random seed lies outside 1 .. 2147483646";
-    const tGameSetup& s = h.gameSetup;
+    return setupAndMapRefusal(h.gameSetup, h.mapInfo);
+}
+
+}  // namespace
+
+const char* setupAndMapRefusal(const tGameSetup& s, const tMapInfo& map) {
     if (!ends(s.saveName) || !ends(s.mapFile)) return "a name of its set-up has no end";
     // Copied by value: the set-up is a packed record.
     const uint8_t slotCount = s.slotCount;
@@ -34,11 +39,9 @@ const char* refusal(const tSaveHeader& h) {
         if (!ends(slot.name)) return "a slot name has no end";
         if (slot.mapPlayer >= kMapInfoSlots) return "a slot plays a map player beyond the eighth";
     }
-    if (!ends(h.mapInfo.fileName) || !ends(h.mapInfo.title)) return "its map summary's names have no end";
+    if (!ends(map.fileName) || !ends(map.title)) return "its map summary's names have no end";
     return nullptr;
 }
-
-}  // namespace
 
 int decodeSaveHeader(const uint8_t* bytes, size_t size, tSaveHeader& out, const char** why) {
     ByteReader reader(bytes, size);

@@ -48,5 +48,9 @@ static_assert(offsetof(tSaveHeader, mapInfo) + offsetof(tMapInfo, mapId) == 6862
 // end reads ends within its field and indexes within its table; else 0, `out`
 // untouched and `why` (when given) says what failed.
 int decodeSaveHeader(const uint8_t* bytes, size_t size, tSaveHeader& out, const char** why = nullptr);
+// Why a game set-up and a map summary from a save are refused (a text
+// without its end, a slot count or a slot's map player past its table), or
+// null when they are accepted. The header's and block 2's pass the same check.
+const char* setupAndMapRefusal(const tGameSetup& setup, const tMapInfo& map);
 // Reads the header of the save file at `path`. 1 or 0 as decodeSaveHeader.
 int readSaveHeader(const std::string& path, tSaveHeader& out, const char** why = nullptr);

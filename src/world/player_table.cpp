@@ -62,13 +62,15 @@ void terminatePlayerTexts(tPlayerInfo& r) {
     terminate(r.secondName);
 }
 
-bool playerRecordUsable(const tPlayerInfo& r) {
-    if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return false;
-    if (r.colour < 0 || r.colour >= kMaxPlayers) return false;
+const char* playerRecordFault(const tPlayerInfo& r) {
+    if (r.kind < PLKIND_HUMAN || r.kind > PLKIND_NONE) return "kind outside 0..2";
+    if (r.colour < 0 || r.colour >= kMaxPlayers) return "colour outside 0..7";
     for (uint8_t s : r.stance)
-        if (s > STATUS_ALLY) return false;
-    return true;
+        if (s > STATUS_ALLY) return "a stance outside 0..2";
+    return nullptr;
 }
+
+bool playerRecordUsable(const tPlayerInfo& r) { return playerRecordFault(r) == nullptr; }
 
 bool playerSeatUsable(const tPlayerInfo& r) {
     if (r.kind == PLKIND_NONE) return true;

@@ -286,6 +286,9 @@ constexpr int32_t kPlayerInfoSize = int32_t(sizeof(tPlayerInfo));
 // game set-up has said who plays (playerSeatUsable).
 int decodePlayerInfo(const uint8_t* bytes, tPlayerInfo& out);
 bool playerRecordUsable(const tPlayerInfo& info);
+// The field of a player record that playerRecordUsable refuses, said as a
+// map reader shows it ("colour outside 0..7"); null when usable.
+const char* playerRecordFault(const tPlayerInfo& info);
 // A player in the game (kind not PLKIND_NONE) needs side 0..1 and a start on
 // the 256 x 256 grid; an absent player's side and start are never read.
 bool playerSeatUsable(const tPlayerInfo& info);

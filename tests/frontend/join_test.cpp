@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/random.h"
 #include "frontend/connections.h"
 #include "map_writer.h"
 #include "net/file_transfer.h"
@@ -579,6 +581,51 @@ TEST_F(Joining, TheCoopPartnerAndHostStartTheSameMissionWithOneSeed) {
     EXPECT_EQ(hostSetup.peerIds[1], kGuest);
     EXPECT_EQ(hostSetup.slots[1].netId, kGuest);
     EXPECT_STREQ(hostSetup.slots[1].name, "Ana");
+}
+
+// A co-op start whose seed the generator cannot run from is no start: the
+// partner waits on, and the next start with a sound seed is the one taken.
+TEST_F(Joining, ACoopStartWithASeedOutsideTheGeneratorsRangeIsPassedOver) {
+    tJoinFiles files = guestFiles();
+    files.openMapById = [](const uint8_t id[16], char name[64], tMapInfo* info) {
+        if (std::memcmp(id, kArenaId, 16) != 0) return 0;
+        *info = campaignMap();
+        std::strcpy(name, "CAMP02.MAP");
+        return 1;
+    };
+    guest.setFiles(files);
+    auto start = [](int32_t seed) {
+        std::vector<uint8_t> bytes(kCoopStartBytes);
+        ByteWriter w(bytes.data(), bytes.size());
+        w.i32(0, COOP_START);
+        w.i32(8, seed);
+        return bytes;
+    };
+    const std::vector<int32_t> seeds = {0, -5, 2147483647, INT32_MIN, 4321};
+    guestSession.end.beforeReceive = [&] {
+        tWireMessage m;
+        while (wire.take(kHost, m))
+            if (ByteReader(m.bytes.data(), m.bytes.size()).i32(0) == COOP_REQUEST)
+                for (int32_t seed : seeds) fromHost(start(seed));
+    };
+    tJoinReply r = reply("CAMP02.MAP", kArenaId);
+    r.campaignTrack = 2;
+    fromHost(encoded(r));
+    ASSERT_EQ(guest.joinHandshake(), JOIN_OK);
+    EXPECT_EQ(guestSetup.randomSeed, 4321);
+    EXPECT_EQ(rnd ? rnd->seed() : 4321, 4321);
+    // Only refused seeds: no start, the wait runs out.
+    guestSession.end.beforeReceive = [&] {
+        tWireMessage m;
+        while (wire.take(kHost, m))
+            if (ByteReader(m.bytes.data(), m.bytes.size()).i32(0) == COOP_REQUEST)
+                for (int32_t seed : {0, -1}) fromHost(start(seed));
+        fakeTicks += 50;
+    };
+    guestSetup.randomSeed = 77;
+    fromHost(encoded(r));
+    EXPECT_EQ(guest.joinHandshake(), JOIN_NO_REPLY);
+    EXPECT_EQ(guestSetup.randomSeed, 77);
 }
 
 TEST_F(Joining, TheCoopHostAnswersADuplicateNameAndNoticesItsOwnLoss) {

@@ -2,6 +2,8 @@
 // computers, started through the headless runner's slots.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -15,7 +17,10 @@
 #include "demo_copy.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "platform/files.h"
 #include "sim/battle_runner.h"
+#include "world/map/map_header.h"
+#include "world/player_table.h"
 #include "computer_battle_support.h"
 #include "test_support.h"
 
@@ -150,9 +155,11 @@ struct SimOutput {
     std::string text;
     int status = -1;
 };
-SimOutput runSim(const std::string& arguments) {
+// Run in `folder` when one is given (where the sim writes its saves).
+SimOutput runSim(const std::string& arguments, const std::string& folder = "") {
     SimOutput out;
-    std::FILE* p = popen((std::string(VESKARN_SIM_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+    const std::string in = folder.empty() ? std::string() : "cd '" + folder + "' && ";
+    std::FILE* p = popen((in + VESKARN_SIM_BINARY + " " + arguments + " 2>&1").c_str(), "r");
     if (!p) return out;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.text.append(buffer, n);
@@ -207,6 +214,66 @@ TEST_F(ComputerBattle, TheSimAcceptsAnEmptyOrderStreamAndRefusesBadComputerLists
     EXPECT_EQ(runSim("--computer 1 " + dir_.path() + " Duel.MAP " + empty + " 5 1").status, 0);
     for (const char* bad : {"--computer 8", "--computer 0,0", "--computer x", "--computer ''", "--difficulty 3"})
         EXPECT_NE(runSim(std::string(bad) + " " + dir_.path() + " Duel.MAP - 5 1").status, 0) << bad;
+}
+
+// A damaged map is refused naming what failed: the header's field, or the
+// player record and its field, as the game's own map reader says them.
+TEST_F(ComputerBattle, TheSimRefusesADamagedMapNamingTheRecordAndField) {
+    const std::string path = dir_.path() + "/Maps/Duel.MAP";
+    const std::string good = testsupport::readFile(path);
+    const size_t records = size_t(kMapHeaderSize);
+    const size_t recordBytes = sizeof(tPlayerInfo);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"width 300", offsetof(tMapHeader, width), 300, "map header: map width outside 3..256"},
+        {"player 0's kind 7", records + offsetof(tPlayerInfo, kind), 7, "player record 0: kind outside 0..2"},
+        {"player 1's colour 9", records + recordBytes + offsetof(tPlayerInfo, colour), 9,
+         "player record 1: colour outside 0..7"},
+        {"player 1's stance 5", records + recordBytes + offsetof(tPlayerInfo, stance), 5,
+         "player record 1: a stance outside 0..2"},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        for (int k = 0; k < 4; ++k) bad[c.at + size_t(k)] = char(uint32_t(c.value) >> (8 * k));
+        testsupport::writeFile(path, bad);
+        const SimOutput out = runSim("--computer 0,1 " + dir_.path() + " Duel.MAP - 5 1");
+        EXPECT_NE(out.status, 0) << c.what;
+        EXPECT_NE(out.text.find(std::string("cannot read the players of ") + path + ": " + c.named), std::string::npos)
+            << c.what << ": " << out.text;
+    }
+    testsupport::writeFile(path, good);
+}
+
+// Several machines save by the save command that machine 1 sends: every
+// machine writes its own copy on the same turn, and all of them started again
+// from their copies play on as the unbroken battle did.
+TEST_F(ComputerBattle, TheSimsMachinesSaveByTheSaveCommandAndGoOnFromTheirCopies) {
+    const std::string battle = dir_.path() + " Duel.MAP - ";
+    const SimOutput unbroken = runSim("--machines 2 " + battle + "50 1");
+    ASSERT_EQ(unbroken.status, 0) << unbroken.text;
+    const std::string saves = dir_.file("sim-saves");
+    ASSERT_TRUE(plat::createDirectories(saves));
+    const SimOutput saving = runSim("--machines 2 --save-every 20 " + battle + "45 1", saves);
+    ASSERT_EQ(saving.status, 0) << saving.text;
+    EXPECT_NE(saving.text.find("machines=2 turns=45 agree"), std::string::npos) << saving.text;
+    EXPECT_NE(saving.text.find("orders_received=2,2"), std::string::npos) << "the two save commands: " << saving.text;
+    for (const char* machine : {"Machine 1", "Machine 2"})
+        EXPECT_TRUE(plat::fileExists(saves + "/" + machine + "/SIMSAVE.SAV")) << machine;
+    // The last save was taken at turn 40: the resumed turn k is turn 40 + k.
+    const SimOutput resumed = runSim("--machines 2 --from-save SIMSAVE.SAV " + battle + "10 1", saves);
+    ASSERT_EQ(resumed.status, 0) << resumed.text;
+    EXPECT_NE(resumed.text.find("machines=2 turns=10 agree"), std::string::npos) << resumed.text;
+    const std::vector<TurnLine> whole = turnLines(unbroken.text), after = turnLines(resumed.text);
+    ASSERT_EQ(whole.size(), 50u);
+    ASSERT_EQ(after.size(), 10u);
+    for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k].world, whole[40 + k].world) << "resumed turn " << k + 1;
+    // A save name with a folder is no machine's copy.
+    EXPECT_NE(runSim("--machines 2 --from-save ../SIMSAVE.SAV " + battle + "5 1", saves).status, 0);
 }
 
 // Asking for the usage is no mistake; a wrong argument is.

@@ -3,6 +3,7 @@
 // save as the unbroken run does.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "battle/bat_info.h"
 #include "battle/battle_loop.h"
 #include "battle/command_messages.h"
+#include "battle/message_panel.h"
 #include "battle/multi.h"
 #include "demo_copy.h"
 #include "platform/files.h"
@@ -173,6 +175,8 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* field = nullptr;  // the block 23 field the refusal names
+        const char* block2Why = nullptr;  // block 2's refusal says this
     };
     std::vector<Case> cases;
     auto with = [&](const char* what, size_t at, int32_t v) {
@@ -180,6 +184,60 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         putI32(b, at, v);
         cases.push_back({what, b});
     };
+    // The critters' fields of block 23: each refused by its name. The demo
+    // map's area is its interior, 1..width-2 on each axis.
+    const size_t critters = H + starts[22] + 4292;
+    const int32_t kMax = 2147483647;
+    struct CritterCase {
+        const char* what;
+        int index;  // maxAbo, numAbo, perAbo, revoltAbo, xAbo, yAbo, wAbo, hAbo
+        int32_t value;
+        const char* field;
+    };
+    const CritterCase critterCases[] = {
+        {"critter cap -1", 0, -1, "maxAbo"},          {"critter count -1", 1, -1, "numAbo"},
+        {"critter pace -1", 2, -1, "perAbo"},         {"critter revolt -1", 3, -1, "revoltAbo"},
+        {"critter area x -1", 4, -1, "xAbo"},         {"critter area x 2^31-1", 4, kMax, "xAbo"},
+        {"critter area y -1", 5, -1, "yAbo"},         {"critter area y 2^31-1", 5, kMax, "yAbo"},
+        {"critter area width -1", 6, -1, "wAbo"},     {"critter area width past the map", 6, battleMap->width, "wAbo"},
+        {"critter area width 2^31-1", 6, kMax, "wAbo"}, {"critter area height -1", 7, -1, "hAbo"},
+        {"critter area height past the map", 7, battleMap->height, "hAbo"},
+        {"critter area height 2^31-1", 7, kMax, "hAbo"},
+    };
+    // Block 2's set-up and map summary, which an in-battle load copies into
+    // the application state: refused as the header's own are.
+    const size_t appStart = H + starts[1] + 8 + size_t(battleMap->width * battleMap->height) * 4 + kBatInfoBytes;
+    const size_t setupAt = appStart + 3 * 4 + 2 + sizeof appState.battleTimeText + sizeof appState.nextMapName +
+                           sizeof appState.afterBattleText;
+    const size_t mapAt = setupAt + sizeof(tGameSetup);
+    struct SetupCase {
+        const char* what;
+        size_t at;
+        size_t count;  // bytes set to `value`
+        uint8_t value;
+        const char* why;
+    };
+    const SetupCase setupCases[] = {
+        {"block 2: the set-up's map file without its end", setupAt + offsetof(tGameSetup, mapFile), 256, 'm',
+         "a name of its set-up has no end"},
+        {"block 2: 17 slots", setupAt + offsetof(tGameSetup, slotCount), 1, 17, "more than 16 slots"},
+        {"block 2: a slot playing map player 8", setupAt + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, mapPlayer),
+         1, 8, "beyond the eighth"},
+        {"block 2: the map title without its end", mapAt + offsetof(tMapInfo, title), 32, 't',
+         "map summary's names have no end"},
+    };
+    for (const SetupCase& c : setupCases) {
+        std::vector<uint8_t> b = good;
+        std::memset(&b[c.at], c.value, c.count);
+        uint8_t& slots = b[setupAt + offsetof(tGameSetup, slotCount)];
+        if (slots == 0) slots = 1;  // the first slot is read
+        cases.push_back({c.what, b, nullptr, c.why});
+    }
+    for (const CritterCase& c : critterCases) {
+        std::vector<uint8_t> b = good;
+        putI32(b, critters + 4 * size_t(c.index), c.value);
+        cases.push_back({c.what, b, c.field});
+    }
     with("body size negative", 74, -1);
     with("body size one more than the file", 74, int32_t(good.size() - H + 1));
     with("0 players", H + starts[0], 0);
@@ -229,6 +287,14 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         EXPECT_EQ(added.find('\n', line), added.size() - 1) << c.what << ": " << added;
         if (std::string(c.what) == "9 players") {
             EXPECT_NE(added.find("block 1 (", line), std::string::npos) << added;
+        }
+        if (c.block2Why) {
+            EXPECT_NE(added.find("block 2 (cells and battle state) is refused: ", line), std::string::npos) << added;
+            EXPECT_NE(added.find(c.block2Why, line), std::string::npos) << c.what << ": " << added;
+        }
+        if (c.field) {
+            const std::string named = std::string("block 23 (battle map) is refused: its field ") + c.field + " ";
+            EXPECT_NE(added.find(named, line), std::string::npos) << c.what << ": " << added;
         }
     }
     logFile = kept;
@@ -286,9 +352,27 @@ TEST_F(SavedBattle, EachSynchronisedFieldOfABlockComesBackInPlaceAndMovesTheComp
         const char* what;
         int32_t block;
         size_t at;     // offset in the block
-        int32_t size;  // 4: an int moved by one; 2: a word set from 1 to 0
+        int32_t size;  // 4: an int moved by one; 2: a word set from 1 to 0; 1: a byte's low bit flipped
     };
+    // A field of every block the machines compare; the blocks left out are
+    // this machine's view (6, 7, 8, 11, 15, 16, 17, 26).
     const Case cases[] = {
+        {"a base node's row", 1, 4 + 2 * 8 + 5, 1},
+        {"the first cell word", 2, 8, 4},
+        {"the market's first pool word", 3, 0, 4},
+        {"player 0's espionage successes", 4, 0, 4},
+        {"the first research slot", 5, 0, 1},
+        {"the first power group's generation", 9, 0, 4},
+        {"the first upkeep word", 12, 0, 4},
+        {"the first sight grant", 13, 0, 4},
+        {"the first route", 14, 0, 4},
+        {"the clock's hours", 18, 0, 4},
+        {"the first unit's record", 19, 8214, 1},
+        // After the node pool, the masks, the squares and the lists: the guard choices by id.
+        {"unit 29's guard choice", 20, 49152 * 8 + 16 * 1024 + 2 * 256 + 2 * 4096 + 2 * 29, 1},
+        {"a movement grid cell", 21, 8, 1},
+        {"the first trigger group's first unit", 24, 0, 1},
+        {"location 0's right edge", 25, 8, 4},
         {"pending credits", 10, 0, 4},
         {"income history", 10, 32, 4},
         {"cost history", 10, 192 + 4 * 7, 4},
@@ -312,6 +396,8 @@ TEST_F(SavedBattle, EachSynchronisedFieldOfABlockComesBackInPlaceAndMovesTheComp
         ASSERT_LE(c.at + size_t(c.size), changed.size());
         if (c.size == 4) {
             putI32(changed, c.at, loadLe<int32_t>(&changed[c.at]) + 1);
+        } else if (c.size == 1) {
+            changed[c.at] ^= 1;
         } else {
             ASSERT_EQ(loadLe<uint16_t>(&changed[c.at]), 1);
             changed[c.at] = 0;
@@ -371,7 +457,14 @@ TEST_F(SavedBattle, ABattleSavedAndLoadedEveryTwentyTurnsRunsAsTheUnbrokenOne) {
     BattleRunner runner;
     ASSERT_TRUE(startDuel(runner));
     runner.setSaveEvery(20, saves_, "Every");
+    // Each save is the save command's, as every machine runs it.
+    static void (*command)(const char*);
+    static int commands;
+    command = multiHooks.saveGame, commands = 0;
+    multiHooks.saveGame = [](const char* name) { ++commands, command(name); };
     for (int t = 0; t < 120; ++t) runner.advanceTurn(), reloaded.take();
+    multiHooks.saveGame = command;
+    EXPECT_EQ(commands, 6);
     EXPECT_EQ(runner.saveFailures(), 0);
     EXPECT_EQ(reloaded.world, unbroken.world);
     // Until the first request is freed the computer players number theirs
@@ -424,6 +517,36 @@ TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
     writeBytes("Bad.SAV", bad);
     EXPECT_FALSE(runner.loadFromSave(dir_.path(), saves_ + "/Bad.SAV", error));
     EXPECT_NE(error.find("block 23 (battle map)"), std::string::npos) << error;
+}
+
+// The recipients a human chose are part of the save: a battle started from
+// it keeps them, where a new battle gives every human the message.
+TEST_F(SavedBattle, ABattleStartedFromASaveKeepsTheChosenMessageRecipients) {
+    {
+        BattleRunner runner;
+        tRunnerSlots slots;
+        slots.given = true;
+        slots.computers = 0x2;  // player 0 is the local human
+        std::string error;
+        ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error, slots)) << error;
+        ASSERT_TRUE(messagePanel);
+        ASSERT_TRUE(messagePanel->receives(0)) << "a new battle: the human receives";
+        // The human took itself off the recipients.
+        std::vector<uint8_t> flags = blockBytes(15);
+        ASSERT_EQ(flags.size(), 8u);
+        flags[0] = 0;
+        ASSERT_TRUE(loadBlock(15, flags));
+        ASSERT_FALSE(messagePanel->receives(0));
+        runner.setSaveEvery(3, saves_, "Chat");
+        for (int t = 0; t < 4; ++t) runner.advanceTurn();
+        ASSERT_EQ(runner.saveFailures(), 0);
+    }
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.loadFromSave(dir_.path(), saves_ + "/Chat.SAV", error)) << error;
+    ASSERT_TRUE(messagePanel);
+    EXPECT_FALSE(messagePanel->receives(0)) << "the saved choice, not a new battle's";
+    EXPECT_EQ(blockBytes(15)[0], 0);
 }
 
 }  // namespace

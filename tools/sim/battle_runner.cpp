@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/save_hooks.h"
 #include "app/trigger_hooks.h"
@@ -68,8 +69,11 @@ uint32_t playersGivenHere(const tGameSetup& setup) {
 bool seatMapPlayers(const std::string& mapPath, uint32_t computers, uint32_t seated, tGameSetup& setup,
                     std::string& error) {
     auto info = std::make_unique<tMapInfo>();
-    if (!readMapInfo(mapPath.c_str(), info.get(), 0)) {
-        error = "cannot read the players of " + mapPath;
+    std::string reason;
+    if (!readMapInfo(mapPath.c_str(), info.get(), 0, &reason)) {
+        // What the game's map reader would name: the header's field, or the
+        // player record and its field.
+        error = "cannot read the players of " + mapPath + ": " + reason;
         return false;
     }
     const int count = std::min<int>(info->allCount, kPlayerSlots);
@@ -338,11 +342,23 @@ void BattleRunner::setSaveEvery(int32_t every, const std::string& folder, const 
     saveName_ = name;
 }
 
+// The save is command 113 as every machine runs it from a turn (the same
+// name checks, the same writer), run here at the turn's commands so that the
+// load puts the battle back exactly where the save took it.
 void BattleRunner::saveAndReload(int32_t turn) {
     cSaveControl& control = currentSaveControl();
     control.setPlayerFolder(saveFolder_);
-    if (control.save(saveName_.c_str()) != cSaveControl::SAVE_DONE || !control.loadState(saveName_.c_str(), 0)) {
-        std::fprintf(stderr, "veskarn-sim: turn %d: %s\n", turn, control.lastError().c_str());
+    const std::string path = control.pathOf(saveName_.c_str());
+    // The command tells of a failure only on the screen: the file it leaves is the answer.
+    if (!path.empty()) plat::removeFile(path);
+    std::vector<uint8_t> command(1 + saveName_.size() + 1, 0);
+    command[0] = CMD_SAVE;
+    std::memcpy(command.data() + 1, saveName_.data(), saveName_.size());
+    multi->executeSystemCommand(command.data(), int32_t(command.size()), multi->tickSyncAtual, multi->localPlayer);
+    const bool saved = !path.empty() && plat::fileExists(path);
+    if (!saved || !control.loadState(saveName_.c_str(), 0)) {
+        const std::string why = saved ? control.lastError() : "the save command wrote no save";
+        std::fprintf(stderr, "veskarn-sim: turn %d: %s\n", turn, why.c_str());
         ++saveFailures_;
     }
 }

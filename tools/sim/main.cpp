@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "ai/ia.h"
+#include "battle/command_messages.h"
+#include "battle/game_menu.h"
+#include "platform/files.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
 #include "save/sync_checksum.h"
@@ -69,12 +73,26 @@ int usage(bool asked = false) {
                  "  whose installation lacks the map gets it from the host (machine 1) before the battle.\n"
                  "  --transport online --server ADDRESS logs every machine in to the online service there;\n"
                  "  machine 1 creates a game, the others join it, and the battle runs over its peer traffic.\n"
-                 "  --save-every N saves the battle after the commands of every N-th turn (SIMSAVE.SAV in the\n"
-                 "  current folder) and loads it back at once; --from-save FILE starts the battle from a save\n"
-                 "  (the map argument is then ignored: the header names the map).\n"
+                 "  --save-every N saves the battle by the save command after the commands of every N-th turn\n"
+                 "  (SIMSAVE.SAV in the current folder) and loads it back at once; --from-save FILE starts the\n"
+                 "  battle from a save (the map argument is then ignored: the header names the map).\n"
+                 "  With --machines, machine 1 sends the save command every N turns and every machine writes\n"
+                 "  its own copy on the same turn, in \"Machine K\" of the current folder; --from-save NAME.SAV\n"
+                 "  starts every machine from its own copy of that name there.\n"
                  "  e.g. veskarn-sim --machines 4 demo Skirmish.MAP demo/Maps/Skirmish.orders 1000 0\n"
                  "       veskarn-sim --computer 0,1 --difficulty 2 demo Duel.MAP - 3000 1\n");
     return asked ? 0 : 2;
+}
+
+// Machine 1's player gives the save command every `machineSaveEvery` turns,
+// as the save page sends it; every machine runs it on the same turn.
+long machineSaveEvery = 0;
+void sendSaveCommand(int machine, int turn) {
+    if (machine != 0 || machineSaveEvery <= 0 || turn % machineSaveEvery != 0) return;
+    const char name[] = "SIMSAVE";
+    uint8_t command[1 + sizeof name] = {CMD_SAVE};
+    std::memcpy(command + 1, name, sizeof name);
+    placeSystemCommand(command, int32_t(sizeof command));
 }
 
 // "0,1,5": map players 0..7, each at most once.
@@ -309,7 +327,9 @@ int main(int argc, char** argv) {
     if (slots.seated != 0 && (!slots.given || run.machines > 0)) return usage();
     run.computers = slots.given ? slots.computers : 0;
     run.difficulty = slots.difficulty;
-    if (saveEvery < 0 || saveEvery > 10000000 || (run.machines > 0 && (saveEvery || fromSave))) return usage();
+    if (saveEvery < 0 || saveEvery > 10000000) return usage();
+    // Each machine's copy is a plain file name in its own folder.
+    if (run.machines > 0 && fromSave && !plat::isPlainName(fromSave)) return usage();
     // The transport's options belong to runs of several machines, and name one of them.
     const bool networked = run.transport != tMachinesRun::TRANSPORT_PIPE || run.timeScale != 1.0 ||
                            run.killMachine >= 0 || run.stallMachine >= 0 || !run.installs.empty() ||
@@ -341,6 +361,10 @@ int main(int argc, char** argv) {
         run.gameType = int(gameType);
         run.turns = int(turns);
         run.orders = std::move(orders);
+        if (saveEvery > 0 || fromSave) run.saveFolder = plat::currentDirectory();
+        if (fromSave) run.fromSave = fromSave;
+        machineSaveEvery = saveEvery;
+        if (saveEvery > 0) run.input = sendSaveCommand;
         return runMany(run);
     }
     BattleRunner runner;

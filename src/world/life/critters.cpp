@@ -4,6 +4,7 @@
 #include "world/life/critters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/random.h"
@@ -110,15 +111,16 @@ void spawnCritter() {
     cBattleMap* map = battleMap;
     if (!map || map->numAbo >= map->maxAbo) return;
     if (draw(1000000) >= map->perAbo) return;
-    const int x = map->xAbo + draw(map->wAbo);
-    const int y = map->yAbo + draw(map->hAbo);
+    // Summed in 64 bits: the corner and the draw are each a full int.
+    const int64_t x = int64_t(map->xAbo) + draw(map->wAbo);
+    const int64_t y = int64_t(map->yAbo) + draw(map->hAbo);
     // The map's area may reach into the border or past the map: the cell is
     // kept inside the border ring (the draws stay as they are).
     tUnitSpawn spawn;
     spawn.type = kCritterType;
     spawn.player = kNeutralPlayer;
-    spawn.x = clampX(x);
-    spawn.y = clampY(y);
+    spawn.x = clampX(int(std::clamp<int64_t>(x, 0, battleMapSize.width)));
+    spawn.y = clampY(int(std::clamp<int64_t>(y, 0, battleMapSize.height)));
     const uint16_t u = createUnit(spawn);
     if (u != 0 && typeInfoOrEmpty(kCritterType).makeSound != kNoneWord && upkeepHooks.critterAppears)
         upkeepHooks.critterAppears(u);

@@ -303,7 +303,9 @@ void byType(const tDeath& d) {
         break;
     case 16: case 17: case 40: case 41: siteComesBack(d); break;
     case 50:
-        if (d.o.techOwner == kNeutralPlayer && battleMap) --battleMap->numAbo;
+        // The count never drops below zero: a critter that changed hands
+        // before it died may not have been counted in.
+        if (d.o.techOwner == kNeutralPlayer && battleMap && battleMap->numAbo > 0) --battleMap->numAbo;
         break;
     default: break;
     }

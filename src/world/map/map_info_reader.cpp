@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/byte_codec.h"
 #include "base/data_file.h"
 #include "base/empty_hook.h"
 #include "base/log_file.h"
@@ -82,10 +84,21 @@ void appendSlot(tMapSlot* slots, uint8_t& count, int32_t player, int32_t side) {
     slots[count++] = tMapSlot{uint8_t(player), uint8_t(side)};
 }
 
-// Reads one player record; false when it is short or refused.
-bool readPlayerRecord(std::FILE* file, tPlayerInfo& record) {
+// Reads player record `index`; false when it is short or refused, with the
+// record and the field said in `reason` (when given).
+bool readPlayerRecord(std::FILE* file, int32_t index, tPlayerInfo& record, std::string* reason) {
     uint8_t bytes[kMapPlayerRecordSize];
-    return std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes) && decodePlayerInfo(bytes, record);
+    const char* fault = nullptr;
+    if (std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes)) {
+        fault = "the file ends inside it";
+    } else if (!decodePlayerInfo(bytes, record)) {
+        tPlayerInfo raw;
+        ByteReader(bytes, sizeof bytes).record(0, raw);
+        fault = playerRecordFault(raw);
+    }
+    if (!fault) return true;
+    if (reason) *reason = "player record " + std::to_string(index) + ": " + fault;
+    return false;
 }
 
 bool loadVoices(const char* path, const tMapHeader& header, int64_t mapStart) {
@@ -95,13 +108,13 @@ bool loadVoices(const char* path, const tMapHeader& header, int64_t mapStart) {
 
 }  // namespace
 
-int fillMapInfo(std::FILE* file, const tMapHeader& header, tMapInfo& info, const char* fileName) {
+int fillMapInfo(std::FILE* file, const tMapHeader& header, tMapInfo& info, const char* fileName, std::string* reason) {
     tMapInfo out;
     std::memset(&out, 0, sizeof(out));
     fillHeaderFields(header, out, fileName);
     for (int32_t i = 0; i < header.playerCount && i < kMapMaxPlayers; ++i) {
         tPlayerInfo record;
-        if (!readPlayerRecord(file, record)) return 0;
+        if (!readPlayerRecord(file, i, record, reason)) return 0;
         if (record.kind == PLKIND_HUMAN) {
             appendSlot(out.humanSlots, out.humanCount, i, record.side);
             if (record.hidden == 0) appendSlot(out.playableSlots, out.playableCount, i, record.side);
@@ -115,33 +128,39 @@ int fillMapInfo(std::FILE* file, const tMapHeader& header, tMapInfo& info, const
 }
 
 int readMapSummary(std::FILE* file, int64_t mapBytes, const char* fileName, tMapInfo* info,
-                   tMapHeader& header, bool needVersion) {
+                   tMapHeader& header, bool needVersion, std::string* reason) {
     uint8_t bytes[kMapHeaderSize];
     const size_t got = std::fread(bytes, 1, sizeof(bytes), file);
     tMapHeader h;
     const char* why = nullptr;
+    std::string record;
     if (!decodeMapHeader(bytes, got, h, &why)) {
         logRefusal("Map", fileName, why);
+        if (reason) *reason = std::string("map header: ") + why;
         return 0;
     }
     if (needVersion && !mapHeaderHasVersion(h)) why = "its version is not 1.00";
     else if (mapMinimumSize(h) > mapBytes) why = "it ends before its last object record";
     else if (!mapVoiceTableInside(h, mapBytes)) why = "its voice table lies outside the map";
-    else if (info && !fillMapInfo(file, h, *info, fileName)) why = "a player record is short or out of range";
+    else if (info && !fillMapInfo(file, h, *info, fileName, &record)) why = record.c_str();
     if (why) {
         logRefusal("Map", fileName, why);
+        if (reason) *reason = why;
         return 0;
     }
     header = h;
     return 1;
 }
 
-int readMapInfo(const char* fileName, tMapInfo* info, int loadVoiceClips) {
+int readMapInfo(const char* fileName, tMapInfo* info, int loadVoiceClips, std::string* reason) {
     if (info) info->allCount = info->humanCount = info->playableCount = info->otherCount = 0;
     std::FILE* file = plat::openFile(fileName, "rb");
-    if (!file) return 0;
+    if (!file) {
+        if (reason) *reason = "the file cannot be opened";
+        return 0;
+    }
     tMapHeader header;
-    const int ok = readMapSummary(file, bytesToEnd(file), fileName, info, header, true);
+    const int ok = readMapSummary(file, bytesToEnd(file), fileName, info, header, true, reason);
     std::fclose(file);
     if (ok && loadVoiceClips) loadVoices(fileName, header, 0);
     return ok;
@@ -207,7 +226,7 @@ int32_t briefingPlayer(int32_t defaultPlayer) {
 bool readBriefing(std::FILE* file, int32_t player) {
     tPlayerInfo record;
     for (int32_t i = 0; i <= player; ++i)
-        if (!readPlayerRecord(file, record)) return false;
+        if (!readPlayerRecord(file, i, record, nullptr)) return false;
     tMapInfo& info = appState.mapInfo;
     copyField(info.briefingText, record.briefingText);
     copyField(info.briefingSummary, record.briefingSummary);

@@ -29,20 +29,24 @@ constexpr size_t kMapPathMax = 255;
 
 // Fills `info` from `header` and the player records that follow it in `file`
 // (positioned right after the header). 1 on success; 0 when a record is short
-// or refused, and then `info` is untouched.
-int fillMapInfo(std::FILE* file, const tMapHeader& header, tMapInfo& info, const char* fileName);
+// or refused, and then `info` is untouched and `reason` (when given) names the
+// record and its field.
+int fillMapInfo(std::FILE* file, const tMapHeader& header, tMapInfo& info, const char* fileName,
+                std::string* reason = nullptr);
 
 // Reads the header of the map that starts at the file's position and spans at
 // most `mapBytes` bytes, checks it (with `needVersion`, also "1.00") and that
 // its fixed sections and voice table fit those bytes, and, when `info` is
-// given, fills it. 1 or 0; `header` gets the checked header.
+// given, fills it. 1 or 0; `header` gets the checked header, and on a refusal
+// `reason` (when given) says what failed: the header's field, or the player
+// record and its field.
 int readMapSummary(std::FILE* file, int64_t mapBytes, const char* fileName, tMapInfo* info,
-                   tMapHeader& header, bool needVersion);
+                   tMapHeader& header, bool needVersion, std::string* reason = nullptr);
 
 // The map file's summary. With `info`, its four counts are zeroed first and a
 // refused file leaves the rest untouched. With `loadVoices`, the map's voice
-// clips are read. 1 or 0.
-int readMapInfo(const char* fileName, tMapInfo* info, int loadVoices);
+// clips are read. 1 or 0, with what failed in `reason` (when given).
+int readMapInfo(const char* fileName, tMapInfo* info, int loadVoices, std::string* reason = nullptr);
 
 // Opens the map that the game set-up names: a packed map of the data file for
 // campaign games, else the file of that name in `mapsFolder`. Set-ups come

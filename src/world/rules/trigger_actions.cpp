@@ -4,6 +4,7 @@
 // machine.
 #include "world/rules/trigger_actions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -597,7 +598,9 @@ constexpr tActionEntry kActions[] = {
     {TRIGACT_TELEPORT, [](tActionRun& r) { teleport(r); }},
     {TRIGACT_ABO_AREA, [](tActionRun& r) { critterArea(r); }},
     {TRIGACT_ABO_REVOLT, [](tActionRun& r) { critterRevolt(r); }},
-    {TRIGACT_ABO_MAX, [](tActionRun& r) { if (battleMap) battleMap->maxAbo = r.f.value; }},
+    // A cap below zero spawns no critter, as zero does: kept at zero so every
+    // battle's critter fields stay in the range a saved game's check accepts.
+    {TRIGACT_ABO_MAX, [](tActionRun& r) { if (battleMap) battleMap->maxAbo = std::max(0, r.f.value); }},
     {TRIGACT_SET_STANCE, [](tActionRun& r) { setStance(r); }},
     {TRIGACT_AI_EVENT, [](tActionRun& r) { aiLevel(r); }},
     {TRIGACT_PLAYER_OPTION_A, [](tActionRun& r) { setPlayerOption(r); }},

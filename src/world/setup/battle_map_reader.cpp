@@ -2,6 +2,7 @@
 // objects by type, markers, locations, triggers and scenery.
 #include "world/setup/battle_map_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -173,7 +174,8 @@ bool cBattleMapReader::readBody(const uint8_t* bytes, size_t size, std::string& 
     // Game types 1..4 play by the built-in rules of their type.
     if (map_.gameType >= 1 && map_.gameType <= 4 && triggers) triggers->buildStandardRules(map_.gameType);
     if (map_.gameType == 0) {
-        map_.maxAbo = header.maxAbo;
+        // A cap below zero spawns nothing, as zero does; kept at zero so a saved battle's check accepts it.
+        map_.maxAbo = std::max(0, header.maxAbo);
         map_.perAbo = kSpawnRates[header.spawnRate];
         map_.revoltAbo = kRevoltRates[header.revoltRate];
         std::memcpy(map_.introVideo, header.introVideo, sizeof map_.introVideo);

@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "behaviour_fixture.h"
 #include "world/life/critters.h"
+#include "world/life/object_removal.h"
 #include "world/map/battle_map.h"
 #include "world/looks/sprite_parts.h"
 #include "world/life/unit_behaviours.h"
@@ -86,6 +87,29 @@ TEST_F(Critters, ASpawnDrawsChanceThenXThenYAndStaysInsideTheBorderRing) {
     EXPECT_LE(int(c.yCel), kMapSide - 2);
     EXPECT_GE(x, kMapSide - 1);  // the drawn cell was outside the map indeed
     (void)y;
+}
+
+// An area whose corner lies near the largest int (a damaged save) gives a
+// cell at the far border, not a sum past the int's range.
+TEST_F(Critters, AnAreaCornerNearTheLargestIntSpawnsAtTheFarBorder) {
+    setArea(2147483647 - 3, 2147483647 - 3, 40, 40, 1000000, 5);
+    spawnCritter();
+    ASSERT_EQ(countOf(50, kNeutralPlayer), 1);
+    const tObject& c = objectPool[objectLists->topoAllocUnit()];
+    EXPECT_EQ(int(c.xCel), kMapSide - 2);
+    EXPECT_EQ(int(c.yCel), kMapSide - 2);
+}
+
+// A critter the count never took in (one of the map's own, or one that
+// changed hands) leaves the count at zero when it dies, not below it.
+TEST_F(Critters, TheCritterCountNeverDropsBelowZero) {
+    setArea(10, 10, 5, 5, 0, 3);
+    const uint16_t counted = critter(20, 20), uncounted = critter(24, 24);
+    map_.numAbo = 1;
+    removeObject(counted);
+    EXPECT_EQ(map_.numAbo, 0);
+    removeObject(uncounted);
+    EXPECT_EQ(map_.numAbo, 0);
 }
 
 TEST_F(Critters, TheAirstrikeApproachCellLiesTwoRowsNorthWithinTheMap) {

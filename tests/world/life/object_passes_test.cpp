@@ -374,6 +374,27 @@ TEST_F(ObjectPasses, CallForHelpAsksFriendsLeftAndAboveButNotRightOrBelowAtTheSi
     EXPECT_EQ(objectPool[enemy].refCont, 2);
 }
 
+// A helper fighting an enemy that cannot strike back answers the next call:
+// the new enemy takes the old one's place, and the old one's reference is
+// given back.
+TEST_F(ObjectPasses, AHelperTakingANewEnemyGivesBackTheOldOnesReference) {
+    const uint16_t caller = armed(T_TANK, 0, 30, 30);
+    const uint16_t first = spawn(T_TANK, 1, 31, 31);
+    const uint16_t helper = armed(T_TANK, 0, 27, 30);
+    objectPool[helper].chaseRange = 10;
+    objectPool[caller].stMoveGuard = ST_GUARD_ATACANDO;  // busy: it does not answer itself
+    callForHelp(caller, first);
+    ASSERT_EQ(objectPool[helper].order.order, ORDEM_HELP);
+    ASSERT_EQ(objectPool[first].refCont, 1);
+    objectPool[helper].stMoveGuard = ST_GUARD_ATACANDO_INDEFESO;
+    const uint16_t second = armed(T_TANK, 1, 31, 29);
+    callForHelp(caller, second);
+    ASSERT_EQ(uint16_t(objectPool[helper].order.obj), second);
+    EXPECT_EQ(objectPool[helper].savedOrder.order, ORDEM_GUARD) << "the first saved order stays";
+    EXPECT_EQ(objectPool[first].refCont, 0);
+    EXPECT_EQ(objectPool[second].refCont, 1);
+}
+
 TEST_F(ObjectPasses, AGuardPositionIsForgottenBackOnItOrBeyondThePursuitCircle) {
     const uint16_t id = armed(T_TANK, 0, 30, 30);
     tObject& u = objectPool[id];

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "objects/order_queue.h"
 #include "order_fixture.h"
 #include "world/movement/transport_orders.h"
 #include "world/movement/transport_states.h"
@@ -186,6 +187,30 @@ TEST_F(TransportOrdersTest, ALoadCycleTakesSixStepsDownOneToBoardAndSixUp) {
     loadStep(a);
     EXPECT_EQ(objectPool[a].state, ST_LOAD);
     EXPECT_TRUE(objectPool[a].flags & OBJF_COMMANDABLE);
+}
+
+// Boarding hands the load order's reference on the passenger to the cargo
+// list: the carrier's order keeps no claim on it, so an order that ends later
+// naming the passenger gives nothing back, and the drop gives the one back.
+TEST_F(TransportOrdersTest, BoardingMovesTheOrdersReferenceToTheCargoListOnce) {
+    const uint16_t p = place(T_TANK, 0, 20, 22);
+    const uint16_t a = transport(T_LIFTER, 20, 20, 0);
+    tObject& t = objectPool[a];
+    t.orderRefsKept = 1;  // as object creation leaves it
+    t.order.obj = p;
+    takeCurrentOrderRef(t, p);  // as the load order's start takes it
+    ASSERT_EQ(objectPool[p].refCont, 1);
+    for (int k = 0; k < 8 && count(a) == 0; ++k) loadStep(a);
+    ASSERT_EQ(count(a), 1);
+    EXPECT_EQ(objectPool[p].refCont, 1) << "the cargo list's";
+    giveBackCurrentOrderRef(t, p);
+    EXPECT_EQ(objectPool[p].refCont, 1) << "the order took nothing more to give back";
+    for (int k = 0; k < 7; ++k) loadStep(a);
+    t.state = ST_UNLOAD;
+    t.order = {ORDEM_UNLOAD, 20, 20, 0, PATH_NONE};
+    for (int k = 0; k < 9 && count(a) == 1; ++k) unloadStep(a);
+    ASSERT_EQ(count(a), 0);
+    EXPECT_EQ(objectPool[p].refCont, 0);
 }
 
 TEST_F(TransportOrdersTest, APassengerThatWalksOffMakesTheLiftRiseEmpty) {
