@@ -1398,6 +1398,15 @@ struct DuelWalk {
     int opponentStartX = -1, opponentStartY = -1, opponentSide = -1;
     bool building = false;  // the player builds (else only watches)
     int32_t pinnedSeed = 0;  // the battle's seed in place of the clock's, when not 0
+    // The side the player's row takes (-1: as the list shows it), the builder
+    // type, its build-page button and the one button to press (-1: the first
+    // the panel does not grey); with `skipHelp` the hand goes without help mode.
+    int playerSide = -1;
+    int32_t builderType = 0;
+    int buildPage = 31, wantedButton = -1;
+    bool skipHelp = false;
+    int stoppedAt = -1;  // the phase where the hand lost its way
+    int32_t wantedState = -1;  // the wanted button's state when the page opened
     std::vector<uint64_t> sums;  // the world's checksum as each turn begins
     // The player's own building.
     int phase = 0, passesInPhase = 0, passes = 0, tries = 0;
@@ -1451,6 +1460,12 @@ void chooseDuelOfGameTypeOne(cMenu&) {
         return;
     case 2:
         d.gameTypeShown = appState.gameSetup.gameType;
+        if (d.playerSide >= 0) {  // the player's row takes the side
+            cChoiceList& own = choiceLists[0];
+            if (own.getSelected(nullptr) == d.playerSide) d.menuStep = 4;
+            else if (menuHotCentre(own.button(), x, y)) menuClickAt(x, y), d.menuStep = 5;
+            return;
+        }
         // The second row plays the robots: its side list, if it shows the humans.
         if (rowTwoSide.getSelected(nullptr) == 1) d.menuStep = 4;
         else if (menuHotCentre(rowTwoSide.button(), x, y)) menuClickAt(x, y), ++d.menuStep;
@@ -1460,7 +1475,10 @@ void chooseDuelOfGameTypeOne(cMenu&) {
         return;
     case 4:  // start
         if (d.pinnedSeed) appState.gameSetup.randomSeed = d.pinnedSeed;
-        if (menuHotCentre(164, x, y)) menuClickAt(x, y), ++d.menuStep;
+        if (menuHotCentre(164, x, y)) menuClickAt(x, y), d.menuStep = 6;
+        return;
+    case 5:  // the player's side in its row's list
+        if (choiceLists[0].isOpen() && dropRowCentre(131, d.playerSide, x, y)) menuClickAt(x, y), d.menuStep = 2;
         return;
     default: return;
     }
@@ -1614,6 +1632,7 @@ void viewAround(int x, int y) {
 }
 
 void nextDuelPhase(int phase) {
+    if (phase == 99 && duel.stoppedAt < 0) duel.stoppedAt = duel.phase;
     duel.phase = phase;
     duel.passesInPhase = 0;
 }
@@ -1627,7 +1646,7 @@ void buildFromThePanel() {
     case 0:  // the builder, in view
         if (walk.turns < 3) return;
         for (uint16_t id = 1; id < kObjectPoolSize && !d.builder; ++id)
-            if (liveOf(id, d.local, 0)) d.builder = id;
+            if (liveOf(id, d.local, d.builderType)) d.builder = id;
         if (!d.builder) return nextDuelPhase(99);
         viewAround(objectPool[d.builder].xCel, objectPool[d.builder].yCel);
         return nextDuelPhase(1);
@@ -1645,7 +1664,7 @@ void buildFromThePanel() {
         return nextDuelPhase(4);
     case 4:
         plat::injectMouseButton(1, false);
-        return nextDuelPhase(20);
+        return nextDuelPhase(d.skipHelp ? 5 : 20);
     case 20: {  // the unit panel names it; the help button
         d.panelTitle = unitPanel ? unitPanel->title : "";
         d.builderName = displayName(d.builder);
@@ -1680,7 +1699,7 @@ void buildFromThePanel() {
         return nextDuelPhase(5);
     case 5:  // its build page
         if (interf->selectionKind != 1 || interf->selectionSingle != d.builder) return nextDuelPhase(99);
-        if (!commandButtonCentre(31, x, y)) return nextDuelPhase(99);
+        if (!commandButtonCentre(d.buildPage, x, y)) return nextDuelPhase(99);
         inputLib->setCursorPos(x, y);
         plat::injectMouseButton(1, true);
         return nextDuelPhase(6);
@@ -1690,6 +1709,12 @@ void buildFromThePanel() {
     case 7: {  // the next building the panel does not grey
         if (d.pageAfter31 < 0) d.pageAfter31 = sidePanel->page();
         const int tried = d.pickedButton;
+        if (d.wantedButton >= 0) {  // that one button, or the hand stops here
+            if (tried == d.wantedButton || !commandButtonCentre(d.wantedButton, x, y)) return nextDuelPhase(99);
+            d.wantedState = hotspotLib->hotspot(d.wantedButton).state;
+            if (d.wantedState == HOT_UNAVAILABLE) return nextDuelPhase(99);
+            d.pickedButton = d.wantedButton;
+        }
         for (int id = std::max(34, tried + 1); id <= 46 && d.pickedButton == tried; ++id)
             if (commandButtonCentre(id, x, y) && hotspotLib->hotspot(id).state != HOT_UNAVAILABLE) d.pickedButton = id;
         if (d.pickedButton == tried) return nextDuelPhase(99);
@@ -1790,12 +1815,17 @@ protected:
     static constexpr int32_t kSeed = 4242;
     static constexpr int kWatchTurns = 3000;
     DuelWalk play(bool building, int32_t seed = kSeed, int watchUntil = 0) {
+        DuelWalk start;
+        start.building = building;
+        start.watchUntil = watchUntil;
+        start.pinnedSeed = seed;
+        return play(start, "Duel");
+    }
+    DuelWalk play(const DuelWalk& start, const char* mapName) {
         walk = Walk{};
+        walk.mapName = mapName;
         passes = 0;
-        duel = DuelWalk{};
-        duel.building = building;
-        duel.watchUntil = watchUntil;
-        duel.pinnedSeed = seed;
+        duel = start;
         menuPassHook = duelMenu;
         battleLoopHooks.turnScript = watchDuelTurn;
         battleLoopHooks.readMouseInput = duelBattle;
@@ -1884,3 +1914,50 @@ TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreviewTh
     EXPECT_EQ(again.site, d.site);
 }
 
+
+// Each side builds its unit factory from its start on every skirmish map: the
+// player takes the side in the set-up (a built-in rule set, whose start
+// gives every side alike), selects its builder, opens its build page, presses
+// the factory's button, finds a site the preview allows near the builder and
+// places it there, and the factory rises.
+TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap) {
+    struct tSide {
+        int side;
+        int32_t builder, factory;
+        int page, button;
+    };
+    const tSide kSides[2] = {{0, 0, 13, 31, 38}, {1, 25, 37, 77, 83}};
+    // The maps the skirmish list offers that a rule set can fight on.
+    std::vector<std::string> maps;
+    for (const plat::DirEntry& e : plat::listDirectory(dir_.file("Maps"))) {
+        if (e.name.size() < 5 || e.name.substr(e.name.size() - 4) != ".MAP") continue;
+        tMapInfo info{};
+        const std::string path = plat::joinPath(dir_.file("Maps"), e.name);
+        if (!readMapInfo(path.c_str(), &info, 0) || info.spare53 || info.humanCount == 0 || info.playableCount < 2) continue;
+        maps.push_back(e.name.substr(0, e.name.size() - 4));
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GE(maps.size(), 5u);
+    EXPECT_NE(std::find(maps.begin(), maps.end(), "Frontier"), maps.end());
+    for (const std::string& map : maps)
+        for (const tSide& s : kSides) {
+            SCOPED_TRACE(map + (s.side ? ", the robots" : ", the humans"));
+            DuelWalk start;
+            start.building = true;
+            start.skipHelp = true;
+            start.pinnedSeed = kSeed;
+            start.playerSide = s.side;
+            start.builderType = s.builder;
+            start.buildPage = s.page;
+            start.wantedButton = s.button;
+            const DuelWalk d = play(start, map.c_str());
+            EXPECT_EQ(d.gameTypeShown, 1);
+            ASSERT_NE(d.builder, 0) << "the side starts with a builder";
+            EXPECT_NE(d.wantedState, HOT_UNAVAILABLE) << "the factory's button is not greyed";
+            EXPECT_EQ(d.placedType, s.factory) << "the factory's outline follows the cursor (stopped at phase " << d.stoppedAt << ")";
+            EXPECT_TRUE(d.previewAllowed) << "the preview allows a site near the builder";
+            EXPECT_NE(d.site, 0) << "the factory is begun where it was placed";
+            EXPECT_GT(d.siteStandingTurn, d.siteTurn) << "and finished";
+            EXPECT_EQ(d.phase, 16) << "stopped at phase " << d.stoppedAt;
+        }
+}
