@@ -34,6 +34,7 @@
 #include "battle/screen_composition.h"
 #include "battle/view_scroll.h"
 #include "battle/side_panel.h"
+#include "battle/status_box.h"
 #include "battle/help_tips.h"
 #include "battle/unit_panel.h"
 #include "world/economy/economy.h"
@@ -460,7 +461,8 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
     // The list names what each entry is, not the file that holds it.
     EXPECT_EQ(rowsShown, (std::vector<std::string>{"First Light: the orders", "First Light", "The crossing",
                                                    "Iron Bridge"}));
-    EXPECT_EQ(crawlText, "Hold the ford.") << "the opening text of the entry's map";
+    EXPECT_EQ(crawlText, "The enemy is on the move, and the ford east of our camp is the only crossing for miles. Reach it first.")
+        << "the opening text of the entry's map";
     EXPECT_EQ(briefingMap, "CAMP02.MAP") << "a replayed mission starts at its briefing";
     EXPECT_STREQ(appState.listVideoName, "ANIM01.PAF");
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
@@ -1076,6 +1078,128 @@ TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
     EXPECT_STREQ(appState.gameSetup.mapFile, "CAMP01.MAP") << "a lost mission is played again";
     shutdownApplication();
     closeMainWindow();
+}
+
+// The first track's two missions played by what their briefings say: each
+// briefing and its objectives column name the place and the time limit, the
+// battle shows the objective and the clock and flashes the place on the
+// minimap, and the player's units sent to the flashing place win the mission.
+struct BriefedMission {
+    std::string map, briefing, objectives, objective, statusLine;
+    int pingX = -1, pingY = -1, orderTurn = -1, endTurn = -1;
+    int result = -1;
+    bool factoryResearched = false;  // the engineer's factory button is not greyed for research
+};
+struct BriefedWalk {
+    std::vector<BriefedMission> missions;
+    int passesOnScreen = 0, lastScreen = -1;
+    bool done = false;
+} briefed;
+
+void briefedMenu(cMenu& m) {
+    BriefedWalk& b = briefed;
+    if (m.currentScreen != b.lastScreen) b.lastScreen = m.currentScreen, b.passesOnScreen = 0;
+    ++b.passesOnScreen;
+    if (b.done && m.currentScreen == SCREEN_MAIN && b.passesOnScreen > 4 && b.passesOnScreen % 8 == 0)
+        press(plat::DIK_RETURN);  // yes, leave
+    if (b.passesOnScreen != 4) return;
+    switch (m.currentScreen) {
+        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+        case SCREEN_MAIN: press(b.done ? plat::DIK_ESCAPE : plat::DIK_S); break;
+        case SCREEN_SINGLE: press(b.done ? plat::DIK_B : plat::DIK_1); break;
+        case SCREEN_MISSIONS: b.done = true, press(plat::DIK_ESCAPE); break;
+        case SCREEN_BRIEFING: {
+            const bool lost = !b.missions.empty() && b.missions.back().result != 0;
+            if (b.missions.size() >= 2 || lost) {
+                b.done = true;
+                press(plat::DIK_ESCAPE);
+                break;
+            }
+            BriefedMission mission;
+            mission.map = appState.gameSetup.mapFile;
+            mission.briefing = std::string(appState.mapInfo.briefingText, strnlen(appState.mapInfo.briefingText, sizeof appState.mapInfo.briefingText));
+            mission.objectives = std::string(appState.mapInfo.description, strnlen(appState.mapInfo.description, sizeof appState.mapInfo.description));
+            b.missions.push_back(mission);
+            press(plat::DIK_RETURN);
+            break;
+        }
+        case SCREEN_RESULTS:
+            if (!b.missions.empty() && b.missions.back().result < 0) b.missions.back().result = appState.battleResult[0];
+            press(plat::DIK_RETURN);
+            break;
+        default: press(plat::DIK_ESCAPE); break;  // the crawls and films between
+    }
+}
+
+void briefedTurn(int32_t turn) {
+    walk.turns = turn;
+    if (briefed.missions.empty()) return;
+    BriefedMission& m = briefed.missions.back();
+    giveScriptedOrders(walk.orders, walk.nextOrder, turn);
+    if (m.orderTurn >= 0) return;
+    const cMinimap* mini = battleMinimap();
+    if (!mini || turn < 2) return;
+    for (int i = 0; i < kMinimapPings && m.pingX < 0; ++i) {
+        const tMinimapPing& p = mini->pingAt(i);
+        if (p.state == 0 || p.x < 0 || p.y < 0 || p.x >= mini->width() || p.y >= mini->height()) continue;
+        m.pingX = mini->pixelToCellX(p.x), m.pingY = mini->pixelToCellY(p.y);
+    }
+    if (m.pingX < 0) return;
+    if (const tPlayerState* st = players->state(players->localPlayer()))
+        m.objective = std::string(st->objectives[0].text, strnlen(st->objectives[0].text, sizeof st->objectives[0].text));
+    if (statusBox) m.statusLine = statusBox->line(0);
+    m.factoryResearched = researchTree && researchTree->isCompleted(5, players->localPlayer());
+    // Every unit of the player to the flashing place, as a player orders them.
+    std::string error;
+    walk.orders.clear(), walk.nextOrder = 0;
+    const std::string order = std::to_string(turn + 1) + " 0 MOVE " + std::to_string(m.pingX) + " " + std::to_string(m.pingY) + " 0 all\n";
+    if (parseOrderStream(order, walk.orders, error)) m.orderTurn = turn;
+}
+
+void briefedBattle() {
+    if (messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT) {
+        if (!briefed.missions.empty() && briefed.missions.back().endTurn < 0) briefed.missions.back().endTurn = walk.turns;
+        messageBoxes->onButton(BOXBTN_CLOSE);
+        return;
+    }
+    if (walk.turns >= 2000 || ++passes >= 200000) batInfo->quit = 1;  // only a fault gets here
+}
+
+class CampaignByBriefing : public MenuWalk {};
+
+TEST_F(CampaignByBriefing, TheFirstTwoMissionsAreWonByWhatTheirBriefingsSay) {
+    briefed = BriefedWalk{};
+    menuPassHook = briefedMenu;
+    battleLoopHooks.turnScript = briefedTurn;
+    battleLoopHooks.readMouseInput = briefedBattle;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    ASSERT_EQ(briefed.missions.size(), 2u);
+    const struct {
+        const char* map;
+        const char* place;  // what the briefing asks to reach
+    } kMissions[2] = {{"CAMP01.MAP", "ford"}, {"CAMP02.MAP", "bridge"}};
+    for (size_t n = 0; n < 2; ++n) {
+        const BriefedMission& m = briefed.missions[n];
+        SCOPED_TRACE(m.map);
+        EXPECT_EQ(m.map, kMissions[n].map);
+        for (const std::string* text : {&m.briefing, &m.objectives, &m.objective}) {
+            EXPECT_NE(text->find(kMissions[n].place), std::string::npos) << "names the place: " << *text;
+            EXPECT_NE(text->find("east of your camp"), std::string::npos) << "says where it lies: " << *text;
+            EXPECT_NE(text->find("1:30"), std::string::npos) << "says the time limit: " << *text;
+        }
+        // The status box: the short objective and the clock counting down.
+        EXPECT_NE(m.statusLine.find(kMissions[n].place), std::string::npos) << m.statusLine;
+        EXPECT_NE(m.statusLine.find("(01:2"), std::string::npos) << m.statusLine;
+        EXPECT_TRUE(m.factoryResearched) << "the basic base is researched, as in a skirmish";
+        ASSERT_GE(m.pingX, 0) << "the place flashes on the minimap";
+        EXPECT_GT(m.pingX, 6 + 8) << "east of the camp";
+        EXPECT_EQ(m.result, 0) << "won by going there";
+        EXPECT_LT(m.endTurn, 90 * 5) << "within 1:30";
+    }
 }
 
 }  // namespace
