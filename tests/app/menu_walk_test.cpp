@@ -21,6 +21,7 @@
 #include "base/app_state.h"
 #include "battle/bat_info.h"
 #include "battle/battle.h"
+#include "battle/battle_clock.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/multi.h"
@@ -1076,6 +1077,60 @@ TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
     EXPECT_EQ(appState.battleResult[1], 0);
     EXPECT_EQ(walk.shownResult, 1) << "turns " << walk.turns << " passes " << passes;
     EXPECT_STREQ(appState.gameSetup.mapFile, "CAMP01.MAP") << "a lost mission is played again";
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A mission lost behind its result box: the battle stands still behind the
+// box, Enter closes it, and the results show the time of the defeat.
+struct BoxWalk {
+    int boxTurn = -1, passesOpen = 0, lastTurn = -1;
+    int32_t boxSeconds = -1, lastSeconds = -1;  // the battle clock
+    std::string clockAtBox;
+    bool enterPressed = false, closedByHand = false;
+} boxWalk;
+
+void resultBoxByEnter() {
+    BoxWalk& b = boxWalk;
+    const bool open = messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT;
+    if (!open) {
+        if (walk.turns >= 1200 || ++passes >= 200000) batInfo->quit = 1;  // only a fault gets here
+        return readMouseInput();
+    }
+    if (b.boxTurn < 0) {
+        b.boxTurn = walk.turns, b.boxSeconds = battleClock ? battleClock->totalSeconds() : -1;
+        b.clockAtBox = battleClock ? battleClock->text() : "";
+    }
+    b.lastTurn = walk.turns, b.lastSeconds = battleClock ? battleClock->totalSeconds() : -1;
+    ++b.passesOpen;
+    // The box stays open a while, as a player reads it; then Enter.
+    if (b.passesOpen == 2000) press(plat::DIK_RETURN), b.enterPressed = true;
+    if (b.passesOpen == 2400) b.closedByHand = true, messageBoxes->onButton(BOXBTN_CLOSE);
+    readMouseInput();
+}
+
+TEST_F(CampaignMission, TheBattleStandsStillBehindTheDefeatBoxWhichEnterCloses) {
+    boxWalk = BoxWalk{};
+    battleLoopHooks.readMouseInput = resultBoxByEnter;
+    play("CAMP01.lose.orders");
+    EXPECT_EQ(appState.battleResult[0], 1) << "lost";
+    ASSERT_GE(boxWalk.boxTurn, 0) << "the defeat box opened";
+    EXPECT_TRUE(boxWalk.enterPressed);
+    EXPECT_FALSE(boxWalk.closedByHand) << "Enter closed the box";
+    EXPECT_EQ(walk.shownResult, 1) << "the results followed";
+    EXPECT_GT(boxWalk.lastTurn, boxWalk.boxTurn + 100) << "the box stayed open a while";
+    ASSERT_GE(boxWalk.boxSeconds, 0);
+    EXPECT_LE(boxWalk.lastSeconds, boxWalk.boxSeconds + 6) << "the battle stood still behind the box";
+    // The clock stops with the battle, a few seconds after the defeat.
+    const auto seconds = [](const std::string& t) {
+        int h = 0, m = 0, s = 0;
+        return std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1;
+    };
+    const int atBox = seconds(boxWalk.clockAtBox), shown = seconds(appState.battleTimeText);
+    ASSERT_GE(atBox, 0) << boxWalk.clockAtBox;
+    EXPECT_GE(shown, atBox) << appState.battleTimeText;
+    EXPECT_LE(shown, atBox + 6) << "the results show the time of the defeat: " << appState.battleTimeText << " against "
+                                << boxWalk.clockAtBox;
     shutdownApplication();
     closeMainWindow();
 }
