@@ -58,6 +58,7 @@
 #include "net/lan_transport.h"
 #include "frontend/menu_objects.h"
 #include "frontend/results_table.h"
+#include "frontend/scroll_text.h"
 #include "frontend/widget_support.h"
 #include "engine/graphics_lib.h"
 #include "engine/paf_lib.h"
@@ -1079,6 +1080,38 @@ TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
     EXPECT_STREQ(appState.gameSetup.mapFile, "CAMP01.MAP") << "a lost mission is played again";
     shutdownApplication();
     closeMainWindow();
+}
+
+// The one-seat Outpost's scenario has an objective: its briefing scrolls the
+// orders and its objectives column names the objective.
+struct OutpostBriefing {
+    int briefingLines = -1, objectiveLines = -1;
+    std::string objectives;
+} outpostBriefing;
+
+void outpostMenu(cMenu& m) {
+    if (m.currentScreen == SCREEN_BRIEFING && outpostBriefing.briefingLines < 0 && briefingText &&
+        walk.passesOnScreen == 3) {
+        outpostBriefing.briefingLines = briefingText->lines.count();
+        outpostBriefing.objectiveLines = m.lineCounts[1];
+        for (int i = 0; i < m.lineCounts[1] && i < 16; ++i) outpostBriefing.objectives += std::string(m.descriptionLines[1][i]) + " ";
+    }
+    scriptWithBox(m);
+}
+
+TEST_F(MenuWalk, TheOutpostBriefingSaysItsObjective) {
+    outpostBriefing = OutpostBriefing{};
+    walk.mapName = "Outpost";
+    menuPassHook = outpostMenu;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    EXPECT_GT(outpostBriefing.briefingLines, 1) << "the orders scroll, not \"No briefing.\"";
+    EXPECT_GT(outpostBriefing.objectiveLines, 0);
+    EXPECT_NE(outpostBriefing.objectives.find("beacon"), std::string::npos) << outpostBriefing.objectives;
+    EXPECT_NE(outpostBriefing.objectives.find("2:00"), std::string::npos) << outpostBriefing.objectives;
 }
 
 // A mission lost behind its result box: the battle stands still behind the
