@@ -29,6 +29,7 @@
 #include "save/save_control.h"
 #include "save/save_game_feature.h"
 #include "battle/message_boxes.h"
+#include "battle/message_lines.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
 #include "battle/mouse_input.h"
@@ -1617,6 +1618,8 @@ struct DuelWalk {
     int32_t builderType = 0;
     int buildPage = 31, wantedButton = -1;
     bool skipHelp = false;
+    bool refusedClicked = false;
+    std::string refusedMessage;  // the message line after a click on a refused site
     int stoppedAt = -1;  // the phase where the hand lost its way
     int32_t wantedState = -1;  // the wanted button's state when the page opened
     std::vector<uint64_t> sums;  // the world's checksum as each turn begins
@@ -1961,6 +1964,8 @@ void buildFromThePanel() {
         return nextDuelPhase(11);
     case 11: {  // the preview says whether it may stand there
         const cPlacementOverlay& p = battleScreen()->placement;
+        // Once, a hand that names its button clicks a refused site first.
+        if (p.shown() && !p.allowed() && d.wantedButton >= 0 && !d.refusedClicked) return nextDuelPhase(30);
         if (!p.shown() || !p.allowed()) return ++d.tries, nextDuelPhase(10);
         d.previewAllowed = true;
         d.siteX = d.candidates[size_t(d.tries)].first, d.siteY = d.candidates[size_t(d.tries)].second;
@@ -1988,6 +1993,17 @@ void buildFromThePanel() {
     case 16:
         batInfo->quit = 1;
         return;
+    case 30:
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(31);
+    case 31:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(32);
+    case 32:  // the message line says why
+        d.refusedClicked = true;
+        for (int n = 0; messageLines && n < kMessageSlots; ++n)
+            if (const char* t = messageLines->slotText(n)) d.refusedMessage += t;
+        return ++d.tries, nextDuelPhase(10);
     default:
         batInfo->quit = 1;  // the hand lost its way: the test says where
         return;
@@ -2150,6 +2166,7 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
     }
     std::sort(maps.begin(), maps.end());
     ASSERT_GE(maps.size(), 5u);
+    int refusalsSeen = 0;
     EXPECT_NE(std::find(maps.begin(), maps.end(), "Frontier"), maps.end());
     for (const std::string& map : maps)
         for (const tSide& s : kSides) {
@@ -2168,8 +2185,14 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
             EXPECT_NE(d.wantedState, HOT_UNAVAILABLE) << "the factory's button is not greyed";
             EXPECT_EQ(d.placedType, s.factory) << "the factory's outline follows the cursor (stopped at phase " << d.stoppedAt << ")";
             EXPECT_TRUE(d.previewAllowed) << "the preview allows a site near the builder";
+            if (d.refusedClicked) {
+                EXPECT_NE(d.refusedMessage.find("Cannot build there: "), std::string::npos)
+                    << "a refused site says why: " << d.refusedMessage;
+            }
             EXPECT_NE(d.site, 0) << "the factory is begun where it was placed";
             EXPECT_GT(d.siteStandingTurn, d.siteTurn) << "and finished";
             EXPECT_EQ(d.phase, 16) << "stopped at phase " << d.stoppedAt;
+            refusalsSeen += d.refusedClicked;
         }
+    EXPECT_GT(refusalsSeen, 0) << "some walk met a refused site near its builder";
 }
