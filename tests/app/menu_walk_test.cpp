@@ -76,6 +76,7 @@
 #include "sim/battle_runner.h"
 #include "sim/order_stream.h"
 #include "test_support.h"
+#include "tools/sim_time_scale.h"
 
 using apptest::dropRowCentre;
 using apptest::firstMissingInOrder;
@@ -2166,6 +2167,10 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
     }
     std::sort(maps.begin(), maps.end());
     ASSERT_GE(maps.size(), 5u);
+    EXPECT_NE(std::find(maps.begin(), maps.end(), "Duel"), maps.end());
+    // Under the sanitizers, where a walk costs several times more, the maps
+    // of both kinds of start: a base of its own, and builders alone.
+    if (kSimSanitized) maps = {"Duel", "Frontier"};
     int refusalsSeen = 0;
     EXPECT_NE(std::find(maps.begin(), maps.end(), "Frontier"), maps.end());
     for (const std::string& map : maps)
@@ -2173,7 +2178,7 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
             SCOPED_TRACE(map + (s.side ? ", the robots" : ", the humans"));
             DuelWalk start;
             start.building = true;
-            start.skipHelp = true;
+            start.skipHelp = s.side == 0;  // the robots' walk reads its builder's help
             start.pinnedSeed = kSeed;
             start.playerSide = s.side;
             start.builderType = s.builder;
@@ -2193,6 +2198,10 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
             EXPECT_GT(d.siteStandingTurn, d.siteTurn) << "and finished";
             EXPECT_EQ(d.phase, 16) << "stopped at phase " << d.stoppedAt;
             refusalsSeen += d.refusedClicked;
+            if (s.side == 1) {
+                EXPECT_NE(d.helpText.find("becomes the robot building it builds"), std::string::npos)
+                    << "the constructor's help says it becomes the building: " << d.helpText;
+            }
         }
     EXPECT_GT(refusalsSeen, 0) << "some walk met a refused site near its builder";
 }
