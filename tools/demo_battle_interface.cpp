@@ -177,7 +177,8 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
 
 // The battle's keys. The unit group keys: ctrl and a digit stores group
 // 0..9, the digit alone recalls it, shift and the digit adds it to the
-// selection; then the help keys and the pause key.
+// selection; then the help keys, the pause key, the save keys and the
+// message box's OK.
 std::vector<ShortcutSpec> groupKeys() {
     constexpr int kKeyOne = 2, kKeyZero = 11;  // scan codes of the digit row
     constexpr uint16_t kStore = 287, kRecall = 297, kShift = 2, kCtrl = 4;
@@ -197,6 +198,8 @@ std::vector<ShortcutSpec> groupKeys() {
     keys.push_back({plat::DIK_F6, 413, 0});
     keys.push_back({plat::DIK_F7, 415, 0});
     keys.push_back({plat::DIK_F8, 416, 0});
+    // Enter answers a message box's OK (the result box's too), as in the menus.
+    keys.push_back({plat::DIK_RETURN, 356, 0});
     return keys;
 }
 

@@ -14,25 +14,39 @@ namespace {
 // What each side of a mission starts with: enough for a first building.
 constexpr int32_t kCampaignCredits = 3000;
 
-MapFileParts campaignMap(int32_t number, const char* title, const char* orders) {
+// What a mission asks: its title, its opening text, the orders the briefing
+// scrolls, and the objective the briefing's second column and the map list show.
+struct tMissionText {
+    const char* title;
+    const char* opening;
+    const char* orders;
+    const char* objective;
+};
+
+MapFileParts campaignMap(int32_t number, const tMissionText& text) {
     MapFileParts map{makeMapHeader(48, 40), {}, {}, {}};
-    std::snprintf(map.header.title, sizeof(map.header.title), "%s", title);
-    std::snprintf(map.header.description, kMapDescriptionLength, "Mission %d of the demo campaign.", int(number));
-    std::snprintf(map.header.introText, sizeof(map.header.introText), "%s", orders);
+    std::snprintf(map.header.title, sizeof(map.header.title), "%s", text.title);
+    std::snprintf(map.header.description, kMapDescriptionLength, "%s", text.objective);
+    std::snprintf(map.header.introText, sizeof(map.header.introText), "%s", text.opening);
     map.header.introBackground = 0;
     map.header.mapId[0] = 'C';
     map.header.mapId[1] = uint8_t(number);
     map.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
     map.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 40, 32));
-    std::snprintf(map.players[0].briefingText, sizeof(map.players[0].briefingText), "%s", orders);
-    std::snprintf(map.players[0].briefingSummary, sizeof(map.players[0].briefingSummary), "%s", title);
-    for (tPlayerInfo& p : map.players) p.credits = kCampaignCredits;
+    std::snprintf(map.players[0].briefingText, sizeof(map.players[0].briefingText), "%s", text.orders);
+    std::snprintf(map.players[0].briefingSummary, sizeof(map.players[0].briefingSummary), "%s", text.title);
+    // Both sides start with their basic base researched, as in a skirmish:
+    // the build buttons of the player's engineer are not all greyed.
+    for (tPlayerInfo& p : map.players) {
+        p.credits = kCampaignCredits;
+        setDemoStartResearch(p.research, sizeof p.research);
+    }
     return map;
 }
 
 // A mission of tracks 2 and 3: its forces, fought out without rules of its own.
-MapFileParts forcesMission(int32_t number, const char* title, const char* orders) {
-    MapFileParts map = campaignMap(number, title, orders);
+MapFileParts forcesMission(int32_t number, const tMissionText& text) {
+    MapFileParts map = campaignMap(number, text);
     MapBody body;
     addCampaignForces(body);
     setMapBody(map, body);
@@ -40,8 +54,8 @@ MapFileParts forcesMission(int32_t number, const char* title, const char* orders
 }
 
 // A mission of track 1 with its objects and triggers.
-MapFileParts scriptedMission(int32_t number, const char* title, const char* orders) {
-    MapFileParts map = campaignMap(number, title, orders);
+MapFileParts scriptedMission(int32_t number, const tMissionText& text) {
+    MapFileParts map = campaignMap(number, text);
     MapBody body;
     addCampaignMission(body, number);
     setMapBody(map, body);
@@ -58,10 +72,27 @@ CampaignSectionParts demoCampaigns() {
                        {"CAMP02.MAP", CAMPAIGN_ENTRY_MAP, "Iron Bridge"}};
     parts.tracks[1] = {{"CAMP03.MAP", CAMPAIGN_ENTRY_MAP, "Far Shore"}};
     parts.tracks[2] = {{"CAMP04.MAP", CAMPAIGN_ENTRY_MAP, "Night Watch"}};
-    parts.maps.push_back({"CAMP01.MAP", buildMapFile(scriptedMission(1, "First Light", "Hold the ford."))});
-    parts.maps.push_back({"CAMP02.MAP", buildMapFile(scriptedMission(2, "Iron Bridge", "Take the bridge."))});
-    parts.maps.push_back({"CAMP03.MAP", buildMapFile(forcesMission(3, "Far Shore", "Land and dig in."))});
-    parts.maps.push_back({"CAMP04.MAP", buildMapFile(forcesMission(4, "Night Watch", "Hold the hill until dawn."))});
+    const tMissionText firstLight = {
+        "First Light",
+        "The enemy is on the move, and the ford east of our camp is the only crossing for miles. Reach it first.",
+        "Reach the ford within 1:30. The ford lies east of your camp, along the top of the map; it flashes "
+        "on the minimap as the battle begins. Send your units there: the first to stand in the ford wins the "
+        "mission. The clock in the status box counts down the time left; when it runs out, the mission is lost.",
+        "Reach the ford east of your camp within 1:30."};
+    const tMissionText ironBridge = {
+        "Iron Bridge",
+        "The ford is behind us. The iron bridge east of our camp carries the road on: take it before they blow it.",
+        "Take the bridge within 1:30. The bridge lies east of your camp, along the top of the map; it flashes "
+        "on the minimap as the battle begins. Send your units there: the first to stand on the bridge takes it "
+        "and wins the mission. The clock in the status box counts down the time left; when it runs out, the "
+        "mission is lost.",
+        "Take the bridge east of your camp within 1:30."};
+    parts.maps.push_back({"CAMP01.MAP", buildMapFile(scriptedMission(1, firstLight))});
+    parts.maps.push_back({"CAMP02.MAP", buildMapFile(scriptedMission(2, ironBridge))});
+    parts.maps.push_back({"CAMP03.MAP", buildMapFile(forcesMission(3, {"Far Shore", "Land and dig in.", "Land and dig in.",
+                                                                        "Land and dig in."}))});
+    parts.maps.push_back({"CAMP04.MAP", buildMapFile(forcesMission(4, {"Night Watch", "Hold the hill until dawn.", "Hold the hill until dawn.",
+                                                                        "Hold the hill until dawn."}))});
     return parts;
 }
 

@@ -1,6 +1,9 @@
 // The content of the demo installation's data file, made by us, one function
 // per group of sections. Each adds its sections to the data file.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "campaign_section_writer.h"
 #include "data_file_writer.h"
 
@@ -22,6 +25,9 @@ std::vector<tCommandPagesDef> demoCommandPages();
 void addDemoCommandPages(DataFileWriter& data);
 // "[RESEARCH]" and "[RESEARCH_BUTTON]": the research tree over the demo types.
 void addDemoResearch(DataFileWriter& data);
+// A map player's research states as the built-in game types start them: the
+// basic base completed, the rest of the tree open, the placeholders forbidden.
+void setDemoStartResearch(uint8_t* states, size_t count);
 // "[MARKET]": the unit market of every battle.
 void addDemoMarket(DataFileWriter& data);
 // The battle constants "[CONST_<side>_<width>]" of both sides at 640, 800

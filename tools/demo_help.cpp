@@ -162,7 +162,8 @@ const DemoHelp kTypeHelp[] = {
     {21, "An \3intelligence centre\3 spies on enemies and works against them."},
     {22, "A \3wind generator\3 makes power; how much depends on the wind."},
     {24, "A \3power relay\3 carries power to buildings farther from the generators."},
-    {25, "A \3constructor\3 builds robot buildings, repairs units and recycles them."},
+    {25, "A \3constructor\3 becomes the robot building it builds, and is used up by it: make more at an "
+         "assembly. It also repairs units and recycles them."},
     {26, "A \3stalker\3 can disguise itself as an enemy unit."},
     {27, "A \3pulsar\3 can burst in a nova that hits everything around it."},
     {28, "A \3volley gun\3 fires volleys at enemies near it; quad damage makes them deadly."},

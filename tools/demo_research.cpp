@@ -10,6 +10,7 @@
 
 #include "demo_content.h"
 #include "research_section_writer.h"
+#include "world/economy/research_tree.h"
 
 namespace {
 
@@ -173,6 +174,14 @@ tResearchDef placeholder(int32_t id) {
 }
 
 }  // namespace
+
+void setDemoStartResearch(uint8_t* states, size_t count) {
+    for (size_t id = 0; id < count; ++id) states[id] = uint8_t(RSTATE_FORBID);
+    for (const tDemoResearch& r : kResearch) {
+        if (r.id < 0 || size_t(r.id) >= count) continue;
+        states[r.id] = uint8_t(r.state == kDone ? RSTATE_COMPLETE : r.state == kOpen ? RSTATE_ALLOW : RSTATE_FORBID);
+    }
+}
 
 void addDemoResearch(DataFileWriter& data) {
     std::map<int32_t, const tDemoResearch*> byId;

@@ -484,6 +484,11 @@ const DemoString kDemoStrings[] = {
     // The market's sale tag and offers: what it pays, what the type costs.
     {222, "Sells for"},
     {223, "Price"},
+    // Why a building's site is refused (the placement's message line).
+    {600, "Cannot build there: that ground is off the map or not yet explored."},
+    {601, "Cannot build there: it stands only on a resource site."},
+    {602, "Cannot build there: the ground is taken or cannot be built on."},
+    {603, "Cannot build there: it needs a free cell beside it."},
 };
 
 }  // namespace

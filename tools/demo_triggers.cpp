@@ -172,9 +172,19 @@ void addCampaignMission(MapBody& body, int mission) {
     auto a = demoAction;
     addCampaignForces(body);
     body.locations = {{1, {20, 4, 28, 10}}, {2, {34, 26, 46, 38}}};
-    std::vector<MapTriggerItem> start = {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the ford."}),
-                                         a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),
-                                         a({.code = 4, .minutes = 1, .seconds = 30, .value = 1})};
+    // The objective names the place and the time limit; the status box shows
+    // the short objective and the clock; the place flashes on the minimap and
+    // a scan shows it.
+    const bool ford = mission == 1;
+    std::vector<MapTriggerItem> start = {
+        a({.code = 9, .a = kP0, .value = 1,
+           .text = ford ? "Reach the ford east of your camp within 1:30." : "Take the bridge east of your camp within 1:30."}),
+        a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),
+        a({.code = 4, .minutes = 1, .seconds = 30, .value = 1}),
+        a({.code = 20, .a = kP0, .text = ford ? "Reach the ford" : "Take the bridge"}),
+        a({.code = 21, .a = kP0, .value = 1}),
+        a({.code = 42, .a = kP0, .location = 1, .perPlayer = 4}),
+        a({.code = 6, .a = kP0, .location = 1})};
     if (mission == 1) start.push_back(a({.code = 11, .text = "CAMP02.MAP"}));
     std::vector<MapTriggerItem> won = {a({.code = 10, .a = kP0, .valueByte = 2, .value = 1})};
     if (mission == 1) won.push_back(a({.code = 12, .valueByte = 2, .value = 241}));  // carried as 1

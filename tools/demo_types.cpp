@@ -323,7 +323,8 @@ public:
         return *this;
     }
     // Builders, repairers and visitors stand on the free cells beside the
-    // footprint (entry 2); a building without them can never be reached.
+    // footprint (entry 2); a building without them can never be reached, and
+    // the player's placement preview refuses it on every site.
     cType& entrances() {
         uint8_t ring[kFootprintColumns][kFootprintRows] = {};
         for (int k = 0; k < kFootprintColumns; ++k)
@@ -513,15 +514,15 @@ void addBuildings(cDemoTypes& d) {
 
     // Robot side: buildings stay out of power networks and build themselves.
     d.add(36, cType("Core", TYPEKIND_BUILDING).side(kRobot).hp(3000).cost(2000, 500).sight(8).armour(6).building(3, 3, true, 20, 0).u16(873, 900).firePoints(kBigFire, 1, FX_BUILDING_FIRE).economy(300, 3000).dropOffWeight(32).u32(893, 2u << 16).u32(897, 2u << 16).u8(901, 1).u8(902, 1));
-    d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
-    d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(37, cType("Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1200, 400).sight(5).armour(5).building(3, 3, false, 0, 30).entrances().u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
+    d.add(38, cType("Heavy Assembly", TYPEKIND_BUILDING).side(kRobot).hp(1800).cost(1500, 450).sight(5).armour(5).building(3, 3, false, 0, 40).entrances().u16(873, 500).firePoints(kBigFire, 1, FX_BUILDING_FIRE));
     d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(300, 2000).dropOffWeight(32));
     d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(200, 0, 5000));
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).entrances().u16(873, 300).economy(200, 0, 50000));
     d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
-    d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).entrances().u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(400, 200000));
-    d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
+    d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).entrances().u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
 }
 
 void addScenery(cDemoTypes& d) {
@@ -636,7 +637,7 @@ void addCombatFamilies(cDemoTypes& d) {
 // types before them keep their numbers); the robot one holds 5 viruses.
 void addIntelligenceCentres(cDemoTypes& d) {
     d.add(21, cType("Intelligence Centre", TYPEKIND_BUILDING).side(kHuman).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
-    d.add(46, cType("Spy Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).u8(589, 5));
+    d.add(46, cType("Spy Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1200, 400).sight(6).armour(4).building(2, 2, false, 0, 20).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).u8(589, 5));
 }
 
 // Mines (79) and freeze fields (205): hidden on their cell; a mine that goes

@@ -21,9 +21,12 @@ namespace {
 // The battle built anew from its map. Done between passes: a restart inside
 // the pass would leave its later steps on the released battle.
 bool restartBattle(const tBattleEnvironment& env) {
+    // Alone, the player keeps the speed he set, as he keeps the display mode.
+    tBattleEnvironment again = env;
+    if (appState.gameSetup.singlePlayer && interf) again.gameSpeed = interf->gameSpeed;
     closeBattle();
     appState.gameSetup.fromSave = 0;
-    if (!initBattle(appState.gameSetup, env)) return false;
+    if (!initBattle(appState.gameSetup, again)) return false;
     beginBattleLoop();
     return true;
 }

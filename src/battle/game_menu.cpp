@@ -309,9 +309,14 @@ bool placeSystemCommand(const uint8_t* command, int32_t length) {
 }
 
 void sendGameSpeed(int32_t speed) {
-    const uint8_t cmd[3] = {CMD_SPEED, uint8_t(std::clamp(speed, 0, kMaxSpeed)),
+    speed = std::clamp(speed, 0, kMaxSpeed);
+    const uint8_t cmd[3] = {CMD_SPEED, uint8_t(speed),
                             players ? senderByteOf(players->localPlayer(), players->localController()) : uint8_t(0)};
     placeSystemCommand(cmd, 3);
+    // Alone, the player's choice becomes the setting the next battle (and a
+    // restart) starts at; a networked battle's speed is the session's.
+    if (!appState.gameSetup.singlePlayer || !gameMenuHooks.settings) return;
+    if (tPlayerSettings* s = gameMenuHooks.settings()) s->gameSpeed = speed;
 }
 
 void quitToResults() {

@@ -91,11 +91,19 @@ std::string titleOf(const char* current) {
     return current ? std::string(current, sep ? size_t(sep - current) : std::strlen(current)) : "";
 }
 
-std::string missingText(int32_t c, const char* current) {
+// "Needs research", naming the first missing research of the player's when
+// it has a name: the player then knows what to research (or build) first.
+std::string missingValue(int32_t text, int32_t c, int32_t player) {
+    const int32_t research = researchTree && player >= 0 ? researchTree->firstMissingResearch(c, player) : -1;
+    const char* name = research >= 0 ? researchTree->name(research) : "";
+    return name && *name ? labText(text) + ": " + name : labText(text);
+}
+
+std::string missingText(int32_t c, const char* current, int32_t player) {
     if (const int32_t title = lookup(kMissingTitles, c); title >= 0)
         return labText(title) + kSeparator + labText(kMissingValue);
     if (c == 84) return titleOf(current) + kSeparator + labText(kMissingValue84);
-    if (pricedButton(c)) return titleOf(current) + kSeparator + labText(kMissingValue);
+    if (pricedButton(c)) return titleOf(current) + kSeparator + missingValue(kMissingValue, c, player);
     return current ? current : "";
 }
 
@@ -129,9 +137,12 @@ std::string metText(int32_t c, const char* current) {
 
 std::string cLabPanel::buttonText(int32_t command, const char* current, const uint8_t* playerSet) const {
     bool met = false;
-    for (int32_t p = 0; p < kResearchPlayers && researchTree && playerSet && !met; ++p)
+    int32_t first = -1;  // the first player of the set, whose missing research is named
+    for (int32_t p = 0; p < kResearchPlayers && researchTree && playerSet && !met; ++p) {
+        if (playerSet[p] && first < 0) first = p;
         met = playerSet[p] && researchTree->buttonRequirementsMet(command, p);
-    return met ? metText(command, current) : missingText(command, current);
+    }
+    return met ? metText(command, current) : missingText(command, current, first);
 }
 
 void cLabPanel::refreshButtonTexts(const uint8_t* playerSet) {

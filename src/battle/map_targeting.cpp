@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/empty_hook.h"
+#include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/command_orders.h"
 #include "battle/command_panel.h"
 #include "battle/interface_modes.h"
 #include "battle/lab_panel.h"
+#include "battle/message_lines.h"
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
@@ -60,11 +63,22 @@ void orderNaming(uint8_t code, uint16_t object) {
 
 void cancel() { finishTargeting(); }
 
+// What the message line says of a refused site, by the overlay's reason.
+constexpr int32_t kRefusalTexts[] = {-1, 600, 601, 602, 603};
+
+void sayWhyRefused(uint8_t why) {
+    if (why >= std::size(kRefusalTexts) || kRefusalTexts[why] < 0 || !messageLines || !strings) return;
+    messageLines->show((*strings)[kRefusalTexts[why]], kNoMessageSound, true);
+}
+
 // A placement gives its order only where the building may stand; it leaves
-// no marker kind (the overlay marks the site).
+// no marker kind (the overlay marks the site). A refused site says why.
 void place(uint8_t code, const tTarget& t) {
     const bool allowed = videoControl && videoControl->placement.isSiteAllowed(interf->buildType, t.x, t.y, *videoControl);
-    if (!allowed) return playRefusalClick();
+    if (!allowed) {
+        sayWhyRefused(videoControl ? videoControl->placement.refusal() : uint8_t(REFUSED_NOT));
+        return playRefusalClick();
+    }
     playConstSound(kAcceptPlacementSound);
     const bool mine = code == ORDEM_INSTALL_MINE || code == ORDEM_INSTALL_FREEZE;
     setOrder(code, t.x, t.y, mine ? 0 : uint16_t(interf->buildType), kNoPath, 0);

@@ -70,12 +70,19 @@ bool cPlacementOverlay::isSiteAllowed(int32_t type, int x, int y, const cVideoCo
     std::fill(std::begin(cellMarks_), std::end(cellMarks_), PLACE_NONE);
     outsideOrUnknown_ = false;
     allowed_ = true;
+    refusal_ = REFUSED_NOT;
     anchorX_ = x, anchorY_ = y;
     if (siteBound(type)) markSiteBound(type, x, y, view);
     else if (type == kMine) markMine(x, y);
     else if (type == kFreezeMine) markFreezeMine(x, y);
     else markBuilding(type, x, y);
     return allowed_;
+}
+
+// The site is refused; the first reason given (the most telling) is kept.
+void cPlacementOverlay::refuse(uint8_t why) {
+    allowed_ = false;
+    if (refusal_ == REFUSED_NOT || why < refusal_) refusal_ = why;
 }
 
 // The remembered resource sites near the view, row by row, at most 32.
@@ -113,11 +120,11 @@ void cPlacementOverlay::markSiteBound(int32_t type, int x, int y, const cVideoCo
         for (int r = 0; r < kFootprintRows; ++r)
             if (t.footprint[c][r] == 1) cellMarks_[c * 8 + r] = onSite ? PLACE_FREE : PLACE_BLOCKED;
     if (onSite) {
-        allowed_ = edgeCellUsable(type, x, y, true);
+        if (!edgeCellUsable(type, x, y, true)) refuse(REFUSED_NO_ACCESS);
         return;
     }
     outsideOrUnknown_ = true;
-    allowed_ = false;
+    refuse(REFUSED_NO_SITE);
 }
 
 // A mine covers the cursor cell and the cells right of and below it.
@@ -130,7 +137,7 @@ void cPlacementOverlay::markMine(int x, int y) {
             bool free = false;
             if (!battleMapSize.onMap(cx, cy) || sightOf(cx, cy) == UNEXPLORED) {
                 outsideOrUnknown_ = true;
-                allowed_ = false;
+                refuse(REFUSED_UNSEEN);
             } else if (sightOf(cx, cy) == IN_SIGHT) {
                 const bool empty = !(wordAt(cx, cy) & CELL_RESERV_TER) && groundObject(cx, cy) == 0 && !unbuildable(cx, cy);
                 free = !keptClear(cx, cy) && (selectedGround(cx, cy) || empty);
@@ -140,7 +147,7 @@ void cPlacementOverlay::markMine(int x, int y) {
             mark = free ? PLACE_FREE : PLACE_BLOCKED;
             blocked += !free;
         }
-    if (blocked == 4) allowed_ = false;
+    if (blocked == 4) refuse(REFUSED_TAKEN);
 }
 
 // A freeze mine covers the cursor cell and its four side neighbours.
@@ -150,7 +157,7 @@ void cPlacementOverlay::markFreezeMine(int x, int y) {
         const bool inSight = sightOf(x, y) == IN_SIGHT;
         const bool bad = inSight ? (groundObject(x, y) != 0 && !selectedGround(x, y)) || unbuildable(x, y)
                                  : unbuildable(x, y) || seenFootprint(x, y);
-        if (bad) outsideOrUnknown_ = true, allowed_ = false;
+        if (bad) outsideOrUnknown_ = true, refuse(REFUSED_TAKEN);
     }
     int blocked = 0;
     for (const auto& d : kCross) {
@@ -158,7 +165,7 @@ void cPlacementOverlay::markFreezeMine(int x, int y) {
         bool free = false;
         if (!battleMapSize.onMap(cx, cy) || sightOf(cx, cy) == UNEXPLORED) {
             outsideOrUnknown_ = true;
-            allowed_ = false;
+            refuse(REFUSED_UNSEEN);
         } else if (sightOf(cx, cy) == IN_SIGHT) {
             const uint16_t id = groundObject(cx, cy);
             const bool building = id != 0 && typeInfoOrEmpty(objectPool[id].tipo).kind == TYPEKIND_BUILDING;
@@ -169,7 +176,7 @@ void cPlacementOverlay::markFreezeMine(int x, int y) {
         cellMarks_[(3 + d[0]) * 8 + 4 + d[1]] = free ? PLACE_FREE : PLACE_BLOCKED;
         blocked += !free;
     }
-    if (blocked == 5) allowed_ = false;
+    if (blocked == 5) refuse(REFUSED_TAKEN);
 }
 
 void cPlacementOverlay::markBuilding(int32_t type, int x, int y) {
@@ -181,6 +188,7 @@ void cPlacementOverlay::markBuilding(int32_t type, int x, int y) {
             bool free = false;
             if (!battleMapSize.onMap(cx, cy) || sightOf(cx, cy) == UNEXPLORED) {
                 outsideOrUnknown_ = true;
+                refuse(REFUSED_UNSEEN);
             } else if (sightOf(cx, cy) == OUT_OF_SIGHT) {
                 free = !unbuildable(cx, cy) && !seenFootprint(cx, cy) && !keptClear(cx, cy);
             } else if (builderOn(cx, cy) || selectedGround(cx, cy)) {
@@ -190,11 +198,11 @@ void cPlacementOverlay::markBuilding(int32_t type, int x, int y) {
                 free = !taken && !keptClear(cx, cy);
             }
             cellMarks_[c * 8 + r] = free ? PLACE_FREE : PLACE_BLOCKED;
-            if (!free) allowed_ = false;
+            if (!free) refuse(REFUSED_TAKEN);
         }
     // A building needs one usable edge cell; without one every cell shows blocked.
     if (edgeCellUsable(type, x, y, t.side == 0)) return;
-    allowed_ = false;
+    refuse(REFUSED_NO_ACCESS);
     for (uint8_t& m : cellMarks_)
         if (m == PLACE_FREE) m = PLACE_BLOCKED;
 }

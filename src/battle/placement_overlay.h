@@ -16,6 +16,15 @@ constexpr int kPlacementSites = 32;
 // Marks of a footprint cell.
 constexpr uint8_t PLACE_NONE = 0, PLACE_FREE = 1, PLACE_BLOCKED = 2;
 
+// Why the last site tested was refused, most telling first.
+enum : uint8_t {
+    REFUSED_NOT = 0,        // allowed
+    REFUSED_UNSEEN = 1,     // off the map, or ground not yet explored
+    REFUSED_NO_SITE = 2,    // the building stands only on a resource site
+    REFUSED_TAKEN = 3,      // a cell is taken or cannot be built on
+    REFUSED_NO_ACCESS = 4,  // no free cell beside it to reach it from
+};
+
 class cPlacementOverlay {
 public:
     // Fills the cell marks for `type` with its anchor at map cell (x, y) and
@@ -34,6 +43,7 @@ public:
     bool shown() const { return snappedX_ >= 0; }
 
     bool allowed() const { return allowed_; }
+    uint8_t refusal() const { return refusal_; }
     uint8_t mark(int column, int row) const { return cellMarks_[column * 8 + row]; }
     bool outsideOrUnknown() const { return outsideOrUnknown_; }
     int siteCount() const { return siteCount_; }
@@ -54,7 +64,10 @@ private:
     void drawTypeAt(int32_t type, int cellX, int cellY, uint8_t level, cVideoControl& view) const;
     void drawMarker(int column, int row, int anchorX, int anchorY, cVideoControl& view) const;
 
+    void refuse(uint8_t why);
+
     bool allowed_ = false;
+    uint8_t refusal_ = REFUSED_NOT;
     uint8_t cellMarks_[kPlacementCells] = {};
     tSite sites_[kPlacementSites] = {};
     int siteCount_ = 0;

@@ -40,7 +40,9 @@ void moveLocalSkirmishRow(tSkirmishRows& rows, int32_t row) {
 }
 
 bool skirmishCanStart(const tMapInfo& map, const tSkirmishRows& rows) {
-    if (map.otherCount > 0) return true;
+    // The map's own computer records play only in its scenario: a built-in
+    // rule set seats the rows alone, and one side alone has won at once.
+    if (rows.sideLocked && map.otherCount > 0) return true;
     for (int32_t r = 0; r < rows.used; ++r)
         if (rows.kind[r] == ROW_COMPUTER) return true;
     return false;

@@ -26,7 +26,8 @@ void shuffledOrder(int32_t* a, int32_t n, int keepOrder);
 void setSkirmishGameType(const tMapInfo& map, int32_t type, tSkirmishRows& rows, int32_t& sessionMaxPlayers);
 // The row becomes the local player's; the old local row falls back to nobody.
 void moveLocalSkirmishRow(tSkirmishRows& rows, int32_t row);
-// True when a computer plays: the map has computer records or a row chose one.
+// True when a computer plays: a row chose one, or (in the map's scenario,
+// game type 0) the map has computer records.
 bool skirmishCanStart(const tMapInfo& map, const tSkirmishRows& rows);
 // The slots of the rows, in row order; the record order is shuffled for
 // the rule-set types (from rnd's seed in force).

@@ -353,7 +353,8 @@ TEST_F(Configuration, ACampaignBriefingIsReadThroughTheInstalledHook) {
     std::strcpy(appState.gameSetup.mapFile, "CAMP01.MAP");
     appState.gameSetup.campaignTrack = 1;
     EXPECT_EQ(loadBriefingFromMap(0), 1);
-    EXPECT_STREQ(appState.mapInfo.briefingText, "Hold the ford.");
+    EXPECT_EQ(std::string(appState.mapInfo.briefingText).rfind("Reach the ford within 1:30.", 0), 0u)
+        << appState.mapInfo.briefingText;
     configuration = saved;
 }
 

@@ -22,6 +22,7 @@
 #include "battle/bat_info.h"
 #include "battle/game_menu.h"
 #include "battle/battle.h"
+#include "battle/battle_clock.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/multi.h"
@@ -29,12 +30,14 @@
 #include "save/save_control.h"
 #include "save/save_game_feature.h"
 #include "battle/message_boxes.h"
+#include "battle/message_lines.h"
 #include "battle/battle_screen.h"
 #include "battle/minimap.h"
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
 #include "battle/view_scroll.h"
 #include "battle/side_panel.h"
+#include "battle/status_box.h"
 #include "battle/help_tips.h"
 #include "battle/unit_panel.h"
 #include "world/economy/economy.h"
@@ -57,6 +60,7 @@
 #include "net/lan_transport.h"
 #include "frontend/menu_objects.h"
 #include "frontend/results_table.h"
+#include "frontend/scroll_text.h"
 #include "frontend/widget_support.h"
 #include "engine/graphics_lib.h"
 #include "engine/paf_lib.h"
@@ -73,6 +77,7 @@
 #include "sim/battle_runner.h"
 #include "sim/order_stream.h"
 #include "test_support.h"
+#include "tools/sim_time_scale.h"
 
 using apptest::dropRowCentre;
 using apptest::firstMissingInOrder;
@@ -461,7 +466,8 @@ TEST_F(MissionList, ReplaysTheFilmTheOpeningTextAndAMissionOfATrackBegunBefore) 
     // The list names what each entry is, not the file that holds it.
     EXPECT_EQ(rowsShown, (std::vector<std::string>{"First Light: the orders", "First Light", "The crossing",
                                                    "Iron Bridge"}));
-    EXPECT_EQ(crawlText, "Hold the ford.") << "the opening text of the entry's map";
+    EXPECT_EQ(crawlText, "The enemy is on the move, and the ford east of our camp is the only crossing for miles. Reach it first.")
+        << "the opening text of the entry's map";
     EXPECT_EQ(briefingMap, "CAMP02.MAP") << "a replayed mission starts at its briefing";
     EXPECT_STREQ(appState.listVideoName, "ANIM01.PAF");
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
@@ -1079,6 +1085,214 @@ TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
     closeMainWindow();
 }
 
+// The one-seat Outpost's scenario has an objective: its briefing scrolls the
+// orders and its objectives column names the objective.
+struct OutpostBriefing {
+    int briefingLines = -1, objectiveLines = -1;
+    std::string objectives;
+} outpostBriefing;
+
+void outpostMenu(cMenu& m) {
+    if (m.currentScreen == SCREEN_BRIEFING && outpostBriefing.briefingLines < 0 && briefingText &&
+        walk.passesOnScreen == 3) {
+        outpostBriefing.briefingLines = briefingText->lines.count();
+        outpostBriefing.objectiveLines = m.lineCounts[1];
+        for (int i = 0; i < m.lineCounts[1] && i < 16; ++i) outpostBriefing.objectives += std::string(m.descriptionLines[1][i]) + " ";
+    }
+    scriptWithBox(m);
+}
+
+TEST_F(MenuWalk, TheOutpostBriefingSaysItsObjective) {
+    outpostBriefing = OutpostBriefing{};
+    walk.mapName = "Outpost";
+    menuPassHook = outpostMenu;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    EXPECT_GT(outpostBriefing.briefingLines, 1) << "the orders scroll, not \"No briefing.\"";
+    EXPECT_GT(outpostBriefing.objectiveLines, 0);
+    EXPECT_NE(outpostBriefing.objectives.find("beacon"), std::string::npos) << outpostBriefing.objectives;
+    EXPECT_NE(outpostBriefing.objectives.find("2:00"), std::string::npos) << outpostBriefing.objectives;
+}
+
+// A mission lost behind its result box: the battle stands still behind the
+// box, Enter closes it, and the results show the time of the defeat.
+struct BoxWalk {
+    int boxTurn = -1, passesOpen = 0, lastTurn = -1;
+    int32_t boxSeconds = -1, lastSeconds = -1;  // the battle clock
+    std::string clockAtBox;
+    bool enterPressed = false, closedByHand = false;
+} boxWalk;
+
+void resultBoxByEnter() {
+    BoxWalk& b = boxWalk;
+    const bool open = messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT;
+    if (!open) {
+        if (walk.turns >= 1200 || ++passes >= 200000) batInfo->quit = 1;  // only a fault gets here
+        return readMouseInput();
+    }
+    if (b.boxTurn < 0) {
+        b.boxTurn = walk.turns, b.boxSeconds = battleClock ? battleClock->totalSeconds() : -1;
+        b.clockAtBox = battleClock ? battleClock->text() : "";
+    }
+    b.lastTurn = walk.turns, b.lastSeconds = battleClock ? battleClock->totalSeconds() : -1;
+    ++b.passesOpen;
+    // The box stays open a while, as a player reads it; then Enter.
+    if (b.passesOpen == 2000) press(plat::DIK_RETURN), b.enterPressed = true;
+    if (b.passesOpen == 2400) b.closedByHand = true, messageBoxes->onButton(BOXBTN_CLOSE);
+    readMouseInput();
+}
+
+TEST_F(CampaignMission, TheBattleStandsStillBehindTheDefeatBoxWhichEnterCloses) {
+    boxWalk = BoxWalk{};
+    battleLoopHooks.readMouseInput = resultBoxByEnter;
+    play("CAMP01.lose.orders");
+    EXPECT_EQ(appState.battleResult[0], 1) << "lost";
+    ASSERT_GE(boxWalk.boxTurn, 0) << "the defeat box opened";
+    EXPECT_TRUE(boxWalk.enterPressed);
+    EXPECT_FALSE(boxWalk.closedByHand) << "Enter closed the box";
+    EXPECT_EQ(walk.shownResult, 1) << "the results followed";
+    EXPECT_GT(boxWalk.lastTurn, boxWalk.boxTurn + 100) << "the box stayed open a while";
+    ASSERT_GE(boxWalk.boxSeconds, 0);
+    EXPECT_LE(boxWalk.lastSeconds, boxWalk.boxSeconds + 6) << "the battle stood still behind the box";
+    // The clock stops with the battle, a few seconds after the defeat.
+    const auto seconds = [](const std::string& t) {
+        int h = 0, m = 0, s = 0;
+        return std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1;
+    };
+    const int atBox = seconds(boxWalk.clockAtBox), shown = seconds(appState.battleTimeText);
+    ASSERT_GE(atBox, 0) << boxWalk.clockAtBox;
+    EXPECT_GE(shown, atBox) << appState.battleTimeText;
+    EXPECT_LE(shown, atBox + 6) << "the results show the time of the defeat: " << appState.battleTimeText << " against "
+                                << boxWalk.clockAtBox;
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// The first track's two missions played by what their briefings say: each
+// briefing and its objectives column name the place and the time limit, the
+// battle shows the objective and the clock and flashes the place on the
+// minimap, and the player's units sent to the flashing place win the mission.
+struct BriefedMission {
+    std::string map, briefing, objectives, objective, statusLine;
+    int pingX = -1, pingY = -1, orderTurn = -1, endTurn = -1;
+    int result = -1;
+    bool factoryResearched = false;  // the engineer's factory button is not greyed for research
+};
+struct BriefedWalk {
+    std::vector<BriefedMission> missions;
+    int passesOnScreen = 0, lastScreen = -1;
+    bool done = false;
+} briefed;
+
+void briefedMenu(cMenu& m) {
+    BriefedWalk& b = briefed;
+    if (m.currentScreen != b.lastScreen) b.lastScreen = m.currentScreen, b.passesOnScreen = 0;
+    ++b.passesOnScreen;
+    if (b.done && m.currentScreen == SCREEN_MAIN && b.passesOnScreen > 4 && b.passesOnScreen % 8 == 0)
+        press(plat::DIK_RETURN);  // yes, leave
+    if (b.passesOnScreen != 4) return;
+    switch (m.currentScreen) {
+        case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
+        case SCREEN_MAIN: press(b.done ? plat::DIK_ESCAPE : plat::DIK_S); break;
+        case SCREEN_SINGLE: press(b.done ? plat::DIK_B : plat::DIK_1); break;
+        case SCREEN_MISSIONS: b.done = true, press(plat::DIK_ESCAPE); break;
+        case SCREEN_BRIEFING: {
+            const bool lost = !b.missions.empty() && b.missions.back().result != 0;
+            if (b.missions.size() >= 2 || lost) {
+                b.done = true;
+                press(plat::DIK_ESCAPE);
+                break;
+            }
+            BriefedMission mission;
+            mission.map = appState.gameSetup.mapFile;
+            mission.briefing = std::string(appState.mapInfo.briefingText, strnlen(appState.mapInfo.briefingText, sizeof appState.mapInfo.briefingText));
+            mission.objectives = std::string(appState.mapInfo.description, strnlen(appState.mapInfo.description, sizeof appState.mapInfo.description));
+            b.missions.push_back(mission);
+            press(plat::DIK_RETURN);
+            break;
+        }
+        case SCREEN_RESULTS:
+            if (!b.missions.empty() && b.missions.back().result < 0) b.missions.back().result = appState.battleResult[0];
+            press(plat::DIK_RETURN);
+            break;
+        default: press(plat::DIK_ESCAPE); break;  // the crawls and films between
+    }
+}
+
+void briefedTurn(int32_t turn) {
+    walk.turns = turn;
+    if (briefed.missions.empty()) return;
+    BriefedMission& m = briefed.missions.back();
+    giveScriptedOrders(walk.orders, walk.nextOrder, turn);
+    if (m.orderTurn >= 0) return;
+    const cMinimap* mini = battleMinimap();
+    if (!mini || turn < 2) return;
+    for (int i = 0; i < kMinimapPings && m.pingX < 0; ++i) {
+        const tMinimapPing& p = mini->pingAt(i);
+        if (p.state == 0 || p.x < 0 || p.y < 0 || p.x >= mini->width() || p.y >= mini->height()) continue;
+        m.pingX = mini->pixelToCellX(p.x), m.pingY = mini->pixelToCellY(p.y);
+    }
+    if (m.pingX < 0) return;
+    if (const tPlayerState* st = players->state(players->localPlayer()))
+        m.objective = std::string(st->objectives[0].text, strnlen(st->objectives[0].text, sizeof st->objectives[0].text));
+    if (statusBox) m.statusLine = statusBox->line(0);
+    m.factoryResearched = researchTree && researchTree->isCompleted(5, players->localPlayer());
+    // Every unit of the player to the flashing place, as a player orders them.
+    std::string error;
+    walk.orders.clear(), walk.nextOrder = 0;
+    const std::string order = std::to_string(turn + 1) + " 0 MOVE " + std::to_string(m.pingX) + " " + std::to_string(m.pingY) + " 0 all\n";
+    if (parseOrderStream(order, walk.orders, error)) m.orderTurn = turn;
+}
+
+void briefedBattle() {
+    if (messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT) {
+        if (!briefed.missions.empty() && briefed.missions.back().endTurn < 0) briefed.missions.back().endTurn = walk.turns;
+        messageBoxes->onButton(BOXBTN_CLOSE);
+        return;
+    }
+    if (walk.turns >= 2000 || ++passes >= 200000) batInfo->quit = 1;  // only a fault gets here
+}
+
+class CampaignByBriefing : public MenuWalk {};
+
+TEST_F(CampaignByBriefing, TheFirstTwoMissionsAreWonByWhatTheirBriefingsSay) {
+    briefed = BriefedWalk{};
+    menuPassHook = briefedMenu;
+    battleLoopHooks.turnScript = briefedTurn;
+    battleLoopHooks.readMouseInput = briefedBattle;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    ASSERT_EQ(briefed.missions.size(), 2u);
+    const struct {
+        const char* map;
+        const char* place;  // what the briefing asks to reach
+    } kMissions[2] = {{"CAMP01.MAP", "ford"}, {"CAMP02.MAP", "bridge"}};
+    for (size_t n = 0; n < 2; ++n) {
+        const BriefedMission& m = briefed.missions[n];
+        SCOPED_TRACE(m.map);
+        EXPECT_EQ(m.map, kMissions[n].map);
+        for (const std::string* text : {&m.briefing, &m.objectives, &m.objective}) {
+            EXPECT_NE(text->find(kMissions[n].place), std::string::npos) << "names the place: " << *text;
+            EXPECT_NE(text->find("east of your camp"), std::string::npos) << "says where it lies: " << *text;
+            EXPECT_NE(text->find("1:30"), std::string::npos) << "says the time limit: " << *text;
+        }
+        // The status box: the short objective and the clock counting down.
+        EXPECT_NE(m.statusLine.find(kMissions[n].place), std::string::npos) << m.statusLine;
+        EXPECT_NE(m.statusLine.find("(01:2"), std::string::npos) << m.statusLine;
+        EXPECT_TRUE(m.factoryResearched) << "the basic base is researched, as in a skirmish";
+        ASSERT_GE(m.pingX, 0) << "the place flashes on the minimap";
+        EXPECT_GT(m.pingX, 6 + 8) << "east of the camp";
+        EXPECT_EQ(m.result, 0) << "won by going there";
+        EXPECT_LT(m.endTurn, 90 * 5) << "within 1:30";
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -1569,6 +1783,17 @@ struct DuelWalk {
     int opponentStartX = -1, opponentStartY = -1, opponentSide = -1;
     bool building = false;  // the player builds (else only watches)
     int32_t pinnedSeed = 0;  // the battle's seed in place of the clock's, when not 0
+    // The side the player's row takes (-1: as the list shows it), the builder
+    // type, its build-page button and the one button to press (-1: the first
+    // the panel does not grey); with `skipHelp` the hand goes without help mode.
+    int playerSide = -1;
+    int32_t builderType = 0;
+    int buildPage = 31, wantedButton = -1;
+    bool skipHelp = false;
+    bool refusedClicked = false;
+    std::string refusedMessage;  // the message line after a click on a refused site
+    int stoppedAt = -1;  // the phase where the hand lost its way
+    int32_t wantedState = -1;  // the wanted button's state when the page opened
     std::vector<uint64_t> sums;  // the world's checksum as each turn begins
     // The player's own building.
     int phase = 0, passesInPhase = 0, passes = 0, tries = 0;
@@ -1622,6 +1847,12 @@ void chooseDuelOfGameTypeOne(cMenu&) {
         return;
     case 2:
         d.gameTypeShown = appState.gameSetup.gameType;
+        if (d.playerSide >= 0) {  // the player's row takes the side
+            cChoiceList& own = choiceLists[0];
+            if (own.getSelected(nullptr) == d.playerSide) d.menuStep = 4;
+            else if (menuHotCentre(own.button(), x, y)) menuClickAt(x, y), d.menuStep = 5;
+            return;
+        }
         // The second row plays the robots: its side list, if it shows the humans.
         if (rowTwoSide.getSelected(nullptr) == 1) d.menuStep = 4;
         else if (menuHotCentre(rowTwoSide.button(), x, y)) menuClickAt(x, y), ++d.menuStep;
@@ -1631,7 +1862,10 @@ void chooseDuelOfGameTypeOne(cMenu&) {
         return;
     case 4:  // start
         if (d.pinnedSeed) appState.gameSetup.randomSeed = d.pinnedSeed;
-        if (menuHotCentre(164, x, y)) menuClickAt(x, y), ++d.menuStep;
+        if (menuHotCentre(164, x, y)) menuClickAt(x, y), d.menuStep = 6;
+        return;
+    case 5:  // the player's side in its row's list
+        if (choiceLists[0].isOpen() && dropRowCentre(131, d.playerSide, x, y)) menuClickAt(x, y), d.menuStep = 2;
         return;
     default: return;
     }
@@ -1785,6 +2019,7 @@ void viewAround(int x, int y) {
 }
 
 void nextDuelPhase(int phase) {
+    if (phase == 99 && duel.stoppedAt < 0) duel.stoppedAt = duel.phase;
     duel.phase = phase;
     duel.passesInPhase = 0;
 }
@@ -1798,7 +2033,7 @@ void buildFromThePanel() {
     case 0:  // the builder, in view
         if (walk.turns < 3) return;
         for (uint16_t id = 1; id < kObjectPoolSize && !d.builder; ++id)
-            if (liveOf(id, d.local, 0)) d.builder = id;
+            if (liveOf(id, d.local, d.builderType)) d.builder = id;
         if (!d.builder) return nextDuelPhase(99);
         viewAround(objectPool[d.builder].xCel, objectPool[d.builder].yCel);
         return nextDuelPhase(1);
@@ -1816,7 +2051,7 @@ void buildFromThePanel() {
         return nextDuelPhase(4);
     case 4:
         plat::injectMouseButton(1, false);
-        return nextDuelPhase(20);
+        return nextDuelPhase(d.skipHelp ? 5 : 20);
     case 20: {  // the unit panel names it; the help button
         d.panelTitle = unitPanel ? unitPanel->title : "";
         d.builderName = displayName(d.builder);
@@ -1851,7 +2086,7 @@ void buildFromThePanel() {
         return nextDuelPhase(5);
     case 5:  // its build page
         if (interf->selectionKind != 1 || interf->selectionSingle != d.builder) return nextDuelPhase(99);
-        if (!commandButtonCentre(31, x, y)) return nextDuelPhase(99);
+        if (!commandButtonCentre(d.buildPage, x, y)) return nextDuelPhase(99);
         inputLib->setCursorPos(x, y);
         plat::injectMouseButton(1, true);
         return nextDuelPhase(6);
@@ -1861,6 +2096,12 @@ void buildFromThePanel() {
     case 7: {  // the next building the panel does not grey
         if (d.pageAfter31 < 0) d.pageAfter31 = sidePanel->page();
         const int tried = d.pickedButton;
+        if (d.wantedButton >= 0) {  // that one button, or the hand stops here
+            if (tried == d.wantedButton || !commandButtonCentre(d.wantedButton, x, y)) return nextDuelPhase(99);
+            d.wantedState = hotspotLib->hotspot(d.wantedButton).state;
+            if (d.wantedState == HOT_UNAVAILABLE) return nextDuelPhase(99);
+            d.pickedButton = d.wantedButton;
+        }
         for (int id = std::max(34, tried + 1); id <= 46 && d.pickedButton == tried; ++id)
             if (commandButtonCentre(id, x, y) && hotspotLib->hotspot(id).state != HOT_UNAVAILABLE) d.pickedButton = id;
         if (d.pickedButton == tried) return nextDuelPhase(99);
@@ -1895,6 +2136,8 @@ void buildFromThePanel() {
         return nextDuelPhase(11);
     case 11: {  // the preview says whether it may stand there
         const cPlacementOverlay& p = battleScreen()->placement;
+        // Once, a hand that names its button clicks a refused site first.
+        if (p.shown() && !p.allowed() && d.wantedButton >= 0 && !d.refusedClicked) return nextDuelPhase(30);
         if (!p.shown() || !p.allowed()) return ++d.tries, nextDuelPhase(10);
         d.previewAllowed = true;
         d.siteX = d.candidates[size_t(d.tries)].first, d.siteY = d.candidates[size_t(d.tries)].second;
@@ -1922,6 +2165,17 @@ void buildFromThePanel() {
     case 16:
         batInfo->quit = 1;
         return;
+    case 30:
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(31);
+    case 31:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(32);
+    case 32:  // the message line says why
+        d.refusedClicked = true;
+        for (int n = 0; messageLines && n < kMessageSlots; ++n)
+            if (const char* t = messageLines->slotText(n)) d.refusedMessage += t;
+        return ++d.tries, nextDuelPhase(10);
     default:
         batInfo->quit = 1;  // the hand lost its way: the test says where
         return;
@@ -1961,12 +2215,17 @@ protected:
     static constexpr int32_t kSeed = 4242;
     static constexpr int kWatchTurns = 3000;
     DuelWalk play(bool building, int32_t seed = kSeed, int watchUntil = 0) {
+        DuelWalk start;
+        start.building = building;
+        start.watchUntil = watchUntil;
+        start.pinnedSeed = seed;
+        return play(start, "Duel");
+    }
+    DuelWalk play(const DuelWalk& start, const char* mapName) {
         walk = Walk{};
+        walk.mapName = mapName;
         passes = 0;
-        duel = DuelWalk{};
-        duel.building = building;
-        duel.watchUntil = watchUntil;
-        duel.pinnedSeed = seed;
+        duel = start;
         menuPassHook = duelMenu;
         battleLoopHooks.turnScript = watchDuelTurn;
         battleLoopHooks.readMouseInput = duelBattle;
@@ -2055,3 +2314,65 @@ TEST_F(DuelSkirmish, ThePlayerBuildsABuildingFromTheCommandPanelOverThePreviewTh
     EXPECT_EQ(again.site, d.site);
 }
 
+
+// Each side builds its unit factory from its start on every skirmish map: the
+// player takes the side in the set-up (a built-in rule set, whose start
+// gives every side alike), selects its builder, opens its build page, presses
+// the factory's button, finds a site the preview allows near the builder and
+// places it there, and the factory rises.
+TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap) {
+    struct tSide {
+        int side;
+        int32_t builder, factory;
+        int page, button;
+    };
+    const tSide kSides[2] = {{0, 0, 13, 31, 38}, {1, 25, 37, 77, 83}};
+    // The maps the skirmish list offers that a rule set can fight on.
+    std::vector<std::string> maps;
+    for (const plat::DirEntry& e : plat::listDirectory(dir_.file("Maps"))) {
+        if (e.name.size() < 5 || e.name.substr(e.name.size() - 4) != ".MAP") continue;
+        tMapInfo info{};
+        const std::string path = plat::joinPath(dir_.file("Maps"), e.name);
+        if (!readMapInfo(path.c_str(), &info, 0) || info.spare53 || info.humanCount == 0 || info.playableCount < 2) continue;
+        maps.push_back(e.name.substr(0, e.name.size() - 4));
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GE(maps.size(), 5u);
+    EXPECT_NE(std::find(maps.begin(), maps.end(), "Duel"), maps.end());
+    // Under the sanitizers, where a walk costs several times more, the maps
+    // of both kinds of start: a base of its own, and builders alone.
+    if (kSimSanitized) maps = {"Duel", "Frontier"};
+    int refusalsSeen = 0;
+    EXPECT_NE(std::find(maps.begin(), maps.end(), "Frontier"), maps.end());
+    for (const std::string& map : maps)
+        for (const tSide& s : kSides) {
+            SCOPED_TRACE(map + (s.side ? ", the robots" : ", the humans"));
+            DuelWalk start;
+            start.building = true;
+            start.skipHelp = s.side == 0;  // the robots' walk reads its builder's help
+            start.pinnedSeed = kSeed;
+            start.playerSide = s.side;
+            start.builderType = s.builder;
+            start.buildPage = s.page;
+            start.wantedButton = s.button;
+            const DuelWalk d = play(start, map.c_str());
+            EXPECT_EQ(d.gameTypeShown, 1);
+            ASSERT_NE(d.builder, 0) << "the side starts with a builder";
+            EXPECT_NE(d.wantedState, HOT_UNAVAILABLE) << "the factory's button is not greyed";
+            EXPECT_EQ(d.placedType, s.factory) << "the factory's outline follows the cursor (stopped at phase " << d.stoppedAt << ")";
+            EXPECT_TRUE(d.previewAllowed) << "the preview allows a site near the builder";
+            if (d.refusedClicked) {
+                EXPECT_NE(d.refusedMessage.find("Cannot build there: "), std::string::npos)
+                    << "a refused site says why: " << d.refusedMessage;
+            }
+            EXPECT_NE(d.site, 0) << "the factory is begun where it was placed";
+            EXPECT_GT(d.siteStandingTurn, d.siteTurn) << "and finished";
+            EXPECT_EQ(d.phase, 16) << "stopped at phase " << d.stoppedAt;
+            refusalsSeen += d.refusedClicked;
+            if (s.side == 1) {
+                EXPECT_NE(d.helpText.find("becomes the robot building it builds"), std::string::npos)
+                    << "the constructor's help says it becomes the building: " << d.helpText;
+            }
+        }
+    EXPECT_GT(refusalsSeen, 0) << "some walk met a refused site near its builder";
+}

@@ -308,7 +308,8 @@ TEST_F(LabPanelTest, ButtonTextsNamePricesOrTheMissingResearch) {
     typeInfoTable = types.data();
     const uint8_t localOnly[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     const uint8_t nobody[8] = {};
-    EXPECT_EQ(panel_.buttonText(35, "Depot\x02old", localOnly), "Depot\x02t363") << "research 3 is open";
+    EXPECT_EQ(panel_.buttonText(35, "Depot\x02old", localOnly), "Depot\x02t363: Plating")
+        << "research 3 is open: the text names it";
     EXPECT_EQ(panel_.buttonText(84, "Assembly", nobody), "Assembly\x02t532");
     EXPECT_EQ(panel_.buttonText(49, "x", nobody), "t489\x02t363");
     EXPECT_EQ(panel_.buttonText(20, "Attack", nobody), "Attack") << "other commands keep their text";

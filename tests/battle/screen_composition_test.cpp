@@ -1038,27 +1038,33 @@ TEST_F(ScreenFrames, ThePlacementTestMarksEachFootprintCellFreeOrBlocked) {
     EXPECT_EQ(p.mark(3, 4), PLACE_FREE);
     EXPECT_EQ(p.mark(4, 4), PLACE_FREE);
     EXPECT_EQ(p.mark(3, 5), PLACE_NONE);
+    EXPECT_EQ(p.refusal(), REFUSED_NOT);
     const uint16_t builder = place(T_TANK, 0, 11, 10);
     EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
     EXPECT_EQ(p.mark(4, 4), PLACE_BLOCKED);
+    EXPECT_EQ(p.refusal(), REFUSED_TAKEN);
     objectPool[builder].flags |= OBJF_SELECTED;  // the selected builder does not block
     EXPECT_TRUE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
     setSight(10, 10, 10, 10, kNever);
     EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
     EXPECT_TRUE(p.outsideOrUnknown());
+    EXPECT_EQ(p.refusal(), REFUSED_UNSEEN) << "the unexplored cell is the reason, before its block";
     setSight(10, 10, 10, 10, kSeen);
     grid_->setTerrain(10, 11, uint16_t(1 << TERRAIN_CLASS_SHIFT));  // the only edge cell is unbuildable
     EXPECT_FALSE(p.isSiteAllowed(T_DEPOT, 10, 10, video));
     EXPECT_EQ(p.mark(3, 4), PLACE_BLOCKED);
+    EXPECT_EQ(p.refusal(), REFUSED_NO_ACCESS);
     // A mine needs one free cell of four; one unexplored cell forbids it.
     EXPECT_TRUE(p.isSiteAllowed(79, 20, 20, video));
     setSight(21, 21, 21, 21, kNever);
     EXPECT_FALSE(p.isSiteAllowed(79, 20, 20, video));
+    EXPECT_EQ(p.refusal(), REFUSED_UNSEEN);
     // A site-bound building off every remembered site is all blocked.
     types_[16].footprint[3][4] = 1;
     EXPECT_FALSE(p.isSiteAllowed(16, 14, 14, video));
     EXPECT_EQ(p.mark(3, 4), PLACE_BLOCKED);
     EXPECT_TRUE(p.outsideOrUnknown());
+    EXPECT_EQ(p.refusal(), REFUSED_NO_SITE);
 }
 
 TEST_F(ScreenFrames, ThePlacedBuildingFollowsTheCursorWithItsCellMarkers) {

@@ -61,6 +61,19 @@ TEST(SkirmishSetup, ScenarioRowsFollowTheMapsHumanRecordsInOrder) {
     EXPECT_STREQ(setup.slots[1].name, "Computer");
 }
 
+// A one-seat map with computer records: its scenario fights them, a built-in
+// rule set seats only the rows, so the player alone has nobody to fight.
+TEST(SkirmishSetup, TheMapsComputerRecordsLetOnlyItsScenarioStart) {
+    const tMapInfo map = mapWith({{0, 0}}, {{0, 0}}, 1);
+    tSkirmishRows rows;
+    int32_t maxPlayers = 0;
+    for (int32_t type = 0; type < 4; ++type) {
+        setSkirmishGameType(map, type, rows, maxPlayers);
+        ASSERT_EQ(rows.used, 1);
+        EXPECT_EQ(skirmishCanStart(map, rows), type == 0) << "game type " << type;
+    }
+}
+
 TEST(SkirmishSetup, RuleSetStartsAreShuffledByTheSeedInForce) {
     const tMapInfo map = mapWith({{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, 0);
     cRandom random;

@@ -450,6 +450,16 @@ int cResearchTree::buttonRequirementsMet(int32_t command, int32_t player) const 
     return !anyListedResearch(button(command), [&](int32_t id) { return !isCompleted(id, player); });
 }
 
+int32_t cResearchTree::firstMissingResearch(int32_t command, int32_t player) const {
+    int32_t missing = -1;
+    anyListedResearch(button(command), [&](int32_t id) {
+        if (isCompleted(id, player)) return false;
+        missing = id;
+        return true;
+    });
+    return missing;
+}
+
 int cResearchTree::buttonForbidden(int32_t command, int32_t player) const {
     return anyListedResearch(button(command), [&](int32_t id) { return !isAllowed(id, player); });
 }

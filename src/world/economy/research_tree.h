@@ -223,6 +223,9 @@ public:
     int unitTypeUnlocked(int32_t unitType, int32_t player) const;
     int buttonRequirementsMet(int32_t command, int32_t player) const;
     int buttonForbidden(int32_t command, int32_t player) const;
+    // The first research of the command's list that the player has not
+    // completed; -1 when none is missing.
+    int32_t firstMissingResearch(int32_t command, int32_t player) const;
     int hasOpenResearch(int32_t player, int32_t labKind) const;
 
     // --- labs ---

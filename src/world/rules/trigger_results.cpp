@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/app_state.h"
+#include "base/game_setup.h"
 #include "base/string_table.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -34,6 +35,19 @@ void setResultText(int32_t p, const char* t) {
     if (!s) return;
     std::snprintf(s->resultText, sizeof s->resultText, "%s", t);
     s->resultCode = kResultPicture;
+}
+
+// Whether a human player is still in the battle.
+bool humanPlaying() {
+    for (int32_t p = 0; p < playerCount(); ++p)
+        if (players->kind(p) == PLKIND_HUMAN && players->battleStatus(p) == PLSTATUS_PLAYING) return true;
+    return false;
+}
+
+// The battle's end: 25 turns on, the simulation stands still.
+void endBattleSoon() {
+    const int32_t turn = triggerResultHooks.currentTurn ? triggerResultHooks.currentTurn() : 0;
+    if (triggerResultHooks.setEndTick) triggerResultHooks.setEndTick(turn + 25);
 }
 
 void decide(int32_t p, int32_t status) {
@@ -174,6 +188,9 @@ void cTriggers::resolveResults() {
 void cTriggers::loses(int32_t j, bool announced) {
     if (triggerResultHooks.forgetPlayer) triggerResultHooks.forgetPlayer(j);
     decide(j, PLSTATUS_LOST);
+    // With the last human out the battle has nobody left to play it: it
+    // stops as after a win, and does not run on behind the defeat box.
+    if (players->kind(j) == PLKIND_HUMAN && !humanPlaying()) endBattleSoon();
     if (gameType() >= 1 && gameType() <= 4) standDown(j);
     if (announced) announceDefeat(j);
     if (j == players->localPlayer()) endLocal(j, 1);
@@ -181,8 +198,7 @@ void cTriggers::loses(int32_t j, bool announced) {
 
 void cTriggers::wins(int32_t j) {
     decide(j, PLSTATUS_WON);
-    const int32_t turn = triggerResultHooks.currentTurn ? triggerResultHooks.currentTurn() : 0;
-    if (triggerResultHooks.setEndTick) triggerResultHooks.setEndTick(turn + 25);
+    endBattleSoon();
     if (j != players->localPlayer()) return;
     endLocal(j, 0);
     if (triggerResultHooks.recordVictory) triggerResultHooks.recordVictory(appState.nextMapName);

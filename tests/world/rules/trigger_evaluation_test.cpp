@@ -195,6 +195,36 @@ TEST_F(TriggerEvaluation, TheLocalPlayersDefeatEndsHisBattleAndBuiltInGamesStand
     EXPECT_EQ(seen.victories, 0);
 }
 
+// A defeat with no winner stops the battle 25 turns on only when it takes the
+// last human out: computers fight on among themselves, and so do humans
+// while one of them still plays.
+TEST_F(TriggerEvaluation, TheLastHumansDefeatEndsTheBattleAsAWinDoes) {
+    struct tCase {
+        const char* what;
+        int32_t humans;  // bit per player
+        int32_t loser;
+        bool ends;
+    };
+    const tCase kCases[] = {
+        {"the only human loses", 0x1, 0, true},
+        {"a computer loses beside a human", 0x1, 1, false},
+        {"a computer loses among computers", 0x0, 1, false},
+        {"one of two humans loses", 0x3, 0, false},
+    };
+    for (const tCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        seen = Recorded{};
+        for (int p = 0; p < 3; ++p) {
+            players->info(p)->kind = (c.humans >> p) & 1 ? PLKIND_HUMAN : PLKIND_COMPUTER;
+            players->setBattleStatus(PLSTATUS_PLAYING, p);
+        }
+        triggers_.result[c.loser] = BAT_DERROTA;
+        triggers_.resolveResults();
+        EXPECT_EQ(status(c.loser), PLSTATUS_LOST);
+        EXPECT_EQ(seen.endTick, c.ends ? 65 : INT_MAX);
+    }
+}
+
 TEST_F(TriggerEvaluation, AResultOfAPlayerAlreadyOutChangesNothing) {
     players->setBattleStatus(PLSTATUS_LOST, 1);
     triggers_.result[0] = BAT_VITORIA;
