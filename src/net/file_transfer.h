@@ -83,6 +83,7 @@ private:
     struct tReceiver {
         int32_t peer;
         int32_t nextBlock;
+        bool refused;  // the last send to it was refused
     };
     struct tBlockInFlight {
         int32_t peer;
@@ -104,6 +105,7 @@ private:
     bool readOffer(const std::string& path);
     void fillWindow();
     void sendDueBlocks(int64_t now);
+    void markRefused(int32_t peer, bool refused);
     int sendCode(int32_t to, int32_t code, bool guaranteed, int32_t value = 0, bool withValue = false);
     bool asked(int32_t peer) const;
     void forgetAsked(int32_t peer);

@@ -22,8 +22,10 @@ constexpr int32_t kLanMaxPlayers = 32;
 constexpr size_t kLanMaxFrameBytes = size_t(kLanHeaderBytes + kLanMaxPayload);
 // Links accepted but not yet a player's, and what each may hold meanwhile (a
 // newcomer's hello may come with a few frames before the host's word on it);
-// a link that sends more is dropped.
+// a link that sends more is dropped. One machine holds a few of them at most,
+// so a process renewing idle links cannot fill the table for everyone.
 constexpr size_t kMaxPendingLinks = 16;
+constexpr size_t kMaxPendingPerAddress = 4;
 constexpr size_t kPendingBytes = 4 * kLanMaxFrameBytes;
 // What one service pass takes from a player's link: the rest waits in the
 // system's buffers, so a machine streaming at us slows itself down.
@@ -338,13 +340,34 @@ void cLanTransport::acceptLinks() {
         tLink link;
         link.fd = plat::tcpAccept(listener_, &link.address);
         if (link.fd < 0) return;
-        if (pending_.size() >= kMaxPendingLinks) {
+        if (!makeRoomForLink(link.address)) {
             closeLink(link);
             continue;
         }
         link.opened = now();
         pending_.push_back(std::move(link));
     }
+}
+
+// A newcomer pushes out the oldest idle pending link: of its own address
+// when that address holds its share, else of anyone when the table is full.
+// Idle links have not said a whole frame; a hello waiting for the host's
+// word on its sender is kept. False when nothing could make way.
+bool cLanTransport::makeRoomForLink(uint32_t address) {
+    const size_t fromAddress = size_t(std::count_if(pending_.begin(), pending_.end(),
+                                                    [&](const tLink& l) { return l.address == address; }));
+    const bool addressFull = fromAddress >= kMaxPendingPerAddress;
+    if (!addressFull && pending_.size() < kMaxPendingLinks) return true;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        tLink& old = pending_[i];
+        tLanFrame frame;
+        const bool idle = decodeStreamFrame(old.in.data(), int32_t(old.in.size()), frame) != 1;
+        if (!idle || (addressFull && old.address != address)) continue;
+        closeLink(old);
+        pending_.erase(pending_.begin() + long(i));
+        return true;
+    }
+    return false;
 }
 
 void cLanTransport::readDatagrams() {

@@ -118,6 +118,7 @@ private:
     void closeSockets();
     void resetSession();
     void acceptLinks();
+    bool makeRoomForLink(uint32_t address);
     void readDatagrams();
     void answerEnumeration(uint32_t address, uint16_t port);
     void takeUnreliable(const tLanFrame& frame, uint32_t address, uint16_t port);

@@ -234,6 +234,7 @@ private:
     void handleRoom(const uint8_t* data);
     void handleUserChanges(const uint8_t* data, int32_t length);
     void applyUserEntry(const uint8_t* entry);
+    void resetPeer(tRavixUser& user, const uint8_t* entry);
     void handleGameChanges(const uint8_t* data, int32_t length);
     void handleReply(uint16_t code, const uint8_t* data, int32_t length);
     bool handleDoneReply(uint16_t code, const uint8_t* data, int32_t length);

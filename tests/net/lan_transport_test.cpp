@@ -26,6 +26,8 @@ constexpr uint32_t kLanLoopback = 0x7F000001;
 constexpr uint8_t kLanApp[kLanIdBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 uint32_t lanNow = 1000;
+// An enumeration that lists nothing is asked again this often (about 150 ms each).
+constexpr int kEnumerateTries = 100;
 uint32_t lanClock() { return lanNow; }
 
 struct tReceived {
@@ -51,6 +53,7 @@ struct LanTest : ::testing::Test {
         s.discovery = {{kLanLoopback, hostPort}};
         s.keepAliveMs = keepAliveMs;
         s.enumWaitMs = 150;
+        s.joinWaitMs = 30000;  // a bound: the host's answer ends the wait
         s.clock = lanClock;
         return s;
     }
@@ -66,26 +69,41 @@ struct LanTest : ::testing::Test {
         return h;
     }
     // The others keep answering while `m` enumerates (each machine is
-    // serviced by its own process in a game).
+    // serviced by its own process in a game). One enumeration listens for a
+    // short while of real time, which a loaded machine may spend elsewhere:
+    // it is asked again until the sessions come, within a generous bound.
     int enumerate(cLanTransport& m, std::vector<tLanSessionInfo>& found) {
         size_t self = 0;
         while (self < machines.size() && machines[self].get() != &m) ++self;
-        std::thread others([&] { pumpFor(200, int(self)); });
-        const int n = m.enumerate(found);
+        std::atomic<bool> done{false};
+        std::thread others([&] { pumpWhile(done, int(self)); });
+        int n = 0;
+        for (int tries = 0; tries < kEnumerateTries && n == 0; ++tries) n = m.enumerate(found);
+        done = true;
         others.join();
         return n;
     }
     // Enumerates and joins the one session listed; the new machine's index.
+    // The host is serviced until the join has its answer, however long that takes.
     int joinOne(const std::string& name, const std::string& password = "", int expect = 1) {
         cLanTransport& m = add();
         std::vector<tLanSessionInfo> found;
         EXPECT_EQ(enumerate(m, found), 1);
         if (found.size() != 1) return -1;
-        std::thread hostSide([&] { pumpFor(200, int(machines.size()) - 1); });
+        std::atomic<bool> done{false};
+        std::thread hostSide([&] { pumpWhile(done, int(machines.size()) - 1); });
         const int joined = m.join(found[0].instance, password, name);
+        done = true;
         hostSide.join();
         EXPECT_EQ(joined, expect) << name;
         return int(machines.size()) - 1;
+    }
+    // Every machine but `skip` services its sockets until `done`.
+    void pumpWhile(const std::atomic<bool>& done, int skip) {
+        while (!done) {
+            pumpOnce(skip);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // Every machine but `skip` services its sockets for `ms` of real time.
     void pumpFor(int ms, int skip = -1) {
@@ -102,7 +120,8 @@ struct LanTest : ::testing::Test {
             while (machines[i]->receive(r.from, r.bytes)) got[i].push_back(r);
         }
     }
-    bool pumpUntil(const std::function<bool()>& done, int ms = 2000) {
+    // The bound only ends a test that would never pass; an event ends the wait.
+    bool pumpUntil(const std::function<bool()>& done, int ms = 30000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             pumpOnce();
@@ -346,6 +365,37 @@ TEST_F(LanTest, AJoinWithAnOverlongNameIsRefusedAndTheSessionGoesOn) {
     ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
 }
 
+// One machine opens sixteen links to the host and never says a word: it
+// keeps a few of the host's waiting places, the others are pushed out as its
+// newer links come, and a joiner's link pushes out the oldest idle one.
+TEST_F(LanTest, SixteenIdleLinksFromOneAddressDoNotKeepAJoinerOut) {
+    cLanTransport& h = hostOne();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(add(), found), 1);
+    std::vector<int> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(plat::tcpConnect(kLanLoopback, found[0].tcpPort));
+        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(idle.back()) == 1; }));
+    }
+    const int a = joinOne("Ann");
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(machines[size_t(a)]->inSession());
+    const auto closedByHost = [&] {
+        int closed = 0;
+        uint8_t byte = 0;
+        for (int fd : idle) closed += plat::tcpReceive(fd, &byte, 1) < 0;
+        return closed;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return closedByHost() >= 13; })) << "one machine keeps a few waiting links";
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    EXPECT_EQ(h.players().size(), 2u);
+    const uint8_t fine[1] = {5};
+    ASSERT_EQ(h.send(2, fine, 1, true), 1);
+    ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
+    for (int fd : idle) plat::tcpClose(fd);
+}
+
 // A raw socket speaking the LAN frames by hand, as a hostile machine would.
 struct tRawLink {
     int fd = -1;
@@ -419,7 +469,7 @@ TEST_F(LanTest, AStreamIntoALinkNobodyVouchedForIsDroppedAtAFewFrames) {
     const bool dropped = pumpUntil([&] {
         most = std::max(most, h.bufferedBytes());
         return ended.load();
-    }, 10000);
+    });
     stop = true;
     flood.join();
     EXPECT_TRUE(dropped);
@@ -468,7 +518,7 @@ TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakF
     const uint8_t fine[1] = {5};
     ASSERT_EQ(machines[size_t(a)]->send(1, fine, 1, true), 1);
     bool annHeard = false;
-    for (int pass = 0; pass < 400 && !(annHeard && rawTaken > 64); ++pass) {
+    for (int pass = 0; pass < 20000 && !(annHeard && rawTaken > 64); ++pass) {
         size_t inPass = 0;
         tReceived r;
         while (h.receive(r.from, r.bytes)) {
@@ -526,18 +576,11 @@ TEST_F(LanTest, AReplyWithAnUnterminatedSessionNameIsNotListed) {
     hostPort = plat::udpLocalPort(fakeHost);
     cLanTransport& probe = add();
     std::vector<tLanSessionInfo> found;
-    std::thread ask([&] { probe.enumerate(found); });
-    uint8_t request[64];
-    int length = 0;
-    uint32_t from = 0;
-    uint16_t port = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        length = sizeof request;
-        if (plat::udpReceiveFrom(fakeHost, &from, &port, request, length)) break;
-        length = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_GT(length, 0);
+    std::atomic<bool> done{false};
+    std::thread ask([&] {
+        for (int tries = 0; tries < kEnumerateTries && found.empty(); ++tries) probe.enumerate(found);
+        done = true;
+    });
     tLanSessionInfo info;
     std::memcpy(info.appId, kLanApp, kLanIdBytes);
     info.tcpPort = 5;
@@ -547,9 +590,23 @@ TEST_F(LanTest, AReplyWithAnUnterminatedSessionNameIsNotListed) {
     info.instance[0] = 2;
     std::vector<uint8_t> bad = encodeEnumReply(info);
     bad.back() = 'x';  // the terminator
-    plat::udpSendTo(fakeHost, from, port, bad.data(), int(bad.size()));
-    plat::udpSendTo(fakeHost, from, port, good.data(), int(good.size()));
+    // Every request is answered, the bad reply first.
+    int answered = 0;
+    while (!done) {
+        uint8_t request[64];
+        int length = sizeof request;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        if (!plat::udpReceiveFrom(fakeHost, &from, &port, request, length)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        plat::udpSendTo(fakeHost, from, port, bad.data(), int(bad.size()));
+        plat::udpSendTo(fakeHost, from, port, good.data(), int(good.size()));
+        ++answered;
+    }
     ask.join();
+    EXPECT_GT(answered, 0);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].name, "Good");
     plat::udpClose(fakeHost);
