@@ -316,6 +316,7 @@ bool cLanTransport::receive(int32_t& from, std::vector<uint8_t>& bytes) {
 void cLanTransport::queueMessage(int32_t from, std::vector<uint8_t> bytes) {
     inboxBytes_ += bytes.size();
     inbox_.push_back({from, std::move(bytes)});
+    mostBuffered_ = std::max(mostBuffered_, bufferedBytes());
 }
 
 size_t cLanTransport::bufferedBytes() const {
@@ -586,6 +587,7 @@ bool cLanTransport::readLink(tLink& link, size_t maxHeld) {
         if (got < 0) return false;
         if (got == 0) return true;
         link.in.insert(link.in.end(), chunk, chunk + got);
+        mostBuffered_ = std::max(mostBuffered_, bufferedBytes());
     }
     return true;
 }

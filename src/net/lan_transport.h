@@ -80,6 +80,8 @@ public:
     // Bytes received and held here: links' partial frames and the messages
     // waiting to be taken. Bounded whatever the peers send.
     size_t bufferedBytes() const;
+    // The most bufferedBytes() has been after any read, inside a pass too.
+    size_t mostBufferedBytes() const { return mostBuffered_; }
     // The UDP port enumerations reach a host on (tests point discovery there).
     uint16_t enumerationPort() const;
 
@@ -164,6 +166,7 @@ private:
     std::vector<tLink> pending_;  // accepted links that have not said who they are
     std::deque<tMessage> inbox_;
     size_t inboxBytes_ = 0;
+    size_t mostBuffered_ = 0;
     bool polledSinceEmpty_ = false;  // see receive
     std::vector<tLanSessionInfo> found_;
     int32_t lastRefusal_ = 0;

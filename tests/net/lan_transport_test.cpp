@@ -322,6 +322,49 @@ TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDropped) {
     plat::udpClose(raw);
 }
 
+// A machine floods the host with enumeration requests, before and while the
+// host runs one pass: the pass answers at most 256 of them and ends; the
+// rest wait for the next pass.
+TEST_F(LanTest, OnePassReadsAtMost256DatagramsWhileAFloodGoesOn) {
+    cLanTransport& h = hostOne();
+    const int raw = plat::udpOpenOn(kLanLoopback, 0);
+    ASSERT_GE(raw, 0);
+    const std::vector<uint8_t> request = encodeFrame(LANF_ENUM_REQUEST, kLanApp, kLanIdBytes);
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::atomic<int> answers{0};
+    const auto drain = [&] {
+        uint8_t reply[512];
+        int length = sizeof reply;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        int n = 0;
+        while (plat::udpReceiveFrom(raw, &from, &port, reply, length)) ++n, length = sizeof reply;
+        return n;
+    };
+    std::thread flood([&] {
+        while (!stop && sent < 200000) {
+            plat::udpSendTo(raw, kLanLoopback, hostPort, request.data(), int(request.size()));
+            ++sent;
+            answers += drain();
+        }
+    });
+    while (sent < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    h.poll();
+    stop = true;
+    flood.join();
+    // The answers of that one pass, all in by the time a second pass ran.
+    for (int quiet = 0; quiet < 50; ++quiet) {
+        const int n = drain();
+        answers += n;
+        if (n > 0) quiet = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(answers.load(), 0);
+    EXPECT_LE(answers.load(), 256) << "one pass answered more than its share";
+    plat::udpClose(raw);
+}
+
 // A joiner whose name does not end inside its field is refused; the players
 // already in the session keep talking.
 TEST_F(LanTest, AJoinWithAnOverlongNameIsRefusedAndTheSessionGoesOn) {
@@ -475,10 +518,30 @@ TEST_F(LanTest, AStreamIntoALinkNobodyVouchedForIsDroppedAtAFewFrames) {
     EXPECT_TRUE(dropped);
     EXPECT_LT(sent.load(), size_t(64) << 20) << "the link was cut long before the stream ended";
     EXPECT_LE(most, size_t(5 * (kLanHeaderBytes + kLanMaxPayload))) << "held for a link nobody vouched for";
+    EXPECT_LE(h.mostBufferedBytes(), size_t(5 * (kLanHeaderBytes + kLanMaxPayload))) << "held inside a pass";
     const uint8_t fine[1] = {5};
     ASSERT_EQ(machines[size_t(a)]->send(1, fine, 1, true), 1);
     ASSERT_TRUE(pumpUntil([&] { return data(0).size() == 1; }));
     EXPECT_EQ(h.players().size(), 2u);
+}
+
+// Bytes already waiting on a link nobody vouched for: one pass takes a few
+// frames' worth, not all that waits, and then drops the link.
+TEST_F(LanTest, APassReadsAFewFramesFromALinkNobodyVouchedFor) {
+    cLanTransport& h = hostOne();
+    tRawLink raw;
+    tLanSessionInfo session;
+    ASSERT_TRUE(rawLinkToHost(*this, raw, session));
+    std::vector<uint8_t> stream = encodeInts(LANF_HELLO, 77, 1);
+    const std::vector<uint8_t> filler = encodeFrame(LANF_KEEPALIVE, nullptr, 0);
+    while (stream.size() < size_t(12 * (kLanHeaderBytes + kLanMaxPayload)))
+        stream.insert(stream.end(), filler.begin(), filler.end());
+    size_t at = 0;
+    for (int n; at < stream.size() && (n = plat::tcpSend(raw.fd, stream.data() + at, int(stream.size() - at))) > 0;)
+        at += size_t(n);
+    ASSERT_GT(at, size_t(6 * (kLanHeaderBytes + kLanMaxPayload)));
+    h.poll();
+    EXPECT_LE(h.mostBufferedBytes(), size_t(5 * (kLanHeaderBytes + kLanMaxPayload)));
 }
 
 // A machine admitted as a player streams guaranteed messages as fast as it
@@ -537,6 +600,7 @@ TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakF
     EXPECT_GT(rawTaken, 64u) << "the streaming player is still heard";
     EXPECT_LE(mostInAPass, 12u) << "a pass takes a bounded share of the stream";
     EXPECT_LE(most, size_t(10 * (kLanHeaderBytes + kLanMaxPayload)));
+    EXPECT_LE(h.mostBufferedBytes(), size_t(20 * (kLanHeaderBytes + kLanMaxPayload))) << "held inside a pass";
 
     // To the other player, directly, as a newcomer does.
     const tLanPlayerRecord* ann = nullptr;
