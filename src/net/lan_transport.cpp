@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
 
 #include "base/byte_codec.h"
 #include "net/protocol_transport.h"
@@ -127,6 +128,7 @@ void cLanTransport::resetSession() {
     pending_.clear();
     localId_ = hostId_ = 0;
     nextId_ = 1;
+    offences_.forget();
     userOpen_ = 0;
     password_.clear();
 }
@@ -382,7 +384,10 @@ void cLanTransport::readDatagrams() {
             return;
         }
         tLanFrame frame;
-        if (!decodeDatagram(buffer, length, frame)) continue;
+        if (!decodeDatagram(buffer, length, frame)) {
+            offence(address, port, "a malformed datagram");
+            continue;
+        }
         if (frame.kind == LANF_ENUM_REQUEST) {
             if (isHost() && frame.length == kLanIdBytes && sameId(frame.payload, appId_))
                 answerEnumeration(address, port);
@@ -425,11 +430,13 @@ void cLanTransport::takeUnreliable(const tLanFrame& frame, uint32_t address, uin
     int32_t sender = 0;
     const uint8_t* data = nullptr;
     int32_t length = 0;
-    if (!inSession() || !decodeUnreliable(frame, sender, data, length)) return;
+    if (!inSession()) return;
+    if (!decodeUnreliable(frame, sender, data, length)) return offence(address, port, "a malformed message");
     auto found = peers_.find(sender);
-    if (found == peers_.end()) return;
+    if (found == peers_.end()) return offence(address, port, "a message from no player of the session");
     tPeer& peer = found->second;
-    if (peer.record.address != address || peer.record.udpPort != port) return;
+    if (peer.record.address != address || peer.record.udpPort != port)
+        return offence(address, port, "a message in another player's name");
     peer.lastHeard = now();
     queueMessage(sender, std::vector<uint8_t>(data, data + length));
 }
@@ -438,12 +445,15 @@ void cLanTransport::servicePending() {
     for (size_t i = 0; i < pending_.size();) {
         tLink& link = pending_[i];
         // A link nobody has vouched for yet holds a few frames at most.
-        bool keep = readLink(link, kPendingBytes + 1) && now() - link.opened <= settings_.keepAliveMs &&
-                    link.in.size() <= kPendingBytes;
+        bool keep = readLink(link, kPendingBytes + 1) && now() - link.opened <= settings_.keepAliveMs;
+        if (keep && link.in.size() > kPendingBytes) {
+            offence(link.address, 0, "more than a link may send before it says who it is");
+            keep = false;
+        }
         tLanFrame frame;
         const int decoded = keep ? decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) : 0;
         if (decoded == 1) keep = pendingFrame(link, frame);
-        else if (decoded < 0) keep = false;
+        else if (decoded < 0) keep = false, offence(link.address, 0, "a broken frame");
         if (link.fd >= 0 && keep) {
             ++i;
             continue;
@@ -464,6 +474,7 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
         tLanJoin join;
         if (!isHost()) return false;
         if (!decodeJoin(frame, join) || !sameId(join.appId, appId_) || !sameId(join.instance, instance_)) {
+            offence(link.address, 0, "a malformed join");
             refuse(link, LANREF_MALFORMED);
             return false;
         }
@@ -471,11 +482,13 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
         return admit(link, join);
     }
     int32_t id = 0, token = 0;
-    if (frame.kind != LANF_HELLO || !decodeInts(frame, id, token)) return false;
+    if (frame.kind != LANF_HELLO || !decodeInts(frame, id, token))
+        return offence(link.address, 0, "a frame before saying who it is"), false;
     auto found = peers_.find(id);
     if (found == peers_.end()) return true;  // the host's word has not come yet
     tPeer& peer = found->second;
-    if (peer.record.token != uint32_t(token) || peer.link.fd >= 0) return false;
+    if (peer.record.token != uint32_t(token) || peer.link.fd >= 0)
+        return offence(link.address, 0, "a hello in another player's name"), false;
     link.in.erase(link.in.begin(), link.in.begin() + kLanHeaderBytes + frame.length);
     std::vector<uint8_t> waiting = std::move(peer.link.out);
     peer.link = std::move(link);
@@ -555,6 +568,7 @@ void cLanTransport::servicePeers() {
         for (;;) {
             tLanFrame frame;
             const int got = decodeStreamFrame(peer.link.in.data() + at, int32_t(peer.link.in.size() - at), frame);
+            if (got < 0) playerOffence(id, "a broken frame");
             if (got < 0) lost.push_back(id);
             if (got != 1) break;
             at += size_t(kLanHeaderBytes + frame.length);
@@ -600,12 +614,15 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     case LANF_DATA:
         if (frame.length <= kLanMaxMessage)
             queueMessage(id, std::vector<uint8_t>(frame.payload, frame.payload + frame.length));
+        else
+            playerOffence(id, "an oversize message");
         break;
     case LANF_ADDED: {
         tLanPlayerRecord record;
         int32_t next = 0;
-        if (!fromHost || !decodeAdded(frame, record, next) || record.id == localId_ || peers_.count(record.id))
-            break;
+        if (!fromHost) return playerOffence(id, "the host's word from a player who is not the host");
+        if (!decodeAdded(frame, record, next)) return playerOffence(id, "a malformed new player");
+        if (record.id == localId_ || peers_.count(record.id)) break;
         tPeer& peer = peers_[record.id];
         peer.record = record;
         peer.lastHeard = peer.lastSent = now();
@@ -615,7 +632,8 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     }
     case LANF_REMOVED: {
         int32_t gone = 0;
-        if (!fromHost || !decodeInts(frame, gone)) break;
+        if (!fromHost) return playerOffence(id, "the host's word from a player who is not the host");
+        if (!decodeInts(frame, gone)) return playerOffence(id, "a malformed removal");
         if (gone == localId_) return cutOff();
         auto found = peers_.find(gone);
         if (found == peers_.end()) break;
@@ -628,6 +646,17 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     default:
         break;  // keep-alives only refresh the time last heard
     }
+}
+
+void cLanTransport::offence(uint32_t address, uint16_t port, const char* what) {
+    offences_.note(cPeerOffences::addressKey(address, port), cPeerOffences::addressText(address, port), what);
+}
+
+// Players are told apart by id; the name says who it is in the log.
+void cLanTransport::playerOffence(int32_t id, const char* what) {
+    auto found = peers_.find(id);
+    const std::string name = found != peers_.end() ? found->second.record.name : std::string();
+    offences_.note(uint64_t(1) << 48 | uint32_t(id), "player " + std::to_string(id) + " (" + name + ")", what);
 }
 
 void cLanTransport::keepAlive() {

@@ -19,6 +19,7 @@
 #include "net/protocol_transport.h"
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -299,7 +300,9 @@ TEST_F(LanTest, AHostThatGoesPassesItsRoleToTheOldestRemainingPlayer) {
 
 // Datagrams that lie: a length past their end, or a sender id that is not
 // the player the datagram came from. Both are dropped; the session goes on.
-TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDropped) {
+// The log names the machine that sent them once, however many it sends.
+TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDroppedAndTheSenderLoggedOnce) {
+    tLogCapture capture;
     hostOne();
     const int a = joinOne("Ann");
     ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
@@ -310,15 +313,22 @@ TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDropped) {
     std::vector<uint8_t> forged = encodeUnreliable(2, body, 4);
     std::vector<uint8_t> longer = encodeUnreliable(2, body, 4);
     storeLe<uint16_t>(longer.data() + 6, uint16_t(longer.size()));  // claims 8 bytes more than came
-    plat::udpSendTo(raw, kLanLoopback, hostPort, forged.data(), int(forged.size()));
-    plat::udpSendTo(raw, kLanLoopback, hostPort, longer.data(), int(longer.size()));
+    for (int i = 0; i < 50; ++i) {
+        plat::udpSendTo(raw, kLanLoopback, hostPort, forged.data(), int(forged.size()));
+        plat::udpSendTo(raw, kLanLoopback, hostPort, longer.data(), int(longer.size()));
+    }
     const uint8_t fine[2] = {1, 2};
     ASSERT_EQ(machines[size_t(a)]->send(1, fine, 2, false), 1);
-    ASSERT_TRUE(pumpUntil([&] { return !data(0).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !data(0).empty() && machines[0]->offences() >= 2; }));
     pumpFor(30);
     ASSERT_EQ(data(0).size(), 1u);
     EXPECT_EQ(data(0)[0].from, 2);
     EXPECT_EQ(data(0)[0].bytes, std::vector<uint8_t>(fine, fine + 2));
+    const std::string rawAddress = "127.0.0.1:" + std::to_string(plat::udpLocalPort(raw));
+    const std::vector<std::string> logged = capture.lines("LAN transport: dropped");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(rawAddress), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("another player's name"), std::string::npos) << logged[0];
     plat::udpClose(raw);
 }
 
