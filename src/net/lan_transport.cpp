@@ -354,7 +354,8 @@ void cLanTransport::acceptLinks() {
 
 // A newcomer pushes out the oldest idle pending link: of its own address
 // when that address holds its share, else of anyone when the table is full.
-// Idle links have not said a whole frame; a hello waiting for the host's
+// Idle links have not said a whole frame (what waits in the system is read
+// first, so a join that came is not lost); a hello waiting for the host's
 // word on its sender is kept. False when nothing could make way.
 bool cLanTransport::makeRoomForLink(uint32_t address) {
     const size_t fromAddress = size_t(std::count_if(pending_.begin(), pending_.end(),
@@ -363,9 +364,11 @@ bool cLanTransport::makeRoomForLink(uint32_t address) {
     if (!addressFull && pending_.size() < kMaxPendingLinks) return true;
     for (size_t i = 0; i < pending_.size(); ++i) {
         tLink& old = pending_[i];
+        if (addressFull && old.address != address) continue;
         tLanFrame frame;
-        const bool idle = decodeStreamFrame(old.in.data(), int32_t(old.in.size()), frame) != 1;
-        if (!idle || (addressFull && old.address != address)) continue;
+        const bool open = readLink(old, kPendingBytes + 1);
+        const bool idle = !open || decodeStreamFrame(old.in.data(), int32_t(old.in.size()), frame) != 1;
+        if (!idle) continue;
         closeLink(old);
         pending_.erase(pending_.begin() + long(i));
         return true;

@@ -554,6 +554,43 @@ TEST_F(LanTest, APassReadsAFewFramesFromALinkNobodyVouchedFor) {
     EXPECT_LE(h.mostBufferedBytes(), size_t(5 * (kLanHeaderBytes + kLanMaxPayload)));
 }
 
+// A joiner's link waits with its join while links from the same machine
+// come after it, all taken in one pass: the join is read before anything is
+// pushed out, so an idle link makes way and the joiner is admitted.
+TEST_F(LanTest, AJoinWaitingOnItsLinkIsNotPushedOutByLinksAfterIt) {
+    cLanTransport& h = hostOne();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(add(), found), 1);
+    // Connected by the system alone: the host runs no pass meanwhile.
+    const auto connectQuietly = [&] {
+        const int fd = plat::tcpConnect(kLanLoopback, found[0].tcpPort);
+        for (int i = 0; i < 30000 && plat::tcpConnected(fd) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return fd;
+    };
+    tRawLink joiner;
+    joiner.fd = connectQuietly();
+    ASSERT_EQ(plat::tcpConnected(joiner.fd), 1);
+    tLanJoin join;
+    std::memcpy(join.appId, kLanApp, kLanIdBytes);
+    std::memcpy(join.instance, found[0].instance, kLanIdBytes);
+    join.tcpPort = join.udpPort = 1;
+    join.name = "Raw";
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(joiner.sendAll(encodeJoin(join), stop));
+    std::vector<tRawLink> idle(4);
+    for (tRawLink& link : idle) {
+        link.fd = connectQuietly();
+        ASSERT_EQ(plat::tcpConnected(link.fd), 1);
+    }
+    h.poll();
+    tLanFrame frame;
+    std::vector<uint8_t> held;
+    ASSERT_TRUE(pumpUntil([&] { return joiner.frame(frame, held); }));
+    EXPECT_EQ(frame.kind, LANF_ACCEPT);
+    EXPECT_EQ(h.players().size(), 2u);
+}
+
 // A machine admitted as a player streams guaranteed messages as fast as it
 // can. Each pass of the host takes a bounded share of it and ends; the
 // other player's messages still arrive. It then claims, as if it were the
