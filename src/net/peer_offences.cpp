@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "base/log_file.h"
 
@@ -15,7 +16,11 @@ void cPeerOffences::note(uint64_t peer, const std::string& peerText, const char*
         return;
     }
     named_.push_back(peer);
-    logLine("%s: dropped %s from %s (later ones from it are not logged)\n", who_.c_str(), what, peerText.c_str());
+    // A player's name comes from the peer: it cannot start a line of its own.
+    std::string shown = peerText;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    logLine("%s: dropped %s from %s (later ones from it are not logged)\n", who_.c_str(), what, shown.c_str());
 }
 
 std::string cPeerOffences::addressText(uint32_t address, uint16_t port) {

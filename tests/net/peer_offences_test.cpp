@@ -28,6 +28,11 @@ TEST(PeerOffences, EachPeerIsNamedOnceAndACrowdPastTheTableInOneLine) {
     offences.forget();
     offences.note(cPeerOffences::addressKey(0x0A000001, 1), cPeerOffences::addressText(0x0A000001, 0), "a frame");
     EXPECT_EQ(capture.lines("from 10.0.0.1 ").size(), 1u);
+    // A name from a peer cannot start a line of its own.
+    offences.note(99, "player 9 (Eve\nLAN transport: forged)", "a frame");
+    const std::vector<std::string> forged = capture.lines("LAN transport: forged");
+    ASSERT_EQ(forged.size(), 1u);
+    EXPECT_EQ(forged[0].rfind("Test link: dropped a frame from player 9 (Eve?LAN transport: forged)", 0), 0u);
 }
 
 }  // namespace
