@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
+#include "log_capture.h"
 #include "ravix_rig.h"
 #include "test_support.h"
 
@@ -245,6 +246,7 @@ TEST(RavixPeerTraffic, UserEventsFollowAUserIntoAndOutOfThisGame) {
 // server saw it on, from any port of it (a router in between); the port it
 // answered from then stays, even when the server lists the user again.
 TEST(RavixPeerTraffic, AHandshakeCountsOnlyFromTheListedMachineAndTheAnsweredPortStays) {
+    tLogCapture capture;
     AliceAndGhost rig;
     ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
     ASSERT_TRUE(rig.alice.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "g")));
@@ -277,6 +279,10 @@ TEST(RavixPeerTraffic, AHandshakeCountsOnlyFromTheListedMachineAndTheAnsweredPor
     answer(kPeerLoopback, 4002);
     EXPECT_EQ(ghostRow().peerState, 1);
     EXPECT_EQ(ghostRow().gamePort, 4001) << "the port Ghost answered from stays";
+    // Each sender in another's name is logged once.
+    answer(0x7F000002, 4000);
+    EXPECT_EQ(capture.lines("Online client: dropped a message in another user's name from 127.0.0.2:4000").size(), 1u);
+    EXPECT_EQ(capture.lines("Online client: dropped a message in another user's name from 127.0.0.1:4002").size(), 1u);
 }
 
 // A user's first text is believed only from the machine the server saw it
