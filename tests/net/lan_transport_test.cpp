@@ -27,9 +27,9 @@ constexpr uint32_t kLanLoopback = 0x7F000001;
 constexpr uint8_t kLanApp[kLanIdBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 uint32_t lanNow = 1000;
+uint32_t lanClock() { return lanNow; }
 // An enumeration that lists nothing is asked again this often (about 150 ms each).
 constexpr int kEnumerateTries = 100;
-uint32_t lanClock() { return lanNow; }
 
 struct tReceived {
     int32_t from;
@@ -333,8 +333,8 @@ TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDroppedAndTheS
 }
 
 // A machine floods the host with enumeration requests, before and while the
-// host runs one pass: the pass answers at most 256 of them and ends; the
-// rest wait for the next pass.
+// host runs one pass: the pass answers at most 256 of them and ends, however
+// fast they keep coming.
 TEST_F(LanTest, OnePassReadsAtMost256DatagramsWhileAFloodGoesOn) {
     cLanTransport& h = hostOne();
     const int raw = plat::udpOpenOn(kLanLoopback, 0);
