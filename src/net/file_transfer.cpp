@@ -161,7 +161,7 @@ bool cFileTransfer::onReady(int32_t sender, int32_t length) {
     if (state_ != FILESTATE_SENDING || length != 4 || !asked(sender) || receiverCount_ >= kFileMaxReceivers)
         return false;
     forgetAsked(sender);
-    receivers_[receiverCount_++] = {sender, 0};
+    receivers_[receiverCount_++] = {sender, 0, false};
     return true;
 }
 
@@ -269,9 +269,18 @@ void cFileTransfer::pumpFileTransfer() {
 }
 
 // The receivers take turns, so one joining late is served alongside the first.
+// A receiver the transport refused takes no new place until a send to it is
+// taken again, so the blocks it cannot get do not crowd the others out.
 void cFileTransfer::fillWindow() {
-    while (inFlightCount_ < kFileBlocksInFlight && receiverCount_ > 0) {
+    int32_t skipped = 0;
+    while (inFlightCount_ < kFileBlocksInFlight && receiverCount_ > 0 && skipped < receiverCount_) {
         tReceiver& receiver = receivers_[roundRobin_];
+        if (receiver.refused) {
+            roundRobin_ = (roundRobin_ + 1) % receiverCount_;
+            ++skipped;
+            continue;
+        }
+        skipped = 0;
         if (receiver.nextBlock < blockCount_)
             inFlight_[inFlightCount_++] = {receiver.peer, 0, receiver.nextBlock++, 0};
         if (receiver.nextBlock >= blockCount_) {
@@ -284,7 +293,9 @@ void cFileTransfer::fillWindow() {
 }
 
 // A receiver whose send the transport refuses waits for the next pass; the
-// others are still served in this one.
+// others are still served in this one. A refused send counts as a send, so a
+// receiver refused for good (gone without a notice) is dropped after the
+// same sends as a silent one, and its blocks free the window.
 void cFileTransfer::sendDueBlocks(int64_t now) {
     uint8_t message[kFileBlockHeader + kFileBlockBytes];
     int32_t refused[kFileBlocksInFlight];
@@ -309,16 +320,19 @@ void cFileTransfer::sendDueBlocks(int64_t now) {
         writer.i32(0, FILEMSG_BLOCK);
         writer.i32(4, block.index);
         std::memcpy(message + kFileBlockHeader, bytes_.data() + size_t(block.index) * kFileBlockBytes, size_t(length));
-        if (!transport_.send(block.peer, message, kFileBlockHeader + length)) {
-            refused[refusedCount++] = block.peer;
-            ++i;
-            continue;
-        }
+        const bool taken = transport_.send(block.peer, message, kFileBlockHeader + length) != 0;
+        if (!taken) refused[refusedCount++] = block.peer;
+        markRefused(block.peer, !taken);
         block.lastSend = now;
         block.sends += 1;
-        blockSends_ += 1;
+        blockSends_ += taken;
         ++i;
     }
+}
+
+void cFileTransfer::markRefused(int32_t peer, bool refused) {
+    for (int32_t i = 0; i < receiverCount_; ++i)
+        if (receivers_[i].peer == peer) receivers_[i].refused = refused;
 }
 
 int cFileTransfer::sendCode(int32_t to, int32_t code, bool guaranteed, int32_t value, bool withValue) {

@@ -1,9 +1,10 @@
 // One file sent to several players at once, or received from one player, over
 // the game's own connection: numbered 256-byte blocks, at most 24 in flight,
 // each sent again after 3 s without acknowledgement; a receiver is given up
-// after 10 sends of one block, and a receiver gives up after 30 s without a
-// block. Every received message is offered to `handleFileMessage` first; it
-// consumes the file-transfer codes (-6..-1) and passes everything else on.
+// after 10 sends of one block (a send the transport refused counts), and a
+// receiver gives up after 30 s without a block. Every received message is
+// offered to `handleFileMessage` first; it consumes the file-transfer codes
+// (-6..-1) and passes everything else on.
 //
 // Everything a peer sends is checked before use: the size, the blocks and a
 // cancel count only from the peer the file comes from; the size is bounded by
@@ -83,6 +84,7 @@ private:
     struct tReceiver {
         int32_t peer;
         int32_t nextBlock;
+        bool refused;  // the last send to it was refused
     };
     struct tBlockInFlight {
         int32_t peer;
@@ -104,6 +106,7 @@ private:
     bool readOffer(const std::string& path);
     void fillWindow();
     void sendDueBlocks(int64_t now);
+    void markRefused(int32_t peer, bool refused);
     int sendCode(int32_t to, int32_t code, bool guaranteed, int32_t value = 0, bool withValue = false);
     bool asked(int32_t peer) const;
     void forgetAsked(int32_t peer);

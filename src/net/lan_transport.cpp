@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
 
 #include "base/byte_codec.h"
 #include "net/protocol_transport.h"
@@ -22,8 +23,10 @@ constexpr int32_t kLanMaxPlayers = 32;
 constexpr size_t kLanMaxFrameBytes = size_t(kLanHeaderBytes + kLanMaxPayload);
 // Links accepted but not yet a player's, and what each may hold meanwhile (a
 // newcomer's hello may come with a few frames before the host's word on it);
-// a link that sends more is dropped.
+// a link that sends more is dropped. One machine holds a few of them at most,
+// so a process renewing idle links cannot fill the table for everyone.
 constexpr size_t kMaxPendingLinks = 16;
+constexpr size_t kMaxPendingPerAddress = 4;
 constexpr size_t kPendingBytes = 4 * kLanMaxFrameBytes;
 // What one service pass takes from a player's link: the rest waits in the
 // system's buffers, so a machine streaming at us slows itself down.
@@ -125,6 +128,7 @@ void cLanTransport::resetSession() {
     pending_.clear();
     localId_ = hostId_ = 0;
     nextId_ = 1;
+    offences_.forget();
     userOpen_ = 0;
     password_.clear();
 }
@@ -314,6 +318,7 @@ bool cLanTransport::receive(int32_t& from, std::vector<uint8_t>& bytes) {
 void cLanTransport::queueMessage(int32_t from, std::vector<uint8_t> bytes) {
     inboxBytes_ += bytes.size();
     inbox_.push_back({from, std::move(bytes)});
+    mostBuffered_ = std::max(mostBuffered_, bufferedBytes());
 }
 
 size_t cLanTransport::bufferedBytes() const {
@@ -338,13 +343,37 @@ void cLanTransport::acceptLinks() {
         tLink link;
         link.fd = plat::tcpAccept(listener_, &link.address);
         if (link.fd < 0) return;
-        if (pending_.size() >= kMaxPendingLinks) {
+        if (!makeRoomForLink(link.address)) {
             closeLink(link);
             continue;
         }
         link.opened = now();
         pending_.push_back(std::move(link));
     }
+}
+
+// A newcomer pushes out the oldest idle pending link: of its own address
+// when that address holds its share, else of anyone when the table is full.
+// Idle links have not said a whole frame (what waits in the system is read
+// first, so a join that came is not lost); a hello waiting for the host's
+// word on its sender is kept. False when nothing could make way.
+bool cLanTransport::makeRoomForLink(uint32_t address) {
+    const size_t fromAddress = size_t(std::count_if(pending_.begin(), pending_.end(),
+                                                    [&](const tLink& l) { return l.address == address; }));
+    const bool addressFull = fromAddress >= kMaxPendingPerAddress;
+    if (!addressFull && pending_.size() < kMaxPendingLinks) return true;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        tLink& old = pending_[i];
+        if (addressFull && old.address != address) continue;
+        tLanFrame frame;
+        const bool open = readLink(old, kPendingBytes + 1);
+        const bool idle = !open || decodeStreamFrame(old.in.data(), int32_t(old.in.size()), frame) != 1;
+        if (!idle) continue;
+        closeLink(old);
+        pending_.erase(pending_.begin() + long(i));
+        return true;
+    }
+    return false;
 }
 
 void cLanTransport::readDatagrams() {
@@ -358,7 +387,10 @@ void cLanTransport::readDatagrams() {
             return;
         }
         tLanFrame frame;
-        if (!decodeDatagram(buffer, length, frame)) continue;
+        if (!decodeDatagram(buffer, length, frame)) {
+            offence(address, port, "a malformed datagram");
+            continue;
+        }
         if (frame.kind == LANF_ENUM_REQUEST) {
             if (isHost() && frame.length == kLanIdBytes && sameId(frame.payload, appId_))
                 answerEnumeration(address, port);
@@ -401,11 +433,13 @@ void cLanTransport::takeUnreliable(const tLanFrame& frame, uint32_t address, uin
     int32_t sender = 0;
     const uint8_t* data = nullptr;
     int32_t length = 0;
-    if (!inSession() || !decodeUnreliable(frame, sender, data, length)) return;
+    if (!inSession()) return;
+    if (!decodeUnreliable(frame, sender, data, length)) return offence(address, port, "a malformed message");
     auto found = peers_.find(sender);
-    if (found == peers_.end()) return;
+    if (found == peers_.end()) return offence(address, port, "a message from no player of the session");
     tPeer& peer = found->second;
-    if (peer.record.address != address || peer.record.udpPort != port) return;
+    if (peer.record.address != address || peer.record.udpPort != port)
+        return offence(address, port, "a message in another player's name");
     peer.lastHeard = now();
     queueMessage(sender, std::vector<uint8_t>(data, data + length));
 }
@@ -414,12 +448,15 @@ void cLanTransport::servicePending() {
     for (size_t i = 0; i < pending_.size();) {
         tLink& link = pending_[i];
         // A link nobody has vouched for yet holds a few frames at most.
-        bool keep = readLink(link, kPendingBytes + 1) && now() - link.opened <= settings_.keepAliveMs &&
-                    link.in.size() <= kPendingBytes;
+        bool keep = readLink(link, kPendingBytes + 1) && now() - link.opened <= settings_.keepAliveMs;
+        if (keep && link.in.size() > kPendingBytes) {
+            offence(link.address, 0, "more than a link may send before it says who it is");
+            keep = false;
+        }
         tLanFrame frame;
         const int decoded = keep ? decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) : 0;
         if (decoded == 1) keep = pendingFrame(link, frame);
-        else if (decoded < 0) keep = false;
+        else if (decoded < 0) keep = false, offence(link.address, 0, "a broken frame");
         if (link.fd >= 0 && keep) {
             ++i;
             continue;
@@ -440,6 +477,7 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
         tLanJoin join;
         if (!isHost()) return false;
         if (!decodeJoin(frame, join) || !sameId(join.appId, appId_) || !sameId(join.instance, instance_)) {
+            offence(link.address, 0, "a malformed join");
             refuse(link, LANREF_MALFORMED);
             return false;
         }
@@ -447,11 +485,13 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
         return admit(link, join);
     }
     int32_t id = 0, token = 0;
-    if (frame.kind != LANF_HELLO || !decodeInts(frame, id, token)) return false;
+    if (frame.kind != LANF_HELLO || !decodeInts(frame, id, token))
+        return offence(link.address, 0, "a frame before saying who it is"), false;
     auto found = peers_.find(id);
     if (found == peers_.end()) return true;  // the host's word has not come yet
     tPeer& peer = found->second;
-    if (peer.record.token != uint32_t(token) || peer.link.fd >= 0) return false;
+    if (peer.record.token != uint32_t(token) || peer.link.fd >= 0)
+        return offence(link.address, 0, "a hello in another player's name"), false;
     link.in.erase(link.in.begin(), link.in.begin() + kLanHeaderBytes + frame.length);
     std::vector<uint8_t> waiting = std::move(peer.link.out);
     peer.link = std::move(link);
@@ -531,6 +571,7 @@ void cLanTransport::servicePeers() {
         for (;;) {
             tLanFrame frame;
             const int got = decodeStreamFrame(peer.link.in.data() + at, int32_t(peer.link.in.size() - at), frame);
+            if (got < 0) playerOffence(id, "a broken frame");
             if (got < 0) lost.push_back(id);
             if (got != 1) break;
             at += size_t(kLanHeaderBytes + frame.length);
@@ -563,6 +604,7 @@ bool cLanTransport::readLink(tLink& link, size_t maxHeld) {
         if (got < 0) return false;
         if (got == 0) return true;
         link.in.insert(link.in.end(), chunk, chunk + got);
+        mostBuffered_ = std::max(mostBuffered_, bufferedBytes());
     }
     return true;
 }
@@ -575,12 +617,15 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     case LANF_DATA:
         if (frame.length <= kLanMaxMessage)
             queueMessage(id, std::vector<uint8_t>(frame.payload, frame.payload + frame.length));
+        else
+            playerOffence(id, "an oversize message");
         break;
     case LANF_ADDED: {
         tLanPlayerRecord record;
         int32_t next = 0;
-        if (!fromHost || !decodeAdded(frame, record, next) || record.id == localId_ || peers_.count(record.id))
-            break;
+        if (!fromHost) return playerOffence(id, "the host's word from a player who is not the host");
+        if (!decodeAdded(frame, record, next)) return playerOffence(id, "a malformed new player");
+        if (record.id == localId_ || peers_.count(record.id)) break;
         tPeer& peer = peers_[record.id];
         peer.record = record;
         peer.lastHeard = peer.lastSent = now();
@@ -590,7 +635,8 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     }
     case LANF_REMOVED: {
         int32_t gone = 0;
-        if (!fromHost || !decodeInts(frame, gone)) break;
+        if (!fromHost) return playerOffence(id, "the host's word from a player who is not the host");
+        if (!decodeInts(frame, gone)) return playerOffence(id, "a malformed removal");
         if (gone == localId_) return cutOff();
         auto found = peers_.find(gone);
         if (found == peers_.end()) break;
@@ -603,6 +649,17 @@ void cLanTransport::peerFrame(int32_t id, const tLanFrame& frame) {
     default:
         break;  // keep-alives only refresh the time last heard
     }
+}
+
+void cLanTransport::offence(uint32_t address, uint16_t port, const char* what) {
+    offences_.note(cPeerOffences::addressKey(address, port), cPeerOffences::addressText(address, port), what);
+}
+
+// Players are told apart by id; the name says who it is in the log.
+void cLanTransport::playerOffence(int32_t id, const char* what) {
+    auto found = peers_.find(id);
+    const std::string name = found != peers_.end() ? found->second.record.name : std::string();
+    offences_.note(uint64_t(1) << 48 | uint32_t(id), "player " + std::to_string(id) + " (" + name + ")", what);
 }
 
 void cLanTransport::keepAlive() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/lan_frames.h"
+#include "net/peer_offences.h"
 #include "platform/clock.h"
 
 constexpr uint16_t kLanDefaultPort = 28960;
@@ -80,6 +81,10 @@ public:
     // Bytes received and held here: links' partial frames and the messages
     // waiting to be taken. Bounded whatever the peers send.
     size_t bufferedBytes() const;
+    // The most bufferedBytes() has been after any read, inside a pass too.
+    size_t mostBufferedBytes() const { return mostBuffered_; }
+    // Messages from peers refused since the start (each peer is logged once).
+    uint64_t offences() const { return offences_.count(); }
     // The UDP port enumerations reach a host on (tests point discovery there).
     uint16_t enumerationPort() const;
 
@@ -118,6 +123,7 @@ private:
     void closeSockets();
     void resetSession();
     void acceptLinks();
+    bool makeRoomForLink(uint32_t address);
     void readDatagrams();
     void answerEnumeration(uint32_t address, uint16_t port);
     void takeUnreliable(const tLanFrame& frame, uint32_t address, uint16_t port);
@@ -130,6 +136,8 @@ private:
     void queueMessage(int32_t from, std::vector<uint8_t> bytes);
     void peerFrame(int32_t id, const tLanFrame& frame);
     void keepAlive();
+    void offence(uint32_t address, uint16_t port, const char* what);
+    void playerOffence(int32_t id, const char* what);
     void linkLost(int32_t id);
     void hostGone();
     void destroyPlayer(int32_t id);
@@ -163,6 +171,8 @@ private:
     std::vector<tLink> pending_;  // accepted links that have not said who they are
     std::deque<tMessage> inbox_;
     size_t inboxBytes_ = 0;
+    size_t mostBuffered_ = 0;
+    cPeerOffences offences_{"LAN transport"};
     bool polledSinceEmpty_ = false;  // see receive
     std::vector<tLanSessionInfo> found_;
     int32_t lastRefusal_ = 0;

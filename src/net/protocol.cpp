@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/byte_codec.h"
 #include "base/timer_lib.h"
@@ -649,10 +650,12 @@ void cProtocol::hostMessage(int32_t slot, int32_t length) {
     ByteReader reader(packet_, size_t(length));
     const int32_t code = reader.i32(0);
     // A malformed message changes nothing, not even the time last heard.
-    if (code < 0 && code != PROTOMSG_CHAT && controlLength(code) != length) return;
-    if (code == PROTOMSG_CHAT && !chatLengthOk(length)) return;
-    if (code >= 0 && (length <= kOrdersHeader || length - kOrdersHeader > kMaxOrderBlock)) return;
-    if (code == PROTOMSG_RESEND && reader.i32(4) > lastTurn_ + 1) return;
+    const bool malformed = (code < 0 && code != PROTOMSG_CHAT && controlLength(code) != length) ||
+                           (code == PROTOMSG_CHAT && !chatLengthOk(length)) ||
+                           (code >= 0 && (length <= kOrdersHeader || length - kOrdersHeader > kMaxOrderBlock));
+    if (malformed) return offence(slot, "a malformed message");
+    if (code == PROTOMSG_RESEND && reader.i32(4) > lastTurn_ + 1)
+        return offence(slot, "a request for turns not played yet");
     tPlayer& player = players_[slot];
     player.lastHeard = now();
     if (player.lagging) markRecovered(slot);
@@ -850,6 +853,12 @@ void cProtocol::dropPlayer(int32_t slot) {
     takeBlock(nullptr, 0, slot);
 }
 
+// Logged once per player; the message itself is dropped on every machine alike.
+void cProtocol::offence(int32_t slot, const char* what) {
+    const int32_t id = players_[slot].id;
+    offences_.note(uint32_t(id), "player " + std::to_string(id), what);
+}
+
 // --- client ----------------------------------------------------------------------------
 
 void cProtocol::receiveAsClient() {
@@ -876,17 +885,19 @@ void cProtocol::clientMessage(int32_t slot, int32_t length) {
     const bool fromHost = players_[slot].id == hostId_;
     if (code >= 0) {
         // Turns come from the host alone.
-        if (fromHost) clientTurnPacket(length);
+        if (fromHost) clientTurnPacket(slot, length);
+        else offence(slot, "turns from a player who is not the host");
         return;
     }
     if (code == PROTOMSG_CHAT) {
         if (chatLengthOk(length)) queueChat(slot, length);
+        else offence(slot, "a malformed message");
         return;
     }
-    if (controlLength(code) != length) return;
+    if (controlLength(code) != length) return offence(slot, "a malformed message");
     switch (code) {
     case PROTOMSG_LATENCY:
-        if (!fromHost) return;
+        if (!fromHost) return offence(slot, "the host's word from a player who is not the host");
         for (int32_t i = 0; i < playerCount_; ++i) {
             const size_t at = size_t(4 + 4 * i);
             players_[i].latency = reader.u16(at);
@@ -906,7 +917,8 @@ void cProtocol::clientMessage(int32_t slot, int32_t length) {
         return;
     case PROTOMSG_DROPPED: {
         const int32_t dropped = reader.u8(4);
-        if (!fromHost || dropped >= playerCount_) return;
+        if (!fromHost) return offence(slot, "the host's word from a player who is not the host");
+        if (dropped >= playerCount_) return offence(slot, "a malformed message");
         if (dropped == localSlot_)
             playOnAlone();
         else if (players_[dropped].active)
@@ -942,9 +954,9 @@ int cProtocol::checkTurnPacket(int32_t length, int32_t& count) const {
     return at == length ? 1 : 0;
 }
 
-void cProtocol::clientTurnPacket(int32_t length) {
+void cProtocol::clientTurnPacket(int32_t slot, int32_t length) {
     int32_t count = 0;
-    if (!checkTurnPacket(length, count)) return;
+    if (!checkTurnPacket(length, count)) return offence(slot, "a malformed turn packet");
     ByteReader reader(packet_, size_t(length));
     if (count > stats_.maxTick) stats_.maxTick = count;  // packed: no reference to the field
     // The newest record's turn: walk to the last record.

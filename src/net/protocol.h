@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/ring_queue.h"
+#include "net/peer_offences.h"
 #include "net/protocol_transport.h"
 
 class cTimerLib;
@@ -284,6 +285,8 @@ public:
     // step length.
     tProtocolStats loopStats() const;
     const tProtocolStats& stats() const { return stats_; }
+    // Messages refused since the start (each player is logged once).
+    uint64_t offences() const { return offences_.count(); }
     int32_t state() const { return state_; }
     bool isHost() const { return isHost_ != 0; }
     int32_t hostId() const { return hostId_; }
@@ -348,10 +351,11 @@ private:
     void transportNotice(int32_t length, int32_t role);
     void receiveAsHost();
     void hostMessage(int32_t slot, int32_t length);
+    void offence(int32_t slot, const char* what);
     void hostOrders(int32_t slot, int32_t length);
     void receiveAsClient();
     void clientMessage(int32_t slot, int32_t length);
-    void clientTurnPacket(int32_t length);
+    void clientTurnPacket(int32_t slot, int32_t length);
     int checkTurnPacket(int32_t length, int32_t& count) const;
     void storeReport(int32_t slot, int32_t lastTurn);
     void addLatencySample(int32_t sample);
@@ -448,6 +452,7 @@ private:
     int32_t state_ = PROTOSTATE_CLOSED;
     int32_t isHost_ = 0;
     int32_t hostId_ = 0;
+    cPeerOffences offences_{"Lockstep protocol"};
     int32_t playerCount_ = 0;
     int32_t localSlot_ = 0;
     int32_t assemblySize_ = 0;

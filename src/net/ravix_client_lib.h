@@ -14,6 +14,7 @@
 #include "base/random.h"
 #include "net/cryptography_lib.h"
 #include "net/online_client.h"
+#include "net/peer_offences.h"
 #include "platform/wake.h"
 
 class cSocketLib;
@@ -234,6 +235,7 @@ private:
     void handleRoom(const uint8_t* data);
     void handleUserChanges(const uint8_t* data, int32_t length);
     void applyUserEntry(const uint8_t* entry);
+    void resetPeer(tRavixUser& user, const uint8_t* entry);
     void handleGameChanges(const uint8_t* data, int32_t length);
     void handleReply(uint16_t code, const uint8_t* data, int32_t length);
     bool handleDoneReply(uint16_t code, const uint8_t* data, int32_t length);
@@ -270,6 +272,7 @@ private:
     void receivePingAnswer(const uint8_t* data, int32_t length, uint32_t address, uint16_t port);
     void receiveHandshake(const uint8_t* data, int32_t length, uint32_t address, uint16_t port, bool answer);
     bool checkOrLearnAddress(tRavixUser& user, uint32_t address, uint16_t port);
+    void forgedName(uint32_t address, uint16_t port);
     void acknowledgeReliable(const char* name, uint16_t sequence, int64_t stamp);
     void updateLatency(tRavixUser& user, int64_t roundTrip);
     void resetReliablePool();
@@ -303,6 +306,7 @@ private:
     std::vector<tRavixGame> games_;
     int usersInGames_ = 0;
     bool userTableFullLogged_ = false;
+    cPeerOffences offences_{"Online client"};
     bool gameTableFullLogged_ = false;
 
     // Room and game.

@@ -251,13 +251,21 @@ bool cRavixClientLib::queueText(int32_t type) {
 // user on; its port may differ (a router in between), later ones may not.
 bool cRavixClientLib::checkOrLearnAddress(tRavixUser& user, uint32_t address, uint16_t port) {
     if (!user.addressConfirmed) {
-        if (address != user.address) return false;
+        if (address != user.address) return forgedName(address, port), false;
         user.address = address;
         user.port = port;
         user.addressConfirmed = 1;
         return true;
     }
-    return user.address == address && user.port == port;
+    if (user.address == address && user.port == port) return true;
+    forgedName(address, port);
+    return false;
+}
+
+// Logged once per sender: a user's name from where that user is not.
+void cRavixClientLib::forgedName(uint32_t address, uint16_t port) {
+    offences_.note(cPeerOffences::addressKey(address, port), cPeerOffences::addressText(address, port),
+                   "a message in another user's name");
 }
 
 void cRavixClientLib::receiveText(uint8_t* data, int32_t length, uint32_t address, uint16_t port) {
@@ -413,8 +421,9 @@ void cRavixClientLib::receiveHandshake(const uint8_t* data, int32_t length, uint
     // Only the machine the server saw that user on may set its game address,
     // and only until the user has answered: another program on that machine
     // (or behind the same router) cannot take the game's traffic over.
-    if (!inThisGame(user) || user.peerState == 2 || user.address != address) return;
-    if (user.peerState == 1 && (user.gameAddress != address || user.gamePort != port)) return;
+    if (!inThisGame(user) || user.peerState == 2) return;
+    if (user.address != address) return forgedName(address, port);
+    if (user.peerState == 1 && (user.gameAddress != address || user.gamePort != port)) return forgedName(address, port);
     user.gameAddress = address;
     user.gamePort = port;
     user.peerState = 1;

@@ -266,22 +266,35 @@ void cRavixClientLib::applyUserEntry(const uint8_t* entry) {
     }
     tRavixUser& user = isNew ? users_.back() : users_[size_t(found)];
     const bool wasIn = !isNew && inThisGame(user);
+    const int32_t userId = loadLe<int32_t>(entry + 32);
+    const int32_t gameId = loadLe<int32_t>(entry + 36);
+    const uint32_t address = loadLe<uint32_t>(entry + 40);
+    // The same user on the same machine in the same game keeps what was
+    // learned from its answers (the ports it answered from, its sequences):
+    // a repeated entry would otherwise open the first-contact window again.
+    const bool same = !isNew && user.userId == userId && user.gameId == gameId && user.status == status &&
+                      user.address == address;
     user.status = status;
-    user.userId = loadLe<int32_t>(entry + 32);
-    user.gameId = loadLe<int32_t>(entry + 36);
-    user.address = loadLe<uint32_t>(entry + 40);
-    user.gameAddress = loadLe<uint32_t>(entry + 44);
-    user.port = loadLe<uint16_t>(entry + 48);
-    user.gamePort = loadLe<uint16_t>(entry + 50);
-    user.nextExpected = user.nextToSend = 1;
-    user.peerState = user.addressConfirmed = user.handshakes = 0;
-    user.lastHandshake = user.lastPing = 0;
+    user.userId = userId;
+    user.gameId = gameId;
+    user.address = address;
+    if (!same) resetPeer(user, entry);
     const bool nowIn = inThisGame(user);
     const tRavixUser copy = user;
     if (localUser() < 0) return;  // events only once this player is listed
     if (isNew) raiseUser(RAVIXEV_USER_ENTERED, copy);
     if (nowIn && !wasIn) raiseUser(RAVIXEV_GAME_PLAYER_JOINED, copy);
     if (wasIn && !nowIn) raiseUser(RAVIXEV_GAME_PLAYER_LEFT, copy);
+}
+
+// Where the server saw the user, and no answer heard from it yet.
+void cRavixClientLib::resetPeer(tRavixUser& user, const uint8_t* entry) {
+    user.gameAddress = loadLe<uint32_t>(entry + 44);
+    user.port = loadLe<uint16_t>(entry + 48);
+    user.gamePort = loadLe<uint16_t>(entry + 50);
+    user.nextExpected = user.nextToSend = 1;
+    user.peerState = user.addressConfirmed = user.handshakes = 0;
+    user.lastHandshake = user.lastPing = 0;
 }
 
 void cRavixClientLib::handleGameChanges(const uint8_t* data, int32_t length) {

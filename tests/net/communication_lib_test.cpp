@@ -196,6 +196,7 @@ TEST(LanComm, ReceiveHandsOutEachMessageOnce) {
     s.bindAddress = 0x7F000001;
     s.hostPort = 0;
     s.enumWaitMs = 150;
+    s.joinWaitMs = 30000;  // a bound: the host's answer ends the wait
     cCommunicationLib host, joiner;
     ASSERT_EQ(host.init(kCommApp, nullptr, 0, 16), 1);
     ASSERT_EQ(joiner.init(kCommApp, nullptr, 0, 16), 1);
@@ -216,7 +217,10 @@ TEST(LanComm, ReceiveHandsOutEachMessageOnce) {
         }
     });
     tSessionEntry sessions[kMaxSessionEntries];
-    const int found = joiner.enumSessions(sessions);
+    // One enumeration listens for 150 ms of real time, which a loaded machine
+    // may spend elsewhere: it is asked again until the session comes.
+    int found = 0;
+    for (int tries = 0; tries < 100 && found == 0; ++tries) found = joiner.enumSessions(sessions);
     tJoinSessionParams join;
     join.playerName = "Guest";
     if (found == 1) std::memcpy(join.instance, sessions[0].instance, 16);
@@ -233,7 +237,7 @@ TEST(LanComm, ReceiveHandsOutEachMessageOnce) {
     for (uint8_t b : {uint8_t(1), uint8_t(2)}) ASSERT_EQ(joiner.sendGuaranteed(1, &b, 1), 1);
     std::vector<uint8_t> seen;
     int32_t sender = 0, length = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (seen.size() < 3 && std::chrono::steady_clock::now() < end) {
         if (const uint8_t* m = host.receive(sender, length)) {
             // The joiner's arrival notice, then the two messages.
@@ -247,7 +251,7 @@ TEST(LanComm, ReceiveHandsOutEachMessageOnce) {
     ASSERT_EQ(joiner.send(1, &b, 1), 1);
     uint8_t buffer[8];
     int32_t got = 0;
-    for (int i = 0; i < 500 && got == 0; ++i) {
+    for (int i = 0; i < 30000 && got == 0; ++i) {
         int32_t size = sizeof buffer;
         if (host.receive(sender, buffer, size)) got = size;
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -404,4 +404,31 @@ TEST(FileTransfer, AReceiverLeavingMidFileDoesNotStallTheOther) {
     EXPECT_EQ(r.passedOn[0][2].from, TRANSPORT_SYSTEM_SENDER);
 }
 
+// A receiver gone without a word: the transport refuses its blocks and no
+// notice ever comes. It takes no new place in the window meanwhile, so the
+// receiver that stays gets the whole file; each refusal counts as a send, so
+// the gone one is dropped after the sends a silent one gets and its blocks
+// leave the window.
+TEST(FileTransfer, AReceiverRefusedWithoutANoticeIsDroppedAndTheOtherGetsTheFile) {
+    tFileRig r(3, 0b110);
+    tRefusingTransport senderSide(*r.transports[0]);
+    r.files[0] = std::make_unique<cFileTransfer>(senderSide, fileClock);
+    const tBytes file = pattern(256 * 200 + 10);
+    testsupport::writeBytes(plat::joinPath(r.folder(0), "map.dat"), file);
+    ASSERT_EQ(r.at(0).startFileTransfer(0, r.folder(0), "map.dat"), 1);
+    ASSERT_EQ(r.at(1).startFileTransfer(1, r.folder(1), "map.dat"), 1);
+    ASSERT_EQ(r.at(2).startFileTransfer(1, r.folder(2), "map.dat"), 1);
+    r.run(3);
+    ASSERT_EQ(r.at(0).receiverCount(), 2);
+    senderSide.gone = 3;
+    r.files[2].reset();
+    r.run(1000);
+    EXPECT_EQ(r.at(1).fileTransferState(), FILESTATE_DONE) << "the refused receiver's blocks left it room";
+    EXPECT_EQ(testsupport::readBytes(plat::joinPath(r.folder(1), "map.dat")), file);
+    EXPECT_GT(r.at(0).blocksInFlight(), 0);
+    r.run(kFileMaxSends * 3001);
+    EXPECT_EQ(r.at(0).receiverCount(), 0);
+    EXPECT_EQ(r.at(0).blocksInFlight(), 0);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "net/protocol_transport.h"
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr uint8_t kLanApp[kLanIdBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
 
 uint32_t lanNow = 1000;
 uint32_t lanClock() { return lanNow; }
+// An enumeration that lists nothing is asked again this often (about 150 ms each).
+constexpr int kEnumerateTries = 100;
 
 struct tReceived {
     int32_t from;
@@ -51,6 +54,7 @@ struct LanTest : ::testing::Test {
         s.discovery = {{kLanLoopback, hostPort}};
         s.keepAliveMs = keepAliveMs;
         s.enumWaitMs = 150;
+        s.joinWaitMs = 30000;  // a bound: the host's answer ends the wait
         s.clock = lanClock;
         return s;
     }
@@ -66,26 +70,41 @@ struct LanTest : ::testing::Test {
         return h;
     }
     // The others keep answering while `m` enumerates (each machine is
-    // serviced by its own process in a game).
+    // serviced by its own process in a game). One enumeration listens for a
+    // short while of real time, which a loaded machine may spend elsewhere:
+    // it is asked again until the sessions come, within a generous bound.
     int enumerate(cLanTransport& m, std::vector<tLanSessionInfo>& found) {
         size_t self = 0;
         while (self < machines.size() && machines[self].get() != &m) ++self;
-        std::thread others([&] { pumpFor(200, int(self)); });
-        const int n = m.enumerate(found);
+        std::atomic<bool> done{false};
+        std::thread others([&] { pumpWhile(done, int(self)); });
+        int n = 0;
+        for (int tries = 0; tries < kEnumerateTries && n == 0; ++tries) n = m.enumerate(found);
+        done = true;
         others.join();
         return n;
     }
     // Enumerates and joins the one session listed; the new machine's index.
+    // The host is serviced until the join has its answer, however long that takes.
     int joinOne(const std::string& name, const std::string& password = "", int expect = 1) {
         cLanTransport& m = add();
         std::vector<tLanSessionInfo> found;
         EXPECT_EQ(enumerate(m, found), 1);
         if (found.size() != 1) return -1;
-        std::thread hostSide([&] { pumpFor(200, int(machines.size()) - 1); });
+        std::atomic<bool> done{false};
+        std::thread hostSide([&] { pumpWhile(done, int(machines.size()) - 1); });
         const int joined = m.join(found[0].instance, password, name);
+        done = true;
         hostSide.join();
         EXPECT_EQ(joined, expect) << name;
         return int(machines.size()) - 1;
+    }
+    // Every machine but `skip` services its sockets until `done`.
+    void pumpWhile(const std::atomic<bool>& done, int skip) {
+        while (!done) {
+            pumpOnce(skip);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // Every machine but `skip` services its sockets for `ms` of real time.
     void pumpFor(int ms, int skip = -1) {
@@ -102,7 +121,8 @@ struct LanTest : ::testing::Test {
             while (machines[i]->receive(r.from, r.bytes)) got[i].push_back(r);
         }
     }
-    bool pumpUntil(const std::function<bool()>& done, int ms = 2000) {
+    // The bound only ends a test that would never pass; an event ends the wait.
+    bool pumpUntil(const std::function<bool()>& done, int ms = 30000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             pumpOnce();
@@ -280,7 +300,9 @@ TEST_F(LanTest, AHostThatGoesPassesItsRoleToTheOldestRemainingPlayer) {
 
 // Datagrams that lie: a length past their end, or a sender id that is not
 // the player the datagram came from. Both are dropped; the session goes on.
-TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDropped) {
+// The log names the machine that sent them once, however many it sends.
+TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDroppedAndTheSenderLoggedOnce) {
+    tLogCapture capture;
     hostOne();
     const int a = joinOne("Ann");
     ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
@@ -291,15 +313,65 @@ TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDropped) {
     std::vector<uint8_t> forged = encodeUnreliable(2, body, 4);
     std::vector<uint8_t> longer = encodeUnreliable(2, body, 4);
     storeLe<uint16_t>(longer.data() + 6, uint16_t(longer.size()));  // claims 8 bytes more than came
-    plat::udpSendTo(raw, kLanLoopback, hostPort, forged.data(), int(forged.size()));
-    plat::udpSendTo(raw, kLanLoopback, hostPort, longer.data(), int(longer.size()));
+    for (int i = 0; i < 50; ++i) {
+        plat::udpSendTo(raw, kLanLoopback, hostPort, forged.data(), int(forged.size()));
+        plat::udpSendTo(raw, kLanLoopback, hostPort, longer.data(), int(longer.size()));
+    }
     const uint8_t fine[2] = {1, 2};
     ASSERT_EQ(machines[size_t(a)]->send(1, fine, 2, false), 1);
-    ASSERT_TRUE(pumpUntil([&] { return !data(0).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !data(0).empty() && machines[0]->offences() >= 2; }));
     pumpFor(30);
     ASSERT_EQ(data(0).size(), 1u);
     EXPECT_EQ(data(0)[0].from, 2);
     EXPECT_EQ(data(0)[0].bytes, std::vector<uint8_t>(fine, fine + 2));
+    const std::string rawAddress = "127.0.0.1:" + std::to_string(plat::udpLocalPort(raw));
+    const std::vector<std::string> logged = capture.lines("LAN transport: dropped");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(rawAddress), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("another player's name"), std::string::npos) << logged[0];
+    plat::udpClose(raw);
+}
+
+// A machine floods the host with enumeration requests, before and while the
+// host runs one pass: the pass answers at most 256 of them and ends, however
+// fast they keep coming.
+TEST_F(LanTest, OnePassReadsAtMost256DatagramsWhileAFloodGoesOn) {
+    cLanTransport& h = hostOne();
+    const int raw = plat::udpOpenOn(kLanLoopback, 0);
+    ASSERT_GE(raw, 0);
+    const std::vector<uint8_t> request = encodeFrame(LANF_ENUM_REQUEST, kLanApp, kLanIdBytes);
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::atomic<int> answers{0};
+    const auto drain = [&] {
+        uint8_t reply[512];
+        int length = sizeof reply;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        int n = 0;
+        while (plat::udpReceiveFrom(raw, &from, &port, reply, length)) ++n, length = sizeof reply;
+        return n;
+    };
+    std::thread flood([&] {
+        while (!stop && sent < 200000) {
+            plat::udpSendTo(raw, kLanLoopback, hostPort, request.data(), int(request.size()));
+            ++sent;
+            answers += drain();
+        }
+    });
+    while (sent < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    h.poll();
+    stop = true;
+    flood.join();
+    // The answers of that one pass, all in by the time a second pass ran.
+    for (int quiet = 0; quiet < 50; ++quiet) {
+        const int n = drain();
+        answers += n;
+        if (n > 0) quiet = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(answers.load(), 0);
+    EXPECT_LE(answers.load(), 256) << "one pass answered more than its share";
     plat::udpClose(raw);
 }
 
@@ -344,6 +416,37 @@ TEST_F(LanTest, AJoinWithAnOverlongNameIsRefusedAndTheSessionGoesOn) {
     const uint8_t fine[1] = {5};
     ASSERT_EQ(machines[0]->send(2, fine, 1, true), 1);
     ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
+}
+
+// One machine opens sixteen links to the host and never says a word: it
+// keeps a few of the host's waiting places, the others are pushed out as its
+// newer links come, and a joiner's link pushes out the oldest idle one.
+TEST_F(LanTest, SixteenIdleLinksFromOneAddressDoNotKeepAJoinerOut) {
+    cLanTransport& h = hostOne();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(add(), found), 1);
+    std::vector<int> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(plat::tcpConnect(kLanLoopback, found[0].tcpPort));
+        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(idle.back()) == 1; }));
+    }
+    const int a = joinOne("Ann");
+    ASSERT_GE(a, 0);
+    ASSERT_TRUE(machines[size_t(a)]->inSession());
+    const auto closedByHost = [&] {
+        int closed = 0;
+        uint8_t byte = 0;
+        for (int fd : idle) closed += plat::tcpReceive(fd, &byte, 1) < 0;
+        return closed;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return closedByHost() >= 13; })) << "one machine keeps a few waiting links";
+    ASSERT_TRUE(pumpUntil([&] { return allLinked(); }));
+    EXPECT_EQ(h.players().size(), 2u);
+    const uint8_t fine[1] = {5};
+    ASSERT_EQ(h.send(2, fine, 1, true), 1);
+    ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
+    for (int fd : idle) plat::tcpClose(fd);
 }
 
 // A raw socket speaking the LAN frames by hand, as a hostile machine would.
@@ -419,15 +522,72 @@ TEST_F(LanTest, AStreamIntoALinkNobodyVouchedForIsDroppedAtAFewFrames) {
     const bool dropped = pumpUntil([&] {
         most = std::max(most, h.bufferedBytes());
         return ended.load();
-    }, 10000);
+    });
     stop = true;
     flood.join();
     EXPECT_TRUE(dropped);
     EXPECT_LT(sent.load(), size_t(64) << 20) << "the link was cut long before the stream ended";
     EXPECT_LE(most, size_t(5 * (kLanHeaderBytes + kLanMaxPayload))) << "held for a link nobody vouched for";
+    EXPECT_LE(h.mostBufferedBytes(), size_t(5 * (kLanHeaderBytes + kLanMaxPayload))) << "held inside a pass";
     const uint8_t fine[1] = {5};
     ASSERT_EQ(machines[size_t(a)]->send(1, fine, 1, true), 1);
     ASSERT_TRUE(pumpUntil([&] { return data(0).size() == 1; }));
+    EXPECT_EQ(h.players().size(), 2u);
+}
+
+// Bytes already waiting on a link nobody vouched for: one pass takes a few
+// frames' worth, not all that waits, and then drops the link.
+TEST_F(LanTest, APassReadsAFewFramesFromALinkNobodyVouchedFor) {
+    cLanTransport& h = hostOne();
+    tRawLink raw;
+    tLanSessionInfo session;
+    ASSERT_TRUE(rawLinkToHost(*this, raw, session));
+    std::vector<uint8_t> stream = encodeInts(LANF_HELLO, 77, 1);
+    const std::vector<uint8_t> filler = encodeFrame(LANF_KEEPALIVE, nullptr, 0);
+    while (stream.size() < size_t(12 * (kLanHeaderBytes + kLanMaxPayload)))
+        stream.insert(stream.end(), filler.begin(), filler.end());
+    size_t at = 0;
+    for (int n; at < stream.size() && (n = plat::tcpSend(raw.fd, stream.data() + at, int(stream.size() - at))) > 0;)
+        at += size_t(n);
+    ASSERT_GT(at, size_t(6 * (kLanHeaderBytes + kLanMaxPayload)));
+    h.poll();
+    EXPECT_LE(h.mostBufferedBytes(), size_t(5 * (kLanHeaderBytes + kLanMaxPayload)));
+}
+
+// A joiner's link waits with its join while links from the same machine
+// come after it, all taken in one pass: the join is read before anything is
+// pushed out, so an idle link makes way and the joiner is admitted.
+TEST_F(LanTest, AJoinWaitingOnItsLinkIsNotPushedOutByLinksAfterIt) {
+    cLanTransport& h = hostOne();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(add(), found), 1);
+    // Connected by the system alone: the host runs no pass meanwhile.
+    const auto connectQuietly = [&] {
+        const int fd = plat::tcpConnect(kLanLoopback, found[0].tcpPort);
+        for (int i = 0; i < 30000 && plat::tcpConnected(fd) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return fd;
+    };
+    tRawLink joiner;
+    joiner.fd = connectQuietly();
+    ASSERT_EQ(plat::tcpConnected(joiner.fd), 1);
+    tLanJoin join;
+    std::memcpy(join.appId, kLanApp, kLanIdBytes);
+    std::memcpy(join.instance, found[0].instance, kLanIdBytes);
+    join.tcpPort = join.udpPort = 1;
+    join.name = "Raw";
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(joiner.sendAll(encodeJoin(join), stop));
+    std::vector<tRawLink> idle(4);
+    for (tRawLink& link : idle) {
+        link.fd = connectQuietly();
+        ASSERT_EQ(plat::tcpConnected(link.fd), 1);
+    }
+    h.poll();
+    tLanFrame frame;
+    std::vector<uint8_t> held;
+    ASSERT_TRUE(pumpUntil([&] { return joiner.frame(frame, held); }));
+    EXPECT_EQ(frame.kind, LANF_ACCEPT);
     EXPECT_EQ(h.players().size(), 2u);
 }
 
@@ -468,7 +628,7 @@ TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakF
     const uint8_t fine[1] = {5};
     ASSERT_EQ(machines[size_t(a)]->send(1, fine, 1, true), 1);
     bool annHeard = false;
-    for (int pass = 0; pass < 400 && !(annHeard && rawTaken > 64); ++pass) {
+    for (int pass = 0; pass < 20000 && !(annHeard && rawTaken > 64); ++pass) {
         size_t inPass = 0;
         tReceived r;
         while (h.receive(r.from, r.bytes)) {
@@ -487,6 +647,7 @@ TEST_F(LanTest, APlayerStreamingAtTheHostIsReadABoundedShareAPassAndCannotSpeakF
     EXPECT_GT(rawTaken, 64u) << "the streaming player is still heard";
     EXPECT_LE(mostInAPass, 12u) << "a pass takes a bounded share of the stream";
     EXPECT_LE(most, size_t(10 * (kLanHeaderBytes + kLanMaxPayload)));
+    EXPECT_LE(h.mostBufferedBytes(), size_t(20 * (kLanHeaderBytes + kLanMaxPayload))) << "held inside a pass";
 
     // To the other player, directly, as a newcomer does.
     const tLanPlayerRecord* ann = nullptr;
@@ -526,18 +687,11 @@ TEST_F(LanTest, AReplyWithAnUnterminatedSessionNameIsNotListed) {
     hostPort = plat::udpLocalPort(fakeHost);
     cLanTransport& probe = add();
     std::vector<tLanSessionInfo> found;
-    std::thread ask([&] { probe.enumerate(found); });
-    uint8_t request[64];
-    int length = 0;
-    uint32_t from = 0;
-    uint16_t port = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        length = sizeof request;
-        if (plat::udpReceiveFrom(fakeHost, &from, &port, request, length)) break;
-        length = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_GT(length, 0);
+    std::atomic<bool> done{false};
+    std::thread ask([&] {
+        for (int tries = 0; tries < kEnumerateTries && found.empty(); ++tries) probe.enumerate(found);
+        done = true;
+    });
     tLanSessionInfo info;
     std::memcpy(info.appId, kLanApp, kLanIdBytes);
     info.tcpPort = 5;
@@ -547,9 +701,23 @@ TEST_F(LanTest, AReplyWithAnUnterminatedSessionNameIsNotListed) {
     info.instance[0] = 2;
     std::vector<uint8_t> bad = encodeEnumReply(info);
     bad.back() = 'x';  // the terminator
-    plat::udpSendTo(fakeHost, from, port, bad.data(), int(bad.size()));
-    plat::udpSendTo(fakeHost, from, port, good.data(), int(good.size()));
+    // Every request is answered, the bad reply first.
+    int answered = 0;
+    while (!done) {
+        uint8_t request[64];
+        int length = sizeof request;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        if (!plat::udpReceiveFrom(fakeHost, &from, &port, request, length)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        plat::udpSendTo(fakeHost, from, port, bad.data(), int(bad.size()));
+        plat::udpSendTo(fakeHost, from, port, good.data(), int(good.size()));
+        ++answered;
+    }
     ask.join();
+    EXPECT_GT(answered, 0);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].name, "Good");
     plat::udpClose(fakeHost);

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/byte_codec.h"
 #include "net/protocol.h"
+#include "log_capture.h"
 #include "protocol_rig.h"
 
 namespace {
@@ -158,6 +160,24 @@ TEST(Hardening, EveryMalformedOrForeignMessageIsRefusedWithNoStateChange) {
         for (int32_t i = 0; i < 3; ++i)
             for (const auto& [turn, blocks] : s.at(i).turns) EXPECT_TRUE(blocks.empty()) << c.what << " turn " << turn;
     }
+}
+
+// A client that keeps sending turns as if it were the host: every one is
+// dropped, and the log names it once.
+TEST(Hardening, APlayerSendingTheHostsMessagesIsLoggedOnce) {
+    tLogCapture capture;
+    rig::cSession s(3);
+    s.run(100);
+    cProtocol& target = *s.at(1).protocol;
+    for (int i = 0; i < 20; ++i) {
+        const tBytes message = packet(1, {record(target.lastTurn() + 1, {{1, 4, 4}})});
+        s.network().inject(3, 2, message.data(), int32_t(message.size()));
+        target.pump();
+    }
+    EXPECT_EQ(target.offences(), 20u);
+    const std::vector<std::string> logged = capture.lines("Lockstep protocol: dropped");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("turns from a player who is not the host from player 3"), std::string::npos) << logged[0];
 }
 
 }  // namespace

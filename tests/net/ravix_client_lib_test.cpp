@@ -191,14 +191,16 @@ TEST(RavixClient, FullEventRingStopsReceptionUntilEventsAreTaken) {
     for (int i = 0; i < 40; ++i) EXPECT_EQ(texts[size_t(i)], "notice " + std::to_string(i));
 }
 
-TEST(RavixClient, StopEndsTheWorkerWithinASecondOfALongWait) {
+// The worker's wait is 15 s; a stop that did not wake it would take about
+// that long. The bound leaves a loaded machine room and still tells the two apart.
+TEST(RavixClient, StopEndsTheWorkerLongBeforeItsLongWaitEnds) {
     cRavixTestServer server(kRavixAccounts);
     RavixClientRig rig(server.addressText(), true);
     ASSERT_TRUE(rig.client.workerRunning());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // now in its 15 s wait
     const auto before = std::chrono::steady_clock::now();
     rig.client.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));
     EXPECT_FALSE(rig.client.workerRunning());
 }
 
@@ -207,11 +209,12 @@ TEST(RavixClient, ThreadedSessionLogsInAndItsLogoutReachesTheServerAtStop) {
     server.startThread();
     RavixClientRig rig(server.addressText(), true);
     ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_LOGIN, "Bob", "builder")));
-    for (int i = 0; i < 200 && !rig.client.isLoggedIn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Bounds only: the login and the logout end the waits (a loaded machine may be slow).
+    for (int i = 0; i < 3000 && !rig.client.isLoggedIn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(rig.client.isLoggedIn(), 1);
     rig.client.postLogout();
     rig.client.stop();
-    for (int i = 0; i < 100 && !server.loggedOut("Bob"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !server.loggedOut("Bob"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(server.loggedOut("Bob"));
     server.stopThread();
     // Neither the password nor the login block stays in the client's events.

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
+#include "log_capture.h"
 #include "ravix_rig.h"
 #include "test_support.h"
 
@@ -239,6 +240,79 @@ TEST(RavixPeerTraffic, UserEventsFollowAUserIntoAndOutOfThisGame) {
     rig.ghost(3, game);      // gone
     const std::vector<int32_t> expected = {32, 42, 43, 42, 43, 33};
     EXPECT_EQ(rig.alice.codes(), expected);
+}
+
+// Until a user has answered, a handshake counts only from the machine the
+// server saw it on, from any port of it (a router in between); the port it
+// answered from then stays, even when the server lists the user again.
+TEST(RavixPeerTraffic, AHandshakeCountsOnlyFromTheListedMachineAndTheAnsweredPortStays) {
+    tLogCapture capture;
+    AliceAndGhost rig;
+    ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
+    ASSERT_TRUE(rig.alice.client.postRequest(RavixClientRig::request(RAVIXREQ_CREATE_GAME, "g")));
+    rig.alice.settle(rig.server, 2);
+    const int32_t game = rig.alice.client.gameId();
+    ASSERT_NE(game, 0);
+    rig.ghost(2, game);
+    const auto answer = [&](uint32_t address, uint16_t port) {
+        uint8_t hello[36] = {};
+        storeLe<int32_t>(hello, -515);
+        std::memcpy(hello + 4, "Ghost", 5);
+        rig.alice.client.dispatchServerDatagram(hello, sizeof hello, address, port);
+    };
+    const auto ghostRow = [&] {
+        std::vector<tRavixUser> rows;
+        rig.alice.client.gamePlayerRows(rows);
+        for (const tRavixUser& row : rows)
+            if (std::string(row.name) == "Ghost") return row;
+        ADD_FAILURE() << "Ghost is not listed";
+        return tRavixUser{};
+    };
+    answer(0x7F000002, 4000);
+    EXPECT_EQ(ghostRow().peerState, 0) << "another machine cannot answer for Ghost";
+    EXPECT_EQ(ghostRow().gameAddress, kPeerLoopback);
+    EXPECT_EQ(ghostRow().gamePort, rig.deadPort);
+    answer(kPeerLoopback, 4001);
+    EXPECT_EQ(ghostRow().peerState, 1);
+    EXPECT_EQ(ghostRow().gamePort, 4001);
+    rig.ghost(2, game);  // listed again, as it was
+    answer(kPeerLoopback, 4002);
+    EXPECT_EQ(ghostRow().peerState, 1);
+    EXPECT_EQ(ghostRow().gamePort, 4001) << "the port Ghost answered from stays";
+    // Each sender in another's name is logged once.
+    answer(0x7F000002, 4000);
+    EXPECT_EQ(capture.lines("Online client: dropped a message in another user's name from 127.0.0.2:4000").size(), 1u);
+    EXPECT_EQ(capture.lines("Online client: dropped a message in another user's name from 127.0.0.1:4002").size(), 1u);
+}
+
+// A user's first text is believed only from the machine the server saw it
+// on, from any port of it; the port it came from then stays.
+TEST(RavixPeerTraffic, AFirstTextCountsOnlyFromTheListedMachineAndItsPortThenStays) {
+    AliceAndGhost rig;
+    ASSERT_TRUE(rig.alice.login(rig.server, "Alice", "wonderland"));
+    rig.ghost(1, 0);  // in the room; its pings go unanswered
+    rig.alice.events();
+    cCryptographyLib crypto;
+    tCryptKey room;
+    const std::vector<uint8_t> seed = rig.server.roomSeed();
+    crypto.deriveKey(seed.data(), 16, room);
+    int64_t stamp = int64_t(1) << 60;
+    const auto text = [&](uint32_t address, uint16_t port) {
+        std::vector<uint8_t> d(49 + 2, 0);
+        storeLe<int32_t>(d.data(), 1);
+        ++stamp;
+        std::memcpy(d.data() + 4, &stamp, 8);
+        storeLe<int32_t>(d.data() + 12, cRavixTestServer::kRoomId);
+        std::memcpy(d.data() + 16, "Ghost", 5);
+        d[48] = 'h', d[49] = 'i';
+        crypto.encrypt(d.data() + 4, int32_t(d.size() - 4), room);
+        rig.alice.client.dispatchServerDatagram(d.data(), int32_t(d.size()), address, port);
+        return ofCode(rig.alice.events(), RAVIXEV_TEXT_FROM_USER).size();
+    };
+    EXPECT_EQ(text(0x7F000002, rig.deadPort), 0u) << "another machine in Ghost's name";
+    EXPECT_EQ(text(kPeerLoopback, uint16_t(rig.deadPort + 1)), 1u) << "Ghost's machine, another port";
+    EXPECT_EQ(text(kPeerLoopback, rig.deadPort), 0u) << "the first contact's port stays";
+    EXPECT_EQ(text(kPeerLoopback, uint16_t(rig.deadPort + 1)), 1u);
 }
 
 TEST(RavixPeerTraffic, SilentPeerIsLostAfterTwentyHandshakes) {
