@@ -92,9 +92,11 @@ void hoverOnAControl() {
         return;  // the frame of this pass draws it
     }
     if (w.shown) {
+        // A pass that catches up on turns may leave its drawing to a later
+        // pass: wait for the frame that shows the box.
         const cTooltipLib::tRect4 box = tooltipLib->box();
         w.framed = screenPixel(box.left, box.top) == 0xFFFF && screenPixel(box.right, box.bottom) == 0xFFFF;
-        endTheGame();
+        if (w.framed) endTheGame();
     }
 }
 
