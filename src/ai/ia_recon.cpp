@@ -145,17 +145,19 @@ void cIA::releaseScout() {
     if (req != 0) removeRequest(curIa, IAMOD_RECON, req);
 }
 
-// A scout type still locked is never asked for: no module could fill the
-// request, and it would fail every time-out for the whole battle. A player
-// that also knows no site to claim and gathers nothing would wait for ever
-// (without a scout it finds no site, and without a site it never researches):
-// it asks for the scout's research instead (when the battle allows it),
-// outbidding the laboratory's own advice. Otherwise the laboratory follows
-// that advice. True while the scout type is locked (the hologram, a building
-// the player already has, never is).
+// A scout the player cannot have is never asked for: its type still locked
+// and no free unit of it at hand, no module could fill the request, and it
+// would fail every time-out for the whole battle. A player that also knows no
+// site to claim and gathers nothing would wait for ever (without a scout it
+// finds no site, and without a site it never researches): it asks for the
+// scout's research instead (when the battle allows it), outbidding the
+// laboratory's own advice. Otherwise the laboratory follows that advice. True
+// while the scout is out of reach (the hologram, a building the player
+// already has, never is).
 static bool wishScoutResearch(cIA& ai, uint16_t type) {
     tIaResearchWish& wish = ai.module(IAMOD_RECON).pesqMod;
-    const bool locked = type != kHologramBuilding && researchTree && !researchTree->unitTypeUnlocked(type, ai.curIa);
+    const bool locked = type != kHologramBuilding && researchTree &&
+                        !researchTree->unitTypeUnlocked(type, ai.curIa) && ai.countFreeUnits(type) == 0;
     const int32_t research = locked ? researchTiedToUnitType(type) : 0;
     const bool stuck = locked && research != 0 && !ai.gatherRunning() && !ai.knowsFreeOreSite();
     if (!stuck) {

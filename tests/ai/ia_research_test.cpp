@@ -369,12 +369,14 @@ TEST_F(ResearchModule, ALockedScoutIsNeverRequestedAndItsResearchIsWishedOnlyWhe
         const char* name;
         bool freeSite, ownSite, gathering;
         bool wished;
+        bool scoutAtHand;  // a free unit of the locked type: the pool can give it, so it is asked for
     };
     const Case cases[] = {
-        {"nothing known, nothing gathered", false, false, false, true},
-        {"a free site known", true, false, false, false},
-        {"its own site known", false, true, false, false},
-        {"gathering", false, false, true, false},
+        {"nothing known, nothing gathered", false, false, false, true, false},
+        {"a free site known", true, false, false, false, false},
+        {"its own site known", false, true, false, false, false},
+        {"gathering", false, false, true, false, false},
+        {"a free scout at hand", false, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,13 +394,17 @@ TEST_F(ResearchModule, ALockedScoutIsNeverRequestedAndItsResearchIsWishedOnlyWhe
             block().gather.workList[0].tipoConstr = 17;
             block().gather.workList[0].nReq[0] = site;
         }
+        if (c.scoutAtHand) unit(8, kAi, 40, 40);
         mod(IAMOD_RECON).st = 1;
         for (int pass = 0; pass < 3; ++pass) {
             setTurn(2000 * pass);
             run(IAMOD_RECON);
-            EXPECT_TRUE(requests(IAMOD_RECON).empty()) << "pass " << pass;
+            if (!c.scoutAtHand) {
+                EXPECT_TRUE(requests(IAMOD_RECON).empty()) << "pass " << pass;
+            }
         }
-        EXPECT_EQ(block().recon.stScout, 0);
+        EXPECT_EQ(requests(IAMOD_RECON).size(), c.scoutAtHand ? 1u : 0u);
+        EXPECT_EQ(block().recon.stScout, c.scoutAtHand ? 1 : 0);
         EXPECT_EQ(mod(IAMOD_RECON).pesqMod.pesq, c.wished ? 17 : 0);
         if (c.wished) {
             EXPECT_EQ(mod(IAMOD_RECON).pesqMod.prior, researchScore(17, kAi) + 300);
