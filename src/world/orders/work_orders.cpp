@@ -211,24 +211,32 @@ namespace {
 
 int cellDistance(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
 
-// The unit standing on the taken entry cell (ex, ey) of the drop-off wants to
-// leave it and cannot: one of the player's units that is not docking there and
-// is stopped on its way.
-bool entryHeldByALeaver(const tObject& u, uint16_t dropOff, int ex, int ey) {
+// A cell a ground unit could step into now: open ground inside the map's
+// border, nothing standing on it or reserved.
+bool openCell(int x, int y) {
+    return battleMapSize.interior(x, y) && cellGrid->terrainClass(x, y) == 0 && !cellGrid->has(x, y, CELL_RESERV_TER) &&
+           cellGrid->objTer(x, y) == 0;
+}
+
+// The unit standing on the taken entry cell (ex, ey) of the drop-off is shut
+// in there: one of the player's units that is not docking, stopped on its way
+// out, with no open cell around it.
+bool entryOccupantShutIn(const tObject& u, uint16_t dropOff, int ex, int ey) {
     const tObject* o = findObject(cellGrid->objTer(ex, ey));
     if (!o || o->player != u.player || typeInfoOrEmpty(o->tipo).kind == TYPEKIND_BUILDING) return false;
     const bool docking = orderCode(o->order.order) == ORDEM_RETURN && uint16_t(o->order.obj) == dropOff;
-    return !docking && o->stMoveGuard == ST_GUARD_BLOCKED;
+    if (docking || o->stMoveGuard != ST_GUARD_BLOCKED) return false;
+    for (int d = 0; d < 8; ++d)
+        if (openCell(ex + kDirX[d], ey + kDirY[d])) return false;
+    return true;
 }
 
-// A free open cell beside the unit, off the cells around the entry (ex, ey),
-// in the fixed order of the eight directions; false when there is none.
+// An open cell beside the unit, off the cells around the entry (ex, ey), in
+// the fixed order of the eight directions; false when there is none.
 bool cellAside(const tObject& u, int ex, int ey, int& ax, int& ay) {
     for (int d = 0; d < 8; ++d) {
         const int x = u.xNext + kDirX[d], y = u.yNext + kDirY[d];
-        if (!battleMapSize.interior(x, y) || cellDistance(x, y, ex, ey) < 2) continue;
-        if (cellGrid->terrainClass(x, y) != 0 || cellGrid->has(x, y, CELL_RESERV_TER) || cellGrid->objTer(x, y) != 0)
-            continue;
+        if (cellDistance(x, y, ex, ey) < 2 || !openCell(x, y)) continue;
         ax = x;
         ay = y;
         return true;
@@ -236,16 +244,14 @@ bool cellAside(const tObject& u, int ex, int ey, int& ax, int& ay) {
     return false;
 }
 
-// Gatherers waiting on both sides of a drop-off's only entry can shut in the
+// Gatherers waiting on every side of a drop-off's only entry can shut in the
 // one standing on it, which wants to leave and cannot, for good: none of them
-// ever moves. While the entry's occupant is stuck that way, a waiting
-// gatherer beside the entry gives way to a free cell farther off, and the
-// others stand where they are instead of closing in. -1 when the usual walk
+// ever moves. A waiting gatherer beside the entry then gives way to an open
+// cell farther off, so the one shut in can step out. -1 when the usual walk
 // toward the taken entry applies.
 int giveWayAtTakenEntry(uint16_t unit, uint16_t dropOff, int ex, int ey) {
     const tObject& u = objectPool[unit];
-    if (!cellGrid || !entryHeldByALeaver(u, dropOff, ex, ey)) return -1;
-    if (cellDistance(u.xNext, u.yNext, ex, ey) >= 2) return walkTo(unit, u.xNext, u.yNext);
+    if (!cellGrid || cellDistance(u.xNext, u.yNext, ex, ey) != 1 || !entryOccupantShutIn(u, dropOff, ex, ey)) return -1;
     int ax = 0, ay = 0;
     if (!cellAside(u, ex, ey, ax, ay)) return -1;
     return walkTo(unit, ax, ay);
