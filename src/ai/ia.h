@@ -33,6 +33,7 @@ using tBlockSurvey = tReconSector;
 // The energy module's power analysis of a base (ai/ia_upkeep.h).
 struct tIaPowerRecord;
 class cIA;
+class cRequestWalk;
 
 // The tactic functions and the basic score that the strategies call. An
 // empty entry calls the computer player's own function; tests put stand-ins
@@ -95,8 +96,8 @@ public:
     int32_t sectorCacheX = -1;             // -1 = empty
     int32_t sectorCacheY = -1;
     int32_t sectorCacheValue = 0;
-    // Request walks under way (cRequestWalk); only one may run at a time.
-    int32_t requestWalks = 0;
+    // The innermost request walk under way (cRequestWalk), or null.
+    cRequestWalk* innerWalk = nullptr;
 
     // --- Lifecycle and saved form ---
     cIA();
@@ -160,6 +161,7 @@ public:
     void removeRequest(int32_t player, int32_t module, uint16_t request);
     void reorderRequest(int32_t player, int32_t module, uint16_t request, uint16_t newNum);
     uint16_t nextRequest();
+    void stepCursorsPast(uint16_t request);
     int32_t findWorkOfRequest(uint16_t request, int32_t player);  // -1 none
     int32_t countUnits(int32_t type);
     int32_t countFreeUnits(int32_t type);
@@ -182,7 +184,9 @@ public:
 
     // --- Sites, blocks and movement ---
     static int32_t footprintClass(int32_t type);
-    bool footprintClear(int32_t x, int32_t y, int32_t cls);
+    // Whether a building of footprint class cls fits at (x, y), the obstacles
+    // judged by the builder of the building's side (the one that builds it).
+    bool footprintClear(int32_t x, int32_t y, int32_t cls, int32_t buildingType);
     void chooseSite(tIaStep& step);
     void searchSite(int32_t& x, int32_t& y, int32_t type);
     int32_t blockScore(int32_t bx, int32_t by);
@@ -436,7 +440,7 @@ private:
     int32_t enemyBaseSum(int32_t px, int32_t py, int32_t divisor);
     void chooseMainBase(int32_t player);
     static int32_t blockValue(const tReconSector& s);
-    bool searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t cls, int32_t& bestX, int32_t& bestY);
+    bool searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t type, int32_t& bestX, int32_t& bestY);
     void searchBlockPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY);
     int32_t walkBlockPathBack(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY, tIaBlockCell* path);
     void queueBlockPath(int32_t bx, int32_t by, uint16_t cost);
@@ -467,9 +471,10 @@ private:
     void wreckSalvaging();
 };
 
-// The one walk over a module's request list through the cursor curReq: the
-// debug build stops a walk started while another is under way, which would
-// move the outer walk's cursor.
+// A walk over a module's request list through the cursor curReq. A walk
+// started while another is under way keeps the outer walk's cursor and gives
+// it back when it ends, so the outer walk goes on where it stood; a request
+// removed meanwhile moves that kept cursor on as it moves curReq.
 class cRequestWalk {
 public:
     cRequestWalk(cIA& owner, int32_t player, int32_t module);
@@ -477,9 +482,13 @@ public:
     cRequestWalk(const cRequestWalk&) = delete;
     cRequestWalk& operator=(const cRequestWalk&) = delete;
     uint16_t next() { return ia_.nextRequest(); }
+    // A request leaves its list: every kept cursor on it moves to `next`.
+    void stepPast(uint16_t request, uint16_t next);
 
 private:
     cIA& ia_;
+    cRequestWalk* outer_;
+    uint16_t keptCursor_;
 };
 
 // The battle's computer player; null outside a battle.

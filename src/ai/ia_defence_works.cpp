@@ -157,7 +157,7 @@ int32_t cIA::turretCellScore(int32_t x, int32_t y, int32_t& type) {
     type = side == 1 ? kTowerRobot : kTowerHuman;
     if (!cellGrid || x == 1 || x == battleMapSize.width - 2 || y == 1 || y == battleMapSize.height - 2)
         return kDefRejected;
-    if (cellGrid->has(x, y, CELL_HAS_MINE) || !footprintClear(x, y, footprintClass(kTowerHuman))) return kDefRejected;
+    if (cellGrid->has(x, y, CELL_HAS_MINE) || !footprintClear(x, y, footprintClass(kTowerHuman), type)) return kDefRejected;
     const tIaDefData& d = cur().def;
     for (int32_t k = 0; k < d.numTurretWork && k < 3; ++k) {
         const tIaStep* q = d.turretWork[k].state == kWorkWaiting ? poolRequest(*this, d.turretWork[k].nReq) : nullptr;

@@ -250,7 +250,7 @@ void cIA::followEnergyWork(int32_t w) {
     if (q->status == IAREQST_FAILED) {
         // A plant whose cell was taken is planned again at once; any other
         // failure lets the base rest.
-        const bool cellTaken = q->request == IAREQ_BUILD && !footprintClear(q->x, q->y, footprintClass(q->tipo));
+        const bool cellTaken = q->request == IAREQ_BUILD && !footprintClear(q->x, q->y, footprintClass(q->tipo), q->tipo);
         if (!cellTaken && baseIndexValid(work.base)) e.baseFree[work.base] = tickNow() + kBaseRestFailed;
     } else if (q->status != IAREQST_GRANTED && q->status != IAREQST_FINISHED) {
         return;
@@ -347,7 +347,7 @@ int32_t cIA::placePlantNear(int32_t& x, int32_t& y, int32_t spread, int32_t net)
     int32_t best = -1, bestX = 0, bestY = 0;
     for (int32_t r = 1; r <= spread + d - 1; ++r)
         walkRing(x, y, r, [&](int32_t cx, int32_t cy) {
-            if (!footprintClear(cx, cy, cls)) return;
+            if (!footprintClear(cx, cy, cls, kHumanPlant)) return;
             const int32_t score = powerSiteScore(cx, cy, r, kHumanPlant);
             if (score > best && powerGrid->wouldLink(cx, cy, d, net, 0)) {
                 best = score;
@@ -379,7 +379,7 @@ int32_t cIA::placeRobotPlant(int32_t& x, int32_t& y) {
     for (int32_t r = 1; r < width; ++r) {
         if (firstUsable >= 0 && r > firstUsable + 6) break;
         walkRing(x, y, r, [&](int32_t cx, int32_t cy) {
-            if (!footprintClear(cx, cy, cls)) return;
+            if (!footprintClear(cx, cy, cls, kRobotPlant)) return;
             if (firstUsable < 0) firstUsable = r;
             const int32_t score = powerSiteScore(cx, cy, r, kRobotPlant);
             if (score > best) {

@@ -330,7 +330,7 @@ int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
         int32_t best = -1, bestX = 0, bestY = 0;
         for (int32_t k = 0; k < ring.count; ++k) {
             const int32_t cx = x + ring.cells[k].dx, cy = y + ring.cells[k].dy;
-            if (!footprintClear(cx, cy, cls)) continue;
+            if (!footprintClear(cx, cy, cls, type)) continue;
             const int32_t score = enemyBaseWeight(cx, cy) + 512 - iasupport::absInt(cx - cur().mainX) -
                                   iasupport::absInt(cy - cur().mainY);
             if (score > best) {

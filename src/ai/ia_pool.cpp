@@ -1,8 +1,6 @@
 // The computer player's request pool: the per-module request lists sorted by
 // batch, the free chain, the one walk cursor, and the release of the units a
 // request held.
-#include <cassert>
-
 #include "ai/ia.h"
 #include "ai/ia_support.h"
 #include "world/orders/order_dispatch.h"
@@ -27,15 +25,23 @@ void releaseIaRef(uint16_t id) {
 
 }  // namespace
 
-cRequestWalk::cRequestWalk(cIA& owner, int32_t player, int32_t module) : ia_(owner) {
-    // A second walk would move the first one's cursor under it.
-    assert(ia_.requestWalks == 0 && "nested walk of the request cursor");
-    ++ia_.requestWalks;
+cRequestWalk::cRequestWalk(cIA& owner, int32_t player, int32_t module)
+    : ia_(owner), outer_(owner.innerWalk), keptCursor_(owner.curReq) {
+    ia_.innerWalk = this;
     const bool known = player >= 0 && player < IA_PLAYERS && module >= 0 && module < IA_MODULES;
     ia_.curReq = known ? ia_.dataIA[player].mod[module].ptReq : 0;
 }
 
-cRequestWalk::~cRequestWalk() { --ia_.requestWalks; }
+cRequestWalk::~cRequestWalk() {
+    ia_.innerWalk = outer_;
+    // Outside any walk the cursor is left as the walk ended, as the saved block holds it.
+    if (outer_) ia_.curReq = keptCursor_;
+}
+
+void cRequestWalk::stepPast(uint16_t request, uint16_t next) {
+    for (cRequestWalk* w = this; w != nullptr; w = w->outer_)
+        if (w->outer_ && w->keptCursor_ == request) w->keptCursor_ = next;
+}
 
 // Inserts the record into the module's list before the first request with a
 // greater batch number, so equal numbers keep their filing order. (The links
@@ -97,7 +103,7 @@ void cIA::removeRequest(int32_t player, int32_t module, uint16_t request) {
     if (q.request == IAREQ_MOVE_UNIT && module != IAMOD_DEF_AUX && isObjectIdInRange(q.transp[0]) &&
         uint16_t(objList[q.transp[0]].alloc) == request)
         releaseUnit(q.transp[0]);
-    if (curReq == request) curReq = q.next;
+    stepCursorsPast(request);
     releaseRequestUnit(q.obj, request);
     tDataIA& d = dataIA[player];
     if (unlinkRequest(d.mod[module], request)) {
@@ -113,11 +119,19 @@ void cIA::removeRequest(int32_t player, int32_t module, uint16_t request) {
 
 void cIA::reorderRequest(int32_t player, int32_t module, uint16_t request, uint16_t newNum) {
     if (!isRequest(request) || player < 0 || player >= IA_PLAYERS || module < 0 || module >= IA_MODULES) return;
-    if (curReq == request) curReq = reqList[request].next;
+    stepCursorsPast(request);
     tIaModule& m = dataIA[player].mod[module];
     if (!unlinkRequest(m, request)) return;
     reqList[request].num = newNum;
     linkRequest(m, request);
+}
+
+// The request leaves its list: the running walk's cursor and the cursors
+// kept for the walks around it move on past it.
+void cIA::stepCursorsPast(uint16_t request) {
+    const uint16_t next = reqList[request].next;
+    if (curReq == request) curReq = next;
+    if (innerWalk) innerWalk->stepPast(request, next);
 }
 
 uint16_t cIA::nextRequest() {

@@ -145,20 +145,24 @@ void cIA::releaseScout() {
     if (req != 0) removeRequest(curIa, IAMOD_RECON, req);
 }
 
-// A player that knows no site to claim and gathers nothing, with its scout
-// type still locked, would wait for ever: without a scout it finds no site,
-// and without a site it never researches. It then asks for no unit nobody can
-// give but for the scout's research (when the battle allows it); otherwise
-// the laboratory follows its own advice and the scout is asked for as usual.
-// True while the player waits for that research.
+// A scout the player cannot have is never asked for: its type still locked
+// and no free unit of it at hand, no module could fill the request, and it
+// would fail every time-out for the whole battle. A player that also knows no
+// site to claim and gathers nothing would wait for ever (without a scout it
+// finds no site, and without a site it never researches): it asks for the
+// scout's research instead (when the battle allows it), outbidding the
+// laboratory's own advice. Otherwise the laboratory follows that advice. True
+// while the scout is out of reach (the hologram, a building the player
+// already has, never is).
 static bool wishScoutResearch(cIA& ai, uint16_t type) {
     tIaResearchWish& wish = ai.module(IAMOD_RECON).pesqMod;
-    const int32_t research = type == kHologramBuilding ? 0 : researchTiedToUnitType(type);
-    const bool stuck = researchTree && research != 0 && !researchTree->unitTypeUnlocked(type, ai.curIa) &&
-                       !ai.gatherRunning() && !ai.knowsFreeOreSite();
+    const bool locked = type != kHologramBuilding && researchTree &&
+                        !researchTree->unitTypeUnlocked(type, ai.curIa) && ai.countFreeUnits(type) == 0;
+    const int32_t research = locked ? researchTiedToUnitType(type) : 0;
+    const bool stuck = locked && research != 0 && !ai.gatherRunning() && !ai.knowsFreeOreSite();
     if (!stuck) {
         wish.pesq = 0;
-        return false;
+        return locked;
     }
     const bool open = researchTree->isAllowed(research, ai.curIa) != 0;
     wish.pesq = open ? uint8_t(research) : 0;

@@ -99,14 +99,14 @@ int32_t cIA::footprintClass(int32_t type) {
 }
 
 // An object on a site cell is in the way unless it is an obstacle the
-// player's builder can clear or one of the player's own units, which make
-// room. An obstacle no builder of the player can hit would hold the work that
+// building's builder can clear or one of the player's own units, which make
+// room. The builder is the one of the building's side, as the worker step
+// sends it (a player may hold a builder of the other side). An obstacle no builder of the player can hit would hold the work that
 // builds there until its request times out, and the same site would be chosen
 // again.
-bool cIA::footprintClear(int32_t x, int32_t y, int32_t cls) {
+bool cIA::footprintClear(int32_t x, int32_t y, int32_t cls, int32_t buildingType) {
     if (cls < 0 || cls > 5 || !cellGrid) return false;
-    const tPlayerInfo* info = players ? players->info(curIa) : nullptr;
-    const int32_t builder = info && info->side == 1 ? iasteps::kStRobotBuilder : iasteps::kStHumanBuilder;
+    const int32_t builder = iasteps::stBuilderFor(buildingType);
     const tSiteMask& mask = kSiteMasks[cls];
     // Most cells a search tries are closed at their own core: look there first.
     if (mask[3][3] == 1 && (!insideIaBorder(x, y) || cellGrid->terrainClass(x, y) != 0 ||
@@ -139,7 +139,7 @@ void cIA::chooseSite(tIaStep& step) {
             const uint16_t a = uint16_t(objList[there].alloc);
             if (o.tipo == step.tipo && o.player == curIa && (a == 0 || a == step.num)) return;
         }
-        if (footprintClear(step.x, step.y, footprintClass(step.tipo))) return;
+        if (footprintClear(step.x, step.y, footprintClass(step.tipo), step.tipo)) return;
     }
     int32_t x = cur().mainX, y = cur().mainY;
     searchSite(x, y, step.tipo);
@@ -148,13 +148,14 @@ void cIA::chooseSite(tIaStep& step) {
 }
 
 // The clear cell of the block nearest to (x, y); false when it has none.
-bool cIA::searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t cls, int32_t& bestX, int32_t& bestY) {
+bool cIA::searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t type, int32_t& bestX, int32_t& bestY) {
+    const int32_t cls = footprintClass(type);
     int32_t bestDist = INT_MAX;
     for (int32_t i = 0; i < 8; ++i)
         for (int32_t j = 0; j < 8; ++j) {
             const int32_t cx = bx * 8 + i, cy = by * 8 + j;
             const int32_t d = manhattan(cx, cy, x, y);
-            if (d >= bestDist || !footprintClear(cx, cy, cls)) continue;
+            if (d >= bestDist || !footprintClear(cx, cy, cls, type)) continue;
             bestDist = d;
             bestX = cx;
             bestY = cy;
@@ -164,7 +165,6 @@ bool cIA::searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t
 
 void cIA::searchSite(int32_t& x, int32_t& y, int32_t type) {
     sectorCacheX = sectorCacheY = -1;
-    const int32_t cls = footprintClass(type);
     const int32_t cbx = x / 8, cby = y / 8;
     for (int32_t r = 0; r < 32; ++r) {
         int32_t best = -1, siteX = 0, siteY = 0;
@@ -172,7 +172,7 @@ void cIA::searchSite(int32_t& x, int32_t& y, int32_t type) {
             if (!blockOnMap(bx, by)) return;
             const int32_t score = blockScore(bx, by);
             int32_t cx = 0, cy = 0;
-            if (score > best && searchBlockCells(bx, by, x, y, cls, cx, cy)) {
+            if (score > best && searchBlockCells(bx, by, x, y, type, cx, cy)) {
                 best = score;
                 siteX = cx;
                 siteY = cy;

@@ -86,7 +86,7 @@ int32_t stFollowBuild(cIA& owner, tIaStep& s, const tIaStep& parent) {
     }
     if (parent.request == IAREQ_BUILD && !stMoving(o)) {
         if (!canPlaceAt(s.obj, parent.tipo, parent.x, parent.y, true)) return 3;
-        if (parent.state == 1 && !owner.footprintClear(parent.x, parent.y, cIA::footprintClass(parent.tipo) + 1)) return 3;
+        if (parent.state == 1 && !owner.footprintClear(parent.x, parent.y, cIA::footprintClass(parent.tipo) + 1, parent.tipo)) return 3;
     }
     if (stMoving(o) || o.tipo != kStRobotBuilder || (o.xCel == o.order.x && o.yCel == o.order.y)) return 2;
     // A robot builder kept off its site steps aside while another of ours

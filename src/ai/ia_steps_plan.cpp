@@ -42,7 +42,7 @@ int32_t stCheckSite(cIA& owner, tIaStep& s, bool last, bool alwaysChoose) {
 int32_t stPlanBuild(cIA& owner, tIaStep& s, bool last, tIaStep& out) {
     const int32_t site = stCheckSite(owner, s, last, false);
     if (site != 1) return site;
-    if (s.state == 1 && !owner.footprintClear(s.x, s.y, cIA::footprintClass(s.tipo) + 1)) return 3;
+    if (s.state == 1 && !owner.footprintClear(s.x, s.y, cIA::footprintClass(s.tipo) + 1, s.tipo)) return 3;
     out = stFreshStep(s, IAREQ_WORKER, stBuilderFor(s.tipo));
     return 1;
 }

@@ -87,8 +87,11 @@ void strikeWaitTargets(cIA& ai, tIaAttackData& a, const tStrikeSide& side, int32
         return;
     }
     if (a.mineReq == 0) {
+        // Batch 0, ahead of the army's units in batch 1: the pool serves the
+        // cheapest request of a module's first batch, and a stream of cheaper
+        // army units would keep the strike waiting for its unit for good.
         tIaStep r{};
-        r.num = 1;
+        r.num = 0;
         r.tipo = side.unitType;
         r.x = ai.cur().mainX;
         r.y = ai.cur().mainY;

@@ -795,6 +795,7 @@ TEST_F(IaStrikeTest, TheStrikeWalksFromRequestToFireToReturnAndKeepsItsUnit) {
     const tIaStep& r = req(atk().mineReq);
     EXPECT_EQ(r.tipo, T_FLYER);
     EXPECT_EQ(r.request, IAREQ_WORKER);
+    EXPECT_EQ(r.num, 0) << "ahead of the army's batch";
     EXPECT_EQ(r.x, 32);
     grantStrikeUnit();
     objectPool[striker_].sp = 9 << 16;

@@ -457,6 +457,39 @@ TEST_F(IaDefence, AFullRequestPoolRestsTowerAndMineWorksBrieflyWithoutASearch) {
     EXPECT_EQ(def().mineWork[0].state, 2);
 }
 
+// A mine work files two requests (worker and credits): with room for only one
+// it rests as with none, rather than searching the base, filing the worker
+// and taking it back on every run.
+TEST_F(IaDefence, AMineWorkNeedsRoomForBothItsRequests) {
+    setTurn(1000);
+    economyOf(50000, 5000);
+    place(kHall, kAi, 20, 20);
+    startModule(IAMOD_DEF);
+    def().numTurretWork = 0;
+    def().numMineWork = 1;
+    struct Case {
+        int32_t freeRecords;
+        bool files;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.freeRecords);
+        for (int32_t k : {IAMOD_DEF, IAMOD_MAINT})
+            while (mod(k).ptReq != 0) ai().removeRequest(kAi, k, mod(k).ptReq);
+        def().mineWork[0] = tIaMineWork{};
+        def().mineWork[0].state = 1;
+        std::vector<uint16_t> filler;
+        while (const uint16_t r = ai().addRequest(kAi, IAMOD_MAINT, requestOf(IAREQ_UNIT, 1, 4))) filler.push_back(r);
+        for (int32_t k = 0; k < c.freeRecords; ++k) {
+            ai().removeRequest(kAi, IAMOD_MAINT, filler.back());
+            filler.pop_back();
+        }
+        run(IAMOD_DEF);
+        EXPECT_EQ(requestsOf(IAMOD_DEF).size(), c.files ? 2u : 0u);
+        EXPECT_EQ(def().mineWork[0].state, c.files ? 2 : 1);
+        EXPECT_EQ(def().mineWork[0].freeze, c.files ? 0 : 1030);
+    }
+}
+
 TEST_F(IaDefence, MineBlocksAvoidHostilesOwnMinesAndOpenWorks) {
     place(kHall, kAi, 20, 20);
     mapBase();

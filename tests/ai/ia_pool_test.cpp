@@ -102,14 +102,42 @@ TEST_F(IaPoolTest, RemovingTheRequestAWalkJustReturnedLetsTheWalkGoOn) {
     EXPECT_EQ(seen, (std::vector<uint16_t>{a, c}));
 }
 
-TEST_F(IaPoolTest, AWalkInsideAWalkFailsTheDebugCheck) {
-    file(2, 1);
-    EXPECT_DEBUG_DEATH(
+// A walk inside a walk (in every build) leaves the outer walk where it
+// stood; a request the inner one removes, or moves to another batch, is
+// stepped past by the outer walk as by a single one.
+TEST_F(IaPoolTest, AWalkInsideAWalkLeavesTheOuterWalkWhereItStood) {
+    struct Case {
+        const char* name;
+        int change;  // 0 none, 1 remove b, 2 move b behind c
+        std::vector<int> expected;  // indices into {a, b, c}
+    };
+    const Case cases[] = {
+        {"the inner walk only reads", 0, {0, 1, 2}},
+        {"the inner walk removes the outer one's next", 1, {0, 2}},
+        {"the inner walk moves the outer one's next", 2, {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ia_->init(), 1);
+        ia_->curIa = kAi;
+        const uint16_t ids[3] = {file(2, 1), file(2, 1), file(2, 1)};
+        const uint16_t other = file(3, 1);
+        std::vector<uint16_t> seen, inner;
         {
             cRequestWalk outer(*ia_, kAi, 2);
-            cRequestWalk inner(*ia_, kAi, 3);
-        },
-        "nested walk");
+            while (const uint16_t r = outer.next()) {
+                seen.push_back(r);
+                if (r != ids[0]) continue;
+                cRequestWalk nested(*ia_, kAi, 3);
+                while (const uint16_t q = nested.next()) inner.push_back(q);
+                if (c.change == 1) ia_->removeRequest(kAi, 2, ids[1]);
+                if (c.change == 2) ia_->reorderRequest(kAi, 2, ids[1], 2);
+            }
+        }
+        std::vector<uint16_t> expected;
+        for (int k : c.expected) expected.push_back(ids[k]);
+        EXPECT_EQ(seen, expected) << c.name;
+        EXPECT_EQ(inner, (std::vector<uint16_t>{other})) << c.name;
+    }
 }
 
 TEST_F(IaPoolTest, RemovalGivesGrantedCreditsBackAndCancelsTheWork) {

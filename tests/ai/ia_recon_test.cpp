@@ -272,6 +272,37 @@ TEST_F(IaReconTest, AFailedScoutRequestIsDroppedAndAnIdleScoutIsSentWithDyBefore
     EXPECT_EQ(sent[0].y, 16 + dy);
 }
 
+// On a map whose side is no multiple of 8 the cells past the last whole
+// sector form a strip no sector counts. A scout there with every sector
+// explored tours its own partial sector: the drawn cell is kept on the map.
+TEST_F(IaReconTest, AScoutTouringAPartialEdgeSectorStaysOnTheMap) {
+    battleMapSize.set(60, 61);
+    recon().st = 9;
+    exploreAllBut({});
+    ia_->runScout();
+    const uint16_t scout = own(2, 58, 59);  // sector (7, 7), cells 56..63 of which 56..59 and 56..60 lie on the map
+    ia_->reqList[recon().ptReq].status = IAREQST_GRANTED;
+    ia_->reqList[recon().ptReq].obj = scout;
+    ia_->runScout();
+    ASSERT_EQ(block().recon.stScout, 2);
+    int clampedX = 0, clampedY = 0;
+    for (int tour = 0; tour < 24; ++tour) {
+        queue_->reset();
+        objectPool[scout].contOrders = 0;  // the last tour is over
+        cRandom copy = random_;
+        const int32_t dy = copy.nextInt(8), dx = copy.nextInt(8);
+        ia_->runScout();
+        const std::vector<tOrder> sent = orders(scout);
+        ASSERT_EQ(sent.size(), 1u) << tour;
+        EXPECT_EQ(sent[0].x, std::min(56 + dx, 59)) << dx;
+        EXPECT_EQ(sent[0].y, std::min(56 + dy, 60)) << dy;
+        clampedX += 56 + dx > 59;
+        clampedY += 56 + dy > 60;
+    }
+    EXPECT_GT(clampedX, 0);
+    EXPECT_GT(clampedY, 0);
+}
+
 TEST_F(IaReconTest, SightOrSiteWishTakesTheStalestSiteOrEnemyWithOneDrawEach) {
     recon().st = 9;
     tPlayerState& s = *table_->state(kAi);

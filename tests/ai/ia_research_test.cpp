@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ia_modules_world.h"
+#include "world/economy/research_advice.h"
 
 namespace {
 
@@ -357,6 +358,57 @@ TEST_F(ResearchModule, ALockedScoutTypeIsResearchedFirstAndNeverRequested) {
         ASSERT_EQ(requests(IAMOD_RECON).size(), 1u);
         EXPECT_EQ(req(requests(IAMOD_RECON)[0]).tipo, c.scout);
         EXPECT_EQ(mod(IAMOD_RECON).pesqMod.pesq, 0);
+    }
+}
+
+// While its type is locked the scout is never asked for, whatever else holds;
+// its research is wished for, outbidding the lab's own advice by 300, only
+// while the player gathers nothing and knows no free site.
+TEST_F(ResearchModule, ALockedScoutIsNeverRequestedAndItsResearchIsWishedOnlyWhenNothingElseLeadsOn) {
+    struct Case {
+        const char* name;
+        bool freeSite, ownSite, gathering;
+        bool wished;
+        bool scoutAtHand;  // a free unit of the locked type: the pool can give it, so it is asked for
+    };
+    const Case cases[] = {
+        {"nothing known, nothing gathered", false, false, false, true, false},
+        {"a free site known", true, false, false, false, false},
+        {"its own site known", false, true, false, false, false},
+        {"gathering", false, false, true, false, false},
+        {"a free scout at hand", false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshWorld(0);
+        openTree({{17, 40}, {60, 200}});
+        block().agLev = IALEVEL_EXPANSIONIST;
+        ai().difficulty = 0;
+        tPlayerState& s = *table_->state(kAi);
+        s.numOreList = c.freeSite || c.ownSite ? 1 : 0;
+        s.oreList[0] = tOreSite{0, 0, 255, uint8_t(c.ownSite ? kAi : PLAYER_NEUTRAL), 10, 11, 0, 10};
+        if (c.gathering) {
+            const uint16_t site = file(IAMOD_GATHER, tIaStep{});
+            req(site).status = IAREQST_GRANTED;
+            block().gather.numWork = 1;
+            block().gather.workList[0].tipoConstr = 17;
+            block().gather.workList[0].nReq[0] = site;
+        }
+        if (c.scoutAtHand) unit(8, kAi, 40, 40);
+        mod(IAMOD_RECON).st = 1;
+        for (int pass = 0; pass < 3; ++pass) {
+            setTurn(2000 * pass);
+            run(IAMOD_RECON);
+            if (!c.scoutAtHand) {
+                EXPECT_TRUE(requests(IAMOD_RECON).empty()) << "pass " << pass;
+            }
+        }
+        EXPECT_EQ(requests(IAMOD_RECON).size(), c.scoutAtHand ? 1u : 0u);
+        EXPECT_EQ(block().recon.stScout, c.scoutAtHand ? 1 : 0);
+        EXPECT_EQ(mod(IAMOD_RECON).pesqMod.pesq, c.wished ? 17 : 0);
+        if (c.wished) {
+            EXPECT_EQ(mod(IAMOD_RECON).pesqMod.prior, researchScore(17, kAi) + 300);
+        }
     }
 }
 

@@ -86,16 +86,30 @@ TEST_F(IaScheduleTest, TheScriptModuleStartsThenSwitchesOnWhatNeedsNoResources) 
 }
 
 // A map without a free site where the player has no site of its own gives
-// nothing to gather: research, attack and disposal do not wait for it.
+// nothing to gather: research, attack and disposal do not wait for it. A site
+// work of its own still under way (nothing granted yet) is something to gather.
 TEST_F(IaScheduleTest, WithNothingToGatherTheModulesThatWaitForGatheringGoOn) {
-    for (const bool site : {false, true}) {
-        SCOPED_TRACE(site ? "a free site" : "no site");
+    struct Case {
+        const char* name;
+        bool freeSite, ownWork;
+    };
+    // The free site stays on the map: it comes last.
+    for (const Case c : {Case{"no site", false, false}, Case{"a site work of its own", false, true},
+                         Case{"a free site", true, false}}) {
+        SCOPED_TRACE(c.name);
         setSide(0, 0);
         startAi({0}, 0);
-        if (site) freeSite(30, 30);
-        playerTicks(2);
+        if (c.freeSite) freeSite(30, 30);
+        playerTicks(1);
+        if (c.ownWork) {
+            block(0).gather.workList[0] = {{0}, 40, 40, 17};
+            block(0).gather.numWork = 1;
+        }
+        ai().curIa = 0;
+        EXPECT_EQ(ai().nothingToGather(), !c.freeSite && !c.ownWork);
+        playerTicks(1);
         for (int k : {IAMOD_RES, IAMOD_ATTACK, IAMOD_GARBAGE})
-            EXPECT_EQ(block(0).mod[k].st != 0, !site) << "module " << k;
+            EXPECT_EQ(block(0).mod[k].st != 0, !c.freeSite && !c.ownWork) << "module " << k;
     }
 }
 

@@ -27,6 +27,7 @@ protected:
         }
     }
     uint16_t nodesUsed_ = 0;
+    static constexpr int32_t kHouse = 13;
 };
 
 TEST_F(IaSearchTest, FootprintClassesFollowTheBuildingType) {
@@ -52,7 +53,7 @@ TEST_F(IaSearchTest, EachMaskCellDecidesWhetherTheSiteIsClear) {
     for (const Case& c : cases) {
         grid_->clear();
         grid_->setTerrainClass(30 + c.dx, 30 + c.dy, 1);
-        EXPECT_EQ(ia_->footprintClear(30, 30, c.cls), c.clear) << c.cls << " " << c.dx << "," << c.dy;
+        EXPECT_EQ(ia_->footprintClear(30, 30, c.cls, kHouse), c.clear) << c.cls << " " << c.dx << "," << c.dy;
     }
 }
 
@@ -75,45 +76,51 @@ TEST_F(IaSearchTest, ObjectsOnTheSiteAreToleratedOnlyWhenTheyMakeRoom) {
         lists_ = std::make_unique<cObjectLists>();
         objectLists = lists_.get();
         spawn(c.type, c.owner, 30 + c.dx, 30);
-        EXPECT_EQ(ia_->footprintClear(30, 30, 0), c.clear) << c.name;
+        EXPECT_EQ(ia_->footprintClear(30, 30, 0, kHouse), c.clear) << c.name;
     }
     grid_->clear();
     grid_->set(30, 30, CELL_KEEP_CLEAR);
-    EXPECT_FALSE(ia_->footprintClear(30, 30, 0)) << "a cell word with bit 31";
+    EXPECT_FALSE(ia_->footprintClear(30, 30, 0, kHouse)) << "a cell word with bit 31";
     // Margin cells off the map's interior are not looked at; core cells are.
-    EXPECT_TRUE(ia_->footprintClear(1, 30, 0));
-    EXPECT_FALSE(ia_->footprintClear(0, 30, 0));
-    EXPECT_FALSE(ia_->footprintClear(1, 30, 2));
+    EXPECT_TRUE(ia_->footprintClear(1, 30, 0, kHouse));
+    EXPECT_FALSE(ia_->footprintClear(0, 30, 0, kHouse));
+    EXPECT_FALSE(ia_->footprintClear(1, 30, 2, kHouse));
 }
 
 // A builder clears an obstacle by attacking it: the obstacle is tolerated on a
-// site only when the player's builder (0 human side, 25 robot side) has a
-// ground-layer weapon for the obstacle's layer. A tree stands in the ground
-// grid while its type's layer byte says air, as the demo's trees do.
-TEST_F(IaSearchTest, AnObstacleIsToleratedOnlyWhenThePlayersBuilderCanClearIt) {
+// site only when the building's builder (0 for a human-side building, 25 for
+// a robot-side one, whatever the player's side, as the worker step sends it)
+// has a ground-layer weapon for the obstacle's layer. A tree stands in the
+// ground grid while its type's layer byte says air, as the demo's trees do.
+TEST_F(IaSearchTest, AnObstacleIsToleratedOnlyWhenTheBuildingsBuilderCanClearIt) {
     struct Case {
         const char* name;
-        int32_t side;
+        int32_t playerSide, buildingSide;
         uint8_t treeLayer;  // the obstacle type's layer byte: 1 ground, 0 air
         uint8_t humanMask, robotMask, robotAirMask;
         bool clear;
     };
     const Case cases[] = {
-        {"builders without weapons", 0, 0, 0, 0, 0, false},
-        {"a ground weapon against an air-layer tree", 0, 0, TARGET_GROUND, 0, 0, false},
-        {"a weapon that takes the tree's layer", 0, 0, TARGET_AIR, 0, 0, true},
-        {"a ground obstacle and a ground weapon", 0, 1, TARGET_GROUND, 0, 0, true},
-        {"robot side: the human builder's weapon does not count", 1, 1, TARGET_GROUND, 0, 0, false},
-        {"robot side: its own builder's weapon does", 1, 1, 0, TARGET_GROUND, 0, true},
-        {"robot side: an air weapon is never fired by a builder", 1, 0, 0, 0, TARGET_AIR, false},
+        {"builders without weapons", 0, 0, 0, 0, 0, 0, false},
+        {"a ground weapon against an air-layer tree", 0, 0, 0, TARGET_GROUND, 0, 0, false},
+        {"a weapon that takes the tree's layer", 0, 0, 0, TARGET_AIR, 0, 0, true},
+        {"a ground obstacle and a ground weapon", 0, 0, 1, TARGET_GROUND, 0, 0, true},
+        {"robot building: the human builder's weapon does not count", 1, 1, 1, TARGET_GROUND, 0, 0, false},
+        {"robot building: its own builder's weapon does", 1, 1, 1, 0, TARGET_GROUND, 0, true},
+        {"robot building: an air weapon is never fired by a builder", 1, 1, 0, 0, 0, TARGET_AIR, false},
+        {"robot building of a human-side player: the robot builder's weapon", 0, 1, 1, 0, TARGET_GROUND, 0, true},
+        {"robot building of a human-side player: not the human builder's", 0, 1, 1, TARGET_GROUND, 0, 0, false},
+        {"human building of a robot-side player: the human builder's weapon", 1, 0, 1, TARGET_GROUND, 0, 0, true},
     };
+    const int32_t building = 37;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         grid_->clear();
         clearObjectPool();
         lists_ = std::make_unique<cObjectLists>();
         objectLists = lists_.get();
-        table_->info(kAi)->side = c.side;
+        table_->info(kAi)->side = c.playerSide;
+        types_[building].side = uint8_t(c.buildingSide);
         types_[224].kind = TYPEKIND_OTHER;
         types_[224].ground = 1;
         const uint16_t tree = spawn(224, 8, 31, 30);  // a margin cell of class 0, a core cell of class 2
@@ -121,8 +128,8 @@ TEST_F(IaSearchTest, AnObstacleIsToleratedOnlyWhenThePlayersBuilderCanClearIt) {
         types_[0].weaponMask[0] = c.humanMask;
         types_[25].weaponMask[0] = c.robotMask;
         types_[25].weaponMask[1] = c.robotAirMask;
-        EXPECT_EQ(ia_->footprintClear(30, 30, 0), c.clear) << "margin";
-        EXPECT_EQ(ia_->footprintClear(30, 30, 2), c.clear) << "core";
+        EXPECT_EQ(ia_->footprintClear(30, 30, 0, building), c.clear) << "margin";
+        EXPECT_EQ(ia_->footprintClear(30, 30, 2, building), c.clear) << "core";
         EXPECT_EQ(cellGrid->objTer(31, 30), tree);
     }
     table_->info(kAi)->side = 0;

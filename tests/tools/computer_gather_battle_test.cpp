@@ -12,6 +12,7 @@
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "test_support.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct GatherProbe {
     int32_t reconState[2] = {};
     int32_t gatherState[2] = {};
     int32_t scoutState[2] = {};
+    bool scoutUnlocked[2] = {};      // the scout type the player would ask for is unlocked
     int32_t siteBuildings[2] = {};   // types 16, 17 / 40, 41
     int32_t gatherers[2] = {};       // types 1 / 31
     int32_t gathering[2] = {};       // gatherers at work (order ORDEM_GATHER or RETURN)
@@ -72,6 +74,9 @@ GatherProbe playGatherDuel(const std::string& folder, int32_t difficulty, int tu
         probe.reconState[p] = ia->dataIA[p].mod[IAMOD_RECON].st;
         probe.gatherState[p] = ia->dataIA[p].mod[IAMOD_GATHER].st;
         probe.scoutState[p] = ia->dataIA[p].recon.stScout;
+        const bool robot = players->info(p)->side == 1;
+        const bool fast = researchTree->isCompleted(44, p) && researchTree->isCompleted(23, p);
+        probe.scoutUnlocked[p] = researchTree->unitTypeUnlocked(robot ? 32 : fast ? 10 : 8, p) != 0;
     }
     return probe;
 }
@@ -94,7 +99,11 @@ TEST_F(ComputerGatherBattle, BothDuelSidesClaimSitesKeepGatherersWorkingAndScout
         EXPECT_GE(run.works[p], 1) << p;
         EXPECT_GE(run.siteBuildings[p], 1) << "a site building stands for player " << p;
         EXPECT_GE(run.gathering[p], 2) << "gatherers of player " << p << " at work";
-        EXPECT_NE(run.scoutState[p], 0) << "a scout is asked for or touring";
+        if (run.scoutUnlocked[p]) {
+            EXPECT_NE(run.scoutState[p], 0) << "a scout is asked for or touring";
+        } else {
+            EXPECT_EQ(run.scoutState[p], 0) << "a scout of a locked type is never asked for";
+        }
     }
 }
 

@@ -2,11 +2,14 @@
 // and morph sites, and the walks to the access cells of buildings and sites.
 #include "world/orders/work_orders.h"
 
+#include <algorithm>
+#include <cstdlib>
 
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/economy/gathering_bays.h"
 #include "world/map/cell_grid.h"
+#include "world/map/directions.h"
 #include "world/map/map_size.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
@@ -204,6 +207,58 @@ int gatherHandler(uint16_t unit) {
     return STEP_GUARD;
 }
 
+namespace {
+
+int cellDistance(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
+
+// A cell a ground unit could step into now: open ground inside the map's
+// border, nothing standing on it or reserved.
+bool openCell(int x, int y) {
+    return battleMapSize.interior(x, y) && cellGrid->terrainClass(x, y) == 0 && !cellGrid->has(x, y, CELL_RESERV_TER) &&
+           cellGrid->objTer(x, y) == 0;
+}
+
+// The unit standing on the taken entry cell (ex, ey) of the drop-off is shut
+// in there: one of the player's units that is not docking, stopped on its way
+// out, with no open cell around it.
+bool entryOccupantShutIn(const tObject& u, uint16_t dropOff, int ex, int ey) {
+    const tObject* o = findObject(cellGrid->objTer(ex, ey));
+    if (!o || o->player != u.player || typeInfoOrEmpty(o->tipo).kind == TYPEKIND_BUILDING) return false;
+    const bool docking = orderCode(o->order.order) == ORDEM_RETURN && uint16_t(o->order.obj) == dropOff;
+    if (docking || o->stMoveGuard != ST_GUARD_BLOCKED) return false;
+    for (int d = 0; d < 8; ++d)
+        if (openCell(ex + kDirX[d], ey + kDirY[d])) return false;
+    return true;
+}
+
+// An open cell beside the unit, off the cells around the entry (ex, ey), in
+// the fixed order of the eight directions; false when there is none.
+bool cellAside(const tObject& u, int ex, int ey, int& ax, int& ay) {
+    for (int d = 0; d < 8; ++d) {
+        const int x = u.xNext + kDirX[d], y = u.yNext + kDirY[d];
+        if (cellDistance(x, y, ex, ey) < 2 || !openCell(x, y)) continue;
+        ax = x;
+        ay = y;
+        return true;
+    }
+    return false;
+}
+
+// Gatherers waiting on every side of a drop-off's only entry can shut in the
+// one standing on it, which wants to leave and cannot, for good: none of them
+// ever moves. A waiting gatherer beside the entry then gives way to an open
+// cell farther off, so the one shut in can step out. -1 when the usual walk
+// toward the taken entry applies.
+int giveWayAtTakenEntry(uint16_t unit, uint16_t dropOff, int ex, int ey) {
+    const tObject& u = objectPool[unit];
+    if (!cellGrid || cellDistance(u.xNext, u.yNext, ex, ey) != 1 || !entryOccupantShutIn(u, dropOff, ex, ey)) return -1;
+    int ax = 0, ay = 0;
+    if (!cellAside(u, ex, ey, ax, ay)) return -1;
+    return walkTo(unit, ax, ay);
+}
+
+}  // namespace
+
 int returnHandler(uint16_t unit) {
     const tObject& u = objectPool[unit];
     if (gatherLoad(u) == 0) {
@@ -218,7 +273,12 @@ int returnHandler(uint16_t unit) {
     if (usable(d, u) && objectPool[d].freeze == 0) {
         if (u.state != ST_INIT_RETURN) return STEP_REACHED;
         const tObject& b = objectPool[d];
-        return approach(unit, b.tipo, b.xCel, b.yCel, 3);
+        const tAccessCells entry = findAccessCells(unit, b.tipo, b.xCel, b.yCel, 3);
+        if (!entry.inPlace() && !entry.hasFree() && entry.hasTaken()) {
+            const int r = giveWayAtTakenEntry(unit, d, entry.takenX, entry.takenY);
+            if (r >= 0) return r;
+        }
+        return walkToAccessCell(unit, entry);
     }
     giveOrder(unit, tOrder{ORDEM_RETURN, 0, 0, 0, PATH_NONE});
     return STEP_GUARD;
