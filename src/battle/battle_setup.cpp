@@ -338,10 +338,6 @@ bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
     const tMapPlace place = installedPlace(install);
     const std::string& dataFile = place.dataFile;
     log("Reading battle map...\n");
-    // The computer players start before the map's objects are created and
-    // take their units from them afterwards.
-    log("Initializing artificial intelligence...\n");
-    if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
     if (!cBattleMapReader(b.map).loadFromSetup(place, error)) return false;
     log("Initializing AI unit lists...\n");
     if (hookInstalled(computerPlayerHooks.fillUnitLists, "computerPlayer.fillUnitLists"))
@@ -417,6 +413,7 @@ int startSession(tBattle& b) {
 
 void syncFailed(tBattle& b) {
     log("Synchronization failed...\n");
+    log("Releasing load library...\n");
     b.info.quit = 1;
     appState.appMode = APP_MODE_MENU;
     appState.startScreen = 2;
@@ -472,6 +469,11 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     b.markers.reset();
     bool loaded = loadWorld(b, install, error);
     if (loaded) {
+        // The computer players start once the player records say who they
+        // are, before the map's objects are created; they take their units
+        // from them afterwards.
+        log("Initializing artificial intelligence...\n");
+        if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
         initInterf(b, speed);
         initBatInfo(b);
         forgetSavedView();
