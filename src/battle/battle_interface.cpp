@@ -345,12 +345,11 @@ void setPanelTooltipClips(int displayMode) {
 
 tBattleInterfaceLibs processInterfaceLibs() { return {graphicsLib, fontLib, soundManager, hotspotLib, constants}; }
 
-bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
+bool readBattleInterfaceSections(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
     if (!libs.graphics || !libs.constants || !interfaceSectionTag(ISEC_CONST, source.side, source.displayMode))
         return false;
     cGraphicsLib& lib = *libs.graphics;
-    // The front end already runs in 640x480.
-    if (source.displayMode != 0 && !setDisplayMode(lib, source.displayMode)) return false;
+    // The caller has set the display mode: once, before the sections of that mode.
     if (!readConstants(source, *libs.constants) || !readSubpaletteSection(source)) return false;
     if (!readInterfaceSprites(source, lib)) return false;
     if (libs.fonts && !readFonts(source, *libs.fonts, lib)) return false;
@@ -363,10 +362,19 @@ bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInt
     logLine("Adjusting subpalettes...\n");
     applyDefaultSubpalettes(lib);
     if (interf && libs.fonts) makeInterfaceColourTables(*interf, source.side, *libs.fonts);
-    if (libs.hotspots) enableBattleHotspots(*libs.hotspots, *libs.constants);
+    return true;
+}
+
+bool setUpInterfaceModes(const tBattleInterfaceSource& source) {
     if (unitPanel && !setUpUnitPanel(source, *unitPanel)) return false;
     setPanelTooltipClips(source.displayMode);
     return true;
+}
+
+bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs) {
+    if (!readBattleInterfaceSections(source, libs)) return false;
+    if (libs.hotspots) enableBattleHotspots(*libs.hotspots, *libs.constants);
+    return setUpInterfaceModes(source);
 }
 
 void startBattleInterface(int side, bool stillPlaying, const tBattleInterfaceLibs& libs) {

@@ -66,11 +66,16 @@ void setPanelTooltipClips(int displayMode);
 // Sets display mode 0..2 (640x480, 800x600, 1024x768 at 16 bits) with its log
 // line; a mode the display refuses ends the game with its text.
 bool setBattleDisplayMode(cGraphicsLib& lib, int displayMode);
-// Sets the display mode and reads the side's and mode's sections, in the
-// battle's loading order (with the help texts and the recycle tag), then makes the interface's colour tables (when
-// `interf` is set) and enables the battle's hotspots. A failure ends
+// Reads the side's and mode's sections (the caller has set the mode), in the
+// battle's loading order (with the help texts and the recycle tag), then
+// makes the interface's colour tables (when `interf` is set). A failure ends
 // the game through the error reporter with its text; without a reporter it
 // returns false and the error is logged.
+bool readBattleInterfaceSections(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs);
+// The interface modes: the unit panel's help keys and set-up, and the panels'
+// tooltip areas. False (after the error reporter) when the help keys are refused.
+bool setUpInterfaceModes(const tBattleInterfaceSource& source);
+// The three in one: the sections, the battle's hotspots enabled, the modes.
 bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs);
 // Once the session runs: colour key, the side's music while its battle runs,
 // and a keyboard snapshot.

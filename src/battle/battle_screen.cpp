@@ -19,12 +19,14 @@
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
+#include "battle/connection_panel.h"
 #include "battle/fog_mask.h"
 #include "battle/frame_buttons.h"
 #include "battle/game_menu.h"
 #include "battle/minimap.h"
 #include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
+#include "battle/status_box.h"
 #include "battle/terrain_art.h"
 #include "battle/tile_blitters.h"
 #include "engine/anim_sequencer.h"
@@ -186,17 +188,43 @@ void catchUp(tScreenState& s) {
 // the side's and mode's animations (a refused section is logged and leaves
 // no cursor) and the plain pointer, animation 8, shown.
 void loadBattleCursor(const tBattleScreenSource& source, const char* cellsTag) {
+    logLine("Reading mouse icons...\n");
     if (!inputLib || !inputLib->initialised()) return;
     const int w = source.lib->width(), h = source.lib->height();
     inputLib->setClipRect(0, 0, w, h);
     inputLib->setCursorPos(w / 2, h / 2);
     if (!mouseAnim) mouseAnim = new cAnimSequencer;
-    logLine("Reading mouse icons...\n");
     // The cells' tag names the side and mode: "[MAPA_CEL_HUM_640]".
     const std::string tag = "[MOUSE_ANIM_" + std::string(cellsTag + sizeof "[MAPA_CEL_" - 1);
     mouseAnim->load(source.dataFile, tag.c_str(), inputLib, timerLib);
     mouseAnim->select(CURSOR_NORMAL);
     mouseAnim->restart();
+}
+
+// The battle's cursor goes with its screen; the menu's pointer names a
+// sprite of another bank, so none is drawn until the next animation sets one.
+void releaseBattleCursor() {
+    if (!mouseAnim) return;
+    delete mouseAnim, mouseAnim = nullptr;
+    if (inputLib) inputLib->setCursorLook(-1, 0, 0);
+}
+
+// The map's terrain artwork and the fog masks; every tile the map names must be there.
+bool readArtwork(tScreenState& s, const tBattleScreenSource& source, const char* tag, std::string& error) {
+    logLine("Reading terrain artwork...\n");
+    if (!s.terrain.load(source.dataFile, tag, source.lib->format())) {
+        error = describeSectionProblem(source.dataFile, tag);
+        return false;
+    }
+    if (!s.fog.load(source.dataFile, "[FOG_MSK]")) {
+        error = describeSectionProblem(source.dataFile, "[FOG_MSK]");
+        return false;
+    }
+    int x = 0, y = 0;
+    if (!missingTile(s.terrain, x, y)) return true;
+    error = "the map names a tile the tileset " + std::string(tag) + " lacks, at cell " + std::to_string(x) + ", " +
+            std::to_string(y);
+    return false;
 }
 
 }  // namespace
@@ -212,29 +240,20 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
         return false;
     }
     auto s = std::make_unique<tScreenState>();
-    logLine("Reading terrain artwork...\n");
-    if (!s->terrain.load(source.dataFile, tag, source.lib->format())) {
-        error = describeSectionProblem(source.dataFile, tag);
-        return false;
-    }
-    if (!s->fog.load(source.dataFile, "[FOG_MSK]")) {
-        error = describeSectionProblem(source.dataFile, "[FOG_MSK]");
-        return false;
-    }
-    int x = 0, y = 0;
-    if (missingTile(s->terrain, x, y)) {
-        error = "the map names a tile the tileset " + std::string(tag) + " lacks, at cell " + std::to_string(x) + ", " +
-                std::to_string(y);
-        return false;
-    }
     const char* cellsTag = interfaceCellsTag(source.side, displayModeOf(*source.lib));
     s->video.setup(displayModeOf(*source.lib));
-    logLine("Calculating selection subpalettes...\n");
-    calcSelectionSubpalettes(s->video, source.lib->format());
+    logLine("Reading interface cells information...\n");
     if (!cellsTag || !s->video.readInterfaceCells(source.dataFile, cellsTag)) {
         error = cellsTag ? describeSectionProblem(source.dataFile, cellsTag) : "the local side has no interface cells";
         return false;
     }
+    loadBattleCursor(source, cellsTag);
+    if (!readArtwork(*s, source, tag, error)) {
+        releaseBattleCursor();
+        return false;
+    }
+    logLine("Calculating selection subpalettes...\n");
+    calcSelectionSubpalettes(s->video, source.lib->format());
     setFogPixelFormat(source.lib->format());
     s->source = source;
     s->video.terrain = &s->terrain;
@@ -246,7 +265,6 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     dirtyCells = &screen->video.cells;
     ghostBuildings = &screen->ghosts;
     catchUp(*screen);
-    loadBattleCursor(source, cellsTag);
     return true;
 }
 
@@ -386,19 +404,29 @@ void openBattleScreen() {
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     const int side = local && local->side == 1 ? 1 : 0;
     const int mode = appState.displayMode >= 0 && appState.displayMode <= 2 ? appState.displayMode : 0;
-    if (!setUpBattleInterface({dataFilePath, side, mode}, processInterfaceLibs())) return;
-    // The message lines take their place from the interface's constants,
-    // which the set-up has just read for this side and mode.
+    logLine("Initializing video control...\n");
+    logLine("Loading pictures...\n");
+    // The front end already runs in 640x480.
+    if (mode != 0 && !setBattleDisplayMode(*graphicsLib, mode)) return;
+    const tBattleInterfaceLibs libs = processInterfaceLibs();
+    if (!readBattleInterfaceSections({dataFilePath, side, mode}, libs)) return;
+    // The panels take their places from the interface's constants, which
+    // have just been read for this side and mode.
     if (messageLines) messageLines->loadLayout();
+    if (statusBox) statusBox->loadMetrics();
     resetGameMenu();
     clearBookmarks();
-    if (economy) {
-        economy->setLayout(loadEconomyPanelLayout());
-        economy->resetPanel();
-    }
     std::string error;
     if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) {
+        if (libs.hotspots && libs.constants) enableBattleHotspots(*libs.hotspots, *libs.constants);
+        if (economy) {
+            economy->setLayout(loadEconomyPanelLayout());
+            economy->resetPanel();
+        }
+        if (connectionPanel) connectionPanel->reset();
+        logLine("Initializing minimap...\n");
         placeMinimapOnItsHotspot();
+        setUpInterfaceModes({dataFilePath, side, mode});
         return;
     }
     logLine("Error: the battle screen cannot open: %s\n", error.c_str());
@@ -421,9 +449,6 @@ void closeBattleScreen() {
     if (videoControl == battleScreen()) videoControl = nullptr;
     if (screen && dirtyCells == &screen->video.cells) dirtyCells = nullptr;
     if (screen && ghostBuildings == &screen->ghosts) ghostBuildings = nullptr;
-    if (screen && mouseAnim) {
-        delete mouseAnim, mouseAnim = nullptr;
-        if (inputLib) inputLib->setCursorLook(-1, 0, 0);
-    }
+    if (screen) releaseBattleCursor();
     screen.reset();
 }

@@ -12,6 +12,7 @@
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/const_table.h"
 #include "base/data_file.h"
 #include "base/empty_hook.h"
 #include "base/log_file.h"
@@ -165,21 +166,24 @@ void installGlobals(tBattle& b) {
     installBattleMissiles(&b.missiles);
     interf = b.view.get();
     battleClock = &b.clock;
-    b.lines.loadLayout();
+    // The panels take their places from the battle's constants. A table that
+    // holds none yet is not asked: the screen reads the side's and mode's own
+    // table and lays the panels out after it.
+    const bool constantsRead = constants && constants->count() > 0;
+    if (constantsRead) b.lines.loadLayout();
     messageLines = &b.lines;
     messageHistory = b.history.create(&b.clock) ? &b.history : nullptr;
     unitGroups = &b.groups;
     labPanel = &b.labs;
-    b.markers.reset();
     orderEffects = &b.markers;
     b.sidePanel.reset();
     sidePanel = &b.sidePanel;
     b.status.init();
-    b.status.loadMetrics();
+    if (constantsRead) b.status.loadMetrics();
     statusBox = &b.status;
     b.routes.init();
     routePanel = &b.routes;
-    b.connection.reset();
+    if (constantsRead) b.connection.reset();
     connectionPanel = &b.connection;
     diplomacyPanel = &b.diplomacy;
     messagePanel = &b.messages;
@@ -334,10 +338,6 @@ bool readBattleMap(tBattle& b, const std::string& install, std::string& error) {
     const tMapPlace place = installedPlace(install);
     const std::string& dataFile = place.dataFile;
     log("Reading battle map...\n");
-    // The computer players start before the map's objects are created and
-    // take their units from them afterwards.
-    log("Initializing artificial intelligence...\n");
-    if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
     if (!cBattleMapReader(b.map).loadFromSetup(place, error)) return false;
     log("Initializing AI unit lists...\n");
     if (hookInstalled(computerPlayerHooks.fillUnitLists, "computerPlayer.fillUnitLists"))
@@ -413,6 +413,7 @@ int startSession(tBattle& b) {
 
 void syncFailed(tBattle& b) {
     log("Synchronization failed...\n");
+    log("Releasing load library...\n");
     b.info.quit = 1;
     appState.appMode = APP_MODE_MENU;
     appState.startScreen = 2;
@@ -470,8 +471,15 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     std::string error;
     const std::string install = env.installFolder ? env.installFolder : pathApp;
     log("Allocating memory...\n");
+    log("Initializing order effects...\n");
+    b.markers.reset();
     bool loaded = loadWorld(b, install, error);
     if (loaded) {
+        // The computer players start once the player records say who they
+        // are, before the map's objects are created; they take their units
+        // from them afterwards.
+        log("Initializing artificial intelligence...\n");
+        if (hookInstalled(computerPlayerHooks.start, "computerPlayer.start")) computerPlayerHooks.start();
         initInterf(b, speed);
         initBatInfo(b);
         forgetSavedView();
@@ -487,6 +495,8 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     }
     if (!env.headless) openBattleScreen();
     log("Initializing save game feature...\n");
+    log("Waiting sound cache flush...\n");
+    if (!env.headless && soundManager) soundManager->waitSoundsIdle();
     const int result = startSession(b);
     if (!result) {
         battleSyncFailed = 1;
@@ -500,6 +510,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
         appState.nextMapName[0] = 0;
         b.messages.initRecipients();
     }
+    log("Releasing load library...\n");
     log("Running battle...\n");
     if (!env.headless) {
         const tPlayerInfo* local = b.table.info(PLAYER_LOCAL);

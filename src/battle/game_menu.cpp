@@ -302,10 +302,9 @@ bool localBattleDecided() {
 
 bool placeSystemCommand(const uint8_t* command, int32_t length) {
     if (!interf) return false;
-    if (placeInSlot(interf->pendingSystemCommand, command, length)) return true;
-    // The slot holds one command a pass: a second one of the same pass (a box
-    // answer and a route click) goes out at once rather than replacing the first.
-    return multi && multi->sendSystemCommand(command);
+    // Without a command layer there is no later pass to wait for: the slot alone.
+    if (!multi) return placeInSlot(interf->pendingSystemCommand, command, length);
+    return multi->placeSystemCommand(interf->pendingSystemCommand, command, length);
 }
 
 void sendGameSpeed(int32_t speed) {

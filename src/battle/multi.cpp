@@ -44,6 +44,7 @@ void cMulti::reset() {
     tickObjAtual = 1;
     jobIndex = 14;
     sessionFailed = 0;
+    waiting_.clear();
 }
 
 void cMulti::bind(const tGameSetup* setup, cProtocol* protocol, tBatInfo* info, tInterf* interfBlock) {
@@ -125,8 +126,7 @@ void cMulti::adaptSpeed() {
             const int32_t wanted = cls == 0 ? (speed > 0 ? speed - 1 : 0) : cls == 1 ? speed : clampSpeed(speed + 1);
             if (interf_ && wanted != info_->speedRequests[localPlayer | localController << 3]) {
                 const uint8_t cmd[3] = {CMD_SPEED_REQUEST, uint8_t(wanted), ownSenderByte()};
-                // The road of every system command: a command waiting in the slot stays.
-                if (!placeInSlot(interf_->pendingSystemCommand, cmd, 3)) sendSystemCommand(cmd);
+                placeSystemCommand(interf_->pendingSystemCommand, cmd, 3);
             }
             info_->fpsClassTime = 0;
         }
@@ -362,6 +362,11 @@ void cMulti::sendLocalCommands() {
     const tPlayerState* state = players ? players->state(localPlayer) : nullptr;
     ::sendLocalCommands(pending, state ? state->controlMode : 0, protocol_->pendingOwnOrders(), ownSenderByte(),
                         lastSentSelection, road);
+    waiting_.refill(interf_->pendingSystemCommand);
+}
+
+bool cMulti::placeSystemCommand(tSystemMsg& slot, const uint8_t* command, int32_t length) {
+    return waiting_.place(slot, command, length);
 }
 
 void cMulti::sendUnitOrder(const tOrder& order, const uint16_t* ids, int32_t n) {

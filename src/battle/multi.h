@@ -10,6 +10,7 @@
 #include "base/game_setup.h"
 #include "battle/bat_info.h"
 #include "battle/command_messages.h"
+#include "battle/waiting_commands.h"
 
 class cProtocol;
 class cTimerLib;
@@ -117,6 +118,10 @@ public:
     // The road both send through: the session, and the local predictions of
     // what is sent (taken back when the session refuses it).
     tSendRoad sendRoad();
+    // The one road of every system command this machine gives: into the
+    // pending `slot`, or behind it for a later pass, so every command meets
+    // the filter and the limit of unconfirmed blocks. False when refused.
+    bool placeSystemCommand(tSystemMsg& slot, const uint8_t* command, int32_t length);
 
     // --- system commands ---
     // 1 when the first byte is a system command code (whatever its outcome).
@@ -177,6 +182,7 @@ private:
     tInterf* interf_ = nullptr;
     cTimerLib* timer_ = nullptr;
     int32_t gameSpeedSetting_ = 2;
+    cWaitingCommands waiting_;
 };
 
 extern cMulti* multi;

@@ -72,10 +72,11 @@ void cVideoControl::setup(int displayMode) {
 }
 
 void cVideoControl::scrollTo(int cellX, int cellY) {
-    // The border rows and columns never show, so the fog's neighbour reads
-    // stay inside the map.
+    // The border rows and columns never show above the panel, so the fog's
+    // neighbour reads stay inside the map; the rows the panel covers may lie
+    // past the map's bottom (they are drawn as off the map).
     cellX = std::clamp(cellX, 1, std::max(1, battleMapSize.width - 1 - cols));
-    cellY = std::clamp(cellY, 1, std::max(1, battleMapSize.height - 1 - rows));
+    cellY = std::clamp(cellY, 1, std::max(1, battleMapSize.height - 1 - rows + panel.panelRows));
     const bool moved = cellX != scrollCellX || cellY != scrollCellY;
     scrollCellX = cellX;
     scrollCellY = cellY;

@@ -10,13 +10,13 @@
 #include "base/log_file.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
+#include "battle/lab_panel.h"
 #include "battle/side_panel.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/subpalette_table.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 #include "world/map/hero_records.h"
 
@@ -200,6 +200,15 @@ int32_t plainOrderHotspot(int32_t code) {
     return kNoHighlight;
 }
 
+// The upgrade buttons show which page (432..439) and which unit-kind list
+// (440..490) of the laboratory's panel the player has chosen.
+bool chosenUpgradeButton(int32_t hotspot) {
+    if (!labPanel) return false;
+    if (hotspot >= 432 && hotspot <= 439) return labPanel->upgradePage() == 9 + (hotspot - 432) % 4;
+    if (hotspot >= 440 && hotspot <= 490) return labPanel->listUnitType() == cLabPanel::commandUnitKind(hotspot);
+    return false;
+}
+
 }  // namespace
 
 const char* symbolSectionTag(int side, int displayMode) {
@@ -368,7 +377,7 @@ const uint16_t* cSymbolLib::hotspotColours(int32_t hotspot) const {
     const int32_t state = h ? int32_t(h->state) : int32_t(HOT_NORMAL);
     if (secondOfPair(hotspot)) return stateColours(HOT_DOWN);
     bool pressed = hotspot == highlighted_;
-    if (hotspot >= 432 && hotspot <= 490 && researchTree && researchTree->upgradeDone(hotspot)) pressed = true;
+    if (chosenUpgradeButton(hotspot)) pressed = true;
     return stateColours(pressed ? HOT_DOWN : state);
 }
 

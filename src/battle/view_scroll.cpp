@@ -60,10 +60,10 @@ void cViewScroll::reset() {
     firstStep_ = true;
 }
 
-// The view may not show the map's border columns and rows. The panel hides
-// its rows of the view's bottom; while it is slid away the view may go
-// further down. Both limits are also held to what scrollTo keeps on the map,
-// so a limit the hotspots offer is one the view can reach.
+// The view may not show the map's border columns and rows. The shown panel
+// hides its rows of the view's bottom, so the view may go that many rows
+// further down, until the map's last rows show above the panel; as the panel
+// slides away those rows come into sight and the limit comes back up.
 int32_t cViewScroll::limitX() const {
     if (!videoControl) return 1;
     return std::max(1, battleMapSize.width - videoControl->cols - 1);
@@ -76,7 +76,7 @@ int32_t cViewScroll::limitY() const {
     const int32_t slide = scrollLayoutConstant(kScrollSlideEntry, 0);
     const int32_t slidRows = slide > 0 && interf ? panelRows * interf->panelOffset / slide : 0;
     const int32_t maxScrollY = battleMapSize.height + panelRows - slidRows - v.rows - 1;
-    return std::max(1, std::min(maxScrollY, battleMapSize.height - 1 - v.rows));
+    return std::max(1, maxScrollY);
 }
 
 void cViewScroll::requestGlide(int32_t x, int32_t y) {

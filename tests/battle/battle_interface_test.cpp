@@ -316,6 +316,9 @@ TEST_F(BattleInterfaceSections, CloseReturnsTo640x480WhateverTheBattlesMode) {
     ASSERT_TRUE(data.write(path));
     for (int mode : {2, 0}) {
         ASSERT_EQ(lib.loadSpriteBank(path, "[GRAPH_SPR]"), 1);
+        if (mode != 0) {
+            ASSERT_TRUE(setBattleDisplayMode(lib, mode));
+        }
         ASSERT_TRUE(setUpBattleInterface({path, 0, mode}, libs())) << mode;
         EXPECT_EQ(lib.width(), mode == 2 ? 1024 : 640);
         releaseBattleTables(libs());

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "base/timer_lib.h"
+#include "battle/console.h"
+#include "battle/economy_panel.h"
+#include "battle/game_menu.h"
 #include "battle/interface_modes.h"
 #include "battle/message_boxes.h"
 #include "battle/mouse_input.h"
@@ -260,7 +263,7 @@ TEST_F(TurnFixture, ASessionOfOneThatGivesEveryPlayersOrdersRunsEachAsItsSenderB
 }
 
 // A box answer and another system command of the same pass: each writer takes
-// the one road, so both land (the slot keeps one, the other leaves at once).
+// the one road, so both land (the slot keeps one, the other waits a pass).
 struct OnePassFixture : TurnFixture {
     static inline cMessageBoxQueue* boxes = nullptr;
     cMessageBoxQueue q;
@@ -335,8 +338,10 @@ TEST_F(OnePassFixture, ABoxAnswerAndAnotherWriterOfTheSamePassAreBothCarriedOut)
         if (w == SPEED_BEFORE_BOX) slowFrames();
         q.update(10, BOXBTN_CLOSE);
         if (w == ROUTE_AFTER_BOX) clickGround(7, 9);
-        m.sendLocalCommands();
-        for (int i = 0; i < 6; ++i) nextTurn();
+        for (int pass = 0; pass < 6; ++pass) {
+            m.sendLocalCommands();
+            nextTurn();
+        }
         EXPECT_EQ(q.state(), BOXST_CLOSING) << "the box's answer came back";
         if (w == ROUTE_AFTER_BOX) {
             EXPECT_EQ(routeTable.length(0, 0), 1) << "the route click came back";
@@ -346,6 +351,89 @@ TEST_F(OnePassFixture, ABoxAnswerAndAnotherWriterOfTheSamePassAreBothCarriedOut)
         for (int k = 0; k < 8; ++k) q.update(20 + k, -1);
         q.reset();
     }
+}
+
+// The economy slider shares the pass with a box answer, before or after it:
+// the slider's level and the answer both come back.
+TEST_F(OnePassFixture, AnEconomySliderAndABoxAnswerOfTheSamePassAreBothCarriedOut) {
+    tEconomyPanelLayout layout;
+    layout.closedY = 20, layout.openY = 120, layout.slideSpeed = 2;
+    money.setLayout(layout);
+    money.resetPanel();
+    auto clickPanel = [&](int hotspot, int32_t now) {
+        mouseState.clickKind = CLICK_HOTSPOT;
+        mouseState.event.hotspot = hotspot;
+        runEconomyPanel(now);
+        mouseState = tMouseState();
+    };
+    clickPanel(HS_ECO_OPEN, 0);
+    runEconomyPanel(10);
+    runEconomyPanel(1000);
+    ASSERT_EQ(money.panelState(), PANEL_OPEN);
+    for (const bool sliderFirst : {true, false}) {
+        SCOPED_TRACE(sliderFirst ? "slider first" : "box answer first");
+        const int32_t before = world.table.state(0)->maint;
+        openBox();
+        if (sliderFirst) clickPanel(HS_ECO_MAINT_DOWN, 1001);
+        q.update(10, BOXBTN_CLOSE);
+        if (!sliderFirst) clickPanel(HS_ECO_MAINT_DOWN, 1001);
+        for (int pass = 0; pass < 8; ++pass) {
+            m.sendLocalCommands();
+            nextTurn();
+            runEconomyPanel(1002 + pass);
+        }
+        EXPECT_EQ(q.state(), BOXST_CLOSING) << "the box's answer came back";
+        EXPECT_EQ(int32_t(world.table.state(0)->maint), before - 10) << "the slider's level came back";
+        for (int k = 0; k < 8; ++k) q.update(20 + k, -1);
+        q.reset();
+    }
+}
+
+// A second system command of a pass waits for a later pass and meets the
+// filter there: a player out of the battle may chat but not change the
+// shared speed, whatever came first in the pass.
+TEST_F(OnePassFixture, ASpeedKeyAfterAChatLineMeetsTheFilterOfAPlayerOutOfTheBattle) {
+    struct Case {
+        int32_t controlMode;
+        int32_t speedAfter;
+    };
+    for (const Case c : {Case{2, 2}, Case{0, 0}}) {
+        SCOPED_TRACE(c.controlMode);
+        m.setConfiguredSpeed(2);
+        info.effectiveSpeed = 2;
+        world.table.state(0)->controlMode = c.controlMode;
+        sendChatLine("hello");
+        sendGameSpeed(0);
+        for (int pass = 0; pass < 6; ++pass) {
+            m.sendLocalCommands();
+            nextTurn();
+        }
+        EXPECT_EQ(m.configuredSpeed(), c.speedAfter);
+        EXPECT_EQ(view->pendingSystemCommand.bytes[0], 0) << "nothing is left waiting";
+    }
+}
+
+TEST(WaitingCommands, CommandsBehindTheSlotTakeItOldestFirstAndAFullQueueRefuses) {
+    cWaitingCommands waiting;
+    tSystemMsg slot = {};
+    const uint8_t chat[5] = {CMD_CHAT, 1, 0, 'a', 0};
+    ASSERT_TRUE(waiting.place(slot, chat, 5));
+    for (int i = 0; i < cWaitingCommands::kCapacity; ++i) {
+        const uint8_t speed[3] = {CMD_SPEED, uint8_t(i % 5), 0};
+        EXPECT_TRUE(waiting.place(slot, speed, 3)) << i;
+    }
+    const uint8_t pause[3] = {CMD_PAUSE, 1, 0};
+    EXPECT_FALSE(waiting.place(slot, pause, 3)) << "the queue is full";
+    EXPECT_EQ(slot.bytes[0], CMD_CHAT) << "the slot keeps its command";
+    for (int i = 0; i < cWaitingCommands::kCapacity; ++i) {
+        slot.bytes[0] = 0;
+        waiting.refill(slot);
+        EXPECT_EQ(slot.bytes[0], CMD_SPEED);
+        EXPECT_EQ(slot.bytes[1], i % 5) << "oldest first";
+    }
+    slot.bytes[0] = 0;
+    waiting.refill(slot);
+    EXPECT_EQ(slot.bytes[0], 0);
 }
 
 // --- system commands ----------------------------------------------------------------

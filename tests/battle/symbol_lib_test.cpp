@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/const_table.h"
+#include "battle/lab_panel.h"
 #include "battle/side_panel.h"
 #include "engine/graphics_fixture.h"
 #include "global_heap.h"
@@ -411,6 +414,36 @@ TEST_F(SymbolDrawing, HeroSymbolBytesPickTypesOrTheirOwnPicturesWithinBounds) {
     clear();
     table.drawObjectSymbol(5, 10, 10);
     EXPECT_EQ(drawn(), (std::pair<int, int>{3, remap(4)}));
+}
+
+// The laboratory's upgrade buttons show the page and the unit-kind list the
+// player has chosen pressed, whatever research is still open.
+TEST_F(SymbolDrawing, TheChosenUpgradePageAndListShowPressed) {
+    cLabPanel lab;
+    labPanel = &lab;
+    struct Case {
+        const char* what;
+        int32_t page, unitType;
+        std::vector<int32_t> pressed;
+    };
+    const Case cases[] = {
+        {"nothing chosen: the list of every open research", 8, kEveryUnitType, {440}},
+        {"page 10 (either side's button)", 10, kEveryUnitType, {433, 437, 440}},
+        {"the list of unit type 12", 8, 12, {441}},
+        {"the list of unit type 0 and page 12", 12, 0, {435, 439, 454}},
+        {"the list of unit type 35", 9, 35, {432, 436, 490}},
+    };
+    for (const Case& c : cases) {
+        lab.setUpgradePage(c.page);
+        lab.setListUnitType(c.unitType);
+        for (int32_t button = 432; button <= 490; ++button) {
+            clear();
+            table.drawHotspotSymbol(button, 10, 10, 0);
+            const bool chosen = std::find(c.pressed.begin(), c.pressed.end(), button) != c.pressed.end();
+            EXPECT_EQ(drawn().second, chosen ? kPressed : kNormal) << c.what << ": button " << button;
+        }
+    }
+    labPanel = nullptr;
 }
 
 // Buttons: the state's table, pressed for the highlighted order and for the

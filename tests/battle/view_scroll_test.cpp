@@ -4,9 +4,13 @@
 
 #include <vector>
 
+#include "base/const_table.h"
 #include "battle/selection.h"
 #include "battle/view_scroll.h"
+#include "data_file_writer.h"
+#include "global_heap.h"
 #include "interface_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -111,6 +115,35 @@ int bits(std::initializer_list<int> ns) {
     int m = 0;
     for (int n : ns) m |= 1 << n;
     return m;
+}
+
+// The shown panel covers its rows of the view's bottom: the view may go that
+// many rows further down, fewer as the panel slides away, none once it is gone.
+TEST(ViewScroll, TheRowsThePanelCoversLetTheViewGoFurtherDown) {
+    ensureHeap();
+    testsupport::TempDir dir;
+    std::vector<int32_t> values(8, 0);
+    values[7] = 120;  // the panel's full slide in pixels
+    DataFileWriter data;
+    data.addSection("[CONST]", buildConstSection(values));
+    ASSERT_TRUE(data.write(dir.file("tables.dat")));
+    cConstTable table;
+    ASSERT_EQ(table.load(dir.file("tables.dat"), "[CONST]"), 1);
+    constants = &table;
+    struct Case {
+        int panelRows, panelOffset, wantY;
+    };
+    // 64 rows, 20 in the view: 43 without a panel.
+    for (const Case c : {Case{0, 0, 43}, Case{4, 0, 47}, Case{4, 60, 45}, Case{4, 120, 43}}) {
+        InterfaceView v;
+        v.video->panel.panelRows = c.panelRows;
+        v.view->panelOffset = c.panelOffset;
+        viewScroll().setViewOrigin(20, 500);
+        EXPECT_EQ(v.y(), c.wantY) << c.panelRows << " rows, offset " << c.panelOffset;
+        viewScroll().refreshScrollHotspots();
+        EXPECT_EQ(v.enabledEdges() & bits({4, 5, 6, 7, 8}), bits({4, 5, 7, 8})) << "the bottom edge is shut";
+    }
+    constants = nullptr;
 }
 
 TEST(ViewScroll, AnEdgeHotspotWorksWhileOneOfItsDirectionsIsOpen) {

@@ -613,6 +613,27 @@ std::vector<uint8_t> tableWith(size_t at, uint8_t value, size_t size = 106) {
     return message(ROOMMSG_TABLE, body);
 }
 
+// In a rule-set game a joiner chooses the side of the record it sits in;
+// a request for any other record's side changes nothing.
+TEST_F(GameRoom, AJoinerChoosesTheSideOfItsOwnRecordOnly) {
+    hostNew(roomMap(2, 2));
+    join("Bea", 2);
+    room->gameType = 1;
+    int32_t own = -1, hostRecord = -1;
+    ASSERT_TRUE(room->findPlayer(2, &own, nullptr));
+    ASSERT_TRUE(room->findPlayer(room->localId, &hostRecord, nullptr));
+    ASSERT_NE(own, hostRecord);
+    for (const int32_t record : {hostRecord, own}) {
+        SCOPED_TRACE(record == own ? "its own record" : "the host's record");
+        const uint8_t hostSide = room->records[hostRecord].side, ownSide = room->records[own].side;
+        const uint8_t wanted = uint8_t(1 - room->records[record].side);
+        session.arrive(2, message(ROOMMSG_SET_SIDE, {uint8_t(record), wanted}));
+        pump();
+        EXPECT_EQ(room->records[hostRecord].side, hostSide) << "the host's record keeps its side";
+        EXPECT_EQ(room->records[own].side, record == own ? wanted : ownSide);
+    }
+}
+
 struct HostileCase {
     const char* name;
     bool atHost;

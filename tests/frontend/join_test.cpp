@@ -744,6 +744,24 @@ TEST_F(ReadyExchange, DeparturesEndTheExchange) {
     EXPECT_EQ(host.pumpReady(), READY_TOO_FEW);
 }
 
+// A joined machine forgets a leaver as the host does: the set-up it starts
+// the battle from no longer names it, and the others keep their order.
+TEST_F(ReadyExchange, AJoinedMachineDropsALeaverFromItsPeers) {
+    wire.notice(kGuest, TRANSPORT_PLAYER_DESTROYED, 3);
+    EXPECT_EQ(guest.pumpReady(), READY_WAIT);
+    EXPECT_EQ(guest.readyCount, 2);
+    EXPECT_FALSE(guest.isReady(3));
+    ASSERT_EQ(guestSetup.peerCount, 2);
+    EXPECT_EQ(guestSetup.peerIds[0], kHost);
+    EXPECT_EQ(guestSetup.peerIds[1], kGuest);
+    EXPECT_EQ(guestSetup.peerIds[2], 0);
+    // A notice for an id it never had changes nothing.
+    wire.notice(kGuest, TRANSPORT_PLAYER_DESTROYED, 77);
+    EXPECT_EQ(guest.pumpReady(), READY_WAIT);
+    EXPECT_EQ(guestSetup.peerCount, 2);
+    EXPECT_EQ(guest.readyCount, 2);
+}
+
 TEST_F(ReadyExchange, TheFirstAdmittedPlayerStillInTheSessionBecomesHost) {
     struct Case {
         std::vector<int32_t> peers;

@@ -58,13 +58,15 @@ TEST_F(DriverFixture, SetUpAndCloseWriteTheirLogLinesInOrder) {
     }
     logFile = nullptr;
     const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
-    const char* lines[] = {"\n[Initializing Battle]\n", "Allocating memory...\n", "Reading unit information...\n",
+    const char* lines[] = {"\n[Initializing Battle]\n", "Allocating memory...\n", "Initializing order effects...\n",
+                           "Reading unit information...\n",
                            "Reading guard and fog masks...\n", "Reading move tables...\n",
                            "Reading intelligence information...\n", "Reading market information...\n",
-                           "Reading player information...\n", "Initializing interf...\n",
-                           "Initializing batInfo...\n", "Reading battle map...\n",
-                           "Initializing artificial intelligence...\n", "Initializing AI unit lists...\n",
-                           "Initializing timer...\n", "Running battle...\n",
+                           "Reading player information...\n", "Initializing artificial intelligence...\n",
+                           "Initializing interf...\n", "Initializing batInfo...\n", "Reading battle map...\n",
+                           "Initializing AI unit lists...\n",
+                           "Initializing save game feature...\n", "Waiting sound cache flush...\n",
+                           "Initializing timer...\n", "Releasing load library...\n", "Running battle...\n",
                            "\n[Profile]\n", "Minimum FPS: 1000\n", "Maximum FPS: 0\n", "\n[Memory Statistics]\n",
                            "\n[Sound Statistics]\n", "\n[Closing Battle]\n", "Releasing AI...\n",
                            "Deallocating memory...\n"};
@@ -158,7 +160,16 @@ TEST_F(DriverFixture, ANetworkedBattleWithoutATransportFailsToSynchroniseAndQuit
     env.installFolder = dir.path().c_str();
     env.headless = true;
     env.gameSpeed = 4;
+    cLogFile log;
+    log.open(dir.file("Veskarn.log"));
+    logFile = &log;
     EXPECT_EQ(initBattle(setup, env), 0);
+    logFile = nullptr;
+    const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
+    const size_t failed = text.find("Synchronization failed...\n");
+    ASSERT_NE(failed, std::string::npos);
+    EXPECT_NE(text.find("Releasing load library...\n", failed), std::string::npos);
+    EXPECT_EQ(text.find("Running battle..."), std::string::npos);
     ASSERT_NE(batInfo, nullptr);
     EXPECT_EQ(int32_t(batInfo->quit), 1);
     EXPECT_EQ(multi->configuredSpeed(), 2) << "a networked battle plays at the normal speed";

@@ -130,12 +130,17 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     log.close();
     lib.release();
     const std::string text = testsupport::readFile(dir.file("Veskarn.log"));
-    const char* lines[] = {"\n[Initializing Battle]\n", "Setting display mode 1024x768x16...\n",
-                           "Reading constants...\n", "Reading subpalettes...\n", "Merging interface sprites...\n",
-                           "Reading fonts...\n", "Reading hotspots...\n", "Reading help...\n",
-                           "Reading recycleTag...\n", "Reading symbols...\n", "Adjusting subpalettes...\n",
-                           "Enabling hotspots...\n", "Initializing interface modes...\n",
-                           "Reading terrain artwork...\n", "Running battle...\n",
+    const char* lines[] = {"\n[Initializing Battle]\n", "Allocating memory...\n", "Initializing order effects...\n",
+                           "Initializing video control...\n", "Loading pictures...\n",
+                           "Setting display mode 1024x768x16...\n", "Reading constants...\n", "Reading subpalettes...\n",
+                           "Merging interface sprites...\n", "Reading fonts...\n", "Reading hotspots...\n",
+                           "Reading tags...\n", "Reading help...\n", "Reading recycleTag...\n", "Reading symbols...\n",
+                           "Adjusting subpalettes...\n", "Reading interface cells information...\n",
+                           "Reading mouse icons...\n", "Reading terrain artwork...\n",
+                           "Calculating selection subpalettes...\n", "Enabling hotspots...\n",
+                           "Initializing minimap...\n", "Initializing interface modes...\n",
+                           "Initializing save game feature...\n", "Waiting sound cache flush...\n",
+                           "Initializing timer...\n", "Releasing load library...\n", "Running battle...\n",
                            "\n[Closing Battle]\n",
                            "Releasing subpalettes...\n", "Releasing constants...\n", "Deallocating memory...\n",
                            "Releasing sound data...\n", "Releasing artwork...\n",
@@ -146,6 +151,9 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
         at = found;
     }
+    EXPECT_EQ(text.find("asked for, table holds"), std::string::npos) << "nothing is laid out before its constants";
+    const size_t first = text.find("Setting display mode 1024x768x16");
+    EXPECT_EQ(text.find("Setting display mode 1024x768x16", first + 1), std::string::npos) << "the mode is set once";
 }
 
 // Every machine takes the upkeep tuning from one section; the six tables a

@@ -21,6 +21,7 @@
 #include "base/player_settings.h"
 #include "base/const_table.h"
 #include "base/data_file.h"
+#include "base/log_file.h"
 #include "base/string_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle_interface.h"
@@ -330,7 +331,17 @@ TEST_F(BattleScreenRun, SwitchingTo1024x768KeepsTheViewOnTheMapAndTheSessionPump
     ASSERT_NO_FATAL_FAILURE(openBattle(lib));
     viewScroll().setViewOrigin(1000, 1000);
     const int bottom640 = battleScreen()->scrollCellY;
+    cLogFile log;
+    log.open(dir.file("switch.log"));
+    cLogFile* savedLog = logFile;
+    logFile = &log;
     switchDisplayMode(2);
+    logFile = savedLog;
+    log.close();
+    const std::string logged = testsupport::readFile(dir.file("switch.log"));
+    const size_t set = logged.find("Setting display mode 1024x768x16");
+    EXPECT_NE(set, std::string::npos);
+    EXPECT_EQ(logged.find("Setting display mode", set + 1), std::string::npos) << "the mode is set once:\n" << logged;
     EXPECT_EQ(appState.displayMode, 2);
     EXPECT_EQ(lib.width(), 1024);
     const cVideoControl& v = *battleScreen();
