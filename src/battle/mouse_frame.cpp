@@ -122,7 +122,13 @@ void readMouseInput() {
     m.clickKind = CLICK_NONE;
     m.event.hotspot = NO_HOTSPOT;
     m.clickCount = 0;
-    if (inputLib) inputLib->poll(m.input);
+    if (inputLib) {
+        inputLib->poll(m.input);
+        // The battle draws the cursor on every frame, over the map it moves
+        // on: the cells under it are drawn afresh each pass, so no part of
+        // its picture is laid over itself.
+        inputLib->markCursorDirty();
+    }
     m.keyPressed = m.input.key;
     m.hotspotUnder = NO_HOTSPOT;
     updateHotspots();

@@ -41,6 +41,9 @@ void cInputLib::release() {
 
 // Motion against a clip edge is not stored up: the fine position stops at the edge.
 void cInputLib::moveCursor(int dx, int dy) {
+    // A pointer that stays put leaves the screen as it is: an idle menu then
+    // has nothing to draw and presents no frame.
+    if (dx == 0 && dy == 0) return;
     markCursorDirty();
     fineX_ += sensitivity_ * dx;
     fineY_ += sensitivity_ * dy;
@@ -58,8 +61,11 @@ void cInputLib::moveCursor(int dx, int dy) {
 }
 
 void cInputLib::placeCursor(int x, int y) {
-    markCursorDirty();
+    const int oldX = cursorX_, oldY = cursorY_;
     setCursorPos(x, y);
+    // A pointer that stays put leaves the screen as it is.
+    if (cursorX_ == oldX && cursorY_ == oldY) return;
+    if (graphics_) graphics_->addDirtyRect(oldX - hotX_, oldY - hotY_, 32, 32);
     markCursorDirty();
 }
 

@@ -48,9 +48,12 @@ public:
     int32_t sensitivity() const { return sensitivity_; }
     // The cursor's look, written by the cursor animation.
     void setCursorLook(int32_t sprite, int32_t hotX, int32_t hotY) {
+        if (sprite == cursorSprite_ && hotX == hotX_ && hotY == hotY_) return;
+        markCursorDirty();  // where the old look stood
         cursorSprite_ = sprite;
         hotX_ = hotX;
         hotY_ = hotY;
+        markCursorDirty();
     }
     int32_t cursorSprite() const { return cursorSprite_; }
     int32_t hotX() const { return hotX_; }

@@ -49,6 +49,31 @@ TEST_F(InputLibTest, ThePointersPositionPutsTheCursorThere) {
     EXPECT_EQ(frame().x, 294) << "counts at half speed from where the pointer left it";
 }
 
+// The cursor's old and new places are marked for redrawing only when it
+// moves or changes its look: an idle menu then has nothing to present.
+TEST_F(InputLibTest, ACursorThatStaysPutMarksNothingForRedrawing) {
+    plat::injectMousePosition(300, 200);
+    frame();
+    lib.swapDirtyLists();
+    lib.swapDirtyLists();
+    ASSERT_EQ(lib.dirtyCurrentCount(), 0);
+    frame();
+    plat::injectMouseMotion(0, 0);
+    frame();
+    plat::injectMousePosition(300, 200);
+    frame();
+    EXPECT_EQ(lib.dirtyCurrentCount(), 0) << "a still pointer marked its place";
+    plat::injectMousePosition(400, 100);
+    frame();
+    EXPECT_EQ(lib.dirtyCurrentCount(), 2) << "the old place and the new one";
+    lib.swapDirtyLists();
+    lib.swapDirtyLists();
+    input.setCursorLook(input.cursorSprite(), input.hotX(), input.hotY());
+    EXPECT_EQ(lib.dirtyCurrentCount(), 0) << "the same look again";
+    input.setCursorLook(input.cursorSprite() + 1, input.hotX(), input.hotY());
+    EXPECT_GE(lib.dirtyCurrentCount(), 1) << "a new look is drawn";
+}
+
 TEST_F(InputLibTest, ButtonsReportTheirEdges) {
     plat::injectMouseButton(1, true);
     EXPECT_EQ(frame().left, BUTTON_PRESSED);
