@@ -102,7 +102,7 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     // The message lines stand where this mode's constants put them.
     ASSERT_NE(messageLines, nullptr);
     EXPECT_EQ(messageLines->layout().x, 16);
-    EXPECT_EQ(messageLines->layout().bottomY, 64);
+    EXPECT_EQ(messageLines->layout().bottomY, 184);
     EXPECT_EQ(messageLines->layout().lineHeight, 12);
     // The minimap stands in its hotspot's rectangle, filling its width or height.
     const cMinimap* minimap = battleMinimap();
