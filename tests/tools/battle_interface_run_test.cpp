@@ -265,4 +265,20 @@ TEST_F(BattleInterfaceRun, TheStatusLineStandsBesideThePortraitInsideThePanelInE
     });
 }
 
+// The message lines, four of them at most, stand clear of the message box
+// open over the top of the view and above the top of every page of the game
+// menu's band: a message that confirms a save from the menu is seen while
+// the page is still up.
+TEST_F(BattleInterfaceRun, TheMessageLinesStandClearOfTheMessageBoxAndOfEveryMenuPageInEveryMode) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    lookInEveryMode(dir, [](tModeLibs& libs) {
+        const cConstTable& table = libs.table;
+        const int bottomLine = table.value16(2 * 96 + 1), lineHeight = table.value16(2 * 98 + 1);
+        const int boxBottom = table.value16(2 * 126 + 1);
+        EXPECT_GE(bottomLine - 3 * lineHeight, boxBottom);
+        for (int page = 0; page < 12; ++page)
+            EXPECT_LE(bottomLine + lineHeight, table.value16(2 * (11 + page) + 1)) << "page " << page + 1;
+    });
+}
+
 }  // namespace
