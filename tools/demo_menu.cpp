@@ -542,7 +542,9 @@ void chatRoomHotspots(std::vector<HotspotSpec>& hot) {
 std::vector<HotspotSpec> menuHotspots() {
     std::vector<HotspotSpec> hot(kDemoMenuHotspots, area(0, 0, 0, 0, 8));
     for (int b = 0; b < 3; ++b) hot[size_t(b)] = button(1, 0, 0, "", 1);
-    listParts(hot, 3, 200, 110, 220, 240);
+    // The lists of players and of a campaign's missions: wide enough for the
+    // longest mission name after its row's icon, clear of the scroll buttons.
+    listParts(hot, 3, 170, 110, 300, 240);
     hot[7] = edit(200, 360, 240, 32);
     hot[7].font = 2;
     choice(hot, 8, 200, 392, 240);

@@ -367,4 +367,21 @@ TEST_F(ResultsLook, EachBarStandsBehindItsValueInsideTheBarArea) {
     }
 }
 
+// Every name the demo's campaign lists give a mission row fits its row, after
+// the row's icon: none runs under the list's scroll buttons beside it.
+TEST_F(MenuLook, EveryMissionNameFitsTheMissionList) {
+    open(SCREEN_MISSIONS);
+    const tHotspot& list = hotspots.hotspot(4);
+    const int textLeft = constants->value16(540) + 4;
+    const CampaignSectionParts campaigns = demoCampaigns();
+    int names = 0;
+    for (const auto& track : campaigns.tracks)
+        for (const auto& entry : track) {
+            ++names;
+            const std::string& shown = entry.title.empty() ? entry.name : entry.title;
+            EXPECT_LE(textLeft + fonts.textWidth(1, shown.c_str()), list.w - 2) << "\"" << shown << "\"";
+        }
+    EXPECT_GT(names, 0);
+}
+
 }  // namespace
