@@ -133,6 +133,9 @@ void cMenu::drawMessageBox(int kind) {
             if (const tHotspot* h = hot(n); h && isAreaDirty(h->x, h->y, h->w, h->h))
                 hotspotLib->drawEditField(n, h->x + 4, h->y + 4, n == 187, fontPalettes[n == 186 && kind == 5 ? 1 : 0]);
     drawButtons(0, 2);
+    // The pointer again, over the box: the box is drawn after the frame's own.
+    if (currentScreen != 7) drawCursorSprite();
+    takeScreenshotIfRequested();
     present();
     clearTiles();
 }
