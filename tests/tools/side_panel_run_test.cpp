@@ -331,6 +331,45 @@ uint16_t spawnNearTrooper(int32_t type) {
     return 0;
 }
 
+// The engineer's second build page has no button where the one that opens
+// it stood: the hover text shown over that button leaves the screen with
+// the page change, where it lay over the view as well as over the panel.
+TEST_P(SidePanelRun, AHoverTextLeavesTheScreenWhenItsButtonOpensAnotherPage) {
+    const uint16_t engineer = spawnNearTrooper(0);
+    ASSERT_NE(engineer, 0);
+    setSelection(&engineer, 1, false);
+    for (int t = 0; t < 3; ++t) turn();
+    ASSERT_TRUE(sidePanel->shows(32));
+    cTimerLib* clock = battleTimer();
+    ASSERT_NE(clock, nullptr);
+    clock->stop();
+    const tHotspot& button = hot.hotspot(32);
+    ASSERT_NO_FATAL_FAILURE(moveTo(button.x + button.w / 2, button.y + button.h / 2));
+    clock->setTicks(clock->getTicks() + 60);
+    frame();
+    ASSERT_TRUE(tips.shown());
+    const cTooltipLib::tRect4 box = tips.box();
+    EXPECT_LT(box.left, screenModeFor(mode).viewX + screenModeFor(mode).viewWidth - 144) << "reaches over the view";
+    ASSERT_EQ(pixel(box.left, box.top), 0xFFFF);
+    plat::injectMouseButton(1, true);
+    frame();
+    plat::injectMouseButton(1, false);
+    frame();
+    ASSERT_EQ(sidePanel->page(), 3);
+    ASSERT_FALSE(sidePanel->shows(32));
+    for (int k = 0; k < 3; ++k) frame();
+    EXPECT_FALSE(tips.shown());
+    int white = 0, fill = 0;
+    for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x) {
+            if (std::abs(x - input.cursorX()) < 24 && std::abs(y - input.cursorY()) < 32) continue;
+            white += pixel(x, y) == 0xFFFF, fill += pixel(x, y) == 0x2104;
+        }
+    EXPECT_EQ(white, 0) << "the box's frame";
+    EXPECT_EQ(fill, 0) << "the box's fill";
+    clock->start();
+}
+
 // The charges and reserves the simulation keeps show as lines of the
 // selected unit or building, with their icons, once their research is done.
 TEST_P(SidePanelRun, ChargesShieldsAndReservesShowAsInformationLines) {
