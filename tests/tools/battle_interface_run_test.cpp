@@ -246,8 +246,9 @@ TEST_F(BattleInterfaceRun, TheClockFitsThePauseButtonClearOfTheOtherFrameButtons
 }
 
 // The unit panel's status line (a label right-aligned against its text
-// position, then the percentage) stands right of the portrait and inside
-// the panel in every display mode, with the longest label and percentage.
+// position, then the percentage) and a group's count row stand right of the
+// portrait and inside the panel in every display mode, with the longest
+// label, percentage and count.
 TEST_F(BattleInterfaceRun, TheStatusLineStandsBesideThePortraitInsideThePanelInEveryMode) {
     ASSERT_NO_FATAL_FAILURE(openWindow());
     cStringTable texts;
@@ -262,6 +263,12 @@ TEST_F(BattleInterfaceRun, TheStatusLineStandsBesideThePortraitInsideThePanelInE
             EXPECT_GT(textX - libs.fonts.textWidth(0, words), portraitRight) << "\"" << words << "\"";
         }
         EXPECT_LE(textX + 4 + libs.fonts.textWidth(0, "100%"), panelRight - 2);
+        // The count row of a group shares the anchor: its label ends half
+        // the width of "Units 255" left of it, its number as far right.
+        const std::string count = std::string(texts[96]) + " 255";
+        const int half = libs.fonts.textWidth(0, count.c_str()) / 2;
+        EXPECT_GT(textX - half - libs.fonts.textWidth(0, texts[96]), portraitRight) << "\"" << texts[96] << "\"";
+        EXPECT_LE(textX + half, panelRight - 2);
     });
 }
 
