@@ -370,6 +370,35 @@ TEST_P(SidePanelRun, AHoverTextLeavesTheScreenWhenItsButtonOpensAnotherPage) {
     clock->start();
 }
 
+// With nothing selected the panel lists the objectives. A text wider than
+// the objectives' column goes on in rows below, every word of it shown, and
+// no row runs past the column; the next objective follows its last row.
+TEST_P(SidePanelRun, ALongObjectiveIsBrokenIntoRowsInsideThePanel) {
+    const int32_t local = players->localPlayer();
+    players->setObjectiveText("Hold the ford east of the river until the relief column comes, within three minutes.", 0, local);
+    players->setObjectiveStatus(3, 0, local);
+    players->setObjectiveText("Keep the Headquarters.", 1, local);
+    players->setObjectiveStatus(3, 1, local);
+    setSelection(nullptr, 0, false);
+    for (int t = 0; t < 3; ++t) turn();
+    const int valueX = lowHalf(constant(92)), valueY = highHalf(constant(92)), width = constant(95);
+    const int panelRight = lowHalf(constant(40)) + lowHalf(constant(41));
+    const int frameBottom = highHalf(constant(71)) + 240;
+    // The runs of scan lines with text in the objectives' column: one a row.
+    int runs = 0, pastTheColumn = 0;
+    bool inRun = false;
+    for (int y = valueY; y < frameBottom; ++y) {
+        int lit = 0;
+        for (int x = valueX; x < valueX + width; ++x) lit += pixel(x, y) == 0xFFFF;
+        for (int x = valueX + width; x < panelRight - 4; ++x) pastTheColumn += pixel(x, y) == 0xFFFF;
+        runs += lit > 0 && !inRun;
+        inRun = lit > 0;
+    }
+    EXPECT_GE(runs, 5) << "the first objective's rows and the second's";
+    EXPECT_EQ(pastTheColumn, 0) << "a row runs past the column";
+    ASSERT_NO_FATAL_FAILURE(shoot("objectives"));
+}
+
 // The charges and reserves the simulation keeps show as lines of the
 // selected unit or building, with their icons, once their research is done.
 TEST_P(SidePanelRun, ChargesShieldsAndReservesShowAsInformationLines) {
