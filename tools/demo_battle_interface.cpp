@@ -10,6 +10,7 @@
 #include "platform/key_codes.h"
 #include "demo_content.h"
 #include "demo_message_panel.h"
+#include "demo_side_panel.h"
 #include "sound_bank_writer.h"
 #include "sprite_bank_writer.h"
 #include "widget_section_writer.h"
@@ -33,6 +34,10 @@ std::string suffix(int side, int mode) {
     return std::string(kSides[side]) + "_" + std::to_string(kModes[mode][0]) + "]";
 }
 
+// The bottom message line's top: four lines of 12 pixels under the message
+// box, which opens over the top of the view.
+constexpr int kMessageLinesBottom = kDemoMessageBoxRows * 24 + 4 + 3 * 12;
+
 int32_t point(int x, int y) { return int32_t(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
 
 // The simulation's constants (upkeep tuning 192..196) are the same in every
@@ -43,7 +48,10 @@ std::vector<int32_t> battleConstants(int mode) {
     c[7] = 96;            // the panel's full slide, in pixels
     c[42] = point(kViewLeft[mode] + 8, 160);  // the debug overlay's text
     c[45] = 8;            // the economy panel's slide speed
-    c[96] = point(16, kModes[mode][1] - 72);      // message lines: x, the bottom line's y
+    // Message lines: x, the bottom line's y. They stand under the message box,
+    // clear of it and above every page of the game menu's band, which rises
+    // from the foot of the view and would cover them while a page is open.
+    c[96] = point(16, kMessageLinesBottom);
     c[98] = point(kModes[mode][0] - 200, 12);     // their width and line height
     c[115] = kPlacementMarkerKey;  // the placement markers' sub-palettes: blocked, then free
     c[142] = -1;          // no minimap ping sprites

@@ -46,6 +46,10 @@ constexpr int kBandCorner = kMenuOpenerW + kRowButtonW + 4 * kMenuOpenerGap;
 constexpr int kMenuButtonW = 200, kMenuButtonH = 20, kRowH = 24, kSettingRowH = 36, kLabelH = 14;
 constexpr int kPageTopMargin = 28, kPageBottomMargin = 8, kColumnGap = 8, kRowsPerColumn = 8, kStepW = 20;
 constexpr int kBandGap = 4;
+// The save and load pages: the name and the five rows of the list in a column
+// with the scroll controls beside it, the page's buttons in a second column.
+constexpr int kListW = 180, kListGap = 2, kListRowW = kListW + kListGap + kStepW, kListPictures = 6;
+constexpr int kSaveButtonW = 160, kThumbH = 16;
 constexpr int kSettingUps[] = {231, 236, 239, 242, 249, 252, 255};
 constexpr int kPages[12][2] = {{176, 180}, {185, 200}, {201, 214}, {215, 219}, {181, 184}, {246, 248},
                                {220, 222}, {223, 225}, {226, 230}, {231, 235}, {236, 245}, {249, 258}};
@@ -76,7 +80,42 @@ BankPage faces(int side, int w, int h, Mark mark) {
 struct tArt {
     int32_t background = -1, rowButton = -1, menuOpener = -1, menuButton = -1, slider = -1, down = -1, up = -1;
     int32_t hide = -1, show = -1, pause = -1;
+    int32_t listRows = -1, scrollUp = -1, scrollDown = -1, thumb = -1;
 };
+
+// The save and load pages' list: a framed box behind the name and behind
+// each of the five rows, the scroll track beside rows 1..3, the arrows and
+// the thumb.
+void addListArt(SpriteBankWriter& bank, int side, tArt& art) {
+    const uint16_t fill = side ? rgb(10, 40, 48) : rgb(48, 32, 10), rim = side ? rgb(40, 190, 210) : rgb(220, 150, 40);
+    const uint16_t inside = side ? rgb(4, 16, 20) : rgb(20, 13, 4);
+    constexpr int w = kListRowW, n = kListPictures, trackX = kListW + kListGap;
+    art.listRows = bank.nextCell();
+    BankPage rows{w, kRowH, n, 1, 0, std::vector<uint16_t>(size_t(w * kRowH * n), fill)};
+    for (int k = 0; k < n; ++k)
+        for (int y = 0; y < kRowH; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint16_t& c = rows.pixels[size_t(y * w * n + k * w + x)];
+                if (x < kListW && y < kMenuButtonH)
+                    c = x == 0 || y == 0 || x == kListW - 1 || y == kMenuButtonH - 1 ? rim : inside;
+                // The track runs from the top of picture 2 to the foot of picture 4's box.
+                const bool track = x >= trackX && k >= 2 && k <= 4 && (k < 4 || y < kMenuButtonH);
+                if (track) c = x == trackX || x == w - 1 || (k == 2 && y == 0) || (k == 4 && y == kMenuButtonH - 1) ? rim : inside;
+            }
+    bank.addPage(rows);
+    const auto arrow = [](bool down) {
+        return [down](int x, int y) {
+            const int tip = down ? 13 - y : y - 6;
+            return tip >= 0 && tip < 7 && std::abs(2 * x - (kStepW - 1)) <= tip;
+        };
+    };
+    art.scrollUp = bank.nextCell();
+    bank.addPage(faces(side, kStepW, kMenuButtonH, arrow(false)));
+    art.scrollDown = bank.nextCell();
+    bank.addPage(faces(side, kStepW, kMenuButtonH, arrow(true)));
+    art.thumb = bank.nextCell();
+    bank.addPage(faces(side, kStepW, kThumbH, [](int, int) { return false; }));
+}
 
 tArt addArt(SpriteBankWriter& bank, int side, int menuW) {
     tArt art;
@@ -118,6 +157,7 @@ tArt addArt(SpriteBankWriter& bank, int side, int menuW) {
     bank.addPage(faces(side, kRowButtonW, kRowButtonH, arrow(true)));
     art.show = bank.nextCell();
     bank.addPage(faces(side, kRowButtonW, kRowButtonH, arrow(false)));
+    addListArt(bank, side, art);
     return art;
 }
 
@@ -135,23 +175,16 @@ std::vector<int> pageRows(int page) {
 
 int rowHeight(int id) { return isSettingUp(id) ? kSettingRowH : kRowH; }
 
-// The save dialog draws its own rows, name field, chosen name and thumbs
-// over the menu's band: the buttons' faces would cover them.
-bool drawnByTheDialog(int id) {
-    return id == 185 || (id >= 188 && id <= 192) || id == 195 || id == 201 || (id >= 204 && id <= 208) || id == 211;
-}
+// Pages 2 and 3 (indices 1 and 2): the save dialog's pages.
+bool isSavePage(int page) { return page == 1 || page == 2; }
 
-// The save page's name field is an edit field, the two list thumbs drag
-// areas and the load page's chosen name a display; the rest are buttons.
-uint8_t controlType(int id) {
-    if (id == 185) return 9;
-    if (id == 195 || id == 211) return 4;
-    if (id == 201) return kInertType;
-    return 1;
-}
+// The save page's name field is an edit field and the load page's chosen
+// name a display; the save dialog draws their texts over its boxes.
+uint8_t nameFieldType(int id) { return id == 185 ? 9 : kInertType; }
 
 // The page's height: its label, its longest column, a margin.
 int pageHeight(int page) {
+    if (isSavePage(page)) return kPageTopMargin + (kListPictures - 1) * kRowH + kMenuButtonH + kPageBottomMargin;
     const std::vector<int> rows = pageRows(page);
     int tallest = 0;
     for (size_t first = 0; first < rows.size(); first += kRowsPerColumn) {
@@ -185,10 +218,37 @@ tMenuBand menuBand(int mode) {
     return {x, demoPanelPlace(mode).x - x, m.screenHeight, frameRowTop(mode) - kBandGap};
 }
 
+// The left edge of the save and load pages' list.
+int listLeft(const tMenuBand& band) { return band.centre() - (kListRowW + kColumnGap + kSaveButtonW) / 2; }
+
+// The save or load page: the name (or the chosen name) over the five rows
+// on the left, the arrows and the thumb's track beside the rows, and the
+// page's buttons on the right, each question's yes and no in the place of
+// the two buttons they stand for.
+void placeSavePage(std::vector<uint8_t>& hot, const tMenuBand& band, int page, const tArt& art) {
+    const int first = kPages[page][0];  // 185 or 201: the name, then the two buttons, the rows, the scroll controls
+    const int left = listLeft(band), right = left + kListRowW + kColumnGap, scrollX = left + kListW + kListGap;
+    const auto rowY = [&](int k) { return band.closedTop + kPageTopMargin + k * kRowH; };
+    const auto button = [&](int id, int k) {
+        placeDemoHotspot(hot, {id, right, rowY(k), kSaveButtonW, kMenuButtonH, art.menuButton, 1, false, true});
+    };
+    placeDemoHotspot(hot, {first, left, rowY(0), kListW, kMenuButtonH, -1, nameFieldType(first), false, true});
+    button(first + 1, 0), button(first + 2, 1);
+    for (int k = 0; k < 5; ++k) placeDemoHotspot(hot, {first + 3 + k, left, rowY(1 + k), kListW, kMenuButtonH, -1, 1, false, true});
+    placeDemoHotspot(hot, {first + 8, scrollX, rowY(1), kStepW, kMenuButtonH, art.scrollUp, 1, false, true});
+    placeDemoHotspot(hot, {first + 9, scrollX, rowY(5), kStepW, kMenuButtonH, art.scrollDown, 1, false, true});
+    placeDemoHotspot(hot, {first + 10, scrollX, rowY(2), kStepW, 2 * kRowH + kMenuButtonH, -1, 4, false, true});
+    // The save page asks two questions (overwrite, delete), the load page one.
+    const int last = kPages[page][1];
+    for (int id = first + 11; id < last; id += 2) button(id, 0), button(id + 1, 1);
+    button(last, 5);
+}
+
 // Places relative to the menu's top are stored where the closed menu puts
 // them: the slide moves them with it.
 void placePage(std::vector<uint8_t>& hot, int mode, int page, const tArt& art) {
     const tMenuBand band = menuBand(mode);
+    if (isSavePage(page)) return placeSavePage(hot, band, page, art);
     const std::vector<int> rows = pageRows(page);
     const int columns = int((rows.size() + kRowsPerColumn - 1) / kRowsPerColumn);
     const int left = band.centre() - (columns * kMenuButtonW + (columns - 1) * kColumnGap) / 2;
@@ -198,8 +258,7 @@ void placePage(std::vector<uint8_t>& hot, int mode, int page, const tArt& art) {
         for (size_t j = size_t(column) * kRowsPerColumn; j < k; ++j) y += rowHeight(rows[j]);
         const int x = left + column * (kMenuButtonW + kColumnGap), id = rows[k];
         if (!isSettingUp(id)) {
-            const int32_t cell = drawnByTheDialog(id) ? -1 : art.menuButton;
-            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, cell, controlType(id), false, true});
+            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, art.menuButton, 1, false, true});
             continue;
         }
         // Its label over the controls: the down step, the slider and the up step.
@@ -218,16 +277,22 @@ void setConstant(std::vector<uint8_t>& section, int entry, int32_t value) {
 
 void layOutMenu(std::vector<uint8_t>& c, int mode, const tArt& art) {
     const tMenuBand band = menuBand(mode);
+    const int top = band.closedTop;
     setConstant(c, 10, point(band.x, band.closedTop));
     for (int page = 0; page < 12; ++page) setConstant(c, 11 + page, point(band.x, band.pageTop(page)));
-    setConstant(c, 23, point(band.x, band.bottom));
+    // The band's rows reach the screen's foot: the view below the band's
+    // pages is covered by it while it is up, not left as the map last was.
+    setConstant(c, 23, point(band.x, band.closedTop));
     setConstant(c, 24, point(band.w, kRowH));
     setConstant(c, 25, art.background);
-    // The save lists' scroll thumb: a small face.
-    setConstant(c, 31, art.rowButton);
+    // The save lists' boxes, drawn under the name and the rows, and the thumb.
+    setConstant(c, 26, point(listLeft(band), top + kPageTopMargin));
+    setConstant(c, 27, art.listRows);
+    setConstant(c, 28, kListPictures);
+    setConstant(c, 31, art.thumb);
     // The pages' labels: the heading over the first row, and over each of
     // the three settings' rows of pages 11 and 12.
-    const int x = band.centre(), top = band.closedTop;
+    const int x = band.centre();
     for (int entry : {32, 33, 37}) setConstant(c, entry, point(x, top + 8));
     for (int k = 0; k < 3; ++k) setConstant(c, 34 + k, point(x, top + kPageTopMargin + k * kSettingRowH));
     setConstant(c, 38, point(kMenuButtonW, kLabelH));

@@ -28,13 +28,16 @@ struct MenuArt {
     int knob = -1, panel = -1, decoLeft = -1, decoRight = -1;
     int profileIcons = -1;    // 3, by difficulty
     int mapIcons = -1;        // folder, then 1..8 players
-    int barLong = -1, barShort = -1, rowBack = -1, barArea = -1, marker = -1, objective = -1;
+    int barLong = -1, resultShort = -1, barShort = -1, rowBack = -1, barArea = -1, marker = -1, objective = -1;
     int shadow = -1;          // the crawl's top band, then its bottom band
     int entryIcons = -1;      // a mission list row's icon by entry kind 0..4
 } art;
 
 // Button sizes: main menu, small, choice, arrow.
 const int kSizes[4][2] = {{200, 34}, {120, 28}, {150, 22}, {16, 16}};
+// The results' bar area (its frame sprite and its constants) and the height
+// of its bars: a value's line of font 0 under a 2-pixel margin.
+constexpr int kBarAreaW = 608, kBarAreaH = 88, kResultBarH = 16;
 
 // A ramp of 31 shades for a button face: 0..22 from `deep` to `body`, then
 // on to `rim` at 30. A face's body takes shades 8..22 and carries the
@@ -92,6 +95,15 @@ IndexedImage face(int w, int h, int base, bool pressed) {
 }
 
 IndexedImage solid(int w, int h, int index) { return IndexedImage{w, h, std::vector<int>(size_t(w * h), index)}; }
+
+// The results' bar area: a thin steel frame around the bars, open inside.
+IndexedImage barAreaFrame() {
+    IndexedImage img = solid(kBarAreaW, kBarAreaH, -1);
+    for (int y = 0; y < kBarAreaH; ++y)
+        for (int x = 0; x < kBarAreaW; ++x)
+            if (x == 0 || y == 0 || x == kBarAreaW - 1 || y == kBarAreaH - 1) img.pixels[size_t(y * kBarAreaW + x)] = 31;
+    return img;
+}
 
 // A round emblem of radius r in the gold ramp, ringed in steel.
 IndexedImage emblem(int size) {
@@ -169,14 +181,18 @@ void addDemoMenuArt(SpriteBankWriter& bank) {
     art.mapIcons = bank.addSprite(mapIcon(0), group);
     for (int n = 1; n <= 8; ++n) bank.addSprite(mapIcon(n), group);
     const int tint = bank.addPalettes(quarterPalette(artPalette()));
-    art.barLong = bank.addSprite(solid(48, 10, 128), tint);
-    for (int c = 1; c < 8; ++c) bank.addSprite(solid(48, 10, 128 + c), tint);
+    // The results' bars stand behind their labels' line and the value on
+    // them, from the bar's top to the foot of the value's letters.
+    art.barLong = bank.addSprite(solid(48, kResultBarH, 128), tint);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(48, kResultBarH, 128 + c), tint);
+    art.resultShort = bank.addSprite(solid(2, kResultBarH, 128), tint);
+    for (int c = 1; c < 8; ++c) bank.addSprite(solid(2, kResultBarH, 128 + c), tint);
     art.barShort = bank.addSprite(solid(2, 10, 128), tint);
     for (int c = 1; c < 8; ++c) bank.addSprite(solid(2, 10, 128 + c), tint);
     // A row is two halves 252 pixels apart: together they fill its 504 pixels.
     art.rowBack = bank.addSprite(solid(252, 20, 128), tint);
     for (int c = 1; c < 8; ++c) bank.addSprite(solid(252, 20, 128 + c), tint);
-    art.barArea = bank.addSprite(solid(8, 8, 70), group);
+    art.barArea = bank.addSprite(barAreaFrame(), group);
     // The chosen row's marker: a bar at each end of the row, clear of the
     // name two pixels in. Its second half is drawn 252 pixels in, so its bar
     // stands at that half's right end.
@@ -383,7 +399,7 @@ std::vector<int32_t> menuConstants() {
     c[0] = 12, c[1] = art.knob, c[2] = 20, c[5] = 20, c[64] = 18;
     c[70] = 6, c[71] = 1, c[72] = 2, c[148] = 3;
     c[69] = art.shadow;
-    c[199] = art.barLong, c[200] = art.barShort, c[201] = art.rowBack, c[202] = art.objective;
+    c[199] = art.barLong, c[200] = art.resultShort, c[201] = art.rowBack, c[202] = art.objective;
     c[203] = art.barArea, c[204] = art.marker;
     c[207] = art.profileIcons, c[208] = 20, c[209] = art.decoLeft, c[210] = art.decoRight;
     c[228] = 0, c[230] = 1, c[233] = 4, c[234] = 1, c[235] = 0;
@@ -419,7 +435,7 @@ std::vector<int32_t> menuConstants() {
     setPoint(c, 143, 416, 72), setPoint(c, 145, 200, 340);
     // Results: frame, bar area, bars, rows, headers, title.
     setPoint(c, 175, 16, 150), setPoint(c, 176, 608, 190);
-    setPoint(c, 177, 16, 344), setPoint(c, 178, 608, 88);
+    setPoint(c, 177, 16, 344), setPoint(c, 178, kBarAreaW, kBarAreaH);
     // The bars in two columns, one a line: each label ends 6 pixels before
     // its bar and the value sits on the bar, so a column leaves room for the
     // widest label ("Intelligence") on its left.
@@ -530,7 +546,9 @@ void chatRoomHotspots(std::vector<HotspotSpec>& hot) {
 std::vector<HotspotSpec> menuHotspots() {
     std::vector<HotspotSpec> hot(kDemoMenuHotspots, area(0, 0, 0, 0, 8));
     for (int b = 0; b < 3; ++b) hot[size_t(b)] = button(1, 0, 0, "", 1);
-    listParts(hot, 3, 200, 110, 220, 240);
+    // The lists of players and of a campaign's missions: wide enough for the
+    // longest mission name after its row's icon, clear of the scroll buttons.
+    listParts(hot, 3, 170, 110, 300, 240);
     hot[7] = edit(200, 360, 240, 32);
     hot[7].font = 2;
     choice(hot, 8, 200, 392, 240);

@@ -195,9 +195,9 @@ std::vector<std::pair<int, int32_t>> demoPanelConstants(int mode, const tDemoSid
     const int x = p.x, y = p.unitY;
     std::vector<std::pair<int, int32_t>> c = {
         {40, point(x, 0)},            {41, point(kPanelW, p.screenHeight)},  // the whole column
-        {48, point(x + 6, y + 20)},   {49, point(40, 32)},                   // portrait
+        {48, point(x + 2, y + 20)},   {49, point(40, 32)},                   // portrait
         {50, point(x + 48, y + 36)},  {51, 90},                              // status line
-        {52, point(x + 96, y + 36)},                                         // its text, right-aligned
+        {52, point(x + 103, y + 36)},                                        // its text, right-aligned
         {53, point(x + 82, y + 22)},  {54, 64},                              // hit points, centred
         {61, kPanelW - 38},                                                  // line texts' width
         {62, point(x + 72, y + 6)},   {63, kPanelW - 12},                    // titles, centred

@@ -4,6 +4,7 @@
 #include "battle/message_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -71,6 +72,10 @@ struct tScreenState {
     cGhostBuildings ghosts;
     tBattleScreenSource source;
     int32_t lastStep = -1;
+    // The minimap's pixels as last drawn, and where: a frame that draws the
+    // same again shows nothing new there.
+    std::vector<uint16_t> minimapShown;
+    int minimapShownY = -1;
 };
 std::unique_ptr<tScreenState> screen;
 
@@ -148,10 +153,35 @@ void drawMinimapRoutesAndPings(tScreenState& s) {
                                        constants->value16(2 * kPingCentreConstant + 1) / 2);
 }
 
+// True when the minimap just drawn at (x, y) differs from the last one drawn,
+// which it then replaces.
+bool minimapChanged(tScreenState& s, int x, int y) {
+    cGraphicsLib& lib = *s.source.lib;
+    const int w = std::max(0, std::min(s.minimap.width(), lib.width() - x));
+    const int h = std::max(0, std::min(s.minimap.height(), lib.height() - y));
+    std::vector<uint16_t> now(size_t(w) * size_t(h));
+    int pitch = 0;
+    const uint8_t* page = reinterpret_cast<const uint8_t*>(lib.lockTarget(pitch, nullptr));
+    if (!page || x < 0 || y < 0) {
+        if (page) lib.unlockTarget();
+        return true;
+    }
+    for (int row = 0; row < h; ++row)
+        std::memcpy(now.data() + size_t(row) * size_t(w), page + size_t(y + row) * size_t(pitch) + size_t(x) * 2, size_t(w) * 2);
+    lib.unlockTarget();
+    if (now == s.minimapShown && y == s.minimapShownY) return false;
+    s.minimapShown.swap(now);
+    s.minimapShownY = y;
+    return true;
+}
+
 // The minimap goes with the panel: none while the panel is hidden, moved down
 // by the slide while it slides (its routes and pings only where it rests).
+// It is drawn in the panel pass, under what that pass draws later (the help
+// box, the tooltips, the pointer); where its picture changed, its cells are
+// composed and shown.
 void drawMinimap(tScreenState& s) {
-    const cVideoControl& v = s.video;
+    cVideoControl& v = s.video;
     s.minimap.setView(v.scrollCellX, v.scrollCellY, v.cols, v.rows);
     const int slide = interf ? interf->panelSlideState : kPanelRestsShown;
     if (slide == kPanelRestsHidden) return;
@@ -165,6 +195,8 @@ void drawMinimap(tScreenState& s) {
         lib.unlockTarget();
     }
     if (shiftY == 0) drawMinimapRoutesAndPings(s);
+    if (minimapChanged(s, s.minimap.originX(), s.minimap.originY() + shiftY))
+        v.cells.markRectDirty(s.minimap.originX() - v.viewX, s.minimap.originY() + shiftY, s.minimap.width(), s.minimap.height());
 }
 
 // The minimap's image anew from what the world holds now: a new layout
@@ -261,6 +293,9 @@ bool openBattleScreenFrom(const tBattleScreenSource& source, std::string& error)
     layoutMinimap(*s);
     placeStartView(*s);
     screen = std::move(s);
+    screenInterfaceHooks.drawMinimap = [] {
+        if (screen) drawMinimap(*screen);
+    };
     videoControl = &screen->video;
     dirtyCells = &screen->video.cells;
     ghostBuildings = &screen->ghosts;
@@ -292,7 +327,6 @@ void drawBattleScreenWith(cLista& sight) {
         screen->video.stepRan = true;
     }
     screen->video.drawFrame(*screen->source.lib, sight);
-    drawMinimap(*screen);
 }
 
 bool reloadBattleScreenColours() {

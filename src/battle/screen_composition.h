@@ -87,6 +87,7 @@ struct tScreenInterfaceHooks {
     void (*drawGameMenu)() = nullptr;
     void (*drawEconomyPanel)() = nullptr;
     void (*drawMessageBoxes)() = nullptr;
+    void (*drawMinimap)() = nullptr;
     void (*drawModePanel)(int32_t mode) = nullptr;
     void (*drawHotspotCaption)(int hotspot) = nullptr;
     void (*drawMoreTooltips)() = nullptr;

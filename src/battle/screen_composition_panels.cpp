@@ -44,6 +44,10 @@ void cVideoControl::drawPanels(cGraphicsLib& lib) {
     call(screenInterfaceHooks.drawEconomyPanel);
     call(screenInterfaceHooks.drawMessageBoxes);
     drawPanelBackground(lib);
+    // On the panel's background (whose cells lie under it too) and under
+    // everything drawn after it: the help box, the tooltips and the pointer
+    // stand over the minimap.
+    call(screenInterfaceHooks.drawMinimap);
     const int state = slideState();
     if (state == kPanelShown || state == kPanelSlidingIn || state == kPanelSlidingOut) {
         if (interf && screenInterfaceHooks.drawModePanel) screenInterfaceHooks.drawModePanel(interf->interfaceMode);

@@ -124,6 +124,8 @@ public:
     bool titleIsNarrow(uint16_t object) const;
     void refreshTitle();
     void refreshHealth(uint16_t object);
+    // Breaks `text` into lines of the objectives' width at its spaces (a
+    // line break code in place of the space); a word wider than a line is cut.
     void fitTextToWidth(char* text) const;
     // `value` null: no value text.
     void addLine(int32_t icon, int32_t label, const char* value, int32_t research);

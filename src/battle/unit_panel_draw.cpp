@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "base/const_table.h"
 #include "base/string_table.h"
@@ -92,17 +94,29 @@ const uint16_t* labelColours(int32_t kind) {
     return kind == 1 ? interf->greenTextColours : kind == 2 ? interf->redTextColours : interf->yellowTextColours;
 }
 
-// Nothing selected: the mission objectives as info lines.
+// Nothing selected: the mission objectives as info lines. A text broken
+// into lines takes rows of the font's height; the next objective follows a
+// step below its last row. Rows past the frame's foot are not drawn.
 void drawInfoLines(const cUnitPanel& p) {
     const int32_t lines = std::clamp(p.objectiveCountSeen, 0, int32_t(kPanelObjectives));
-    for (int32_t k = 0; k < lines; ++k) {
-        const int32_t dy = k * c32(kLineStep);
+    const int32_t foot = highHalf(kFrameAt) + highHalf(kFrameTile) * std::clamp(p.frameRows, 0, kPanelFrameMaxTiles) - 2 * p.lineHeight;
+    int32_t dy = 0;
+    for (int32_t k = 0; k < lines && highHalf(kLabelAt) + dy <= foot; ++k) {
         const int32_t kind = p.objectiveStatus[k];
         if (dirty(lowHalf(kLabelAt), highHalf(kLabelAt) + dy, c32(kLabelWidth), p.lineHeight))
             drawText(p, p.lineFont, text(200 + std::clamp(kind, 0, 99)), lowHalf(kLabelAt), highHalf(kLabelAt) + dy, 0,
                      labelColours(kind));
-        if (dirty(lowHalf(kValueAt), highHalf(kValueAt) + dy, c32(kValueWidth), p.lineHeight))
-            drawText(p, p.lineFont, p.objectiveText[k], lowHalf(kValueAt), highHalf(kValueAt) + dy, 0, p.whitePalette[0]);
+        const char* row = p.objectiveText[k];
+        for (bool first = true;; first = false) {
+            if (!first) dy += p.lineHeight;
+            const size_t n = std::strcspn(row, "\x02");
+            const std::string shown(row, n);
+            if (highHalf(kValueAt) + dy <= foot && dirty(lowHalf(kValueAt), highHalf(kValueAt) + dy, c32(kValueWidth), p.lineHeight))
+                drawText(p, p.lineFont, shown.c_str(), lowHalf(kValueAt), highHalf(kValueAt) + dy, 0, p.whitePalette[0]);
+            if (row[n] == '\0') break;
+            row += n + 1;
+        }
+        dy += c32(kLineStep);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/const_table.h"
 #include "base/string_table.h"
@@ -343,9 +344,28 @@ void cUnitPanel::refreshHealth(uint16_t object) {
 void cUnitPanel::fitTextToWidth(char* t) const {
     if (!t || !fontLib) return;
     const int32_t limit = constant(kConstFitWidth);
-    size_t n = std::strlen(t);
-    while (n > 0 && fontLib->textWidth(lineFont, t, n) > limit) --n;
-    t[n] = '\0';
+    std::string out;
+    const char* line = t;  // where the line being filled starts in `t`
+    while (*line) {
+        // The longest run of whole words that fits; else the first word, cut.
+        size_t fits = 0;
+        for (size_t n = 0;; ++n) {
+            if (line[n] != ' ' && line[n] != '\0') continue;
+            if (fontLib->textWidth(lineFont, line, n) > limit) break;
+            fits = n;
+            if (line[n] == '\0') break;
+        }
+        size_t next = fits;
+        if (fits == 0) {
+            while (fits < std::strlen(line) && fontLib->textWidth(lineFont, line, fits + 1) <= limit) ++fits;
+            next = std::strcspn(line, " ");
+        }
+        if (!out.empty()) out += char(kTextLineBreak);
+        out.append(line, fits);
+        line += next;
+        while (*line == ' ') ++line;
+    }
+    std::memcpy(t, out.c_str(), out.size() + 1);
 }
 
 // --- nothing selected: the objectives -----------------------------------------------

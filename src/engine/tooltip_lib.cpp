@@ -12,7 +12,7 @@
 cTooltipLib* tooltipLib = nullptr;
 
 int cTooltipLib::init(cGraphicsLib* graphics, cFontLib* fonts, cHotspotLib* hotspots, cTimerLib* timer) {
-    clear();
+    forget();
     graphics_ = graphics;
     fonts_ = fonts;
     hotspots_ = hotspots;
@@ -23,6 +23,13 @@ int cTooltipLib::init(cGraphicsLib* graphics, cFontLib* fonts, cHotspotLib* hots
 }
 
 void cTooltipLib::clear() {
+    if (shown_) markBoxDirty();
+    forget();
+}
+
+// The state alone, without a word to the graphics library, which may be gone
+// when the tooltips are released.
+void cTooltipLib::forget() {
     std::memset(tipLines_, 0, sizeof tipLines_);
     box_ = tRect4{};
     lineCount_ = boxWidth_ = 0;

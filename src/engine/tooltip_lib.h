@@ -22,7 +22,7 @@ public:
     };
 
     cTooltipLib() = default;
-    ~cTooltipLib() { clear(); }
+    ~cTooltipLib() { forget(); }
     cTooltipLib(const cTooltipLib&) = delete;
     cTooltipLib& operator=(const cTooltipLib&) = delete;
 
@@ -34,8 +34,10 @@ public:
     void draw(uint16_t fillColour, uint16_t frameColour, const uint16_t* palette1, const uint16_t* palette2);
     void refresh();
     void setPosition(int hotspot, int x, int y);
+    // Hides the box: the screen under a shown one is marked for redrawing
+    // (a page change clears it while it still stands on the screen).
     void clear();
-    void release() { clear(); }
+    void release() { forget(); }
 
     bool shown() const { return shown_ != 0; }
     int lineCount() const { return lineCount_; }
@@ -46,6 +48,7 @@ public:
     int overrideCount() const { return overrideCount_; }
 
 private:
+    void forget();
     int32_t now() const;
     void markBoxDirty();
     bool layout(int hotspot);

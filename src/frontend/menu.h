@@ -211,6 +211,8 @@ private:
     void drawBackgroundTiles();
     void drawLayers();
     void drawVersionAndCursor();
+    // The pointer's sprite at the cursor, where its tiles are composed.
+    void drawCursorSprite();
 };
 
 extern cMenu* menu;

@@ -233,7 +233,11 @@ void cMenu::drawVersionAndCursor() {
             fontLib->drawTextInColour(0, c16(430) - w, c16(431), version, 0xE71C, 0xFFFF);
     }
     const bool hidden = currentScreen == 7 || currentScreen == 21 || currentScreen == 23 || currentScreen == 24;
-    if (hidden || !inputLib || !inputLib->initialised()) return;
+    if (!hidden) drawCursorSprite();
+}
+
+void cMenu::drawCursorSprite() {
+    if (!inputLib || !inputLib->initialised() || !graphicsLib) return;
     const int32_t sprite = inputLib->cursorSprite();
     const int x = inputLib->cursorX() - inputLib->hotX(), y = inputLib->cursorY() - inputLib->hotY();
     if (sprite >= 0 && sprite < graphicsLib->spriteCount() && isAreaDirty(x, y, 32, 32))

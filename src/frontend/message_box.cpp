@@ -144,6 +144,9 @@ void cMenu::drawMessageBox(int kind) {
                 hotspotLib->drawEditField(n, h->x + 4, fieldTextY(boxFrames[n == 186 ? 1 : 2], h->font), n == 187,
                                           fontPalettes[n == 186 && kind == 5 ? 1 : 0]);
     drawButtons(0, 2);
+    // The pointer again, over the box: the box is drawn after the frame's own.
+    if (currentScreen != 7) drawCursorSprite();
+    takeScreenshotIfRequested();
     present();
     clearTiles();
 }

@@ -36,6 +36,9 @@
 
 namespace {
 
+// The pause, help, hide, show and menu buttons beside the side panel.
+constexpr int kFirstFrameButton = 171;
+
 // The clicks that open a page from the closed menu.
 std::vector<int> roadTo(int page) {
     switch (page) {
@@ -114,6 +117,32 @@ void checkNoBandEdge(uint16_t rim, int above) {
             return;
         }
     }
+}
+
+bool inside(const tHotspot& h, int x, int y) { return x >= h.x && x < h.x + h.w && y >= h.y && y < h.y + h.h; }
+
+// Under the open page's lowest control, down to the screen's last row, the
+// band shows only its own fill and rim: no copy of a button passed on the
+// slide, no black left where the map was. The buttons beside the side panel
+// and the mouse pointer stand on it.
+void checkUnderThePage() {
+    int below = interf->menuTop;
+    for (int n = interf->menuFirstHotspot; n <= interf->menuLastHotspot; ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        if (!h.disabled && !h.hidden) below = std::max(below, h.y + h.h);
+    }
+    const int x0 = constants->value16(2 * 10), w = constants->value16(2 * 24);
+    const uint16_t fill = shown().pixel(x0 + 4, interf->menuTop + 6), rim = shown().pixel(x0, interf->menuTop + 6);
+    const int mouseX = inputLib->cursorX(), mouseY = inputLib->cursorY();
+    for (int y = below; y < graphicsLib->height(); ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint16_t c = shown().pixel(x, y);
+            if (c == fill || c == rim || (x >= mouseX && x < mouseX + 32 && y >= mouseY && y < mouseY + 32)) continue;
+            bool onAButton = false;
+            for (int n = kFirstFrameButton; n <= kMenuButton; ++n) onAButton = onAButton || inside(hotspotLib->hotspot(n), x, y);
+            if (onAButton) continue;
+            return fault(where() + ": the band keeps a leftover at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        }
 }
 
 // A frame of the mode's size whose map is drawn: most of the view is not black.
@@ -198,6 +227,7 @@ void handOnTheMenu() {
             const int x = constants->value16(2 * 10) + constants->value16(2 * 24) / 2;
             const uint16_t rim = shown().pixel(x, interf->menuTop);
             checkNoBandEdge(rim, interf->menuTop - 1);
+            checkUnderThePage();
             w.framesAtOpen = rim;  // kept for the closed view's check
             plat::injectKey(plat::sdlScancodeFromDik(plat::DIK_ESCAPE));
             w.phase = 4, w.wait = 0;
@@ -213,7 +243,7 @@ void handOnTheMenu() {
             return;
         case 5:  // a few frames after the band went down
             if (w.wait < 8) return;
-            checkNoBandEdge(uint16_t(w.framesAtOpen), videoControl->rows * 24 - 24);
+            checkNoBandEdge(uint16_t(w.framesAtOpen), graphicsLib->height());
             return nextVisit();
         default: return;
     }

@@ -106,6 +106,9 @@ struct Walk {
     // The quit box's frame and its Yes and No buttons, as x, y, w, h.
     int quitBox[3][4] = {};
     bool quitBoxSeen = false;
+    // The pointer held over the quit box's fill: passes since, and how many
+    // pixels of its corner differ from the fill once the box was drawn.
+    int pointerPasses = -1, pointerPixels = -1;
     std::string terrainName;  // the map summary's terrain of the chosen map
     const char* mapName = "Duel";  // the map list's entry taken
     // The most requests a computer opponent's script filed.
@@ -206,8 +209,18 @@ void scriptWithBox(cMenu& m) {
         const int rects[3][4] = {{f.x, f.y, f.w, f.h}, {yes->x, yes->y, yes->w, yes->h}, {no->x, no->y, no->w, no->h}};
         std::memcpy(walk.quitBox, rects, sizeof rects);
         walk.quitBoxSeen = true;
+        // Over the fill, clear of the frame, the centred text and the buttons.
+        inputLib->setCursorPos(f.x + 12, f.y + f.h / 2);
+        walk.pointerPasses = 0;
+    } else if (walk.pointerPasses >= 0 && walk.pointerPixels < 0 && ++walk.pointerPasses == 3) {
+        constexpr uint16_t kBoxFill = 0x0841;
+        const int x0 = inputLib->cursorX(), y0 = inputLib->cursorY();
+        walk.pointerPixels = 0;
+        for (int y = y0; y < y0 + 12; ++y)
+            for (int x = x0; x < x0 + 12; ++x) walk.pointerPixels += graphicsLib->screen().pixel(x, y) != kBoxFill ? 1 : 0;
     }
-    if (walk.quitAsked && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 && walk.passesOnScreen % 8 == 0)
+    if (walk.quitAsked && walk.pointerPixels >= 0 && m.currentScreen == SCREEN_MAIN && walk.passesOnScreen > 4 &&
+        walk.passesOnScreen % 8 == 0)
         press(plat::DIK_RETURN);
     script(m);
 }
@@ -281,6 +294,7 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
         EXPECT_LE(box[b][1] + box[b][3], box[0][1] + box[0][3]) << b;
     }
     EXPECT_LE(box[1][0] + box[1][2], box[2][0]) << "Yes left of No, apart";
+    EXPECT_GE(walk.pointerPixels, 8) << "the pointer is drawn over the box";
     if (results) {
         EXPECT_GE(walk.turns, 1) << "the battle ran";
         EXPECT_GE(walk.resultRows, 2) << "the results table shows the player and the opponent";

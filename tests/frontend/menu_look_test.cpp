@@ -334,4 +334,54 @@ TEST_F(ResultsLook, RowsShowTheirColourWithoutStrayLinesAndTheMarkerAtTheirEnds)
                 ASSERT_NE(shown[size_t(y * 640 + x)], marker) << "the marker covers \"" << texts[k].text << "\"";
 }
 
+// Each bar stands level with its label and behind its value: the value's
+// letters lie inside the bar's segments from top to foot, and the bar area's
+// picture surrounds every bar and label rather than standing apart from them.
+TEST_F(ResultsLook, EachBarStandsBehindItsValueInsideTheBarArea) {
+    const std::vector<DrawnText> texts = textsOfFrame();
+    const tRleSprite& segment = graphicsLib->sprite(constants->value32(199));
+    const tRleSprite& area = graphicsLib->sprite(constants->value32(203));
+    const Box areaBox{constants->value16(354), constants->value16(355), constants->value16(354) + area.width,
+                      constants->value16(355) + area.height};
+    const tPlayerState* state = table_.state(resultsTable->rows[resultsTable->currentRow].player);
+    for (int k = 0; k < kResultBars; ++k) {
+        const int x = constants->value16(358 + 2 * k), y = constants->value16(359 + 2 * k);
+        const Box bar{x, y, x + constants->value16(372), y + segment.height};
+        const std::string value = std::to_string(state->creditStats[k]), label = menuText(83 + k);
+        bool valueSeen = false;
+        for (const DrawnText& t : texts) {
+            const Box ink = inkOf(t);
+            if (t.text == value && bar.meets(ink)) {
+                valueSeen = true;
+                EXPECT_TRUE(ink.top >= bar.top && ink.bottom <= bar.bottom) << "bar " << k << " " << bar << " and its value " << ink;
+            }
+            const bool onTheBarsLine = ink.top < bar.bottom && bar.top < ink.bottom;
+            if ((t.text == label || t.text == value) && onTheBarsLine) {
+                EXPECT_TRUE(ink.left >= areaBox.left && ink.right <= areaBox.right && ink.top >= areaBox.top && ink.bottom <= areaBox.bottom)
+                    << "\"" << t.text << "\" " << ink << " lies outside the bar area's picture " << areaBox;
+            }
+        }
+        EXPECT_TRUE(valueSeen) << "bar " << k << " shows its value " << value;
+        EXPECT_TRUE(bar.left >= areaBox.left && bar.right <= areaBox.right && bar.top >= areaBox.top && bar.bottom <= areaBox.bottom)
+            << "bar " << k << " " << bar << " lies outside the bar area's picture " << areaBox;
+    }
+}
+
+// Every name the demo's campaign lists give a mission row fits its row, after
+// the row's icon: none runs under the list's scroll buttons beside it.
+TEST_F(MenuLook, EveryMissionNameFitsTheMissionList) {
+    open(SCREEN_MISSIONS);
+    const tHotspot& list = hotspots.hotspot(4);
+    const int textLeft = constants->value16(540) + 4;
+    const CampaignSectionParts campaigns = demoCampaigns();
+    int names = 0;
+    for (const auto& track : campaigns.tracks)
+        for (const auto& entry : track) {
+            ++names;
+            const std::string& shown = entry.title.empty() ? entry.name : entry.title;
+            EXPECT_LE(textLeft + fonts.textWidth(1, shown.c_str()), list.w - 2) << "\"" << shown << "\"";
+        }
+    EXPECT_GT(names, 0);
+}
+
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(BattleInterfaceRun, A1024BattleLogsItsInterfaceStepsAndClosesIn640x480) {
     // The message lines stand where this mode's constants put them.
     ASSERT_NE(messageLines, nullptr);
     EXPECT_EQ(messageLines->layout().x, 16);
-    EXPECT_EQ(messageLines->layout().bottomY, 768 - 72);
+    EXPECT_EQ(messageLines->layout().bottomY, 184);
     EXPECT_EQ(messageLines->layout().lineHeight, 12);
     // The minimap stands in its hotspot's rectangle, filling its width or height.
     const cMinimap* minimap = battleMinimap();
@@ -254,8 +254,9 @@ TEST_F(BattleInterfaceRun, TheClockFitsThePauseButtonClearOfTheOtherFrameButtons
 }
 
 // The unit panel's status line (a label right-aligned against its text
-// position, then the percentage) stands right of the portrait and inside
-// the panel in every display mode, with the longest label and percentage.
+// position, then the percentage) and a group's count row stand right of the
+// portrait and inside the panel in every display mode, with the longest
+// label, percentage and count.
 TEST_F(BattleInterfaceRun, TheStatusLineStandsBesideThePortraitInsideThePanelInEveryMode) {
     ASSERT_NO_FATAL_FAILURE(openWindow());
     cStringTable texts;
@@ -270,6 +271,28 @@ TEST_F(BattleInterfaceRun, TheStatusLineStandsBesideThePortraitInsideThePanelInE
             EXPECT_GT(textX - libs.fonts.textWidth(0, words), portraitRight) << "\"" << words << "\"";
         }
         EXPECT_LE(textX + 4 + libs.fonts.textWidth(0, "100%"), panelRight - 2);
+        // The count row of a group shares the anchor: its label ends half
+        // the width of "Units 255" left of it, its number as far right.
+        const std::string count = std::string(texts[96]) + " 255";
+        const int half = libs.fonts.textWidth(0, count.c_str()) / 2;
+        EXPECT_GT(textX - half - libs.fonts.textWidth(0, texts[96]), portraitRight) << "\"" << texts[96] << "\"";
+        EXPECT_LE(textX + half, panelRight - 2);
+    });
+}
+
+// The message lines, four of them at most, stand clear of the message box
+// open over the top of the view and above the top of every page of the game
+// menu's band: a message that confirms a save from the menu is seen while
+// the page is still up.
+TEST_F(BattleInterfaceRun, TheMessageLinesStandClearOfTheMessageBoxAndOfEveryMenuPageInEveryMode) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    lookInEveryMode(dir, [](tModeLibs& libs) {
+        const cConstTable& table = libs.table;
+        const int bottomLine = table.value16(2 * 96 + 1), lineHeight = table.value16(2 * 98 + 1);
+        const int boxBottom = table.value16(2 * 126 + 1);
+        EXPECT_GE(bottomLine - 3 * lineHeight, boxBottom);
+        for (int page = 0; page < 12; ++page)
+            EXPECT_LE(bottomLine + lineHeight, table.value16(2 * (11 + page) + 1)) << "page " << page + 1;
     });
 }
 

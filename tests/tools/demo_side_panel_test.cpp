@@ -7,6 +7,7 @@
 // the view are read back the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,15 @@ TEST_F(DemoSidePanel, TheFrameAndItsControlsFitThePanelOfEveryMode) {
         }
 }
 
+// The save and load pages' questions: their Yes and No show in the place of
+// the two buttons they hide while asked (save and delete, load and delete),
+// and the save page asks one question at a time.
+bool shownInTurn(int a, int b) {
+    const auto yesOrNo = [](int id) { return (id >= 196 && id <= 199) || id == 212 || id == 213; };
+    const auto hiddenWhileAsked = [](int id) { return id == 186 || id == 187 || id == 202 || id == 203; };
+    return (yesOrNo(a) && (yesOrNo(b) || hiddenWhileAsked(b))) || (yesOrNo(b) && hiddenWhileAsked(a));
+}
+
 // The frame row (the tabs, pause, help and menu buttons) shows with the unit
 // panel; each page of the game menu shows alone, where its slide stops.
 TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
@@ -204,12 +214,16 @@ TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
             // Each page as its slide leaves it: moved from the closed top to the page's top.
             const int closedTop = highHalf(c.value32(10)), bottom = highHalf(c.value32(23));
             EXPECT_GE(closedTop, screen.screenHeight) << "the closed menu lies below the screen";
+            // The band's rows reach the screen's foot (no strip of the view
+            // left under an open page); its controls stay clear of the strip.
+            EXPECT_GE(bottom, screen.screenHeight) << "the band's rows end above the screen's foot";
             for (int page = 1; page <= kMenuPages; ++page) {
                 SCOPED_TRACE("page " + std::to_string(page));
                 int first = 0, last = 0;
                 ASSERT_TRUE(menuPageRange(page, first, last));
                 const int top = highHalf(c.value32(10 + page)), dy = top - closedTop;
-                const tBox band{lowHalf(c.value32(10 + page)), top, place.x - lowHalf(c.value32(10 + page)), bottom - top};
+                const tBox band{lowHalf(c.value32(10 + page)), top, place.x - lowHalf(c.value32(10 + page)),
+                                std::min(bottom, open.y + open.h) - top};
                 EXPECT_TRUE(band.inside(open));
                 for (int id = first; id <= last; ++id) {
                     const tBox box = boxOf(id, dy);
@@ -217,7 +231,7 @@ TEST_F(DemoSidePanel, TheFrameRowAndEveryGameMenuPageHavePlacesInEveryMode) {
                     EXPECT_TRUE(box.inside(band)) << "control " << id << " at " << box.x << "," << box.y;
                     EXPECT_EQ(hot.hotspots[size_t(id)].hidden, 1) << "control " << id << " waits for its page";
                     for (int other = first; other < id; ++other)
-                        EXPECT_FALSE(box.overlaps(boxOf(other, dy))) << id << " covers " << other;
+                        EXPECT_FALSE(!shownInTurn(id, other) && box.overlaps(boxOf(other, dy))) << id << " covers " << other;
                     for (int other : row) EXPECT_FALSE(box.overlaps(boxOf(other, 0))) << id << " covers " << other;
                     // The show button moves with the frame and the pages alike.
                     EXPECT_FALSE(box.overlaps(boxOf(174, 0))) << id << " covers 174";

@@ -331,6 +331,74 @@ uint16_t spawnNearTrooper(int32_t type) {
     return 0;
 }
 
+// The engineer's second build page has no button where the one that opens
+// it stood: the hover text shown over that button leaves the screen with
+// the page change, where it lay over the view as well as over the panel.
+TEST_P(SidePanelRun, AHoverTextLeavesTheScreenWhenItsButtonOpensAnotherPage) {
+    const uint16_t engineer = spawnNearTrooper(0);
+    ASSERT_NE(engineer, 0);
+    setSelection(&engineer, 1, false);
+    for (int t = 0; t < 3; ++t) turn();
+    ASSERT_TRUE(sidePanel->shows(32));
+    cTimerLib* clock = battleTimer();
+    ASSERT_NE(clock, nullptr);
+    clock->stop();
+    const tHotspot& button = hot.hotspot(32);
+    ASSERT_NO_FATAL_FAILURE(moveTo(button.x + button.w / 2, button.y + button.h / 2));
+    clock->setTicks(clock->getTicks() + 60);
+    frame();
+    ASSERT_TRUE(tips.shown());
+    const cTooltipLib::tRect4 box = tips.box();
+    EXPECT_LT(box.left, screenModeFor(mode).viewX + screenModeFor(mode).viewWidth - 144) << "reaches over the view";
+    ASSERT_EQ(pixel(box.left, box.top), 0xFFFF);
+    plat::injectMouseButton(1, true);
+    frame();
+    plat::injectMouseButton(1, false);
+    frame();
+    ASSERT_EQ(sidePanel->page(), 3);
+    ASSERT_FALSE(sidePanel->shows(32));
+    for (int k = 0; k < 3; ++k) frame();
+    EXPECT_FALSE(tips.shown());
+    int white = 0, fill = 0;
+    for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x) {
+            if (std::abs(x - input.cursorX()) < 24 && std::abs(y - input.cursorY()) < 32) continue;
+            white += pixel(x, y) == 0xFFFF, fill += pixel(x, y) == 0x2104;
+        }
+    EXPECT_EQ(white, 0) << "the box's frame";
+    EXPECT_EQ(fill, 0) << "the box's fill";
+    clock->start();
+}
+
+// With nothing selected the panel lists the objectives. A text wider than
+// the objectives' column goes on in rows below, every word of it shown, and
+// no row runs past the column; the next objective follows its last row.
+TEST_P(SidePanelRun, ALongObjectiveIsBrokenIntoRowsInsideThePanel) {
+    const int32_t local = players->localPlayer();
+    players->setObjectiveText("Hold the ford east of the river until the relief column comes, within three minutes.", 0, local);
+    players->setObjectiveStatus(3, 0, local);
+    players->setObjectiveText("Keep the Headquarters.", 1, local);
+    players->setObjectiveStatus(3, 1, local);
+    setSelection(nullptr, 0, false);
+    for (int t = 0; t < 3; ++t) turn();
+    const int valueX = lowHalf(constant(92)), valueY = highHalf(constant(92)), width = constant(95);
+    const int panelRight = lowHalf(constant(40)) + lowHalf(constant(41));
+    const int frameBottom = highHalf(constant(71)) + 240;
+    // The runs of scan lines with text in the objectives' column: one a row.
+    int runs = 0, pastTheColumn = 0;
+    bool inRun = false;
+    for (int y = valueY; y < frameBottom; ++y) {
+        int lit = 0;
+        for (int x = valueX; x < valueX + width; ++x) lit += pixel(x, y) == 0xFFFF;
+        for (int x = valueX + width; x < panelRight - 4; ++x) pastTheColumn += pixel(x, y) == 0xFFFF;
+        runs += lit > 0 && !inRun;
+        inRun = lit > 0;
+    }
+    EXPECT_GE(runs, 5) << "the first objective's rows and the second's";
+    EXPECT_EQ(pastTheColumn, 0) << "a row runs past the column";
+    ASSERT_NO_FATAL_FAILURE(shoot("objectives"));
+}
+
 // The charges and reserves the simulation keeps show as lines of the
 // selected unit or building, with their icons, once their research is done.
 TEST_P(SidePanelRun, ChargesShieldsAndReservesShowAsInformationLines) {
