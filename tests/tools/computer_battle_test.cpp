@@ -249,6 +249,27 @@ TEST_F(ComputerBattle, TheSimRefusesADamagedMapNamingTheRecordAndField) {
     testsupport::writeFile(path, good);
 }
 
+// The rules and the computers' names take their texts from the data file, as
+// the game does: an installation without them is refused as the game refuses
+// it, naming the section, rather than played with empty texts.
+TEST_F(ComputerBattle, TheSimRefusesAnInstallationWithoutItsTextsNamingTheSection) {
+    const std::string path = dir_.path() + "/Veskarn.dat";
+    std::string data = testsupport::readFile(path);
+    const std::string tag = "[STRING]";
+    size_t hidden = 0;
+    for (size_t at = data.find(tag); at != std::string::npos; at = data.find(tag, at + 1), ++hidden)
+        data[at + 6] = 'X';
+    ASSERT_GT(hidden, 0u);
+    testsupport::writeFile(path, data);
+    const SimOutput out = runSim("--computer 1 " + dir_.path() + " Duel.MAP - 5 1");
+    ASSERT_TRUE(WIFEXITED(out.status)) << out.text;
+    EXPECT_EQ(WEXITSTATUS(out.status), 1) << out.text;
+    EXPECT_NE(out.text.find("cannot read strings: the data file " + path + " has no readable section [STRING]"),
+              std::string::npos)
+        << out.text;
+    EXPECT_EQ(out.text.find("turn 1 "), std::string::npos) << "no battle is played";
+}
+
 // Several machines save by the save command that machine 1 sends: every
 // machine writes its own copy on the same turn, and all of them started again
 // from their copies play on as the unbroken battle did.
