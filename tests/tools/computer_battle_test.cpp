@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "ai/ia.h"
 #include "app/trigger_hooks.h"
+#include "base/string_table.h"
 #include "demo_copy.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -268,6 +270,24 @@ TEST_F(ComputerBattle, TheSimRefusesAnInstallationWithoutItsTextsNamingTheSectio
               std::string::npos)
         << out.text;
     EXPECT_EQ(out.text.find("turn 1 "), std::string::npos) << "no battle is played";
+}
+
+// A battle saved by veskarn-sim under a built-in rule set and loaded again
+// shows the objective the rules gave: the text comes from the save's player
+// state, written while the headless battle had the game's texts.
+TEST_F(ComputerBattle, ABattleSavedByTheSimShowsItsObjectiveWhenLoaded) {
+    const std::string saves = dir_.file("sim-saves");
+    ASSERT_TRUE(plat::createDirectories(saves));
+    const SimOutput saving = runSim("--computer 1 --save-every 5 " + dir_.path() + " Duel.MAP - 6 1", saves);
+    ASSERT_EQ(saving.status, 0) << saving.text;
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.loadFromSave(dir_.path(), saves + "/SIMSAVE.SAV", error)) << error;
+    const tObjective& first = players->state(players->localPlayer())->objectives[0];
+    const std::string shown(first.text, strnlen(first.text, sizeof first.text));
+    cStringTable table;
+    ASSERT_EQ(table.load(dir_.file("Veskarn.dat"), "[STRING]"), 1);
+    EXPECT_EQ(shown, table[475]) << "keep a building standing";
 }
 
 // Several machines save by the save command that machine 1 sends: every
