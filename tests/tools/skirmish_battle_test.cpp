@@ -40,8 +40,9 @@ std::string resultTextOf(int32_t player) {
     return s ? std::string(s->resultText, strnlen(s->resultText, sizeof s->resultText)) : std::string();
 }
 
-// The game reads the string table at start-up; the headless runner does not,
-// so the test puts the installation's table in place for the rule texts.
+// The installation's table in place as the game reads it at start-up: a
+// battle then runs as in a game process, and the tests read the texts the
+// rules should have given from it.
 class LoadedStrings {
 public:
     explicit LoadedStrings(const std::string& folder) : saved_(strings) {
