@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "ai/ia.h"
 #include "app/trigger_hooks.h"
+#include "base/string_table.h"
 #include "demo_copy.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -247,6 +249,45 @@ TEST_F(ComputerBattle, TheSimRefusesADamagedMapNamingTheRecordAndField) {
             << c.what << ": " << out.text;
     }
     testsupport::writeFile(path, good);
+}
+
+// The rules and the computers' names take their texts from the data file, as
+// the game does: an installation without them is refused as the game refuses
+// it, naming the section, rather than played with empty texts.
+TEST_F(ComputerBattle, TheSimRefusesAnInstallationWithoutItsTextsNamingTheSection) {
+    const std::string path = dir_.path() + "/Veskarn.dat";
+    std::string data = testsupport::readFile(path);
+    const std::string tag = "[STRING]";
+    size_t hidden = 0;
+    for (size_t at = data.find(tag); at != std::string::npos; at = data.find(tag, at + 1), ++hidden)
+        data[at + 6] = 'X';
+    ASSERT_GT(hidden, 0u);
+    testsupport::writeFile(path, data);
+    const SimOutput out = runSim("--computer 1 " + dir_.path() + " Duel.MAP - 5 1");
+    ASSERT_TRUE(WIFEXITED(out.status)) << out.text;
+    EXPECT_EQ(WEXITSTATUS(out.status), 1) << out.text;
+    EXPECT_NE(out.text.find("cannot read strings: the data file " + path + " has no readable section [STRING]"),
+              std::string::npos)
+        << out.text;
+    EXPECT_EQ(out.text.find("turn 1 "), std::string::npos) << "no battle is played";
+}
+
+// A battle saved by veskarn-sim under a built-in rule set and loaded again
+// shows the objective the rules gave: the text comes from the save's player
+// state, written while the headless battle had the game's texts.
+TEST_F(ComputerBattle, ABattleSavedByTheSimShowsItsObjectiveWhenLoaded) {
+    const std::string saves = dir_.file("sim-saves");
+    ASSERT_TRUE(plat::createDirectories(saves));
+    const SimOutput saving = runSim("--computer 1 --save-every 5 " + dir_.path() + " Duel.MAP - 6 1", saves);
+    ASSERT_EQ(saving.status, 0) << saving.text;
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.loadFromSave(dir_.path(), saves + "/SIMSAVE.SAV", error)) << error;
+    const tObjective& first = players->state(players->localPlayer())->objectives[0];
+    const std::string shown(first.text, strnlen(first.text, sizeof first.text));
+    cStringTable table;
+    ASSERT_EQ(table.load(dir_.file("Veskarn.dat"), "[STRING]"), 1);
+    EXPECT_EQ(shown, table[475]) << "keep a building standing";
 }
 
 // Several machines save by the save command that machine 1 sends: every

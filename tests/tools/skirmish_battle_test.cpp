@@ -40,8 +40,9 @@ std::string resultTextOf(int32_t player) {
     return s ? std::string(s->resultText, strnlen(s->resultText, sizeof s->resultText)) : std::string();
 }
 
-// The game reads the string table at start-up; the headless runner does not,
-// so the test puts the installation's table in place for the rule texts.
+// The installation's table in place as the game reads it at start-up: a
+// battle then runs as in a game process, and the tests read the texts the
+// rules should have given from it.
 class LoadedStrings {
 public:
     explicit LoadedStrings(const std::string& folder) : saved_(strings) {
@@ -199,6 +200,67 @@ TEST(SkirmishBattle, TheSetUpsGameTypesStartAlikeAndShowTheirOwnRules) {
         for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         for (const char* promise : {"rich", "poor"})
             EXPECT_EQ(name.find(promise), std::string::npos) << "game type " << type << ": " << shown;
+    }
+}
+
+// What a battle shows of its texts and the world hash after a few turns.
+struct HeadlessStart {
+    std::string objective, computerName;
+    uint64_t sum = 0;
+};
+
+HeadlessStart startFrontierWithAComputer(const std::string& folder, int gameType) {
+    HeadlessStart seen;
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 1u << 1;
+    BattleRunner runner;
+    std::string error;
+    if (!runner.load(folder, "Frontier.MAP", gameType, error, slots)) {
+        ADD_FAILURE() << error;
+        return seen;
+    }
+    for (int t = 0; t < 5; ++t) seen.sum = runner.runTurn();
+    const tObjective& first = players->state(players->localPlayer())->objectives[0];
+    seen.objective.assign(first.text, strnlen(first.text, sizeof first.text));
+    const tPlayerInfo* computer = players->info(1);
+    seen.computerName.assign(computer->name, strnlen(computer->name, sizeof computer->name));
+    return seen;
+}
+
+// veskarn-sim's process has no texts of its own: its battles must still hold
+// the rule sets' objectives and the computers' names the game's hold, or a
+// battle saved headless shows an empty objective, and a headless machine and
+// a game machine disagree on the world hash.
+TEST(SkirmishBattle, AHeadlessBattleHoldsTheGamesTextsAndWorldUnderEveryBuiltInSet) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    cStringTable table;
+    ensureHeap();
+    ASSERT_EQ(table.load(dir.path() + "/Veskarn.dat", "[STRING]"), 1);
+    struct Case {
+        int gameType;
+        int32_t objectiveText;
+    };
+    const Case cases[] = {{1, 475}, {2, 475}, {3, 450}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("game type " + std::to_string(c.gameType));
+        cStringTable* const program = strings;
+        strings = nullptr;
+        const HeadlessStart headless = startFrontierWithAComputer(dir.path(), c.gameType);
+        EXPECT_EQ(strings, nullptr) << "the runner gives the process back its own texts";
+        strings = program;
+        HeadlessStart game;
+        {
+            const LoadedStrings texts(dir.path());
+            game = startFrontierWithAComputer(dir.path(), c.gameType);
+        }
+        EXPECT_EQ(headless.objective, table[c.objectiveText]);
+        EXPECT_EQ(headless.computerName, std::string(table[360]) + " 1");
+        EXPECT_EQ(headless.objective, game.objective);
+        EXPECT_EQ(headless.computerName, game.computerName);
+        EXPECT_EQ(headless.sum, game.sum) << "a headless machine and a game machine hash the same world";
     }
 }
 

@@ -15,8 +15,10 @@
 #include "app/world_hooks.h"
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/data_file.h"
 #include "base/memory_heap.h"
 #include "base/random.h"
+#include "base/string_table.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
 #include "battle/command_messages.h"
@@ -113,6 +115,7 @@ BattleRunner::BattleRunner() = default;
 
 BattleRunner::~BattleRunner() {
     if (running_) closeBattle();
+    if (texts_ && strings == texts_.get()) strings = outerTexts_;
     if (scripted == this) {
         scripted = nullptr;
         battleLoopHooks.turnScript = nullptr;
@@ -153,6 +156,7 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
         if (scripted) scripted->results_.push_back({player, won, turn});
     };
     env.headless = true;
+    if (!readTexts(env.installFolder ? env.installFolder : pathApp, error)) return false;
     takeMapSummary(setup, env);
     turn_ = 0;
     nextOrder_ = 0;
@@ -170,6 +174,20 @@ bool BattleRunner::load(const tGameSetup& setup, tBattleEnvironment env, std::st
     sent_ = 0;
     received_ = 0;
     beginBattleLoop();
+    return true;
+}
+
+bool BattleRunner::readTexts(const std::string& installFolder, std::string& error) {
+    const std::string dataFile = plat::joinPath(installFolder, "Veskarn.dat");
+    auto table = std::make_unique<cStringTable>();
+    // Refused as the game refuses it at start-up: no battle without its texts.
+    if (!table->load(dataFile, "[STRING]")) {
+        error = "cannot read strings: " + describeSectionProblem(dataFile, "[STRING]");
+        return false;
+    }
+    if (!texts_ || strings != texts_.get()) outerTexts_ = strings;
+    texts_ = std::move(table);
+    strings = texts_.get();
     return true;
 }
 

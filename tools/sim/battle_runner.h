@@ -16,6 +16,8 @@
 #include "battle/command_messages.h"
 #include "sim/order_stream.h"
 
+class cStringTable;
+
 // Who plays the map's players in a runner's battle: without `given` the map's
 // own player records stand; with it every map player gets a slot, a computer
 // one when its bit is set in `computers`, else a human one.
@@ -93,6 +95,14 @@ private:
     void sendPending(int32_t player);
 
     void saveAndReload(int32_t turn);
+    // The installation's "[STRING]" texts in place of the program's while
+    // the runner lives, as the game reads them at start-up.
+    bool readTexts(const std::string& installFolder, std::string& error);
+
+    // The rule sets and the computer players' names copy these texts into
+    // the synchronised state, so a headless battle reads the same ones.
+    std::unique_ptr<cStringTable> texts_;
+    cStringTable* outerTexts_ = nullptr;
 
     bool running_ = false;
     int32_t saveEvery_ = 0;
