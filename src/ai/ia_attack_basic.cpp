@@ -144,8 +144,23 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         t.status = TACTIC_FAILED;
         return t.status;
     }
-    if (granted < num - t.ratio - 1) return TACTIC_ASSEMBLING;
     const int32_t credits = economy ? economy->available(curIa) : 0;
+    if (granted < num - t.ratio - 1) {
+        // Short of most of its units, an army whose missing units neither
+        // money nor income will pay for (the player's economy has stopped)
+        // would wait until the player falls: it sets out with those it
+        // holds, or with none gives the attack up. Once it has asked for the
+        // free units (which cost nothing) it waits for them.
+        if (t.freeReq == 0 && !armyCanStillGrow(t, credits)) {
+            if (granted == 0) {
+                t.status = TACTIC_FAILED;
+                return t.status;
+            }
+            dropUngrantedRequests(t);
+            t.status = TACTIC_READY;
+        }
+        return t.status;
+    }
     if (num < 4 + std::min(4 * d, credits / 25000)) {
         requestArmyBatch(t);
         return t.status;

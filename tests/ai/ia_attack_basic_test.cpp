@@ -66,6 +66,9 @@ TEST_F(IaAttackBasicTest, ABatchAsksForTheRatioOfTheMainTypeAndOneOfTheOther) {
 TEST_F(IaAttackBasicTest, AssemblingRetriesFailedRequestsAndGrowsASmallArmy) {
     tTacticBasic t = tactic(7, 4, 2);
     ai().runBasicAttack(t, TACOP_START);
+    // Money for either unit (500, 400) at hand: the requests failed for
+    // another reason, and 1,000 credits add nothing to 4 + min(8, credits / 25,000).
+    setCredits(1000);
     req(t.veicReq[0]).status = IAREQST_FAILED;
     req(t.veicReq[1]).status = IAREQST_FINISHED;
     // Three units, fewer than 4 + min(4 x 2, 0): one more batch.
@@ -92,6 +95,7 @@ TEST_F(IaAttackBasicTest, AssemblingRetriesFailedRequestsAndGrowsASmallArmy) {
 TEST_F(IaAttackBasicTest, AnArmyWithNoUnitHeldOrOnItsWayGivesTheAttackUp) {
     tTacticBasic t = tactic(7, 4, 2);
     ai().runBasicAttack(t, TACOP_START);
+    setCredits(1000);  // the failures are not for want of money
     const auto failAllBut = [&](int32_t kept) {
         for (int i = 0; i < army(t); ++i) req(t.veicReq[i]).status = i == kept ? IAREQST_TAKEN : IAREQST_FAILED;
     };
@@ -172,6 +176,56 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
             EXPECT_EQ(t.veicReq[5], missing);
         }
         ai().runBasicAttack(t, TACOP_STOP);
+        TearDown();
+        SetUp();
+    }
+}
+
+// An army short of most of its units (fewer granted than its size less the
+// ratio and one) whose missing units neither money nor income will pay for
+// would wait until the player falls: it sets out with the units it holds,
+// or with none gives the attack up. Money for the cheapest missing unit, or
+// any income, keeps it assembling.
+TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
+    struct Case {
+        int32_t credits, income, granted;
+        int32_t status, army;
+    };
+    // Six asked (four of type 7 at 500, two of type 4 at 400); fewer than
+    // 6 - 2 - 1 = 3 granted is short of most.
+    const Case cases[] = {{0, 0, 1, TACTIC_READY, 1},        {399, 0, 2, TACTIC_READY, 2},
+                          {0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 1, TACTIC_ASSEMBLING, 6},
+                          {0, 100, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 3, TACTIC_READY, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", " << c.granted
+                                        << " granted");
+        ai().difficulty = 0;
+        tTacticBasic t = tactic(7, 4, 2);
+        t.numEnemy = 10;
+        ai().runBasicAttack(t, TACOP_START);
+        ai().requestArmyBatch(t);
+        ASSERT_EQ(army(t), 6);
+        for (int i = 0; i < c.granted; ++i) grant(t.veicReq[i], 20 + i, 20);
+        setCredits(c.credits);
+        if (c.income) {
+            economy_->credit(kAi, 4 * c.income, CRED_INCOME);
+            for (int32_t w = 0; w < 4; ++w)
+                for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
+        }
+        // Three granted is most of the army: the free units are asked for
+        // first (none), then the same decision.
+        if (c.granted == 3) {
+            EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+        }
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), c.status);
+        EXPECT_EQ(army(t), c.army);
+        EXPECT_EQ(attackRequests(), army(t)) << "a dropped request is removed";
+        EXPECT_EQ(t.veicReq[army(t)], 0);
+        if (c.status == TACTIC_READY) {
+            for (int i = 0; i < army(t); ++i) EXPECT_EQ(req(t.veicReq[i]).status, IAREQST_GRANTED) << i;
+        }
+        ai().runBasicAttack(t, TACOP_STOP);
+        EXPECT_EQ(attackRequests(), 0);
         TearDown();
         SetUp();
     }

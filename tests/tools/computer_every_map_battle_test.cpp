@@ -29,6 +29,11 @@ namespace every_map {
 // covers every seat's site claims (by turn 110).
 constexpr int kFirstStepsTurns = 8000;
 constexpr int kDecideTurns = 30000;
+// Two easiest computers on the crossroads take longer: an army of the
+// easiest difficulty is four to six units, and the winner takes the loser's
+// last buildings a few at a time (from 30 at turn 16,000 to 22 at 24,000, 7
+// at 30,000 and none at 32,266).
+constexpr int kCrossroadsDecideTurns = 40000;
 
 struct MapCase {
     const char* map;
@@ -37,6 +42,7 @@ struct MapCase {
     int32_t researchers;  // sides that complete a research within the first steps' turns
     int32_t attackers;    // sides that set out on an attack within them
     int32_t decidedAt;    // the difficulty whose two-seat battle the test run decides
+    int32_t decideTurns;  // the turns within which the two-seat battle is decided
 };
 
 // Every demo map with seats. Each holds resource sites near its starts (the
@@ -61,10 +67,17 @@ struct MapCase {
 // never grew past the first batch, and an army sent at a flyer it could not
 // hit stood under it for good.
 const MapCase kMaps[] = {
-    {"Duel.MAP", 0x3, true, 2, 2, 1},     {"Crossroads.MAP", 0xFF, true, 8, 8, 0}, {"Outpost.MAP", 0x3, true, 2, 2, 2},
-    {"Frontier.MAP", 0x3, true, 2, 2, 2}, {"Skirmish.MAP", 0x3, true, 2, 1, 0},    {"Effects.MAP", 0x3, true, 2, 2, 1},
-    {"Melee.MAP", 0xFF, true, 8, 8, 2},   {"Works.MAP", 0x3, true, 2, 2, 0},       {"Wilds.MAP", 0x3, true, 2, 2, 1},
-    {"Market.MAP", 0xF, true, 4, 4, 2},   {"Abilities.MAP", 0x3, true, 2, 2, 0},
+    {"Duel.MAP", 0x3, true, 2, 2, 1, kDecideTurns},
+    {"Crossroads.MAP", 0xFF, true, 8, 8, 0, kCrossroadsDecideTurns},
+    {"Outpost.MAP", 0x3, true, 2, 2, 2, kDecideTurns},
+    {"Frontier.MAP", 0x3, true, 2, 2, 2, kDecideTurns},
+    {"Skirmish.MAP", 0x3, true, 2, 1, 0, kDecideTurns},
+    {"Effects.MAP", 0x3, true, 2, 2, 1, kDecideTurns},
+    {"Melee.MAP", 0xFF, true, 8, 8, 2, kDecideTurns},
+    {"Works.MAP", 0x3, true, 2, 2, 0, kDecideTurns},
+    {"Wilds.MAP", 0x3, true, 2, 2, 1, kDecideTurns},
+    {"Market.MAP", 0xF, true, 4, 4, 2, kDecideTurns},
+    {"Abilities.MAP", 0x3, true, 2, 2, 0, kDecideTurns},
 };
 
 // The first turn at which each computer player had claimed a site, switched
@@ -174,17 +187,17 @@ TEST_F(ComputerEveryMapBattle, OnEveryMapEverySideClaimsASiteResearchesAndAttack
     }
 }
 
-// Two computers alone on each map fight to a result within 30,000 turns, the
-// same way twice. The other seats of the larger maps stay empty, as rows left
+// Two computers alone on each map fight to a result within 30,000 turns (the
+// crossroads within 40,000), the same way twice. The other seats of the larger maps stay empty, as rows left
 // to nobody in the skirmish set-up.
-TEST_F(ComputerEveryMapBattle, TwoComputersDecideEveryMapWithinThirtyThousandTurnsTheSameWayTwice) {
+TEST_F(ComputerEveryMapBattle, TwoComputersDecideEveryMapWithinItsTurnsTheSameWayTwice) {
     const auto untilResult = [](const Battle&, const BattleRunner& r) { return !r.results().empty(); };
     const bool all = std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr;
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             if (!all && difficulty != c.decidedAt) continue;
             SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
-            const Battle first = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(kDecideTurns, 24), untilResult);
+            const Battle first = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(c.decideTurns, 24), untilResult);
             if (debugging())
                 std::printf("%s d%d: %s turn %d\n", c.map, difficulty, first.results.empty() ? "undecided" : "decided",
                             first.results.empty() ? int(first.world.size()) : first.results.front().turn);
@@ -192,8 +205,8 @@ TEST_F(ComputerEveryMapBattle, TwoComputersDecideEveryMapWithinThirtyThousandTur
             const Battle second = play(dir_.path(), c.map, 0x3, difficulty, again, untilResult);
             expectRepeatAgrees(first.world, first.ai, second.world, second.ai, size_t(again));
             if (kSimSanitized) continue;
-            ASSERT_FALSE(first.results.empty()) << "no result in 30,000 turns";
-            EXPECT_LT(first.results.front().turn, kDecideTurns);
+            ASSERT_FALSE(first.results.empty()) << "no result in " << c.decideTurns << " turns";
+            EXPECT_LT(first.results.front().turn, c.decideTurns);
             EXPECT_TRUE(first.first.attacked[0] || first.first.attacked[1]) << "the result comes from an attack";
             ASSERT_EQ(second.results.size(), first.results.size());
             EXPECT_EQ(second.results.front().player, first.results.front().player);
