@@ -223,11 +223,13 @@ void cMessageBoxQueue::draw() {
     const bool open = state_ == BOXST_OPEN;
     const int shiftY = y_ - layout_.openY;
     const int viewX = videoControl->viewX;
-    // The panel's cells down to the box's lower edge: while open only the marked ones.
+    // The panel's cells down to the box's lower edge, every frame: the
+    // message page, drawn before it each frame, lies partly where the box
+    // opens and must not show through an unmarked cell.
     for (int c = 0; c < kScreenColumns; ++c)
         for (int r = 0; r < videoControl->boxRows[c] && r < kScreenRows; ++r) {
             const int16_t cell = videoControl->panel.boxCells[c * kScreenRows + r];
-            if (cell < 0 || (open && !videoControl->cells.redraw(c, r))) continue;
+            if (cell < 0) continue;
             const int x = viewX + c * kScreenCellWidth, y = y_ - layout_.boxHeight + r * kScreenCellHeight;
             if (open) graphicsLib->drawCellKeyed(cell, x, y);
             else graphicsLib->drawCellClipped(cell, x, y);

@@ -196,6 +196,7 @@ private:
     void copyPage(cGraphicsLib& lib);
     void drawPanelBackground(cGraphicsLib& lib) const;
     void drawHotspots(cGraphicsLib& lib, int first, int last, bool captions) const;
+    void drawTabs(cGraphicsLib& lib) const;
     void drawCursor(cGraphicsLib& lib) const;
 
     bool boxShown = false;  // the selection box drawn last frame, as anchor and cursor

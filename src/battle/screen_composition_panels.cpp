@@ -42,7 +42,6 @@ void cVideoControl::drawPanels(cGraphicsLib& lib) {
     drawSelectionBox(lib, selectionColour());
     call(screenInterfaceHooks.drawGameMenu);
     call(screenInterfaceHooks.drawEconomyPanel);
-    call(screenInterfaceHooks.drawMessageBoxes);
     drawPanelBackground(lib);
     // On the panel's background (whose cells lie under it too) and under
     // everything drawn after it: the help box, the tooltips and the pointer
@@ -51,12 +50,15 @@ void cVideoControl::drawPanels(cGraphicsLib& lib) {
     const int state = slideState();
     if (state == kPanelShown || state == kPanelSlidingIn || state == kPanelSlidingOut) {
         if (interf && screenInterfaceHooks.drawModePanel) screenInterfaceHooks.drawModePanel(interf->interfaceMode);
-        drawHotspots(lib, kTabFirst, kTabLast, false);
+        drawTabs(lib);
         drawHotspots(lib, kCaptionFirst, kCaptionLast, true);
         drawHotspots(lib, kCornerFirst, kCornerLast, false);
     } else if (state == kPanelHidden) {
         drawHotspots(lib, kCornerFirst, kCornerLast, false);
     }
+    // The message box over the mode panels: the message page lies over the
+    // top of the view, where the box opens, and must not show through it.
+    call(screenInterfaceHooks.drawMessageBoxes);
     if (tooltipLib && interf) tooltipLib->draw(kTooltipFill, kTooltipFrame, interf->whiteTextColours[0], interf->yellowTextColours);
     call(screenInterfaceHooks.drawMoreTooltips);
     call(screenInterfaceHooks.drawDebugOverlay);
@@ -90,6 +92,24 @@ void cVideoControl::drawHotspots(cGraphicsLib& lib, int first, int last, bool ca
         const int32_t cell = h.cell[h.state & 3];
         if (cell != -1) lib.drawCellClipped(cell, h.x, h.y);
         if (captions && screenInterfaceHooks.drawHotspotCaption) screenInterfaceHooks.drawHotspotCaption(n);
+    }
+}
+
+// The mode tabs as drawHotspots draws them, except that a tab out of use
+// (the diplomacy tab with nobody left to treat with) shows its greyed
+// artwork: the panel's background holds no picture of the tab, so skipping
+// it would leave a hole in the tab row.
+void cVideoControl::drawTabs(cGraphicsLib& lib) const {
+    if (!hotspotLib) return;
+    for (int n = kTabFirst; n <= kTabLast && n < hotspotLib->count(); ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        if (!h.disabled) {
+            drawHotspots(lib, n, n, false);
+            continue;
+        }
+        if (!cells.hotspotDirty(false, h.x, h.y, h.w, h.h)) continue;
+        const int32_t cell = h.cell[HOT_UNAVAILABLE];
+        if (cell != -1) lib.drawCellClipped(cell, h.x, h.y);
     }
 }
 

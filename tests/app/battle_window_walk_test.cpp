@@ -3,17 +3,23 @@
 // rests on it, and closing the window asks before the game ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
+#include "base/const_table.h"
 #include "battle/bat_info.h"
 #include "battle/battle.h"
 #include "battle/battle_loop.h"
 #include "battle/game_menu.h"
 #include "battle/help_tips.h"
+#include "battle/interface_modes.h"
+#include "battle/message_boxes.h"
+#include "battle/message_panel.h"
 #include "battle/mouse_input.h"
 #include "battle/battle_screen.h"
 #include "battle/screen_composition.h"
@@ -26,10 +32,13 @@
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
+#include "engine/sprite_records.h"
 #include "engine/surface.h"
 #include "engine/tooltip_lib.h"
 #include "platform/script_input.h"
 #include "platform/window.h"
+#include "sim/battle_runner.h"
+#include "sim/order_stream.h"
 #include "test_support.h"
 
 // Named: the unity build puts this file beside others.
@@ -255,6 +264,94 @@ void closeTheWindow() {
     }
 }
 
+// Outpost won by walking the column to its beacon, with the message page
+// opened while the map's first box is shown: every box stands over the page,
+// and the tab row keeps its diplomacy tab (out of use on a map with nobody
+// to treat with) while the victory box is shown.
+struct VictoryWalk {
+    int passes = 0, phase = 0, waited = 0;
+    std::vector<tScriptedOrder> orders;
+    size_t nextOrder = 0;
+    bool pageShown = false, boxShown = false;
+    // Pixels of the page's frame colour inside the map's opening box and
+    // inside the result box.
+    int pageInFirstBox = -1, pageInBox = -1;
+    bool tabBefore = false, tabWithBox = false;
+} victory;
+
+void noteTurnAndOrder(int32_t turn) {
+    turnNow = turn;
+    giveScriptedOrders(victory.orders, victory.nextOrder, turn);
+}
+
+// The open box's screen rectangle: the view's left edge, the box's size and
+// its open lower edge, from the battle's constants.
+void boxRect(int& left, int& top, int& right, int& bottom) {
+    left = battleScreen()->viewX;
+    right = left + int16_t(constants->value32(127) & 0xFFFF);
+    bottom = int16_t(uint32_t(constants->value32(126)) >> 16);
+    top = bottom - int16_t(uint32_t(constants->value32(127)) >> 16);
+}
+
+int pageColourPixelsInBox() {
+    int left = 0, top = 0, right = 0, bottom = 0, n = 0;
+    boxRect(left, top, right, bottom);
+    for (int y = std::max(top, 0); y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += screenPixel(x, y) == kMessageFrameColour;
+    return n;
+}
+
+// The diplomacy tab stands on the screen as the artwork of one of its
+// states (normal, lit, pressed, greyed).
+bool tabDrawn() {
+    const tHotspot& h = hotspotLib->hotspot(IMODE_DIPLOMACY);
+    for (int32_t n : h.cell) {
+        if (n < 0 || n >= graphicsLib->cellCount()) continue;
+        const tSpriteCell& art = graphicsLib->cell(n);
+        bool same = art.rect.width() == h.w && art.rect.height() == h.h;
+        for (int y = 0; same && y < h.h; ++y)
+            for (int x = 0; same && x < h.w; ++x)
+                same = screenPixel(h.x + x, h.y + y) == art.page->pixel(art.rect.left + x, art.rect.top + y);
+        if (same) return true;
+    }
+    return false;
+}
+
+void winWithTheMessagePageOpen() {
+    VictoryWalk& w = victory;
+    if (++w.passes > kPassLimit * 5 || turnNow > 1500) return endTheGame();
+    readMouseInput();
+    ++w.waited;
+    switch (w.phase) {
+    case 0:
+        if (turnNow < 3) return;
+        click(IMODE_MESSAGES);  // the message page's tab
+        w.phase = 1, w.waited = 0;
+        return;
+    case 1:
+        // A few frames after the page opened under the map's opening box.
+        if (interf->interfaceMode != IMODE_MESSAGES || messageBoxes->state() != BOXST_OPEN || w.waited < 10) return;
+        w.pageShown = true;
+        w.pageInFirstBox = pageColourPixelsInBox();
+        w.tabBefore = tabDrawn();
+        w.phase = 2, w.waited = 0;
+        return;
+    case 2:
+        if (messageBoxes->state() != BOXST_OPEN || messageBoxes->box(0).kind != BOX_RESULT) return;
+        w.phase = 3, w.waited = 0;
+        return;
+    case 3:
+        // Frames drawn with the box open.
+        if (w.waited < 10) return;
+        w.boxShown = true;
+        w.pageInBox = pageColourPixelsInBox();
+        w.tabWithBox = tabDrawn();
+        endTheGame();
+        return;
+    default: return;
+    }
+}
+
 class BattleWindowWalk : public testing::Test {
 protected:
     void SetUp() override {
@@ -313,6 +410,23 @@ TEST_F(BattleWindowWalk, ClosingTheWindowAsksBeforeTheGameEnds) {
     EXPECT_EQ(closing.phase, 4);
     EXPECT_LT(closing.waited, 600) << "Yes did not end the game";
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+}
+
+TEST_F(BattleWindowWalk, TheVictoryBoxStandsOverTheMessagePageAndTheTabsStayDrawn) {
+    apptest::ScopedEnv outpost{"VESKARN_BATTLE", "Outpost.MAP"};
+    victory = VictoryWalk{};
+    std::string error;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Outpost.win.orders")), victory.orders, error)) << error;
+    battleLoopHooks.turnScript = noteTurnAndOrder;
+    battleLoopHooks.readMouseInput = winWithTheMessagePageOpen;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    runApplication();
+    ASSERT_TRUE(victory.pageShown) << "the message page was not open under the first box";
+    EXPECT_EQ(victory.pageInFirstBox, 0) << "pixels of the message page over the first box";
+    ASSERT_TRUE(victory.boxShown) << "no result box by turn " << turnNow;
+    EXPECT_EQ(victory.pageInBox, 0) << "pixels of the message page over the victory box";
+    EXPECT_TRUE(victory.tabBefore) << "the diplomacy tab is drawn in play";
+    EXPECT_TRUE(victory.tabWithBox) << "the diplomacy tab is drawn while the box is shown";
 }
 
 }  // namespace battle_window_walk
