@@ -253,6 +253,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheResearchTreesEconomyAndPowerHooks) {
 
 TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     multiHooks.saveGame = nullptr;
+    multiHooks.playerLine = nullptr;
     savedBattleHooks = {};
     saveListHooks = {};
     menuHooks.battleResumesSaves = nullptr;
@@ -264,6 +265,8 @@ TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     EXPECT_NE(savedBattleHooks.setUpFromSave, nullptr) << "the battle's load page starts a save of another map";
     EXPECT_NE(saveListHooks.packedMapExists, nullptr) << "the save lists skip saves of missing campaign maps";
     EXPECT_TRUE(savedBattleHooks.openDialog && savedBattleHooks.closeDialog) << "every battle has its save dialog";
+    EXPECT_NE(savedBattleHooks.loadProblem, nullptr) << "a refused save's box names what the load refused";
+    EXPECT_NE(multiHooks.playerLine, nullptr) << "a player who leaves is named in the message line";
     for (const void* hook : {(const void*)gameMenuHooks.saveDialogInput, (const void*)gameMenuHooks.saveRowsInUse,
                              (const void*)gameMenuHooks.drawSaveList, (const void*)gameMenuHooks.quickSave,
                              (const void*)gameMenuHooks.quickLoad})
