@@ -2,6 +2,7 @@
 // that an unchanged frame is not presented and a changed one is converted only
 // where it differs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
     // Compares `pixels` (pitch in pixels) with the kept frame and keeps it.
     // False when no row changed; else [first, last] holds the changed rows.
     bool take(const uint16_t* pixels, int pitchPixels, int& first, int& last);
-    const uint16_t* row(int y) const { return rows_.data() + size_t(y) * size_t(width_); }
+    const uint16_t* row(int y) const { return rows_.data() + std::size_t(y) * std::size_t(width_); }
     int width() const { return width_; }
     int height() const { return height_; }
 
