@@ -9,7 +9,7 @@
 #include "ai/ia_work_steps.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/cell_grid.h"
 
 using namespace iasupport;

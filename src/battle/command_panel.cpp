@@ -11,7 +11,7 @@
 #include "battle/selection.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

@@ -27,7 +27,7 @@
 #include "objects/type_info.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
 #include "world/rules/trigger_data.h"

@@ -42,7 +42,7 @@
 #include "battle/unit_panel.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/sync/world_checksum.h"
 #include "ai/ia.h"
 #include "objects/object.h"

@@ -23,7 +23,7 @@
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/player_table.h"
 
 namespace {

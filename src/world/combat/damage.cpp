@@ -11,7 +11,7 @@
 #include "objects/type_info.h"
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/economy/maintenance.h"
 #include "world/economy/research_tree.h"
 #include "world/movement/move_grid.h"

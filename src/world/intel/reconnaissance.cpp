@@ -24,7 +24,7 @@
 #include "world/intel/sector_occupancy.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/sight_spy.h"

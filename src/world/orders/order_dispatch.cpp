@@ -10,7 +10,7 @@
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
 #include "world/movement/move_grid.h"
-#include "world/movement/transport_states.h"
+#include "world/orders/transport_states.h"
 #include "world/life/object_actions.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"

@@ -20,7 +20,7 @@
 #include "world/combat/effects.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/battle_map.h"
 #include "world/map/locations.h"
 #include "world/life/map_presence.h"

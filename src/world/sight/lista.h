@@ -25,7 +25,7 @@
 #include "base/save_body.h"
 #include "world/map/directions.h"
 #include "world/map/map_size.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 
 struct tObject;
 struct tTypeInfo;

@@ -6,7 +6,7 @@
 
 #include "base/byte_codec.h"
 #include "world/sight/lista.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/sync/world_checksum.h"
 
 namespace {

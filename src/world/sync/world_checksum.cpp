@@ -5,7 +5,7 @@
 #include "objects/object_lists.h"
 #include "world/map/cell_grid.h"
 #include "world/life/object_actions.h"
-#include "world/sync/checksum_xxh3.h"
+#include "world/checksum_xxh3.h"
 
 // Each piece is hashed with the running value as its seed. XXH3 takes
 // eight bytes at a time where the byte-wise hash it replaced took one, and

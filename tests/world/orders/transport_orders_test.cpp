@@ -8,8 +8,8 @@
 
 #include "objects/order_queue.h"
 #include "order_fixture.h"
-#include "world/movement/transport_orders.h"
-#include "world/movement/transport_states.h"
+#include "world/orders/transport_orders.h"
+#include "world/orders/transport_states.h"
 #include "world/life/unit_behaviours.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Cloning and holograms of the cloning building, and the research lab's turn.
-#include "world/economy/building_work.h"
+#include "world/works/building_work.h"
 
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -9,7 +9,7 @@
 #include "world/combat/damage.h"
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/life/map_presence.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"

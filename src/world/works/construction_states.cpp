@@ -1,6 +1,6 @@
 // Construction, repair, demolition and morph states of workers and the
 // buildings they work on.
-#include "world/economy/construction_states.h"
+#include "world/works/construction_states.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "world/combat/impact.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/cell_grid.h"
 #include "world/life/object_actions.h"
 #include "world/life/object_creation.h"

@@ -1,6 +1,6 @@
 // The market: the section and its refusals, offers, the stock curve, purchases
 // and sales, the order road's repricing and the page's lists.
-#include "world/economy/market.h"
+#include "world/works/market.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Ring searches for a cell to put something on, and the placement-mask and
 // building-entrance tests. Every cell is checked against the map before the
 // grid is read, so a wanted cell near the edge never reads outside the map.
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 
 #include "objects/object.h"
 #include "objects/order.h"

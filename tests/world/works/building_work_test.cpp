@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "behaviour_fixture.h"
-#include "world/economy/building_work.h"
+#include "world/works/building_work.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "behaviour_fixture.h"
 #include "world/combat/effects.h"
 #include "world/life/map_presence.h"
-#include "world/movement/route_following.h"
+#include "world/orders/route_following.h"
 #include "world/movement/route_table.h"
 
 namespace {

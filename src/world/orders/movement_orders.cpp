@@ -1,6 +1,6 @@
 // The handlers of the plain movement orders: guard, hold and scatter, escort,
 // patrol, harass, retreat, scout and the critter order.
-#include "world/movement/movement_orders.h"
+#include "world/orders/movement_orders.h"
 
 #include "base/random.h"
 #include "objects/object_lists.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/sync/world_checksum.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Sharing a player's vision while its sight-giving effects are alive: the
 // share adds what each effect holds, and the effect's own course and the
 // unshare take it back without leaving a cell seen.
-#include "world/sight/effect_sight.h"
+#include "world/combat/effect_sight.h"
 
 #include "intelligence_fixture.h"
 #include "world/combat/effects.h"

@@ -6,7 +6,7 @@
 
 #include "order_fixture.h"
 #include "world/combat/damage.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/life/map_presence.h"
 #include "world/life/unit_behaviours.h"
 

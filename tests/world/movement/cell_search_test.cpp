@@ -1,6 +1,6 @@
 // Cell searches: the ring walk order, what each search accepts, and wanted
 // cells at the edge of the map.
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 
 #include <utility>
 #include <vector>

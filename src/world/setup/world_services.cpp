@@ -1,11 +1,11 @@
 // The movement grid's hooks answered by the other services of the battle
 // world: research, the player table, the guard map, sight and cell searches.
 // The sector survey, orders, weapons and heroes answer theirs when they exist.
-#include "world/world_services.h"
+#include "world/setup/world_services.h"
 
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/movement/move_grid.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"

@@ -1,6 +1,6 @@
 // Gathering, refining and processing: the gatherer's work at its site and at
 // the drop-off, the drop-off's and the processor's earnings.
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@
 #include "world/combat/ability_energy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"

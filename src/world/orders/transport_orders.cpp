@@ -1,14 +1,14 @@
 // Transport orders: a transport and its passenger meet (the transport two rows
 // above), the fit test, and the walk of an unloading transport to its drop cell.
-#include "world/movement/transport_orders.h"
+#include "world/orders/transport_orders.h"
 
 #include <algorithm>
 
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
-#include "world/movement/transport_states.h"
+#include "world/orders/transport_states.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"

@@ -1,5 +1,5 @@
 // Route following, the harass cycle, and flag and box pickup.
-#include "world/movement/route_following.h"
+#include "world/orders/route_following.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "behaviour_fixture.h"
 #include "world/combat/ability_energy.h"
 #include "world/combat/impact.h"
-#include "world/economy/construction_states.h"
+#include "world/works/construction_states.h"
 #include "world/looks/sprite_parts.h"
 
 namespace {

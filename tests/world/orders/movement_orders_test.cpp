@@ -7,7 +7,7 @@
 #include "order_fixture.h"
 #include "world/map/battle_map.h"
 #include "world/movement/move_grid.h"
-#include "world/movement/movement_orders.h"
+#include "world/orders/movement_orders.h"
 #include "world/movement/route_table.h"
 
 namespace {

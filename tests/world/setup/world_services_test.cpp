@@ -10,7 +10,7 @@
 #include "world/movement/move_grid.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "world/world_services.h"
+#include "world/setup/world_services.h"
 
 TEST(MoveGridServicesTest, ThreatAndStatisticsComeFromThePlayerTable) {
     ensureHeap();

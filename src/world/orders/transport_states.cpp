@@ -1,16 +1,16 @@
 // Transport states: the lift cycle (down 0 -> 24, take or set down one unit,
 // up again) and the beam of the two transport families, emptying a transport
 // at once, and carried units following their transport.
-#include "world/movement/transport_states.h"
+#include "world/orders/transport_states.h"
 
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/life/map_presence.h"
-#include "world/movement/transport_orders.h"
+#include "world/orders/transport_orders.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
 #include "world/orders/order_handlers.h"

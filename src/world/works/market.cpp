@@ -8,7 +8,7 @@
 // and no fast-math, and the logarithm is our own (the square root is exactly
 // rounded by IEEE, a library's logarithm is not), so every machine gets the
 // same bits.
-#include "world/economy/market.h"
+#include "world/works/market.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
 #include "world/life/object_timers.h"

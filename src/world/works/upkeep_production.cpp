@@ -1,5 +1,5 @@
 // Per-turn upkeep, the power refresh of buildings and unit production.
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The sight fields of the effects that see: mines and freeze fields, reveal
 // markers, the missile that has come down, carried flags and the map sweep.
-#include "world/sight/effect_sight.h"
+#include "world/combat/effect_sight.h"
 
 #include "objects/object.h"
 #include "objects/object_lists.h"
