@@ -7,6 +7,7 @@
 #include "ai/ia_upkeep.h"
 #include "world/economy/economy.h"
 #include "world/works/upkeep_production.h"
+#include "world/map/max_hit_points.h"
 
 using namespace iasupport;
 using namespace iaupkeep;

@@ -11,6 +11,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/works/upkeep_production.h"
+#include "world/map/max_hit_points.h"
 #include "world/map/cell_grid.h"
 #include "world/movement/move_grid.h"
 #include "world/orders/transport_orders.h"

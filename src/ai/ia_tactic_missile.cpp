@@ -16,6 +16,7 @@
 #include "world/map/map_size.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
+#include "world/map/max_hit_points.h"
 
 using namespace iasupport;
 

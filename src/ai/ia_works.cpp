@@ -11,6 +11,7 @@
 #include "world/economy/research_tree.h"
 #include "world/works/upkeep_production.h"
 #include "world/map/cell_grid.h"
+#include "world/map/max_hit_points.h"
 
 using namespace iasupport;
 using iawork::kSecondaryWorkBase;

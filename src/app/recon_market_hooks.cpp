@@ -18,7 +18,7 @@ void installReconMarketHooks() {
     timerHooks.market = [] {
         if (market) market->tick();
     };
-    timerHooks.reconnaissance = scanSectors;
+    timerHooks.reconnaissance = scanAllSectors;
     scoutHooks.scoutScore = scoutScore;
     impactHooks.seeCell = seeCell;
     removalHooks.seeCell = seeCell;

@@ -49,6 +49,7 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/damage.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"

@@ -11,7 +11,7 @@
 #include "objects/type_info.h"
 #include "world/works/market.h"
 #include "world/economy/research_tree.h"
-#include "world/works/upkeep_production.h"  // maxHpOf
+#include "world/map/max_hit_points.h"
 #include "world/orders/order_handlers.h"      // abilityCost, energyOf, OFS_AMPLIFY_CHARGE
 #include "world/sight/lista.h"
 

@@ -28,6 +28,7 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/works/upkeep_production.h"
+#include "world/map/max_hit_points.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
 #include "world/rules/trigger_data.h"

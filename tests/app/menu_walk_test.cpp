@@ -70,6 +70,7 @@
 #include "world/map/map_info_reader.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
+#include "world/map/max_hit_points.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"

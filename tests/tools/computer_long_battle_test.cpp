@@ -25,6 +25,7 @@
 #include "world/economy/research_tree.h"
 #include "world/works/upkeep_production.h"
 #include "world/player_table.h"
+#include "world/map/max_hit_points.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "world/looks/sprite_parts.h"
 #include "world/life/unit_behaviours.h"
 #include "world/looks/visual_state.h"
+#include "world/map/max_hit_points.h"
 
 tCritterHooks critterHooks;
 

@@ -30,6 +30,7 @@
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
 #include "world/looks/sprite_parts.h"
+#include "world/looks/visual_state.h"
 #include "world/life/unit_behaviours.h"
 #include "world/life/unit_step.h"
 

@@ -32,6 +32,7 @@
 #include "world/player_table.h"
 #include "world/rules/trigger_state.h"
 #include "world/sight/lista.h"
+#include "world/map/max_hit_points.h"
 
 const uint8_t TRIGGER_ORDERS[kTriggerOrderCount] = {ORDEM_MOVE,      ORDEM_ATTACK,   ORDEM_PATROL,
                                                    ORDEM_HARASS,    ORDEM_AIRSTRIKE, ORDEM_INCENDIARY,

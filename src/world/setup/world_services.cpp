@@ -1,6 +1,7 @@
 // The movement grid's hooks answered by the other services of the battle
 // world: research, the player table, the guard map, sight and cell searches.
-// The sector survey, orders, weapons and heroes answer theirs when they exist.
+// The sector survey, the orders and the weapons answer theirs where the
+// application's start-up installs them.
 #include "world/setup/world_services.h"
 
 #include "world/economy/power_grid.h"

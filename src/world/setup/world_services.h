@@ -3,6 +3,6 @@
 // the cell searches.
 #pragma once
 
-// Start-up calls this once; the guard lists, sight, survey, order and hero
-// hooks are installed by the modules that answer them.
+// Start-up calls this once; the guard lists, sight, survey and order hooks
+// are installed by the modules that answer them.
 void installBattleWorldServices();

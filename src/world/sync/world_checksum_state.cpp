@@ -5,6 +5,7 @@
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/damage.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"

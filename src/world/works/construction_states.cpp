@@ -8,6 +8,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/impact.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
@@ -20,6 +21,7 @@
 #include "world/player_table.h"
 #include "world/looks/sprite_parts.h"
 #include "world/life/unit_behaviours.h"
+#include "world/map/max_hit_points.h"
 
 const uint8_t kWorkHeading[4] = {14, 10, 2, 6};
 const uint8_t kBuildAnim[4] = {3, 2, 3, 2};

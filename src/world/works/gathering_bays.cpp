@@ -14,6 +14,7 @@
 #include "world/sight/lista.h"
 #include "objects/order_queue.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/movement/cell_search.h"

@@ -37,6 +37,7 @@
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/life/unit_behaviours.h"
+#include "world/map/max_hit_points.h"
 
 tMarketHooks marketHooks;
 cMarket* market = nullptr;

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "world/works/market.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 namespace {
 

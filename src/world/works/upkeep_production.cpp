@@ -8,6 +8,7 @@
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/map/cell_grid.h"
@@ -17,6 +18,7 @@
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/map/hero_records.h"
+#include "world/map/max_hit_points.h"
 #include "world/sight/targeting.h"
 #include "world/life/unit_behaviours.h"
 
@@ -351,12 +353,6 @@ void selfDismantle(uint16_t id) {
     if ((total >> 8) < oldHp) return;
     if (players) players->countEvent(STATEV_REMOVE, id, PLAYER_LOCAL);
     if (passServices.killObject) passServices.killObject(id);
-}
-
-uint16_t maxHpOf(const tObject& o) {
-    const tHeroInfo* hero = heroRecord(o.variant);
-    if (hero && hero->maxHp != 0) return hero->maxHp;
-    return typeInfoOrEmpty(o.tipo).maxHp;
 }
 
 // The entry points the object pass calls.

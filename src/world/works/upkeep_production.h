@@ -69,5 +69,3 @@ uint16_t spawnAtExit(const tObject& building, int32_t type);
 // derives its chase range and retreat threshold from them (workers, harvesters
 // and their robot counterparts never chase), and gets the rally order queued.
 void equipAsProduced(const tObject& building, uint16_t unit);
-// Maximum hit points: the hero record's when the object is a hero, else the type's.
-uint16_t maxHpOf(const tObject& o);

@@ -3,6 +3,7 @@
 
 #include "behaviour_fixture.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/impact.h"
 #include "world/works/construction_states.h"
 #include "world/looks/sprite_parts.h"

@@ -3,6 +3,7 @@
 
 #include "behaviour_fixture.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/works/upkeep_production.h"
 #include "world/rules/trigger_data.h"
 
