@@ -56,7 +56,7 @@
 #include "battle/unit_groups.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/intel/intelligence.h"
 #include "world/map/locations.h"

@@ -11,7 +11,7 @@
 #include "save/save_blocks_state.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

@@ -10,7 +10,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/life/unit_step.h"
 #include "world/movement/move_grid.h"
 #include "world/sight/lista.h"

@@ -15,7 +15,7 @@
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "battle/command_orders.h"
 #include "battle/command_panel.h"
 #include "battle/interface_frame.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "world/combat/effects.h"
 #include "world/life/critters.h"
 #include "world/economy/power_grid.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/intel/intelligence.h"
 #include "world/life/object_removal.h"
 #include "world/life/object_timers.h"

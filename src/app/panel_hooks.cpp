@@ -7,7 +7,7 @@
 #include "battle/remembered_buildings.h"
 #include "battle/screen_composition.h"
 #include "engine/hotspot_lib.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 #include "world/looks/sprite_parts.h"
 

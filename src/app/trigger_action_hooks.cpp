@@ -5,7 +5,7 @@
 #include "battle/battle_screen.h"
 #include "battle/multi.h"
 #include "engine/sound_manager.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/rules/trigger_actions.h"
 
 void installTriggerActionHooks() {

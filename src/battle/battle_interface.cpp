@@ -28,7 +28,7 @@
 #include "battle/screen_composition.h"
 #include "battle/symbol_lib.h"
 #include "battle/unit_panel.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
+#include "world/map/hero_records.h"
 
 tCommandLinks commandLinks;
 
@@ -122,8 +123,8 @@ bool singleRangeUnit() {
 }
 
 uint16_t maxHpOf(const tObject& o) {
-    if (isHero(o) && targetingHooks.heroMaxHp) {
-        const uint16_t hp = targetingHooks.heroMaxHp(o.variant);
+    if (isHero(o)) {
+        const uint16_t hp = heroMaxHp(o.variant);
         if (hp) return hp;
     }
     return typeOf(o).maxHp;

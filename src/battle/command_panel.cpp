@@ -11,13 +11,14 @@
 #include "battle/selection.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
+#include "world/map/hero_records.h"
 
 using namespace command_orders;
 
@@ -142,7 +143,7 @@ void timedAbility(uint8_t code, int32_t busyText, Ready ready) {
 bool seesTargetAround(const tObject& o) {
     if (!lista) return false;
     const int32_t id = int32_t(&o - objectPool);
-    const int32_t sight = isHero(o) && listaHooks.heroSight ? listaHooks.heroSight(o.variant) : typeOf(o).sight;
+    const int32_t sight = isHero(o) ? heroSight(o.variant) : typeOf(o).sight;
     return lista->findTargetAround(uint16_t(id), sight) != 0;
 }
 

@@ -16,7 +16,7 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/player_table.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "battle/mouse_input.h"
 #include "battle/screen_composition.h"
 #include "battle/selection.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"

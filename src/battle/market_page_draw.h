@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/surface.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 
 class cGraphicsLib;
 class cFontLib;

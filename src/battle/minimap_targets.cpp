@@ -7,7 +7,7 @@
 #include "battle/command_panel.h"
 #include "battle/map_targeting.h"
 #include "battle/mouse_input.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 #include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"

@@ -9,9 +9,9 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"  // maxHpOf
+#include "world/map/max_hit_points.h"
 #include "world/orders/order_handlers.h"      // abilityCost, energyOf, OFS_AMPLIFY_CHARGE
 #include "world/sight/lista.h"
 

@@ -13,7 +13,7 @@
 #include "battle/spy_panel_draw.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
 #include "objects/order.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/orders/order_handlers.h"
 
 cRecycleTag* recycleTag = nullptr;

@@ -11,7 +11,7 @@
 #include "engine/hotspot_lib.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
 #include "world/player_table.h"

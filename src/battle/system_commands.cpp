@@ -7,6 +7,7 @@
 #include "base/empty_hook.h"
 #include "battle/multi.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"

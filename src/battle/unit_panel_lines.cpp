@@ -19,7 +19,7 @@
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
 #include "world/combat/weapons.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

@@ -10,7 +10,7 @@
 #include "objects/order_queue.h"
 #include "save/sync_dump.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

@@ -4,7 +4,7 @@
 #include "ai/ia.h"
 #include "battle/multi.h"
 #include "behaviour_fixture.h"
-#include "world/economy/construction_states.h"
+#include "world/works/construction_states.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/world_hooks.h"
 #include "battle/multi.h"
 #include "engine/sound_manager.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/rules/trigger_actions.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/widget_fixture.h"
 #include "market_section_writer.h"
 #include "world/battle_players_fixture.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "market_section_writer.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/orders/order_handlers.h"
 #include "world/sync/world_checksum.h"
 

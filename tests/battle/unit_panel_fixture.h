@@ -26,7 +26,7 @@
 #include "test_support.h"
 #include "widget_section_writer.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/map_size.h"
 
 class UnitPanelFixture : public testing::Test {

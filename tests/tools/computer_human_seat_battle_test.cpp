@@ -27,7 +27,7 @@
 #include "sim_time_scale.h"
 #include "test_support.h"
 #include "world/combat/damage.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
 
