@@ -3,10 +3,10 @@
 
 #include "base/timer_lib.h"
 #include "battle/battle_setup.h"
-#include "battle/connection_panel.h"
-#include "battle/interface_frame.h"
-#include "battle/multi.h"
-#include "battle/screen_composition.h"
+#include "battle/panels/connection_panel.h"
+#include "battle/frame/interface_frame.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/screen_composition.h"
 
 namespace {
 

@@ -1,0 +1,188 @@
+// Drawing of the LOCK area preview, the targeting tooltip, the ICBM button and
+// the steal list of the espionage panel.
+#include "battle/panels/spy_panel_draw.h"
+
+#include <algorithm>
+#include <string>
+
+#include "battle/screen/dirty_cells.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
+#include "objects/type_info.h"
+
+namespace {
+
+constexpr uint16_t kLiveColour = 0xF800;
+constexpr uint16_t kRememberedColour = 0xFD20;
+constexpr uint16_t kPanelFill = 0x18C3;
+constexpr uint16_t kRowFill = 0x2945;
+constexpr uint16_t kBarFill = 0x4208;
+constexpr uint16_t kThumbFill = 0xC618;
+
+// The cells a type covers, as offsets from its cell: the footprint's bounding
+// box, or the cell alone for a type without one.
+void footprintBox(uint16_t type, int& x0, int& y0, int& x1, int& y1) {
+    const tTypeInfo& t = typeInfoOrEmpty(type);
+    x0 = y0 = 0;
+    x1 = y1 = 0;
+    bool any = false;
+    for (int k = 0; k < kFootprintColumns; ++k)
+        for (int i = 0; i < kFootprintRows; ++i) {
+            if (!t.footprint[k][i]) continue;
+            const int dx = k - 3, dy = i - 4;
+            if (!any) { x0 = x1 = dx; y0 = y1 = dy; any = true; }
+            x0 = std::min(x0, dx), x1 = std::max(x1, dx);
+            y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+        }
+}
+
+// Every other pixel of the rectangle in the colour: the building shows through.
+void hatch(cGraphicsLib& lib, const tRect& r, uint16_t colour) {
+    cSurface* target = lib.target();
+    if (!target) return;
+    const int left = std::max(r.left, 0), right = std::min<int>(r.right, target->width());
+    const int top = std::max(r.top, 0), bottom = std::min<int>(r.bottom, target->height());
+    for (int y = top; y < bottom; ++y) {
+        uint16_t* row = target->row(y);
+        for (int x = left + ((left + y) & 1); x < right; x += 2) row[x] = colour;
+    }
+}
+
+// A frame clipped to the target, so buildings at the view's edge still show.
+void clippedFrame(cGraphicsLib& lib, const tRect& r, uint16_t colour) {
+    cSurface* target = lib.target();
+    if (!target) return;
+    auto line = [&](int x0, int x1, int y) {
+        if (y < 0 || y >= target->height()) return;
+        for (int x = std::max(x0, 0); x < std::min<int>(x1, target->width()); ++x) target->row(y)[x] = colour;
+    };
+    auto column = [&](int x, int y0, int y1) {
+        if (x < 0 || x >= target->width()) return;
+        for (int y = std::max(y0, 0); y < std::min<int>(y1, target->height()); ++y) target->row(y)[x] = colour;
+    };
+    for (int w = 0; w < 2; ++w) {
+        line(r.left, r.right, r.top + w);
+        line(r.left, r.right, r.bottom - 1 - w);
+        column(r.left + w, r.top, r.bottom);
+        column(r.right - 1 - w, r.top, r.bottom);
+    }
+}
+
+std::string rowName(const tStealPanelLayout& layout, int32_t research) {
+    if (layout.researchName)
+        if (const char* n = layout.researchName(research)) return n;
+    return "#" + std::to_string(research);
+}
+
+}  // namespace
+
+tRect areaObjectRect(const tAreaPreview& preview, int viewX, int viewY) {
+    int x0, y0, x1, y1;
+    footprintBox(preview.type, x0, y0, x1, y1);
+    const int left = (preview.x + x0) * kScreenCellWidth - viewX;
+    const int top = (preview.y + y0) * kScreenCellHeight - viewY;
+    return {left, top, left + (x1 - x0 + 1) * kScreenCellWidth, top + (y1 - y0 + 1) * kScreenCellHeight};
+}
+
+tRect drawAreaObject(cGraphicsLib& lib, const tAreaPreview& preview, int viewX, int viewY) {
+    const tRect r = areaObjectRect(preview, viewX, viewY);
+    const uint16_t colour = preview.remembered ? kRememberedColour : kLiveColour;
+    hatch(lib, r, colour);
+    clippedFrame(lib, r, colour);
+    return r;
+}
+
+std::vector<tRect> drawAreaPreview(cGraphicsLib& lib, const std::vector<tAreaPreview>& preview, int viewX,
+                                   int viewY) {
+    std::vector<tRect> drawn;
+    drawn.reserve(preview.size());
+    for (const tAreaPreview& p : preview) drawn.push_back(drawAreaObject(lib, p, viewX, viewY));
+    return drawn;
+}
+
+void markObjectTiles(cDirtyCells& cells, const tAreaPreview& preview) {
+    int x0, y0, x1, y1;
+    footprintBox(preview.type, x0, y0, x1, y1);
+    cells.redrawMapCells(preview.x + x0, preview.y + y0, preview.x + x1, preview.y + y1, false);
+}
+
+void markAreaPreview(cDirtyCells& cells, const std::vector<tAreaPreview>& before,
+                     const std::vector<tAreaPreview>& now) {
+    for (const tAreaPreview& p : before) markObjectTiles(cells, p);
+    for (const tAreaPreview& p : now) markObjectTiles(cells, p);
+}
+
+tRect drawTargetingTooltip(cGraphicsLib& lib, cFontLib* fonts, const std::vector<std::string>& lines,
+                           const tMarketDrawStyle& style, int cursorX, int cursorY, const tRect& clip, tRect& shown,
+                           cDirtyCells* cells) {
+    std::vector<const char*> text;
+    text.reserve(lines.size());
+    for (const std::string& line : lines) text.push_back(line.c_str());
+    const tRect box = drawCursorTooltip(lib, fonts, text.data(), int(text.size()), style, cursorX, cursorY, clip);
+    const bool moved = box.left != shown.left || box.top != shown.top || box.right != shown.right ||
+                       box.bottom != shown.bottom;
+    if (moved && cells && shown.width() > 0 && shown.height() > 0)
+        cells->redrawScreenRect(shown.left, shown.top, shown.width(), shown.height());
+    shown = box;
+    return box;
+}
+
+tRect drawIcbmButton(cGraphicsLib& lib, cFontLib* fonts, const std::string& text, const tMarketDrawStyle& style,
+                     const tRect& button) {
+    lib.fill(style.fill, &button);
+    lib.drawFrame(button.left, button.top, button.width(), button.height(), style.outline);
+    if (!fonts || !style.text) return button;
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\x02') lines.emplace_back();
+        else lines.back() += c;
+    }
+    const int lineHeight = fonts->lineHeight(style.font) + 2;
+    const int top = button.top + (button.height() - int(lines.size()) * lineHeight) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int w = fonts->textWidth(style.font, lines[i].c_str());
+        fonts->drawText(style.font, button.left + (button.width() - w) / 2, top + int(i) * lineHeight,
+                        lines[i].c_str(), style.text, style.highlight ? style.highlight : style.text);
+    }
+    return button;
+}
+
+int updateScrollThumbs(int32_t count, int32_t scroll, int trackHeight, int thumbHeight) {
+    const int32_t last = count - kStealPanelRows;
+    const int travel = std::max(0, trackHeight - thumbHeight);
+    if (last <= 0) return 0;
+    return int(int64_t(travel) * std::clamp(scroll, 0, last) / last);
+}
+
+tRect drawStealRows(cGraphicsLib& lib, cFontLib* fonts, const tStealPanelLayout& layout,
+                    const std::vector<int32_t>& rows, int32_t count, int32_t scroll) {
+    const bool scrolls = count > kStealPanelRows;
+    const int height = kStealPanelRows * layout.rowHeight;
+    const tRect panel{layout.x, layout.y, layout.x + layout.rowWidth + (scrolls ? layout.barWidth : 0),
+                      layout.y + height};
+    lib.fill(kPanelFill, &panel);
+    const int shown = std::min<int>(int(rows.size()), kStealPanelRows);
+    for (int i = 0; i < shown; ++i) {
+        const int top = layout.y + i * layout.rowHeight;
+        const tRect row{layout.x + 1, top + 1, layout.x + layout.rowWidth - 1, top + layout.rowHeight - 1};
+        lib.fill(kRowFill, &row);
+        if (fonts && layout.text)
+            fonts->drawText(layout.font, row.left + 3, row.top + 2, rowName(layout, rows[size_t(i)]).c_str(),
+                            layout.text, layout.text);
+    }
+    if (scrolls) {
+        const int barX = layout.x + layout.rowWidth;
+        const tRect bar{barX, layout.y, barX + layout.barWidth, layout.y + height};
+        lib.fill(kBarFill, &bar);
+        const int thumbTop = layout.y + updateScrollThumbs(count, scroll, height, layout.thumbHeight);
+        const tRect thumb{barX + 1, thumbTop, barX + layout.barWidth - 1, thumbTop + layout.thumbHeight};
+        lib.fill(kThumbFill, &thumb);
+    }
+    return panel;
+}
+
+tRect drawStealPanel(cGraphicsLib& lib, cFontLib* fonts, const tStealPanelLayout& layout, const cIntelligence& intel,
+                     int32_t player, int32_t side) {
+    return drawStealRows(lib, fonts, layout, intel.refreshStealListRows(player, side), intel.stealCount(player, side),
+                         intel.stealScroll(side));
+}
