@@ -3,7 +3,7 @@
 
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/frame/interface_frame.h"
 #include "battle/panels/message_boxes.h"
 #include "battle/input/mouse_input.h"

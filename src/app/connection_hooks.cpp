@@ -2,7 +2,7 @@
 #include "app/connection_hooks.h"
 
 #include "base/timer_lib.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/panels/connection_panel.h"
 #include "battle/frame/interface_frame.h"
 #include "battle/commands/multi.h"

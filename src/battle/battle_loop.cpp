@@ -7,7 +7,7 @@
 #include "battle/battle.h"
 #include "battle/commands/battle_clock.h"
 #include "battle/screen/battle_screen.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/panels/chat_text.h"
 #include "battle/frame/display_switch.h"
 #include "battle/commands/multi.h"

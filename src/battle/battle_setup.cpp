@@ -457,6 +457,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     tBattle& b = *battle;
     b.setup = setup;
     b.env = env;
+    setRunningBattle(&b.env);
     // The world reads the set-up it plays (slots, pause rule, difficulty) there.
     if (&setup != &appState.gameSetup) appState.gameSetup = setup;
     installGlobals(b);
@@ -648,12 +649,9 @@ void closeBattle() {
     creationHooks = b.savedCreation;
     clearObjectPool();
     clearGlobals();
+    setRunningBattle(nullptr);
     battle.reset();
     if (windowed) closeBattleInterface(processInterfaceLibs());
     else log("Releasing artwork...\n");
 }
 
-cTimerLib* battleTimer() { return battle ? battle->env.timer : nullptr; }
-bool battleHeadless() { return battle && battle->env.headless; }
-bool battleRunning() { return battle != nullptr; }
-tIdleFn battleIdle() { return battle ? battle->env.idle : nullptr; }

@@ -16,6 +16,7 @@
 #include "battle/panels/side_panel.h"
 #include "battle/panels/status_box.h"
 #include "battle/panels/unit_panel.h"
+#include "battle/commands/running_battle.h"
 #include "engine/hotspot_lib.h"
 #include "engine/sound_manager.h"
 #include "world/player_table.h"

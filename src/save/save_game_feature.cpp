@@ -14,6 +14,7 @@
 #include "battle/battle.h"
 #include "battle/battle_setup.h"
 #include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/screen/interface_sound.h"
 #include "battle/panels/message_history.h"

@@ -25,7 +25,7 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/frame/battle_interface.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/frame/interface_frame.h"
 #include "battle/screen/message_lines.h"
 #include "battle/input/mouse_input.h"

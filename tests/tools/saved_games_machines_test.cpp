@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/commands/command_messages.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/commands/multi.h"
 #include "demo_copy.h"
 #include "platform/files.h"

@@ -18,7 +18,7 @@
 #include "battle/commands/bat_info.h"
 #include "battle/frame/battle_interface.h"
 #include "battle/screen/battle_screen.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/panels/connection_panel.h"
 #include "battle/screen/dirty_cells.h"
 #include "battle/frame/interface_frame.h"

@@ -18,7 +18,7 @@
 
 #include "ai/ia.h"
 #include "battle/commands/command_messages.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "platform/files.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"

@@ -6,7 +6,7 @@
 
 #include "base/fatal_texts.h"
 #include "base/timer_lib.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/commands/order_prediction.h"
 #include "net/protocol.h"
 #include "world/player_table.h"

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/data_file.h"
 #include "base/error_reporter.h"
@@ -13,7 +14,14 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
+#include "battle/commands/local_player.h"
+#include "battle/frame/frame_buttons.h"
+#include "battle/frame/game_menu.h"
+#include "battle/panels/connection_panel.h"
+#include "battle/panels/status_box.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/screen/message_lines.h"
 #include "battle/panels/chat_text.h"
 #include "battle/panels/help_tips.h"
 #include "battle/input/recycle_tag.h"
@@ -28,7 +36,9 @@
 #include "battle/screen/screen_composition.h"
 #include "battle/panels/symbol_lib.h"
 #include "battle/panels/unit_panel.h"
+#include "world/economy/economy.h"
 #include "world/economy/market.h"
+#include "world/map/battle_map.h"
 #include "world/intel/intelligence.h"
 
 namespace {
@@ -73,6 +83,9 @@ constexpr int32_t kTooltipShowTicks = 60, kTooltipLingerTicks = 120;
 std::unique_ptr<cSubpaletteTable> loadedSubpalettes;
 std::unique_ptr<cHelpTips> loadedHelpTips;
 std::unique_ptr<cRecycleTag> loadedRecycleTag;
+
+// The battle screen's failures name their text as it stands in the table.
+const char* screenText(int k, const char* fallback) { return strings ? (*strings)[k] : fallback; }
 
 bool failInterface(const tFatalText& text, const std::string& cause) {
     logLine("Error: %s\n", cause.c_str());
@@ -414,3 +427,49 @@ void closeBattleInterface(const tBattleInterfaceLibs& libs) {
 }
 
 const cSubpaletteTable* battleSubpalettes() { return loadedSubpalettes.get(); }
+
+void openBattleScreen() {
+    if (!graphicsLib || !battleMap) return;
+    // The battle's sprites replace the menu's.
+    if (!graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"))
+        logLine("Error: the battle sprites [GRAPH_SPR] of %s cannot be read; objects are drawn as boxes",
+                dataFilePath.c_str());
+    // The menu's cursor names a sprite of the menu's bank: no cursor is drawn
+    // until the battle's own mouse animation sets one.
+    if (inputLib) inputLib->setCursorLook(-1, 0, 0);
+    const int side = localSide();
+    const int mode = appState.displayMode >= 0 && appState.displayMode <= 2 ? appState.displayMode : 0;
+    logLine("Initializing video control...\n");
+    logLine("Loading pictures...\n");
+    // The front end already runs in 640x480.
+    if (mode != 0 && !setBattleDisplayMode(*graphicsLib, mode)) return;
+    const tBattleInterfaceLibs libs = processInterfaceLibs();
+    if (!readBattleInterfaceSections({dataFilePath, side, mode}, libs)) return;
+    // The panels take their places from the interface's constants, which
+    // have just been read for this side and mode.
+    if (messageLines) messageLines->loadLayout();
+    if (statusBox) statusBox->loadMetrics();
+    resetGameMenu();
+    clearBookmarks();
+    std::string error;
+    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) {
+        if (libs.hotspots && libs.constants) enableBattleHotspots(*libs.hotspots, *libs.constants);
+        if (economy) {
+            economy->setLayout(loadEconomyPanelLayout());
+            economy->resetPanel();
+        }
+        if (connectionPanel) connectionPanel->reset();
+        logLine("Initializing minimap...\n");
+        placeMinimapOnItsHotspot();
+        setUpInterfaceModes({dataFilePath, side, mode});
+        return;
+    }
+    logLine("Error: the battle screen cannot open: %s\n", error.c_str());
+    const bool fog = error.find("[FOG_MSK]") != std::string::npos;
+    const bool cells = error.find("[MAPA_CEL_") != std::string::npos;
+    if (errorReporter)
+        errorReporter->fatal(cells ? screenText(FATAL_TEXT_CELLS, "Cannot read the interface cells.")
+                             : fog ? screenText(FATAL_TEXT_FOG, "Cannot read the fog masks.")
+                                   : screenText(FATAL_TEXT_TERRAIN, "Cannot read the terrain artwork."),
+                             error, true);
+}

@@ -77,6 +77,11 @@ bool readBattleInterfaceSections(const tBattleInterfaceSource& source, const tBa
 bool setUpInterfaceModes(const tBattleInterfaceSource& source);
 // The three in one: the sections, the battle's hotspots enabled, the modes.
 bool setUpBattleInterface(const tBattleInterfaceSource& source, const tBattleInterfaceLibs& libs);
+// A windowed battle's interface and screen, once the map is read: the
+// battle's sprites, the display mode, the sections of the local side, the
+// panels' places, the screen (terrain art, fog, minimap, draw lists), the
+// battle's hotspots and the modes. A failure ends the game with its text.
+void openBattleScreen();
 // Once the session runs: colour key, the side's music while its battle runs,
 // and a keyboard snapshot.
 void startBattleInterface(int side, bool stillPlaying, const tBattleInterfaceLibs& libs);

@@ -12,7 +12,7 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/panels/chat_text.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/screen/message_lines.h"
 #include "battle/panels/message_panel.h"
 #include "battle/commands/multi.h"

@@ -13,7 +13,7 @@
 #include "battle/panels/diplomacy_panel.h"
 #include "battle/frame/battle_interface.h"
 #include "battle/screen/battle_screen.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/frame/game_menu.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"

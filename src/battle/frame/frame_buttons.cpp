@@ -12,9 +12,10 @@
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
 #include "battle/screen/battle_screen.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/commands/command_messages.h"
 #include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"
 #include "battle/screen/interface_sound.h"
@@ -42,8 +43,7 @@ constexpr int kFrameUnitPanelMode = 13, kFrameMessageMode = 15;
 constexpr int32_t kFrameMaxSpeed = 4;
 constexpr uint8_t kObjectDebugSubCode = 7;
 
-int32_t frameConstant32(int32_t entry) { return constants && entry < constants->count() ? constants->value32(entry) : 0; }
-int32_t frameConstantY(int32_t entry) { return constants && entry < constants->count() ? constants->value16(2 * entry + 1) : 0; }
+int32_t frameConstantY(int32_t entry) { return constant16(2 * entry + 1); }
 
 bool singlePlayerGame() { return appState.gameSetup.singlePlayer != 0; }
 
@@ -155,7 +155,7 @@ void clearBookmarks() { std::memset(cameraBookmarks, 0, sizeof cameraBookmarks);
 void storeBookmark(int slot) {
     if (slot < 0 || slot >= kBookmarks || !videoControl) return;
     const cVideoControl& v = *videoControl;
-    const int32_t rows = panelShownOrReturning() ? v.rows - frameConstant32(kFramePanelRowsEntry) : v.rows;
+    const int32_t rows = panelShownOrReturning() ? v.rows - constant32(kFramePanelRowsEntry) : v.rows;
     cameraBookmarks[slot][0] = uint8_t(v.scrollCellX + (v.cols >> 1));
     cameraBookmarks[slot][1] = uint8_t(v.scrollCellY + (rows >> 1));
 }
@@ -238,7 +238,7 @@ void shiftMapBottoms(int32_t dy) {
 }
 
 int32_t slideReach(int32_t now, int32_t room) {
-    const int64_t reach = int64_t(frameConstant32(kFrameSlideSpeedEntry)) * std::max(0, now - interf->panelSlideTime);
+    const int64_t reach = int64_t(constant32(kFrameSlideSpeedEntry)) * std::max(0, now - interf->panelSlideTime);
     return int32_t(std::min<int64_t>(reach, room));
 }
 
@@ -246,7 +246,7 @@ void startHiding(int32_t now) {
     interf->panelSlideState = 3;
     interf->panelOffset = 0;
     interf->panelSlideTime = now;
-    shiftMapBottoms(frameConstant32(kFramePanelSlideEntry));
+    shiftMapBottoms(constant32(kFramePanelSlideEntry));
     if (videoControl) {
         cVideoControl& v = *videoControl;
         std::copy(std::begin(v.rowLastShown), std::end(v.rowLastShown), std::begin(savedLastRows));
@@ -263,7 +263,7 @@ void clampViewAfterSlide() {
 
 void hidingStep(int32_t now) {
     redrawPanelStrip();
-    const int32_t full = frameConstant32(kFramePanelSlideEntry);
+    const int32_t full = constant32(kFramePanelSlideEntry);
     const int32_t step = slideReach(now, full - interf->panelOffset);
     if (step != 0) {
         interf->panelSlideTime = now;
@@ -306,7 +306,7 @@ void slideBottomPanel(int32_t now) {
         case 3: hidingStep(now); break;
         case 4:
             interf->panelSlideState = 5;
-            interf->panelOffset = frameConstant32(kFramePanelSlideEntry);
+            interf->panelOffset = constant32(kFramePanelSlideEntry);
             interf->panelSlideTime = now;
             hidePanelHotspots();
             playInterfaceSound(interfaceSoundOf(kFrameShowSoundEntry));

@@ -11,13 +11,13 @@
 #include "battle/commands/command_messages.h"
 #include "battle/screen/battle_screen.h"
 #include "battle/battle.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"
 #include "battle/screen/interface_sound.h"
 #include "battle/screen/message_lines.h"
 #include "battle/input/mouse_input.h"
-#include "battle/commands/multi.h"
 #include "battle/screen/screen_composition.h"
 #include "battle/input/selection.h"
 #include "battle/input/selection_objects.h"
@@ -49,8 +49,7 @@ bool restartRequested = false;
 bool leaveQuestionRequested = false;
 constexpr int32_t kLeavePage = 8;
 
-int32_t constantY(int32_t entry) { return constants && entry < constants->count() ? constants->value16(2 * entry + 1) : 0; }
-int32_t constant32(int32_t entry) { return constants && entry < constants->count() ? constants->value32(entry) : 0; }
+int32_t constantY(int32_t entry) { return constant16(2 * entry + 1); }
 
 bool hasHotspot(int n) { return hotspotLib && n >= 0 && n < hotspotLib->count(); }
 
@@ -298,13 +297,6 @@ bool localBattleDecided() {
     if (!players) return false;
     const int32_t me = players->localPlayer();
     return players->hasFinished(me) || players->battleStatus(me) != 0;
-}
-
-bool placeSystemCommand(const uint8_t* command, int32_t length) {
-    if (!interf) return false;
-    // Without a command layer there is no later pass to wait for: the slot alone.
-    if (!multi) return placeInSlot(interf->pendingSystemCommand, command, length);
-    return multi->placeSystemCommand(interf->pendingSystemCommand, command, length);
 }
 
 void sendGameSpeed(int32_t speed) {

@@ -73,10 +73,6 @@ void requestLeaveQuestion();
 bool localBattleDecided();
 // Leaves for the results screen as a loss, unless the battle is already decided.
 void quitToResults();
-// The one road of every system command of this machine: into the pending
-// slot, or, when a command of another code waits there, behind it for a later
-// pass, where the same filter and limit meet it. False when it is refused.
-bool placeSystemCommand(const uint8_t* command, int32_t length);
 // The game speed command for `speed` from the local player (0..4).
 void sendGameSpeed(int32_t speed);
 // A restart asked for in this pass; taken (and cleared) between passes.

@@ -9,7 +9,7 @@
 #include "battle/commands/bat_info.h"
 #include "battle/commands/battle_clock.h"
 #include "battle/screen/battle_screen.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/panels/help_tips.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/map_targeting.h"

@@ -14,6 +14,7 @@
 #include "battle/commands/battle_clock.h"
 #include "battle/frame/game_menu.h"
 #include "battle/screen/screen_composition.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -40,11 +41,7 @@ constexpr tCaption kCaptions[] = {
     {283, {262}}, {284, {261}}, {285, {260}}, {286, {337}}, {287, {336}}, {288, {335}}, {291, {340}},
 };
 
-int16_t half(int32_t entry, bool high) {
-    if (!constants || entry >= constants->count()) return 0;
-    return constants->value16(2 * entry + (high ? 1 : 0));
-}
-int32_t whole(int32_t entry) { return constants && entry < constants->count() ? constants->value32(entry) : 0; }
+int16_t half(int32_t entry, bool high) { return constant16(2 * entry + (high ? 1 : 0)); }
 
 const char* text(int32_t n) { return strings && n >= 0 && n < strings->count() ? (*strings)[n] : ""; }
 
@@ -53,11 +50,6 @@ bool rectDirty(int x, int y, int w, int h) {
 }
 
 bool usableHotspot(int n) { return hotspotLib && n >= 0 && n < hotspotLib->count(); }
-
-int localSide() {
-    const tPlayerInfo* info = players ? players->info(players->localPlayer()) : nullptr;
-    return info && info->side == 1 ? 1 : 0;
-}
 
 void drawCell(int32_t cell, int x, int y) {
     if (graphicsLib && cell >= 0) graphicsLib->drawCellClipped(cell, x, y);
@@ -89,18 +81,18 @@ void drawMenuBackground() {
     const int w = half(24, false), h = half(24, true);
     const int viewX = videoControl ? videoControl->viewX : 0;
     if (h <= 0) return;
-    if (rectDirty(viewX, top, w, h)) drawStrip(whole(25), viewX, top, w, h);
+    if (rectDirty(viewX, top, w, h)) drawStrip(constant32(25), viewX, top, w, h);
     for (int k = 1; top + (k - 1) * h < bottom; ++k)
-        if (rectDirty(viewX, top + k * h, w, h)) drawStrip(whole(25) + 1, viewX, top + k * h, w, h);
+        if (rectDirty(viewX, top + k * h, w, h)) drawStrip(constant32(25) + 1, viewX, top + k * h, w, h);
 }
 
 void drawSaveRows() {
     const int w = half(24, false), h = half(24, true);
     const int x = half(26, false), y0 = half(26, true), bottom = half(23, true);
-    for (int i = 0; i < whole(28) && h > 0; ++i) {
+    for (int i = 0; i < constant32(28) && h > 0; ++i) {
         const int y = y0 + i * h;
         if (y >= bottom) break;
-        if (rectDirty(x, y, w, h)) drawStrip(whole(27) + i, x, y, w, h);
+        if (rectDirty(x, y, w, h)) drawStrip(constant32(27) + i, x, y, w, h);
     }
     if (interf->saveDialogQuestion == 1) drawPageLabel(58, 32);
     if (interf->saveDialogQuestion == 2) drawPageLabel(59, 32);

@@ -16,7 +16,6 @@ constexpr uint8_t kNoPath = 0xFF;
 constexpr int32_t MARK_OBJECT = 1, MARK_GHOST = 2, MARK_GROUND = 3, MARK_WAYPOINT = 4;
 constexpr int32_t kFull = 100 << 16;  // a one-shot charge is ready at 100.0
 
-int32_t localPlayer();
 // The selected objects that are still in the pool; their count.
 int32_t selected(uint16_t* out);
 uint16_t firstSelected();

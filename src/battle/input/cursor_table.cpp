@@ -5,6 +5,7 @@
 #include "battle/screen/battle_screen.h"
 #include "battle/input/mouse_input.h"
 #include "battle/screen/screen_composition.h"
+#include "battle/commands/local_player.h"
 #include "engine/anim_sequencer.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -54,7 +55,7 @@ tTarget targetOf(uint16_t id) {
     const bool valid = isObjectIdInRange(id);
     const int32_t tipo = valid ? objectPool[id].tipo : -1;
     const int32_t owner = valid ? objectPool[id].player : -1;
-    const int32_t local = players ? players->localPlayer() : 0;
+    const int32_t local = localPlayerIndex();
     const tTypeInfo& t = typeInfoOrEmpty(tipo);
     return {id, t, tipo, t.kind == TYPEKIND_BUILDING, owner == local, owner == PLAYER_NEUTRAL,
             valid && isAlliedToPlayer(PLAYER_LOCAL, id) != 0};

@@ -5,6 +5,7 @@
 #include "base/const_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/input/mouse_input.h"
+#include "battle/commands/local_player.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "objects/object.h"
@@ -155,7 +156,7 @@ uint8_t routeRefByte(int32_t route, int32_t version, bool lastPoint) {
 
 uint8_t waypointRouteRef() {
     const int32_t route = mouseState.hitRoute;
-    const int32_t player = players ? players->localPlayer() : 0;
+    const int32_t player = localPlayerIndex();
     if (!cRouteTable::isRoute(player, route)) return PATH_NONE;
     return routeRefByte(route, routeTable.version(player, route), mouseState.hitWaypoint != 0);
 }

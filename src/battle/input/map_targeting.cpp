@@ -16,6 +16,7 @@
 #include "battle/input/mouse_input.h"
 #include "battle/screen/screen_composition.h"
 #include "battle/input/selection.h"
+#include "battle/commands/local_player.h"
 #include "world/economy/market.h"
 #include "world/intel/intelligence.h"
 #include "world/orders/order_handlers.h"
@@ -438,7 +439,7 @@ void targetWaypoint(int32_t mode) {
 // --- right click ---
 
 bool commandsLocked() {
-    const tPlayerState* s = players ? players->state(localPlayer()) : nullptr;
+    const tPlayerState* s = players ? players->state(localPlayerIndex()) : nullptr;
     return s && s->controlMode != 0;
 }
 
@@ -554,7 +555,7 @@ void ghostDefault(const tTarget& t) {
     const tGhostHit& g = mouseState.hitGhost;
     const uint16_t first = firstSelected();
     const bool oneType = interf->selectionKind != SELKIND_MIXED;
-    const bool enemy = players && players->relation(localPlayer(), g.owner) == STATUS_ENEMY;
+    const bool enemy = players && players->relation(localPlayerIndex(), g.owner) == STATUS_ENEMY;
     if (enemy || isSpecialHostileType(g.type)) {
         if (oneType && first && isRangeType(objectPool[first].tipo)) return refuse(366);
         return moveHere(t, anyCanAttackType(g.type) ? MARK_GHOST : MARK_GROUND);

@@ -5,6 +5,7 @@
 #include "battle/commands/bat_info.h"
 #include "battle/screen/screen_composition.h"
 #include "battle/input/selection_objects.h"
+#include "battle/commands/local_player.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -174,7 +175,7 @@ int32_t pickSelectable(uint16_t* ids, int32_t n) {
     for (int32_t i = 0; i < kept && own < kMaxSelection; ++i)
         if (isOwnMobile(objectPool[ids[i]])) ids[own++] = ids[i];
     if (own > 0) return own;
-    const int32_t me = localPlayer();
+    const int32_t me = localPlayerIndex();
     const auto other = [me](const tObject& o) { return o.player != me && o.player != kNeutralPlayer; };
     uint16_t pick = firstWhere(ids, kept, [](const tObject& o) { return isOwn(o) && isBuildingLike(o); });
     if (!pick) pick = firstWhere(ids, kept, [&](const tObject& o) { return other(o) && isMobile(o); });
@@ -190,7 +191,7 @@ int32_t pickSelectable(uint16_t* ids, int32_t n) {
 namespace {
 
 bool sideShared() {
-    const tPlayerInfo* info = players ? players->info(localPlayer()) : nullptr;
+    const tPlayerInfo* info = players ? players->info(localPlayerIndex()) : nullptr;
     return info && info->shared;
 }
 

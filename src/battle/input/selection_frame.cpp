@@ -4,7 +4,7 @@
 
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/input/mouse_input.h"
 #include "battle/input/selection.h"
 #include "battle/input/selection_objects.h"

@@ -35,21 +35,20 @@ int textWidth(int font, const char* text) {
     return fontLib ? fontLib->textWidth(font, text) : 0;
 }
 
-int32_t constant(int32_t n) { return constants && n < constants->count() ? constants->value32(n) : 0; }
 
 const char* gameText(int32_t n) { return strings ? (*strings)[n] : ""; }
 
 // The message lines' three fonts: a line must fit the widest of them.
 bool fitsMessageLine(const char* line) {
     for (int k = 0; k < 3; ++k)
-        if (textWidth(4 + k, line) > constant(kLineWidthEntry + k)) return false;
+        if (textWidth(4 + k, line) > constant32(kLineWidthEntry + k)) return false;
     return true;
 }
 
 bool fitsNameField(const char* text) {
     static const int kFonts[4] = {4, 5, 6, 0};
     for (int k = 0; k < 4; ++k)
-        if (textWidth(kFonts[k], text) >= constant(kNameWidthEntry + k)) return false;
+        if (textWidth(kFonts[k], text) >= constant32(kNameWidthEntry + k)) return false;
     return true;
 }
 

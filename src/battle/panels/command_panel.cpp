@@ -9,6 +9,7 @@
 #include "battle/input/map_targeting.h"
 #include "battle/input/mouse_input.h"
 #include "battle/input/selection.h"
+#include "battle/commands/local_player.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
 #include "world/economy/market.h"
@@ -194,7 +195,7 @@ constexpr tBuildButton kBuildButtons[] = {
 };
 
 int32_t minesLaid() {
-    const tPlayerState* s = players ? players->state(localPlayer()) : nullptr;
+    const tPlayerState* s = players ? players->state(localPlayerIndex()) : nullptr;
     return s ? s->mines : 0;
 }
 
@@ -211,8 +212,8 @@ bool buildCommand(int32_t id) {
     }
     for (const tBuildButton& b : kBuildButtons) {
         if (b.id != id) continue;
-        if (b.limitText && players && players->statistic(STAT_TOTAL, b.type, localPlayer()) > 0) refuse(b.limitText);
-        else if (typeInfoOrEmpty(b.type).price > credits(localPlayer())) refuse(394);
+        if (b.limitText && players && players->statistic(STAT_TOTAL, b.type, localPlayerIndex()) > 0) refuse(b.limitText);
+        else if (typeInfoOrEmpty(b.type).price > credits(localPlayerIndex())) refuse(394);
         else startPlacing(id, b.type);
         return true;
     }
@@ -339,7 +340,7 @@ void stealRow(const tObject& centre, int32_t row) {
 
 bool marketCommand(int32_t id) {
     if (id < 129 || id > 136) return false;
-    const int32_t local = localPlayer();
+    const int32_t local = localPlayerIndex();
     if (market && market->offerPrice(id - 129) > credits(local)) refuse(361);
     else if (unitCountForLimit(local) >= kUnitLimit) refuse(441);
     else if (market) market->buyOfferCommand(id);
@@ -352,7 +353,7 @@ bool spyCommand(int32_t id) {
     const uint16_t first = firstSelected();
     if (!first) return true;
     const tObject& c = objectPool[first];
-    const int32_t local = localPlayer(), side = typeOf(c).side;
+    const int32_t local = localPlayerIndex(), side = typeOf(c).side;
     int32_t x = 0, y = 0;
     cursorCell(x, y);
     if (id >= 140 && id <= 144) {

@@ -10,7 +10,7 @@
 #include "battle/commands/bat_info.h"
 #include "battle/commands/command_messages.h"
 #include "battle/panels/command_panel.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"
 #include "battle/screen/interface_sound.h"

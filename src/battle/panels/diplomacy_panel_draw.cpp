@@ -23,9 +23,8 @@ constexpr int kDpConstTributePlace = 176, kDpConstAmountEnd = 178, kDpConstFrame
 constexpr int kDpConstMarker = 181, kDpConstTheirMarker = 182, kDpConstOurMarker = 183, kDpConstMarkerStep = 184;
 constexpr int kDpConstLabel = 186, kDpConstMark = 187, kDpConstMarkPlace = 188, kDpConstMarkStep = 190, kDpConstCorner = 191;
 
-int32_t dpEntry(int j) { return constants ? constants->value32(j) : 0; }
-int dpLowOf(int j) { return int16_t(uint32_t(dpEntry(j)) & 0xFFFF); }
-int dpHighOf(int j) { return int16_t(uint32_t(dpEntry(j)) >> 16); }
+int dpLowOf(int j) { return int16_t(uint32_t(constant32(j)) & 0xFFFF); }
+int dpHighOf(int j) { return int16_t(uint32_t(constant32(j)) >> 16); }
 const char* dpDrawText(int32_t n) { return strings ? (*strings)[n] : ""; }
 
 const uint16_t* dpPaletteOf(int n) {
@@ -55,9 +54,9 @@ void cDiplomacyPanel::redrawTexts() const {
 }
 
 void cDiplomacyPanel::drawScale() const {
-    const int step = dpEntry(kDpConstMarkerStep);
+    const int step = constant32(kDpConstMarkerStep);
     const int theirY = dpHighOf(kDpConstTheirMarker) + (2 - theirStance_) * step;
-    const int marker = dpEntry(kDpConstMarker);
+    const int marker = constant32(kDpConstMarker);
     graphicsLib->drawSpriteClipped(marker, dpLowOf(kDpConstTheirMarker), theirY, dpPaletteOf(marker));
     // From just past the name across to the corner, then down to the marker.
     const int nameEnd = dpLowOf(kDpConstTextPlace) + fontLib->textWidth(kDpDrawFont, name_) + 2;
@@ -75,7 +74,7 @@ void cDiplomacyPanel::drawTexts() const {
     int line = 0;
     for (int k = 0; k < 4; ++k) {
         if (k == 1 && secondName_[0] == 0) continue;  // only a shared player has a second line
-        fontLib->drawTextInColour(kDpDrawFont, dpLowOf(kDpConstTextPlace), dpHighOf(kDpConstTextPlace) + line * dpEntry(kDpConstTextStep),
+        fontLib->drawTextInColour(kDpDrawFont, dpLowOf(kDpConstTextPlace), dpHighOf(kDpConstTextPlace) + line * constant32(kDpConstTextStep),
                                   lines[k], kDpDrawWhite, kDpDrawWhite);
         ++line;
     }
@@ -84,7 +83,7 @@ void cDiplomacyPanel::drawTexts() const {
 }
 
 void cDiplomacyPanel::drawTribute() const {
-    graphicsLib->drawCellClipped(dpEntry(kDpConstTributeCell), dpLowOf(kDpConstTributePlace), dpHighOf(kDpConstTributePlace));
+    graphicsLib->drawCellClipped(constant32(kDpConstTributeCell), dpLowOf(kDpConstTributePlace), dpHighOf(kDpConstTributePlace));
     char amount[16];
     std::snprintf(amount, sizeof amount, "%d", int(tribute_));
     fontLib->drawTextInColour(kDpDrawAmountFont, dpLowOf(kDpConstAmountEnd) - fontLib->textWidth(kDpDrawAmountFont, amount),
@@ -98,9 +97,9 @@ void cDiplomacyPanel::draw() {
         const tHotspot& h = hotspotLib->hotspot(DIPLO_FIRST_ROW + k);
         const tPlayerInfo* info = players->info(listed_[k]);
         if (h.hidden || !info) continue;
-        graphicsLib->drawCellClipped(dpEntry(kDpConstSquares) + info->colour + info->side * 16 + (k == row_ ? 8 : 0), h.x, h.y);
+        graphicsLib->drawCellClipped(constant32(kDpConstSquares) + info->colour + info->side * 16 + (k == row_ ? 8 : 0), h.x, h.y);
     }
-    graphicsLib->drawCellClipped(dpEntry(kDpConstMark), dpLowOf(kDpConstMarkPlace) + row_ * dpEntry(kDpConstMarkStep),
+    graphicsLib->drawCellClipped(constant32(kDpConstMark), dpLowOf(kDpConstMarkPlace) + row_ * constant32(kDpConstMarkStep),
                                  dpHighOf(kDpConstMarkPlace));
     graphicsLib->drawFrame(dpLowOf(kDpConstFrame), dpHighOf(kDpConstFrame), dpLowOf(kDpConstFrameSize), dpHighOf(kDpConstFrameSize),
                            frameColour_);

@@ -8,9 +8,9 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/panels/connection_panel.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/frame/menu_draw.h"
 #include "battle/input/mouse_input.h"
 #include "battle/commands/multi.h"
@@ -31,7 +31,6 @@ constexpr int32_t kMaintLabel = 296, kResearchLabel = 297;
 tSystemCommand placedSlider;
 
 // The 16-bit constant i (the table's halves counted one by one).
-int16_t value16(int32_t i) { return constants && i / 2 < constants->count() ? constants->value16(i) : 0; }
 
 bool panelHotspot(int n) { return n >= HS_ECO_MONEY && n <= HS_ECO_CLOSE; }
 
@@ -61,17 +60,17 @@ void drawMoney() {
     const tPlayerInfo* info = players->info(players->localPlayer());
     char s[16];
     std::snprintf(s, sizeof s, "%d", info ? info->credits : 0);
-    drawRightAligned(value16(232), value16(233), s);
+    drawRightAligned(constant16(232), constant16(233), s);
 }
 
 void drawSliderRow(int32_t label, int xEntry, int valueEntry, int32_t level) {
-    const int x = value16(xEntry), y = value16(xEntry + 1);
-    if (!videoControl || !videoControl->cells.rectDirty(x - videoControl->viewX, y, value16(248), value16(249))) return;
+    const int x = constant16(xEntry), y = constant16(xEntry + 1);
+    if (!videoControl || !videoControl->cells.rectDirty(x - videoControl->viewX, y, constant16(248), constant16(249))) return;
     if (fontLib && strings && label < strings->count())
         fontLib->drawText(kEconomyFont, x, y, (*strings)[label], interf->symbolColoursNormal, interf->symbolColoursNormal);
     char s[8];
     std::snprintf(s, sizeof s, "%d%%", level);
-    drawRightAligned(value16(valueEntry), value16(valueEntry + 1), s);
+    drawRightAligned(constant16(valueEntry), constant16(valueEntry + 1), s);
 }
 
 void drawHotspotSprite(int n) {
@@ -84,7 +83,7 @@ void drawHotspotSprite(int n) {
 // above its lower edge.
 void drawBackground(bool open) {
     const cVideoControl& v = *videoControl;
-    const int32_t shift = open ? economy->panelY() - value16(237) : 0;
+    const int32_t shift = open ? economy->panelY() - constant16(237) : 0;
     for (int c = v.panel.econFirstColumn; c < v.panel.econFirstColumn + v.panel.econColumns && c < kScreenColumns; ++c) {
         const int rowsHere = open ? v.econRows2[c] : v.econRows1[c];
         for (int r = 0; r < rowsHere && r < kScreenRows; ++r) {
@@ -150,8 +149,8 @@ void forPanelHotspots(int first, int last, void (*op)(tHotspot&)) {
 // there reach the panel and not the map.
 void coverViewColumns(bool open) {
     if (!videoControl) return;
-    const int32_t drop = value16(237) - value16(235);
-    const int32_t x0 = value16(234), w = value16(238);
+    const int32_t drop = constant16(237) - constant16(235);
+    const int32_t x0 = constant16(234), w = constant16(238);
     for (int32_t x = std::max(0, x0); x < x0 + w && x < 1024; ++x) videoControl->panel.mapTop[x] += open ? drop : -drop;
 }
 
@@ -160,7 +159,7 @@ void coverViewColumns(bool open) {
 void markEconomyRow(int32_t row) {
     if (!graphicsLib) return;
     const int32_t x = row == PANEL_ROW_MAINT ? 240 : 242;
-    graphicsLib->addDirtyRect(value16(x), value16(x + 1), value16(248), value16(249));
+    graphicsLib->addDirtyRect(constant16(x), constant16(x + 1), constant16(248), constant16(249));
 }
 
 void showEconomyHotspots(int32_t step) {

@@ -1,6 +1,7 @@
 // The laboratory's research lists, their times and credits, the command lists
 // of its pages and the command buttons' help texts.
 #include "battle/panels/lab_panel.h"
+#include "battle/commands/local_player.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,6 @@ constexpr int32_t kSingleUpgradeTypes[50] = {
     36, 39, 40, 41, 37, 38, 42, 45, 44, 46, 47, 48, 43,  // 467..479
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};         // 480..490
 
-int32_t localPlayer() { return players ? players->localPlayer() : -1; }
 
 const char* text(int32_t index) {
     const char* t = strings ? (*strings)[index] : nullptr;

@@ -6,6 +6,7 @@
 #include "base/const_table.h"
 #include "base/string_table.h"
 #include "battle/panels/lab_panel.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -22,8 +23,6 @@ constexpr int32_t kRowRect = 300, kNameAt = 304, kCreditsAt = 306, kTimeAt = 308
 constexpr int32_t kLineStep = 228, kNameClip = 70, kRowStep = 155, kRowSprite = 149, kThumbSprite = 156,
                   kHighlightSprite = 158;
 
-int16_t c16(int32_t i) { return constants ? constants->value16(i) : 0; }
-int32_t c32(int32_t i) { return constants ? constants->value32(i) : 0; }
 std::string str(int32_t i) {
     const char* t = strings ? (*strings)[i] : nullptr;
     return t ? t : "";
@@ -70,35 +69,35 @@ void planProgress(tPlan& plan, uint16_t lab, const tObject& o) {
     plan.of(LABDRAW_PROGRESS, lab);
     const int32_t target = o.get<int32_t>(OFS_LAB_GOAL_SHOWN), step = o.get<int32_t>(OFS_LAB_STEP_SHOWN);
     if (target == step || !researchTree) return;
-    const int x = c16(kLabelAt), y = c16(kLabelAt + 1);
+    const int x = constant16(kLabelAt), y = constant16(kLabelAt + 1);
     plan.text(str(556), x, y, LABALIGN_LEFT);
-    plan.text(researchTree->name(target), x, y + c32(kLineStep), LABALIGN_LEFT, 0, c32(kNameClip));
+    plan.text(researchTree->name(target), x, y + constant32(kLineStep), LABALIGN_LEFT, 0, constant32(kNameClip));
 }
 
 void planRow(tPlan& plan, const cLabPanel& panel, uint16_t lab, int32_t research, int k, int side, int highlighted,
              const tLabDirtyTest& dirty) {
-    const int dy = k * c32(kRowStep);
-    const tRect row = {c16(kRowRect), c16(kRowRect + 1) + dy, c16(kRowRect + 2), c16(kRowRect + 3) + dy};
+    const int dy = k * constant32(kRowStep);
+    const tRect row = {constant16(kRowRect), constant16(kRowRect + 1) + dy, constant16(kRowRect + 2), constant16(kRowRect + 3) + dy};
     if (!dirty(row)) return;
     const int32_t owner = objectPool[lab].player;
     const std::string name = researchTree->name(research);
     if (researchTree->isCompleted(research, owner)) {
-        plan.sprite(c32(kRowSprite), row.left, row.top);
-        plan.text(name, c16(kNameAt), c16(kNameAt + 1) + dy, LABALIGN_LEFT, side);
-        plan.text(str(557), c16(kTimeAt), c16(kTimeAt + 1) + dy, LABALIGN_RIGHT, side);
+        plan.sprite(constant32(kRowSprite), row.left, row.top);
+        plan.text(name, constant16(kNameAt), constant16(kNameAt + 1) + dy, LABALIGN_LEFT, side);
+        plan.text(str(557), constant16(kTimeAt), constant16(kTimeAt + 1) + dy, LABALIGN_RIGHT, side);
         return;
     }
     if (highlighted == kLabFirstRow + k)
-        for (int h = 0; h < 2; ++h) plan.sprite(c32(kHighlightSprite) + h, c16(kHighlightAt[h]), c16(kHighlightAt[h] + 1) + dy);
-    plan.sprite(c32(kRowSprite), row.left, row.top);
+        for (int h = 0; h < 2; ++h) plan.sprite(constant32(kHighlightSprite) + h, constant16(kHighlightAt[h]), constant16(kHighlightAt[h] + 1) + dy);
+    plan.sprite(constant32(kRowSprite), row.left, row.top);
     int32_t chain = 0;
     const int32_t credits = panel.remainingCreditsWithPrerequisites(research, lab, &chain);
     std::string shown = name;
     // The chain holds the research itself and its open prerequisites.
     if (!researchTree->isAvailable(research, owner)) shown += " (" + std::to_string(std::max(0, chain - 1)) + ")";
-    plan.text(shown, c16(kNameAt), c16(kNameAt + 1) + dy, LABALIGN_LEFT, side);
-    plan.text(formatResearchCredits(credits), c16(kCreditsAt), c16(kCreditsAt + 1) + dy, LABALIGN_RIGHT, side);
-    plan.text(panel.rowTime(k), c16(kTimeAt), c16(kTimeAt + 1) + dy, LABALIGN_RIGHT, side);
+    plan.text(shown, constant16(kNameAt), constant16(kNameAt + 1) + dy, LABALIGN_LEFT, side);
+    plan.text(formatResearchCredits(credits), constant16(kCreditsAt), constant16(kCreditsAt + 1) + dy, LABALIGN_RIGHT, side);
+    plan.text(panel.rowTime(k), constant16(kTimeAt), constant16(kTimeAt + 1) + dy, LABALIGN_RIGHT, side);
 }
 
 void planList(tPlan& plan, const cLabPanel& panel, uint16_t lab, int side, int highlighted, const tLabDirtyTest& dirty) {
@@ -106,15 +105,15 @@ void planList(tPlan& plan, const cLabPanel& panel, uint16_t lab, int side, int h
     if (count > kLabRows)
         for (int n : {kLabScrollUp, kLabScrollDown, kLabScrollBar})
             if (dirty(hotspotRect(n))) plan.of(LABDRAW_BUTTON, n);
-    plan.text(str(215), c16(kHeaderAt[0]), c16(kHeaderAt[0] + 1), LABALIGN_LEFT, side);
-    plan.text(str(216), c16(kHeaderAt[1]), c16(kHeaderAt[1] + 1), LABALIGN_CENTRE, side);
-    plan.text(str(217), c16(kHeaderAt[2]), c16(kHeaderAt[2] + 1), LABALIGN_CENTRE, side);
+    plan.text(str(215), constant16(kHeaderAt[0]), constant16(kHeaderAt[0] + 1), LABALIGN_LEFT, side);
+    plan.text(str(216), constant16(kHeaderAt[1]), constant16(kHeaderAt[1] + 1), LABALIGN_CENTRE, side);
+    plan.text(str(217), constant16(kHeaderAt[2]), constant16(kHeaderAt[2] + 1), LABALIGN_CENTRE, side);
     for (int k = 0; k < kLabRows; ++k) {
         const int32_t research = panel.entry(side, panel.listScroll(side) + k);
         if (research >= 0) planRow(plan, panel, lab, research, k, side, highlighted, dirty);
     }
     const tRect bar = hotspotRect(kLabScrollBar);
-    if (count > kLabRows && dirty(bar)) plan.sprite(c32(kThumbSprite), bar.left, bar.top + panel.thumbPos(side));
+    if (count > kLabRows && dirty(bar)) plan.sprite(constant32(kThumbSprite), bar.left, bar.top + panel.thumbPos(side));
 }
 
 }  // namespace
@@ -126,7 +125,7 @@ std::vector<tLabDrawStep> planLabPanel(const cLabPanel& panel, uint16_t lab, int
     if (side < 0 || objectPool[lab].state != ST_RESEARCH || !researchTree) return plan.steps;
     const tObject& o = objectPool[lab];
     planButtons(plan, dirty);
-    const int32_t local = players ? players->localPlayer() : -1;
+    const int32_t local = localPlayer();
     const bool allied = players && (o.player == local || players->relation(local, o.player) == STATUS_ALLY);
     if (o.get<int32_t>(OFS_LAB_STEP_SHOWN) != 0 && allied) {
         planProgress(plan, lab, o);
@@ -134,9 +133,9 @@ std::vector<tLabDrawStep> planLabPanel(const cLabPanel& panel, uint16_t lab, int
     }
     if (o.player != local) return plan.steps;
     if (!researchTree->hasOpenResearch(local, side)) {
-        const int x = c16(kNoneLeftAt), y = c16(kNoneLeftAt + 1);
+        const int x = constant16(kNoneLeftAt), y = constant16(kNoneLeftAt + 1);
         plan.text(str(355), x, y, LABALIGN_CENTRE, side);
-        plan.text(str(356), x, y + c32(kLineStep), LABALIGN_CENTRE, side);
+        plan.text(str(356), x, y + constant32(kLineStep), LABALIGN_CENTRE, side);
         return plan.steps;
     }
     if (o.freeze != 0 || (mode != 13 && mode != 14)) return plan.steps;

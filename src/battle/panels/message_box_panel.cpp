@@ -9,6 +9,7 @@
 #include "battle/panels/message_boxes.h"
 #include "battle/screen/screen_composition.h"
 #include "battle/panels/status_box.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -26,7 +27,6 @@ constexpr uint16_t kWhite = 0xFFFF, kYellow = 0xFFE0;
 
 int lowHalf16(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
 int highHalf16(int32_t v) { return int16_t(uint32_t(v) >> 16); }
-int32_t boxEntry(int j) { return constants ? constants->value32(j) : 0; }
 
 bool boxButtonExists(int32_t n) { return hotspotLib && n >= 0 && n < hotspotLib->count(); }
 
@@ -38,21 +38,21 @@ void playBoxSound(int32_t sound) {
 
 void cMessageBoxQueue::loadLayout() {
     tLayout& l = layout_;
-    l.closedY = highHalf16(boxEntry(kConstClosedY));
-    l.openY = highHalf16(boxEntry(kConstOpenY));
-    l.boxWidth = lowHalf16(boxEntry(kConstBoxSize));
-    l.boxHeight = highHalf16(boxEntry(kConstBoxSize));
-    l.slideSpeed = boxEntry(kConstSlideSpeed);
-    l.titleY = boxEntry(kConstTitleY);
-    l.bodyX = lowHalf16(boxEntry(kConstBody));
-    l.bodyTop = highHalf16(boxEntry(kConstBody));
-    l.pictureX = lowHalf16(boxEntry(kConstPicturePlace));
-    l.pictureY = highHalf16(boxEntry(kConstPicturePlace));
-    l.pictureW = lowHalf16(boxEntry(kConstPictureSize));
-    l.pictureH = highHalf16(boxEntry(kConstPictureSize));
+    l.closedY = highHalf16(constant32(kConstClosedY));
+    l.openY = highHalf16(constant32(kConstOpenY));
+    l.boxWidth = lowHalf16(constant32(kConstBoxSize));
+    l.boxHeight = highHalf16(constant32(kConstBoxSize));
+    l.slideSpeed = constant32(kConstSlideSpeed);
+    l.titleY = constant32(kConstTitleY);
+    l.bodyX = lowHalf16(constant32(kConstBody));
+    l.bodyTop = highHalf16(constant32(kConstBody));
+    l.pictureX = lowHalf16(constant32(kConstPicturePlace));
+    l.pictureY = highHalf16(constant32(kConstPicturePlace));
+    l.pictureW = lowHalf16(constant32(kConstPictureSize));
+    l.pictureH = highHalf16(constant32(kConstPictureSize));
     for (int g = 0; g < 3; ++g) {
-        l.titleXOf[g] = boxEntry(kConstTitleX + g);
-        l.wrapOf[g] = boxEntry(kConstWrap + g);
+        l.titleXOf[g] = constant32(kConstTitleX + g);
+        l.wrapOf[g] = constant32(kConstWrap + g);
     }
 }
 
@@ -87,7 +87,7 @@ void cMessageBoxQueue::reopenShownBox() {
         statusBox->moveToTop();
         statusBox->shift(y_);
     }
-    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(boxEntry(kConstPauseIndicator)) + dy));
+    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(constant32(kConstPauseIndicator)) + dy));
     for (int k = 0; count_ > 0 && k < boxes_[0].buttonCount; ++k)
         if (boxButtonExists(boxes_[0].buttons[k])) hotspotLib->hotspot(boxes_[0].buttons[k]).y += dy;
     setButtons(true, true);
@@ -133,7 +133,7 @@ void cMessageBoxQueue::openBox() {
 void cMessageBoxQueue::moveBy(int32_t dy) {
     y_ += dy;
     if (statusBox) statusBox->shift(dy);
-    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(boxEntry(kConstPauseIndicator)) + dy));
+    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(constant32(kConstPauseIndicator)) + dy));
     for (int k = 0; count_ > 0 && k < boxes_[0].buttonCount; ++k)
         if (boxButtonExists(boxes_[0].buttons[k])) hotspotLib->hotspot(boxes_[0].buttons[k]).y += dy;
     if (dirtyCells && videoControl) dirtyCells->redrawScreenRect(videoControl->viewX, 0, layout_.boxWidth, std::max(y_, y_ - dy));
@@ -161,7 +161,7 @@ void cMessageBoxQueue::update(int32_t now, int32_t firedHotspot) {
     if (layoutMode_ == kNoLayout) layout(appState.displayMode);
     switch (state_) {
     case BOXST_IDLE:
-        if (count_ > 0 && !boxes_[0].shown && boxes_[0].serial == expected_[players ? players->localPlayer() : 0]) {
+        if (count_ > 0 && !boxes_[0].shown && boxes_[0].serial == expected_[localPlayerIndex()]) {
             boxes_[0].shown = 1;
             state_ = BOXST_OPENING;
         }
@@ -242,7 +242,7 @@ void cMessageBoxQueue::draw() {
     }
     // Artwork pictures; the emblem and unit symbols come with the symbol library.
     if (b.picture >= 52)
-        graphicsLib->drawCellClipped(boxEntry(kConstPictureBase) + b.picture - 52, viewX + layout_.pictureX,
+        graphicsLib->drawCellClipped(constant32(kConstPictureBase) + b.picture - 52, viewX + layout_.pictureX,
                                      layout_.pictureY + shiftY);
     const int titleWidth = fontLib->textWidth(kPanelTitleFont, b.title);
     fontLib->drawTextInColour(kPanelTitleFont, viewX + b.titleX - titleWidth / 2, layout_.titleY + shiftY, b.title, kWhite,

@@ -10,7 +10,7 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/commands/command_messages.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "engine/sound_manager.h"
 #include "objects/object.h"
 #include "world/economy/research_advice.h"

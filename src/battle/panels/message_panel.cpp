@@ -15,6 +15,7 @@
 #include "battle/input/interface_modes.h"
 #include "battle/panels/message_history.h"
 #include "battle/input/mouse_input.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -35,9 +36,8 @@ constexpr int32_t kHistoryFont = 0;
 constexpr int32_t kLineBytes = 160;
 constexpr int32_t kSaveMenuPage = 2;
 
-int32_t entry(int32_t n) { return constants && n < constants->count() ? constants->value32(n) : 0; }
-int32_t low(int32_t n) { return int16_t(entry(n) & 0xFFFF); }
-int32_t high(int32_t n) { return int16_t(uint32_t(entry(n)) >> 16); }
+int32_t low(int32_t n) { return int16_t(constant32(n) & 0xFFFF); }
+int32_t high(int32_t n) { return int16_t(uint32_t(constant32(n)) >> 16); }
 
 bool hasHotspot(int32_t n) { return hotspotLib && n >= 0 && n < hotspotLib->count(); }
 
@@ -45,7 +45,6 @@ void markRect(int32_t at, int32_t size) {
     if (graphicsLib) graphicsLib->addDirtyRect(low(at), high(at), low(size), high(size));
 }
 
-int32_t localPlayer() { return players ? players->localPlayer() : 0; }
 
 // A history line is chat when the character after its clock and blank opens
 // a name in angle brackets.
@@ -72,7 +71,7 @@ void cMessagePanel::initRecipients() {
     for (int32_t p = 0; p < 8; ++p) {
         if (!stillChatting(p)) continue;
         recipient_[p] = 1;
-        if (p != localPlayer() && otherCount_ < kMessageOthers) others_[otherCount_++] = uint8_t(p);
+        if (p != localPlayerIndex() && otherCount_ < kMessageOthers) others_[otherCount_++] = uint8_t(p);
     }
     refreshNames();
 }
@@ -138,7 +137,7 @@ void cMessagePanel::handleInput() {
 }
 
 void cMessagePanel::chooseByRelation(uint8_t relation, bool includeLocal) {
-    const int32_t me = localPlayer();
+    const int32_t me = localPlayerIndex();
     for (int32_t p = 0; p < 8; ++p) {
         if (p == me && !includeLocal) continue;
         recipient_[p] = stillChatting(p) && players->relation(p, me) == relation;
@@ -246,7 +245,7 @@ void cMessagePanel::draw() {
         for (int32_t n = 0; n < kHistoryVisibleLines; ++n) {
             if (!messageHistory->line(n, line, sizeof line)) continue;
             const uint16_t* palette = isChatLine(line) ? interf->symbolColoursPressed[0] : interf->whiteTextColours[0];
-            fontLib->drawText(kHistoryFont, low(kHistoryPoint), high(kHistoryPoint) + n * entry(kHistoryLineHeight), line,
+            fontLib->drawText(kHistoryFont, low(kHistoryPoint), high(kHistoryPoint) + n * constant32(kHistoryLineHeight), line,
                               palette, palette);
         }
     }
@@ -256,14 +255,14 @@ void cMessagePanel::draw() {
     for (int32_t k = 0; k < otherCount_ && players; ++k) {
         if (!hasHotspot(MSGBTN_FIRST_HUMAN + k) || hotspotLib->hotspot(MSGBTN_FIRST_HUMAN + k).hidden) continue;
         const tPlayerInfo* info = players->info(others_[k]);
-        const int32_t cell = entry(kSquareCell) + info->side * 16 + info->colour + (recipient_[others_[k]] ? 8 : 0);
-        graphicsLib->drawCellClipped(cell, low(kSquarePoint) + k * entry(kSquareStep), high(kSquarePoint));
+        const int32_t cell = constant32(kSquareCell) + info->side * 16 + info->colour + (recipient_[others_[k]] ? 8 : 0);
+        graphicsLib->drawCellClipped(cell, low(kSquarePoint) + k * constant32(kSquareStep), high(kSquarePoint));
     }
     graphicsLib->drawFrame(low(kScrollArea), high(kScrollArea), low(kScrollSize), high(kScrollSize), frameColour_);
     graphicsLib->drawFrame(low(kSecondFrame), high(kSecondFrame), low(kSecondFrameSize), high(kSecondFrameSize),
                            frameColour_);
     if (hasHotspot(MSGBTN_SCROLL_BAR)) {
         const tHotspot& bar = hotspotLib->hotspot(MSGBTN_SCROLL_BAR);
-        graphicsLib->drawCellClipped(entry(kThumbCell), bar.x, bar.y + thumbY_);
+        graphicsLib->drawCellClipped(constant32(kThumbCell), bar.x, bar.y + thumbY_);
     }
 }

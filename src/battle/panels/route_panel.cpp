@@ -9,10 +9,11 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/input/command_orders.h"
-#include "battle/frame/game_menu.h"
+#include "battle/commands/system_command_road.h"
 #include "battle/input/interface_modes.h"
 #include "battle/input/mouse_input.h"
 #include "battle/input/selection.h"
+#include "battle/commands/local_player.h"
 #include "engine/hotspot_lib.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int32_t kTitleText = 279, kCountText = 282;
 
-int32_t localPlayerOrZero() { return players ? players->localPlayer() : 0; }
 const char* routeString(int32_t n) { return strings ? (*strings)[n] : ""; }
 
 bool routeButtonExists(int32_t n) { return hotspotLib && n >= 0 && n < hotspotLib->count(); }
@@ -50,7 +50,7 @@ void cRoutePanel::setButtonState(int32_t hotspot, uint8_t state) {
 }
 
 void cRoutePanel::loadFromTable() {
-    edit_ = routeTable.at(localPlayerOrZero(), selected_);
+    edit_ = routeTable.at(localPlayerIndex(), selected_);
     count_ = edit_.passos;
     kind_ = edit_.tipo;
 }
@@ -91,7 +91,7 @@ void cRoutePanel::send(uint8_t operation, uint8_t kind, uint8_t x, uint8_t y) {
     if (!interf) return;
     tRouteCommand c;
     c.operation = operation;
-    c.player = uint8_t(localPlayerOrZero());
+    c.player = uint8_t(localPlayerIndex());
     c.secondHuman = players && players->localController() == 1;
     c.route = uint8_t(selected_);
     c.kind = kind;
@@ -183,7 +183,7 @@ void cRoutePanel::predict(const uint8_t* command) {
 }
 
 bool cRoutePanel::tableDiffers() const {
-    const tRoute& t = routeTable.at(localPlayerOrZero(), selected_);
+    const tRoute& t = routeTable.at(localPlayerIndex(), selected_);
     if (t.passos != edit_.passos || t.tipo != edit_.tipo) return true;
     return std::memcmp(t.points, edit_.points, sizeof(tRoutePoint) * t.passos) != 0;
 }

@@ -11,6 +11,7 @@
 #include "battle/input/mouse_input.h"
 #include "battle/panels/route_panel.h"
 #include "battle/screen/screen_composition.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -24,8 +25,6 @@ constexpr int kWaypointFont = 5, kPanelTitleFont = 2, kPanelLabelFont = 0;
 constexpr int kConstWaypointMarker = 208, kConstTitlePoint = 203, kConstCountPoint = 206;
 constexpr int kEndMarkerLevel = 4;
 
-int32_t routeOwner() { return players ? players->localPlayer() : 0; }
-int32_t lineConst(int j) { return constants ? constants->value32(j) : 0; }
 int pointX(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
 int pointY(int32_t v) { return int16_t(uint32_t(v) >> 16); }
 
@@ -56,7 +55,7 @@ void cRoutePanel::redrawLines() {
 }
 
 void cRoutePanel::refreshLines() {
-    const int32_t owner = routeOwner();
+    const int32_t owner = localPlayerIndex();
     auto routeOf = [&](int32_t r) -> const tRoute* {
         if (r == kNoEditedRoute || r < 0 || r >= kRoutesPerPlayer) return nullptr;
         return r == editedRoute() ? &edit_ : &routeTable.at(owner, r);
@@ -111,7 +110,7 @@ void cRoutePanel::drawWaypointMarker(int32_t cellX, int32_t cellY, int32_t route
     if (!graphicsLib || !fontLib || !videoControl || !dirtyCells) return;
     const int left = centreX(cellX) - kLineCellW / 2, top = centreY(cellY) - kLineCellH / 2;
     if (!dirtyCells->rectDirty(left, top, kLineCellW, kLineCellH)) return;
-    graphicsLib->drawSpriteTranslucentClipped(lineConst(kConstWaypointMarker), left, top, nullptr, level);
+    graphicsLib->drawSpriteTranslucentClipped(constant32(kConstWaypointMarker), left, top, nullptr, level);
     char label[8];
     std::snprintf(label, sizeof label, "\001%c%02d", 'A' + int(route % kRoutesPerPlayer), int(number % 100));
     const int w = fontLib->textWidth(kWaypointFont, label);
@@ -121,7 +120,7 @@ void cRoutePanel::drawWaypointMarker(int32_t cellX, int32_t cellY, int32_t route
 
 void cRoutePanel::drawOnMap() {
     if (!graphicsLib || !videoControl || !interf) return;
-    const int32_t owner = routeOwner();
+    const int32_t owner = localPlayerIndex();
     const int32_t edited = editedRoute();
     const int32_t hovered = hoveredRoute();
     const bool showAll = inEditor() || (mouseInputHooks.showRoutes && mouseInputHooks.showRoutes());
@@ -148,7 +147,7 @@ void cRoutePanel::drawOnMap() {
 void cRoutePanel::drawEndMarkers() {
     const bool showAll = inEditor() || (mouseInputHooks.showRoutes && mouseInputHooks.showRoutes());
     if (!showAll) return;
-    const int32_t owner = routeOwner();
+    const int32_t owner = localPlayerIndex();
     for (int32_t r = 0; r < kRoutesPerPlayer; ++r) {
         const tRoute& route = routeTable.at(owner, r);
         if (route.passos < 2) continue;
@@ -160,15 +159,15 @@ void cRoutePanel::drawEndMarkers() {
 void cRoutePanel::markWaypointCell(int32_t route, int32_t index) {
     if (!dirtyCells || route < 0 || route >= kRoutesPerPlayer) return;
     tRoutePoint p{};
-    if (routeTable.point(routeOwner(), route, index, p)) markSegment(p.x, p.y, p.x, p.y, true);
+    if (routeTable.point(localPlayerIndex(), route, index, p)) markSegment(p.x, p.y, p.x, p.y, true);
 }
 
 void cRoutePanel::draw() {
     if (!graphicsLib || !fontLib || !inEditor()) return;
-    const int32_t title = lineConst(kConstTitlePoint);
+    const int32_t title = constant32(kConstTitlePoint);
     const int titleWidth = fontLib->textWidth(kPanelTitleFont, titleText());
     fontLib->drawTextInColour(kPanelTitleFont, pointX(title) - titleWidth / 2, pointY(title), titleText(), kLabelWhite, kLabelWhite);
-    const int32_t count = lineConst(kConstCountPoint);
+    const int32_t count = constant32(kConstCountPoint);
     fontLib->drawTextInColour(kPanelLabelFont, pointX(count), pointY(count), countText(), kLabelWhite, kLabelWhite);
     for (int32_t n = ROUTEBTN_REMOVE_LAST; hotspotLib && n <= ROUTEBTN_LAST && n < hotspotLib->count(); ++n) {
         const tHotspot& h = hotspotLib->hotspot(n);

@@ -8,6 +8,7 @@
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"
 #include "battle/input/selection.h"
+#include "battle/commands/local_player.h"
 #include "engine/hotspot_lib.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
@@ -43,7 +44,6 @@ const tObject* panelSingleSelected() {
     return interf && interf->selectionKind == SELKIND_SINGLE ? panelObjectAt(interf->selectionSingle) : nullptr;
 }
 
-int32_t panelLocalPlayer() { return players ? players->localPlayer() : 0; }
 
 bool panelIsLab(int32_t type) { return type == 19 || type == 44; }
 bool panelIsSpyCentre(int32_t type) { return type == 21 || type == 46; }
@@ -155,7 +155,7 @@ bool cSidePanel::pageBlocked() const {
     if (!o) return false;
     const tTypeInfo& t = typeInfoOrEmpty(o->tipo);
     const bool frozenBuilding = t.kind == TYPEKIND_BUILDING && o->freeze != 0;
-    return o->state == ST_INCOMPLETE || o->state == ST_DEMOLISHED || o->player != panelLocalPlayer() || frozenBuilding ||
+    return o->state == ST_INCOMPLETE || o->state == ST_DEMOLISHED || o->player != localPlayerIndex() || frozenBuilding ||
            (o->tipo == kPanelMarketType && !cMarket::marketPowered(interf->selectionSingle));
 }
 
@@ -246,7 +246,7 @@ void cSidePanel::buildUnitPage() {
     }
     if (researchTree)
         for (int32_t i = count_ - 1; i >= 0; --i)
-            if (researchTree->buttonForbidden(commands_[i], panelLocalPlayer())) remove(commands_[i]);
+            if (researchTree->buttonForbidden(commands_[i], localPlayerIndex())) remove(commands_[i]);
     if (panelAllHolograms()) applyHolograms();
     applyToggles();
 }
@@ -325,7 +325,7 @@ void cSidePanel::syncButtons() {
     bool onlyWorkers = true;
     const uint16_t* ids = nullptr;
     const int32_t n = panelSelectedIds(ids);
-    if (n == 0) set[std::clamp(panelLocalPlayer(), 0, kPanelPlayerSetSize - 1)] = 1;
+    if (n == 0) set[std::clamp(localPlayerIndex(), 0, kPanelPlayerSetSize - 1)] = 1;
     for (int32_t i = 0; i < n; ++i) {
         const tObject* o = panelObjectAt(ids[i]);
         if (!o) continue;

@@ -77,7 +77,7 @@ const uint16_t* interfaceRemap(int32_t colour) {
     return colour >= 0 && colour < r.countA * r.countB ? table->palette(found, colour) : table->palette(found, 0);
 }
 
-int32_t constant(int32_t index) { return constants && index < constants->count() ? constants->value32(index) : -1; }
+int32_t constant(int32_t index) { return constant32(index, -1); }
 
 bool alliedToLocal(int32_t owner) {
     return players && owner < kNeutralPlayer && players->relation(owner, players->localPlayer()) == STATUS_ALLY;

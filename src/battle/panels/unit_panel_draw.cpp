@@ -21,6 +21,7 @@
 #include "battle/panels/side_panel.h"
 #include "battle/panels/spy_panel_draw.h"
 #include "battle/panels/symbol_lib.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -39,9 +40,8 @@ constexpr int32_t kPortraitAt = 48, kPortraitSize = 49, kStatusAt = 50, kStatusW
 constexpr int32_t kCommandFirst = 17, kCommandLast = 158, kOfferFirst = 129, kOfferLast = 136;
 constexpr int32_t kGenericRemap = 385, kVirusRecord = 34, kProgressSteps = 101;
 
-int32_t c32(int32_t n) { return constants ? constants->value32(n) : 0; }
-int32_t lowHalf(int32_t n) { return int16_t(uint32_t(c32(n)) & 0xFFFF); }
-int32_t highHalf(int32_t n) { return int16_t(uint32_t(c32(n)) >> 16); }
+int32_t lowHalf(int32_t n) { return int16_t(uint32_t(constant32(n)) & 0xFFFF); }
+int32_t highHalf(int32_t n) { return int16_t(uint32_t(constant32(n)) >> 16); }
 const char* text(int32_t n) {
     const char* t = strings ? (*strings)[n] : nullptr;
     return t ? t : "";
@@ -62,12 +62,11 @@ const tHotspot* slotBackground(int32_t n) {
     return h;
 }
 
-int32_t localPlayer() { return players ? players->localPlayer() : 0; }
 bool ownOrAllied(const tObject& o) {
-    const int32_t local = localPlayer();
+    const int32_t local = localPlayerIndex();
     return o.player == local || (players && players->relation(local, o.player) == STATUS_ALLY);
 }
-const uint16_t* localRemap(int32_t remap) { return typeColourRemap(remap, players ? players->colour(localPlayer()) : 0); }
+const uint16_t* localRemap(int32_t remap) { return typeColourRemap(remap, players ? players->colour(localPlayerIndex()) : 0); }
 
 // Text in the line font, `align` 0 left, 1 centred, 2 right of (x, y).
 void drawText(const cUnitPanel& p, int32_t font, const char* t, int32_t x, int32_t y, int align, const uint16_t* palette) {
@@ -85,7 +84,7 @@ bool isSprite(int32_t n) { return graphicsLib && n >= 0 && n < graphicsLib->spri
 uint16_t validObject(uint16_t id) { return isObjectIdInRange(id) ? id : 0; }
 
 void drawTitle(const cUnitPanel& p) {
-    const int32_t x = lowHalf(p.titlePosConst), y = highHalf(p.titlePosConst), w = c32(p.titleWidthConst);
+    const int32_t x = lowHalf(p.titlePosConst), y = highHalf(p.titlePosConst), w = constant32(p.titleWidthConst);
     if (p.title[0] && dirty(x - w / 2, y, w, p.titleHeight)) drawText(p, p.titleFont, p.title, x, y, 1, p.whitePalette[1]);
 }
 
@@ -103,7 +102,7 @@ void drawInfoLines(const cUnitPanel& p) {
     int32_t dy = 0;
     for (int32_t k = 0; k < lines && highHalf(kLabelAt) + dy <= foot; ++k) {
         const int32_t kind = p.objectiveStatus[k];
-        if (dirty(lowHalf(kLabelAt), highHalf(kLabelAt) + dy, c32(kLabelWidth), p.lineHeight))
+        if (dirty(lowHalf(kLabelAt), highHalf(kLabelAt) + dy, constant32(kLabelWidth), p.lineHeight))
             drawText(p, p.lineFont, text(200 + std::clamp(kind, 0, 99)), lowHalf(kLabelAt), highHalf(kLabelAt) + dy, 0,
                      labelColours(kind));
         const char* row = p.objectiveText[k];
@@ -111,12 +110,12 @@ void drawInfoLines(const cUnitPanel& p) {
             if (!first) dy += p.lineHeight;
             const size_t n = std::strcspn(row, "\x02");
             const std::string shown(row, n);
-            if (highHalf(kValueAt) + dy <= foot && dirty(lowHalf(kValueAt), highHalf(kValueAt) + dy, c32(kValueWidth), p.lineHeight))
+            if (highHalf(kValueAt) + dy <= foot && dirty(lowHalf(kValueAt), highHalf(kValueAt) + dy, constant32(kValueWidth), p.lineHeight))
                 drawText(p, p.lineFont, shown.c_str(), lowHalf(kValueAt), highHalf(kValueAt) + dy, 0, p.whitePalette[0]);
             if (row[n] == '\0') break;
             row += n + 1;
         }
-        dy += c32(kLineStep);
+        dy += constant32(kLineStep);
     }
 }
 
@@ -130,7 +129,7 @@ void drawPortrait(uint16_t object) {
 // "Selected" on the health row, its count right of the status text's place.
 void drawCountRow(const cUnitPanel& p, int32_t count) {
     const int32_t centre = lowHalf(kStatusTextAt), half = p.labelHalfWidth[PLW_COUNT], y = highHalf(kHealthAt);
-    const int32_t w = c32(kHealthWidth);
+    const int32_t w = constant32(kHealthWidth);
     if (!dirty(centre - w / 2, y, w, p.lineHeight)) return;
     char number[16];
     std::snprintf(number, sizeof number, "%d", int(count));
@@ -149,7 +148,7 @@ void drawSlot(const cUnitPanel& p, int32_t slot, const char* shown, Symbol&& sym
 
 void drawHealthAndStatus(const cUnitPanel& p, const tObject& o) {
     const bool noHealth = (o.tipo >= 54 && o.tipo <= 62) || o.tipo == 255;
-    const int32_t w = c32(kHealthWidth), x = lowHalf(kHealthAt), y = highHalf(kHealthAt);
+    const int32_t w = constant32(kHealthWidth), x = lowHalf(kHealthAt), y = highHalf(kHealthAt);
     if (!noHealth && dirty(x - w / 2, y, w, p.lineHeight)) {
         char hp[32];
         std::snprintf(hp, sizeof hp, "%d/%d", int(p.hpShown), int(p.maxHpShown));
@@ -158,7 +157,7 @@ void drawHealthAndStatus(const cUnitPanel& p, const tObject& o) {
     // The refresh leaves the label empty for an object without a status bar.
     // The status line is one text line of the width in constant 51, as the
     // refresh marks it.
-    if (!p.statusLabel[0] || !dirty(lowHalf(kStatusAt), highHalf(kStatusAt), c32(kStatusWidth), p.lineHeight)) return;
+    if (!p.statusLabel[0] || !dirty(lowHalf(kStatusAt), highHalf(kStatusAt), constant32(kStatusWidth), p.lineHeight)) return;
     const int32_t tx = lowHalf(kStatusTextAt), ty = highHalf(kStatusTextAt);
     drawText(p, p.lineFont, p.statusLabel, tx, ty, 2, p.whitePalette[0]);
     if (std::string(p.statusLabel) == text(204)) return;
@@ -216,7 +215,7 @@ void drawSameType(const cUnitPanel& p) {
 
 void drawMixed(const cUnitPanel& p) {
     if (graphicsLib && dirty(lowHalf(kPortraitAt), highHalf(kPortraitAt), lowHalf(kPortraitSize), highHalf(kPortraitSize))) {
-        graphicsLib->drawSpriteClipped(c32(kConstGenericPortrait), lowHalf(kPortraitAt), highHalf(kPortraitAt),
+        graphicsLib->drawSpriteClipped(constant32(kConstGenericPortrait), lowHalf(kPortraitAt), highHalf(kPortraitAt),
                                        localRemap(kGenericRemap));
         countPanelDrawCall();
     }
@@ -234,7 +233,7 @@ void drawMixed(const cUnitPanel& p) {
     if (!p.othersLineShown || kinds >= kPanelLines) return;
     std::snprintf(count, sizeof count, "%d", int(p.othersCount));
     drawSlot(p, kHotOthersLine - kHotLineFirst, count, [&](int x, int y) {
-        if (graphicsLib) graphicsLib->drawSpriteClipped(c32(kConstGenericSmallSymbol), x + 1, y + 1, localRemap(kGenericRemap));
+        if (graphicsLib) graphicsLib->drawSpriteClipped(constant32(kConstGenericSmallSymbol), x + 1, y + 1, localRemap(kGenericRemap));
     });
 }
 
@@ -303,9 +302,9 @@ void cUnitPanel::drawFrame() {
 void cUnitPanel::drawProgress() {
     using namespace panel_draw;
     const int32_t tx = lowHalf(kProgressTitleAt), ty = highHalf(kProgressTitleAt);
-    if (dirty(tx, ty, c32(kProgressTitleWidth), lineHeight)) drawText(*this, lineFont, progressName, tx, ty, 0, whitePalette[0]);
+    if (dirty(tx, ty, constant32(kProgressTitleWidth), lineHeight)) drawText(*this, lineFont, progressName, tx, ty, 0, whitePalette[0]);
     drawProgressBar(kHotProgress, progressPercent, kProgressSteps);
-    const int32_t px = lowHalf(kProgressTextAt), py = highHalf(kProgressTextAt), w = c32(kProgressTextWidth);
+    const int32_t px = lowHalf(kProgressTextAt), py = highHalf(kProgressTextAt), w = constant32(kProgressTextWidth);
     if (dirty(px - w, py, w, lineHeight)) drawText(*this, lineFont, progressText, px, py, 2, whitePalette[0]);
 }
 
@@ -319,7 +318,7 @@ void cUnitPanel::drawProgressBar(int32_t hotspot, int32_t value, int32_t steps) 
 
 void cUnitPanel::drawRepairBayQueue(uint16_t object) {
     using namespace panel_draw;
-    if (!validObject(object) || objectPool[object].player != localPlayer()) return;
+    if (!validObject(object) || objectPool[object].player != localPlayerIndex()) return;
     const tObject& o = objectPool[object];
     for (int32_t j = 0; j < std::clamp(repairButtons, 0, 6); ++j) {
         const tHotspot* h = slotBackground(kHotRepairFirst + j);
@@ -333,7 +332,7 @@ void cUnitPanel::drawFactoryQueue(uint16_t object) {
     if (!validObject(object) || !ownOrAllied(objectPool[object])) return;
     const tObject& o = objectPool[object];
     if (progressShown) drawProgress();
-    if (o.player != localPlayer()) return;
+    if (o.player != localPlayerIndex()) return;
     for (int32_t j = 0; j < std::clamp(queueButtons, 0, 6); ++j) {
         const tHotspot* h = slotBackground(kHotQueueFirst + j);
         const uint16_t type = o.get<uint16_t>(OFS_PROD_SHOWN + 2 * size_t(j));
@@ -351,7 +350,7 @@ void cUnitPanel::drawCargo(uint16_t object) {
         if (h && symbols) symbols->drawSmallUnitSymbol(objectPool[flag].tipo, h->x + 1, h->y + 1, objectPool[flag].player);
         return;
     }
-    if (o.player != localPlayer()) return;
+    if (o.player != localPlayerIndex()) return;
     for (int32_t j = 0; j < std::clamp(cargoButtons, 0, 6); ++j) {
         const tHotspot* h = slotBackground(kHotCargoFirst + j);
         const uint16_t unit = validObject(o.get<uint16_t>(OFS_UNIT_KIND + 2 * size_t(j)));
@@ -363,10 +362,10 @@ void cUnitPanel::drawIntelligenceQueue(uint16_t object) {
     using namespace panel_draw;
     if (!validObject(object) || !ownOrAllied(objectPool[object])) return;
     const tObject& o = objectPool[object];
-    const bool own = o.player == localPlayer();
+    const bool own = o.player == localPlayerIndex();
     const int32_t mission = o.get<uint8_t>(OFS_SPY_PHASE);
     if (own && mission == 3 && sidePanel && sidePanel->page() == SIDEPAGE_SPY_STEAL) {
-        if (o.freeze == 0 && intelligence && graphicsLib && dirty(lowHalf(kLabelAt), highHalf(kLabelAt), c32(kLabelWidth), lineHeight)) {
+        if (o.freeze == 0 && intelligence && graphicsLib && dirty(lowHalf(kLabelAt), highHalf(kLabelAt), constant32(kLabelWidth), lineHeight)) {
             tStealPanelLayout layout;
             layout.x = lowHalf(kLabelAt), layout.y = highHalf(kLabelAt), layout.font = lineFont, layout.text = whitePalette[0];
             drawStealPanel(*graphicsLib, fontLib, layout, *intelligence, o.player, command_orders::typeOf(o).side);

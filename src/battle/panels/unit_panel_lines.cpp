@@ -11,6 +11,7 @@
 #include "battle/panels/side_panel.h"
 #include "battle/panels/unit_panel.h"
 #include "battle/panels/unit_panel_parts.h"
+#include "battle/commands/local_player.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -50,7 +51,6 @@ const char* text(int32_t n) {
     return t ? t : "";
 }
 
-int32_t localPlayer() { return players ? players->localPlayer() : -1; }
 bool alliedOwner(const tObject& o) { return players && players->relation(o.player, localPlayer()) == STATUS_ALLY; }
 bool hologram(const tObject& o) { return (o.flags & OBJF_HOLOGRAM) != 0; }
 const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }

@@ -18,6 +18,7 @@
 #include "battle/input/mouse_input.h"
 #include "battle/input/selection.h"
 #include "battle/panels/side_panel.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -63,7 +64,6 @@ constexpr uint8_t kTextLineBreak = 2;  // the tooltip's line break
 constexpr int32_t kSiteState = 25;     // a type-255 site in this state resets the panel once
 constexpr int32_t kConstructionStateA = 12, kConstructionStateB = 17;
 
-int32_t constant(int32_t i) { return constants && i >= 0 && i < constants->count() ? constants->value32(i) : 0; }
 int32_t lowHalf(int32_t v) { return int16_t(uint32_t(v) & 0xFFFF); }
 int32_t highHalf(int32_t v) { return int16_t(uint32_t(v) >> 16); }
 
@@ -107,7 +107,6 @@ void copyField(char (&to)[N], const char* from) {
     std::snprintf(to, N, "%s", from ? from : "");
 }
 
-int32_t localPlayer() { return players ? players->localPlayer() : -1; }
 
 bool allied(int32_t owner) { return players && players->relation(owner, localPlayer()) == STATUS_ALLY; }
 
@@ -127,17 +126,17 @@ int32_t kindByte(const tObject& o) { return o.get<uint8_t>(OFS_ABILITY_ON); }
 
 // The line rectangle of slot n (0..5).
 void markLine(const cUnitPanel& p, int32_t n) {
-    const int32_t at = constant(kConstLineRect + n);
-    markRect(lowHalf(at), highHalf(at), constant(kConstLineWidth), p.lineHeight);
+    const int32_t at = constant32(kConstLineRect + n);
+    markRect(lowHalf(at), highHalf(at), constant32(kConstLineWidth), p.lineHeight);
 }
 
 void markPanel() {
-    const int32_t at = constant(kConstPanelPos), size = constant(kConstPanelSize);
+    const int32_t at = constant32(kConstPanelPos), size = constant32(kConstPanelSize);
     markRect(lowHalf(at), highHalf(at), lowHalf(size), highHalf(size));
 }
 
 void markCountRect(int32_t lineHeight) {
-    markRect(lowHalf(constant(kConstStatusRect)), highHalf(constant(kConstHealthPos)), constant(kConstStatusWidth),
+    markRect(lowHalf(constant32(kConstStatusRect)), highHalf(constant32(kConstHealthPos)), constant32(kConstStatusWidth),
              lineHeight);
 }
 
@@ -251,10 +250,10 @@ void cUnitPanel::chooseLayout() {
     const bool narrow = !interf || interf->selectionKind == SELKIND_NONE ||
                         (interf->selectionKind == SELKIND_SINGLE && titleIsNarrow(interf->selectionSingle));
     const int32_t first = narrow ? kConstLayoutNarrow : kConstLayoutWide;
-    const int32_t pair = constant(first);
+    const int32_t pair = constant32(first);
     layout[0] = lowHalf(pair) - 1;
     layout[1] = highHalf(pair) - 1;
-    for (int i = 2; i < kPanelLayoutWords; ++i) layout[i] = constant(first + i - 1);
+    for (int i = 2; i < kPanelLayoutWords; ++i) layout[i] = constant32(first + i - 1);
     adoptFrameLayout();
     markPanel();
 }
@@ -307,7 +306,7 @@ void cUnitPanel::refreshTitle() {
     titleWidthConst = width;
     if (!shown || std::strncmp(shown, title, kPanelTitleSize - 1) == 0) return;
     copyField(title, shown);
-    const int32_t at = constant(pos), w = constant(width);
+    const int32_t at = constant32(pos), w = constant32(width);
     markRect(lowHalf(at) - w / 2, highHalf(at), w, titleHeight);
 }
 
@@ -337,13 +336,13 @@ void cUnitPanel::refreshHealth(uint16_t object) {
     if (hp == hpShown && maxHp == maxHpShown) return;
     hpShown = hp;
     maxHpShown = maxHp;
-    const int32_t at = constant(kConstHealthPos), w = constant(kConstHealthWidth);
+    const int32_t at = constant32(kConstHealthPos), w = constant32(kConstHealthWidth);
     markRect(lowHalf(at) - w / 2, highHalf(at), w, lineHeight);
 }
 
 void cUnitPanel::fitTextToWidth(char* t) const {
     if (!t || !fontLib) return;
-    const int32_t limit = constant(kConstFitWidth);
+    const int32_t limit = constant32(kConstFitWidth);
     std::string out;
     const char* line = t;  // where the line being filled starts in `t`
     while (*line) {
@@ -450,8 +449,8 @@ void refreshStatus(cUnitPanel& p, const tObject& o, uint16_t id) {
     copyField(p.statusLabel, l);
     p.statusPercent = value;
     p.statusHalfWidth = p.labelHalfWidth[width];
-    const int32_t at = constant(kConstStatusRect);
-    markRect(lowHalf(at), highHalf(at), constant(kConstStatusWidth), p.lineHeight);
+    const int32_t at = constant32(kConstStatusRect);
+    markRect(lowHalf(at), highHalf(at), constant32(kConstStatusWidth), p.lineHeight);
 }
 
 int32_t workingPercent(const tObject& o, uint16_t id, int32_t& label) {
@@ -753,8 +752,8 @@ void cUnitPanel::showProgress(const char* name, int32_t percent) {
     progressShown = 1;
     if (std::strncmp(name ? name : "", progressName, kPanelValueSize - 1) != 0) {
         copyField(progressName, name);
-        const int32_t at = constant(kConstProgressName);
-        markRect(lowHalf(at), highHalf(at), constant(kConstProgressNameWidth), lineHeight);
+        const int32_t at = constant32(kConstProgressName);
+        markRect(lowHalf(at), highHalf(at), constant32(kConstProgressNameWidth), lineHeight);
     }
     if (percent == progressPercent) return;
     progressPercent = percent;
@@ -767,8 +766,8 @@ void cUnitPanel::hideProgress() {
     progressPercent = 0;
     progressName[0] = '\0';
     rebuildProgressText(*this);
-    const int32_t at = constant(kConstProgressName);
-    markRect(lowHalf(at), highHalf(at), constant(kConstProgressNameWidth), lineHeight);
+    const int32_t at = constant32(kConstProgressName);
+    markRect(lowHalf(at), highHalf(at), constant32(kConstProgressNameWidth), lineHeight);
     disableHotspot(kHotProgress);
 }
 
@@ -777,7 +776,7 @@ namespace {
 void rebuildProgressText(cUnitPanel& p) {
     std::snprintf(p.progressText, sizeof p.progressText, "%d%% %s", p.progressPercent, text(kTextProgress));
     if (hotspotExists(kHotProgress)) hotspotLib->markDirty(kHotProgress);
-    const int32_t at = constant(kConstProgressText), w = constant(kConstProgressTextWidth);
+    const int32_t at = constant32(kConstProgressText), w = constant32(kConstProgressTextWidth);
     markRect(lowHalf(at) - w, highHalf(at), w, p.lineHeight);
 }
 
@@ -809,7 +808,7 @@ void cUnitPanel::progressResearch(uint16_t object) {
     const int32_t percent = researchTree->progressPercent(r, o->player);
     showProgress(name, percent > 0 ? percent : 1);
     if (!renamed) return;
-    const int32_t at = constant(kConstResearchName), w = constant(kConstProgressNameWidth);
+    const int32_t at = constant32(kConstResearchName), w = constant32(kConstProgressNameWidth);
     markRect(lowHalf(at), highHalf(at), w, lineHeight);
-    markRect(lowHalf(at), highHalf(at) + constant(kConstResearchNameStep), w, lineHeight);
+    markRect(lowHalf(at), highHalf(at) + constant32(kConstResearchNameStep), w, lineHeight);
 }

@@ -36,9 +36,8 @@ constexpr int32_t kThumbSprite = 213, kThumbHeight = 214;
 constexpr int32_t kHotPercentUp = 342, kHotPercentDown = 343, kHotPercentSlider = 344, kHotValueUp = 345,
                   kHotValueDown = 346, kHotValueSlider = 347, kHotSwitch = 348, kHotApply = 350, kHotSettingsLast = 351;
 
-int32_t c32(int32_t n) { return constants ? constants->value32(n) : 0; }
-int32_t posX(int32_t n) { return int16_t(uint32_t(c32(n)) & 0xFFFF); }
-int32_t posY(int32_t n) { return int16_t(uint32_t(c32(n)) >> 16); }
+int32_t posX(int32_t n) { return int16_t(uint32_t(constant32(n)) & 0xFFFF); }
+int32_t posY(int32_t n) { return int16_t(uint32_t(constant32(n)) >> 16); }
 const char* text(int32_t n) {
     const char* t = strings ? (*strings)[n] : nullptr;
     return t ? t : "";
@@ -254,13 +253,13 @@ void cUnitPanel::drawHelpKeys() {
         const int32_t cell = h->cell[h->state & 3];
         if (cell != -1) graphicsLib->drawCellClipped(cell, h->x, h->y);
         // The thumb keeps its own colours; its number comes from a data file.
-        const int32_t thumb = c32(kThumbSprite);
+        const int32_t thumb = constant32(kThumbSprite);
         if (n == kHotHelpKeysTrack && thumb >= 0 && thumb < graphicsLib->spriteCount())
             graphicsLib->drawSpriteClipped(thumb, h->x, h->y + helpKeyThumb, graphicsLib->sprite(thumb).palette);
         countPanelDrawCall();
     }
-    const int32_t step = c32(kRowHeight);
-    const int32_t width = int16_t(uint32_t(c32(kPanelSize)) & 0xFFFF);
+    const int32_t step = constant32(kRowHeight);
+    const int32_t width = int16_t(uint32_t(constant32(kPanelSize)) & 0xFFFF);
     for (int32_t row = 0; row < kHelpKeyRows; ++row)
         if (dirtyCells->hotspotDirty(false, posX(kPanelAt), posY(kKeyAt) + row * step, width, step)) drawHelpKeyRow(row);
 }
@@ -270,7 +269,7 @@ void cUnitPanel::drawHelpKeyRow(int32_t row) {
     const int32_t entry = helpKeyScroll + row;
     if (!helpKeys_ || !fontLib || row < 0 || row >= kHelpKeyRows || entry < 0 || entry >= helpKeys_->count()) return;
     const tHelpKeyFields f = splitHelpKeyRow((*helpKeys_)[entry]);
-    const int32_t dy = row * c32(kRowHeight);
+    const int32_t dy = row * constant32(kRowHeight);
     const uint16_t* colours = interf ? interf->whiteTextColours[0] : whitePalette[0];
     const uint16_t* alternate = whitePalette[0];
     const int32_t keyWidth = fontLib->textWidth(0, f.key.c_str());

@@ -19,22 +19,17 @@
 #include "base/log_file.h"
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
-#include "battle/frame/battle_interface.h"
-#include "battle/panels/connection_panel.h"
 #include "battle/screen/fog_mask.h"
-#include "battle/frame/frame_buttons.h"
-#include "battle/frame/game_menu.h"
 #include "battle/screen/minimap.h"
 #include "battle/screen/remembered_buildings.h"
 #include "battle/screen/screen_composition.h"
-#include "battle/panels/status_box.h"
 #include "battle/screen/terrain_art.h"
 #include "battle/screen/tile_blitters.h"
+#include "battle/commands/local_player.h"
 #include "engine/anim_sequencer.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
-#include "world/economy/economy.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
@@ -48,8 +43,6 @@
 
 namespace {
 
-constexpr int kTextTerrainFailed = FATAL_TEXT_TERRAIN;
-constexpr int kTextFogFailed = FATAL_TEXT_FOG;
 constexpr int kTextCellsFailed = FATAL_TEXT_CELLS;
 
 constexpr int kMinimapPanel[3] = {96, 112, 128};
@@ -145,7 +138,7 @@ std::vector<int> selectedRoutes() {
 // in its own colour, each blending to grey, then the pings.
 void drawMinimapRoutesAndPings(tScreenState& s) {
     cGraphicsLib& lib = *s.source.lib;
-    const int player = players ? players->localPlayer() : 0;
+    const int player = localPlayerIndex();
     for (int route : selectedRoutes()) s.minimap.drawRoute(lib, routeTable, player, route, kSelectedRouteColour);
     const int edited = screenInterfaceHooks.editedRoute ? screenInterfaceHooks.editedRoute() : kNoRoute;
     if (edited != kNoRoute) s.minimap.drawRoute(lib, routeTable, player, edited, kEditedRouteColour);
@@ -352,17 +345,14 @@ void placeMinimap(int x, int y, int w, int h) {
 }
 
 namespace {
-
 constexpr int kMinimapHotspot = 12;  // the minimap's area among the battle's hotspots
+}  // namespace
 
-// The battle's hotspots give the minimap its panel place for this mode.
 void placeMinimapOnItsHotspot() {
     if (!hotspotLib || hotspotLib->count() <= kMinimapHotspot) return;
     const tHotspot& h = hotspotLib->hotspot(kMinimapHotspot);
     placeMinimap(h.x, h.y, h.w, h.h);
 }
-
-}  // namespace
 
 void rebuildMinimapAfterLoad() {
     if (!screen) return;
@@ -424,53 +414,6 @@ void forgetObject(uint16_t id) {
 
 void forgetBuildingIfSeen(uint16_t building, uint16_t fx) {
     if (screen && isObjectHidden(fx) == 0) screen->ghosts.remove(building, true);
-}
-
-void openBattleScreen() {
-    if (!graphicsLib || !battleMap) return;
-    // The battle's sprites replace the menu's.
-    if (!graphicsLib->loadSpriteBank(dataFilePath, "[GRAPH_SPR]"))
-        logLine("Error: the battle sprites [GRAPH_SPR] of %s cannot be read; objects are drawn as boxes",
-                dataFilePath.c_str());
-    // The menu's cursor names a sprite of the menu's bank: no cursor is drawn
-    // until the battle's own mouse animation sets one.
-    if (inputLib) inputLib->setCursorLook(-1, 0, 0);
-    const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
-    const int side = local && local->side == 1 ? 1 : 0;
-    const int mode = appState.displayMode >= 0 && appState.displayMode <= 2 ? appState.displayMode : 0;
-    logLine("Initializing video control...\n");
-    logLine("Loading pictures...\n");
-    // The front end already runs in 640x480.
-    if (mode != 0 && !setBattleDisplayMode(*graphicsLib, mode)) return;
-    const tBattleInterfaceLibs libs = processInterfaceLibs();
-    if (!readBattleInterfaceSections({dataFilePath, side, mode}, libs)) return;
-    // The panels take their places from the interface's constants, which
-    // have just been read for this side and mode.
-    if (messageLines) messageLines->loadLayout();
-    if (statusBox) statusBox->loadMetrics();
-    resetGameMenu();
-    clearBookmarks();
-    std::string error;
-    if (openBattleScreenFrom({dataFilePath, battleMap->terrainSet, graphicsLib, side}, error)) {
-        if (libs.hotspots && libs.constants) enableBattleHotspots(*libs.hotspots, *libs.constants);
-        if (economy) {
-            economy->setLayout(loadEconomyPanelLayout());
-            economy->resetPanel();
-        }
-        if (connectionPanel) connectionPanel->reset();
-        logLine("Initializing minimap...\n");
-        placeMinimapOnItsHotspot();
-        setUpInterfaceModes({dataFilePath, side, mode});
-        return;
-    }
-    logLine("Error: the battle screen cannot open: %s\n", error.c_str());
-    const bool fog = error.find("[FOG_MSK]") != std::string::npos;
-    const bool cells = error.find("[MAPA_CEL_") != std::string::npos;
-    if (errorReporter)
-        errorReporter->fatal(cells ? text(kTextCellsFailed, "Cannot read the interface cells.")
-                             : fog ? text(kTextFogFailed, "Cannot read the fog masks.")
-                                   : text(kTextTerrainFailed, "Cannot read the terrain artwork."),
-                             error, true);
 }
 
 void drawBattleScreen() {

@@ -1,9 +1,7 @@
-// The battle screen's entry points that the battle driver calls: set-up after
-// the world is loaded, one frame per frame pass, release at close.
+// The battle screen's entry points that the battle driver calls: one frame per
+// frame pass, release at close (the interface's set-up opens it).
 #pragma once
 
-// After the map is read (terrain art, fog, minimap, draw lists).
-void openBattleScreen();
 // Draws one frame of the battle screen from the world and the local view.
 void drawBattleScreen();
 // Before the world is released.
@@ -65,6 +63,9 @@ cMinimap* battleMinimap();
 // The minimap leaves the view's corner for its place on the panel (the
 // minimap hotspot's rectangle, once the interface's hotspots are loaded).
 void placeMinimap(int x, int y, int w, int h);
+// The same at the minimap hotspot's rectangle of the loaded hotspots (nothing
+// before they are loaded).
+void placeMinimapOnItsHotspot();
 // After a load: the minimap laid out again on its panel place, its terrain,
 // dots and image made anew for the loaded map, and its attack alerts free
 // to show at once (their turns belonged to the battle before the load).

@@ -7,7 +7,7 @@
 #include "base/const_table.h"
 #include "base/timer_lib.h"
 #include "battle/screen/battle_screen.h"
-#include "battle/battle_setup.h"
+#include "battle/commands/running_battle.h"
 #include "battle/screen/dirty_cells.h"
 #include "battle/screen/draw_lists.h"
 #include "battle/screen/minimap.h"
@@ -16,6 +16,7 @@
 #include "battle/screen/screen_composition.h"
 #include "battle/input/selection.h"
 #include "battle/panels/spy_panel_draw.h"
+#include "battle/commands/local_player.h"
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
@@ -78,7 +79,6 @@ void markRefreshRouteLines() {
     if (orderEffectsHooks.refreshRouteLines) orderEffectsHooks.refreshRouteLines();
 }
 
-int32_t markLocalPlayer() { return players ? players->localPlayer() : 0; }
 
 uint16_t markLocalColour() {
     if (!videoControl) return 0xFFFF;
@@ -195,7 +195,7 @@ int cOrderEffects::addWaypoint() {
         if (m.kind == MARKER_WAYPOINT && !m.ended && m.route == route && m.waypoint == waypoint) return i + 1;
     }
     tRoutePoint p{};
-    if (!routeTable.point(markLocalPlayer(), route, waypoint, p)) return 0;
+    if (!routeTable.point(localPlayerIndex(), route, waypoint, p)) return 0;
     tOrderMarker m = markFreshMarker(MARKER_WAYPOINT, now());
     m.route = route, m.waypoint = waypoint, m.cellX = p.x, m.cellY = p.y;
     const int slot = append(m);
@@ -265,10 +265,10 @@ void cOrderEffects::checkTarget(tOrderMarker& m) const {
         const int found = markGhostAt(m.ghost.cellX, m.ghost.cellY, &g);
         if (found != 2 || g->xCel != m.ghost.cellX || g->yCel != m.ghost.cellY || g->type != m.ghost.type) m.ended = 1;
     } else if (m.kind == MARKER_WAYPOINT) {
-        const int32_t n = routeTable.length(markLocalPlayer(), m.route);
+        const int32_t n = routeTable.length(localPlayerIndex(), m.route);
         tRoutePoint p{};
         const bool endPoint = m.waypoint == 0 || m.waypoint == n - 1;
-        if (n == 0 || !endPoint || !routeTable.point(markLocalPlayer(), m.route, m.waypoint, p) || p.x != m.cellX ||
+        if (n == 0 || !endPoint || !routeTable.point(localPlayerIndex(), m.route, m.waypoint, p) || p.x != m.cellX ||
             p.y != m.cellY)
             m.ended = 1;
     }

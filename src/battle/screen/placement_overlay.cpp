@@ -10,6 +10,7 @@
 #include "battle/screen/power_overlay_draw.h"
 #include "battle/screen/remembered_buildings.h"
 #include "battle/screen/screen_composition.h"
+#include "battle/commands/local_player.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/economy/power_grid.h"
@@ -309,7 +310,7 @@ void cPlacementOverlay::drawTypeAt(int32_t type, int cellX, int cellY, uint8_t l
     const tTypeInfo& t = typeInfoOrEmpty(type);
     tObject o{};
     o.setType(uint16_t(type));
-    o.player = uint8_t(players ? players->localPlayer() : 0);
+    o.player = uint8_t(localPlayerIndex());
     o.xCel = uint8_t(cellX), o.yCel = uint8_t(cellY);
     o.xPix = int16_t(cellX * kCellW + t.originX), o.yPix = int16_t(cellY * kCellH + t.originY);
     o.mainPart = t.mainPart;

@@ -44,7 +44,7 @@ uint8_t leading(const int16_t (&grid)[kCellGrid], int column, bool empty) {
     return uint8_t(r);
 }
 
-int32_t constantHighHalf(int k) { return constants ? int32_t(int16_t(uint32_t(constants->value32(k)) >> 16)) : 0; }
+int32_t constantHighHalf(int k) { return constant16(2 * k + 1); }
 
 }  // namespace
 

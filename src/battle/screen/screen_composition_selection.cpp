@@ -30,7 +30,6 @@ constexpr uint8_t kNoGroup = 255;
 constexpr int32_t kScreenshotSavedSound = 235, kScreenshotFailedSound = 232;
 constexpr int32_t kTextNoScreenshot = 350, kTextFilmFull = 435;
 
-int32_t constantOr(int k, int32_t fallback) { return constants ? constants->value32(k) : fallback; }
 
 void showScreenMessage(int32_t text, uint16_t sound) {
     if (messageLines && strings) messageLines->show((*strings)[text], sound, true);
@@ -90,7 +89,7 @@ void cVideoControl::addHealthBars(tObject& o, int layer, uint8_t level) {
     barValues(o, health, second);
     tDrawItem bar;
     bar.colourMode = DRAW_BAR;
-    bar.sprite = constantOr(kBarSpritesConstant, -1000) + kBarSpriteStart[sizeClass] + health;
+    bar.sprite = constant32(kBarSpritesConstant, -1000) + kBarSpriteStart[sizeClass] + health;
     bar.palette = level ? 1 : 0;
     bar.level = level;
     bar.x = int16_t(t.barX + o.xPix - scrollCellX * kScreenCellWidth);
@@ -101,7 +100,7 @@ void cVideoControl::addHealthBars(tObject& o, int layer, uint8_t level) {
     bar.height = 3;
     lists.add(layer, bar);
     if (second != 255) {
-        bar.sprite = constantOr(kSecondBarSpritesConstant, -1000) + kBarSpriteStart[sizeClass] + second;
+        bar.sprite = constant32(kSecondBarSpritesConstant, -1000) + kBarSpriteStart[sizeClass] + second;
         bar.y = int16_t(bar.y + 3);
         bar.x2 = int16_t(second);
         lists.add(layer, bar);
