@@ -14,6 +14,7 @@
 #include "battle/input/mouse_input.h"
 #include "battle/panels/panel_tooltips.h"
 #include "battle/panels/spy_panel_draw.h"
+#include "battle/screen/area_preview.h"
 #include "engine/bmp_file.h"
 #include "engine/graphics_lib.h"
 #include "engine/widget_fixture.h"

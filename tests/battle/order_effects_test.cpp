@@ -10,7 +10,7 @@
 #include "battle/input/mouse_input.h"
 #include "battle/screen/order_effects.h"
 #include "battle/input/selection.h"
-#include "battle/panels/spy_panel_draw.h"
+#include "battle/screen/area_preview.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "interface_fixture.h"

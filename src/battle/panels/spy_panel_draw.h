@@ -1,6 +1,6 @@
-// Drawing of the espionage panel: the LOCK area preview over the battle view
-// with the screen cells it covers, the targeting tooltip, the ICBM button and
-// the steal list with its scroll bar.
+// Drawing of the espionage panel: the targeting tooltip, the ICBM button and
+// the steal list with its scroll bar (the LOCK area preview over the battle
+// view is the screen's: battle/screen/area_preview.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,24 +15,6 @@ class cFontLib;
 class cDirtyCells;
 
 constexpr int kStealPanelRows = 5;
-
-// The screen rectangle of a previewed building's footprint in a view whose
-// top-left map pixel is (viewX, viewY).
-tRect areaObjectRect(const tAreaPreview& preview, int viewX, int viewY);
-// Draws one previewed building highlighted (a live one in red, a remembered
-// one in amber); returns the rectangle drawn so its tiles can be redrawn.
-tRect drawAreaObject(cGraphicsLib& lib, const tAreaPreview& preview, int viewX, int viewY);
-// Draws every record of the preview; the rectangles drawn, for marking tiles.
-std::vector<tRect> drawAreaPreview(cGraphicsLib& lib, const std::vector<tAreaPreview>& preview, int viewX, int viewY);
-
-// The screen cells under a previewed building are composed again (its
-// footprint's map cells, wherever the view stands).
-void markObjectTiles(cDirtyCells& cells, const tAreaPreview& preview);
-// A frame's preview: the buildings highlighted last frame and those
-// highlighted now are all drawn again, so a building that left the area loses
-// its highlight and one that entered gains it.
-void markAreaPreview(cDirtyCells& cells, const std::vector<tAreaPreview>& before,
-                     const std::vector<tAreaPreview>& now);
 
 // The targeting tooltip: the lines (the reason or the odds) in a box beside
 // the cursor, kept inside the clip. `shown` is the rectangle it covered last

@@ -15,7 +15,7 @@
 #include "battle/screen/remembered_buildings.h"
 #include "battle/screen/screen_composition.h"
 #include "battle/input/selection.h"
-#include "battle/panels/spy_panel_draw.h"
+#include "battle/screen/area_preview.h"
 #include "battle/commands/local_player.h"
 #include "engine/graphics_lib.h"
 #include "objects/object.h"
