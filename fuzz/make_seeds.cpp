@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/byte_codec.h"
-#include "battle/fog_mask.h"
-#include "battle/terrain_art.h"
-#include "battle/bat_info.h"
-#include "battle/command_messages.h"
+#include "battle/screen/fog_mask.h"
+#include "battle/screen/terrain_art.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/command_messages.h"
 #include "base/game_setup.h"
 #include "frontend/game_room.h"
 #include "base/player_settings.h"
@@ -53,7 +53,7 @@
 #include "world/sight/lista.h"
 #include "world/sight/sight_spy.h"
 #include "ai/ia.h"
-#include "battle/unit_groups.h"
+#include "battle/input/unit_groups.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
 #include "world/works/market.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/remembered_buildings.h"
-#include "battle/unit_groups.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/input/unit_groups.h"
 #include "battle_world.h"
 #include "fuzz_support.h"
 #include "save/save_blocks_state.h"

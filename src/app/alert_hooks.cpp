@@ -4,9 +4,9 @@
 // checksums are the same with or without them.
 #include "app/alert_hooks.h"
 
-#include "battle/battle_alerts.h"
-#include "battle/event_notices.h"
-#include "battle/order_effects.h"
+#include "battle/panels/battle_alerts.h"
+#include "battle/panels/event_notices.h"
+#include "battle/screen/order_effects.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
 #include "world/works/building_work.h"

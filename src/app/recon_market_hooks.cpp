@@ -2,7 +2,7 @@
 // answer, and what they ask of the command layer above the world.
 #include "app/recon_market_hooks.h"
 
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "world/combat/impact.h"
 #include "world/economy/base_regions.h"
 #include "world/works/market.h"

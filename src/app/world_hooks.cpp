@@ -8,8 +8,8 @@
 
 #include "ai/ia.h"
 
-#include "battle/multi.h"
-#include "battle/remembered_buildings.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/remembered_buildings.h"
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
 #include "world/economy/economy.h"

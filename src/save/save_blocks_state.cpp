@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "battle/remembered_buildings.h"
-#include "battle/unit_groups.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/input/unit_groups.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
 #include "world/works/market.h"

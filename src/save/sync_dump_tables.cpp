@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "ai/ia.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"

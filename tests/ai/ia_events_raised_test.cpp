@@ -2,7 +2,7 @@
 // that morphs dies (removal event) before its building exists (morph event,
 // which names no builder), and its work still gets the building.
 #include "ai/ia.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "behaviour_fixture.h"
 #include "world/works/construction_states.h"
 

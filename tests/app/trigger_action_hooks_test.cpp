@@ -5,7 +5,7 @@
 
 #include "app/trigger_action_hooks.h"
 #include "app/world_hooks.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "engine/sound_manager.h"
 #include "world/works/market.h"
 #include "world/rules/trigger_actions.h"

@@ -121,7 +121,7 @@ TEST(WorldHooks, DamageProvokesCrittersAndTheLookReadsTheWind) {
 
 #include <memory>
 
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "world/economy/research_tree.h"
 #include "world/life/object_timers.h"
 #include "world/sight/sight_spy.h"

@@ -3,7 +3,7 @@
 // the weapon-layer and sight questions the targeting asks.
 #include <gtest/gtest.h>
 
-#include "battle/command_orders.h"
+#include "battle/input/command_orders.h"
 #include "command_fixture.h"
 #include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"

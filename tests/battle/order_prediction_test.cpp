@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/timer_lib.h"
-#include "battle/bat_info.h"
-#include "battle/multi.h"
-#include "battle/order_prediction.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/multi.h"
+#include "battle/commands/order_prediction.h"
 #include "base/random.h"
 #include "command_fixture.h"
 #include "market_section_writer.h"

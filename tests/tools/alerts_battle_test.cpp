@@ -8,7 +8,7 @@
 
 #include "app/screen_hooks.h"
 #include "base/random.h"
-#include "battle/battle_screen.h"
+#include "battle/screen/battle_screen.h"
 #include "demo_copy.h"
 #include "engine/graphics_lib.h"
 #include "frontend/game_setup_fill.h"
