@@ -60,7 +60,10 @@ std::vector<tCommandPagesDef> demoCommandPages() {
         building(18, {20, 30}),
         building(20, {128}),
         building(21, {140, 141, 142, 143, 144, 145}),
-        building(36, {111}),
+        // The core makes constructors, collectors and teleporters, so a
+        // robot player who used up every constructor can make a new one.
+        // Scrap goes first, so it keeps the slot it has on the turret's page.
+        building(36, {111, 114, 120, 121, 159, 160, 161, 162, 163, 164}),
         building(37, {114, 115, 116, 117, 118, 119, 159, 160, 161, 162, 163, 164}),
         building(38, {120, 121, 122, 123, 124, 159, 160, 161, 162, 163, 164}),
         building(42, {20, 111}),
