@@ -2481,3 +2481,29 @@ TEST_F(DuelSkirmish, ARobotPlayerWhoSpentEveryConstructorMakesANewOneAtTheCore) 
                                 << walk.turns << ")";
     EXPECT_EQ(d.phase, 47);
 }
+
+// Without a core, a robot player who spent both constructors (a silo, then a
+// research node) scraps the silo from its page: it takes itself down and a
+// constructor comes out.
+TEST_F(DuelSkirmish, ARobotPlayerWithoutACoreScrapsABuildingForANewConstructor) {
+    DuelWalk start;
+    start.building = true;
+    start.skipHelp = true;
+    start.pinnedSeed = kSeed;
+    start.playerSide = 1;
+    start.builderType = 25;
+    start.buildPage = 77;
+    start.wantedButton = 80;     // a silo
+    start.nextButtons = {87};    // a research node
+    start.makerType = 39;
+    start.makeButton = 111;      // scrap
+    start.turnLimit = 4000;
+    const DuelWalk d = play(start, "Frontier");
+    EXPECT_EQ(d.builtTypes, (std::vector<int32_t>{39, 44})) << "stopped at phase " << d.stoppedAt;
+    EXPECT_EQ(d.buildersLeft, 0) << "both constructors became buildings";
+    ASSERT_NE(d.maker, 0) << "the silo stands";
+    EXPECT_NE(d.makeState, HOT_UNAVAILABLE) << "its scrap button is not greyed";
+    EXPECT_NE(d.madeBuilder, 0) << "a constructor came out (stopped at phase " << d.stoppedAt << ", turn "
+                                << walk.turns << ")";
+    EXPECT_EQ(d.phase, 47);
+}
