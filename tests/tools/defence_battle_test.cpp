@@ -16,6 +16,7 @@
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "computer_battle_support.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
@@ -125,7 +126,8 @@ TEST_F(DefenceBattle, MinefieldsLaidByOneSideDrawTheOtherSidesStrike) {
     // The strike looks for a field at most 900 turns after its last look;
     // its computer player runs on its own ticks.
     constexpr int kFieldStands = 1200;
-    constexpr int kMostTurns = 8000;
+    // Under the sanitizers the battle's first half: the release run sees the strikes come home.
+    const int mostTurns = turnsUnderSanitizers(8000, 2);
     BattleRunner runner;
     std::string error;
     ASSERT_TRUE(runner.load(dir_.path(), "Duel.MAP", 1, error, computerSlots(0x3, 2))) << error;
@@ -137,7 +139,7 @@ TEST_F(DefenceBattle, MinefieldsLaidByOneSideDrawTheOtherSidesStrike) {
     bool asked[2] = {};        // the strike asked for its unit while it stood
     bool home[2] = {};         // a strike came home
     int t = 0;
-    for (; t < kMostTurns && !(home[0] && home[1]); ++t) {
+    for (; t < mostTurns && !(home[0] && home[1]); ++t) {
         if (t % kHistoryWindowTurns == 0)
             for (int p = 0; p < 2; ++p) economy->credit(p, 6000, CRED_INCOME);
         runner.runTurn();
@@ -168,7 +170,9 @@ TEST_F(DefenceBattle, MinefieldsLaidByOneSideDrawTheOtherSidesStrike) {
         EXPECT_EQ(mineWork[p], 4) << "a mine work's worker laid its mine";
     }
     EXPECT_GT(std::max(mostMines[0], mostMines[1]), 5) << "a block holds a field";
-    EXPECT_TRUE(home[0] || home[1]) << "a strike went out and came home (" << t << " turns)";
+    if (!kSimSanitized) {
+        EXPECT_TRUE(home[0] || home[1]) << "a strike went out and came home (" << t << " turns)";
+    }
 }
 
 }  // namespace
