@@ -60,11 +60,21 @@ std::vector<tCommandPagesDef> demoCommandPages() {
         building(18, {20, 30}),
         building(20, {128}),
         building(21, {140, 141, 142, 143, 144, 145}),
-        building(36, {111}),
+        // The core makes constructors, collectors and teleporters, so a
+        // robot player who used up every constructor can make a new one.
+        // Scrap goes first, so it keeps the slot it has on the turret's page.
+        building(36, {111, 114, 120, 121, 159, 160, 161, 162, 163, 164}),
+        // Robot buildings can be scrapped: one takes itself down and a
+        // constructor comes out, so a player who spent every constructor
+        // before a core stands gets one back. The assembly (which makes
+        // constructors) and the spy node have no place left on their page.
         building(37, {114, 115, 116, 117, 118, 119, 159, 160, 161, 162, 163, 164}),
-        building(38, {120, 121, 122, 123, 124, 159, 160, 161, 162, 163, 164}),
-        building(42, {20, 111}),
+        building(38, {120, 121, 122, 123, 124, 159, 160, 161, 162, 163, 164, 111}),
+        building(39, {111}), building(40, {111}), building(41, {111}),
+        building(42, {20, 111}), building(43, {20, 111}),
+        building(45, {111}),
         building(46, {146, 147, 148, 149, 150, 151, 152, 426, 427, 428, 429, 430}),
+        building(47, {111}),
     };
 }
 

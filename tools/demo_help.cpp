@@ -162,8 +162,8 @@ const DemoHelp kTypeHelp[] = {
     {21, "An \3intelligence centre\3 spies on enemies and works against them."},
     {22, "A \3wind generator\3 makes power; how much depends on the wind."},
     {24, "A \3power relay\3 carries power to buildings farther from the generators."},
-    {25, "A \3constructor\3 becomes the robot building it builds, and is used up by it: make more at an "
-         "assembly. It also repairs units and recycles them."},
+    {25, "A \3constructor\3 becomes the robot building it builds, and is used up by it: make more at "
+         "the core or an assembly. It also repairs units and recycles them."},
     {26, "A \3stalker\3 can disguise itself as an enemy unit."},
     {27, "A \3pulsar\3 can burst in a nova that hits everything around it."},
     {28, "A \3volley gun\3 fires volleys at enemies near it; quad damage makes them deadly."},
@@ -174,7 +174,8 @@ const DemoHelp kTypeHelp[] = {
     {33, "A \3guardian\3: a robot that raises a shield and shows holograms to fool the enemy."},
     {34, "A \3warden\3 amplifies the strength of the friendly units near it."},
     {35, "A \3bastion\3: a robot fortress with an armour reserve that it recharges."},
-    {36, "The \3core\3: the heart of a robot base. It stores resources and can clone units."},
+    {36, "The \3core\3: the heart of a robot base. It stores resources and makes constructors, collectors "
+         "and teleporters."},
     {37, "An \3assembly\3 makes the robots' light units."},
     {38, "A \3heavy assembly\3 makes the robots' heavy units."},
     {39, "A \3silo\3 stores the resources your collectors bring."},

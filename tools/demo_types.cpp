@@ -519,7 +519,7 @@ void addBuildings(cDemoTypes& d) {
     d.add(39, cType("Silo", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(600, 250).sight(5).armour(4).building(2, 2, true, 0, 10).u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(300, 2000).dropOffWeight(32));
     d.add(40, cType("Drill", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(800, 300).sight(4).armour(4).building(1, 1, false, 0, 20).u16(873, 300).accessAround().economy(200, 0, 5000));
     d.add(41, cType("Smelter", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(900, 300).sight(4).armour(4).building(1, 1, false, 0, 20).entrances().u16(873, 300).economy(200, 0, 50000));
-    d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
+    d.add(42, cType("Turret", TYPEKIND_BUILDING).side(kRobot).hp(1000).cost(700, 250).sight(8).armour(6).building(1, 2, false, 0, 15).entrances().turret().weapon(0, FX_PULSE, 40, kGround | kAir | kBuild, 7, 25).u16(873, 300));
     d.add(44, cType("Research Node", TYPEKIND_BUILDING).side(kRobot).hp(1200).cost(1000, 350).sight(5).armour(4).building(2, 3, false, 0, 25).entrances().u16(873, 350).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));
     d.add(45, cType("Recycler", TYPEKIND_BUILDING).side(kRobot).hp(1400).cost(900, 350).sight(5).armour(4).building(3, 2, false, 0, 20).entrances().u16(873, 400).firePoints(kSmallFire, 0, FX_BUILDING_FIRE).economy(400, 200000));
     d.add(47, cType("Reactor", TYPEKIND_BUILDING).side(kRobot).hp(800).cost(400, 200).sight(6).armour(3).building(2, 2, false, 60, 0).entrances().u16(873, 250).firePoints(kSmallFire, 0, FX_BUILDING_FIRE));

@@ -1831,6 +1831,16 @@ struct DuelWalk {
     int32_t bestIncome = 0, mostGatherWorks = 0, researchedAtStart = -1, researched = 0;
     int32_t repairsAsked = 0, repaired = 0;
     std::set<uint16_t> repairing;  // buildings and vehicles the opponent asked to repair
+    // Builds after the first, each with the next builder; then the building
+    // of `makerType` is selected and its `makeButton` pressed for a new builder.
+    std::vector<int> nextButtons;
+    std::vector<int32_t> builtTypes;
+    int32_t makerType = -1;
+    int makeButton = -1;
+    uint16_t maker = 0, madeBuilder = 0;
+    int buildersLeft = -1, madeTurn = 0;
+    int32_t makeState = -1;  // the make button's state when the page showed it
+    int turnLimit = 2000;
 } duel;
 
 // A click: the press on this pass, the release a few passes later.
@@ -2178,6 +2188,59 @@ void buildFromThePanel() {
         ++d.shots;
         return nextDuelPhase(16);
     case 16:
+        if (!d.nextButtons.empty() || d.makerType >= 0) d.builtTypes.push_back(d.placedType);
+        if (!d.nextButtons.empty()) {  // the next building, with the next builder
+            d.wantedButton = d.nextButtons.front();
+            d.nextButtons.erase(d.nextButtons.begin());
+            d.builder = d.site = 0;
+            d.siteTurn = d.siteStandingTurn = 0;
+            d.pickedButton = d.placedType = -1;
+            d.previewAllowed = false;
+            return nextDuelPhase(0);
+        }
+        if (d.makerType >= 0) return nextDuelPhase(40);
+        batInfo->quit = 1;
+        return;
+    case 40: {  // the builders left, and the building that makes one, in view
+        d.buildersLeft = 0;
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+            d.buildersLeft += liveOf(id, d.local, d.builderType);
+            if (!d.maker && liveOf(id, d.local, d.makerType) && stands(id)) d.maker = id;
+        }
+        if (!d.maker) return nextDuelPhase(99);
+        viewAround(objectPool[d.maker].xCel, objectPool[d.maker].yCel);
+        return nextDuelPhase(41);
+    }
+    case 41:
+        d.candidates = pointsOnObject(d.maker);
+        d.tries = 0;
+        return nextDuelPhase(42);
+    case 42:  // the cursor over it, where the game's hit test finds it
+        if (d.tries >= int(d.candidates.size())) return nextDuelPhase(99);
+        inputLib->setCursorPos(d.candidates[size_t(d.tries)].first, d.candidates[size_t(d.tries)].second);
+        return nextDuelPhase(43);
+    case 43:
+        if (mouseState.hitKind != HIT_FRIEND || mouseState.hitObject != d.maker) return ++d.tries, nextDuelPhase(42);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(44);
+    case 44:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(45);
+    case 45:  // its page shows the make button
+        if (interf->selectionKind != 1 || interf->selectionSingle != d.maker) return nextDuelPhase(99);
+        if (!commandButtonCentre(d.makeButton, x, y)) return nextDuelPhase(99);
+        d.makeState = hotspotLib->hotspot(d.makeButton).state;
+        if (d.makeState == HOT_UNAVAILABLE) return nextDuelPhase(99);
+        inputLib->setCursorPos(x, y);
+        plat::injectMouseButton(1, true);
+        return nextDuelPhase(46);
+    case 46:
+        plat::injectMouseButton(1, false);
+        return nextDuelPhase(47);
+    case 47:  // a new builder comes out
+        for (uint16_t id = 1; id < kObjectPoolSize && !d.madeBuilder; ++id)
+            if (liveOf(id, d.local, d.builderType)) d.madeBuilder = id, d.madeTurn = walk.turns;
+        if (!d.madeBuilder) return;
         batInfo->quit = 1;
         return;
     case 30:
@@ -2204,7 +2267,8 @@ void duelBattle() {
         return;
     }
     // Limits that only stop a fault.
-    if (++d.passes > 40000 + 20 * d.watchUntil || walk.turns > std::max(2000, d.watchUntil)) batInfo->quit = 1;
+    if (++d.passes > 40000 + 20 * std::max(d.watchUntil, d.turnLimit - 2000) || walk.turns > std::max(d.turnLimit, d.watchUntil))
+        batInfo->quit = 1;
     if (d.watchUntil) {
         if (walk.turns >= d.watchUntil) batInfo->quit = 1;
     } else if (d.building) {
@@ -2390,4 +2454,57 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
             }
         }
     EXPECT_GT(refusalsSeen, 0) << "some walk met a refused site near its builder";
+}
+
+// A robot player whose start holds only builders spends both on buildings
+// (the core, then a silo), is left without a builder, selects the core, and
+// the core's make button gives a new constructor.
+TEST_F(DuelSkirmish, ARobotPlayerWhoSpentEveryConstructorMakesANewOneAtTheCore) {
+    DuelWalk start;
+    start.building = true;
+    start.skipHelp = true;
+    start.pinnedSeed = kSeed;
+    start.playerSide = 1;
+    start.builderType = 25;
+    start.buildPage = 77;
+    start.wantedButton = 79;     // the core
+    start.nextButtons = {80};    // a silo
+    start.makerType = 36;
+    start.makeButton = 114;      // make a constructor
+    start.turnLimit = 4000;
+    const DuelWalk d = play(start, "Frontier");
+    ASSERT_NE(d.builder, 0) << "the robots start with builders";
+    EXPECT_EQ(d.builtTypes, (std::vector<int32_t>{36, 39})) << "stopped at phase " << d.stoppedAt;
+    EXPECT_EQ(d.buildersLeft, 0) << "both constructors became buildings";
+    ASSERT_NE(d.maker, 0) << "the core stands";
+    EXPECT_NE(d.makeState, HOT_UNAVAILABLE) << "the core's make button is not greyed";
+    EXPECT_NE(d.madeBuilder, 0) << "a new constructor came out (stopped at phase " << d.stoppedAt << ", turn "
+                                << walk.turns << ")";
+    EXPECT_EQ(d.phase, 47);
+}
+
+// Without a core, a robot player who spent both constructors (a silo, then a
+// research node) scraps the silo from its page: it takes itself down and a
+// constructor comes out.
+TEST_F(DuelSkirmish, ARobotPlayerWithoutACoreScrapsABuildingForANewConstructor) {
+    DuelWalk start;
+    start.building = true;
+    start.skipHelp = true;
+    start.pinnedSeed = kSeed;
+    start.playerSide = 1;
+    start.builderType = 25;
+    start.buildPage = 77;
+    start.wantedButton = 80;     // a silo
+    start.nextButtons = {87};    // a research node
+    start.makerType = 39;
+    start.makeButton = 111;      // scrap
+    start.turnLimit = 4000;
+    const DuelWalk d = play(start, "Frontier");
+    EXPECT_EQ(d.builtTypes, (std::vector<int32_t>{39, 44})) << "stopped at phase " << d.stoppedAt;
+    EXPECT_EQ(d.buildersLeft, 0) << "both constructors became buildings";
+    ASSERT_NE(d.maker, 0) << "the silo stands";
+    EXPECT_NE(d.makeState, HOT_UNAVAILABLE) << "its scrap button is not greyed";
+    EXPECT_NE(d.madeBuilder, 0) << "a constructor came out (stopped at phase " << d.stoppedAt << ", turn "
+                                << walk.turns << ")";
+    EXPECT_EQ(d.phase, 47);
 }
