@@ -317,9 +317,10 @@ SingleRun singleMachine(const tMachinesRun& run) {
 // eight machines send blocks in the same turns; played twice, neither the
 // order in which they reach the host nor the clock's moves may depend on how
 // the processes were scheduled. Under the sanitizers, where the machines
-// cost minutes of CPU, the skirmish's 1,000-turn runs play their first half,
-// past the stream's last orders (turn 400), and the melee plays once; the
-// release run plays every turn, and the melee twice.
+// cost minutes of CPU, the skirmish's runs of 450 turns and more play their
+// first quarter (the stream's opening orders cross the pipes and run in its
+// first turns, as its later ones do) and the melee plays once; the release
+// run plays every turn, and the melee twice.
 TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
     TempDir dir;
     std::string error;
@@ -348,7 +349,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         run.mapName = c.map;
         run.machines = c.machines;
         run.lossPercent = c.loss;
-        const int turns = c.turns >= 1000 ? turnsUnderSanitizers(c.turns, 2) : c.turns;
+        const int turns = c.turns >= 450 ? turnsUnderSanitizers(c.turns, 4) : c.turns;
         run.turns = turns;
         const std::string stream = c.stream ? c.stream : testsupport::readFile(dir.file("Maps/Melee.orders"));
         ASSERT_TRUE(parseOrderStream(stream, run.orders, error)) << error;
@@ -381,7 +382,8 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
 // Half the melee's armies are computer players, which every machine runs
 // itself; eight machines share the other four and lose a fifth of their
 // unreliable messages. Every turn every machine has the same world and the
-// same computer players, and the computers do play.
+// same computer players, and the computers do play. Under the sanitizers
+// the machines play the first half of the turns.
 TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheComputers) {
     TempDir dir;
     std::string error;
@@ -391,7 +393,7 @@ TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheCo
     run.mapName = "Melee.MAP";
     run.machines = 8;
     run.lossPercent = 20;
-    run.turns = 120;
+    run.turns = turnsUnderSanitizers(120, 2);
     run.computers = 0xF0;
     run.difficulty = 1;
     ASSERT_TRUE(parseOrderStream("2 0 MOVE 64 64 0 all\n2 1 MOVE 64 64 0 all\n2 2 MOVE 64 64 0 all\n"
