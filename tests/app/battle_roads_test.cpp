@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "lan_walk.h"
 #include "save/save_game_feature.h"
 #include "sim/battle_runner.h"
+#include "tools/sim_time_scale.h"
 #include "demo_copy.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -492,8 +494,12 @@ const char* const kDemoMaps[] = {"Abilities.MAP", "Crossroads.MAP", "Duel.MAP", 
 std::vector<Road> allRoads() {
     std::vector<Road> roads;
     for (const char* map : kDemoMaps) roads.push_back({Way::Switch, map});
-    for (const char* map : kDemoMaps)
-        for (int type = 0; type < 4; ++type) roads.push_back({Way::Skirmish, map, type});
+    // Under the sanitizers, where each road costs several times more, the
+    // skirmish set-up takes one game type a map, in turn, so that every map
+    // and every game type still starts there; the release run takes them all.
+    for (size_t m = 0; m < std::size(kDemoMaps); ++m)
+        for (int type = 0; type < 4; ++type)
+            if (!kSimSanitized || type == int(m % 4)) roads.push_back({Way::Skirmish, kDemoMaps[m], type});
     // Each track's first mission from its key (the later tracks ask first),
     // and the first track's second mission from its list.
     roads.push_back({Way::Campaign, "CAMP01.MAP", 1});

@@ -344,13 +344,17 @@ TEST_F(ResultsLook, EachBarStandsBehindItsValueInsideTheBarArea) {
     const Box areaBox{constants->value16(354), constants->value16(355), constants->value16(354) + area.width,
                       constants->value16(355) + area.height};
     const tPlayerState* state = table_.state(resultsTable->rows[resultsTable->currentRow].player);
+    // Each text's ink once: finding it draws the text alone on a whole screen.
+    std::vector<Box> inks;
+    for (const DrawnText& t : texts) inks.push_back(inkOf(t));
     for (int k = 0; k < kResultBars; ++k) {
         const int x = constants->value16(358 + 2 * k), y = constants->value16(359 + 2 * k);
         const Box bar{x, y, x + constants->value16(372), y + segment.height};
         const std::string value = std::to_string(state->creditStats[k]), label = menuText(83 + k);
         bool valueSeen = false;
-        for (const DrawnText& t : texts) {
-            const Box ink = inkOf(t);
+        for (size_t n = 0; n < texts.size(); ++n) {
+            const DrawnText& t = texts[n];
+            const Box& ink = inks[n];
             if (t.text == value && bar.meets(ink)) {
                 valueSeen = true;
                 EXPECT_TRUE(ink.top >= bar.top && ink.bottom <= bar.bottom) << "bar " << k << " " << bar << " and its value " << ink;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "world/player_table.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
+#include "sim_time_scale.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
@@ -314,7 +316,11 @@ SingleRun singleMachine(const tMachinesRun& run) {
 // player only, and every machine has another local player. In the melee all
 // eight machines send blocks in the same turns; played twice, neither the
 // order in which they reach the host nor the clock's moves may depend on how
-// the processes were scheduled.
+// the processes were scheduled. Under the sanitizers, where the machines
+// cost minutes of CPU, the skirmish's runs of 450 turns and more play their
+// first quarter (the stream's opening orders cross the pipes and run in its
+// first turns, as its later ones do) and the melee plays once; the release
+// run plays every turn, and the melee twice.
 TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
     TempDir dir;
     std::string error;
@@ -334,6 +340,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
                  {"Melee.MAP", nullptr, 8, 0, 60, 8},  // its stream from the installation
                  {"Melee.MAP", nullptr, 8, 0, 60, 8}};
     std::map<std::string, SingleRun> singles;
+    std::set<std::string> played;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + ", " + std::to_string(c.machines) + " machines, loss " +
                      std::to_string(c.loss));
@@ -342,11 +349,13 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         run.mapName = c.map;
         run.machines = c.machines;
         run.lossPercent = c.loss;
-        run.turns = c.turns;
+        const int turns = c.turns >= 450 ? turnsUnderSanitizers(c.turns, 4) : c.turns;
+        run.turns = turns;
         const std::string stream = c.stream ? c.stream : testsupport::readFile(dir.file("Maps/Melee.orders"));
         ASSERT_TRUE(parseOrderStream(stream, run.orders, error)) << error;
         // A seating's first case is its longest: the later ones compare with its beginning.
         const std::string seating = std::string(c.map) + " " + std::to_string(c.machines);
+        if (kSimSanitized && !played.insert(seating).second) continue;
         if (!singles.count(seating)) singles[seating] = singleMachine(run);
         const SingleRun& single = singles[seating];
         std::vector<std::vector<uint64_t>> sums;
@@ -354,7 +363,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         ASSERT_TRUE(runMachines(run, sums, counts, error)) << error;
         int a = 0, b = 0;
         EXPECT_EQ(firstDifference(sums, a, b), 0) << "machines " << a << " and " << b;
-        ASSERT_EQ(sums[0].size(), size_t(c.turns));
+        ASSERT_EQ(sums[0].size(), size_t(turns));
         ASSERT_EQ(counts.size(), size_t(c.machines));
         int32_t sent = 0;
         for (int m = 0; m < c.machines; ++m) {
@@ -373,7 +382,8 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
 // Half the melee's armies are computer players, which every machine runs
 // itself; eight machines share the other four and lose a fifth of their
 // unreliable messages. Every turn every machine has the same world and the
-// same computer players, and the computers do play.
+// same computer players, and the computers do play. Under the sanitizers
+// the machines play the first half of the turns.
 TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheComputers) {
     TempDir dir;
     std::string error;
@@ -383,7 +393,7 @@ TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheCo
     run.mapName = "Melee.MAP";
     run.machines = 8;
     run.lossPercent = 20;
-    run.turns = 120;
+    run.turns = turnsUnderSanitizers(120, 2);
     run.computers = 0xF0;
     run.difficulty = 1;
     ASSERT_TRUE(parseOrderStream("2 0 MOVE 64 64 0 all\n2 1 MOVE 64 64 0 all\n2 2 MOVE 64 64 0 all\n"

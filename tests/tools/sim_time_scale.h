@@ -4,6 +4,8 @@
 // slower under the sanitizers, where every turn costs several times more, and
 // on a machine whose cores are all busy with other work when the run starts.
 #pragma once
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -21,14 +23,22 @@ constexpr bool kSimSanitized = false;
 constexpr bool kSimSanitized = false;
 #endif
 
-// True when the last minute's load average exceeds the number of cores.
+// True when the last minute's load average exceeds the number of cores this
+// process may run on. A run held to two cores of a bigger machine (taskset)
+// counts two, as on a two-core machine: the load average is the whole
+// machine's and cannot tell whether those two are free, and with the other
+// tests of a ctest run on them they seldom are.
 inline bool simMachineBusy() {
     double load = 0;
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(f, "%lf", &load) != 1) load = 0;
         std::fclose(f);
     }
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = std::min(cores > 0 ? cores : 1024u, unsigned(CPU_COUNT(&allowed)));
     return cores > 0 && load > double(cores);
 }
 
