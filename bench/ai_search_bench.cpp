@@ -11,7 +11,7 @@
 
 #include "ai/ia.h"
 #include "base/random.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "global_heap.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"

@@ -8,7 +8,7 @@
 #include "bench_world.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
-#include "world/economy/construction_states.h"
+#include "world/works/construction_states.h"
 #include "world/economy/economy.h"
 #include "world/orders/order_handlers.h"
 #include "world/looks/sprite_parts.h"

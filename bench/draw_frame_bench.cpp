@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/battle_screen.h"
-#include "battle/minimap.h"
-#include "battle/screen_composition.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/screen/minimap.h"
+#include "battle/screen/screen_composition.h"
 #include "bench_world.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"

@@ -12,7 +12,7 @@
 #include "world/player_table.h"
 #include "runner_world.h"
 #include "world/economy/economy.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/life/object_creation.h"
 #include "world/orders/order_start.h"
 

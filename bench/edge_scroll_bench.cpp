@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/bat_info.h"
-#include "battle/battle_screen.h"
-#include "battle/screen_composition.h"
-#include "battle/view_scroll.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/screen/view_scroll.h"
 #include "bench_world.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "battle/bat_info.h"
-#include "battle/mouse_input.h"
-#include "battle/screen_composition.h"
+#include "battle/commands/bat_info.h"
+#include "battle/input/mouse_input.h"
+#include "battle/screen/screen_composition.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "global_heap.h"

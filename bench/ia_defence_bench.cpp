@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ai/ia.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "data_file_writer.h"
 #include "global_heap.h"
 #include "objects/object.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/bat_info.h"
-#include "battle/placement_overlay.h"
-#include "battle/remembered_buildings.h"
-#include "battle/screen_composition.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/placement_overlay.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/screen/screen_composition.h"
 #include "bench_world.h"
 #include "world/map/cell_grid.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/bat_info.h"
-#include "battle/interface_modes.h"
-#include "battle/mouse_input.h"
-#include "battle/route_panel.h"
-#include "battle/screen_composition.h"
+#include "battle/commands/bat_info.h"
+#include "battle/input/interface_modes.h"
+#include "battle/input/mouse_input.h"
+#include "battle/panels/route_panel.h"
+#include "battle/screen/screen_composition.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"
 #include "world/movement/route_table.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/bat_info.h"
-#include "battle/screen_composition.h"
-#include "battle/selection.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/input/selection.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "objects/type_info.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "battle/bat_info.h"
-#include "battle/selection.h"
-#include "battle/side_panel.h"
+#include "battle/commands/bat_info.h"
+#include "battle/input/selection.h"
+#include "battle/panels/side_panel.h"
 #include "battle_world.h"
 #include "engine/hotspot_lib.h"
 #include "global_heap.h"

@@ -17,7 +17,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "battle/tile_blitters.h"
+#include "battle/screen/tile_blitters.h"
 
 namespace {
 

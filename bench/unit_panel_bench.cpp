@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/bat_info.h"
-#include "battle/dirty_cells.h"
-#include "battle/selection.h"
-#include "battle/unit_panel.h"
-#include "battle/unit_panel_bars.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/dirty_cells.h"
+#include "battle/input/selection.h"
+#include "battle/panels/unit_panel.h"
+#include "battle/panels/unit_panel_bars.h"
 #include "battle_world.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/const_table.h"
-#include "battle/battle_interface.h"
+#include "battle/frame/battle_interface.h"
 #include "data_file_writer.h"
 #include "engine/hotspot_lib.h"
 #include "fuzz_support.h"

@@ -5,8 +5,8 @@
 // the same bytes.
 #include <cstring>
 
-#include "battle/bat_info.h"
-#include "battle/command_messages.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/command_messages.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/unit_panel.h"
-#include "battle/unit_panel_rules.h"
+#include "battle/panels/unit_panel.h"
+#include "battle/panels/unit_panel_rules.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/help_tips.h"
+#include "battle/panels/help_tips.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/screen_composition.h"
+#include "battle/screen/screen_composition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto cells = std::make_unique<tInterfaceCells>();

@@ -8,7 +8,7 @@
 #include "base/random.h"
 #include "fuzz_support.h"
 #include "market_section_writer.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/message_boxes.h"
+#include "battle/panels/message_boxes.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "battle/remembered_buildings.h"
+#include "battle/screen/remembered_buildings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cGhostBuildings ghosts(64);

@@ -2,7 +2,7 @@
 // single-player game, a multiplayer game of the first kind or another. What
 // it leaves in the pending command is a well-formed system command, and the
 // chat macros stay ended within their bytes.
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "chat_fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

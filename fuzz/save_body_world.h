@@ -12,7 +12,7 @@
 #include "app/save_hooks.h"
 #include "base/game_setup.h"
 #include "base/map_info.h"
-#include "battle/remembered_buildings.h"
+#include "battle/screen/remembered_buildings.h"
 #include "demo_installation.h"
 #include "fuzz_support.h"
 #include "save/save_control.h"

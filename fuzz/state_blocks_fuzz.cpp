@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/remembered_buildings.h"
-#include "battle/unit_groups.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/input/unit_groups.h"
 #include "battle_world.h"
 #include "fuzz_support.h"
 #include "save/save_blocks_state.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/symbol_lib.h"
+#include "battle/panels/symbol_lib.h"
 #include "fuzz_support.h"
 #include "symbol_section_writer.h"
 

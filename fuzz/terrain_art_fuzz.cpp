@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/fog_mask.h"
-#include "battle/terrain_art.h"
+#include "battle/screen/fog_mask.h"
+#include "battle/screen/terrain_art.h"
 #include "tileset_writer.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "ai/ia.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/wind_fire.h"
 #include "world/life/object_actions.h"
 #include "world/life/object_timers.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/byte_codec.h"
-#include "battle/screen_composition.h"
+#include "battle/screen/screen_composition.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "demo_side_panel.h"

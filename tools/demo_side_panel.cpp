@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "base/byte_codec.h"
-#include "battle/screen_composition.h"
-#include "battle/unit_panel.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/panels/unit_panel.h"
 #include "demo_content.h"
 #include "sprite_bank_writer.h"
 #include "tileset_writer.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/economy/market.h"
+#include "world/works/market.h"
 
 struct MarketSectionDef {
     tMarketHeader header{};

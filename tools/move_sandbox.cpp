@@ -45,7 +45,6 @@ tMoveGridHooks recordingHooks() {
     h.searchTargetAround = [](uint16_t, int, int) -> uint16_t { return 0; };
     h.inRangeRing = [](uint16_t, int, int, int, int) { return false; };
     h.weaponRange = [](uint16_t) { return 4; };
-    h.heroSight = [](uint8_t) { return 3; };
     h.orderWaits = [](uint16_t) { return active && active->orderWaitsAnswer; };
     h.stepOrder = [](uint16_t) { return active ? active->stepOrderAnswer : 0; };
     h.updateSector = [](int sx, int sy, int owner) {

@@ -3,8 +3,8 @@
 
 #include "ai/ia.h"
 #include "base/byte_codec.h"
-#include "battle/bat_info.h"
-#include "battle/command_messages.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/command_messages.h"
 #include "objects/object_lists.h"
 #include "saved_players_image.h"
 

@@ -5,6 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/symbol_lib.h"
+#include "battle/panels/symbol_lib.h"
 
 std::vector<uint8_t> buildSymbolSection(const std::vector<tSymbolRecord>& records);

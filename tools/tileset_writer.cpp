@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/byte_codec.h"
-#include "battle/screen_composition.h"
+#include "battle/screen/screen_composition.h"
 #include "data_file_writer.h"
 
 namespace {

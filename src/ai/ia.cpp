@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "base/app_state.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"

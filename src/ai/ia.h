@@ -306,6 +306,7 @@ public:
     int32_t richestHumanEnemy();                 // -1 no human enemy
     int32_t countFreeSites();
     int32_t countSitesToClaim();                 // free sites the player will still take
+    bool siteClaimGoesOn(int32_t work);          // a claim under way or soon paid for
     bool gatherUnpayable();                      // its requests wait for money that will not come
     int32_t newSiteCap();                        // greatest scaled value of a new site
     int32_t siteScore(int32_t site);             // -1 unusable
@@ -352,7 +353,7 @@ public:
     // Parts of the tactic's step: assembling, the end of the group moves, the
     // advance through empty blocks and the fight in a block with targets.
     int32_t stepAssembling(tTacticBasic& t);
-    bool armyCanStillGrow(const tTacticBasic& t, int32_t credits) const;
+    bool armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon);
     void dropUngrantedRequests(tTacticBasic& t);
     int32_t stepMoving(tTacticBasic& t);
     int32_t advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* arrived);

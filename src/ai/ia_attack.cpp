@@ -5,7 +5,7 @@
 
 #include "ai/ia.h"
 #include "ai/ia_support.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "objects/object_lists.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"

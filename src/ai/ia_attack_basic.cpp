@@ -10,7 +10,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/life/unit_step.h"
 #include "world/movement/move_grid.h"
 #include "world/sight/lista.h"
@@ -24,6 +24,9 @@ constexpr int32_t kArmyMax = 32;
 // Credits an army may cost, by difficulty.
 constexpr int32_t kArmyBudget[3] = {2500, 7500, 15000};
 constexpr double kWeakShare[3] = {0.33, 0.5, 0.66};
+// How long (ticks) an army waits for the money of a missing unit before it
+// sets out with the units it holds: ten income windows.
+constexpr int32_t kArmyAffordTicks = 600;
 
 int32_t basicDifficulty(int32_t d) { return d < 0 ? 0 : d > 2 ? 2 : d; }
 bool basicGroundType(int32_t type) { return typeInfoOrEmpty(type).ground != 0; }
@@ -151,7 +154,7 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         // would wait until the player falls: it sets out with those it
         // holds, or with none gives the attack up. Once it has asked for the
         // free units (which cost nothing) it waits for them.
-        if (t.freeReq == 0 && !armyCanStillGrow(t, credits)) {
+        if (t.freeReq == 0 && !armyCanStillGrow(t, credits, false)) {
             if (granted == 0) {
                 t.status = TACTIC_FAILED;
                 return t.status;
@@ -183,9 +186,11 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
     }
     if (granted == num) {
         t.status = TACTIC_READY;
-    } else if (granted > 0 && !armyCanStillGrow(t, credits)) {
-        // Requests that nothing will ever serve would hold the army for good:
-        // it sets out with the units it has.
+    } else if (granted > 0 && !armyCanStillGrow(t, credits, true)) {
+        // Requests that nothing will ever serve, or that an income spent
+        // wholly on upkeep and research pays for only at the end of the
+        // battle, would hold the army for good: holding most of its units,
+        // it sets out with them.
         dropUngrantedRequests(t);
         t.status = TACTIC_READY;
     }
@@ -193,15 +198,19 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
 }
 
 // A waiting unit request is served by a free unit or paid from the player's
-// money; with neither money for the cheapest missing unit nor any income, it
-// waits for ever.
-bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits) const {
-    if (economy && economy->averageIncome(curIa) > 0) return true;
+// money: money for the cheapest missing unit lets the army grow. Without it,
+// any income does, or, when `soon` is asked, a balance (income less upkeep
+// and research) that pays for the unit within a bounded time: an army that
+// holds units does not wait for an income that upkeep and research spend
+// wholly, which would hold it until the player falls.
+bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
+    if (!soon && economy && economy->averageIncome(curIa) > 0) return true;
     const int32_t num = basicArmySize(t);
     for (int32_t i = 0; i < num; ++i) {
         const uint16_t r = t.veicReq[i];
         if (r == 0 || r >= IA_REQUESTS || reqList[r].status == IAREQST_GRANTED) continue;
-        if (credits >= priceOf(reqList[r].tipo)) return true;
+        const int32_t price = priceOf(reqList[r].tipo);
+        if (credits >= price || (soon && ticksToAfford(price) <= kArmyAffordTicks)) return true;
     }
     return false;
 }

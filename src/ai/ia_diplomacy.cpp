@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "ai/ia_upkeep.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "world/economy/economy.h"
 
 using namespace iasupport;

@@ -5,7 +5,7 @@
 
 #include "ai/ia_upkeep.h"
 #include "world/economy/power_grid.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/cell_grid.h"
 
 using namespace iasupport;

@@ -6,7 +6,7 @@
 #include "ai/ia_upkeep.h"
 #include "base/log_file.h"
 #include "world/economy/economy.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_advice.h"
 

@@ -15,7 +15,7 @@
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 
 namespace {
 
@@ -25,6 +25,9 @@ constexpr uint16_t kGatherPriorIdle = 100;
 constexpr int32_t kDropOffReach = 12;
 constexpr uint16_t kGatherRetryTicks = 10;
 constexpr int32_t kWreckPause = 600;
+// How long (ticks) a site claim may wait for the money for its building
+// before the site stops holding the attack back: ten income windows.
+constexpr int32_t kSiteClaimAffordTicks = 600;
 
 // Placement rings around a cell, tried ring by ring.
 struct tPlacementOffset {
@@ -247,7 +250,8 @@ int32_t cIA::countFreeSites() { return countNeutralSites(curIa); }
 // The free sites the player will still claim: those its works already hold,
 // and, while its gathering adds works, those within its cap that it can use.
 // A free site it would never take (past the cap that a human enemy without
-// sites sets, unusable, or at a level that adds no works) is not counted.
+// sites sets, unusable, or at a level that adds no works) is not counted,
+// nor one whose work waits for a site building that the money will not pay.
 int32_t cIA::countSitesToClaim() {
     const tPlayerState* s = gatherStateOf(curIa);
     if (!s) return 0;
@@ -258,9 +262,29 @@ int32_t cIA::countSitesToClaim() {
     for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
         const tOreSite& site = s->oreList[i];
         if (site.owner != PLAYER_NEUTRAL) continue;
-        if (findSiteWork(site.x, site.y) >= 0 || (adds && scaledSiteValue(site) <= cap && siteScore(i) >= 0)) ++n;
+        const int32_t work = findSiteWork(site.x, site.y);
+        const bool wanted = work >= 0 || (adds && scaledSiteValue(site) <= cap && siteScore(i) >= 0);
+        if (wanted && (work < 0 || siteClaimGoesOn(work))) ++n;
     }
     return n;
+}
+
+// Whether the claim of work `work` goes on: its site building is being
+// made, or the player's money and balance (income less upkeep and research)
+// pay for it within a bounded time. A player whose whole income goes to
+// upkeep and research never pays for it, and waiting for the site would keep
+// it from attacking for the rest of the battle.
+bool cIA::siteClaimGoesOn(int32_t work) {
+    int32_t type = iascout::gatherTypesOf(curIa).siteProcessing;
+    if (work >= 0 && work < iascout::kGatherWorks) {
+        const uint16_t r = cur().gather.workList[work].nReq[0];
+        if (r != 0 && r < IA_REQUESTS) {
+            const uint8_t st = reqList[r].status;
+            if (st == IAREQST_TAKEN || st == IAREQST_GRANTED) return true;
+            type = reqList[r].tipo;
+        }
+    }
+    return ticksToAfford(iasupport::priceOf(type)) <= kSiteClaimAffordTicks;
 }
 
 int32_t cIA::siteScore(int32_t site) {

@@ -6,7 +6,8 @@
 #include "objects/object_lists.h"
 #include "ai/ia_upkeep.h"
 #include "world/economy/economy.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
+#include "world/map/max_hit_points.h"
 
 using namespace iasupport;
 using namespace iaupkeep;

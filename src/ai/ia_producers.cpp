@@ -6,7 +6,7 @@
 #include "ai/ia.h"
 #include "ai/ia_support.h"
 #include "world/economy/economy.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/orders/order_handlers.h"

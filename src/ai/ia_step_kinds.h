@@ -10,10 +10,11 @@
 #include "ai/ia_work_steps.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
+#include "world/map/max_hit_points.h"
 #include "world/map/cell_grid.h"
 #include "world/movement/move_grid.h"
-#include "world/movement/transport_orders.h"
+#include "world/orders/transport_orders.h"
 #include "world/sight/lista.h"
 #include "world/looks/sprite_parts.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ai/ia_records.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"

@@ -10,12 +10,13 @@
 #include "objects/object_lists.h"
 #include "world/combat/ability_handlers.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/intel/intelligence.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
+#include "world/map/max_hit_points.h"
 
 using namespace iasupport;
 

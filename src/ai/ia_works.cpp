@@ -9,8 +9,9 @@
 #include "ai/ia_work_steps.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/cell_grid.h"
+#include "world/map/max_hit_points.h"
 
 using namespace iasupport;
 using iawork::kSecondaryWorkBase;

@@ -4,12 +4,12 @@
 // command layer.
 #include "app/command_hooks.h"
 
-#include "battle/bat_info.h"
-#include "battle/command_input.h"
-#include "battle/command_orders.h"
-#include "battle/command_panel.h"
-#include "battle/interface_frame.h"
-#include "world/economy/market.h"
+#include "battle/commands/bat_info.h"
+#include "battle/frame/command_input.h"
+#include "battle/input/command_orders.h"
+#include "battle/panels/command_panel.h"
+#include "battle/frame/interface_frame.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 
 namespace {

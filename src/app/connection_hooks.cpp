@@ -2,11 +2,11 @@
 #include "app/connection_hooks.h"
 
 #include "base/timer_lib.h"
-#include "battle/battle_setup.h"
-#include "battle/connection_panel.h"
-#include "battle/interface_frame.h"
-#include "battle/multi.h"
-#include "battle/screen_composition.h"
+#include "battle/commands/running_battle.h"
+#include "battle/panels/connection_panel.h"
+#include "battle/frame/interface_frame.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/screen_composition.h"
 
 namespace {
 

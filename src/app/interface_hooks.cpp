@@ -8,7 +8,7 @@
 #include "app/game_menu_hooks.h"
 #include "base/player_settings.h"
 #include "battle/battle_loop.h"
-#include "battle/interface_frame.h"
+#include "battle/frame/interface_frame.h"
 
 int scrollSpeedSetting() {
     if (configuration) return configuration->settings().scrollSpeed;

@@ -1,13 +1,13 @@
 // The market and espionage pages' hooks into the screen and the local view.
 #include "app/panel_hooks.h"
 
-#include "battle/help_tips.h"
-#include "battle/mouse_input.h"
-#include "battle/panel_tooltips.h"
-#include "battle/remembered_buildings.h"
-#include "battle/screen_composition.h"
+#include "battle/panels/help_tips.h"
+#include "battle/input/mouse_input.h"
+#include "battle/panels/panel_tooltips.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/screen/screen_composition.h"
 #include "engine/hotspot_lib.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 #include "world/looks/sprite_parts.h"
 

@@ -2,13 +2,13 @@
 // answer, and what they ask of the command layer above the world.
 #include "app/recon_market_hooks.h"
 
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "world/combat/impact.h"
 #include "world/economy/base_regions.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/reconnaissance.h"
 #include "world/movement/move_grid.h"
-#include "world/movement/movement_orders.h"
+#include "world/orders/movement_orders.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
 #include "world/life/object_timers.h"
@@ -18,7 +18,7 @@ void installReconMarketHooks() {
     timerHooks.market = [] {
         if (market) market->tick();
     };
-    timerHooks.reconnaissance = scanSectors;
+    timerHooks.reconnaissance = scanAllSectors;
     scoutHooks.scoutScore = scoutScore;
     impactHooks.seeCell = seeCell;
     removalHooks.seeCell = seeCell;

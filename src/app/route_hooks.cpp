@@ -3,16 +3,16 @@
 
 #include "app/screen_hooks.h"
 
-#include "battle/command_panel.h"
-#include "battle/diplomacy_panel.h"
-#include "battle/mouse_input.h"
-#include "battle/interface_modes.h"
-#include "battle/message_panel.h"
-#include "battle/multi.h"
-#include "battle/order_effects.h"
-#include "battle/route_panel.h"
-#include "battle/screen_composition.h"
-#include "battle/unit_panel.h"
+#include "battle/panels/command_panel.h"
+#include "battle/panels/diplomacy_panel.h"
+#include "battle/input/mouse_input.h"
+#include "battle/input/interface_modes.h"
+#include "battle/panels/message_panel.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/order_effects.h"
+#include "battle/panels/route_panel.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/panels/unit_panel.h"
 #include "world/movement/route_table.h"
 
 namespace {

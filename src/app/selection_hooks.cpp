@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "battle/bat_info.h"
-#include "battle/interface_modes.h"
-#include "battle/selection.h"
-#include "battle/side_panel.h"
-#include "battle/unit_groups.h"
+#include "battle/commands/bat_info.h"
+#include "battle/input/interface_modes.h"
+#include "battle/input/selection.h"
+#include "battle/panels/side_panel.h"
+#include "battle/input/unit_groups.h"
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"

@@ -8,13 +8,14 @@
 #include "app/configuration.h"
 #include "base/app_state.h"
 #include "base/const_table.h"
-#include "battle/bat_info.h"
-#include "battle/battle_setup.h"
-#include "battle/interface_frame.h"
-#include "battle/interface_sound.h"
-#include "battle/screen_composition.h"
-#include "battle/selection.h"
-#include "battle/unit_voices.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/running_battle.h"
+#include "battle/frame/interface_frame.h"
+#include "battle/screen/interface_sound.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/input/selection.h"
+#include "battle/input/unit_voices.h"
+#include "battle/commands/local_player.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/paf_lib.h"
@@ -37,11 +38,6 @@ bool playerVolumes(tSoundVolumes& out) {
 }
 
 // The side of the local player picks the battle's playlist.
-int localSide() {
-    const tPlayerInfo* info = players ? players->info(PLAYER_LOCAL) : nullptr;
-    return info ? info->side : 0;
-}
-
 bool subtitleFontLoaded() { return fontLib && graphicsLib && fontLib->hasFont(kSubtitleFont); }
 
 void drawSubtitleLine(const char* text, size_t length, int x, int y) {

@@ -5,7 +5,7 @@
 #include "ai/ia.h"
 #include "app/message_hooks.h"
 #include "battle/battle_loop.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "save/save_control.h"
 #include "save/sync_dump.h"
 

@@ -2,10 +2,10 @@
 // manager and the battle screen.
 #include "app/trigger_action_hooks.h"
 
-#include "battle/battle_screen.h"
-#include "battle/multi.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/commands/multi.h"
 #include "engine/sound_manager.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/rules/trigger_actions.h"
 
 void installTriggerActionHooks() {

@@ -8,8 +8,8 @@
 
 #include "ai/ia.h"
 
-#include "battle/multi.h"
-#include "battle/remembered_buildings.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/remembered_buildings.h"
 #include "objects/object.h"
 #include "world/combat/ability_handlers.h"
 #include "world/economy/economy.h"
@@ -31,12 +31,11 @@
 #include "world/life/object_timers.h"
 #include "world/orders/order_dispatch.h"
 #include "world/player_table.h"
-#include "world/map/hero_records.h"
-#include "world/sight/effect_sight.h"
+#include "world/combat/effect_sight.h"
 #include "world/sight/sight_spy.h"
 #include "world/sight/targeting.h"
 #include "world/looks/sprite_parts.h"
-#include "world/world_services.h"
+#include "world/setup/world_services.h"
 #include "app/trigger_hooks.h"
 #include "app/box_hooks.h"
 #include "app/panel_hooks.h"
@@ -72,13 +71,6 @@ void setVisionShared(int32_t player, int32_t shared) {
 void reregisterGuards(int32_t player, int32_t typeA, int32_t typeB) {
     if (lista) lista->rescanGuardsOfTypes(player, typeA, typeB);
 }
-
-// A hero record's values; 0 outside a scenario battle or for "no hero".
-const tHeroInfo* hero(uint8_t h) { return heroRecord(h); }
-uint8_t heroRange(uint8_t h) { return hero(h) ? hero(h)->range : 0; }
-uint8_t heroSight(uint8_t h) { return hero(h) ? hero(h)->sight : 0; }
-// 0 lets the type's maximum stand.
-uint16_t heroMaxHp(uint8_t h) { return hero(h) ? hero(h)->maxHp : 0; }
 
 // A dominated target is rated by its marker's strength counter, the damage
 // the marker can still take.
@@ -121,11 +113,6 @@ void allianceChanged(int32_t partner, int32_t allied) {
 
 void installWorldHooks() {
     installComputerPlayerHooks();
-    // The hero records live with the trigger data that the map loads.
-    listaHooks.heroRange = heroRange;
-    listaHooks.heroSight = heroSight;
-    powerGridHooks.heroSight = [](uint8_t h) { return int32_t(heroSight(h)); };
-    moveGridHooks.heroSight = [](uint8_t h) { return int(heroSight(h)); };
     playerTableHooks.setVisionShared = setVisionShared;
     researchTreeHooks.reregisterGuards = reregisterGuards;
     installBattleWorldServices();
@@ -171,8 +158,6 @@ void installWorldHooks() {
     visualStateHooks.windDirection = [] { return wind.windDir; };
     visualStateHooks.windStrength = [] { return wind.windStrength; };
     visualStateHooks.friendlyToLocal = friendlyToLocal;
-    // Heroes are weakened against their record's maximum, not their type's.
-    targetingHooks.heroMaxHp = heroMaxHp;
     researchTreeHooks.refineryResearchDone = [](int32_t, uint16_t building) { fillMissileCharge(building); };
     timerHooks.researchCostConstant = [] { return researchTree ? researchTree->averageRate() : 0; };
     // Resource buildings and sites show their stock from the moment they exist.

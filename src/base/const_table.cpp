@@ -62,3 +62,11 @@ void cConstTable::setValue16(int32_t i, int16_t v) {
     w = (i & 1) ? (w & 0xFFFFu) | half << 16 : (w & 0xFFFF0000u) | half;
     values_[i / 2] = static_cast<int32_t>(w);
 }
+
+int32_t constant32(int32_t entry, int32_t fallback) {
+    return constants && entry >= 0 && entry < constants->count() ? constants->value32(entry) : fallback;
+}
+
+int16_t constant16(int32_t index) {
+    return constants && index >= 0 && index / 2 < constants->count() ? constants->value16(index) : 0;
+}

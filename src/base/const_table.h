@@ -34,3 +34,11 @@ private:
 };
 
 extern cConstTable* constants;
+
+// The loaded table's constant `entry`, as every screen reads its layout:
+// `fallback` without a table or outside it (nothing logged: a screen may ask
+// before its table is read).
+int32_t constant32(int32_t entry, int32_t fallback = 0);
+// The 16-bit half `index` (2j the low, 2j+1 the high half of constant j); 0
+// without a table or outside it.
+int16_t constant16(int32_t index);

@@ -4,8 +4,8 @@
 #include "base/app_state.h"
 #include "battle/battle_loop.h"
 #include "battle/battle_setup.h"
-#include "battle/bat_info.h"
-#include "battle/game_menu.h"
+#include "battle/commands/bat_info.h"
+#include "battle/frame/game_menu.h"
 
 namespace {
 tBattleOutcome outcome = {};

@@ -7,9 +7,7 @@
 #include <cstdint>
 
 #include "base/game_setup.h"
-
-class cProtocolTransport;
-class cTimerLib;
+#include "battle/commands/running_battle.h"
 
 // What the front end reads after a battle (also kept in appState:
 // battleResult, battleTimeText).
@@ -22,26 +20,6 @@ struct tBattleOutcome {
     int32_t syncFailed;      // the session could not start or fell out of step
     int32_t turns;           // turns run
     char timeText[9];        // the battle clock at close, "hh:mm:ss"
-};
-
-// Where a battle runs: the installation (its data file and maps), the
-// transport and timer of the session, and whether frames are drawn. The
-// application fills it from its globals; the headless runner and the
-// multi-machine simulation fill their own.
-struct tBattleEnvironment {
-    const char* installFolder = nullptr;  // null: the application's pathApp
-    // Null: single player over a loop transport of its own; a networked game
-    // without a transport cannot start ("Synchronization failed...").
-    cProtocolTransport* transport = nullptr;
-    cTimerLib* timer = nullptr;           // null: the application's timer
-    bool headless = false;                // no screen, no input, no sound, no pacing
-    int32_t gameSpeed = 2;                // the player's speed setting (single player)
-    // Headless: called on a pass with nothing due, to let time pass. Null: the
-    // battle's own clock moves on by one tick (full speed).
-    void (*idle)() = nullptr;
-    // Called as the battle closes, while its player table is still open, for
-    // what the screens after it show (the results table's rows).
-    void (*keepResults)() = nullptr;
 };
 
 // Sets a battle up from `setup`. Nonzero when the battle runs; 0 when the

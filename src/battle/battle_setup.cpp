@@ -19,26 +19,26 @@
 #include "base/memory_heap.h"
 #include "base/random.h"
 #include "base/timer_lib.h"
-#include "battle/battle_clock.h"
-#include "battle/battle_interface.h"
+#include "battle/commands/battle_clock.h"
+#include "battle/frame/battle_interface.h"
 #include "battle/battle_loop.h"
-#include "battle/battle_screen.h"
-#include "battle/connection_panel.h"
-#include "battle/diplomacy_panel.h"
-#include "battle/message_history.h"
-#include "battle/lab_panel.h"
-#include "battle/message_boxes.h"
-#include "battle/message_panel.h"
-#include "battle/message_lines.h"
-#include "battle/multi.h"
-#include "battle/order_effects.h"
-#include "battle/route_panel.h"
-#include "battle/side_panel.h"
-#include "battle/status_box.h"
-#include "battle/symbol_lib.h"
-#include "battle/terrain_art.h"
-#include "battle/unit_groups.h"
-#include "battle/unit_panel.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/panels/connection_panel.h"
+#include "battle/panels/diplomacy_panel.h"
+#include "battle/panels/message_history.h"
+#include "battle/panels/lab_panel.h"
+#include "battle/panels/message_boxes.h"
+#include "battle/panels/message_panel.h"
+#include "battle/screen/message_lines.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/order_effects.h"
+#include "battle/panels/route_panel.h"
+#include "battle/panels/side_panel.h"
+#include "battle/panels/status_box.h"
+#include "battle/panels/symbol_lib.h"
+#include "battle/screen/terrain_art.h"
+#include "battle/input/unit_groups.h"
+#include "battle/panels/unit_panel.h"
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
 #include "net/loop_transport.h"
@@ -49,11 +49,12 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/damage.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"
@@ -457,6 +458,7 @@ int initBattle(const tGameSetup& setup, const tBattleEnvironment& env) {
     tBattle& b = *battle;
     b.setup = setup;
     b.env = env;
+    setRunningBattle(&b.env);
     // The world reads the set-up it plays (slots, pause rule, difficulty) there.
     if (&setup != &appState.gameSetup) appState.gameSetup = setup;
     installGlobals(b);
@@ -648,12 +650,9 @@ void closeBattle() {
     creationHooks = b.savedCreation;
     clearObjectPool();
     clearGlobals();
+    setRunningBattle(nullptr);
     battle.reset();
     if (windowed) closeBattleInterface(processInterfaceLibs());
     else log("Releasing artwork...\n");
 }
 
-cTimerLib* battleTimer() { return battle ? battle->env.timer : nullptr; }
-bool battleHeadless() { return battle && battle->env.headless; }
-bool battleRunning() { return battle != nullptr; }
-tIdleFn battleIdle() { return battle ? battle->env.idle : nullptr; }

@@ -4,8 +4,6 @@
 
 #include "battle/battle.h"
 
-class cTimerLib;
-
 // Set when the last set-up could not start its session (or load its world).
 extern int32_t battleSyncFailed;
 // Why the last set-up failed, for the headless tools ("" when it did not).
@@ -14,13 +12,6 @@ std::string& battleSetupError();
 // the map, is to blame.
 bool battleSetupSaveRefused();
 void storeBattleOutcome(const tBattleOutcome& outcome);
-// The running battle's timer and mode; null / false outside a battle.
-cTimerLib* battleTimer();
-bool battleHeadless();
-bool battleRunning();
-// The headless idle of the running battle's environment (null: own clock).
-using tIdleFn = void (*)();
-tIdleFn battleIdle();
 
 // The computer player (a library above the battle) joins the battle through
 // these: started once the players are read and before the map's objects

@@ -30,8 +30,8 @@ namespace {
 constexpr int kPictureBank = 2;
 }  // namespace
 
-int32_t c32(int k) { return constants ? constants->value32(k) : 0; }
-int32_t c16(int k) { return constants ? constants->value16(k) : 0; }
+int32_t c32(int k) { return constant32(k); }
+int32_t c16(int k) { return constant16(k); }
 const char* menuText(int n) { return menuStrings && n >= 0 && n < menuStrings->count() ? (*menuStrings)[n] : ""; }
 int32_t menuNow() { return timerLib ? timerLib->getTicks() : 0; }
 

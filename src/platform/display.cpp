@@ -1,5 +1,6 @@
 // Shows the game's composed 16-bit frames in the window through SDL's software
-// renderer, scaled to the window.
+// renderer, scaled to the window. A frame that changes nothing on the screen
+// is not presented; a changed one is converted only in its changed rows.
 #include "platform/display.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl_window.h"
+#include "platform/shown_frame.h"
 
 namespace plat {
 
@@ -21,9 +23,16 @@ struct DisplayState {
     bool rgb555 = false;
     // Frame pixel -> shown pixel; empty while the ramp is the identity.
     std::vector<uint16_t> gammaTable;
-    std::vector<uint16_t> staging;
     uint16_t ramps[3][256] = {};
     bool identity = true;
+    // The texture holds window pixels (32 bits in the window's own layout),
+    // so that SDL scales it with its plain stretch; a 16-bit texture goes
+    // through SDL's per-pixel converting blit, which cost most of a core.
+    uint32_t textureFormat = SDL_PIXELFORMAT_UNKNOWN;
+    // Frame pixel -> window pixel, with the ramp applied.
+    std::vector<uint32_t> windowTable;
+    ShownFrame shown;
+    uint64_t presented = 0;
 };
 
 DisplayState display;
@@ -60,6 +69,42 @@ bool hasDisplayMode(int width, int height, int bpp) {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && bpp == 16 && isGameMode(width, height);
 }
 
+// The 32-bit layout of the window's pixels, or a common one when the window
+// has another depth (SDL then converts once more when it shows the window).
+static uint32_t windowPixelFormat(SDL_Window* window) {
+    const uint32_t format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(format) &&
+        SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(format))
+        return format;
+    return SDL_PIXELFORMAT_RGB888;
+}
+
+// Widens a component of `bits` bits to 8, the full value staying full.
+static uint8_t widen(uint32_t value, int bits) {
+    const uint32_t max = (1u << bits) - 1;
+    return uint8_t((value * 255 + max / 2) / max);
+}
+
+// Maps every frame pixel to what the window shows for it: the ramp's 16-bit
+// result (what presentedPixel() says) widened to the texture's layout.
+static void buildWindowTable() {
+    display.windowTable.clear();
+    SDL_PixelFormat* format = display.textureFormat == SDL_PIXELFORMAT_UNKNOWN ? nullptr
+                                                                               : SDL_AllocFormat(display.textureFormat);
+    if (!format) return;
+    const int greenBits = display.rgb555 ? 5 : 6;
+    const int redShift = display.rgb555 ? 10 : 11;
+    display.windowTable.resize(65536);
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const uint32_t p = display.gammaTable.empty() ? v : display.gammaTable[v];
+        display.windowTable[v] = SDL_MapRGB(format, widen((p >> redShift) & 31, 5),
+                                            widen((p >> 5) & ((1u << greenBits) - 1), greenBits), widen(p & 31, 5));
+    }
+    SDL_FreeFormat(format);
+    // Every pixel may show otherwise now.
+    display.shown.forget();
+}
+
 // Builds the lookup table that maps every 16-bit pixel through the ramps.
 static void buildGammaTable() {
     display.gammaTable.clear();
@@ -78,6 +123,12 @@ static void buildGammaTable() {
     }
 }
 
+// Both tables follow the ramps and the frame format.
+static void buildTables() {
+    buildGammaTable();
+    buildWindowTable();
+}
+
 int frameWidth() { return display.width; }
 int frameHeight() { return display.height; }
 
@@ -92,7 +143,7 @@ void setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* bl
             }
         }
     }
-    buildGammaTable();
+    buildTables();
 }
 
 uint16_t presentedPixel(uint16_t pixel) {
@@ -100,10 +151,6 @@ uint16_t presentedPixel(uint16_t pixel) {
 }
 
 bool setDisplayMode(int width, int height, bool rgb555) {
-    if (display.rgb555 != rgb555 && display.texture) {
-        SDL_DestroyTexture(display.texture);
-        display.texture = nullptr;
-    }
     display.rgb555 = rgb555;
     buildGammaTable();
     SDL_Window* window = sdlWindow();
@@ -117,15 +164,19 @@ bool setDisplayMode(int width, int height, bool rgb555) {
         // Nearest-neighbour keeps the pixel art sharp when the desktop is
         // larger than the game's mode.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        display.texture = SDL_CreateTexture(display.renderer, rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
-                                            SDL_TEXTUREACCESS_STREAMING, width, height);
+        display.textureFormat = windowPixelFormat(window);
+        display.texture = SDL_CreateTexture(display.renderer, display.textureFormat, SDL_TEXTUREACCESS_STREAMING,
+                                            width, height);
         if (!display.texture) {
             display.width = display.height = 0;
+            display.shown.reset(0, 0);
             return false;
         }
         display.width = width;
         display.height = height;
+        display.shown.reset(width, height);
     }
+    buildWindowTable();
     // Letterboxed to the window, whatever the desktop's size.
     SDL_RenderSetLogicalSize(display.renderer, width, height);
     return true;
@@ -138,6 +189,9 @@ void restoreDisplay() {
     display.texture = nullptr;
     display.width = display.height = 0;
     display.gammaTable.clear();
+    display.windowTable.clear();
+    display.textureFormat = SDL_PIXELFORMAT_UNKNOWN;
+    display.shown.reset(0, 0);
     display.identity = true;
 }
 
@@ -154,25 +208,36 @@ bool frameToWindow(int x, int y, int& windowX, int& windowY) {
     return true;
 }
 
-void present(const uint16_t* pixels, int pitchPixels) {
-    if (!display.texture || !pixels || pitchPixels < display.width || framesReachNoScreen()) return;
-    if (display.gammaTable.empty()) {
-        SDL_UpdateTexture(display.texture, nullptr, pixels, pitchPixels * 2);
-    } else {
-        // Gamma is applied here, so the game's buffers keep their colours.
-        const size_t count = size_t(display.width) * size_t(display.height);
-        display.staging.resize(count);
-        for (int y = 0; y < display.height; ++y) {
-            const uint16_t* in = pixels + size_t(y) * size_t(pitchPixels);
-            uint16_t* out = display.staging.data() + size_t(y) * size_t(display.width);
-            for (int x = 0; x < display.width; ++x) out[x] = display.gammaTable[in[x]];
-        }
-        SDL_UpdateTexture(display.texture, nullptr, display.staging.data(), display.width * 2);
-    }
+// Shows the texture, scaled and letterboxed, in the window.
+static void showTexture() {
     SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
     SDL_RenderClear(display.renderer);
     SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
     SDL_RenderPresent(display.renderer);
+}
+
+void repaintWindow() {
+    if (display.texture && display.renderer && !framesReachNoScreen()) showTexture();
+}
+
+uint64_t presentedFrames() { return display.presented; }
+
+void present(const uint16_t* pixels, int pitchPixels) {
+    if (!pixels || display.width <= 0 || pitchPixels < display.width) return;
+    int first = 0, last = 0;
+    if (!display.shown.take(pixels, pitchPixels, first, last)) return;
+    ++display.presented;
+    if (!display.texture || display.windowTable.empty() || framesReachNoScreen()) return;
+    // Gamma and the window's layout are applied here, so the game's buffers
+    // keep their colours; only the changed rows are converted.
+    const SDL_Rect rows{0, first, display.width, last - first + 1};
+    void* out = nullptr;
+    int outPitch = 0;
+    if (SDL_LockTexture(display.texture, &rows, &out, &outPitch) != 0) return;
+    convertRows(pixels + size_t(first) * size_t(pitchPixels), pitchPixels, static_cast<uint32_t*>(out), outPitch / 4,
+                display.width, rows.h, display.windowTable.data());
+    SDL_UnlockTexture(display.texture);
+    showTexture();
 }
 
 }  // namespace plat

@@ -20,7 +20,11 @@ void setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* bl
 // What the screen shows for a frame pixel under the current ramp and format.
 uint16_t presentedPixel(uint16_t pixel);
 void restoreDisplay();
-// Shows one frame of w x h RGB565 pixels (pitch in pixels).
+// Shows one frame of w x h RGB565 pixels (pitch in pixels). A frame that
+// looks as the last one shown is not presented again.
 void present(const uint16_t* pixels, int pitchPixels);
+// Frames that changed what the window shows since the start (also counted
+// on a headless display, which shows nothing).
+uint64_t presentedFrames();
 
 }  // namespace plat

@@ -19,4 +19,9 @@ constexpr uint32_t kScriptedMouse = 0x5C17;
 // (x, y); false while no presentation is set up.
 bool frameToWindow(int x, int y, int& windowX, int& windowY);
 
+// Shows the last presented frame again: the window lost its picture (it was
+// covered or resized) while the game, whose frame did not change, presents
+// nothing new.
+void repaintWindow();
+
 }  // namespace plat

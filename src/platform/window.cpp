@@ -112,7 +112,11 @@ void translateWindowEvent(const SDL_WindowEvent& ev) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: noteFocus(true); enqueue(MSG_ACTIVATEAPP, 1); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: noteFocus(false); enqueue(MSG_ACTIVATEAPP, 0); break;
         case SDL_WINDOWEVENT_CLOSE: enqueue(MSG_CLOSE); break;
-        case SDL_WINDOWEVENT_EXPOSED: enqueue(MSG_PAINT); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            repaintWindow();
+            enqueue(MSG_PAINT);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: repaintWindow(); break;
         default: break;
     }
 }

@@ -1,5 +1,5 @@
 // The battle clock's saved-game block.
-#include "battle/battle_clock.h"
+#include "battle/commands/battle_clock.h"
 
 #include <cstring>
 #include <memory>

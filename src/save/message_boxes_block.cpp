@@ -1,5 +1,5 @@
 // The message-box queue's saved-game block.
-#include "battle/message_boxes.h"
+#include "battle/panels/message_boxes.h"
 
 #include <cstring>
 #include <memory>

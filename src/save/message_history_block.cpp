@@ -1,5 +1,5 @@
 // The message history's saved-game block.
-#include "battle/message_history.h"
+#include "battle/panels/message_history.h"
 
 #include <cstring>
 #include <memory>

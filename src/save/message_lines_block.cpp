@@ -1,5 +1,5 @@
 // The message lines' saved-game block.
-#include "battle/message_lines.h"
+#include "battle/screen/message_lines.h"
 
 #include <cstring>
 #include <memory>

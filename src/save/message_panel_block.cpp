@@ -1,5 +1,5 @@
 // The message page's saved-game block: who receives chat.
-#include "battle/message_panel.h"
+#include "battle/panels/message_panel.h"
 
 #include <cstring>
 #include <memory>

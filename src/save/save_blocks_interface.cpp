@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/battle_clock.h"
-#include "battle/frame_buttons.h"
-#include "battle/message_boxes.h"
-#include "battle/message_history.h"
-#include "battle/message_lines.h"
-#include "battle/message_panel.h"
-#include "battle/status_box.h"
+#include "battle/commands/battle_clock.h"
+#include "battle/frame/frame_buttons.h"
+#include "battle/panels/message_boxes.h"
+#include "battle/panels/message_history.h"
+#include "battle/screen/message_lines.h"
+#include "battle/panels/message_panel.h"
+#include "battle/panels/status_box.h"
 
 namespace {
 

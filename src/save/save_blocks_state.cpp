@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "battle/remembered_buildings.h"
-#include "battle/unit_groups.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/input/unit_groups.h"
 #include "world/economy/economy.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

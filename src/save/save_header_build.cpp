@@ -3,8 +3,8 @@
 
 #include "base/app_state.h"
 #include "base/random.h"
-#include "battle/battle_clock.h"
-#include "battle/multi.h"
+#include "battle/commands/battle_clock.h"
+#include "battle/commands/multi.h"
 #include "save/save_control.h"
 #include "world/player_table.h"
 

@@ -1,5 +1,5 @@
 // The status box's saved-game block.
-#include "battle/status_box.h"
+#include "battle/panels/status_box.h"
 
 #include <cstring>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <locale.h>
 
 #include "base/random.h"
-#include "battle/bat_info.h"
+#include "battle/commands/bat_info.h"
 #include "objects/object_lists.h"
 #include "world/player_table.h"
 

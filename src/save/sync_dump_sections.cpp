@@ -13,6 +13,7 @@
 #include "world/map/locations.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
+#include "battle/commands/local_player.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void putUnit(cSyncText& t, uint16_t id) {
     if (typeInfoOrEmpty(o.tipo).kind == TYPEKIND_UNIT) t.put("maint: %3d%%", o.get<uint8_t>(OFS_MAINT));
     t.put("\n");
     if (!o.infoConsistent())
-        t.put("Erro: nao aponta corretamente para infoPtr! Player: %d!\n", players ? players->localPlayer() : 0);
+        t.put("Erro: nao aponta corretamente para infoPtr! Player: %d!\n", localPlayerIndex());
 }
 
 struct tObjectCounts {

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "ai/ia.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "save/sync_dump.h"
 #include "world/economy/maintenance.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/intelligence.h"

@@ -622,3 +622,21 @@ void cPlayerTable::failOpenObjectivesAfterDefeat() {
     for (tObjective& o : s->objectives)
         if (o.status == OBJECTIVE_OPEN) o.status = OBJECTIVE_FAILED;
 }
+
+bool atUnitLimit(int32_t player, int side) {
+    if (!players || !players->hasRow(player)) return false;
+    auto alive = [&](int from, int to) {
+        int32_t sum = 0;
+        for (int type = from; type <= to; ++type) sum += players->statistic(STAT_TOTAL, type, player);
+        return sum;
+    };
+    if (side == 0) return alive(0, 11) + alive(49, 50) >= 150;
+    return alive(25, 31) + alive(33, 35) >= 100;
+}
+
+int32_t countNeutralSites(int32_t player) {
+    const tPlayerState* s = players ? players->state(player) : nullptr;
+    int32_t n = 0;
+    for (int k = 0; s && k < s->numOreList && k < kOreSites; ++k) n += s->oreList[k].owner == PLAYER_NEUTRAL;
+    return n;
+}

@@ -317,8 +317,8 @@ const char* savedPlayersFault(const tSavedPlayers& saved);
 // The 2,188 bytes of the record, as the map file holds them.
 void encodePlayerInfo(const tPlayerInfo& info, uint8_t* bytes);
 
-// Calls into work that lies above the table or is not built yet. Each may be
-// null; the table then only keeps its own state, and reports the empty hook
+// Calls into work that lies above the table: the computer players and the
+// guard map's sight. Each may be null; the table then only keeps its own state, and reports the empty hook
 // (reportEmptyHook, "playerTable.<field>").
 struct tPlayerTableHooks {
     // A player's result is decided: its computer player stops
@@ -499,3 +499,9 @@ private:
 };
 
 extern cPlayerTable* players;
+
+// The owner's living units of a side are at the unit limit (150 human side,
+// 100 robot side).
+bool atUnitLimit(int32_t player, int side);
+// The sites in the player's remembered site list that no player owns.
+int32_t countNeutralSites(int32_t player);

@@ -13,7 +13,7 @@
 #include "ai/ia.h"
 #include "base/app_state.h"
 #include "base/random.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 
 // The orders waiting in the order queue, unit by unit (ids ascending), each
 // unit's front to back: what the computer player queued through

@@ -140,14 +140,18 @@ TEST_F(IaAttackBasicTest, AStrongOrDearArmyAsksForFreeUnitsOnceThenStandsReady) 
 // the army assembling for good: it sets out with the units it has.
 TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
     struct Case {
-        int32_t credits, income;
+        int32_t credits, income, costs;
         int32_t status, num1, num2;
     };
-    // The missing unit is of type 4, at 400 credits.
-    const Case cases[] = {{0, 0, TACTIC_READY, 4, 1}, {399, 0, TACTIC_READY, 4, 1},
-                          {400, 0, TACTIC_ASSEMBLING, 4, 2}, {0, 100, TACTIC_ASSEMBLING, 4, 2}};
+    // The missing unit is of type 4, at 400 credits: a balance (income less
+    // upkeep and research) of 40 a window pays for it in 600 ticks, the
+    // longest an army waits; an income that upkeep eats pays for nothing.
+    const Case cases[] = {{0, 0, 0, TACTIC_READY, 4, 1},          {399, 0, 0, TACTIC_READY, 4, 1},
+                          {400, 0, 0, TACTIC_ASSEMBLING, 4, 2},   {0, 100, 0, TACTIC_ASSEMBLING, 4, 2},
+                          {0, 100, 100, TACTIC_READY, 4, 1},      {0, 100, 60, TACTIC_ASSEMBLING, 4, 2},
+                          {0, 100, 61, TACTIC_READY, 4, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income);
+        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", costs " << c.costs);
         ai().difficulty = 0;
         tTacticBasic t = tactic(7, 4, 2);
         t.numEnemy = 10;
@@ -159,12 +163,12 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
         // The free units asked for (none), then the decision.
         EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
         EXPECT_EQ(t.freeReq, 1);
+        economy_->credit(kAi, 4 * c.income, CRED_INCOME);
+        economy_->debit(kAi, 4 * c.costs, CRED_MAINT);
+        for (int32_t w = 0; w < 4; ++w)
+            for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
+        ASSERT_EQ(economy_->averageBalance(kAi), c.income - c.costs);
         setCredits(c.credits);
-        if (c.income) {
-            economy_->credit(kAi, 4 * c.income, CRED_INCOME);
-            for (int32_t w = 0; w < 4; ++w)
-                for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
-        }
         EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), c.status);
         EXPECT_EQ(t.num1, c.num1);
         EXPECT_EQ(t.num2, c.num2);
@@ -185,20 +189,22 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
 // ratio and one) whose missing units neither money nor income will pay for
 // would wait until the player falls: it sets out with the units it holds,
 // or with none gives the attack up. Money for the cheapest missing unit, or
-// any income, keeps it assembling.
+// any income, keeps it assembling, also an income that upkeep eats: only an
+// army that holds most of its units sets out for want of a balance.
 TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
     struct Case {
-        int32_t credits, income, granted;
+        int32_t credits, income, costs, granted;
         int32_t status, army;
     };
     // Six asked (four of type 7 at 500, two of type 4 at 400); fewer than
     // 6 - 2 - 1 = 3 granted is short of most.
-    const Case cases[] = {{0, 0, 1, TACTIC_READY, 1},        {399, 0, 2, TACTIC_READY, 2},
-                          {0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 1, TACTIC_ASSEMBLING, 6},
-                          {0, 100, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 3, TACTIC_READY, 3}};
+    const Case cases[] = {{0, 0, 0, 1, TACTIC_READY, 1},        {399, 0, 0, 2, TACTIC_READY, 2},
+                          {0, 0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 0, 1, TACTIC_ASSEMBLING, 6},
+                          {0, 100, 0, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 0, 3, TACTIC_READY, 3},
+                          {0, 100, 100, 1, TACTIC_ASSEMBLING, 6}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", " << c.granted
-                                        << " granted");
+        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", costs " << c.costs
+                                        << ", " << c.granted << " granted");
         ai().difficulty = 0;
         tTacticBasic t = tactic(7, 4, 2);
         t.numEnemy = 10;
@@ -206,12 +212,11 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
         ai().requestArmyBatch(t);
         ASSERT_EQ(army(t), 6);
         for (int i = 0; i < c.granted; ++i) grant(t.veicReq[i], 20 + i, 20);
+        economy_->credit(kAi, 4 * c.income, CRED_INCOME);
+        economy_->debit(kAi, 4 * c.costs, CRED_MAINT);
+        for (int32_t w = 0; w < 4; ++w)
+            for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
         setCredits(c.credits);
-        if (c.income) {
-            economy_->credit(kAi, 4 * c.income, CRED_INCOME);
-            for (int32_t w = 0; w < 4; ++w)
-                for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
-        }
         // Three granted is most of the army: the free units are asked for
         // first (none), then the same decision.
         if (c.granted == 3) {

@@ -12,7 +12,7 @@
 #include "ia_modules_world.h"
 #include "ai/ia_support.h"
 #include "base/byte_codec.h"
-#include "battle/bat_info.h"
+#include "battle/commands/bat_info.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"
 #include "world/combat/effects.h"

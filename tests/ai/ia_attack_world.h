@@ -8,7 +8,7 @@
 
 #include "ia_work_world.h"
 #include "objects/type_info.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/orders/order_dispatch.h"
 #include "world/sight/lista.h"
 

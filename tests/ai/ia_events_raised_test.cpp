@@ -2,9 +2,9 @@
 // that morphs dies (removal event) before its building exists (morph event,
 // which names no builder), and its work still gets the building.
 #include "ai/ia.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "behaviour_fixture.h"
-#include "world/economy/construction_states.h"
+#include "world/works/construction_states.h"
 
 namespace {
 

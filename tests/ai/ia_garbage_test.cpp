@@ -2,7 +2,7 @@
 // the disposal building, units brought to the recycler or sold at the market.
 #include "ia_upkeep_world.h"
 #include "market_section_writer.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 
 namespace {
 

@@ -107,7 +107,12 @@ TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
 // The attack waits while the player has free sites to take; it counts only
 // those it will really take. Against a human enemy that owns no site the cap
 // is the margin alone, and a richer site would hold the attack back for good.
+// A site a work holds counts while its site building is being made or the
+// money and the balance (income less upkeep and research) pay for it (100
+// credits here) within 600 ticks: a player whose income all goes to upkeep
+// never pays, and would wait for the site for good.
 TEST_F(IaGatherTest, OnlyFreeSitesThePlayerWillStillTakeAreCountedForTheAttack) {
+    constexpr int kWaiting = IAREQST_WAITING, kTaken = IAREQST_TAKEN, kNone = -1;
     struct Case {
         const char* name;
         int32_t difficulty;
@@ -116,20 +121,31 @@ TEST_F(IaGatherTest, OnlyFreeSitesThePlayerWillStillTakeAreCountedForTheAttack) 
         bool worked;     // a work already holds the site
         bool guarded;    // a hostile unit stands next to it
         bool gatherOff;
+        int32_t credits;
+        int32_t balance;  // a window's income less its costs
+        int building;     // the status of the work's site building request
         int32_t counted;
     };
     // The human enemy owns no site: the cap is 100 at difficulty 0, 200 at 1,
     // 150 at 2.
+    const uint8_t kExp = IALEVEL_AGGRESSIVE_EXP;
     const Case cases[] = {
-        {"difficulty 0: 99 within 0 + 100", 0, IALEVEL_AGGRESSIVE_EXP, 66, false, false, false, 1},
-        {"difficulty 0: 150 past 0 + 100", 0, IALEVEL_AGGRESSIVE_EXP, 100, false, false, false, 0},
-        {"difficulty 1: 201 past 0 + 200", 1, IALEVEL_AGGRESSIVE_EXP, 134, false, false, false, 0},
-        {"difficulty 2: 150 within its own cap", 2, IALEVEL_AGGRESSIVE_EXP, 100, false, false, false, 1},
-        {"past the cap but already a work", 0, IALEVEL_AGGRESSIVE_EXP, 100, true, false, false, 1},
-        {"within the cap but guarded", 0, IALEVEL_AGGRESSIVE_EXP, 66, false, true, false, 0},
-        {"a level that adds no work", 0, IALEVEL_AGGRESSIVE, 66, false, false, false, 0},
-        {"a level that adds no work, the site a work", 0, IALEVEL_AGGRESSIVE, 66, true, false, false, 1},
-        {"gathering off", 0, IALEVEL_AGGRESSIVE_EXP, 66, false, false, true, 0},
+        {"difficulty 0: 99 within 0 + 100", 0, kExp, 66, false, false, false, 100, 0, kNone, 1},
+        {"difficulty 0: 150 past 0 + 100", 0, kExp, 100, false, false, false, 100, 0, kNone, 0},
+        {"difficulty 1: 201 past 0 + 200", 1, kExp, 134, false, false, false, 100, 0, kNone, 0},
+        {"difficulty 2: 150 within its own cap", 2, kExp, 100, false, false, false, 100, 0, kNone, 1},
+        {"past the cap but already a work", 0, kExp, 100, true, false, false, 100, 0, kNone, 1},
+        {"within the cap but guarded", 0, kExp, 66, false, true, false, 100, 0, kNone, 0},
+        {"a level that adds no work", 0, IALEVEL_AGGRESSIVE, 66, false, false, false, 100, 0, kNone, 0},
+        {"a level that adds no work, the site a work", 0, IALEVEL_AGGRESSIVE, 66, true, false, false, 100, 0, kNone, 1},
+        {"gathering off", 0, kExp, 66, false, false, true, 100, 0, kNone, 0},
+        {"within the cap, no work yet and no money", 0, kExp, 66, false, false, false, 0, 0, kNone, 1},
+        {"a work whose building waits, 99 credits", 0, kExp, 100, true, false, false, 99, 0, kWaiting, 0},
+        {"a work whose building waits, 100 credits", 0, kExp, 100, true, false, false, 100, 0, kWaiting, 1},
+        {"a work whose building waits, a balance of 10 pays in 600 ticks", 0, kExp, 100, true, false, false, 0, 10,
+         kWaiting, 1},
+        {"a work whose building waits, a balance of 9 pays in 666", 0, kExp, 100, true, false, false, 0, 9, kWaiting, 0},
+        {"a work whose building is being made, no money", 0, kExp, 100, true, false, false, 0, 0, kTaken, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,10 +162,24 @@ TEST_F(IaGatherTest, OnlyFreeSitesThePlayerWillStillTakeAreCountedForTheAttack) 
         block().agLev = c.level;
         gather().st = c.gatherOff ? 0 : 11;
         table_->info(kEnemy)->kind = PLKIND_HUMAN;
+        economy_ = std::make_unique<cEconomy>();
+        economy = economy_.get();
+        economy_->credit(kAi, 4 * c.balance, CRED_INCOME);
+        for (int32_t t = 0; t < 4 * kHistoryWindowTurns; ++t) economy_->tickHistory();
+        ASSERT_EQ(economy_->averageBalance(kAi), c.balance);
+        economy_->credit(kAi, c.credits - economy_->available(kAi), CRED_NONE);
         remember(kEnemy, 50, 50, 0, 60, 8);  // a free site the enemy knows: not its own
         site(20, 20, 0, c.amount);
         remember(kAi, 40, 40, 0, 30, uint8_t(kEnemy));  // the enemy's: never counted
-        if (c.worked) addWork(20, 20, kSiteS);
+        if (c.worked) {
+            const int32_t w = addWork(20, 20, kSiteS);
+            if (c.building != kNone) {
+                req(7) = tIaStep{};
+                req(7).tipo = kSiteS;
+                req(7).status = uint8_t(c.building);
+                works().workList[w].nReq[0] = 7;
+            }
+        }
         if (c.guarded) sector(kAi, 2, 2).hostileUnits = 1;
         EXPECT_EQ(ia_->countSitesToClaim(), c.counted);
         EXPECT_EQ(ia_->countFreeSites(), 1) << "every free site is still known";

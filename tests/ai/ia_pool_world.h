@@ -12,7 +12,7 @@
 
 #include "ai/ia.h"
 #include "base/app_state.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "global_heap.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"

@@ -11,7 +11,7 @@
 #include "power_grid_fixture.h"
 #include "world/economy/base_regions.h"
 #include "world/economy/power_grid.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/movement/move_grid.h"
 
 class IaUpkeepWorld : public AiFixture {

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "base/app_state.h"
-#include "battle/battle_screen.h"
-#include "battle/minimap.h"
-#include "battle/screen_composition.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/screen/minimap.h"
+#include "battle/screen/screen_composition.h"
 #include "engine/graphics_lib.h"
 #include "engine/surface.h"
 #include "objects/object.h"

@@ -10,9 +10,9 @@
 
 #include "app/sound_hooks.h"
 #include "base/const_table.h"
-#include "battle/bat_info.h"
-#include "battle/screen_composition.h"
-#include "battle/view_scroll.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/screen/view_scroll.h"
 #include "data_file_writer.h"
 #include "demo_copy.h"
 #include "engine/sound_lib.h"

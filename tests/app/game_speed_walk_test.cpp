@@ -7,10 +7,10 @@
 
 #include "app/application.h"
 #include "base/app_state.h"
-#include "battle/bat_info.h"
+#include "battle/commands/bat_info.h"
 #include "battle/battle_loop.h"
-#include "battle/game_menu.h"
-#include "battle/mouse_input.h"
+#include "battle/frame/game_menu.h"
+#include "battle/input/mouse_input.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
 #include "frontend/list_box.h"

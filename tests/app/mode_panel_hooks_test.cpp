@@ -4,7 +4,7 @@
 
 #include "app/route_hooks.h"
 #include "app/screen_hooks.h"
-#include "battle/screen_composition.h"
+#include "battle/screen/screen_composition.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "world/combat/impact.h"
 #include "world/intel/reconnaissance.h"
 #include "world/movement/move_grid.h"
-#include "world/movement/movement_orders.h"
+#include "world/orders/movement_orders.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
 #include "world/life/object_timers.h"

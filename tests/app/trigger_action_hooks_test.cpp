@@ -5,9 +5,9 @@
 
 #include "app/trigger_action_hooks.h"
 #include "app/world_hooks.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "engine/sound_manager.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/rules/trigger_actions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The running game's world hooks: the hero values come from the map's records.
+// The running game's world hooks.
 #include <gtest/gtest.h>
 
 #include "app/world_hooks.h"
@@ -19,25 +19,6 @@
 #include "world/life/map_presence.h"
 
 namespace {
-
-TEST(WorldHooks, HeroRangeAndSightAnswerFromTheMapsHeroRecords) {
-    installWorldHooks();
-    ASSERT_NE(listaHooks.heroRange, nullptr);
-    ASSERT_NE(listaHooks.heroSight, nullptr);
-    ASSERT_NE(powerGridHooks.heroSight, nullptr);
-    ASSERT_NE(moveGridHooks.heroSight, nullptr);
-    cTriggers data;
-    data.heroes[2].range = 7;
-    data.heroes[2].sight = 9;
-    triggers = &data;
-    EXPECT_EQ(listaHooks.heroRange(2), 7);
-    EXPECT_EQ(listaHooks.heroSight(2), 9);
-    EXPECT_EQ(powerGridHooks.heroSight(2), 9);
-    EXPECT_EQ(moveGridHooks.heroSight(2), 9);
-    EXPECT_EQ(listaHooks.heroSight(15), 0);
-    triggers = nullptr;
-    EXPECT_EQ(listaHooks.heroSight(2), 0);
-}
 
 TEST(WorldHooks, TheGuardMapAsksTheCrittersOwnHostilityTest) {
     installWorldHooks();
@@ -140,7 +121,7 @@ TEST(WorldHooks, DamageProvokesCrittersAndTheLookReadsTheWind) {
 
 #include <memory>
 
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "world/economy/research_tree.h"
 #include "world/life/object_timers.h"
 #include "world/sight/sight_spy.h"
@@ -159,7 +140,6 @@ TEST(WorldHooks, TheRunningGameHasTheHooksThatChangeResultsInstalled) {
         const void* hook;
     } hooks[] = {{"multi.allianceChanged", (const void*)multiHooks.allianceChanged},
                  {"sightSpy.forgetGhostBuildings", (const void*)sightSpyHooks.forgetGhostBuildings},
-                 {"targeting.heroMaxHp", (const void*)targetingHooks.heroMaxHp},
                  {"researchTree.refineryResearchDone", (const void*)researchTreeHooks.refineryResearchDone},
                  {"timers.researchCostConstant", (const void*)timerHooks.researchCostConstant},
                  {"creation.siteVisualState", (const void*)creationHooks.siteVisualState},
@@ -167,19 +147,15 @@ TEST(WorldHooks, TheRunningGameHasTheHooksThatChangeResultsInstalled) {
     for (const auto& h : hooks) EXPECT_NE(h.hook, nullptr) << h.name;
 }
 
-TEST(WorldHooks, HeroesAndTheBarrierPostReadTheMapsRecordsAndSwitches) {
+TEST(WorldHooks, TheBarrierPostReadsTheMapsSwitches) {
     installWorldHooks();
     cTriggers data;
-    data.heroes[2].maxHp = 900;
     data.sw[7] = 1;
     triggers = &data;
-    EXPECT_EQ(targetingHooks.heroMaxHp(2), 900);
-    EXPECT_EQ(targetingHooks.heroMaxHp(3), 0) << "a record without a maximum keeps the type's";
     EXPECT_EQ(visualStateHooks.triggerSwitch(7), 1);
     EXPECT_EQ(visualStateHooks.triggerSwitch(8), 0);
     EXPECT_EQ(visualStateHooks.triggerSwitch(300), 0) << "no such switch";
     triggers = nullptr;
-    EXPECT_EQ(targetingHooks.heroMaxHp(2), 0);
     EXPECT_EQ(visualStateHooks.triggerSwitch(7), 0);
     EXPECT_EQ(timerHooks.researchCostConstant(), 0) << "no research tree outside a battle";
 }

@@ -1,5 +1,5 @@
 // The battle information block: its defaults and its saved form.
-#include "battle/bat_info.h"
+#include "battle/commands/bat_info.h"
 
 #include <gtest/gtest.h>
 

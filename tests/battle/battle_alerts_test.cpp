@@ -1,7 +1,7 @@
 // The local player's alerts: the attack alert's kinds and throttle, the low
 // power check, blinks, pings, the last event and the view's jump, each only
 // while the battle has a view.
-#include "battle/battle_alerts.h"
+#include "battle/panels/battle_alerts.h"
 
 #include "alert_fixture.h"
 #include "interface_fixture.h"

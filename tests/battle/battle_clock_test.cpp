@@ -1,5 +1,5 @@
 // The battle clock: game seconds from game steps and the text of the time.
-#include "battle/battle_clock.h"
+#include "battle/commands/battle_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The battle interface's sections on a small data file: what the set-up
 // refuses (with which fatal text, without reading past a section), which
 // hotspots it enables, and the display mode it leaves at close.
-#include "battle/battle_interface.h"
+#include "battle/frame/battle_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "base/const_table.h"
 #include "base/error_reporter.h"
 #include "base/string_table.h"
-#include "battle/bat_info.h"
-#include "battle/help_tips.h"
-#include "battle/recycle_tag.h"
-#include "battle/symbol_lib.h"
-#include "battle/unit_panel.h"
+#include "battle/commands/bat_info.h"
+#include "battle/panels/help_tips.h"
+#include "battle/input/recycle_tag.h"
+#include "battle/panels/symbol_lib.h"
+#include "battle/panels/unit_panel.h"
 #include "engine/font_lib.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"

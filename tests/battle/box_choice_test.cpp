@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "net/protocol.h"

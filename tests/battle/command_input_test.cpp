@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "base/timer_lib.h"
-#include "battle/command_input.h"
-#include "battle/command_orders.h"
-#include "battle/interface_frame.h"
-#include "battle/map_targeting.h"
-#include "battle/minimap.h"
-#include "battle/multi.h"
+#include "battle/frame/command_input.h"
+#include "battle/input/command_orders.h"
+#include "battle/frame/interface_frame.h"
+#include "battle/input/map_targeting.h"
+#include "battle/screen/minimap.h"
+#include "battle/commands/multi.h"
 #include "command_fixture.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"

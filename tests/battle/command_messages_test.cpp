@@ -1,6 +1,6 @@
 // Command messages: the shorthand, checked decoding, system command lengths,
 // the local filter and the send road's limits.
-#include "battle/command_messages.h"
+#include "battle/commands/command_messages.h"
 
 #include <gtest/gtest.h>
 

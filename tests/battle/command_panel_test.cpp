@@ -3,10 +3,11 @@
 // the weapon-layer and sight questions the targeting asks.
 #include <gtest/gtest.h>
 
-#include "battle/command_orders.h"
+#include "battle/input/command_orders.h"
 #include "command_fixture.h"
 #include "world/orders/order_handlers.h"
 #include "world/sight/lista.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ TEST_F(CommandButtons, UnitCommandsGiveOrdersModesOrRefusals) {
 TEST_F(CommandButtons, CamouflageAsksTheHeroRecordsSightForAHero) {
     const tListaHooks savedHooks = listaHooks;
     listaHooks.isCritterHostileTo = [](uint16_t, uint16_t) { return 0; };
-    listaHooks.heroSight = [](uint8_t) -> uint8_t { return 2; };
+    cTriggers heroes;
+    heroes.heroes[3].sight = 2;
+    cTriggers* const savedTriggers = triggers;
+    triggers = &heroes;
     const uint16_t enemy = object(1, T_TANK, 14, 10);
     world.grid->setObjTer(14, 10, enemy);
     struct Case {
@@ -75,6 +79,7 @@ TEST_F(CommandButtons, CamouflageAsksTheHeroRecordsSightForAHero) {
         EXPECT_EQ(shown(), c.shown);
         EXPECT_EQ(order().order, *c.shown ? 0 : ORDEM_CAMOUFLAGE);
     }
+    triggers = savedTriggers;
     listaHooks = savedHooks;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/connection_panel.h"
+#include "battle/panels/connection_panel.h"
 
 namespace {
 

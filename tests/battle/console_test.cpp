@@ -6,9 +6,9 @@
 
 #include "base/byte_codec.h"
 #include "base/player_settings.h"
-#include "battle/console.h"
-#include "battle/message_panel.h"
-#include "battle/mouse_input.h"
+#include "battle/frame/console.h"
+#include "battle/panels/message_panel.h"
+#include "battle/input/mouse_input.h"
 #include "chat_fixture.h"
 #include "world/sync/unit_dump.h"
 

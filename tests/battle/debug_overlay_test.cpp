@@ -7,9 +7,9 @@
 
 #include "base/game_setup.h"
 #include "base/random.h"
-#include "battle/bat_info.h"
-#include "battle/debug_overlay.h"
-#include "battle/multi.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/debug_overlay.h"
+#include "battle/commands/multi.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "objects/object.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/byte_codec.h"
-#include "battle/bat_info.h"
-#include "battle/command_messages.h"
-#include "battle/diplomacy_panel.h"
-#include "battle/interface_modes.h"
-#include "battle/multi.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/command_messages.h"
+#include "battle/panels/diplomacy_panel.h"
+#include "battle/input/interface_modes.h"
+#include "battle/commands/multi.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "world/economy/economy.h"

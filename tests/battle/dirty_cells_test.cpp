@@ -1,7 +1,7 @@
 // The dirty-cell grid: which screen cells a rectangle covers, the row and
 // fog-class rules of each marking operation, objects moving in and out of
 // view, changed parts, the queries and the frame's marking pass.
-#include "battle/dirty_cells.h"
+#include "battle/screen/dirty_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "base/app_state.h"
-#include "battle/display_switch.h"
+#include "battle/frame/display_switch.h"
 #include "test_support.h"
 
 namespace {

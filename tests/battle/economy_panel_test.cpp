@@ -2,8 +2,8 @@
 // reaches it, it slides, and a slider's change leaves as one command a turn.
 #include <gtest/gtest.h>
 
-#include "battle/economy_panel.h"
-#include "battle/multi.h"
+#include "battle/panels/economy_panel.h"
+#include "battle/commands/multi.h"
 #include "game_menu_fixture.h"
 #include "world/economy/economy.h"
 

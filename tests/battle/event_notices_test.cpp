@@ -1,11 +1,11 @@
 // The local player's notices: which line, history entry, sound and last event
 // each of the world's reports gives, and whose names a flag or a missile
 // names.
-#include "battle/event_notices.h"
+#include "battle/panels/event_notices.h"
 
 #include "alert_fixture.h"
-#include "battle/battle_alerts.h"
-#include "battle/message_boxes.h"
+#include "battle/panels/battle_alerts.h"
+#include "battle/panels/message_boxes.h"
 #include "research_section_writer.h"
 #include "world/economy/research_tree.h"
 

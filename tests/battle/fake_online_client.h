@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/chat_text.h"
+#include "battle/panels/chat_text.h"
 
 struct FakeOnlineClient {
     static inline bool loggedIn = false;

@@ -1,9 +1,9 @@
 // The frame buttons' actions, the bottom panel's slide and the bookmarks.
 #include <gtest/gtest.h>
 
-#include "battle/frame_buttons.h"
-#include "battle/game_menu.h"
-#include "battle/view_scroll.h"
+#include "battle/frame/frame_buttons.h"
+#include "battle/frame/game_menu.h"
+#include "battle/screen/view_scroll.h"
 #include "engine/hotspot_lib.h"
 #include "game_menu_fixture.h"
 

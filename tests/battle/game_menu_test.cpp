@@ -2,7 +2,7 @@
 // commands it places.
 #include <gtest/gtest.h>
 
-#include "battle/game_menu.h"
+#include "battle/frame/game_menu.h"
 #include "engine/hotspot_lib.h"
 #include "game_menu_fixture.h"
 

@@ -1,6 +1,6 @@
 // The help mode: its texts broken into lines, the box by the cursor, the
 // mode's clicks and the subject tables.
-#include "battle/help_tips.h"
+#include "battle/panels/help_tips.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/string_table.h"
-#include "battle/dirty_cells.h"
-#include "battle/mouse_input.h"
-#include "battle/route_panel.h"
+#include "battle/screen/dirty_cells.h"
+#include "battle/input/mouse_input.h"
+#include "battle/panels/route_panel.h"
 #include "command_fixture.h"
 #include "engine/widget_fixture.h"
 #include "global_heap.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/bat_info.h"
-#include "battle/screen_composition.h"
-#include "battle/view_scroll.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/screen/view_scroll.h"
 #include "engine/hotspot_lib.h"
 #include "world/map/map_size.h"
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "battle/hotspot_groups.h"
-#include "battle/interface_frame.h"
-#include "battle/message_panel.h"
-#include "battle/order_effects.h"
-#include "battle/minimap.h"
-#include "battle/mouse_input.h"
-#include "battle/selection.h"
+#include "battle/input/hotspot_groups.h"
+#include "battle/frame/interface_frame.h"
+#include "battle/panels/message_panel.h"
+#include "battle/screen/order_effects.h"
+#include "battle/screen/minimap.h"
+#include "battle/input/mouse_input.h"
+#include "battle/input/selection.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "interface_fixture.h"

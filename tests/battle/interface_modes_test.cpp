@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/interface_modes.h"
-#include "battle/mouse_input.h"
+#include "battle/input/interface_modes.h"
+#include "battle/input/mouse_input.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "interface_fixture.h"

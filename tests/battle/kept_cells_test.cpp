@@ -1,7 +1,7 @@
 // Keeping the cells a frame does not compose: what is drawn over a touched
 // unmarked cell is undone, what is drawn over a marked cell stays, and the
 // touched box's edges and the viewport's clip pick the right cells.
-#include "battle/kept_cells.h"
+#include "battle/screen/kept_cells.h"
 
 #include <gtest/gtest.h>
 

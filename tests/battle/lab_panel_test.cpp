@@ -1,4 +1,4 @@
-#include "battle/lab_panel.h"
+#include "battle/panels/lab_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base/const_table.h"
 #include "base/memory_heap.h"
 #include "base/string_table.h"
-#include "battle/lab_panel_draw.h"
+#include "battle/panels/lab_panel_draw.h"
 #include "data_file_writer.h"
 #include "engine/hotspot_lib.h"
 #include "objects/object.h"

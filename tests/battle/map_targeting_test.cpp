@@ -3,8 +3,8 @@
 // placing a building; and the right click's cancel and default orders.
 #include <gtest/gtest.h>
 
-#include "battle/command_orders.h"
-#include "battle/map_targeting.h"
+#include "battle/input/command_orders.h"
+#include "battle/input/map_targeting.h"
 #include "command_fixture.h"
 #include "world/map/cell_grid.h"
 #include "world/movement/route_table.h"

@@ -7,19 +7,20 @@
 #include <vector>
 
 #include "base/random.h"
-#include "battle/dirty_cells.h"
-#include "battle/bat_info.h"
-#include "battle/lab_panel_draw.h"
-#include "battle/market_page_draw.h"
-#include "battle/mouse_input.h"
-#include "battle/panel_tooltips.h"
-#include "battle/spy_panel_draw.h"
+#include "battle/screen/dirty_cells.h"
+#include "battle/commands/bat_info.h"
+#include "battle/panels/lab_panel_draw.h"
+#include "battle/panels/market_page_draw.h"
+#include "battle/input/mouse_input.h"
+#include "battle/panels/panel_tooltips.h"
+#include "battle/panels/spy_panel_draw.h"
+#include "battle/screen/area_preview.h"
 #include "engine/bmp_file.h"
 #include "engine/graphics_lib.h"
 #include "engine/widget_fixture.h"
 #include "market_section_writer.h"
 #include "world/battle_players_fixture.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/intel/intelligence.h"
 
 namespace {

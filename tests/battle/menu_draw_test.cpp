@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/menu_draw.h"
+#include "battle/frame/menu_draw.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/app_state.h"
-#include "battle/bat_info.h"
-#include "battle/command_messages.h"
-#include "battle/message_boxes.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/command_messages.h"
+#include "battle/panels/message_boxes.h"
 #include "objects/object.h"
 #include "battle_world.h"
 #include "global_heap.h"

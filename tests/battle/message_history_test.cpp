@@ -1,12 +1,12 @@
 // The message history: lines after their time, the drop of the oldest, the
 // view over the last lines and its scrolling.
-#include "battle/message_history.h"
+#include "battle/panels/message_history.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "battle/battle_clock.h"
+#include "battle/commands/battle_clock.h"
 #include "global_heap.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "battle/bat_info.h"
-#include "battle/message_lines.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/message_lines.h"
 #include "engine/widget_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The message lines: the ring of waiting messages, the blink, show and fade
 // of each line, their sounds and where they stand on the screen.
-#include "battle/message_lines.h"
+#include "battle/screen/message_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/console.h"
-#include "battle/interface_modes.h"
-#include "battle/message_panel.h"
-#include "battle/mouse_input.h"
+#include "battle/frame/console.h"
+#include "battle/input/interface_modes.h"
+#include "battle/panels/message_panel.h"
+#include "battle/input/mouse_input.h"
 #include "chat_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "battle/bat_info.h"
-#include "battle/battle_screen.h"
-#include "battle/mouse_input.h"
-#include "battle/remembered_buildings.h"
-#include "battle/screen_composition.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/input/mouse_input.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/screen/screen_composition.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "global_heap.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "battle/draw_lists.h"
-#include "battle/mouse_input.h"
-#include "battle/order_effects.h"
-#include "battle/selection.h"
-#include "battle/spy_panel_draw.h"
+#include "battle/screen/draw_lists.h"
+#include "battle/input/mouse_input.h"
+#include "battle/screen/order_effects.h"
+#include "battle/input/selection.h"
+#include "battle/screen/area_preview.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "interface_fixture.h"

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "base/timer_lib.h"
-#include "battle/bat_info.h"
-#include "battle/multi.h"
-#include "battle/order_prediction.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/multi.h"
+#include "battle/commands/order_prediction.h"
 #include "base/random.h"
 #include "command_fixture.h"
 #include "market_section_writer.h"
 #include "net/loop_transport.h"
 #include "net/protocol.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/orders/order_handlers.h"
 #include "world/sync/world_checksum.h"
 

@@ -1,6 +1,6 @@
 // The repair and recycle tag: its refusals, the repair cost with either
 // repair research, the refund, and when the box is built again.
-#include "battle/recycle_tag.h"
+#include "battle/input/recycle_tag.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <utility>
 
-#include "battle/bat_info.h"
-#include "battle/command_messages.h"
-#include "battle/interface_modes.h"
-#include "battle/mouse_input.h"
-#include "battle/route_panel.h"
-#include "battle/screen_composition.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/command_messages.h"
+#include "battle/input/interface_modes.h"
+#include "battle/input/mouse_input.h"
+#include "battle/panels/route_panel.h"
+#include "battle/screen/screen_composition.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "world/map/map_size.h"

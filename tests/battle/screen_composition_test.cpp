@@ -1,28 +1,28 @@
 // The battle screen on a headless display: the fog corner table and fog pass,
 // the local view's visibility and palette rules, and whole frames of a small
 // world (layering, fog, a still frame copying nothing, a moved unit).
-#include "battle/screen_composition.h"
+#include "battle/screen/screen_composition.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
-#include "battle/bat_info.h"
-#include "battle/debug_overlay.h"
-#include "battle/battle_screen.h"
-#include "battle/fog_mask.h"
-#include "battle/interface_sound.h"
-#include "battle/message_lines.h"
-#include "battle/minimap.h"
-#include "battle/mouse_input.h"
-#include "battle/order_effects.h"
-#include "battle/remembered_buildings.h"
-#include "battle/terrain_art.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/debug_overlay.h"
+#include "battle/screen/battle_screen.h"
+#include "battle/screen/fog_mask.h"
+#include "battle/screen/interface_sound.h"
+#include "battle/screen/message_lines.h"
+#include "battle/screen/minimap.h"
+#include "battle/input/mouse_input.h"
+#include "battle/screen/order_effects.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/screen/terrain_art.h"
 #include "base/byte_codec.h"
 #include "base/const_table.h"
 #include "base/string_table.h"
-#include "battle/tile_blitters.h"
+#include "battle/screen/tile_blitters.h"
 #include "data_file_writer.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -47,7 +47,7 @@
 #include "world/movement/route_table.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
-#include "battle/power_overlay_draw.h"
+#include "battle/screen/power_overlay_draw.h"
 #include "world/looks/sprite_parts.h"
 
 namespace {

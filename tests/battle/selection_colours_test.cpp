@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "battle/screen_composition.h"
+#include "battle/screen/screen_composition.h"
 #include "battle_world.h"
 #include "engine/pixel_format.h"
 #include "global_heap.h"

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "battle/bat_info.h"
-#include "battle/multi.h"
-#include "battle/screen_composition.h"
-#include "battle/selection.h"
-#include "battle/unit_groups.h"
+#include "battle/commands/bat_info.h"
+#include "battle/commands/multi.h"
+#include "battle/screen/screen_composition.h"
+#include "battle/input/selection.h"
+#include "battle/input/unit_groups.h"
 #include "battle_world.h"
 #include "global_heap.h"
 #include "objects/type_info.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "battle/interface_modes.h"
-#include "battle/selection.h"
-#include "battle/side_panel.h"
+#include "battle/input/interface_modes.h"
+#include "battle/input/selection.h"
+#include "battle/panels/side_panel.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "global_heap.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/app_state.h"
-#include "battle/bat_info.h"
-#include "battle/status_box.h"
+#include "battle/commands/bat_info.h"
+#include "battle/panels/status_box.h"
 #include "battle_world.h"
 #include "global_heap.h"
 

@@ -1,7 +1,7 @@
 // The symbol table: what its reader takes and refuses, which record stands
 // for a type or a button, the button of the selection's common order, and
 // the pixels the symbol draws leave on a surface (which sprite, which colours).
-#include "battle/symbol_lib.h"
+#include "battle/panels/symbol_lib.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/const_table.h"
-#include "battle/lab_panel.h"
-#include "battle/side_panel.h"
+#include "battle/panels/lab_panel.h"
+#include "battle/panels/side_panel.h"
 #include "engine/graphics_fixture.h"
 #include "global_heap.h"
 #include "interface_fixture.h"

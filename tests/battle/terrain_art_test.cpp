@@ -1,14 +1,14 @@
 // The terrain tileset and the fog masks: the data kit's sections load and
 // convert, a display change converts the colours anew keeping the pixels, and
 // every malformed section is refused with nothing held.
-#include "battle/terrain_art.h"
+#include "battle/screen/terrain_art.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "base/byte_codec.h"
-#include "battle/fog_mask.h"
+#include "battle/screen/fog_mask.h"
 #include "data_file_writer.h"
 #include "test_support.h"
 #include "tileset_writer.h"

@@ -1,6 +1,6 @@
 // The tile, fog and block blitters against plain per-pixel references, in
 // RGB 565 and 555, with random tiles and masks, at odd pitches and offsets.
-#include "battle/tile_blitters.h"
+#include "battle/screen/tile_blitters.h"
 
 #include <gtest/gtest.h>
 

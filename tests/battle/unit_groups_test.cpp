@@ -1,6 +1,6 @@
 // The local player's unit groups: storing, recalling, cleaning and the
 // double press of a group key.
-#include "battle/unit_groups.h"
+#include "battle/input/unit_groups.h"
 
 #include <gtest/gtest.h>
 

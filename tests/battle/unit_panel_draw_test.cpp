@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "battle/dirty_cells.h"
-#include "battle/side_panel.h"
-#include "battle/unit_panel.h"
-#include "battle/unit_panel_bars.h"
+#include "battle/screen/dirty_cells.h"
+#include "battle/panels/side_panel.h"
+#include "battle/panels/unit_panel.h"
+#include "battle/panels/unit_panel_bars.h"
 #include "command_fixture.h"
 #include "engine/graphics_fixture.h"
 #include "platform/window.h"

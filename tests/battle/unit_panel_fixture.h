@@ -11,10 +11,10 @@
 
 #include "base/const_table.h"
 #include "base/string_table.h"
-#include "battle/bat_info.h"
-#include "battle/mouse_input.h"
-#include "battle/selection.h"
-#include "battle/unit_panel.h"
+#include "battle/commands/bat_info.h"
+#include "battle/input/mouse_input.h"
+#include "battle/input/selection.h"
+#include "battle/panels/unit_panel.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "engine/hotspot_lib.h"
@@ -26,7 +26,7 @@
 #include "test_support.h"
 #include "widget_section_writer.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/map_size.h"
 
 class UnitPanelFixture : public testing::Test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/dirty_cells.h"
-#include "battle/side_panel.h"
+#include "battle/screen/dirty_cells.h"
+#include "battle/panels/side_panel.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "platform/window.h"

@@ -2,7 +2,7 @@
 // and value, armour as combat counts it, weapon lines and the guarded sums.
 #include <algorithm>
 
-#include "battle/unit_panel_parts.h"
+#include "battle/panels/unit_panel_parts.h"
 #include "unit_panel_fixture.h"
 #include "world/combat/ability_handlers.h"
 #include "world/combat/damage.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/unit_panel.h"
-#include "battle/unit_panel_rules.h"
-#include "battle/unit_panel_settings.h"
+#include "battle/panels/unit_panel.h"
+#include "battle/panels/unit_panel_rules.h"
+#include "battle/panels/unit_panel_settings.h"
 #include "command_fixture.h"
 
 namespace {

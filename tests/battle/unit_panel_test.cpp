@@ -1,7 +1,7 @@
 // The unit panel's life: which controls its reset, enter and leave touch
 // (and which they leave alone), what the set-up measures, and the help-key
 // table it loads.
-#include "battle/unit_panel.h"
+#include "battle/panels/unit_panel.h"
 
 #include <gtest/gtest.h>
 

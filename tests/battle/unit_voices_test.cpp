@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/const_table.h"
-#include "battle/bat_info.h"
-#include "battle/interface_sound.h"
-#include "battle/selection.h"
-#include "battle/unit_voices.h"
+#include "battle/commands/bat_info.h"
+#include "battle/screen/interface_sound.h"
+#include "battle/input/selection.h"
+#include "battle/input/unit_voices.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
 #include "global_heap.h"

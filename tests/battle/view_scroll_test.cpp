@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/const_table.h"
-#include "battle/selection.h"
-#include "battle/view_scroll.h"
+#include "battle/input/selection.h"
+#include "battle/screen/view_scroll.h"
 #include "data_file_writer.h"
 #include "global_heap.h"
 #include "interface_fixture.h"

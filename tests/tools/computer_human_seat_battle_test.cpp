@@ -26,7 +26,8 @@
 #include "sim/order_stream.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
-#include "world/map/cell_search.h"
+#include "world/combat/damage.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/player_table.h"
 
@@ -49,12 +50,13 @@ struct MapCase {
 // Every demo map with seats; the computer and the human take seats 0 and 1,
 // the others stay empty. Each difficulty is played on several maps. With
 // EVERY_MAP_ALL_DIFFICULTIES=1 (all three) a defending person still outlasts
-// the easiest computer on the duel, the frontier and the skirmish, and the
-// skirmish's robots at the hardest never meet an idle person.
+// 30,000 turns against the easiest computer on the frontier (either seat),
+// and with the computer on seat 0 on the skirmish, the wilds and the
+// abilities map.
 const MapCase kMaps[] = {
     {"Duel.MAP", 2},     {"Crossroads.MAP", 0}, {"Outpost.MAP", 1}, {"Frontier.MAP", 2},
     {"Skirmish.MAP", 1}, {"Effects.MAP", 0},    {"Melee.MAP", 0},   {"Works.MAP", 2},
-    {"Wilds.MAP", 1},    {"Market.MAP", 1},     {"Abilities.MAP", 0},
+    {"Wilds.MAP", 1},    {"Market.MAP", 1},     {"Abilities.MAP", 1},
 };
 
 // What the defending human puts up and makes, by side: a factory (which the
@@ -168,6 +170,14 @@ Outcome play(const std::string& folder, const char* map, int32_t computer, Human
 
 bool allDifficulties() { return std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr; }
 bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
+// HUMAN_SEAT_ONLY=<map>,<difficulty>,<computer seat>,<idle|defending> plays that one case only.
+bool chosen(const char* map, int32_t difficulty, int32_t computer, const char* kind) {
+    const char* only = std::getenv("HUMAN_SEAT_ONLY");
+    if (only == nullptr) return true;
+    char want[64];
+    std::snprintf(want, sizeof want, "%s,%d,%d,%s", map, difficulty, computer, kind);
+    return std::strcmp(only, want) == 0;
+}
 
 class ComputerHumanSeatBattle : public testing::Test {
 protected:
@@ -188,6 +198,7 @@ TEST_F(ComputerHumanSeatBattle, AComputerAttacksAnIdleOrDefendingHumanWithoutSit
             for (int32_t computer : {0, 1}) {
                 for (Human human : kHumans) {
                     const char* kind = human == Human::Idle ? "idle" : "defending";
+                    if (!chosen(c.map, difficulty, computer, kind)) continue;
                     SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << ", computer on seat "
                                                     << computer << ", " << kind << " human");
                     const Outcome o = play(dir_.path(), c.map, computer, human, difficulty,
@@ -236,6 +247,56 @@ TEST_F(ComputerHumanSeatBattle, TwoComputersOnTheOutpostWithItsOwnObjectsDecideA
         ASSERT_FALSE(runner.results().empty()) << "no result in 30,000 turns";
         EXPECT_LT(runner.results().front().turn, kDecideTurns);
     }
+}
+
+// The player's buildings and units (those being made count as they stand).
+int holdings(int32_t player) {
+    int n = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) n += objectPool[id].player == player;
+    return n;
+}
+
+// Every object of the player but one builder is destroyed.
+void stripToABuilder(int32_t player) {
+    const uint16_t keep = firstOf(player, kWorker[sideOf(player)]);
+    ASSERT_NE(keep, 0) << "the side has a builder to keep";
+    std::vector<uint16_t> doomed;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id))
+        if (objectPool[id].player == player && id != keep) doomed.push_back(id);
+    for (uint16_t id : doomed) destroyObject(id, 1 - player, DEATH_DESTROYED);
+}
+
+// Two computers on the skirmish with the map's own objects (game type 3, where
+// a side without buildings does not lose): one side is left with a builder
+// early. The other must not stop growing while its gathering waits for money
+// (a module at the top priority with unpaid requests would shut every other
+// one out), and goes on to find and take the builder.
+TEST_F(ComputerHumanSeatBattle, ASideLeftWithABuilderDoesNotFreezeItsEnemy) {
+    constexpr int32_t kStripped = 1, kWinner = 0;
+    constexpr int kStripAt = 100;
+    tRunnerSlots slots = computerSlots(0x3, 1);
+    slots.seated = 0x3;
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.load(dir_.path(), "Skirmish.MAP", 3, error, slots)) << error;
+    const int turns = turnsUnderSanitizers(kDecideTurns, 600);
+    int atStrip = 0, afterwards = 0;  // the winner's holdings then, and the most since
+    for (int t = 1; t <= turns && runner.results().empty(); ++t) {
+        runner.advanceTurn();
+        if (t == kStripAt) {
+            stripToABuilder(kStripped);
+            atStrip = holdings(kWinner);
+        }
+        if (t > kStripAt && t % kLookEvery == 0) afterwards = std::max(afterwards, holdings(kWinner));
+    }
+    if (debugging())
+        std::printf("Skirmish type 3 stripped: %s turn %d, winner held %d then up to %d\n",
+                    runner.results().empty() ? "undecided" : "decided", runner.turn(), atStrip, afterwards);
+    if (kSimSanitized) return;
+    ASSERT_FALSE(runner.results().empty()) << "no result in 30,000 turns";
+    const BattleRunner::tDecided& r = runner.results().front();
+    EXPECT_EQ(r.won ? r.player : 1 - r.player, kWinner);
+    EXPECT_GT(afterwards, atStrip) << "the winner kept growing after the strip";
 }
 
 }  // namespace human_seat

@@ -23,8 +23,9 @@
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/player_table.h"
+#include "world/map/max_hit_points.h"
 
 namespace {
 

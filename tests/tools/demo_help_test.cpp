@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/string_table.h"
-#include "battle/help_tips.h"
+#include "battle/panels/help_tips.h"
 #include "command_page_writer.h"
 #include "demo_content.h"
 #include "demo_copy.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/symbol_lib.h"
+#include "battle/panels/symbol_lib.h"
 #include "command_page_writer.h"
 #include "demo_content.h"
 #include "demo_copy.h"

@@ -10,7 +10,7 @@
 #include "demo_types.h"
 #include "objects/type_info.h"
 #include "objects/voice_lines.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 
 namespace {
 

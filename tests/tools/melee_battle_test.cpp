@@ -12,7 +12,7 @@
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/sync/world_checksum.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/command_messages.h"
-#include "battle/game_menu.h"
-#include "battle/multi.h"
+#include "battle/commands/command_messages.h"
+#include "battle/commands/system_command_road.h"
+#include "battle/commands/multi.h"
 #include "demo_copy.h"
 #include "platform/files.h"
 #include "sim/machines.h"

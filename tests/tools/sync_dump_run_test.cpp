@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "platform/files.h"
 #include "demo_copy.h"
 #include "objects/object_lists.h"

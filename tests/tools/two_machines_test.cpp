@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/diplomacy_panel.h"
-#include "battle/message_boxes.h"
+#include "battle/panels/diplomacy_panel.h"
+#include "battle/panels/message_boxes.h"
 #include "demo_copy.h"
 #include "sim/machines.h"
 #include "test_support.h"

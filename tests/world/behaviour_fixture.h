@@ -8,12 +8,12 @@
 #include "base/random.h"
 #include "order_fixture.h"
 #include "world/economy/power_grid.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_actions.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
-#include "world/world_services.h"
+#include "world/setup/world_services.h"
 
 struct tAiEventRecord {
     int32_t player, event;

@@ -11,6 +11,7 @@
 #include "intelligence_section_writer.h"
 #include "order_fixture.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/economy/power_grid.h"
 #include "world/intel/intelligence.h"
 #include "world/life/object_creation.h"

@@ -10,6 +10,7 @@
 #include "data_file_writer.h"
 #include "research_section_writer.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/weapons.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"

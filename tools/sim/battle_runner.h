@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "battle/command_messages.h"
+#include "battle/commands/command_messages.h"
 #include "sim/order_stream.h"
 
 class cStringTable;

@@ -21,7 +21,7 @@
 #include "base/byte_codec.h"
 #include "base/random.h"
 #include "base/timer_lib.h"
-#include "battle/multi.h"
+#include "battle/commands/multi.h"
 #include "objects/object_lists.h"
 #include "objects/order_queue.h"
 #include "world/player_table.h"

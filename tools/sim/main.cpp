@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ai/ia.h"
-#include "battle/command_messages.h"
-#include "battle/game_menu.h"
+#include "battle/commands/command_messages.h"
+#include "battle/commands/system_command_road.h"
 #include "platform/files.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"

@@ -13,14 +13,11 @@
 #include "world/combat/ability_handlers.h"
 #include "world/combat/effects.h"
 #include "world/economy/economy.h"
+#include "world/economy/fast_work.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/life/object_creation.h"
 #include "world/player_table.h"
-
-uint8_t fastWorkPlayers = 0;
-
-bool fastWorkFor(int32_t player) { return player >= 0 && player < 8 && (fastWorkPlayers >> player & 1) != 0; }
 
 namespace {
 

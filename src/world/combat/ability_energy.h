@@ -39,10 +39,3 @@ bool abilityResearched(const tObject& o);
 void selfRepair(uint16_t id);
 // Per turn, types 33..35 after their research: pays for the held effect.
 void holdUpkeep(uint16_t id);
-
-// The fast-work debug switch, per player: bit p set while player p has it on.
-// It speeds up only the objects of the player who set it, so every machine
-// computes the same. Every timed step reads this one switch: building,
-// production, self-construction, research, espionage and ability refills.
-extern uint8_t fastWorkPlayers;
-bool fastWorkFor(int32_t player);

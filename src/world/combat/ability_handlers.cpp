@@ -10,6 +10,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/effects.h"
 #include "world/combat/weapons.h"
 #include "world/economy/power_grid.h"

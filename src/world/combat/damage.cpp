@@ -11,13 +11,14 @@
 #include "objects/type_info.h"
 #include "world/combat/effects.h"
 #include "world/combat/impact.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/economy/maintenance.h"
 #include "world/economy/research_tree.h"
 #include "world/movement/move_grid.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_start.h"
 #include "world/map/hero_records.h"
+#include "world/map/max_hit_points.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
 #include "world/life/unit_step.h"
@@ -39,10 +40,6 @@ bool isUnit(const tObject& o) { return typeOf(o).kind == TYPEKIND_UNIT; }
 bool underWork(const tObject& o) { return o.state == ST_INCOMPLETE || o.state == ST_DEMOLISHED; }
 
 const tHeroInfo* heroOf(const tObject& o) { return heroRecord(o.variant); }
-int32_t maxHpOf(const tObject& o) {
-    const tHeroInfo* h = heroOf(o);
-    return h && h->maxHp ? h->maxHp : typeOf(o).maxHp;
-}
 
 void giveOrder(uint16_t id, uint8_t code, uint8_t x, uint8_t y, uint16_t obj) {
     tOrder order{code, x, y, obj, PATH_NONE};

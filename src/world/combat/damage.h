@@ -6,7 +6,7 @@
 #include "world/player_table.h"
 
 // Calls into the interface, the effect code and the computer players, which
-// lie above the world or are not built yet. Each may stay empty in a headless
+// lie above the damage code (installed at start-up). Each may stay empty in a headless
 // run; none of them changes the synchronised state through its answer except
 // those marked "sim", which report an empty hook when asked.
 struct tDamageHooks {

@@ -33,7 +33,7 @@ void ignite(uint16_t id, int damage, int strength);
 // building 3000, a type-49 unit that of type 0, else its type's size.
 int32_t objectSize(uint16_t id);
 
-// Calls into the player table's reconnaissance, not built yet.
+// Calls into the reconnaissance, which lies above combat (installed at start-up).
 struct tImpactHooks {
     // The owner of a large blast sees its cell.
     void (*seeCell)(int x, int y, int32_t player) = nullptr;

@@ -13,7 +13,7 @@
 #include "objects/order.h"
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/player_table.h"
 
 cMaintenance* maintenance = nullptr;

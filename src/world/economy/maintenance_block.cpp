@@ -1,7 +1,7 @@
 // Upkeep's saved-game block: what each player owes, the level he pays and the
 // step timers. The per-turn unit counts start again empty.
 #include "world/economy/maintenance.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 namespace {
 constexpr int32_t kSavedWords = 2 * kMaintenancePlayers + 4;

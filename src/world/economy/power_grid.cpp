@@ -15,6 +15,7 @@
 #include "objects/type_info.h"
 #include "world/map/cell_grid.h"
 #include "world/player_table.h"
+#include "world/map/hero_records.h"
 
 cPowerGrid* powerGrid = nullptr;
 tPowerGridHooks powerGridHooks;
@@ -78,10 +79,7 @@ void cPowerGrid::clearInfoCache() { std::memset(infoCache_, 0, sizeof infoCache_
 
 int32_t cPowerGrid::radiusOf(uint16_t id) const {
     const tObject& o = objectPool[id];
-    if (o.variant != kNoHero) {
-        if (powerGridHooks.heroSight) return powerGridHooks.heroSight(o.variant);
-        reportEmptyHook("powerGrid.heroSight");
-    }
+    if (o.variant != kNoHero) return heroSight(o.variant);
     const tTypeInfo* type = typeInfo(o.tipo);
     return type ? type->sight : 0;
 }

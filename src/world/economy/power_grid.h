@@ -49,8 +49,6 @@ struct tPowerGridHooks {
     // cLista::inCircle: cell (x, y) lies within `radius` of the centre.
     // Null: reported, and no cell does.
     int (*inCircle)(int32_t centreX, int32_t centreY, int32_t x, int32_t y, int32_t radius) = nullptr;
-    // The sight radius of a hero record. Null: reported, the type's radius.
-    int32_t (*heroSight)(uint8_t hero) = nullptr;
     // The object is hidden from the local player. Null: visible.
     int (*isHidden)(uint16_t id) = nullptr;
     // A forced minimap ping at a cell, and the low-power message (strings[457]

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "world/economy/power_grid.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 namespace {
 constexpr size_t kTablesBytes = 4 * (2 * kPowerNetworkIds + 2 * 8);

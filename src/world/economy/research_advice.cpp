@@ -8,7 +8,6 @@
 #include "base/empty_hook.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/intel/reconnaissance.h"
 #include "world/player_table.h"
 
 tAdviceHooks adviceHooks;

@@ -1,6 +1,6 @@
 // The research slot table's saved-game block and its share of the world checksum.
 #include "world/economy/research_tree.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 bool cResearchTree::saveBlock(cSaveBody& out) const {
     if (!out.reserve(kResearchSlotTableSize)) return false;

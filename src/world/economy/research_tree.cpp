@@ -11,8 +11,8 @@
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/saturate.h"
-#include "world/combat/ability_energy.h"
 #include "world/player_table.h"
+#include "world/economy/fast_work.h"
 
 cResearchTree* researchTree = nullptr;
 tResearchTreeHooks researchTreeHooks;

@@ -94,8 +94,8 @@ static_assert(sizeof(tResearchSlot) == 6);
 constexpr int32_t kResearchSlotTableSize = int32_t(sizeof(tResearchSlot)) * kResearchPlayers * kMaxResearch;
 static_assert(kResearchSlotTableSize == 12288);
 
-// Calls into work that lies above the research tree or is not built yet (the
-// lab objects, the economy, the guard map, the interface). Each may be null;
+// Calls into work that lies above the research tree (the lab objects, the
+// economy's credits, the guard map, the interface). Each may be null;
 // the tree then does only its own part, as each line says. An empty hook whose
 // neutral answer would change a result is reported (reportEmptyHook, name
 // "researchTree.<field>"); only the interface hooks (labListChanged,

@@ -11,6 +11,7 @@
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"

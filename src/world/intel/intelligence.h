@@ -10,24 +10,8 @@
 
 #include "base/save_body.h"
 #include "base/tooltip_clip.h"
+#include "world/orders/spy_operations.h"
 
-// Operations: order code - 42. 0..5 are paid with credits and take time; 6..11
-// are the robot side's versions, paid with viruses and resolved at once.
-enum {
-    SPYOP_INFO = 0,
-    SPYOP_FOG = 1,
-    SPYOP_RESEARCH = 2,
-    SPYOP_SIGHT = 3,
-    SPYOP_LOCK = 4,
-    SPYOP_ICBM = 5,
-    SPYOP_INFO_RB = 6,
-    SPYOP_FOG_RB = 7,
-    SPYOP_RESEARCH_RB = 8,
-    SPYOP_SIGHT_RB = 9,
-    SPYOP_LOCK_RB = 10,
-    SPYOP_ICBM_RB = 11,
-};
-constexpr int kSpyOps = 12;
 constexpr int kSpyPlayers = 8;
 constexpr int kDeckSize = 1000;
 constexpr int kStealListSize = 256;
@@ -251,12 +235,6 @@ private:
 
 extern cIntelligence* intelligence;
 
-struct tOrder;
-// The checks an espionage order must pass on every machine before it starts,
-// repeating the interface's refusals that would change an outcome: a target
-// player who is the centre's own, out of the game or hidden, and a RESEARCH
-// against a player of the other side.
-bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order);
 // 1 when the intelligence centre works (ST_INTELLIGENCE, not locked).
 int intelligenceCentreActive(uint16_t centre);
 // Installs the world's hooks that espionage answers.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "world/intel/intelligence.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 namespace {
 

@@ -41,20 +41,6 @@ void intelligenceStep(uint16_t id) {
     if (intelligence) intelligence->espionageTurn(id);
 }
 
-bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order) {
-    const int op = code - 42;
-    if (op < 0 || op >= kSpyOps) return true;
-    const int kind = op % 6;
-    if (kind != SPYOP_INFO && kind != SPYOP_RESEARCH && kind != SPYOP_SIGHT) return true;
-    const int32_t target = int32_t(order.obj & 0xFF);
-    const int32_t owner = objectPool[centre].player;
-    if (!players || target == owner || target >= players->count()) return false;
-    const tPlayerInfo* info = players->info(target);
-    if (!info || info->hidden || players->battleStatus(target) != PLSTATUS_PLAYING) return false;
-    const tTypeInfo* t = objectPool[centre].info();
-    return kind != SPYOP_RESEARCH || (t && info->side == t->side);
-}
-
 int intelligenceCentreActive(uint16_t centre) {
     if (!spy::liveCentre(centre)) return 0;
     const tObject& c = objectPool[centre];

@@ -24,7 +24,7 @@
 #include "world/intel/sector_occupancy.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/sight/sight_spy.h"
@@ -378,6 +378,12 @@ cReconRound::~cReconRound() {
 int32_t sectorColumns() { return battleMapSize.width / kSectorCells; }
 int32_t sectorRows() { return battleMapSize.height / kSectorCells; }
 
+void scanAllSectors() {
+    if (!players) return;
+    const cReconRound round;
+    for (int32_t p = 0; p < players->count(); ++p) scanSectors(p);
+}
+
 void scanSectors(int32_t player) {
     tPlayerState* s = players ? players->state(player) : nullptr;
     if (!s || !objectLists || !cellGrid) return;
@@ -547,13 +553,6 @@ void refreshSitesOf(int32_t owner, int32_t player) {
         const uint16_t id = cellGrid->objTer(s->oreList[k].x, s->oreList[k].y);
         if (isObjectIdInRange(id) && objectPool[id].player == owner) rememberSite(id, player);
     }
-}
-
-int32_t countNeutralSites(int32_t player) {
-    const tPlayerState* s = players ? players->state(player) : nullptr;
-    int32_t n = 0;
-    for (int k = 0; s && k < s->numOreList && k < kOreSites; ++k) n += s->oreList[k].owner == PLAYER_NEUTRAL;
-    return n;
 }
 
 namespace {

@@ -16,6 +16,8 @@ constexpr int32_t kSurveysPerScan = 4;
 // One turn of the player's scan: up to four surveys of sectors in sight; the
 // end of a pass clears the pass flags and rebuilds the in-sight marks.
 void scanSectors(int32_t player);
+// The scans of every player in one turn (the per-turn pass), in one round.
+void scanAllSectors();
 // The scans of every player in one turn. While a round is open, the sectors
 // that each owner's objects stand on are taken once, at the first pass end,
 // and shared by the rebuilds that follow: nothing moves, arrives or leaves
@@ -39,7 +41,6 @@ void rememberSite(uint16_t id, int32_t player);
 void resetSiteLogs();
 void shareSites(int32_t player);
 void refreshSitesOf(int32_t owner, int32_t player);
-int32_t countNeutralSites(int32_t player);
 // The sites every playing player knows at the start of a battle.
 void learnInitialSites();
 // The desirability of sector (sx, sy) as the scouting goal of `unit`.
@@ -49,7 +50,7 @@ int32_t sectorColumns();
 int32_t sectorRows();
 
 // What the reconnaissance asks of the layers above it. Empty hooks answer as a
-// world without them: tick 0, and no computer player (until one exists).
+// world without them: tick 0, and no computer player.
 struct tReconHooks {
     int32_t (*currentTick)() = nullptr;                      // tickObjAtual
     bool (*computerPlayerEnabled)(int32_t player) = nullptr; // level not IALEVEL_DISABLED

@@ -5,7 +5,7 @@
 
 #include "objects/object.h"
 #include "objects/object_lists.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 
 namespace {
 

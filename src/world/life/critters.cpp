@@ -12,10 +12,10 @@
 #include "objects/object_lists.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/life/map_presence.h"
 #include "world/movement/move_grid.h"
@@ -28,6 +28,7 @@
 #include "world/looks/sprite_parts.h"
 #include "world/life/unit_behaviours.h"
 #include "world/looks/visual_state.h"
+#include "world/map/max_hit_points.h"
 
 tCritterHooks critterHooks;
 

@@ -20,7 +20,7 @@
 #include "world/combat/weapons.h"
 #include "world/combat/wind_fire.h"
 #include "world/economy/research_tree.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_timers.h"
 #include "world/orders/order_dispatch.h"
@@ -30,6 +30,7 @@
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
 #include "world/looks/sprite_parts.h"
+#include "world/looks/visual_state.h"
 #include "world/life/unit_behaviours.h"
 #include "world/life/unit_step.h"
 

@@ -33,7 +33,7 @@ struct tFxSpawn {
     uint8_t paramE = 0;
 };
 
-// Calls into layers above the world or not built yet. The sound call gets its
+// Calls into layers above the creation of objects. The sound call gets its
 // sound number with the rnd draw already made, so a headless run draws the
 // same numbers as one with sound.
 struct tCreationHooks {

@@ -12,9 +12,8 @@
 #include "world/economy/maintenance.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
-#include "world/intel/reconnaissance.h"
-#include "world/sync/mirror_check.h"
+#include "world/works/upkeep_production.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_actions.h"
 #include "world/life/object_creation.h"
@@ -43,10 +42,7 @@ void perTurnJobs(int32_t turn) {
     if (maintenance) maintenance->tick();
     if (timerHooks.market) timerHooks.market();
     critterSpawnTurn();
-    if (players && timerHooks.reconnaissance) {
-        const cReconRound round;
-        for (int32_t p = 0; p < players->count(); ++p) timerHooks.reconnaissance(p);
-    }
+    if (timerHooks.reconnaissance) timerHooks.reconnaissance();
     passPhases.targetPhase = (passPhases.targetPhase + 1) & 3;
 }
 

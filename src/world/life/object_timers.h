@@ -11,9 +11,10 @@ struct tTimerHooks {
     void (*lowPowerAlert)(int32_t turn) = nullptr;
     void (*clearMinimapBlink)(uint16_t id) = nullptr;
     void (*showMessage)(int32_t text, int32_t soundConstant) = nullptr;
-    // World jobs not built yet: the market and the sector reconnaissance.
+    // The world's jobs that rooms above the pass answer: the market's turn
+    // and every player's sector scan (one reconnaissance round for all).
     void (*market)() = nullptr;
-    void (*reconnaissance)(int32_t player) = nullptr;
+    void (*reconnaissance)() = nullptr;
     // A trigger switch is set (the switches of the triggers).
     bool (*switchSet)(int32_t number) = nullptr;
     // The research tree's research cost constant (the advice's measure).

@@ -81,5 +81,3 @@ void marketReceives(uint16_t id);
 void idleAbility(uint16_t id);
 void stepAbility(uint16_t id);
 void setCritterHostile(uint16_t critter, int value);
-// The visual state update of an object whose look changed.
-void updateLook(uint16_t id, bool wrapped4, int32_t animPhase);

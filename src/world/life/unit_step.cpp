@@ -15,7 +15,7 @@
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/map_size.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_actions.h"
 #include "world/sight/lista.h"

@@ -9,13 +9,11 @@
 #include "objects/object_lists.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
-#include "world/economy/gathering_bays.h"
-#include "world/economy/upkeep_production.h"
+#include "world/economy/resource_units.h"
 #include "world/map/cell_grid.h"
-#include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/looks/sprite_parts.h"
-#include "world/life/unit_behaviours.h"
+#include "world/map/max_hit_points.h"
 
 tVisualStateHooks visualStateHooks;
 bool visualStateEnabled = true;

@@ -11,6 +11,8 @@
 // phaseAdvanced: the battle's 16-phase animation clock advanced this step;
 // phase: that clock (0..15). Callers outside the step pass give false, 0.
 void updateVisualState(uint16_t id, bool phaseAdvanced, int32_t phase);
+// The visual state update of an object whose look changed (the step pass).
+void updateLook(uint16_t id, bool wrapped4, int32_t animPhase);
 
 // Part operations.
 void showPart(tObject& o, int n);

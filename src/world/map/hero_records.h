@@ -25,3 +25,10 @@ static_assert(sizeof(tHeroInfo) * kHeroRecords == kHeroBlockBytes);
 // records. The records are kept with the scenario's trigger data, which saves
 // them with its block.
 const tHeroInfo* heroRecord(int variant);
+
+// A hero record's weapon range, sight radius and maximum hit points; 0 for a
+// variant that plays no record and while no scenario data holds the records
+// (a maximum of 0 lets the type's stand).
+uint8_t heroRange(int variant);
+uint8_t heroSight(int variant);
+uint16_t heroMaxHp(int variant);

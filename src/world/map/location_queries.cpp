@@ -10,8 +10,8 @@
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
 #include "world/map/locations.h"
+#include "world/map/unit_selectors.h"
 #include "world/player_table.h"
-#include "world/rules/trigger_state.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ int32_t cLocations::countUnits(int32_t id, int32_t selector, int32_t player) {
     if (!exists(id) || !cellGrid) return countOnMap(selector, player);
     const int32_t p = selector == SEL_CRITTER ? 0 : player;
     // Players and selectors without a count row have none.
-    if (p < 0 || p >= kTriggerPlayers || selector < 0 || selector >= kCountedSelectors) return 0;
+    if (p < 0 || p >= kCountedPlayers || selector < 0 || selector >= kCountedSelectors) return 0;
     for (const auto& e : countCache)
         if (e.id == id) return e.counts[p][selector];
     const int32_t c = cacheSlot;
@@ -196,7 +196,7 @@ int32_t cLocations::countOnMap(int32_t selector, int32_t player) {
     if (selector < SEL_GROUP || selector > SEL_CRITTER)
         return players ? players->statistic(STAT_TOTAL, selector, player) : 0;
     const int32_t p = selector == SEL_CRITTER ? 0 : player;
-    if (p < 0 || p >= kTriggerPlayers) return 0;
+    if (p < 0 || p >= kCountedPlayers) return 0;
     // A walk of its own: an action may ask while a location walk of the map runs.
     if (!mapCountsValid && objectLists && objectLists->beginNestedUnitWalk()) {
         std::memset(mapCounts, 0, sizeof mapCounts);

@@ -55,13 +55,14 @@ public:
     int32_t nextLocationId();
 
     static constexpr int kCacheEntries = 32;
+    static constexpr int kCountedPlayers = 8;
     static constexpr int kCountedSelectors = 84;
     struct tCountEntry {
         int32_t id = 0;
-        uint16_t counts[8][kCountedSelectors] = {};
+        uint16_t counts[kCountedPlayers][kCountedSelectors] = {};
     };
     tCountEntry countCache[kCacheEntries];
-    int32_t mapCounts[8][26] = {};
+    int32_t mapCounts[kCountedPlayers][26] = {};
     int32_t cacheSlot = 0, mapCountsValid = 0;
     int32_t scanX = 0, scanY = 0, scanPhase = 0;
 

@@ -3,7 +3,7 @@
 #include <bitset>
 
 #include "world/map/locations.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 namespace {
 

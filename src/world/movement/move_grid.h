@@ -113,8 +113,6 @@ struct tMoveGridHooks {
     bool (*inRangeRing)(uint16_t target, int x, int y, int range, int minRange) = nullptr;
     // The unit's weapon range with hero record and research bonuses.
     int (*weaponRange)(uint16_t unit) = nullptr;
-    // The sight radius of a hero record.
-    int (*heroSight)(uint8_t hero) = nullptr;
     // A queued order that may start now waits for the unit.
     bool (*orderWaits)(uint16_t unit) = nullptr;
     // The order's step: 2 when it still moves the unit.

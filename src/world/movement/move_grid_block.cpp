@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "world/movement/move_grid.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 namespace {
 constexpr int kLayers = 2;

@@ -6,6 +6,7 @@
 #include "objects/type_info.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
+#include "world/map/hero_records.h"
 
 namespace {
 
@@ -127,10 +128,7 @@ void cMoveGrid::enterCell(uint16_t unit) {
             reportEmptyHook("moveGrid.sight");
         } else if (moveGridHooks.visionShareCount(o.player) != 0) {
             int radius = typeInfoOrEmpty(o.tipo).sight;
-            if (o.variant != kNoHero) {
-                if (moveGridHooks.heroSight) radius = moveGridHooks.heroSight(o.variant);
-                else reportEmptyHook("moveGrid.heroSight");
-            }
+            if (o.variant != kNoHero) radius = heroSight(o.variant);
             moveGridHooks.removeSight(ox, oy, radius, heading(o), o.player);
             moveGridHooks.addSight(nx, ny, radius, heading(o), o.player);
         }

@@ -11,7 +11,7 @@
 #include "objects/type_info.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "objects/object.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 
 // The switch is g++'s own; other compilers keep their choice.
 #if defined(__GNUC__) && !defined(__clang__)

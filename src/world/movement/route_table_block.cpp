@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "world/movement/route_table.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 bool cRouteTable::saveBlock(cSaveBody& out) const {
     if (!out.reserve(kRouteTableSavedBytes)) return false;

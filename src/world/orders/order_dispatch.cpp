@@ -10,7 +10,7 @@
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
 #include "world/movement/move_grid.h"
-#include "world/movement/transport_states.h"
+#include "world/orders/transport_states.h"
 #include "world/life/object_actions.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
@@ -18,6 +18,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
+#include "world/map/hero_records.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int stepAttack(uint16_t u) {
 }
 
 uint8_t sightOf(const tObject& o) {
-    if (o.variant != kNoHero && listaHooks.heroSight) return listaHooks.heroSight(o.variant);
+    if (o.variant != kNoHero) return heroSight(o.variant);
     const tTypeInfo* t = o.info();
     return t ? t->sight : 0;
 }
@@ -182,7 +183,7 @@ uint8_t weaponRange(uint16_t object) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int range = t->range;
-    if (o->variant != kNoHero && listaHooks.heroRange) range = listaHooks.heroRange(o->variant);
+    if (o->variant != kNoHero) range = heroRange(o->variant);
     for (const auto& b : kRangeBonus)
         if (b[0] == o->tipo && researchDone(*o, b[1])) range += std::max<int32_t>(0, researchBonus(b[1]));
     // A byte range: a sum past 255 stays at 255 instead of wrapping to a short range.

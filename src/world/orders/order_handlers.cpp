@@ -1,6 +1,5 @@
-// The routines the order handlers share and the object operations that the
-// order start calls; the operations whose subsystem is not built yet do the
-// neutral thing (nothing, or "not done") until that subsystem fills them.
+// The routines the order handlers share and the object operations of the
+// order start that touch the local machine's interface.
 #include "world/orders/order_handlers.h"
 #include "world/life/object_removal.h"
 
@@ -52,17 +51,6 @@ bool researchDone(const tObject& o, int research) {
 int32_t researchBonus(int research) { return researchTree ? researchTree->effectValue(research) : 0; }
 
 int32_t energyOf(const tObject& o) { return o.sp >> 16; }
-
-bool atUnitLimit(int32_t player, int side) {
-    if (!players || !players->hasRow(player)) return false;
-    auto alive = [&](int from, int to) {
-        int32_t sum = 0;
-        for (int type = from; type <= to; ++type) sum += players->statistic(STAT_TOTAL, type, player);
-        return sum;
-    };
-    if (side == 0) return alive(0, 11) + alive(49, 50) >= 150;
-    return alive(25, 31) + alive(33, 35) >= 100;
-}
 
 int isInvalidTarget(uint16_t object, int32_t player) {
     const tObject* t = findObject(object);
@@ -202,12 +190,14 @@ int walkToAccessCell(uint16_t unit, const tAccessCells& cells) {
     return STEP_DONE;
 }
 
-// --- object operations of later work: neutral until filled ----------------------------
+// --- the local machine's interface --------------------------------------------------
 
 // The selection is the local machine's; the world only reports the object.
 void dropFromLocalSelection(uint16_t unit) {
     if (isObjectIdInRange(unit) && (objectPool[unit].flags & OBJF_SELECTED) && removalHooks.toggleSelection)
         removalHooks.toggleSelection(unit);
 }
+// The world raises no message box: a lab's messages and a refused order's
+// text are left alone here (both do nothing).
 void withdrawLabMessages(uint16_t) {}
 void showOrderMessage(uint16_t, int) {}

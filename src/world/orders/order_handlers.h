@@ -1,9 +1,11 @@
 // The per-code order handlers that stepOrder dispatches to, the routines they
 // share, and the object operations that starting an order calls. Handlers
-// answer with the STEP_* results of order_dispatch.h. Movement orders live in
-// movement_orders.cpp, transport orders in transport_orders.cpp; handlers not
-// built yet end their order (STEP_DONE), and the object operations of later
-// work do the neutral thing (nothing, or "not done").
+// answer with the STEP_* results of order_dispatch.h; a code without a
+// handler answers STEP_REACHED, so its state's action runs. The handlers live
+// with what they do: movement orders in movement_orders.cpp, transport orders
+// in transport_orders.cpp, work orders in work_orders.cpp, strikes in
+// strike_orders.cpp; the object operations in the rooms that own them
+// (abilities, building work, the market, espionage).
 #pragma once
 #include <cstdint>
 
@@ -111,9 +113,6 @@ int32_t researchBonus(int research);
 // The owner has lost the battle (inline: asked for nearly every object a
 // target search meets).
 inline bool ownerLost(const tObject& o) { return players && players->hasLost(o.player); }
-// The owner's living units of a side are at the unit limit (150 human side,
-// 100 robot side).
-bool atUnitLimit(int32_t player, int side);
 // Energy: the integer part of the unit's 16.16 sp.
 int32_t energyOf(const tObject& o);
 
@@ -214,8 +213,8 @@ void cancelVirus(uint16_t centre, int index);
 // 1 when the battle's list of missiles in flight holds one not friendly to the
 // player that is not yet marked.
 int hasUnmarkedHostileMissile(int32_t player);
-// Interface side: a stealthed unit leaves the local selections; message boxes
-// about a lab are withdrawn; a refusal text is shown to the local player.
+// Interface side: a stealthed unit leaves the local selections. The other two
+// do nothing: the world raises no message box about a lab or a refused order.
 void dropFromLocalSelection(uint16_t unit);
 void withdrawLabMessages(uint16_t lab);
 void showOrderMessage(uint16_t unit, int text);

@@ -11,7 +11,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_actions.h"

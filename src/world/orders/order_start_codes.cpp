@@ -11,7 +11,7 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"

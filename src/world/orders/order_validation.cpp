@@ -11,7 +11,7 @@
 #include "objects/type_info.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/intel/intelligence.h"
+#include "world/orders/spy_operations.h"
 #include "world/map/map_size.h"
 #include "world/movement/route_table.h"
 #include "world/orders/order_handlers.h"
@@ -19,6 +19,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
+#include "world/map/hero_records.h"
 
 namespace {
 
@@ -239,9 +240,7 @@ bool repairOk(uint16_t id, const tObject& u, const tOrder& order) {
         typeSide(*t) != 0)
         return false;
     uint16_t maxHp = t->info()->maxHp;
-    if (t->variant != kNoHero && hookInstalled(targetingHooks.heroMaxHp, "targeting.heroMaxHp") &&
-        targetingHooks.heroMaxHp(t->variant))
-        maxHp = targetingHooks.heroMaxHp(t->variant);
+    if (t->variant != kNoHero && heroMaxHp(t->variant)) maxHp = heroMaxHp(t->variant);
     if (t->hp >= maxHp) return false;
     const int demolishers = t->get<uint8_t>(OFS_DEMOLISHERS);
     const bool selfOnly = demolishers == 1 && u.state == ST_DEMOLISH && u.get<uint16_t>(OFS_WORK_TARGET) == order.obj;
@@ -504,4 +503,18 @@ int isOrderValid(uint32_t unit, tOrder& order) {
     if (repeatsCurrentWork(*u, orderCode(order.order), order)) return 0;
     if (isBuildingKind(*u) && u->freeze != 0) return 0;
     return 1;
+}
+
+bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order) {
+    const int op = code - 42;
+    if (op < 0 || op >= kSpyOps) return true;
+    const int kind = op % 6;
+    if (kind != SPYOP_INFO && kind != SPYOP_RESEARCH && kind != SPYOP_SIGHT) return true;
+    const int32_t target = int32_t(order.obj & 0xFF);
+    const int32_t owner = objectPool[centre].player;
+    if (!players || target == owner || target >= players->count()) return false;
+    const tPlayerInfo* info = players->info(target);
+    if (!info || info->hidden || players->battleStatus(target) != PLSTATUS_PLAYING) return false;
+    const tTypeInfo* t = objectPool[centre].info();
+    return kind != SPYOP_RESEARCH || (t && info->side == t->side);
 }

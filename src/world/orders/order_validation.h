@@ -10,3 +10,8 @@
 // in place (an escort of oneself becomes a guard). Only the low 16 bits of the
 // unit id are used.
 int isOrderValid(uint32_t unit, tOrder& order);
+// The checks an espionage order must pass on every machine before it starts,
+// repeating the interface's refusals that would change an outcome: a target
+// player who is the centre's own, out of the game or hidden, and a RESEARCH
+// against a player of the other side.
+bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order);

@@ -16,7 +16,7 @@
 #include "world/combat/effects.h"
 #include "world/combat/weapons.h"
 #include "world/economy/power_grid.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/cell_grid.h"
 #include "world/life/map_presence.h"
 #include "world/movement/move_grid.h"

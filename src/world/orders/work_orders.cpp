@@ -7,7 +7,7 @@
 
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
 #include "world/map/map_size.h"

@@ -20,7 +20,7 @@
 #include "world/combat/effects.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
-#include "world/economy/upkeep_production.h"
+#include "world/works/upkeep_production.h"
 #include "world/map/battle_map.h"
 #include "world/map/locations.h"
 #include "world/life/map_presence.h"
@@ -32,6 +32,7 @@
 #include "world/player_table.h"
 #include "world/rules/trigger_state.h"
 #include "world/sight/lista.h"
+#include "world/map/max_hit_points.h"
 
 const uint8_t TRIGGER_ORDERS[kTriggerOrderCount] = {ORDEM_MOVE,      ORDEM_ATTACK,   ORDEM_PATROL,
                                                    ORDEM_HARASS,    ORDEM_AIRSTRIKE, ORDEM_INCENDIARY,

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "world/rules/trigger_data.h"
-#include "world/sync/world_checksum.h"
+#include "objects/object.h"
+#include "world/checksum_hash.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/byte_codec.h"
+#include "world/map/unit_selectors.h"
 
 constexpr int kTriggerTimers = 32;
 constexpr int kTriggerCounters = 32;
@@ -25,10 +26,6 @@ constexpr uint8_t BAT_CONTINUE = 2;
 // Player mask bits beyond players 0..7.
 constexpr uint16_t TRIGPL_EVENT_PLAYER = 0x100;
 constexpr uint16_t TRIGPL_ALL = 0x1000;
-
-// Unit selectors beyond the type ids 0..51.
-constexpr uint16_t SEL_GROUND = 52, SEL_AIR = 53, SEL_BUILDING = 54, SEL_ANY = 55;
-constexpr uint16_t SEL_GROUP = 56, SEL_HERO = 64, SEL_BOX = 72, SEL_FLAG = 80, SEL_CRITTER = 81;
 
 // Condition codes (bits 0..6 of an item's kind).
 enum : uint8_t {

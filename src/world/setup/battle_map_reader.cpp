@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/base_regions.h"
-#include "world/economy/market.h"
+#include "world/works/market.h"
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"

@@ -12,7 +12,7 @@
 
 #include "world/map/battle_map.h"
 #include "world/map/cell_grid.h"
-#include "world/map/cell_search.h"
+#include "world/movement/cell_search.h"
 #include "world/movement/move_grid.h"
 #include "world/life/object_creation.h"
 #include "world/player_table.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "objects/object.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/sight/lista.h"
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"

@@ -22,6 +22,7 @@
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
+#include "world/map/hero_records.h"
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"
 
@@ -593,10 +594,7 @@ int cLista::guardRangeOf(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int range = t->range;
-    if (o->variant != kNoHero) {
-        if (listaHooks.heroRange) range = listaHooks.heroRange(o->variant);
-        else reportEmptyHook("listaHooks.heroRange");
-    }
+    if (o->variant != kNoHero) range = heroRange(o->variant);
     if (researchTree) {
         for (const auto& rr : kRangeResearch)
             if (rr[0] == o->tipo && researchTree->isCompleted(rr[1], o->techOwner))
@@ -616,10 +614,7 @@ int cLista::sightRadiusOf(uint16_t id) {
     const tTypeInfo* t = o ? o->info() : nullptr;
     if (!t) return 0;
     int sight = t->sight;
-    if (o->variant != kNoHero) {
-        if (listaHooks.heroSight) sight = listaHooks.heroSight(o->variant);
-        else reportEmptyHook("listaHooks.heroSight");
-    }
+    if (o->variant != kNoHero) sight = heroSight(o->variant);
     return clampRadius(sight);
 }
 

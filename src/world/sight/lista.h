@@ -25,7 +25,7 @@
 #include "base/save_body.h"
 #include "world/map/directions.h"
 #include "world/map/map_size.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 
 struct tObject;
 struct tTypeInfo;
@@ -81,11 +81,9 @@ struct tEffectSight {
     uint8_t sweepX = 0, sweepY = 0;
 };
 
-// Calls into behaviour that lies above the world layer or is not built yet.
+// Calls into behaviour that lies above the guard map (weapons, critters,
+// effects, the interface), installed at start-up.
 struct tListaHooks {
-    // A hero record's weapon range and sight radius (hero 0..7).
-    uint8_t (*heroRange)(uint8_t hero) = nullptr;
-    uint8_t (*heroSight)(uint8_t hero) = nullptr;
     // tObject::canAttackLayer: 1 when the object may fire at `layer` now.
     int (*canAttackLayer)(uint16_t id, int layer) = nullptr;
     // tObject::weaponDamage of weapon 0 or 1.

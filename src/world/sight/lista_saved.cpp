@@ -6,8 +6,8 @@
 
 #include "base/byte_codec.h"
 #include "world/sight/lista.h"
-#include "world/sync/mirror_check.h"
-#include "world/sync/world_checksum.h"
+#include "world/mirror_check.h"
+#include "world/checksum_hash.h"
 
 namespace {
 

@@ -17,7 +17,8 @@ struct tSpyGrant {
 };
 static_assert(sizeof(tSpyGrant) == 4);
 
-// Calls into work above the world layer or not built yet.
+// Calls into work above the world layer (remembered buildings) and into the
+// reconnaissance above sight (remembered sites), installed at start-up.
 struct tSightSpyHooks {
     // cGhostBuildings::forgetPlayer: drop the remembered buildings of `player`.
     void (*forgetGhostBuildings)(int32_t player) = nullptr;

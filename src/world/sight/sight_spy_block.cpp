@@ -1,7 +1,7 @@
 // The sight grants' saved-game block (their 68-byte saved form) and their
 // share of the world checksum.
 #include "world/sight/sight_spy.h"
-#include "world/sync/world_checksum.h"
+#include "world/checksum_hash.h"
 
 bool cSightSpy::saveBlock(cSaveBody& out) const {
     if (!out.reserve(kSavedBytes)) return false;

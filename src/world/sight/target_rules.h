@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "objects/object.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/player_table.h"
 #include "world/sight/targeting.h"
 

@@ -15,7 +15,7 @@
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/player_table.h"
 #include "world/sight/target_rules.h"
 #include "world/sight/targeting.h"

@@ -5,8 +5,7 @@
 #include "objects/type_info.h"
 #include "world/player_table.h"
 #include "world/sight/target_rules.h"
-
-tTargetingHooks targetingHooks;
+#include "world/map/hero_records.h"
 
 namespace {
 
@@ -61,8 +60,7 @@ int damageLevel(uint16_t id) {
     if (id >= kObjectPoolSize) return kDamageLevels - 1;
     const tObject& o = objectPool[id];
     uint32_t maximum = 0;
-    if (o.variant != kNoHero && hookInstalled(targetingHooks.heroMaxHp, "targeting.heroMaxHp"))
-        maximum = targetingHooks.heroMaxHp(o.variant);
+    if (o.variant != kNoHero) maximum = heroMaxHp(o.variant);
     if (maximum == 0) maximum = typeInfoOrEmpty(o.tipo).maxHp;
     // A type without hit points is never weakened rather than divided by zero.
     if (maximum == 0) return kDamageLevels - 1;

@@ -47,11 +47,3 @@ uint16_t scaleByDamage(uint16_t id, uint16_t value);
 // A work rate in 1/256 (256 = full speed).
 void clampRateByDamage(uint16_t id, int32_t& rate);
 void clampPercentByDamage(uint16_t id, int32_t& percent);
-
-// The scenario's hero records are not built yet: their maximum hit points come
-// through this hook (0 or a null hook = use the type's maximum; a null hook
-// asked for a hero is reported as "targeting.heroMaxHp").
-struct tTargetingHooks {
-    uint16_t (*heroMaxHp)(uint8_t hero) = nullptr;
-};
-extern tTargetingHooks targetingHooks;

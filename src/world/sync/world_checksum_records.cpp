@@ -8,9 +8,9 @@
 
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/sync/checksum_xxh3.h"
+#include "world/checksum_xxh3.h"
 #include "world/combat/effects.h"
-#include "world/sync/mirror_check.h"
+#include "world/mirror_check.h"
 #include "world/sync/world_checksum.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "world/life/object_creation.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
+#include "world/economy/fast_work.h"
 
 namespace {
 

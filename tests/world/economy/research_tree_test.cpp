@@ -18,6 +18,7 @@
 #include "research_section_writer.h"
 #include "test_support.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/player_table.h"
 
 using testsupport::TempDir;

@@ -9,8 +9,10 @@
 #include "intelligence_fixture.h"
 #include "test_support.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/fast_work.h"
 #include "world/combat/ability_handlers.h"
 #include "world/map/cell_grid.h"
+#include "world/orders/order_validation.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "spatial_fixture.h"
 #include "world/map/map_size.h"
+#include "world/player_table.h"
 #include "world/life/object_creation.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour_fixture.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/looks/visual_state.h"
 #include "world/sync/world_checksum.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "order_fixture.h"
-#include "world/economy/gathering_bays.h"
+#include "world/works/gathering_bays.h"
 #include "world/life/object_creation.h"
 #include "world/orders/work_orders.h"
 

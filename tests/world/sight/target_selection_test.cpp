@@ -8,6 +8,7 @@
 #include "world/life/critters.h"
 #include "world/life/map_presence.h"
 #include "world/orders/order_dispatch.h"
+#include "world/rules/trigger_data.h"
 #include "test_support.h"
 
 namespace {
@@ -250,7 +251,10 @@ TEST_F(TargetSelectionTest, TheStrongestTargetIgnoresHologramsAndHeroes) {
     objectPool[hero].variant = 0;
     const uint16_t holo = spawn(T_TANK, 1, 34, 30, 99);
     objectPool[holo].flags |= OBJF_HOLOGRAM;
-    listaHooks.heroRange = [](uint8_t) { return uint8_t(5); };
+    cTriggers heroes;
+    heroes.heroes[0].range = 5;
+    cTriggers* const savedTriggers = triggers;
+    triggers = &heroes;
     const uint16_t g = guardWith({flyer, hero, holo, tank});
     EXPECT_EQ(lista->pickStrongestTarget(g), tank);
     EXPECT_EQ(lista->pickStrongestGroundTarget(g), tank);
@@ -258,6 +262,7 @@ TEST_F(TargetSelectionTest, TheStrongestTargetIgnoresHologramsAndHeroes) {
     EXPECT_EQ(lista->pickStrongestTarget(g), flyer);
     EXPECT_EQ(lista->pickStrongestGroundTarget(g), tank);
     EXPECT_EQ(lista->findGroundTargetInRange(g), hero);
+    triggers = savedTriggers;
 }
 
 // An object entering a guard's ring is listed and the guard chooses in one

@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "world/player_table.h"
 #include "world/sight/target_rules.h"
+#include "world/rules/trigger_data.h"
 
 #include "global_heap.h"
 
@@ -62,7 +63,6 @@ protected:
     void TearDown() override {
         players = savedPlayers_;
         for (uint16_t id = 1; id <= STRAY_OWNER; ++id) resetObjectRecord(objectPool[id]);
-        targetingHooks = {};
     }
     static void place(uint16_t id, uint16_t type, uint8_t owner, uint8_t critterMark) {
         tObject& o = objectPool[id];
@@ -219,7 +219,6 @@ protected:
     void TearDown() override {
         typeInfoTable = savedTypes_;
         resetObjectRecord(objectPool[kId]);
-        targetingHooks = {};
     }
     static void hp(uint16_t value) { objectPool[kId].hp = value; }
 
@@ -273,16 +272,19 @@ TEST_F(DamageTest, SmallValuesAreRaisedAtAnyLevel) {
 TEST_F(DamageTest, HeroMaximumAndMissingMaximum) {
     hp(12);
     objectPool[kId].variant = 2;
-    targetingHooks.heroMaxHp = [](uint8_t hero) -> uint16_t { return hero == 2 ? 40 : 0; };
+    cTriggers heroes;
+    heroes.heroes[2].maxHp = 40;
+    cTriggers* const savedTriggers = triggers;
+    triggers = &heroes;
     EXPECT_EQ(damageLevel(kId), 1) << "12 of the hero's 40";
-    objectPool[kId].variant = 3;  // no such hero record: the type's maximum
+    objectPool[kId].variant = 3;  // a record without a maximum: the type's maximum
     EXPECT_EQ(damageLevel(kId), 4);
 
-    // Without the hero records the type's maximum stands in, and it is reported.
-    targetingHooks.heroMaxHp = nullptr;
+    // Without the hero records the type's maximum stands in.
+    triggers = nullptr;
     objectPool[kId].variant = 2;
-    EXPECT_EQ(testsupport::emptyHooksReachedBy([] { EXPECT_EQ(damageLevel(kId), 4); }),
-              std::vector<std::string>{"targeting.heroMaxHp"});
+    EXPECT_EQ(damageLevel(kId), 4);
+    triggers = savedTriggers;
     objectPool[kId].variant = kNoHero;
     EXPECT_TRUE(testsupport::emptyHooksReachedBy([] { damageLevel(kId); }).empty()) << "no hero, no question";
 
