@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/placement_overlay.h"
-#include "battle/remembered_buildings.h"
-#include "battle/screen_composition.h"
+#include "battle/screen/placement_overlay.h"
+#include "battle/screen/remembered_buildings.h"
+#include "battle/screen/screen_composition.h"
 #include "demo_copy.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
