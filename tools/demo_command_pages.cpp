@@ -54,8 +54,11 @@ std::vector<tCommandPagesDef> demoCommandPages() {
         unit(26, {62}), unit(27, {93}), unit(28, {95}), unit(29), unit(30, {91}),
         pages(31, {17, 18, 19, 23, 101, 102, 28}),  // collector
         unit(32, {105}), unit(33, {106}), unit(34, {109}), unit(35, {98}), unit(51),
-        building(12, {30, 64}),
-        building(13, {66, 67, 68, 69, 70, 71, 72, 65, 159, 160, 161, 162}),
+        // The headquarters makes engineers, harvesters, airlifts and hounds,
+        // the factory the ground units: each page offers what its building
+        // may make, so no make button is live for an order the rules refuse.
+        building(12, {30, 64, 66, 67, 157, 65, 159, 160, 161, 162, 163, 164}),
+        building(13, {66, 67, 68, 69, 70, 71, 72, 159, 160, 161, 162}),
         building(14, {74, 75, 76, 157, 159, 160, 161, 162, 163, 164}),
         building(18, {20, 30}),
         building(20, {128}),
@@ -66,10 +69,13 @@ std::vector<tCommandPagesDef> demoCommandPages() {
         building(36, {111, 114, 120, 121, 159, 160, 161, 162, 163, 164}),
         // Robot buildings can be scrapped: one takes itself down and a
         // constructor comes out, so a player who spent every constructor
-        // before a core stands gets one back. The assembly (which makes
-        // constructors) and the spy node have no place left on their page.
-        building(37, {114, 115, 116, 117, 118, 119, 159, 160, 161, 162, 163, 164}),
-        building(38, {120, 121, 122, 123, 124, 159, 160, 161, 162, 163, 164, 111}),
+        // before a core stands gets one back. The assembly makes constructors
+        // itself, and the spy node has no place left on its page.
+        // The assembly makes the light units, the heavy assembly the crusher,
+        // the drone, the warden and the bastion; collectors and teleporters
+        // come from the core.
+        building(37, {114, 115, 116, 117, 122, 159, 160, 161, 162, 163, 164}),
+        building(38, {118, 119, 123, 124, 159, 160, 161, 162, 163, 164, 111}),
         building(39, {111}), building(40, {111}), building(41, {111}),
         building(42, {20, 111}), building(43, {20, 111}),
         building(45, {111}),

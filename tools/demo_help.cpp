@@ -150,7 +150,8 @@ const DemoHelp kTypeHelp[] = {
     {8, "An \3airlift\3 carries units over the map and can call an airstrike when charged."},
     {9, "A \3firebomber\3 sets the ground on fire where it is sent."},
     {10, "A \3gunship\3: an attack aircraft that can turn invisible."},
-    {12, "The \3headquarters\3: the heart of a human base. It stores resources and charges a missile."},
+    {12, "The \3headquarters\3: the heart of a human base. It stores resources, charges a missile and makes engineers, "
+         "harvesters, airlifts and hounds."},
     {13, "A \3factory\3 makes the humans' ground units."},
     {14, "An \3air factory\3 makes the humans' aircraft."},
     {15, "A \3depot\3 stores the resources your harvesters bring."},

@@ -1839,6 +1839,10 @@ struct DuelWalk {
     int makeButton = -1;
     uint16_t maker = 0, madeBuilder = 0;
     int buildersLeft = -1, madeTurn = 0;
+    // The unit the make button makes (-1: a builder), and how many of them
+    // the player had when it was pressed: the walk waits for one more.
+    int32_t madeType = -1;
+    int madeBefore = 0;
     int32_t makeState = -1;  // the make button's state when the page showed it
     int turnLimit = 2000;
 } duel;
@@ -2231,18 +2235,25 @@ void buildFromThePanel() {
         if (!commandButtonCentre(d.makeButton, x, y)) return nextDuelPhase(99);
         d.makeState = hotspotLib->hotspot(d.makeButton).state;
         if (d.makeState == HOT_UNAVAILABLE) return nextDuelPhase(99);
+        if (d.madeType < 0) d.madeType = d.builderType;
+        d.madeBefore = 0;
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id) d.madeBefore += liveOf(id, d.local, d.madeType);
         inputLib->setCursorPos(x, y);
         plat::injectMouseButton(1, true);
         return nextDuelPhase(46);
     case 46:
         plat::injectMouseButton(1, false);
         return nextDuelPhase(47);
-    case 47:  // a new builder comes out
-        for (uint16_t id = 1; id < kObjectPoolSize && !d.madeBuilder; ++id)
-            if (liveOf(id, d.local, d.builderType)) d.madeBuilder = id, d.madeTurn = walk.turns;
-        if (!d.madeBuilder) return;
+    case 47: {  // a new unit of the made type comes out
+        int live = 0;
+        uint16_t last = 0;
+        for (uint16_t id = 1; id < kObjectPoolSize; ++id)
+            if (liveOf(id, d.local, d.madeType)) ++live, last = id;
+        if (live <= d.madeBefore) return;
+        d.madeBuilder = last, d.madeTurn = walk.turns;
         batInfo->quit = 1;
         return;
+    }
     case 30:
         plat::injectMouseButton(1, true);
         return nextDuelPhase(31);
@@ -2480,6 +2491,28 @@ TEST_F(DuelSkirmish, ARobotPlayerWhoSpentEveryConstructorMakesANewOneAtTheCore) 
     EXPECT_NE(d.makeState, HOT_UNAVAILABLE) << "the core's make button is not greyed";
     EXPECT_NE(d.madeBuilder, 0) << "a new constructor came out (stopped at phase " << d.stoppedAt << ", turn "
                                 << walk.turns << ")";
+    EXPECT_EQ(d.phase, 47);
+}
+
+// A human player with a base builds a factory, selects the headquarters, and
+// its page makes an engineer: the headquarters makes what the rules let it.
+TEST_F(DuelSkirmish, AHumanPlayerMakesAnEngineerAtTheHeadquarters) {
+    DuelWalk start;
+    start.building = true;
+    start.skipHelp = true;
+    start.pinnedSeed = kSeed;
+    start.playerSide = 0;
+    start.builderType = 0;
+    start.buildPage = 31;
+    start.wantedButton = 38;     // the factory
+    start.makerType = 12;
+    start.makeButton = 66;       // make an engineer
+    start.turnLimit = 4000;
+    const DuelWalk d = play(start, "Duel");
+    ASSERT_NE(d.maker, 0) << "the headquarters stands (stopped at phase " << d.stoppedAt << ")";
+    EXPECT_NE(d.makeState, HOT_UNAVAILABLE) << "its make button is not greyed";
+    EXPECT_NE(d.madeBuilder, 0) << "an engineer came out (stopped at phase " << d.stoppedAt << ", turn " << walk.turns
+                                << ")";
     EXPECT_EQ(d.phase, 47);
 }
 

@@ -160,18 +160,6 @@ namespace {
 
 // --- per-code rules ------------------------------------------------------------------------
 
-bool makesType(int factory, int type) {
-    switch (factory) {
-    case 12: return type == 0 || type == 1 || type == 8 || type == 50;
-    case 13: return type >= 0 && type <= 7;
-    case 14: return type == 8 || type == 9 || type == 10;
-    case 36: return type == 25 || type == 31 || type == 32;
-    case 37: return type == 25 || (type >= 26 && type <= 28) || type == 31 || type == 32 || type == 33;
-    case 38: return type == 29 || type == 30 || type == 34 || type == 35;
-    default: return false;
-    }
-}
-
 bool isFactory(const tObject& u) { return isType(u, {12, 13, 14, 36, 37, 38}); }
 bool isDefence(const tObject& u) { return isType(u, {18, 42, 43}); }
 
@@ -182,7 +170,7 @@ bool typeUnlocked(const tObject& u, int type) {
 
 bool makeOk(tObject& u, const tOrder& order) {
     const int count = u.get<uint8_t>(OFS_PROD_COUNT);
-    const bool ok = makesType(u.tipo, order.obj) && count <= 5 && economy &&
+    const bool ok = factoryMakesType(u.tipo, order.obj) && count <= 5 && economy &&
                     economy->available(u.player) >= typeInfoTable[order.obj].price && typeUnlocked(u, order.obj);
     if (!ok && players && u.player == players->localPlayer()) showProduction(u);
     return ok;
@@ -503,6 +491,18 @@ int isOrderValid(uint32_t unit, tOrder& order) {
     if (repeatsCurrentWork(*u, orderCode(order.order), order)) return 0;
     if (isBuildingKind(*u) && u->freeze != 0) return 0;
     return 1;
+}
+
+bool factoryMakesType(int factory, int type) {
+    switch (factory) {
+    case 12: return type == 0 || type == 1 || type == 8 || type == 50;
+    case 13: return type >= 0 && type <= 7;
+    case 14: return type == 8 || type == 9 || type == 10;
+    case 36: return type == 25 || type == 31 || type == 32;
+    case 37: return type == 25 || (type >= 26 && type <= 28) || type == 31 || type == 32 || type == 33;
+    case 38: return type == 29 || type == 30 || type == 34 || type == 35;
+    default: return false;
+    }
 }
 
 bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order) {

@@ -15,3 +15,6 @@ int isOrderValid(uint32_t unit, tOrder& order);
 // player who is the centre's own, out of the game or hidden, and a RESEARCH
 // against a player of the other side.
 bool spyOrderAllowed(uint16_t centre, int code, const tOrder& order);
+// Whether a building of type `factory` may make units of `type`: the
+// production table a make order is checked against.
+bool factoryMakesType(int factory, int type);
