@@ -494,9 +494,6 @@ std::vector<uint64_t> playAs(const std::string& folder, const char* map, const c
 // What a machine shows its own player (looks chosen by its sight, panel
 // copies) stays out of the checksum: mines that show their owner whether they
 // are armed, toggled abilities, factories, a lab and an intelligence centre.
-// Under the sanitizers each battle plays its first half, in which the mines
-// are laid, the abilities set and the factories, the lab and the spies at
-// work; the release run plays every turn.
 TEST(SimMachines, OneBattleWithEachPlayerAsTheLocalOneGivesTheSameChecksumOnEveryTurn) {
     TempDir dir;
     std::string error;
@@ -513,9 +510,8 @@ TEST(SimMachines, OneBattleWithEachPlayerAsTheLocalOneGivesTheSameChecksumOnEver
     testsupport::AllowEmptyHook noComputerPlayers("intelligence.aiEvent");
     for (const auto& b : battles) {
         SCOPED_TRACE(b.map);
-        const int turns = turnsUnderSanitizers(b.turns, 2);
-        const std::vector<uint64_t> first = playAs(dir.path(), b.map, b.stream, turns, 0);
-        const std::vector<uint64_t> second = playAs(dir.path(), b.map, b.stream, turns, 1);
+        const std::vector<uint64_t> first = playAs(dir.path(), b.map, b.stream, b.turns, 0);
+        const std::vector<uint64_t> second = playAs(dir.path(), b.map, b.stream, b.turns, 1);
         ASSERT_EQ(first.size(), second.size());
         for (size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "turn " << t + 1;
     }
