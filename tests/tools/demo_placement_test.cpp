@@ -14,7 +14,6 @@
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "sim/battle_runner.h"
-#include "sim_time_scale.h"
 #include "test_support.h"
 #include "world/looks/sprite_parts.h"
 #include "world/map/map_info_reader.h"
@@ -67,12 +66,8 @@ protected:
 // preview is asked about every cell (site-bound buildings: every resource
 // site left free) with the whole map in sight.
 TEST_F(DemoPlacement, EveryBuildingOfEachSideHasASiteThePreviewAllowsOnEverySkirmishMap) {
-    std::vector<std::string> maps = skirmishMaps(plat::joinPath(dir_.path(), "Maps"));
+    const std::vector<std::string> maps = skirmishMaps(plat::joinPath(dir_.path(), "Maps"));
     ASSERT_GE(maps.size(), 5u);
-    // Under the sanitizers, where asking about every cell of every map costs
-    // minutes, one map (every building, every cell): the preview runs the
-    // same code on the others. The release run asks on every map.
-    if (kSimSanitized) maps.resize(1);
     int typesSeen[2] = {};
     for (const std::string& map : maps) {
         SCOPED_TRACE(map);
