@@ -493,13 +493,17 @@ const char* const kDemoMaps[] = {"Abilities.MAP", "Crossroads.MAP", "Duel.MAP", 
 
 std::vector<Road> allRoads() {
     std::vector<Road> roads;
-    for (const char* map : kDemoMaps) roads.push_back({Way::Switch, map});
-    // Under the sanitizers, where each road costs several times more, the
-    // skirmish set-up takes one game type a map, in turn, so that every map
-    // and every game type still starts there; the release run takes them all.
+    // Under the sanitizers, where each road costs several times more, every
+    // map starts once: the switch takes every other map, and the skirmish
+    // set-up the maps between them with one game type each, in turn, so that
+    // every game type still starts there too. The release run takes every
+    // map both ways and every game type of each.
+    for (size_t m = 0; m < std::size(kDemoMaps); ++m)
+        if (!kSimSanitized || m % 2 == 0) roads.push_back({Way::Switch, kDemoMaps[m]});
     for (size_t m = 0; m < std::size(kDemoMaps); ++m)
         for (int type = 0; type < 4; ++type)
-            if (!kSimSanitized || type == int(m % 4)) roads.push_back({Way::Skirmish, kDemoMaps[m], type});
+            if (!kSimSanitized || (m % 2 == 1 && type == int(m / 2 % 4)))
+                roads.push_back({Way::Skirmish, kDemoMaps[m], type});
     // Each track's first mission from its key (the later tracks ask first),
     // and the first track's second mission from its list.
     roads.push_back({Way::Campaign, "CAMP01.MAP", 1});

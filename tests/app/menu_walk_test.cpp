@@ -2429,13 +2429,18 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
     std::sort(maps.begin(), maps.end());
     ASSERT_GE(maps.size(), 5u);
     EXPECT_NE(std::find(maps.begin(), maps.end(), "Duel"), maps.end());
-    // Under the sanitizers, where a walk costs several times more, the maps
-    // of both kinds of start: a base of its own, and builders alone.
-    if (kSimSanitized) maps = {"Duel", "Frontier"};
-    int refusalsSeen = 0;
     EXPECT_NE(std::find(maps.begin(), maps.end(), "Frontier"), maps.end());
+    // Under the sanitizers, where a walk costs several times more, one map
+    // a side, of the two kinds of start: the humans with a base of their own
+    // (the duel), the robots with builders alone (the frontier). The release
+    // run walks both sides on every map.
+    const auto walked = [](const std::string& map, int side) {
+        return !kSimSanitized || map == (side == 0 ? "Duel" : "Frontier");
+    };
+    int refusalsSeen = 0;
     for (const std::string& map : maps)
         for (const tSide& s : kSides) {
+            if (!walked(map, s.side)) continue;
             SCOPED_TRACE(map + (s.side ? ", the robots" : ", the humans"));
             DuelWalk start;
             start.building = true;

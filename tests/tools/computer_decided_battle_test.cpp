@@ -210,8 +210,10 @@ protected:
 };
 
 TEST_F(ComputerDecidedBattle, EightComputersOnTheCrossroadsReachAResultWithinSixtyThousandTurns) {
-    // The sanitizer run plays the first part and compares its checksums.
-    const int turns = turnsUnderSanitizers(60000, 12);
+    // The sanitizer run plays the first part (a twenty-fourth: the computers
+    // have built, researched and sent their first armies by then) and
+    // compares its checksums; the release run plays every turn.
+    const int turns = turnsUnderSanitizers(60000, 24);
     const tDecidedRun run = playBattle(dir_.path(), "Crossroads.MAP", 0xFF, 2, turns, true);
     if (turns == 60000) {
         ASSERT_FALSE(run.results.empty()) << "no result in 60,000 turns";
@@ -228,7 +230,8 @@ TEST_F(ComputerDecidedBattle, EightComputersOnTheCrossroadsReachAResultWithinSix
 // The easiest computer players wait longest between attacks and build the
 // smallest armies; none of their attacks may hang on the way.
 TEST_F(ComputerDecidedBattle, AtTheEasiestDifficultyNoAttackStaysStuckOnTheDuelOrTheCrossroads) {
-    const int turns = turnsUnderSanitizers(30000, 12);
+    // The sanitizer run plays a twenty-fourth of the turns; the release run all.
+    const int turns = turnsUnderSanitizers(30000, 24);
     const tDecidedRun duel = playBattle(dir_.path(), "Duel.MAP", 0x3, 0, turns, false);
     {
         SCOPED_TRACE("duel");
@@ -256,7 +259,8 @@ TEST_F(ComputerDecidedBattle, AtTheEasiestDifficultyNoAttackStaysStuckOnTheDuelO
 // (their factory is never built) gives its attack up instead of gathering for
 // the rest of the battle; both attack, and the battle reaches a result.
 TEST_F(ComputerDecidedBattle, TwoEasiestComputersOnTheCrossroadsNeverGatherAnArmyForGood) {
-    const int turns = turnsUnderSanitizers(30000, 12);
+    // The sanitizer run plays a twenty-fourth of the turns; the release run all.
+    const int turns = turnsUnderSanitizers(30000, 24);
     const tDecidedRun run = playBattle(dir_.path(), "Crossroads.MAP", 0x3, 0, turns, false);
     expectNoAttackStuck(run, 0x3);
     if (turns == 30000) {

@@ -21,11 +21,14 @@ using testsupport::TempDir;
 
 constexpr int kMeleeTurns = 2000;
 constexpr int kMeleeEvery = 50;
-// The armies meet before turn 600: under the sanitizers the golden runs end there.
-const int kTurnsRun = turnsUnderSanitizers(kMeleeTurns, 3);
+// The armies meet at about turn 475 and a few units have fallen by turn 550:
+// under the sanitizers the golden run ends there (the release run plays all
+// 2,000 turns).
+constexpr int kSanitizedTurns = 550;
+const int kTurnsRun = kSimSanitized ? kSanitizedTurns : kMeleeTurns;
 // Standing armies do the same on every turn: under the sanitizers the idle
-// golden series ends after the 200 turns the mirror check watches them stand.
-const int kIdleTurnsRun = turnsUnderSanitizers(kMeleeTurns, 10);
+// golden series ends after the 100 turns the mirror check watches them stand.
+const int kIdleTurnsRun = turnsUnderSanitizers(kMeleeTurns, 20);
 
 struct MeleeRun {
     std::vector<uint64_t> sums;  // after turns 50, 100, ..., 2000
@@ -108,12 +111,12 @@ TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
 
 // The checking build compares every cache and mirror of the world with its
 // record at each read and aborts at the first that drifted: the melee moves,
-// fights and dies through all of them (the armies meet before turn 600, the
-// shortest the melee runs); the idle armies stand through the passes that
-// skip what a standing unit need not do.
+// fights and dies through all of them (the armies meet at about turn 475, and
+// the melee runs 550 turns at the shortest); the idle armies stand through
+// the passes that skip what a standing unit need not do.
 TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {
     if (!world::kCheckMirrors) GTEST_SKIP() << "the mirrors are checked only in a VESKARN_CHECK_MIRRORS build";
-    static_assert(kMeleeTurns / 3 >= 600 && kMeleeTurns / 10 >= 200);
+    static_assert(kSanitizedTurns % kMeleeEvery == 0 && kMeleeTurns / 20 >= 100);
     const MeleeRun& run = meleeWithOrders();
     EXPECT_LT(run.unitsAtEnd, run.unitsAtStart);
     const MeleeRun& idle = meleeStandingIdle();

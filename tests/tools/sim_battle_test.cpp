@@ -318,7 +318,7 @@ SingleRun singleMachine(const tMachinesRun& run) {
 // order in which they reach the host nor the clock's moves may depend on how
 // the processes were scheduled. Under the sanitizers, where the machines
 // cost minutes of CPU, the skirmish's runs of 450 turns and more play their
-// first quarter (the stream's opening orders cross the pipes and run in its
+// first eighth (the stream's opening orders cross the pipes and run in its
 // first turns, as its later ones do) and the melee plays once; the release
 // run plays every turn, and the melee twice.
 TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
@@ -349,7 +349,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         run.mapName = c.map;
         run.machines = c.machines;
         run.lossPercent = c.loss;
-        const int turns = c.turns >= 450 ? turnsUnderSanitizers(c.turns, 4) : c.turns;
+        const int turns = c.turns >= 450 ? turnsUnderSanitizers(c.turns, 8) : c.turns;
         run.turns = turns;
         const std::string stream = c.stream ? c.stream : testsupport::readFile(dir.file("Maps/Melee.orders"));
         ASSERT_TRUE(parseOrderStream(stream, run.orders, error)) << error;
@@ -383,7 +383,8 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
 // itself; eight machines share the other four and lose a fifth of their
 // unreliable messages. Every turn every machine has the same world and the
 // same computer players, and the computers do play. Under the sanitizers
-// the machines play the first half of the turns.
+// the machines play the first quarter of the turns (the computers act from
+// the first turns on); the release run plays them all.
 TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheComputers) {
     TempDir dir;
     std::string error;
@@ -393,7 +394,7 @@ TEST(SimMachines, EightMachinesWithComputerPlayersAndLossAgreeOnTheWorldAndTheCo
     run.mapName = "Melee.MAP";
     run.machines = 8;
     run.lossPercent = 20;
-    run.turns = turnsUnderSanitizers(120, 2);
+    run.turns = turnsUnderSanitizers(120, 4);
     run.computers = 0xF0;
     run.difficulty = 1;
     ASSERT_TRUE(parseOrderStream("2 0 MOVE 64 64 0 all\n2 1 MOVE 64 64 0 all\n2 2 MOVE 64 64 0 all\n"
