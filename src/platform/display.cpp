@@ -233,7 +233,11 @@ void present(const uint16_t* pixels, int pitchPixels) {
     const SDL_Rect rows{0, first, display.width, last - first + 1};
     void* out = nullptr;
     int outPitch = 0;
-    if (SDL_LockTexture(display.texture, &rows, &out, &outPitch) != 0) return;
+    if (SDL_LockTexture(display.texture, &rows, &out, &outPitch) != 0) {
+        // The window did not get these rows: compare the next frame whole.
+        display.shown.forget();
+        return;
+    }
     convertRows(pixels + size_t(first) * size_t(pitchPixels), pitchPixels, static_cast<uint32_t*>(out), outPitch / 4,
                 display.width, rows.h, display.windowTable.data());
     SDL_UnlockTexture(display.texture);
