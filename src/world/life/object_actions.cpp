@@ -275,6 +275,7 @@ struct tUnitStepContext {
 [[gnu::always_inline]] inline int unitOrderStep(uint16_t id, tObject& u, const tUnitStepContext& c,
                                                  int32_t movePhase, int32_t stepPhase) {
     const bool wrapped32 = c.w.move32;
+    checkStandingMoveTarget(u);
     const int r = orderStep(id, u, c);
     // Most of a crowd on its way: told to move on while it moves or waits blocked.
     if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {

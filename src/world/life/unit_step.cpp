@@ -202,6 +202,12 @@ void stepMovement(uint16_t id, int32_t stepPhase) {
     }
 }
 
+void giveBackDyingMoveTarget(tObject& u) {
+    if (!isObjectIdInRange(u.moveTarget) || objectPool[u.moveTarget].state != ST_DYING) return;
+    objectPool[u.moveTarget].releaseRef();
+    u.moveTarget = 0;
+}
+
 void resetGuardPosition(uint16_t id) {
     tObject& u = objectPool[id];
     if (noGuardPositionToReset(u)) return;

@@ -14,6 +14,14 @@ void stepMovement(uint16_t id, int32_t stepPhase);
 inline bool blockedWaits(uint16_t id, const tObject& u, int32_t stepPhase) {
     return u.stMoveGuard == ST_GUARD_BLOCKED && stepPhase != 2 * (id % 16);
 }
+// A unit that stands keeps the target it picked up while moving until it moves
+// again, and a guard may never move again: once that target is dying the
+// reference is given back, or the dead object could never be freed. Inline:
+// the step pass asks it of every unit.
+void giveBackDyingMoveTarget(tObject& u);
+inline void checkStandingMoveTarget(tObject& u) {
+    if (u.moveTarget != 0 && u.stMoveGuard != ST_MOVE) giveBackDyingMoveTarget(u);
+}
 // Forgets the cell a pursuing unit returns to, when it is back or has strayed.
 void resetGuardPosition(uint16_t id);
 // resetGuardPosition has nothing to forget: no cell kept, or the unit is
