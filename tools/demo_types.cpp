@@ -40,6 +40,7 @@ constexpr uint16_t FX_ROCKET = 70;
 constexpr uint16_t FX_SEEKER = 74;          // homes on its target
 constexpr uint16_t FX_TRAIL_PUFF = 101;     // left behind by trail rockets
 constexpr uint16_t FX_TRAIL_ROCKET = 140;   // leaves a trail
+constexpr uint16_t FX_RAPID_ROCKET = 148;   // the trail rocket of a squad on rapid fire
 constexpr uint16_t FX_GUIDED = 168;         // turns toward its target, finds another
 constexpr uint16_t FX_LASER_HIT = 76;       // instant hit
 constexpr uint16_t FX_SIGHT = 84;           // sight marker, not drawn
@@ -578,6 +579,7 @@ void addEffects(cDemoTypes& d) {
     d.add(FX_ROCKET, shot("Rocket", 10, 16));
     d.add(FX_SEEKER, shot("Seeker", 12, 16));
     d.add(FX_TRAIL_ROCKET, shot("Trail Rocket", 12, 16).trail(FX_TRAIL_PUFF, 24));
+    d.add(FX_RAPID_ROCKET, shot("Rapid Rocket", 14, 16).trail(FX_TRAIL_PUFF, 24));
     // Period (361): the guided missile turns one of 32 headings every 2 steps.
     d.add(FX_GUIDED, shot("Guided Missile", 12, 24).fx(8, 2));
     // Shields of the Bastion (146) and the Warden (147): bound to their bearer.

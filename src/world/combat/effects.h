@@ -119,6 +119,10 @@ void stepAmbient(uint16_t fx);
 // lineStep return 1 on arrival.
 void initFxLine(uint16_t fx);
 int lineStep(uint16_t fx, int speed);
+// The step of a straight line or shard at its type's speed: a type without
+// one (a type file that leaves it 0) would never reach the end of its line,
+// so it covers the whole line in one step.
+int lineSpeed(uint16_t fx, int typeSpeed);
 int flyStep(uint16_t fx, int speed);
 void homeOnTarget(uint16_t fx);
 int steerGuided(uint16_t fx, int speed);

@@ -3,6 +3,8 @@
 // tables: every machine walks the same pixels.
 #include "world/combat/effects.h"
 
+#include <cstdlib>
+
 #include "base/random.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -141,6 +143,13 @@ void aimAt(tObject& o, uint16_t target) {
     o.set<int16_t>(OFS_FX_END_Y, int16_t(t.yPix + int16_t(ti.aimPointY)));
 }
 
+// The walk cost of the rest of the line: enough for any step to reach its end.
+int restOfLine(const tObject& o) {
+    const int dx = std::abs(i16(o, OFS_FX_END_X) - i16(o, OFS_FX_START_X));
+    const int dy = std::abs(i16(o, OFS_FX_END_Y) - i16(o, OFS_FX_START_Y));
+    return 2 * (dx + dy) + 2;
+}
+
 }  // namespace
 
 bool effectTargetFails(uint16_t fx) {
@@ -173,6 +182,10 @@ void initFxLine(uint16_t fx) {
     o.set<int16_t>(OFS_FX_INC_STRAIGHT, int16_t(2 * mn));
 }
 
+int lineSpeed(uint16_t fx, int typeSpeed) {
+    return typeSpeed > 0 ? typeSpeed : objectPool[fx].get<uint16_t>(OFS_FX_LINE_LENGTH) + 1;
+}
+
 int lineStep(uint16_t fx, int speed) {
     tObject& o = objectPool[fx];
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
@@ -191,6 +204,10 @@ int lineStep(uint16_t fx, int speed) {
 int flyStep(uint16_t fx, int speed) {
     tObject& o = objectPool[fx];
     const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    // A type without a flight speed (a type file that leaves it 0, or names
+    // no such type) would fly for ever and hold its place in the effect pool:
+    // it covers the rest of its line at once.
+    if (speed <= 0) speed = restOfLine(o);
     if (effectTargetFails(fx)) releaseFxTarget(fx);
     // Already there (a shot at point-blank range): no step past the end.
     if (arrived(o, t)) {

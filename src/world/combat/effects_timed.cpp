@@ -278,7 +278,7 @@ int effectStep(uint16_t fx) {
 int flightStep(uint16_t fx, int speed) {
     switch (objectPool[fx].state) {
     case FXST_FLIGHT: case FXST_HOMING: return flyStep(fx, speed);
-    case FXST_SHARD: case FXST_LINE: return lineStep(fx, speed);
+    case FXST_SHARD: case FXST_LINE: return lineStep(fx, lineSpeed(fx, speed));
     case FXST_GUIDED: return steerGuided(fx, speed);
     default: return 0;
     }

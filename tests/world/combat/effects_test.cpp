@@ -547,6 +547,36 @@ TEST_F(EffectsTest, ThePassesFlyEachStateWithItsRoutineAndEndWhatStopsLiving) {
 }
 
 
+// A type file may leave an effect's speed at 0 (or name a type it lacks):
+// such a flight would never arrive and would hold its place in the effect
+// pool for good. It arrives on its first step instead, inside its box, as a
+// flown shell does; a straight line ends at once.
+TEST_F(EffectsTest, AFlightWithoutASpeedArrivesOnItsFirstStep) {
+    for (const int dx : {300, -40, 0}) {
+        const uint16_t id = shell(1500, 700, 1500 + dx, 700 + 90);
+        ASSERT_EQ(flyStep(id, 0), 1) << dx;
+        const tObject& o = objectPool[id];
+        EXPECT_TRUE(1500 + dx > o.xPix && 1500 + dx < o.xPix + 16 && 790 > o.yPix && 790 < o.yPix + 16) << dx;
+    }
+    const tPassServices saved = passServices;
+    passServices = {};
+    passServices.impact = [](uint16_t) { ++impacts; };
+    impacts = 0;
+    types_[F_LINE].fxSpeed = 0;
+    const uint16_t src = unit(T_TANK, 0, 20, 20), target = unit(T_TANK, 1, 30, 20);
+    tFxSpawn s;
+    s.type = F_LINE;
+    s.src = src;
+    s.target = target;
+    s.player = 0;
+    s.xPix = objectPool[target].xPix;
+    s.yPix = objectPool[target].yPix;
+    const uint16_t line = createFx(s);
+    effectStepAction(line);
+    EXPECT_EQ(impacts, 1) << "the line strikes at its end on its first step";
+    passServices = saved;
+}
+
 // The waiting and riding states of the step and turn passes: each ends by
 // giving back exactly what its creation held.
 class EffectStatesTest : public EffectsTest {
@@ -706,6 +736,19 @@ TEST_F(EffectStatesTest, AMountedFlameAndAMuzzleFlashRideOnTheirSource) {
     removeEffect(flash);  // the counted impact stands in for the real one, which frees it
     objectPool[src].releaseRef();
     objectPool[target].releaseRef();
+    effectStepAction(flame);
+    expectEndedAndReleased(flame);
+}
+
+// A flame still playing (a type whose animation loops never finishes it)
+// ends when its carrier dies, giving back both references: the dead carrier
+// is freed rather than held for good.
+TEST_F(EffectStatesTest, AMountedFlameEndsWithItsCarrier) {
+    const uint16_t flame = spawn(F_MOUNTED);
+    setPartAnim(objectPool[flame], 0, 0);
+    effectStepAction(flame);
+    ASSERT_TRUE(objectLists->isFx(flame)) << "it rides on while its carrier lives";
+    objectPool[src].state = ST_DYING;
     effectStepAction(flame);
     expectEndedAndReleased(flame);
 }
