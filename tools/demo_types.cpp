@@ -77,6 +77,7 @@ constexpr uint16_t FX_INCENDIARY = 108;     // sets its 3x3 cells on fire
 constexpr uint16_t FX_NAPALM = 160;         // leaves a burning area (162)
 constexpr uint16_t FX_BURNING_AREA = 162;   // circle of the napalm's radius
 constexpr uint16_t FX_CONE_BLAST = 169;     // cone masks turned to the shot's heading
+constexpr uint16_t FX_SHIELDED_CONE = 170;  // the cone blast of a warden with its shield up
 constexpr uint16_t FX_SHOCK_RING = 190;     // expanding rings
 constexpr uint16_t FX_PULSE = 130;          // strikes its target, or the cell once the target is gone
 constexpr uint16_t FX_SPORES = 93;          // a lingering cloud over the struck cell
@@ -619,6 +620,7 @@ void addCombatFamilies(cDemoTypes& d) {
     d.add(FX_INCENDIARY, shot("Incendiary Bomb", 10, 14));
     d.add(FX_INCUBATOR, shot("Incubator Dart", 12, 16));
     d.add(FX_CONE_BLAST, shot("Cone Blast", 16, 8));
+    d.add(FX_SHIELDED_CONE, shot("Shielded Cone Blast", 16, 8));
     d.add(FX_SHOCK_RING, shot("Shock Ring", 16, 8));
     d.add(FX_PULSE, shot("Pulse", 12, 12));
     cType spores("Spore Cloud", TYPEKIND_OTHER);
@@ -628,7 +630,8 @@ void addCombatFamilies(cDemoTypes& d) {
     mortar.u8(372, 6).anims({{0, ANIM_END}});
     d.add(FX_MORTAR, mortar);
     cType flame("Flame", TYPEKIND_OTHER);
-    d.add(FX_FLAME, flame.picture(32, 32, 6, true, true).fx(8, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
+    // A mounted flame ends when its animation does: it plays once a shot.
+    d.add(FX_FLAME, flame.picture(32, 32, 6, true, true).fx(8, 6).anims({{0, 1, 2, 3, 4, 5, ANIM_END}}));
     cType area("Burning Area", TYPEKIND_OTHER);
     d.add(FX_BURNING_AREA, area.picture(48, 24, 6, false, true).fx(2, 30).anims({{0, 1, 2, 3, 4, 5, ANIM_LOOP}}));
     cType fire("Building Fire", TYPEKIND_OTHER);

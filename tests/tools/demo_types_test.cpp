@@ -43,6 +43,7 @@ const tFamily kFamilies[] = {
 const std::multimap<uint16_t, uint16_t> kSpawns = {
     {151, 153}, {151, 155}, {151, 157},  // the cluster's sub-munitions
     {160, 162},                          // napalm leaves a burning area
+    {140, 148}, {169, 170},              // the shots of a unit with its kind byte set
 };
 
 class DemoTypes : public testing::Test {
@@ -246,6 +247,9 @@ TEST_F(DemoTypes, CarryTheAnimationsTheLookAndTheMovementPlay) {
     EXPECT_LE(firstStep(swarmer, 6), 8);
     EXPECT_TRUE(endsOnItsOwn(swarmer, 6));
     EXPECT_GT(swarmer.u16At(613), 0) << "its death leaves spores";
+    // A mounted flame lives until its animation ends: one that looped would
+    // stay on its carrier for good, a new one with every shot.
+    EXPECT_TRUE(endsOnItsOwn(type(112), 0)) << "the flame";
 }
 
 }  // namespace

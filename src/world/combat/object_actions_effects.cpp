@@ -181,6 +181,11 @@ void stickToCarrier(uint16_t id) {
     markCells(id);
 }
 
+bool carrierGone(const tObject& fx) {
+    const uint16_t c = fx.get<uint16_t>(OFS_FX_SOURCE);
+    return !liveObject(c) || objectPool[c].state == ST_DYING;
+}
+
 // The carrier still plays one of its type's fire animations (a type without
 // any counts as showing one, so its shots are not lost).
 bool showsAttackFrame(const tObject& carrier) {
@@ -230,7 +235,7 @@ void followSource(uint16_t id) {
 void shardStep(uint16_t id) {
     tObject& fx = objectPool[id];
     const int before = fx.get<uint16_t>(OFS_FX_DISTANCE) / 48;
-    if (lineStep(id, typeInfoOrEmpty(fx.tipo).fxSpeed) != 0) {
+    if (lineStep(id, lineSpeed(id, typeInfoOrEmpty(fx.tipo).fxSpeed)) != 0) {
         explode(fx);
         endHolding(id);
         return;
@@ -334,7 +339,9 @@ void effectStepAction(uint16_t id) {
         break;
     case FXST_MOUNTED:
         stickToCarrier(id);
-        if (animationDone(fx)) endHolding(id);
+        // A flame cannot ride on a carrier that died, and its reference would
+        // keep the dead carrier from being freed: it ends with its carrier.
+        if (animationDone(fx) || carrierGone(fx)) endHolding(id);
         break;
     case FXST_LAUNCH_WAIT: launchWait(id); break;
     case FXST_FOLLOW_SOURCE: followSource(id); break;

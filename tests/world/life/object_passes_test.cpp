@@ -117,6 +117,27 @@ TEST_F(ObjectPasses, ADyingObjectCountsDownOnlyWhileUnreferencedAndIsFreedAtZero
     EXPECT_FALSE(lists_->isLive(id));
 }
 
+// A unit keeps the target it picked up while moving until it moves again, and
+// a guard at home may never move again: once that target is dying the
+// standing unit gives it back, and the dead object is freed after its timer.
+TEST_F(ObjectPasses, AStandingUnitGivesBackADyingMoveTargetSoTheDeadIsFreed) {
+    const uint16_t id = armed(T_TANK, 0, 30, 30);
+    const uint16_t target = spawn(T_TANK, 1, 33, 30);
+    objectPool[id].stMoveGuard = ST_GUARD_WAITING;
+    objectPool[id].moveTarget = target;
+    objectPool[target].addRef();
+    answer_ = 1;
+    stepUnitOrder(id, false, 0, 0);
+    EXPECT_EQ(uint16_t(objectPool[id].moveTarget), target) << "a live target stays held";
+    EXPECT_EQ(objectPool[target].refCont, 1);
+    removeObject(target);
+    stepUnitOrder(id, false, 0, 0);
+    EXPECT_EQ(uint16_t(objectPool[id].moveTarget), 0);
+    EXPECT_EQ(objectPool[target].refCont, 0);
+    for (int t = 1; t <= kDyingTimer; ++t) updateObjectTimers(t);
+    EXPECT_FALSE(lists_->isLive(target)) << "the dead object is freed";
+}
+
 TEST_F(ObjectPasses, ADyingObjectWhoseTimerIsZeroIsFreedRatherThanWrapping) {
     const uint16_t id = spawn(T_TANK, 0, 10, 10);
     removeObject(id);
