@@ -199,7 +199,9 @@ void BattleRunner::setOrders(std::vector<tScriptedOrder> orders) {
 bool BattleRunner::finished() const {
     for (const tDecided& r : results_)
         if (r.won && turn_ > r.turn + 25) return true;
-    return false;
+    // The world stands still past its end turn, set 25 turns after the last
+    // human seat's defeat as after a win: nothing will change any more.
+    return batInfo && multi && multi->tickObjAtual > batInfo->tickLimit;
 }
 
 int32_t BattleRunner::objects() const { return objectLists ? objectLists->units() + objectLists->effects() : 0; }

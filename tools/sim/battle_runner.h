@@ -84,7 +84,8 @@ public:
         int32_t player, won, turn;
     };
     const std::vector<tDecided>& results() const { return results_; }
-    // A player won and the 25 turns after it have run: the simulation stands still.
+    // A player won and the 25 turns after it have run, or the last human seat
+    // lost 25 turns ago: the simulation stands still.
     bool finished() const;
 
 private:
