@@ -155,6 +155,10 @@ public:
     void dropSecondaryWork(int32_t s);
     int32_t requestCost(uint16_t request);
     int32_t collectCandidates(int32_t& prioritySum);       // number of candidates
+    // The module whose request the scheduler holds the free credits back for
+    // (its best candidate costs more than they are; the candidate stays in
+    // `workCandidates`), -1 when it holds none back.
+    int32_t savingModule();
 
     // --- Request pool and unit lists ---
     uint16_t addRequest(int32_t player, int32_t module, const tIaStep& templ);  // 0 pool empty
@@ -228,8 +232,10 @@ public:
     void findIcbmTargetSector(int32_t& x, int32_t& y);
     int32_t icbmSectorScore(int32_t sx, int32_t sy);
     void intelResearchWish();
-    // The research budget level the module sets (full: a full-budget research).
-    int32_t researchBudgetLevel(bool full, bool wished) const;
+    // The research budget level the module sets (full: a full-budget research;
+    // yields: the research gives way to a saving, `researchYields`).
+    int32_t researchBudgetLevel(bool full, bool wished, bool yields = false) const;
+    bool researchYields();
     void eventSpyResult(int32_t success, int32_t count, uint16_t centre);
     // The research a successful theft takes from the stealable list, -1 none.
     int32_t stolenResearchOf(const int32_t* list, int32_t n) const;

@@ -30,6 +30,7 @@ constexpr int32_t kResStealNone = 8;         // no target player
 constexpr int32_t kResAllObjectsRow = 55;    // statistics row of every object
 constexpr uint16_t kResProcessorType = 17;
 constexpr int32_t kResCreditUnits = 90;      // resource units per credit of kind 1
+constexpr int32_t kResYieldTicks = 600;      // ten income windows
 // Researches that take the whole budget while the lab works on them.
 constexpr int32_t kResFullBudget[] = {10, 47, 48, 49, 50, 91, 125, 126, 127, 128};
 
@@ -144,11 +145,29 @@ void cIA::researchModule() {
         }
     }
     planResearchTheft();
-    if (players) players->setResearchLevel(researchBudgetLevel(full, wished), curIa);
+    if (players) players->setResearchLevel(researchBudgetLevel(full, wished, !full && researchYields()), curIa);
 }
 
-int32_t cIA::researchBudgetLevel(bool full, bool wished) const {
+// The lab gives way while the credits it would take are held back by the
+// scheduler and the balance, research spending included, does not bring them
+// within ten income windows: the lab takes its credits as they come in,
+// before the scheduler can hold them back, and an income that pays little
+// more than the upkeep would never reach the price. They are held back for
+// the works already started (their committed credits) and for the request
+// the scheduler saves for. A lab that already stands still stays so until
+// what is held back is there: going on as soon as the balance without
+// research pays within ten windows would eat the saving again.
+bool cIA::researchYields() {
+    const tPlayerState* state = players ? players->state(curIa) : nullptr;
+    const int32_t limit = state && state->res == 0 ? 0 : kResYieldTicks;
+    if (ticksToAfford(0) > limit) return true;
+    const int32_t k = savingModule();
+    return k >= 0 && ticksToAfford(workCandidates[k].cost) > limit;
+}
+
+int32_t cIA::researchBudgetLevel(bool full, bool wished, bool yields) const {
     if (full) return 100;
+    if (yields) return 0;
     const int64_t income = economy ? economy->averageIncome(curIa) : 0;
     const int64_t rate = researchTree ? researchTree->averageRate() : 0;
     // A tree without an average rate (no records, or all free) asks nothing

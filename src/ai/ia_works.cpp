@@ -1,6 +1,7 @@
 // The computer player's works: the choice of the next request to pursue, the
 // life of a work's step stack, and the secondary works that keep a factory,
 // a builder or a loaded transport going after its work let it go.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -271,9 +272,30 @@ int32_t wkRequestCost(const cIA& owner, uint16_t request, tWkFreeUnits* known) {
     }
 }
 
+// Whether a cost is more than the credits not yet committed to works.
+bool wkTooDear(const cIA& owner, int32_t cost) {
+    return int64_t(cost) > int64_t(wkCredits(owner.curIa)) - owner.cur().commitCred;
+}
+
+// The request the credits are held back for does not time out while the
+// balance brings its price nearer. Its module would post it again after the
+// time-out, and in that gap any affordable request of another module would
+// spend what was saved, so a price larger than a few windows of a small
+// balance was never reached. With no balance left the wait runs as before.
+void wkKeepSaving(cIA& owner, const tIaCandidate& saved) {
+    if (owner.ticksToAfford(saved.cost) != INT_MAX) owner.reqList[saved.request].timeOut = 0;
+}
+
 }  // namespace
 
 int32_t cIA::requestCost(uint16_t request) { return wkRequestCost(*this, request, nullptr); }
+
+int32_t cIA::savingModule() {
+    int32_t sum = 0;
+    if (collectCandidates(sum) == 0 || sum <= 0) return -1;
+    const int32_t best = wkBestCandidate(*this, sum, false);
+    return best >= 0 && wkTooDear(*this, workCandidates[best].cost) ? best : -1;
+}
 
 int32_t cIA::collectCandidates(int32_t& prioritySum) {
     prioritySum = 0;
@@ -334,7 +356,10 @@ void cIA::startWork() {
     if (collectCandidates(sum) == 0 || sum <= 0) return;
     int32_t chosen = wkBestCandidate(*this, sum, false);
     if (chosen < 0) return;
-    if (int64_t(workCandidates[chosen].cost) > int64_t(wkCredits(curIa)) - d.commitCred) chosen = wkBestCandidate(*this, sum, true);
+    if (wkTooDear(*this, workCandidates[chosen].cost)) {
+        wkKeepSaving(*this, workCandidates[chosen]);
+        chosen = wkBestCandidate(*this, sum, true);
+    }
     if (chosen < 0) return;
     for (int32_t k = 0; k < IA_MODULES; ++k)
         if (workCandidates[k].request != 0) d.mod[k].hist += float(d.mod[k].prior) / float(sum);

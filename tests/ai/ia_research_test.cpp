@@ -191,6 +191,54 @@ TEST_F(ResearchModule, BudgetLevelFollowsIncomeWishesAndFullBudgetResearch) {
     EXPECT_EQ(ai().researchBudgetLevel(false, false), 100);
 }
 
+// The lab stands still (level 0) while the credits the scheduler holds back
+// (the works' committed credits, the request it saves for) are not paid
+// within ten income windows (600 player ticks) at the balance; a lab already
+// standing still stays so until they are there; a full-budget research is
+// not held back. Otherwise the wished share (10 here).
+TEST_F(ResearchModule, TheLabStandsStillWhileWhatTheSchedulerHoldsBackIsNotPaidWithinTenWindows) {
+    struct Case {
+        const char* what;
+        int32_t balance, credits, commit;
+        uint16_t saving;       // a credit request of the gathering module, 0 none
+        int32_t levelBefore;
+        uint8_t research;
+        int32_t level;
+    } const cases[] = {
+        {"nothing held back", 100, 0, 0, 0, 100, 151, 10},
+        {"a saving paid in 600 ticks", 100, 0, 0, 1000, 100, 151, 10},
+        {"a saving paid in 601 ticks", 100, 0, 0, 1002, 100, 151, 0},
+        {"a saving and no balance", 0, 0, 0, 20, 100, 151, 0},
+        {"committed credits paid in 601 ticks", 100, 0, 1002, 0, 100, 151, 0},
+        {"committed credits there", 100, 500, 500, 0, 100, 151, 10},
+        {"standing still: until the saving is there", 100, 0, 0, 1000, 0, 151, 0},
+        {"standing still: the saving is there", 100, 1000, 0, 1000, 0, 151, 10},
+        {"a full-budget research", 0, 0, 1002, 20, 100, 47, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld(0);
+        // Price 100 over 10 turns: an average rate of 3,000 a minute, so an
+        // income of 600 wishes 10 %.
+        openTree({{151, 1}, {47, 1}});
+        startWithLab();
+        setWindows(600, 600 - c.balance);
+        setCredits(c.credits);
+        block().commitCred = c.commit;
+        if (c.saving != 0) {
+            mod(IAMOD_GATHER).st = 1;
+            mod(IAMOD_GATHER).prior = 95;
+            tIaStep t = requestOf(IAREQ_CREDITS, 1, 0);
+            t.credits = c.saving;
+            file(IAMOD_GATHER, t);
+        }
+        wish(5, c.research, 40);
+        table_->state(kAi)->res = c.levelBefore;
+        run(IAMOD_RES);
+        EXPECT_EQ(table_->state(kAi)->res, c.level);
+    }
+}
+
 TEST_F(ResearchModule, PuttingTheLabOnAFullBudgetResearchSetsTheLevelTo100) {
     openTree({{47, 1}, {120, 1}});
     startWithLab();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ai_fixture.h"
+#include "world/economy/economy.h"
 #include "world/movement/move_grid.h"
 
 class IaWorkWorld : public AiFixture {
@@ -65,6 +66,16 @@ protected:
     }
     void setCredits(int32_t credits) {
         economy_->credit(kAi, credits - economy_->available(kAi), CRED_NONE);
+    }
+    // Four full windows of `income` and `costs` each: the average balance is
+    // their difference (the costs are booked as unpaid research). Set the
+    // credits afterwards.
+    void setWindows(int32_t income, int32_t costs) {
+        for (int32_t w = 0; w < 4; ++w) {
+            economy_->credit(kAi, income, CRED_INCOME);
+            economy_->bookShortfall(kAi, costs, CRED_RESEARCH);
+            for (int32_t t = 0; t < kHistoryWindowTurns; ++t) economy_->tickHistory();
+        }
     }
 
     std::unique_ptr<cMoveGrid> moveGrid_;

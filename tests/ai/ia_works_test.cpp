@@ -93,6 +93,41 @@ TEST_F(IaWorksTest, TheChoiceFollowsValueTiesShutOutAndFreeCredits) {
     }
 }
 
+// The request the scheduler saves for (the best candidate, dearer than the
+// free credits) waits without timing out while the balance brings its price
+// nearer; without a balance its wait runs on, and a request that is not the
+// saved one keeps its own wait.
+TEST_F(IaWorksTest, TheRequestSavedForDoesNotTimeOutWhileTheBalanceBringsItNearer) {
+    struct Case {
+        const char* what;
+        int32_t income, costs;
+        uint16_t cost;
+        uint16_t waitedAfter;   // the dear request's time-out after one choice
+    } const cases[] = {
+        {"a balance of 1: the wait starts over", 101, 100, 500, 0},
+        {"no balance: the wait runs on", 100, 100, 500, 599},
+        {"affordable: granted, not saved for", 101, 100, 50, 599},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld();
+        setWindows(c.income, c.costs);
+        setCredits(100);
+        moduleOn(4, 95);
+        moduleOn(9, 60);
+        const uint16_t saved = credits(4, 1, c.cost);
+        req(saved).timeOut = 599;
+        // A free request of another module: served meanwhile, its wait untouched.
+        const uint16_t free = credits(9, 1, 0);
+        req(free).timeOut = 300;
+        ai().startWork();
+        EXPECT_EQ(req(saved).timeOut, c.waitedAfter);
+        EXPECT_EQ(req(free).timeOut, 300);
+        EXPECT_EQ(req(free).status, c.cost > 100 ? IAREQST_GRANTED : IAREQST_WAITING);
+        EXPECT_EQ(req(saved).status, c.cost > 100 ? IAREQST_WAITING : IAREQST_GRANTED);
+    }
+}
+
 // Within a module only the first batch after the granted ones counts, and
 // of it the cheapest waiting request (the first on equal costs).
 TEST_F(IaWorksTest, TheCandidateIsTheCheapestWaitingRequestOfTheFirstOpenBatch) {
