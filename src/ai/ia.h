@@ -458,10 +458,12 @@ private:
     bool appendSiteWork(int32_t x, int32_t y, uint16_t building);  // false: the list is full
     int32_t findSiteWork(int32_t x, int32_t y);                    // -1 none
     void dropSiteWork(int32_t w);
-    // The processing building of a work: ready, not yet, or given up on a site
-    // no longer usable.
+    // The processing building of a work: ready, not yet, or given up while
+    // the site is not usable (its gatherers carry to the nearest drop-off).
     static constexpr int32_t kProcessingNotYet = 0, kProcessingReady = 1, kProcessingGivenUp = 2;
     int32_t processingState(int32_t w);
+    bool askProcessingAgain(int32_t w);  // false: the site is not usable now, or no room
+    void postProcessing(int32_t w);
     bool siteWorkStalled(int32_t w);
     int32_t ownBuildingCount();
     void gatherResearchWish();

@@ -442,13 +442,7 @@ void cIA::postSiteRequests(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
     work.nReq[0] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_BUILD, gatherBatch(w, 0), work.tipoConstr, work.x, work.y));
     if (work.nReq[0] == 0 || work.tipoConstr != t.siteProcessing) return;
-    if (work.nReq[1] == 0) {
-        int32_t px = work.x, py = work.y;
-        placeNear(px, py, t.processing);
-        tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), t.processing, px, py);
-        p.state = gatherGroundObject(px, py) == 0 ? 1 : 0;
-        work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);
-    }
+    if (work.nReq[1] == 0) postProcessing(w);
     for (int32_t k = 2; k < 2 + difficulty + 4 && k < 8; ++k)
         if (work.nReq[k] == 0)
             work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, gatherBatch(w, k), t.gatherer, work.x, work.y));
@@ -459,16 +453,18 @@ int32_t cIA::runSiteWork(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
     if (work.tipoConstr != t.siteProcessing) return 1;
     const int32_t processing = processingState(w);
-    // A processing building that failed on a site no longer usable settles the work.
-    if (processing == kProcessingGivenUp) return 1;
-    if (processing == kProcessingNotYet) {
+    if (processing != kProcessingReady) {
         const tIaStep& site = reqList[work.nReq[0]];
         int32_t bx = work.x, by = work.y, dist = 256;
         if (isObjectIdInRange(site.obj)) {
             bx = objectPool[site.obj].xCel;
             by = objectPool[site.obj].yCel;
         }
-        if (nearestDropOff(bx, by, &dist) == 0 || dist > kDropOffReach) return 0;
+        // While the processing building is on its way the gatherers wait for a
+        // drop-off near the site; while none can be placed (the site is not
+        // safe now) they carry to the nearest one, however far.
+        if (nearestDropOff(bx, by, &dist) == 0) return 0;
+        if (processing == kProcessingNotYet && dist > kDropOffReach) return 0;
     }
     const uint16_t building = reqList[work.nReq[0]].obj;
     const int32_t bx = isObjectIdInRange(building) ? objectPool[building].xCel : work.x;
@@ -501,7 +497,7 @@ int32_t cIA::runSiteWork(int32_t w) {
 // given up on a site that is not.
 int32_t cIA::processingState(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
-    if (work.nReq[1] == 0) return kProcessingNotYet;
+    if (work.nReq[1] == 0) return askProcessingAgain(w) ? kProcessingNotYet : kProcessingGivenUp;
     tIaStep& p = reqList[work.nReq[1]];
     switch (p.status) {
     case IAREQST_WAITING:
@@ -509,7 +505,16 @@ int32_t cIA::processingState(int32_t w) {
     case IAREQST_GRANTED: return kProcessingReady;
     case IAREQST_FINISHED: noteSiteLoss(work.x, work.y, p.tipo); [[fallthrough]];
     case IAREQST_FAILED: {
-        if (workSiteScore(w) < 0) return kProcessingGivenUp;
+        if (workSiteScore(w) < 0) {
+            // Kept failed in the list, the request would hold the work's later
+            // gatherers back for good (the module serves its batches in
+            // order), and dropping the work would only bring an own site back
+            // at once to fail again: the request goes, and is asked again once
+            // the site is safe.
+            removeRequest(curIa, IAMOD_GATHER, work.nReq[1]);
+            work.nReq[1] = 0;
+            return kProcessingGivenUp;
+        }
         int32_t x = work.x, y = work.y;
         placeNear(x, y, iascout::gatherTypesOf(curIa).processing);
         p.x = uint8_t(x);
@@ -521,6 +526,26 @@ int32_t cIA::processingState(int32_t w) {
     }
     default: return kProcessingReady;
     }
+}
+
+// The processing building of an M work whose request is not in the list
+// (given up on a site that was not safe, or never posted for want of room
+// in the pool) is asked for again once the site can be used.
+bool cIA::askProcessingAgain(int32_t w) {
+    if (workSiteScore(w) < 0) return false;
+    postProcessing(w);
+    return cur().gather.workList[w].nReq[1] != 0;
+}
+
+// Posts the processing building of work w at a place near its site.
+void cIA::postProcessing(int32_t w) {
+    const uint16_t type = iascout::gatherTypesOf(curIa).processing;
+    tIaGatherWork& work = cur().gather.workList[w];
+    int32_t x = work.x, y = work.y;
+    placeNear(x, y, type);
+    tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), type, x, y);
+    p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
+    work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);
 }
 
 // A request of the work that failed or ended and is not asked again (its site

@@ -389,11 +389,12 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
     EXPECT_EQ(req(first.nReq[1]).status, IAREQST_DEFERRED);
     EXPECT_EQ(req(first.nReq[2]).status, IAREQST_DEFERRED);
 
-    // An enemy next to the site: the processing building is given up, which
-    // settles the work, and the work leaves the list with all its requests.
+    // An enemy next to the site: the failed gatherers are not asked again,
+    // and the work leaves the list with all its requests.
     for (const int k : {1, 2, 3}) req(first.nReq[k]).status = IAREQST_FAILED;
     sector(kAi, 3, 2).hostileUnits = 1;
-    EXPECT_EQ(ia_->runSiteWork(0), 1);
+    EXPECT_EQ(ia_->runSiteWork(0), 0);
+    EXPECT_EQ(req(first.nReq[2]).status, IAREQST_FAILED);
     ia_->updateSiteWorks();
     ASSERT_EQ(works().numWork, 1);
     EXPECT_EQ(works().workList[0].x, 44);
@@ -406,6 +407,57 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
     EXPECT_EQ(ia_->chooseNewSite(), -1);
     ASSERT_EQ(works().numWork, 2);
     EXPECT_EQ(works().workList[1].x, 20);
+}
+
+// A processing building that cannot be placed while enemies stand by the
+// site (the player's own site building already there) would keep the
+// gatherers idle and, failed in the list or with its work dropped and
+// re-entered, hold the module at its top priority for good. Its request goes,
+// the gatherers carry to the far drop-off, and it is asked again once the site
+// is safe.
+TEST_F(IaGatherTest, AProcessingBuildingRefusedOnAnUnsafeSiteLetsTheGatherersCarryFarUntilItIsSafe) {
+    ia_->difficulty = 0;
+    site(20, 20, 0, 100);
+    addWork(20, 20, kSiteM);
+    ia_->updateSiteWorks();
+    tIaGatherWork& w = works().workList[0];
+    const uint16_t building = own(kSiteM, 20, 20);
+    req(w.nReq[0]).status = IAREQST_GRANTED;
+    req(w.nReq[0]).obj = building;
+    own(kMain, 36, 20);  // the only drop-off, 16 cells away
+    uint16_t g[4];
+    for (int k = 0; k < 4; ++k) {
+        g[k] = own(kGatherer, 22 + k, 22);
+        req(w.nReq[2 + k]).status = IAREQST_GRANTED;
+        req(w.nReq[2 + k]).obj = g[k];
+    }
+    // Still on its way, the processing building keeps them waiting.
+    EXPECT_EQ(ia_->updateSiteWorks(), 0);
+    EXPECT_TRUE(orders(g[0]).empty());
+
+    const uint16_t refused = w.nReq[1];
+    req(refused).status = IAREQST_FAILED;
+    sector(kAi, 3, 2).hostileUnits = 1;
+    for (int run = 0; run < 3; ++run) ia_->updateSiteWorks();
+    ASSERT_EQ(works().numWork, 1);
+    EXPECT_EQ(works().workList[0].x, 20);
+    EXPECT_EQ(w.nReq[1], 0);
+    for (uint16_t r = gather().ptReq; r != 0; r = req(r).next) EXPECT_NE(req(r).tipo, kProcessing);
+    for (const uint16_t unit : g) {
+        const std::vector<tOrder> sent = orders(unit);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].order, ORDEM_GATHER);
+        EXPECT_EQ(sent[0].obj, building);
+    }
+    EXPECT_TRUE(ia_->gatherRunning());
+
+    // The enemies gone, the processing building is asked for again.
+    sector(kAi, 3, 2).hostileUnits = 0;
+    ia_->updateSiteWorks();
+    ASSERT_NE(w.nReq[1], 0);
+    EXPECT_EQ(req(w.nReq[1]).tipo, kProcessing);
+    EXPECT_EQ(req(w.nReq[1]).status, IAREQST_WAITING);
+    EXPECT_EQ(req(w.nReq[1]).num, 4);
 }
 
 TEST_F(IaGatherTest, ProcessingSiteIsSettledOnlyWithADropOffNearAndTwoGatherers) {
