@@ -464,6 +464,8 @@ private:
     int32_t processingState(int32_t w);
     bool askProcessingAgain(int32_t w);  // false: the site is not usable now, or no room
     void postProcessing(int32_t w);
+    bool gatherersAllGranted(int32_t w);
+    uint16_t reusableNear(int32_t x, int32_t y, int32_t type);  // 0 none
     bool siteWorkStalled(int32_t w);
     int32_t ownBuildingCount();
     void gatherResearchWish();

@@ -338,16 +338,24 @@ int32_t cIA::ownBuildingCount() {
     return n;
 }
 
-int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
-    if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
+// The first own unit of the type within 5 cells of (x, y) that makes
+// nothing, 0 none.
+uint16_t cIA::reusableNear(int32_t x, int32_t y, int32_t type) {
+    if (type < 0 || type >= IA_UNIT_TYPES) return 0;
     int32_t walked = 0;
     for (uint16_t u = cur().objType[type]; u != 0 && walked < IA_OBJECTS; u = objList[u].next, ++walked) {
         const tObject& o = objectPool[u];
-        if (iasupport::chebyshev(o.xCel, o.yCel, x, y) < 6 && objList[u].make == 0) {
-            x = o.xCel;
-            y = o.yCel;
-            return 1;
-        }
+        if (iasupport::chebyshev(o.xCel, o.yCel, x, y) < 6 && objList[u].make == 0) return u;
+    }
+    return 0;
+}
+
+int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
+    if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
+    if (const uint16_t u = reusableNear(x, y, type)) {
+        x = objectPool[u].xCel;
+        y = objectPool[u].yCel;
+        return 1;
     }
     const int32_t cls = footprintClass(type);
     for (const tPlacementRing& ring : kPlacementRings) {
@@ -530,11 +538,29 @@ int32_t cIA::processingState(int32_t w) {
 
 // The processing building of an M work whose request is not in the list
 // (given up on a site that was not safe, or never posted for want of room
-// in the pool) is asked for again once the site can be used.
+// in the pool) is asked for again once the site can be used, once one of
+// the player's own stands by the site (one finished after its request
+// failed would stand idle, held by nothing), or once every gatherer of the
+// work is granted: waiting then holds no later request of the work back,
+// and an enemy who stays near the site for good would otherwise leave the
+// gatherers on the long way for the rest of the battle.
 bool cIA::askProcessingAgain(int32_t w) {
-    if (workSiteScore(w) < 0) return false;
+    const tIaGatherWork& work = cur().gather.workList[w];
+    const bool standing = reusableNear(work.x, work.y, iascout::gatherTypesOf(curIa).processing) != 0;
+    if (!standing && workSiteScore(w) < 0 && !gatherersAllGranted(w)) return false;
     postProcessing(w);
     return cur().gather.workList[w].nReq[1] != 0;
+}
+
+bool cIA::gatherersAllGranted(int32_t w) {
+    const tIaGatherWork& work = cur().gather.workList[w];
+    bool any = false;
+    for (int32_t k = 2; k < 8; ++k) {
+        if (work.nReq[k] == 0) continue;
+        if (reqList[work.nReq[k]].status != IAREQST_GRANTED) return false;
+        any = true;
+    }
+    return any;
 }
 
 // Posts the processing building of work w at a place near its site.

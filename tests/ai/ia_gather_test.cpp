@@ -413,52 +413,97 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
 // site (the player's own site building already there) would keep the
 // gatherers idle and, failed in the list or with its work dropped and
 // re-entered, hold the module at its top priority for good. Its request goes,
-// the gatherers carry to the far drop-off, and it is asked again once the site
-// is safe.
-TEST_F(IaGatherTest, AProcessingBuildingRefusedOnAnUnsafeSiteLetsTheGatherersCarryFarUntilItIsSafe) {
-    ia_->difficulty = 0;
-    site(20, 20, 0, 100);
-    addWork(20, 20, kSiteM);
-    ia_->updateSiteWorks();
-    tIaGatherWork& w = works().workList[0];
-    const uint16_t building = own(kSiteM, 20, 20);
-    req(w.nReq[0]).status = IAREQST_GRANTED;
-    req(w.nReq[0]).obj = building;
-    own(kMain, 36, 20);  // the only drop-off, 16 cells away
-    uint16_t g[4];
-    for (int k = 0; k < 4; ++k) {
-        g[k] = own(kGatherer, 22 + k, 22);
-        req(w.nReq[2 + k]).status = IAREQST_GRANTED;
-        req(w.nReq[2 + k]).obj = g[k];
-    }
-    // Still on its way, the processing building keeps them waiting.
-    EXPECT_EQ(ia_->updateSiteWorks(), 0);
-    EXPECT_TRUE(orders(g[0]).empty());
+// the gatherers carry to the far drop-off, and it is asked again when the
+// site is safe, when one of the player's stands by the site, or when every
+// gatherer of the work is granted.
+struct tRefusedProcessingCase {
+    const char* name;
+    bool safe, allGranted, standing;
+    bool askedAgain;
+};
 
-    const uint16_t refused = w.nReq[1];
-    req(refused).status = IAREQST_FAILED;
-    sector(kAi, 3, 2).hostileUnits = 1;
+class IaRefusedProcessingTest : public IaGatherTest, public ::testing::WithParamInterface<tRefusedProcessingCase> {
+protected:
+    uint16_t building_ = 0;
+    uint16_t gatherer_[4] = {};
+
+    // An M work on (20, 20) with its site building granted, the main building
+    // 16 cells away, the first two gatherers granted and the processing
+    // building refused while enemies stand next to the site.
+    tIaGatherWork& refusedWork() {
+        ia_->difficulty = 0;
+        site(20, 20, 0, 100);
+        addWork(20, 20, kSiteM);
+        ia_->updateSiteWorks();
+        tIaGatherWork& w = works().workList[0];
+        building_ = own(kSiteM, 20, 20);
+        req(w.nReq[0]).status = IAREQST_GRANTED;
+        req(w.nReq[0]).obj = building_;
+        own(kMain, 36, 20);
+        for (int k = 0; k < 4; ++k) gatherer_[k] = own(kGatherer, 22 + k, 22);
+        for (int k = 0; k < 2; ++k) grant(w, k);
+        // Still on its way, the processing building keeps them waiting.
+        EXPECT_EQ(ia_->updateSiteWorks(), 0);
+        EXPECT_TRUE(orders(gatherer_[0]).empty());
+        req(w.nReq[1]).status = IAREQST_FAILED;
+        sector(kAi, 3, 2).hostileUnits = 1;
+        return w;
+    }
+    void grant(tIaGatherWork& w, int k) {
+        req(w.nReq[2 + k]).status = IAREQST_GRANTED;
+        req(w.nReq[2 + k]).obj = gatherer_[k];
+    }
+};
+
+TEST_F(IaRefusedProcessingTest, TheRequestLeavesTheListAndTheGatherersCarryToTheFarDropOff) {
+    tIaGatherWork& w = refusedWork();
     for (int run = 0; run < 3; ++run) ia_->updateSiteWorks();
     ASSERT_EQ(works().numWork, 1);
     EXPECT_EQ(works().workList[0].x, 20);
     EXPECT_EQ(w.nReq[1], 0);
     for (uint16_t r = gather().ptReq; r != 0; r = req(r).next) EXPECT_NE(req(r).tipo, kProcessing);
-    for (const uint16_t unit : g) {
-        const std::vector<tOrder> sent = orders(unit);
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<tOrder> sent = orders(gatherer_[k]);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].order, ORDEM_GATHER);
-        EXPECT_EQ(sent[0].obj, building);
+        EXPECT_EQ(sent[0].obj, building_);
     }
-    EXPECT_TRUE(ia_->gatherRunning());
+    // The later gatherers head what the module serves next.
+    gather().prior = 95;
+    int32_t sum = 0;
+    ia_->collectCandidates(sum);
+    const uint16_t next = ia_->workCandidates[IAMOD_GATHER].request;
+    ASSERT_NE(next, 0);
+    EXPECT_EQ(req(next).tipo, kGatherer);
+    EXPECT_EQ(req(next).num, 5);
+}
 
-    // The enemies gone, the processing building is asked for again.
-    sector(kAi, 3, 2).hostileUnits = 0;
+TEST_P(IaRefusedProcessingTest, ItIsAskedAgainOnceTheSiteIsSafeOneStandsByOrEveryGathererIsGranted) {
+    const tRefusedProcessingCase& c = GetParam();
+    tIaGatherWork& w = refusedWork();
     ia_->updateSiteWorks();
+    ASSERT_EQ(w.nReq[1], 0);
+    if (c.safe) sector(kAi, 3, 2).hostileUnits = 0;
+    for (int k = 2; k < 4 && c.allGranted; ++k) grant(w, k);
+    if (c.standing) own(kProcessing, 25, 20);
+    ia_->updateSiteWorks();
+    if (!c.askedAgain) {
+        EXPECT_EQ(w.nReq[1], 0);
+        return;
+    }
     ASSERT_NE(w.nReq[1], 0);
     EXPECT_EQ(req(w.nReq[1]).tipo, kProcessing);
-    EXPECT_EQ(req(w.nReq[1]).status, IAREQST_WAITING);
     EXPECT_EQ(req(w.nReq[1]).num, 4);
+    EXPECT_EQ(req(w.nReq[1]).x, c.standing ? 25 : 24);  // the standing one is taken
+    EXPECT_EQ(ia_->gatherRunning(), c.allGranted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, IaRefusedProcessingTest,
+                         ::testing::Values(tRefusedProcessingCase{"stillUnsafe", false, false, false, false},
+                                           tRefusedProcessingCase{"safeAgain", true, false, false, true},
+                                           tRefusedProcessingCase{"everyGathererGranted", false, true, false, true},
+                                           tRefusedProcessingCase{"oneStandsBy", false, false, true, true}),
+                         [](const ::testing::TestParamInfo<tRefusedProcessingCase>& i) { return i.param.name; });
 
 TEST_F(IaGatherTest, ProcessingSiteIsSettledOnlyWithADropOffNearAndTwoGatherers) {
     ia_->difficulty = 0;
