@@ -221,6 +221,33 @@ int32_t cIA::chooseNewSite() {
             appendSiteWork(site.x, site.y, site.type);
         }
     }
+    return best >= 0 || holdsUsableSite() ? best : bestSitePastCap();
+}
+
+// Whether one of the player's site works stands on a site it can use.
+bool cIA::holdsUsableSite() {
+    for (int32_t w = 0; w < cur().gather.numWork; ++w)
+        if (workSiteScore(w) >= 0) return true;
+    return false;
+}
+
+// The cap keeps an easy player from out-gathering a human enemy; against an
+// enemy who holds no site it may leave only sites the player cannot use (an
+// enemy stands by them), and the player would gather nothing for the rest
+// of the battle. While it holds no usable site it takes the best usable
+// free site past the cap, one at a time.
+int32_t cIA::bestSitePastCap() {
+    const tPlayerState* s = gatherStateOf(curIa);
+    int32_t best = -1, bestScore = -1;
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i) {
+        const tOreSite& site = s->oreList[i];
+        if (site.owner != PLAYER_NEUTRAL || findSiteWork(site.x, site.y) >= 0) continue;
+        const int32_t score = siteScore(i);
+        if (score > bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
     return best;
 }
 

@@ -104,6 +104,52 @@ TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
     }
 }
 
+// Against a human enemy without sites the cap is the margin alone; when the
+// sites within it cannot be used (an enemy stands by them) the player would
+// gather nothing for good. While none of its works stands on a usable site it
+// takes the best usable free site past the cap.
+TEST_F(IaGatherTest, WithoutAUsableSiteThePlayerTakesTheBestUsableFreeSitePastTheCap) {
+    struct Case {
+        const char* name;
+        bool work;          // a work on the site within the cap, at (44, 36)
+        bool workGuarded;   // an enemy next to the site within the cap
+        bool pastGuarded;   // an enemy next to the rich sites
+        bool othersOwn;     // the rich sites are another player's
+        int32_t chosen;     // remembered index, -1 none
+    };
+    const Case cases[] = {
+        {"a usable work keeps the cap", true, false, false, false, -1},
+        {"the only work guarded: the nearer rich site", true, true, false, false, 2},
+        {"no work, the site within the cap usable: that one", false, false, false, false, 0},
+        {"no work, the site within the cap guarded: the nearer rich site", false, true, false, false, 2},
+        {"the rich sites guarded too", true, true, true, false, -1},
+        {"the rich sites another player's", true, true, false, true, -1},
+    };
+    for (const Case& c : cases) {
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        table_->state(kAi)->numOreList = 0;
+        table_->state(kEnemy)->numOreList = 0;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) sector(kAi, x, y).hostileUnits = 0;
+        works().numWork = 0;
+        ia_->difficulty = 0;
+        table_->info(kEnemy)->kind = PLKIND_HUMAN;  // owns no site: the cap is 100
+        site(44, 36, 0, 20);                       // 30, within the cap
+        if (c.work) addWork(44, 36, kSiteS);
+        if (c.workGuarded) sector(kAi, 5, 4).hostileUnits = 1;
+        const uint8_t owner = c.othersOwn ? uint8_t(kEnemy) : 8;
+        site(12, 12, 0, 100, owner);  // 150, far from the main building
+        site(20, 20, 0, 100, owner);  // 150, nearer
+        if (c.pastGuarded) sector(kAi, 1, 1).hostileUnits = sector(kAi, 2, 2).hostileUnits = 1;
+        const int32_t before = works().numWork;
+        EXPECT_EQ(ia_->chooseNewSite(), c.chosen) << c.name;
+        EXPECT_EQ(works().numWork, before) << c.name;
+    }
+}
+
 // The attack waits while the player has free sites to take; it counts only
 // those it will really take. Against a human enemy that owns no site the cap
 // is the margin alone, and a richer site would hold the attack back for good.
