@@ -309,7 +309,7 @@ public:
     bool siteClaimGoesOn(int32_t work);          // a claim under way or soon paid for
     bool gatherUnpayable();                      // its requests wait for money that will not come
     int32_t newSiteCap();                        // greatest scaled value of a new site
-    bool holdsUsableSite();
+    bool holdsUsableSite();                      // a work stands on a site it can use
     int32_t bestSitePastCap();                   // remembered site index, -1 none
     int32_t siteScore(int32_t site);             // -1 unusable
     int32_t updateSiteWorks();                   // 1 every work settled

@@ -529,7 +529,7 @@ int32_t cIA::runSiteWork(int32_t w) {
 
 // Whether the processing building of an M work counts as ready; a lost one
 // is charged to the site and placed again while the site stays usable, and
-// given up on a site that is not.
+// given up for now on a site that is not.
 int32_t cIA::processingState(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
     if (work.nReq[1] == 0) return askProcessingAgain(w) ? kProcessingNotYet : kProcessingGivenUp;
@@ -544,8 +544,8 @@ int32_t cIA::processingState(int32_t w) {
             // Kept failed in the list, the request would hold the work's later
             // gatherers back for good (the module serves its batches in
             // order), and dropping the work would only bring an own site back
-            // at once to fail again: the request goes, and is asked again once
-            // the site is safe.
+            // at once to fail again: the request goes, and askProcessingAgain
+            // posts it anew when that can succeed or holds nothing back.
             removeRequest(curIa, IAMOD_GATHER, work.nReq[1]);
             work.nReq[1] = 0;
             return kProcessingGivenUp;
