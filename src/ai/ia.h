@@ -315,6 +315,8 @@ public:
     bool siteClaimGoesOn(int32_t work);          // a claim under way or soon paid for
     bool gatherUnpayable();                      // its requests wait for money that will not come
     int32_t newSiteCap();                        // greatest scaled value of a new site
+    bool holdsUsableSite();                      // a work stands on a site it can use
+    int32_t bestSitePastCap();                   // remembered site index, -1 none
     int32_t siteScore(int32_t site);             // -1 unusable
     int32_t updateSiteWorks();                   // 1 every work settled
     void renumberWorks(int32_t from);
@@ -464,10 +466,14 @@ private:
     bool appendSiteWork(int32_t x, int32_t y, uint16_t building);  // false: the list is full
     int32_t findSiteWork(int32_t x, int32_t y);                    // -1 none
     void dropSiteWork(int32_t w);
-    // The processing building of a work: ready, not yet, or given up on a site
-    // no longer usable.
+    // The processing building of a work: ready, not yet, or given up while
+    // the site is not usable (its gatherers carry to the nearest drop-off).
     static constexpr int32_t kProcessingNotYet = 0, kProcessingReady = 1, kProcessingGivenUp = 2;
     int32_t processingState(int32_t w);
+    bool askProcessingAgain(int32_t w);  // false: the site is not usable now, or no room
+    void postProcessing(int32_t w);
+    bool gatherersAllGranted(int32_t w);
+    uint16_t reusableNear(int32_t x, int32_t y, int32_t type);  // 0 none
     bool siteWorkStalled(int32_t w);
     int32_t ownBuildingCount();
     void gatherResearchWish();

@@ -221,6 +221,33 @@ int32_t cIA::chooseNewSite() {
             appendSiteWork(site.x, site.y, site.type);
         }
     }
+    return best >= 0 || holdsUsableSite() ? best : bestSitePastCap();
+}
+
+// Whether one of the player's site works stands on a site it can use.
+bool cIA::holdsUsableSite() {
+    for (int32_t w = 0; w < cur().gather.numWork; ++w)
+        if (workSiteScore(w) >= 0) return true;
+    return false;
+}
+
+// The cap keeps an easy player from out-gathering a human enemy; against an
+// enemy who holds no site it may leave only sites the player cannot use (an
+// enemy stands by them), and the player would gather nothing for the rest
+// of the battle. While it holds no usable site it takes the best usable
+// free site past the cap, one at a time.
+int32_t cIA::bestSitePastCap() {
+    const tPlayerState* s = gatherStateOf(curIa);
+    int32_t best = -1, bestScore = -1;
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i) {
+        const tOreSite& site = s->oreList[i];
+        if (site.owner != PLAYER_NEUTRAL || findSiteWork(site.x, site.y) >= 0) continue;
+        const int32_t score = siteScore(i);
+        if (score > bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
     return best;
 }
 
@@ -338,16 +365,24 @@ int32_t cIA::ownBuildingCount() {
     return n;
 }
 
-int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
-    if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
+// The first own unit of the type within 5 cells of (x, y) that makes
+// nothing, 0 none.
+uint16_t cIA::reusableNear(int32_t x, int32_t y, int32_t type) {
+    if (type < 0 || type >= IA_UNIT_TYPES) return 0;
     int32_t walked = 0;
     for (uint16_t u = cur().objType[type]; u != 0 && walked < IA_OBJECTS; u = objList[u].next, ++walked) {
         const tObject& o = objectPool[u];
-        if (iasupport::chebyshev(o.xCel, o.yCel, x, y) < 6 && objList[u].make == 0) {
-            x = o.xCel;
-            y = o.yCel;
-            return 1;
-        }
+        if (iasupport::chebyshev(o.xCel, o.yCel, x, y) < 6 && objList[u].make == 0) return u;
+    }
+    return 0;
+}
+
+int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
+    if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
+    if (const uint16_t u = reusableNear(x, y, type)) {
+        x = objectPool[u].xCel;
+        y = objectPool[u].yCel;
+        return 1;
     }
     const int32_t cls = footprintClass(type);
     for (const tPlacementRing& ring : kPlacementRings) {
@@ -442,13 +477,7 @@ void cIA::postSiteRequests(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
     work.nReq[0] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_BUILD, gatherBatch(w, 0), work.tipoConstr, work.x, work.y));
     if (work.nReq[0] == 0 || work.tipoConstr != t.siteProcessing) return;
-    if (work.nReq[1] == 0) {
-        int32_t px = work.x, py = work.y;
-        placeNear(px, py, t.processing);
-        tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), t.processing, px, py);
-        p.state = gatherGroundObject(px, py) == 0 ? 1 : 0;
-        work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);
-    }
+    if (work.nReq[1] == 0) postProcessing(w);
     for (int32_t k = 2; k < 2 + difficulty + 4 && k < 8; ++k)
         if (work.nReq[k] == 0)
             work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, gatherBatch(w, k), t.gatherer, work.x, work.y));
@@ -459,16 +488,18 @@ int32_t cIA::runSiteWork(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
     if (work.tipoConstr != t.siteProcessing) return 1;
     const int32_t processing = processingState(w);
-    // A processing building that failed on a site no longer usable settles the work.
-    if (processing == kProcessingGivenUp) return 1;
-    if (processing == kProcessingNotYet) {
+    if (processing != kProcessingReady) {
         const tIaStep& site = reqList[work.nReq[0]];
         int32_t bx = work.x, by = work.y, dist = 256;
         if (isObjectIdInRange(site.obj)) {
             bx = objectPool[site.obj].xCel;
             by = objectPool[site.obj].yCel;
         }
-        if (nearestDropOff(bx, by, &dist) == 0 || dist > kDropOffReach) return 0;
+        // While the processing building is on its way the gatherers wait for a
+        // drop-off near the site; while none can be placed (the site is not
+        // safe now) they carry to the nearest one, however far.
+        if (nearestDropOff(bx, by, &dist) == 0) return 0;
+        if (processing == kProcessingNotYet && dist > kDropOffReach) return 0;
     }
     const uint16_t building = reqList[work.nReq[0]].obj;
     const int32_t bx = isObjectIdInRange(building) ? objectPool[building].xCel : work.x;
@@ -498,10 +529,10 @@ int32_t cIA::runSiteWork(int32_t w) {
 
 // Whether the processing building of an M work counts as ready; a lost one
 // is charged to the site and placed again while the site stays usable, and
-// given up on a site that is not.
+// given up for now on a site that is not.
 int32_t cIA::processingState(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
-    if (work.nReq[1] == 0) return kProcessingNotYet;
+    if (work.nReq[1] == 0) return askProcessingAgain(w) ? kProcessingNotYet : kProcessingGivenUp;
     tIaStep& p = reqList[work.nReq[1]];
     switch (p.status) {
     case IAREQST_WAITING:
@@ -509,7 +540,16 @@ int32_t cIA::processingState(int32_t w) {
     case IAREQST_GRANTED: return kProcessingReady;
     case IAREQST_FINISHED: noteSiteLoss(work.x, work.y, p.tipo); [[fallthrough]];
     case IAREQST_FAILED: {
-        if (workSiteScore(w) < 0) return kProcessingGivenUp;
+        if (workSiteScore(w) < 0) {
+            // Kept failed in the list, the request would hold the work's later
+            // gatherers back for good (the module serves its batches in
+            // order), and dropping the work would only bring an own site back
+            // at once to fail again: the request goes, and askProcessingAgain
+            // posts it anew when that can succeed or holds nothing back.
+            removeRequest(curIa, IAMOD_GATHER, work.nReq[1]);
+            work.nReq[1] = 0;
+            return kProcessingGivenUp;
+        }
         int32_t x = work.x, y = work.y;
         placeNear(x, y, iascout::gatherTypesOf(curIa).processing);
         p.x = uint8_t(x);
@@ -521,6 +561,44 @@ int32_t cIA::processingState(int32_t w) {
     }
     default: return kProcessingReady;
     }
+}
+
+// The processing building of an M work whose request is not in the list
+// (given up on a site that was not safe, or never posted for want of room
+// in the pool) is asked for again once the site can be used, once one of
+// the player's own stands by the site (one finished after its request
+// failed would stand idle, held by nothing), or once every gatherer of the
+// work is granted: waiting then holds no later request of the work back,
+// and an enemy who stays near the site for good would otherwise leave the
+// gatherers on the long way for the rest of the battle.
+bool cIA::askProcessingAgain(int32_t w) {
+    const tIaGatherWork& work = cur().gather.workList[w];
+    const bool standing = reusableNear(work.x, work.y, iascout::gatherTypesOf(curIa).processing) != 0;
+    if (!standing && workSiteScore(w) < 0 && !gatherersAllGranted(w)) return false;
+    postProcessing(w);
+    return cur().gather.workList[w].nReq[1] != 0;
+}
+
+bool cIA::gatherersAllGranted(int32_t w) {
+    const tIaGatherWork& work = cur().gather.workList[w];
+    bool any = false;
+    for (int32_t k = 2; k < 8; ++k) {
+        if (work.nReq[k] == 0) continue;
+        if (reqList[work.nReq[k]].status != IAREQST_GRANTED) return false;
+        any = true;
+    }
+    return any;
+}
+
+// Posts the processing building of work w at a place near its site.
+void cIA::postProcessing(int32_t w) {
+    const uint16_t type = iascout::gatherTypesOf(curIa).processing;
+    tIaGatherWork& work = cur().gather.workList[w];
+    int32_t x = work.x, y = work.y;
+    placeNear(x, y, type);
+    tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), type, x, y);
+    p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
+    work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);
 }
 
 // A request of the work that failed or ended and is not asked again (its site

@@ -104,6 +104,52 @@ TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
     }
 }
 
+// Against a human enemy without sites the cap is the margin alone; when the
+// sites within it cannot be used (an enemy stands by them) the player would
+// gather nothing for good. While none of its works stands on a usable site it
+// takes the best usable free site past the cap.
+TEST_F(IaGatherTest, WithoutAUsableSiteThePlayerTakesTheBestUsableFreeSitePastTheCap) {
+    struct Case {
+        const char* name;
+        bool work;          // a work on the site within the cap, at (44, 36)
+        bool workGuarded;   // an enemy next to the site within the cap
+        bool pastGuarded;   // an enemy next to the rich sites
+        bool othersOwn;     // the rich sites are another player's
+        int32_t chosen;     // remembered index, -1 none
+    };
+    const Case cases[] = {
+        {"a usable work keeps the cap", true, false, false, false, -1},
+        {"the only work guarded: the nearer rich site", true, true, false, false, 2},
+        {"no work, the site within the cap usable: that one", false, false, false, false, 0},
+        {"no work, the site within the cap guarded: the nearer rich site", false, true, false, false, 2},
+        {"the rich sites guarded too", true, true, true, false, -1},
+        {"the rich sites another player's", true, true, false, true, -1},
+    };
+    for (const Case& c : cases) {
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        table_->state(kAi)->numOreList = 0;
+        table_->state(kEnemy)->numOreList = 0;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) sector(kAi, x, y).hostileUnits = 0;
+        works().numWork = 0;
+        ia_->difficulty = 0;
+        table_->info(kEnemy)->kind = PLKIND_HUMAN;  // owns no site: the cap is 100
+        site(44, 36, 0, 20);                       // 30, within the cap
+        if (c.work) addWork(44, 36, kSiteS);
+        if (c.workGuarded) sector(kAi, 5, 4).hostileUnits = 1;
+        const uint8_t owner = c.othersOwn ? uint8_t(kEnemy) : 8;
+        site(12, 12, 0, 100, owner);  // 150, far from the main building
+        site(20, 20, 0, 100, owner);  // 150, nearer
+        if (c.pastGuarded) sector(kAi, 1, 1).hostileUnits = sector(kAi, 2, 2).hostileUnits = 1;
+        const int32_t before = works().numWork;
+        EXPECT_EQ(ia_->chooseNewSite(), c.chosen) << c.name;
+        EXPECT_EQ(works().numWork, before) << c.name;
+    }
+}
+
 // The attack waits while the player has free sites to take; it counts only
 // those it will really take. Against a human enemy that owns no site the cap
 // is the margin alone, and a richer site would hold the attack back for good.
@@ -389,11 +435,12 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
     EXPECT_EQ(req(first.nReq[1]).status, IAREQST_DEFERRED);
     EXPECT_EQ(req(first.nReq[2]).status, IAREQST_DEFERRED);
 
-    // An enemy next to the site: the processing building is given up, which
-    // settles the work, and the work leaves the list with all its requests.
+    // An enemy next to the site: the failed gatherers are not asked again,
+    // and the work leaves the list with all its requests.
     for (const int k : {1, 2, 3}) req(first.nReq[k]).status = IAREQST_FAILED;
     sector(kAi, 3, 2).hostileUnits = 1;
-    EXPECT_EQ(ia_->runSiteWork(0), 1);
+    EXPECT_EQ(ia_->runSiteWork(0), 0);
+    EXPECT_EQ(req(first.nReq[2]).status, IAREQST_FAILED);
     ia_->updateSiteWorks();
     ASSERT_EQ(works().numWork, 1);
     EXPECT_EQ(works().workList[0].x, 44);
@@ -407,6 +454,102 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
     ASSERT_EQ(works().numWork, 2);
     EXPECT_EQ(works().workList[1].x, 20);
 }
+
+// A processing building that cannot be placed while enemies stand by the
+// site (the player's own site building already there) would keep the
+// gatherers idle and, failed in the list or with its work dropped and
+// re-entered, hold the module at its top priority for good. Its request goes,
+// the gatherers carry to the far drop-off, and it is asked again when the
+// site is safe, when one of the player's stands by the site, or when every
+// gatherer of the work is granted.
+struct tRefusedProcessingCase {
+    const char* name;
+    bool safe, allGranted, standing;
+    bool askedAgain;
+};
+
+class IaRefusedProcessingTest : public IaGatherTest, public ::testing::WithParamInterface<tRefusedProcessingCase> {
+protected:
+    uint16_t building_ = 0;
+    uint16_t gatherer_[4] = {};
+
+    // An M work on (20, 20) with its site building granted, the main building
+    // 16 cells away, the first two gatherers granted and the processing
+    // building refused while enemies stand next to the site.
+    tIaGatherWork& refusedWork() {
+        ia_->difficulty = 0;
+        site(20, 20, 0, 100);
+        addWork(20, 20, kSiteM);
+        ia_->updateSiteWorks();
+        tIaGatherWork& w = works().workList[0];
+        building_ = own(kSiteM, 20, 20);
+        req(w.nReq[0]).status = IAREQST_GRANTED;
+        req(w.nReq[0]).obj = building_;
+        own(kMain, 36, 20);
+        for (int k = 0; k < 4; ++k) gatherer_[k] = own(kGatherer, 22 + k, 22);
+        for (int k = 0; k < 2; ++k) grant(w, k);
+        // Still on its way, the processing building keeps them waiting.
+        EXPECT_EQ(ia_->updateSiteWorks(), 0);
+        EXPECT_TRUE(orders(gatherer_[0]).empty());
+        req(w.nReq[1]).status = IAREQST_FAILED;
+        sector(kAi, 3, 2).hostileUnits = 1;
+        return w;
+    }
+    void grant(tIaGatherWork& w, int k) {
+        req(w.nReq[2 + k]).status = IAREQST_GRANTED;
+        req(w.nReq[2 + k]).obj = gatherer_[k];
+    }
+};
+
+TEST_F(IaRefusedProcessingTest, TheRequestLeavesTheListAndTheGatherersCarryToTheFarDropOff) {
+    tIaGatherWork& w = refusedWork();
+    for (int run = 0; run < 3; ++run) ia_->updateSiteWorks();
+    ASSERT_EQ(works().numWork, 1);
+    EXPECT_EQ(works().workList[0].x, 20);
+    EXPECT_EQ(w.nReq[1], 0);
+    for (uint16_t r = gather().ptReq; r != 0; r = req(r).next) EXPECT_NE(req(r).tipo, kProcessing);
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<tOrder> sent = orders(gatherer_[k]);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].order, ORDEM_GATHER);
+        EXPECT_EQ(sent[0].obj, building_);
+    }
+    // The later gatherers head what the module serves next.
+    gather().prior = 95;
+    int32_t sum = 0;
+    ia_->collectCandidates(sum);
+    const uint16_t next = ia_->workCandidates[IAMOD_GATHER].request;
+    ASSERT_NE(next, 0);
+    EXPECT_EQ(req(next).tipo, kGatherer);
+    EXPECT_EQ(req(next).num, 5);
+}
+
+TEST_P(IaRefusedProcessingTest, ItIsAskedAgainOnceTheSiteIsSafeOneStandsByOrEveryGathererIsGranted) {
+    const tRefusedProcessingCase& c = GetParam();
+    tIaGatherWork& w = refusedWork();
+    ia_->updateSiteWorks();
+    ASSERT_EQ(w.nReq[1], 0);
+    if (c.safe) sector(kAi, 3, 2).hostileUnits = 0;
+    for (int k = 2; k < 4 && c.allGranted; ++k) grant(w, k);
+    if (c.standing) own(kProcessing, 25, 20);
+    ia_->updateSiteWorks();
+    if (!c.askedAgain) {
+        EXPECT_EQ(w.nReq[1], 0);
+        return;
+    }
+    ASSERT_NE(w.nReq[1], 0);
+    EXPECT_EQ(req(w.nReq[1]).tipo, kProcessing);
+    EXPECT_EQ(req(w.nReq[1]).num, 4);
+    EXPECT_EQ(req(w.nReq[1]).x, c.standing ? 25 : 24);  // the standing one is taken
+    EXPECT_EQ(ia_->gatherRunning(), c.allGranted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IaRefusedProcessingTest,
+                         ::testing::Values(tRefusedProcessingCase{"stillUnsafe", false, false, false, false},
+                                           tRefusedProcessingCase{"safeAgain", true, false, false, true},
+                                           tRefusedProcessingCase{"everyGathererGranted", false, true, false, true},
+                                           tRefusedProcessingCase{"oneStandsBy", false, false, true, true}),
+                         [](const ::testing::TestParamInfo<tRefusedProcessingCase>& i) { return i.param.name; });
 
 TEST_F(IaGatherTest, ProcessingSiteIsSettledOnlyWithADropOffNearAndTwoGatherers) {
     ia_->difficulty = 0;

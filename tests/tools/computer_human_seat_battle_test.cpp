@@ -50,9 +50,8 @@ struct MapCase {
 // Every demo map with seats; the computer and the human take seats 0 and 1,
 // the others stay empty. Each difficulty is played on several maps. With
 // EVERY_MAP_ALL_DIFFICULTIES=1 (all three) a defending person still outlasts
-// 30,000 turns against the easiest computer on the frontier (either seat),
-// and with the computer on seat 0 on the skirmish, the wilds and the
-// abilities map.
+// 30,000 turns against the easiest computer on seat 0 on the skirmish, the
+// wilds and the abilities map.
 const MapCase kMaps[] = {
     {"Duel.MAP", 2},     {"Crossroads.MAP", 0}, {"Outpost.MAP", 1}, {"Frontier.MAP", 2},
     {"Skirmish.MAP", 1}, {"Effects.MAP", 0},    {"Melee.MAP", 0},   {"Works.MAP", 2},
