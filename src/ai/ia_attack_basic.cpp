@@ -203,14 +203,22 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
 // and research) that pays for the unit within a bounded time: an army that
 // holds units does not wait for an income that upkeep and research spend
 // wholly, which would hold it until the player falls.
+//
+// When `soon` is asked while the scheduler saves for another module's
+// request, it buys no unit before that request is paid (it serves only free
+// requests meanwhile): the balance must then bring both within the bounded
+// time, whatever the money. A saving a small balance stretches over many
+// windows would otherwise hold an army that holds most of its units.
 bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
     if (!soon && economy && economy->averageIncome(curIa) > 0) return true;
+    const int32_t saver = soon ? savingModule() : -1;
+    const int32_t ahead = saver >= 0 && saver != IAMOD_ATTACK ? workCandidates[saver].cost : 0;
     const int32_t num = basicArmySize(t);
     for (int32_t i = 0; i < num; ++i) {
         const uint16_t r = t.veicReq[i];
         if (r == 0 || r >= IA_REQUESTS || reqList[r].status == IAREQST_GRANTED) continue;
         const int32_t price = priceOf(reqList[r].tipo);
-        if (credits >= price || (soon && ticksToAfford(price) <= kArmyAffordTicks)) return true;
+        if ((ahead == 0 && credits >= price) || (soon && ticksToAfford(ahead + price) <= kArmyAffordTicks)) return true;
     }
     return false;
 }

@@ -142,16 +142,24 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
     struct Case {
         int32_t credits, income, costs;
         int32_t status, num1, num2;
+        uint16_t saving = 0;  // a dearer request of the gathering module the scheduler saves for
     };
     // The missing unit is of type 4, at 400 credits: a balance (income less
     // upkeep and research) of 40 a window pays for it in 600 ticks, the
     // longest an army waits; an income that upkeep eats pays for nothing.
+    // While the scheduler saves for another module's request it buys the
+    // unit only after that one: the money for the unit is not enough, the
+    // balance must pay both within 600 ticks (1,000 + 400 - 400 credits at
+    // 100 a window: 600 ticks).
     const Case cases[] = {{0, 0, 0, TACTIC_READY, 4, 1},          {399, 0, 0, TACTIC_READY, 4, 1},
                           {400, 0, 0, TACTIC_ASSEMBLING, 4, 2},   {0, 100, 0, TACTIC_ASSEMBLING, 4, 2},
                           {0, 100, 100, TACTIC_READY, 4, 1},      {0, 100, 60, TACTIC_ASSEMBLING, 4, 2},
-                          {0, 100, 61, TACTIC_READY, 4, 1}};
+                          {0, 100, 61, TACTIC_READY, 4, 1},
+                          {400, 100, 0, TACTIC_ASSEMBLING, 4, 2, 1000},
+                          {400, 100, 0, TACTIC_READY, 4, 1, 1002}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", costs " << c.costs);
+        SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", costs " << c.costs
+                                        << ", saving for " << c.saving);
         ai().difficulty = 0;
         tTacticBasic t = tactic(7, 4, 2);
         t.numEnemy = 10;
@@ -169,6 +177,12 @@ TEST_F(IaAttackBasicTest, AnArmyWhoseLastUnitCanNeverBePaidSetsOutWithoutIt) {
             for (int32_t k = 0; k < kHistoryWindowTurns; ++k) economy_->tickHistory();
         ASSERT_EQ(economy_->averageBalance(kAi), c.income - c.costs);
         setCredits(c.credits);
+        if (c.saving != 0) {
+            moduleOn(IAMOD_GATHER, 95);
+            tIaStep dear = requestOf(IAREQ_CREDITS, 1, 0);
+            dear.credits = c.saving;
+            file(IAMOD_GATHER, dear);
+        }
         EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), c.status);
         EXPECT_EQ(t.num1, c.num1);
         EXPECT_EQ(t.num2, c.num2);
