@@ -29,11 +29,6 @@ namespace every_map {
 // covers every seat's site claims (by turn 110).
 constexpr int kFirstStepsTurns = 8000;
 constexpr int kDecideTurns = 30000;
-// Two easiest computers on the crossroads take longer: an army of the
-// easiest difficulty is four to six units, and the winner takes the loser's
-// last buildings a few at a time (from 30 at turn 16,000 to 22 at 24,000, 7
-// at 30,000 and none at 32,266).
-constexpr int kCrossroadsDecideTurns = 40000;
 
 struct MapCase {
     const char* map;
@@ -68,7 +63,7 @@ struct MapCase {
 // hit stood under it for good.
 const MapCase kMaps[] = {
     {"Duel.MAP", 0x3, true, 2, 2, 1, kDecideTurns},
-    {"Crossroads.MAP", 0xFF, true, 8, 8, 0, kCrossroadsDecideTurns},
+    {"Crossroads.MAP", 0xFF, true, 8, 8, 0, kDecideTurns},
     {"Outpost.MAP", 0x3, true, 2, 2, 2, kDecideTurns},
     {"Frontier.MAP", 0x3, true, 2, 2, 2, kDecideTurns},
     {"Skirmish.MAP", 0x3, true, 2, 1, 0, kDecideTurns},
@@ -187,8 +182,8 @@ TEST_F(ComputerEveryMapBattle, OnEveryMapEverySideClaimsASiteResearchesAndAttack
     }
 }
 
-// Two computers alone on each map fight to a result within 30,000 turns (the
-// crossroads within 40,000), the same way twice. The other seats of the larger maps stay empty, as rows left
+// Two computers alone on each map fight to a result within 30,000 turns, the
+// same way twice. The other seats of the larger maps stay empty, as rows left
 // to nobody in the skirmish set-up.
 TEST_F(ComputerEveryMapBattle, TwoComputersDecideEveryMapWithinItsTurnsTheSameWayTwice) {
     const auto untilResult = [](const Battle&, const BattleRunner& r) { return !r.results().empty(); };

@@ -50,12 +50,13 @@ struct MapCase {
 // Every demo map with seats; the computer and the human take seats 0 and 1,
 // the others stay empty. Each difficulty is played on several maps. With
 // EVERY_MAP_ALL_DIFFICULTIES=1 (all three) a defending person still outlasts
-// 30,000 turns against the easiest computer on seat 0 on the skirmish, the
-// wilds and the abilities map.
+// 30,000 turns against the easiest computer on seat 0 of the duel: its first
+// army is beaten, the soldiers that pursue it kill three of its four
+// harvesters, and it earns too little to attack again.
 const MapCase kMaps[] = {
     {"Duel.MAP", 2},     {"Crossroads.MAP", 0}, {"Outpost.MAP", 1}, {"Frontier.MAP", 2},
     {"Skirmish.MAP", 1}, {"Effects.MAP", 0},    {"Melee.MAP", 0},   {"Works.MAP", 2},
-    {"Wilds.MAP", 1},    {"Market.MAP", 1},     {"Abilities.MAP", 1},
+    {"Wilds.MAP", 1},    {"Market.MAP", 1},     {"Abilities.MAP", 0},
 };
 
 // What the defending human puts up and makes, by side: a factory (which the
