@@ -521,6 +521,9 @@ void unitStep(uint16_t id, tUnitStepContext& c) {
                              c.ownPartsStep == (passServices.animateObject == stepObjectParts),
                          "the step pass's installed steps");
     const tPhaseWraps& w = c.w;
+    // Given back before the skip: a standing guard whose order step is
+    // skipped would otherwise hold a dying target for good.
+    checkStandingMoveTarget(u);
     if (standsIdle(id, u, c)) checkIdleSkip(id, c);
     else if (unitOrderStep(id, u, c, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);
     if (w.bob2 && (id & 15) == passPhases.bobPhase && u.stMoveGuard != ST_MOVE && u.state != ST_TAKEOFF &&

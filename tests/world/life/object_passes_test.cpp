@@ -253,6 +253,11 @@ TEST_F(ObjectPasses, AStandingGuardSkipsOnlyAnOrderStepThatWouldChangeNothing) {
     rnd = &random;
     const uint16_t id = armed(T_TANK, 0, 30, 30);
     const uint16_t enemy = spawn(T_TANK, 1, 40, 30);
+    // An enemy shot while the unit walked, dying now: the unit standing still
+    // gives it back, whether its order step is skipped or not.
+    static uint16_t dyingTarget;
+    dyingTarget = spawn(T_TANK, 1, 44, 36);
+    objectPool[dyingTarget].state = ST_DYING;
     objectPool[id].flags |= OBJF_READY;
     objectPool[id].stMoveGuard = ST_GUARD_WAITING;
     const tObject standing = objectPool[id];
@@ -270,6 +275,7 @@ TEST_F(ObjectPasses, AStandingGuardSkipsOnlyAnOrderStepThatWouldChangeNothing) {
         {"not ready yet", [](tObject& u) { u.flags &= ~OBJF_READY; }, false, false, true},
         {"scattering", [](tObject& u) { u.state = ST_SCATTER; }, false, false, true},
         {"blocked", [](tObject& u) { u.stMoveGuard = ST_GUARD_BLOCKED; }, false, false, true},
+        {"holding a dying move target", [](tObject& u) { u.moveTarget = dyingTarget; }, false, false, true},
         {"holding position off its cell",
          [](tObject& u) { u.order = tOrder{ORDEM_HOLD_POS, uint8_t(u.xNext + 2), u.yNext, 0, PATH_NONE}; }, false,
          false, true},
