@@ -275,7 +275,6 @@ struct tUnitStepContext {
 [[gnu::always_inline]] inline int unitOrderStep(uint16_t id, tObject& u, const tUnitStepContext& c,
                                                  int32_t movePhase, int32_t stepPhase) {
     const bool wrapped32 = c.w.move32;
-    checkStandingMoveTarget(u);
     const int r = orderStep(id, u, c);
     // Most of a crowd on its way: told to move on while it moves or waits blocked.
     if (r == STEP_MOVE && (u.stMoveGuard == ST_MOVE || u.stMoveGuard == ST_GUARD_BLOCKED)) {
@@ -303,6 +302,7 @@ tUnitStepContext contextOfStep(const tPhaseWraps& w) {
 int stepUnitOrder(uint16_t id, bool wrapped32, int32_t movePhase, int32_t stepPhase) {
     tPhaseWraps w;
     w.move32 = wrapped32;
+    checkStandingMoveTarget(objectPool[id]);
     return unitOrderStep(id, objectPool[id], contextOfStep(w), movePhase, stepPhase);
 }
 
@@ -521,8 +521,9 @@ void unitStep(uint16_t id, tUnitStepContext& c) {
                              c.ownPartsStep == (passServices.animateObject == stepObjectParts),
                          "the step pass's installed steps");
     const tPhaseWraps& w = c.w;
-    // Given back before the skip: a standing guard whose order step is
-    // skipped would otherwise hold a dying target for good.
+    // Given back here for every unit, before the skip: a standing guard
+    // whose order step is skipped would otherwise hold a dying target for
+    // good.
     checkStandingMoveTarget(u);
     if (standsIdle(id, u, c)) checkIdleSkip(id, c);
     else if (unitOrderStep(id, u, c, passPhases.movePhase, passPhases.stepPhase) == 1) stateAction(id, u);

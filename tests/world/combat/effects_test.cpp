@@ -550,7 +550,7 @@ TEST_F(EffectsTest, ThePassesFlyEachStateWithItsRoutineAndEndWhatStopsLiving) {
 // A type file may leave an effect's speed at 0 (or name a type it lacks):
 // such a flight would never arrive and would hold its place in the effect
 // pool for good. It arrives on its first step instead, inside its box, as a
-// flown shell does; a straight line ends at once.
+// flown shell does.
 TEST_F(EffectsTest, AFlightWithoutASpeedArrivesOnItsFirstStep) {
     for (const int dx : {300, -40, 0}) {
         const uint16_t id = shell(1500, 700, 1500 + dx, 700 + 90);
@@ -558,23 +558,6 @@ TEST_F(EffectsTest, AFlightWithoutASpeedArrivesOnItsFirstStep) {
         const tObject& o = objectPool[id];
         EXPECT_TRUE(1500 + dx > o.xPix && 1500 + dx < o.xPix + 16 && 790 > o.yPix && 790 < o.yPix + 16) << dx;
     }
-    const tPassServices saved = passServices;
-    passServices = {};
-    passServices.impact = [](uint16_t) { ++impacts; };
-    impacts = 0;
-    types_[F_LINE].fxSpeed = 0;
-    const uint16_t src = unit(T_TANK, 0, 20, 20), target = unit(T_TANK, 1, 30, 20);
-    tFxSpawn s;
-    s.type = F_LINE;
-    s.src = src;
-    s.target = target;
-    s.player = 0;
-    s.xPix = objectPool[target].xPix;
-    s.yPix = objectPool[target].yPix;
-    const uint16_t line = createFx(s);
-    effectStepAction(line);
-    EXPECT_EQ(impacts, 1) << "the line strikes at its end on its first step";
-    passServices = saved;
 }
 
 // The waiting and riding states of the step and turn passes: each ends by
@@ -751,6 +734,15 @@ TEST_F(EffectStatesTest, AMountedFlameEndsWithItsCarrier) {
     objectPool[src].state = ST_DYING;
     effectStepAction(flame);
     expectEndedAndReleased(flame);
+}
+
+// A straight line whose type has no speed (as a flight above) strikes at
+// its end on its first step and ends.
+TEST_F(EffectStatesTest, AStraightLineWithoutASpeedEndsOnItsFirstStep) {
+    types_[F_LINE].fxSpeed = 0;
+    const uint16_t line = spawn(F_LINE);
+    effectStepAction(line);
+    EXPECT_EQ(impacts, 1);
 }
 
 TEST_F(EffectStatesTest, AShardStrikesOncePerCellWidthAndEndsAtTheEndOfItsLine) {
