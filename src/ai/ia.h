@@ -475,6 +475,9 @@ private:
     bool gatherersAllGranted(int32_t w);
     uint16_t reusableNear(int32_t x, int32_t y, int32_t type);  // 0 none
     bool siteWorkStalled(int32_t w);
+    bool gathererAtWork(int32_t w);
+    void leaveLostGatherers(int32_t w);
+    void postGatherer(int32_t w, int32_t k);
     int32_t ownBuildingCount();
     void gatherResearchWish();
     bool gathererHeld() const;

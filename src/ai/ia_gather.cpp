@@ -24,6 +24,8 @@ constexpr uint16_t kGatherPriorRunning = 95;
 constexpr uint16_t kGatherPriorIdle = 100;
 constexpr int32_t kDropOffReach = 12;
 constexpr uint16_t kGatherRetryTicks = 10;
+// nReq[2..7] of a work are its gatherers.
+constexpr int32_t kFirstGatherer = 2;
 constexpr int32_t kWreckPause = 600;
 // How long (ticks) a site claim may wait for the money for its building
 // before the site stops holding the attack back: ten income windows.
@@ -428,8 +430,11 @@ int32_t cIA::updateSiteWorks() {
         case IAREQST_GRANTED: {
             const int32_t settled = runSiteWork(w);
             if (siteWorkStalled(w)) {
-                dropSiteWork(w);
-                continue;
+                if (!gathererAtWork(w)) {
+                    dropSiteWork(w);
+                    continue;
+                }
+                leaveLostGatherers(w);
             }
             result &= settled;
             break;
@@ -478,9 +483,8 @@ void cIA::postSiteRequests(int32_t w) {
     work.nReq[0] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_BUILD, gatherBatch(w, 0), work.tipoConstr, work.x, work.y));
     if (work.nReq[0] == 0 || work.tipoConstr != t.siteProcessing) return;
     if (work.nReq[1] == 0) postProcessing(w);
-    for (int32_t k = 2; k < 2 + difficulty + 4 && k < 8; ++k)
-        if (work.nReq[k] == 0)
-            work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, gatherBatch(w, k), t.gatherer, work.x, work.y));
+    for (int32_t k = kFirstGatherer; k < kFirstGatherer + difficulty + 4 && k < 8; ++k)
+        if (work.nReq[k] == 0) postGatherer(w, k);
 }
 
 int32_t cIA::runSiteWork(int32_t w) {
@@ -507,8 +511,18 @@ int32_t cIA::runSiteWork(int32_t w) {
     int32_t granted = 0;
     bool scored = false;
     int32_t score = 0;
-    for (int32_t k = 2; k < 8; ++k) {
-        if (work.nReq[k] == 0) continue;
+    const auto siteUsable = [&] {
+        if (!scored) score = workSiteScore(w);
+        scored = true;
+        return score >= 0;
+    };
+    for (int32_t k = kFirstGatherer; k < 8; ++k) {
+        if (work.nReq[k] == 0) {
+            // A gatherer whose request left the list while the site could not
+            // be used (or found no room in the pool) is asked for again.
+            if (k < kFirstGatherer + difficulty + 4 && siteUsable()) postGatherer(w, k);
+            continue;
+        }
         tIaStep& q = reqList[work.nReq[k]];
         if (q.status == IAREQST_GRANTED) {
             ++granted;
@@ -516,15 +530,19 @@ int32_t cIA::runSiteWork(int32_t w) {
                 giveOrder(q.obj, ORDEM_GATHER, bx, by, building);
         } else if (q.status == IAREQST_FAILED || q.status == IAREQST_FINISHED) {
             if (q.status == IAREQST_FINISHED) noteSiteLoss(work.x, work.y, q.tipo);
-            if (!scored) score = workSiteScore(w);
-            scored = true;
-            if (score >= 0) {
+            if (siteUsable()) {
                 q.status = IAREQST_DEFERRED;
                 q.timeOut = kGatherRetryTicks;
             }
         }
     }
     return granted > 1 ? 1 : 0;
+}
+
+void cIA::postGatherer(int32_t w, int32_t k) {
+    tIaGatherWork& work = cur().gather.workList[w];
+    const uint16_t type = iascout::gatherTypesOf(curIa).gatherer;
+    work.nReq[k] = addRequest(curIa, IAMOD_GATHER, gatherTemplate(IAREQ_WORKER, gatherBatch(w, k), type, work.x, work.y));
 }
 
 // Whether the processing building of an M work counts as ready; a lost one
@@ -604,9 +622,10 @@ void cIA::postProcessing(int32_t w) {
 // A request of the work that failed or ended and is not asked again (its site
 // is no longer usable) would stay first in the module's list for good: the
 // module serves only its first batch not yet granted, so every later batch,
-// and with them every later site, would wait for ever. Such a work is dropped;
-// a site that is the player's own comes back as a new work at the end of the
-// list, behind the works that can go on.
+// and with them every later site, would wait for ever. A work with nothing
+// at work any more is dropped; a site that is the player's own comes back as a
+// new work at the end of the list, asking for its buildings and gatherers
+// anew.
 bool cIA::siteWorkStalled(int32_t w) {
     const tIaGatherWork& work = cur().gather.workList[w];
     bool failed = false;
@@ -615,6 +634,34 @@ bool cIA::siteWorkStalled(int32_t w) {
         failed = r != 0 && (reqList[r].status == IAREQST_FAILED || reqList[r].status == IAREQST_FINISHED);
     }
     return failed && workSiteScore(w) < 0;
+}
+
+// Some gatherer of the work is granted and the work's own processing building
+// stands to take its loads.
+bool cIA::gathererAtWork(int32_t w) {
+    const tIaGatherWork& work = cur().gather.workList[w];
+    if (work.nReq[1] == 0 || reqList[work.nReq[1]].status != IAREQST_GRANTED) return false;
+    for (int32_t k = kFirstGatherer; k < 8; ++k)
+        if (work.nReq[k] != 0 && reqList[work.nReq[k]].status == IAREQST_GRANTED) return true;
+    return false;
+}
+
+// Dropping a work whose gatherers are still at work would send them home idle
+// and its site to the end of the list, behind works that may wait for money
+// only those gatherers bring in (a player who lost all but one gatherer to
+// raiders stood idle with its site building and drop-off beside it). Only the
+// lost gatherers' requests go; runSiteWork asks for them again once the site
+// can be used.
+void cIA::leaveLostGatherers(int32_t w) {
+    tIaGatherWork& work = cur().gather.workList[w];
+    for (int32_t k = kFirstGatherer; k < 8; ++k) {
+        const uint16_t r = work.nReq[k];
+        if (r == 0) continue;
+        const uint8_t st = reqList[r].status;
+        if (st != IAREQST_FAILED && st != IAREQST_FINISHED) continue;
+        removeRequest(curIa, IAMOD_GATHER, r);
+        work.nReq[k] = 0;
+    }
 }
 
 void cIA::noteSiteLoss(int32_t x, int32_t y, int32_t type) {

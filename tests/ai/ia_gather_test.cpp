@@ -455,6 +455,89 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
     EXPECT_EQ(works().workList[1].x, 20);
 }
 
+// Raiders by the site kill all but one gatherer of a work whose processing
+// building stands: the work keeps its place and the gatherer still at work,
+// only the lost gatherers' requests leave the list (charged to the site
+// once), and they are asked for again once the site can be used. Dropped
+// whole, the work sent its last gatherer home idle and its site behind a
+// later work waiting for money only that gatherer could bring in.
+TEST_F(IaGatherTest, LostGatherersOfAnUnusableSiteLeaveTheListWhileTheWorkKeepsItsPlaceAndItsLastGatherer) {
+    ia_->difficulty = 0;
+    site(20, 20, 0, 100);  // sector (2, 2)
+    site(44, 36, 0, 100);
+    addWork(20, 20, kSiteM);
+    addWork(44, 36, kSiteS);
+    ia_->updateSiteWorks();
+    const tIaGatherWork first = works().workList[0];
+    const uint16_t building = own(kSiteM, 20, 20);
+    req(first.nReq[0]).status = IAREQST_GRANTED;
+    req(first.nReq[0]).obj = building;
+    req(first.nReq[1]).status = IAREQST_GRANTED;
+    req(first.nReq[1]).obj = own(kProcessing, 24, 20);
+    const uint16_t last = own(kGatherer, 22, 22);
+    req(first.nReq[2]).status = IAREQST_GRANTED;
+    req(first.nReq[2]).obj = last;
+    for (const int k : {3, 4, 5}) req(first.nReq[k]).status = IAREQST_FINISHED;
+    sector(kAi, 3, 2).hostileUnits = 1;
+
+    ia_->updateSiteWorks();
+    ASSERT_EQ(works().numWork, 2);
+    const tIaGatherWork& kept = works().workList[0];
+    EXPECT_EQ(kept.x, 20);
+    EXPECT_EQ(kept.nReq[2], first.nReq[2]);
+    for (const int k : {3, 4, 5}) EXPECT_EQ(kept.nReq[k], 0) << "gatherer " << k;
+    EXPECT_EQ(table_->state(kAi)->oreList[0].zero, 3 * 50) << "each loss charged once";
+    // Every request left of the work is granted: the other site's request is
+    // the first the module serves.
+    std::vector<uint16_t> waiting;
+    for (uint16_t r = gather().ptReq; r != 0; r = req(r).next)
+        if (req(r).status != IAREQST_GRANTED) waiting.push_back(req(r).tipo);
+    ASSERT_FALSE(waiting.empty());
+    EXPECT_EQ(waiting.front(), kSiteS);
+    // The last gatherer, sent home by the raid, goes back to work.
+    objectPool[last].order.order = ORDEM_GUARD;
+    queue_->reset();
+    ia_->updateSiteWorks();
+    const std::vector<tOrder> sent = orders(last);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].order, ORDEM_GATHER);
+    EXPECT_EQ(sent[0].obj, building);
+    EXPECT_EQ(table_->state(kAi)->oreList[0].zero, 3 * 50);
+
+    // The raiders gone, the lost gatherers are asked for again in the work's
+    // batches, and no more than the difficulty plans.
+    sector(kAi, 3, 2).hostileUnits = 0;
+    ia_->updateSiteWorks();
+    for (const int k : {3, 4, 5}) {
+        ASSERT_NE(kept.nReq[k], 0) << "gatherer " << k;
+        EXPECT_EQ(req(kept.nReq[k]).tipo, kGatherer);
+        EXPECT_EQ(req(kept.nReq[k]).num, k == 3 ? 4 : 5);
+    }
+    EXPECT_EQ(kept.nReq[6], 0);
+    EXPECT_EQ(kept.nReq[7], 0);
+}
+
+// Without its processing building standing, a gatherer granted to the work
+// has nowhere to carry: the work is dropped whole as before, and its own site
+// comes back as a new work asking for everything anew.
+TEST_F(IaGatherTest, AWorkWithoutItsProcessingBuildingIsDroppedWholeThoughAGathererIsGranted) {
+    ia_->difficulty = 0;
+    site(20, 20, 0, 100);
+    addWork(20, 20, kSiteM);
+    ia_->updateSiteWorks();
+    const tIaGatherWork first = works().workList[0];
+    req(first.nReq[0]).status = IAREQST_GRANTED;
+    req(first.nReq[0]).obj = own(kSiteM, 20, 20);
+    own(kMain, 26, 20);  // a drop-off near, so the gatherers are looked at
+    req(first.nReq[2]).status = IAREQST_GRANTED;
+    req(first.nReq[2]).obj = own(kGatherer, 22, 22);
+    req(first.nReq[3]).status = IAREQST_FINISHED;
+    sector(kAi, 3, 2).hostileUnits = 1;
+    ia_->updateSiteWorks();
+    EXPECT_EQ(works().numWork, 0);
+    EXPECT_EQ(gather().ptReq, 0);
+}
+
 // A processing building that cannot be placed while enemies stand by the
 // site (the player's own site building already there) would keep the
 // gatherers idle and, failed in the list or with its work dropped and
