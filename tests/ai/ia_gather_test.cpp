@@ -58,6 +58,21 @@ protected:
         w.tipoConstr = building;
         return works().numWork - 1;
     }
+    // A processing site at (20, 20), sector (2, 2), with its site building
+    // standing, and a standalone site after it; the first work's requests.
+    tIaGatherWork twoSitesTheFirstBuilt(uint16_t& building) {
+        ia_->difficulty = 0;
+        site(20, 20, 0, 100);
+        site(44, 36, 0, 100);
+        addWork(20, 20, kSiteM);
+        addWork(44, 36, kSiteS);
+        ia_->updateSiteWorks();
+        const tIaGatherWork first = works().workList[0];
+        building = own(kSiteM, 20, 20);
+        req(first.nReq[0]).status = IAREQST_GRANTED;
+        req(first.nReq[0]).obj = building;
+        return first;
+    }
     // The batch numbers of the module's list in list order.
     std::vector<uint16_t> batches() {
         std::vector<uint16_t> out;
@@ -418,15 +433,8 @@ TEST_F(IaGatherTest, AnEmptySiteCellIsNobodysForEverySlot) {
 // site that turned unusable, failed and never asked again, would hold every
 // later batch (and so every later site) for good.
 TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSitesGoOn) {
-    ia_->difficulty = 0;
-    site(20, 20, 0, 100);  // sector (2, 2)
-    site(44, 36, 0, 100);
-    addWork(20, 20, kSiteM);
-    addWork(44, 36, kSiteS);
-    ia_->updateSiteWorks();
-    const tIaGatherWork first = works().workList[0];
-    req(first.nReq[0]).status = IAREQST_GRANTED;
-    req(first.nReq[0]).obj = own(kSiteM, 20, 20);
+    uint16_t building = 0;
+    const tIaGatherWork first = twoSitesTheFirstBuilt(building);
     own(kMain, 26, 20);  // a drop-off near
     for (const int k : {1, 2, 3}) req(first.nReq[k]).status = IAREQST_FAILED;
 
@@ -462,16 +470,8 @@ TEST_F(IaGatherTest, AWorkWhoseSiteTurnedUnusableIsSettledThenDroppedSoLaterSite
 // whole, the work sent its last gatherer home idle and its site behind a
 // later work waiting for money only that gatherer could bring in.
 TEST_F(IaGatherTest, LostGatherersOfAnUnusableSiteLeaveTheListWhileTheWorkKeepsItsPlaceAndItsLastGatherer) {
-    ia_->difficulty = 0;
-    site(20, 20, 0, 100);  // sector (2, 2)
-    site(44, 36, 0, 100);
-    addWork(20, 20, kSiteM);
-    addWork(44, 36, kSiteS);
-    ia_->updateSiteWorks();
-    const tIaGatherWork first = works().workList[0];
-    const uint16_t building = own(kSiteM, 20, 20);
-    req(first.nReq[0]).status = IAREQST_GRANTED;
-    req(first.nReq[0]).obj = building;
+    uint16_t building = 0;
+    const tIaGatherWork first = twoSitesTheFirstBuilt(building);
     req(first.nReq[1]).status = IAREQST_GRANTED;
     req(first.nReq[1]).obj = own(kProcessing, 24, 20);
     const uint16_t last = own(kGatherer, 22, 22);
