@@ -104,6 +104,9 @@ bool siteApproachUsable(int32_t x, int32_t y, int32_t player) {
     return o.player == player && !iasupport::isBuildingObject(o);
 }
 
+// A request that failed, or whose unit or building was lost (status 3 or 4).
+bool failedOrEnded(uint8_t status) { return status == IAREQST_FAILED || status == IAREQST_FINISHED; }
+
 int32_t gathererCargo(const tObject& o) {
     return o.get<int32_t>(OFS_UNIT_KIND) + o.get<int32_t>(OFS_UNIT_KIND + 4) + o.get<int32_t>(OFS_UNIT_KIND + 8);
 }
@@ -528,7 +531,7 @@ int32_t cIA::runSiteWork(int32_t w) {
             ++granted;
             if (isObjectIdInRange(q.obj) && objectPool[q.obj].order.order == ORDEM_GUARD)
                 giveOrder(q.obj, ORDEM_GATHER, bx, by, building);
-        } else if (q.status == IAREQST_FAILED || q.status == IAREQST_FINISHED) {
+        } else if (failedOrEnded(q.status)) {
             if (q.status == IAREQST_FINISHED) noteSiteLoss(work.x, work.y, q.tipo);
             if (siteUsable()) {
                 q.status = IAREQST_DEFERRED;
@@ -631,7 +634,7 @@ bool cIA::siteWorkStalled(int32_t w) {
     bool failed = false;
     for (int32_t k = 1; k < 8 && !failed; ++k) {
         const uint16_t r = work.nReq[k];
-        failed = r != 0 && (reqList[r].status == IAREQST_FAILED || reqList[r].status == IAREQST_FINISHED);
+        failed = r != 0 && failedOrEnded(reqList[r].status);
     }
     return failed && workSiteScore(w) < 0;
 }
@@ -656,9 +659,7 @@ void cIA::leaveLostGatherers(int32_t w) {
     tIaGatherWork& work = cur().gather.workList[w];
     for (int32_t k = kFirstGatherer; k < 8; ++k) {
         const uint16_t r = work.nReq[k];
-        if (r == 0) continue;
-        const uint8_t st = reqList[r].status;
-        if (st != IAREQST_FAILED && st != IAREQST_FINISHED) continue;
+        if (r == 0 || !failedOrEnded(reqList[r].status)) continue;
         removeRequest(curIa, IAMOD_GATHER, r);
         work.nReq[k] = 0;
     }
@@ -712,8 +713,7 @@ void cIA::runWreckSalvage() {
     if (difficulty == 0) return;
     tIaGatherData& g = cur().gather;
     if (g.wreckReq != 0) {
-        const uint8_t st = reqList[g.wreckReq].status;
-        if (st == IAREQST_FAILED || st == IAREQST_FINISHED) {
+        if (failedOrEnded(reqList[g.wreckReq].status)) {
             if (g.wreckTransp != 0) removeRequest(curIa, IAMOD_GATHER, g.wreckTransp);
             removeRequest(curIa, IAMOD_GATHER, g.wreckReq);
             g.wreckTransp = g.wreckReq = 0;

@@ -58,6 +58,19 @@ protected:
         w.tipoConstr = building;
         return works().numWork - 1;
     }
+    // A fresh map for the next row of a case table: no objects, no site
+    // remembered, no sector seen, no work.
+    void freshMap() {
+        clearObjectPool();
+        lists_ = std::make_unique<cObjectLists>();
+        objectLists = lists_.get();
+        grid_->clear();
+        for (int x = 0; x < 32; ++x)
+            for (int y = 0; y < 32; ++y) sector(kAi, x, y) = tReconSector{};
+        table_->state(kAi)->numOreList = 0;
+        table_->state(kEnemy)->numOreList = 0;
+        works().numWork = 0;
+    }
     // A processing site at (20, 20), sector (2, 2), with its site building
     // standing, and a standalone site after it; the first work's requests.
     tIaGatherWork twoSitesTheFirstBuilt(uint16_t& building) {
@@ -101,13 +114,7 @@ TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
         {"no human enemy: 151 refused", 0, false, 101, false},
     };
     for (const Case& c : cases) {
-        clearObjectPool();
-        lists_ = std::make_unique<cObjectLists>();
-        objectLists = lists_.get();
-        grid_->clear();
-        table_->state(kAi)->numOreList = 0;
-        table_->state(kEnemy)->numOreList = 0;
-        works().numWork = 0;
+        freshMap();
         ia_->difficulty = c.difficulty;
         table_->info(kEnemy)->kind = c.humanEnemy ? PLKIND_HUMAN : PLKIND_COMPUTER;
         remember(kEnemy, 50, 50, 0, 60, uint8_t(kEnemy));
@@ -141,15 +148,7 @@ TEST_F(IaGatherTest, WithoutAUsableSiteThePlayerTakesTheBestUsableFreeSitePastTh
         {"the rich sites another player's", true, true, false, true, -1},
     };
     for (const Case& c : cases) {
-        clearObjectPool();
-        lists_ = std::make_unique<cObjectLists>();
-        objectLists = lists_.get();
-        grid_->clear();
-        table_->state(kAi)->numOreList = 0;
-        table_->state(kEnemy)->numOreList = 0;
-        for (int x = 0; x < 8; ++x)
-            for (int y = 0; y < 8; ++y) sector(kAi, x, y).hostileUnits = 0;
-        works().numWork = 0;
+        freshMap();
         ia_->difficulty = 0;
         table_->info(kEnemy)->kind = PLKIND_HUMAN;  // owns no site: the cap is 100
         site(44, 36, 0, 20);                       // 30, within the cap
@@ -210,15 +209,7 @@ TEST_F(IaGatherTest, OnlyFreeSitesThePlayerWillStillTakeAreCountedForTheAttack) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearObjectPool();
-        lists_ = std::make_unique<cObjectLists>();
-        objectLists = lists_.get();
-        grid_->clear();
-        for (int x = 0; x < 32; ++x)
-            for (int y = 0; y < 32; ++y) sector(kAi, x, y) = tReconSector{};
-        table_->state(kAi)->numOreList = 0;
-        table_->state(kEnemy)->numOreList = 0;
-        works().numWork = 0;
+        freshMap();
         ia_->difficulty = c.difficulty;
         block().agLev = c.level;
         gather().st = c.gatherOff ? 0 : 11;
@@ -321,13 +312,7 @@ TEST_F(IaGatherTest, SiteScoreRefusesBlockedApproachesAndGuardedOrCrowdedSectors
          false},
     };
     for (const Case& c : cases) {
-        grid_->clear();
-        clearObjectPool();
-        lists_ = std::make_unique<cObjectLists>();
-        objectLists = lists_.get();
-        for (int x = 0; x < 32; ++x)
-            for (int y = 0; y < 32; ++y) sector(kAi, x, y) = tReconSector{};
-        table_->state(kAi)->numOreList = 0;
+        freshMap();
         site(44, 36, 0, 100);
         c.setUp(*this);
         const int32_t score = ia_->siteScore(0);
@@ -816,12 +801,7 @@ TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         while (gather().ptReq != 0) ia_->removeRequest(kAi, IAMOD_GATHER, gather().ptReq);
-        clearObjectPool();
-        lists_ = std::make_unique<cObjectLists>();
-        objectLists = lists_.get();
-        grid_->clear();
-        table_->state(kAi)->numOreList = 0;
-        works().numWork = 0;
+        freshMap();
         block().agLev = IALEVEL_CONSERVATIVE;  // adds no work of its own
         economy_ = std::make_unique<cEconomy>();
         economy = economy_.get();
@@ -859,14 +839,9 @@ TEST_F(IaGatherTest, StandaloneSiteStillFreeAsksForItsResearch) {
         {"level 4 leaves the wish as it was", 0, IALEVEL_AGGRESSIVE, 255, 77},
     };
     for (const Case& c : cases) {
-        clearObjectPool();
-        lists_ = std::make_unique<cObjectLists>();
-        objectLists = lists_.get();
-        grid_->clear();
-        table_->state(kAi)->numOreList = 0;
+        freshMap();
         table_->info(kAi)->side = c.side;
         block().agLev = c.level;
-        works().numWork = 0;
         gather().pesqMod = tIaResearchWish{0, 77};
         spawn(c.onSite, c.onSite == 255 ? 8 : uint8_t(kAi), 20, 20);
         addWork(20, 20, c.side == 1 ? 41 : kSiteS);
