@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/byte_codec.h"
-#include "battle/panels/command_panel.h"
+#include "battle/input/command_orders.h"
 #include "demo_content.h"
 #include "demo_types.h"
 #include "sprite_bank_writer.h"

@@ -10,6 +10,7 @@
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"
 #include "world/orders/order_handlers.h"
+#include "world/works/building_work.h"
 
 using namespace iasupport;
 

@@ -16,6 +16,7 @@
 #include "world/intel/reconnaissance.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
+#include "world/works/building_work.h"
 #include "world/orders/order_start.h"
 
 namespace {

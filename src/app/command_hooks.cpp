@@ -7,7 +7,6 @@
 #include "battle/commands/bat_info.h"
 #include "battle/frame/command_input.h"
 #include "battle/input/command_orders.h"
-#include "battle/panels/command_panel.h"
 #include "battle/frame/interface_frame.h"
 #include "world/works/market.h"
 #include "world/intel/intelligence.h"

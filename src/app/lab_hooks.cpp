@@ -4,7 +4,7 @@
 
 #include "base/const_table.h"
 #include "battle/panels/lab_panel.h"
-#include "battle/panels/command_panel.h"
+#include "battle/input/command_orders.h"
 #include "battle/panels/side_panel.h"
 #include "battle/panels/unit_panel.h"
 #include "battle/panels/unit_panel_settings.h"

@@ -3,7 +3,7 @@
 
 #include "app/screen_hooks.h"
 
-#include "battle/panels/command_panel.h"
+#include "battle/input/command_orders.h"
 #include "battle/panels/diplomacy_panel.h"
 #include "battle/input/mouse_input.h"
 #include "battle/input/interface_modes.h"

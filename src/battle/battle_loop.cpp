@@ -4,7 +4,6 @@
 #include "base/app_state.h"
 #include "base/pump_messages.h"
 #include "base/timer_lib.h"
-#include "battle/battle.h"
 #include "battle/commands/battle_clock.h"
 #include "battle/screen/battle_screen.h"
 #include "battle/commands/running_battle.h"

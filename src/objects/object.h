@@ -341,6 +341,7 @@ enum : uint16_t {
     OFS_DOCK_BITS = 206,         // uint8
     OFS_MISSILE_CHARGE = 207,    // int32, 16.16
     OFS_HOLOGRAM_CHARGE = 211,   // int32
+    OFS_LAUNCHED_MISSILE = 211,  // uint16: type 12, its missile still in flight
     // resource buildings and sites (16, 17, 40, 41, 45, 255, 256)
     OFS_SITE_AMOUNT = 189,       // int32
     OFS_SITE_ACC = 193,          // int32

@@ -7,8 +7,7 @@
 
 constexpr int kSaveBlockCount = 27;
 
-// The rows in block order. A row whose functions are null is not written or
-// read yet (its owner does not save itself so far).
+// The rows in block order: every row writes, checks and reads its block.
 const tSaveBlockEntry* saveBlockTable();
 
 // The blocks of the battle state built here (the others live with their owners).

@@ -623,6 +623,8 @@ void cPlayerTable::failOpenObjectivesAfterDefeat() {
         if (o.status == OBJECTIVE_OPEN) o.status = OBJECTIVE_FAILED;
 }
 
+bool isLocalPlayer(int32_t player) { return players && player == players->localPlayer(); }
+
 bool atUnitLimit(int32_t player, int side) {
     if (!players || !players->hasRow(player)) return false;
     auto alive = [&](int from, int to) {

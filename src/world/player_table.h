@@ -500,6 +500,11 @@ private:
 
 extern cPlayerTable* players;
 
+// Whether `player` is this machine's player; false without a player table.
+// Only for what the local player is told or shown: never for a decision of
+// the simulation.
+bool isLocalPlayer(int32_t player);
+
 // The owner's living units of a side are at the unit limit (150 human side,
 // 100 robot side).
 bool atUnitLimit(int32_t player, int side);

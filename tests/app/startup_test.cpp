@@ -49,7 +49,7 @@
 #include "app/screen_hooks.h"
 #include "battle/screen/dirty_cells.h"
 #include "world/movement/route_table.h"
-#include "battle/panels/command_panel.h"
+#include "battle/input/command_orders.h"
 #include "battle/panels/message_history.h"
 #include "battle/screen/message_lines.h"
 #include "battle/commands/multi.h"

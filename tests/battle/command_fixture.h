@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/string_table.h"
+#include "battle/input/command_orders.h"
 #include "battle/panels/command_panel.h"
 #include "battle/panels/lab_panel.h"
 #include "battle/screen/message_lines.h"

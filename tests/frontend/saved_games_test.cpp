@@ -2,12 +2,14 @@
 // save: copied whole, and adapted for single play.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/map_info.h"
 #include "frontend/list_box.h"
 #include "frontend/menu.h"
 #include "frontend/saved_games.h"
@@ -56,6 +58,14 @@ TEST(SaveHeader, RoundTripsAndRefusesWhatTheFrontEndCannotUse) {
         {"17 slots", [](std::vector<uint8_t>& b) { b[370 + 443] = 17; }},
         {"slot on a ninth record", [](std::vector<uint8_t>& b) { b[370 + 444 + 36] = 8; }},
         {"slot name without end", [](std::vector<uint8_t>& b) { std::memset(&b[370 + 444 + 4], 'x', 32); }},
+        {"map summary's file name without end",
+         [](std::vector<uint8_t>& b) {
+             std::memset(&b[offsetof(tSaveHeader, mapInfo) + offsetof(tMapInfo, fileName)], 'f', sizeof tMapInfo::fileName);
+         }},
+        {"map summary's title without end",
+         [](std::vector<uint8_t>& b) {
+             std::memset(&b[offsetof(tSaveHeader, mapInfo) + offsetof(tMapInfo, title)], 't', sizeof tMapInfo::title);
+         }},
         // The seed starts the battle's generator: 0 and 2^31 - 1 stick it,
         // a negative one draws negative numbers.
         {"seed 0", [](std::vector<uint8_t>& b) { std::memset(&b[337], 0, 4); }},

@@ -332,6 +332,33 @@ TEST_F(LanTest, DatagramsWithALengthPastTheirEndOrAForgedSenderAreDroppedAndTheS
     plat::udpClose(raw);
 }
 
+// The log names an offending machine once a session: a new session names
+// it again, the first time it offends there.
+TEST_F(LanTest, AMachineLoggedInOneSessionIsNamedAgainInTheNext) {
+    tLogCapture capture;
+    cLanTransport& h = hostOne();
+    const int raw = plat::udpOpenOn(kLanLoopback, 0);
+    ASSERT_GE(raw, 0);
+    const uint8_t body[4] = {9, 9, 9, 9};
+    const std::vector<uint8_t> stranger = encodeUnreliable(7, body, 4);  // no player 7
+    const auto offend = [&](uint64_t until) {
+        for (int i = 0; i < 5; ++i)
+            plat::udpSendTo(raw, kLanLoopback, h.enumerationPort(), stranger.data(), int(stranger.size()));
+        return pumpUntil([&] { return h.offences() >= until; });
+    };
+    ASSERT_TRUE(offend(5));
+    const std::string rawAddress = "127.0.0.1:" + std::to_string(plat::udpLocalPort(raw));
+    ASSERT_EQ(capture.lines("LAN transport: dropped").size(), 1u);
+    ASSERT_TRUE(offend(10)) << "the same session: counted, not logged";
+    EXPECT_EQ(capture.lines("LAN transport: dropped").size(), 1u);
+    ASSERT_EQ(h.host("Host", "Second game", "", 8, 0), 1);
+    ASSERT_TRUE(offend(15));
+    const std::vector<std::string> logged = capture.lines("LAN transport: dropped");
+    ASSERT_EQ(logged.size(), 2u) << "a new session names the machine again";
+    EXPECT_NE(logged[1].find(rawAddress), std::string::npos) << logged[1];
+    plat::udpClose(raw);
+}
+
 // A machine floods the host with enumeration requests, before and while the
 // host runs one pass: the pass answers at most 256 of them and ends, however
 // fast they keep coming.

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/panels/command_panel.h"
+#include "battle/input/command_orders.h"
 #include "command_page_writer.h"
 #include "demo_content.h"
 #include "world/orders/order_validation.h"

@@ -225,6 +225,8 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
          1, 8, "beyond the eighth"},
         {"block 2: the map title without its end", mapAt + offsetof(tMapInfo, title), 32, 't',
          "map summary's names have no end"},
+        {"block 2: the map file name without its end", mapAt + offsetof(tMapInfo, fileName), sizeof tMapInfo::fileName,
+         'f', "map summary's names have no end"},
     };
     for (const SetupCase& c : setupCases) {
         std::vector<uint8_t> b = good;

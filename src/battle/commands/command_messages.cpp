@@ -194,9 +194,9 @@ void sendLocalCommands(tPendingCommands& pending, int32_t commandState, int32_t 
     if (pending.order->order != 0) {
         if (pendingBlocks < kMaxPendingBlocks) {
             const int32_t kind = pending.selectionKind;
-            if (kind == 0) sendUnitOrder(*pending.order, nullptr, 0, senderByte, last, road);
-            if (kind == 1) sendUnitOrder(*pending.order, &pending.selectionSingle, 1, senderByte, last, road);
-            if (kind == 2 || kind == 3)
+            if (kind == SELKIND_NONE) sendUnitOrder(*pending.order, nullptr, 0, senderByte, last, road);
+            if (kind == SELKIND_SINGLE) sendUnitOrder(*pending.order, &pending.selectionSingle, 1, senderByte, last, road);
+            if (kind == SELKIND_SAME_TYPE || kind == SELKIND_MIXED)
                 sendUnitOrder(*pending.order, pending.selectionIds, pending.selectionCount, senderByte, last, road);
         }
         clearPendingOrder(*pending.order);

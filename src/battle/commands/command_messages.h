@@ -139,12 +139,19 @@ struct tSendRoad {
     void* context = nullptr;
 };
 
+// Selection kinds of `interf.selectionKind`: the command layer sends an order
+// of the selection by its kind.
+constexpr int32_t SELKIND_NONE = 0;
+constexpr int32_t SELKIND_SINGLE = 1;
+constexpr int32_t SELKIND_SAME_TYPE = 2;
+constexpr int32_t SELKIND_MIXED = 3;
+
 // The local player's pending commands as the interface leaves them.
 struct tPendingCommands {
     tOrder* order;               // code 0 = none; cleared to 0,0,0,0,0xFF
     int32_t* markerKind;         // cleared with the order
     tSystemMsg* system;          // code 0 = none
-    int32_t selectionKind;       // 0 none, 1 single, 2 and 3 a list
+    int32_t selectionKind;       // SELKIND_*
     uint16_t selectionSingle;
     const uint16_t* selectionIds;
     int32_t selectionCount;

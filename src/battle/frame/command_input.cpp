@@ -3,6 +3,7 @@
 #include "battle/frame/command_input.h"
 
 #include "battle/commands/bat_info.h"
+#include "battle/input/command_orders.h"
 #include "battle/panels/command_panel.h"
 #include "battle/input/interface_modes.h"
 #include "battle/input/map_targeting.h"

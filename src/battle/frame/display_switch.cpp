@@ -9,6 +9,7 @@
 #include "base/log_file.h"
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
+#include "battle/commands/local_player.h"
 #include "battle/panels/connection_panel.h"
 #include "battle/panels/diplomacy_panel.h"
 #include "battle/frame/battle_interface.h"
@@ -28,7 +29,6 @@
 #include "engine/hotspot_lib.h"
 #include "net/protocol.h"
 #include "world/economy/economy.h"
-#include "world/player_table.h"
 
 namespace {
 
@@ -39,11 +39,6 @@ cKeepAlive finishedKeepAlive;
 cPumpGap sessionPumps;
 
 void pumpProtocol() { pumpSession(); }
-
-int localSideOf() {
-    const tPlayerInfo* info = players ? players->info(players->localPlayer()) : nullptr;
-    return info && info->side == 1 ? 1 : 0;
-}
 
 // Reads the side's and mode's sections again. A switch sets the mode first,
 // 640x480 too (the reading leaves that one to the front end, which runs in it).
@@ -175,7 +170,7 @@ const cKeepAlive& lastKeepAlive() { return currentKeepAlive ? *currentKeepAlive 
 
 void switchDisplayMode(int32_t mode) {
     if (mode == appState.displayMode || mode < 0 || mode > 2) return;
-    const int side = localSideOf();
+    const int side = localSide();
     sessionPumps.begin(steadyMs());
     finishedKeepAlive.stop();
     currentKeepAlive = &finishedKeepAlive;

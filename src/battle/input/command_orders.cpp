@@ -7,7 +7,6 @@
 #include "base/const_table.h"
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
-#include "battle/panels/command_panel.h"
 #include "battle/screen/message_lines.h"
 #include "battle/input/mouse_input.h"
 #include "battle/screen/order_effects.h"
@@ -34,10 +33,6 @@ constexpr int32_t kCellWidth = 48, kCellHeight = 24;
 constexpr int32_t kRouteEditorMode = 14;
 constexpr uint8_t kUnexplored = 255, kFogged = 0;
 constexpr uint8_t LAYER_BUILDING = 4, LAYER_GROUND = 1, LAYER_AIR = 2;
-
-int32_t constantOr(int32_t index, int32_t fallback) {
-    return constants && index >= 0 && index < constants->count() ? constants->value32(index) : fallback;
-}
 
 bool researched(const tObject& o, int32_t research) {
     return researchTree && researchTree->isCompleted(research, o.techOwner);
@@ -211,7 +206,7 @@ int32_t productionTypeForButton(int32_t hotspot) {
 void showCommandRefusal(int32_t text, uint16_t object) {
     if (object != 0 && (!isObjectIdInRange(object) || !command_orders::isOwn(objectPool[object]))) return;
     if (!messageLines || !strings) return;
-    const int32_t sound = constantOr(kRefusalSound, -1);
+    const int32_t sound = constant32(kRefusalSound, -1);
     messageLines->show((*strings)[text], sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound, true);
 }
 
@@ -223,7 +218,7 @@ int32_t unitCountForLimit(int32_t player) {
 }
 
 void playConstSound(int32_t constant) {
-    const int32_t sound = constantOr(constant, -1);
+    const int32_t sound = constant32(constant, -1);
     if (soundManager && sound >= 0) soundManager->playSound(sound, -1);
 }
 
@@ -231,7 +226,7 @@ void playRefusalClick() { playConstSound(kRefusalSound); }
 
 void markConstRect(int32_t position, int32_t size) {
     if (!graphicsLib || !constants) return;
-    const uint32_t at = uint32_t(constantOr(position, 0)), wh = uint32_t(constantOr(size, 0));
+    const uint32_t at = uint32_t(constant32(position, 0)), wh = uint32_t(constant32(size, 0));
     graphicsLib->addDirtyRect(int32_t(at & 0xFFFF), int32_t(at >> 16), int32_t(wh & 0xFFFF), int32_t(wh >> 16));
 }
 

@@ -9,7 +9,6 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/input/command_orders.h"
-#include "battle/panels/command_panel.h"
 #include "battle/input/interface_modes.h"
 #include "battle/panels/lab_panel.h"
 #include "battle/screen/message_lines.h"

@@ -4,7 +4,6 @@
 
 #include "battle/commands/bat_info.h"
 #include "battle/input/command_orders.h"
-#include "battle/panels/command_panel.h"
 #include "battle/input/map_targeting.h"
 #include "battle/input/mouse_input.h"
 #include "world/works/market.h"

@@ -6,18 +6,12 @@
 #pragma once
 #include <cstdint>
 
-#include "battle/commands/command_messages.h"  // kMaxSelection
+#include "battle/commands/command_messages.h"  // kMaxSelection, SELKIND_*
 
 // A selection holds up to kMaxSelection objects; an order message carries the
 // first kMaxOrderMsgIds of them, so objects 253..256 take no orders.
 
 struct tInterf;
-
-// Selection kinds of `interf.selectionKind`.
-constexpr int32_t SELKIND_NONE = 0;
-constexpr int32_t SELKIND_SINGLE = 1;
-constexpr int32_t SELKIND_SAME_TYPE = 2;
-constexpr int32_t SELKIND_MIXED = 3;
 
 // A double click is a second click on the same object within this many
 // timer ticks (half a second).

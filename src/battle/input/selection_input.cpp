@@ -313,10 +313,6 @@ namespace {
 constexpr int32_t kPanelRowsConstant = 6;
 constexpr int32_t kPanelSlideConstant = 7;
 
-int32_t constantOr(int32_t index, int32_t fallback) {
-    return constants && constants->count() > index ? constants->value32(index) : fallback;
-}
-
 bool panelShown() {
     const int32_t s = interf ? interf->panelSlideState : 0;
     return s == 0 || s == 4 || s == 5;
@@ -327,8 +323,8 @@ bool panelShown() {
 void centreViewOn(int32_t x, int32_t y) {
     if (!videoControl) return;
     cVideoControl& v = *videoControl;
-    const int32_t visibleRows = panelShown() ? v.rows - constantOr(kPanelRowsConstant, 0) : v.rows;
-    const int32_t slide = constantOr(kPanelSlideConstant, 0);
+    const int32_t visibleRows = panelShown() ? v.rows - constant32(kPanelRowsConstant, 0) : v.rows;
+    const int32_t slide = constant32(kPanelSlideConstant, 0);
     const int32_t panelRows = v.panel.panelRows;
     const int32_t slideRows = slide > 0 && interf ? interf->panelOffset * panelRows / slide : 0;
     int32_t x0 = std::max(x - v.cols / 2, 1);

@@ -150,9 +150,9 @@ void cConnectionPanel::update(int32_t now) {
         nameWidth_ = std::max(nameWidth_, measure(name));
     }
     const bool lag = connAnyLag(rows, count);
-    // The panel stays two seconds after the last frame of lag (the Part sets
-    // the time only when the panel appears, which hides a long lag's panel
-    // the moment it ends).
+    // The panel stays two seconds after the last frame of lag: every lagging
+    // frame sets the time again, so a long lag's panel does not vanish the
+    // moment the lag ends.
     if (lag) hideAfter_ = now + kLagHoldTicks;
     if (shownByLag_ && !lag && now > hideAfter_) {
         redrawArea();

@@ -9,7 +9,7 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/commands/command_messages.h"
-#include "battle/panels/command_panel.h"
+#include "battle/input/command_orders.h"
 #include "battle/commands/system_command_road.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"

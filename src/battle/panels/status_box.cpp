@@ -250,7 +250,7 @@ void cStatusBox::redrawStrip(int n) const {
                                  width_, metrics_.lineHeight);
 }
 
-// The Part's formula halves the viewport's offset; the line is centred on the box.
+// The line is centred on the box, which stands at the box's offset in the viewport.
 int cStatusBox::centreX(int textWidth) const { return videoControl->viewX + x_ + width_ / 2 - textWidth / 2; }
 
 void cStatusBox::drawFrameRow(int row, int tile) const {

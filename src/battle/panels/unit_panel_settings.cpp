@@ -13,7 +13,6 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/input/command_orders.h"
-#include "battle/panels/command_panel.h"
 #include "battle/screen/dirty_cells.h"
 #include "battle/input/mouse_input.h"
 #include "battle/panels/side_panel.h"

@@ -14,7 +14,7 @@
 #include "battle/input/mouse_input.h"
 #include "battle/screen/remembered_buildings.h"
 #include "battle/screen/screen_composition.h"
-#include "battle/input/selection.h"
+#include "battle/commands/command_messages.h"
 #include "battle/screen/area_preview.h"
 #include "battle/commands/local_player.h"
 #include "engine/graphics_lib.h"
@@ -38,13 +38,9 @@ constexpr uint8_t kMarkNoGroupNumber = 255;
 int32_t markScrollX() { return videoControl ? videoControl->scrollCellX * kMarkCellW : 0; }
 int32_t markScrollY() { return videoControl ? videoControl->scrollCellY * kMarkCellH : 0; }
 
-int32_t markConstant(int32_t k, int32_t fallback) {
-    return constants && k < constants->count() ? constants->value32(k) : fallback;
-}
-
 // The ground animation's frames; a table that says 0 or less still plays one
 // frame rather than dividing by it.
-int32_t markGroundFrames() { return std::max(1, markConstant(kMarkGroundFramesConstant, 1)); }
+int32_t markGroundFrames() { return std::max(1, constant32(kMarkGroundFramesConstant, 1)); }
 
 // Placements show the site itself; a marker kind left over from a pick
 // without an order must not follow them.
@@ -337,7 +333,7 @@ void cOrderEffects::drawMarkers() const {
         const tOrderMarker& m = markers_[i];
         if (m.kind == MARKER_GROUND) {
             if (!dirtyCells->rectDirty(m.x - sx, m.y - sy, kMarkCellW, kMarkCellH)) continue;
-            const int32_t sprite = markConstant(kMarkGroundSpriteConstant, -1) + m.frame;
+            const int32_t sprite = constant32(kMarkGroundSpriteConstant, -1) + m.frame;
             const int x = m.x - sx + viewX, y = m.y - sy;
             if (sprite >= 0 && sprite < lib.spriteCount() && lib.sprite(sprite).palette &&
                 m.level < lib.sprite(sprite).paletteCount)

@@ -21,10 +21,6 @@ constexpr int32_t kScrollSlideEntry = 7;  // the panel's full slide in pixels
 constexpr int kGlideStraight[8] = {0, 9, 6, 9, 0, 3, 6, 3};
 constexpr int kGlideDiagonal[8] = {10, 10, 7, 7, 1, 1, 4, 4};
 
-int32_t scrollLayoutConstant(int32_t index, int32_t fallback) {
-    return constants && constants->count() > index ? constants->value32(index) : fallback;
-}
-
 void enableEdgeHotspots(cHotspotLib& lib, std::initializer_list<int> edges) {
     for (int n : edges) {
         tHotspot& h = lib.hotspot(n);
@@ -73,7 +69,7 @@ int32_t cViewScroll::limitY() const {
     if (!videoControl) return 1;
     const cVideoControl& v = *videoControl;
     const int32_t panelRows = v.panel.panelRows;
-    const int32_t slide = scrollLayoutConstant(kScrollSlideEntry, 0);
+    const int32_t slide = constant32(kScrollSlideEntry, 0);
     const int32_t slidRows = slide > 0 && interf ? panelRows * interf->panelOffset / slide : 0;
     const int32_t maxScrollY = battleMapSize.height + panelRows - slidRows - v.rows - 1;
     return std::max(1, maxScrollY);
@@ -88,7 +84,7 @@ void cViewScroll::requestGlide(int32_t x, int32_t y) {
 
 void cViewScroll::startGlide() {
     const cVideoControl& v = *videoControl;
-    const int32_t visibleRows = panelShownOrReturning() ? v.rows - scrollLayoutConstant(kScrollCoveredRowsEntry, 0) : v.rows;
+    const int32_t visibleRows = panelShownOrReturning() ? v.rows - constant32(kScrollCoveredRowsEntry, 0) : v.rows;
     const int32_t tx = std::clamp(glide_.targetX - (v.cols >> 1), 1, limitX());
     const int32_t ty = std::clamp(glide_.targetY - (visibleRows >> 1), 1, limitY());
     glide_.targetX = tx, glide_.targetY = ty;

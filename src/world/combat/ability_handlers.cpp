@@ -121,7 +121,7 @@ void chargeLaunch(uint16_t id, uint16_t field, int32_t rate, int64_t capacity, i
         return;
     }
     o->set<int32_t>(field, int32_t(capacity));
-    if (!isLocal(*o)) return;
+    if (!isLocalPlayer(o->player)) return;
     if (behaviourHooks.showText) behaviourHooks.showText(text, sound, true);
     if (behaviourHooks.ping) behaviourHooks.ping(o->xCel, o->yCel);
 }
@@ -239,7 +239,7 @@ void fillMissileCharge(uint16_t id) {
     tObject* o = liveObject(id);
     if (!o || o->tipo != 12 || o->state != ST_REFINING) return;
     o->set<int32_t>(OFS_MISSILE_CHARGE, int32_t(kFull));
-    if (!isLocal(*o)) return;
+    if (!isLocalPlayer(o->player)) return;
     if (behaviourHooks.showText) behaviourHooks.showText(454, kNoSound, true);
     if (behaviourHooks.ping) behaviourHooks.ping(o->xCel, o->yCel);
 }

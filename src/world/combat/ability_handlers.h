@@ -52,8 +52,16 @@ enum : uint16_t {
     OFS_ARMOUR_CHARGE = 160,     // int32: types 6 and 35
     OFS_VOLLEY_TARGET = 161,     // uint16: type 28, its last automatic target
     OFS_SILO_CHARGE2 = 211,      // int32: type 36, second charge
-    OFS_LAUNCHED_MISSILE = 211,  // uint16: type 12, its missile still in flight
 };
+
+// The object operations of the ability orders (starting an order calls them).
+void teleportTo(uint16_t unit, int x, int y);
+void novaBlast(uint16_t unit);
+void raiseShield(uint16_t unit);
+void removeUnitShield(uint16_t unit);
+void setCamouflage(uint16_t unit, bool on);
+// Drops the flag the gatherer carries (put back on the map).
+void releaseCarriedFlag(uint16_t unit);
 
 // The unit leaves its order for guard where its order cell is.
 void sendToGuard(uint16_t id);

@@ -93,7 +93,7 @@ void stepInstallMine(uint16_t id) {
         if (cellGrid->has(o->xCel, o->yCel, CELL_HAS_MINE)) return;
         const int32_t cost = t.u16At(613);
         if (!economy || economy->available(o->player) < cost) {
-            if (isLocal(*o)) tell(361);
+            if (isLocalPlayer(o->player)) tell(361);
             sendToGuard(id);
             return;
         }
@@ -125,7 +125,7 @@ void startFreezeInstall(uint16_t id, tObject& o) {
     }
     const int32_t cost = typeOf(o).u16At(613);
     if (!economy || economy->available(o.player) < cost) {
-        if (isLocal(o) || id == 0) tell(361);
+        if (isLocalPlayer(o.player) || id == 0) tell(361);
         sendToGuard(id);
         return;
     }

@@ -185,19 +185,17 @@ bool liveCentre(uint16_t id) {
 
 int32_t ownerOf(uint16_t id) { return objectPool[id].player; }
 
-bool isLocal(int32_t player) { return players && player == players->localPlayer(); }
-
 int32_t sideOf(uint16_t id) {
     const tTypeInfo* t = objectPool[id].info();
     return t ? t->side : 0;
 }
 
 void tellLocal(int32_t player, tText text, tSound sound) {
-    if (isLocal(player) && intelligenceHooks.showMessage) intelligenceHooks.showMessage(text.index, sound.constant);
+    if (isLocalPlayer(player) && intelligenceHooks.showMessage) intelligenceHooks.showMessage(text.index, sound.constant);
 }
 
 void soundLocal(int32_t player, tSound sound) {
-    if (isLocal(player) && intelligenceHooks.playSound) intelligenceHooks.playSound(sound.constant);
+    if (isLocalPlayer(player) && intelligenceHooks.playSound) intelligenceHooks.playSound(sound.constant);
 }
 
 void redraw(uint16_t id) { objectPool[id].flags |= OBJF_REDRAW; }
@@ -244,7 +242,7 @@ void cIntelligence::beginMission(uint16_t centre, int op, int32_t target, int x,
     } else {
         c.set<uint8_t>(OFS_VIRUS_READY, uint8_t(c.get<uint8_t>(OFS_VIRUS_READY) - tuning_.opCost[op]));
     }
-    if (spy::isLocal(s) && intelligenceHooks.withdrawBoxes) intelligenceHooks.withdrawBoxes(2, centre);
+    if (isLocalPlayer(s) && intelligenceHooks.withdrawBoxes) intelligenceHooks.withdrawBoxes(2, centre);
     c.set<uint8_t>(OFS_SPY_OP, uint8_t(op));
     c.set<uint16_t>(OFS_SPY_PROGRESS, 0);
     c.set<uint8_t>(OFS_SPY_TARGET, uint8_t(target));
@@ -304,7 +302,7 @@ void cIntelligence::espionageTurn(uint16_t centre) {
             c.set<uint16_t>(OFS_VIRUS_PROGRESS, 0);
             c.statusFlags |= 2;
             spy::soundLocal(s, spy::tSound(469));  // the virus is ready
-            if (spy::isLocal(s) && intelligenceHooks.setLastEvent) intelligenceHooks.setLastEvent(c.xCel, c.yCel);
+            if (isLocalPlayer(s) && intelligenceHooks.setLastEvent) intelligenceHooks.setLastEvent(c.xCel, c.yCel);
         } else {
             c.set<uint16_t>(OFS_VIRUS_PROGRESS, uint16_t(p));
         }
@@ -318,7 +316,7 @@ void cIntelligence::espionageTurn(uint16_t centre) {
             if (economy && op < kSpyOps) economy->credit(s, tuning_.opCost[op], CRED_INTEL);
             c.set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_IDLE);
             c.statusFlags |= 2;
-            if (spy::isLocal(s) && !(players && players->onlyAlliesLeft()) && intelligenceHooks.postBox)
+            if (isLocalPlayer(s) && !(players && players->onlyAlliesLeft()) && intelligenceHooks.postBox)
                 intelligenceHooks.postBox(4, centre, 0, 342);
         } else if (advance(centre, work, operationTicks(op, s))) {
             resolveMission(centre);
@@ -328,7 +326,7 @@ void cIntelligence::espionageTurn(uint16_t centre) {
             c.set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_IDLE);
             c.statusFlags |= 2;
             spy::soundLocal(s, spy::tSound(477));  // the follow-up is over
-            if (spy::isLocal(s) && intelligenceHooks.setLastEvent) intelligenceHooks.setLastEvent(c.xCel, c.yCel);
+            if (isLocalPlayer(s) && intelligenceHooks.setLastEvent) intelligenceHooks.setLastEvent(c.xCel, c.yCel);
         }
     } else if (phase == SPYPHASE_STEAL) {
         pruneStealList(centre);

@@ -6,7 +6,6 @@
 namespace spy {
 bool liveCentre(uint16_t id);
 int32_t ownerOf(uint16_t id);
-bool isLocal(int32_t player);
 int32_t sideOf(uint16_t id);
 // Texts (string table indexes) and sounds (constants table indexes) are
 // both small numbers: distinct types keep one from being passed as the other.

@@ -29,7 +29,7 @@ namespace {
 bool allied(int32_t a, int32_t b) { return players && players->relation(a, b) == STATUS_ALLY; }
 
 void ping(int32_t player, int x, int y) {
-    if (spy::isLocal(player) && intelligenceHooks.minimapPing) intelligenceHooks.minimapPing(x, y);
+    if (isLocalPlayer(player) && intelligenceHooks.minimapPing) intelligenceHooks.minimapPing(x, y);
 }
 
 // The message box kind that tells the spy of each credit operation's outcome.
@@ -42,7 +42,7 @@ constexpr int kBoxOfOp[6] = {5, 6, 7, 8, 9, 10};
 void cIntelligence::notifySpy(uint16_t centre, int op, bool success, int32_t value) {
     const tObject& c = objectPool[centre];
     const int32_t s = c.player;
-    if (!spy::isLocal(s)) return;
+    if (!isLocalPlayer(s)) return;
     const int kind = op % 6;
     const bool eventOnFailureOnly = kind == SPYOP_FOG || kind == SPYOP_LOCK;
     if ((!eventOnFailureOnly || !success) && intelligenceHooks.setLastEvent)
@@ -53,7 +53,7 @@ void cIntelligence::notifySpy(uint16_t centre, int op, bool success, int32_t val
 
 void cIntelligence::reportVictim(int32_t victim, int op, bool success, bool identified, int32_t spyPlayer,
                                  bool stolen) {
-    if (!spy::isLocal(victim) || !intelligenceHooks.victimReport) return;
+    if (!isLocalPlayer(victim) || !intelligenceHooks.victimReport) return;
     int32_t sound = 0;
     const std::string text =
         victimReportText(op, success, identified, spyPlayer, stolen, allied(spyPlayer, victim), &sound);
@@ -92,7 +92,7 @@ void cIntelligence::revealArea(int32_t spyPlayer, int x, int y, int sightRadius,
     createFx(sight);
     if (impactHooks.seeCell) impactHooks.seeCell(x, y, spyPlayer);
     if (lista) lista->invalidateVisibilityAround(x, y, cLista::clampRadius(discRadius));
-    if (spy::isLocal(spyPlayer) && intelligenceHooks.refreshRemembered) intelligenceHooks.refreshRemembered();
+    if (isLocalPlayer(spyPlayer) && intelligenceHooks.refreshRemembered) intelligenceHooks.refreshRemembered();
     ping(spyPlayer, x, y);
 }
 
@@ -149,7 +149,7 @@ void cIntelligence::resolveResearch(uint16_t centre, int op, bool success) {
     if (success && n > 0) {
         notifySpy(centre, op, success, n);
         c.set<uint8_t>(OFS_SPY_PHASE, SPYPHASE_STEAL);
-        if (spy::isLocal(s)) stealScroll_[side] = 0;
+        if (isLocalPlayer(s)) stealScroll_[side] = 0;
     } else {
         notifySpy(centre, op, success, n);
         // Statistics of this operation are counted at a theft only.
@@ -165,7 +165,7 @@ void cIntelligence::resolveSight(uint16_t centre, int op, bool success) {
     if (success) {
         if (sightSpy) sightSpy->grant(s, t, tuning_.sightTicks);
         if (lista) lista->invalidateVisibility(t);
-        if (spy::isLocal(s) && intelligenceHooks.refreshRemembered) intelligenceHooks.refreshRemembered();
+        if (isLocalPlayer(s) && intelligenceHooks.refreshRemembered) intelligenceHooks.refreshRemembered();
     }
     notifySpy(centre, op, success, 0);
     reportVictim(t, op, success, c.get<uint8_t>(OFS_SPY_IDENTIFIED) != 0, s, false);
@@ -188,7 +188,7 @@ void cIntelligence::resolveLock(uint16_t centre, int op, bool success) {
         revealArea(s, x, y, tuning_.areaRadius + 2, tuning_.areaRadius);
     }
     if (!success || locked) notifySpy(centre, op, success, 0);
-    else if (spy::isLocal(s) && intelligenceHooks.postBox) intelligenceHooks.postBox(4, centre, 0, 343);
+    else if (isLocalPlayer(s) && intelligenceHooks.postBox) intelligenceHooks.postBox(4, centre, 0, 343);
     const bool identified = c.get<uint8_t>(OFS_SPY_IDENTIFIED) != 0;
     for (int i = 0; i < kSpyPlayers; ++i) {
         if (!(mask >> i & 1)) continue;
@@ -307,7 +307,7 @@ void cIntelligence::lockAreaBuildings(int32_t spyPlayer, int x, int y) {
         b.freeze = uint16_t(std::clamp(tuning_.lockTicks, 0, 0xFFFF));
         b.flags |= OBJF_REDRAW;
         if (powerGrid) powerGrid->remove(id);
-        if (spy::isLocal(b.player)) localHit = true;
+        if (isLocalPlayer(b.player)) localHit = true;
     });
     if (localHit && intelligenceHooks.playSound) intelligenceHooks.playSound(295);
 }
@@ -335,7 +335,7 @@ void cIntelligence::stealResearch(uint16_t centre, int32_t research) {
     for (int32_t i = 0; i < stealCount(s, side); ++i) listed = listed || stealEntry(s, side, i) == research;
     if (!listed) return;
     if (researchTree) researchTree->grantResearch(research, s);
-    if (spy::isLocal(s) && intelligenceHooks.withdrawBoxes) intelligenceHooks.withdrawBoxes(2, centre);
+    if (isLocalPlayer(s) && intelligenceHooks.withdrawBoxes) intelligenceHooks.withdrawBoxes(2, centre);
     const bool success = c.get<uint8_t>(OFS_SPY_SUCCESS) != 0;
     reportVictim(t, c.get<uint8_t>(OFS_SPY_OP), success, false, s, true);
     if (!allied(s, t)) countStats(s, t, success);
@@ -354,7 +354,7 @@ void cIntelligence::pruneStealList(uint16_t centre) {
         if (!(researchTree && researchTree->isCompleted(list[i], s))) list[kept++] = list[i];
     const bool removed = kept != n;
     n = kept;
-    if (removed && spy::isLocal(s)) {
+    if (removed && isLocalPlayer(s)) {
         stealScroll_[side] = 0;
         if (intelligenceHooks.stealListChanged) intelligenceHooks.stealListChanged();
     }

@@ -10,7 +10,6 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
-#include "world/combat/ability_handlers.h"
 #include "world/combat/object_creation_fx.h"
 #include "world/economy/power_grid.h"
 #include "world/economy/research_tree.h"

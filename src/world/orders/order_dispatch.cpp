@@ -15,6 +15,7 @@
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/strike_states.h"
+#include "world/works/market.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
@@ -223,8 +224,6 @@ namespace {
 // Mirrors takeRef: only what the holder's order took is given back.
 void giveBack(tObject& holder, uint16_t id) { giveBackCurrentOrderRef(holder, id); }
 
-bool isLocalOwner(const tObject& o) { return players && o.player == players->localPlayer(); }
-
 void restartGuard(uint16_t id) {
     tOrder guard{ORDEM_GUARD, 0, 0, 0, PATH_NONE};
     leaveOrder(id, guard);
@@ -239,7 +238,7 @@ void leaveBuildSite(tObject& b) {
         const tTypeInfo* t = b.info();
         const int32_t refund = (t ? t->price : 0) - b.get<int32_t>(OFS_BUILD_PAID);
         if (economy && refund > 0) economy->credit(b.player, refund, CRED_BUILD);
-        if (isLocalOwner(b)) showOrderMessage(uint16_t(&b - objectPool), 397);
+        if (isLocalPlayer(b.player)) showOrderMessage(uint16_t(&b - objectPool), 397);
     }
     const uint8_t n = b.get<uint8_t>(OFS_BUILDERS);
     if (n) b.set<uint8_t>(OFS_BUILDERS, uint8_t(n - 1));

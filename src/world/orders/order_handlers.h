@@ -4,8 +4,9 @@
 // handler answers STEP_REACHED, so its state's action runs. The handlers live
 // with what they do: movement orders in movement_orders.cpp, transport orders
 // in transport_orders.cpp, work orders in work_orders.cpp, strikes in
-// strike_orders.cpp; the object operations in the rooms that own them
-// (abilities, building work, the market, espionage).
+// strike_orders.cpp; the object operations of the abilities, the building work and the market
+// are declared in their own rooms (ability_handlers.h, building_work.h,
+// market.h).
 #pragma once
 #include <cstdint>
 
@@ -186,23 +187,6 @@ bool routeExists(int32_t player, int route);
 // A robot-side unit queues ORDEM_GOTO_REPAIR to its owner's recycler on its
 // home cell, when one stands there complete.
 void queueRepairRetreat(uint16_t unit);
-uint16_t cloneUnit(uint16_t building, uint16_t unit);
-uint16_t makeHologram(uint16_t building, uint16_t unit);
-void teleportTo(uint16_t unit, int x, int y);
-void novaBlast(uint16_t unit);
-void raiseShield(uint16_t unit);
-void removeUnitShield(uint16_t unit);
-void setCamouflage(uint16_t unit, bool on);
-// Drops the flag the gatherer carries (put back on the map).
-void releaseCarriedFlag(uint16_t unit);
-// The market: the sale of an offer, and the pending sales of a unit type.
-void marketSellOffer(uint16_t market, int good, int slot, uint16_t price);
-void marketCountSale(uint16_t market, int type, int delta);
-// The market's price for an order that names one (ORDEM_SELL_UNIT,
-// ORDEM_BUY_UNIT, ORDEM_GOTO_MARKET) is worked out on every machine when the
-// turn runs; the price the sender put in the order is replaced. false when the
-// order names nothing the market offers or buys.
-bool repriceMarketOrder(uint16_t unit, tOrder& order);
 // Espionage of an intelligence centre: start an operation (code - 42), steal a
 // research, cancel, queue or cancel a virus.
 void startSpyOperation(uint16_t centre, int operation, int32_t targetPlayer, int x, int y);

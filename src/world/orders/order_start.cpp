@@ -40,8 +40,6 @@ void playAt(const tObject& o, int sound) {
     if (creationHooks.playSoundAt) creationHooks.playSoundAt(sound, o.xCel, o.yCel, uint16_t(&o - objectPool));
 }
 
-bool isLocal(const tObject& o) { return players && o.player == players->localPlayer(); }
-
 void lookChanged(tObject& o) { o.statusFlags |= STATUSF_LOOK_CHANGED; }
 
 void setCell(tOrder& order, int x, int y) {

@@ -19,6 +19,9 @@
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
 #include "world/orders/order_start_parts.h"
+#include "world/combat/ability_handlers.h"
+#include "world/works/building_work.h"
+#include "world/works/market.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
@@ -90,7 +93,7 @@ void startMake(uint16_t id, tOrder& order) {
     storeOrder(o, order);
     if (economy) economy->debit(o.player, typeInfoTable[order.obj].price, CRED_UNIT);
     showProduction(o);
-    if (atUnitLimit(o.player, typeSide(o)) && isLocal(o)) showOrderMessage(id, 441);
+    if (atUnitLimit(o.player, typeSide(o)) && isLocalPlayer(o.player)) showOrderMessage(id, 441);
 }
 
 void refundEntry(tObject& o, int index) {
@@ -340,7 +343,7 @@ void startResearch(tObject& o, tOrder& order) {
         o.state = ST_RESEARCH;
         o.set<uint8_t>(OFS_LAB_RESEARCHING, 1);
         lookChanged(o);
-        if (isLocal(o)) withdrawLabMessages(uint16_t(&o - objectPool));
+        if (isLocalPlayer(o.player)) withdrawLabMessages(uint16_t(&o - objectPool));
     }
     setCell(order, 0, 0);
     storeOrder(o, order);
@@ -548,7 +551,7 @@ void startCopy(uint16_t id, tObject& o, const tOrder& order, bool hologram) {
     const tObject* t = findObject(order.obj);
     if (!t) return;
     if (atUnitLimit(o.player, typeSide(*t))) {
-        if (isLocal(o)) showOrderMessage(id, 441);
+        if (isLocalPlayer(o.player)) showOrderMessage(id, 441);
         return;
     }
     if (hologram) makeHologram(id, order.obj);
@@ -652,7 +655,7 @@ bool startAbilityCode(uint16_t id, tObject& o, tOrder& order) {
     case ORDEM_AUTO_RESEARCH:
         if (order.x == 1) {
             if (researchTree) researchTree->setAutoResearch(id, order.obj);
-            if (isLocal(o)) withdrawLabMessages(id);
+            if (isLocalPlayer(o.player)) withdrawLabMessages(id);
         } else {
             o.set<uint8_t>(OFS_LAB_AUTO, 0);
         }

@@ -11,7 +11,6 @@ void takeRef(tObject& holder, uint16_t id);
 // The order becomes the object's current order (its code without bit 7).
 void storeOrder(tObject& o, const tOrder& order);
 void playAt(const tObject& o, int sound);
-bool isLocal(const tObject& o);
 void lookChanged(tObject& o);
 void setCell(tOrder& order, int x, int y);
 // Keeps a row inside 1 .. map height - 2.

@@ -16,6 +16,7 @@
 #include "world/movement/route_table.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start_parts.h"
+#include "world/works/market.h"
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"

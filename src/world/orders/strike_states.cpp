@@ -47,7 +47,7 @@ void order(uint16_t id, tOrder next) {
 }
 
 void tellLimit(const tObject& o) {
-    if (isLocal(o) && behaviourHooks.showText) behaviourHooks.showText(441, 232, false);
+    if (isLocalPlayer(o.player) && behaviourHooks.showText) behaviourHooks.showText(441, 232, false);
 }
 
 void fired(tObject& o) { o.statusFlags |= STATUSF_FIRED; }

@@ -53,7 +53,7 @@ struct tActionRun {
     tItemFields f;
     int32_t p, a, b;
     bool hasA() const { return a != kNoTriggerPlayer; }
-    bool localA() const { return hasA() && players && a == players->localPlayer(); }
+    bool localA() const { return hasA() && isLocalPlayer(a); }
     const char* text() const { return triggers.itemText(item); }
     int32_t turns() const { return f.minutes * kTurnsPerMinute + f.seconds * kTurnsPerSecond; }
     // Counter index of codes 7, 31, 44, 45: the index, plus p when per player.

@@ -13,7 +13,6 @@
 #include "world/life/map_presence.h"
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
-#include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/life/unit_behaviours.h"
 
@@ -92,8 +91,6 @@ uint16_t makeHologram(uint16_t building, uint16_t unit) {
 // --- the research lab -------------------------------------------------------------------
 
 namespace {
-
-bool isLocalPlayer(int32_t p) { return players && p == players->localPlayer(); }
 
 // The panel's copies follow only while no command of the lab is in flight.
 void refreshShown(tObject& lab) {

@@ -6,8 +6,10 @@
 // One copy costs this much of the building's 16.16 charge.
 constexpr int32_t kCopyCharge = 100 << 16;
 
-// cloneUnit and makeHologram are declared with the other order-start
-// operations (order_handlers.h); both return the new unit or 0.
+// The cloning building next to `unit` makes a copy of it, or a hologram;
+// both return the new unit or 0. Starting an order calls them.
+uint16_t cloneUnit(uint16_t building, uint16_t unit);
+uint16_t makeHologram(uint16_t building, uint16_t unit);
 
 // One turn of a lab in ST_RESEARCH (the object pass calls it researchStep).
 void researchTurn(uint16_t lab);

@@ -42,8 +42,6 @@ void aiEvent(int32_t player, int32_t event, uint16_t a, uint16_t b) {
     if (removalHooks.aiEvent) removalHooks.aiEvent(player, event, a, b);
 }
 
-bool isLocalPlayer(int32_t p) { return players && p == players->localPlayer(); }
-
 void tellOwner(const tObject& worker, int32_t text) {
     if (isLocalPlayer(worker.player) && upkeepHooks.tellOwner) upkeepHooks.tellOwner(text);
 }

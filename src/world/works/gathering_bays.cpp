@@ -290,8 +290,6 @@ void processingStep(uint16_t id) {
 
 namespace {
 
-bool isLocalPlayer(int32_t player) { return players && players->localPlayer() == player; }
-
 uint16_t bayUnit(const tObject& r, int index) { return r.get<uint16_t>(OFS_PROD_QUEUE + 2 * size_t(index)); }
 int bayCount(const tObject& r) { return std::min<int>(r.get<uint8_t>(OFS_PROD_COUNT), kBaySlots); }
 

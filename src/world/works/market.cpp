@@ -34,7 +34,6 @@
 #include "world/life/object_creation.h"
 #include "world/life/object_removal.h"
 #include "world/life/object_timers.h"
-#include "world/orders/order_handlers.h"
 #include "world/player_table.h"
 #include "world/life/unit_behaviours.h"
 #include "world/map/max_hit_points.h"
@@ -53,10 +52,8 @@ const char* text(int32_t n) {
     return s ? s : "";
 }
 
-bool isLocal(int32_t p) { return players && p == players->localPlayer(); }
-
 void tellLocal(int32_t player, int32_t textIndex) {
-    if (isLocal(player) && timerHooks.showMessage) timerHooks.showMessage(textIndex, kSoundRefused);
+    if (isLocalPlayer(player) && timerHooks.showMessage) timerHooks.showMessage(textIndex, kSoundRefused);
 }
 
 int32_t typePrice(int32_t good) { return typeInfoOrEmpty(good).price; }
@@ -350,7 +347,7 @@ void cMarket::sellOffer(uint16_t building, int32_t good, int32_t slot, int32_t p
     if (players) players->countEvent(STATEV_BUY, u, -1);
     equipAsProduced(b, u);
     if (removalHooks.aiEvent) removalHooks.aiEvent(owner, IAEVENT_UNIT_GIVEN, u, 0);
-    if (isLocal(owner) && marketHooks.unitReady) marketHooks.unitReady(u, building);
+    if (isLocalPlayer(owner) && marketHooks.unitReady) marketHooks.unitReady(u, building);
 }
 
 // --- the page ------------------------------------------------------------------------------

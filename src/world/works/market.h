@@ -202,3 +202,12 @@ private:
 };
 
 extern cMarket* market;
+
+// The orders of the market: the sale of an offer, and the pending sales of a unit type.
+void marketSellOffer(uint16_t building, int good, int slot, uint16_t price);
+void marketCountSale(uint16_t building, int type, int delta);
+// The market's price for an order that names one (ORDEM_SELL_UNIT,
+// ORDEM_BUY_UNIT, ORDEM_GOTO_MARKET) is worked out on every machine when the
+// turn runs; the price the sender put in the order is replaced. false when the
+// order names nothing the market offers or buys.
+bool repriceMarketOrder(uint16_t unit, tOrder& order);

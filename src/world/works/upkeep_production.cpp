@@ -37,8 +37,6 @@ bool isWorking(const tObject& o) {
 
 int32_t effectOf(const tObject& o, int research) { return researchDone(o, research) ? researchBonus(research) : 0; }
 
-bool isLocalPlayer(int32_t p) { return players && p == players->localPlayer(); }
-
 void aiEvent(int32_t player, int32_t event, uint16_t a, uint16_t b) {
     if (removalHooks.aiEvent) removalHooks.aiEvent(player, event, a, b);
 }

@@ -96,7 +96,7 @@ TEST_F(SpritePartsTest, TheTurnDelayCountsStepsAndTheMainPartMarksTheObject) {
         EXPECT_EQ((o.drawFlags & DRAWF_MAIN_CHANGED) != 0, turned) << "step " << i;
     }
     EXPECT_EQ(headings, (std::vector<int>{0, 0, 1, 1, 1, 2, 2}));
-    // Part 1 is not the main part: it changes without marking the object.
+    // Sprite part 1 is not the main part: it changes without marking the object.
     setPartWantedHeading(o, 1, 1);
     o.drawFlags = 0;
     turnPart(o, 1);

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/app_state.h"
 #include "map_fixture.h"
 #include "world/economy/economy.h"
+#include "world/map/map_size.h"
 #include "world/rules/trigger_state.h"
 #include "world/sync/world_checksum.h"
 
@@ -340,6 +342,41 @@ TEST_F(TriggerActions, RevealMakesALastingSightEffectUntilItsSwitchIsSet) {
     f.playersA = 0x0002;
     run(f);
     EXPECT_EQ(refreshed, 1) << "not the local player";
+}
+
+// The critter cap a trigger sets: a value below zero spawns none, as zero
+// does, and is kept at zero, so that every later save of the battle passes
+// the load's check of the critter fields.
+TEST_F(TriggerActions, ACritterCapBelowZeroIsKeptAtZero) {
+    const struct {
+        int32_t value;
+        int32_t cap;
+    } rows[] = {{7, 7}, {0, 0}, {-1, 0}, {-500, 0}, {INT32_MIN, 0}};
+    for (const auto& row : rows) {
+        map_.maxAbo = 3;
+        tItemFields f = action(TRIGACT_ABO_MAX);
+        f.value = row.value;
+        run(f);
+        EXPECT_EQ(map_.maxAbo, row.cap) << row.value;
+    }
+}
+
+// Without a location the critters spawn over the whole map less its border:
+// across by the map's width, down by its height.
+TEST_F(TriggerActions, TheCritterAreaWithoutALocationIsTheMapLessItsBorder) {
+    const tMapSize saved = battleMapSize;
+    for (const auto& [width, height] : {std::pair{40, 24}, std::pair{24, 40}}) {
+        battleMapSize.set(width, height);
+        tItemFields f = action(TRIGACT_ABO_AREA);
+        f.location = 0;
+        f.valueByte = 0;
+        run(f);
+        EXPECT_EQ(map_.xAbo, 1);
+        EXPECT_EQ(map_.yAbo, 1);
+        EXPECT_EQ(map_.wAbo, width - 2) << width << "x" << height;
+        EXPECT_EQ(map_.hAbo, height - 2) << width << "x" << height;
+    }
+    battleMapSize = saved;
 }
 
 TEST_F(TriggerActions, IndexFieldsOutsideTheirTablesDoNothing) {

@@ -413,6 +413,39 @@ TEST_F(OnePassFixture, ASpeedKeyAfterAChatLineMeetsTheFilterOfAPlayerOutOfTheBat
     }
 }
 
+// With 126 blocks of this machine unconfirmed nothing more leaves it: not the
+// pass's first command, nor the one that waited behind it and takes the slot
+// a pass later.
+TEST_F(OnePassFixture, ACommandThatWaitedAPassStopsAt126UnconfirmedBlocks) {
+    const uint8_t filler[3] = {CMD_MAINT, 50, senderByteOf(0, 0)};
+    while (session.pendingOwnOrders() < kMaxPendingBlocks) ASSERT_EQ(session.sendOrders(filler, 3), 1);
+    sendChatLine("hello");
+    sendGameSpeed(0);
+    ASSERT_NE(view->pendingSystemCommand.bytes[0], 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        m.sendLocalCommands();
+        EXPECT_EQ(session.pendingOwnOrders(), kMaxPendingBlocks) << "pass " << pass;
+    }
+    EXPECT_EQ(view->pendingSystemCommand.bytes[0], 0) << "nothing is left waiting";
+}
+
+// A battle that ends with a command waiting behind the slot leaves nothing
+// for the next battle: its first passes send none of the old commands.
+TEST_F(OnePassFixture, CommandsStillWaitingWhenABattleEndsAreNotSentInTheNext) {
+    m.setConfiguredSpeed(2);
+    sendChatLine("hello");
+    sendGameSpeed(0);
+    sendGameSpeed(4);
+    m.reset();
+    std::memset(view->pendingSystemCommand.bytes, 0, sizeof view->pendingSystemCommand.bytes);
+    const int32_t before = session.pendingOwnOrders();
+    for (int pass = 0; pass < 4; ++pass) {
+        m.sendLocalCommands();
+        EXPECT_EQ(view->pendingSystemCommand.bytes[0], 0) << "pass " << pass;
+    }
+    EXPECT_EQ(session.pendingOwnOrders(), before) << "nothing of the last battle was sent";
+}
+
 TEST(WaitingCommands, CommandsBehindTheSlotTakeItOldestFirstAndAFullQueueRefuses) {
     cWaitingCommands waiting;
     tSystemMsg slot = {};
