@@ -35,6 +35,16 @@ bool writeAll(std::FILE* file, const void* bytes, size_t size) {
     return size == 0 || std::fwrite(bytes, 1, size, file) == size;
 }
 
+// The bytes from the file's position to its end (-1 when it cannot be told);
+// the position is kept.
+int64_t bytesAfter(std::FILE* file) {
+    const long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, at, SEEK_SET) != 0 || end < at) return -1;
+    return int64_t(end) - int64_t(at);
+}
+
 // The pieces a save file is written in: the header, then the body in steps.
 constexpr size_t kWritePiece = 65536;
 
@@ -251,6 +261,9 @@ bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body)
     ok = ok && decodeSaveHeader(head.data(), head.size(), header, &why);
     // The body must be exactly as long as the header says: no more, no less.
     if (ok && header.bodySize < 0) ok = false, why = "its body size is negative";
+    // The file's length is compared before the body is sized: a header that
+    // claims 2 GiB must not make the load allocate more than the file holds.
+    if (ok && bytesAfter(file) != int64_t(header.bodySize)) ok = false, why = "its length differs from its body size";
     if (ok) {
         body.resize(size_t(header.bodySize));
         ok = std::fread(body.data(), 1, body.size(), file) == body.size() && std::fgetc(file) == EOF;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ai/ia.h"
 #include "app/save_hooks.h"
 #include "base/app_state.h"
@@ -157,6 +159,13 @@ std::vector<size_t> blockStarts() {
     return starts;
 }
 
+// The process's peak resident size so far, in KiB.
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
     for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
 }
@@ -240,6 +249,7 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     }
     with("body size negative", 74, -1);
     with("body size one more than the file", 74, int32_t(good.size() - H + 1));
+    with("body size 2^31-1", 74, kMax);
     with("0 players", H + starts[0], 0);
     with("9 players", H + starts[0], 9);
     with("width 0", H + starts[1], 0);
@@ -274,6 +284,9 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     log.open(logPath);
     cLogFile* const kept = logFile;
     logFile = &log;
+    // No row may make the load allocate far past the file's size: a body
+    // size of 2 GiB is compared with the file before anything is sized.
+    const long highWaterBefore = peakResidentKb();
     for (const Case& c : cases) {
         writeBytes("Bad.SAV", c.bytes);
         const size_t seen = testsupport::readFile(logPath).size();
@@ -298,6 +311,8 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         }
     }
     logFile = kept;
+    const long kAllowedGrowthKb = 256 * 1024;
+    EXPECT_LT(peakResidentKb() - highWaterBefore, kAllowedGrowthKb) << "a refused load sized a body the file does not hold";
     EXPECT_EQ(control().load("Good.SAV", 0), 1) << control().lastError();
     EXPECT_NE(worldChecksum(), before) << "the good save takes the battle back three turns";
 }
