@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "save/load_rebuild.h"
 #include "save/save_blocks.h"
+#include "world/map/battle_map.h"
 #include "world/map/map_info_reader.h"
 #include "world/player_table.h"
 
@@ -43,6 +44,16 @@ int64_t bytesAfter(std::FILE* file) {
     const long end = std::ftell(file);
     if (std::fseek(file, at, SEEK_SET) != 0 || end < at) return -1;
     return int64_t(end) - int64_t(at);
+}
+
+// Why a save made on another map than the one the battle read is refused
+// (empty when it is of this map): its units and triggers would stand on
+// another map's terrain.
+std::string otherMapRefusal(const tSaveHeader& header) {
+    if (!battleMap || std::memcmp(header.mapInfo.mapId, battleMap->mapId, sizeof battleMap->mapId) == 0) return {};
+    const std::string saved(plat::fieldText(header.mapInfo.fileName, sizeof header.mapInfo.fileName));
+    const std::string read(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile));
+    return "it was made on the map " + saved + ", not on " + read + ", the map read";
 }
 
 // The pieces a save file is written in: the header, then the body in steps.
@@ -289,8 +300,8 @@ int cSaveControl::loadState(const char* name, int32_t atBattleStart) {
     }
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     sideChanged_ = local && (local->side == 1) != (header_.localSide == 1) ? 1 : 0;
-    std::string why;
-    if (!checkBody(body.data(), body.size(), atBattleStart, why)) {
+    std::string why = otherMapRefusal(header_);
+    if (!why.empty() || !checkBody(body.data(), body.size(), atBattleStart, why)) {
         error_ = "the save is refused: " + why;
         logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
         return 0;

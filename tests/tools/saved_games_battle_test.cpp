@@ -534,6 +534,40 @@ TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
     EXPECT_NE(error.find("block 23 (battle map)"), std::string::npos) << error;
 }
 
+// A save whose set-up names another map with the same sides (here a copy
+// of its own map under another id) would put its units on that map: the
+// battle start refuses it and says which map it was made on.
+TEST_F(SavedBattle, ASaveIsRefusedOnAnotherMapThanItsOwn) {
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(startDuel(runner));
+        runner.setSaveEvery(10, saves_, "Duel");
+        for (int t = 0; t < 12; ++t) runner.advanceTurn();
+        ASSERT_EQ(runner.saveFailures(), 0);
+    }
+    std::string map = testsupport::readFile(dir_.file("Maps/Duel.MAP"));
+    constexpr size_t kMapIdAt = 58;
+    ASSERT_GT(map.size(), kMapIdAt + 16);
+    map[kMapIdAt] = char(map[kMapIdAt] ^ 0x5A);
+    testsupport::writeFile(dir_.file("Maps/Twin.MAP"), map);
+    std::vector<uint8_t> save = fileBytes("Duel.SAV");
+    for (size_t at : {offsetof(tSaveHeader, mapFile), offsetof(tSaveHeader, gameSetup) + offsetof(tGameSetup, mapFile)}) {
+        std::memset(&save[at], 0, sizeof(tGameSetup::mapFile));
+        std::memcpy(&save[at], "Twin.MAP", 8);
+    }
+    writeBytes("Twin.SAV", save);
+    BattleRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.loadFromSave(dir_.path(), saves_ + "/Twin.SAV", error));
+    const std::string why = "it was made on the map Duel.MAP, not on Twin.MAP";
+    const size_t said = error.find(why);
+    EXPECT_NE(said, std::string::npos) << error;
+    EXPECT_EQ(error.find(why, said + 1), std::string::npos) << "said once: " << error;
+    // Its own map takes it.
+    BattleRunner own;
+    EXPECT_TRUE(own.loadFromSave(dir_.path(), saves_ + "/Duel.SAV", error)) << error;
+}
+
 // The recipients a human chose are part of the save: a battle started from
 // it keeps them, where a new battle gives every human the message.
 TEST_F(SavedBattle, ABattleStartedFromASaveKeepsTheChosenMessageRecipients) {
