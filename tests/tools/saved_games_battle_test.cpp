@@ -29,6 +29,7 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "objects/object_lists.h"
+#include "objects/order.h"
 #include "objects/order_queue.h"
 #include "world/combat/damage.h"
 #include "world/map/battle_map.h"
@@ -174,6 +175,11 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     BattleRunner runner;
     ASSERT_TRUE(startDuel(runner));
     for (int t = 0; t < 20; ++t) runner.runTurn();
+    // An order waits for the first unit: the queue's rows change it.
+    uint16_t waiting = 1;
+    while (waiting < kObjectPoolSize && !objectLists->isUnit(waiting)) ++waiting;
+    ASSERT_LT(waiting, kObjectPoolSize);
+    ASSERT_TRUE(orderQueue->queueOrder(waiting, tOrder{ORDEM_MOVE, 5, 5, 0, PATH_NONE}));
     ASSERT_EQ(control().save("Good"), cSaveControl::SAVE_DONE);
     const std::vector<uint8_t> good = fileBytes("Good.SAV");
     const std::vector<size_t> starts = blockStarts();  // starts[n - 1]: where block n begins
@@ -186,6 +192,7 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         std::vector<uint8_t> bytes;
         const char* field = nullptr;  // the block 23 field the refusal names
         const char* block2Why = nullptr;  // block 2's refusal says this
+        const char* queueWhy = nullptr;   // block 22's refusal says this
     };
     std::vector<Case> cases;
     auto with = [&](const char* what, size_t at, int32_t v) {
@@ -256,6 +263,38 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     with("height 257", H + starts[1] + 4, 257);
     with("map width 257", H + starts[22] + 4, 257);
     with("queue of 8,192", H + starts[21], 8192);
+    // The waiting orders, each checked as a received order is: the first
+    // one's code, unit and reference word.
+    {
+        const size_t queue = H + starts[21];
+        ASSERT_GT(ByteReader(good.data(), good.size()).i32(queue), 0);
+        const size_t first = queue + 4, unitAt = first + sizeof(tOrder), refAt = unitAt + 2;
+        ByteReader r(good.data(), good.size());
+        const uint16_t someUnit = r.u16(unitAt);
+        struct QueueCase {
+            const char* what;
+            uint8_t code;
+            uint16_t target, unit, ref;
+            const char* why;
+        };
+        const QueueCase queueCases[] = {
+            {"a waiting order of code 127", 127, 0, someUnit, 0, "no code of the order table"},
+            {"a waiting order of code 93 behind others", 0x80 | 93, 0, someUnit, 0, "no code of the order table"},
+            {"a waiting order of unit 0", ORDEM_MOVE, 0, 0, 0, "belongs to no unit"},
+            {"a waiting order of an id the objects block does not hold", ORDEM_MOVE, 0, 4095, 0, "belongs to no unit"},
+            {"a waiting order holding a reference to 65535", ORDEM_ATTACK, 65535, someUnit, 1, "a reference to no unit"},
+            {"a make order holding a reference", ORDEM_MAKE, someUnit, someUnit, 1, "a reference to no unit"},
+            {"a waiting order's reference word 2", ORDEM_MOVE, 0, someUnit, 2, "neither 0 nor 1"},
+        };
+        for (const QueueCase& c : queueCases) {
+            std::vector<uint8_t> b = good;
+            b[first] = c.code;
+            b[first + 3] = uint8_t(c.target), b[first + 4] = uint8_t(c.target >> 8);
+            b[unitAt] = uint8_t(c.unit), b[unitAt + 1] = uint8_t(c.unit >> 8);
+            b[refAt] = uint8_t(c.ref), b[refAt + 1] = uint8_t(c.ref >> 8);
+            cases.push_back({c.what, b, nullptr, nullptr, c.why});
+        }
+    }
     {
         std::vector<uint8_t> b = good;
         const size_t first = H + starts[18] + 8212;  // the first unit's id
@@ -304,6 +343,10 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         if (c.block2Why) {
             EXPECT_NE(added.find("block 2 (cells and battle state) is refused: ", line), std::string::npos) << added;
             EXPECT_NE(added.find(c.block2Why, line), std::string::npos) << c.what << ": " << added;
+        }
+        if (c.queueWhy) {
+            EXPECT_NE(added.find("block 22 (command queue) is refused: "), std::string::npos) << added;
+            EXPECT_NE(added.find(c.queueWhy, line), std::string::npos) << c.what << ": " << added;
         }
         if (c.field) {
             const std::string named = std::string("block 23 (battle map) is refused: its field ") + c.field + " ";
