@@ -52,6 +52,9 @@ struct tSaveCursor {
     // Why a check refused its block, when the check says (the error shown
     // to the player then adds it).
     const char* refusedWhy = nullptr;
+    // The ids the objects block holds as units (1 each): its check fills it
+    // for the checks of the blocks after it, which name units by id.
+    std::vector<uint8_t> savedUnits = {};
 
     bool fits(size_t count) const { return in.fits(at, count); }
     uint8_t u8() { uint8_t v = in.u8(at); at += 1; return v; }

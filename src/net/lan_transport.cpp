@@ -273,6 +273,8 @@ int cLanTransport::linkedPeers() const {
 
 uint16_t cLanTransport::enumerationPort() const { return udp_ >= 0 ? plat::udpLocalPort(udp_) : 0; }
 
+uint16_t cLanTransport::linkPort() const { return listener_ >= 0 ? plat::tcpLocalPort(listener_) : 0; }
+
 int cLanTransport::send(int32_t to, const void* data, int32_t length, bool guaranteed) {
     if (!inSession() || length < 0 || length > kLanMaxMessage || (!data && length > 0)) return 0;
     if (to != 0 && to != localId_ && !peers_.count(to)) return 0;
@@ -353,10 +355,9 @@ void cLanTransport::acceptLinks() {
 }
 
 // A newcomer pushes out the oldest idle pending link: of its own address
-// when that address holds its share, else of anyone when the table is full.
-// Idle links have not said a whole frame (what waits in the system is read
-// first, so a join that came is not lost); a hello waiting for the host's
-// word on its sender is kept. False when nothing could make way.
+// when that address holds its share, else of anyone when the table is full
+// (what waits in the system is read first, so a join that came is not
+// lost). False when nothing could make way.
 bool cLanTransport::makeRoomForLink(uint32_t address) {
     const size_t fromAddress = size_t(std::count_if(pending_.begin(), pending_.end(),
                                                     [&](const tLink& l) { return l.address == address; }));
@@ -365,15 +366,23 @@ bool cLanTransport::makeRoomForLink(uint32_t address) {
     for (size_t i = 0; i < pending_.size(); ++i) {
         tLink& old = pending_[i];
         if (addressFull && old.address != address) continue;
-        tLanFrame frame;
-        const bool open = readLink(old, kPendingBytes + 1);
-        const bool idle = !open || decodeStreamFrame(old.in.data(), int32_t(old.in.size()), frame) != 1;
-        if (!idle) continue;
+        if (!isIdle(old)) continue;
         closeLink(old);
         pending_.erase(pending_.begin() + long(i));
         return true;
     }
     return false;
+}
+
+// A pending link that has not said a whole frame, or only a hello for a
+// player this machine has not heard of: anyone can send such a hello, so it
+// holds no place a newcomer needs. A join is never idle.
+bool cLanTransport::isIdle(tLink& link) {
+    tLanFrame frame;
+    if (!readLink(link, kPendingBytes + 1)) return true;
+    if (decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) != 1) return true;
+    int32_t id = 0, token = 0;
+    return frame.kind == LANF_HELLO && decodeInts(frame, id, token) && peers_.count(id) == 0;
 }
 
 void cLanTransport::readDatagrams() {
@@ -488,7 +497,10 @@ bool cLanTransport::pendingFrame(tLink& link, const tLanFrame& frame) {
     if (frame.kind != LANF_HELLO || !decodeInts(frame, id, token))
         return offence(link.address, 0, "a frame before saying who it is"), false;
     auto found = peers_.find(id);
-    if (found == peers_.end()) return true;  // the host's word has not come yet
+    // The host hands out every id, so a hello for one it does not know is a
+    // lie; elsewhere the host's word on its sender may still be coming.
+    if (found == peers_.end() && isHost()) return offence(link.address, 0, "a hello from no player of the session"), false;
+    if (found == peers_.end()) return true;
     tPeer& peer = found->second;
     if (peer.record.token != uint32_t(token) || peer.link.fd >= 0)
         return offence(link.address, 0, "a hello in another player's name"), false;

@@ -87,6 +87,8 @@ public:
     uint64_t offences() const { return offences_.count(); }
     // The UDP port enumerations reach a host on (tests point discovery there).
     uint16_t enumerationPort() const;
+    // The TCP port other players' links reach this machine on.
+    uint16_t linkPort() const;
 
     // `to` 0: every other player. Messages to the local id are not looped
     // back. 1 when taken.
@@ -124,6 +126,7 @@ private:
     void resetSession();
     void acceptLinks();
     bool makeRoomForLink(uint32_t address);
+    bool isIdle(tLink& link);
     void readDatagrams();
     void answerEnumeration(uint32_t address, uint16_t port);
     void takeUnreliable(const tLanFrame& frame, uint32_t address, uint16_t port);

@@ -18,6 +18,7 @@
 #include "battle/commands/multi.h"
 #include "battle/screen/screen_composition.h"
 #include "objects/object_lists.h"
+#include "objects/order.h"
 #include "objects/order_queue.h"
 #include "objects/type_info.h"
 #include "world/combat/wind_fire.h"
@@ -326,6 +327,7 @@ bool checkObjectChain(tSaveCursor& in, const cObjectLists& lists, uint16_t head,
         // kind, a cell, a radius or a damage: the effect's own code reads them.
         if (!unit) o->set<uint32_t>(OFS_FX_SOURCE, 0);
         if (!hasValidFixedFields(*o, !unit)) return false;
+        if (unit) in.savedUnits[id] = 1;
         if (unit && !isBuilding(*o)) {
             const uint8_t entry = in.u8(), exit = in.u8();
             const bool none = entry == kNoHeading && exit == kNoHeading;
@@ -482,6 +484,7 @@ bool checkObjectsBlock(tSaveCursor& in) {
     if (!lists->load(bytes, cObjectLists::kSavedBytes)) return false;
     if (lists->units() + lists->effects() > kSaveMaxObjects) return false;
     in.at += cObjectLists::kSavedBytes;
+    in.savedUnits.assign(kObjectPoolSize, 0);
     return checkObjectChain(in, *lists, lists->topoAllocUnit(), lists->units(), true) &&
            checkObjectChain(in, *lists, lists->topoAllocFx(), lists->effects(), false);
 }
@@ -514,15 +517,42 @@ bool saveCommandQueueBlock(cSaveBody& out) {
     return append(out, b);
 }
 
+namespace {
+
+// A unit of the saved objects block (any id in range when the block was not
+// checked before).
+bool isSavedUnit(const tSaveCursor& in, uint16_t id) {
+    if (!isObjectIdInRange(id)) return false;
+    return in.savedUnits.size() != size_t(kObjectPoolSize) || in.savedUnits[id] != 0;
+}
+
+// A waiting order is checked as the command layer checks one received from
+// another machine: a code of the order table for a unit of the battle. Its
+// target, cell and route are checked as a received order's are, when it
+// starts. Only the file says whether it holds its target's reference: an
+// order that holds one names a unit, as the queue itself takes one only then.
+const char* queuedOrderFault(const tSaveCursor& in, const tOrder& order, uint16_t unit, uint16_t holdsRef) {
+    if (!isSavedUnit(in, unit)) return "a waiting order belongs to no unit";
+    if (orderCode(order.order) >= kOrderCodeCount) return "a waiting order has no code of the order table";
+    if (holdsRef > 1) return "a waiting order's reference word is neither 0 nor 1";
+    if (holdsRef == 1 && (!orderHoldsReference(orderCode(order.order)) || order.obj == 0 || !isSavedUnit(in, order.obj)))
+        return "a waiting order holds a reference to no unit";
+    return nullptr;
+}
+
+}  // namespace
+
 bool checkCommandQueueBlock(tSaveCursor& in) {
     const int32_t q = in.i32();
     if (!in.ok() || q < 0 || q > kMaxQueuedOrders || !in.fits(size_t(q) * kQueuedOrderBytes + 8)) return false;
     int32_t perUnit[kObjectPoolSize] = {};
     for (int32_t i = 0; i < q; ++i) {
-        in.skip(sizeof(tOrder));
+        tOrder order;
+        in.bytes(&order, sizeof order);
         const uint16_t unit = in.u16();
         const uint16_t ref = in.u16();
-        if (!isObjectIdInRange(unit) || ref > 1 || ++perUnit[unit] > kMaxContOrders) return false;
+        if (const char* fault = queuedOrderFault(in, order, unit, ref)) return in.refuse(fault);
+        if (++perUnit[unit] > kMaxContOrders) return in.refuse("a unit waits on more orders than it may");
     }
     const int32_t turn = in.i32(), tick = in.i32();
     return in.ok() && turn >= 1 && tick >= 1;

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "save/load_rebuild.h"
 #include "save/save_blocks.h"
+#include "world/map/battle_map.h"
 #include "world/map/map_info_reader.h"
 #include "world/player_table.h"
 
@@ -33,6 +34,26 @@ int64_t diskFreeBytes(const std::string& folder) { return plat::freeDiskBytes(fo
 
 bool writeAll(std::FILE* file, const void* bytes, size_t size) {
     return size == 0 || std::fwrite(bytes, 1, size, file) == size;
+}
+
+// The bytes from the file's position to its end (-1 when it cannot be told);
+// the position is kept.
+int64_t bytesAfter(std::FILE* file) {
+    const long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, at, SEEK_SET) != 0 || end < at) return -1;
+    return int64_t(end) - int64_t(at);
+}
+
+// Why a save made on another map than the one the battle read is refused
+// (empty when it is of this map): its units and triggers would stand on
+// another map's terrain.
+std::string otherMapRefusal(const tSaveHeader& header) {
+    if (!battleMap || std::memcmp(header.mapInfo.mapId, battleMap->mapId, sizeof battleMap->mapId) == 0) return {};
+    const std::string saved(plat::fieldText(header.mapInfo.fileName, sizeof header.mapInfo.fileName));
+    const std::string read(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile));
+    return "it was made on the map " + saved + ", not on " + read + ", the map read";
 }
 
 // The pieces a save file is written in: the header, then the body in steps.
@@ -251,6 +272,9 @@ bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body)
     ok = ok && decodeSaveHeader(head.data(), head.size(), header, &why);
     // The body must be exactly as long as the header says: no more, no less.
     if (ok && header.bodySize < 0) ok = false, why = "its body size is negative";
+    // The file's length is compared before the body is sized: a header that
+    // claims 2 GiB must not make the load allocate more than the file holds.
+    if (ok && bytesAfter(file) != int64_t(header.bodySize)) ok = false, why = "its length differs from its body size";
     if (ok) {
         body.resize(size_t(header.bodySize));
         ok = std::fread(body.data(), 1, body.size(), file) == body.size() && std::fgetc(file) == EOF;
@@ -276,8 +300,8 @@ int cSaveControl::loadState(const char* name, int32_t atBattleStart) {
     }
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     sideChanged_ = local && (local->side == 1) != (header_.localSide == 1) ? 1 : 0;
-    std::string why;
-    if (!checkBody(body.data(), body.size(), atBattleStart, why)) {
+    std::string why = otherMapRefusal(header_);
+    if (!why.empty() || !checkBody(body.data(), body.size(), atBattleStart, why)) {
         error_ = "the save is refused: " + why;
         logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
         return 0;

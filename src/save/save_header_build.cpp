@@ -6,6 +6,7 @@
 #include "battle/commands/battle_clock.h"
 #include "battle/commands/multi.h"
 #include "save/save_control.h"
+#include "world/map/battle_map.h"
 #include "world/player_table.h"
 
 void buildSaveHeader(const char* name, tSaveHeader& out) {
@@ -33,4 +34,7 @@ void buildSaveHeader(const char* name, tSaveHeader& out) {
     if (battleClock) std::memcpy(out.clockText, battleClock->text(), sizeof out.clockText - 1);
     out.gameSetup = setup;
     out.mapInfo = appState.mapInfo;
+    // The id of the map the battle plays: a load finds this map by it and
+    // refuses the save on any other.
+    if (battleMap) std::memcpy(out.mapInfo.mapId, battleMap->mapId, sizeof out.mapInfo.mapId);
 }

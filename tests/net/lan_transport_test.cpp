@@ -15,6 +15,12 @@
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "base/byte_codec.h"
 #include "net/protocol_transport.h"
 #include "platform/tcp_socket.h"
@@ -474,6 +480,82 @@ TEST_F(LanTest, SixteenIdleLinksFromOneAddressDoNotKeepAJoinerOut) {
     ASSERT_EQ(h.send(2, fine, 1, true), 1);
     ASSERT_TRUE(pumpUntil([&] { return data(size_t(a)).size() == 1; }));
     for (int fd : idle) plat::tcpClose(fd);
+}
+
+// A link opened from the loopback address 127.0.0.`from` to `port` that
+// says one hello for a player nobody admitted; -1 when it cannot be opened.
+int helloFromStranger(uint8_t from, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000000u | from);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(kLanLoopback);
+    target.sin_port = htons(port);
+    const std::vector<uint8_t> hello = encodeInts(LANF_HELLO, 99, 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0 ||
+        ::send(fd, hello.data(), hello.size(), 0) != ssize_t(hello.size())) {
+        ::close(fd);
+        return -1;
+    }
+    // Read as the game's own sockets are: without waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+// Links that each say one hello for a player nobody admitted, to the host
+// or to a player, from one address or from several: the host refuses them
+// at once, a player counts them as idle, and a joiner is admitted and
+// linked to everyone.
+TEST_F(LanTest, HellosFromStrangersDoNotKeepAJoinerOut) {
+    struct Case {
+        const char* what;
+        bool atHost;
+        int links;
+        int addresses;  // 127.0.0.1 and up; the joiner comes from 127.0.0.1
+    };
+    const Case cases[] = {
+        {"four at the host", true, 4, 1},
+        {"sixteen from four addresses at the host", true, 16, 4},
+        {"four at a player", false, 4, 1},
+        {"sixteen from four addresses at a player", false, 16, 4},
+    };
+    const size_t helloBytes = encodeInts(LANF_HELLO, 99, 1).size();
+    for (const Case& c : cases) {
+        machines.clear();
+        got.clear();
+        cLanTransport& h = hostOne();
+        const int a = joinOne("Ann");
+        ASSERT_GE(a, 0) << c.what;
+        ASSERT_TRUE(pumpUntil([&] { return allLinked(); })) << c.what;
+        cLanTransport& target = c.atHost ? h : *machines[size_t(a)];
+        std::vector<int> strangers;
+        for (int i = 0; i < c.links; ++i) {
+            strangers.push_back(helloFromStranger(uint8_t(1 + i % c.addresses), target.linkPort()));
+            ASSERT_GE(strangers.back(), 0) << c.what;
+        }
+        const auto closedByTarget = [&] {
+            int closed = 0;
+            uint8_t byte = 0;
+            for (int fd : strangers) closed += plat::tcpReceive(fd, &byte, 1) < 0;
+            return closed;
+        };
+        // Every hello has been taken in before the joiner comes.
+        if (c.atHost) {
+            EXPECT_TRUE(pumpUntil([&] { return closedByTarget() == c.links; })) << c.what << ": refused at once";
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return target.bufferedBytes() >= size_t(c.links) * helloBytes; })) << c.what;
+        }
+        const int b = joinOne("Bob");
+        ASSERT_GE(b, 0) << c.what;
+        EXPECT_TRUE(machines[size_t(b)]->inSession()) << c.what;
+        EXPECT_TRUE(pumpUntil([&] { return allLinked(); })) << c.what;
+        EXPECT_EQ(target.players().size(), 3u) << c.what;
+        for (int fd : strangers) ::close(fd);
+    }
 }
 
 // A raw socket speaking the LAN frames by hand, as a hostile machine would.

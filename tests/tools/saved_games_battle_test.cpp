@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ai/ia.h"
 #include "app/save_hooks.h"
 #include "base/app_state.h"
@@ -27,6 +29,7 @@
 #include "sim/battle_runner.h"
 #include "test_support.h"
 #include "objects/object_lists.h"
+#include "objects/order.h"
 #include "objects/order_queue.h"
 #include "world/combat/damage.h"
 #include "world/map/battle_map.h"
@@ -157,6 +160,13 @@ std::vector<size_t> blockStarts() {
     return starts;
 }
 
+// The process's peak resident size so far, in KiB.
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
     for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
 }
@@ -165,6 +175,11 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     BattleRunner runner;
     ASSERT_TRUE(startDuel(runner));
     for (int t = 0; t < 20; ++t) runner.runTurn();
+    // An order waits for the first unit: the queue's rows change it.
+    uint16_t waiting = 1;
+    while (waiting < kObjectPoolSize && !objectLists->isUnit(waiting)) ++waiting;
+    ASSERT_LT(waiting, kObjectPoolSize);
+    ASSERT_TRUE(orderQueue->queueOrder(waiting, tOrder{ORDEM_MOVE, 5, 5, 0, PATH_NONE}));
     ASSERT_EQ(control().save("Good"), cSaveControl::SAVE_DONE);
     const std::vector<uint8_t> good = fileBytes("Good.SAV");
     const std::vector<size_t> starts = blockStarts();  // starts[n - 1]: where block n begins
@@ -177,6 +192,7 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         std::vector<uint8_t> bytes;
         const char* field = nullptr;  // the block 23 field the refusal names
         const char* block2Why = nullptr;  // block 2's refusal says this
+        const char* queueWhy = nullptr;   // block 22's refusal says this
     };
     std::vector<Case> cases;
     auto with = [&](const char* what, size_t at, int32_t v) {
@@ -242,12 +258,45 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     }
     with("body size negative", 74, -1);
     with("body size one more than the file", 74, int32_t(good.size() - H + 1));
+    with("body size 2^31-1", 74, kMax);
     with("0 players", H + starts[0], 0);
     with("9 players", H + starts[0], 9);
     with("width 0", H + starts[1], 0);
     with("height 257", H + starts[1] + 4, 257);
     with("map width 257", H + starts[22] + 4, 257);
     with("queue of 8,192", H + starts[21], 8192);
+    // The waiting orders, each checked as a received order is: the first
+    // one's code, unit and reference word.
+    {
+        const size_t queue = H + starts[21];
+        ASSERT_GT(ByteReader(good.data(), good.size()).i32(queue), 0);
+        const size_t first = queue + 4, unitAt = first + sizeof(tOrder), refAt = unitAt + 2;
+        ByteReader r(good.data(), good.size());
+        const uint16_t someUnit = r.u16(unitAt);
+        struct QueueCase {
+            const char* what;
+            uint8_t code;
+            uint16_t target, unit, ref;
+            const char* why;
+        };
+        const QueueCase queueCases[] = {
+            {"a waiting order of code 127", 127, 0, someUnit, 0, "no code of the order table"},
+            {"a waiting order of code 93 behind others", 0x80 | 93, 0, someUnit, 0, "no code of the order table"},
+            {"a waiting order of unit 0", ORDEM_MOVE, 0, 0, 0, "belongs to no unit"},
+            {"a waiting order of an id the objects block does not hold", ORDEM_MOVE, 0, 4095, 0, "belongs to no unit"},
+            {"a waiting order holding a reference to 65535", ORDEM_ATTACK, 65535, someUnit, 1, "a reference to no unit"},
+            {"a make order holding a reference", ORDEM_MAKE, someUnit, someUnit, 1, "a reference to no unit"},
+            {"a waiting order's reference word 2", ORDEM_MOVE, 0, someUnit, 2, "neither 0 nor 1"},
+        };
+        for (const QueueCase& c : queueCases) {
+            std::vector<uint8_t> b = good;
+            b[first] = c.code;
+            b[first + 3] = uint8_t(c.target), b[first + 4] = uint8_t(c.target >> 8);
+            b[unitAt] = uint8_t(c.unit), b[unitAt + 1] = uint8_t(c.unit >> 8);
+            b[refAt] = uint8_t(c.ref), b[refAt + 1] = uint8_t(c.ref >> 8);
+            cases.push_back({c.what, b, nullptr, nullptr, c.why});
+        }
+    }
     {
         std::vector<uint8_t> b = good;
         const size_t first = H + starts[18] + 8212;  // the first unit's id
@@ -276,6 +325,9 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     log.open(logPath);
     cLogFile* const kept = logFile;
     logFile = &log;
+    // No row may make the load allocate far past the file's size: a body
+    // size of 2 GiB is compared with the file before anything is sized.
+    const long highWaterBefore = peakResidentKb();
     for (const Case& c : cases) {
         writeBytes("Bad.SAV", c.bytes);
         const size_t seen = testsupport::readFile(logPath).size();
@@ -294,12 +346,18 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
             EXPECT_NE(added.find("block 2 (cells and battle state) is refused: ", line), std::string::npos) << added;
             EXPECT_NE(added.find(c.block2Why, line), std::string::npos) << c.what << ": " << added;
         }
+        if (c.queueWhy) {
+            EXPECT_NE(added.find("block 22 (command queue) is refused: "), std::string::npos) << added;
+            EXPECT_NE(added.find(c.queueWhy, line), std::string::npos) << c.what << ": " << added;
+        }
         if (c.field) {
             const std::string named = std::string("block 23 (battle map) is refused: its field ") + c.field + " ";
             EXPECT_NE(added.find(named, line), std::string::npos) << c.what << ": " << added;
         }
     }
     logFile = kept;
+    const long kAllowedGrowthKb = 256 * 1024;
+    EXPECT_LT(peakResidentKb() - highWaterBefore, kAllowedGrowthKb) << "a refused load sized a body the file does not hold";
     EXPECT_EQ(control().load("Good.SAV", 0), 1) << control().lastError();
     EXPECT_NE(worldChecksum(), before) << "the good save takes the battle back three turns";
 }
@@ -519,6 +577,40 @@ TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
     writeBytes("Bad.SAV", bad);
     EXPECT_FALSE(runner.loadFromSave(dir_.path(), saves_ + "/Bad.SAV", error));
     EXPECT_NE(error.find("block 23 (battle map)"), std::string::npos) << error;
+}
+
+// A save whose set-up names another map with the same sides (here a copy
+// of its own map under another id) would put its units on that map: the
+// battle start refuses it and says which map it was made on.
+TEST_F(SavedBattle, ASaveIsRefusedOnAnotherMapThanItsOwn) {
+    {
+        BattleRunner runner;
+        ASSERT_TRUE(startDuel(runner));
+        runner.setSaveEvery(10, saves_, "Duel");
+        for (int t = 0; t < 12; ++t) runner.advanceTurn();
+        ASSERT_EQ(runner.saveFailures(), 0);
+    }
+    std::string map = testsupport::readFile(dir_.file("Maps/Duel.MAP"));
+    constexpr size_t kMapIdAt = 58;
+    ASSERT_GT(map.size(), kMapIdAt + 16);
+    map[kMapIdAt] = char(map[kMapIdAt] ^ 0x5A);
+    testsupport::writeFile(dir_.file("Maps/Twin.MAP"), map);
+    std::vector<uint8_t> save = fileBytes("Duel.SAV");
+    for (size_t at : {offsetof(tSaveHeader, mapFile), offsetof(tSaveHeader, gameSetup) + offsetof(tGameSetup, mapFile)}) {
+        std::memset(&save[at], 0, sizeof(tGameSetup::mapFile));
+        std::memcpy(&save[at], "Twin.MAP", 8);
+    }
+    writeBytes("Twin.SAV", save);
+    BattleRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.loadFromSave(dir_.path(), saves_ + "/Twin.SAV", error));
+    const std::string why = "it was made on the map Duel.MAP, not on Twin.MAP";
+    const size_t said = error.find(why);
+    EXPECT_NE(said, std::string::npos) << error;
+    EXPECT_EQ(error.find(why, said + 1), std::string::npos) << "said once: " << error;
+    // Its own map takes it.
+    BattleRunner own;
+    EXPECT_TRUE(own.loadFromSave(dir_.path(), saves_ + "/Duel.SAV", error)) << error;
 }
 
 // The recipients a human chose are part of the save: a battle started from

@@ -406,8 +406,10 @@ bool BattleRunner::loadFromSave(const std::string& installFolder, const std::str
     env.installFolder = installFolder.c_str();
     control.clearLastError();
     if (load(setup, env, error)) return true;
-    // The save control knows which block refused the file and why.
-    if (!control.lastError().empty()) error += ": " + control.lastError();
+    // The save control knows which block refused the file and why; the
+    // battle's set-up may have said it already.
+    const std::string& refusal = control.lastError();
+    if (!refusal.empty() && error.find(refusal) == std::string::npos) error += ": " + refusal;
     return false;
 }
 

@@ -41,6 +41,8 @@ public:
     int32_t maxAbo = 0, numAbo = 0, perAbo = 0, revoltAbo = 0;
     int32_t xAbo = 0, yAbo = 0, wAbo = 0, hAbo = 0;
     char introVideo[64] = {}, outroVideo[64] = {};
+    // The id of the map file read: a save is loaded only into its own map.
+    uint8_t mapId[16] = {};
     // Not synchronised: what the local player saw of this map's reveal markers.
     std::vector<tLoadReveal> loadReveals;
 };

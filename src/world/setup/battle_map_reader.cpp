@@ -139,6 +139,8 @@ bool cBattleMapReader::readBody(const uint8_t* bytes, size_t size, std::string& 
     map_.height = header.height;
     map_.terrainSet = header.terrainSet;
     map_.voiceTableOffset = header.voiceTableOffset;
+    static_assert(sizeof map_.mapId == sizeof header.mapId);
+    std::memcpy(map_.mapId, header.mapId, sizeof map_.mapId);
     battleMapSize.set(map_.width, map_.height);
     const int32_t objects = header.objectCount, markers = header.markerCount;
     size_t pos = size_t(mapTerrainOffset(header));
