@@ -319,7 +319,8 @@ std::vector<std::string> menuTexts() {
     }
     t[90] = "Time:";
     t[91] = "Player", t[92] = "Units", t[94] = "Made", t[95] = "Lost", t[96] = "Killed";
-    t[97] = "Built", t[98] = "Razed", t[99] = "Taken", t[100] = "Score";
+    // Buildings: the player's own built and fallen, and the others' it razed.
+    t[97] = "Built", t[98] = "Fallen", t[99] = "Razed", t[100] = "Score";
     t[101] = "Victory", t[102] = "Defeat";
     t[103] = "Recruit", t[104] = "Veteran", t[105] = "Commander";
     t[106] = "That name cannot be used for a player.";

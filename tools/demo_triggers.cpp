@@ -162,7 +162,7 @@ void addOutpostRules(MapBody& body) {
 
 void addCampaignForces(MapBody& body) {
     body.scenario = true;
-    body.objects = {object(0, 0, 6, 8), object(0, 2, 8, 6, 0x0F), object(0, 12, 5, 4), object(1, 36, 40, 32),
+    body.objects = {object(0, 0, 6, 8), object(0, 2, 8, 6), object(0, 12, 5, 4), object(1, 36, 40, 32),
                     object(1, 26, 38, 30)};
     body.markers = {object(0, 137, 6, 6), object(1, 137, 40, 32)};
 }

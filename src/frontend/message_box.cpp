@@ -79,7 +79,9 @@ void cMenu::openMessageBox(const char* text, int kind) {
         enableHotspots(186, 187);
         if (tHotspot* n = hot(186); n && n->editBuffer) std::snprintf(n->editBuffer, size_t(n->editCapacity), "%s", nameText);
         if (tHotspot* p = hot(187); p && p->editBuffer) std::snprintf(p->editBuffer, size_t(p->editCapacity), "%s", passwordText);
-        if (hotspotLib) hotspotLib->setFocus(FOCUS_DROP, nameText[0] ? 187 : 186, nullptr);
+        // Typing goes to the name while it can be changed (it opens preset to
+        // the player's name); a locked name leaves only the password.
+        if (hotspotLib) hotspotLib->setFocus(FOCUS_DROP, kind == 5 ? 187 : 186, nullptr);
         setHotState(186, kind == 5 ? HOT_UNAVAILABLE : HOT_NORMAL);
     } else {
         tGroupBoxInit frame;

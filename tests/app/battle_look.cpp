@@ -18,6 +18,7 @@
 #include "world/economy/economy.h"
 #include "world/map/map_header.h"
 #include "world/player_table.h"
+#include "world/works/upkeep_production.h"
 
 namespace apptest {
 
@@ -65,7 +66,7 @@ std::string tBattleLook::detail() const {
            std::to_string(local) + ", side " + std::to_string(side) + ", credits " + std::to_string(credits) + ", view at " + std::to_string(viewX) +
            "," + std::to_string(viewY) + ", own objects " + std::to_string(own) + " (in view " +
            std::to_string(ownInView) + ", drawn " + std::to_string(ownDrawn) + ", on the minimap " +
-           std::to_string(ownOnMinimap) + ")";
+           std::to_string(ownOnMinimap) + ", without hit points or name " + std::to_string(ownEmpty) + ")";
 }
 
 tBattleLook lookAtTheBattle() {
@@ -83,6 +84,7 @@ tBattleLook lookAtTheBattle() {
         const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
         if (o.player != look.local || (t.kind != TYPEKIND_UNIT && t.kind != TYPEKIND_BUILDING)) continue;
         ++look.own;
+        look.ownEmpty += o.hp == 0 || displayName(id)[0] == '\0';
         const bool inView = o.xCel >= v.scrollCellX && o.yCel >= v.scrollCellY && o.xCel < v.scrollCellX + v.cols &&
                             o.yCel < v.scrollCellY + v.rows;
         look.ownInView += inView;
@@ -105,6 +107,7 @@ void expectOwnForcesShown(const tBattleLook& look, int32_t credits) {
     EXPECT_GT(look.own, 0) << "the local player has nothing of its own: " << look.detail();
     EXPECT_GT(look.ownDrawn, 0) << "the map view shows nothing of the player's own: " << look.detail();
     EXPECT_GT(look.ownOnMinimap, 0) << "the minimap shows nothing of the player's own: " << look.detail();
+    EXPECT_EQ(look.ownEmpty, 0) << "own objects without hit points or a name: " << look.detail();
     EXPECT_GE(look.credits, credits) << look.detail();
 }
 

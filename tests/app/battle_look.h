@@ -16,6 +16,9 @@ struct tBattleLook {
     int32_t local = -1, credits = -1, gameType = -1;
     int32_t side = -1;  // the local player's side in the battle (0 humans, 1 robots)
     int own = 0, ownInView = 0, ownDrawn = 0, ownOnMinimap = 0;
+    // Own objects that the unit panel would show as spent or nameless: no
+    // hit points, or an empty name.
+    int ownEmpty = 0;
     int viewX = -1, viewY = -1;
     char map[256] = {};  // as the set-up names it
 
@@ -31,7 +34,8 @@ tBattleLook lookAtTheBattle();
 int32_t recordCredits(const std::vector<uint8_t>& map, int32_t player);
 
 // What every road must show: forces of the local player's own, some of them
-// drawn in the map view and on the minimap, and at least `credits`.
+// drawn in the map view and on the minimap, each with hit points and a name,
+// and at least `credits`.
 void expectOwnForcesShown(const tBattleLook& look, int32_t credits);
 
 }  // namespace apptest

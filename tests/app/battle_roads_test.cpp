@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -31,6 +33,7 @@
 #include "lan_walk.h"
 #include "save/save_game_feature.h"
 #include "sim/battle_runner.h"
+#include "sim/order_stream.h"
 #include "tools/sim_time_scale.h"
 #include "demo_copy.h"
 #include "engine/font_lib.h"
@@ -43,6 +46,7 @@
 #include "frontend/widget_support.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "objects/order.h"
 #include "objects/type_info.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
@@ -55,6 +59,7 @@
 #include "base/player_settings.h"
 #include "world/economy/economy.h"
 #include "world/map/map_header.h"
+#include "world/movement/cell_search.h"
 #include "world/player_table.h"
 
 namespace battleroads {
@@ -524,5 +529,167 @@ std::vector<Road> allRoads() {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoInstallation, BattleRoads, testing::ValuesIn(allRoads()), roadName);
+
+
+// On the duel under Standard rules, set up by the player's road: the player's
+// Engineer puts up a Factory and stays beside it, under the reach of its
+// roof. The screen shows the Engineer there once the Factory stands, not the
+// roof over it: the spot looks different after the Engineer walked away.
+namespace underroof {
+
+constexpr uint16_t kEngineer = 0, kFactory = 13;
+constexpr int kTurnLimit = 3000, kPassLimit = 200000;
+// Frames drawn after a change before the screen is read.
+constexpr int kSettleFrames = 10;
+
+struct RoofWalk {
+    int32_t turn = 0;
+    int phase = 0, passes = 0, waited = 0;
+    uint16_t engineer = 0, factory = 0;
+    int builtX = 0, builtY = 0;  // the Engineer's cell once the Factory stands
+    bool roofReaches = false;    // the Factory's picture meets the Engineer's there
+    std::vector<std::pair<int, int>> spot;  // screen points of the Engineer's picture
+    std::vector<uint16_t> withEngineer, afterIt;
+    std::vector<tScriptedOrder> orders;
+    size_t nextOrder = 0;
+} roofWalk;
+
+uint16_t firstOwn(uint16_t type) {
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id))
+        if (objectPool[id].player == players->localPlayer() && objectPool[id].tipo == type) return id;
+    return 0;
+}
+
+void order(uint16_t unit, uint8_t code, int x, int y, uint16_t target) {
+    tScriptedOrder o;
+    o.turn = roofWalk.turn + 1;
+    o.player = players->localPlayer();
+    o.order = tOrder{code, uint8_t(x), uint8_t(y), target, PATH_NONE};
+    o.units = {unit};
+    roofWalk.orders.push_back(o);
+}
+
+void onRoofTurn(int32_t turn) {
+    roofWalk.turn = turn;
+    giveScriptedOrders(roofWalk.orders, roofWalk.nextOrder, turn);
+}
+
+void endTheGame() {
+    batInfo->quit = 1;
+    appState.appMode = APP_MODE_EXIT;
+    walk.look.battle = true;  // and the menu is left at once
+}
+
+bool picturesMeet(const tObject& a, const tObject& b) {
+    const tTypeInfo& ta = typeInfoOrEmpty(a.tipo);
+    const tTypeInfo& tb = typeInfoOrEmpty(b.tipo);
+    return a.xPix < b.xPix + tb.picWidth && b.xPix < a.xPix + ta.picWidth && a.yPix < b.yPix + tb.picHeight &&
+           b.yPix < a.yPix + ta.picHeight;
+}
+
+// The screen points inside the map view where the Engineer's picture is.
+void takeTheSpot() {
+    const tObject& o = objectPool[roofWalk.engineer];
+    const tTypeInfo& t = typeInfoOrEmpty(o.tipo);
+    const cVideoControl& v = *battleScreen();
+    for (int dy = 0; dy < t.picHeight; ++dy)
+        for (int dx = 0; dx < t.picWidth; ++dx) {
+            const int px = o.xPix + dx, py = o.yPix + dy;
+            const int sx = px - v.scrollCellX * kScreenCellWidth, sy = py - v.scrollCellY * kScreenCellHeight;
+            if (sx < 0 || sy < 0 || sx >= v.viewWidth || sy >= v.viewHeight) continue;
+            if (typeClickHit(o.tipo, o.xPix, o.yPix, px, py)) roofWalk.spot.push_back({sx + v.viewX, sy});
+        }
+}
+
+std::vector<uint16_t> readTheSpot() {
+    std::vector<uint16_t> pixels;
+    for (const auto& [x, y] : roofWalk.spot) pixels.push_back(graphicsLib->screen().pixel(x, y));
+    return pixels;
+}
+
+void buildThenStepAway() {
+    RoofWalk& w = roofWalk;
+    readMouseInput();
+    if (++w.passes > kPassLimit || w.turn > kTurnLimit) return endTheGame();
+    ++w.waited;
+    switch (w.phase) {
+    case 0: {  // the Engineer is sent to put up a Factory a few cells away
+        if (w.turn < 3) return;
+        w.engineer = firstOwn(kEngineer);
+        if (w.engineer == 0) return endTheGame();
+        const tObject& e = objectPool[w.engineer];
+        int x = e.xCel + 3, y = e.yCel + 3;
+        findClearArea(2, x, y, 8);
+        order(w.engineer, ORDEM_BUILD, x, y, kFactory);
+        w.phase = 1;
+        return;
+    }
+    case 1:  // until the Factory stands
+        w.factory = firstOwn(kFactory);
+        if (w.factory == 0 || objectPool[w.factory].state == ST_INCOMPLETE) return;
+        w.phase = 2, w.waited = 0;
+        return;
+    case 2: {  // the finished Factory drawn beside its builder
+        if (w.waited < kSettleFrames) return;
+        const tObject& e = objectPool[w.engineer];
+        w.builtX = e.xCel, w.builtY = e.yCel;
+        w.roofReaches = picturesMeet(e, objectPool[w.factory]);
+        takeTheSpot();
+        w.withEngineer = readTheSpot();
+        order(w.engineer, ORDEM_MOVE, std::max(1, e.xCel - 5), e.yCel, 0);
+        w.phase = 3, w.waited = 0;
+        return;
+    }
+    case 3: {  // the Engineer has walked off the spot
+        const tObject& e = objectPool[w.engineer];
+        if (e.xCel + 3 > w.builtX || e.xNext != e.xCel) return;
+        w.phase = 4, w.waited = 0;
+        return;
+    }
+    case 4:
+        if (w.waited < kSettleFrames) return;
+        w.afterIt = readTheSpot();
+        return endTheGame();
+    default: return;
+    }
+}
+
+}  // namespace underroof
+
+TEST(BuilderUnderRoof, TheEngineerShowsBesideTheFactoryItFinished) {
+    using namespace underroof;
+    apptest::KeepCurrentDirectory keep;
+    testsupport::VirtualClock clock;
+    testsupport::TempDir dir;
+    apptest::ScopedEnv registry{"VESKARN_REGISTRY", dir.file("registry.ini")};
+    apptest::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path()};
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    walk = Walk{};
+    walk.road = {Way::Skirmish, "Duel.MAP", 1};
+    roofWalk = RoofWalk{};
+    battleLoopHooks.readMouseInput = buildThenStepAway;
+    battleLoopHooks.turnScript = onRoofTurn;
+    menuPassHook = walkTheMenu;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    battleLoopHooks.readMouseInput = nullptr;
+    battleLoopHooks.turnScript = nullptr;
+    menuPassHook = nullptr;
+    const RoofWalk& w = roofWalk;
+    ASSERT_NE(w.engineer, 0) << "the player has no Engineer";
+    ASSERT_GE(w.phase, 2) << "the Factory was not finished by turn " << w.turn;
+    ASSERT_TRUE(w.roofReaches) << "the Engineer finished the Factory away from its roof";
+    ASSERT_EQ(w.phase, 4) << "the Engineer did not walk away by turn " << w.turn;
+    ASSERT_FALSE(w.spot.empty()) << "the Engineer stood outside the map view";
+    size_t changed = 0;
+    for (size_t n = 0; n < w.spot.size(); ++n) changed += w.withEngineer[n] != w.afterIt[n];
+    EXPECT_GT(changed * 2, w.spot.size()) << "of the " << w.spot.size() << " points of the Engineer's picture at "
+                                          << w.builtX << "," << w.builtY << " only " << changed
+                                          << " changed when it left: the roof stood over it";
+}
 
 }  // namespace battleroads

@@ -79,6 +79,8 @@ TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBatt
     EXPECT_GT(s.readyLegend, 0) << "the ready marks' legend";
     EXPECT_EQ(s.nameFrameBroken, 0) << "the game's name is drawn across its frame";
     EXPECT_EQ(s.fieldsLabelled, 1) << "the name and password fields have labels";
+    EXPECT_EQ(s.typedIntoName, 1) << "a letter typed as the box opened goes to the game's name";
+    EXPECT_EQ(s.typedIntoPassword, 0) << "and not to the password";
     std::memset(host.mapFile, 0, sizeof host.mapFile), std::memset(joiner.mapFile, 0, sizeof joiner.mapFile);
     host.localId = joiner.localId = 0;
     EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <new>
 #include <thread>
 
@@ -402,10 +403,26 @@ void afterTheBattle(cMenu& m) {
 // The host's box for the game's name and password, once drawn: the name
 // stays inside its frame (the frame's bottom line is unbroken), and each
 // field's frame is labelled.
-void lookAtTheGameNameBox(const cMenu& m) {
+// A letter typed then shows in the name field, not in the password's, and
+// is taken back before the box is answered. False while the look goes on.
+bool lookAtTheGameNameBox(const cMenu& m) {
     const tHotspot* name = hot(186);
-    if (me.self != kHost || !name || name->disabled || shared->nameFrameBroken >= 0) return;
-    if (++me.nameBoxPasses < 3) return;  // drawn by then
+    const tHotspot* password = hot(187);
+    if (me.self != kHost || !name || name->disabled || !password) return true;
+    if (shared->typedIntoName < 0) {
+        ++me.nameBoxPasses;
+        if (me.nameBoxPasses == 1) plat::injectText("Q");
+        if (me.nameBoxPasses == 12) {
+            // The letter is in the focused field's editor until the field is left.
+            const bool typed = std::strchr(hotspotLib->editText(), 'Q') != nullptr;
+            shared->typedIntoName = typed && hotspotLib->focus() == 186;
+            shared->typedIntoPassword = typed && hotspotLib->focus() == 187;
+            press(plat::DIK_BACK);
+        }
+        return false;
+    }
+    if (shared->nameFrameBroken >= 0) return true;
+    if (++me.nameBoxPasses < 20) return false;  // the letter taken back and drawn by then
     const cSurface& screen = graphicsLib->screen();
     const cGroupBox& frame = m.boxFrames[1];
     const int bottom = frame.y + frame.h - 1;
@@ -413,6 +430,7 @@ void lookAtTheGameNameBox(const cMenu& m) {
     for (int x = frame.x + 2; x < frame.x + frame.w - 2; ++x) broken += screen.pixel(x, bottom) != screen.pixel(frame.x + 1, bottom);
     shared->nameFrameBroken = broken;
     shared->fieldsLabelled = m.boxFrames[1].captionText()[0] && m.boxFrames[2].captionText()[0];
+    return true;
 }
 
 void script(cMenu& m) {
@@ -437,8 +455,7 @@ void script(cMenu& m) {
         return;
     }
     if (boxOpen()) {
-        lookAtTheGameNameBox(m);
-        if (me.passes % 8 == 0) press(plat::DIK_RETURN);
+        if (lookAtTheGameNameBox(m) && me.passes % 8 == 0) press(plat::DIK_RETURN);
         return;
     }
     if (me.passes % 8 == 4) act(m);

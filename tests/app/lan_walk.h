@@ -55,6 +55,9 @@ struct tShared {
     // The host's box for the game's name: pixels of the name on its frame's
     // bottom line, and whether both fields' frames carry a label.
     int32_t nameFrameBroken = -1, fieldsLabelled = 0;
+    // A letter typed into the box as it opened: in the name field, and
+    // nothing of it in the password field.
+    int32_t typedIntoName = -1, typedIntoPassword = -1;
     // A battle one machine leaves: what each saw after it.
     int32_t leftAtTurn = 0;             // the joiner's turn when it chose Quit
     int32_t resultBoxes = 0;            // result boxes the host answered with OK

@@ -293,6 +293,77 @@ TEST_F(ResultsLook, EveryHeaderStandsOverTheValuesOfItsColumn) {
     }
 }
 
+// After a battle the winner razed four of the loser's buildings and lost one;
+// the loser built five and razed one. Under each buildings header a row shows
+// its own statistic of buildings (row 54): built = made, fallen = its own
+// lost, razed = the other side's it destroyed; the unit columns read rows 52
+// and 53 together.
+class ResultsColumns : public MenuLook {
+protected:
+    enum Word { kMake = 1, kDeath = 2, kKill = 3 };
+    struct Counts {
+        uint16_t units[4], buildings[4];  // by word: buy, make, death, kill
+    };
+    static constexpr Counts kCounts[2] = {{{0, 9, 2, 7}, {0, 3, 1, 4}}, {{0, 6, 7, 2}, {0, 5, 4, 1}}};
+    void SetUp() override {
+        MenuLook::SetUp();
+        ASSERT_EQ(table_.allocate(2), 1);
+        const char* names[2] = {"Winner", "Loser"};
+        for (int p = 0; p < 2; ++p) {
+            std::snprintf(table_.info(p)->name, sizeof table_.info(p)->name, "%s", names[p]);
+            tPlayerState* state = table_.state(p);
+            for (int w = kMake; w <= kKill; ++w) {
+                // Ground units in row 52, air units in row 53: one of each kind.
+                state->stats[52].words[w] = uint16_t(kCounts[p].units[w] - 1);
+                state->stats[53].words[w] = 1;
+                state->stats[54].words[w] = kCounts[p].buildings[w];
+            }
+        }
+        players = &table_;
+        open(SCREEN_RESULTS);
+        for (int pass = 0; pass < 2000 && (resultsTable->phase < 3 || resultsTable->barPhase < 3); ++pass) {
+            timer.setTicks(timer.getTicks() + 5);
+            menu->hotspotEvent = tHotspotEvent{};
+            menu->runScreen();
+        }
+        ASSERT_EQ(resultsTable->rowCount, 2);
+    }
+    // The value that row `r` shows under the header `header`, "" for none.
+    std::string valueUnder(const std::vector<DrawnText>& texts, const std::string& header, int r) {
+        const int firstRowY = constants->value16(375), height = constants->value16(377);
+        Box head;
+        for (const DrawnText& t : texts)
+            if (t.text == header && inkOf(t).bottom <= firstRowY) head = inkOf(t);
+        if (head.empty()) return "";
+        for (const DrawnText& t : texts) {
+            const Box ink = inkOf(t);
+            if (ink.top >= firstRowY + r * height && ink.bottom <= firstRowY + (r + 1) * height &&
+                ink.left < head.right && head.left < ink.right)
+                return t.text;
+        }
+        return "";
+    }
+    cPlayerTable table_;
+};
+
+TEST_F(ResultsColumns, EachColumnShowsItsOwnStatisticOfEveryRow) {
+    const std::vector<DrawnText> texts = textsOfFrame();
+    const struct {
+        const char* header;
+        bool buildings;
+        Word word;
+    } kColumns[] = {{"Made", false, kMake},  {"Lost", false, kDeath},  {"Killed", false, kKill},
+                    {"Built", true, kMake},  {"Fallen", true, kDeath}, {"Razed", true, kKill}};
+    for (int r = 0; r < 2; ++r) {
+        const int p = resultsTable->rows[r].player;
+        for (const auto& c : kColumns) {
+            const uint16_t want = c.buildings ? kCounts[p].buildings[c.word] : kCounts[p].units[c.word];
+            EXPECT_EQ(valueUnder(texts, c.header, r), std::to_string(want))
+                << "the row of player " << p << " under \"" << c.header << "\"";
+        }
+    }
+}
+
 // The rows are tinted in their players' colours over the menu's background:
 // the blend never carries one channel into the next (which showed as dark
 // lines across a red row), the two players' rows differ, and the chosen

@@ -38,6 +38,41 @@ bool neverListedEffect(uint16_t type) {
     return type == 89 || type == 90 || (type >= 94 && type <= 97) || type == 146 || type == 147 || type == 164;
 }
 
+// How many rows above its footprint a building's picture may reach (its roof).
+constexpr int kRoofRows = 2;
+// The ground units listed after the map's rows in one frame; more than this
+// many under roofs at once are listed in their rows.
+constexpr int kMostUnderRoofs = 256;
+
+bool picturesMeet(const tObject& a, const tObject& b) {
+    const tTypeInfo& ta = typeInfoOrEmpty(a.tipo);
+    const tTypeInfo& tb = typeInfoOrEmpty(b.tipo);
+    return a.xPix < b.xPix + tb.picWidth && b.xPix < a.xPix + ta.picWidth && a.yPix < b.yPix + tb.picHeight &&
+           b.yPix < a.yPix + ta.picHeight;
+}
+
+// Whether a ground unit stands where the roof of a building anchored in a
+// lower row reaches over it. The rows are listed top to bottom, so that
+// building would be drawn over the unit, hiding all of it but its shadow and
+// bar: a builder left beside the top of the building it finished, a unit
+// walking past a roof.
+bool underARoof(uint16_t id) {
+    const tObject& unit = objectPool[id];
+    if (typeInfoOrEmpty(unit.tipo).kind != TYPEKIND_UNIT) return false;
+    for (int dy = 1; dy <= kRoofRows; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int x = unit.xCel + dx, y = unit.yCel + dy;
+            if (x < 0 || y < 0 || x >= battleMapSize.width || y >= battleMapSize.height) continue;
+            const uint16_t b = cellGrid->objTer(x, y);
+            if (b == 0 || b == id || !isObjectIdInRange(b)) continue;
+            const tObject& building = objectPool[b];
+            if (typeInfoOrEmpty(building.tipo).kind == TYPEKIND_BUILDING && building.yCel > unit.yCel &&
+                picturesMeet(unit, building))
+                return true;
+        }
+    return false;
+}
+
 void fillCell(uint8_t* dest, int pitch, uint16_t colour) {
     for (int y = 0; y < kCellH; ++y)
         for (int x = 0; x < kCellW; ++x) std::memcpy(dest + y * pitch + x * 2, &colour, 2);
@@ -110,14 +145,21 @@ void cVideoControl::buildDrawLists() {
     y1 = std::min(battleMapSize.height, scrollCellY + rows + 3);
     x0 = std::max(0, scrollCellX - 6);
     x1 = std::min(battleMapSize.width, scrollCellX + cols + 3);
+    // Units under a roof come after the rows, over the buildings.
+    uint16_t underRoofs[kMostUnderRoofs];
+    int underRoofCount = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint32_t word = cellGrid->word(x, y);
             if (word & CELL_AIR_ANCHOR) addObject(cellGrid->object(LAYER_AIR, x, y), true);
             if (orderEffects && orderEffects->count())
                 orderEffects->drawGhostMarker(x, y, LAYER_GROUND_OVERLAYS, lists, scrollCellX * kCellW, scrollCellY * kCellH);
-            if (word & CELL_GROUND_ANCHOR) addObject(cellGrid->object(LAYER_GROUND, x, y), false);
+            if (!(word & CELL_GROUND_ANCHOR)) continue;
+            const uint16_t id = cellGrid->object(LAYER_GROUND, x, y);
+            if (id != 0 && underRoofCount < kMostUnderRoofs && underARoof(id)) underRoofs[underRoofCount++] = id;
+            else addObject(id, false);
         }
+    for (int n = 0; n < underRoofCount; ++n) addObject(underRoofs[n], false);
     if (interf && interf->placementActive) placement.draw(interf->buildType, *this);
     if (ghostBuildings)
         ghostBuildings->addDrawItems(lists, x0, y0, x1, y1, scrollCellX * kCellW, scrollCellY * kCellH,

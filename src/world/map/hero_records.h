@@ -21,8 +21,8 @@ static_assert(sizeof(tHeroInfo) == 68);
 static_assert(sizeof(tHeroInfo) * kHeroRecords == kHeroBlockBytes);
 
 // The record that a unit of hero variant `variant` plays; nullptr for a unit
-// that plays none (the no-hero variant) and while no scenario data holds the
-// records. The records are kept with the scenario's trigger data, which saves
+// that plays none (the no-hero variant, or a record without hit points) and
+// while no scenario data holds the records. The records are kept with the scenario's trigger data, which saves
 // them with its block.
 const tHeroInfo* heroRecord(int variant);
 

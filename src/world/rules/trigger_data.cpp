@@ -9,8 +9,13 @@
 
 cTriggers* triggers = nullptr;
 
+// A record without hit points describes no hero (a map that names an empty
+// record would otherwise field a nameless unit of 0 hit points, blind and
+// unarmed): its unit plays its type.
 const tHeroInfo* heroRecord(int variant) {
-    return triggers && variant >= 0 && variant < kHeroRecords ? &triggers->heroes[variant] : nullptr;
+    if (!triggers || variant < 0 || variant >= kHeroRecords) return nullptr;
+    const tHeroInfo& hero = triggers->heroes[variant];
+    return hero.maxHp != 0 ? &hero : nullptr;
 }
 
 void cTriggers::loadHeroes(const uint8_t* block) {

@@ -401,6 +401,7 @@ TEST_F(SymbolDrawing, HeroSymbolBytesPickTypesOrTheirOwnPicturesWithinBounds) {
     for (const Case& c : cases) {
         trig.heroes[1].picture = c.picture;
         trig.heroes[1].colour = 6;
+        trig.heroes[1].maxHp = 100;  // hit points make the record a hero
         object(5, c.type, 2, 1);
         clear();
         table.drawObjectSymbol(5, 10, 10);

@@ -19,6 +19,12 @@ TEST(HeroRecords, TheValuesComeFromTheRecordAndAreZeroWithoutOne) {
     EXPECT_EQ(heroSight(2), 9);
     EXPECT_EQ(heroMaxHp(2), 900);
     EXPECT_EQ(heroMaxHp(3), 0) << "a record without a maximum keeps the type's";
+    // A record without hit points is no hero: its unit keeps the type's
+    // name, hit points, range and sight.
+    data.heroes[3].range = 4;
+    EXPECT_EQ(heroRecord(3), nullptr);
+    EXPECT_EQ(heroRange(3), 0);
+    EXPECT_EQ(heroRecord(2), &data.heroes[2]);
     EXPECT_EQ(heroSight(kHeroRecords), 0) << "past the records";
     EXPECT_EQ(heroSight(-1), 0);
     triggers = nullptr;

@@ -279,6 +279,7 @@ TEST_F(Upkeep, TheDisplayNameDependsOnWhoLooks) {
     upkeepHooks.gameString = [](int32_t n) { return n == 90 ? "Hologram" : "?"; };
     cTriggers heroes;
     std::strcpy(heroes.heroes[3].name, "Vera");
+    heroes.heroes[3].maxHp = 150;  // hit points make the record a hero
     cTriggers* const saved = triggers;
     triggers = &heroes;
     struct Case {
