@@ -684,13 +684,17 @@ void cUnitPanel::syncQueueButtons(uint16_t object) {
     // count directly.
 }
 
+// Runs on every frame of a selected factory: only a text that changed touches
+// the tooltip, else the hover delay of every button would start over each
+// frame and no hover text would ever show.
 void cUnitPanel::refreshQueueTexts(uint16_t object) {
     const tObject& o = objectPool[object];
-    if (tooltipLib) tooltipLib->update(0xFFFF);
     for (int32_t k = 0; k < queueButtons; ++k) {
         const uint16_t type = o.get<uint16_t>(uint16_t(OFS_PROD_QUEUE + 2 * k));
         std::snprintf(scratch, sizeof scratch, "%s %s", text(kTextQueued), typeInfoOrEmpty(type).name);
+        if (std::strcmp(scratch, hotspotText(kHotQueueFirst + k)) == 0) continue;
         setHotspotText(kHotQueueFirst + k, scratch);
+        if (tooltipLib) tooltipLib->refresh();
     }
 }
 
