@@ -3,7 +3,6 @@
 #include "command_button_walk.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/app_state.h"
 #include "battle/commands/bat_info.h"

@@ -98,6 +98,10 @@ const char* hotspotText(int n) {
     return t ? t : "";
 }
 
+void markHotspot(int n) {
+    if (hotspotExists(n)) hotspotLib->markDirty(n);
+}
+
 void setHotspotText(int n, const char* t) {
     if (hotspotExists(n)) hotspotLib->setText(n, t);
 }
@@ -576,7 +580,10 @@ void cUnitPanel::addLine(int32_t icon, int32_t label, const char* value, int32_t
         copyField(lineValue[n], value);
         setHotspotText(hotspot, hover);
         lineIcon[n] = icon;
-        if (valueChanged) markLine(*this, n);
+        // The slot is drawn with its control: the value's rectangle alone
+        // lies beside the control and would leave the old value on the
+        // screen until the pointer passed over the line.
+        if (valueChanged) markLine(*this, n), markHotspot(hotspot);
         if (labelChanged && tooltipLib) tooltipLib->update(0xFFFF);
     }
     lineActive[n] = available ? 1 : 0;
