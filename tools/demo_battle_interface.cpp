@@ -24,6 +24,8 @@ constexpr int kConstantCount = 288;
 static_assert(kConstantCount >= kMaintenanceConstCount);
 static_assert(kDemoHeroVoiceBase + 16 <= kDemoBattleSounds);
 constexpr int kHotspotCount = 509;
+// Room for a command button's written text: a title, a break and a value line.
+constexpr int32_t kCommandTextCapacity = 160;
 // Every battle's scroll strips are this thick, in pixels.
 constexpr int kEdge = 8, kCorner = 32;
 // Where the minimap sits in each mode: its side and its margin from the corner.
@@ -160,6 +162,10 @@ std::vector<HotspotSpec> battleHotspots(int mode) {
         // and its bar is dragged.
         hot[id].type = id == 326 ? 4 : id == 324 || id == 325 ? 2 : 1;
     }
+    // The command buttons take the texts the battle writes over them: the
+    // price of what they make, or the research a greyed one waits for.
+    for (size_t id = 13; id < hot.size(); ++id)
+        if (slots[id] >= 0) hot[id].textCapacity = kCommandTextCapacity;
     // The laboratory list's five rows take their research's list text.
     for (int n = 319; n <= 323; ++n) hot[size_t(n)].textCapacity = 64;
     // The unit panel's lines and slots take their hover texts, the settings switch its state.

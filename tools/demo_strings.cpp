@@ -489,6 +489,8 @@ const DemoString kDemoStrings[] = {
     {601, "Cannot build there: it stands only on a resource site."},
     {602, "Cannot build there: the ground is taken or cannot be built on."},
     {603, "Cannot build there: it needs a free cell beside it."},
+    // A greyed button whose research the battle's rules forbid.
+    {604, "Not available in this battle"},
 };
 
 }  // namespace

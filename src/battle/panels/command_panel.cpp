@@ -6,9 +6,12 @@
 #include "battle/commands/bat_info.h"
 #include "battle/input/command_orders.h"
 #include "battle/panels/lab_panel.h"
+#include "battle/panels/side_panel.h"
 #include "battle/input/map_targeting.h"
 #include "battle/input/mouse_input.h"
 #include "battle/input/selection.h"
+#include "battle/screen/message_lines.h"
+#include "engine/input_lib.h"
 #include "battle/commands/local_player.h"
 #include "world/combat/ability_energy.h"
 #include "world/economy/economy.h"
@@ -410,6 +413,16 @@ void commandButton(int32_t id) {
     panelCommand(id);
 }
 
+// A greyed button fires nothing: a click that completes on it says on the
+// message line what it waits for, with the refusal's click.
+void sayWhyGreyed() {
+    if (mouseState.hitKind != HIT_HOTSPOT || mouseState.input.left != BUTTON_RELEASED) return;
+    const char* reason = greyedCommandReason(mouseState.hotspotUnder);
+    if (!reason || !messageLines) return;
+    messageLines->show(reason, kNoMessageSound, true);
+    playRefusalClick();
+}
+
 }  // namespace
 
 void handleCommandPanel() {
@@ -418,6 +431,7 @@ void handleCommandPanel() {
         case CLICK_HOTSPOT: return commandButton(mouseState.event.hotspot);
         case CLICK_GROUND: case CLICK_OBJECT: case CLICK_GHOST: case CLICK_WAYPOINT:
             return handleTargetClick(mouseState.clickKind);
+        case CLICK_NONE: return sayWhyGreyed();
         default: return;
     }
 }

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/screen/dirty_cells.h"
 #include "battle/input/mouse_input.h"
 #include "battle/panels/route_panel.h"
+#include "battle/panels/side_panel.h"
 #include "battle/screen/screen_composition.h"
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
@@ -192,6 +194,7 @@ void cHelpTips::release() {
     graphics_ = nullptr;
     fonts_ = nullptr;
     subject_ = kNoHelp;
+    reason_.clear();
     lineCount_ = 0;
     mode_ = HELP_OFF;
 }
@@ -207,6 +210,7 @@ void cHelpTips::markBoxDirty() const {
 void cHelpTips::eraseBox() {
     if (subject_ != kNoHelp) markBoxDirty();
     subject_ = kNoHelp;
+    reason_.clear();
     lineCount_ = 0;
 }
 
@@ -221,6 +225,7 @@ void cHelpTips::handleMode(tMouseState& m) {
         if (mode_ == HELP_OFF) {
             mode_ = HELP_CHOOSING;
             subject_ = kNoHelp;
+            reason_.clear();
             return;
         }
         eraseBox();
@@ -243,12 +248,14 @@ void cHelpTips::handleMode(tMouseState& m) {
     }
 }
 
-void cHelpTips::update(int32_t subject, int cursorX, int cursorY) {
+void cHelpTips::update(int32_t subject, int cursorX, int cursorY, const char* reason) {
     if (mode_ != HELP_CHOOSING) return;
-    if (subject != subject_) {
+    const char* why = subject != kNoHelp && reason ? reason : "";
+    if (subject != subject_ || reason_ != why) {
         cursorX_ = cursorX, cursorY_ = cursorY;
         if (subject_ != kNoHelp) markBoxDirty();
-        layoutText(subject);
+        reason_ = why;
+        layoutWithReason(subject);
         if (lineCount_ > 0) markBoxDirty();
         subject_ = subject;
     } else if (subject_ != kNoHelp && (cursorX != cursorX_ || cursorY != cursorY_)) {
@@ -265,6 +272,12 @@ void cHelpTips::layoutText(int32_t subject) {
     if (subject == kNoHelp || !table_) return;
     // Out of range, the table answers "" and there are no lines.
     layoutRawText((*table_)[subject]);
+}
+
+void cHelpTips::layoutWithReason(int32_t subject) {
+    if (reason_.empty() || subject == kNoHelp || !table_) return layoutText(subject);
+    const std::string text = std::string((*table_)[subject]) + " " + reason_ + ".";
+    layoutRawText(text.c_str());
 }
 
 void cHelpTips::layoutRawText(const char* raw) {
@@ -343,7 +356,8 @@ void followHelpSubject() {
     if (!helpModeChoosing()) return;
     const tMouseState& m = mouseState;
     const int32_t subject = helpHasOwnTooltip(m.hotspotUnder) ? kNoHelp : helpIndexUnderCursor(m);
-    helpTips->update(subject, m.input.x + (videoControl ? videoControl->viewX : 0), m.input.y);
+    const char* reason = m.hitKind == HIT_HOTSPOT ? greyedCommandReason(m.hotspotUnder) : nullptr;
+    helpTips->update(subject, m.input.x + (videoControl ? videoControl->viewX : 0), m.input.y, reason);
 }
 
 void runHelpButton() {

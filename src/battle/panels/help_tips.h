@@ -37,13 +37,16 @@ public:
     // that the battle does not see them.
     void handleMode(tMouseState& mouse);
     // Per frame while choosing: the subject under the cursor, the cursor in
-    // screen pixels.
-    void update(int32_t subject, int cursorX, int cursorY);
+    // screen pixels, and what the control there waits for (a greyed button's
+    // reason, shown after the subject's text; null for none).
+    void update(int32_t subject, int cursorX, int cursorY, const char* reason = nullptr);
     // Lays out the text of `subject` (none for kNoHelp) and places its box.
     void layoutText(int32_t subject);
     // The same for a text given directly.
     void layoutRawText(const char* text);
     void placeBox();
+    // The subject's text with the reason after it.
+    void layoutWithReason(int32_t subject);
     void draw(uint16_t fillColour, uint16_t frameColour, const uint16_t* palette1, const uint16_t* palette2);
     void release();
 
@@ -73,6 +76,7 @@ private:
     int32_t mode_ = HELP_OFF;
     int font_ = 0;
     int32_t subject_ = kNoHelp;
+    std::string reason_;
     tBox clip_;
     int cursorX_ = 0, cursorY_ = 0;
 };

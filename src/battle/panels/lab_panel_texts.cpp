@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kSeparator = '\x02';
 constexpr int32_t kMissingValue = 363, kMissingValue84 = 532, kNothingOpen = 535, kVirusUnit = 530;
+constexpr int32_t kNotInThisBattle = 604;
 
 struct tTextPair {
     int32_t command, text;
@@ -93,8 +94,11 @@ std::string titleOf(const char* current) {
 
 // "Needs research", naming the first missing research of the player's when
 // it has a name: the player then knows what to research (or build) first.
+// A research this battle's rules forbid can never be had: the button says so
+// rather than send the player to a laboratory that will never list it.
 std::string missingValue(int32_t text, int32_t c, int32_t player) {
     const int32_t research = researchTree && player >= 0 ? researchTree->firstMissingResearch(c, player) : -1;
+    if (research >= 0 && !researchTree->isAllowed(research, player)) return labText(kNotInThisBattle);
     const char* name = research >= 0 ? researchTree->name(research) : "";
     return name && *name ? labText(text) + ": " + name : labText(text);
 }
@@ -102,7 +106,7 @@ std::string missingValue(int32_t text, int32_t c, int32_t player) {
 std::string missingText(int32_t c, const char* current, int32_t player) {
     if (const int32_t title = lookup(kMissingTitles, c); title >= 0)
         return labText(title) + kSeparator + labText(kMissingValue);
-    if (c == 84) return titleOf(current) + kSeparator + labText(kMissingValue84);
+    if (c == 84) return titleOf(current) + kSeparator + missingValue(kMissingValue84, c, player);
     if (pricedButton(c)) return titleOf(current) + kSeparator + missingValue(kMissingValue, c, player);
     return current ? current : "";
 }

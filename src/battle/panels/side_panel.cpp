@@ -3,6 +3,7 @@
 #include "battle/panels/side_panel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "battle/commands/bat_info.h"
 #include "battle/input/hotspot_groups.h"
@@ -26,6 +27,9 @@ constexpr int32_t kPanelNoOrderMode = 0xFFFF;
 constexpr uint8_t kPanelGreyed = HOT_UNAVAILABLE;
 constexpr int32_t kPanelPlayerSetSize = 9;  // players 0..7 and the neutral 8
 constexpr uint32_t kPanelHologramFlag = 1u << 31;
+// Commands greyed while the selection holds only gatherers and builders.
+constexpr int32_t kPanelWorkerCommandFirst = 345, kPanelWorkerCommandLast = 347;
+constexpr char kPanelTextBreak = '\x02';  // a hover text's line break
 
 // The selected objects in the selection's order.
 int32_t panelSelectedIds(const uint16_t*& ids) {
@@ -346,7 +350,7 @@ void cSidePanel::syncButtons() {
             resetHotspot(*lib, id);
             changed = true;
         }
-        const bool grey = id >= 345 && id <= 347 ? onlyWorkers : !met(id);
+        const bool grey = id >= kPanelWorkerCommandFirst && id <= kPanelWorkerCommandLast ? onlyWorkers : !met(id);
         tHotspot& h = lib->hotspot(id);
         if ((h.state == kPanelGreyed) == grey) continue;
         h.state = grey ? kPanelGreyed : uint8_t(HOT_NORMAL);
@@ -354,6 +358,16 @@ void cSidePanel::syncButtons() {
         changed = true;
     }
     if (changed && sidePanelHooks.refreshButtonTexts) sidePanelHooks.refreshButtonTexts(set);
+}
+
+const char* greyedCommandReason(int32_t hotspot) {
+    if (!sidePanel || !hotspotLib || hotspot < 0 || hotspot >= hotspotLib->count()) return nullptr;
+    // The worker-only commands grey for the selection, not for research.
+    if (hotspot >= kPanelWorkerCommandFirst && hotspot <= kPanelWorkerCommandLast) return nullptr;
+    const tHotspot& h = hotspotLib->hotspot(hotspot);
+    if (h.disabled || h.hidden || h.state != kPanelGreyed || !h.text || !sidePanel->shows(uint16_t(hotspot))) return nullptr;
+    const char* value = std::strchr(h.text, kPanelTextBreak);
+    return value && value[1] ? value + 1 : nullptr;
 }
 
 void chooseSidePanelForSelection() {

@@ -89,3 +89,8 @@ extern cSidePanel* sidePanel;
 // The selection's and the world's hook: the running battle's panel follows
 // the selection.
 void chooseSidePanelForSelection();
+
+// What a greyed command button of the shown list waits for: the value line of
+// its hover text (the part after the title's break, the research it needs);
+// null for any other hotspot.
+const char* greyedCommandReason(int32_t hotspot);

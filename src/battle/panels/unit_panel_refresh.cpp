@@ -98,6 +98,10 @@ const char* hotspotText(int n) {
     return t ? t : "";
 }
 
+void markHotspot(int n) {
+    if (hotspotExists(n)) hotspotLib->markDirty(n);
+}
+
 void setHotspotText(int n, const char* t) {
     if (hotspotExists(n)) hotspotLib->setText(n, t);
 }
@@ -576,7 +580,10 @@ void cUnitPanel::addLine(int32_t icon, int32_t label, const char* value, int32_t
         copyField(lineValue[n], value);
         setHotspotText(hotspot, hover);
         lineIcon[n] = icon;
-        if (valueChanged) markLine(*this, n);
+        // The slot is drawn with its control: the value's rectangle alone
+        // lies beside the control and would leave the old value on the
+        // screen until the pointer passed over the line.
+        if (valueChanged) markLine(*this, n), markHotspot(hotspot);
         if (labelChanged && tooltipLib) tooltipLib->update(0xFFFF);
     }
     lineActive[n] = available ? 1 : 0;
@@ -684,13 +691,17 @@ void cUnitPanel::syncQueueButtons(uint16_t object) {
     // count directly.
 }
 
+// Runs on every frame of a selected factory: only a text that changed touches
+// the tooltip, else the hover delay of every button would start over each
+// frame and no hover text would ever show.
 void cUnitPanel::refreshQueueTexts(uint16_t object) {
     const tObject& o = objectPool[object];
-    if (tooltipLib) tooltipLib->update(0xFFFF);
     for (int32_t k = 0; k < queueButtons; ++k) {
         const uint16_t type = o.get<uint16_t>(uint16_t(OFS_PROD_QUEUE + 2 * k));
         std::snprintf(scratch, sizeof scratch, "%s %s", text(kTextQueued), typeInfoOrEmpty(type).name);
+        if (std::strcmp(scratch, hotspotText(kHotQueueFirst + k)) == 0) continue;
         setHotspotText(kHotQueueFirst + k, scratch);
+        if (tooltipLib) tooltipLib->refresh();
     }
 }
 

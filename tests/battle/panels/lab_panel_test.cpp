@@ -80,8 +80,8 @@ protected:
 
         std::vector<int32_t> c(200, 0);
         c[157] = kThumbHeight << 16;  // 16-bit constant 315: the high half of 157
-        std::vector<std::string> texts(600);
-        for (int i = 0; i < 600; ++i) texts[size_t(i)] = "t" + std::to_string(i);
+        std::vector<std::string> texts(610);
+        for (int i = 0; i < 610; ++i) texts[size_t(i)] = "t" + std::to_string(i);
         DataFileWriter data;
         data.addSection("[RESEARCH]", researchSection());
         data.addSection("[RESEARCH_BUTTON]", buildResearchButtonSection(buttons()));
@@ -310,6 +310,10 @@ TEST_F(LabPanelTest, ButtonTextsNamePricesOrTheMissingResearch) {
     const uint8_t nobody[8] = {};
     EXPECT_EQ(panel_.buttonText(35, "Depot\x02old", localOnly), "Depot\x02t363: Plating")
         << "research 3 is open: the text names it";
+    tree_.setResearchState(3, RSTATE_FORBID, 0);
+    EXPECT_EQ(panel_.buttonText(35, "Depot\x02old", localOnly), "Depot\x02t604")
+        << "research 3 is left out of the battle: the text says so, not where to research it";
+    tree_.setResearchState(3, RSTATE_ALLOW, 0);
     EXPECT_EQ(panel_.buttonText(84, "Assembly", nobody), "Assembly\x02t532");
     EXPECT_EQ(panel_.buttonText(49, "x", nobody), "t489\x02t363");
     EXPECT_EQ(panel_.buttonText(20, "Attack", nobody), "Attack") << "other commands keep their text";

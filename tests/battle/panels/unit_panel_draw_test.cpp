@@ -173,6 +173,33 @@ TEST_F(UnitPanelDrawing, AnUnchangedPanelMakesNoDrawCall) {
     EXPECT_EQ(frame(false), 0);
 }
 
+// An information line whose value changes (a factory's power after its
+// production ends) is drawn again on the next frame, from the rectangles the
+// refresh marked: its slot lies beside the value's text.
+TEST_F(UnitPanelDrawing, ALinesNewValueIsDrawnOnTheNextFrame) {
+    factory(0);
+    hotspotLib->init(&lib, nullptr, nullptr, nullptr);  // its controls mark the screen they stand on
+    place(kHotLineFirst, 20, 100, 22, 18);
+    panel.newLineCount = 0;
+    panel.addLine(0, 97, "3/3", -1);
+    panel.lineCount = 1;
+    hotspotLib->hotspot(kHotLineFirst).disabled = 0;
+    frame(true);
+    lib.clearDirtyNext();
+    lib.swapDirtyLists();
+    lib.clearDirtyNext();
+    panel.newLineCount = 0;
+    panel.addLine(0, 97, "0/3", -1);
+    cells.clearRedraw();
+    bool slotMarked = false;
+    const tHotspot& slot = hotspotLib->hotspot(kHotLineFirst);
+    for (int i = 0; i < lib.dirtyNextCount(); ++i) {
+        const tRect& r = lib.dirtyNext()[i];
+        slotMarked |= r.left < slot.x + slot.w && r.right > slot.x && r.top < slot.y + slot.h && r.bottom > slot.y;
+    }
+    EXPECT_TRUE(slotMarked) << "the line's slot is not due for redrawing: the old value stays on the screen";
+}
+
 TEST_F(UnitPanelDrawing, AFactorysProgressBarFillsTheLastSegmentOnlyAtTheEnd) {
     factory(0);
     panel.progressPercent = 99;

@@ -1,0 +1,52 @@
+// A hand for the battle's command buttons, run from the battle loop's mouse
+// hook on whatever road started the battle: it clicks an object of the
+// player's own (through the minimap first when it lies outside the view),
+// opens one of its pages, and rests the pointer on each button until its
+// hover text shows on the screen; a greyed button is also read in help mode
+// and clicked, and the message line read.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace buttonwalk {
+
+// What the screen showed for one button.
+struct tSeen {
+    int button = -1;
+    bool greyed = false;
+    std::string hover;    // the hover box's lines, joined by '|'
+    bool framed = false;  // the box's frame stood on the screen
+    std::string help;     // the help box's lines, joined by ' '
+    std::string message;  // a new message line after a click on a greyed button
+};
+
+struct tButtonWalk {
+    // What to do.
+    int32_t selectType = 0;
+    int page = -1;            // the page button pressed once selected; -1 none
+    bool greyedOnly = false;  // rest only on greyed buttons
+    bool infoLines = false;   // rest on the unit panel's shown information lines too
+    int32_t startTurn = 5;    // the hand waits for this turn
+    // What happened.
+    std::vector<tSeen> seen;
+    std::string stoppedAt;  // empty when the walk ran through
+    bool done = false;
+    // The hand's own state.
+    int step = 0, waited = 0, passes = 0;
+    int32_t pageShown = 0;
+    uint16_t selected = 0;
+    std::vector<int> buttons;
+    size_t next = 0;
+    std::vector<std::string> messagesBefore;
+};
+
+extern tButtonWalk walk;
+
+// The battle's turn, as the turn hook tells it.
+void noteTurn(int32_t turn);
+// One pass of the hand, then the frame's mouse input; ends the game when
+// the walk is done or lost.
+void walkPass();
+
+}  // namespace buttonwalk
