@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/timer_lib.h"
 #include "battle/frame/console.h"
 #include "battle/panels/economy_panel.h"
@@ -726,6 +727,57 @@ TEST_F(MultiFixture, APlayerWhoGivesUpLosesAndTheLastSideStandingWins) {
     EXPECT_EQ(world.table.battleStatus(2), PLSTATUS_LOST);
     world.trig.evaluate();
     EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_WON);
+}
+
+// A scenario game whose map has no rule for it: player 1 leaves (its
+// machine, or every other one in its name, gives up for it). Those who stay
+// win when every one of them is allied with the others and a human is among
+// them; a campaign mission, a battle of computers alone and a built-in rule
+// set (whose own victory rule decides at its next evaluation) are left to
+// their triggers.
+TEST_F(MultiFixture, AScenarioGameEveryEnemyHasLeftIsWonByThoseWhoStay) {
+    constexpr int32_t H = PLKIND_HUMAN, C = PLKIND_COMPUTER, N = PLKIND_NONE;
+    constexpr int32_t P = PLSTATUS_PLAYING, W = PLSTATUS_WON;
+    const struct {
+        const char* name;
+        int32_t gameType, campaignTrack;
+        int32_t kinds[3];
+        bool allied02;         // players 0 and 2 allies
+        int32_t expected[3];   // battle status of each after player 1 left
+        int32_t localResult;   // battleResult of the local player 0 (-1: none yet)
+    } kCases[] = {
+        {"two humans: the one who stays wins", 0, 0, {H, H, N}, false, {W, PLSTATUS_LOST, PLSTATUS_LOST}, 0},
+        {"three humans: two enemies still fight", 0, 0, {H, H, H}, false, {P, PLSTATUS_LOST, P}, -1},
+        {"a computer enemy still plays", 0, 0, {H, H, C}, false, {P, PLSTATUS_LOST, P}, -1},
+        {"an allied computer shares the win", 0, 0, {H, H, C}, true, {W, PLSTATUS_LOST, W}, 0},
+        {"a campaign mission: its own rules", 0, 1, {H, H, N}, false, {P, PLSTATUS_LOST, PLSTATUS_LOST}, -1},
+        {"no human left: computers do not win by it", 0, 0, {C, H, C}, true, {P, PLSTATUS_LOST, P}, -1},
+        {"a built-in rule set: its next evaluation", 1, 0, {H, H, N}, false, {P, PLSTATUS_LOST, PLSTATUS_LOST}, -1},
+    };
+    const tGameSetup savedSetup = appState.gameSetup;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(world.table.allocate(3), 1);
+        world.table.setLocal(0, 0);
+        world.trig.allocate(1, 1);
+        world.map.gameType = c.gameType;
+        appState.gameSetup.campaignTrack = uint8_t(c.campaignTrack);
+        appState.battleResult[0] = -1;
+        for (int32_t p = 0; p < 3; ++p) {
+            world.table.info(p)->kind = c.kinds[p];
+            world.table.setBattleStatus(c.kinds[p] == N ? PLSTATUS_LOST : PLSTATUS_PLAYING, p);
+        }
+        if (c.allied02) world.table.setStance(STATUS_ALLY, 2, 0), world.table.setStance(STATUS_ALLY, 0, 2);
+        const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+        m.executeSystemCommand(done, 3, 7, 1);
+        for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(world.table.battleStatus(p), c.expected[p]) << "player " << p;
+        EXPECT_EQ(appState.battleResult[0], c.localResult);
+        if (c.expected[0] == W) {
+            EXPECT_EQ(world.table.state(0)->outcome, 0);
+        }
+    }
+    appState.gameSetup = savedSetup;
+    world.map.gameType = 0;
 }
 
 TEST_F(MultiFixture, LevelCommandsOutsideZeroToHundredChangeNothing) {
