@@ -155,12 +155,10 @@ void cMulti::playerDone(const uint8_t* m) {
     const int32_t player = ::senderPlayer(m[2]);
     players->state(player)->quit[senderController(m[2])] = 1;
     if (!players->hasQuit(player) || players->battleStatus(player) != PLSTATUS_PLAYING) return;
-    // The triggers put the player out; in a scenario game, those left with
-    // no enemy win at once (a built-in rule set's own rule does it).
+    // The triggers put the player out and end the battle of those left alone.
     if (!triggers || player >= kTriggerPlayers) return;
     triggers->result[player] = BAT_DERROTA;
     triggers->resolveResults();
-    triggers->winForThoseWhoStay();
 }
 
 void cMulti::debugCommand(const uint8_t* m, int32_t player, int32_t controller) {

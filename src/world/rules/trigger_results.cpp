@@ -55,6 +55,13 @@ bool onlyAlliesPlaying() {
     return true;
 }
 
+// A player has left the battle (both humans of a shared one).
+bool someoneLeft() {
+    for (int32_t p = 0; p < playerCount(); ++p)
+        if (players->hasQuit(p)) return true;
+    return false;
+}
+
 // The battle's end: 25 turns on, the simulation stands still.
 void endBattleSoon() {
     const int32_t turn = triggerResultHooks.currentTurn ? triggerResultHooks.currentTurn() : 0;
@@ -200,13 +207,15 @@ void cTriggers::resolveResults() {
 // all-allied victory rule. A scenario map decides with its own triggers, and
 // one without such a rule would keep the players who stay in a battle nobody
 // can win: a player leaving is outside the scenario's hands, so the game
-// decides it as the built-in sets do. Only the leaving: a defeat that the
-// scenario's own triggers dealt leaves the rest of its story to them. A
+// decides it as the built-in sets do. It runs after the map's own rules, so a
+// map that has such a rule decides with its own texts and objective states.
+// Only a leaving counts (the quit flags, kept in saved games too): a defeat
+// that the scenario's triggers dealt leaves the rest of its story to them. A
 // campaign mission is won only by its own rules (a win records progress),
 // and a battle with no human left playing is decided by its triggers alone.
 void cTriggers::winForThoseWhoStay() {
     if (!players || gameType() != 0 || appState.gameSetup.campaignTrack != 0) return;
-    if (!humanPlaying() || !onlyAlliesPlaying()) return;
+    if (!someoneLeft() || !humanPlaying() || !onlyAlliesPlaying()) return;
     for (int32_t p = 0; p < playerCount(); ++p) {
         if (players->battleStatus(p) != PLSTATUS_PLAYING) continue;
         result[p] = BAT_VITORIA;
