@@ -132,24 +132,45 @@ TEST_F(JoinWalk, ASavedGameResumesThroughItsRoomOnBothMachines) {
     expectOneBattle();
 }
 
-// The joiner leaves the battle through its game menu (Quit): the host is
-// told who left, wins, answers its result box with OK and reaches the
-// results and the menu after them; the joiner, who gave up, goes the same way.
+// The joiner leaves the battle: the host is told who left, wins, answers its
+// result box with OK and reaches the results and the menu after them; a
+// joiner that gave up through its game menu goes the same way. Rows: the
+// built-in Standard rules, and the room's first game type, the map's own
+// scenario (Duel's), left through the game menu and by a process that dies.
+// Under the sanitizers the table takes one row of each game type and each
+// way of leaving (the Standard rules quit, the scenario killed).
 TEST_F(JoinWalk, WhenTheJoinerLeavesTheHostWinsAndBothReachTheResultsAndTheMenu) {
-    machines_.playAndLeave(turnsUnderSanitizers(40, 5));
-    const tShared& s = *shared;
-    EXPECT_GT(s.leftAtTurn, 0) << "the joiner chose Quit";
-    // The history's line (after its time) names who left.
-    EXPECT_TRUE(std::string(s.leftLine).ends_with(" Guest has left the game.")) << s.leftLine;
-    EXPECT_GE(s.resultBoxes, 1) << "the host's result box: " << s.resultTitle << " / " << s.resultText;
-    EXPECT_STREQ(s.resultTitle, "Victory");
-    EXPECT_EQ(s.resultLost[kHost], 0) << "the host won";
-    EXPECT_EQ(s.resultLost[kJoiner], 1) << "the joiner gave up";
-    for (int m : {kHost, kJoiner}) {
-        SCOPED_TRACE(m == kHost ? "host" : "joiner");
-        const std::vector<int> all(shared->screens[m], shared->screens[m] + shared->screenCount[m]);
-        EXPECT_NE(std::find(all.begin(), all.end(), SCREEN_RESULTS), all.end()) << TwoMachines::screenList(m);
-        EXPECT_NE(s.afterResults[m], 0) << "a menu screen after the results: " << TwoMachines::screenList(m);
+    const struct {
+        const char* name;
+        int gameType;
+        Leaving how;
+        bool sanitized;  // run under the sanitizers too
+    } kRows[] = {
+        {"Standard rules, Quit", 1, QUIT_BY_MENU, true},
+        {"the map's scenario, Quit", 0, QUIT_BY_MENU, false},
+        {"the map's scenario, the process killed", 0, PROCESS_KILLED, true},
+    };
+    for (const auto& row : kRows) {
+        if (kSimSanitized && !row.sanitized) continue;
+        SCOPED_TRACE(row.name);
+        machines_.playAndLeave(turnsUnderSanitizers(40, 5), row.gameType, row.how);
+        const tShared& s = *shared;
+        EXPECT_EQ(s.setup[kHost].gameType, row.gameType);
+        EXPECT_GT(s.leftAtTurn, 0) << "the joiner left";
+        // The history's line (after its time) names who left.
+        EXPECT_TRUE(std::string(s.leftLine).ends_with(" Guest has left the game.")) << s.leftLine;
+        EXPECT_GE(s.resultBoxes, 1) << "the host's result box: " << s.resultTitle << " / " << s.resultText;
+        EXPECT_STREQ(s.resultTitle, "Victory");
+        EXPECT_EQ(s.resultLost[kHost], 0) << "the host won";
+        const bool killed = row.how == PROCESS_KILLED;
+        EXPECT_EQ(s.resultLost[kJoiner], killed ? -1 : 1) << "the joiner gave up, or died before any results";
+        for (int m : {kHost, kJoiner}) {
+            if (m == kJoiner && killed) continue;
+            SCOPED_TRACE(m == kHost ? "host" : "joiner");
+            const std::vector<int> all(shared->screens[m], shared->screens[m] + shared->screenCount[m]);
+            EXPECT_NE(std::find(all.begin(), all.end(), SCREEN_RESULTS), all.end()) << TwoMachines::screenList(m);
+            EXPECT_NE(s.afterResults[m], 0) << "a menu screen after the results: " << TwoMachines::screenList(m);
+        }
     }
 }
 

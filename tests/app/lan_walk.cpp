@@ -62,7 +62,10 @@ int hostRow = 0;
 // The joiner leaves the battle on this turn (0: never); both then go on to
 // their results and the menu.
 int leaveAtTurn = 0;
-// The game type the host chooses in the room.
+// How the joiner leaves the battle at leaveAtTurn.
+Leaving leaving = QUIT_BY_MENU;
+// The game type the host chooses in the room (0, the room's first, is
+// never touched).
 int roomGameType = 0;
 // The host quick-saves on this turn (0: never); every machine writes its copy.
 int saveAtTurn = 0;
@@ -333,9 +336,15 @@ void clickBattleHotspot(int n) {
 // The joiner leaves as a player does: the game menu, Quit, and yes; each
 // click again now and then until its page follows.
 void leaveTheBattle() {
-    const tShared& s = *shared;
+    tShared& s = *shared;
     if (!leaveAtTurn || me.self != kJoiner || s.turns[me.self].load() < leaveAtTurn || !interf) return;
     if (!shared->leftAtTurn) shared->leftAtTurn = s.turns[me.self].load();
+    if (leaving == PROCESS_KILLED) {
+        // Dies at once, telling the session nothing; only the shared clock
+        // learns that it no longer waits for this machine.
+        s.gone[me.self] = 1;
+        kill(getpid(), SIGKILL);
+    }
     if (me.leavePasses++ % 20 != 0) return;
     const bool open = interf->menuState == MENU_OPEN;
     if (interf->menuState == MENU_CLOSED) clickBattleHotspot(kMenuButton);
@@ -525,8 +534,10 @@ void awaitBoth(Child (&children)[2], int seconds) {
                 --left;
             }
         }
-        // One machine gone early leaves the other waiting for it: end it too.
-        const bool early = (children[0].status > 0) != (children[1].status > 0) && left == 1;
+        // One machine gone early leaves the other waiting for it: end it too
+        // (but for a joiner killed on purpose, which the host outlives).
+        const bool killedOnPurpose = leaving == PROCESS_KILLED && children[kJoiner].status == 128 + SIGKILL;
+        const bool early = (children[0].status > 0) != (children[1].status > 0) && left == 1 && !killedOnPurpose;
         if (std::chrono::steady_clock::now() > deadline || early) {
             for (Child& c : children)
                 if (c.pid > 0 && c.status < 0) kill(c.pid, SIGKILL);
@@ -568,11 +579,10 @@ TwoMachines::~TwoMachines() {
     shared = nullptr;
 }
 
-void TwoMachines::playAndLeave(int leaveAt) {
-    // The built-in rules decide the battle of the one left alone.
-    leaveAtTurn = leaveAt, roomGameType = 1;
+void TwoMachines::playAndLeave(int leaveAt, int gameType, Leaving how) {
+    leaveAtTurn = leaveAt, roomGameType = gameType, leaving = how;
     play(NEW_GAME, leaveAt);
-    leaveAtTurn = 0, roomGameType = 0;
+    leaveAtTurn = 0, roomGameType = 0, leaving = QUIT_BY_MENU;
 }
 
 void TwoMachines::play(Scenario what, int turns, int saveAt, int row) {
@@ -594,7 +604,7 @@ void TwoMachines::play(Scenario what, int turns, int saveAt, int row) {
     awaitBoth(children, kSimSanitized ? 400 : 150);
     const tShared& s = *shared;
     EXPECT_EQ(children[kHost].status, 0) << "host screens: " << screenList(kHost) << "turns " << s.turns[kHost];
-    EXPECT_EQ(children[kJoiner].status, 0)
+    EXPECT_EQ(children[kJoiner].status, leaving == PROCESS_KILLED ? 128 + SIGKILL : 0)
         << "joiner screens: " << screenList(kJoiner) << "turns " << s.turns[kJoiner] << ", join statuses 0x"
         << std::hex << s.statusesSeen << std::dec << ", sessions listed " << s.sessionsListed;
 }

@@ -26,6 +26,10 @@ constexpr int kMaxTurns = 500;
 // resumed through its room.
 enum Scenario { NEW_GAME, COOP, SAVED_GAME };
 
+// How the joiner leaves a battle: through its game menu's Quit, or its
+// process dies (killed with SIGKILL) and says nothing.
+enum Leaving { QUIT_BY_MENU, PROCESS_KILLED };
+
 // What the two processes tell the test (and each other).
 struct tShared {
     // The machines' shared clock: kClockStartMs + kPassMs a move. The time
@@ -86,9 +90,10 @@ public:
     // `saveAt` (0: never). The host takes room row `hostRow` before the
     // joiner can find it. Failures are the test's.
     void play(Scenario what, int turns, int saveAt = 0, int hostRow = 0);
-    // A new game the joiner leaves through its game menu at turn `leaveAt`:
-    // each machine goes on to its results and from there to the menu.
-    void playAndLeave(int leaveAt);
+    // A new game of room game type `gameType` that the joiner leaves at turn
+    // `leaveAt`, `how` it says: each machine still running goes on to its
+    // results and from there to the menu.
+    void playAndLeave(int leaveAt, int gameType, Leaving how = QUIT_BY_MENU);
     // The screens machine m met, for failure messages.
     static std::string screenList(int m);
     // The turns each machine is to play.

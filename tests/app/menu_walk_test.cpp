@@ -1133,6 +1133,86 @@ TEST_F(MenuWalk, TheOutpostBriefingSaysItsObjective) {
     EXPECT_NE(outpostBriefing.objectives.find("2:00"), std::string::npos) << outpostBriefing.objectives;
 }
 
+// The skirmish road as a new player takes it, the game type list left alone:
+// the set-up's first type is the map's own scenario (Outpost's). Its briefing
+// names the objective; the player sends the column where it says (the map's
+// own order stream), and the battle ends by the scenario's rules in a result
+// box, with the objective in the state the rules gave it; Enter closes the
+// box, the results follow and the menu after them (through the next map the
+// scenario names, which the player turns down).
+struct ScenarioWalk {
+    int gameType = -1;  // the set-up's game type when Start was pressed
+    std::string objectives;  // the briefing's objectives column
+    int boxTurn = -1, passesOpen = 0;
+    std::string boxTitle, panelObjective;
+    int panelStatus = -1;  // the state of the player's first objective at the box
+    bool enterPressed = false;
+} scenarioWalk;
+
+void scenarioMenu(cMenu& m) {
+    ScenarioWalk& w = scenarioWalk;
+    if (m.currentScreen == SCREEN_SKIRMISH) w.gameType = appState.gameSetup.gameType;
+    if (m.currentScreen == SCREEN_BRIEFING && w.objectives.empty() && walk.passesOnScreen == 3)
+        for (int i = 0; i < m.lineCounts[1] && i < 16; ++i) w.objectives += std::string(m.descriptionLines[1][i]) + " ";
+    scriptWithBox(m);
+}
+
+void scenarioBattle() {
+    ScenarioWalk& w = scenarioWalk;
+    const bool open = messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT;
+    if (!open) {
+        if (walk.turns >= 1200 || ++passes >= 200000) batInfo->quit = 1;  // only a fault gets here
+        return readMouseInput();
+    }
+    if (w.boxTurn < 0) {
+        w.boxTurn = walk.turns;
+        w.boxTitle = messageBoxes->box(0).title;
+    }
+    // The panel shows the objectives while nothing is selected, as now.
+    // The objective as the rules left it, which the unit panel shows while
+    // nothing is selected.
+    if (++w.passesOpen == 40 && players) {
+        char text[kObjectiveTextSize];
+        w.panelStatus = players->objective(text, 0, players->localPlayer());
+        w.panelObjective = text;
+    }
+    if (w.passesOpen == 60) press(plat::DIK_RETURN), w.enterPressed = true;
+    readMouseInput();
+}
+
+TEST_F(MenuWalk, TheSkirmishSetUpsFirstGameTypeIsTheMapsScenarioWhichEndsInAResultBox) {
+    scenarioWalk = ScenarioWalk{};
+    walk.mapName = "Outpost";
+    std::string error;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Outpost.win.orders")), walk.orders, error))
+        << error;
+    menuPassHook = scenarioMenu;
+    battleLoopHooks.readMouseInput = scenarioBattle;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    const ScenarioWalk& w = scenarioWalk;
+    EXPECT_EQ(w.gameType, 0) << "the set-up's first game type";
+    EXPECT_EQ(appState.gameSetup.gameType, 0);
+    EXPECT_NE(w.objectives.find("beacon"), std::string::npos) << "the briefing's objectives: " << w.objectives;
+    ASSERT_GE(w.boxTurn, 0) << "a result box; turns " << walk.turns;
+    EXPECT_LT(w.boxTurn, 2 * 60 * 5) << "within the storm's two minutes";
+    EXPECT_EQ(w.boxTitle, "Victory");
+    EXPECT_NE(w.panelObjective.find("beacon"), std::string::npos) << w.panelObjective;
+    EXPECT_EQ(w.panelStatus, 2) << "done, as the rules marked it";
+    EXPECT_TRUE(w.enterPressed);
+    EXPECT_EQ(walk.shownResult, 0) << "the results follow the box";
+    std::vector<int> met = walk.screens;
+    met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
+    const std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_SINGLE, SCREEN_MAP_SINGLE,
+                                   SCREEN_SKIRMISH, SCREEN_BRIEFING, SCREEN_RESULTS};
+    ASSERT_GT(met.size(), road.size());
+    EXPECT_EQ(std::vector<int>(met.begin(), met.begin() + long(road.size())), road);
+    EXPECT_EQ(met.back(), SCREEN_MAIN) << "the menu after the results";
+}
+
 // A mission lost behind its result box: the battle stands still behind the
 // box, Enter closes it, and the results show the time of the defeat.
 struct BoxWalk {

@@ -78,6 +78,10 @@ public:
     void checkFlagAreas();
     void flagAreaCentre(int32_t player, int32_t& x, int32_t& y) const;
     void resolveResults();
+    // After an evaluation of a scenario game that a player has left: when
+    // the players still in it are all allies and a human plays among them,
+    // they win (see the .cpp).
+    void winForThoseWhoStay();
     // Player masks: the playing players a mask names (out[8]), and the first
     // of them (kNoTriggerPlayer when none; the event bit gives `player` as is).
     void playerSet(uint16_t mask, int32_t player, bool out[kTriggerPlayers]) const;

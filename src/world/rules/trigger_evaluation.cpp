@@ -72,6 +72,7 @@ void cTriggers::evaluate() {
     conditionPass();
     actionPass();
     resolveResults();
+    winForThoseWhoStay();
     for (int i = 0; i < kTriggerTimers; ++i)
         if ((expired & (1u << i)) && cdTimer[i] == 0) cdTimer[i] = -1;
 }

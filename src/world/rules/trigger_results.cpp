@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kResultPicture = 52;
 constexpr int32_t kTextDefeated = 436, kTextDefeatedPair = 437, kTextOtherWon = 446, kTextFlagTaken = 447;
+constexpr int32_t kTextAlliesLeft = 448;
 constexpr uint16_t kFlagType = 62, kCarriedFlagType = 186;
 constexpr int32_t kCauseEliminated = 3;
 // The largest time "mm:ss" can show in the 9-byte text: 99999:59.
@@ -41,6 +42,23 @@ void setResultText(int32_t p, const char* t) {
 bool humanPlaying() {
     for (int32_t p = 0; p < playerCount(); ++p)
         if (players->kind(p) == PLKIND_HUMAN && players->battleStatus(p) == PLSTATUS_PLAYING) return true;
+    return false;
+}
+
+// Every pair of players still in the battle is allied (true with one left).
+bool onlyAlliesPlaying() {
+    for (int32_t a = 0; a < playerCount(); ++a) {
+        if (players->battleStatus(a) != PLSTATUS_PLAYING) continue;
+        for (int32_t b = a + 1; b < playerCount(); ++b)
+            if (players->battleStatus(b) == PLSTATUS_PLAYING && players->relation(a, b) != STATUS_ALLY) return false;
+    }
+    return true;
+}
+
+// A player has left the battle (both humans of a shared one).
+bool someoneLeft() {
+    for (int32_t p = 0; p < playerCount(); ++p)
+        if (players->hasQuit(p)) return true;
     return false;
 }
 
@@ -183,6 +201,27 @@ void cTriggers::resolveResults() {
         else if (result[j] == BAT_VITORIA) wins(j);
     }
     for (auto& r : result) r = BAT_CONTINUE;
+}
+
+// The built-in rule sets end a game that every enemy has left through their
+// all-allied victory rule. A scenario map decides with its own triggers, and
+// one without such a rule would keep the players who stay in a battle nobody
+// can win: a player leaving is outside the scenario's hands, so the game
+// decides it as the built-in sets do. It runs after the map's own rules, so a
+// map that has such a rule decides with its own texts and objective states.
+// Only a leaving counts (the quit flags, kept in saved games too): a defeat
+// that the scenario's triggers dealt leaves the rest of its story to them. A
+// campaign mission is won only by its own rules (a win records progress),
+// and a battle with no human left playing is decided by its triggers alone.
+void cTriggers::winForThoseWhoStay() {
+    if (!players || gameType() != 0 || appState.gameSetup.campaignTrack != 0) return;
+    if (!someoneLeft() || !humanPlaying() || !onlyAlliesPlaying()) return;
+    for (int32_t p = 0; p < playerCount(); ++p) {
+        if (players->battleStatus(p) != PLSTATUS_PLAYING) continue;
+        result[p] = BAT_VITORIA;
+        setResultText(p, text(kTextAlliesLeft));
+    }
+    resolveResults();
 }
 
 void cTriggers::loses(int32_t j, bool announced) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/app_state.h"
 #include "base/timer_lib.h"
 #include "battle/frame/console.h"
 #include "battle/panels/economy_panel.h"
@@ -731,8 +732,8 @@ TEST_F(MultiFixture, LagAndRecoveryEventsReachTheConnectionPanelInOrder) {
 
 // The victory rule every built-in game type opens with: all players still in
 // the battle are allies.
-void addVictoryRule(cTriggers& t) {
-    t.allocate(1, 2);
+void addVictoryRule(cTriggers& t, bool objectiveDone = false) {
+    t.allocate(1, 3);
     const uint16_t rule = t.addTrigger(0x0007);
     tItemFields allAllied;
     allAllied.kind = TRIGCOND_ALL_ALLIED;
@@ -743,6 +744,13 @@ void addVictoryRule(cTriggers& t) {
     victory.playersA = TRIGPL_EVENT_PLAYER;
     victory.op = 52;
     victory.encode(t.itemPool[t.addAction(rule)].body);
+    if (!objectiveDone) return;
+    tItemFields objective;
+    objective.kind = 0x80 | TRIGACT_OBJECTIVE_STATE_CODE;
+    objective.playersA = TRIGPL_EVENT_PLAYER;
+    objective.value = 1;
+    objective.valueByte = 2;
+    objective.encode(t.itemPool[t.addAction(rule)].body);
 }
 
 TEST_F(MultiFixture, APlayerWhoGivesUpLosesAndTheLastSideStandingWins) {
@@ -759,6 +767,61 @@ TEST_F(MultiFixture, APlayerWhoGivesUpLosesAndTheLastSideStandingWins) {
     EXPECT_EQ(world.table.battleStatus(2), PLSTATUS_LOST);
     world.trig.evaluate();
     EXPECT_EQ(world.table.battleStatus(0), PLSTATUS_WON);
+}
+
+// A scenario game that player 1 leaves (its machine, or every other one in
+// its name, gives up for it), then the triggers' evaluation. Those who stay
+// win when every one of them is allied with the others and a human is among
+// them: by the map's own victory rule when it has one (which also marks its
+// objective done), else by the game's. A campaign mission, a battle of
+// computers alone and a built-in rule set are left to their triggers.
+TEST_F(MultiFixture, AScenarioGameEveryEnemyHasLeftIsWonByThoseWhoStay) {
+    constexpr int32_t H = PLKIND_HUMAN, C = PLKIND_COMPUTER, N = PLKIND_NONE;
+    constexpr int32_t P = PLSTATUS_PLAYING, W = PLSTATUS_WON, L = PLSTATUS_LOST;
+    const struct {
+        const char* name;
+        int32_t gameType, campaignTrack;
+        bool mapRule;  // the map's all-allied victory rule, which marks objective 1 done
+        int32_t kinds[3];
+        bool allied02;         // players 0 and 2 allies
+        int32_t expected[3];   // battle status of each after player 1 left
+        int32_t localResult;   // battleResult of the local player 0 (-1: none yet)
+    } kCases[] = {
+        {"two humans: the one who stays wins", 0, 0, false, {H, H, N}, false, {W, L, L}, 0},
+        {"two humans: the map's own rule decides", 0, 0, true, {H, H, N}, false, {W, L, L}, 0},
+        {"three humans: two enemies still fight", 0, 0, false, {H, H, H}, false, {P, L, P}, -1},
+        {"a computer enemy still plays", 0, 0, false, {H, H, C}, false, {P, L, P}, -1},
+        {"an allied computer shares the win", 0, 0, false, {H, H, C}, true, {W, L, W}, 0},
+        {"a campaign mission: its own rules", 0, 1, false, {H, H, N}, false, {P, L, L}, -1},
+        {"no human left: computers do not win by it", 0, 0, false, {C, H, C}, true, {P, L, P}, -1},
+        {"a built-in rule set: its own rules", 1, 0, false, {H, H, N}, false, {P, L, L}, -1},
+    };
+    const tGameSetup savedSetup = appState.gameSetup;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(world.table.allocate(3), 1);
+        world.table.setLocal(0, 0);
+        world.trig.allocate(1, 1);
+        if (c.mapRule) addVictoryRule(world.trig, true);
+        world.map.gameType = c.gameType;
+        appState.gameSetup.campaignTrack = uint8_t(c.campaignTrack);
+        appState.battleResult[0] = -1;
+        for (int32_t p = 0; p < 3; ++p) {
+            world.table.info(p)->kind = c.kinds[p];
+            world.table.setBattleStatus(c.kinds[p] == N ? L : P, p);
+        }
+        if (c.allied02) world.table.setStance(STATUS_ALLY, 2, 0), world.table.setStance(STATUS_ALLY, 0, 2);
+        const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+        m.executeSystemCommand(done, 3, 7, 1);
+        EXPECT_EQ(world.table.battleStatus(1), L);
+        EXPECT_EQ(world.table.battleStatus(0), P) << "decided by the evaluation that follows";
+        world.trig.evaluate();
+        for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(world.table.battleStatus(p), c.expected[p]) << "player " << p;
+        EXPECT_EQ(appState.battleResult[0], c.localResult);
+        EXPECT_EQ(world.table.state(0)->objectives[0].status, c.mapRule ? 2 : 0) << "only the map's rule marks it";
+    }
+    appState.gameSetup = savedSetup;
+    world.map.gameType = 0;
 }
 
 TEST_F(MultiFixture, LevelCommandsOutsideZeroToHundredChangeNothing) {
