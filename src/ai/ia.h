@@ -137,8 +137,10 @@ public:
     void runScript();
     void scriptRequests();
     bool gatherRunning();
-    // No free resource site on the map and no site work of the player's own.
+    // No free resource site on the map that the player could use, and no
+    // site work of the player's own.
     bool nothingToGather();
+    bool knownUnusableSite(int32_t x, int32_t y);  // remembered, and scores below 0 now
     // Whether one of the player's remembered resource sites is nobody's or its own.
     bool knowsFreeOreSite() const;
 

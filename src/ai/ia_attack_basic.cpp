@@ -306,15 +306,18 @@ void cIA::requestArmyBatch(tTacticBasic& t) {
 }
 
 // Half the free units of the two types join, in the army's ratio, while the
-// army stays within 32 units and the units that join stay within the
-// difficulty's budget. The army's own batches are not charged again: the
-// demo's first batches often cost more than the easiest budget by
-// themselves, and charged with them no free unit could ever join, so the
-// army set out with its first batch while the idle units piled up at home.
+// army stays within 32 units and the whole army, its batches and the units
+// that join, stays within the difficulty's budget. Where the batches alone
+// already cost more than the budget (the demo's first batches often do at
+// the easiest difficulty) only the units that join are charged: charged with
+// the batches no free unit could ever join, and the army set out with its
+// first batch while the idle units piled up at home.
 void cIA::requestReinforcements(tTacticBasic& t) {
     const int32_t num = basicArmySize(t);
-    const int64_t budget = kArmyBudget[basicDifficulty(difficulty)];
     const int64_t p1 = priceOf(t.tipo1), p2 = priceOf(t.tipo2);
+    const int64_t batches = p1 * t.num1 + p2 * t.num2;
+    const int64_t limit = kArmyBudget[basicDifficulty(difficulty)];
+    const int64_t budget = batches <= limit ? limit - batches : limit;
     const int32_t f1 = countFreeUnits(t.tipo1) / 2;
     const int32_t f2 = t.tipo1 != t.tipo2 ? countFreeUnits(t.tipo2) / 2 : 0;
     int32_t n = 0, m = 0;
@@ -499,7 +502,11 @@ int32_t cIA::advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* a
 }
 
 // Targets in the destination block: a group that would lose while the other
-// could win alone goes back to the last waypoint; the others attack.
+// could win alone goes back to the last waypoint; the others attack. A group
+// that can hit nothing in the block never counts as one that could win alone,
+// whatever its type's weapon values say (a transport whose type is credited
+// with a gun it lacks): the other group would wait at the waypoint for as
+// long as the block held a target.
 int32_t cIA::fightInBlock(tTacticBasic& t, const int32_t* units, const int32_t* idle, const uint16_t* target) {
     tIaSurveySums s;
     surveySums(t.xDest / 8, t.yDest / 8, s, false);
@@ -509,7 +516,8 @@ int32_t cIA::fightInBlock(tTacticBasic& t, const int32_t* units, const int32_t* 
     const int32_t types[2] = {t.tipo1, t.tipo2};
     for (int32_t g = 0; g < 2; ++g) {
         const int32_t other = 1 - g;
-        if (units[other] > 0 && score[other] > 0 && score[g] < -20 && difficulty != 0) {
+        const bool otherWins = units[other] > 0 && target[other] != 0 && score[other] > 0;
+        if (otherWins && score[g] < -20 && difficulty != 0) {
             if (*inDest[g] == 1) {
                 orderGroupRetreat(t, types[g], t.xAtual, t.yAtual);
                 *inDest[g] = 0;

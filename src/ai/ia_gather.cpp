@@ -28,7 +28,8 @@ constexpr uint16_t kGatherRetryTicks = 10;
 constexpr int32_t kFirstGatherer = 2;
 constexpr int32_t kWreckPause = 600;
 // How long (ticks) a site claim may wait for the money for its building
-// before the site stops holding the attack back: ten income windows.
+// before the site stops holding the attack back, or the module's requests
+// before it gives the other modules way: ten income windows.
 constexpr int32_t kSiteClaimAffordTicks = 600;
 
 // Placement rings around a cell, tried ring by ring.
@@ -146,20 +147,21 @@ void cIA::gatherModule() {
 }
 
 // Whether the module's requests wait for money that will not come: some wait,
-// no income comes in, and the credits pay for none of them. At priority 100 the
-// module shuts every other module out of the pool; held there by requests that
-// can never be paid (a side left with a builder and no money), the player
-// would never do anything again, so it gives way as a running module does.
+// none is under way, and neither the credits nor the balance (income less
+// upkeep and research) pay for any of them within ten income windows. At
+// priority 100 the module shuts every other module out of the pool; held
+// there by requests that can never be paid (a side left with a builder and no
+// money, or a small income that upkeep eats), the player would never do
+// anything again, so it gives way as a running module does.
 bool cIA::gatherUnpayable() {
-    if (!economy || economy->averageIncome(curIa) > 0) return false;
-    const int32_t credits = economy->available(curIa);
+    if (!economy) return false;
     bool waits = false;
     cRequestWalk walk(*this, curIa, IAMOD_GATHER);
     for (uint16_t r = walk.next(); r != 0; r = walk.next()) {
         const uint8_t st = reqList[r].status;
         if (st == IAREQST_TAKEN) return false;  // under way, already paid
         if (st != IAREQST_WAITING && st != IAREQST_DEFERRED) continue;
-        if (requestCost(r) <= credits) return false;
+        if (ticksToAfford(requestCost(r)) <= kSiteClaimAffordTicks) return false;
         waits = true;
     }
     return waits;
@@ -453,14 +455,27 @@ int32_t cIA::updateSiteWorks() {
     return result;
 }
 
+// Nothing to gather: no work of its own and no free site on the map that the
+// player could take. A free site it knows but cannot use (an enemy's
+// buildings or guards stand in its blocks) counts as none: waiting for it
+// kept the player's research, attack and disposal off for good, while the
+// gathering still takes the site once it can be used.
 bool cIA::nothingToGather() {
     if (cur().gather.numWork != 0 || !cellGrid) return false;
     for (int32_t x = 0; x < battleMapSize.width; ++x)
         for (int32_t y = 0; y < battleMapSize.height; ++y) {
             const uint16_t id = gatherGroundObject(x, y);
-            if (id != 0 && objectPool[id].tipo == iascout::kFreeSiteType) return false;
+            if (id != 0 && objectPool[id].tipo == iascout::kFreeSiteType && !knownUnusableSite(x, y)) return false;
         }
     return true;
+}
+
+// Whether the player remembers a site at (x, y) and cannot use it now.
+bool cIA::knownUnusableSite(int32_t x, int32_t y) {
+    const tPlayerState* s = gatherStateOf(curIa);
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i)
+        if (s->oreList[i].x == x && s->oreList[i].y == y) return siteScore(i) < 0;
+    return false;
 }
 
 void cIA::dropSiteWork(int32_t w) {

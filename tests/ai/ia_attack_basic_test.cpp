@@ -251,30 +251,33 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
 }
 
 // Half of the free units of each type join in the army's ratio while the
-// army stays within 32 units and the units that join stay within the
-// difficulty's budget (2,500, 7,500, 15,000); the army's own batches are not
-// charged again.
+// army stays within 32 units and the whole army, its batches and the units
+// that join, stays within the difficulty's budget (2,500, 7,500, 15,000);
+// where the batches alone cost more than the budget only the joins are
+// charged.
 TEST_F(IaAttackBasicTest, ReinforcementsTakeHalfTheFreeUnitsWithinTheDifficultysBudget) {
     struct Case {
-        int32_t difficulty, batches, free1, free2, num1, num2;
+        const char* name;
+        int32_t difficulty, price7, price4, batches, free1, free2, num1, num2;
     };
-    // A batch holds 2 of type 7 at 1,000 credits and 1 of type 4 at 400;
-    // each step of the join adds 2 + 1 more, 2,400.
+    // A batch holds 2 of type 7 and 1 of type 4; at 1,000 and 400 it costs
+    // 2,400 and each step of the join adds 2 + 1 more, 2,400 too.
     const Case cases[] = {
-        {0, 1, 6, 4, 2 + 2, 1 + 1},     // 2,400 joins; 3,800 would pass 2,500
-        {0, 2, 6, 4, 4 + 2, 2 + 1},     // the same although the army holds 4,800
-        {1, 1, 6, 4, 2 + 3, 1 + 2},     // 3,800 within 7,500: every free one
-        {1, 1, 24, 12, 2 + 6, 1 + 3},   // 7,200; 9,600 would pass 7,500
-        {2, 1, 24, 12, 2 + 12, 1 + 6},  // 14,400: every free one
-        {2, 1, 64, 64, 2 + 12, 1 + 6},  // 14,400; 16,800 would pass 15,000
-        {0, 1, 0, 0, 2, 1},             // nothing free: nothing asked
+        {"the batch leaves no room for a step", 0, 1000, 400, 1, 6, 4, 2, 1},
+        {"two batches pass the budget: the joins alone, 2,400", 0, 1000, 400, 2, 6, 4, 4 + 2, 2 + 1},
+        {"every free one, 6,200 in all", 1, 1000, 400, 1, 6, 4, 2 + 3, 1 + 2},
+        {"7,200 in all; 9,600 would pass", 1, 1000, 400, 1, 24, 12, 2 + 4, 1 + 2},
+        {"14,400 in all; 16,800 would pass", 2, 1000, 400, 1, 24, 12, 2 + 10, 1 + 5},
+        // Type 7 runs out after 5; each later step adds one of type 4 at 500.
+        {"15,000 exactly", 2, 1000, 500, 1, 10, 40, 2 + 5, 1 + 15},
+        {"nothing free: nothing asked", 0, 1000, 400, 1, 0, 0, 2, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", " << c.batches << " batches, free "
-                                        << c.free1 << " + " << c.free2);
+        SCOPED_TRACE(c.name);
         freshWorld();
         ai().difficulty = c.difficulty;
-        types_[7].price = 1000;
+        types_[7].price = c.price7;
+        types_[4].price = c.price4;
         for (int i = 0; i < c.free1; ++i) unit(7, kAi, 30 + i % 32, 10 + i / 32);
         for (int i = 0; i < c.free2; ++i) unit(4, kAi, 30 + i % 32, 14 + i / 32);
         tTacticBasic t = tactic(7, 4, 2);
@@ -504,6 +507,45 @@ TEST_F(IaAttackBasicTest, AGroupThatWouldLoseGoesBackUnlessTheDifficultyIsZero) 
     }
 }
 
+// The flyers' type is credited with weapon values, so by the estimate they
+// would win alone. Armed, they take the enemy flyer and the ground group that
+// would lose goes back; unarmed (a transport), they can hit nothing in the
+// block, and the ground group must not wait for them at the waypoint for good:
+// it attacks.
+TEST_F(IaAttackBasicTest, AGroupThatCanHitNothingNeverCountsAsWinningAlone) {
+    for (const uint8_t flyersMask : {uint8_t(TARGET_AIR), uint8_t(0)}) {
+        SCOPED_TRACE(testing::Message() << "the flyers' weapon mask " << int(flyersMask));
+        freshWorld();
+        knowAllBlocks();
+        types_[4].weaponMask[0] = flyersMask;
+        tTacticBasic t = tactic(7, 4, 1);
+        ai().requestArmyBatch(t);
+        const uint16_t ground = grant(t.veicReq[0], 20, 20);
+        grant(t.veicReq[1], 21, 20);
+        const uint16_t foe = place(6, kEnemy, 28, 26);
+        place(4, kEnemy, 30, 26);  // an enemy flyer the armed flyers would take
+        known(3, 3).hostileAir = 400;
+        known(3, 3).hostileFireGround = 500;
+        t.status = TACTIC_ENGAGED;
+        t.xAtual = t.yAtual = 20;
+        t.xDest = t.yDest = 28;
+        t.inDest1 = t.inDest2 = 1;
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ENGAGED);
+        const std::vector<tOrder> orders = recorder.of(ground);
+        ASSERT_EQ(orders.size(), 1u);
+        if (flyersMask != 0) {
+            EXPECT_EQ(orders[0].order, ORDEM_MOVE) << "back to the waypoint";
+            EXPECT_EQ(orders[0].x, 20);
+            EXPECT_EQ(t.inDest1, 0);
+        } else {
+            EXPECT_EQ(orders[0].order, ORDEM_ATTACK);
+            EXPECT_EQ(orders[0].x, objectPool[foe].xCel);
+            EXPECT_EQ(orders[0].y, objectPool[foe].yCel);
+            EXPECT_EQ(t.inDest1, 1);
+        }
+    }
+}
+
 // The weapon values credit type 2 against air; whether its units fire at a
 // flyer is the type's weapons' to say. An army sent at a flyer it cannot hit
 // walked under it and stood idle there again on every tick, as long as the
@@ -565,21 +607,33 @@ TEST_F(IaAttackBasicTest, AnArmyStandingInThePositionsBlockIsDone) {
 // Transporters whose soldiers fell carry no weapon: the army gives up rather
 // than stand engaged for the rest of the battle. One armed group keeps it on.
 TEST_F(IaAttackBasicTest, AnArmyLeftWithoutAWeaponGivesTheAttackUp) {
-    for (const bool armed : {false, true}) {
-        SCOPED_TRACE(armed ? "an armed unit left" : "only unarmed units left");
+    struct Case {
+        const char* name;
+        bool groundLeft;   // the type 7 unit is granted too
+        uint8_t second;    // the type 4 units' second weapon mask
+        bool engaged;
+    };
+    const Case cases[] = {
+        {"an armed unit left", true, 0, true},
+        {"only unarmed units left", false, 0, false},
+        {"a unit armed only on its second weapon left", false, TARGET_AIR, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         freshWorld();
         knowAllBlocks();
-        types_[4].weaponMask[0] = types_[4].weaponMask[1] = 0;
+        types_[4].weaponMask[0] = 0;
+        types_[4].weaponMask[1] = c.second;
         tTacticBasic t = tactic(7, 4, 1);
         ai().requestArmyBatch(t);
-        if (armed) grant(t.veicReq[0], 20, 20);
+        if (c.groundLeft) grant(t.veicReq[0], 20, 20);
         grant(t.veicReq[1], 21, 20);
         t.status = TACTIC_ENGAGED;
         t.xAtual = t.yAtual = 20;
         t.xDest = t.yDest = 28;
         t.inDest1 = t.inDest2 = 1;
-        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), armed ? TACTIC_ENGAGED : TACTIC_FAILED);
-        EXPECT_EQ(attackRequests(), armed ? 2 : 0) << "a failed army lets its units go";
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), c.engaged ? TACTIC_ENGAGED : TACTIC_FAILED);
+        EXPECT_EQ(attackRequests(), c.engaged ? 2 : 0) << "a failed army lets its units go";
     }
 }
 

@@ -238,6 +238,39 @@ TEST_F(IaGatherTest, OnlyFreeSitesThePlayerWillStillTakeAreCountedForTheAttack) 
     }
 }
 
+// Nothing to gather switches research, attack and disposal on without a site
+// of the player's. A free site it knows and cannot use (a person's buildings
+// and guards stand in its blocks) counts as none: waiting for it, the player
+// held its credits for the whole battle and never attacked. A site it does
+// not know yet, a usable one, or a work of its own still count.
+TEST_F(IaGatherTest, AFreeSiteThePlayerKnowsButCannotUseLeavesNothingToGather) {
+    struct Case {
+        const char* name;
+        bool guarded;     // enemy units stand in the block of the site at (20, 20)
+        bool unknown;     // the player does not remember that site
+        bool secondSite;  // a usable free site at (44, 36) too
+        bool work;        // a work of its own on the guarded site
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"a usable free site", false, false, false, false, false},
+        {"the only free site guarded", true, false, false, false, true},
+        {"a guarded site and a usable one", true, false, true, false, false},
+        {"a guarded site the player does not know", true, true, false, false, false},
+        {"a guarded site with a work of its own", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshMap();
+        if (c.unknown) spawn(255, 8, 20, 20);
+        else site(20, 20, 0, 100);
+        if (c.guarded) sector(kAi, 2, 2).hostileUnits = 3;
+        if (c.secondSite) site(44, 36, 0, 100);
+        if (c.work) addWork(20, 20, kSiteM);
+        EXPECT_EQ(ia_->nothingToGather(), c.nothing);
+    }
+}
+
 TEST_F(IaGatherTest, OwnSitesJoinTheWorksAtOnceButNeverPastFortyEight) {
     remember(kAi, 10, 10, 0, 40, uint8_t(kAi), kSiteS);
     remember(kAi, 30, 30, 0, 40, uint8_t(kAi), kSiteM);
@@ -488,6 +521,7 @@ TEST_F(IaGatherTest, LostGatherersOfAnUnusableSiteLeaveTheListWhileTheWorkKeepsI
     EXPECT_EQ(sent[0].order, ORDEM_GATHER);
     EXPECT_EQ(sent[0].obj, building);
     EXPECT_EQ(table_->state(kAi)->oreList[0].zero, 3 * 50);
+    for (const int k : {3, 4, 5}) EXPECT_EQ(kept.nReq[k], 0) << "gatherer " << k << " asked while the raiders stay";
 
     // The raiders gone, the lost gatherers are asked for again in the work's
     // batches, and no more than the difficulty plans.
@@ -780,23 +814,27 @@ TEST_F(IaGatherTest, ModuleStartsOnlyFromConservativeAndClaimsNothingAtLevelsTwo
 }
 
 // At priority 100 the module shuts every other one out of the pool: while its
-// requests wait for money that neither the credits nor an income will bring,
-// it gives way as a running module does, and takes the lead again once the
-// money can come.
+// requests wait for money that neither the credits nor the balance (income
+// less upkeep and research) bring within ten income windows (600 ticks), it
+// gives way as a running module does, and takes the lead again once the
+// money can come. A request under way is paid already: it keeps the lead.
 TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
     struct Case {
         const char* name;
-        int32_t credits, income;
-        bool work;
+        int32_t credits, income, upkeep;
+        int32_t works;     // standalone site works, 900 credits each
+        bool firstTaken;   // the first work's request is under way
         uint16_t prior;
     };
-    // The standalone site building costs 900.
     const Case cases[] = {
-        {"no money, no income", 0, 0, true, 95},
-        {"899 credits", 899, 0, true, 95},
-        {"900 credits pay for it", 900, 0, true, 100},
-        {"an income will pay for it", 0, 50, true, 100},
-        {"nothing waits", 0, 0, false, 100},
+        {"no money, no income", 0, 0, 0, 1, false, 95},
+        {"899 credits", 899, 0, 0, 1, false, 95},
+        {"900 credits pay for it", 900, 0, 0, 1, false, 100},
+        {"a balance of 100 pays for it in 540 ticks", 0, 100, 0, 1, false, 100},
+        {"a balance of 50 pays for it only in 1,080 ticks", 0, 50, 0, 1, false, 95},
+        {"an income that upkeep eats", 0, 200, 200, 1, false, 95},
+        {"a request under way beside an unpayable one", 0, 0, 0, 2, true, 100},
+        {"nothing waits", 0, 0, 0, 0, false, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -806,19 +844,23 @@ TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
         economy_ = std::make_unique<cEconomy>();
         economy = economy_.get();
         types_[kSiteS].price = 900;
-        economy_->credit(kAi, c.credits, CRED_NONE);
-        if (c.income) {
-            economy_->credit(kAi, 4 * c.income, CRED_INCOME);
-            economy_->debit(kAi, 4 * c.income, CRED_NONE);
-            for (int32_t w = 0; w < 4; ++w)
-                for (int32_t t = 0; t < kHistoryWindowTurns; ++t) economy_->tickHistory();
+        economy_->credit(kAi, c.credits + 4 * c.upkeep, CRED_NONE);
+        economy_->credit(kAi, 4 * c.income, CRED_INCOME);
+        economy_->debit(kAi, 4 * c.income, CRED_NONE);
+        economy_->debit(kAi, 4 * c.upkeep, CRED_MAINT);
+        for (int32_t w = 0; w < 4; ++w)
+            for (int32_t t = 0; t < kHistoryWindowTurns; ++t) economy_->tickHistory();
+        const int kSites[2][2] = {{20, 20}, {44, 36}};
+        for (int32_t w = 0; w < c.works; ++w) {
+            site(kSites[w][0], kSites[w][1], 0, 100);
+            addWork(kSites[w][0], kSites[w][1], kSiteS);
         }
-        site(20, 20, 0, 100);
-        if (c.work) addWork(20, 20, kSiteS);
         ia_->gatherModule();
-        ASSERT_EQ(works().numWork, c.work ? 1 : 0);
-        if (c.work) {
-            ASSERT_NE(works().workList[0].nReq[0], 0);
+        ASSERT_EQ(works().numWork, c.works);
+        for (int32_t w = 0; w < c.works; ++w) ASSERT_NE(works().workList[w].nReq[0], 0);
+        if (c.firstTaken) {
+            req(works().workList[0].nReq[0]).status = IAREQST_TAKEN;
+            ia_->gatherModule();
         }
         EXPECT_EQ(gather().prior, c.prior);
     }
