@@ -37,6 +37,7 @@
 #include "platform/script_input.h"
 #include "save/save_game_feature.h"
 #include "test_support.h"
+#include "tools/sim_time_scale.h"
 #include "world/map/battle_map.h"
 #include "world/sync/world_checksum.h"
 
@@ -45,15 +46,20 @@ namespace load_roads_walk {
 
 constexpr int kLoadRow = 204, kLoad = 202;
 constexpr int kRowTextX = 4, kRowTextY = 3, kListFont = 0;
-// The save's turn (the runner saves after the commands of every 60th) and
-// the turns compared after it.
-constexpr int32_t kSaveEvery = 60;
-constexpr int32_t kComparedTurns = 30;
+// The save's turn (the runner saves after the commands of every 20th) and
+// the turns compared after it (fewer under the sanitizers).
+constexpr int32_t kSaveEvery = 20;
+const int32_t kComparedTurns = turnsUnderSanitizers(30, 3);
 
+// How the battle the save is loaded from starts (the menu's Load game of
+// another save, or the --battle road), and how the save is loaded.
 enum Road { ROAD_MENU, ROAD_LOAD_PAGE, ROAD_QUICK_LOAD };
 
 struct tRoadWalk {
     Road road = ROAD_MENU;
+    bool battleFromMenu = false;  // the battle loaded from came from the menu's Load game
+    int pageRow = 0;              // the load page's row of the save
+    bool menuLoadPressed = false;
     int step = 0, wait = 0, passes = 0, passesOnScreen = 0, framesAtOpen = 0;
     std::vector<int> screens;
     bool loadPressed = false, loaded = false, recording = false, done = false;
@@ -103,7 +109,7 @@ void leave() {
 int (*gameLoad)(const char*) = nullptr;
 int loadAndMark(const char* name) {
     const int loaded = gameLoad(name);
-    if (loaded) walk.loaded = true;
+    if (loaded && walk.loadPressed) walk.loaded = true;
     return loaded;
 }
 
@@ -111,7 +117,7 @@ int loadAndMark(const char* name) {
 // every road: the world's hash, and the rules the battle plays under.
 void recordTurn(int32_t turn) {
     // A load into the running battle shows as the turns jumping to the save's.
-    if (walk.loadPressed && walk.lastTurn >= 0 && turn > walk.lastTurn + 1) walk.loaded = true;
+    if (walk.loadPressed && walk.lastTurn >= 0 && turn != walk.lastTurn + 1) walk.loaded = true;
     walk.lastTurn = turn;
     if (!walk.loaded) return;
     if (!walk.recording) {
@@ -123,7 +129,7 @@ void recordTurn(int32_t turn) {
     if (turn >= walk.savedTurn + kComparedTurns) leave();
 }
 
-// Profile, single player, Load game, the only save chosen and loaded.
+// Profile, single player, Load game, the first save loaded.
 void inTheMenu(cMenu& m) {
     if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
         walk.screens.push_back(m.currentScreen);
@@ -132,11 +138,16 @@ void inTheMenu(cMenu& m) {
     if (++walk.passesOnScreen != 4) return;
     switch (m.currentScreen) {
         case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
-        case SCREEN_MAIN: press(walk.loadPressed ? plat::DIK_ESCAPE : plat::DIK_S); break;
-        case SCREEN_SINGLE: press(walk.loadPressed ? plat::DIK_B : plat::DIK_L); break;
+        case SCREEN_MAIN: press(walk.menuLoadPressed ? plat::DIK_ESCAPE : plat::DIK_S); break;
+        case SCREEN_SINGLE: press(walk.menuLoadPressed ? plat::DIK_B : plat::DIK_L); break;
         case SCREEN_LOAD_SINGLE:
-            if (!walk.loadPressed) press(plat::DIK_RETURN), walk.loadPressed = true;
-            else press(plat::DIK_ESCAPE);
+            if (walk.menuLoadPressed) {
+                press(plat::DIK_ESCAPE);
+                break;
+            }
+            press(plat::DIK_RETURN), walk.menuLoadPressed = true;
+            // The menu's load is the road, or starts the battle loaded from.
+            if (walk.road == ROAD_MENU) walk.loadPressed = true;
             break;
         default: break;
     }
@@ -160,9 +171,9 @@ void loadHand() {
             walk.framesAtOpen = batInfo->frameCount;
             return next();
         case 2:
-            if (batInfo->frameCount >= walk.framesAtOpen + 3) clickStep(2, kLoadRow);
+            if (batInfo->frameCount >= walk.framesAtOpen + 3) clickStep(2, kLoadRow + walk.pageRow);
             return;
-        case 3: case 4: case 5: case 6: return clickStep(2, kLoadRow);
+        case 3: case 4: case 5: case 6: return clickStep(2, kLoadRow + walk.pageRow);
         case 7: case 8: case 9: case 10: case 11:
             walk.loadPressed = true;
             return clickStep(7, kLoad);
@@ -172,7 +183,7 @@ void loadHand() {
 
 void inTheBattle() {
     if (++walk.passes > 40000) fault("the walk never ended at step " + std::to_string(walk.step)), leave();
-    if (walk.road != ROAD_MENU && !walk.done) loadHand();
+    if ((walk.road != ROAD_MENU || walk.battleFromMenu) && !walk.done) loadHand();
     readMouseInput();
 }
 
@@ -350,40 +361,60 @@ protected:
 
 using load_roads_walk::LoadRoadsWalk;
 
-// A Frontier battle under the standard rules, saved at turn 60, loaded from
+// A Frontier battle under the standard rules, saved at turn 20, loaded from
 // the menu and, inside a scenario battle on Frontier, from the load page and
-// by the quick load: the same hashes turn for turn, under the save's rules.
+// by the quick load; a scenario save of Frontier loaded from the menu and
+// from the load page of that battle under the standard rules: each road
+// gives the menu's hashes turn for turn, under the save's own rules.
 TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
     using namespace load_roads_walk;
-    const std::string runs = dir_.file("runs");
-    ASSERT_TRUE(plat::createDirectories(runs));
-    ASSERT_EQ(runSim("--computer 1 --save-every " + std::to_string(kSaveEvery) + " " + dir_.path() + " Frontier.MAP - " +
-                         std::to_string(kSaveEvery + 1) + " 1",
-                     runs),
-              0)
-        << testsupport::readFile(runs + "/sim.txt");
-    const std::string save = testsupport::readFile(runs + "/SIMSAVE.SAV");
-    ASSERT_FALSE(save.empty()) << testsupport::readFile(runs + "/sim.txt");
+    // Frontier saved at turn 20 under the standard rules and as the scenario.
+    std::string saves[2];
+    for (int type : {0, 1}) {
+        const std::string runs = dir_.file("runs" + std::to_string(type));
+        ASSERT_TRUE(plat::createDirectories(runs));
+        ASSERT_EQ(runSim("--computer 1 --save-every " + std::to_string(kSaveEvery) + " " + dir_.path() + " Frontier.MAP - " +
+                             std::to_string(kSaveEvery + 1) + " " + std::to_string(type),
+                         runs),
+                  0)
+            << testsupport::readFile(runs + "/sim.txt");
+        saves[type] = testsupport::readFile(runs + "/SIMSAVE.SAV");
+        ASSERT_FALSE(saves[type].empty()) << testsupport::readFile(runs + "/sim.txt");
+    }
 
     struct tRow {
+        const char* what;
         Road road;
-        const char* battle;  // the battle the road starts from ("" the menu)
-        const char* file;    // where the save lies in the player's folder
+        const char* battle;  // the map of the --battle road the load starts from ("" the menu)
+        int type;            // the save loaded: its game type
+        bool fromMenuBattle; // loaded inside the battle of the menu's load of the other save
     };
     const tRow rows[] = {
-        {ROAD_MENU, "", "SIMSAVE.SAV"},
-        {ROAD_LOAD_PAGE, "Frontier.MAP", "SIMSAVE.SAV"},
-        {ROAD_QUICK_LOAD, "Frontier.MAP", "Quick save.SAV"},
+        {"the menu's Load game", ROAD_MENU, "", 1, false},
+        {"the load page in a scenario battle", ROAD_LOAD_PAGE, "Frontier.MAP", 1, false},
+        {"the quick load in a scenario battle", ROAD_QUICK_LOAD, "Frontier.MAP", 1, false},
+        {"the menu's Load game of the scenario", ROAD_MENU, "", 0, false},
+        {"the load page in a battle under the standard rules", ROAD_LOAD_PAGE, "", 0, true},
     };
-    std::map<int32_t, uint64_t> byMenu;
+    std::map<int32_t, uint64_t> byMenu[2];
     for (const tRow& row : rows) {
-        SCOPED_TRACE(row.road);
-        for (const tRow& other : rows) plat::removeFile(folder_ + "/" + other.file);
-        testsupport::writeFile(folder_ + "/" + row.file, save);
+        SCOPED_TRACE(row.what);
+        for (const plat::DirEntry& e : plat::listDirectory(folder_)) plat::removeFile(folder_ + "/" + e.name);
         walk = tRoadWalk{};
+        if (row.fromMenuBattle) {
+            // A.SAV, the first row of the menu, starts the battle; the save
+            // loaded inside it is the second row of the load page.
+            testsupport::writeFile(folder_ + "/A.SAV", saves[1 - row.type]);
+            testsupport::writeFile(folder_ + "/B.SAV", saves[row.type]);
+            walk.pageRow = 1;
+        } else {
+            testsupport::writeFile(folder_ + "/" + (row.road == ROAD_QUICK_LOAD ? "Quick save.SAV" : "SIMSAVE.SAV"),
+                                   saves[row.type]);
+        }
         walk.road = row.road;
+        walk.battleFromMenu = row.fromMenuBattle;
         walk.savedTurn = kSaveEvery;
-        menuPassHook = row.road == ROAD_MENU ? inTheMenu : nullptr;
+        menuPassHook = *row.battle ? nullptr : inTheMenu;
         battleLoopHooks.readMouseInput = inTheBattle;
         battleLoopHooks.turnScript = recordTurn;
         ASSERT_NO_FATAL_FAILURE(play(row.battle));
@@ -392,18 +423,20 @@ TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
         EXPECT_EQ(all, "");
         ASSERT_TRUE(walk.loadPressed) << "the load was never asked for";
         ASSERT_TRUE(walk.recording) << "the saved battle never ran";
-        EXPECT_EQ(walk.setupGameType, 1) << "the save's game type";
-        EXPECT_EQ(walk.ruleSet, 1) << "the save's rule set plays";
+        EXPECT_EQ(walk.setupGameType, row.type) << "the save's game type";
+        EXPECT_EQ(walk.ruleSet, row.type) << "the save's rule set plays";
         EXPECT_GE(walk.hashes.size(), size_t(kComparedTurns));
         if (row.road == ROAD_MENU) {
-            byMenu = walk.hashes;
+            byMenu[row.type] = walk.hashes;
             continue;
         }
-        for (const auto& [turn, hash] : byMenu) {
+        const std::map<int32_t, uint64_t>& reference = byMenu[row.type];
+        ASSERT_FALSE(reference.empty());
+        for (const auto& [turn, hash] : reference) {
             if (!walk.hashes.count(turn)) continue;
             ASSERT_EQ(walk.hashes[turn], hash) << "turn " << turn;
         }
-        EXPECT_GE(walk.hashes.size(), byMenu.size() - 1);
+        EXPECT_GE(walk.hashes.size(), reference.size() - 1);
     }
 }
 
