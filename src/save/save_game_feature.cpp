@@ -404,7 +404,7 @@ int cSaveGameFeature::loadFile(const std::string& file, const std::string& shown
     const std::string fileName = endsWithSaveSuffix(file) ? file : file + ".SAV";
     const std::string path = control_->pathOf(fileName.c_str());
     if (path.empty()) return refuseLoad(fileName, "it is not the name of a save");
-    if (!plat::fileExists(path)) return refuseLoad(fileName, "the file is no longer there");
+    if (!plat::fileExists(path)) return refuseLoad(fileName, "the file is missing");
     tSaveHeader header;
     const char* why = nullptr;
     if (!readSaveHeader(path, header, &why)) return refuseLoad(fileName, why ? why : "its header cannot be read");

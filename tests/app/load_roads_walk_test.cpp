@@ -470,7 +470,7 @@ TEST_F(LoadRoadsWalk, TheLoadPageListsTheMenusRowsAndSaysWhyALoadIsRefused) {
                                                        "SIMSAVE (Twin.SAV)"}));
     EXPECT_EQ(walk.rowsShown, page.menuRows) << "the page shows the menu's rows, in its order";
     ASSERT_FALSE(walk.loadFailed.empty());
-    EXPECT_EQ(walk.refusalGone, walk.loadFailed + " Gone.SAV: the file is no longer there");
+    EXPECT_EQ(walk.refusalGone, walk.loadFailed + " Gone.SAV: the file is missing");
     EXPECT_EQ(walk.rowsAfterRefusal,
               (std::vector<std::string>{"Broken.SAV (damaged)", "SIMSAVE (SIMSAVE.SAV)", "SIMSAVE (Twin.SAV)"}));
     EXPECT_NE(walk.refusalDamaged.find("Broken.SAV: "), std::string::npos) << walk.refusalDamaged;

@@ -347,7 +347,7 @@ TEST_F(SaveDialog, ABrokenLoadEndsTheBattleToTheMenuAndARefusedOneKeepsIt) {
     EXPECT_TRUE(lineStarting("The game could not be loaded. Empty.SAV: the save is refused: block "))
         << "the refused block is named";
     EXPECT_EQ(dialog().loadGame("Nowhere"), cSaveGameFeature::LOAD_REFUSED);
-    EXPECT_TRUE(lineShown("The game could not be loaded. Nowhere.SAV: the file is no longer there"));
+    EXPECT_TRUE(lineShown("The game could not be loaded. Nowhere.SAV: the file is missing"));
 
     leaveBattleAfterBrokenLoad();
     EXPECT_EQ(batInfo->quit, 1);
