@@ -103,6 +103,9 @@ void installSaveHooks() {
         if (saveGameFeature) saveGameFeature->handleInput(hotspot);
     };
     gameMenuHooks.saveRowsInUse = [] { return saveGameFeature ? int32_t(saveGameFeature->rowsInUse()) : 0; };
+    gameMenuHooks.saveListOpened = [] {
+        if (saveGameFeature) saveGameFeature->refresh();
+    };
     gameMenuHooks.drawSaveList = [](int32_t page) {
         if (saveGameFeature) saveGameFeature->drawList(page);
     };

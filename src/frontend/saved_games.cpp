@@ -16,11 +16,10 @@
 #include "platform/text.h"
 #include "save/save_control.h"
 #include "save/save_header.h"
+#include "save/save_rows.h"
 #include "world/map/map_info_reader.h"
 
 namespace {
-
-constexpr const char* kDamagedMark = " (damaged)";
 
 // The path of one of the player's saves. The name must be a plain file name
 // with the save suffix: a name read from a header or typed never reaches
@@ -38,8 +37,8 @@ int listSavedGames(int kind, std::vector<tListedSave>& out, cListBox* box) {
     if (box) box->clear();
     const std::string folder = playerFolderOf(appState.playerName);
     if (folder.empty()) return 0;
-    for (const tSaveListing& save : listSaveFiles(folder, kind == 1 ? 1 : 0, true)) {
-        out.push_back({save.damaged ? save.fileName + kDamagedMark : save.shownName, save.fileName});
+    for (const tSaveRow& save : saveRows(folder, kind == 1 ? 1 : 0)) {
+        out.push_back({save.text, save.fileName});
         if (box) box->add(out.back().shownName.c_str(), int32_t(out.size() - 1));
     }
     return int(out.size());

@@ -10,6 +10,7 @@
 #include "base/const_table.h"
 #include "base/string_table.h"
 #include "base/empty_hook.h"
+#include "base/log_file.h"
 #include "battle/commands/bat_info.h"
 #include "battle/battle.h"
 #include "battle/battle_setup.h"
@@ -25,8 +26,11 @@
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "save/save_control.h"
+#include "save/save_header.h"
+#include "save/save_rows.h"
 
 cSaveGameFeature* saveGameFeature = nullptr;
 
@@ -149,18 +153,42 @@ std::string cSaveGameFeature::fieldText() const {
 
 void cSaveGameFeature::init(cSaveControl& control, int32_t singlePlayer) {
     control_ = &control;
-    name_[0] = 0;
+    singlePlayer_ = singlePlayer;
     field_.clear();
+    refresh();
+}
+
+// The folder is read again whenever the list is looked at: a file removed or
+// damaged since, or written by another road, shows as it is now.
+void cSaveGameFeature::refresh() {
+    name_[0] = 0;
+    chosen_ = -1;
     list_.clear();
+    rows_.clear();
     files_.clear();
-    for (const tSaveListing& s : listSaveFiles(control.playerFolder(), singlePlayer)) {
-        if (list_.size() >= size_t(kListCapacity)) break;
-        list_.push_back(s.shownName);
-        files_.push_back(s.fileName);
+    if (control_) {
+        for (const tSaveRow& s : saveRows(control_->playerFolder(), singlePlayer_)) {
+            if (list_.size() >= size_t(kListCapacity)) break;
+            list_.push_back(s.shownName);
+            rows_.push_back(s.text);
+            files_.push_back(s.fileName);
+        }
     }
     first_ = 0;
     last_ = std::min(int(list_.size()), kRows);
     thumb_ = 0;
+}
+
+// A row shows its file beside the name while another row holds the name too.
+std::string cSaveGameFeature::rowTextOf(int at) const {
+    const std::string& name = list_[size_t(at)];
+    for (size_t k = 0; k < list_.size(); ++k)
+        if (int(k) != at && plat::equalsIgnoringCase(list_[k], name)) return name + " (" + files_[size_t(at)] + ")";
+    return name;
+}
+
+std::string cSaveGameFeature::chosenText() const {
+    return chosen_ >= 0 && size_t(chosen_) < rows_.size() ? rows_[size_t(chosen_)] : std::string(name_);
 }
 
 void cSaveGameFeature::redrawRows(int page) {
@@ -181,12 +209,13 @@ void cSaveGameFeature::showRowsInUse(int page) {
 void cSaveGameFeature::chooseRow(int page, int row) {
     if (first_ + row >= last_) return;
     setName(list_[size_t(first_ + row)].c_str());
+    chosen_ = page == 3 ? first_ + row : -1;
     if (page == 2) {
         cancelEdit();
         setFieldText(name_);
         if (has(HS_FIELD)) hotspotLib->setFocus(FOCUS_COMMIT, HS_FIELD, nullptr);
     } else {
-        if (has(HS_CHOSEN)) hotspotLib->setText(HS_CHOSEN, name_);
+        if (has(HS_CHOSEN)) hotspotLib->setText(HS_CHOSEN, chosenText().c_str());
         redraw(HS_CHOSEN);
     }
 }
@@ -283,10 +312,12 @@ void cSaveGameFeature::saveGame(const char* name) {
     }
     if (at >= 0) {
         list_[size_t(at)] = name;
+        rows_[size_t(at)] = rowTextOf(at);
         redrawRows(currentPage());
     } else if (list_.size() < size_t(kListCapacity)) {
         // A full list takes no more names; the save is written all the same.
         list_.push_back(name);
+        rows_.push_back(name);
         files_.push_back(std::string(name) + ".SAV");
         last_ = int(list_.size());
         first_ = std::max(0, last_ - kRows);
@@ -318,17 +349,73 @@ bool ofAnotherMap(const tSaveHeader& header) {
            header.gameSetup.packedMapFlag != running.packedMapFlag || !plat::equalsIgnoringCase(saved, own);
 }
 
+// The set-up without what only says how this start was reached (the save
+// it came from, the generator's seed, the turn it began at).
+tGameSetup battleShapingSetup(const tGameSetup& setup) {
+    tGameSetup shaping = setup;
+    std::memset(shaping.saveName, 0, sizeof shaping.saveName);
+    shaping.fromSave = 0;
+    shaping.randomSeed = 0;
+    shaping.savedTick = 0;
+    return shaping;
+}
+
+// The battle a save holds is not the running one: another map, or a set-up
+// that differs in anything the battle was built from (the game type and its
+// rule set, the pause rule, the players and their seats, the campaign). The
+// blocks of a save do not carry what the start of a battle derives from its
+// set-up, so only the same set-up may be loaded into the running battle.
+bool ofAnotherBattle(const tSaveHeader& header) {
+    if (ofAnotherMap(header)) return true;
+    const tGameSetup saved = battleShapingSetup(header.gameSetup);
+    const tGameSetup running = battleShapingSetup(appState.gameSetup);
+    return std::memcmp(&saved, &running, sizeof saved) != 0;
+}
+
 }  // namespace
 
-// A save of another map cannot be read into this battle's map: the battle
-// gives way to the save's own, set up as the menu's load page sets it up.
-int cSaveGameFeature::loadIntoItsOwnBattle(const std::string& file) {
-    const std::string fileName = endsWithSaveSuffix(file) ? file : file + ".SAV";
+// A save of another battle cannot be read into this one: the battle gives
+// way to the save's own, set up as the menu's load page sets it up.
+int cSaveGameFeature::loadIntoItsOwnBattle(const std::string& file, const tSaveHeader& header) {
+    if (!savedMapExists(header)) return refuseLoad(file, "its map cannot be found");
     if (!hookInstalled(savedBattleHooks.setUpFromSave, "savedBattle.setUpFromSave") ||
-        !savedBattleHooks.setUpFromSave(fileName.c_str()))
-        return tell(kTextLoadFailed, kSoundFailure), LOAD_REFUSED;
+        !savedBattleHooks.setUpFromSave(file.c_str()))
+        return refuseLoad(file, "its battle cannot be set up");
     requestSavedBattle();
     return LOAD_DONE;
+}
+
+// The player is told which file was refused and why; the log keeps it, and
+// the list is read again, so a row whose file has gone goes with it.
+int cSaveGameFeature::refuseLoad(const std::string& file, const std::string& why) {
+    char line[320];
+    std::snprintf(line, sizeof line, "%s %s: %s", text(kTextLoadFailed), file.c_str(), why.c_str());
+    if (messageLines) messageLines->show(line, interfaceSoundOf(kSoundFailure), true);
+    if (messageHistory) messageHistory->add(line);
+    logLine("Saved games: %s cannot be loaded: %s\n", file.c_str(), why.c_str());
+    refresh();
+    if (has(HS_CHOSEN)) hotspotLib->setText(HS_CHOSEN, ""), redraw(HS_CHOSEN);
+    showRowsInUse(currentPage());
+    placeThumb(thumbOf(currentPage()), false);
+    return LOAD_REFUSED;
+}
+
+int cSaveGameFeature::loadFile(const std::string& file, const std::string& shown) {
+    const std::string fileName = endsWithSaveSuffix(file) ? file : file + ".SAV";
+    const std::string path = control_->pathOf(fileName.c_str());
+    if (path.empty()) return refuseLoad(fileName, "it is not the name of a save");
+    if (!plat::fileExists(path)) return refuseLoad(fileName, "the file is missing");
+    tSaveHeader header;
+    const char* why = nullptr;
+    if (!readSaveHeader(path, header, &why)) return refuseLoad(fileName, why ? why : "its header cannot be read");
+    if (ofAnotherBattle(header)) return loadIntoItsOwnBattle(fileName, header);
+    if (control_->load(fileName.c_str(), 0) == 1) {
+        announce(kTextLoaded, shown.c_str());
+        return LOAD_DONE;
+    }
+    if (!control_->brokeBattle()) return refuseLoad(fileName, control_->lastError());
+    leaveBattleAfterBrokenLoad();
+    return LOAD_BROKE_BATTLE;
 }
 
 int cSaveGameFeature::loadGame(const char* name) {
@@ -336,16 +423,7 @@ int cSaveGameFeature::loadGame(const char* name) {
     // A load is this machine's alone: in a networked game it would leave its peers.
     if (!appState.gameSetup.singlePlayer) return LOAD_REFUSED;
     const std::string shown = name;
-    tSaveHeader header;
-    if (control_->readHeader(fileOf(name).c_str(), header) && ofAnotherMap(header))
-        return loadIntoItsOwnBattle(fileOf(name));
-    if (control_->load(fileOf(name).c_str(), 0) == 1) {
-        announce(kTextLoaded, shown.c_str());
-        return LOAD_DONE;
-    }
-    if (!control_->brokeBattle()) return tell(kTextLoadFailed, kSoundFailure), LOAD_REFUSED;
-    leaveBattleAfterBrokenLoad();
-    return LOAD_BROKE_BATTLE;
+    return loadFile(fileOf(name), shown);
 }
 
 void cSaveGameFeature::adjustAfterRemoval(int removed, int page) {
@@ -366,10 +444,18 @@ void cSaveGameFeature::adjustAfterRemoval(int removed, int page) {
 void cSaveGameFeature::deleteSave(const char* name, int page) {
     if (!control_ || !name || !name[0]) return;
     const int at = indexOf(name);
-    if (!control_->deleteSave(fileOf(name).c_str())) return tell(kTextDeleteFailed, kSoundFailure);
-    if (at < 0) return;
+    if (at >= 0) return deleteAt(at, page);
+    if (!control_->deleteSave(name)) tell(kTextDeleteFailed, kSoundFailure);
+}
+
+void cSaveGameFeature::deleteAt(int at, int page) {
+    if (!control_ || at < 0 || size_t(at) >= files_.size()) return;
+    if (!control_->deleteSave(files_[size_t(at)].c_str())) return tell(kTextDeleteFailed, kSoundFailure);
     list_.erase(list_.begin() + at);
+    rows_.erase(rows_.begin() + at);
     files_.erase(files_.begin() + at);
+    if (chosen_ == at) chosen_ = -1;
+    else if (chosen_ > at) --chosen_;
     adjustAfterRemoval(at, page);
     showRowsInUse(page);
 }
@@ -425,17 +511,26 @@ void cSaveGameFeature::handleInput(int hotspot) {
             if (hotspot == HS_SAVE_BACK) setFieldText(""), cancelEdit();
             else if (has(HS_CHOSEN)) hotspotLib->setText(HS_CHOSEN, "");
             name_[0] = 0;
+            chosen_ = -1;
             return openMenuPage(1);
-        case HS_LOAD:
-            loadGame(name_);
+        case HS_LOAD: {
+            // The chosen row's own file: two rows may show one name.
+            const int at = chosen_;
+            if (at >= 0 && size_t(at) < files_.size() && appState.gameSetup.singlePlayer)
+                loadFile(files_[size_t(at)], list_[size_t(at)]);
+            else loadGame(name_);
             name_[0] = 0;
+            chosen_ = -1;
             return;
+        }
         case HS_LOAD_DELETE:
             if (name_[0]) showConfirm(HS_LOAD_DELETE_YES, HS_LOAD_DELETE_NO, HS_LOAD, HS_LOAD_DELETE, false);
             return;
         case HS_LOAD_DELETE_YES:
-            deleteSave(name_, page);
+            if (chosen_ >= 0) deleteAt(chosen_, page);
+            else deleteSave(name_, page);
             name_[0] = 0;
+            chosen_ = -1;
             if (has(HS_CHOSEN)) hotspotLib->setText(HS_CHOSEN, "");
             [[fallthrough]];
         case HS_LOAD_DELETE_NO: return endConfirm(HS_LOAD_DELETE_YES, HS_LOAD_DELETE_NO, HS_LOAD, HS_LOAD_DELETE, false);
@@ -454,13 +549,14 @@ void cSaveGameFeature::drawList(int page) {
         if (!has(rowsOf(page) + row)) break;
         const tHotspot& h = hotspotLib->hotspot(rowsOf(page) + row);
         if (!videoControl->cells.hotspotDirty(h.disabled != 0, h.x, h.y, h.w, h.h) || !fontLib) continue;
-        fontLib->drawText(kListFont, h.x + kRowTextX, h.y + kRowTextY, list_[size_t(first_ + row)].c_str(), palette, palette);
+        fontLib->drawText(kListFont, h.x + kRowTextX, h.y + kRowTextY, rows_[size_t(first_ + row)].c_str(), palette, palette);
     }
     const int box = page == 2 ? HS_FIELD : HS_CHOSEN;
     if (has(box)) {
         const tHotspot& h = hotspotLib->hotspot(box);
         if (page == 2 && !h.hidden) hotspotLib->drawEditField(box, h.x + kRowTextX, h.y + kRowTextY, false, palette);
-        if (page == 3 && fontLib && name_[0]) fontLib->drawText(kListFont, h.x + kRowTextX, h.y + kRowTextY, name_, palette, palette);
+        if (page == 3 && fontLib && name_[0])
+            fontLib->drawText(kListFont, h.x + kRowTextX, h.y + kRowTextY, chosenText().c_str(), palette, palette);
     }
     const int32_t cell = constants && kThumbPictureEntry < constants->count() ? constants->value32(kThumbPictureEntry) : -1;
     if (graphicsLib && has(thumbOf(page)) && cell >= 0 && cell < graphicsLib->cellCount()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class cSaveControl;
+struct tSaveHeader;
 
 class cSaveGameFeature {
 public:
@@ -21,13 +22,20 @@ public:
     // A new battle: the list of the saves of the game's kind (single player
     // or not) in `control`'s folder, nothing chosen, the view at the top.
     void init(cSaveControl& control, int32_t singlePlayer);
+    // The list read again from the folder (the rows the menu's Load game
+    // shows), nothing chosen, the view at the top: when a page of the list
+    // opens, and after a load was refused.
+    void refresh();
     void release() { control_ = nullptr; }
 
     // A click on one of the dialog's hotspots (176, 177, 185..214).
     void handleInput(int hotspot);
     // Command 113 on this machine: writes the save and tells the player.
     void saveGame(const char* name);
-    // Loads a save into the running battle (single player only).
+    // Loads a save into the running battle (single player only): the listed
+    // save of that name, else the file of that name. A save whose set-up or
+    // map is not the running battle's starts its own battle, as the menu's
+    // Load game starts it.
     int loadGame(const char* name);
     // Removes a save and its row.
     void deleteSave(const char* name, int page);
@@ -58,6 +66,10 @@ public:
     std::string fieldText() const;
 
     const std::vector<std::string>& list() const { return list_; }
+    // What each row shows (the name, and its file where the name alone
+    // does not tell it apart), and what the load page's name box shows.
+    const std::vector<std::string>& rows() const { return rows_; }
+    std::string chosenText() const;
     int first() const { return first_; }
     int last() const { return last_; }
     int thumb() const { return thumb_; }
@@ -72,20 +84,28 @@ private:
     void showConfirm(int yes, int no, int hide1, int hide2, bool hideField);
     void endConfirm(int yes, int no, int back1, int back2, bool showField);
     int indexOf(const char* name) const;
+    std::string rowTextOf(int at) const;
     void chooseRow(int page, int row);
     void redrawRows(int page);
     void showRowsInUse(int page);
     void adjustAfterRemoval(int removed, int page);
     int32_t trackRoom(int hotspot, int32_t& trackHeight) const;
     std::string fileOf(const char* name) const;
-    int loadIntoItsOwnBattle(const std::string& file);
+    int loadFile(const std::string& file, const std::string& shown);
+    int loadIntoItsOwnBattle(const std::string& file, const tSaveHeader& header);
+    int refuseLoad(const std::string& file, const std::string& why);
+    void deleteAt(int at, int page);
 
     cSaveControl* control_ = nullptr;
     char name_[kNameBytes] = {};
     std::string field_;
+    int32_t singlePlayer_ = 1;
     std::vector<std::string> list_;
+    std::vector<std::string> rows_;
     // Each listed save's own file name: loads and deletes reach only it.
     std::vector<std::string> files_;
+    // The load page's chosen row (-1 none): two rows may hold one name.
+    int chosen_ = -1;
     int first_ = 0, last_ = 0, thumb_ = 0;
 };
 

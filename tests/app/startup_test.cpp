@@ -258,7 +258,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     saveListHooks = {};
     menuHooks.battleResumesSaves = nullptr;
     gameMenuHooks.saveDialogInput = nullptr, gameMenuHooks.saveRowsInUse = nullptr, gameMenuHooks.drawSaveList = nullptr;
-    gameMenuHooks.quickSave = nullptr, gameMenuHooks.quickLoad = nullptr;
+    gameMenuHooks.quickSave = nullptr, gameMenuHooks.quickLoad = nullptr, gameMenuHooks.saveListOpened = nullptr;
     ASSERT_EQ(initApplication(), 1);
     EXPECT_NE(multiHooks.saveGame, nullptr) << "command 113 writes a save";
     EXPECT_NE(savedBattleHooks.loadAtStart, nullptr) << "a battle set up from a save loads it";
@@ -269,7 +269,7 @@ TEST_F(StartupTest, TheRunningGameAnswersTheSavedGamesHooks) {
     EXPECT_NE(multiHooks.playerLine, nullptr) << "a player who leaves is named in the message line";
     for (const void* hook : {(const void*)gameMenuHooks.saveDialogInput, (const void*)gameMenuHooks.saveRowsInUse,
                              (const void*)gameMenuHooks.drawSaveList, (const void*)gameMenuHooks.quickSave,
-                             (const void*)gameMenuHooks.quickLoad})
+                             (const void*)gameMenuHooks.quickLoad, (const void*)gameMenuHooks.saveListOpened})
         EXPECT_NE(hook, nullptr) << "the game menu reaches the save dialog";
     ASSERT_NE(menuHooks.battleResumesSaves, nullptr);
     EXPECT_TRUE(menuHooks.battleResumesSaves());

@@ -91,6 +91,11 @@ protected:
             if (const char* s = messageLines->slotText(n); s && std::string(s) == text) return true;
         return false;
     }
+    static bool lineStarting(const std::string& start) {
+        for (int n = 0; messageLines && n < messageLines->count(); ++n)
+            if (const char* s = messageLines->slotText(n); s && std::string(s).rfind(start, 0) == 0) return true;
+        return false;
+    }
     // Types into the save page's field and presses a button of the dialog.
     static void typeAndPress(const char* name, int hotspot) {
         dialog().setFieldText(name);
@@ -327,14 +332,22 @@ TEST_F(SaveDialog, ABrokenLoadEndsTheBattleToTheMenuAndARefusedOneKeepsIt) {
     BattleRunner runner;
     ASSERT_NO_FATAL_FAILURE(startDuel(runner));
     for (int t = 0; t < 3; ++t) runner.runTurn();
-    headerOnlySave("Empty", 1);
+    // The running battle's own header over no body: the load reads it into
+    // this battle, and its first block is refused.
+    {
+        const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("Empty", appState.gameSetup, appState.mapInfo));
+        testsupport::writeFile(saves_ + "/Empty.SAV", std::string(bytes.begin(), bytes.end()));
+    }
     dialog().init(control(), 1);
     const uint64_t before = worldChecksum();
     EXPECT_EQ(dialog().loadGame("Empty"), cSaveGameFeature::LOAD_REFUSED);
     EXPECT_EQ(worldChecksum(), before);
     EXPECT_FALSE(batInfo->quit);
-    EXPECT_TRUE(lineShown("The game could not be loaded."));
+    // The line names the file and what was refused in it.
+    EXPECT_TRUE(lineStarting("The game could not be loaded. Empty.SAV: the save is refused: block "))
+        << "the refused block is named";
     EXPECT_EQ(dialog().loadGame("Nowhere"), cSaveGameFeature::LOAD_REFUSED);
+    EXPECT_TRUE(lineShown("The game could not be loaded. Nowhere.SAV: the file is missing"));
 
     leaveBattleAfterBrokenLoad();
     EXPECT_EQ(batInfo->quit, 1);

@@ -80,6 +80,9 @@ bool displayModeAvailable(int mode) {
 
 void setUpPage(int32_t now) {
     const tMenuPage& p = kPages[interf->menuPage - 1];
+    if ((interf->menuPage == 2 || interf->menuPage == 3) &&
+        hookInstalled(gameMenuHooks.saveListOpened, "gameMenu.saveListOpened"))
+        gameMenuHooks.saveListOpened();
     interf->menuTargetTop = constantY(p.topEntry);
     interf->menuFirstHotspot = p.first;
     interf->menuLastHotspot = p.last;

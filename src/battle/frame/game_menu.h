@@ -26,6 +26,8 @@ struct tGameMenuHooks {
     // list that hold a name, and its list drawn over the page.
     void (*saveDialogInput)(int32_t hotspot) = nullptr;
     int32_t (*saveRowsInUse)() = nullptr;
+    // A page of the list (save or load) comes up: the list is read again.
+    void (*saveListOpened)() = nullptr;
     void (*drawSaveList)(int32_t page) = nullptr;
     // The frame's quick save and quick load (single player).
     void (*quickSave)() = nullptr;

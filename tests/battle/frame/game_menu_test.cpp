@@ -193,16 +193,18 @@ TEST_F(GameMenu, RestartWaitsForTheEndOfThePass) {
     EXPECT_EQ(view.view->menuState, MENU_CLOSING);
 }
 
-// The save page comes up with as many list rows as the dialog holds names,
-// and its clicks are the dialog's.
+// The save page comes up with the list read again and as many list rows as
+// the dialog holds names, and its clicks are the dialog's.
 TEST_F(GameMenu, TheSavePageShowsTheDialogsRowsInUseAndPassesItsClicks) {
-    static int clicked;
-    clicked = 0;
+    static int clicked, opened;
+    clicked = opened = 0;
     const tGameMenuHooks before = gameMenuHooks;
-    gameMenuHooks.saveRowsInUse = [] { return int32_t(2); };
+    gameMenuHooks.saveListOpened = [] { ++opened; };
+    gameMenuHooks.saveRowsInUse = [] { return int32_t(opened == 1 ? 2 : 0); };
     gameMenuHooks.saveDialogInput = [](int32_t hotspot) { clicked = hotspot; };
     int32_t now = 0;
     openPage(2, now);
+    EXPECT_EQ(opened, 1) << "the page reads the folder once as it comes up";
     for (int row = 0; row < 5; ++row) EXPECT_EQ(view.hotspots.hotspot(188 + row).hidden, row < 2 ? 0 : 1) << row;
     EXPECT_EQ(view.hotspots.hotspot(196).disabled, 1) << "the question's answers wait for a question";
     gameMenuClick(186, 0);
