@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/app_state.h"
 #include "battle/screen/battle_screen.h"
 #include "battle/screen/minimap.h"
 #include "battle/screen/screen_composition.h"
+#include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/surface.h"
 #include "objects/object.h"
@@ -109,6 +112,39 @@ void expectOwnForcesShown(const tBattleLook& look, int32_t credits) {
     EXPECT_GT(look.ownOnMinimap, 0) << "the minimap shows nothing of the player's own: " << look.detail();
     EXPECT_EQ(look.ownEmpty, 0) << "own objects without hit points or a name: " << look.detail();
     EXPECT_GE(look.credits, credits) << look.detail();
+}
+
+bool textShownAt(int font, int x, int y, const std::string& text, const uint16_t* palette) {
+    cSurface& screen = graphicsLib->screen();
+    const bool onBackground = graphicsLib->targetIsBackground();
+    graphicsLib->selectScreenTarget();
+    const int left = std::max(0, x - 2), top = std::max(0, y - 2);
+    const int right = std::min(screen.width(), x + fontLib->textWidth(font, text.c_str()) + 2);
+    const int bottom = std::min(screen.height(), y + fontLib->lineHeight(font) + 4);
+    std::vector<uint16_t> kept;
+    for (int py = top; py < bottom; ++py) kept.insert(kept.end(), screen.row(py) + left, screen.row(py) + right);
+    const auto differing = [&](uint16_t fill, bool filled) {
+        int n = 0, k = 0;
+        for (int py = top; py < bottom; ++py)
+            for (int px = left; px < right; ++px, ++k) n += screen.pixel(px, py) != (filled ? fill : kept[size_t(k)]);
+        return n;
+    };
+    const auto giveBack = [&] {
+        size_t k = 0;
+        for (int py = top; py < bottom; ++py)
+            for (int px = left; px < right; ++px) screen.row(py)[px] = kept[k++];
+    };
+    fontLib->drawText(font, x, y, text.c_str(), palette, palette);
+    const int changed = differing(0, false);
+    giveBack();
+    constexpr uint16_t kFill = 0xF81F;
+    const tRect box{left, top, right, bottom};
+    fillSurface(screen, kFill, &box);
+    fontLib->drawText(font, x, y, text.c_str(), palette, palette);
+    const int lit = differing(kFill, true);
+    giveBack();
+    if (onBackground) graphicsLib->selectBackgroundTarget();
+    return changed == 0 && lit >= int(text.size());
 }
 
 }  // namespace apptest

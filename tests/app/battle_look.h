@@ -38,4 +38,10 @@ int32_t recordCredits(const std::vector<uint8_t>& map, int32_t player);
 // and at least `credits`.
 void expectOwnForcesShown(const tBattleLook& look, int32_t credits);
 
+// Whether the screen shows `text` in `font` and `palette` with its top-left
+// corner at (x, y): drawing it there again changes no pixel, and drawn over a
+// plain fill it lights a fair number of them. The screen is given back as it
+// was either way.
+bool textShownAt(int font, int x, int y, const std::string& text, const uint16_t* palette);
+
 }  // namespace apptest

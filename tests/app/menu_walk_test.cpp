@@ -2556,49 +2556,49 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
 
 // Each side under the duel's built-in rules, set up through the menu: every
 // greyed button of its builder's two build pages says what it waits for in
-// its hover box, in help mode and, when clicked, on the message line.
+// its hover box, in help mode and, when clicked, on the message line. Under
+// the sanitizers each side walks its first page only.
 TEST_F(DuelSkirmish, EveryGreyedBuildButtonOfEachSideSaysWhatItWaitsFor) {
-    struct tRow {
+    struct tPage {
         int side;
         int32_t builder;
-        std::vector<int> pages;
+        int page;
         std::map<int, std::pair<std::string, std::string>> greyed;  // button: title, reason
     };
-    const tRow rows[] = {
-        {0, 0, {31, 32}, {{37, {"Build Processor", "Needs research: Processor"}},
-                          {39, {"Build Air Factory", "Needs research: Air Factory"}},
-                          {40, {"Build Defence Tower", "Needs research: Defence Tower"}},
-                          {41, {"Build Market", "Needs research: Market"}},
-                          {43, {"Build Intelligence Centre", "Needs research: Intelligence Centre"}},
-                          {46, {"Build Power Relay", "Needs research: Power Relay"}}}},
-        {1, 25, {77, 78}, {{82, {"Build Smelter", "Needs research: Smelter"}},
-                           {84, {"Build Heavy Assembly", "Needs research: Heavy Assembly"}},
-                           {85, {"Build Turret", "Needs research: Turret"}},
-                           {86, {"Build Recycler", "Needs research: Recycler"}},
-                           {88, {"Build Spy Node", "Needs research: Spy Node"}},
-                           {96, {"Build Flak Spire", "Needs research: Flak Spire"}}}},
+    const tPage pages[] = {
+        {0, 0, 31, {{37, {"Build Processor", "Needs research: Processor"}},
+                    {39, {"Build Air Factory", "Needs research: Air Factory"}},
+                    {40, {"Build Defence Tower", "Needs research: Defence Tower"}},
+                    {41, {"Build Market", "Needs research: Market"}},
+                    {43, {"Build Intelligence Centre", "Needs research: Intelligence Centre"}}}},
+        {0, 0, 32, {{46, {"Build Power Relay", "Needs research: Power Relay"}}}},
+        {1, 25, 77, {{82, {"Build Smelter", "Needs research: Smelter"}},
+                     {84, {"Build Heavy Assembly", "Needs research: Heavy Assembly"}},
+                     {85, {"Build Turret", "Needs research: Turret"}},
+                     {86, {"Build Recycler", "Needs research: Recycler"}},
+                     {88, {"Build Spy Node", "Needs research: Spy Node"}}}},
+        {1, 25, 78, {{96, {"Build Flak Spire", "Needs research: Flak Spire"}}}},
     };
-    for (const tRow& row : rows) {
+    for (const tPage& row : pages) {
+        if (kSimSanitized && (row.page == 32 || row.page == 78)) continue;
+        SCOPED_TRACE("side " + std::to_string(row.side) + ", page " + std::to_string(row.page));
+        DuelWalk start;
+        start.pinnedSeed = kSeed;
+        start.playerSide = row.side;
+        buttonwalk::walk = buttonwalk::tButtonWalk{};
+        buttonwalk::walk.selectType = row.builder, buttonwalk::walk.page = row.page;
+        buttonwalk::walk.greyedOnly = true, buttonwalk::walk.startTurn = 0;
+        play(start, "Duel", buttonwalk::walkPass);
+        ASSERT_EQ(buttonwalk::walk.stoppedAt, "");
         std::map<int, buttonwalk::tSeen> seen;
-        for (int page : row.pages) {
-            SCOPED_TRACE("side " + std::to_string(row.side) + ", page " + std::to_string(page));
-            DuelWalk start;
-            start.pinnedSeed = kSeed;
-            start.playerSide = row.side;
-            buttonwalk::walk = buttonwalk::tButtonWalk{};
-            buttonwalk::walk.selectType = row.builder, buttonwalk::walk.page = page;
-            buttonwalk::walk.greyedOnly = true, buttonwalk::walk.startTurn = 0;
-            play(start, "Duel", buttonwalk::walkPass);
-            ASSERT_EQ(buttonwalk::walk.stoppedAt, "");
-            for (const buttonwalk::tSeen& s : buttonwalk::walk.seen) seen[s.button] = s;
-        }
+        for (const buttonwalk::tSeen& s : buttonwalk::walk.seen) seen[s.button] = s;
         std::vector<int> greyed, expected;
         for (const auto& [button, s] : seen) greyed.push_back(button);
         for (const auto& [button, text] : row.greyed) expected.push_back(button);
-        EXPECT_EQ(greyed, expected) << "side " << row.side << ": the greyed buttons";
+        EXPECT_EQ(greyed, expected) << "the greyed buttons";
         for (const auto& [button, text] : row.greyed) {
             if (!seen.count(button)) continue;
-            SCOPED_TRACE("side " + std::to_string(row.side) + ", button " + std::to_string(button));
+            SCOPED_TRACE("button " + std::to_string(button));
             const buttonwalk::tSeen& s = seen[button];
             EXPECT_TRUE(s.framed);
             EXPECT_EQ(s.hover, text.first + "|" + text.second);

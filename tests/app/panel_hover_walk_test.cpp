@@ -6,12 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "app/application.h"
 #include "app_test_support.h"
 #include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/string_table.h"
 #include "battle/battle_loop.h"
+#include "battle/commands/bat_info.h"
+#include "battle/input/mouse_input.h"
+#include "battle/panels/unit_panel.h"
+#include "battle_look.h"
+#include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
 #include "command_button_walk.h"
 #include "demo_copy.h"
 #include "test_support.h"
@@ -59,6 +68,8 @@ protected:
 
 constexpr int32_t kFactory = 13;
 constexpr int kFirstInfoLine = 312;
+// The objectives' layout constants and the status words' texts.
+constexpr int32_t kObjectiveLabelAt = 91, kObjectiveTextAt = 92, kStatusOpen = 201, kStatusFailed = 203;
 
 // The works battle's player holds a factory at the start. With it selected,
 // the panel refreshes its queue every frame; the pointer resting on each of
@@ -103,6 +114,56 @@ TEST_F(PanelHoverWalk, EveryGreyedProductionButtonSaysWhatItWaitsFor) {
         EXPECT_NE(s.help.find(". " + text.second + "."), std::string::npos) << s.help;
         EXPECT_EQ(s.message, text.second);
     }
+}
+
+// With nothing selected the panel lists the battle's objectives, each after
+// its status word. In the window's first mode (640x480) the words the game
+// may show there ("Open", "Done", "Failed") all end before the objective's
+// text begins, and the first objective's status and text stand on the screen.
+struct tObjectiveLook {
+    bool looked = false;
+    int passes = 0;
+    int labelX = 0, textX = 0, textY = 0;
+    std::vector<int> wordEnds;  // the right edge of each status word
+    bool textShown = false;
+    std::string text;
+} objectiveLook;
+
+void lookAtTheObjectives() {
+    tObjectiveLook& w = objectiveLook;
+    const auto leave = [] {
+        batInfo->quit = 1;
+        appState.appMode = APP_MODE_EXIT;
+    };
+    if (++w.passes > 5000) return leave();
+    readMouseInput();
+    if (!unitPanel || unitPanel->objectiveCountSeen == 0 || w.passes < 30) return;
+    const cUnitPanel& p = *unitPanel;
+    const uint32_t label = uint32_t(constants->value32(kObjectiveLabelAt)), text = uint32_t(constants->value32(kObjectiveTextAt));
+    w.labelX = int16_t(label & 0xFFFF);
+    w.textX = p.objectiveTextX(), w.textY = int16_t(text >> 16);
+    for (int status = kStatusOpen; status <= kStatusFailed; ++status)
+        w.wordEnds.push_back(w.labelX + fontLib->textWidth(p.lineFont, (*strings)[status]));
+    const std::string row = p.objectiveText[0];
+    w.text = row.substr(0, row.find('\x02'));
+    w.textShown = apptest::textShownAt(p.lineFont, w.textX, w.textY, w.text, p.whitePalette[0]);
+    w.looked = true;
+    leave();
+}
+
+TEST_F(PanelHoverWalk, TheObjectivesStatusWordsEndBeforeTheirTextAt640x480) {
+    apptest::ScopedEnv battle{"VESKARN_BATTLE", "Outpost.MAP"};
+    objectiveLook = tObjectiveLook{};
+    battleLoopHooks.readMouseInput = lookAtTheObjectives;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    ASSERT_EQ(graphicsLib->width(), 640);
+    runApplication();
+    shutdownApplication();
+    closeMainWindow();
+    ASSERT_TRUE(objectiveLook.looked) << "no objective listed";
+    for (size_t k = 0; k < objectiveLook.wordEnds.size(); ++k)
+        EXPECT_LT(objectiveLook.wordEnds[k], objectiveLook.textX) << "status word " << k << " runs into the objective";
+    EXPECT_TRUE(objectiveLook.textShown) << "\"" << objectiveLook.text << "\" is not on the screen";
 }
 
 }  // namespace panel_hover_walk

@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app_test_support.h"
+#include "battle_look.h"
 #include "base/app_state.h"
 #include "base/const_table.h"
 #include "base/string_table.h"
@@ -54,43 +55,6 @@ void fault(const std::string& what) {
 
 void press(int dik) { plat::injectKey(plat::sdlScancodeFromDik(dik)); }
 
-// Whether the screen shows `text` in `font` and `palette` with its top-left
-// corner at (x, y): drawing it there again changes no pixel, and drawn over a
-// plain fill it lights a fair number of them. The screen is given back as
-// it was either way.
-bool textShownAt(int font, int x, int y, const std::string& text, const uint16_t* palette) {
-    cSurface& screen = graphicsLib->screen();
-    const bool onBackground = graphicsLib->targetIsBackground();
-    graphicsLib->selectScreenTarget();
-    const int left = std::max(0, x - 2), top = std::max(0, y - 2);
-    const int right = std::min(screen.width(), x + fontLib->textWidth(font, text.c_str()) + 2);
-    const int bottom = std::min(screen.height(), y + fontLib->lineHeight(font) + 4);
-    std::vector<uint16_t> kept;
-    for (int py = top; py < bottom; ++py) kept.insert(kept.end(), screen.row(py) + left, screen.row(py) + right);
-    const auto differing = [&](uint16_t fill, bool filled) {
-        int n = 0, k = 0;
-        for (int py = top; py < bottom; ++py)
-            for (int px = left; px < right; ++px, ++k) n += screen.pixel(px, py) != (filled ? fill : kept[size_t(k)]);
-        return n;
-    };
-    const auto giveBack = [&] {
-        size_t k = 0;
-        for (int py = top; py < bottom; ++py)
-            for (int px = left; px < right; ++px) screen.row(py)[px] = kept[k++];
-    };
-    fontLib->drawText(font, x, y, text.c_str(), palette, palette);
-    const int changed = differing(0, false);
-    giveBack();
-    constexpr uint16_t kFill = 0xF81F;
-    const tRect box{left, top, right, bottom};
-    fillSurface(screen, kFill, &box);
-    fontLib->drawText(font, x, y, text.c_str(), palette, palette);
-    const int lit = differing(kFill, true);
-    giveBack();
-    if (onBackground) graphicsLib->selectBackgroundTarget();
-    return changed == 0 && lit >= int(text.size());
-}
-
 // The objective as the panel lays it out with nothing selected: each row of
 // the text in the line font, one line height under the other.
 void lookAtTheObjective() {
@@ -107,9 +71,9 @@ void lookAtTheObjective() {
         row += n + 1;
     }
     const uint32_t at = uint32_t(constants->value32(kObjectiveValueAt));
-    const int x = int16_t(at & 0xFFFF), y = int16_t(at >> 16);
+    const int x = p.objectiveTextX(), y = int16_t(at >> 16);
     for (size_t k = 0; k < walk.rows.size(); ++k)
-        if (!textShownAt(p.lineFont, x, y + int(k) * p.lineHeight, walk.rows[k], p.whitePalette[0]))
+        if (!apptest::textShownAt(p.lineFont, x, y + int(k) * p.lineHeight, walk.rows[k], p.whitePalette[0]))
             fault("the panel does not show \"" + walk.rows[k] + "\" at (" + std::to_string(x) + ", " +
                   std::to_string(y + int(k) * p.lineHeight) + ")");
 }

@@ -1,6 +1,7 @@
 // What a player reads on the demo installation's menu, measured on composed
-// frames: button labels stand out from their faces, and no two texts of the
-// results screen run into each other or hide under a button.
+// frames: button labels stand out from their faces, no two texts of the
+// results screen run into each other or hide under a button, and the game
+// room's line beside Start says what Start waits for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -26,8 +28,10 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
+#include "frontend/game_room.h"
 #include "frontend/results_table.h"
 #include "global_heap.h"
+#include "room_session.h"
 #include "platform/window.h"
 #include "test_support.h"
 #include "world/player_table.h"
@@ -457,6 +461,80 @@ TEST_F(MenuLook, EveryMissionNameFitsTheMissionList) {
             EXPECT_LE(textLeft + fonts.textWidth(1, shown.c_str()), list.w - 2) << "\"" << shown << "\"";
         }
     EXPECT_GT(names, 0);
+}
+
+
+// The game room as its host or a joined player sees it, with a scripted
+// session: the line beside Start says what Start waits for, in the menu's
+// own words, standing between Leave and Start; once the host may start it
+// says nothing.
+class RoomLook : public MenuLook {
+protected:
+    void SetUp() override {
+        MenuLook::SetUp();
+        open(SCREEN_MAIN);
+        gameRoom->setLink(std::make_unique<ScriptedLink>(session));
+        appState.gameSetup = tGameSetup{};
+        appState.lobbyLaunched = 0;
+        std::snprintf(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile, "DUEL.MAP");
+        map.humanCount = 2, map.playableCount = 2;
+        for (uint8_t i = 0; i < 2; ++i) map.humanSlots[i] = map.playableSlots[i] = {i, uint8_t(i & 1)};
+        appState.mapInfo = map;
+        appState.sessionMaxPlayers = 2;
+        session.add("Host", 1), session.add("Bea", 2);
+    }
+    void TearDown() override {
+        appState.isHost = 0;
+        MenuLook::TearDown();
+    }
+    // The texts drawn on the row of Start, between Leave and Start.
+    std::vector<std::string> besideStart() {
+        menu->hotspotEvent = tHotspotEvent{};
+        menu->runScreen();
+        const tHotspot& start = hotspots.hotspot(kStart);
+        const tHotspot& leave = hotspots.hotspot(kLeave);
+        std::vector<std::string> out;
+        for (const DrawnText& t : textsOfFrame()) {
+            if (t.y < start.y || t.y >= start.y + start.h) continue;
+            const Box ink = inkOf(t);
+            if (ink.left >= leave.x + leave.w && ink.right <= start.x) out.push_back(t.text);
+        }
+        return out;
+    }
+    static constexpr int kStart = 109, kLeave = 110, kHostMark = 111;
+    RoomSession session;
+    tMapInfo map{};
+};
+
+TEST_F(RoomLook, TheLineBesideStartSaysWhatStartWaitsFor) {
+    using Texts = std::vector<std::string>;
+    const std::string waitReady = "Start waits until every player is ready.";
+    const std::string waitOpponent = "Start waits for an opponent or a computer.";
+    const std::string hostStarts = "The host starts once every player is ready.";
+    // The host with Bea, neither ready.
+    appState.isHost = 1;
+    ASSERT_EQ(gameRoom->host("Game", "", map, 0), 1);
+    gameRoom->records[1].pos[0] = {2, ROOMPOS_TAKEN, 0};
+    gameRoom->addPeer(2);
+    gameRoom->playerCount();
+    menu->changeScreen(SCREEN_ROOM_NEW);
+    EXPECT_EQ(besideStart(), Texts{waitReady}) << "nobody is ready";
+    gameRoom->records[1].pos[0].ready = 1;
+    EXPECT_EQ(besideStart(), Texts{waitReady}) << "Bea is ready, the host is not";
+    gameRoom->records[0].pos[0].ready = 1;
+    refreshRoomRows(*menu);
+    EXPECT_EQ(besideStart(), Texts{}) << "everyone is ready: Start may be pressed";
+    // Bea leaves her place: the host, ready, is alone.
+    gameRoom->records[1].pos[0] = {0, ROOMPOS_OPEN, 0};
+    refreshRoomRows(*menu);
+    EXPECT_EQ(besideStart(), Texts{waitOpponent}) << "nobody to play against";
+    // A joined player's room.
+    appState.isHost = 0;
+    gameRoom->localId = 2, gameRoom->hostId = 1;
+    session.localId = 2;
+    gameRoom->records[1].pos[0] = {2, ROOMPOS_TAKEN, 0};
+    menu->changeScreen(SCREEN_ROOM_NEW);
+    EXPECT_EQ(besideStart(), Texts{hostStarts}) << "a joined player";
 }
 
 }  // namespace

@@ -91,6 +91,6 @@ extern cSidePanel* sidePanel;
 void chooseSidePanelForSelection();
 
 // What a greyed command button of the shown list waits for: the value line of
-// its hover text (the part after the title's break, the research it needs);
+// its hover text (what follows the title's break, the research it needs);
 // null for any other hotspot.
 const char* greyedCommandReason(int32_t hotspot);

@@ -127,6 +127,11 @@ public:
     // Breaks `text` into lines of the objectives' width at its spaces (a
     // line break code in place of the space); a word wider than a line is cut.
     void fitTextToWidth(char* text) const;
+    // The objectives' text column: it starts where the layout puts it, or
+    // further right when the widest status word would reach it, and keeps
+    // its right edge.
+    int32_t objectiveTextX() const;
+    int32_t objectiveTextWidth() const;
     // `value` null: no value text.
     void addLine(int32_t icon, int32_t label, const char* value, int32_t research);
     void addLine(const tLineDef& line, const char* value) { addLine(line.icon, line.label, value, line.research); }

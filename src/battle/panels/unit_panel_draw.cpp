@@ -36,7 +36,7 @@ namespace panel_draw {
 constexpr int32_t kPortraitAt = 48, kPortraitSize = 49, kStatusAt = 50, kStatusWidth = 51, kStatusTextAt = 52,
                   kHealthAt = 53, kHealthWidth = 54, kSlotTextAt = 55, kProgressTextAt = 67,
                   kProgressTextWidth = 68, kProgressTitleAt = 69, kProgressTitleWidth = 70, kFrameAt = 71,
-                  kFrameTile = 72, kLabelAt = 91, kValueAt = 92, kLineStep = 93, kLabelWidth = 94, kValueWidth = 95;
+                  kFrameTile = 72, kLabelAt = 91, kValueAt = 92, kLineStep = 93, kLabelWidth = 94;
 constexpr int32_t kCommandFirst = 17, kCommandLast = 158, kOfferFirst = 129, kOfferLast = 136;
 constexpr int32_t kGenericRemap = 385, kVirusRecord = 34, kProgressSteps = 101;
 
@@ -106,12 +106,13 @@ void drawInfoLines(const cUnitPanel& p) {
             drawText(p, p.lineFont, text(200 + std::clamp(kind, 0, 99)), lowHalf(kLabelAt), highHalf(kLabelAt) + dy, 0,
                      labelColours(kind));
         const char* row = p.objectiveText[k];
+        const int32_t x = p.objectiveTextX(), width = p.objectiveTextWidth();
         for (bool first = true;; first = false) {
             if (!first) dy += p.lineHeight;
             const size_t n = std::strcspn(row, "\x02");
             const std::string shown(row, n);
-            if (highHalf(kValueAt) + dy <= foot && dirty(lowHalf(kValueAt), highHalf(kValueAt) + dy, constant32(kValueWidth), p.lineHeight))
-                drawText(p, p.lineFont, shown.c_str(), lowHalf(kValueAt), highHalf(kValueAt) + dy, 0, p.whitePalette[0]);
+            if (highHalf(kValueAt) + dy <= foot && dirty(x, highHalf(kValueAt) + dy, width, p.lineHeight))
+                drawText(p, p.lineFont, shown.c_str(), x, highHalf(kValueAt) + dy, 0, p.whitePalette[0]);
             if (row[n] == '\0') break;
             row += n + 1;
         }

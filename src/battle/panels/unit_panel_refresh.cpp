@@ -46,7 +46,8 @@ constexpr int32_t kConstTitleWidePos = 64, kConstTitleWideWidth = 65;
 constexpr int32_t kConstProgressText = 67, kConstProgressTextWidth = 68;
 constexpr int32_t kConstProgressName = 69, kConstProgressNameWidth = 70;
 constexpr int32_t kConstLayoutNarrow = 73, kConstLayoutWide = 82;
-constexpr int32_t kConstFitWidth = 95;
+constexpr int32_t kConstObjectiveLabel = 91, kConstObjectiveText = 92, kConstFitWidth = 95;
+constexpr int32_t kObjectiveGap = 4;  // pixels between a status word and its objective
 constexpr int32_t kConstResearchName = 227, kConstResearchNameStep = 228;
 
 // Texts.
@@ -54,6 +55,8 @@ constexpr int32_t kTextObjectivesTitle = 78, kTextHelpKeysTitle = 79, kTextSiteT
 constexpr int32_t kTextSelectionTitle = 91, kTextMaint = 92, kTextPower = 93, kTextProduction = 94;
 constexpr int32_t kTextConstruction = 95, kTextProgress = 105, kTextQueued = 133, kTextOthers = 135;
 constexpr int32_t kTextCarried = 150, kTextFrozen = 204, kTextNoValue = 206, kTextUnavailable = 363;
+// An objective's status words: open, done, failed.
+constexpr int32_t kTextObjectiveOpen = 201, kTextObjectiveFailed = 203;
 
 // Side panel pages the title and the narrow layout look at.
 constexpr int32_t kPageCommands = 0, kPageHelpKeys = 4, kPageLabListA = 13, kPageLabListB = 14, kPageSteal = 22;
@@ -345,9 +348,22 @@ void cUnitPanel::refreshHealth(uint16_t object) {
     markRect(lowHalf(at) - w / 2, highHalf(at), w, lineHeight);
 }
 
+int32_t cUnitPanel::objectiveTextX() const {
+    const int32_t labelX = lowHalf(constant32(kConstObjectiveLabel)), textX = lowHalf(constant32(kConstObjectiveText));
+    int32_t widest = 0;
+    for (int32_t status = kTextObjectiveOpen; fontLib && status <= kTextObjectiveFailed; ++status)
+        widest = std::max(widest, fontLib->textWidth(lineFont, text(status)));
+    return std::max(textX, labelX + widest + kObjectiveGap);
+}
+
+int32_t cUnitPanel::objectiveTextWidth() const {
+    const int32_t shift = objectiveTextX() - lowHalf(constant32(kConstObjectiveText));
+    return std::max(constant32(kConstFitWidth) - shift, 0);
+}
+
 void cUnitPanel::fitTextToWidth(char* t) const {
     if (!t || !fontLib) return;
-    const int32_t limit = constant32(kConstFitWidth);
+    const int32_t limit = objectiveTextWidth();
     std::string out;
     const char* line = t;  // where the line being filled starts in `t`
     while (*line) {

@@ -6,6 +6,8 @@
 #include "battle/input/command_orders.h"
 #include "battle/input/map_targeting.h"
 #include "command_fixture.h"
+#include "data_file_writer.h"
+#include "demo_content.h"
 #include "world/map/cell_grid.h"
 #include "world/movement/route_table.h"
 #include "world/orders/order_handlers.h"
@@ -268,6 +270,46 @@ TEST_F(MapTargeting, PlacingEntersFromTheButtonAndPlacesOnlyWhereAllowed) {
     EXPECT_EQ(v->view->pendingMarkerKind, 0);
     EXPECT_EQ(v->view->placementActive, 0);
     EXPECT_EQ(mode(), kNone);
+}
+
+// Each reason a site is refused for, as the message line words it in the
+// game's own texts: two reasons swapped in the table that maps them, or in
+// the texts, give another line here.
+TEST_F(MapTargeting, EachRefusedSiteSaysItsOwnWholeReason) {
+    DataFileWriter data;
+    addDemoStrings(data);
+    ASSERT_TRUE(data.write(dir.file("game-texts.dat")));
+    ASSERT_EQ(texts.load(dir.file("game-texts.dat"), "[STRING]"), 1);
+    types[T_FACTORY].footprint[3][4] = 1;  // the anchor cell
+    types[T_FACTORY].footprint[4][4] = 1;
+    types[T_FACTORY].footprint[3][5] = 2;  // an edge cell, one row below the anchor
+    const uint16_t worker = object(0, T_WORKER, 2, 2);
+    constexpr int kFactoryButton = 38, kExtractorButton = 36;  // types 13 and 16
+    const struct {
+        const char* cause;
+        int button;
+        int x, y;
+        const char* said;
+    } cases[] = {
+        {"off the map's edge", kFactoryButton, 63, 20,
+         "Cannot build there: that ground is off the map or not yet explored."},
+        {"an extractor off every resource site", kExtractorButton, kCursorX, kCursorY,
+         "Cannot build there: it stands only on a resource site."},
+        {"a foe on a footprint cell", kFactoryButton, kCursorX, kCursorY,
+         "Cannot build there: the ground is taken or cannot be built on."},
+        {"the only edge cell off the map", kFactoryButton, 20, 63, "Cannot build there: it needs a free cell beside it."},
+    };
+    world.grid->setObjTer(kCursorX + 1, kCursorY, enemy);
+    for (const auto& c : cases) {
+        forget();
+        select({worker});
+        press(c.button);
+        ASSERT_EQ(mode(), c.button) << c.cause;
+        leftOn(CLICK_GROUND, 0, c.x, c.y);
+        EXPECT_EQ(order().order, 0) << c.cause;
+        EXPECT_EQ(shown(), c.said) << c.cause;
+        right(CLICK_GROUND_RIGHT);
+    }
 }
 
 TEST_F(MapTargeting, ARightClickOnlyCancelsAWaitingOrder) {
