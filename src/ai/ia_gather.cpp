@@ -643,11 +643,13 @@ void cIA::postProcessing(int32_t w) {
 // and with them every later site, would wait for ever. A work with nothing
 // at work any more is dropped; a site that is the player's own comes back as a
 // new work at the end of the list, asking for its buildings and gatherers
-// anew.
+// anew. Only the gatherers' requests are looked at: a failed processing
+// request never waits here, as runSiteWork's processingState has taken it
+// off (or asked again) the same turn, before this check.
 bool cIA::siteWorkStalled(int32_t w) {
     const tIaGatherWork& work = cur().gather.workList[w];
     bool failed = false;
-    for (int32_t k = 1; k < 8 && !failed; ++k) {
+    for (int32_t k = kFirstGatherer; k < 8 && !failed; ++k) {
         const uint16_t r = work.nReq[k];
         failed = r != 0 && failedOrEnded(reqList[r].status);
     }

@@ -49,10 +49,17 @@ int tcpAccept(int listener, uint32_t* address) {
     return s;
 }
 
-int tcpConnect(uint32_t address, uint16_t port) {
+int tcpConnect(uint32_t address, uint16_t port) { return tcpConnectFrom(0, address, port); }
+
+int tcpConnectFrom(uint32_t source, uint32_t address, uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
     noDelay(s);
+    const sockaddr_in from = socketEndpoint(source, 0);
+    if (source != 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+        ::close(s);
+        return -1;
+    }
     const sockaddr_in where = socketEndpoint(address, port);
     if (::connect(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS) {
         ::close(s);

@@ -15,6 +15,10 @@ int tcpAccept(int listener, uint32_t* address);
 // Starts a connection; -1 when it cannot even start. `tcpConnected` says
 // when it is up.
 int tcpConnect(uint32_t address, uint16_t port);
+// The same from the local address `source` (0: the one the system picks),
+// as a machine with several addresses, or a test standing for several
+// machines on the loopback network, connects.
+int tcpConnectFrom(uint32_t source, uint32_t address, uint16_t port);
 // 1 connected, 0 still connecting, -1 failed.
 int tcpConnected(int socket);
 // Bytes written (0 when the system's buffer is full), or -1 when the link is broken.

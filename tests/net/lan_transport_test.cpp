@@ -558,6 +558,46 @@ TEST_F(LanTest, HellosFromStrangersDoNotKeepAJoinerOut) {
     }
 }
 
+// Idle links from several machines (addresses of the loopback network): a
+// machine at its share of four pushes out its own oldest idle link, never
+// another machine's; with sixteen links waiting, a newcomer pushes out the
+// oldest idle link of anyone.
+TEST_F(LanTest, IdleLinksMakeWayForTheirOwnMachineFirstAndForAnyoneWhenSixteenWait) {
+    cLanTransport& h = hostOne();
+    std::vector<tLanSessionInfo> found;
+    ASSERT_EQ(enumerate(add(), found), 1);
+    std::vector<int> links;
+    // Each link is up and taken by a pass of the host before the next one comes.
+    const auto open = [&](uint32_t from) {
+        const int fd = plat::tcpConnectFrom(from, kLanLoopback, found[0].tcpPort);
+        ASSERT_GE(fd, 0);
+        links.push_back(fd);
+        ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(fd) == 1; }));
+        h.poll();
+    };
+    const auto closedByHost = [&] {
+        std::vector<size_t> out;
+        uint8_t byte = 0;
+        for (size_t k = 0; k < links.size(); ++k)
+            if (plat::tcpReceive(links[k], &byte, 1) < 0) out.push_back(k);
+        return out;
+    };
+    const uint32_t first = kLanLoopback + 1, second = kLanLoopback + 2;
+    for (int i = 0; i < 4; ++i) open(first);   // links 0..3
+    for (int i = 0; i < 4; ++i) open(second);  // links 4..7
+    open(second);                              // link 8: the second machine is at its share
+    ASSERT_TRUE(pumpUntil([&] { return !closedByHost().empty(); }));
+    EXPECT_EQ(closedByHost(), std::vector<size_t>{4}) << "its own oldest link made way, not another machine's";
+    for (uint32_t machine : {kLanLoopback + 3, kLanLoopback + 4})
+        for (int i = 0; i < 4; ++i) open(machine);  // links 9..16: sixteen wait
+    EXPECT_EQ(closedByHost(), std::vector<size_t>{4});
+    open(kLanLoopback + 5);  // link 17
+    open(kLanLoopback + 5);  // link 18
+    ASSERT_TRUE(pumpUntil([&] { return closedByHost().size() >= 3; }));
+    EXPECT_EQ(closedByHost(), (std::vector<size_t>{0, 1, 4})) << "the oldest idle links of anyone made way";
+    for (int fd : links) plat::tcpClose(fd);
+}
+
 // A raw socket speaking the LAN frames by hand, as a hostile machine would.
 struct tRawLink {
     int fd = -1;

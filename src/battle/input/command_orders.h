@@ -1,6 +1,7 @@
 // What the command buttons, the map targeting and the minimap's commands
 // share: the selection as a list, the pending order, entering and ending an
-// order mode, refusals and the cursor cell. Local to one machine.
+// order mode, refusals and the cursor cell, the links to the panels above,
+// and the small questions they ask of objects and cells. Local to one machine.
 #pragma once
 #include <cstdint>
 
