@@ -13,7 +13,9 @@
 
 #include "ai/ia.h"
 #include "ai/ia_attack_records.h"
+#include "campaign_section_writer.h"
 #include "computer_battle_support.h"
+#include "demo_content.h"
 #include "demo_copy.h"
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
@@ -154,6 +156,45 @@ TEST_F(ScenarioGameBattle, TheSimPrintsTheResultLinesOfTheScenarioGame) {
     ASSERT_NE(lost, std::string::npos) << "the idle seat loses";
     ASSERT_NE(won, std::string::npos) << "the computer wins";
     EXPECT_LT(lost, won);
+}
+
+// Every mission of the demo campaign ends for a player who stays home: the
+// races of the first track are lost to their clock, the night watch is won
+// when dawn comes with the headquarters standing, and on the far shore the
+// enemy's computer, now an enemy, destroys everything of the player's, who
+// loses. Without rules of their own the later tracks' missions were a
+// sandbox with no end, their sides neutral to each other.
+TEST_F(ScenarioGameBattle, EveryCampaignMissionIsDecidedOnTheRoadItsPlayerTakes) {
+    struct Mission {
+        const char* map;
+        uint32_t computers;  // computer seats; the player's seat 0 stays idle
+        int32_t won;         // the player's result
+        int turns;
+    };
+    const Mission missions[] = {{"CAMP01.MAP", 0, 0, 600}, {"CAMP02.MAP", 0, 0, 600}, {"CAMP03.MAP", 0x2, 0, kDecideTurns},
+                                {"CAMP04.MAP", 0x2, 1, 1000}};
+    const CampaignSectionParts campaigns = demoCampaigns();
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.map);
+        bool written = false;
+        for (const PackedMapParts& map : campaigns.maps) {
+            if (map.name != m.map) continue;
+            testsupport::writeFile(dir_.file(std::string("Maps/") + m.map), std::string(map.bytes.begin(), map.bytes.end()));
+            written = true;
+        }
+        ASSERT_TRUE(written);
+        tRunnerSlots slots = computerSlots(m.computers, 1);
+        slots.seated = 0x3;
+        BattleRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.load(dir_.path(), m.map, kScenarioGame, error, slots)) << error;
+        const int turns = m.turns == kDecideTurns ? turnsUnderSanitizers(m.turns, 24) : m.turns;
+        for (int t = 1; t <= turns && runner.results().empty(); ++t) runner.advanceTurn();
+        if (kSimSanitized && m.turns == kDecideTurns) continue;
+        ASSERT_FALSE(runner.results().empty()) << "no result in " << turns << " turns";
+        EXPECT_EQ(runner.results().front().player, 0);
+        EXPECT_EQ(runner.results().front().won, m.won);
+    }
 }
 
 }  // namespace scenario_game
