@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
+constexpr int32_t kEffectsCredits = 20000;
 
 }  // namespace
 
@@ -225,6 +226,11 @@ MapFileParts effects() {
     addStartSites(body.objects, 3, 7, 3, 15);
     addStartSites(body.objects, 36, 7, 36, 15);
     body.markers = {placed(0, 137, 8, 11), placed(1, 137, 31, 11)};
+    // The map's own game: the armies' upkeep eats the money of a new base
+    // before a side gathers, so each starts richer; the builders and main
+    // buildings the scenario adds are ids 18..21.
+    for (tPlayerInfo& p : m.players) p.credits = kEffectsCredits;
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }

@@ -38,10 +38,15 @@ struct MapCase {
 // plays every difficulty. On the abilities map the robots' computer, whose
 // start is a constructor and a few ability units, does not break the idle
 // humans' troopers and mesmerists within the turns: only the humans'
-// computer plays against an idle seat there.
+// computer plays against an idle seat there. With all difficulties the
+// abilities map's two computers at difficulty 1 still outlast 30,000 turns,
+// and so do these computers against an idle seat: the duel's humans at
+// difficulties 0 and 2, the crossroads' humans at 0 and 2 and robots at 2,
+// the effects map's humans at 0, the abilities map's humans at 1 and the
+// works map's robots at 0.
 const MapCase kMaps[] = {
     {"Duel.MAP", 1, 1, 0x3},  {"Crossroads.MAP", 2, 1, 0x3}, {"Frontier.MAP", 0, 2, 0x3},
-    {"Works.MAP", 1, 2, 0x3}, {"Abilities.MAP", 2, 0, 0x1},
+    {"Works.MAP", 1, 2, 0x3}, {"Abilities.MAP", 2, 0, 0x1},  {"Effects.MAP", 1, 1, 0x3},
 };
 
 struct Outcome {
