@@ -6,6 +6,7 @@
 #include "demo_abilities_battle.h"
 
 #include "demo_maps.h"
+#include "demo_scenario_rules.h"
 #include "demo_triggers.h"
 #include "world/economy/research_tree.h"
 #include "world/rules/trigger_actions.h"
@@ -70,6 +71,7 @@ MapFileParts abilitiesMap() {
     addStartSites(body.objects, 45, 12, 45, 20);
     body.markers = {placed(0, 137, 4, 16), placed(1, 137, 44, 16)};
     body.triggers = {switchAt(kAbilOpenTurn, 1), switchAt(kAbilCloseTurn, 0)};
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }

@@ -9,6 +9,7 @@
 #include "demo_battles.h"
 
 #include "demo_maps.h"
+#include "demo_scenario_rules.h"
 #include "world/economy/research_tree.h"
 #include "world/player_table.h"
 
@@ -43,6 +44,7 @@ MapFileParts worksMap() {
     addStartSites(body.objects, 2, 10, 9, 21);
     addStartSites(body.objects, 45, 16, 39, 21);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 41, 16)};
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }

@@ -5,6 +5,7 @@
 
 #include "campaign_section_writer.h"
 #include "demo_content.h"
+#include "demo_maps.h"
 #include "demo_triggers.h"
 #include "map_writer.h"
 #include "world/player_table.h"
@@ -44,11 +45,13 @@ MapFileParts campaignMap(int32_t number, const tMissionText& text) {
     return map;
 }
 
-// A mission of tracks 2 and 3: its forces, fought out without rules of its own.
+// A mission of tracks 2 and 3: its forces and the rules that decide it.
 MapFileParts forcesMission(int32_t number, const tMissionText& text) {
     MapFileParts map = campaignMap(number, text);
     MapBody body;
     addCampaignForces(body);
+    addCampaignBattleRules(body, number);
+    makeEnemies(map.players);  // the sides fight it out
     setMapBody(map, body);
     return map;
 }
@@ -89,10 +92,18 @@ CampaignSectionParts demoCampaigns() {
         "Take the bridge east of your camp within 1:30."};
     parts.maps.push_back({"CAMP01.MAP", buildMapFile(scriptedMission(1, firstLight))});
     parts.maps.push_back({"CAMP02.MAP", buildMapFile(scriptedMission(2, ironBridge))});
-    parts.maps.push_back({"CAMP03.MAP", buildMapFile(forcesMission(3, {"Far Shore", "Land and dig in.", "Land and dig in.",
-                                                                        "Land and dig in."}))});
-    parts.maps.push_back({"CAMP04.MAP", buildMapFile(forcesMission(4, {"Night Watch", "Hold the hill until dawn.", "Hold the hill until dawn.",
-                                                                        "Hold the hill until dawn."}))});
+    const tMissionText farShore = {
+        "Far Shore", "Land and dig in: the enemy holds the shore with a core and its guard.",
+        "Destroy the enemy core and the stalker that guards it, east of your camp, to win. You lose when "
+        "nothing of yours is left on the shore.",
+        "Destroy the enemy core and its guard east of your camp."};
+    const tMissionText nightWatch = {
+        "Night Watch", "Hold the hill until dawn.",
+        "Keep your headquarters standing until dawn, three minutes from now, to win; the clock in the status "
+        "box counts down. You lose when the headquarters falls.",
+        "Keep your headquarters standing until dawn, in 3:00."};
+    parts.maps.push_back({"CAMP03.MAP", buildMapFile(forcesMission(3, farShore))});
+    parts.maps.push_back({"CAMP04.MAP", buildMapFile(forcesMission(4, nightWatch))});
     return parts;
 }
 

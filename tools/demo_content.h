@@ -28,6 +28,9 @@ void addDemoResearch(DataFileWriter& data);
 // A map player's research states as the built-in game types start them: the
 // basic base completed, the rest of the tree open, the placeholders forbidden.
 void setDemoStartResearch(uint8_t* states, size_t count);
+// The built-in games' start states (setDemoStartResearch) for a map player,
+// keeping every research the map completes.
+void completeDemoBaseResearch(uint8_t* states, size_t count);
 // "[MARKET]": the unit market of every battle.
 void addDemoMarket(DataFileWriter& data);
 // The battle constants "[CONST_<side>_<width>]" of both sides at 640, 800

@@ -12,6 +12,7 @@
 #include "demo_battles.h"
 #include "demo_skirmish.h"
 #include "platform/files.h"
+#include "demo_scenario_rules.h"
 #include "demo_triggers.h"
 #include "market_section_writer.h"
 #include "tileset_writer.h"
@@ -101,13 +102,13 @@ void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
 MapFileParts duel() {
     MapFileParts m = blankMap(48, 40, "Duel");
     MapBody body;
-    body.scenario = true;  // no locations or triggers, so any game type can be chosen
     start(m, body, 0, 8, 8);
     start(m, body, 1, 39, 31);
     rockyPatch(m, 20, 16, 8, 8);
     body.objects.push_back(placed(8, 256, 24, 8, 5000, 1));
     body.objects.push_back(placed(8, 257, 16, 30));
     body.objects.push_back(placed(8, 258, 32, 10));
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }
@@ -115,13 +116,13 @@ MapFileParts duel() {
 MapFileParts crossroads() {
     MapFileParts m = blankMap(96, 96, "Crossroads");
     MapBody body;
-    body.scenario = true;  // no locations or triggers, so any game type can be chosen
     const int starts[8][2] = {{10, 10}, {85, 85}, {85, 10}, {10, 85}, {48, 8}, {48, 87}, {8, 48}, {87, 48}};
     for (int p = 0; p < 8; ++p) start(m, body, p, starts[p][0], starts[p][1]);
     rockyPatch(m, 40, 40, 16, 16);
     rockyPatch(m, 20, 60, 6, 6);
     rockyPatch(m, 70, 28, 6, 6);
     for (int k = 0; k < 4; ++k) body.objects.push_back(placed(8, 256, 30 + 12 * k, 30 + 12 * k, 3000, k & 3));
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }

@@ -183,6 +183,13 @@ void setDemoStartResearch(uint8_t* states, size_t count) {
     }
 }
 
+void completeDemoBaseResearch(uint8_t* states, size_t count) {
+    std::vector<uint8_t> start(count);
+    setDemoStartResearch(start.data(), count);
+    for (size_t id = 0; id < count; ++id)
+        if (states[id] != uint8_t(RSTATE_COMPLETE)) states[id] = start[id];
+}
+
 void addDemoResearch(DataFileWriter& data) {
     std::map<int32_t, const tDemoResearch*> byId;
     for (const tDemoResearch& r : kResearch) byId[r.id] = &r;

@@ -6,6 +6,7 @@
 #include "demo_skirmish.h"
 
 #include "demo_maps.h"
+#include "demo_scenario_rules.h"
 #include "world/player_table.h"
 
 MapFileParts frontierMap() {
@@ -39,6 +40,8 @@ MapFileParts frontierMap() {
     body.objects.push_back(resourceSite(13, 2, 90, 0));
     body.objects.push_back(resourceSite(26, 2, 90, 0));
     body.markers = {placed(0, 137, 5, 12), placed(1, 137, 34, 12)};
+    // The map's own game: builders (ids 10 and 11), enemies, the deciding rules.
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }

@@ -200,6 +200,34 @@ void addCampaignMission(MapBody& body, int mission) {
                                          a({.code = 13, .a = kP0, .text = "The ford garrison joins you."})}));
 }
 
+void addCampaignBattleRules(MapBody& body, int mission) {
+    auto c = demoCondition;
+    auto a = demoAction;
+    const bool shore = mission == 3;
+    const MapTriggerItem lost = a({.code = 10, .a = kP0, .valueByte = 3, .value = 1});
+    std::vector<MapTriggerItem> start = {
+        a({.code = 9, .a = kP0, .value = 1,
+           .text = shore ? "Destroy the enemy core and its guard east of your camp. You lose when nothing of yours is left."
+                         : "Keep your headquarters standing until dawn, in 3:00."}),
+        a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),
+        a({.code = 20, .a = kP0, .text = shore ? "Destroy the core" : "Hold until dawn"})};
+    if (!shore) {
+        start.push_back(a({.code = 4, .minutes = 3, .value = 1}));
+        start.push_back(a({.code = 21, .a = kP0, .value = 1}));
+    }
+    // The enemy gone (or, at night, dawn come) wins; nothing of the
+    // player's left (or its headquarters fallen) loses.
+    const MapTriggerItem enemyGone = c({.code = 3, .a = kP1, .selector = 55, .comparison = kAtMost});
+    const MapTriggerItem dawn = c({.code = 8, .value = 1});
+    const MapTriggerItem homeLost = c({.code = 3, .a = kP0, .selector = shore ? uint16_t(55) : uint16_t(54), .comparison = kAtMost});
+    body.triggers = {trigger(kP0, {c({.code = 14})}, start),
+                     trigger(kP0, {shore ? enemyGone : dawn},
+                             {a({.code = 10, .a = kP0, .valueByte = 2, .value = 1}),
+                              a({.code = 19, .a = kP0, .text = shore ? "The shore is ours." : "Dawn: the watch held."})}),
+                     trigger(kP0, {homeLost},
+                             {lost, a({.code = 3, .a = kP0, .text = shore ? "The landing failed." : "The headquarters fell."})})};
+}
+
 const char* outpostVictoryOrders() {
     return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
            "# play: veskarn-sim <installation> Outpost.MAP <installation>/Maps/Outpost.win.orders 800 0\n"

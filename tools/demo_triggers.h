@@ -28,6 +28,11 @@ void addCampaignForces(MapBody& body);
 // mission 1 carries switch 241 into mission 2 and names it as the next map.
 void addCampaignMission(MapBody& body, int mission);
 
+// The rules of the demo campaign's later missions (3: destroy the enemy's
+// core and guard, lose with nothing left; 4: keep the headquarters standing
+// for 3:00), with their objective.
+void addCampaignBattleRules(MapBody& body, int mission);
+
 // Order streams for veskarn-sim, written next to the maps.
 const char* outpostVictoryOrders();
 const char* outpostDefeatOrders();

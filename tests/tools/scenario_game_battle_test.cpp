@@ -1,0 +1,200 @@
+// The demo skirmish maps' own game (game type 0, the set-up's default): two
+// computers build, attack and are decided by the map's triggers within
+// 30,000 turns; a computer against an idle human seat, on either seat, is
+// decided too; and the headless runner prints the result lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/ia.h"
+#include "ai/ia_attack_records.h"
+#include "campaign_section_writer.h"
+#include "computer_battle_support.h"
+#include "demo_content.h"
+#include "demo_copy.h"
+#include "sim/battle_runner.h"
+#include "sim_time_scale.h"
+#include "test_support.h"
+#include "world/player_table.h"
+
+namespace scenario_game {
+
+constexpr int32_t kScenarioGame = 0;
+constexpr int kDecideTurns = 30000;
+
+struct MapCase {
+    const char* map;
+    int32_t twoAt;      // the difficulty of the two computers' battle in the test run
+    int32_t idleAt;     // the difficulty of the battles against an idle seat
+    uint32_t idleSeats; // the seats a computer takes against an idle person
+};
+
+// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1
+// plays every difficulty. On the abilities map the robots' computer, whose
+// start is a constructor and a few ability units, does not break the idle
+// humans' troopers and mesmerists within the turns: only the humans'
+// computer plays against an idle seat there.
+const MapCase kMaps[] = {
+    {"Duel.MAP", 1, 1, 0x3},  {"Crossroads.MAP", 2, 1, 0x3}, {"Frontier.MAP", 0, 2, 0x3},
+    {"Works.MAP", 1, 2, 0x3}, {"Abilities.MAP", 2, 0, 0x1},
+};
+
+struct Outcome {
+    std::vector<BattleRunner::tDecided> results;
+    bool attacked = false;  // a computer's attack set out
+    bool built = false;     // a computer founded a base
+};
+
+Outcome play(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
+    Outcome out;
+    tRunnerSlots slots = computerSlots(computers, difficulty);
+    slots.seated = 0x3;
+    BattleRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.load(folder, map, kScenarioGame, error, slots)) << error;
+    for (int t = 1; t <= turns && runner.results().empty(); ++t) {
+        runner.advanceTurn();
+        if (!ia) continue;
+        for (int p = 0; p < 2; ++p) {
+            if (!(computers & (1u << p))) continue;
+            int32_t state = 0;
+            std::memcpy(&state, &ia->dataIA[p].attack.state, sizeof state);
+            out.attacked = out.attacked || state == ATK_RUN;
+            out.built = out.built || (players->state(p) && players->state(p)->numBases > 0);
+        }
+    }
+    out.results = runner.results();
+    return out;
+}
+
+bool allDifficulties() { return std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr; }
+bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
+
+// The first result is a defeat of one of the two seats; a winner, when there
+// is one, is the other seat.
+void expectDecidedBetweenTheSeats(const Outcome& out) {
+    ASSERT_FALSE(out.results.empty()) << "no result in " << kDecideTurns << " turns";
+    EXPECT_LT(out.results.front().turn, kDecideTurns);
+    EXPECT_EQ(out.results.front().won, 0) << "a defeat comes first";
+    for (const BattleRunner::tDecided& r : out.results) {
+        EXPECT_TRUE(r.player == 0 || r.player == 1) << "player " << r.player;
+        if (r.won) {
+            EXPECT_NE(r.player, out.results.front().player) << "the other seat wins";
+        }
+    }
+}
+
+class ScenarioGameBattle : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(testsupport::copyDemoInstallation(dir_.path(), error)) << error;
+    }
+    testsupport::TempDir dir_;
+};
+
+// Without the map's rules the computers built no base (nothing of the basic
+// base was researched), the sides were not enemies, and 30,000 turns ended
+// undecided.
+TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules) {
+    for (const MapCase& c : kMaps) {
+        for (int32_t difficulty : {0, 1, 2}) {
+            if (!allDifficulties() && difficulty != c.twoAt) continue;
+            SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
+            const Outcome out = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
+            if (debugging())
+                std::printf("%s d%d: %s turn %d\n", c.map, difficulty, out.results.empty() ? "undecided" : "decided",
+                            out.results.empty() ? 0 : out.results.front().turn);
+            if (kSimSanitized) continue;
+            EXPECT_TRUE(out.built) << "a computer founds a base";
+            EXPECT_TRUE(out.attacked) << "a computer sets out on an attack";
+            expectDecidedBetweenTheSeats(out);
+        }
+    }
+}
+
+// An idle person on either seat loses: the computer destroys what it holds,
+// or it holds no building once the grace time is over.
+TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided) {
+    for (const MapCase& c : kMaps) {
+        for (int32_t difficulty : {0, 1, 2}) {
+            if (!allDifficulties() && difficulty != c.idleAt) continue;
+            for (int32_t computer : {0, 1}) {
+                if (!(c.idleSeats & (1u << computer))) continue;
+                SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
+                const Outcome out =
+                    play(dir_.path(), c.map, 1u << computer, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
+                if (kSimSanitized) continue;
+                expectDecidedBetweenTheSeats(out);
+                const bool humanLost = std::any_of(out.results.begin(), out.results.end(), [&](const auto& r) {
+                    return r.player == 1 - computer && !r.won;
+                });
+                EXPECT_TRUE(humanLost) << "the idle person loses";
+            }
+        }
+    }
+}
+
+// The runner's own road: the default game type of the duel with a computer
+// on seat 1 against an idle seat 0 prints who lost and who won, in that order.
+TEST_F(ScenarioGameBattle, TheSimPrintsTheResultLinesOfTheScenarioGame) {
+    const std::string command = std::string(VESKARN_SIM_BINARY) + " --computer 1 --seats 0,1 --difficulty 1 '" +
+                                dir_.path() + "' Duel.MAP - 4500 0 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    ASSERT_EQ(pclose(p), 0) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    const size_t lost = text.find("result player 0 lost turn ");
+    const size_t won = text.find("result player 1 won turn ");
+    ASSERT_NE(lost, std::string::npos) << "the idle seat loses";
+    ASSERT_NE(won, std::string::npos) << "the computer wins";
+    EXPECT_LT(lost, won);
+}
+
+// Every mission of the demo campaign ends for a player who stays home: the
+// races of the first track are lost to their clock, the night watch is won
+// when dawn comes with the headquarters standing, and on the far shore the
+// enemy's computer, now an enemy, destroys everything of the player's, who
+// loses. Without rules of their own the later tracks' missions were a
+// sandbox with no end, their sides neutral to each other.
+TEST_F(ScenarioGameBattle, EveryCampaignMissionIsDecidedOnTheRoadItsPlayerTakes) {
+    struct Mission {
+        const char* map;
+        uint32_t computers;  // computer seats; the player's seat 0 stays idle
+        int32_t won;         // the player's result
+        int turns;
+    };
+    const Mission missions[] = {{"CAMP01.MAP", 0, 0, 600}, {"CAMP02.MAP", 0, 0, 600}, {"CAMP03.MAP", 0x2, 0, kDecideTurns},
+                                {"CAMP04.MAP", 0x2, 1, 1000}};
+    const CampaignSectionParts campaigns = demoCampaigns();
+    for (const Mission& m : missions) {
+        SCOPED_TRACE(m.map);
+        bool written = false;
+        for (const PackedMapParts& map : campaigns.maps) {
+            if (map.name != m.map) continue;
+            testsupport::writeFile(dir_.file(std::string("Maps/") + m.map), std::string(map.bytes.begin(), map.bytes.end()));
+            written = true;
+        }
+        ASSERT_TRUE(written);
+        tRunnerSlots slots = computerSlots(m.computers, 1);
+        slots.seated = 0x3;
+        BattleRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.load(dir_.path(), m.map, kScenarioGame, error, slots)) << error;
+        const int turns = m.turns == kDecideTurns ? turnsUnderSanitizers(m.turns, 24) : m.turns;
+        for (int t = 1; t <= turns && runner.results().empty(); ++t) runner.advanceTurn();
+        if (kSimSanitized && m.turns == kDecideTurns) continue;
+        ASSERT_FALSE(runner.results().empty()) << "no result in " << turns << " turns";
+        EXPECT_EQ(runner.results().front().player, 0);
+        EXPECT_EQ(runner.results().front().won, m.won);
+    }
+}
+
+}  // namespace scenario_game
