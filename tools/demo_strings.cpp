@@ -163,11 +163,11 @@ const DemoString kDemoStrings[] = {
     {450, "Defeat every enemy or make him your ally."},
     {451, "Every player left is an ally: the flags are safe."},
     {452, "Flags are raised in"},
-    {453, "Defend your flag and bring an enemy flag home."},
+    {453, "Defeat every enemy or make him your ally; an enemy's flag taken to your area beats him."},
     {464, "Building limit reached."},
     {473, "Every player left is an ally: the battle is won."},
     {474, "You have no building left after five minutes."},
-    {475, "Keep a building standing and defeat every enemy."},
+    {475, "Defeat every enemy or make him your ally. With no building after five minutes, you lose."},
     // The shortcut list's title; the advanced settings page: the retreat and
     // pursuit sliders and the switch of the automatic abilities (its hover
     // text's title, then the line naming its state).

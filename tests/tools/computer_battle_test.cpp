@@ -287,7 +287,7 @@ TEST_F(ComputerBattle, ABattleSavedByTheSimShowsItsObjectiveWhenLoaded) {
     const std::string shown(first.text, strnlen(first.text, sizeof first.text));
     cStringTable table;
     ASSERT_EQ(table.load(dir_.file("Veskarn.dat"), "[STRING]"), 1);
-    EXPECT_EQ(shown, table[475]) << "keep a building standing";
+    EXPECT_EQ(shown, table[475]) << "the five-minute building rule";
 }
 
 // Several machines save by the save command that machine 1 sends: every

@@ -10,12 +10,19 @@
 
 #include "base/app_state.h"
 #include "base/string_table.h"
+#include "battle/commands/command_messages.h"
+#include "battle/commands/multi.h"
 #include "demo_copy.h"
 #include "frontend/game_setup_fill.h"
 #include "global_heap.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
+#include "objects/order.h"
+#include "objects/type_info.h"
 #include "sim/battle_runner.h"
 #include "sim/machines.h"
 #include "test_support.h"
+#include "world/combat/damage.h"
 #include "world/map/map_info_reader.h"
 #include "world/player_table.h"
 
@@ -128,6 +135,49 @@ TEST(SkirmishBattle, TheWipedOutSideLosesAndTheLastOneWinsAtTheNextEvaluationUnd
     }
 }
 
+// Every building of `player` is destroyed; true once none is left.
+bool razeBuildings(BattleRunner& runner, int32_t player) {
+    constexpr int32_t kCauseEliminated = 3;
+    objectLists->beginUnitWalk();
+    std::vector<uint16_t> buildings;
+    for (uint16_t id = objectLists->nextUnit(); id != 0; id = objectLists->nextUnit()) {
+        const tObject& o = objectPool[id];
+        if (o.player == player && o.state != ST_DYING && o.info()->kind == TYPEKIND_BUILDING) buildings.push_back(id);
+    }
+    for (uint16_t id : buildings) destroyObject(id, 1 - player, kCauseEliminated);
+    for (int t = 0; t < 20 && players->statistic(STAT_TOTAL, 54, player) > 0; ++t) runner.runTurn();
+    return players->statistic(STAT_TOTAL, 54, player) == 0;
+}
+
+// The objective every built-in set marks done on a win must be one the
+// winner holds. Here player 1 leaves before the five minutes in which a side
+// without buildings loses, and player 0, whose buildings are gone and who
+// brought no flag home, wins by the all-allied rule: the text beside "Done"
+// may ask him to hold neither.
+TEST(SkirmishBattle, AWinOverAnEnemyWhoLeftMarksDoneOnlyWhatTheWinnerHolds) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    for (int gameType = 1; gameType <= 4; ++gameType) {
+        SCOPED_TRACE("game type " + std::to_string(gameType));
+        BattleRunner runner;
+        ASSERT_TRUE(runner.load(dir.path(), "Duel.MAP", gameType, error)) << error;
+        for (int t = 0; t < 3; ++t) runner.runTurn();
+        ASSERT_TRUE(razeBuildings(runner, 0));
+        ASSERT_NE(multi, nullptr);
+        const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+        multi->executeSystemCommand(done, 3, runner.turn(), 1);
+        for (int t = 0; t < 10 && players->battleStatus(0) == PLSTATUS_PLAYING; ++t) runner.runTurn();
+        ASSERT_EQ(players->battleStatus(0), PLSTATUS_WON);
+        EXPECT_EQ(players->statistic(STAT_TOTAL, 54, 0), 0) << "no building at the win";
+        char text[kObjectiveTextSize];
+        ASSERT_EQ(players->objective(text, 0, 0), 2) << "done";
+        const std::string shown = text;
+        for (const char* held : {"Keep", "standing", "Defend", "bring", "home"})
+            EXPECT_EQ(shown.find(held), std::string::npos) << "\"" << shown << "\" asks to hold what the winner lacks";
+    }
+}
+
 // What the player meets in the first turns of a battle the skirmish set-up
 // started with one of the built-in rule sets.
 struct RuleSetStart {
@@ -185,7 +235,7 @@ TEST(SkirmishBattle, TheSetUpsGameTypesStartAlikeAndShowTheirOwnRules) {
         EXPECT_EQ(s->units, standard.units);
     }
     EXPECT_GT(standard.credits, 0);
-    EXPECT_EQ(standard.objective, tableText(475)) << "keep a building standing";
+    EXPECT_EQ(standard.objective, tableText(475)) << "the five-minute building rule";
     EXPECT_EQ(locked.objective, tableText(475));
     EXPECT_EQ(lastStanding.objective, tableText(450)) << "no building rule";
     EXPECT_EQ(standard.diplomacyLocked, 0);
