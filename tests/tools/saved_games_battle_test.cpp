@@ -598,7 +598,7 @@ TEST_F(SavedBattle, EverySaveOfABattleWithCrittersLoads) {
     runner.setSaveEvery(3, saves_, "Wilds");
     int32_t mostCritters = 0, births = 0, deaths = 0;
     int32_t before = battleMap->numAbo;
-    const int turns = turnsUnderSanitizers(900, 3);
+    const int turns = turnsUnderSanitizers(900, 4);
     for (int t = 0; t < turns && runner.advanceTurn(); ++t) {
         const int32_t now = battleMap->numAbo;
         births += now > before ? now - before : 0;
