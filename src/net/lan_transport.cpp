@@ -457,15 +457,19 @@ void cLanTransport::servicePending() {
     for (size_t i = 0; i < pending_.size();) {
         tLink& link = pending_[i];
         // A link nobody has vouched for yet holds a few frames at most.
-        bool keep = readLink(link, kPendingBytes + 1) && now() - link.opened <= settings_.keepAliveMs;
-        if (keep && link.in.size() > kPendingBytes) {
+        const bool open = readLink(link, kPendingBytes + 1);
+        bool keep = open && now() - link.opened <= settings_.keepAliveMs;
+        bool offended = false;
+        if (link.in.size() > kPendingBytes) {
             offence(link.address, 0, "more than a link may send before it says who it is");
-            keep = false;
+            keep = false, offended = true;
         }
+        // What a link said before it closed is still looked at: a broken
+        // first frame is named even when the sender hung up at once.
         tLanFrame frame;
-        const int decoded = keep ? decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame) : 0;
-        if (decoded == 1) keep = pendingFrame(link, frame);
-        else if (decoded < 0) keep = false, offence(link.address, 0, "a broken frame");
+        const int decoded = offended ? 0 : decodeStreamFrame(link.in.data(), int32_t(link.in.size()), frame);
+        if (decoded < 0) keep = false, offence(link.address, 0, "a broken frame");
+        else if (decoded == 1 && keep) keep = pendingFrame(link, frame);
         if (link.fd >= 0 && keep) {
             ++i;
             continue;

@@ -447,9 +447,14 @@ void cRavixClientLib::receiveGame() {
 
 void cRavixClientLib::dispatchGameDatagram(const uint8_t* data, int32_t length, uint32_t address, uint16_t port) {
     std::lock_guard guard(lock_);
-    if (!data || length < 2 || length > kRavixMaxDatagram || gameId_ == 0) return;
+    if (!data || gameId_ == 0) return;
+    // Each sender of what no player of the game sends is named once.
+    const uint64_t sender = cPeerOffences::addressKey(address, port);
+    if (length < 2 || length > kRavixMaxDatagram)
+        return offences_.note(sender, cPeerOffences::addressText(address, port), "a malformed game datagram");
     const int found = findUserByGameAddress(address, port);
-    if (found < 0) return;
+    if (found < 0)
+        return offences_.note(sender, cPeerOffences::addressText(address, port), "a game datagram from no player of the game");
     tRavixUser& user = users_[size_t(found)];
     user.peerState = 1;
     const uint16_t header = loadLe<uint16_t>(data);

@@ -598,6 +598,26 @@ TEST_F(LanTest, IdleLinksMakeWayForTheirOwnMachineFirstAndForAnyoneWhenSixteenWa
     for (int fd : links) plat::tcpClose(fd);
 }
 
+// A link that sends a broken first frame and hangs up at once is named in
+// the log, once per machine however many such links it opens.
+TEST_F(LanTest, ABrokenFirstFrameIsLoggedEvenWhenItsLinkClosedAtOnce) {
+    tLogCapture capture;
+    cLanTransport& h = hostOne();
+    std::vector<uint8_t> broken = encodeInts(LANF_HELLO, 99, 1);
+    broken[4] = 0xFF, broken[5] = 0xFF, broken[6] = 0xFF, broken[7] = 0x7F;  // a length past any frame
+    tLanFrame probe;
+    ASSERT_LT(decodeStreamFrame(broken.data(), int32_t(broken.size()), probe), 0);
+    for (int i = 0; i < 20; ++i) {
+        const int fd = plat::tcpConnect(kLanLoopback, h.linkPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::tcpConnected(fd) == 1; }));
+        ASSERT_EQ(plat::tcpSend(fd, broken.data(), int(broken.size())), int(broken.size()));
+        plat::tcpClose(fd);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return h.offences() >= 20; })) << h.offences();
+    EXPECT_EQ(capture.lines("LAN transport: dropped a broken frame from 127.0.0.1").size(), 1u);
+}
+
 // A raw socket speaking the LAN frames by hand, as a hostile machine would.
 struct tRawLink {
     int fd = -1;

@@ -105,6 +105,27 @@ TEST(RavixPeerTraffic, TwoPlayersMeetHandshakeAndCarryGameDataOnce) {
     EXPECT_EQ(rig.alice.client.sendGameDataReliable(big.data(), kRavixMaxGameData, "Nobody"), 0);
 }
 
+// Game datagrams that are too short or come from no player of the game are
+// dropped, and each sender is named in the log once, however often it sends.
+TEST(RavixPeerTraffic, StrayGameDatagramsAreDroppedAndEachSenderLoggedOnce) {
+    tLogCapture capture;
+    TwoPlayers rig;
+    ASSERT_TRUE(rig.inOneGame());
+    rig.bob.events();
+    const uint8_t shortOne[1] = {0};
+    const uint8_t plain[] = {0, 0, 'x'};
+    for (int i = 0; i < 50; ++i) {
+        rig.bob.client.dispatchGameDatagram(shortOne, sizeof shortOne, 0x7F000009, 5000);
+        rig.bob.client.dispatchGameDatagram(plain, sizeof plain, 0x7F000009, uint16_t(5001 + i % 3));
+    }
+    EXPECT_TRUE(ofCode(rig.bob.events(), RAVIXEV_PEER_DATA).empty());
+    EXPECT_EQ(capture.lines("Online client: dropped a malformed game datagram from 127.0.0.9:5000").size(), 1u);
+    for (int port = 5001; port <= 5003; ++port)
+        EXPECT_EQ(capture.lines("Online client: dropped a game datagram from no player of the game from 127.0.0.9:" +
+                                std::to_string(port)).size(), 1u) << port;
+    EXPECT_EQ(capture.lines("127.0.0.9").size(), 4u);
+}
+
 TEST(RavixPeerTraffic, HandshakeFromAnotherAddressDoesNotRedirectTheGame) {
     TwoPlayers rig;
     ASSERT_TRUE(rig.inOneGame());

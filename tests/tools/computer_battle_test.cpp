@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "ai/ia.h"
 #include "app/trigger_hooks.h"
@@ -20,6 +23,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "platform/files.h"
+#include "save/save_header.h"
 #include "sim/battle_runner.h"
 #include "world/map/map_header.h"
 #include "world/player_table.h"
@@ -158,10 +162,13 @@ struct SimOutput {
     int status = -1;
 };
 // Run in `folder` when one is given (where the sim writes its saves).
-SimOutput runSim(const std::string& arguments, const std::string& folder = "") {
+// A run given `limitSeconds` is ended then and says "timed out".
+SimOutput runSim(const std::string& arguments, const std::string& folder = "", int limitSeconds = 0) {
     SimOutput out;
     const std::string in = folder.empty() ? std::string() : "cd '" + folder + "' && ";
-    std::FILE* p = popen((in + VESKARN_SIM_BINARY + " " + arguments + " 2>&1").c_str(), "r");
+    const std::string limit = limitSeconds > 0 ? "timeout " + std::to_string(limitSeconds) + " " : "";
+    const std::string said = limitSeconds > 0 ? "; s=$?; [ $s = 124 ] && echo timed out; exit $s" : "";
+    std::FILE* p = popen((in + limit + VESKARN_SIM_BINARY + " " + arguments + " 2>&1" + said).c_str(), "r");
     if (!p) return out;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.text.append(buffer, n);
@@ -315,6 +322,77 @@ TEST_F(ComputerBattle, TheSimsMachinesSaveByTheSaveCommandAndGoOnFromTheirCopies
     for (size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k].world, whole[40 + k].world) << "resumed turn " << k + 1;
     // A save name with a folder is no machine's copy.
     EXPECT_NE(runSim("--machines 2 --from-save ../SIMSAVE.SAV " + battle + "5 1", saves).status, 0);
+}
+
+// A restart from saved copies in which one machine's copy is missing,
+// damaged, of another turn or another machine's: every machine ends, and
+// machine 1 says which copy and why.
+TEST_F(ComputerBattle, TheSimsMachinesEndWithTheReasonWhenACopyCannotStartTheSession) {
+    const std::string battle = dir_.path() + " Duel.MAP - ";
+    const std::string saves = dir_.file("sim-saves"), earlier = dir_.file("sim-saves-earlier");
+    ASSERT_TRUE(plat::createDirectories(saves) && plat::createDirectories(earlier));
+    ASSERT_EQ(runSim("--machines 2 --save-every 20 " + battle + "25 1", saves).status, 0);
+    ASSERT_EQ(runSim("--machines 2 --save-every 10 " + battle + "15 1", earlier).status, 0);
+    const std::string copy = saves + "/Machine 2/SIMSAVE.SAV";
+    const std::string own = testsupport::readFile(copy);
+    std::string damaged = own;
+    damaged[size_t(kSaveHeaderSize)] = 9;  // block 1: nine players
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: no copy
+        const char* said;   // in machine 1's line
+    } cases[] = {
+        {"no copy", "", "machine 2's copy of SIMSAVE.SAV could not be read: cannot read the saved game"},
+        {"a damaged copy", damaged, "machine 2: the saved game SIMSAVE.SAV cannot be loaded: the save is refused: block 1"},
+        {"a copy of another turn", testsupport::readFile(earlier + "/Machine 2/SIMSAVE.SAV"),
+         "machine 2's copy of SIMSAVE.SAV is of turn 11, machine 1's of turn 21"},
+        {"machine 1's copy", testsupport::readFile(saves + "/Machine 1/SIMSAVE.SAV"),
+         "machine 2's copy of SIMSAVE.SAV was written by machine 1"},
+    };
+    for (const auto& c : cases) {
+        plat::removeFile(copy);
+        if (!c.bytes.empty()) testsupport::writeFile(copy, c.bytes);
+        // The bound only ends a run that would wait for ever.
+        const SimOutput out = runSim("--machines 2 --from-save SIMSAVE.SAV " + battle + "5 1", saves, 120);
+        EXPECT_NE(out.status, 0) << c.what;
+        EXPECT_EQ(out.text.find("timed out"), std::string::npos) << c.what << ": " << out.text;
+        const size_t line = out.text.find("machine 1: the lockstep session could not start: ");
+        ASSERT_NE(line, std::string::npos) << c.what << ": " << out.text;
+        EXPECT_NE(out.text.find(c.said, line), std::string::npos) << c.what << ": " << out.text;
+        EXPECT_EQ(out.text.find("turn 1 "), std::string::npos) << c.what << ": no battle is played";
+    }
+    testsupport::writeFile(copy, own);
+    EXPECT_EQ(runSim("--machines 2 --from-save SIMSAVE.SAV " + battle + "2 1", saves).status, 0);
+}
+
+// A runner ended from outside takes its machine processes with it.
+TEST_F(ComputerBattle, TheSimsMachinesEndWithTheRunner) {
+    const std::string install = dir_.file("runner-ended");
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(install, error)) << error;
+    const std::string command = std::string(VESKARN_SIM_BINARY) + " --machines 2 " + install + " Duel.MAP - 1000000 1";
+    // Ended as soon as it runs: the machines may be anywhere, from the fork on.
+    std::FILE* runner = popen(("exec " + command + " > /dev/null 2>&1 & echo $!").c_str(), "r");
+    ASSERT_NE(runner, nullptr);
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(runner, "%d", &pid), 1);
+    pclose(runner);
+    const auto machinesLeft = [&] {
+        // The bracket keeps the search's own shell out of what it finds.
+        std::FILE* p = popen(("pgrep -f -- '" + install + " [D]uel.MAP'").c_str(), "r");
+        std::vector<int> left;
+        for (int id; p && std::fscanf(p, "%d", &id) == 1;) left.push_back(id);
+        if (p) pclose(p);
+        return left;
+    };
+    // The machines are up once the runner has its children.
+    for (int i = 0; i < 20000 && machinesLeft().size() < 3; ++i) usleep(1000);
+    ASSERT_EQ(machinesLeft().size(), 3u);
+    kill(pid, SIGTERM);
+    std::vector<int> left = machinesLeft();
+    for (int i = 0; i < 20000 && !left.empty(); ++i, left = machinesLeft()) usleep(1000);
+    EXPECT_TRUE(left.empty()) << left.size() << " machine processes stayed behind";
+    for (int id : left) kill(id, SIGKILL);
 }
 
 // Asking for the usage is no mistake; a wrong argument is.

@@ -3,6 +3,7 @@
 // save as the unbroken run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@
 #include "save/save_blocks.h"
 #include "save/save_control.h"
 #include "sim/battle_runner.h"
+#include "sim/order_stream.h"
+#include "sim_time_scale.h"
 #include "test_support.h"
 #include "objects/object_lists.h"
 #include "objects/order.h"
@@ -577,6 +580,38 @@ TEST_F(SavedBattle, ABattleStartedFromASaveHoldsTheSavedStateAndSavesItBack) {
     writeBytes("Bad.SAV", bad);
     EXPECT_FALSE(runner.loadFromSave(dir_.path(), saves_ + "/Bad.SAV", error));
     EXPECT_NE(error.find("block 23 (battle map)"), std::string::npos) << error;
+}
+
+// Every save a battle writes loads back: Wilds with its stream and both
+// sides played by computers, critters spawning and dying, saved by the save
+// command and loaded at once every few turns. A count or area the battle
+// can reach that the load refused would fail a save here.
+TEST_F(SavedBattle, EverySaveOfABattleWithCrittersLoads) {
+    BattleRunner runner;
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 0x3;
+    slots.difficulty = 2;
+    std::string error;
+    ASSERT_TRUE(runner.load(dir_.path(), "Wilds.MAP", 0, error, slots)) << error;
+    std::vector<tScriptedOrder> orders;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Wilds.orders")), orders, error)) << error;
+    runner.setOrders(orders);
+    runner.setSaveEvery(3, saves_, "Wilds");
+    int32_t mostCritters = 0, births = 0, deaths = 0;
+    int32_t before = battleMap->numAbo;
+    const int turns = turnsUnderSanitizers(900, 4);
+    for (int t = 0; t < turns && runner.advanceTurn(); ++t) {
+        const int32_t now = battleMap->numAbo;
+        births += now > before ? now - before : 0;
+        deaths += now < before ? before - now : 0;
+        mostCritters = std::max(mostCritters, now);
+        before = now;
+    }
+    EXPECT_EQ(runner.saveFailures(), 0);
+    EXPECT_GT(births, 0) << "critters spawned";
+    EXPECT_GT(deaths, 0) << "critters died";
+    EXPECT_GT(mostCritters, 1) << "several critters lived at once";
 }
 
 // A save whose set-up names another map with the same sides (here a copy

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,16 @@ namespace {
 
 constexpr int kMaxMachines = kSimMaxMachines;
 
+// What a machine's saved copy holds that the others' must match.
+struct tCopyMark {
+    int32_t read;  // 1 once published; 0 before; -1 when the copy could not be read
+    int32_t tick;
+    int32_t seed;
+    int32_t localId;  // the session id of the machine that wrote it
+    uint8_t mapId[16];
+};
+constexpr size_t kFailureText = 256;
+
 // What the machines share: the clock with the messages on their way, and
 // every machine's checksums.
 struct alignas(8) tShared {
@@ -73,6 +84,12 @@ struct alignas(8) tShared {
     // -value - 1 milliseconds. One word, so no reader sees half a change.
     std::atomic<int64_t> realClock;
     std::atomic<int32_t> atSession;  // machines whose battle is loaded, at its session's start
+    // A run from saved copies: what each machine's copy holds, published
+    // before any battle loads, and why a machine could not start, so every
+    // other machine can say it.
+    tCopyMark copies[kMaxMachines];
+    std::atomic<int32_t> copiesRead;
+    char failure[kMaxMachines][kFailureText];
     // followed by machines x turns checksums, as many reported values,
     // then machines x turns columns
 };
@@ -187,6 +204,66 @@ std::string machineSaveFolder(const tMachinesRun& run, int self) {
     return plat::joinPath(run.saveFolder, "Machine " + std::to_string(self + 1));
 }
 
+// Says why this machine cannot start, for itself and for the others, and
+// lets the others go on without waiting for it.
+int failMachine(int self, const std::string& why) {
+    std::fprintf(stderr, "machine %d: %s\n", self + 1, why.c_str());
+    std::snprintf(shared->failure[self], kFailureText, "%s", why.c_str());
+    shared->clock.failed.fetch_add(1);
+    shared->clock.finished.fetch_add(1);
+    return 1;
+}
+
+// The first other machine that could not start, and why ("" for none).
+std::string othersFailure(const tMachinesRun& run, int self) {
+    for (int m = 0; m < run.machines; ++m)
+        if (m != self && shared->failure[m][0])
+            return "machine " + std::to_string(m + 1) + ": " + std::string(shared->failure[m], strnlen(shared->failure[m], kFailureText));
+    return {};
+}
+
+// Publishes what this machine's copy holds and waits until every machine
+// has; false (with why) when a copy could not be read or does not match
+// machine 1's. Every machine compares the same marks, so all refuse alike.
+bool copiesMatch(const tMachinesRun& run, int self, const tSaveHeader* header, std::string& why) {
+    tCopyMark& own = shared->copies[self];
+    if (header) {
+        own.tick = header->tick;
+        own.seed = header->seed;
+        own.localId = header->gameSetup.localId;
+        std::memcpy(own.mapId, header->mapInfo.mapId, sizeof own.mapId);
+    }
+    own.read = header ? 1 : -1;
+    shared->copiesRead.fetch_add(1);
+    // The machines start together; one that dies before it publishes is
+    // counted as failed by the parent.
+    while (shared->copiesRead.load() < run.machines && shared->clock.failed.load() == 0) usleep(1000);
+    const std::string name = run.fromSave;
+    for (int m = 0; m < run.machines; ++m) {
+        const tCopyMark& c = shared->copies[m];
+        const std::string whose = "machine " + std::to_string(m + 1) + "'s copy of " + name;
+        if (c.read != 1) {
+            why = whose + (c.read < 0 ? " could not be read: " + std::string(shared->failure[m], strnlen(shared->failure[m], kFailureText))
+                                      : " was never read: the machine stopped before");
+            return false;
+        }
+        const tCopyMark& first = shared->copies[0];
+        if (c.localId != m + 1) {
+            why = whose + " was written by machine " + std::to_string(c.localId);
+            return false;
+        }
+        if (c.tick != first.tick) {
+            why = whose + " is of turn " + std::to_string(c.tick) + ", machine 1's of turn " + std::to_string(first.tick);
+            return false;
+        }
+        if (std::memcmp(c.mapId, first.mapId, sizeof c.mapId) != 0 || c.seed != first.seed) {
+            why = whose + " is of another battle than machine 1's";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The battle resumes the machine's own copy of the save: its set-up and map
 // summary from the header, as a battle started from a saved game takes them.
 bool setupFromOwnSave(const tMachinesRun& run, int self, tGameSetup& setup, std::string& error) {
@@ -195,6 +272,14 @@ bool setupFromOwnSave(const tMachinesRun& run, int self, tGameSetup& setup, std:
     const std::string path = plat::joinPath(machineSaveFolder(run, self), run.fromSave);
     if (!readSaveHeader(path, header, &why)) {
         error = "cannot read the saved game " + path + (why ? std::string(": ") + why : std::string());
+        std::snprintf(shared->failure[self], kFailureText, "%s", error.c_str());
+        std::string unused;
+        copiesMatch(run, self, nullptr, unused);
+        return false;
+    }
+    std::string mismatch;
+    if (!copiesMatch(run, self, &header, mismatch)) {
+        error = "the lockstep session could not start: " + mismatch;
         return false;
     }
     setup = header.gameSetup;
@@ -460,10 +545,11 @@ int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int map
     const bool set = run.fromSave.empty() || setupFromOwnSave(run, self, setup, error);
     if (!set || !runner.load(setup, env, error)) {
         if (lan) reachSession(run.machines);
-        std::fprintf(stderr, "machine %d: %s\n", self + 1, error.c_str());
-        shared->clock.failed.fetch_add(1);
-        shared->clock.finished.fetch_add(1);
-        return 1;
+        // A machine whose session did not start because another could not
+        // load its copy says which and why.
+        const std::string other = othersFailure(run, self);
+        if (set && !other.empty()) error += ": " + other;
+        return failMachine(self, error);
     }
     runner.setOrders(run.orders);
     static int machine = 0;
@@ -615,7 +701,11 @@ bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string
 }
 
 // The child process of machine m.
-[[noreturn]] void machineProcess(const tMachinesRun& run, int m, int players, int fds[kMaxMachines][kMaxMachines][2]) {
+[[noreturn]] void machineProcess(const tMachinesRun& run, int m, int players, int fds[kMaxMachines][kMaxMachines][2],
+                                 pid_t runner) {
+    // A runner ended from outside (a time limit) takes its machines with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != runner) _exit(1);
     std::signal(SIGPIPE, SIG_IGN);
     if (run.transport != tMachinesRun::TRANSPORT_PIPE) {
         scaleFactor = run.timeScale;
@@ -675,9 +765,10 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
     if (!lan && !openPipes(run.machines, fds, error)) return false;
     std::fflush(nullptr);
     std::vector<pid_t> children;
+    const pid_t runner = getpid();
     for (int m = 0; m < run.machines; ++m) {
         const pid_t pid = fork();
-        if (pid == 0) machineProcess(run, m, players, fds);
+        if (pid == 0) machineProcess(run, m, players, fds, runner);
         if (pid > 0) children.push_back(pid);
     }
     for (int a = 0; a < run.machines && !lan; ++a)
@@ -690,11 +781,14 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
         const pid_t pid = waitpid(-1, &status, 0);
         if (pid < 0) break;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
-        // A machine that crashed cannot tell the others: stop them.
-        if (WIFSIGNALED(status)) std::fprintf(stderr, "a machine was ended by signal %d\n", WTERMSIG(status));
         ok = false;
+        // A machine that ended by itself has counted itself finished and
+        // failed; one that crashed cannot tell the others: stop them.
+        if (!WIFSIGNALED(status)) continue;
+        std::fprintf(stderr, "a machine was ended by signal %d\n", WTERMSIG(status));
         shared->clock.failed.fetch_add(1);
         shared->clock.finished.fetch_add(1);
+        shared->copiesRead.fetch_add(1);
         startRealClock();  // the others must not wait for its battle to load
     }
     result.sums.assign(size_t(run.machines), {});
