@@ -217,17 +217,6 @@ Outcome play(const std::string& folder, const char* map, int32_t computer, Human
     return out;
 }
 
-// The one battle of the table that is not decided within 30,000 turns (the
-// README says why): on the outpost the claiming person takes the site the
-// computer on seat 0 holds beside its own at difficulty 1, and the computer's
-// one site left earns what its upkeep costs. Its army,
-// short of most of its units, waits on that income. It is played all the
-// same (a crash or a standstill of the world still fails it), but not
-// asked for a result.
-bool knownUndecided(const char* map, int32_t difficulty, int32_t computer, Human human) {
-    return std::strcmp(map, "Outpost.MAP") == 0 && difficulty == 1 && computer == 0 && human == Human::Claims;
-}
-
 bool allDifficulties() { return std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr; }
 bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
 // HUMAN_SEAT_ONLY=<map>,<difficulty>,<computer seat>,<idle|defending> plays that one case only.
@@ -267,7 +256,7 @@ TEST_F(ComputerHumanSeatBattle, AComputerAttacksAnIdleDefendingOrClaimingHumanAn
                         std::printf("%s d%d c%d %s: %s turn %d attacked %d reached %d built %d site %d soldiers %d\n",
                                     c.map, difficulty, computer, kind, o.results.empty() ? "undecided" : "decided",
                                     o.turns, o.attacked, o.reached, o.humanBuilt, o.siteStood, o.soldiers);
-                    if (kSimSanitized || knownUndecided(c.map, difficulty, computer, human)) continue;
+                    if (kSimSanitized) continue;
                     if (o.results.empty()) {
                         ADD_FAILURE() << "no result in 30,000 turns";
                         continue;
