@@ -158,11 +158,9 @@ MapFileParts outpost() {
     // With one site each, the built-in games' extractors took both, and a
     // computer with no site left to claim set out at once with the start's
     // units: the battle was over before either side researched. Player 1's
-    // keeps off the bottom edge: a base built there had its silo against the
-    // edge, where the robots' collectors stopped for good within a few hundred
-    // turns, and the side never earned enough to set out.
+    // lies by the bottom edge, where a base's silo stands against it.
     body.objects.push_back(resourceSite(3, 11, 60, 1));
-    body.objects.push_back(resourceSite(36, 18, 60, 1));
+    body.objects.push_back(resourceSite(35, 28, 60, 1));
     body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24), placed(1, 79, 24, 20)};
     addOutpostRules(body);
     setMapBody(m, body);

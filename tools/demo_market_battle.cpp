@@ -91,12 +91,11 @@ MapFileParts marketBattleMap() {
         // 32 a fourth human centre and 33 its generator.
         placed(0, 21, 4, 34), placed(0, 22, 8, 34)};
     // 34..41: two sites beside each start, for the built-in games' bases; the
-    // bottom start's stand back from the edge, where a base's silo would stand
-    // against it and the robots' collectors stop for good beside it.
+    // bottom start's lie by the map's edge.
     addStartSites(body.objects, 2, 16, 11, 13);
     addStartSites(body.objects, 56, 14, 57, 24);
     addStartSites(body.objects, 28, 6, 36, 6);
-    addStartSites(body.objects, 27, 28, 37, 28);
+    addStartSites(body.objects, 28, 32, 36, 31);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 56, 20), placed(2, 137, 32, 4), placed(3, 137, 32, 36)};
     // 1: open ground among the robots, 2: open ground among the humans.
     body.locations = {{1, {44, 28, 46, 30}}, {2, {18, 32, 20, 34}}};

@@ -307,19 +307,21 @@ void cIA::requestArmyBatch(tTacticBasic& t) {
 
 // Half the free units of the two types join, in the army's ratio, while the
 // army stays within 32 units and the whole army, its batches and the units
-// that join, stays within the difficulty's budget. Where the batches alone
-// already cost more than the budget (the demo's first batches often do at
-// the easiest difficulty) only the units that join are charged: charged with
-// the batches no free unit could ever join, and the army set out with its
-// first batch while the idle units piled up at home.
+// that join, stays within the difficulty's budget. Where the batches leave no
+// room in the budget for the join's first step (the demo's first batch at the
+// easiest difficulty costs nearly the whole budget) only the units that join
+// are charged: charged with the batches no free unit could ever join there,
+// the army set out small again and again while the idle units piled up at
+// home, and two easiest computers never decided a battle.
 void cIA::requestReinforcements(tTacticBasic& t) {
     const int32_t num = basicArmySize(t);
     const int64_t p1 = priceOf(t.tipo1), p2 = priceOf(t.tipo2);
-    const int64_t batches = p1 * t.num1 + p2 * t.num2;
-    const int64_t limit = kArmyBudget[basicDifficulty(difficulty)];
-    const int64_t budget = batches <= limit ? limit - batches : limit;
     const int32_t f1 = countFreeUnits(t.tipo1) / 2;
     const int32_t f2 = t.tipo1 != t.tipo2 ? countFreeUnits(t.tipo2) / 2 : 0;
+    const int64_t limit = kArmyBudget[basicDifficulty(difficulty)];
+    const int64_t batches = p1 * t.num1 + p2 * t.num2;
+    const int64_t firstStep = p1 * std::min(f1, t.ratio) + p2 * std::min(f2, 1);
+    const int64_t budget = batches + firstStep <= limit ? limit - batches : limit;
     int32_t n = 0, m = 0;
     do {
         const int32_t a = std::min(f1, t.ratio + n), b = std::min(f2, m + 1);

@@ -28,8 +28,7 @@ constexpr uint16_t kGatherRetryTicks = 10;
 constexpr int32_t kFirstGatherer = 2;
 constexpr int32_t kWreckPause = 600;
 // How long (ticks) a site claim may wait for the money for its building
-// before the site stops holding the attack back, or the module's requests
-// before it gives the other modules way: ten income windows.
+// before the site stops holding the attack back: ten income windows.
 constexpr int32_t kSiteClaimAffordTicks = 600;
 
 // Placement rings around a cell, tried ring by ring.
@@ -148,7 +147,7 @@ void cIA::gatherModule() {
 
 // Whether the module's requests wait for money that will not come: some wait,
 // none is under way, and neither the credits nor the balance (income less
-// upkeep and research) pay for any of them within ten income windows. At
+// upkeep and research) will ever pay for any of them. At
 // priority 100 the module shuts every other module out of the pool; held
 // there by requests that can never be paid (a side left with a builder and no
 // money, or a small income that upkeep eats), the player would never do
@@ -161,7 +160,7 @@ bool cIA::gatherUnpayable() {
         const uint8_t st = reqList[r].status;
         if (st == IAREQST_TAKEN) return false;  // under way, already paid
         if (st != IAREQST_WAITING && st != IAREQST_DEFERRED) continue;
-        if (ticksToAfford(requestCost(r)) <= kSiteClaimAffordTicks) return false;
+        if (ticksToAfford(requestCost(r)) != INT_MAX) return false;
         waits = true;
     }
     return waits;

@@ -253,8 +253,8 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
 // Half of the free units of each type join in the army's ratio while the
 // army stays within 32 units and the whole army, its batches and the units
 // that join, stays within the difficulty's budget (2,500, 7,500, 15,000);
-// where the batches alone cost more than the budget only the joins are
-// charged.
+// where the batches leave no room for the join's first step only the joins
+// are charged.
 TEST_F(IaAttackBasicTest, ReinforcementsTakeHalfTheFreeUnitsWithinTheDifficultysBudget) {
     struct Case {
         const char* name;
@@ -263,8 +263,10 @@ TEST_F(IaAttackBasicTest, ReinforcementsTakeHalfTheFreeUnitsWithinTheDifficultys
     // A batch holds 2 of type 7 and 1 of type 4; at 1,000 and 400 it costs
     // 2,400 and each step of the join adds 2 + 1 more, 2,400 too.
     const Case cases[] = {
-        {"the batch leaves no room for a step", 0, 1000, 400, 1, 6, 4, 2, 1},
+        {"no room for a step: the joins alone, 2,400", 0, 1000, 400, 1, 6, 4, 2 + 2, 1 + 1},
         {"two batches pass the budget: the joins alone, 2,400", 0, 1000, 400, 2, 6, 4, 4 + 2, 2 + 1},
+        // At 300 and 400 a batch and each step cost 1,000.
+        {"2,000 in all; 3,000 would pass", 0, 300, 400, 1, 6, 4, 2 + 2, 1 + 1},
         {"every free one, 6,200 in all", 1, 1000, 400, 1, 6, 4, 2 + 3, 1 + 2},
         {"7,200 in all; 9,600 would pass", 1, 1000, 400, 1, 24, 12, 2 + 4, 1 + 2},
         {"14,400 in all; 16,800 would pass", 2, 1000, 400, 1, 24, 12, 2 + 10, 1 + 5},

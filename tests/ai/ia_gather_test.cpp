@@ -815,9 +815,10 @@ TEST_F(IaGatherTest, ModuleStartsOnlyFromConservativeAndClaimsNothingAtLevelsTwo
 
 // At priority 100 the module shuts every other one out of the pool: while its
 // requests wait for money that neither the credits nor the balance (income
-// less upkeep and research) bring within ten income windows (600 ticks), it
-// gives way as a running module does, and takes the lead again once the
-// money can come. A request under way is paid already: it keeps the lead.
+// less upkeep and research) will bring, it gives way as a running module
+// does, and takes the lead again once the money can come. A small income that
+// upkeep eats brings none. A request under way is paid already: it keeps the
+// lead.
 TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
     struct Case {
         const char* name;
@@ -830,9 +831,9 @@ TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
         {"no money, no income", 0, 0, 0, 1, false, 95},
         {"899 credits", 899, 0, 0, 1, false, 95},
         {"900 credits pay for it", 900, 0, 0, 1, false, 100},
-        {"a balance of 100 pays for it in 540 ticks", 0, 100, 0, 1, false, 100},
-        {"a balance of 50 pays for it only in 1,080 ticks", 0, 50, 0, 1, false, 95},
+        {"a balance of 50 pays for it in time", 0, 50, 0, 1, false, 100},
         {"an income that upkeep eats", 0, 200, 200, 1, false, 95},
+        {"an income that upkeep nearly eats", 0, 200, 199, 1, false, 100},
         {"a request under way beside an unpayable one", 0, 0, 0, 2, true, 100},
         {"nothing waits", 0, 0, 0, 0, false, 100},
     };

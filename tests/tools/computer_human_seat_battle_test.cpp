@@ -1,7 +1,8 @@
 // One computer player against a human seat, on every demo map with seats and
-// on either seat: a person who gives no order, or who only puts up a factory
-// and soldiers to guard the base and claims no further site, is attacked at
-// home and the battle is decided within 30,000 turns. A human without sites
+// on either seat: a person who gives no order, one who only puts up a factory
+// and soldiers to guard the base and claims no further site, or one who first
+// takes the free site nearest the base and then puts up the factory and its
+// guards, is attacked at home and the battle is decided within 30,000 turns. A human without sites
 // caps what the computer claims, so free sites stay free for good: the
 // computer must attack all the same. Two computers on the outpost with its own
 // objects (game type 3) decide the battle at every difficulty too.
@@ -39,8 +40,9 @@ constexpr int kDecideTurns = 30000;
 constexpr int kReach = 8;
 constexpr int kLookEvery = 16;
 
-enum class Human { Idle, Defends };
-const Human kHumans[] = {Human::Idle, Human::Defends};
+enum class Human { Idle, Defends, Claims };
+const Human kHumans[] = {Human::Idle, Human::Defends, Human::Claims};
+const char* kindOf(Human h) { return h == Human::Idle ? "idle" : h == Human::Defends ? "defending" : "claiming"; }
 
 struct MapCase {
     const char* map;
@@ -48,11 +50,7 @@ struct MapCase {
 };
 
 // Every demo map with seats; the computer and the human take seats 0 and 1,
-// the others stay empty. Each difficulty is played on several maps. With
-// EVERY_MAP_ALL_DIFFICULTIES=1 (all three) a defending person still outlasts
-// 30,000 turns against the easiest computer on seat 0 of the duel: its first
-// army is beaten, the soldiers that pursue it kill three of its four
-// harvesters, and it earns too little to attack again.
+// the others stay empty. Each difficulty is played on several maps.
 const MapCase kMaps[] = {
     {"Duel.MAP", 2},     {"Crossroads.MAP", 0}, {"Outpost.MAP", 1}, {"Frontier.MAP", 2},
     {"Skirmish.MAP", 1}, {"Effects.MAP", 0},    {"Melee.MAP", 0},   {"Works.MAP", 2},
@@ -67,6 +65,11 @@ constexpr uint16_t kMainBuilding[2] = {12, 36};
 constexpr uint16_t kFactory[2] = {13, 37};
 constexpr uint16_t kSoldier[2] = {2, 26};
 constexpr int kSoldiers = 6;
+// What the claiming human puts on its site; the factory follows once that
+// stands, or after this many turns if the site cannot be taken.
+constexpr uint16_t kSiteBuilding[2] = {16, 40};
+constexpr uint16_t kFreeSite = 255;
+constexpr int kClaimWait = 1500;
 
 struct Outcome {
     std::vector<BattleRunner::tDecided> results;
@@ -76,6 +79,8 @@ struct Outcome {
     bool humanBuilt = false;  // the human held a building at some look
     int soldiers = 0;         // soldiers the defending human ordered
     bool factoryStood = false;
+    bool factoryOrdered = false;
+    bool siteStood = false;   // the claiming human's site building stood
 };
 
 bool isBuilding(const tObject& o) { return typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING; }
@@ -114,6 +119,47 @@ std::vector<tScriptedOrder> factoryOrder(int32_t human, int turn) {
     return {orderFor(human, turn, worker, side ? ORDEM_MORPH : ORDEM_BUILD, x, y, kFactory[side])};
 }
 
+// The claiming human's worker puts its side's site building on the free site
+// nearest its main building. None without a worker or a free site.
+std::vector<tScriptedOrder> siteOrder(int32_t human, int turn) {
+    const int side = sideOf(human);
+    const uint16_t worker = firstOf(human, kWorker[side]);
+    const uint16_t main = firstOf(human, kMainBuilding[side]);
+    if (worker == 0) return {};
+    const tObject& from = objectPool[main != 0 ? main : worker];
+    int best = -1, bx = 0, by = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        if (o.tipo != kFreeSite) continue;
+        const int d = std::max(std::abs(o.xCel - from.xCel), std::abs(o.yCel - from.yCel));
+        if (best < 0 || d < best) {
+            best = d;
+            bx = o.xCel;
+            by = o.yCel;
+        }
+    }
+    if (best < 0) return {};
+    return {orderFor(human, turn, worker, side ? ORDEM_MORPH : ORDEM_BUILD, bx, by, kSiteBuilding[side])};
+}
+
+// The claiming human's factory goes up once its site building stands (or it
+// waited long enough): by its worker, or, with none left (the robots'
+// constructor became the site building), by a new one its main building makes.
+void orderClaimersFactory(BattleRunner& runner, Outcome& out, int32_t human, int turn) {
+    const int side = sideOf(human);
+    out.siteStood = out.siteStood || firstOf(human, kSiteBuilding[side], true) != 0;
+    if (out.factoryOrdered || (!out.siteStood && turn < kClaimWait)) return;
+    std::vector<tScriptedOrder> orders = factoryOrder(human, turn);
+    if (!orders.empty()) {
+        runner.setOrders(orders);
+        out.factoryOrdered = true;
+        return;
+    }
+    const uint16_t main = firstOf(human, kMainBuilding[side], true);
+    if (main != 0 && objectPool[main].get<uint8_t>(OFS_PROD_COUNT) == 0)
+        runner.setOrders({orderFor(human, turn, main, ORDEM_MAKE, 0, 0, kWorker[side])});
+}
+
 // Once the factory stands, one soldier at a time until there are enough.
 void orderSoldiers(BattleRunner& runner, Outcome& out, int32_t human, int turn) {
     const int side = sideOf(human);
@@ -148,10 +194,12 @@ Outcome play(const std::string& folder, const char* map, int32_t computer, Human
     BattleRunner runner;
     std::string error;
     EXPECT_TRUE(runner.load(folder, map, 1, error, slots)) << error;
-    if (human == Human::Defends) {
-        std::vector<tScriptedOrder> orders = factoryOrder(person, 2);
+    if (human != Human::Idle) {
+        std::vector<tScriptedOrder> orders =
+            human == Human::Defends ? factoryOrder(person, 2) : siteOrder(person, 2);
         EXPECT_FALSE(orders.empty()) << "the human seat has a worker";
         runner.setOrders(orders);
+        out.factoryOrdered = human == Human::Defends;
     }
     for (int t = 1; t <= turns && runner.results().empty(); ++t) {
         runner.advanceTurn();
@@ -162,7 +210,8 @@ Outcome play(const std::string& folder, const char* map, int32_t computer, Human
         out.attacked = out.attacked || state == ATK_RUN;
         if (t % kLookEvery != 0) continue;
         look(out, person, computer);
-        if (human == Human::Defends) orderSoldiers(runner, out, person, t + 1);
+        if (human == Human::Claims) orderClaimersFactory(runner, out, person, t + 1);
+        if (human != Human::Idle) orderSoldiers(runner, out, person, t + 1);
     }
     out.results = runner.results();
     return out;
@@ -188,25 +237,25 @@ protected:
     testsupport::TempDir dir_;
 };
 
-// The computer comes to the human's home and wins within 30,000 turns; a
-// human without any building (the frontier's idle seat) loses by the rule for
+// The computer comes to the human's home and wins within 30,000 turns,
+// whether the human holds a site or not; a human without any building (the frontier's idle seat) loses by the rule for
 // sides without buildings, and then only the result is asked for.
-TEST_F(ComputerHumanSeatBattle, AComputerAttacksAnIdleOrDefendingHumanWithoutSitesAndDecidesTheBattle) {
+TEST_F(ComputerHumanSeatBattle, AComputerAttacksAnIdleDefendingOrClaimingHumanAndDecidesTheBattle) {
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             if (!allDifficulties() && difficulty != c.decidedAt) continue;
             for (int32_t computer : {0, 1}) {
                 for (Human human : kHumans) {
-                    const char* kind = human == Human::Idle ? "idle" : "defending";
+                    const char* kind = kindOf(human);
                     if (!chosen(c.map, difficulty, computer, kind)) continue;
                     SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << ", computer on seat "
                                                     << computer << ", " << kind << " human");
                     const Outcome o = play(dir_.path(), c.map, computer, human, difficulty,
                                            turnsUnderSanitizers(kDecideTurns, 600));
                     if (debugging())
-                        std::printf("%s d%d c%d %s: %s turn %d attacked %d reached %d built %d soldiers %d\n", c.map,
-                                    difficulty, computer, kind, o.results.empty() ? "undecided" : "decided", o.turns,
-                                    o.attacked, o.reached, o.humanBuilt, o.soldiers);
+                        std::printf("%s d%d c%d %s: %s turn %d attacked %d reached %d built %d site %d soldiers %d\n",
+                                    c.map, difficulty, computer, kind, o.results.empty() ? "undecided" : "decided",
+                                    o.turns, o.attacked, o.reached, o.humanBuilt, o.siteStood, o.soldiers);
                     if (kSimSanitized) continue;
                     if (o.results.empty()) {
                         ADD_FAILURE() << "no result in 30,000 turns";
@@ -214,9 +263,12 @@ TEST_F(ComputerHumanSeatBattle, AComputerAttacksAnIdleOrDefendingHumanWithoutSit
                     }
                     const BattleRunner::tDecided& r = o.results.front();
                     EXPECT_EQ(r.won ? r.player : 1 - r.player, computer) << "the computer wins";
-                    if (human == Human::Defends) {
+                    if (human != Human::Idle) {
                         EXPECT_TRUE(o.factoryStood) << "the human's factory was put up";
                         EXPECT_GT(o.soldiers, 0) << "and made soldiers";
+                    }
+                    if (human == Human::Claims) {
+                        EXPECT_TRUE(o.siteStood) << "the human took its site";
                     }
                     if (!o.humanBuilt) continue;
                     EXPECT_TRUE(o.attacked) << "the computer set out on an attack";

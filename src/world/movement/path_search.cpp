@@ -9,11 +9,33 @@
 #include "base/random.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
 #include "world/mirror_check.h"
 
 namespace {
+
+// The footprint code of the cells a gatherer docks at to unload.
+constexpr uint8_t kDockEntry = 3;
+
+// Whether the drop-off can be docked at: one of its dock cells lies on open
+// ground inside the map (a type that names no dock cell is not judged by
+// them). A drop-off built against the map's edge can have every dock cell
+// outside it: gatherers sent there found no cell to unload at, turned back
+// and were sent to it again on every turn, loaded, for good.
+bool dockOnOpenGround(const tObject& b) {
+    const tTypeInfo& t = typeInfoOrEmpty(b.tipo);
+    bool named = false;
+    for (int n = 0; n < kFootprintColumns; ++n)
+        for (int j = 0; j < kFootprintRows; ++j) {
+            if (t.footprint[n][j] != kDockEntry) continue;
+            named = true;
+            const int x = b.xCel - 3 + n, y = b.yCel - 4 + j;
+            if (battleMapSize.interior(x, y) && cellGrid->terrainClass(x, y) == 0) return true;
+        }
+    return !named;
+}
 
 // The checking build's test of the written rows: a reset leaves every entry
 // unreached but the start's cost.
@@ -129,7 +151,7 @@ bool cMoveGrid::evaluateDropOff(const tPathQuery& q, int x, int y, uint32_t path
     const int heavy = q.mode == SEARCH_DROPOFF_A ? 12 : 36;
     const int light = q.mode == SEARCH_DROPOFF_A ? 15 : 39;
     if ((b.tipo != heavy && b.tipo != light) || b.player != unit.player) return false;
-    if (b.state == ST_DEMOLISHED || b.state == ST_INCOMPLETE || b.freeze != 0) return false;
+    if (b.state == ST_DEMOLISHED || b.state == ST_INCOMPLETE || b.freeze != 0 || !dockOnOpenGround(b)) return false;
     if (!moveGridHooks.dropOffWeight) {
         reportEmptyHook("moveGrid.dropOffWeight");
         return false;

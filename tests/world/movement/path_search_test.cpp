@@ -9,6 +9,7 @@
 #include "move_sandbox.h"
 #include "objects/object.h"
 #include "objects/type_info.h"
+#include "world/map/map_size.h"
 #include "world/movement/move_grid.h"
 #include "world/movement/move_unit.h"
 
@@ -138,6 +139,39 @@ TEST(PathSearchTest, DropOffScoresLoadsAndPathCost) {
     const int before = box.grid().expansions;
     EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), 0);
     EXPECT_EQ(box.grid().expansions, before) << "no building of the types: no search";
+}
+
+// A silo's dock cell lies below it. Built against the map's bottom edge it
+// has its dock outside the map, and loaded gatherers sent to it found nowhere
+// to unload, turned back and were sent to it again for good: the search passes
+// it by for a refinery farther off. Its dock on closed ground counts the same;
+// one row up, on open ground, the nearer silo wins again.
+TEST(PathSearchTest, ADropOffWhoseDockIsOffTheMapOrOnClosedGroundIsPassedBy) {
+    struct Case {
+        const char* name;
+        int siloY;          // the dock is at y + 2
+        bool closedDock;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"the dock on the map's border row", 61, false, 20},
+        {"the dock off the map", 62, false, 20},
+        {"the dock on closed ground", 58, true, 20},
+        {"the dock on open ground", 58, false, 21},
+    };
+    const tMapSize saved = battleMapSize;
+    battleMapSize.set(64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveSandbox box(64, 64);
+        box.type(SANDBOX_SILO).footprint[3][6] = 3;
+        box.place(kUnit, SANDBOX_GROUND, 10, 56);
+        box.place(20, SANDBOX_REFINERY, 30, 56);  // names no dock: docked anywhere
+        box.place(21, SANDBOX_SILO, 12, c.siloY);
+        if (c.closedDock) box.cells().setTerrainClass(12, c.siloY + 2, 2);
+        EXPECT_EQ(pathTo(box.grid(), SEARCH_DROPOFF_A, 0, 0, 0), c.expected);
+    }
+    battleMapSize = saved;
 }
 
 TEST(PathSearchTest, CheckedPathsAvoidDangerousSectorsBetweenTheEnds) {
