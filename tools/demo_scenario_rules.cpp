@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint8_t kScenarioResultPicture = 52;
-constexpr uint8_t kScenarioAtMost = 1;
+constexpr uint8_t kScenarioAtLeast = 0, kScenarioAtMost = 1;
 constexpr int32_t kWinObjective = 1, kHoldObjective = 2;
 constexpr uint8_t kObjectiveInProgress = 1, kObjectiveDone = 2, kObjectiveFailed = 3;
 constexpr uint16_t kScenarioBuilder[2] = {0, 25};
@@ -56,14 +56,24 @@ MapTriggerItem defeatWith(const char* text) {
     return demoAction({.code = TRIGACT_DEFEAT_CODE, .a = TRIGPL_EVENT_PLAYER, .op = kScenarioResultPicture, .text = text});
 }
 
+MapTriggerItem victoryWith(const char* text) {
+    return demoAction({.code = TRIGACT_VICTORY_CODE, .a = TRIGPL_EVENT_PLAYER, .op = kScenarioResultPicture, .text = text});
+}
+
 // The rules, in the built-in sets' order: the victory first, then the
-// defeats, then the objectives that the briefing's column shows.
+// defeats, then the objectives that the briefing's column shows. A winner
+// who holds a building has kept the second objective; one who holds none
+// (every enemy left early) wins without it being marked done: a player's
+// rules stop at the first one that decides its result.
 std::vector<MapTrigger> decidingRules(uint16_t seats) {
-    const MapTrigger won = scenarioTrigger(
-        seats, {demoCondition({.code = TRIGCOND_ALL_ALLIED})},
-        {demoAction({.code = TRIGACT_VICTORY_CODE, .a = TRIGPL_EVENT_PLAYER, .op = kScenarioResultPicture,
-                     .text = "Every enemy is beaten: the field is yours."}),
-         objectiveState(kWinObjective, kObjectiveDone), objectiveState(kHoldObjective, kObjectiveDone)});
+    constexpr const char* kWon = "Every enemy is beaten: the field is yours.";
+    const MapTrigger wonHolding = scenarioTrigger(
+        seats,
+        {demoCondition({.code = TRIGCOND_ALL_ALLIED}),
+         demoCondition({.code = TRIGCOND_BRING, .a = TRIGPL_EVENT_PLAYER, .selector = SEL_BUILDING, .comparison = kScenarioAtLeast, .value = 1})},
+        {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone), objectiveState(kHoldObjective, kObjectiveDone)});
+    const MapTrigger won = scenarioTrigger(seats, {demoCondition({.code = TRIGCOND_ALL_ALLIED})},
+                                           {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone)});
     const MapTrigger noBase = scenarioTrigger(
         seats, {nothingLeftOf(SEL_BUILDING), demoCondition({.code = TRIGCOND_ELAPSED, .minutes = kScenarioGraceMinutes})},
         {defeatWith("Your last building has fallen."), objectiveState(kWinObjective, kObjectiveFailed), objectiveState(kHoldObjective, kObjectiveFailed)});
@@ -78,7 +88,7 @@ std::vector<MapTrigger> decidingRules(uint16_t seats) {
          demoAction({.code = TRIGACT_OBJECTIVE_TEXT_CODE, .a = TRIGPL_EVENT_PLAYER, .value = kHoldObjective,
                      .text = "Keep a building standing once ten minutes have passed, and a unit or building always."}),
          objectiveState(kHoldObjective, kObjectiveInProgress)});
-    return {won, noBase, nothing, objectives};
+    return {wonHolding, won, noBase, nothing, objectives};
 }
 
 // A builder of the player's side near its start: one the map sends off on

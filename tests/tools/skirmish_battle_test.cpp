@@ -149,16 +149,16 @@ bool razeBuildings(BattleRunner& runner, int32_t player) {
     return players->statistic(STAT_TOTAL, 54, player) == 0;
 }
 
-// The objective every built-in set marks done on a win must be one the
-// winner holds. Here player 1 leaves before the five minutes in which a side
-// without buildings loses, and player 0, whose buildings are gone and who
-// brought no flag home, wins by the all-allied rule: the text beside "Done"
-// may ask him to hold neither.
+// The objectives a win marks done, in the map's own game and in every
+// built-in set, must be ones the winner holds. Here player 1 leaves before
+// the minutes in which a side without buildings loses, and player 0, whose
+// buildings are gone and who brought no flag home, wins by the all-allied
+// rule: no text beside "Done" may ask him to keep a building or a flag.
 TEST(SkirmishBattle, AWinOverAnEnemyWhoLeftMarksDoneOnlyWhatTheWinnerHolds) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    for (int gameType = 1; gameType <= 4; ++gameType) {
+    for (int gameType = 0; gameType <= 4; ++gameType) {
         SCOPED_TRACE("game type " + std::to_string(gameType));
         BattleRunner runner;
         ASSERT_TRUE(runner.load(dir.path(), "Duel.MAP", gameType, error)) << error;
@@ -171,10 +171,13 @@ TEST(SkirmishBattle, AWinOverAnEnemyWhoLeftMarksDoneOnlyWhatTheWinnerHolds) {
         ASSERT_EQ(players->battleStatus(0), PLSTATUS_WON);
         EXPECT_EQ(players->statistic(STAT_TOTAL, 54, 0), 0) << "no building at the win";
         char text[kObjectiveTextSize];
-        ASSERT_EQ(players->objective(text, 0, 0), 2) << "done";
-        const std::string shown = text;
-        for (const char* held : {"Keep", "standing", "Defend", "bring", "home"})
-            EXPECT_EQ(shown.find(held), std::string::npos) << "\"" << shown << "\" asks to hold what the winner lacks";
+        ASSERT_EQ(players->objective(text, 0, 0), 2) << "the first objective is done";
+        for (int32_t k = 0; k < kObjectives; ++k) {
+            if (players->objective(text, k, 0) != 2) continue;
+            const std::string shown = text;
+            for (const char* held : {"Keep", "standing", "Defend", "bring", "home"})
+                EXPECT_EQ(shown.find(held), std::string::npos) << "done: \"" << shown << "\" asks to hold what the winner lacks";
+        }
     }
 }
 
