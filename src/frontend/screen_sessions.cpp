@@ -86,6 +86,8 @@ int joinFailureText(int32_t status) {
         case 10: return 141;
         case 11: return 142;
         case 12: return 143;
+        // A refused password says so, in the words the login uses.
+        case JOIN_WRONG_PASSWORD: return 264;
         case 15: return 29;
         default: return 0;
     }
