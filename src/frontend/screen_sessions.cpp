@@ -11,6 +11,7 @@
 #include "engine/sound_manager.h"
 #include "frontend/campaign_start.h"
 #include "frontend/connections.h"
+#include "frontend/join.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"

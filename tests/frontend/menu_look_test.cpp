@@ -29,6 +29,7 @@
 #include "frontend/game_room.h"
 #include "frontend/menu_objects.h"
 #include "frontend/results_table.h"
+#include "frontend/widget_support.h"
 #include "global_heap.h"
 #include "room_session.h"
 #include "platform/window.h"
