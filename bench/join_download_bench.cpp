@@ -20,6 +20,7 @@
 #include "frontend/join.h"
 #include "map_writer.h"
 #include "net/file_transfer.h"
+#include "net/lan_frames.h"
 #include "net/lan_transport.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -85,6 +86,7 @@ public:
     }
     void closeSession() override {}
     bool onlineRequestPending() override { return false; }
+    bool passwordRefused() override { return lan_.lastRefusal() == LANREF_PASSWORD; }
 
 private:
     cLanTransport& lan_;

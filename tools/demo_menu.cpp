@@ -226,7 +226,7 @@ void addConnectionTexts(std::vector<std::string>& t) {
     t[43] = "Sessions", t[44] = "The game cannot be joined.";
     t[76] = "Downloading the map", t[77] = "Joining";
     t[136] = "Joining the lobby's game", t[137] = "Cancelled";
-    t[138] = "The game is full.", t[139] = "The password is wrong.", t[140] = "The saved game is missing here.";
+    t[138] = "The game has already started.", t[139] = "The game is full.", t[140] = "The saved game is missing here.";
     t[141] = "The game runs another version.", t[143] = "The game has started already.";
     t[147] = "Waiting for your partner", t[153] = "Closing the connection...", t[154] = "Leaving the game...";
     t[158] = "Latency:";

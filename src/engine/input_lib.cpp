@@ -76,9 +76,13 @@ void cInputLib::poll(tInputState& out) {
     out.shift = shift_, out.ctrl = ctrl_, out.alt = alt_, out.caps = capsLock_;
     plat::MouseReading mouse;
     plat::readMouse(mouse);
-    // The cursor goes where the system put the pointer; a device that tells
-    // only counts moves it by them.
-    if (!windowed_ && mouse.placed) placeCursor(mouse.x, mouse.y);
+    // The cursor goes where the system put the pointer. At a mouse speed
+    // other than the plain one a mouse's counts move it instead, scaled by
+    // the speed, or the setting would mean nothing for a real mouse; a
+    // device that reports only a position (a tablet, a remote desktop) and
+    // one that tells only counts keep their ways.
+    const bool counted = mouse.dx != 0 || mouse.dy != 0;
+    if (!windowed_ && mouse.placed && !(counted && sensitivity_ != kPlainSensitivity)) placeCursor(mouse.x, mouse.y);
     else if (!windowed_) moveCursor(mouse.dx, mouse.dy);
     out.x = cursorX_;
     out.y = cursorY_;

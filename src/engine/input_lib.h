@@ -22,6 +22,7 @@ struct tInputState {
 class cInputLib {
 public:
     static constexpr int kFineShift = 7;  // fine positions count 1/128 pixel
+    static constexpr int32_t kPlainSensitivity = 1 << kFineShift;  // one pixel a count
 
     cInputLib() = default;
     ~cInputLib() { release(); }

@@ -93,6 +93,8 @@ int cGameRoom::host(const char* sessionName, const char* password, const tMapInf
     s.peerCount = 0;
     std::memset(s.peerIds, 0, sizeof s.peerIds);
     addPeer(hostId);
+    // The session's table names the host's own row from the first frame.
+    playerCount();
     closeAllPositions();
     if (s.campaignTrack != 0) return 1;
     if (savedGame) hostSavedRecords();

@@ -14,7 +14,10 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "frontend/menu.h"
+#include "net/communication_lib.h"
 #include "net/file_transfer.h"
+#include "net/lan_frames.h"
+#include "net/lan_transport.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -128,6 +131,12 @@ int cCommunicationSession::joinSession(const char* playerName, const char* passw
     params.password = password ? password : "";
     std::memcpy(params.instance, id, sizeof params.instance);
     return communicationLib->joinSession(params);
+}
+
+bool cCommunicationSession::passwordRefused() {
+    const cLanTransport* lan = communicationLib ? communicationLib->lanTransport() : nullptr;
+    return communicationLib && communicationLib->connectionKind() == CONN_LAN && lan &&
+           lan->lastRefusal() == LANREF_PASSWORD;
 }
 
 int32_t cCommunicationSession::localPlayerId() { return communicationLib ? communicationLib->localPlayerId() : 0; }
@@ -274,7 +283,9 @@ void cRoomJoin::cancelJoin(int wait) {
 void cRoomJoin::joinThread() {
     const char* password = joinPassword[0] ? joinPassword : nullptr;
     if (!session_.joinSession(playerName.c_str(), password, sessionId)) {
-        joinStatus = joinStop.load() ? JOIN_CANCELLED : JOIN_FAILED;
+        joinStatus = joinStop.load()               ? JOIN_CANCELLED
+                     : session_.passwordRefused() ? JOIN_WRONG_PASSWORD
+                                                  : JOIN_FAILED;
     } else {
         joinStatus = joinHandshake();
     }

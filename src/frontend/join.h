@@ -87,6 +87,7 @@ enum : int32_t {
     JOIN_DIFFERS = 10,
     JOIN_NO_MAP = 11,
     JOIN_NAME_TAKEN = 12,
+    JOIN_WRONG_PASSWORD = 20,  // the host refused the password given (13..15 are taken)
 };
 // Values of closeStatus.
 enum : int32_t { CLOSE_NONE = -1, CLOSE_RUNNING = 16, CLOSE_NOT_STARTED = 17, CLOSE_DONE = 18 };
@@ -126,6 +127,8 @@ public:
     virtual void closeSession() = 0;
     // True while the online client waits for the answer to a request.
     virtual bool onlineRequestPending() = 0;
+    // True when the last join failed because the host refused its password.
+    virtual bool passwordRefused() = 0;
 };
 
 // The session of the communication library.
@@ -137,6 +140,7 @@ public:
     int playerTable(tPlayerEntry out[kMaxPlayerEntries]) override;
     void closeSession() override;
     bool onlineRequestPending() override;
+    bool passwordRefused() override;
 };
 
 // Where joining finds maps and saved games, and the campaign's records.

@@ -93,7 +93,9 @@ void enterBattleFromRoom(cMenu& m) {
 // Start: the voice falls silent and replay and start grey out at once, so
 // a multiplayer player waiting for the others cannot press them again.
 void startFromBriefing(cMenu& m) {
-    if (briefingText) briefingText->stopVoiceClip();
+    // Skipped: silent, and in a multiplayer game blinking that it waits for
+    // the other players until the battle begins.
+    if (briefingText) briefingText->skip();
     m.setHotspotState(kBriefingReplay, HOT_UNAVAILABLE);
     m.setHotspotState(kBriefingStart, HOT_UNAVAILABLE);
     if (groupBoxes) groupBoxes[0].markDirty();

@@ -11,6 +11,7 @@
 #include "engine/sound_manager.h"
 #include "frontend/campaign_start.h"
 #include "frontend/connections.h"
+#include "frontend/join.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
@@ -86,6 +87,8 @@ int joinFailureText(int32_t status) {
         case 10: return 141;
         case 11: return 142;
         case 12: return 143;
+        // A refused password says so, in the words the login uses.
+        case JOIN_WRONG_PASSWORD: return 264;
         case 15: return 29;
         default: return 0;
     }

@@ -81,6 +81,20 @@ void injectMousePosition(int x, int y) {
     SDL_PushEvent(&ev);
 }
 
+void injectPointerMotion(int x, int y, int dx, int dy) {
+    int windowX = x, windowY = y;
+    frameToWindow(x, y, windowX, windowY);
+    SDL_Event ev{};
+    ev.motion.type = SDL_MOUSEMOTION;
+    ev.motion.timestamp = SDL_GetTicks();
+    ev.motion.windowID = windowId();
+    ev.motion.x = windowX;
+    ev.motion.y = windowY;
+    ev.motion.xrel = dx;
+    ev.motion.yrel = dy;
+    SDL_PushEvent(&ev);
+}
+
 void injectMouseButton(int button, bool down) {
     SDL_Event ev{};
     ev.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;

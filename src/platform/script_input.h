@@ -18,6 +18,9 @@ void injectKeyUp(int sdlScancode);
 // going down or up, and wheel steps.
 void injectMouseMotion(int dx, int dy);
 void injectMousePosition(int x, int y);
+// A mouse's motion as the system reports it: the pointer put at frame pixel
+// (x, y) by (dx, dy) counts.
+void injectPointerMotion(int x, int y, int dx, int dy);
 void injectMouseButton(int button, bool down);
 void injectMouseWheel(int steps);
 void injectText(std::string_view utf8);

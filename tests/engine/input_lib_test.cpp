@@ -34,8 +34,9 @@ TEST_F(InputLibTest, MotionAgainstAClipEdgeIsNotStoredUp) {
     EXPECT_EQ(input.clipRight(), 639) << "the clip ends at the screen";
 }
 
-// The cursor follows where the system puts the pointer, whatever the mouse
-// speed, inside the clip; counts from a device without a position still move it.
+// The cursor follows where a device that reports only positions puts the
+// pointer, whatever the mouse speed, inside the clip; counts from a device
+// without a position still move it.
 TEST_F(InputLibTest, ThePointersPositionPutsTheCursorThere) {
     input.setSensitivity(64);
     plat::injectMousePosition(300, 200);
@@ -47,6 +48,25 @@ TEST_F(InputLibTest, ThePointersPositionPutsTheCursorThere) {
     EXPECT_EQ(state.y, 50);
     plat::injectMouseMotion(-10, 0);
     EXPECT_EQ(frame().x, 294) << "counts at half speed from where the pointer left it";
+}
+
+// A mouse reports both where the pointer went and the counts that took it
+// there: at the plain speed the cursor stands where the pointer is, at any
+// other the counts move it, scaled by the speed.
+TEST_F(InputLibTest, TheMouseSpeedScalesAMousesMotion) {
+    const struct {
+        int32_t sensitivity;
+        int x;
+    } kCases[] = {{input.kPlainSensitivity, 310}, {256, 320}, {64, 305}};
+    for (const auto& c : kCases) {
+        input.setSensitivity(input.kPlainSensitivity);
+        plat::injectMousePosition(300, 200);
+        ASSERT_EQ(frame().x, 300);
+        input.setSensitivity(c.sensitivity);
+        plat::injectPointerMotion(310, 200, 10, 0);
+        EXPECT_EQ(frame().x, c.x) << "sensitivity " << c.sensitivity;
+        EXPECT_EQ(state.y, 200);
+    }
 }
 
 // The cursor's old and new places are marked for redrawing only when it

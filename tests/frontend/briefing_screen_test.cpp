@@ -17,6 +17,7 @@
 #include "engine/sound_lib.h"
 #include "engine/sound_manager.h"
 #include "frontend/connections.h"
+#include "frontend/join.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/scroll_text.h"
@@ -189,6 +190,26 @@ TEST_F(BriefingScreen, StartSilencesTheVoiceGreysReplayAndStartAndEntersTheBattl
         EXPECT_EQ(hotspots.hotspot(n).disabled, 0) << n;
         EXPECT_EQ(hotspots.hotspot(n).state, HOT_NORMAL) << n;
     }
+}
+
+// In a multiplayer game the host's Start waits for the others to say they
+// are ready: the briefing says so, blinking, in place of its text.
+TEST_F(BriefingScreen, StartInAMultiplayerGameWaitsSayingSo) {
+    appState.gameSetup.singlePlayer = 0;
+    appState.isHost = 1;
+    m.changeScreen(SCREEN_BRIEFING);
+    ASSERT_EQ(briefingText->state, SCROLL_RUNNING);
+    // The host alone has said it is ready; no session carries the partner's word.
+    cRoomJoin* join = menuRoomJoin();
+    ASSERT_NE(join, nullptr);
+    join->hostId = 1;
+    join->readyCount = 2;
+    join->readyTable[0] = {1, 0}, join->readyTable[1] = {2, 0};
+    pass(kStart);
+    EXPECT_EQ(m.currentScreen, SCREEN_BRIEFING) << "the battle waits for the partner";
+    EXPECT_EQ(briefingText->state, SCROLL_BLINKING) << "the briefing shows that it waits";
+    join->readyCount = 0;
+    appState.isHost = 0;
 }
 
 TEST_F(BriefingScreen, BackLeadsWhereTheGameCameFrom) {

@@ -18,6 +18,7 @@
 #include "demo_menu.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/connections.h"
+#include "frontend/join.h"
 #include "frontend/menu.h"
 #include "frontend/menu_objects.h"
 #include "frontend/text_log.h"
@@ -281,10 +282,22 @@ TEST_F(Connections, ALostSessionListClosesTheConnectionAndGoesToTheConnectionScr
 }
 
 TEST_F(Connections, EachJoinStatusShowsItsTextAndTheListComesBack) {
+    // The reasons a player most often meets say themselves in the demo's words.
     struct Case {
         int32_t status;
         int text;
-    } cases[] = {{2, 44}, {3, 44}, {6, 44}, {4, 138}, {5, 139}, {9, 140}, {10, 141}, {11, 142}, {12, 143}, {15, 29}};
+        const char* says = nullptr;
+    } cases[] = {{2, 44},
+                 {3, 44},
+                 {6, 44},
+                 {4, 138, "The game has already started."},
+                 {5, 139, "The game is full."},
+                 {9, 140},
+                 {10, 141},
+                 {11, 142},
+                 {12, 143},
+                 {15, 29},
+                 {JOIN_WRONG_PASSWORD, 264, "The password is wrong."}};
     for (const Case& c : cases) {
         m.changeScreen(SCREEN_SESSIONS);
         clearBoxes();
@@ -294,6 +307,9 @@ TEST_F(Connections, EachJoinStatusShowsItsTextAndTheListComesBack) {
         pass();
         ASSERT_EQ(boxTexts.size(), 2u) << c.status;
         EXPECT_EQ(boxTexts[0], menuText(c.text)) << c.status;
+        if (c.says) {
+            EXPECT_EQ(boxTexts[0], c.says) << c.status;
+        }
         EXPECT_EQ(boxTexts[1], menuText(154)) << "then the wait for the session to close";
         EXPECT_EQ(joinState, -1) << "idle again";
         EXPECT_EQ(closesStarted, 1) << "the session is left";

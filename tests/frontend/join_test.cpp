@@ -128,6 +128,7 @@ public:
     }
     void closeSession() override { ++closes; }
     bool onlineRequestPending() override { return pending; }
+    bool passwordRefused() override { return refusedPassword; }
     void setPlayers(std::vector<tPlayerEntry> list) {
         std::lock_guard<std::mutex> hold(lock);
         players = std::move(list);
@@ -137,6 +138,7 @@ public:
     std::mutex lock;
     std::vector<tPlayerEntry> players;
     int joins = 1;
+    bool refusedPassword = false;
     std::atomic<int> closes{0};
     std::atomic<bool> pending{false};
 
@@ -435,11 +437,14 @@ TEST_F(Joining, CancellingDuringADownloadCancelsTheTransferAndReports1) {
     EXPECT_EQ(guest.joinPassword[0], 0) << "the password is forgotten";
 }
 
-TEST_F(Joining, ASessionThatCannotBeJoinedGives6) {
-    guestSession.joins = 0;
-    guest.startJoin(kArenaId, nullptr);
-    for (int k = 0; k < 5000 && guest.joinThreadHandle.load(); ++k) plat::sleepMs(1);
-    EXPECT_EQ(guest.joinStatus.load(), JOIN_FAILED);
+TEST_F(Joining, ASessionThatCannotBeJoinedGives6AndARefusedPasswordSaysSo) {
+    for (const bool refused : {false, true}) {
+        guestSession.joins = 0;
+        guestSession.refusedPassword = refused;
+        guest.startJoin(kArenaId, "guess");
+        for (int k = 0; k < 5000 && guest.joinThreadHandle.load(); ++k) plat::sleepMs(1);
+        EXPECT_EQ(guest.joinStatus.load(), refused ? JOIN_WRONG_PASSWORD : JOIN_FAILED);
+    }
 }
 
 // --- joining a saved game -----------------------------------------------------------

@@ -27,9 +27,11 @@
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
+#include "frontend/game_room.h"
 #include "frontend/menu_objects.h"
 #include "frontend/game_room.h"
 #include "frontend/results_table.h"
+#include "frontend/widget_support.h"
 #include "global_heap.h"
 #include "room_session.h"
 #include "platform/window.h"
@@ -444,6 +446,37 @@ TEST_F(ResultsLook, EachBarStandsBehindItsValueInsideTheBarArea) {
         EXPECT_TRUE(bar.left >= areaBox.left && bar.right <= areaBox.right && bar.top >= areaBox.top && bar.bottom <= areaBox.bottom)
             << "bar " << k << " " << bar << " lies outside the bar area's picture " << areaBox;
     }
+}
+
+// A room of eight rows just hosted, as its host sees it: the host's own name
+// stands in its row from the first frame.
+TEST_F(MenuLook, TheHostsNameShowsInItsRowAsTheRoomOpens) {
+    constexpr int kFirstPosition = 73;  // the first row's first place: the host's
+    RoomSession session;
+    tMapInfo map{};
+    map.humanCount = 8, map.playableCount = 8;
+    for (uint8_t i = 0; i < 8; ++i) map.humanSlots[i] = map.playableSlots[i] = {i, uint8_t(i & 1)};
+    appState.gameSetup = tGameSetup{};
+    appState.mapInfo = map;
+    appState.isHost = 0, appState.lobbyLaunched = 0, appState.sessionMaxPlayers = 8;
+    std::snprintf(appState.playerName, sizeof appState.playerName, "Hostname");
+    session.add("Hostname", 1);
+    open(SCREEN_MAIN);
+    gameRoom->setLink(std::make_unique<ScriptedLink>(session));
+    ASSERT_EQ(gameRoom->host("Game", "", map, 0), 1);
+    ASSERT_EQ(gameRoom->usedRecords(), 8);
+    menu->changeScreen(SCREEN_ROOM_NEW);
+    menu->hotspotEvent = tHotspotEvent{};
+    menu->runScreen();
+    const std::vector<DrawnText> texts = textsOfFrame();
+    const tHotspot* row = hot(kFirstPosition);
+    ASSERT_NE(row, nullptr);
+    bool named = false;
+    for (const DrawnText& t : texts)
+        named |= t.text == "Hostname" && inkOf(t).meets(Box{row->x, row->y, row->x + row->w, row->y + row->h});
+    EXPECT_TRUE(named) << "the host's row shows no name";
+    menu->changeScreen(SCREEN_NONE);
+    appState.mapInfo = tMapInfo{};
 }
 
 // Every name the demo's campaign lists give a mission row fits its row, after
