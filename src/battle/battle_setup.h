@@ -36,8 +36,9 @@ struct tSavedBattleHooks {
     void (*closeDialog)() = nullptr;
     // Sets appState up for a battle that resumes the player's save file
     // `fileName` (a plain name ending in ".SAV"), as the front end's load page
-    // does; 1 when it can start, else 0 with the set-up unchanged.
-    int (*setUpFromSave)(const char* fileName) = nullptr;
+    // does; 1 when it can start, else 0 with the set-up unchanged and `why`
+    // saying why (the reason the menu's Load game gives).
+    int (*setUpFromSave)(const char* fileName, std::string& why) = nullptr;
 };
 extern tSavedBattleHooks savedBattleHooks;
 

@@ -1509,6 +1509,48 @@ TEST_F(MenuWalk, ASaveWhoseBodyIsRefusedIsBlamedInTheBoxAsInTheLog) {
 
 namespace {
 
+// A box's lines read as one text: the breaks the box chose are single spaces.
+std::string asOneLine(const std::string& text) {
+    std::string line;
+    for (char c : text)
+        if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+// A save with no player of this name nor of this machine cannot be played
+// alone: the box says which file was refused and why, as the battle's load
+// page says it, and the load screen stays.
+TEST_F(MenuWalk, ASaveRefusedAtLoadNamesItsFileAndWhyInTheBox) {
+    refusedLoad = RefusedLoad{};
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.singlePlayer = 1, setup.slotCount = 1, setup.localId = 0;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Stranger");
+    setup.slots[0].kind = PLKIND_HUMAN, setup.slots[0].netId = 7, setup.slots[0].mapPlayer = 0;
+    tMapInfo map{};
+    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("Away", setup, map));
+    testsupport::writeFile(folder + "/Stranger.SAV", std::string(bytes.begin(), bytes.end()));
+    menuPassHook = loadTheOnlySave;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    ASSERT_TRUE(refusedLoad.loadPressed);
+    EXPECT_EQ(asOneLine(refusedLoad.box),
+              "This saved game cannot be loaded. Stranger.SAV: it has no player named Player");
+    EXPECT_EQ(std::count(walk.screens.begin(), walk.screens.end(), int(SCREEN_RESULTS)), 0) << "no battle started";
+    shutdownApplication();
+    closeMainWindow();
+}
+
+namespace {
+
 // What the load screen shows of a damaged save: its row and the summary.
 struct DamagedRow {
     bool seen = false, listedMarked = false;
