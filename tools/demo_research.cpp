@@ -162,9 +162,29 @@ const tMakeButton kMakeButtons[] = {
     {43, 21}, {44, 22}, {45, 23}, {46, 24}, {79, 36}, {80, 39}, {81, 40}, {82, 41}, {83, 37},
     {84, 38}, {85, 42}, {86, 45}, {87, 44}, {88, 46}, {89, 47}, {90, 48}, {96, 43}};
 
+// Researches of types the demo has no record of yet, whose build and factory
+// buttons still stand on the demo's pages (greyed or hidden): a map that
+// allows every research shows the button greyed, and its reason names them.
+// They stay forbidden placeholders otherwise.
+struct tButtonOnlyResearch {
+    int32_t id;
+    const char* name;
+};
+const tButtonOnlyResearch kButtonOnlyResearch[] = {
+    {13, "Power Plant"},   // the humans' Power Plant (build button 45, type 23)
+    {24, "Siege Tank"},    // the humans' factory button 73 (type 7)
+    {93, "Power Plant"},   // the robots' Power Plant (build button 90, type 48)
+};
+
+std::string placeholderName(int32_t id) {
+    for (const tButtonOnlyResearch& r : kButtonOnlyResearch)
+        if (r.id == id) return r.name;
+    return "Reserved " + std::to_string(id);
+}
+
 tResearchDef placeholder(int32_t id) {
     tResearchDef def;
-    def.name = "Reserved " + std::to_string(id);
+    def.name = placeholderName(id);
     def.listText = def.name;
     def.price = 100;
     def.duration = 100;

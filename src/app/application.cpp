@@ -484,8 +484,10 @@ void runApplication() {
         case APP_MODE_BATTLE:
             pumpMessages();
             runBattle(applicationBattleEnvironment());
-            // A map refused at set-up is said in the menu, not only in the log.
-            if (battleSyncFailed) noteBattleRefusal(battleSetupError(), battleSetupSaveRefused());
+            // A map or a save refused at set-up is said in the menu, not only in the log.
+            if (const tRefusedSave* save = battleSyncFailed ? battleSetupRefusedSave() : nullptr)
+                noteSaveRefusal(save->file, save->why);
+            else if (battleSyncFailed) noteBattleRefusal(battleSetupError());
             break;
         default:
             break;

@@ -64,14 +64,14 @@ int loadAtStart(const char* name) { return controlOfPlayer().load(name, 1); }
 
 // The battle of a save chosen on the battle's own load page, set up as the
 // menu's load page does; a save that cannot start leaves the set-up as it was.
-int setUpFromSave(const char* fileName) {
+int setUpFromSave(const char* fileName, std::string& why) {
     const tGameSetup setup = appState.gameSetup;
     const tMapInfo map = appState.mapInfo;
     const int32_t isHost = appState.isHost, carrySwitches = appState.carrySwitches;
     char clock[sizeof appState.battleTimeText];
     std::memcpy(clock, appState.battleTimeText, sizeof clock);
     appState.carrySwitches = 0;
-    if (setupFromSave(fileName) && adaptSaveToSinglePlayer()) {
+    if (setupFromSave(fileName) && adaptSaveToSinglePlayer(&why)) {
         appState.startScreen = SCREEN_RESULTS;  // after the battle, as after the menu's load
         return 1;
     }

@@ -430,6 +430,7 @@ namespace {
 
 // The save the set-up names, over the battle its map made.
 bool saveRefused = false;
+tRefusedSave refusedSave;
 
 bool loadSavedBattle(const tGameSetup& setup, std::string& error) {
     log("Loading game...\n");
@@ -440,6 +441,7 @@ bool loadSavedBattle(const tGameSetup& setup, std::string& error) {
         error = std::string("the saved game ") + name + " cannot be loaded";
         const char* problem = savedBattleHooks.loadProblem ? savedBattleHooks.loadProblem() : nullptr;
         if (problem && *problem) error += std::string(": ") + problem;
+        refusedSave = {name, problem ? problem : ""};
         saveRefused = true;
         return false;
     }
@@ -547,7 +549,7 @@ std::string& battleSetupError() {
     return error;
 }
 
-bool battleSetupSaveRefused() { return saveRefused; }
+const tRefusedSave* battleSetupRefusedSave() { return saveRefused ? &refusedSave : nullptr; }
 
 namespace {
 

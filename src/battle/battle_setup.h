@@ -8,9 +8,13 @@
 extern int32_t battleSyncFailed;
 // Why the last set-up failed, for the headless tools ("" when it did not).
 std::string& battleSetupError();
-// The last set-up failed on its saved game (its map was read): the save, not
-// the map, is to blame.
-bool battleSetupSaveRefused();
+// The save the last set-up failed on (its map was read): the save, not the
+// map, is to blame. Null when no save was refused.
+struct tRefusedSave {
+    std::string file;  // the save's own file name
+    std::string why;   // what the load refused ("" when it did not say)
+};
+const tRefusedSave* battleSetupRefusedSave();
 void storeBattleOutcome(const tBattleOutcome& outcome);
 
 // The computer player (a library above the battle) joins the battle through
@@ -36,8 +40,9 @@ struct tSavedBattleHooks {
     void (*closeDialog)() = nullptr;
     // Sets appState up for a battle that resumes the player's save file
     // `fileName` (a plain name ending in ".SAV"), as the front end's load page
-    // does; 1 when it can start, else 0 with the set-up unchanged.
-    int (*setUpFromSave)(const char* fileName) = nullptr;
+    // does; 1 when it can start, else 0 with the set-up unchanged and `why`
+    // saying why (the reason the menu's Load game gives).
+    int (*setUpFromSave)(const char* fileName, std::string& why) = nullptr;
 };
 extern tSavedBattleHooks savedBattleHooks;
 

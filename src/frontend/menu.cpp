@@ -24,6 +24,7 @@
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
 #include "platform/frame_pacer.h"
+#include "save/save_rows.h"
 
 void (*menuPassHook)(cMenu&) = nullptr;
 cListBox* listBox = nullptr;
@@ -213,24 +214,35 @@ namespace {
 // game cannot be loaded."
 constexpr int kTextMapCannotOpen = 142, kTextSaveCannotLoad = 113;
 
+// A save refused without a word of its own.
+constexpr const char* kSaveRefusedUnsaid = "the save is refused";
+
 std::string battleRefusal;
-bool refusedSavedGame = false;
+// The refused save's file, when a save was refused rather than a map.
+std::string refusedSaveFile;
 
 // The reason, after the text of what was refused, in a box over the opened
 // start screen.
 void showBattleRefusal() {
     if (battleRefusal.empty() || !menu) return;
-    const int what = refusedSavedGame ? kTextSaveCannotLoad : kTextMapCannotOpen;
-    const std::string text = std::string(menuText(what)) + " " + battleRefusal;
+    const std::string text = refusedSaveFile.empty()
+                                 ? std::string(menuText(kTextMapCannotOpen)) + " " + battleRefusal
+                                 : refusedLoadText(menuText(kTextSaveCannotLoad), refusedSaveFile, battleRefusal);
     battleRefusal.clear();
+    refusedSaveFile.clear();
     menu->messageBox(text.c_str(), 3, nullptr);
 }
 
 }  // namespace
 
-void noteBattleRefusal(const std::string& reason, bool savedGame) {
+void noteBattleRefusal(const std::string& reason) {
     battleRefusal = reason;
-    refusedSavedGame = savedGame;
+    refusedSaveFile.clear();
+}
+
+void noteSaveRefusal(const std::string& file, const std::string& why) {
+    battleRefusal = why.empty() ? kSaveRefusedUnsaid : why;
+    refusedSaveFile = file;
 }
 
 namespace {

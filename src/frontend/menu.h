@@ -225,9 +225,11 @@ extern void (*menuPassHook)(cMenu& menu);
 void initMenu();
 void runMenu();
 // Why the last battle could not start (a refused map, say): the next menu
-// says so in a message box once it has opened. Empty: nothing to say. With
-// `savedGame` the saved game was refused, not the map, and the box says so.
-void noteBattleRefusal(const std::string& reason, bool savedGame = false);
+// says so in a message box once it has opened. Empty: nothing to say.
+void noteBattleRefusal(const std::string& reason);
+// The last battle could not start because its saved game `file` was refused:
+// the next menu's box names the file and why, as the load pages do.
+void noteSaveRefusal(const std::string& file, const std::string& why);
 // The last player's settings were damaged and replaced as the menu opened:
 // the menu says so in a box once it runs.
 void noteLastProfileDamaged();

@@ -120,10 +120,11 @@ int playersSlot(const tGameSetup& setup, int count) {
 
 }  // namespace
 
-int adaptSaveToSinglePlayer() {
+int adaptSaveToSinglePlayer(std::string* why) {
     if (!findSavedMap()) {
         logLine("Saved games: the map %s of the save is not in the Maps folder\n",
                 std::string(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile)).c_str());
+        if (why) *why = kSaveMapMissingReason;
         return 0;
     }
     tGameSetup& setup = appState.gameSetup;
@@ -153,7 +154,8 @@ int adaptSaveToSinglePlayer() {
     // A battle seated by its map alone (no slot at all) seats the player as
     // it did when it was saved.
     if (own >= 0 || count == 0) return 1;
-    logLine("Saved games: the save has neither a human player named %s nor one of its own machine\n",
-            appState.playerName);
+    const std::string player(plat::fieldText(appState.playerName, sizeof appState.playerName));
+    logLine("Saved games: the save has neither a human player named %s nor one of its own machine\n", player.c_str());
+    if (why) *why = "it has no player named " + player;
     return 0;
 }

@@ -31,5 +31,6 @@ int deleteSavedGame(const char* fileName);
 int setupFromSave(const char* fileName);
 // After setupFromSave on the single-player load screen: finds a file map by
 // its id, makes the game single-player with this player on its own record and
-// every other human a computer. 1 when the player's slot was found, else 0.
-int adaptSaveToSinglePlayer();
+// every other human a computer. 1 when the player's slot was found, else 0,
+// with `why` (when given) saying why in the words the load pages show.
+int adaptSaveToSinglePlayer(std::string* why = nullptr);

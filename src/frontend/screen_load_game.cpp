@@ -13,10 +13,13 @@
 #include "frontend/saved_games.h"
 #include "frontend/screens.h"
 #include "frontend/widget_support.h"
+#include "save/save_rows.h"
 
 namespace {
 
 constexpr int kDelete = 50, kLoad = 51, kBack = 52;
+// "This saved game cannot be loaded."
+constexpr int kTextSaveCannotLoad = 113;
 
 std::vector<tListedSave> saves;
 // The set-up holds the selected save's header: a damaged save's has none, and
@@ -97,10 +100,22 @@ bool battleResumesSaves() {
     return false;
 }
 
+// The box names the refused file and why, as the battle's load page does;
+// the set-up is read again from the save, so the refused adaptation is not kept.
+void refuseLoad(cMenu& m, const std::string& file, const std::string& why) {
+    m.messageBox(refusedLoadText(menuText(kTextSaveCannotLoad), file, why).c_str(), 3, nullptr);
+    showSelected();
+}
+
 void loadSingle(cMenu& m) {
+    const tListedSave* save = selectedSave();
+    if (!save) return;
+    const std::string file = save->fileName;
     if (!appState.gameSetup.singlePlayer && m.messageBox(menuText(112), 0, nullptr) != BOX_OK) return;
     appState.carrySwitches = 0;
-    if (!adaptSaveToSinglePlayer() || !battleResumesSaves()) return void(m.messageBox(menuText(113), 3, nullptr));
+    std::string why;
+    if (!adaptSaveToSinglePlayer(&why)) return refuseLoad(m, file, why);
+    if (!battleResumesSaves()) return refuseLoad(m, file, "saved battles cannot be resumed");
     appState.appMode = APP_MODE_BATTLE;
     appState.startScreen = SCREEN_RESULTS;
     m.changeScreen(SCREEN_LEAVE);

@@ -55,6 +55,9 @@ constexpr int kListFont = 0;
 constexpr int kRowTextX = 4, kRowTextY = 3;
 // The characters a typed name may not hold: folders, devices, wildcards, suffixes.
 constexpr const char* kRefusedChars = "\\/?:*\"<>|.";
+// Why a save of another battle does not start when its set-up gives no
+// reason of its own.
+constexpr const char* kBattleNotSetUp = "its battle cannot be set up";
 
 const char* text(int32_t n) { return strings && n >= 0 && n < strings->count() ? (*strings)[n] : ""; }
 
@@ -377,10 +380,11 @@ bool ofAnotherBattle(const tSaveHeader& header) {
 // A save of another battle cannot be read into this one: the battle gives
 // way to the save's own, set up as the menu's load page sets it up.
 int cSaveGameFeature::loadIntoItsOwnBattle(const std::string& file, const tSaveHeader& header) {
-    if (!savedMapExists(header)) return refuseLoad(file, "its map cannot be found");
-    if (!hookInstalled(savedBattleHooks.setUpFromSave, "savedBattle.setUpFromSave") ||
-        !savedBattleHooks.setUpFromSave(file.c_str()))
-        return refuseLoad(file, "its battle cannot be set up");
+    if (!savedMapExists(header)) return refuseLoad(file, kSaveMapMissingReason);
+    if (!hookInstalled(savedBattleHooks.setUpFromSave, "savedBattle.setUpFromSave"))
+        return refuseLoad(file, kBattleNotSetUp);
+    std::string why;
+    if (!savedBattleHooks.setUpFromSave(file.c_str(), why)) return refuseLoad(file, why.empty() ? kBattleNotSetUp : why);
     requestSavedBattle();
     return LOAD_DONE;
 }
@@ -388,10 +392,9 @@ int cSaveGameFeature::loadIntoItsOwnBattle(const std::string& file, const tSaveH
 // The player is told which file was refused and why; the log keeps it, and
 // the list is read again, so a row whose file has gone goes with it.
 int cSaveGameFeature::refuseLoad(const std::string& file, const std::string& why) {
-    char line[320];
-    std::snprintf(line, sizeof line, "%s %s: %s", text(kTextLoadFailed), file.c_str(), why.c_str());
-    if (messageLines) messageLines->show(line, interfaceSoundOf(kSoundFailure), true);
-    if (messageHistory) messageHistory->add(line);
+    const std::string line = refusedLoadText(text(kTextLoadFailed), file, why);
+    if (messageLines) messageLines->show(line.c_str(), interfaceSoundOf(kSoundFailure), true);
+    if (messageHistory) messageHistory->add(line.c_str());
     logLine("Saved games: %s cannot be loaded: %s\n", file.c_str(), why.c_str());
     refresh();
     if (has(HS_CHOSEN)) hotspotLib->setText(HS_CHOSEN, ""), redraw(HS_CHOSEN);

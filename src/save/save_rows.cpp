@@ -1,4 +1,5 @@
-// The rows of the player's saved games that both load pages show.
+// The rows of the player's saved games that both load pages show, and the
+// line they show for a refused one.
 #include "save/save_rows.h"
 
 #include <cstddef>
@@ -42,4 +43,10 @@ std::vector<tSaveRow> saveRows(const std::string& folder, int32_t singlePlayer) 
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+const char* const kSaveMapMissingReason = "its map cannot be found";
+
+std::string refusedLoadText(const char* refused, const std::string& file, const std::string& why) {
+    return std::string(refused ? refused : "") + " " + file + ": " + why;
 }

@@ -1437,6 +1437,15 @@ TEST_F(MenuWalk, AMapRefusedAtBattleSetUpIsExplainedInTheMenu) {
 
 namespace {
 
+// A box's lines read as one text: the breaks the box chose are single spaces.
+std::string asOneLine(const std::string& text) {
+    std::string line;
+    for (char c : text)
+        if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 // The box the menu showed after a refused load, and the loads tried.
 struct RefusedLoad {
     std::string box;
@@ -1471,7 +1480,8 @@ void loadTheOnlySave(cMenu& m) {
 }  // namespace
 
 // A save whose header reads but whose body is refused: the box after the
-// load blames the saved game, naming what the log names, not the map.
+// load blames the saved game, naming its file and what the log names, not
+// the map, in the words of the load pages.
 TEST_F(MenuWalk, ASaveWhoseBodyIsRefusedIsBlamedInTheBoxAsInTheLog) {
     refusedLoad = RefusedLoad{};
     const std::string folder = dir_.file("Players/Player");
@@ -1490,19 +1500,45 @@ TEST_F(MenuWalk, ASaveWhoseBodyIsRefusedIsBlamedInTheBoxAsInTheLog) {
     runApplication();
     EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
     ASSERT_TRUE(refusedLoad.loadPressed);
-    EXPECT_EQ(refusedLoad.box.rfind("This saved game cannot be loaded.", 0), 0u) << refusedLoad.box;
     EXPECT_EQ(refusedLoad.box.find("map"), std::string::npos) << refusedLoad.box;
     // The box names what the log names.
     const std::string log = testsupport::readFile(dir_.file("Veskarn.log"));
-    const size_t failed = log.find("Battle set-up failed: ");
+    const std::string failedLine = "Battle set-up failed: the saved game A.SAV cannot be loaded: ";
+    const size_t failed = log.find(failedLine);
     ASSERT_NE(failed, std::string::npos) << log;
-    const std::string reason = log.substr(failed + 22, log.find('\n', failed) - failed - 22);
+    const size_t from = failed + failedLine.size();
+    const std::string reason = log.substr(from, log.find('\n', from) - from);
     EXPECT_NE(reason.find(": "), std::string::npos) << "the reason names the part refused: " << reason;
-    std::string flat = refusedLoad.box;
-    flat.erase(std::remove(flat.begin(), flat.end(), ' '), flat.end());
-    std::string flatReason = reason;
-    flatReason.erase(std::remove(flatReason.begin(), flatReason.end(), ' '), flatReason.end());
-    EXPECT_NE(flat.find(flatReason), std::string::npos) << refusedLoad.box << " | " << reason;
+    EXPECT_EQ(asOneLine(refusedLoad.box), "This saved game cannot be loaded. A.SAV: " + reason);
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A save with no player of this name nor of this machine cannot be played
+// alone: the box says which file was refused and why, as the battle's load
+// page says it, and the load screen stays.
+TEST_F(MenuWalk, ASaveRefusedAtLoadNamesItsFileAndWhyInTheBox) {
+    refusedLoad = RefusedLoad{};
+    const std::string folder = dir_.file("Players/Player");
+    ASSERT_TRUE(plat::createDirectories(folder));
+    tGameSetup setup{};
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    setup.singlePlayer = 1, setup.slotCount = 1, setup.localId = 0;
+    std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Stranger");
+    setup.slots[0].kind = PLKIND_HUMAN, setup.slots[0].netId = 7, setup.slots[0].mapPlayer = 0;
+    tMapInfo map{};
+    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("Away", setup, map));
+    testsupport::writeFile(folder + "/Stranger.SAV", std::string(bytes.begin(), bytes.end()));
+    menuPassHook = loadTheOnlySave;
+    ASSERT_EQ(initApplication(), INIT_READY);
+    press(plat::DIK_ESCAPE);  // skips the intro
+    runApplication();
+    EXPECT_EQ(appState.appMode, APP_MODE_EXIT);
+    ASSERT_TRUE(refusedLoad.loadPressed);
+    EXPECT_EQ(asOneLine(refusedLoad.box),
+              "This saved game cannot be loaded. Stranger.SAV: it has no player named Player");
+    EXPECT_EQ(std::count(walk.screens.begin(), walk.screens.end(), int(SCREEN_RESULTS)), 0) << "no battle started";
     shutdownApplication();
     closeMainWindow();
 }

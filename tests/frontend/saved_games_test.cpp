@@ -17,6 +17,7 @@
 #include "map_writer.h"
 #include "save/save_control.h"
 #include "save/save_header.h"
+#include "save/save_rows.h"
 #include "save_header_writer.h"
 #include "test_support.h"
 
@@ -214,7 +215,9 @@ TEST_F(SavedGames, AMultiplayerSavePlayedAloneTurnsTheOtherHumansIntoComputers) 
     }
     EXPECT_EQ(int32_t(s.slots[1].netId), 0);
     appState.gameSetup = setupOf({slot("Bo", 11, 0, 0)}, 0);
-    EXPECT_EQ(adaptSaveToSinglePlayer(), 0) << "a save without this player is refused";
+    std::string why;
+    EXPECT_EQ(adaptSaveToSinglePlayer(&why), 0) << "a save without this player is refused";
+    EXPECT_EQ(why, "it has no player named " + std::string(appState.playerName));
 }
 
 // Saves the game writes without the player's name (a headless run's, a
@@ -236,7 +239,9 @@ TEST_F(SavedGames, AFileMapIsFoundByItsIdOrTheSaveIsRefused) {
     appState.gameSetup = setupOf({slot("Ana", 0, 0, 0)}, 1);
     appState.gameSetup.packedMapFlag = 0;
     appState.mapInfo.mapId[0] = 0x7E;
-    EXPECT_EQ(adaptSaveToSinglePlayer(), 0) << "no map carries the id";
+    std::string why;
+    EXPECT_EQ(adaptSaveToSinglePlayer(&why), 0) << "no map carries the id";
+    EXPECT_EQ(why, kSaveMapMissingReason);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "base/log_file.h"
 #include "base/memory_heap.h"
 #include "base/byte_codec.h"
+#include "command_page_writer.h"
 #include "data_file_writer.h"
 #include "demo_content.h"
 #include "objects/type_info.h"
@@ -745,4 +747,19 @@ TEST_F(ResearchTreeTest, DemoTreeCoversTheDemoTypes) {
     EXPECT_EQ(+tree_->button(43)->research[0], tree_->requiredResearch(21));
     EXPECT_EQ(+tree_->button(88)->research[0], tree_->requiredResearch(46));
     EXPECT_EQ(tree_->buttonCount(), kMaxResearchButtons);
+    // A greyed build or production button names the research it waits for:
+    // none of either side's pages waits for a placeholder's name.
+    for (const tCommandPagesDef& pages : demoCommandPages())
+        for (const std::vector<uint16_t>& page : pages.pages)
+            for (uint16_t command : page) {
+                const tResearchButton* needs = tree_->button(command);
+                ASSERT_NE(needs, nullptr) << command;
+                for (int32_t id : needs->research) {
+                    if (id == -1) break;
+                    const std::string name = tree_->name(id);
+                    EXPECT_TRUE(!name.empty() && name.rfind("Reserved", 0) != 0)
+                        << "type " << pages.type << "'s button " << command << " waits for research " << id << " \""
+                        << name << "\"";
+                }
+            }
 }
