@@ -320,7 +320,8 @@ void cIA::requestReinforcements(tTacticBasic& t) {
     const int32_t f2 = t.tipo1 != t.tipo2 ? countFreeUnits(t.tipo2) / 2 : 0;
     const int64_t limit = kArmyBudget[basicDifficulty(difficulty)];
     const int64_t batches = p1 * t.num1 + p2 * t.num2;
-    const int64_t firstStep = p1 * std::min(f1, t.ratio) + p2 * std::min(f2, 1);
+    const int32_t ratio = t.ratio;  // a packed field: std::min binds a reference
+    const int64_t firstStep = p1 * std::min(f1, ratio) + p2 * std::min(f2, 1);
     const int64_t budget = batches + firstStep <= limit ? limit - batches : limit;
     int32_t n = 0, m = 0;
     do {
