@@ -46,7 +46,7 @@ struct MapCase {
 const MapCase kMaps[] = {
     {"Duel.MAP", 1, {1, 1}, 0x3},  {"Crossroads.MAP", 2, {1, 1}, 0x3}, {"Frontier.MAP", 0, {2, 2}, 0x3},
     {"Works.MAP", 1, {2, 2}, 0x3}, {"Abilities.MAP", 2, {0, 0}, 0x1},  {"Effects.MAP", 1, {1, 1}, 0x3},
-    {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},
+    {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},      {"Market.MAP", 1, {1, 1}, 0x3},
 };
 
 struct Outcome {
