@@ -198,6 +198,11 @@ MapFileParts skirmish() {
     addStartSites(body.objects, 3, 12, 3, 20);
     addStartSites(body.objects, 44, 12, 44, 20);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 41, 16)};
+    // The map's own game: builders (ids 43 and 44), enemies, the deciding
+    // rules; the armies' upkeep eats the money of a new base, as on the
+    // effects map, so each side starts as rich.
+    for (tPlayerInfo& p : m.players) p.credits = kEffectsCredits;
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo_maps.h"
+#include "demo_scenario_rules.h"
 #include "demo_triggers.h"
 #include "market_section_writer.h"
 #include "objects/type_info.h"
@@ -100,6 +101,7 @@ MapFileParts marketBattleMap() {
     // 1: open ground among the robots, 2: open ground among the humans.
     body.locations = {{1, {44, 28, 46, 30}}, {2, {18, 32, 20, 34}}};
     body.triggers = {missileAt(kP0, 1, 1, 40), missileAt(kP1, 2, 2, 0)};
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }
@@ -133,12 +135,12 @@ const char* marketBattleOrders() {
            "4 1 MAKE_VIRUS+ 0 0 0 16\n"
            "4 1 MAKE_VIRUS+ 0 0 0 20\n"
            "5 0 SPY_INFO 0 0 1 4\n"
-           "# the humans sell two troopers and an engineer, and buy a trooper and a flamer; the robots buy an engineer\n"
+           "# the humans sell two troopers and an engineer, and buy a trooper and a gatherer; the robots buy an engineer\n"
            "6 0 BUY_UNIT 0 0 10 1\n"
            "7 0 BUY_UNIT 0 0 11 1\n"
            "8 0 BUY_UNIT 0 0 12 1\n"
            "10 0 SELL_UNIT 2 4 0 1\n"
-           "11 0 SELL_UNIT 5 5 0 1\n"
+           "11 0 SELL_UNIT 1 2 0 1\n"
            "12 1 SELL_UNIT 0 0 0 15\n"
            "# a lock on the robots' research node and silo\n"
            "70 0 SPY_LOCK 50 6 1 3\n"

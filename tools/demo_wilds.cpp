@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "demo_maps.h"
+#include "demo_scenario_rules.h"
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 
@@ -104,6 +105,9 @@ MapFileParts wildsMap() {
     addStartSites(body.objects, 3, 13, 3, 19);
     addStartSites(body.objects, 36, 13, 36, 19);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 33, 16)};
+    // The map's own game: a builder at each start (ids 19 and 20), enemies,
+    // the deciding rules.
+    addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;
 }
@@ -122,12 +126,12 @@ const char* wildsOrders() {
            "3 0 PATH 16 14 0 add\n"
            "3 0 PATH 1 0 0 kind\n"
            "5 0 PATROL@0 16 28 0 10\n"
-           "# the mesmerist incubates the critter that came out near it (its automatic\n"
-           "# ability may strike first)\n"
-           "80 0 INCUBATION 0 0 46 14\n"
-           "# a critter born on the west edge (id 67) is hunted until it flees\n"
-           "100 0 ATTACK 0 0 67 6,7\n"
            "# the core copies gatherer 8 once its charges are full\n"
            "100 1 CLONE 0 0 8 13\n"
-           "101 1 HOLOGRAM 0 0 8 13\n";
+           "101 1 HOLOGRAM 0 0 8 13\n"
+           "# the mesmerist incubates the critter that came out near it (its automatic\n"
+           "# ability may strike first)\n"
+           "200 0 INCUBATION 0 0 117 14\n"
+           "# a critter born in the south-west corner (id 158) is hunted until it flees\n"
+           "280 0 ATTACK 0 0 158 6,7\n";
 }

@@ -30,23 +30,23 @@ constexpr int kDecideTurns = 30000;
 struct MapCase {
     const char* map;
     int32_t twoAt;      // the difficulty of the two computers' battle in the test run
-    int32_t idleAt;     // the difficulty of the battles against an idle seat
+    int32_t idleAt[2];  // the difficulty of the battles against an idle seat, by the computer's seat
     uint32_t idleSeats; // the seats a computer takes against an idle person
 };
 
-// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1
-// plays every difficulty. On the abilities map the robots' computer, whose
-// start is a constructor and a few ability units, does not break the idle
-// humans' troopers and mesmerists within the turns: only the humans'
-// computer plays against an idle seat there. With all difficulties the
-// abilities map's two computers at difficulty 1 still outlast 30,000 turns,
-// and so do these computers against an idle seat: the duel's humans at
-// difficulties 0 and 2, the crossroads' humans at 0 and 2 and robots at 2,
-// the effects map's humans at 0, the abilities map's humans at 1 and the
-// works map's robots at 0.
+// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty. On the abilities map
+// the robots' computer, whose start is a constructor and a few ability units, does not break the idle humans' troopers
+// and mesmerists within the turns, and on the wilds map the idle humans' army and hero beat the robots' computer (at
+// difficulty 1 near turn 3,000): only the humans' computer plays against an idle seat there. With all difficulties the
+// abilities map's two computers at difficulty 1, the skirmish map's at 2 and the wilds map's at 1 and 2 still outlast
+// 30,000 turns, and so do these computers against an idle seat: the duel's humans at difficulties 0 and 2, the
+// crossroads' humans at 0 and 2 and robots at 2, the effects map's humans at 0, the abilities map's humans at 1, the
+// works map's robots at 0, the skirmish map's humans at 0 and 2 and robots at 0 and 1 (its idle army of twelve and its
+// tower hold out) and the wilds map's humans at 2.
 const MapCase kMaps[] = {
-    {"Duel.MAP", 1, 1, 0x3},  {"Crossroads.MAP", 2, 1, 0x3}, {"Frontier.MAP", 0, 2, 0x3},
-    {"Works.MAP", 1, 2, 0x3}, {"Abilities.MAP", 2, 0, 0x1},  {"Effects.MAP", 1, 1, 0x3},
+    {"Duel.MAP", 1, {1, 1}, 0x3},  {"Crossroads.MAP", 2, {1, 1}, 0x3}, {"Frontier.MAP", 0, {2, 2}, 0x3},
+    {"Works.MAP", 1, {2, 2}, 0x3}, {"Abilities.MAP", 2, {0, 0}, 0x1},  {"Effects.MAP", 1, {1, 1}, 0x3},
+    {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},      {"Market.MAP", 1, {1, 1}, 0x3},
 };
 
 struct Outcome {
@@ -128,9 +128,9 @@ TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules
 TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided) {
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
-            if (!allDifficulties() && difficulty != c.idleAt) continue;
             for (int32_t computer : {0, 1}) {
                 if (!(c.idleSeats & (1u << computer))) continue;
+                if (!allDifficulties() && difficulty != c.idleAt[computer]) continue;
                 SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
                 const Outcome out =
                     play(dir_.path(), c.map, 1u << computer, difficulty, turnsUnderSanitizers(kDecideTurns, 24));

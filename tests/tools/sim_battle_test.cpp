@@ -320,7 +320,11 @@ SingleRun singleMachine(const tMachinesRun& run) {
 // cost minutes of CPU, the skirmish's runs of 450 turns and more play their
 // first eighth (the stream's opening orders cross the pipes and run in its
 // first turns, as its later ones do) and the melee plays once; the release
-// run plays every turn, and the melee twice.
+// run plays every turn, and the melee twice. The skirmish's own game is won
+// by the last side standing, and a map player nobody is seated on is out of
+// the battle, as in the built-in game types: the machine alone takes the
+// second side's seat as a computer, so its battle is not won on the first
+// turn, and it still gives that side's lines too.
 TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMachineRun) {
     TempDir dir;
     std::string error;
@@ -332,7 +336,8 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         int loss;
         int turns;
         int senders;  // machines that are a first seat of a player with lines
-    } cases[] = {{"Skirmish.MAP", demoBattleOrders(), 1, 0, 500, 1},
+        uint32_t computers = 0;
+    } cases[] = {{"Skirmish.MAP", demoBattleOrders(), 1, 0, 500, 1, 0x2},
                  {"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 4, 25, 450, 2},
@@ -349,6 +354,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
         run.mapName = c.map;
         run.machines = c.machines;
         run.lossPercent = c.loss;
+        run.computers = c.computers;
         const int turns = c.turns >= 450 ? turnsUnderSanitizers(c.turns, 8) : c.turns;
         run.turns = turns;
         const std::string stream = c.stream ? c.stream : testsupport::readFile(dir.file("Maps/Melee.orders"));

@@ -19,9 +19,9 @@ namespace {
 
 // Ids of the map's objects (see the map's layout).
 constexpr uint16_t kFlag = 3, kBoxA = 4, kBoxB = 5, kCopied = 8, kPatroller = 10, kLab = 11, kMesmerist = 14,
-                   kLastWildsPlaced = 18;
+                   kLastWildsPlaced = 20;
 // The critter the mesmerist incubates (the order stream names it).
-constexpr uint16_t kIncubated = 46;
+constexpr uint16_t kIncubated = 117;
 
 struct WildsSeen {
     int critters = 0;      // critters that appeared
