@@ -118,7 +118,7 @@ public:
     // Copies the frame to the draw target at (x rounded down to even, y);
     // the number of frames decoded.
     int blit(int slot, int x, int y);
-    // The same, only the part of the frame inside `clip` (target pixels): a
+    // The same, only the frame's pixels inside `clip` (target pixels): a
     // screen that redraws part of the film's place keeps the rest as drawn.
     int blit(int slot, int x, int y, const tRect& clip);
     void stop(int slot);

@@ -180,7 +180,7 @@ void cMenu::drawBackgroundTiles() {
     for (int v = 0; bg && v < activeVideoCount; ++v) drawVideoInDirtyTiles(v);
 }
 
-// Only the film's part inside tiles drawn again this frame: the rest of its
+// Only the film's pixels inside tiles drawn again this frame: the rest of its
 // place keeps what the screen drew over it (a crawl line, a caption, a frame),
 // which is not drawn again in a frame where its tiles are clean.
 void cMenu::drawVideoInDirtyTiles(int v) {
