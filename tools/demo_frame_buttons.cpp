@@ -22,7 +22,11 @@ namespace demo_frame_buttons {
 
 constexpr const char* kSides[2] = {"HUM", "ROB"};
 constexpr int kWidths[3] = {640, 800, 1024};
-constexpr uint8_t kAreaType = 5, kInertType = 8;
+constexpr uint8_t kAreaType = 5, kRadioType = 6, kInertType = 8;
+// The resolution page's three modes: one stays pressed, the one chosen (at
+// first the mode the screen shows), however the pointer passes over them.
+constexpr int kFirstResolution = 226, kLastResolution = 228;
+constexpr uint8_t kResolutionGroup = 1;
 
 // The frame row: the tabs left of the diplomacy tab, which starts 82 pixels
 // into the panel, on the help button's line. The menu button is drawn with
@@ -180,6 +184,8 @@ bool isSavePage(int page) { return page == 1 || page == 2; }
 
 // The save page's name field is an edit field and the load page's chosen
 // name a display; the save dialog draws their texts over its boxes.
+bool isResolutionChoice(int id) { return id >= kFirstResolution && id <= kLastResolution; }
+
 uint8_t nameFieldType(int id) { return id == 185 ? 9 : kInertType; }
 
 // The page's height: its label, its longest column, a margin.
@@ -258,7 +264,9 @@ void placePage(std::vector<uint8_t>& hot, int mode, int page, const tArt& art) {
         for (size_t j = size_t(column) * kRowsPerColumn; j < k; ++j) y += rowHeight(rows[j]);
         const int x = left + column * (kMenuButtonW + kColumnGap), id = rows[k];
         if (!isSettingUp(id)) {
-            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, art.menuButton, 1, false, true});
+            const bool mode = isResolutionChoice(id);
+            placeDemoHotspot(hot, {id, x, y, kMenuButtonW, kMenuButtonH, art.menuButton, mode ? kRadioType : uint8_t(1), false,
+                                   true, mode ? kResolutionGroup : uint8_t(0)});
             continue;
         }
         // Its label over the controls: the down step, the slider and the up step.

@@ -31,7 +31,7 @@ constexpr int kSlotW = 22, kSlotH = 18;
 constexpr int kMinimapSize[3] = {96, 112, 128};
 constexpr int kMinimapMargin = 4, kGridGap = 8, kGridRows = 4, kButtonH = 24, kBottomStrip = 8;
 // The hotspot section's record: 57 bytes after the count and pool size.
-constexpr size_t kHotFirst = 8, kHotRecord = 57, kHotDisabled = 0, kHotHidden = 1, kHotType = 2, kHotCells = 25,
+constexpr size_t kHotFirst = 8, kHotRecord = 57, kHotDisabled = 0, kHotHidden = 1, kHotType = 2, kHotGroup = 4, kHotCells = 25,
                  kHotRect = 41;
 constexpr uint8_t kAreaType = 5, kToggleType = 7, kInertType = 8;
 constexpr int kHotHelpButton = 172;
@@ -157,6 +157,7 @@ void placeDemoHotspot(std::vector<uint8_t>& section, const tDemoPanelHotspot& h)
     if (section.size() < at + kHotRecord) throw std::runtime_error("the demo's hotspot section is short");
     uint8_t* r = section.data() + at;
     r[kHotDisabled] = h.enabled ? 0 : 1, r[kHotHidden] = h.hidden ? 1 : 0, r[kHotType] = h.type;
+    r[kHotGroup] = h.group;
     for (int s = 0; s < 4; ++s) storeLe<int32_t>(r + kHotCells + 4 * s, h.firstCell < 0 ? -1 : h.firstCell + s);
     const int32_t rect[4] = {h.x, h.y, h.w, h.h};
     for (int k = 0; k < 4; ++k) storeLe<int32_t>(r + kHotRect + 4 * k, rect[k]);

@@ -48,6 +48,7 @@ struct tDemoPanelHotspot {
     uint8_t type = 1;  // a click that completes on release
     bool enabled = false;  // the frame's buttons; the pages' controls wait for their page
     bool hidden = false;   // shown by its panel when it opens
+    uint8_t group = 0;     // radio buttons of one choice share a group of their own
 };
 
 // Writes the control's place, state cells and type into the "[HOT_*]"

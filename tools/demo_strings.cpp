@@ -491,6 +491,8 @@ const DemoString kDemoStrings[] = {
     {603, "Cannot build there: it needs a free cell beside it."},
     // A greyed button whose research the battle's rules forbid.
     {604, "Not available in this battle"},
+    // Applying the resolution the screen already shows.
+    {605, "The screen already shows this resolution."},
 };
 
 }  // namespace

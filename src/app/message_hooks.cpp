@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/const_table.h"
+#include "base/log_file.h"
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/battle_loop.h"
@@ -42,6 +43,14 @@ uint16_t soundOf(int32_t soundConstant) {
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
 
+// Who left or took over the session stays on record after the lines fade.
+// The name came from a peer: a control byte in it cannot start a line of its own.
+void logPlayerLine(std::string line) {
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    logLine("%s", line.c_str());
+}
+
 void removeFromGroups(uint16_t id) {
     if (unitGroups) unitGroups->remove(id);
 }
@@ -62,7 +71,9 @@ void showMessageText(int32_t n, int32_t soundConstant, bool displaceable, bool h
 void installMessageHooks() {
     multiHooks.messageLine = [](int32_t n, int32_t sound) { showMessageText(n, sound, true, false); };
     multiHooks.playerLine = [](const char* name, int32_t n, int32_t sound) {
-        showMessageLine((std::string(name) + " " + text(n)).c_str(), sound, false, true);
+        const std::string line = std::string(name) + " " + text(n);
+        showMessageLine(line.c_str(), sound, false, true);
+        logPlayerLine(line);
     };
     screenInterfaceHooks.drawMessageLines = [] {
         if (messageLines) messageLines->draw();

@@ -346,6 +346,12 @@ void cPafLib::closeFile(int slot) { close(slot); }
 void cPafLib::closeMemory(int slot) { close(slot); }
 
 int cPafLib::blit(int slot, int x, int y) {
+    const Slot* s = at(slot);
+    if (!s) return 0;
+    return blit(slot, x, y, tRect{x & ~1, y, (x & ~1) + s->header.field[PAF_WIDTH], y + s->header.field[PAF_HEIGHT]});
+}
+
+int cPafLib::blit(int slot, int x, int y, const tRect& clip) {
     Slot* s = at(slot);
     if (!s || !graphics_) return 0;
     int pitch = 0;
@@ -353,11 +359,12 @@ int cPafLib::blit(int slot, int x, int y) {
     if (target && graphics_->target()) {
         const int32_t* h = s->header.field;
         const int left = x & ~1;
-        const int width = std::min(h[PAF_WIDTH], graphics_->target()->width() - left);
-        const int rows = std::min(h[PAF_HEIGHT], graphics_->target()->height() - y);
-        for (int row = 0; left >= 0 && y >= 0 && row < rows; ++row) {
-            std::memcpy(reinterpret_cast<uint8_t*>(target) + size_t(y + row) * size_t(pitch) + size_t(left) * 2,
-                        s->frame.data() + size_t(row) * size_t(h[PAF_WIDTH]), size_t(std::max(width, 0)) * 2);
+        const int x0 = std::max({left, clip.left, 0}), y0 = std::max({y, clip.top, 0});
+        const int x1 = std::min({left + h[PAF_WIDTH], clip.right, graphics_->target()->width()});
+        const int y1 = std::min({y + h[PAF_HEIGHT], clip.bottom, graphics_->target()->height()});
+        for (int row = y0; x1 > x0 && row < y1; ++row) {
+            std::memcpy(reinterpret_cast<uint8_t*>(target) + size_t(row) * size_t(pitch) + size_t(x0) * 2,
+                        s->frame.data() + size_t(row - y) * size_t(h[PAF_WIDTH]) + size_t(x0 - left), size_t(x1 - x0) * 2);
         }
     }
     graphics_->unlockTarget();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/paf_codec.h"
+#include "engine/surface.h"
 #include "platform/event.h"
 
 class cGraphicsLib;
@@ -117,6 +118,9 @@ public:
     // Copies the frame to the draw target at (x rounded down to even, y);
     // the number of frames decoded.
     int blit(int slot, int x, int y);
+    // The same, only the frame's pixels inside `clip` (target pixels): a
+    // screen that redraws part of the film's place keeps the rest as drawn.
+    int blit(int slot, int x, int y, const tRect& clip);
     void stop(int slot);
     void rewind(int slot);
     void closeFile(int slot);

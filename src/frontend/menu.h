@@ -209,6 +209,7 @@ private:
     Video videos_[kMaxBackgroundVideos];
     const tMenuBackground* background() const;
     void drawBackgroundTiles();
+    void drawVideoInDirtyTiles(int v);
     void drawLayers();
     void drawVersionAndCursor();
     // The pointer's sprite at the cursor, where its tiles are composed.

@@ -1,5 +1,6 @@
 // The menu frame's pass: input, screen dispatch, backgrounds and their
 // videos, composing through the dirty tiles, and presenting them.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -176,11 +177,23 @@ void cMenu::drawBackgroundTiles() {
         for (int r = 0; r < kTileRows; ++r)
             if (tiles.tile(c, r) && base + r * kTileColumns + c < graphicsLib->cellCount())
                 graphicsLib->drawCell(base + r * kTileColumns + c, c * kTileSize, r * kTileSize);
-    for (int v = 0; bg && v < activeVideoCount; ++v) {
-        const tPafHeader* h = pafLib ? pafLib->header(videos_[v].slot) : nullptr;
-        if (h && isAreaDirty(bg->videos[v].x, bg->videos[v].y, h->field[PAF_WIDTH], h->field[PAF_HEIGHT]))
-            pafLib->blit(videos_[v].slot, bg->videos[v].x, bg->videos[v].y);
-    }
+    for (int v = 0; bg && v < activeVideoCount; ++v) drawVideoInDirtyTiles(v);
+}
+
+// Only the film's pixels inside tiles drawn again this frame: the rest of its
+// place keeps what the screen drew over it (a crawl line, a caption, a frame),
+// which is not drawn again in a frame where its tiles are clean.
+void cMenu::drawVideoInDirtyTiles(int v) {
+    const tMenuBackground* bg = background();
+    const tPafHeader* h = pafLib && bg ? pafLib->header(videos_[v].slot) : nullptr;
+    if (!h) return;
+    const int x = bg->videos[v].x & ~1, y = bg->videos[v].y;
+    const int lastColumn = std::min((x + h->field[PAF_WIDTH] - 1) / kTileSize, kTileColumns - 1);
+    const int lastRow = std::min((y + h->field[PAF_HEIGHT] - 1) / kTileSize, kTileRows - 1);
+    for (int c = std::max(x / kTileSize, 0); c <= lastColumn; ++c)
+        for (int r = std::max(y / kTileSize, 0); r <= lastRow; ++r)
+            if (tiles.tile(c, r))
+                pafLib->blit(videos_[v].slot, x, y, tRect{c * kTileSize, r * kTileSize, (c + 1) * kTileSize, (r + 1) * kTileSize});
 }
 
 void cMenu::drawLayers() {

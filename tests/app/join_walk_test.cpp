@@ -18,6 +18,7 @@
 #include "frontend/menu.h"
 #include "lan_walk.h"
 #include "platform/files.h"
+#include "test_support.h"
 #include "tools/sim_time_scale.h"
 
 namespace joinwalk {
@@ -159,6 +160,9 @@ TEST_F(JoinWalk, WhenTheJoinerLeavesTheHostWinsAndBothReachTheResultsAndTheMenu)
         EXPECT_GT(s.leftAtTurn, 0) << "the joiner left";
         // The history's line (after its time) names who left.
         EXPECT_TRUE(std::string(s.leftLine).ends_with(" Guest has left the game.")) << s.leftLine;
+        // And the host's log keeps it after the line has faded.
+        const std::string log = testsupport::readFile(hostDir_.file("Veskarn.log"));
+        EXPECT_NE(log.find("\nGuest has left the game.\n"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
         EXPECT_GE(s.resultBoxes, 1) << "the host's result box: " << s.resultTitle << " / " << s.resultText;
         EXPECT_STREQ(s.resultTitle, "Victory");
         EXPECT_EQ(s.resultLost[kHost], 0) << "the host won";

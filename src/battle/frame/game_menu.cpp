@@ -7,6 +7,7 @@
 #include "base/const_table.h"
 #include "base/empty_hook.h"
 #include "base/player_settings.h"
+#include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/commands/command_messages.h"
 #include "battle/screen/battle_screen.h"
@@ -44,6 +45,8 @@ constexpr int kMessageMode = 15, kMessageEditField = 273, kSaveNameField = 185;
 constexpr int32_t kMaxSpeed = 4, kMaxBrightness = 8, kMaxMouseSpeed = 4, kMaxScrollSpeed = 5, kMaxVolume = 16;
 constexpr int32_t kMaxGameSpeedPercent = 100;
 constexpr int32_t kEscapeKey = 0x01;  // scan code
+// Applying the mode the screen already shows changes nothing; the line says so.
+constexpr int32_t kSameResolutionText = 605;
 
 bool restartRequested = false;
 bool leaveQuestionRequested = false;
@@ -250,6 +253,8 @@ void changeBrightness(int hotspot, int32_t xPercent) {
 void applyResolution() {
     tPlayerSettings* s = gameMenuHooks.settings ? gameMenuHooks.settings() : nullptr;
     const int32_t mode = s ? std::clamp(s->resolution, 0, 2) : appState.displayMode;
+    if (mode == appState.displayMode && messageLines && strings)
+        messageLines->show((*strings)[kSameResolutionText], kNoMessageSound, true);
     if (hookInstalled(gameMenuHooks.switchDisplayMode, "gameMenu.switchDisplayMode")) gameMenuHooks.switchDisplayMode(mode);
     if (appState.filmRecording && gameMenuHooks.setFilmCapture) gameMenuHooks.setFilmCapture(appState.displayMode);
     interf->filmCaptureOn = 0;
