@@ -597,10 +597,12 @@ TEST_F(SavedBattle, EverySaveOfABattleWithCrittersLoads) {
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Wilds.orders")), orders, error)) << error;
     runner.setOrders(orders);
-    runner.setSaveEvery(3, saves_, "Wilds");
+    // The first critters die some 700 turns in: the sanitizers play every
+    // turn too, but save a quarter as often.
+    runner.setSaveEvery(kSimSanitized ? 12 : 3, saves_, "Wilds");
     int32_t mostCritters = 0, births = 0, deaths = 0;
     int32_t before = battleMap->numAbo;
-    const int turns = turnsUnderSanitizers(900, 4);
+    const int turns = 900;
     for (int t = 0; t < turns && runner.advanceTurn(); ++t) {
         const int32_t now = battleMap->numAbo;
         births += now > before ? now - before : 0;
