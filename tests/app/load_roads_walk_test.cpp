@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app_test_support.h"
+#include "battle_look.h"
 #include "base/app_state.h"
 #include "base/string_table.h"
 #include "battle/battle_loop.h"
@@ -25,11 +26,8 @@
 #include "battle/screen/message_lines.h"
 #include "battle/screen/screen_composition.h"
 #include "demo_copy.h"
-#include "engine/font_lib.h"
-#include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/input_lib.h"
-#include "engine/surface.h"
 #include "frontend/menu.h"
 #include "frontend/saved_games.h"
 #include "platform/files.h"
@@ -187,42 +185,6 @@ void inTheBattle() {
     readMouseInput();
 }
 
-// Whether the screen shows `text` at (x, y): drawing it there again changes
-// no pixel, and drawn over a plain fill it lights some. The screen is given
-// back as it was.
-bool textShownAt(int x, int y, const std::string& text, const uint16_t* palette) {
-    cSurface& screen = graphicsLib->screen();
-    const bool onBackground = graphicsLib->targetIsBackground();
-    graphicsLib->selectScreenTarget();
-    const int left = std::max(0, x - 2), top = std::max(0, y - 2);
-    const int right = std::min(screen.width(), x + fontLib->textWidth(kListFont, text.c_str()) + 2);
-    const int bottom = std::min(screen.height(), y + fontLib->lineHeight(kListFont) + 4);
-    std::vector<uint16_t> kept;
-    for (int py = top; py < bottom; ++py) kept.insert(kept.end(), screen.row(py) + left, screen.row(py) + right);
-    const auto differing = [&](uint16_t fill, bool filled) {
-        int n = 0, k = 0;
-        for (int py = top; py < bottom; ++py)
-            for (int px = left; px < right; ++px, ++k) n += screen.pixel(px, py) != (filled ? fill : kept[size_t(k)]);
-        return n;
-    };
-    const auto giveBack = [&] {
-        size_t k = 0;
-        for (int py = top; py < bottom; ++py)
-            for (int px = left; px < right; ++px) screen.row(py)[px] = kept[k++];
-    };
-    fontLib->drawText(kListFont, x, y, text.c_str(), palette, palette);
-    const int changed = differing(0, false);
-    giveBack();
-    constexpr uint16_t kFill = 0xF81F;
-    const tRect box{left, top, right, bottom};
-    fillSurface(screen, kFill, &box);
-    fontLib->drawText(kListFont, x, y, text.c_str(), palette, palette);
-    const int lit = differing(kFill, true);
-    giveBack();
-    if (onBackground) graphicsLib->selectBackgroundTarget();
-    return changed == 0 && lit >= int(text.size());
-}
-
 // The rows the open load page shows, read off the screen: each row in use
 // must show one of the listed texts, and which one is found by drawing it.
 std::vector<std::string> rowsOnTheScreen(const std::vector<std::string>& candidates) {
@@ -232,7 +194,7 @@ std::vector<std::string> rowsOnTheScreen(const std::vector<std::string>& candida
         if (h.hidden || h.disabled) continue;
         std::string found = "?";
         for (const std::string& c : candidates)
-            if (textShownAt(h.x + kRowTextX, h.y + kRowTextY, c, interf->symbolColoursNormal)) found = c;
+            if (apptest::textShownAt(kListFont, h.x + kRowTextX, h.y + kRowTextY, c, interf->symbolColoursNormal)) found = c;
         seen.push_back(found);
     }
     return seen;
