@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/app_state.h"
 #include "base/log_file.h"
@@ -11,6 +12,7 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/connections.h"
 #include "frontend/game_room.h"
+#include "frontend/game_setup_fill.h"
 #include "frontend/join.h"
 #include "frontend/menu_objects.h"
 #include "frontend/screens.h"
@@ -26,6 +28,9 @@ constexpr int kSideList = 0, kPositionList = 8, kTypeList = 24, kPauseList = 25,
 // The legend of the ready marks, and what Start waits for.
 constexpr int kTextReadyLegend = 291, kTextWaitReady = 292, kTextWaitOpponent = 293, kTextHostStarts = 294;
 constexpr uint16_t kHintColour = 0xE71C;
+// The legend's mark stands this far left of its text; the text wraps to at
+// most this many lines, and keeps this far inside a free area's edges.
+constexpr int kLegendMarkGap = 6, kLegendMaxLines = 4, kLegendInset = 8;
 
 cTextLog chatLog;
 bool chatOpen = false;
@@ -265,19 +270,52 @@ int startWaitText() {
     return everyoneReady() ? kTextWaitOpponent : kTextWaitReady;
 }
 
-// Under the rows, inside the players' box: a ready mark and what it is for.
-void drawReadyLegend() {
+// The ready marks' legend laid out: the mark at its corner, the text
+// beside it in lines one font line apart.
+struct tLegend {
+    int x = 0, y = 0, textX = 0, textY = 0, w = 0, h = 0;
+    std::vector<std::string> lines;
+};
+
+// The legend in the rectangle (x, y, w, h), its text wrapped to the width
+// beside the mark; false when it does not fit there.
+bool layLegend(int x, int y, int w, int h, const tHotspot& mark, tLegend& out) {
+    const int lh = fontLib->lineHeight(0), textX = x + mark.w + kLegendMarkGap;
+    if (textX >= x + w) return false;
+    out = tLegend{};
+    wrapWalk(menuText(kTextReadyLegend), tWrapRule{0, x + w - textX, 256, false}, [&](const char* line) {
+        out.lines.emplace_back(line);
+        return out.lines.size() <= size_t(kLegendMaxLines);
+    });
+    if (out.lines.empty() || out.lines.size() > size_t(kLegendMaxLines)) return false;
+    out.x = x, out.y = y, out.textX = textX, out.textY = y + (mark.h - lh) / 2;
+    out.h = std::max(mark.h, out.textY - y + int(out.lines.size()) * lh);
+    for (const std::string& line : out.lines) out.w = std::max(out.w, textX - x + fontLib->textWidth(0, line.c_str()));
+    return out.h <= h;
+}
+
+// Under the rows, inside the players' box, when they leave room for it;
+// else in the fifth box's area under the description, which the room
+// lays out but never draws, so nothing else stands there.
+bool placeLegend(tLegend& out) {
     const int32_t n = gameRoom->usedRecords();
     const tHotspot* lastRow = hot(73 + 4 * (n > 0 ? n - 1 : 0));
     const tHotspot* mark = hot(kFirstReady);
-    if (!lastRow || !mark) return;
-    const int x = px(110) + 10, y = lastRow->y + lastRow->h + 8, lh = fontLib->lineHeight(0);
-    if (y + std::max(lh, mark->h) > py(110) + py(114) - 4) return;  // no room under eight rows
-    const char* legend = menuText(kTextReadyLegend);
-    const int textX = x + mark->w + 6, w = fontLib->textWidth(0, legend);
-    if (!areaDirty(x, y, textX - x + w, std::max(lh, mark->h))) return;
-    drawOwn(c32(236) + 1 + (gameRoom->localId != 0 ? 2 : 0), x, y);
-    fontLib->drawTextInColour(0, textX, y + (mark->h - lh) / 2, legend, kHintColour, 0xFFFF);
+    if (!lastRow || !mark) return false;
+    const int underRows = lastRow->y + lastRow->h + 8, boxBottom = py(110) + py(114) - 4;
+    if (layLegend(px(110) + 10, underRows, px(114) - 20, boxBottom - underRows, *mark, out)) return true;
+    return layLegend(px(139) + kLegendInset, py(139) + kLegendInset, px(140) - 2 * kLegendInset,
+                     py(140) - 2 * kLegendInset, *mark, out);
+}
+
+void drawReadyLegend() {
+    tLegend legend;
+    if (!placeLegend(legend) || !areaDirty(legend.x, legend.y, legend.w, legend.h)) return;
+    drawOwn(c32(236) + 1 + (gameRoom->localId != 0 ? 2 : 0), legend.x, legend.y);
+    const int lh = fontLib->lineHeight(0);
+    for (size_t i = 0; i < legend.lines.size(); ++i)
+        fontLib->drawTextInColour(0, legend.textX, legend.textY + int(i) * lh, legend.lines[i].c_str(), kHintColour,
+                                  0xFFFF);
 }
 
 // Beside Start, ending just left of it: why it cannot be pressed yet.

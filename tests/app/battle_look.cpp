@@ -114,37 +114,83 @@ void expectOwnForcesShown(const tBattleLook& look, int32_t credits) {
     EXPECT_GE(look.credits, credits) << look.detail();
 }
 
-bool textShownAt(int font, int x, int y, const std::string& text, const uint16_t* palette) {
-    cSurface& screen = graphicsLib->screen();
-    const bool onBackground = graphicsLib->targetIsBackground();
-    graphicsLib->selectScreenTarget();
-    const int left = std::max(0, x - 2), top = std::max(0, y - 2);
-    const int right = std::min(screen.width(), x + fontLib->textWidth(font, text.c_str()) + 2);
-    const int bottom = std::min(screen.height(), y + fontLib->lineHeight(font) + 4);
-    std::vector<uint16_t> kept;
-    for (int py = top; py < bottom; ++py) kept.insert(kept.end(), screen.row(py) + left, screen.row(py) + right);
-    const auto differing = [&](uint16_t fill, bool filled) {
-        int n = 0, k = 0;
-        for (int py = top; py < bottom; ++py)
-            for (int px = left; px < right; ++px, ++k) n += screen.pixel(px, py) != (filled ? fill : kept[size_t(k)]);
-        return n;
-    };
-    const auto giveBack = [&] {
+namespace {
+
+// The screen's pixels around a text at (x, y) in `font`, kept to be given
+// back after the text was drawn there for a look.
+class ScreenPatch {
+public:
+    ScreenPatch(int font, int x, int y, const std::string& text)
+        : screen_(graphicsLib->screen()), onBackground_(graphicsLib->targetIsBackground()) {
+        graphicsLib->selectScreenTarget();
+        left_ = std::max(0, x - 2), top_ = std::max(0, y - 2);
+        right_ = std::min(screen_.width(), x + fontLib->textWidth(font, text.c_str()) + 2);
+        bottom_ = std::min(screen_.height(), y + fontLib->lineHeight(font) + 4);
+        for (int py = top_; py < bottom_; ++py) kept_.insert(kept_.end(), screen_.row(py) + left_, screen_.row(py) + right_);
+    }
+    ~ScreenPatch() {
+        giveBack();
+        if (onBackground_) graphicsLib->selectBackgroundTarget();
+    }
+    ScreenPatch(const ScreenPatch&) = delete;
+    ScreenPatch& operator=(const ScreenPatch&) = delete;
+
+    // Calls f(now, kept) for each pixel of the patch: what it holds now, and
+    // what it held before.
+    template <typename F>
+    void each(F f) const {
         size_t k = 0;
-        for (int py = top; py < bottom; ++py)
-            for (int px = left; px < right; ++px) screen.row(py)[px] = kept[k++];
-    };
-    fontLib->drawText(font, x, y, text.c_str(), palette, palette);
-    const int changed = differing(0, false);
-    giveBack();
+        for (int py = top_; py < bottom_; ++py)
+            for (int px = left_; px < right_; ++px) f(screen_.pixel(px, py), kept_[k++]);
+    }
+    void giveBack() {
+        size_t k = 0;
+        for (int py = top_; py < bottom_; ++py)
+            for (int px = left_; px < right_; ++px) screen_.row(py)[px] = kept_[k++];
+    }
+    void fill(uint16_t colour) {
+        const tRect box{left_, top_, right_, bottom_};
+        fillSurface(screen_, colour, &box);
+    }
+
+private:
+    cSurface& screen_;
+    bool onBackground_;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+    std::vector<uint16_t> kept_;
+};
+
+}  // namespace
+
+bool textShownAt(int font, int x, int y, const std::string& text, const uint16_t* palette) {
+    ScreenPatch patch(font, x, y, text);
+    const auto draw = [&] { fontLib->drawText(font, x, y, text.c_str(), palette, palette); };
+    draw();
+    int changed = 0;
+    patch.each([&](uint16_t now, uint16_t kept) { changed += now != kept; });
+    patch.giveBack();
     constexpr uint16_t kFill = 0xF81F;
-    const tRect box{left, top, right, bottom};
-    fillSurface(screen, kFill, &box);
-    fontLib->drawText(font, x, y, text.c_str(), palette, palette);
-    const int lit = differing(kFill, true);
-    giveBack();
-    if (onBackground) graphicsLib->selectBackgroundTarget();
+    patch.fill(kFill);
+    draw();
+    int lit = 0;
+    patch.each([&](uint16_t now, uint16_t) { lit += now != kFill; });
     return changed == 0 && lit >= int(text.size());
+}
+
+bool textShownAt(int font, int x, int y, const std::string& text, uint16_t colour) {
+    // The glyphs' edges blend into what lies under them: only the pixels a
+    // glyph covers whole take the colour itself, whatever the ground.
+    ScreenPatch patch(font, x, y, text);
+    const uint16_t fill = colour == 0 ? 0xFFFF : 0;
+    patch.fill(fill);
+    fontLib->drawTextInColour(font, x, y, text.c_str(), colour, colour);
+    int whole = 0, kept = 0;
+    patch.each([&](uint16_t now, uint16_t before) {
+        if (now != colour) return;
+        ++whole;
+        kept += before == colour;
+    });
+    return whole >= int(text.size()) && kept == whole;
 }
 
 }  // namespace apptest

@@ -43,5 +43,8 @@ void expectOwnForcesShown(const tBattleLook& look, int32_t credits);
 // plain fill it lights a fair number of them. The screen is given back as it
 // was either way.
 bool textShownAt(int font, int x, int y, const std::string& text, const uint16_t* palette);
+// The same for a text drawn in one colour, whose glyphs' edges blend into
+// the ground: every pixel a glyph covers whole holds the colour.
+bool textShownAt(int font, int x, int y, const std::string& text, uint16_t colour);
 
 }  // namespace apptest

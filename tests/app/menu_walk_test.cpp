@@ -18,6 +18,7 @@
 #include "app/configuration.h"
 #include "app/load_lib.h"
 #include "app_test_support.h"
+#include "battle_look.h"
 #include "base/app_state.h"
 #include "battle/commands/bat_info.h"
 #include "battle/frame/game_menu.h"
@@ -62,6 +63,7 @@
 #include "frontend/menu_objects.h"
 #include "frontend/results_table.h"
 #include "frontend/scroll_text.h"
+#include "frontend/text_widgets.h"
 #include "frontend/widget_support.h"
 #include "engine/graphics_lib.h"
 #include "engine/paf_lib.h"
@@ -892,9 +894,71 @@ TEST_F(CoopStart, AsksTheGameNameAndOpensTheRoomForThePartner) {
 
 // A new multiplayer game: the map chosen on screen 11 is hosted, the room
 // seats the host alone (nobody to play against yet: start stays greyed),
-// and leaving the room of a lobby launch closes the connection.
+// and leaving the room of a lobby launch closes the connection. The room's
+// frame is read for the ready marks' legend: where the font drew texts, and
+// whether the screen shows them there.
 class HostNewGame : public MenuWalk {
 protected:
+    struct DrawnText {
+        int font = 0, x = 0, y = 0;
+        std::string text;
+    };
+    static void noteText(int font, int x, int y, const char* text) { drawn.push_back({font, x, y, text}); }
+    // The next frame draws everything anew, its texts noted.
+    static void noteTheNextFrame(cMenu& m) {
+        drawn.clear();
+        fontLib->setTextListener(noteText);
+        m.markAll();
+    }
+    struct Rect {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool meets(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+        bool inside(const Rect& o) const { return left >= o.left && right <= o.right && top >= o.top && bottom <= o.bottom; }
+    };
+    static Rect rectOf(const DrawnText& t) {
+        return {t.x, t.y, t.x + fontLib->textWidth(t.font, t.text.c_str()), t.y + fontLib->lineHeight(t.font)};
+    }
+    static Rect rectOf(const tHotspot& h) { return {h.x, h.y, h.x + h.w, h.y + h.h}; }
+    // The legend of the ready marks on the frame noted: its lines in a row of
+    // the font's draws that together say the whole text, each shown on the
+    // screen in the hint colour; and what it runs into: a used row, another
+    // text (the line beside Start, a caption) or a box's outline.
+    static void lookAtTheLegend() {
+        constexpr uint16_t kHint = 0xE71C;
+        const std::string legend = menuText(291);
+        for (size_t first = 0; first < drawn.size() && seen.legendLines.empty(); ++first) {
+            std::string said;
+            for (size_t k = first; k < drawn.size() && said.size() < legend.size(); ++k) {
+                said += (said.empty() ? "" : " ") + drawn[k].text;
+                if (said == legend) seen.legendLines.assign(drawn.begin() + long(first), drawn.begin() + long(k) + 1);
+            }
+        }
+        if (seen.legendLines.empty()) return;
+        Rect area = rectOf(seen.legendLines[0]);
+        seen.legendShown = true;
+        for (const DrawnText& line : seen.legendLines) {
+            seen.legendShown = seen.legendShown && apptest::textShownAt(line.font, line.x, line.y, line.text, kHint);
+            const Rect r = rectOf(line);
+            area = {std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+                    std::max(area.bottom, r.bottom)};
+        }
+        seen.legendArea = area;
+        for (int r = 0; r < gameRoom->usedRecords(); ++r)
+            for (int h : {57 + 2 * r, 73 + 4 * r, 75 + 4 * r, 111 + 2 * r, 112 + 2 * r})
+                if (hot(h) && area.meets(rectOf(*hot(h)))) seen.legendRunsInto += "row " + std::to_string(r + 1) + "; ";
+        for (const DrawnText& t : drawn)
+            if (std::find_if(seen.legendLines.begin(), seen.legendLines.end(), [&](const DrawnText& l) {
+                    return l.x == t.x && l.y == t.y && l.text == t.text;
+                }) == seen.legendLines.end() && !t.text.empty() && area.meets(rectOf(t)))
+                seen.legendRunsInto += "\"" + t.text + "\"; ";
+        for (int b = 0; b < 4; ++b) {
+            const cGroupBox& box = groupBoxes[b];
+            const Rect outer{box.x, box.y, box.x + box.w, box.y + box.h};
+            const Rect inner{box.x + 1, box.y + 1, box.x + box.w - 1, box.y + box.h - 1};
+            if (area.meets(outer) && !area.inside(inner)) seen.legendRunsInto += "box " + std::to_string(b + 1) + "; ";
+        }
+        if (!area.inside(Rect{0, 0, 640, 480})) seen.legendRunsInto += "the screen's edge; ";
+    }
     static void script(cMenu& m) {
         if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
             walk.screens.push_back(m.currentScreen);
@@ -908,6 +972,7 @@ protected:
             if (pass % 8 == 0) press(plat::DIK_RETURN);
             return;
         }
+        if (m.currentScreen == SCREEN_ROOM_NEW && pass == 5) return noteTheNextFrame(m);
         if (pass != 6) return;
         switch (m.currentScreen) {
             case SCREEN_PROFILES: press(plat::DIK_RETURN); break;
@@ -921,6 +986,8 @@ protected:
                 press(plat::DIK_RETURN);
                 break;
             case SCREEN_ROOM_NEW:
+                fontLib->setTextListener(nullptr);
+                lookAtTheLegend();
                 seen.hosted = communicationLib->sessionOpen();
                 seen.host = gameRoom->records[0].pos[0];
                 seen.second = gameRoom->records[0].pos[1];
@@ -938,18 +1005,36 @@ protected:
         bool hosted = false;
         tRoomPosition host{}, second{};
         int rows = 0, startState = -1, maxPlayers = 0;
+        std::vector<DrawnText> legendLines;  // the legend's lines as drawn
+        bool legendShown = false;            // every line is on the screen
+        Rect legendArea;
+        std::string legendRunsInto;          // what the legend meets, if anything
     };
+    // The legend is there, whole, on the screen, and meets nothing else.
+    static void expectTheLegendClear() {
+        ASSERT_FALSE(seen.legendLines.empty()) << "no ready legend drawn";
+        EXPECT_TRUE(seen.legendShown) << "the legend's lines are not on the screen";
+        EXPECT_EQ(seen.legendRunsInto, "") << "the legend at (" << seen.legendArea.left << "," << seen.legendArea.top
+                                           << ")-(" << seen.legendArea.right << "," << seen.legendArea.bottom << ")";
+    }
+    // Hosts `mapName` and looks at its room.
+    void hostAndLeave(const char* mapName) {
+        seen = Seen{};
+        walk.mapName = mapName;
+        ASSERT_EQ(initApplication(), INIT_READY);
+        appState.lobbyLaunched = 1, appState.lobbyHost = 1;
+        menuPassHook = script;
+        press(plat::DIK_ESCAPE);
+        runApplication();
+    }
     static Seen seen;
+    static std::vector<DrawnText> drawn;
 };
 HostNewGame::Seen HostNewGame::seen;
+std::vector<HostNewGame::DrawnText> HostNewGame::drawn;
 
 TEST_F(HostNewGame, TheChosenMapOpensARoomThatSeatsTheHost) {
-    seen = Seen{};
-    ASSERT_EQ(initApplication(), INIT_READY);
-    appState.lobbyLaunched = 1, appState.lobbyHost = 1;
-    menuPassHook = script;
-    press(plat::DIK_ESCAPE);
-    runApplication();
+    hostAndLeave("Duel");
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
     // The lobby's host goes from its profile straight to the multiplayer menu.
@@ -961,10 +1046,24 @@ TEST_F(HostNewGame, TheChosenMapOpensARoomThatSeatsTheHost) {
     EXPECT_EQ(seen.rows, 2);
     EXPECT_EQ(seen.maxPlayers, 2);
     EXPECT_EQ(seen.startState, HOT_UNAVAILABLE) << "nobody to play against yet";
+    expectTheLegendClear();
     const tGameSetup& s = appState.gameSetup;
     EXPECT_EQ(s.singlePlayer, 0);
     EXPECT_EQ(s.pauseRule, 2);
     EXPECT_FALSE(communicationLib->sessionOpen()) << "leaving the room closed the connection";
+    appState.lobbyLaunched = 0, appState.lobbyHost = 0;
+    shutdownApplication();
+    closeMainWindow();
+}
+
+// A map of eight seats fills the players' box with rows: the ready marks'
+// legend still shows, whole, clear of the last row, the line beside Start,
+// every other text and every box's outline.
+TEST_F(HostNewGame, ARoomOfEightRowsShowsTheReadyLegendClearOfTheRows) {
+    hostAndLeave("Crossroads");
+    EXPECT_EQ(seen.rows, 8);
+    EXPECT_EQ(seen.startState, HOT_UNAVAILABLE);
+    expectTheLegendClear();
     appState.lobbyLaunched = 0, appState.lobbyHost = 0;
     shutdownApplication();
     closeMainWindow();
