@@ -13,6 +13,7 @@
 #include "battle/commands/battle_clock.h"
 #include "battle/battle_loop.h"
 #include "battle/commands/multi.h"
+#include "battle/screen/message_lines.h"
 #include "objects/object.h"
 #include "objects/order.h"
 #include "world/life/map_presence.h"
@@ -56,8 +57,15 @@ void endLocalBattle(int32_t code, const char* text, int32_t defeat) {
     box.defeat = defeat;
     box.text = text;
     if (!resultBoxEndsBattle) return;
-    if (messageBoxes) messageBoxes->postResult(0, text, defeat ? 1 : 0);
-    else if (batInfo) batInfo->quit = 1;
+    if (!messageBoxes) {
+        if (batInfo) batInfo->quit = 1;
+        return;
+    }
+    messageBoxes->postResult(0, text, defeat ? 1 : 0);
+    // The lines that told what ended the battle (who left, who was defeated)
+    // fade after a few seconds, before the player has read the box: they
+    // stay beside it until the player leaves the battle.
+    if (messageLines) messageLines->hold();
 }
 
 void queueGuard(uint16_t unit) {

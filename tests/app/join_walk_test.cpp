@@ -133,8 +133,8 @@ TEST_F(JoinWalk, ASavedGameResumesThroughItsRoomOnBothMachines) {
     expectOneBattle();
 }
 
-// The joiner leaves the battle: the host is told who left, wins, answers its
-// result box with OK and reaches the results and the menu after them; a
+// The joiner leaves the battle: the host is told who left (a line that stays
+// beside the result box until it is answered), wins, answers its result box with OK and reaches the results and the menu after them; a
 // joiner that gave up through its game menu goes the same way. Rows: the
 // built-in Standard rules, and the room's first game type, the map's own
 // scenario (Duel's), left through the game menu and by a process that dies.
@@ -163,6 +163,9 @@ TEST_F(JoinWalk, WhenTheJoinerLeavesTheHostWinsAndBothReachTheResultsAndTheMenu)
         // And the host's log keeps it after the line has faded.
         const std::string log = testsupport::readFile(hostDir_.file("Veskarn.log"));
         EXPECT_NE(log.find("\nGuest has left the game.\n"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+        // The line stays on the host's screen beside its result box, read
+        // longer than a line lasts on its own.
+        EXPECT_EQ(s.leftLineOnScreen, 1) << "the line about the one who left, over the map under the result box";
         EXPECT_GE(s.resultBoxes, 1) << "the host's result box: " << s.resultTitle << " / " << s.resultText;
         EXPECT_STREQ(s.resultTitle, "Victory");
         EXPECT_EQ(s.resultLost[kHost], 0) << "the host won";

@@ -29,6 +29,7 @@
 #include "battle/frame/game_menu.h"
 #include "battle/panels/message_boxes.h"
 #include "battle/panels/message_history.h"
+#include "battle/screen/message_lines.h"
 #include "demo_copy.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
@@ -91,6 +92,7 @@ struct Machine {
     int battlePasses = 0;   // passes of the battle since its first turn
     int leavePasses = 0;    // the joiner's passes on its way through the game menu to Quit
     int boxPasses = 0;      // the host's passes with a result box open
+    uint32_t boxOpenAt = 0; // the shared clock when the host first saw its result box open
     int nameBoxPasses = 0;  // the host's passes with the game's name box open
     std::string quickSave;  // where this machine's quick save lands
 } me;
@@ -353,8 +355,23 @@ void leaveTheBattle() {
     else if (open && interf->menuPage == 7) clickBattleHotspot(220);  // yes, leave
 }
 
+// Whether one of the host's message line places over the map shows the line
+// about the one who left.
+bool leftLineShown() {
+    if (!messageLines || !interf) return false;
+    const tMessageLayout& at = messageLines->layout();
+    for (int k = 0; k < kMessageSlots; ++k)
+        if (apptest::textShownAt(kMessageFont, at.x, at.bottomY - k * at.lineHeight, "Guest has left the game.",
+                                 interf->whiteTextColours[0]))
+            return true;
+    return false;
+}
+
 // The host answers the result box that its battle shows with OK, now and
-// then while it stays open.
+// then while it stays open; first it reads the box as a player does, for
+// longer than a message line lasts on its own (four seconds and its fade),
+// and looks at the line about the one who left.
+constexpr uint32_t kReadingMs = 6000;
 void answerTheResult() {
     if (me.self != kHost || !messageBoxes || messageBoxes->count() == 0) return;
     const tMessageBox& b = messageBoxes->box(0);
@@ -362,6 +379,9 @@ void answerTheResult() {
     tShared& s = *shared;
     std::snprintf(s.resultTitle, sizeof s.resultTitle, "%.63s", b.title);
     std::snprintf(s.resultText, sizeof s.resultText, "%.159s", b.text);
+    if (!me.boxOpenAt) me.boxOpenAt = sharedClock();
+    if (sharedClock() - me.boxOpenAt < kReadingMs) return;
+    if (s.leftLineOnScreen < 0) s.leftLineOnScreen = leftLineShown();
     if (me.boxPasses++ % 40 != 8) return;
     ++s.resultBoxes;
     clickBattleHotspot(BOXBTN_CLOSE);

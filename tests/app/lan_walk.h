@@ -70,6 +70,9 @@ struct tShared {
     int32_t resultLost[2] = {-1, -1};   // each machine's result on its results screen
     int32_t afterResults[2] = {};       // the menu screen each went to from its results
     char leftLine[160] = {};            // the host's message line about the one who left
+    // Whether the host's screen showed that line over the map once its
+    // result box had been up longer than a message line lasts on its own.
+    int32_t leftLineOnScreen = -1;
     apptest::tBattleLook look[2];       // each machine's first frames of the battle
 };
 extern tShared* shared;

@@ -84,6 +84,16 @@ void cMessageLines::update(int32_t now) {
     lastTick_ = now;
 }
 
+void cMessageLines::hold() {
+    held_ = true;
+    for (int n = 0; n < kMessageSlots; ++n) {
+        tMessageSlot& s = slots_[n];
+        if (s.state != MSGLINE_FADE) continue;
+        s = {0, MSGLINE_SHOWN, 0};
+        redraw(n);
+    }
+}
+
 bool cMessageLines::step(int n, int32_t dt) {
     tMessageSlot& s = slots_[n];
     if (s.state == MSGLINE_EMPTY) {
@@ -93,6 +103,7 @@ bool cMessageLines::step(int n, int32_t dt) {
         markOccupied();
         return false;
     }
+    if (held_ && s.state == MSGLINE_SHOWN) return false;
     s.timer += dt;
     const bool due = s.state == MSGLINE_BLINK ? s.timer >= kBlinkStepTicks
                      : s.state == MSGLINE_SHOWN ? s.timer >= kShownTicks

@@ -1,6 +1,7 @@
 // The message lines over the top of the map: up to four short messages, each
 // arriving with an optional sound, blinking, staying about four seconds and
-// fading out, with up to three more waiting. They are this machine's own:
+// fading out (or staying while the battle's result is shown), with up to
+// three more waiting. They are this machine's own:
 // nothing here reaches the simulation.
 #pragma once
 #include <cstdint>
@@ -58,6 +59,13 @@ public:
     // One frame: the lines step through their states by the ticks since the
     // last update, marking what the screen must draw again.
     void update(int32_t now);
+    // From now on no line fades: those on the screen stay (a fading one comes
+    // back in full), and lines still waiting take the slots that are free.
+    // The battle's result box holds them, so that what ended the battle
+    // (who left, who was defeated) can be read beside it until the player
+    // leaves the battle.
+    void hold();
+    bool held() const { return held_; }
     // The occupied lines over the map, oldest highest.
     void draw() const;
 
@@ -93,6 +101,7 @@ private:
     int firstIndex_ = 0;
     int font_ = kMessageFont;
     int32_t lastTick_ = 0;
+    bool held_ = false;
     tMessageLayout layout_;
     tSoundFn playSound_ = nullptr;
 };

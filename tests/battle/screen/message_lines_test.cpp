@@ -54,6 +54,28 @@ TEST_F(MessageLines, AMessageBlinksStaysAndFadesBeforeItLeaves) {
     EXPECT_EQ(played, (std::vector<uint16_t>{17})) << "its sound plays once, as it appears";
 }
 
+// Held (the battle's result is shown), a line stays on in full: a shown one
+// past its four seconds, one halfway through its fade comes back, and one
+// that arrives blinks and then stays too.
+TEST_F(MessageLines, HeldLinesStayInFullAndALineThatArrivesStaysToo) {
+    lines_.show("Bea has left the game.", 3, false);
+    runTo(100);
+    lines_.show("Base under attack", 17, true);
+    runTo(520);
+    ASSERT_EQ(lines_.slot(0).state, MSGLINE_FADE);
+    ASSERT_GT(lines_.slot(0).counter, 0);
+    lines_.hold();
+    EXPECT_EQ(lines_.slot(0).state, MSGLINE_SHOWN) << "the fading line is back";
+    EXPECT_EQ(lines_.slot(0).counter, 0) << "in full";
+    lines_.show("Victory is near", kNoMessageSound, true);
+    runTo(20000);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Bea has left the game.", "Base under attack", "Victory is near"}));
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(lines_.slot(n).state, MSGLINE_SHOWN) << n;
+        EXPECT_EQ(lines_.slot(n).counter, 0) << n;
+    }
+}
+
 // A fade step lasts more than 3 ticks: frames of 3 ticks take two for a step.
 TEST_F(MessageLines, AFadeStepNeedsMoreThanThreeTicks) {
     lines_.show("Base under attack", 17, true);
