@@ -93,6 +93,7 @@ struct Machine {
     int leavePasses = 0;    // the joiner's passes on its way through the game menu to Quit
     int boxPasses = 0;      // the host's passes with a result box open
     uint32_t boxOpenAt = 0; // the shared clock when the host first saw its result box open
+    uint32_t leftLineAt = 0; // and when the line about the one who left came
     int nameBoxPasses = 0;  // the host's passes with the game's name box open
     std::string quickSave;  // where this machine's quick save lands
 } me;
@@ -368,10 +369,10 @@ bool leftLineShown() {
 }
 
 // The host answers the result box that its battle shows with OK, now and
-// then while it stays open; first it reads the box as a player does, for
-// longer than a message line lasts on its own (four seconds and its fade),
-// and looks at the line about the one who left.
-constexpr uint32_t kReadingMs = 6000;
+// then while it stays open; first it reads the box as a player does, until
+// the line about the one who left has been there longer than a message line
+// lasts on its own (its blink, four seconds and its fade), and looks at it.
+constexpr uint32_t kLineLifeMs = 5000;
 void answerTheResult() {
     if (me.self != kHost || !messageBoxes || messageBoxes->count() == 0) return;
     const tMessageBox& b = messageBoxes->box(0);
@@ -380,7 +381,8 @@ void answerTheResult() {
     std::snprintf(s.resultTitle, sizeof s.resultTitle, "%.63s", b.title);
     std::snprintf(s.resultText, sizeof s.resultText, "%.159s", b.text);
     if (!me.boxOpenAt) me.boxOpenAt = sharedClock();
-    if (sharedClock() - me.boxOpenAt < kReadingMs) return;
+    // Without the line (a fault the test reports) the box is read as long.
+    if (sharedClock() - (me.leftLineAt ? me.leftLineAt : me.boxOpenAt) < kLineLifeMs) return;
     if (s.leftLineOnScreen < 0) s.leftLineOnScreen = leftLineShown();
     if (me.boxPasses++ % 40 != 8) return;
     ++s.resultBoxes;
@@ -392,8 +394,10 @@ void noteLeftLine() {
     if (me.self != kHost || !leaveAtTurn || shared->leftLine[0] || !messageHistory) return;
     char line[160];
     for (int i = 0; i < kHistoryVisibleLines; ++i)
-        if (messageHistory->line(i, line, sizeof line) && std::strstr(line, "left the game"))
+        if (messageHistory->line(i, line, sizeof line) && std::strstr(line, "left the game")) {
             std::snprintf(shared->leftLine, sizeof shared->leftLine, "%s", line);
+            me.leftLineAt = sharedClock();
+        }
 }
 
 void pacedInterfaceFrame() {
