@@ -65,7 +65,6 @@ public:
     // (who left, who was defeated) can be read beside it until the player
     // leaves the battle.
     void hold();
-    bool held() const { return held_; }
     // The occupied lines over the map, oldest highest.
     void draw() const;
 
