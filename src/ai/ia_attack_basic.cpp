@@ -7,6 +7,7 @@
 #include "ai/ia.h"
 #include "ai/ia_support.h"
 #include "base/random.h"
+#include "objects/type_info.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
@@ -59,6 +60,15 @@ bool basicArmed(uint16_t unit) {
     return t.weaponMask[0] != 0 || t.weaponMask[1] != 0;
 }
 bool basicSameBlock(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return ax / 8 == bx / 8 && ay / 8 == by / 8; }
+// Whether some group of the army (a type with units) carries a weapon for the
+// target classes `classes` (TARGET_* bits).
+bool basicArmyFiresAt(int32_t type1, int32_t count1, int32_t type2, int32_t count2, uint8_t classes) {
+    const auto fires = [&](int32_t type, int32_t count) {
+        const tTypeInfo& t = typeInfoOrEmpty(type);
+        return count > 0 && ((t.weaponMask[0] | t.weaponMask[1]) & classes) != 0;
+    };
+    return fires(type1, count1) || fires(type2, count2);
+}
 
 // The army as it stands: units per group, idle and arrived, and the first
 // unit of each group (one type, so its weapons stand for the group's).
@@ -570,6 +580,13 @@ int32_t cIA::nextWaypoint(tTacticBasic& t, int32_t count1, int32_t count2, int32
             for (int32_t by = my - 3; by <= my + 3; ++by)
                 if (blockOnMap(bx, by)) t.reconMask[bx * 32 + by] = 1;
     }
+    // A block holds targets only for weapons that reach them: the weapon
+    // values credit some types (the soldiers, the stalkers) with air fire
+    // their weapons lack. Led to a block whose only enemy flies, such an
+    // army found nothing it could fight there, was sent on towards its
+    // target block, and was led back again, turn after turn, for good.
+    const bool hitsGround = ground != 0 && basicArmyFiresAt(t.tipo1, count1, t.tipo2, count2, TARGET_GROUND | TARGET_BUILDING);
+    const bool hitsAir = air != 0 && basicArmyFiresAt(t.tipo1, count1, t.tipo2, count2, TARGET_AIR);
     const tPlayerState* known = players ? players->state(curIa) : nullptr;
     const int32_t cx = t.xAtual / 8, cy = t.yAtual / 8;
     double bestTarget = -1e10, bestEmpty = -1e10;
@@ -583,8 +600,8 @@ int32_t cIA::nextWaypoint(tTacticBasic& t, int32_t count1, int32_t count2, int32
         v = v < -30000 ? -30000 : v > 30000 ? 30000 : v;
         const int32_t d = chebyshev(bx, by, mx, my);
         const tReconSector& own = known->sectors[bx][by];
-        const bool holdsTargets = (ground != 0 && (own.hostileGround != 0 || own.hostileBuildings != 0)) ||
-                                  (air != 0 && own.hostileAir != 0);
+        const bool holdsTargets = (hitsGround && (own.hostileGround != 0 || own.hostileBuildings != 0)) ||
+                                  (hitsAir && own.hostileAir != 0);
         if (holdsTargets && v - 7500.0 * d > bestTarget) {
             bestTarget = v - 7500.0 * d;
             target = k;

@@ -172,8 +172,11 @@ void cIA::runScript() {
     scriptRequests();
     // Without a free site on the map and a site of its own the player can
     // never gather: it researches and fights with what it has rather than
-    // waiting for an income that cannot come.
-    const bool gather = gatherRunning() || nothingToGather();
+    // waiting for an income that cannot come. The same holds for a player
+    // whose gathering waits for gatherers or buildings its money and balance
+    // will never pay (a site worked by fewer gatherers than the one the
+    // gathering counts as under way, with an income that upkeep eats).
+    const bool gather = gatherRunning() || nothingToGather() || gatherUnpayable();
     bool allOn = true;
     for (int32_t k = IAMOD_RES; k < IAMOD_COUNT; ++k) {
         tIaModule& m = module(k);

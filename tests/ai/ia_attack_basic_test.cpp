@@ -698,6 +698,37 @@ TEST_F(IaAttackBasicTest, AnAirArmyAdvancesOnlyWithinThreeBlocksOfItsTarget) {
     EXPECT_EQ(t.yDest / 8, 3);
 }
 
+// The weapon values credit the stalkers with air fire their weapon lacks. A
+// block whose only enemies fly was a target block for them: led there, they
+// found nothing to fight, were sent on towards the target, and were led back
+// again on the next step, for good. Enemies on the ground, or a weapon that
+// reaches the air, still make it one.
+TEST_F(IaAttackBasicTest, ABlockWhoseOnlyEnemiesFlyIsATargetOnlyForAnArmyThatFiresAtTheAir) {
+    constexpr uint16_t kStalker = 26;
+    IaAttackWorld::army(kStalker, 250, 5, true, 350, TARGET_GROUND | TARGET_BUILDING);
+    struct Case {
+        const char* name;
+        uint16_t type;
+        bool air;  // the far block's enemies fly (else they stand on the ground)
+        int32_t target;
+    };
+    for (const Case c : {Case{"ground weapons, enemies in the air", kStalker, true, 0},
+                         Case{"ground weapons, enemies on the ground", kStalker, false, 1},
+                         Case{"a weapon for the air, enemies in the air", 2, true, 1}}) {
+        SCOPED_TRACE(c.name);
+        knowAllBlocks();
+        tTacticBasic t = tactic(c.type, c.type, 1);
+        t.position = positionAt(6 * 8 + 4, 6 * 8 + 4);
+        t.xAtual = t.yAtual = 4 * 8 + 4;
+        std::memset(t.reconMask, 1, sizeof t.reconMask);  // the advance may enter every block
+        (c.air ? known(3, 4).hostileAir : known(3, 4).hostileGround) = 50;
+        EXPECT_EQ(ai().nextWaypoint(t, 2, 0, 0), c.target);
+        // The far block with enemies, else the empty block nearest the target.
+        EXPECT_EQ(t.xDest / 8, c.target ? 3 : 5);
+        EXPECT_EQ(t.yDest / 8, c.target ? 4 : 5);
+    }
+}
+
 // The saved record's counts bound the request lists it walks.
 class IaAttackSaveTest : public AiFixture {
 protected:

@@ -113,6 +113,47 @@ TEST_F(IaScheduleTest, WithNothingToGatherTheModulesThatWaitForGatheringGoOn) {
     }
 }
 
+// A standalone site counts as gathering once its fourth gatherer is granted.
+// A site worked by three whose fourth waits for money that never comes (no
+// credits, no income) kept research, attack and disposal off for the rest of
+// the battle; the script now switches them on. With the money for the
+// gatherer, or the gatherer under way, the script still waits for it.
+TEST_F(IaScheduleTest, AGatheringWaitingForMoneyThatWillNotComeLetsTheModulesThatWaitForItGoOn) {
+    struct Case {
+        const char* name;
+        int32_t credits;
+        uint8_t fourth;  // the fourth gatherer's request status
+        bool on;
+    };
+    for (const Case c : {Case{"no money for the fourth gatherer", 0, IAREQST_WAITING, true},
+                         Case{"the money for it", 100000, IAREQST_WAITING, false},
+                         Case{"the fourth gatherer under way", 0, IAREQST_TAKEN, false}}) {
+        SCOPED_TRACE(c.name);
+        setSide(0, 0);
+        startAi({0}, 0);
+        freeSite(30, 30);  // there is something to gather
+        types_[1].price = 500;
+        economy_->debit(0, economy_->available(0) - c.credits, CRED_NONE);
+        playerTicks(1);
+        tIaGatherWork work{};
+        work.x = work.y = 40;
+        work.tipoConstr = 16;
+        for (int k = 0; k < 5; ++k) {  // the site building, then gatherers 1..4 in slots 2..5
+            const uint16_t r = ai().addRequest(0, IAMOD_GATHER, requestOf(k == 0 ? IAREQ_BUILD : IAREQ_UNIT, uint16_t(k + 1), k == 0 ? 16 : 1));
+            ai().reqList[r].status = k < 4 ? IAREQST_GRANTED : c.fourth;
+            work.nReq[k == 0 ? 0 : k + 1] = r;
+        }
+        block(0).gather.workList[0] = work;
+        block(0).gather.numWork = 1;
+        ai().curIa = 0;
+        ASSERT_FALSE(ai().gatherRunning());
+        ASSERT_FALSE(ai().nothingToGather());
+        playerTicks(1);
+        for (int k : {IAMOD_RES, IAMOD_ATTACK, IAMOD_GARBAGE})
+            EXPECT_EQ(block(0).mod[k].st != 0, c.on) << "module " << k;
+    }
+}
+
 TEST_F(IaScheduleTest, LevelsKeepModulesOff) {
     struct Case {
         uint8_t level;

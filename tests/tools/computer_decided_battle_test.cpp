@@ -43,6 +43,8 @@ constexpr int kMovingTurns = 3600;
 constexpr int kStandingTurns = 3600;
 // Unit requests that cannot be served fail after 600 ticks (3,200 turns) and
 // are asked again; an army that gets none of its units gives up after that.
+// The stretch counts from the last unit that joined: a poor player's army
+// may gather for longer, a unit at a time while it loses others at home.
 constexpr int kAssemblingTurns = 7200;
 
 // The basic-attack records the running strategy keeps, by slot.
@@ -96,7 +98,8 @@ struct tAttackWatch {
     tStretch choosing;      // rating positions and scoring strategies
     tStretch moving;        // the group moves to the approach block
     tStretch standing;      // an army past assembling whose units all stand where they stood
-    tStretch assembling;    // an army gathering its units
+    tStretch assembling;    // an army gathering its units, since the last one joined
+    int32_t gathered = 0;   // the gathering army's units at the last look
     bool towerWorkFiled = false;    // a tower work passed its first gate and asked for a build
     int32_t lastState = 0;
     uint64_t lastCells = 0;
@@ -132,6 +135,8 @@ struct tAttackWatch {
         }
         armyless.hold(noArmy, turn);
         moving.hold(onTheWay, turn);
+        if (gathering && seen.units > gathered) assembling.hold(false, turn);  // a unit joined
+        gathered = gathering ? seen.units : 0;
         assembling.hold(gathering, turn);
         const bool still = fighting && seen.units > 0 && seen.cells == lastCells;
         standing.hold(still, turn);

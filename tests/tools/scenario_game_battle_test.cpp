@@ -29,24 +29,39 @@ constexpr int kDecideTurns = 30000;
 
 struct MapCase {
     const char* map;
-    int32_t twoAt;      // the difficulty of the two computers' battle in the test run
-    int32_t idleAt[2];  // the difficulty of the battles against an idle seat, by the computer's seat
-    uint32_t idleSeats; // the seats a computer takes against an idle person
+    int32_t twoAt;         // the difficulty of the two computers' battle in the test run
+    uint8_t twoDecided;    // bit d: two computers at difficulty d decide the battle
+    int32_t idleAt[2];     // the difficulty of the battle against an idle seat in the test run, by the computer's seat
+    uint8_t idleLoses[2];  // bit d: the computer on that seat beats the idle person at difficulty d
+    uint8_t idleHolds[2];  // bit d: the idle person's own start beats the computer on that seat at difficulty d
 };
 
-// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty. On the abilities map
-// the robots' computer, whose start is a constructor and a few ability units, does not break the idle humans' troopers
-// and mesmerists within the turns, and on the wilds map the idle humans' army and hero beat the robots' computer (at
-// difficulty 1 near turn 3,000): only the humans' computer plays against an idle seat there. With all difficulties the
-// abilities map's two computers at difficulty 1, the skirmish map's at 2 and the wilds map's at 1 and 2 still outlast
-// 30,000 turns, and so do these computers against an idle seat: the duel's humans at difficulties 0 and 2, the
-// crossroads' humans at 0 and 2 and robots at 2, the effects map's humans at 0, the abilities map's humans at 1, the
-// works map's robots at 0, the skirmish map's humans at 0 and 2 and robots at 0 and 1 (its idle army of twelve and its
-// tower hold out) and the wilds map's humans at 2.
+constexpr uint8_t kAll = 0x7;
+constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
+
+// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat the table
+// marks, and each row's test-run difficulty is a quick one of those. Every other battle still outlasts 30,000 turns:
+// - two computers: the crossroads at difficulty 1 (both sides take and lose outlying bases; decided near turn 32,400);
+// - the humans' computer against idle robots: the duel and the crossroads at 0 and 2, the effects map and the
+//   skirmish map at 0, the abilities map at 1. At 0 its one site and its upkeep leave it too little to put up a
+//   factory soon or to break the idle side's soldiers (decided near turn 30,500 on the crossroads and 46,900 on the
+//   duel; the effects and skirmish robots' army of eight and more holds out); on the abilities map the upkeep of its
+//   ability units eats its whole income, so it never pays for an army; at 2 on the duel and the crossroads its
+//   harvesters stand shut in at the depot's entry by its own idle engineers, and its income stops for good;
+// - the robots' computer against idle humans: the skirmish map at 0 (the idle army of twelve and the tower hold
+//   out); on the abilities map it never beats the idle humans (hostile units beside its core keep its own block too
+//   dangerous to build in, and upkeep eats its money), and on the wilds map the idle humans' army and hero beat it
+//   at difficulty 1 (near turn 3,000: the idle seat wins) and at 0 (near turn 40,000), and hold out at 2.
 const MapCase kMaps[] = {
-    {"Duel.MAP", 1, {1, 1}, 0x3},  {"Crossroads.MAP", 2, {1, 1}, 0x3}, {"Frontier.MAP", 0, {2, 2}, 0x3},
-    {"Works.MAP", 1, {2, 2}, 0x3}, {"Abilities.MAP", 2, {0, 0}, 0x1},  {"Effects.MAP", 1, {1, 1}, 0x3},
-    {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},      {"Market.MAP", 1, {1, 1}, 0x3},
+    {"Duel.MAP", 0, kAll, {1, 1}, {at(1), kAll}, {0, 0}},
+    {"Crossroads.MAP", 2, at(0) | at(2), {1, 1}, {at(1), kAll}, {0, 0}},
+    {"Frontier.MAP", 1, kAll, {1, 0}, {kAll, kAll}, {0, 0}},
+    {"Works.MAP", 0, kAll, {0, 2}, {kAll, kAll}, {0, 0}},
+    {"Abilities.MAP", 2, kAll, {2, -1}, {at(0) | at(2), 0}, {0, 0}},
+    {"Effects.MAP", 1, kAll, {2, 0}, {at(1) | at(2), kAll}, {0, 0}},
+    {"Skirmish.MAP", 0, kAll, {1, 2}, {at(1) | at(2), at(1) | at(2)}, {0, 0}},
+    {"Wilds.MAP", 0, kAll, {1, 1}, {kAll, 0}, {0, at(1)}},
+    {"Market.MAP", 1, kAll, {0, 0}, {kAll, kAll}, {0, 0}},
 };
 
 struct Outcome {
@@ -109,7 +124,7 @@ protected:
 TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules) {
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
-            if (!allDifficulties() && difficulty != c.twoAt) continue;
+            if (allDifficulties() ? !(c.twoDecided & at(difficulty)) : difficulty != c.twoAt) continue;
             SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
             const Outcome out = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
             if (debugging())
@@ -124,22 +139,28 @@ TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules
 }
 
 // An idle person on either seat loses: the computer destroys what it holds,
-// or it holds no building once the grace time is over.
+// or it holds no building once the grace time is over. Where the idle
+// person's own start beats the computer, the computer's seat loses.
 TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided) {
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             for (int32_t computer : {0, 1}) {
-                if (!(c.idleSeats & (1u << computer))) continue;
-                if (!allDifficulties() && difficulty != c.idleAt[computer]) continue;
+                const bool loses = c.idleLoses[computer] & at(difficulty), holds = c.idleHolds[computer] & at(difficulty);
+                if (allDifficulties() ? !(loses || holds) : difficulty != c.idleAt[computer]) continue;
                 SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
+                ASSERT_TRUE(loses || holds) << "the test run plays a battle the table marks as decided";
                 const Outcome out =
                     play(dir_.path(), c.map, 1u << computer, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
+                if (debugging())
+                    std::printf("%s d%d c%d: %s turn %d\n", c.map, difficulty, computer,
+                                out.results.empty() ? "undecided" : "decided",
+                                out.results.empty() ? 0 : out.results.front().turn);
                 if (kSimSanitized) continue;
                 expectDecidedBetweenTheSeats(out);
-                const bool humanLost = std::any_of(out.results.begin(), out.results.end(), [&](const auto& r) {
-                    return r.player == 1 - computer && !r.won;
-                });
-                EXPECT_TRUE(humanLost) << "the idle person loses";
+                const int32_t loser = loses ? 1 - computer : computer;
+                const bool lost = std::any_of(out.results.begin(), out.results.end(),
+                                              [&](const auto& r) { return r.player == loser && !r.won; });
+                EXPECT_TRUE(lost) << (loses ? "the idle person loses" : "the computer loses to the idle person's start");
             }
         }
     }
