@@ -6,6 +6,7 @@
 #include "ai/ia.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
+#include "world/player_table.h"
 
 namespace {
 
@@ -172,8 +173,10 @@ void cIA::runScript() {
     scriptRequests();
     // Without a free site on the map and a site of its own the player can
     // never gather: it researches and fights with what it has rather than
-    // waiting for an income that cannot come.
-    const bool gather = gatherRunning() || nothingToGather();
+    // waiting for an income that cannot come. So does a player at its unit
+    // limit (the melee's armies of 256), which makes no gatherer until its
+    // army has shrunk below it.
+    const bool gather = gatherRunning() || nothingToGather() || atUnitLimit(curIa, sideOf(curIa));
     bool allOn = true;
     for (int32_t k = IAMOD_RES; k < IAMOD_COUNT; ++k) {
         tIaModule& m = module(k);

@@ -32,12 +32,16 @@ struct MapCase {
     int32_t twoAt;      // the difficulty of the two computers' battle in the test run
     int32_t idleAt[2];  // the difficulty of the battles against an idle seat, by the computer's seat
     uint32_t idleSeats; // the seats a computer takes against an idle person
+    // Under the sanitizers: whether the battles against an idle seat play too. The melee's two armies of 256 units
+    // cost a turn what a small map's cost ten: there the two computers' battle alone runs its code.
+    bool idleSanitized = true;
 };
 
 // The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty. On the abilities map
 // the robots' computer, whose start is a constructor and a few ability units, does not break the idle humans' troopers
 // and mesmerists within the turns, and on the wilds map the idle humans' army and hero beat the robots' computer (at
 // difficulty 1 near turn 3,000): only the humans' computer plays against an idle seat there. With all difficulties the
+// melee's two computers at difficulty 0 (their raids from the packed armies hold one to three units), the
 // abilities map's two computers at difficulty 1, the skirmish map's at 2 and the wilds map's at 1 and 2 still outlast
 // 30,000 turns, and so do these computers against an idle seat: the duel's humans at difficulties 0 and 2, the
 // crossroads' humans at 0 and 2 and robots at 2, the effects map's humans at 0, the abilities map's humans at 1, the
@@ -47,6 +51,8 @@ const MapCase kMaps[] = {
     {"Duel.MAP", 1, {1, 1}, 0x3},  {"Crossroads.MAP", 2, {1, 1}, 0x3}, {"Frontier.MAP", 0, {2, 2}, 0x3},
     {"Works.MAP", 1, {2, 2}, 0x3}, {"Abilities.MAP", 2, {0, 0}, 0x1},  {"Effects.MAP", 1, {1, 1}, 0x3},
     {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},      {"Market.MAP", 1, {1, 1}, 0x3},
+    // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
+    {"Melee.MAP", 1, {1, 1}, 0x3, false},
 };
 
 struct Outcome {
@@ -129,7 +135,7 @@ TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided)
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             for (int32_t computer : {0, 1}) {
-                if (!(c.idleSeats & (1u << computer))) continue;
+                if (!(c.idleSeats & (1u << computer)) || (kSimSanitized && !c.idleSanitized)) continue;
                 if (!allDifficulties() && difficulty != c.idleAt[computer]) continue;
                 SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
                 const Outcome out =
