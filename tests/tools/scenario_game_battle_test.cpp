@@ -41,7 +41,8 @@ struct MapCase {
 // the robots' computer, whose start is a constructor and a few ability units, does not break the idle humans' troopers
 // and mesmerists within the turns, and on the wilds map the idle humans' army and hero beat the robots' computer (at
 // difficulty 1 near turn 3,000): only the humans' computer plays against an idle seat there. With all difficulties the
-// melee's two computers at difficulty 0 (their raids from the packed armies hold one to three units), the
+// melee's two computers at difficulty 0 (the humans' rebuilt base stands by their army, which meets the robots' raids
+// of one or two units, and the humans' raids get next to no unit out of their packed army), the
 // abilities map's two computers at difficulty 1, the skirmish map's at 2 and the wilds map's at 1 and 2 still outlast
 // 30,000 turns, and so do these computers against an idle seat: the duel's humans at difficulties 0 and 2, the
 // crossroads' humans at 0 and 2 and robots at 2, the effects map's humans at 0, the abilities map's humans at 1, the
