@@ -32,9 +32,6 @@ struct MapCase {
     int32_t twoAt;      // the difficulty of the two computers' battle in the test run
     int32_t idleAt[2];  // the difficulty of the battles against an idle seat, by the computer's seat
     uint32_t idleSeats; // the seats a computer takes against an idle person
-    // Under the sanitizers: whether the battles against an idle seat play too. The melee's two armies of 256 units
-    // cost a turn what a small map's cost ten: there the two computers' battle alone runs its code.
-    bool idleSanitized = true;
 };
 
 // The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty. On the abilities map
@@ -53,7 +50,7 @@ const MapCase kMaps[] = {
     {"Works.MAP", 1, {2, 2}, 0x3}, {"Abilities.MAP", 2, {0, 0}, 0x1},  {"Effects.MAP", 1, {1, 1}, 0x3},
     {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},      {"Market.MAP", 1, {1, 1}, 0x3},
     // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
-    {"Melee.MAP", 1, {1, 1}, 0x3, false},
+    {"Melee.MAP", 1, {1, 1}, 0x3},
 };
 
 struct Outcome {
@@ -136,7 +133,7 @@ TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided)
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             for (int32_t computer : {0, 1}) {
-                if (!(c.idleSeats & (1u << computer)) || (kSimSanitized && !c.idleSanitized)) continue;
+                if (!(c.idleSeats & (1u << computer))) continue;
                 if (!allDifficulties() && difficulty != c.idleAt[computer]) continue;
                 SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
                 const Outcome out =
