@@ -14,10 +14,13 @@ namespace {
 
 constexpr int kSize = 128;
 constexpr int kCorners[3] = {4, 56, 108};
-// The money every side starts with in the map's own game: the upkeep of its
-// army eats the money of a new base within a few hundred turns, so each
-// starts as rich as beside the effects and skirmish maps' armies.
-constexpr int32_t kArmyCredits = 20000;
+// The money every side starts with in the map's own game. Its army's upkeep
+// (about 15 credits a turn for the humans' 256 units, 25 for the robots')
+// would eat the money of a new base within a few hundred turns; this pays
+// the humans' army for about the ten minutes a base has to stand up in, with
+// money left to build. With 20,000 the two easiest computers on the first
+// two seats were not decided within 30,000 turns.
+constexpr int32_t kArmyCredits = 40000;
 
 // The armies' places (column, row of the three) clockwise round the map from
 // the top left.

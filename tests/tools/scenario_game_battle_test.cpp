@@ -38,8 +38,6 @@ struct MapCase {
 // the robots' computer, whose start is a constructor and a few ability units, does not break the idle humans' troopers
 // and mesmerists within the turns, and on the wilds map the idle humans' army and hero beat the robots' computer (at
 // difficulty 1 near turn 3,000): only the humans' computer plays against an idle seat there. With all difficulties the
-// melee's two computers at difficulty 0 (the humans' rebuilt base stands by their army, which meets the robots' raids
-// of one or two units, and the humans' raids get next to no unit out of their packed army), the
 // abilities map's two computers at difficulty 1, the skirmish map's at 2 and the wilds map's at 1 and 2 still outlast
 // 30,000 turns, and so do these computers against an idle seat: the duel's humans at difficulties 0 and 2, the
 // crossroads' humans at 0 and 2 and robots at 2, the effects map's humans at 0, the abilities map's humans at 1, the
@@ -49,7 +47,8 @@ const MapCase kMaps[] = {
     {"Duel.MAP", 1, {1, 1}, 0x3},  {"Crossroads.MAP", 2, {1, 1}, 0x3}, {"Frontier.MAP", 0, {2, 2}, 0x3},
     {"Works.MAP", 1, {2, 2}, 0x3}, {"Abilities.MAP", 2, {0, 0}, 0x1},  {"Effects.MAP", 1, {1, 1}, 0x3},
     {"Skirmish.MAP", 1, {1, 2}, 0x3},  {"Wilds.MAP", 0, {1, 1}, 0x1},      {"Market.MAP", 1, {1, 1}, 0x3},
-    // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
+    // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold. All
+    // six of its battles are decided at every difficulty (the longest, the two hardest computers, near turn 18,400).
     {"Melee.MAP", 1, {1, 1}, 0x3},
 };
 
