@@ -91,8 +91,9 @@ std::vector<MapTrigger> decidingRules(uint16_t seats) {
     return {wonHolding, won, noBase, nothing, objectives};
 }
 
-// A builder of the player's side near its start: one the map sends off on
-// errands of its own (a trap layer across the field) does not found a base.
+// A builder of the player's side near where it founds its base (its start,
+// or the map's spot for it): one the map sends off on errands of its own (a
+// trap layer across the field) does not found a base.
 bool hasBuilderAtStart(const MapBody& body, int32_t player, const tPlayerInfo& info, ScenarioBaseSpot start) {
     return std::any_of(body.objects.begin(), body.objects.end(), [&](const tMapObject& o) {
         return o.player == player && o.type == kScenarioBuilder[info.side & 1] &&
@@ -122,8 +123,9 @@ bool clearForMainBuilding(const MapFileParts& map, const MapBody& body, int x, i
 
 // A player with no building gets the main building a side's computer plans
 // its base around (without one its builders waited for good), on clear
-// ground nearest the start; none where the start has no room for one. A map
-// that gives a player buildings of its own keeps them as they are.
+// ground nearest the start (or the map's spot for the base); none where it
+// has no room for one. A map that gives a player buildings of its own keeps
+// them as they are.
 void addMainBuilding(const MapFileParts& map, MapBody& body, int32_t player, const tPlayerInfo& info,
                      ScenarioBaseSpot start) {
     for (int r = 0; r <= kMainSearch; ++r)
