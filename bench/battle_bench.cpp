@@ -17,15 +17,17 @@
 
 namespace {
 
-// The demo installation, with the melee also at the smaller sizes of the
-// scaling case (Melee<units>.MAP).
+// The demo installation, with the plain melee (the armies alone, without the
+// demo map's own game: its builders, buildings, rules and money would add
+// work of their own) at full size and at the smaller sizes of the scaling
+// case (Melee<units>.MAP).
 const std::string& installation() {
     static const std::string folder = [] {
         const std::string dir = benchScratch("battle");
         std::string error;
         writeDemoInstallation(dir, error);
         for (const int side : {4, 8, 16})
-            writeMapFile(dir + "/Maps/Melee" + std::to_string(8 * side * side) + ".MAP", meleeMap(side));
+            writeMapFile(dir + "/Maps/Melee" + std::to_string(8 * side * side) + ".MAP", plainMeleeMap(side));
         return dir;
     }();
     return folder;
@@ -128,9 +130,9 @@ BENCHMARK_CAPTURE(BM_Battle, skirmish_2_players, "Skirmish.MAP", 0, STREAM_DEMO,
 BENCHMARK_CAPTURE(BM_Battle, crossroads_standard_start, "Crossroads.MAP", 2, STREAM_MIDDLE, 500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK_CAPTURE(BM_Battle, melee_8_players, "Melee.MAP", 0, STREAM_MELEE, 500)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Battle, melee_8_players, "Melee2048.MAP", 0, STREAM_MELEE, 500)->Unit(benchmark::kMillisecond)->Iterations(2);
 // The floor under every battle: 2,048 units standing with no orders.
-BENCHMARK_CAPTURE(BM_Battle, idle_8_players, "Melee.MAP", 0, STREAM_NONE, 500)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Battle, idle_8_players, "Melee2048.MAP", 0, STREAM_NONE, 500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The melee at 128, 512 and 2,048 units: the cost per unit and turn should
 // not grow much with the crowd.

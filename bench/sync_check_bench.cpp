@@ -11,6 +11,7 @@
 #include "battle/battle_loop.h"
 #include "demo_installation.h"
 #include "demo_maps.h"
+#include "map_writer.h"
 #include "save/sync_checksum.h"
 #include "save/sync_dump.h"
 #include "sim/battle_runner.h"
@@ -25,7 +26,10 @@ BattleRunner& syncMelee() {
     static const bool ready = [] {
         const std::string dir = benchScratch("sync");
         std::string error;
-        if (!writeDemoInstallation(dir, error) || !runner.load(dir, "Melee.MAP", 0, error)) return false;
+        // The plain melee: the armies alone, as the battle benchmark plays them.
+        if (!writeDemoInstallation(dir, error) || !writeMapFile(dir + "/Maps/Melee2048.MAP", plainMeleeMap()) ||
+            !runner.load(dir, "Melee2048.MAP", 0, error))
+            return false;
         std::vector<tScriptedOrder> orders;
         parseOrderStream(meleeOrders(), orders, error);
         runner.setOrders(std::move(orders));

@@ -1,32 +1,62 @@
 // The eight-side melee: 128 x 128 cells, eight armies of 256 units in the
-// corners and edge middles, every side the enemy of every other. The battle
-// benchmark and the headless runner play it at full size; the scaling
-// benchmark plays it with smaller armies.
+// corners and edge middles, every side the enemy of every other. Its own
+// game is a skirmish of the eight armies, each with a base to found beside
+// it. The battle benchmark plays the armies alone (the plain melee, at full
+// size and with smaller armies), the goldens and the headless runner the map.
 #include "demo_maps.h"
+
+#include <vector>
+
+#include "demo_scenario_rules.h"
+#include "world/player_table.h"
 
 namespace {
 
 constexpr int kSize = 128;
+constexpr int kCorners[3] = {4, 56, 108};
+// The money every side starts with in the map's own game. Its army's upkeep
+// (about 15 credits a turn for the humans' 256 units, 25 for the robots')
+// would eat the money of a new base within a few hundred turns; this pays
+// the humans' army for about the ten minutes a base has to stand up in, with
+// money left to build. With 20,000 the two easiest computers on the first
+// two seats were not decided within 30,000 turns.
+constexpr int32_t kArmyCredits = 40000;
 
-}  // namespace
+// The armies' places (column, row of the three) clockwise round the map from
+// the top left.
+constexpr int kRing[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
 
-MapFileParts meleeMap(int armySide) {
+// Where the side of the army in column gx and row gy founds its base in the
+// map's own game: half way to the next army counter-clockwise, in the open
+// gap between them by the map's edge. There the base lies beyond the sight
+// of both armies (an enemy's attack on it does not call a whole army in) and
+// off every army's road to the middle, and the enemy next along reaches it
+// without passing the army that owns it.
+ScenarioBaseSpot baseSpot(int gx, int gy, int army) {
+    int at = 0;
+    while (at < 7 && (kRing[at][0] != gx || kRing[at][1] != gy)) ++at;
+    const int* before = kRing[(at + 7) % 8];
+    const int half = army / 2;
+    return {(kCorners[gx] + kCorners[before[0]]) / 2 + half, (kCorners[gy] + kCorners[before[1]]) / 2 + half};
+}
+
+// The armies, their seats and their sites, with the enemies set; `bases`
+// gets the spot of every seat's base in the map's own game.
+MapFileParts meleeArmies(int armySide, MapBody& body, std::vector<ScenarioBaseSpot>& bases) {
     const int army = armySide < 1 ? 1 : armySide > 16 ? 16 : armySide;
     MapFileParts m = titledMap(kSize, kSize, "Melee");
     varyGround(m, 5, 11);
-    const int corners[3] = {4, 56, 108};
     const uint16_t human[3] = {2, 4, 6};
     const uint16_t robot[3] = {26, 29, 30};
-    MapBody body;
-    body.scenario = true;  // no locations or triggers: the armies fight it out
     int player = 0;
     for (int gy = 0; gy < 3; ++gy)
         for (int gx = 0; gx < 3; ++gx) {
             if (gx == 1 && gy == 1) continue;  // the middle stays open: they meet there
-            const int x0 = corners[gx], y0 = corners[gy];
+            const int x0 = kCorners[gx], y0 = kCorners[gy];
             // Every army is a seat that the player or a computer may take; its
             // side (0 human, 1 robot) is what its units are.
             m.players.push_back(makeMapPlayer(player, PLKIND_HUMAN, player % 2, x0 + army / 2, y0 + army / 2));
+            bases.push_back(baseSpot(gx, gy, army));
             body.markers.push_back(placed(uint8_t(player), 137, x0 + army / 2, y0 + army / 2));
             const uint16_t* kinds = player % 2 ? robot : human;
             for (int k = 0; k < army * army; ++k)
@@ -42,7 +72,7 @@ MapFileParts meleeMap(int armySide) {
     for (int gy = 0; gy < 3; ++gy)
         for (int gx = 0; gx < 3; ++gx) {
             if (gx == 1 && gy == 1) continue;
-            const int x0 = corners[gx], y0 = corners[gy], sx = x0 + army / 2, sy = y0 + army / 2;
+            const int x0 = kCorners[gx], y0 = kCorners[gy], sx = x0 + army / 2, sy = y0 + army / 2;
             const int behindX = gx == 0 ? x0 - 2 : x0 + army + 1, behindY = gy == 0 ? y0 - 2 : y0 + army + 1;
             if (gy == 2 && gx == 1) addStartSites(body.objects, x0 + army + 1, y0 + 4, x0 - 2, y0 + 4);
             else if (gy == 2) addStartSites(body.objects, gx == 0 ? x0 + army + 1 : x0 - 2, sy, sx, y0 - 2);
@@ -52,6 +82,29 @@ MapFileParts meleeMap(int armySide) {
             else addStartSites(body.objects, behindX, sy, sx, behindY);
         }
     makeEnemies(m.players);
+    return m;
+}
+
+}  // namespace
+
+MapFileParts meleeMap(int armySide) {
+    MapBody body;
+    std::vector<ScenarioBaseSpot> bases;
+    MapFileParts m = meleeArmies(armySide, body, bases);
+    // The map's own game: a builder and a main building for every army in
+    // the gap beside it (after the sites, so the armies' ids stay), the
+    // money, the briefing and the deciding rules.
+    for (tPlayerInfo& p : m.players) p.credits = kArmyCredits;
+    addSkirmishScenario(m, body, bases);
+    setMapBody(m, body);
+    return m;
+}
+
+MapFileParts plainMeleeMap(int armySide) {
+    MapBody body;
+    std::vector<ScenarioBaseSpot> bases;
+    MapFileParts m = meleeArmies(armySide, body, bases);
+    body.scenario = true;  // no locations or triggers: the armies fight it out
     setMapBody(m, body);
     return m;
 }

@@ -38,8 +38,14 @@ void addStartSites(std::vector<tMapObject>& objects, int x0, int y0, int x1, int
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
 // The eight-side melee of 2,048 units (Maps/Melee.MAP): eight armies of
-// armySide x armySide units (at most 16, the demo's size).
+// armySide x armySide units (at most 16, the demo's size). Its own game is a
+// skirmish: every seat also has a builder, a main building and money, and
+// the map's rules decide the battle.
 MapFileParts meleeMap(int armySide = 16);
+// The same armies and sites with no scenario of their own (no builders,
+// buildings, rules or extra money): the battle benchmark's melee, whose work
+// is the armies' alone. Not one of the demo's maps.
+MapFileParts plainMeleeMap(int armySide = 16);
 // Its order stream (Maps/Melee.orders): every army moves to the middle.
 const char* meleeOrders();
 // The order stream of the demo battle (Maps/Skirmish.orders), for veskarn-sim.

@@ -91,12 +91,13 @@ std::vector<MapTrigger> decidingRules(uint16_t seats) {
     return {wonHolding, won, noBase, nothing, objectives};
 }
 
-// A builder of the player's side near its start: one the map sends off on
-// errands of its own (a trap layer across the field) does not found a base.
-bool hasBuilderAtStart(const MapBody& body, int32_t player, const tPlayerInfo& info) {
+// A builder of the player's side near where it founds its base (its start,
+// or the map's spot for it): one the map sends off on errands of its own (a
+// trap layer across the field) does not found a base.
+bool hasBuilderAtStart(const MapBody& body, int32_t player, const tPlayerInfo& info, ScenarioBaseSpot start) {
     return std::any_of(body.objects.begin(), body.objects.end(), [&](const tMapObject& o) {
         return o.player == player && o.type == kScenarioBuilder[info.side & 1] &&
-               std::abs(o.x - info.startX) <= kStartReach && std::abs(o.y - info.startY) <= kStartReach;
+               std::abs(o.x - start.x) <= kStartReach && std::abs(o.y - start.y) <= kStartReach;
     });
 }
 
@@ -122,14 +123,16 @@ bool clearForMainBuilding(const MapFileParts& map, const MapBody& body, int x, i
 
 // A player with no building gets the main building a side's computer plans
 // its base around (without one its builders waited for good), on clear
-// ground nearest the start; none where the start has no room for one. A map
-// that gives a player buildings of its own keeps them as they are.
-void addMainBuilding(const MapFileParts& map, MapBody& body, int32_t player, const tPlayerInfo& info) {
+// ground nearest the start (or the map's spot for the base); none where it
+// has no room for one. A map that gives a player buildings of its own keeps
+// them as they are.
+void addMainBuilding(const MapFileParts& map, MapBody& body, int32_t player, const tPlayerInfo& info,
+                     ScenarioBaseSpot start) {
     for (int r = 0; r <= kMainSearch; ++r)
         for (int dx = -r; dx <= r; ++dx)
             for (int dy = -r; dy <= r; ++dy) {
                 if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
-                const int x = info.startX + dx, y = info.startY + dy;
+                const int x = start.x + dx, y = start.y + dy;
                 if (!clearForMainBuilding(map, body, x, y)) continue;
                 body.objects.push_back(placed(uint8_t(player), kScenarioMainBuilding[info.side & 1], x, y));
                 return;
@@ -139,6 +142,12 @@ void addMainBuilding(const MapFileParts& map, MapBody& body, int32_t player, con
 }  // namespace
 
 void addSkirmishScenario(MapFileParts& map, MapBody& body) {
+    std::vector<ScenarioBaseSpot> starts;
+    for (const tPlayerInfo& info : map.players) starts.push_back({info.startX, info.startY});
+    addSkirmishScenario(map, body, starts);
+}
+
+void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases) {
     makeEnemies(map.players);
     uint16_t seats = 0;
     for (size_t p = 0; p < map.players.size() && p < size_t(kTriggerPlayers); ++p) {
@@ -147,9 +156,10 @@ void addSkirmishScenario(MapFileParts& map, MapBody& body) {
         completeDemoBaseResearch(info.research, sizeof info.research);
         info.credits = std::max(info.credits, kStartCredits);
         std::snprintf(info.briefingText, sizeof info.briefingText, "%s", kScenarioBriefing);
-        if (!hasBuilderAtStart(body, int32_t(p), info))
-            body.objects.push_back(placed(uint8_t(p), kScenarioBuilder[info.side & 1], info.startX, info.startY));
-        if (!hasBuilding(body, int32_t(p))) addMainBuilding(map, body, int32_t(p), info);
+        const ScenarioBaseSpot base = p < bases.size() ? bases[p] : ScenarioBaseSpot{info.startX, info.startY};
+        if (!hasBuilderAtStart(body, int32_t(p), info, base))
+            body.objects.push_back(placed(uint8_t(p), kScenarioBuilder[info.side & 1], base.x, base.y));
+        if (!hasBuilding(body, int32_t(p))) addMainBuilding(map, body, int32_t(p), info, base);
     }
     if (map.header.description[0] == 0)
         std::snprintf(map.header.description, kMapDescriptionLength, "%s", kScenarioSummary);

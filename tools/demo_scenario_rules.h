@@ -2,6 +2,8 @@
 // can build a base from, the seats are enemies, and triggers decide the
 // battle as the built-in rule sets do.
 #pragma once
+#include <vector>
+
 #include "map_writer.h"
 
 // Minutes after which a player with no building left loses. Longer than the
@@ -18,3 +20,12 @@ constexpr int kScenarioGraceMinutes = 10;
 // a briefing, two objectives and the rules that decide the battle. Call it
 // once the map's players and objects are in place, before setMapBody.
 void addSkirmishScenario(MapFileParts& map, MapBody& body);
+
+// A cell where a player founds its base when that is not its start (the
+// melee's armies stand on theirs): the builder is looked for near it and
+// placed there, the main building on clear ground nearest it.
+struct ScenarioBaseSpot {
+    int x = 0, y = 0;
+};
+// The same with a spot for every player record of `map`, in their order.
+void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases);

@@ -11,6 +11,7 @@
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/map_size.h"
+#include "world/player_table.h"
 #include "world/sight/targeting.h"
 
 using namespace iasupport;
@@ -146,8 +147,11 @@ void cIA::runAttackCycle() {
         // The position search is not made while the player has free sites to
         // take first. Only the sites it will really take hold it back: one it
         // never claims (a human enemy without sites caps its claims) would
-        // keep a poor player from ever attacking.
-        const bool poor = economy && economy->averageIncome(curIa) < kLowIncome && countSitesToClaim() > 0;
+        // keep a poor player from ever attacking. Nor does a player at its
+        // unit limit wait: it can make no gatherer to raise its income, and
+        // it has units to fight with (the melee's armies of 256).
+        const bool full = atUnitLimit(curIa, attackSideOf(curIa));
+        const bool poor = !full && economy && economy->averageIncome(curIa) < kLowIncome && countSitesToClaim() > 0;
         if (poor || findAttackPositions() == 0) {
             a.freeze = now + kAttackIdleWait;
         } else {

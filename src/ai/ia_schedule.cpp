@@ -6,6 +6,7 @@
 #include "ai/ia.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
+#include "world/player_table.h"
 
 namespace {
 
@@ -175,8 +176,11 @@ void cIA::runScript() {
     // waiting for an income that cannot come. The same holds for a player
     // whose gathering waits for gatherers or buildings its money and balance
     // will never pay (a site worked by fewer gatherers than the one the
-    // gathering counts as under way, with an income that upkeep eats).
-    const bool gather = gatherRunning() || nothingToGather() || gatherUnpayable();
+    // gathering counts as under way, with an income that upkeep eats), and
+    // for a player at its unit limit (the melee's armies of 256), which makes
+    // no gatherer until its army has shrunk below it.
+    const bool gather =
+        gatherRunning() || nothingToGather() || gatherUnpayable() || atUnitLimit(curIa, sideOf(curIa));
     bool allOn = true;
     for (int32_t k = IAMOD_RES; k < IAMOD_COUNT; ++k) {
         tIaModule& m = module(k);

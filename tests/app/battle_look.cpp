@@ -66,7 +66,7 @@ bool dotOnMinimap(uint16_t id) {
 
 std::string tBattleLook::detail() const {
     return "map " + std::string(map) + ", game type " + std::to_string(gameType) + ", local player " +
-           std::to_string(local) + ", side " + std::to_string(side) + ", credits " + std::to_string(credits) + ", view at " + std::to_string(viewX) +
+           std::to_string(local) + ", side " + std::to_string(side) + ", credits " + std::to_string(credits) + " (upkeep paid " + std::to_string(upkeep) + ")" + ", view at " + std::to_string(viewX) +
            "," + std::to_string(viewY) + ", own objects " + std::to_string(own) + " (in view " +
            std::to_string(ownInView) + ", drawn " + std::to_string(ownDrawn) + ", on the minimap " +
            std::to_string(ownOnMinimap) + ", without hit points or name " + std::to_string(ownEmpty) + ")";
@@ -80,6 +80,7 @@ tBattleLook lookAtTheBattle() {
     look.local = players->localPlayer();
     if (const tPlayerInfo* info = players->info(look.local)) look.side = info->side;
     look.credits = economy ? economy->available(look.local) : -1;
+    if (const tPlayerState* state = players->state(look.local)) look.upkeep = state->creditStats[CRED_MAINT];
     const cVideoControl& v = *battleScreen();
     look.viewX = v.scrollCellX, look.viewY = v.scrollCellY;
     for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
@@ -111,7 +112,7 @@ void expectOwnForcesShown(const tBattleLook& look, int32_t credits) {
     EXPECT_GT(look.ownDrawn, 0) << "the map view shows nothing of the player's own: " << look.detail();
     EXPECT_GT(look.ownOnMinimap, 0) << "the minimap shows nothing of the player's own: " << look.detail();
     EXPECT_EQ(look.ownEmpty, 0) << "own objects without hit points or a name: " << look.detail();
-    EXPECT_GE(look.credits, credits) << look.detail();
+    EXPECT_GE(look.credits + look.upkeep, credits) << look.detail();
 }
 
 namespace {

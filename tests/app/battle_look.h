@@ -14,6 +14,7 @@ namespace apptest {
 struct tBattleLook {
     bool battle = false;
     int32_t local = -1, credits = -1, gameType = -1;
+    int32_t upkeep = 0;  // what the local player's units have cost so far (the melee's armies of 256, 15 a turn)
     int32_t side = -1;  // the local player's side in the battle (0 humans, 1 robots)
     int own = 0, ownInView = 0, ownDrawn = 0, ownOnMinimap = 0;
     // Own objects that the unit panel would show as spent or nameless: no
@@ -35,7 +36,7 @@ int32_t recordCredits(const std::vector<uint8_t>& map, int32_t player);
 
 // What every road must show: forces of the local player's own, some of them
 // drawn in the map view and on the minimap, each with hit points and a name,
-// and at least `credits`.
+// and at least `credits` less the upkeep paid so far.
 void expectOwnForcesShown(const tBattleLook& look, int32_t credits);
 
 // Whether the screen shows `text` in `font` and `palette` with its top-left

@@ -17,9 +17,12 @@
 #include "computer_battle_support.h"
 #include "demo_content.h"
 #include "demo_copy.h"
+#include "objects/object.h"
+#include "objects/object_lists.h"
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
+#include "world/economy/economy.h"
 #include "world/player_table.h"
 
 namespace scenario_game {
@@ -62,6 +65,8 @@ const MapCase kMaps[] = {
     {"Skirmish.MAP", 0, kAll, {1, 2}, {at(1) | at(2), at(1) | at(2)}, {0, 0}},
     {"Wilds.MAP", 0, kAll, {1, 1}, {kAll, 0}, {0, at(1)}},
     {"Market.MAP", 1, kAll, {0, 0}, {kAll, kAll}, {0, 0}},
+    // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
+    {"Melee.MAP", 1, kAll, {1, 1}, {kAll, kAll}, {0, 0}},
 };
 
 struct Outcome {
@@ -164,6 +169,43 @@ TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided)
             }
         }
     }
+}
+
+// Every one of the melee's eight seats starts its own game with a builder and
+// a main building of its side, out of every army's sight (a base beside an
+// army would call the army in at the first raid, and one that found no room
+// would leave its side without a building), the money that pays its army's
+// upkeep a while, and the objectives the rules set.
+TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
+    constexpr int kArmySight = 7;
+    constexpr uint16_t kBuilder[2] = {0, 25}, kMainBuilding[2] = {12, 36};
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.load(dir_.path(), "Melee.MAP", kScenarioGame, error)) << error;
+    runner.advanceTurn();
+    ASSERT_EQ(players->count(), 8);
+    std::vector<const tObject*> mains, armies;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        if (o.player >= 8) continue;
+        const int side = players->info(o.player)->side & 1;
+        if (o.tipo == kMainBuilding[side]) mains.push_back(&o);
+        else if (o.tipo != kBuilder[side]) armies.push_back(&o);
+    }
+    for (int p = 0; p < 8; ++p) {
+        SCOPED_TRACE(testing::Message() << "seat " << p);
+        const int side = players->info(p)->side & 1;
+        EXPECT_GT(players->statistic(STAT_TOTAL, kBuilder[side], p), 0) << "a builder";
+        EXPECT_GT(economy->available(p), kStartCredits) << "more than a new base's money";
+        EXPECT_EQ(players->state(p)->objectives[0].status, OBJECTIVE_OPEN);
+        EXPECT_NE(players->state(p)->objectives[0].text[0], 0) << "the objective says what wins";
+        EXPECT_EQ(std::count_if(mains.begin(), mains.end(), [&](const tObject* o) { return o->player == p; }), 1)
+            << "one main building";
+    }
+    for (const tObject* m : mains)
+        for (const tObject* u : armies)
+            ASSERT_GT(std::max(std::abs(m->xCel - u->xCel), std::abs(m->yCel - u->yCel)), kArmySight)
+                << "player " << int(m->player) << "'s main building by a unit of player " << int(u->player);
 }
 
 // The runner's own road: the default game type of the duel with a computer
