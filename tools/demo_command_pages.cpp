@@ -30,14 +30,15 @@ tCommandPagesDef unit(int32_t type, const Page& extra = {}) { return pages(type,
 
 tCommandPagesDef building(int32_t type, const Page& page0) { return pages(type, page0); }
 
-// Builders open their build menus with 31 and 32 (robots 77, 78).
+// Builders open their build menus with 31 and 32 (robots 77, 78). The
+// engineer lays mines, the constructor freeze fields.
 tCommandPagesDef humanBuilder() {
-    return pages(0, {17, 18, 19, 23, 29, 30, 31, 32, 33, 156}, {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 139},
+    return pages(0, {17, 18, 19, 23, 29, 30, 31, 32, 33}, {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 139},
                  {44, 45, 46, 139});
 }
 
 tCommandPagesDef robotBuilder() {
-    return pages(25, {17, 18, 19, 23, 125, 126, 77, 78}, {79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 139},
+    return pages(25, {17, 18, 19, 23, 125, 126, 77, 78, 156}, {79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 139},
                  {89, 90, 96, 139});
 }
 

@@ -162,6 +162,14 @@ const tMakeButton kMakeButtons[] = {
     {43, 21}, {44, 22}, {45, 23}, {46, 24}, {79, 36}, {80, 39}, {81, 40}, {82, 41}, {83, 37},
     {84, 38}, {85, 42}, {86, 45}, {87, 44}, {88, 46}, {89, 47}, {90, 48}, {96, 43}};
 
+// The build menus' mine buttons and the research their orders need: the
+// engineer's mine, the constructor's freeze field.
+struct tMineButton {
+    int32_t command;
+    int32_t research;
+};
+const tMineButton kMineButtons[] = {{33, 28}, {156, 107}};
+
 // Researches of types the demo has no record of yet, whose build and factory
 // buttons still stand on the demo's pages (greyed or hidden): a map that
 // allows every research shows the button greyed, and its reason names them.
@@ -246,5 +254,8 @@ void addDemoResearch(DataFileWriter& data) {
         const int32_t research = requiredResearchForType(b.type);
         if (research != 0) buttons[size_t(b.command)] = {research};
     }
+    // The build menus' mines wait for the research that lets their builder
+    // lay them, as the orders do: greyed until then, and saying so.
+    for (const tMineButton& b : kMineButtons) buttons[size_t(b.command)] = {b.research};
     data.addSection("[RESEARCH_BUTTON]", buildResearchButtonSection(buttons));
 }

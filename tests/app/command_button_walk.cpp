@@ -1,19 +1,27 @@
 // The command-button hand: select, open a page, rest on each button, read
-// the hover box, the help box and the message line.
+// the hover box, the help box and the message line; or place a building
+// beside an object, select that object and watch its power line change, then
+// once more after the object made a unit.
 #include "command_button_walk.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/app_state.h"
+#include "base/const_table.h"
+#include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/input/mouse_input.h"
 #include "battle/panels/help_tips.h"
 #include "battle/panels/side_panel.h"
+#include "battle/panels/unit_panel.h"
 #include "battle/screen/battle_screen.h"
 #include "battle/screen/dirty_cells.h"
 #include "battle/screen/message_lines.h"
 #include "battle/screen/minimap.h"
+#include "battle/screen/placement_overlay.h"
 #include "battle/screen/screen_composition.h"
+#include "battle_look.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/tooltip_lib.h"
@@ -32,6 +40,12 @@ namespace {
 constexpr int kWaitLimit = 600, kPassLimit = 40000;
 constexpr uint16_t kBoxFrame = 0xFFFF;
 constexpr int kFirstInfoLine = 312, kInfoLines = 6;
+// The power line's label, the slots' text places, the frames watched.
+constexpr int32_t kPowerLabel = 97, kSlotTextAt = 55;
+constexpr size_t kFramesWatched = 8;
+// The rings of cells around an object where a site beside it is looked for.
+constexpr int kSiteRingFirst = 3, kSiteRingLast = 5;
+constexpr int kViewMargin = 16;  // the view's scroll strips lie within it
 int32_t turnNow = 0;
 
 void endTheGame() {
@@ -121,29 +135,71 @@ void chooseButtons() {
     }
 }
 
+// The screen point of a map cell's middle; false when it lies outside the view.
+bool cellOnScreen(int cx, int cy, int& x, int& y) {
+    const cVideoControl& v = *battleScreen();
+    const int sx = (cx - v.scrollCellX) * kScreenCellWidth + kScreenCellWidth / 2;
+    const int sy = (cy - v.scrollCellY) * kScreenCellHeight + kScreenCellHeight / 2;
+    x = sx + v.viewX, y = sy;
+    return sx >= kViewMargin && sy >= kViewMargin && sx < v.viewWidth - kViewMargin && sy < v.viewHeight - kViewMargin;
+}
+
+// The shown line whose label is the power's; -1 for none.
+int powerSlot() {
+    if (!unitPanel || !strings) return -1;
+    for (int k = 0; k < std::min<int>(unitPanel->lineCount, kInfoLines); ++k) {
+        const tHotspot& h = hotspotLib->hotspot(kFirstInfoLine + k);
+        if (!h.disabled && h.text && std::string(h.text) == (*strings)[kPowerLabel]) return k;
+    }
+    return -1;
+}
+
+int queued() { return objectPool[walk.selected].get<uint8_t>(OFS_PROD_COUNT); }
+
+std::string powerValue() {
+    const int k = powerSlot();
+    return k < 0 ? "" : unitPanel->lineValue[k];
+}
+
+tLineSeen powerLineSeen() {
+    tLineSeen seen;
+    const int k = powerSlot();
+    if (k < 0) return seen;
+    const cUnitPanel& p = *unitPanel;
+    seen.value = p.lineValue[k];
+    const uint32_t at = uint32_t(constants->value32(kSlotTextAt + k));
+    seen.shown = apptest::textShownAt(p.lineFont, int16_t(at & 0xFFFF), int16_t(at >> 16), seen.value, p.whitePalette[0]);
+    return seen;
+}
+
+// A click on an object of the player's own of `type`, then step `next`; the
+// minimap brings it into view first when none is in view.
+void clickOwn(int32_t type, int next) {
+    tButtonWalk& w = walk;
+    int x = 0, y = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+        if (!ownOfType(id, type) || !pointOf(id, x, y)) continue;
+        w.selected = id;
+        clickAt(x, y);
+        return go(next);
+    }
+    const uint16_t id = firstOwn(type);
+    if (!id) return stop("the player has no object of type " + std::to_string(type));
+    if (w.waited % 20 != 1) return;
+    const cMinimap* mini = battleMinimap();
+    const tObject& o = objectPool[id];
+    clickAt(mini->originX() + mini->cellToPixelX(o.xCel), mini->originY() + mini->cellToPixelY(o.yCel));
+}
+
 void step() {
     tButtonWalk& w = walk;
     ++w.waited;
     if (++w.passes > kPassLimit) return stop("too many passes at step " + std::to_string(w.step));
     if (w.waited > kWaitLimit) return stop("waited too long at step " + std::to_string(w.step));
     switch (w.step) {
-    case 0: {  // the object, by a click on it; by the minimap first when out of view
+    case 0:  // the object, by a click on it; by the minimap first when out of view
         if (turnNow < w.startTurn) return;
-        int x = 0, y = 0;
-        for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
-            if (!ownOfType(id, w.selectType) || !pointOf(id, x, y)) continue;
-            w.selected = id;
-            clickAt(x, y);
-            return go(1);
-        }
-        const uint16_t id = firstOwn(w.selectType);
-        if (!id) return stop("the player has no object of type " + std::to_string(w.selectType));
-        if (w.waited % 20 != 1) return;
-        const cMinimap* mini = battleMinimap();
-        const tObject& o = objectPool[id];
-        clickAt(mini->originX() + mini->cellToPixelX(o.xCel), mini->originY() + mini->cellToPixelY(o.yCel));
-        return;
-    }
+        return clickOwn(w.selectType, 1);
     case 1:
         if (interf->selectionSingle != w.selected || !sidePanel || sidePanel->count() == 0) return;
         if (w.page >= 0) click(w.page);
@@ -151,6 +207,7 @@ void step() {
     case 2:
         if (w.waited < 5 || (w.page >= 0 && sidePanel->page() == 0)) return;
         w.pageShown = sidePanel->page();
+        if (w.buildButton >= 0) return go(20);
         chooseButtons();
         if (w.buttons.empty()) return stop("no button to rest on");
         return go(3);
@@ -199,6 +256,75 @@ void step() {
         ++w.next;
         return go(3);
     }
+    case 20: {  // the view over the object the building goes beside, as the minimap centres it
+        const uint16_t beside = firstOwn(w.besideType);
+        if (!beside) return stop("the player has no object of type " + std::to_string(w.besideType));
+        const cMinimap* mini = battleMinimap();
+        clickAt(mini->originX() + mini->cellToPixelX(objectPool[beside].xCel),
+                mini->originY() + mini->cellToPixelY(objectPool[beside].yCel));
+        return go(21);
+    }
+    case 21:  // the building's button
+        if (w.waited < 5) return;
+        click(w.buildButton);
+        return go(22);
+    case 22: {  // sites around the object it goes beside, nearest first
+        if (!interf->placementActive) return;
+        const uint16_t beside = firstOwn(w.besideType);
+        if (!beside) return stop("the player has no object of type " + std::to_string(w.besideType));
+        const int bx = objectPool[beside].xCel, by = objectPool[beside].yCel;
+        for (int r = kSiteRingFirst; r <= kSiteRingLast; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if (std::max(std::abs(dx), std::abs(dy)) == r) w.sites.push_back({bx + dx, by + dy});
+        return go(23);
+    }
+    case 23: {  // the pointer over the next site in view
+        int x = 0, y = 0;
+        while (w.tries < w.sites.size() && !cellOnScreen(w.sites[w.tries].first, w.sites[w.tries].second, x, y)) ++w.tries;
+        if (w.tries >= w.sites.size()) return stop("no site in view beside the object");
+        plat::injectMousePosition(x, y);
+        return go(24);
+    }
+    case 24: {  // pressed where the preview allows the building
+        const cPlacementOverlay& preview = battleScreen()->placement;
+        if (w.waited < 3) return;
+        // Ground the pointer hits: the panels stand over parts of the view.
+        if (mouseState.hitKind != HIT_GROUND || !preview.shown() || !preview.allowed()) return ++w.tries, go(23);
+        w.siteX = w.sites[w.tries].first, w.siteY = w.sites[w.tries].second;
+        plat::injectMouseButton(1, true);
+        return go(25);
+    }
+    case 25:  // and released on a pass of its own
+        plat::injectMouseButton(1, false);
+        return go(26);
+    case 26:  // the site given: the object it stands beside, selected
+        if (interf->placementActive) return;
+        return clickOwn(w.besideType, 27);
+    case 27:  // the pointer leaves the panel and stays still from here on
+        if (interf->selectionSingle != w.selected || powerSlot() < 0) return;
+        w.powerBefore = powerValue();
+        pointAway();
+        return go(28);
+    case 28:  // until the line's value changes: the building stands and feeds it
+        if (powerValue() == w.powerBefore) return void(w.waited = 0);
+        return go(29);
+    case 29:  // the power line, frame after frame
+        w.powerAfter.push_back(powerLineSeen());
+        if (w.powerAfter.size() < kFramesWatched) return;
+        if (w.makeButton < 0) return endTheGame();
+        click(w.makeButton);  // the pointer rests on the button from here on
+        return go(30);
+    case 30:  // the unit ordered
+        if (queued() == 0) return;
+        return go(31);
+    case 31:  // until it is out
+        if (queued() != 0) return void(w.waited = 0);
+        return go(32);
+    case 32:  // the power line, frame after frame
+        w.powerAfterMade.push_back(powerLineSeen());
+        if (w.powerAfterMade.size() >= kFramesWatched) return endTheGame();
+        return;
     default: return;
     }
 }

@@ -3,10 +3,15 @@
 // player's own (through the minimap first when it lies outside the view),
 // opens one of its pages, and rests the pointer on each button until its
 // hover text shows on the screen; a greyed button is also read in help mode
-// and clicked, and the message line read.
+// and clicked, and the message line read. Or it places a building beside an
+// object of its own, selects that object and, once the object's power line
+// changes, reads that line off the screen frame by frame with the pointer
+// still; then it makes a unit there and reads the line again once the unit
+// is out, the pointer resting on the production button.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace buttonwalk {
@@ -21,6 +26,12 @@ struct tSeen {
     std::string message;  // a new message line after a click on a greyed button
 };
 
+// A watched power line on one frame after its value changed.
+struct tLineSeen {
+    std::string value;  // the panel's value
+    bool shown = false; // it stood on the screen at its place
+};
+
 struct tButtonWalk {
     // What to do.
     int32_t selectType = 0;
@@ -28,11 +39,20 @@ struct tButtonWalk {
     bool greyedOnly = false;  // rest only on greyed buttons
     bool infoLines = false;   // rest on the unit panel's shown information lines too
     int32_t startTurn = 5;    // the hand waits for this turn
+    int buildButton = -1;     // a build button clicked instead of resting on buttons
+    int32_t besideType = 0;   // its site lies beside the first own object of this type
+    int makeButton = -1;      // then a production button of that object pressed once
     // What happened.
     std::vector<tSeen> seen;
     std::string stoppedAt;  // empty when the walk ran through
     bool done = false;
+    std::string powerBefore;            // the watched power line's value on selection
+    std::vector<tLineSeen> powerAfter;  // the frames from its first change on
+    std::vector<tLineSeen> powerAfterMade;  // the frames after the unit came out
+    int siteX = -1, siteY = -1;         // where the building was placed
     // The hand's own state.
+    std::vector<std::pair<int, int>> sites;
+    size_t tries = 0;
     int step = 0, waited = 0, passes = 0;
     int32_t pageShown = 0;
     uint16_t selected = 0;

@@ -2690,9 +2690,10 @@ TEST_F(DuelSkirmish, EachSideBuildsItsUnitFactoryFromItsStartOnEverySkirmishMap)
 }
 
 // Each side under the duel's built-in rules, set up through the menu: every
-// greyed button of its builder's two build pages says what it waits for in
-// its hover box, in help mode and, when clicked, on the message line. Under
-// the sanitizers each side walks its first page only.
+// greyed button of its builder's own page (the mine it lays) and of its two
+// build pages says what it waits for in its hover box, in help mode and, when
+// clicked, on the message line. Under the sanitizers each side walks its first
+// build page only.
 TEST_F(DuelSkirmish, EveryGreyedBuildButtonOfEachSideSaysWhatItWaitsFor) {
     struct tPage {
         int side;
@@ -2701,12 +2702,14 @@ TEST_F(DuelSkirmish, EveryGreyedBuildButtonOfEachSideSaysWhatItWaitsFor) {
         std::map<int, std::pair<std::string, std::string>> greyed;  // button: title, reason
     };
     const tPage pages[] = {
+        {0, 0, -1, {{33, {"Lay mine", "Needs research: Mine Laying"}}}},
         {0, 0, 31, {{37, {"Build Processor", "Needs research: Processor"}},
                     {39, {"Build Air Factory", "Needs research: Air Factory"}},
                     {40, {"Build Defence Tower", "Needs research: Defence Tower"}},
                     {41, {"Build Market", "Needs research: Market"}},
                     {43, {"Build Intelligence Centre", "Needs research: Intelligence Centre"}}}},
         {0, 0, 32, {{46, {"Build Power Relay", "Needs research: Power Relay"}}}},
+        {1, 25, -1, {{156, {"Lay freeze field", "Needs research: Freeze Traps"}}}},
         {1, 25, 77, {{82, {"Build Smelter", "Needs research: Smelter"}},
                      {84, {"Build Heavy Assembly", "Needs research: Heavy Assembly"}},
                      {85, {"Build Turret", "Needs research: Turret"}},
@@ -2715,7 +2718,7 @@ TEST_F(DuelSkirmish, EveryGreyedBuildButtonOfEachSideSaysWhatItWaitsFor) {
         {1, 25, 78, {{96, {"Build Flak Spire", "Needs research: Flak Spire"}}}},
     };
     for (const tPage& row : pages) {
-        if (kSimSanitized && (row.page == 32 || row.page == 78)) continue;
+        if (kSimSanitized && row.page != 31 && row.page != 77) continue;
         SCOPED_TRACE("side " + std::to_string(row.side) + ", page " + std::to_string(row.page));
         DuelWalk start;
         start.pinnedSeed = kSeed;

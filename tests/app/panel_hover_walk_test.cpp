@@ -68,6 +68,10 @@ protected:
 
 constexpr int32_t kFactory = 13;
 constexpr int kFirstInfoLine = 312;
+constexpr int32_t kEngineer = 0;
+constexpr int kSecondBuildPage = 32, kBuildWindGenerator = 44, kMakeTrooper = 68;
+// The works factory's power line, received / needed, outside any network.
+const std::string kPowerUnlinked = "0/30";
 // The objectives' layout constants and the status words' texts.
 constexpr int32_t kObjectiveLabelAt = 91, kObjectiveTextAt = 92, kStatusOpen = 201, kStatusFailed = 203;
 
@@ -114,6 +118,34 @@ TEST_F(PanelHoverWalk, EveryGreyedProductionButtonSaysWhatItWaitsFor) {
         EXPECT_NE(s.help.find(". " + text.second + "."), std::string::npos) << s.help;
         EXPECT_EQ(s.message, text.second);
     }
+}
+
+// The works battle's factory stands outside any power network. An engineer
+// places a wind generator beside it; with the factory selected and the
+// pointer resting on the map, the generator's completion changes the
+// factory's power line (what it receives follows the wind). Then the factory
+// makes a trooper, the pointer resting on its button. From the change on, and
+// again once the trooper is out, each frame's value of the line stands on the
+// screen, with nothing hovered but that button.
+TEST_F(PanelHoverWalk, AFactorysPowerLineShowsItsValueOnEachFrameAfterItChangesAndAfterProductionEnds) {
+    tButtonWalk engineer = hand(kEngineer, kSecondBuildPage, false);
+    engineer.buildButton = kBuildWindGenerator, engineer.besideType = kFactory, engineer.makeButton = kMakeTrooper;
+    const tButtonWalk w = play("Works.MAP", engineer);
+    ASSERT_EQ(w.stoppedAt, "");
+    EXPECT_EQ(w.powerBefore, kPowerUnlinked);
+    ASSERT_FALSE(w.powerAfter.empty());
+    ASSERT_FALSE(w.powerAfterMade.empty());
+    const auto expectShown = [](const std::vector<buttonwalk::tLineSeen>& frames, const char* when) {
+        for (size_t f = 0; f < frames.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f) + " " + when);
+            const buttonwalk::tLineSeen& seen = frames[f];
+            EXPECT_NE(seen.value, kPowerUnlinked);
+            EXPECT_TRUE(seen.value.size() > 3 && seen.value.substr(seen.value.size() - 3) == "/30") << seen.value;
+            EXPECT_TRUE(seen.shown) << "\"" << seen.value << "\" is not on the screen";
+        }
+    };
+    expectShown(w.powerAfter, "of the linked factory");
+    expectShown(w.powerAfterMade, "after the trooper came out");
 }
 
 // With nothing selected the panel lists the battle's objectives, each after

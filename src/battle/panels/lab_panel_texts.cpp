@@ -105,7 +105,7 @@ std::string missingValue(int32_t text, int32_t c, int32_t player) {
 
 std::string missingText(int32_t c, const char* current, int32_t player) {
     if (const int32_t title = lookup(kMissingTitles, c); title >= 0)
-        return labText(title) + kSeparator + labText(kMissingValue);
+        return labText(title) + kSeparator + missingValue(kMissingValue, c, player);
     if (c == 84) return titleOf(current) + kSeparator + missingValue(kMissingValue84, c, player);
     if (pricedButton(c)) return titleOf(current) + kSeparator + missingValue(kMissingValue, c, player);
     return current ? current : "";

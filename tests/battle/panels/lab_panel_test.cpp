@@ -126,6 +126,7 @@ protected:
     static std::vector<std::vector<int32_t>> buttons() {
         std::vector<std::vector<int32_t>> b(500);
         b[35] = {3};
+        b[33] = {3};  // the mine, a command of its own title
         return b;
     }
     static void placeLab(uint16_t id, uint16_t type) {
@@ -314,12 +315,15 @@ TEST_F(LabPanelTest, ButtonTextsNamePricesOrTheMissingResearch) {
     EXPECT_EQ(panel_.buttonText(35, "Depot\x02old", localOnly), "Depot\x02t604")
         << "research 3 is left out of the battle: the text says so, not where to research it";
     tree_.setResearchState(3, RSTATE_ALLOW, 0);
+    EXPECT_EQ(panel_.buttonText(33, "x", localOnly), "t485\x02t363: Plating")
+        << "a command with a title of its own names the research too";
     EXPECT_EQ(panel_.buttonText(84, "Assembly", nobody), "Assembly\x02t532");
     EXPECT_EQ(panel_.buttonText(49, "x", nobody), "t489\x02t363");
     EXPECT_EQ(panel_.buttonText(20, "Attack", nobody), "Attack") << "other commands keep their text";
     tree_.completeResearch(3, 0);
     EXPECT_EQ(panel_.buttonText(35, "Depot\x02old", localOnly), "Depot\x02$750");
     EXPECT_EQ(panel_.buttonText(49, "x", localOnly), "t488");
+    EXPECT_EQ(panel_.buttonText(33, "x", localOnly), "t483$0 t484") << "its price text once the research is done";
     tree_.setResearchState(kTied50, RSTATE_FORBID, 0);  // nothing open for commands 434, 462
     EXPECT_EQ(panel_.buttonText(434, "Infantry", localOnly), "Infantry\x02t535");
     EXPECT_EQ(panel_.buttonText(440, "All", localOnly), "All") << "440 never says nothing is left";
