@@ -493,6 +493,8 @@ const DemoString kDemoStrings[] = {
     {604, "Not available in this battle"},
     // Applying the resolution the screen already shows.
     {605, "The screen already shows this resolution."},
+    // The pursuit slider greyed for a selection of builders and gatherers.
+    {606, "Builders and gatherers do not pursue."},
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/input/hotspot_groups.h"
 #include "battle/input/interface_modes.h"
@@ -29,6 +31,8 @@ constexpr int32_t kPanelPlayerSetSize = 9;  // players 0..7 and the neutral 8
 constexpr uint32_t kPanelHologramFlag = 1u << 31;
 // Commands greyed while the selection holds only gatherers and builders.
 constexpr int32_t kPanelWorkerCommandFirst = 345, kPanelWorkerCommandLast = 347;
+// Why those are greyed: builders and gatherers do not pursue.
+constexpr int32_t kPanelWorkerCommandReason = 606;
 constexpr char kPanelTextBreak = '\x02';  // a hover text's line break
 
 // The selected objects in the selection's order.
@@ -315,6 +319,22 @@ void cSidePanel::buildOtherPage() {
 
 // --- the buttons ------------------------------------------------------------------
 
+namespace {
+
+// A pursuit button greyed for a selection of workers names why after its
+// title, as a button waiting for research names what it waits for: the hover
+// text, help mode and a click then say it.
+void sayWhyWorkersGrey(cHotspotLib& lib, int32_t id, bool grey) {
+    const char* text = lib.hotspot(id).text;
+    std::string shown = text ? text : "";
+    shown = shown.substr(0, shown.find(kPanelTextBreak));
+    const char* reason = strings ? (*strings)[kPanelWorkerCommandReason] : nullptr;
+    if (grey && reason && *reason) shown += kPanelTextBreak + std::string(reason);
+    lib.setText(id, shown.c_str());
+}
+
+}  // namespace
+
 void cSidePanel::syncButtons() {
     cHotspotLib* lib = hotspotLib;
     const auto usable = [lib](uint16_t id) { return lib && id < lib->count(); };
@@ -354,6 +374,7 @@ void cSidePanel::syncButtons() {
         tHotspot& h = lib->hotspot(id);
         if ((h.state == kPanelGreyed) == grey) continue;
         h.state = grey ? kPanelGreyed : uint8_t(HOT_NORMAL);
+        if (id >= kPanelWorkerCommandFirst && id <= kPanelWorkerCommandLast) sayWhyWorkersGrey(*lib, id, grey);
         lib->markDirty(id);
         changed = true;
     }
@@ -362,8 +383,6 @@ void cSidePanel::syncButtons() {
 
 const char* greyedCommandReason(int32_t hotspot) {
     if (!sidePanel || !hotspotLib || hotspot < 0 || hotspot >= hotspotLib->count()) return nullptr;
-    // The worker-only commands grey for the selection, not for research.
-    if (hotspot >= kPanelWorkerCommandFirst && hotspot <= kPanelWorkerCommandLast) return nullptr;
     const tHotspot& h = hotspotLib->hotspot(hotspot);
     if (h.disabled || h.hidden || h.state != kPanelGreyed || !h.text || !sidePanel->shows(uint16_t(hotspot))) return nullptr;
     const char* value = std::strchr(h.text, kPanelTextBreak);

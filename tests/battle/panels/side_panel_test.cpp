@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/string_table.h"
 #include "battle/input/interface_modes.h"
 #include "battle/input/selection.h"
 #include "battle/panels/side_panel.h"
 #include "battle_world.h"
 #include "data_file_writer.h"
+#include "engine/hotspot_lib.h"
 #include "global_heap.h"
 #include "interface_fixture.h"
 #include "objects/type_info.h"
@@ -98,6 +102,30 @@ struct PanelFixture : ::testing::Test {
 };
 
 using Ids = std::vector<uint16_t>;
+
+// The game's hotspot file gives the command buttons room for the texts the
+// battle writes over them (a title and what a greyed one waits for); the
+// view's hotspots get that room for `ids`, the others none, as before.
+void giveTextRoom(cHotspotLib& lib, std::initializer_list<int> ids) {
+    constexpr int32_t kRoom = 96;
+    tHotspotSection section;
+    section.pool.push_back('\0');
+    for (int n = 0; n < InterfaceView::kHotspots; ++n) {
+        tHotspot h;
+        h.x = n, h.y = 100 + n, h.w = 10, h.h = 10;
+        h.disabled = n >= 17 ? 1 : 0;
+        section.hotspots.push_back(h);
+        section.textAt.push_back(0);
+        section.editAt.push_back(-1);
+    }
+    for (int id : ids) {
+        section.textAt[size_t(id)] = int32_t(section.pool.size());
+        section.hotspots[size_t(id)].textCapacity = kRoom;
+        section.pool.insert(section.pool.end(), size_t(kRoom), '\0');
+    }
+    section.pool.push_back('\0');
+    lib.loadSection(std::move(section));
+}
 
 TEST_F(PanelFixture, TheListIsTheTypesPageNarrowedBySeveralObjectsAndMixedTypes) {
     const uint16_t a = object(T_GUNNER), a2 = object(T_GUNNER), b = object(T_SCOUTER);
@@ -241,6 +269,7 @@ TEST_F(PanelFixture, LeavingTheTargetingPageGivesUpTheWaitingOrder) {
 }
 
 TEST_F(PanelFixture, AButtonIsGreyedUnlessASelectedPlayerHasItsResearch) {
+    giveTextRoom(screen.hotspots, {345, 346, 347});
     testsupport::TempDir dir;
     ResearchSectionWriter w;
     for (int id = 0; id < 4; ++id) {
@@ -271,6 +300,22 @@ TEST_F(PanelFixture, AButtonIsGreyedUnlessASelectedPlayerHasItsResearch) {
     select({mine, allied});
     panel.update();
     EXPECT_EQ(button(60).state, HOT_NORMAL) << "a selected object's owner has it";
+    // The greyed pursuit buttons say why after their titles: pointed at, in
+    // help mode and on a click; a soldier selected, they say nothing more.
+    std::vector<std::string> texts(610, "");
+    texts[606] = "workers do not pursue";
+    DataFileWriter stringData;
+    stringData.addSection("[STRING]", buildStringSection(texts));
+    ASSERT_TRUE(stringData.write(dir.file("strings.dat")));
+    cStringTable table;
+    ASSERT_EQ(table.load(dir.file("strings.dat"), "[STRING]"), 1);
+    struct Use {
+        cStringTable* savedStrings;
+        cSidePanel* savedPanel;
+        ~Use() { strings = savedStrings, sidePanel = savedPanel; }
+    } use{strings, sidePanel};
+    strings = &table, sidePanel = &panel;
+    for (int id : {345, 346, 347}) screen.hotspots.setText(id, ("Pursuit " + std::to_string(id)).c_str());
     pages[T_WORKER_0 * 4] = {};
     const uint16_t worker = object(T_WORKER_0);
     select({worker});
@@ -278,10 +323,17 @@ TEST_F(PanelFixture, AButtonIsGreyedUnlessASelectedPlayerHasItsResearch) {
     panel.update();
     EXPECT_EQ(button(345).state, HOT_UNAVAILABLE) << "workers alone have no use for 345..347";
     EXPECT_EQ(button(344).state, HOT_NORMAL);
+    for (int id : {345, 346, 347}) {
+        EXPECT_STREQ(greyedCommandReason(id), "workers do not pursue") << id;
+        EXPECT_STREQ(button(id).text, ("Pursuit " + std::to_string(id) + "\x02workers do not pursue").c_str());
+    }
+    EXPECT_EQ(greyedCommandReason(344), nullptr) << "not greyed";
     select({mine});
     panel.request(SIDEPAGE_SETTINGS);
     panel.update();
     EXPECT_EQ(button(345).state, HOT_NORMAL);
+    EXPECT_EQ(greyedCommandReason(345), nullptr) << "a soldier pursues";
+    EXPECT_STREQ(button(345).text, "Pursuit 345") << "the reason goes with the grey";
 }
 
 }  // namespace
