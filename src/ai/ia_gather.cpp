@@ -742,7 +742,7 @@ void cIA::stepAsideFrom(int32_t gx, int32_t gy) {
         if (o.player != curIa || !builder || orderCode(o.order.order) != ORDEM_GUARD || o.stMoveGuard != ST_GUARD_WAITING)
             continue;
         int32_t ax = 0, ay = 0;
-        if (cellAwayFrom(x, y, gx, gy, ax, ay)) queueIaOrder(id, ORDEM_MOVE, ax, ay, 0);
+        if (cellAwayFrom(x, y, gx, gy, ax, ay)) iasupport::queueIaOrder(id, ORDEM_MOVE, ax, ay, 0);
     }
 }
 
