@@ -42,7 +42,8 @@ constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
 // The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat the table
 // marks, and each row's test-run difficulty is a quick one of those. Every other battle still outlasts 30,000 turns:
 // - two computers: the market at difficulty 1 (the humans, their headquarters lost, keep a field of buildings, and
-//   the robots' two Wardens stand beside a wind generator of 69 hit points firing at it without harm);
+//   the robots' two Wardens stand beside a wind generator of 69 hit points firing at it without harm: a cone blast
+//   fired at a facing of 8 or more opens the other way);
 // - the humans' computer against idle robots: the duel and the crossroads at 0, the effects map and the skirmish
 //   map at 0, the abilities map at 1. At 0 its one site and its upkeep leave it too little to put up a factory soon
 //   or to break the idle side's soldiers (decided near turn 30,500 on the crossroads and 46,900 on the duel; the
