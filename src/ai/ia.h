@@ -479,6 +479,8 @@ private:
     bool siteWorkStalled(int32_t w);
     bool gathererAtWork(int32_t w);
     void leaveLostGatherers(int32_t w);
+    void freeShutInGatherers();                  // idle builders beside a shut-in gatherer step aside
+    void stepAsideFrom(int32_t gx, int32_t gy);
     void postGatherer(int32_t w, int32_t k);
     int32_t ownBuildingCount();
     void gatherResearchWish();

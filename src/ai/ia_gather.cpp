@@ -1,13 +1,15 @@
 // The computer player's resource gathering module: the list of site works
 // (choice of a new site, which installation to build, the requests that
 // build and man it, re-placing lost buildings) and the salvage of wrecks by
-// one gatherer.
+// one gatherer, and idle builders stepping away from a gatherer they shut in.
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "objects/object_lists.h"
 #include "ai/ia.h"
 #include "ai/ia_scout_gather.h"
+#include "ai/ia_step_kinds.h"
 #include "ai/ia_support.h"
 #include "base/log_file.h"
 #include "world/economy/economy.h"
@@ -15,6 +17,7 @@
 #include "world/economy/research_tree.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
+#include "world/map/directions.h"
 #include "world/movement/cell_search.h"
 
 namespace {
@@ -107,6 +110,36 @@ bool siteApproachUsable(int32_t x, int32_t y, int32_t player) {
 // A request that failed, or whose unit or building was lost (status 3 or 4).
 bool failedOrEnded(uint8_t status) { return status == IAREQST_FAILED || status == IAREQST_FINISHED; }
 
+// A cell a ground unit could step into now: open ground inside the map's
+// border, nothing standing on it or reserved.
+bool openGroundCell(int32_t x, int32_t y) {
+    return battleMapSize.interior(x, y) && cellGrid->terrainClass(x, y) == 0 &&
+           !cellGrid->has(x, y, CELL_RESERV_TER) && cellGrid->objTer(x, y) == 0;
+}
+
+// A gatherer at work that wants to move and cannot: blocked, with no open
+// cell around it.
+bool gathererShutIn(const tObject& o) {
+    const uint8_t code = orderCode(o.order.order);
+    if ((code != ORDEM_GATHER && code != ORDEM_RETURN) || o.stMoveGuard != ST_GUARD_BLOCKED) return false;
+    for (int d = 0; d < 8; ++d)
+        if (openGroundCell(o.xNext + kDirX[d], o.yNext + kDirY[d])) return false;
+    return true;
+}
+
+// An open cell beside the idle unit at (x, y), two or more cells off the
+// shut-in gatherer at (gx, gy), in the fixed order of the eight directions.
+bool cellAwayFrom(int32_t x, int32_t y, int32_t gx, int32_t gy, int32_t& ax, int32_t& ay) {
+    for (int d = 0; d < 8; ++d) {
+        const int32_t cx = x + kDirX[d], cy = y + kDirY[d];
+        if (iasupport::chebyshev(cx, cy, gx, gy) < 2 || !openGroundCell(cx, cy)) continue;
+        ax = cx;
+        ay = cy;
+        return true;
+    }
+    return false;
+}
+
 int32_t gathererCargo(const tObject& o) {
     return o.get<int32_t>(OFS_UNIT_KIND) + o.get<int32_t>(OFS_UNIT_KIND + 4) + o.get<int32_t>(OFS_UNIT_KIND + 8);
 }
@@ -141,6 +174,7 @@ void cIA::gatherModule() {
     if (settled && candidate >= 0 && s && level != IALEVEL_CONSERVATIVE && level != IALEVEL_AGGRESSIVE)
         appendSiteWork(s->oreList[candidate].x, s->oreList[candidate].y, uint16_t(chooseSiteBuilding(candidate)));
     runWreckSalvage();
+    freeShutInGatherers();
     gatherResearchWish();
     m.prior = gatherRunning() || gatherUnpayable() ? kGatherPriorRunning : kGatherPriorIdle;
 }
@@ -678,6 +712,37 @@ void cIA::leaveLostGatherers(int32_t w) {
         if (r == 0 || !failedOrEnded(reqList[r].status)) continue;
         removeRequest(curIa, IAMOD_GATHER, r);
         work.nReq[k] = 0;
+    }
+}
+
+// Idle builders of ours (made at the depot, they stay at its entry) can shut
+// a gatherer in for good: nothing orders an idle builder on, so the gatherer
+// never reaches its site or its drop-off again and the income stops. Each
+// idle builder beside a gatherer of ours that is shut in steps one cell away
+// from it.
+void cIA::freeShutInGatherers() {
+    if (!cellGrid) return;
+    const tIaGatherData& g = cur().gather;
+    for (int32_t w = 0; w < g.numWork && w < int32_t(std::size(g.workList)); ++w)
+        for (int32_t k = kFirstGatherer; k < 8; ++k) {
+            const uint16_t r = g.workList[w].nReq[k];
+            if (r == 0 || reqList[r].status != IAREQST_GRANTED || !isObjectIdInRange(reqList[r].obj)) continue;
+            const tObject& gatherer = objectPool[reqList[r].obj];
+            if (gatherer.player == curIa && gathererShutIn(gatherer)) stepAsideFrom(gatherer.xNext, gatherer.yNext);
+        }
+}
+
+void cIA::stepAsideFrom(int32_t gx, int32_t gy) {
+    for (int d = 0; d < 8; ++d) {
+        const int32_t x = gx + kDirX[d], y = gy + kDirY[d];
+        const uint16_t id = gatherGroundObject(x, y);
+        if (id == 0) continue;
+        const tObject& o = objectPool[id];
+        const bool builder = o.tipo == iasteps::kStHumanBuilder || o.tipo == iasteps::kStRobotBuilder;
+        if (o.player != curIa || !builder || orderCode(o.order.order) != ORDEM_GUARD || o.stMoveGuard != ST_GUARD_WAITING)
+            continue;
+        int32_t ax = 0, ay = 0;
+        if (cellAwayFrom(x, y, gx, gy, ax, ay)) iasupport::queueIaOrder(id, ORDEM_MOVE, ax, ay, 0);
     }
 }
 

@@ -867,6 +867,69 @@ TEST_F(IaGatherTest, TheModuleGivesWayWhileNothingCanPayForItsRequests) {
     }
 }
 
+// Builders made at the depot stay at its entry; three of them and two rocks
+// shut a gatherer in there for good, and the income stops. The module sends
+// each idle builder beside a shut-in gatherer of its works one cell away from
+// it; a gatherer with a way out, one not blocked, a busy builder, a soldier
+// and another player's builder are left alone.
+TEST_F(IaGatherTest, IdleBuildersBesideAShutInGathererStepAwayFromIt) {
+    constexpr uint16_t kBuilder = 0, kSoldier = 2, kRock = 230;
+    constexpr int kGx = 20, kGy = 21;
+    struct Case {
+        const char* name;
+        bool blocked;          // the gatherer's move is blocked
+        bool wayOut;           // one cell around it is open
+        uint8_t builderOrder;  // the order of the builder at (21, 22)
+        uint16_t southType;    // what stands at (20, 22)
+        uint8_t southOwner;
+        int movedBuilders;     // of the three cells (19, 20), (21, 22), (20, 22)
+    };
+    const Case cases[] = {
+        {"shut in by three idle builders", true, false, ORDEM_GUARD, kBuilder, kAi, 3},
+        {"a way out", true, true, ORDEM_GUARD, kBuilder, kAi, 0},
+        {"not blocked", false, false, ORDEM_GUARD, kBuilder, kAi, 0},
+        {"a busy builder stays", true, false, ORDEM_BUILD, kBuilder, kAi, 2},
+        {"a soldier stays", true, false, ORDEM_GUARD, kSoldier, kAi, 2},
+        {"another player's builder stays", true, false, ORDEM_GUARD, kBuilder, kEnemy, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (gather().ptReq != 0) ia_->removeRequest(kAi, IAMOD_GATHER, gather().ptReq);
+        freshMap();
+        queue_->reset();
+        block().agLev = IALEVEL_CONSERVATIVE;  // adds no work of its own
+        const int32_t w = addWork(40, 40, kSiteS);
+        const uint16_t gatherer = own(kGatherer, kGx, kGy);
+        objectPool[gatherer].order = tOrder{ORDEM_RETURN, 20, 20, 0, PATH_NONE};
+        objectPool[gatherer].stMoveGuard = c.blocked ? ST_GUARD_BLOCKED : ST_GUARD_WAITING;
+        const uint16_t r = ia_->addRequest(kAi, IAMOD_GATHER, request(IAREQ_WORKER, 4, kGatherer));
+        ASSERT_NE(r, 0);
+        req(r).status = IAREQST_GRANTED;
+        req(r).obj = gatherer;
+        works().workList[w].nReq[2] = r;
+        // The depot above, rocks at the sides, builders below and beside.
+        for (int x = kGx - 1; x <= kGx + 1; ++x) spawn(kRock, 8, x, kGy - 1);
+        if (!c.wayOut) spawn(kRock, 8, kGx + 1, kGy);
+        spawn(kRock, 8, kGx - 1, kGy + 1);
+        const uint16_t builders[3] = {own(kBuilder, kGx - 1, kGy), own(kBuilder, kGx + 1, kGy + 1),
+                                      spawn(c.southType, c.southOwner, kGx, kGy + 1)};
+        objectPool[builders[1]].order.order = c.builderOrder;
+        ia_->gatherModule();
+        int moved = 0;
+        for (uint16_t b : builders) {
+            const std::vector<tOrder> sent = orders(b);
+            if (sent.empty()) continue;
+            ++moved;
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].order, ORDEM_MOVE);
+            EXPECT_EQ(iasupport::chebyshev(sent[0].x, sent[0].y, objectPool[b].xCel, objectPool[b].yCel), 1);
+            EXPECT_GE(iasupport::chebyshev(sent[0].x, sent[0].y, kGx, kGy), 2) << "away from the gatherer";
+            EXPECT_EQ(grid_->objTer(sent[0].x, sent[0].y), 0) << "to an open cell";
+        }
+        EXPECT_EQ(moved, c.movedBuilders);
+    }
+}
+
 TEST_F(IaGatherTest, StandaloneSiteStillFreeAsksForItsResearch) {
     struct Case {
         const char* name;
