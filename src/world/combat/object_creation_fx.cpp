@@ -256,7 +256,11 @@ bool setUpTargeted(uint16_t id, tObject& o, const tTypeInfo& t, const tFxSpawn& 
     case 169: case 170: case 190: case 191: case 192:
         fxCommon(o, s);
         o.state = type >= 190 ? FXST_SHARD : FXST_LINE;
-        o.set<uint8_t>(OFS_FX_HEADING, uint8_t(type >= 190 ? s.paramB & 15 : (s.paramB * 2) & 15));
+        // A cone blast keeps twice the shooter's facing (0..31), its mask
+        // direction being the half: cut to 0..15 it turned every shot aimed
+        // south or west the other way, and a shooter beside its target hit
+        // nothing for good.
+        o.set<uint8_t>(OFS_FX_HEADING, uint8_t(type >= 190 ? s.paramB & 15 : (s.paramB * 2) & 31));
         if (type >= 190) o.set<uint16_t>(OFS_FX_AREA, s.area);
         holdBoth(s);
         straightLine(id, o, s);

@@ -7,6 +7,7 @@
 
 #include "world/combat/effects.h"
 #include "world/combat/impact_tables.h"
+#include "world/life/object_creation.h"
 
 namespace {
 
@@ -67,6 +68,38 @@ TEST_F(Impact, ConeBlastWeightsAddUpToTheFullDamage) {
     const uint16_t a = spawn(T_BLOCK, 2, 20, 18, 1000);
     impactEffect(effect(169, 20, 20, 80));
     EXPECT_EQ(lost(a), 80);
+}
+
+// The cone blast opens the way its shooter faces: a unit one cell ahead takes
+// the full damage, one behind nothing, for facings on every side (a facing of
+// 8 or more once came out turned half a circle).
+TEST_F(Impact, AConeBlastStrikesTheWayItsShooterFaces) {
+    struct Case {
+        uint8_t facing;
+        int dx, dy;  // the cell ahead
+    };
+    const Case cases[] = {{0, 0, -1}, {4, 1, 0}, {6, 1, 1}, {8, 0, 1}, {10, -1, 1}, {12, -1, 0}, {14, -1, -1}};
+    int y = 6;
+    for (const Case& c : cases) {
+        const uint16_t shooter = unit(T_TANK, 1, 30, y);
+        const uint16_t ahead = unit(T_HARVESTER, 2, 30 + c.dx, y + c.dy);
+        const uint16_t behind = unit(T_HARVESTER, 2, 30 - c.dx, y - c.dy);
+        tFxSpawn s;
+        s.type = 169;
+        s.src = shooter;
+        s.target = ahead;
+        s.player = 1;
+        s.damage = 80;
+        s.paramB = c.facing;
+        s.xPix = objectPool[ahead].xPix;
+        s.yPix = objectPool[ahead].yPix;
+        const uint16_t fx = createFx(s);
+        ASSERT_NE(fx, 0);
+        impactEffect(fx);
+        EXPECT_EQ(lost(ahead), 80) << "facing " << int(c.facing);
+        EXPECT_EQ(lost(behind), 0) << "facing " << int(c.facing);
+        y += 8;
+    }
 }
 
 TEST_F(Impact, ExpandingRingsHitTheRingOfTheirSpreadWithItsWeight) {
