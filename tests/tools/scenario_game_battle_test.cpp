@@ -45,24 +45,26 @@ constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
 // The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat the table
 // marks, and each row's test-run difficulty is a quick one of those. Every other battle still outlasts 30,000 turns:
 // - two computers: the crossroads at difficulty 1 (both sides take and lose outlying bases; decided near turn 32,400);
-// - the humans' computer against idle robots: the duel and the crossroads at 0 and 2, the effects map and the
-//   skirmish map at 0, the abilities map at 1. At 0 its one site and its upkeep leave it too little to put up a
-//   factory soon or to break the idle side's soldiers (decided near turn 30,500 on the crossroads and 46,900 on the
-//   duel; the effects and skirmish robots' army of eight and more holds out); on the abilities map the upkeep of its
-//   ability units eats its whole income, so it never pays for an army; at 2 on the duel and the crossroads its
-//   harvesters stand shut in at the depot's entry by its own idle engineers, and its income stops for good;
-// - the robots' computer against idle humans: the skirmish map at 0 (the idle army of twelve and the tower hold
-//   out); on the abilities map it never beats the idle humans (hostile units beside its core keep its own block too
-//   dangerous to build in, and upkeep eats its money), and on the wilds map the idle humans' army and hero beat it
-//   at difficulty 1 (near turn 3,000: the idle seat wins) and at 0 (near turn 40,000), and hold out at 2.
+// - the humans' computer against idle robots: the duel and the crossroads at 0 and 2, and the skirmish map at 0. At 0
+//   its one site and its upkeep leave it too little to put up a factory soon or to break the idle side's soldiers
+//   (decided near turn 30,500 on the crossroads and 46,900 on the duel; on the skirmish map, once the army it was
+//   given is spent, its pairs of troopers fall one after another to the robots' army of twelve); at 2 on the duel
+//   and the crossroads its harvesters stand shut in at the depot's entry by its own idle engineers, and its income
+//   stops for good. Broke, with upkeep eating its income, it sets out with the armed units it holds, whatever their
+//   research: so it decides the effects map at 0 (near turn 29,100) and the abilities map at 1;
+// - the robots' computer against idle humans: on the abilities map it never beats the idle humans (hostile units
+//   beside its core keep its own block too dangerous to build in, and upkeep eats its money); on the wilds map the
+//   same danger rule keeps it from building at 2 (the idle side's swarmers stand beside its core), where the idle
+//   humans hold out, and their army and hero beat it at 1 (near turn 3,000: the idle seat wins) and at 0 (near turn
+//   40,000).
 const MapCase kMaps[] = {
     {"Duel.MAP", 0, kAll, {1, 1}, {at(1), kAll}, {0, 0}},
     {"Crossroads.MAP", 2, at(0) | at(2), {1, 1}, {at(1), kAll}, {0, 0}},
     {"Frontier.MAP", 1, kAll, {1, 0}, {kAll, kAll}, {0, 0}},
     {"Works.MAP", 0, kAll, {0, 2}, {kAll, kAll}, {0, 0}},
-    {"Abilities.MAP", 2, kAll, {2, -1}, {at(0) | at(2), 0}, {0, 0}},
-    {"Effects.MAP", 1, kAll, {2, 0}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Skirmish.MAP", 0, kAll, {1, 2}, {at(1) | at(2), at(1) | at(2)}, {0, 0}},
+    {"Abilities.MAP", 2, kAll, {2, -1}, {kAll, 0}, {0, 0}},
+    {"Effects.MAP", 1, kAll, {2, 0}, {kAll, kAll}, {0, 0}},
+    {"Skirmish.MAP", 0, kAll, {1, 2}, {at(1) | at(2), kAll}, {0, 0}},
     {"Wilds.MAP", 0, kAll, {1, 1}, {kAll, 0}, {0, at(1)}},
     {"Market.MAP", 1, kAll, {0, 0}, {kAll, kAll}, {0, 0}},
     // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
