@@ -219,14 +219,28 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
 // requests meanwhile): the balance must then bring both within the bounded
 // time, whatever the money. A saving a small balance stretches over many
 // windows would otherwise hold an army that holds most of its units.
+//
+// A missing unit of a type the player can neither make (not researched) nor
+// take from its free units is never served, whatever the income or the
+// money: an army planned from the units a broke player holds waited for one
+// for good.
 bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
+    const int32_t num = basicArmySize(t);
+    const auto servable = [&](int32_t type) {
+        return (researchTree && researchTree->unitTypeUnlocked(type, curIa) != 0) || countFreeUnits(type) > 0;
+    };
+    bool anyServable = false;
+    for (int32_t i = 0; i < num && !anyServable; ++i) {
+        const uint16_t r = t.veicReq[i];
+        anyServable = r != 0 && r < IA_REQUESTS && reqList[r].status != IAREQST_GRANTED && servable(reqList[r].tipo);
+    }
+    if (!anyServable) return false;
     if (!soon && economy && economy->averageIncome(curIa) > 0) return true;
     const int32_t saver = soon ? savingModule() : -1;
     const int32_t ahead = saver >= 0 && saver != IAMOD_ATTACK ? workCandidates[saver].cost : 0;
-    const int32_t num = basicArmySize(t);
     for (int32_t i = 0; i < num; ++i) {
         const uint16_t r = t.veicReq[i];
-        if (r == 0 || r >= IA_REQUESTS || reqList[r].status == IAREQST_GRANTED) continue;
+        if (r == 0 || r >= IA_REQUESTS || reqList[r].status == IAREQST_GRANTED || !servable(reqList[r].tipo)) continue;
         const int32_t price = priceOf(reqList[r].tipo);
         if ((ahead == 0 && credits >= price) || (soon && ticksToAfford(ahead + price) <= kArmyAffordTicks)) return true;
     }

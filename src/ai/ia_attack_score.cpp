@@ -374,9 +374,22 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
     double v = kNoChance;
     if (plan) {
         const int64_t money = economy ? int64_t(economy->available(curIa)) + 10 * int64_t(economy->averageBalance(curIa)) : 0;
-        const int32_t budget = int32_t(std::clamp<int64_t>(money / 2, 2000, 10000));
+        // Credits and ten windows of the balance that come to nothing (no
+        // money, and upkeep eats the whole income) buy no unit: a player that
+        // holds free units of the list plans its army from those alone, of
+        // any type of the list, researched or not. Planned from the
+        // researched types with a budget it never has, the army asked for
+        // units it could never pay and waited for them for the rest of the
+        // battle, while the armed units the map gave it stood idle at home
+        // and their upkeep kept the balance down.
+        bool holdsFree = false;
+        for (int32_t i = 0; i < 9 && !holdsFree; ++i) holdsFree = countFreeUnits(list[i]) > 0 && fits(list[i]);
+        const bool broke = money <= 0 && holdsFree;
+        const int32_t budget = broke ? 0 : int32_t(std::clamp<int64_t>(money / 2, 2000, 10000));
         const auto allowed = [&](int32_t type) {
-            return researchTree && researchTree->unitTypeUnlocked(type, curIa) != 0 && fits(type);
+            if (!fits(type)) return false;
+            if (broke) return countFreeUnits(type) > 0;
+            return researchTree && researchTree->unitTypeUnlocked(type, curIa) != 0;
         };
         for (int32_t i = 0; i < 9; ++i) {
             const int32_t a = list[i];

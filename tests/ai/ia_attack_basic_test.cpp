@@ -15,6 +15,8 @@ protected:
 
     void SetUp() override {
         IaAttackWorld::SetUp();
+        // The army types are researched: their missing units can be made.
+        useResearch({{24, 256}, {20, 256}, {16, 256}, {22, 256}});
         ai().difficulty = 2;
         setCredits(0);
     }
@@ -209,16 +211,21 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
     struct Case {
         int32_t credits, income, costs, granted;
         int32_t status, army;
+        bool researched = true;  // whether the player can make units of the two types
     };
     // Six asked (four of type 7 at 500, two of type 4 at 400); fewer than
-    // 6 - 2 - 1 = 3 granted is short of most.
+    // 6 - 2 - 1 = 3 granted is short of most. Units of types the player has
+    // not researched (an army planned from the units it held) are never
+    // served, whatever the income or the money.
     const Case cases[] = {{0, 0, 0, 1, TACTIC_READY, 1},        {399, 0, 0, 2, TACTIC_READY, 2},
                           {0, 0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 0, 1, TACTIC_ASSEMBLING, 6},
                           {0, 100, 0, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 0, 3, TACTIC_READY, 3},
-                          {0, 100, 100, 1, TACTIC_ASSEMBLING, 6}};
+                          {0, 100, 100, 1, TACTIC_ASSEMBLING, 6}, {0, 100, 0, 1, TACTIC_READY, 1, false},
+                          {5000, 100, 0, 3, TACTIC_READY, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", costs " << c.costs
-                                        << ", " << c.granted << " granted");
+                                        << ", " << c.granted << " granted" << (c.researched ? "" : ", not researched"));
+        if (!c.researched) useResearch({});
         ai().difficulty = 0;
         tTacticBasic t = tactic(7, 4, 2);
         t.numEnemy = 10;

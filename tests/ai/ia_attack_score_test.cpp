@@ -4,6 +4,7 @@
 // score with the army it plans.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "ia_attack_world.h"
 
@@ -276,6 +277,33 @@ TEST_F(IaAttackScoreTest, FreeTypesArePlannedWithoutDividingByZero) {
     const int32_t score = ai().scoreBasicAttack(positionAt(36, 36), t, nullptr, 1);
     EXPECT_GT(score, 0);
     EXPECT_NE(t.tipo1, 0);
+}
+
+// A player whose credits and balance buy nothing (upkeep eats the whole
+// income) plans its army from the armed units it holds, researched or not;
+// with money to spend, or with no unit of the list at home, the plan keeps to
+// the researched types. Planned from the researched types alone, the broke
+// player asked for units it could never pay and waited for them for good
+// while the battle tank the map gave it stood at home.
+TEST_F(IaAttackScoreTest, ABrokePlayerPlansItsArmyFromTheUnitsItHolds) {
+    useResearch({{16, 256}});  // the trooper (2) only
+    known(4, 4).hostileGround = 400;
+    known(4, 4).hostileUnits = 3;
+    const auto plan = [&] {
+        tTacticBasic t{};
+        ai().scoreBasicAttack(positionAt(36, 36, 4, 0), t, nullptr, 1);
+        return std::make_pair(int32_t(t.tipo1), int32_t(t.tipo2));
+    };
+    setWindows(100, 300);
+    setCredits(0);
+    EXPECT_EQ(plan(), std::make_pair(2, 2)) << "nothing held: the researched type, as ever";
+    for (int i = 0; i < 3; ++i) unit(6, kAi, 20 + 2 * i, 20);
+    EXPECT_EQ(plan(), std::make_pair(6, 6)) << "broke: the tanks it holds";
+    setCredits(2000);  // 2,000 + 10 x (-200) buys nothing either
+    EXPECT_EQ(plan(), std::make_pair(6, 6));
+    setCredits(2001);
+    const auto paid = plan();
+    EXPECT_TRUE(paid.first != 6 && paid.second != 6) << "money: no unresearched type " << paid.first << "/" << paid.second;
 }
 
 TEST_F(IaAttackScoreTest, AReScoreWeighsTheArmyAgainstTheTargetsValue) {
