@@ -44,30 +44,27 @@ constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
 
 // The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat the table
 // marks, and each row's test-run difficulty is a quick one of those. Every other battle still outlasts 30,000 turns:
-// - two computers: the market at difficulty 1 (the humans, their headquarters lost, keep a field of buildings, and
-//   the robots' two Wardens stand beside a wind generator of 69 hit points firing at it without harm: a cone blast
-//   fired at a facing of 8 or more opens the other way);
-// - the humans' computer against idle robots: the duel and the crossroads at 0, the effects map and the skirmish
-//   map at 0, the abilities map at 1. At 0 its one site and its upkeep leave it too little to put up a factory soon
-//   or to break the idle side's soldiers (decided near turn 30,500 on the crossroads and 46,900 on the duel; the
-//   effects and skirmish robots' army of eight and more holds out); on the abilities map the upkeep of its ability
-//   units eats its whole income, so it never pays for an army;
-// - the robots' computer against idle humans: the skirmish map at 0 (the idle army of twelve and the tower hold
-//   out); on the abilities map it never beats the idle humans (hostile units beside its core keep its own block too
-//   dangerous to build in, and upkeep eats its money), and on the wilds map the idle humans' army and hero beat it
-//   at difficulty 1 (near turn 3,000: the idle seat wins) and at 0 (near turn 40,000), and hold out at 2.
+// - two computers: the crossroads at difficulty 2 (both sides take and lose outlying bases; decided near turn 31,200);
+// - the humans' computer against idle robots at difficulty 0: on the crossroads and the duel its one site and its
+//   upkeep leave it no factory until near turn 25,000 and 38,000 (decided near turns 30,500 and 46,900); on the
+//   effects and the skirmish map its few soldiers at a time fall to the idle robots' army (and the skirmish's tower)
+//   for good, the weakest computer's army budget being what it is;
+// - the robots' computer against idle humans: on the abilities map, at every difficulty, the idle humans' units beside
+//   its core keep its own block too dangerous to build in; on the wilds map the idle humans' swarmers beside its core
+//   do the same at difficulty 2, and at 0 they destroy its base only near turn 40,000 (the idle seat wins), as they do
+//   at 1 near turn 3,000.
 const MapCase kMaps[] = {
     {"Duel.MAP", 0, kAll, {1, 1}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Crossroads.MAP", 2, kAll, {1, 1}, {at(1) | at(2), kAll}, {0, 0}},
+    {"Crossroads.MAP", 0, at(0) | at(1), {1, 0}, {at(1) | at(2), kAll}, {0, 0}},
     {"Frontier.MAP", 1, kAll, {1, 0}, {kAll, kAll}, {0, 0}},
-    {"Works.MAP", 0, kAll, {0, 2}, {kAll, kAll}, {0, 0}},
-    {"Abilities.MAP", 2, kAll, {2, -1}, {at(0) | at(2), 0}, {0, 0}},
-    {"Effects.MAP", 1, kAll, {2, 0}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Skirmish.MAP", 0, kAll, {1, 2}, {at(1) | at(2), at(1) | at(2)}, {0, 0}},
+    {"Works.MAP", 1, kAll, {0, 2}, {kAll, kAll}, {0, 0}},
+    {"Abilities.MAP", 0, kAll, {0, -1}, {kAll, 0}, {0, 0}},
+    {"Effects.MAP", 1, kAll, {1, 0}, {at(1) | at(2), kAll}, {0, 0}},
+    {"Skirmish.MAP", 0, kAll, {1, 0}, {at(1) | at(2), kAll}, {0, 0}},
     {"Wilds.MAP", 0, kAll, {1, 1}, {kAll, 0}, {0, at(1)}},
-    {"Market.MAP", 0, at(0) | at(2), {0, 0}, {kAll, kAll}, {0, 0}},
+    {"Market.MAP", 0, kAll, {0, 0}, {kAll, kAll}, {0, 0}},
     // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
-    {"Melee.MAP", 1, kAll, {1, 1}, {kAll, kAll}, {0, 0}},
+    {"Melee.MAP", 1, kAll, {2, 0}, {kAll, kAll}, {0, 0}},
 };
 
 struct Outcome {
