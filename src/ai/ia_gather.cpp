@@ -110,34 +110,12 @@ bool siteApproachUsable(int32_t x, int32_t y, int32_t player) {
 // A request that failed, or whose unit or building was lost (status 3 or 4).
 bool failedOrEnded(uint8_t status) { return status == IAREQST_FAILED || status == IAREQST_FINISHED; }
 
-// A cell a ground unit could step into now: open ground inside the map's
-// border, nothing standing on it or reserved.
-bool openGroundCell(int32_t x, int32_t y) {
-    return battleMapSize.interior(x, y) && cellGrid->terrainClass(x, y) == 0 &&
-           !cellGrid->has(x, y, CELL_RESERV_TER) && cellGrid->objTer(x, y) == 0;
-}
-
 // A gatherer at work that wants to move and cannot: blocked, with no open
 // cell around it.
 bool gathererShutIn(const tObject& o) {
     const uint8_t code = orderCode(o.order.order);
     if ((code != ORDEM_GATHER && code != ORDEM_RETURN) || o.stMoveGuard != ST_GUARD_BLOCKED) return false;
-    for (int d = 0; d < 8; ++d)
-        if (openGroundCell(o.xNext + kDirX[d], o.yNext + kDirY[d])) return false;
-    return true;
-}
-
-// An open cell beside the idle unit at (x, y), two or more cells off the
-// shut-in gatherer at (gx, gy), in the fixed order of the eight directions.
-bool cellAwayFrom(int32_t x, int32_t y, int32_t gx, int32_t gy, int32_t& ax, int32_t& ay) {
-    for (int d = 0; d < 8; ++d) {
-        const int32_t cx = x + kDirX[d], cy = y + kDirY[d];
-        if (iasupport::chebyshev(cx, cy, gx, gy) < 2 || !openGroundCell(cx, cy)) continue;
-        ax = cx;
-        ay = cy;
-        return true;
-    }
-    return false;
+    return !hasFreeGroundCellAround(o.xNext, o.yNext);
 }
 
 int32_t gathererCargo(const tObject& o) {
@@ -741,8 +719,8 @@ void cIA::stepAsideFrom(int32_t gx, int32_t gy) {
         const bool builder = o.tipo == iasteps::kStHumanBuilder || o.tipo == iasteps::kStRobotBuilder;
         if (o.player != curIa || !builder || orderCode(o.order.order) != ORDEM_GUARD || o.stMoveGuard != ST_GUARD_WAITING)
             continue;
-        int32_t ax = 0, ay = 0;
-        if (cellAwayFrom(x, y, gx, gy, ax, ay)) iasupport::queueIaOrder(id, ORDEM_MOVE, ax, ay, 0);
+        int ax = 0, ay = 0;
+        if (findFreeGroundCellAside(x, y, gx, gy, ax, ay)) iasupport::queueIaOrder(id, ORDEM_MOVE, ax, ay, 0);
     }
 }
 

@@ -3,11 +3,15 @@
 // grid is read, so a wanted cell near the edge never reads outside the map.
 #include "world/movement/cell_search.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "objects/object.h"
 #include "objects/order.h"
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
 #include "world/map/cell_grid.h"
+#include "world/map/directions.h"
 #include "world/map/map_size.h"
 #include "world/sight/targeting.h"
 
@@ -106,6 +110,23 @@ void ringCell(int x, int y, int k, int index, int& outX, int& outY) {
 }
 
 bool isFreeGroundCell(int x, int y) { return map().interior(x, y) && freeGround(x, y); }
+
+bool hasFreeGroundCellAround(int x, int y) {
+    for (int d = 0; d < 8; ++d)
+        if (isFreeGroundCell(x + kDirX[d], y + kDirY[d])) return true;
+    return false;
+}
+
+bool findFreeGroundCellAside(int x, int y, int offX, int offY, int& outX, int& outY) {
+    for (int d = 0; d < 8; ++d) {
+        const int cx = x + kDirX[d], cy = y + kDirY[d];
+        if (std::max(std::abs(cx - offX), std::abs(cy - offY)) < 2 || !isFreeGroundCell(cx, cy)) continue;
+        outX = cx;
+        outY = cy;
+        return true;
+    }
+    return false;
+}
 
 bool isAreaClear(int mask, int x, int y) {
     if (mask < 0 || mask > 2) return false;

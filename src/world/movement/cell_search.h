@@ -18,6 +18,13 @@ extern const uint8_t kPlacementMasks[3][8][8];
 void ringCell(int x, int y, int k, int index, int& outX, int& outY);
 
 bool isFreeGroundCell(int x, int y);
+// Whether a free ground cell lies beside (x, y), in one of the eight directions.
+bool hasFreeGroundCellAround(int x, int y);
+// A free ground cell beside (x, y) two or more cells off (offX, offY), the
+// first in the fixed order of the eight directions: where a unit standing at
+// (x, y) steps to make way for one shut in at (offX, offY). False, with
+// (outX, outY) unchanged, when there is none.
+bool findFreeGroundCellAside(int x, int y, int offX, int offY, int& outX, int& outY);
 bool isAreaClear(int mask, int x, int y);
 
 // The searches below return whether they found a cell; (x, y) is left as it

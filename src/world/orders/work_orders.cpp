@@ -9,8 +9,8 @@
 #include "objects/type_info.h"
 #include "world/works/gathering_bays.h"
 #include "world/map/cell_grid.h"
-#include "world/map/directions.h"
 #include "world/map/map_size.h"
+#include "world/movement/cell_search.h"
 #include "world/orders/order_dispatch.h"
 #include "world/orders/order_handlers.h"
 #include "world/orders/order_start.h"
@@ -211,13 +211,6 @@ namespace {
 
 int cellDistance(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
 
-// A cell a ground unit could step into now: open ground inside the map's
-// border, nothing standing on it or reserved.
-bool openCell(int x, int y) {
-    return battleMapSize.interior(x, y) && cellGrid->terrainClass(x, y) == 0 && !cellGrid->has(x, y, CELL_RESERV_TER) &&
-           cellGrid->objTer(x, y) == 0;
-}
-
 // The unit standing on the taken entry cell (ex, ey) of the drop-off is shut
 // in there: one of the player's units that is not docking, stopped on its way
 // out, with no open cell around it.
@@ -226,22 +219,7 @@ bool entryOccupantShutIn(const tObject& u, uint16_t dropOff, int ex, int ey) {
     if (!o || o->player != u.player || typeInfoOrEmpty(o->tipo).kind == TYPEKIND_BUILDING) return false;
     const bool docking = orderCode(o->order.order) == ORDEM_RETURN && uint16_t(o->order.obj) == dropOff;
     if (docking || o->stMoveGuard != ST_GUARD_BLOCKED) return false;
-    for (int d = 0; d < 8; ++d)
-        if (openCell(ex + kDirX[d], ey + kDirY[d])) return false;
-    return true;
-}
-
-// An open cell beside the unit, off the cells around the entry (ex, ey), in
-// the fixed order of the eight directions; false when there is none.
-bool cellAside(const tObject& u, int ex, int ey, int& ax, int& ay) {
-    for (int d = 0; d < 8; ++d) {
-        const int x = u.xNext + kDirX[d], y = u.yNext + kDirY[d];
-        if (cellDistance(x, y, ex, ey) < 2 || !openCell(x, y)) continue;
-        ax = x;
-        ay = y;
-        return true;
-    }
-    return false;
+    return !hasFreeGroundCellAround(ex, ey);
 }
 
 // Gatherers waiting on every side of a drop-off's only entry can shut in the
@@ -253,7 +231,7 @@ int giveWayAtTakenEntry(uint16_t unit, uint16_t dropOff, int ex, int ey) {
     const tObject& u = objectPool[unit];
     if (!cellGrid || cellDistance(u.xNext, u.yNext, ex, ey) != 1 || !entryOccupantShutIn(u, dropOff, ex, ey)) return -1;
     int ax = 0, ay = 0;
-    if (!cellAside(u, ex, ey, ax, ay)) return -1;
+    if (!findFreeGroundCellAside(u.xNext, u.yNext, ex, ey, ax, ay)) return -1;
     return walkTo(unit, ax, ay);
 }
 
