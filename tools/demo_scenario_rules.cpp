@@ -39,14 +39,6 @@ MapTriggerItem objectiveState(int32_t objective, uint8_t value) {
                        .value = objective});
 }
 
-MapTrigger scenarioTrigger(uint16_t seats, std::vector<MapTriggerItem> conditions, std::vector<MapTriggerItem> actions) {
-    MapTrigger t;
-    t.players = seats;
-    t.conditions = std::move(conditions);
-    t.actions = std::move(actions);
-    return t;
-}
-
 // Nothing of `selector` left anywhere on the map for the player the rule runs for.
 MapTriggerItem nothingLeftOf(uint16_t selector) {
     return demoCondition({.code = TRIGCOND_BRING, .a = TRIGPL_EVENT_PLAYER, .selector = selector, .comparison = kScenarioAtMost});
@@ -67,20 +59,20 @@ MapTriggerItem victoryWith(const char* text) {
 // rules stop at the first one that decides its result.
 std::vector<MapTrigger> decidingRules(uint16_t seats) {
     constexpr const char* kWon = "Every enemy is beaten: the field is yours.";
-    const MapTrigger wonHolding = scenarioTrigger(
+    const MapTrigger wonHolding = demoTrigger(
         seats,
         {demoCondition({.code = TRIGCOND_ALL_ALLIED}),
          demoCondition({.code = TRIGCOND_BRING, .a = TRIGPL_EVENT_PLAYER, .selector = SEL_BUILDING, .comparison = kScenarioAtLeast, .value = 1})},
         {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone), objectiveState(kHoldObjective, kObjectiveDone)});
-    const MapTrigger won = scenarioTrigger(seats, {demoCondition({.code = TRIGCOND_ALL_ALLIED})},
+    const MapTrigger won = demoTrigger(seats, {demoCondition({.code = TRIGCOND_ALL_ALLIED})},
                                            {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone)});
-    const MapTrigger noBase = scenarioTrigger(
+    const MapTrigger noBase = demoTrigger(
         seats, {nothingLeftOf(SEL_BUILDING), demoCondition({.code = TRIGCOND_ELAPSED, .minutes = kScenarioGraceMinutes})},
         {defeatWith("Your last building has fallen."), objectiveState(kWinObjective, kObjectiveFailed), objectiveState(kHoldObjective, kObjectiveFailed)});
-    const MapTrigger nothing = scenarioTrigger(seats, {nothingLeftOf(SEL_ANY)},
+    const MapTrigger nothing = demoTrigger(seats, {nothingLeftOf(SEL_ANY)},
                                        {defeatWith("Nothing of yours is left on the field."), objectiveState(kWinObjective, kObjectiveFailed),
                                         objectiveState(kHoldObjective, kObjectiveFailed)});
-    const MapTrigger objectives = scenarioTrigger(
+    const MapTrigger objectives = demoTrigger(
         seats, {demoCondition({.code = TRIGCOND_ALWAYS})},
         {demoAction({.code = TRIGACT_OBJECTIVE_TEXT_CODE, .a = TRIGPL_EVENT_PLAYER, .value = kWinObjective,
                      .text = "Destroy every building and unit of your enemies."}),

@@ -3,6 +3,8 @@
 #include "demo_triggers.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,14 +33,6 @@ MapTriggerItem makeItem(uint8_t kind, const DemoItem& s) {
     return i;
 }
 
-MapTrigger trigger(uint16_t players, std::vector<MapTriggerItem> conditions, std::vector<MapTriggerItem> actions) {
-    MapTrigger t;
-    t.players = players;
-    t.conditions = std::move(conditions);
-    t.actions = std::move(actions);
-    return t;
-}
-
 tMapObject object(uint8_t player, uint16_t type, int x, int y, uint8_t groups = 0xFF) {
     tMapObject r = makeMapObject(player, type, x, y);
     r.groups = groups;
@@ -49,7 +43,7 @@ tMapObject object(uint8_t player, uint16_t type, int x, int y, uint8_t groups = 
 MapTrigger outpostBriefing() {
     auto c = demoCondition;
     auto a = demoAction;
-    return trigger(kP0, {c({.code = 14})},
+    return demoTrigger(kP0, {c({.code = 14})},
                    {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the beacon before the storm."}),
                     a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),
                     a({.code = 20, .a = kP0, .text = "Reach the beacon"}),
@@ -71,7 +65,7 @@ MapTrigger outpostBriefing() {
 MapTrigger outpostSettings() {
     auto c = demoCondition;
     auto a = demoAction;
-    return trigger(kP0, {c({.code = 22, .a = kP0, .valueByte = 0})},
+    return demoTrigger(kP0, {c({.code = 22, .a = kP0, .valueByte = 0})},
                    {a({.code = 34, .location = 1, .valueByte = 1}), a({.code = 35, .valueByte = 1}),
                     a({.code = 36, .value = 4}), a({.code = 53, .valueByte = 1}), a({.code = 54, .value = 50}),
                     a({.code = 55, .selector = 3, .value = 120}), a({.code = 38, .a = kP1, .valueByte = 2}),
@@ -85,7 +79,7 @@ MapTrigger outpostSettings() {
 MapTrigger outpostReinforcements() {
     auto c = demoCondition;
     auto a = demoAction;
-    return trigger(kP0,
+    return demoTrigger(kP0,
                    {c({.code = 19, .seconds = 10}), c({.code = 1, .a = kP0, .comparison = kAtLeast}),
                     c({.code = 9, .a = kP0}), c({.code = 12, .a = kP0}), c({.code = 15, .a = kP0, .value = 1})},
                    {a({.code = 2, .a = kP0, .selector = 0, .location = 2, .value = 2}),
@@ -103,7 +97,7 @@ MapTrigger outpostReinforcements() {
 MapTrigger outpostWatch() {
     auto c = demoCondition;
     auto a = demoAction;
-    return trigger(kP0,
+    return demoTrigger(kP0,
                    {c({.code = 7, .comparison = kExactly, .index = 0, .value = 5}), c({.code = 2, .a = kP0, .b = kP1, .valueByte = 1}),
                     c({.code = 4, .a = kP0, .selector = 55, .location = 2}), c({.code = 6, .a = kP0, .selector = 55}),
                     c({.code = 11, .a = kP0, .selector = 55}), c({.code = 10, .a = kP0, .selector = 55}),
@@ -119,7 +113,7 @@ MapTrigger outpostWatch() {
 MapTrigger outpostShuttle() {
     auto c = demoCondition;
     auto a = demoAction;
-    return trigger(kP0, {c({.code = 18, .valueByte = 1, .value = 10})},
+    return demoTrigger(kP0, {c({.code = 18, .valueByte = 1, .value = 10})},
                    {a({.code = 33, .a = kP0, .selector = 64, .location = 0, .location2 = 3}),
                     a({.code = 41, .selector = 64, .location = 2}), a({.code = 23, .a = kP0})});
 }
@@ -129,7 +123,7 @@ MapTrigger outpostShuttle() {
 MapTrigger outpostTruce() {
     auto c = demoCondition;
     auto a = demoAction;
-    return trigger(kP1 | kEvent,
+    return demoTrigger(kP1 | kEvent,
                    {c({.code = 24, .valueByte = 1}), c({.code = 17, .a = kEvent, .research = 1}),
                     c({.code = 23, .valueByte = 4, .index = 1, .value = 2}), c({.code = 3, .a = kP1, .selector = 55, .location = 3, .comparison = kAtLeast, .value = 1}),
                     c({.code = 5, .a = kP1, .selector = 55, .location = 1}), c({.code = 13, .a = kP1, .selector = 55}),
@@ -142,6 +136,14 @@ MapTrigger outpostTruce() {
 
 }  // namespace
 
+MapTrigger demoTrigger(uint16_t players, std::vector<MapTriggerItem> conditions, std::vector<MapTriggerItem> actions) {
+    MapTrigger t;
+    t.players = players;
+    t.conditions = std::move(conditions);
+    t.actions = std::move(actions);
+    return t;
+}
+
 MapTriggerItem demoCondition(const DemoItem& spec) { return makeItem(spec.code & 0x7F, spec); }
 MapTriggerItem demoAction(const DemoItem& spec) { return makeItem(uint8_t(0x80 | spec.code), spec); }
 
@@ -150,10 +152,10 @@ void addOutpostRules(MapBody& body) {
     auto a = demoAction;
     body.locations = {{1, {26, 18, 36, 28}}, {2, {2, 2, 12, 12}}, {3, {20, 2, 26, 8}}};
     const MapTrigger victory =
-        trigger(kP0, {c({.code = 3, .a = kP0, .selector = 55, .location = 3, .comparison = kAtLeast, .value = 1})},
+        demoTrigger(kP0, {c({.code = 3, .a = kP0, .selector = 55, .location = 3, .comparison = kAtLeast, .value = 1})},
                 {a({.code = 10, .a = kP0, .valueByte = 2, .value = 1}), a({.code = 12, .valueByte = 2, .value = 241}),
                  a({.code = 19, .a = kP0, .op = 1, .text = "The beacon is ours."})});
-    const MapTrigger defeat = trigger(kP0, {c({.code = 8, .value = 0})},
+    const MapTrigger defeat = demoTrigger(kP0, {c({.code = 8, .value = 0})},
                                       {a({.code = 10, .a = kP0, .valueByte = 3, .value = 1}),
                                        a({.code = 3, .a = kP0, .op = 2, .text = "The storm caught the column."})});
     body.triggers = {outpostBriefing(), outpostSettings(), outpostReinforcements(), outpostWatch(),
@@ -189,13 +191,13 @@ void addCampaignMission(MapBody& body, int mission) {
     std::vector<MapTriggerItem> won = {a({.code = 10, .a = kP0, .valueByte = 2, .value = 1})};
     if (mission == 1) won.push_back(a({.code = 12, .valueByte = 2, .value = 241}));  // carried as 1
     won.push_back(a({.code = 19, .a = kP0, .text = mission == 1 ? "The ford is held." : "The bridge is ours."}));
-    body.triggers = {trigger(kP0, {c({.code = 14})}, start),
-                     trigger(kP0, {c({.code = 3, .a = kP0, .selector = 55, .location = 1, .value = 1})}, won),
-                     trigger(kP0, {c({.code = 8, .value = 1})},
+    body.triggers = {demoTrigger(kP0, {c({.code = 14})}, start),
+                     demoTrigger(kP0, {c({.code = 3, .a = kP0, .selector = 55, .location = 1, .value = 1})}, won),
+                     demoTrigger(kP0, {c({.code = 8, .value = 1})},
                              {a({.code = 10, .a = kP0, .valueByte = 3, .value = 1}),
                               a({.code = 3, .a = kP0, .text = "Too late."})})};
     if (mission == 2)  // the switch carried from the first mission pays a bonus
-        body.triggers.push_back(trigger(kP0, {c({.code = 18, .valueByte = 1, .value = 241})},
+        body.triggers.push_back(demoTrigger(kP0, {c({.code = 18, .valueByte = 1, .value = 241})},
                                         {a({.code = 8, .a = kP0, .value = 1000}),
                                          a({.code = 13, .a = kP0, .text = "The ford garrison joins you."})}));
 }
@@ -220,11 +222,11 @@ void addCampaignBattleRules(MapBody& body, int mission) {
     const MapTriggerItem enemyGone = c({.code = 3, .a = kP1, .selector = 55, .comparison = kAtMost});
     const MapTriggerItem dawn = c({.code = 8, .value = 1});
     const MapTriggerItem homeLost = c({.code = 3, .a = kP0, .selector = shore ? uint16_t(55) : uint16_t(54), .comparison = kAtMost});
-    body.triggers = {trigger(kP0, {c({.code = 14})}, start),
-                     trigger(kP0, {shore ? enemyGone : dawn},
+    body.triggers = {demoTrigger(kP0, {c({.code = 14})}, start),
+                     demoTrigger(kP0, {shore ? enemyGone : dawn},
                              {a({.code = 10, .a = kP0, .valueByte = 2, .value = 1}),
                               a({.code = 19, .a = kP0, .text = shore ? "The shore is ours." : "Dawn: the watch held."})}),
-                     trigger(kP0, {homeLost},
+                     demoTrigger(kP0, {homeLost},
                              {lost, a({.code = 3, .a = kP0, .text = shore ? "The landing failed." : "The headquarters fell."})})};
 }
 

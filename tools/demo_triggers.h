@@ -3,6 +3,7 @@
 // them in the headless runner.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "map_writer.h"
 
@@ -17,6 +18,8 @@ struct DemoItem {
 };
 MapTriggerItem demoCondition(const DemoItem& spec);
 MapTriggerItem demoAction(const DemoItem& spec);
+// A trigger of the players `players` (bit p for player p).
+MapTrigger demoTrigger(uint16_t players, std::vector<MapTriggerItem> conditions, std::vector<MapTriggerItem> actions);
 
 // The locations and triggers of "Outpost.MAP": reach the beacon before the
 // timer runs out; the rules use every condition and action family.
