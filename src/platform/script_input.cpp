@@ -69,17 +69,7 @@ void injectMouseMotion(int dx, int dy) {
     SDL_PushEvent(&ev);
 }
 
-void injectMousePosition(int x, int y) {
-    int windowX = x, windowY = y;
-    frameToWindow(x, y, windowX, windowY);
-    SDL_Event ev{};
-    ev.motion.type = SDL_MOUSEMOTION;
-    ev.motion.timestamp = SDL_GetTicks();
-    ev.motion.windowID = windowId();
-    ev.motion.x = windowX;
-    ev.motion.y = windowY;
-    SDL_PushEvent(&ev);
-}
+void injectMousePosition(int x, int y) { injectPointerMotion(x, y, 0, 0); }
 
 void injectPointerMotion(int x, int y, int dx, int dy) {
     int windowX = x, windowY = y;

@@ -1576,6 +1576,17 @@ void loadTheOnlySave(cMenu& m) {
     }
 }
 
+// A save of the duel with only its header, in the file `path`, holding the
+// set-up `setup` (its map file is set here).
+void writeDuelSaveHeader(const std::string& installation, const std::string& path, const char* saveName,
+                         tGameSetup setup) {
+    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
+    tMapInfo map{};
+    ASSERT_TRUE(readMapInfo((installation + "/Maps/Duel.MAP").c_str(), &map, 0));
+    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader(saveName, setup, map));
+    testsupport::writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
 }  // namespace
 
 // A save whose header reads but whose body is refused: the box after the
@@ -1586,13 +1597,10 @@ TEST_F(MenuWalk, ASaveWhoseBodyIsRefusedIsBlamedInTheBoxAsInTheLog) {
     const std::string folder = dir_.file("Players/Player");
     ASSERT_TRUE(plat::createDirectories(folder));
     tGameSetup setup{};
-    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
     setup.singlePlayer = 1, setup.slotCount = 1;
     std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Player");
-    tMapInfo map{};
-    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
-    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("A.SAV", setup, map));
-    testsupport::writeFile(folder + "/A.SAV", std::string(bytes.begin(), bytes.end()));
+    writeDuelSaveHeader(dir_.path(), folder + "/A.SAV", "A.SAV", setup);
+    ASSERT_FALSE(HasFatalFailure());
     menuPassHook = loadTheOnlySave;
     ASSERT_EQ(initApplication(), INIT_READY);
     press(plat::DIK_ESCAPE);  // skips the intro
@@ -1621,14 +1629,11 @@ TEST_F(MenuWalk, ASaveRefusedAtLoadNamesItsFileAndWhyInTheBox) {
     const std::string folder = dir_.file("Players/Player");
     ASSERT_TRUE(plat::createDirectories(folder));
     tGameSetup setup{};
-    std::snprintf(setup.mapFile, sizeof setup.mapFile, "Duel.MAP");
     setup.singlePlayer = 1, setup.slotCount = 1, setup.localId = 0;
     std::snprintf(setup.slots[0].name, sizeof setup.slots[0].name, "Stranger");
     setup.slots[0].kind = PLKIND_HUMAN, setup.slots[0].netId = 7, setup.slots[0].mapPlayer = 0;
-    tMapInfo map{};
-    ASSERT_TRUE(readMapInfo(dir_.file("Maps/Duel.MAP").c_str(), &map, 0));
-    const std::vector<uint8_t> bytes = buildSaveFile(makeSaveHeader("Away", setup, map));
-    testsupport::writeFile(folder + "/Stranger.SAV", std::string(bytes.begin(), bytes.end()));
+    writeDuelSaveHeader(dir_.path(), folder + "/Stranger.SAV", "Away", setup);
+    ASSERT_FALSE(HasFatalFailure());
     menuPassHook = loadTheOnlySave;
     ASSERT_EQ(initApplication(), INIT_READY);
     press(plat::DIK_ESCAPE);  // skips the intro
