@@ -31,7 +31,8 @@ constexpr int kMainClearance = 3, kMainSearch = 8;
 const char kScenarioBriefing[] =
     "Destroy every building and unit of your enemies: the last side standing wins. You lose when "
     "nothing of yours is left, or when you have no building left once the first ten minutes have "
-    "passed. Your builder starts your base; gather at the sites near your start.";
+    "passed. After 95 minutes the side that destroyed least loses, until one side is left. Your "
+    "builder starts your base; gather at the sites near your start.";
 const char kScenarioSummary[] = "Destroy every enemy building and unit. Keep a building of your own after ten minutes.";
 
 MapTriggerItem objectiveState(int32_t objective, uint8_t value) {
@@ -72,6 +73,13 @@ std::vector<MapTrigger> decidingRules(uint16_t seats) {
     const MapTrigger nothing = demoTrigger(seats, {nothingLeftOf(SEL_ANY)},
                                        {defeatWith("Nothing of yours is left on the field."), objectiveState(kWinObjective, kObjectiveFailed),
                                         objectiveState(kHoldObjective, kObjectiveFailed)});
+    // Kills of every kind of unit and building.
+    const MapTrigger timeUp = demoTrigger(
+        seats,
+        {demoCondition({.code = TRIGCOND_ELAPSED, .minutes = kScenarioTimeLimitMinutes}),
+         demoCondition({.code = TRIGCOND_FEWEST_KILLS, .a = TRIGPL_EVENT_PLAYER, .selector = SEL_ANY})},
+        {defeatWith("Time is up, and your enemies destroyed more than you."), objectiveState(kWinObjective, kObjectiveFailed),
+         objectiveState(kHoldObjective, kObjectiveFailed)});
     const MapTrigger objectives = demoTrigger(
         seats, {demoCondition({.code = TRIGCOND_ALWAYS})},
         {demoAction({.code = TRIGACT_OBJECTIVE_TEXT_CODE, .a = TRIGPL_EVENT_PLAYER, .value = kWinObjective,
@@ -80,7 +88,7 @@ std::vector<MapTrigger> decidingRules(uint16_t seats) {
          demoAction({.code = TRIGACT_OBJECTIVE_TEXT_CODE, .a = TRIGPL_EVENT_PLAYER, .value = kHoldObjective,
                      .text = "Keep a building standing once ten minutes have passed, and a unit or building always."}),
          objectiveState(kHoldObjective, kObjectiveInProgress)});
-    return {wonHolding, won, noBase, nothing, objectives};
+    return {wonHolding, won, noBase, nothing, timeUp, objectives};
 }
 
 // A builder of the player's side near where it founds its base (its start,

@@ -17,6 +17,7 @@
 #include "computer_battle_support.h"
 #include "demo_content.h"
 #include "demo_copy.h"
+#include "demo_scenario_rules.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "sim/battle_runner.h"
@@ -24,47 +25,50 @@
 #include "test_support.h"
 #include "world/economy/economy.h"
 #include "world/player_table.h"
+#include "world/rules/trigger_state.h"
 
 namespace scenario_game {
 
 constexpr int32_t kScenarioGame = 0;
 constexpr int kDecideTurns = 30000;
+constexpr int kTimeLimitTurns = kScenarioTimeLimitMinutes * 60 * kTurnsPerSecond;
 
 struct MapCase {
     const char* map;
     int32_t twoAt;         // the difficulty of the two computers' battle in the test run
-    uint8_t twoDecided;    // bit d: two computers at difficulty d decide the battle
     int32_t idleAt[2];     // the difficulty of the battle against an idle seat in the test run, by the computer's seat
     uint8_t idleLoses[2];  // bit d: the computer on that seat beats the idle person at difficulty d
     uint8_t idleHolds[2];  // bit d: the idle person's own start beats the computer on that seat at difficulty d
+    uint8_t idleDraws[2];  // bit d: neither destroys anything, and both lose when the time is up
 };
 
 constexpr uint8_t kAll = 0x7;
 constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
 
-// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat the table
-// marks, and each row's test-run difficulty is a quick one of those. Every other battle still outlasts 30,000 turns:
-// - two computers: the crossroads at difficulty 2 (both sides take and lose outlying bases; decided near turn 31,200);
+// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat, and each
+// row's test-run difficulty is a quick one. Where no side is beaten within 95 minutes (28,500 turns) the side that
+// destroyed least loses then, and both when they destroyed alike:
+// - two computers: the crossroads at difficulty 2 (both sides take and lose outlying bases; they used to fight until
+//   near turn 31,200);
 // - the humans' computer against idle robots at difficulty 0: on the crossroads and the duel its one site and its
-//   upkeep leave it no factory until near turn 25,000 and 38,000 (decided near turns 30,500 and 46,900); on the
-//   effects and the skirmish map its few soldiers at a time fall to the idle robots' army (and the skirmish's tower)
-//   for good, the weakest computer's army budget being what it is;
+//   upkeep leave it no factory until near turn 25,000 and 38,000; on the effects and the skirmish map its few
+//   soldiers at a time fall to the idle robots' army (and the skirmish's tower); the idle side destroyed more;
 // - the robots' computer against idle humans: on the abilities map, at every difficulty, the idle humans' units beside
-//   its core keep its own block too dangerous to build in; on the wilds map the idle humans' swarmers beside its core
-//   do the same at difficulty 2, and at 0 they destroy its base only near turn 40,000 (the idle seat wins), as they do
-//   at 1 near turn 3,000.
+//   its core keep its own block too dangerous to build in, and neither side destroys anything (a draw); on the wilds
+//   map the idle humans' incubated swarmers beside its core do the same at difficulties 0 and 2 and win on what they
+//   destroyed, as they win outright at 1 near turn 3,000.
 const MapCase kMaps[] = {
-    {"Duel.MAP", 0, kAll, {1, 1}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Crossroads.MAP", 0, at(0) | at(1), {1, 0}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Frontier.MAP", 1, kAll, {1, 0}, {kAll, kAll}, {0, 0}},
-    {"Works.MAP", 1, kAll, {0, 2}, {kAll, kAll}, {0, 0}},
-    {"Abilities.MAP", 0, kAll, {0, -1}, {kAll, 0}, {0, 0}},
-    {"Effects.MAP", 1, kAll, {1, 0}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Skirmish.MAP", 0, kAll, {1, 0}, {at(1) | at(2), kAll}, {0, 0}},
-    {"Wilds.MAP", 0, kAll, {1, 1}, {kAll, 0}, {0, at(1)}},
-    {"Market.MAP", 0, kAll, {0, 0}, {kAll, kAll}, {0, 0}},
+    {"Duel.MAP", 0, {1, 1}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
+    {"Crossroads.MAP", 0, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
+    {"Frontier.MAP", 1, {1, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
+    {"Works.MAP", 1, {0, 2}, {kAll, kAll}, {0, 0}, {0, 0}},
+    {"Abilities.MAP", 0, {0, 1}, {kAll, 0}, {0, 0}, {0, kAll}},
+    {"Effects.MAP", 1, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
+    {"Skirmish.MAP", 0, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
+    {"Wilds.MAP", 0, {1, 0}, {kAll, 0}, {0, kAll}, {0, 0}},
+    {"Market.MAP", 0, {0, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
     // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
-    {"Melee.MAP", 1, kAll, {2, 0}, {kAll, kAll}, {0, 0}},
+    {"Melee.MAP", 1, {2, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
 };
 
 struct Outcome {
@@ -127,7 +131,7 @@ protected:
 TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules) {
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
-            if (allDifficulties() ? !(c.twoDecided & at(difficulty)) : difficulty != c.twoAt) continue;
+            if (!allDifficulties() && difficulty != c.twoAt) continue;
             SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
             const Outcome out = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
             if (debugging())
@@ -143,15 +147,17 @@ TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules
 
 // An idle person on either seat loses: the computer destroys what it holds,
 // or it holds no building once the grace time is over. Where the idle
-// person's own start beats the computer, the computer's seat loses.
+// person's own start beats the computer, the computer's seat loses; where
+// neither destroyed anything by the time limit, both lose.
 TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided) {
     for (const MapCase& c : kMaps) {
         for (int32_t difficulty : {0, 1, 2}) {
             for (int32_t computer : {0, 1}) {
-                const bool loses = c.idleLoses[computer] & at(difficulty), holds = c.idleHolds[computer] & at(difficulty);
-                if (allDifficulties() ? !(loses || holds) : difficulty != c.idleAt[computer]) continue;
+                if (!allDifficulties() && difficulty != c.idleAt[computer]) continue;
+                const bool loses = c.idleLoses[computer] & at(difficulty), holds = c.idleHolds[computer] & at(difficulty),
+                           draws = c.idleDraws[computer] & at(difficulty);
                 SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
-                ASSERT_TRUE(loses || holds) << "the test run plays a battle the table marks as decided";
+                ASSERT_EQ(int(loses) + int(holds) + int(draws), 1) << "the table gives every battle one result";
                 const Outcome out =
                     play(dir_.path(), c.map, 1u << computer, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
                 if (debugging())
@@ -160,10 +166,16 @@ TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided)
                                 out.results.empty() ? 0 : out.results.front().turn);
                 if (kSimSanitized) continue;
                 expectDecidedBetweenTheSeats(out);
-                const int32_t loser = loses ? 1 - computer : computer;
-                const bool lost = std::any_of(out.results.begin(), out.results.end(),
-                                              [&](const auto& r) { return r.player == loser && !r.won; });
-                EXPECT_TRUE(lost) << (loses ? "the idle person loses" : "the computer loses to the idle person's start");
+                const auto lost = [&](int32_t player) {
+                    return std::any_of(out.results.begin(), out.results.end(),
+                                       [&](const auto& r) { return r.player == player && !r.won; });
+                };
+                const int32_t idle = 1 - computer;
+                EXPECT_EQ(lost(idle), loses || draws) << "the idle person's result";
+                EXPECT_EQ(lost(computer), holds || draws) << "the computer's result";
+                if (draws) {
+                    EXPECT_GE(out.results.front().turn, kTimeLimitTurns) << "a draw only when the time is up";
+                }
             }
         }
     }
