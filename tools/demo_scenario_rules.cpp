@@ -78,7 +78,7 @@ std::vector<MapTrigger> decidingRules(uint16_t seats) {
         seats,
         {demoCondition({.code = TRIGCOND_ELAPSED, .minutes = kScenarioTimeLimitMinutes}),
          demoCondition({.code = TRIGCOND_FEWEST_KILLS, .a = TRIGPL_EVENT_PLAYER, .selector = SEL_ANY})},
-        {defeatWith("Time is up, and your enemies destroyed more than you."), objectiveState(kWinObjective, kObjectiveFailed),
+        {defeatWith("Time is up, and no enemy destroyed less than you."), objectiveState(kWinObjective, kObjectiveFailed),
          objectiveState(kHoldObjective, kObjectiveFailed)});
     const MapTrigger objectives = demoTrigger(
         seats, {demoCondition({.code = TRIGCOND_ALWAYS})},
