@@ -12,9 +12,10 @@
 // not beaten before they are over.
 constexpr int kScenarioGraceMinutes = 10;
 // Minutes after which a battle nobody has won yet is decided by what each
-// side destroyed: the one that destroyed least loses, until one side is left
-// (the first in player order on a tie). Without it a side that can no longer
-// reach the last of its enemies, or that hides, kept the battle open for good.
+// side destroyed: the one that destroyed least loses, until one side is left;
+// sides that destroyed alike lose together (a draw). Without it a side that
+// can no longer reach the last of its enemies, or that hides, kept the
+// battle open for good.
 constexpr int kScenarioTimeLimitMinutes = 95;
 
 // Makes the map's own game a skirmish for every player record of `map`:
