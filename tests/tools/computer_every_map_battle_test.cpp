@@ -57,7 +57,9 @@ struct MapCase {
 // the hardest hung on the human side's attacks alone.
 // The test run decides each map's two-seat battle at one difficulty (each
 // difficulty on several maps; the duel's hardest is in the long battles);
-// EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three. On the
+// EVERY_MAP_ALL_DIFFICULTIES=1 decides every map at all three but one: two
+// hardest computers on the crossroads still fight at 60,000 turns, each taking
+// and losing the empty corners' sites while both keep attacking. On the
 // crossroads the easier computers used to outlast 30,000 turns: their armies
 // never grew past the first batch, and an army sent at a flyer it could not
 // hit stood under it for good.

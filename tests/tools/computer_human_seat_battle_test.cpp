@@ -50,7 +50,11 @@ struct MapCase {
 };
 
 // Every demo map with seats; the computer and the human take seats 0 and 1,
-// the others stay empty. Each difficulty is played on several maps.
+// the others stay empty. Each difficulty is played on several maps. With
+// EVERY_MAP_ALL_DIFFICULTIES=1 all 66 battles against a claiming person are
+// decided, the longest in 25,042 turns; at the hardest difficulty on the melee
+// the computer on seat 0 reaches a defending person only after about 24,500
+// turns, its income under the attack gate while free sites are left to claim.
 const MapCase kMaps[] = {
     {"Duel.MAP", 2},     {"Crossroads.MAP", 0}, {"Outpost.MAP", 1}, {"Frontier.MAP", 2},
     {"Skirmish.MAP", 1}, {"Effects.MAP", 0},    {"Melee.MAP", 0},   {"Works.MAP", 2},

@@ -53,11 +53,11 @@ void printSyncDump() {
 int usage(bool asked = false) {
     std::fprintf(asked ? stdout : stderr,
                  "usage: veskarn-sim [--machines K] [--loss PERCENT] [--computer P,Q,...] [--seats P,Q,...]\n"
-                 "                   [--difficulty 0..2]\n"
+                 "                   [--difficulty 0..2] [--transport pipe|lan|online] [--time-scale F]\n"
+                 "                   [--kill M@T] [--stall M@T:S] [--install M=DIR]... [--server ADDRESS]\n"
+                 "                   [--save-every N] [--from-save FILE] [--sync-dump]\n"
                  "                   <installation folder> <map file name> <order stream file | -> [turns] [game type]\n"
-                 "                   [--transport pipe|lan] [--time-scale F] [--kill M@T] [--stall M@T:S]\n"
-                 "                   [--install M=DIR]... [--server ADDRESS] [--save-every N] [--from-save FILE]\n"
-                 "                   [--sync-dump]\n"
+                 "  Every option comes before the installation folder.\n"
                  "  --sync-dump prints the whole-world synchronisation dump after the last turn.\n"
                  "  --computer gives the listed map players computer slots and the others human ones\n"
                  "  (with --machines every machine runs the computer players, and the machines share the others);\n"
