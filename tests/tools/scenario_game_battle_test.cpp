@@ -31,7 +31,7 @@ namespace scenario_game {
 
 constexpr int32_t kScenarioGame = 0;
 constexpr int kDecideTurns = 30000;
-constexpr int kTimeLimitTurns = kScenarioTimeLimitMinutes * 60 * kTurnsPerSecond;
+constexpr int kTimeLimitTurns = 95 * 60 * kTurnsPerSecond;
 
 struct MapCase {
     const char* map;
