@@ -44,7 +44,7 @@ MapTrigger outpostBriefing() {
     auto c = demoCondition;
     auto a = demoAction;
     return demoTrigger(kP0, {c({.code = 14})},
-                   {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the beacon before the storm."}),
+                   {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the beacon within 2:00, before the robots and the storm."}),
                     a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),
                     a({.code = 20, .a = kP0, .text = "Reach the beacon"}),
                     a({.code = 4, .minutes = 2, .value = 0}),

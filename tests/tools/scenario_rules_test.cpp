@@ -166,9 +166,11 @@ TEST_F(ScenarioRules, TheOutpostsRaceDecidesBothSeats) {
             runner.runTurn();
             if (t != kClockTurns / 2) continue;
             EXPECT_GT(triggers->cdTimer[0], 0) << "the countdown runs";
-            for (int p = 0; p < 2; ++p)
-                EXPECT_NE(std::strstr(players->state(p)->objectives[0].text, "beacon"), nullptr)
-                    << "seat " << p << "'s objective names the beacon";
+            for (int p = 0; p < 2; ++p) {
+                const char* objective = players->state(p)->objectives[0].text;
+                EXPECT_NE(std::strstr(objective, "beacon"), nullptr) << "seat " << p << ": " << objective;
+                EXPECT_NE(std::strstr(objective, "2:00"), nullptr) << "seat " << p << " is told the time: " << objective;
+            }
         }
         ASSERT_EQ(runner.results().size(), 2u) << "both seats are decided at once";
         for (int p = 0; p < 2; ++p) {
