@@ -8,7 +8,10 @@
 #include "demo_maps.h"
 #include "demo_scenario_rules.h"
 #include "demo_triggers.h"
+#include "base/game_setup.h"
 #include "world/economy/research_tree.h"
+#include "world/map/locations.h"
+#include "world/map/unit_selectors.h"
 #include "world/rules/trigger_actions.h"
 #include "world/rules/trigger_state.h"
 
@@ -29,6 +32,33 @@ MapTrigger switchAt(int turn, uint8_t on) {
     t.players = 0x0001;
     t.conditions = {demoCondition({.code = TRIGCOND_ELAPSED, .minutes = uint8_t(seconds / 60), .seconds = uint8_t(seconds % 60)})};
     t.actions = {demoAction({.code = TRIGACT_SET_SWITCH, .valueByte = on, .value = kAbilSwitch})};
+    return t;
+}
+
+// Where the humans' units that stand in the robots' half of the field (the
+// troopers by the pulsar, the dominator and the freeze trap's victim) walk
+// when a computer plays the robots: the open ground north-east of the
+// humans' start, clear of their base and of the barrier.
+constexpr int32_t kRobotsHalf = 1, kHumansRally = 2;
+constexpr tLocationRect kRobotsHalfCells = {16, 0, 48, 32}, kHumansRallyCells = {7, 9, 11, 13};
+
+// In the map's own game with a computer on the robots' seat, the humans'
+// units in the robots' half walk home at the start. Standing there they made
+// every block about the robots' core too dangerous for that computer to
+// build in, whatever it did, and it never built past its core. The order
+// stream's battle seats two persons, so there they stay where the stream
+// needs them.
+// The order goes at the start and again a second in: by then the
+// mesmerist's first domination is over and it takes the order, and what it
+// dominated walks home with it.
+MapTrigger humansWalkHomeFromTheRobots(uint8_t atSecond) {
+    constexpr uint16_t kHumans = 0x0001, kRobots = 0x0002;
+    MapTrigger t;
+    t.players = kHumans;
+    t.conditions = {demoCondition({.code = TRIGCOND_PLAYER_STATE, .a = kRobots, .valueByte = PLKIND_COMPUTER}),
+                    demoCondition({.code = TRIGCOND_ELAPSED, .seconds = atSecond})};
+    t.actions = {demoAction({.code = TRIGACT_ORDER_UNITS_TO, .a = kHumans, .selector = SEL_GROUND, .location = kRobotsHalf,
+                             .location2 = kHumansRally, .value = 0})};
     return t;
 }
 
@@ -70,7 +100,9 @@ MapFileParts abilitiesMap() {
     addStartSites(body.objects, 2, 12, 2, 20);
     addStartSites(body.objects, 45, 12, 45, 20);
     body.markers = {placed(0, 137, 4, 16), placed(1, 137, 44, 16)};
-    body.triggers = {switchAt(kAbilOpenTurn, 1), switchAt(kAbilCloseTurn, 0)};
+    body.locations = {{kRobotsHalf, kRobotsHalfCells}, {kHumansRally, kHumansRallyCells}};
+    body.triggers = {switchAt(kAbilOpenTurn, 1), switchAt(kAbilCloseTurn, 0), humansWalkHomeFromTheRobots(0),
+                     humansWalkHomeFromTheRobots(1)};
     addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;

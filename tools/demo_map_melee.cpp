@@ -93,9 +93,12 @@ MapFileParts meleeMap(int armySide) {
     MapFileParts m = meleeArmies(armySide, body, bases);
     // The map's own game: a builder and a main building for every army in
     // the gap beside it (after the sites, so the armies' ids stay), the
-    // money, the briefing and the deciding rules.
+    // money, the briefing and the deciding rules. A side is
+    // beaten when nothing of it is left: one whose base fell held most of its
+    // army still, and losing it for that decided battles the armies never
+    // fought.
     for (tPlayerInfo& p : m.players) p.credits = kArmyCredits;
-    addSkirmishScenario(m, body, bases);
+    addSkirmishScenario(m, body, bases, ScenarioDefeat::NothingLeft);
     setMapBody(m, body);
     return m;
 }

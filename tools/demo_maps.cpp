@@ -133,12 +133,18 @@ MapFileParts outpost() {
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
     m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 32, 24));
     // The briefing and its objectives column say what the scenario's rules ask.
+    // Both seats race for the beacon: the first side there wins, and when
+    // the clock runs out first both lose.
     std::snprintf(m.header.description, kMapDescriptionLength, "%s",
-                  "Reach the beacon north-east of your outpost within 2:00, before the storm.");
+                  "Reach the beacon within 2:00, before the enemy and before the storm.");
     std::snprintf(m.players[0].briefingText, sizeof m.players[0].briefingText, "%s",
                   "A storm is coming. Reach the beacon within 2:00: scouts report it north-east of your outpost, "
-                  "and it flashes on the minimap. The first of your units to reach it wins the battle; when the "
-                  "clock runs out first, the storm catches the column.");
+                  "and it flashes on the minimap. The first of your units to reach it wins the battle, unless the "
+                  "robots get there first; when the clock runs out first, the storm catches both sides and both lose.");
+    std::snprintf(m.players[1].briefingText, sizeof m.players[1].briefingText, "%s",
+                  "A storm is coming. Reach the beacon within 2:00: it lies north-west of your base and flashes on "
+                  "the minimap. The first of your units to reach it wins the battle, unless the humans' column gets "
+                  "there first; when the clock runs out first, the storm catches both sides and both lose.");
     m.header.maxAbo = 3;
     m.header.spawnRate = 2;
     m.header.revoltRate = 1;

@@ -11,12 +11,6 @@
 // fight with the armies the maps place, and a side without buildings there is
 // not beaten before they are over.
 constexpr int kScenarioGraceMinutes = 10;
-// Minutes after which a battle nobody has won yet is decided by what each
-// side destroyed: the one that destroyed least loses, until one side is left;
-// sides that destroyed alike lose together (a draw). Without it a side that
-// can no longer reach the last of its enemies, or that hides, kept the
-// battle open for good.
-constexpr int kScenarioTimeLimitMinutes = 95;
 
 // Makes the map's own game a skirmish for every player record of `map`:
 // enemies of each other, the basic base researched, at least the money of a
@@ -33,5 +27,14 @@ void addSkirmishScenario(MapFileParts& map, MapBody& body);
 struct ScenarioBaseSpot {
     int x = 0, y = 0;
 };
+// What beats a side besides losing everything. On a map whose armies stand
+// on the field the army is the side's strength, not its base: a side that
+// lost its buildings there still held most of its army, and a rule that beat
+// it for that decided the battle against what the player saw.
+enum class ScenarioDefeat {
+    NothingOrNoBuilding,  // nothing left, or no building once the first ten minutes have passed
+    NothingLeft,          // nothing left
+};
 // The same with a spot for every player record of `map`, in their order.
-void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases);
+void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases,
+                         ScenarioDefeat defeat = ScenarioDefeat::NothingOrNoBuilding);

@@ -44,7 +44,7 @@ MapTrigger outpostBriefing() {
     auto c = demoCondition;
     auto a = demoAction;
     return demoTrigger(kP0, {c({.code = 14})},
-                   {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the beacon before the storm."}),
+                   {a({.code = 9, .a = kP0, .value = 1, .text = "Reach the beacon within 2:00, before the robots and the storm."}),
                     a({.code = 10, .a = kP0, .valueByte = 1, .value = 1}),
                     a({.code = 20, .a = kP0, .text = "Reach the beacon"}),
                     a({.code = 4, .minutes = 2, .value = 0}),
@@ -59,6 +59,32 @@ MapTrigger outpostBriefing() {
                     a({.code = 17, .text = "The outpost stands."}),
                     a({.code = 11, .text = "Duel.MAP"}),
                     a({.code = 12, .valueByte = 0, .value = 30})});
+}
+
+// The robots race for the same beacon on the same clock: their objective,
+// the status box's objective and countdown, and the beacon on the minimap.
+// The clock is set here too, so the race runs when nobody takes the
+// humans' seat.
+MapTrigger outpostRobotsBriefing() {
+    auto c = demoCondition;
+    auto a = demoAction;
+    return demoTrigger(kP1, {c({.code = 14})},
+                   {a({.code = 9, .a = kP1, .value = 1,
+                       .text = "Reach the beacon north-west of your base within 2:00, before the humans."}),
+                    a({.code = 10, .a = kP1, .valueByte = 1, .value = 1}),
+                    a({.code = 20, .a = kP1, .text = "Reach the beacon"}),
+                    a({.code = 4, .minutes = 2, .value = 0}),
+                    a({.code = 21, .a = kP1, .value = 0}),
+                    a({.code = 6, .a = kP1, .location = 3})});
+}
+
+// The first robot at the beacon wins the race, and the column loses.
+MapTrigger outpostRobotsVictory() {
+    auto c = demoCondition;
+    auto a = demoAction;
+    return demoTrigger(kP1, {c({.code = 3, .a = kP1, .selector = 55, .location = 3, .comparison = kAtLeast, .value = 1})},
+                   {a({.code = 10, .a = kP1, .valueByte = 2, .value = 1}),
+                    a({.code = 19, .a = kP1, .op = 1, .text = "The beacon is ours: the robots got there first."})});
 }
 
 // Settings of the world: critters, market, computer player, player options.
@@ -155,11 +181,21 @@ void addOutpostRules(MapBody& body) {
         demoTrigger(kP0, {c({.code = 3, .a = kP0, .selector = 55, .location = 3, .comparison = kAtLeast, .value = 1})},
                 {a({.code = 10, .a = kP0, .valueByte = 2, .value = 1}), a({.code = 12, .valueByte = 2, .value = 241}),
                  a({.code = 19, .a = kP0, .op = 1, .text = "The beacon is ours."})});
-    const MapTrigger defeat = demoTrigger(kP0, {c({.code = 8, .value = 0})},
-                                      {a({.code = 10, .a = kP0, .valueByte = 3, .value = 1}),
-                                       a({.code = 3, .a = kP0, .op = 2, .text = "The storm caught the column."})});
-    body.triggers = {outpostBriefing(), outpostSettings(), outpostReinforcements(), outpostWatch(),
-                     outpostShuttle(),  outpostTruce(),    victory,                 defeat};
+    // A side loses the race when the other gets there first: its objective
+    // fails, and its result says why (without this it said only that another
+    // side had won).
+    const auto beatenBy = [&](uint16_t loser, uint16_t winner) {
+        return demoTrigger(loser, {c({.code = 3, .a = winner, .selector = 55, .location = 3, .comparison = kAtLeast, .value = 1})},
+                           {a({.code = 10, .a = loser, .valueByte = 3, .value = 1}),
+                            a({.code = 3, .a = loser, .op = 2, .text = "The enemy reached the beacon first."})});
+    };
+    // When the clock runs out nobody reached the beacon: both sides lose, on time.
+    const MapTrigger storm = demoTrigger(kP0 | kP1, {c({.code = 8, .value = 0})},
+                                      {a({.code = 10, .a = kEvent, .valueByte = 3, .value = 1}),
+                                       a({.code = 3, .a = kEvent, .op = 2, .text = kOutpostStormText})});
+    body.triggers = {outpostBriefing(), outpostRobotsBriefing(), outpostSettings(), outpostReinforcements(),
+                     outpostWatch(),    outpostShuttle(),        outpostTruce(),    victory,
+                     outpostRobotsVictory(), beatenBy(kP1, kP0), beatenBy(kP0, kP1), storm};
 }
 
 void addCampaignForces(MapBody& body) {

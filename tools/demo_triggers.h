@@ -21,9 +21,13 @@ MapTriggerItem demoAction(const DemoItem& spec);
 // A trigger of the players `players` (bit p for player p).
 MapTrigger demoTrigger(uint16_t players, std::vector<MapTriggerItem> conditions, std::vector<MapTriggerItem> actions);
 
-// The locations and triggers of "Outpost.MAP": reach the beacon before the
-// timer runs out; the rules use every condition and action family.
+// The locations and triggers of "Outpost.MAP": a race of both seats to the
+// beacon, which the first side there wins; when the two-minute clock runs
+// out first, both lose on time. The rules use every condition and action
+// family.
 void addOutpostRules(MapBody& body);
+// The result text of both sides when the race's clock has run out.
+inline constexpr char kOutpostStormText[] = "Time is up: the storm broke before anyone reached the beacon.";
 // The forces of a demo campaign mission: the player's engineer, trooper and
 // headquarters at the west start, the computer's core and stalker at the east.
 void addCampaignForces(MapBody& body);

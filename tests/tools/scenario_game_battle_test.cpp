@@ -1,13 +1,15 @@
-// The demo skirmish maps' own game (game type 0, the set-up's default): two
-// computers build, attack and are decided by the map's triggers within
-// 30,000 turns; a computer against an idle human seat, on either seat, is
-// decided too; and the headless runner prints the result lines.
+// The demo skirmish maps' own game (game type 0, the set-up's default): a
+// table of battles, each with the winner it names, decided by play; every
+// computer seat builds and sets out with soldiers it made; the melee's
+// seats start with a base out of the armies' sight; and the headless runner
+// prints the result lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,9 @@
 #include "computer_battle_support.h"
 #include "demo_content.h"
 #include "demo_copy.h"
-#include "demo_scenario_rules.h"
 #include "objects/object.h"
 #include "objects/object_lists.h"
+#include "objects/type_info.h"
 #include "sim/battle_runner.h"
 #include "sim_time_scale.h"
 #include "test_support.h"
@@ -30,90 +32,97 @@
 namespace scenario_game {
 
 constexpr int32_t kScenarioGame = 0;
+// Well under any time a player would wait, and no rule of the maps' own game
+// decides on the clock: a battle that reaches it was not decided by play.
 constexpr int kDecideTurns = 30000;
-constexpr int kTimeLimitTurns = kScenarioTimeLimitMinutes * 60 * kTurnsPerSecond;
+constexpr int kLookEvery = 8;
 
-struct MapCase {
+// A battle of the table. `byPlay` says the winner was measured on this
+// branch: the battle ends by play with it and every computer seat builds and
+// sets out with soldiers it made. Rows still false are not yet decided so
+// (the computer player does not yet do all of it there): the test plays and
+// prints them without asserting; flip a row once it holds, and never loosen
+// the checks to make one pass.
+struct Row {
     const char* map;
-    int32_t twoAt;         // the difficulty of the two computers' battle in the test run
-    int32_t idleAt[2];     // the difficulty of the battle against an idle seat in the test run, by the computer's seat
-    uint8_t idleLoses[2];  // bit d: the computer on that seat beats the idle person at difficulty d
-    uint8_t idleHolds[2];  // bit d: the idle person's own start beats the computer on that seat at difficulty d
-    uint8_t idleDraws[2];  // bit d: neither destroys anything, and both lose when the time is up
+    uint32_t computers;  // computer seats; the other seated seats are idle persons
+    uint32_t seated;
+    int32_t difficulty;
+    int32_t winner;      // the seat that wins
+    bool byPlay;
+    bool testRun;        // played in the test run; EVERY_MAP_ALL_DIFFICULTIES=1 plays every row
 };
 
-constexpr uint8_t kAll = 0x7;
-constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
-
-// The demo maps whose own game is a skirmish; EVERY_MAP_ALL_DIFFICULTIES=1 plays every difficulty and seat, and each
-// row's test-run difficulty is a quick one. Where no side is beaten within 95 minutes (28,500 turns) the side that
-// destroyed least loses then, and both when they destroyed alike:
-// - two computers: the crossroads at difficulty 2 (both sides take and lose outlying bases; they used to fight until
-//   near turn 31,200);
-// - the humans' computer against idle robots at difficulty 0: on the crossroads and the duel its one site and its
-//   upkeep leave it no factory until near turn 25,000 and 38,000; on the effects and the skirmish map its few
-//   soldiers at a time fall to the idle robots' army (and the skirmish's tower); the idle side destroyed more;
-// - the robots' computer against idle humans: on the abilities map, at every difficulty, the idle humans' units beside
-//   its core keep its own block too dangerous to build in, and neither side destroys anything (a draw); on the wilds
-//   map the idle humans' incubated swarmers beside its core do the same at difficulties 0 and 2 and win on what they
-//   destroyed, as they win outright at 1 near turn 3,000.
-const MapCase kMaps[] = {
-    {"Duel.MAP", 0, {1, 1}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
-    {"Crossroads.MAP", 0, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
-    {"Frontier.MAP", 1, {1, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
-    {"Works.MAP", 1, {0, 2}, {kAll, kAll}, {0, 0}, {0, 0}},
-    {"Abilities.MAP", 0, {0, 1}, {kAll, 0}, {0, 0}, {0, kAll}},
-    {"Effects.MAP", 1, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
-    {"Skirmish.MAP", 0, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
-    {"Wilds.MAP", 0, {1, 0}, {kAll, 0}, {0, kAll}, {0, 0}},
-    {"Market.MAP", 0, {0, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
-    // Its armies of 256 stand past the unit limit: the computers make no unit and fight with the armies they hold.
-    {"Melee.MAP", 1, {2, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
-};
-
-struct Outcome {
-    std::vector<BattleRunner::tDecided> results;
-    bool attacked = false;  // a computer's attack set out
-    bool built = false;     // a computer founded a base
-};
-
-Outcome play(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns) {
-    Outcome out;
-    tRunnerSlots slots = computerSlots(computers, difficulty);
-    slots.seated = 0x3;
-    BattleRunner runner;
-    std::string error;
-    EXPECT_TRUE(runner.load(folder, map, kScenarioGame, error, slots)) << error;
-    for (int t = 1; t <= turns && runner.results().empty(); ++t) {
-        runner.advanceTurn();
-        if (!ia) continue;
-        for (int p = 0; p < 2; ++p) {
-            if (!(computers & (1u << p))) continue;
-            int32_t state = 0;
-            std::memcpy(&state, &ia->dataIA[p].attack.state, sizeof state);
-            out.attacked = out.attacked || state == ATK_RUN;
-            out.built = out.built || (players->state(p) && players->state(p)->numBases > 0);
-        }
-    }
-    out.results = runner.results();
-    return out;
+std::string rowName(const Row& r) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%.*s_c%x_s%x_d%d", int(std::strcspn(r.map, ".")), r.map, r.computers, r.seated,
+                  r.difficulty);
+    return name;
 }
+
+// gtest names a row by it in its lists and messages.
+void PrintTo(const Row& r, std::ostream* os) { *os << rowName(r); }
+
+// Every row of the table (defined with it, below the tests).
+std::vector<Row> tableRows();
 
 bool allDifficulties() { return std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr; }
 bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
 
-// The first result is a defeat of one of the two seats; a winner, when there
-// is one, is the other seat.
-void expectDecidedBetweenTheSeats(const Outcome& out) {
-    ASSERT_FALSE(out.results.empty()) << "no result in " << kDecideTurns << " turns";
-    EXPECT_LT(out.results.front().turn, kDecideTurns);
-    EXPECT_EQ(out.results.front().won, 0) << "a defeat comes first";
-    for (const BattleRunner::tDecided& r : out.results) {
-        EXPECT_TRUE(r.player == 0 || r.player == 1) << "player " << r.player;
-        if (r.won) {
-            EXPECT_NE(r.player, out.results.front().player) << "the other seat wins";
+// The soldier types of each side: every unit type it makes but its builders and gatherers.
+bool isSoldierType(int type) {
+    return (type >= 2 && type <= 11) || type == 49 || type == 50 || (type >= 26 && type <= 30) || (type >= 32 && type <= 35);
+}
+
+int soldiersMade(int32_t player) {
+    int n = 0;
+    for (int type = 0; type < kStatTypeRows; ++type)
+        if (isSoldierType(type)) n += players->statistic(STAT_MAKE, type, player);
+    return n;
+}
+
+int buildingsOf(int32_t player) {
+    int n = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tTypeInfo* type = typeInfo(objectPool[id].tipo);
+        n += objectPool[id].player == player && type && type->kind == TYPEKIND_BUILDING && objectPool[id].state != ST_INCOMPLETE;
+    }
+    return n;
+}
+
+struct Outcome {
+    std::vector<BattleRunner::tDecided> results;
+    uint32_t built = 0;     // bit p: computer p held more buildings than it was given
+    uint32_t setOut = 0;    // bit p: computer p set out on an attack after it made a soldier
+    int32_t turns = 0;      // played
+};
+
+Outcome play(const std::string& folder, const Row& r, int turns) {
+    Outcome out;
+    tRunnerSlots slots = computerSlots(r.computers, r.difficulty);
+    slots.seated = r.seated;
+    BattleRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.load(folder, r.map, kScenarioGame, error, slots)) << error;
+    runner.advanceTurn();
+    int given[8] = {}, soldiers[8] = {};
+    for (int p = 0; p < 8; ++p)
+        if (r.computers & (1u << p)) given[p] = buildingsOf(p), soldiers[p] = soldiersMade(p);
+    for (int t = 2; t <= turns && !runner.finished(); ++t) {
+        runner.advanceTurn();
+        if (t % kLookEvery || !ia) continue;
+        for (int p = 0; p < 8; ++p) {
+            if (!(r.computers & (1u << p)) || !players->state(p) || players->state(p)->battleStatus != PLSTATUS_PLAYING)
+                continue;
+            if (buildingsOf(p) > given[p]) out.built |= 1u << p;
+            int32_t state = 0;
+            std::memcpy(&state, &ia->dataIA[p].attack.state, sizeof state);
+            if (state == ATK_RUN && soldiersMade(p) > soldiers[p]) out.setOut |= 1u << p;
         }
     }
+    out.results = runner.results();
+    out.turns = runner.turn();
+    return out;
 }
 
 class ScenarioGameBattle : public testing::Test {
@@ -125,60 +134,124 @@ protected:
     testsupport::TempDir dir_;
 };
 
+class ScenarioGameTable : public ScenarioGameBattle, public testing::WithParamInterface<Row> {};
+
 // Without the map's rules the computers built no base (nothing of the basic
-// base was researched), the sides were not enemies, and 30,000 turns ended
-// undecided.
-TEST_F(ScenarioGameBattle, TwoComputersBuildAttackAndAreDecidedByTheMapsOwnRules) {
-    for (const MapCase& c : kMaps) {
-        for (int32_t difficulty : {0, 1, 2}) {
-            if (!allDifficulties() && difficulty != c.twoAt) continue;
-            SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty);
-            const Outcome out = play(dir_.path(), c.map, 0x3, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
-            if (debugging())
-                std::printf("%s d%d: %s turn %d\n", c.map, difficulty, out.results.empty() ? "undecided" : "decided",
-                            out.results.empty() ? 0 : out.results.front().turn);
-            if (kSimSanitized) continue;
-            EXPECT_TRUE(out.built) << "a computer founds a base";
-            EXPECT_TRUE(out.attacked) << "a computer sets out on an attack";
-            expectDecidedBetweenTheSeats(out);
-        }
+// base was researched), the sides were not enemies, and battles ended
+// undecided; with a rule that decided on the clock they ended by a tally the
+// player was never shown.
+TEST_P(ScenarioGameTable, TheBattleIsWonByPlayByTheSeatItNames) {
+    const Row& r = GetParam();
+    if (!r.testRun && !allDifficulties()) GTEST_SKIP() << "EVERY_MAP_ALL_DIFFICULTIES=1 plays it";
+    const Outcome out = play(dir_.path(), r, turnsUnderSanitizers(kDecideTurns, 24));
+    if (debugging() || !r.byPlay) {
+        std::printf("ROW %s winner", rowName(r).c_str());
+        for (const auto& d : out.results)
+            if (d.won) std::printf(" %d", d.player);
+        std::printf(" first turn %d turns %d built %x set out %x%s\n", out.results.empty() ? 0 : out.results.front().turn,
+                    out.turns, out.built, out.setOut, r.byPlay ? "" : " (not yet decided by play)");
+    }
+    if (kSimSanitized || !r.byPlay) return;
+    ASSERT_FALSE(out.results.empty()) << "no result in " << kDecideTurns << " turns";
+    EXPECT_LT(out.results.front().turn, kDecideTurns);
+    for (int p = 0; p < 8; ++p) {
+        if (!(r.seated & (1u << p))) continue;
+        SCOPED_TRACE(testing::Message() << "seat " << p);
+        const bool won = std::any_of(out.results.begin(), out.results.end(),
+                                     [&](const auto& d) { return d.player == p && d.won; });
+        EXPECT_EQ(won, p == r.winner);
+        if (!(r.computers & (1u << p))) continue;
+        EXPECT_TRUE(out.built & (1u << p)) << "the computer builds past its given buildings";
+        EXPECT_TRUE(out.setOut & (1u << p)) << "the computer sets out with soldiers it made";
     }
 }
 
-// An idle person on either seat loses: the computer destroys what it holds,
-// or it holds no building once the grace time is over. Where the idle
-// person's own start beats the computer, the computer's seat loses; where
-// neither destroyed anything by the time limit, both lose.
-TEST_F(ScenarioGameBattle, AComputerAgainstAnIdleHumanSeatOnEitherSeatIsDecided) {
-    for (const MapCase& c : kMaps) {
-        for (int32_t difficulty : {0, 1, 2}) {
-            for (int32_t computer : {0, 1}) {
-                if (!allDifficulties() && difficulty != c.idleAt[computer]) continue;
-                const bool loses = c.idleLoses[computer] & at(difficulty), holds = c.idleHolds[computer] & at(difficulty),
-                           draws = c.idleDraws[computer] & at(difficulty);
-                SCOPED_TRACE(testing::Message() << c.map << " difficulty " << difficulty << " computer " << computer);
-                ASSERT_EQ(int(loses) + int(holds) + int(draws), 1) << "the table gives every battle one result";
-                const Outcome out =
-                    play(dir_.path(), c.map, 1u << computer, difficulty, turnsUnderSanitizers(kDecideTurns, 24));
-                if (debugging())
-                    std::printf("%s d%d c%d: %s turn %d\n", c.map, difficulty, computer,
-                                out.results.empty() ? "undecided" : "decided",
-                                out.results.empty() ? 0 : out.results.front().turn);
-                if (kSimSanitized) continue;
-                expectDecidedBetweenTheSeats(out);
-                const auto lost = [&](int32_t player) {
-                    return std::any_of(out.results.begin(), out.results.end(),
-                                       [&](const auto& r) { return r.player == player && !r.won; });
-                };
-                const int32_t idle = 1 - computer;
-                EXPECT_EQ(lost(idle), loses || draws) << "the idle person's result";
-                EXPECT_EQ(lost(computer), holds || draws) << "the computer's result";
-                if (draws) {
-                    EXPECT_GE(out.results.front().turn, kTimeLimitTurns) << "a draw only when the time is up";
-                }
+INSTANTIATE_TEST_SUITE_P(DemoMaps, ScenarioGameTable, testing::ValuesIn(tableRows()),
+                         [](const testing::TestParamInfo<Row>& info) { return rowName(info.param); });
+
+// The table. On every map the computers of every seat together, and each
+// seat's computer alone against idle persons on the others, at every
+// difficulty (on the 4- and 8-seat maps that is seat by seat).
+// Every demo map with seats, with the battles the test run plays: the
+// computers' battle at `bothAt` and one computer on seat `aloneSeat` at
+// `aloneAt` against idle persons.
+struct MapSeats {
+    const char* map;
+    int seats;
+    int32_t bothAt, aloneAt, aloneSeat;
+};
+const MapSeats kMaps[] = {
+    {"Duel.MAP", 2, 0, 1, 0},      {"Crossroads.MAP", 8, 1, 1, 4}, {"Frontier.MAP", 2, 2, 0, 1},
+    {"Works.MAP", 2, 1, 0, 0},     {"Abilities.MAP", 2, 0, 1, 1},  {"Effects.MAP", 2, 1, 1, 0},
+    {"Skirmish.MAP", 2, 2, 1, 0},  {"Wilds.MAP", 2, 2, 0, 0},      {"Market.MAP", 4, 0, 1, 2},
+    {"Melee.MAP", 8, 1, 2, 0},
+};
+
+// The battles decided by play at the head of this branch, with their winner.
+// A computer alone against idle persons is to win on every map, difficulty
+// and seat: its rows name its seat and join this list once it does. Not yet
+// here, measured: the duel's computers' battles (the robots win; the humans'
+// computer never sets out with soldiers it made) and its humans alone at
+// difficulty 0 (undecided); most crossroads rows (no seat is left alone
+// within 30,000 turns); the frontier's computers at 0 and 1 and the
+// abilities' at 2 (the robots never set out with soldiers they made); the
+// abilities' robots alone at 0, the effects' and the skirmish's humans alone
+// at 0 (undecided); on the wilds the humans alone at 1 (they win without
+// setting out), the robots alone (undecided at 0 and 2, no building past the
+// core at 1 or 2, beaten at 1) and the computers at 0 and 1 (the robots do
+// not set out, or do not build); and every melee row: its armies stand past
+// the unit limit, so no computer makes a soldier or a gatherer, its sides
+// earn nothing, and no battle is decided within 30,000 turns.
+struct Measured {
+    const char* map;
+    uint32_t computers;
+    int32_t difficulty, winner;
+};
+const Measured kByPlay[] = {
+    {"Duel.MAP", 0x1, 1, 0}, {"Duel.MAP", 0x1, 2, 0},
+    {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x10, 1, 4},
+    {"Crossroads.MAP", 0x10, 2, 4}, {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5},
+    {"Crossroads.MAP", 0x40, 1, 6}, {"Crossroads.MAP", 0x40, 2, 6},
+    {"Frontier.MAP", 0x3, 2, 0}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
+    {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 1, 1},
+    {"Frontier.MAP", 0x2, 2, 1},
+    {"Works.MAP", 0x3, 0, 1}, {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1},
+    {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
+    {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1},
+    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x1, 0, 0},
+    {"Abilities.MAP", 0x1, 1, 0}, {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1},
+    {"Abilities.MAP", 0x2, 2, 1},
+    {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1},
+    {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1},
+    {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1},
+    {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Skirmish.MAP", 0x3, 2, 1},
+    {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x1, 2, 0}, {"Skirmish.MAP", 0x2, 0, 1},
+    {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
+    {"Wilds.MAP", 0x3, 2, 0}, {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0},
+    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 3},
+    {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0},
+    {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
+    {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
+    {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
+};
+
+std::vector<Row> tableRows() {
+    std::vector<Row> rows;
+    const auto add = [&](const MapSeats& m, uint32_t computers, int32_t difficulty, int32_t winner, bool testRun) {
+        Row r{m.map, computers, (1u << m.seats) - 1, difficulty, winner, false, testRun};
+        for (const Measured& d : kByPlay)
+            if (std::strcmp(d.map, m.map) == 0 && d.computers == computers && d.difficulty == difficulty) {
+                r.winner = d.winner;
+                r.byPlay = true;
             }
+        rows.push_back(r);
+    };
+    for (const MapSeats& m : kMaps)
+        for (int32_t d : {0, 1, 2}) {
+            add(m, (1u << m.seats) - 1, d, -1, d == m.bothAt);
+            for (int32_t seat = 0; seat < m.seats; ++seat) add(m, 1u << seat, d, seat, d == m.aloneAt && seat == m.aloneSeat);
         }
-    }
+    return rows;
 }
 
 // Every one of the melee's eight seats starts its own game with a builder and

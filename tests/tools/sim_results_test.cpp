@@ -56,15 +56,19 @@ TEST(SimBattle, TheScenarioIsWonByItsVictoryStreamAndStopsTwentyFiveTurnsLater) 
     testsupport::checkGolden("battle_outpost_win", first.last);
 }
 
-TEST(SimBattle, TheScenarioIsLostByItsDefeatStreamAndTheBattleRunsOn) {
+TEST(SimBattle, TheScenarioIsLostByItsDefeatStreamOnTimeByBothSeats) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
     const Played p = play(dir.path(), "Outpost.MAP", "Outpost.lose.orders", 650);
-    ASSERT_EQ(p.results.size(), 1u);
-    EXPECT_EQ(p.results[0].player, 0);
-    EXPECT_EQ(p.results[0].won, 0);
-    EXPECT_EQ(p.turns, 650) << "nobody won: no end tick stops the battle";
+    // Nobody reached the beacon before the clock ran out: both seats lose on time, together.
+    ASSERT_EQ(p.results.size(), 2u);
+    for (int32_t seat : {0, 1}) {
+        EXPECT_EQ(p.results[seat].player, seat);
+        EXPECT_EQ(p.results[seat].won, 0);
+        EXPECT_EQ(p.results[seat].turn, p.results[0].turn);
+    }
+    EXPECT_EQ(p.turns, p.results[0].turn + 26) << "with every seated person decided the world stands still 25 turns later";
     testsupport::checkGolden("battle_outpost_lose", p.last);
 }
 
