@@ -158,7 +158,7 @@ void accept(cMenu& m) {
 void run(cMenu& m) {
     if (m.lobbyProfileChosen) return m.changeScreen(afterProfile());
     choiceLists[0].handleInput(m.inputState, m.hotspotEvent);
-    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.listInput(), m.hotspotEvent);
     if (answer == LIST_CHANGED) showSelected(m);
     int n = m.hotspotEvent.hotspot;
     if (answer == LIST_DOUBLE_CLICK) n = kAccept;
