@@ -199,6 +199,7 @@ void step() {
     switch (w.step) {
     case 0:  // the object, by a click on it; by the minimap first when out of view
         if (turnNow < w.startTurn) return;
+        if (!w.restOn.empty()) return w.buttons = w.restOn, go(3);
         return clickOwn(w.selectType, 1);
     case 1:
         if (interf->selectionSingle != w.selected || !sidePanel || sidePanel->count() == 0) return;
@@ -226,6 +227,10 @@ void step() {
         s.framed = graphicsLib->screen().pixel(box.left, box.top) == kBoxFrame &&
                    graphicsLib->screen().pixel(box.right, box.bottom) == kBoxFrame;
         if (!s.framed) return;
+        if (s.button == w.openWith) {
+            click(s.button);
+            return go(9);
+        }
         if (!s.greyed) {
             ++w.next;
             return go(3);
@@ -253,6 +258,18 @@ void step() {
         for (const std::string& m : messagesShown())
             if (std::find(w.messagesBefore.begin(), w.messagesBefore.end(), m) == w.messagesBefore.end())
                 w.seen.back().message = m;
+        ++w.next;
+        return go(3);
+    }
+    case 9: {  // the controls it opened, shown and standing still
+        if (w.next + 1 >= w.buttons.size()) return endTheGame();
+        const tHotspot& h = hotspotLib->hotspot(w.buttons[w.next + 1]);
+        if (h.disabled || h.hidden || h.y != w.lastY) {
+            w.lastY = h.y;
+            w.waited = 0;
+            return;
+        }
+        if (w.waited < 3) return;  // still for a few passes
         ++w.next;
         return go(3);
     }

@@ -42,6 +42,8 @@ struct tButtonWalk {
     int buildButton = -1;     // a build button clicked instead of resting on buttons
     int32_t besideType = 0;   // its site lies beside the first own object of this type
     int makeButton = -1;      // then a production button of that object pressed once
+    std::vector<int> restOn;  // controls rested on in this order instead, with nothing selected
+    int openWith = -1;        // one of them, clicked once its hover box was read: it opens the others
     // What happened.
     std::vector<tSeen> seen;
     std::string stoppedAt;  // empty when the walk ran through
@@ -54,6 +56,7 @@ struct tButtonWalk {
     std::vector<std::pair<int, int>> sites;
     size_t tries = 0;
     int step = 0, waited = 0, passes = 0;
+    int32_t lastY = -1;  // a control's place while a panel slides
     int32_t pageShown = 0;
     uint16_t selected = 0;
     std::vector<int> buttons;
