@@ -170,6 +170,23 @@ TEST_F(PanelHoverWalk, AFactorysPowerLineShowsItsValueOnEachFrameAfterItChangesA
     expectShown(w.powerAfterMade, "after the trooper came out");
 }
 
+// An extractor stands only on a resource site. The engineer's build page
+// offers it; the pointer on the middle of a site's picture (which stands
+// above the site's cell, as a building's does) previews it allowed on that
+// site, and the press builds it there.
+TEST_F(PanelHoverWalk, AnExtractorPointedAtTheMiddleOfAResourceSiteIsPreviewedAndBuiltOnThatSite) {
+    constexpr int kBuildPage = 31, kBuildExtractor = 36;
+    tButtonWalk engineer = hand(kEngineer, kBuildPage, false);
+    engineer.buildButton = kBuildExtractor, engineer.siteCentre = true;
+    const tButtonWalk w = play("Duel.MAP", engineer);
+    ASSERT_EQ(w.stoppedAt, "");
+    EXPECT_TRUE(w.previewAllowed) << "the preview allows the site pointed at";
+    EXPECT_EQ(std::make_pair(w.previewX, w.previewY), std::make_pair(w.siteX, w.siteY))
+        << "the preview shows the extractor on the site";
+    EXPECT_TRUE(w.placed) << "the press is not refused";
+    EXPECT_EQ(std::make_pair(w.orderX, w.orderY), std::make_pair(w.siteX, w.siteY)) << "the engineer builds it there";
+}
+
 // With nothing selected the panel lists the battle's objectives, each after
 // its status word. In the window's first mode (640x480) the words the game
 // may show there ("Open", "Done", "Failed") all end before the objective's
