@@ -219,7 +219,7 @@ int cListBox::takeKey(int32_t key) {
     if (list.count() == 0) return LIST_NOT_MINE;
     const bool editing = hotspotLib && hotspotLib->focus() != NO_HOTSPOT;
     // With no row selected, a step down takes the first row shown and a step up the last.
-    const int32_t from = selectedRow >= 0 ? selectedRow : -1;
+    const int32_t from = selectedRow;
     const int32_t view = std::max(visibleRows, 1);
     switch (key) {
         case plat::DIK_UP: return moveSelectionTo(from < 0 ? firstRow + view - 1 : from - 1);
