@@ -152,6 +152,7 @@ private:
     void scrollEdit();
     void emptyKeys() { keyCount_ = 0; }
     int editLimit() const;
+    void showCaret();
 
     cGraphicsLib* graphics_ = nullptr;
     cInputLib* input_ = nullptr;

@@ -139,6 +139,14 @@ void cHotspotLib::typeChar(uint8_t c) {
     markDirty(focus_);
 }
 
+// The caret shows at once where the keys go: when a field takes the focus
+// and after each key it takes; only then does it blink.
+void cHotspotLib::showCaret() {
+    blinkTicks_ = 0;
+    blinkLast_ = now();
+    if (!cursorShown_) cursorShown_ = 1, markDirty(focus_);
+}
+
 // One queued key; false when editing stops here with `result`.
 bool cHotspotLib::editKey(uint8_t code, bool isChar, tHotspotEvent& e, int& result) {
     const int length = int(std::strlen(editText_));
@@ -173,6 +181,7 @@ bool cHotspotLib::editKey(uint8_t code, bool isChar, tHotspotEvent& e, int& resu
         }
     }
     if (handled) markDirty(focus_);
+    showCaret();
     scrollEdit();
     return true;
 }
@@ -218,8 +227,7 @@ void cHotspotLib::setFocus(int mode, int n, tHotspotEvent* e) {
         return;
     }
     tHotspot& h = hotspots_[size_t(focus_)];
-    blinkTicks_ = 0;
-    blinkLast_ = now();
+    showCaret();
     h.state = HOT_DOWN;
     std::fill(std::begin(editText_), std::end(editText_), 0);
     if (h.editBuffer) std::strncpy(editText_, h.editBuffer, size_t(std::min(editLimit(), kEditMaxChars)));

@@ -84,6 +84,12 @@ void cInputLib::poll(tInputState& out) {
     const bool counted = mouse.dx != 0 || mouse.dy != 0;
     if (!windowed_ && mouse.placed && !(counted && sensitivity_ != kPlainSensitivity)) placeCursor(mouse.x, mouse.y);
     else if (!windowed_) moveCursor(mouse.dx, mouse.dy);
+    // Counts scaled by another speed than the plain one leave the pointer
+    // behind the cursor: it is brought back under it, or a pointer held in
+    // the window would meet an edge that the cursor has not reached, and
+    // from there no motion would come.
+    if (!windowed_ && mouse.placed && counted && (mouse.x != cursorX_ || mouse.y != cursorY_))
+        plat::putPointerAt(cursorX_, cursorY_);
     out.x = cursorX_;
     out.y = cursorY_;
     out.wheel = mouse.wheel;

@@ -10,6 +10,7 @@
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/widget_support.h"
+#include "platform/key_codes.h"
 
 int cListBox::init(const tListBoxInit& record) {
     reset();
@@ -202,9 +203,40 @@ int cListBox::listArea(const tInputState& input, const tHotspotEvent& event, int
     }
 }
 
+int cListBox::moveSelectionTo(int32_t row) {
+    row = std::clamp(row, 0, list.count() - 1);
+    if (row == selectedRow) return LIST_NOTHING;
+    dragging = 0;
+    selectedRow = row;
+    if (row < firstRow) firstRow = row;
+    if (row >= firstRow + visibleRows) firstRow = row - visibleRows + 1;
+    showRow(firstRow);
+    placeKnob();
+    return LIST_CHANGED;
+}
+
+int cListBox::takeKey(int32_t key) {
+    if (list.count() == 0) return LIST_NOT_MINE;
+    const bool editing = hotspotLib && hotspotLib->focus() != NO_HOTSPOT;
+    // With no row selected, a step down takes the first row shown and a step up the last.
+    const int32_t from = selectedRow;
+    const int32_t view = std::max(visibleRows, 1);
+    switch (key) {
+        case plat::DIK_UP: return moveSelectionTo(from < 0 ? firstRow + view - 1 : from - 1);
+        case plat::DIK_DOWN: return moveSelectionTo(from < 0 ? std::max(firstRow, 0) : from + 1);
+        case plat::DIK_PRIOR: return moveSelectionTo(from < 0 ? 0 : from - view);
+        case plat::DIK_NEXT: return moveSelectionTo(from < 0 ? view - 1 : from + view);
+        case plat::DIK_HOME: return editing ? LIST_NOT_MINE : moveSelectionTo(0);
+        case plat::DIK_END: return editing ? LIST_NOT_MINE : moveSelectionTo(list.count() - 1);
+        default: return LIST_NOT_MINE;
+    }
+}
+
 int cListBox::handleInput(const tInputState& input, const tHotspotEvent& event) {
     if (locked) return LIST_LOCKED;
-    return listArea(input, event, scrollParts(input, event));
+    const int answer = listArea(input, event, scrollParts(input, event));
+    if (answer == LIST_CHANGED || answer == LIST_DOUBLE_CLICK) return answer;
+    return takeKey(input.key) == LIST_CHANGED ? LIST_CHANGED : answer;
 }
 
 void cListBox::draw() {

@@ -34,6 +34,8 @@ public:
     int32_t getSelected(char* out);
     int32_t select(int32_t row);
     int32_t selectText(const char* text);
+    // The pass's mouse event and key: a key the list takes (see takeKey)
+    // answers LIST_CHANGED when it moved the selection.
     int handleInput(const tInputState& input, const tHotspotEvent& event);
     void placeKnob();
     void draw();
@@ -56,6 +58,11 @@ protected:
     int drag(int clickY);
     int scrollParts(const tInputState& input, const tHotspotEvent& event);
     int listArea(const tInputState& input, const tHotspotEvent& event, int answer);
+    // Up and Down move the selection a row, Page Up and Page Down a view,
+    // Home and End to the first and the last row; the view follows it.
+    // While an edit field has the focus, Home and End are the field's.
+    int takeKey(int32_t key);
+    int moveSelectionTo(int32_t row);
     void showRow(int32_t row);
 };
 

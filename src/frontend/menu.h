@@ -131,6 +131,13 @@ public:
 
     // The pass.
     void readInput();
+    // The pass's input as the lists take it: with the pass's key, which the
+    // hotspots use up (lists move their selection by keys).
+    tInputState listInput() const {
+        tInputState s = inputState;
+        s.key = polledKey;
+        return s;
+    }
     void runScreen();
     void drawFrame();
     void compose();

@@ -132,7 +132,7 @@ void gamesOrRooms(cMenu& m, int n) {
 // The user list's pass: the private button follows the selection; a double
 // click on another user sends privately.
 int listPass(cMenu& m) {
-    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.listInput(), m.hotspotEvent);
     if (answer == LIST_CHANGED || answer == LIST_DOUBLE_CLICK) {
         setHotState(kSendPrivate, selectedUser() < 0 || selectedIsSelf() ? HOT_UNAVAILABLE : HOT_NORMAL);
         markHot(kSendPrivate);

@@ -123,7 +123,7 @@ void loadSingle(cMenu& m) {
 
 
 void run(cMenu& m) {
-    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.listInput(), m.hotspotEvent);
     if (answer == LIST_CHANGED) showSelected();
     int n = m.hotspotEvent.hotspot;
     if (answer == LIST_DOUBLE_CLICK) n = kLoad;

@@ -80,7 +80,7 @@ void acceptMap(cMenu& m) {
 }
 
 void runMaps(cMenu& m) {
-    const int answer = mapBrowser->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = mapBrowser->handleInput(m.listInput(), m.hotspotEvent);
     int n = m.hotspotEvent.hotspot;
     if (answer == LIST_CHANGED) readSelectedMap(m);
     if (answer == LIST_DOUBLE_CLICK) {

@@ -144,7 +144,7 @@ void choose(cMenu& m) {
 
 void run(cMenu& m) {
     int n = m.hotspotEvent.hotspot;
-    if (listBox->handleInput(m.inputState, m.hotspotEvent) == LIST_DOUBLE_CLICK) n = kChoose;
+    if (listBox->handleInput(m.listInput(), m.hotspotEvent) == LIST_DOUBLE_CLICK) n = kChoose;
     // The online service's login comes with its client: none is logged in yet.
     if (n == kChoose) choose(m);
     else if (n == kBack) m.changeScreen(menuNetwork->isLoggedIn() ? SCREEN_MULTI : modeMenu());

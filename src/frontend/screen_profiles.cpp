@@ -6,7 +6,9 @@
 
 #include "base/app_state.h"
 #include "engine/font_lib.h"
+#include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
+#include "engine/surface.h"
 #include "frontend/menu_objects.h"
 #include "frontend/profiles.h"
 #include "frontend/screens.h"
@@ -16,6 +18,9 @@
 namespace {
 
 constexpr int kNameField = 7, kDelete = 11, kAccept = 12;
+// The name field's box: a dark fill, a grey frame, and the selected row's
+// colour for the frame while the field has the focus.
+constexpr uint16_t kNameFieldFill = 0x0841, kNameFieldFrame = 0x8430, kNameFieldFocus = 0x071C;
 
 const char* profileName(const cMenu& m, int32_t entry) {
     return reinterpret_cast<const char*>(m.profiles + entry * kProfileEntrySize);
@@ -158,7 +163,7 @@ void accept(cMenu& m) {
 void run(cMenu& m) {
     if (m.lobbyProfileChosen) return m.changeScreen(afterProfile());
     choiceLists[0].handleInput(m.inputState, m.hotspotEvent);
-    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.listInput(), m.hotspotEvent);
     if (answer == LIST_CHANGED) showSelected(m);
     int n = m.hotspotEvent.hotspot;
     if (answer == LIST_DOUBLE_CLICK) n = kAccept;
@@ -168,13 +173,23 @@ void run(cMenu& m) {
     else if (n == kAccept) accept(m);
 }
 
+// The name field stands in a box of its own, framed in the focus colour
+// while it takes the keys; the caret shows where they go.
+void drawNameField(cMenu& m) {
+    const tHotspot* h = hot(kNameField);
+    if (!h || h->disabled || !hotspotLib || !graphicsLib || !areaDirty(h->x, h->y, h->w, h->h)) return;
+    const tRect box{h->x, h->y, h->x + h->w, h->y + h->h};
+    graphicsLib->fill(kNameFieldFill, &box);
+    graphicsLib->drawFrame(h->x, h->y, h->w, h->h, hotspotLib->focus() == kNameField ? kNameFieldFocus : kNameFieldFrame);
+    hotspotLib->drawEditField(kNameField, h->x + 4, h->y + (h->h - c32(64)) / 2 + 3, false, m.fontPalettes[0]);
+}
+
 void draw(cMenu& m) {
     const int lobby = appState.lobbyLaunched ? 1 : 0;
     drawOwnCell(c32(209) + lobby, px(211), py(211));
     drawOwnCell(c32(210) + lobby, px(212), py(212));
     listBox->draw();
-    if (const tHotspot* h = hot(kNameField); h && !h->disabled && hotspotLib && areaDirty(h->x, h->y, h->w, h->h))
-        hotspotLib->drawEditField(kNameField, h->x + 4, h->y + (h->h - c32(64)) / 2 + 3, false, m.fontPalettes[0]);
+    drawNameField(m);
     choiceLists[0].drawButton();
     choiceLists[0].drawDropDown();
 }

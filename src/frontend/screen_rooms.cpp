@@ -152,7 +152,7 @@ void enterSelected(cMenu& m) {
 
 // The list's pass: the create button serves the new-room row only.
 int listPass(cMenu& m) {
-    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.listInput(), m.hotspotEvent);
     if (answer == LIST_CHANGED || answer == LIST_DOUBLE_CLICK) {
         setHotState(kCreate, newRoomSelected() ? HOT_NORMAL : HOT_UNAVAILABLE);
         markHot(kCreate);

@@ -204,7 +204,7 @@ void sessionsBack(cMenu& m) {
 }
 
 void idlePass(cMenu& m) {
-    const int answer = listBox->handleInput(m.inputState, m.hotspotEvent);
+    const int answer = listBox->handleInput(m.listInput(), m.hotspotEvent);
     if (answer == LIST_CHANGED) {
         setHotState(kSessionJoin, joinable(selectedSession()) ? HOT_NORMAL : HOT_UNAVAILABLE);
         markHot(kSessionJoin);

@@ -97,7 +97,15 @@ void setMouseGrabWhileActive(bool grab) {
 }
 
 bool mouseGrabWhileActive() { return devices.grabWhileActive; }
+
 bool mouseGrabbed() { return devices.grabbed; }
+
+void putPointerAt(int x, int y) {
+    SDL_Window* window = sdlWindow();
+    int windowX = 0, windowY = 0;
+    if (!devices.grabbed || !window || !frameToWindow(x, y, windowX, windowY)) return;
+    SDL_WarpMouseInWindow(window, windowX, windowY);
+}
 
 void noteMouseMotion(int dx, int dy) {
     devices.mouse.dx += dx;

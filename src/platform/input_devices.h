@@ -46,6 +46,13 @@ void setMouseGrabWhileActive(bool grab);
 bool mouseGrabWhileActive();
 bool mouseGrabbed();
 
+// Puts the system pointer on frame pixel (x, y) while the mouse is grabbed.
+// A cursor that moves at another speed than the pointer keeps the pointer
+// under it so: a pointer confined to the window that stopped at its edge
+// reports no more motion, and the cursor would never reach that edge. SDL
+// reports the jump as a place without motion.
+void putPointerAt(int x, int y);
+
 // Called by the window's event pump only.
 void noteMouseMotion(int dx, int dy);
 void noteMousePosition(int x, int y);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/display_loss.h"
@@ -82,6 +83,29 @@ void injectPointerMotion(int x, int y, int dx, int dy) {
     ev.motion.y = windowY;
     ev.motion.xrel = dx;
     ev.motion.yrel = dy;
+    SDL_PushEvent(&ev);
+}
+
+// SDL's own mouse holds where the pointer stands (the game's jumps move it
+// too): it is moved there, which SDL reports as a place without motion, and
+// the motion follows as the system reports it.
+void injectHeldPointerMotion(int dx, int dy) {
+    SDL_Window* window = sdlWindow();
+    if (!window) return;
+    int width = 0, height = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetMouseState(&x, &y);
+    const int toX = std::clamp(x + dx, 0, width - 1), toY = std::clamp(y + dy, 0, height - 1);
+    if (toX == x && toY == y) return;
+    SDL_WarpMouseInWindow(window, toX, toY);
+    SDL_Event ev{};
+    ev.motion.type = SDL_MOUSEMOTION;
+    ev.motion.timestamp = SDL_GetTicks();
+    ev.motion.windowID = windowId();
+    ev.motion.x = toX;
+    ev.motion.y = toY;
+    ev.motion.xrel = toX - x;
+    ev.motion.yrel = toY - y;
     SDL_PushEvent(&ev);
 }
 

@@ -21,6 +21,11 @@ void injectMousePosition(int x, int y);
 // A mouse's motion as the system reports it: the pointer put at frame pixel
 // (x, y) by (dx, dy) counts.
 void injectPointerMotion(int x, int y, int dx, int dy);
+// A mouse moved by (dx, dy) counts as the system moves a pointer held in the
+// window: the pointer stops at the window's edges, and what it moved is the
+// motion reported, from wherever the pointer stands (a jump the game made
+// included). One count is one window pixel.
+void injectHeldPointerMotion(int dx, int dy);
 void injectMouseButton(int button, bool down);
 void injectMouseWheel(int steps);
 void injectText(std::string_view utf8);

@@ -38,6 +38,8 @@ tButtonWalk walk;
 namespace {
 
 constexpr int kWaitLimit = 600, kPassLimit = 40000;
+constexpr int kLongWaits = 20;
+constexpr int32_t kResourceSite = 255;  // waits of kWaitLimit passes for a builder to walk and build
 constexpr uint16_t kBoxFrame = 0xFFFF;
 constexpr int kFirstInfoLine = 312, kInfoLines = 6;
 // The power line's label, the slots' text places, the frames watched.
@@ -116,6 +118,19 @@ std::vector<std::string> messagesShown() {
     for (int n = 0; messageLines && n < kMessageSlots; ++n)
         if (const char* line = messageLines->slotText(n)) out.emplace_back(line);
     return out;
+}
+
+// The live resource site nearest the selected object.
+uint16_t nearestSite() {
+    const tObject& from = objectPool[walk.selected];
+    uint16_t best = 0;
+    int bestDistance = 0;
+    for (uint16_t id = 1; id < kObjectPoolSize; ++id) {
+        if (!objectLists->isLive(id) || objectPool[id].tipo != kResourceSite) continue;
+        const int d = std::max(std::abs(objectPool[id].xCel - from.xCel), std::abs(objectPool[id].yCel - from.yCel));
+        if (!best || d < bestDistance) best = id, bestDistance = d;
+    }
+    return best;
 }
 
 bool isPageButton(int n) { return (n >= 17 && n <= 32) || n == 77 || n == 78 || n == 139; }
@@ -199,6 +214,7 @@ void step() {
     switch (w.step) {
     case 0:  // the object, by a click on it; by the minimap first when out of view
         if (turnNow < w.startTurn) return;
+        if (!w.restOn.empty()) return w.buttons = w.restOn, go(3);
         return clickOwn(w.selectType, 1);
     case 1:
         if (interf->selectionSingle != w.selected || !sidePanel || sidePanel->count() == 0) return;
@@ -207,7 +223,7 @@ void step() {
     case 2:
         if (w.waited < 5 || (w.page >= 0 && sidePanel->page() == 0)) return;
         w.pageShown = sidePanel->page();
-        if (w.buildButton >= 0) return go(20);
+        if (w.buildButton >= 0) return go(w.siteCentre ? 40 : 20);
         chooseButtons();
         if (w.buttons.empty()) return stop("no button to rest on");
         return go(3);
@@ -226,6 +242,10 @@ void step() {
         s.framed = graphicsLib->screen().pixel(box.left, box.top) == kBoxFrame &&
                    graphicsLib->screen().pixel(box.right, box.bottom) == kBoxFrame;
         if (!s.framed) return;
+        if (s.button == w.openWith) {
+            click(s.button);
+            return go(9);
+        }
         if (!s.greyed) {
             ++w.next;
             return go(3);
@@ -253,6 +273,18 @@ void step() {
         for (const std::string& m : messagesShown())
             if (std::find(w.messagesBefore.begin(), w.messagesBefore.end(), m) == w.messagesBefore.end())
                 w.seen.back().message = m;
+        ++w.next;
+        return go(3);
+    }
+    case 9: {  // the controls it opened, shown and standing still
+        if (w.next + 1 >= w.buttons.size()) return endTheGame();
+        const tHotspot& h = hotspotLib->hotspot(w.buttons[w.next + 1]);
+        if (h.disabled || h.hidden || h.y != w.lastY) {
+            w.lastY = h.y;
+            w.waited = 0;
+            return;
+        }
+        if (w.waited < 3) return;  // still for a few passes
         ++w.next;
         return go(3);
     }
@@ -325,6 +357,55 @@ void step() {
         w.powerAfterMade.push_back(powerLineSeen());
         if (w.powerAfterMade.size() >= kFramesWatched) return endTheGame();
         return;
+    case 40: {  // the view over the resource site nearest the selected builder
+        const uint16_t site = nearestSite();
+        if (!site) return stop("no resource site");
+        const cMinimap* mini = battleMinimap();
+        clickAt(mini->originX() + mini->cellToPixelX(objectPool[site].xCel),
+                mini->originY() + mini->cellToPixelY(objectPool[site].yCel));
+        w.siteX = objectPool[site].xCel, w.siteY = objectPool[site].yCel;
+        return go(41);
+    }
+    case 41:  // the building's button
+        if (w.waited < 5) return;
+        click(w.buildButton);
+        return go(42);
+    case 42: {  // the pointer on the middle of the site's own picture
+        if (!interf->placementActive) return;
+        const cVideoControl& v = *battleScreen();
+        const tTypeInfo& t = typeInfoOrEmpty(kResourceSite);
+        const tTypePart& look = t.parts[0];
+        const int x = w.siteX * kScreenCellWidth + t.originX + look.x + look.width / 2 - v.scrollCellX * kScreenCellWidth;
+        const int y = w.siteY * kScreenCellHeight + t.originY + look.y + look.height / 2 - v.scrollCellY * kScreenCellHeight;
+        if (x < kViewMargin || y < kViewMargin || x >= v.viewWidth - kViewMargin || y >= v.viewHeight - kViewMargin)
+            return stop("the site is not in view");
+        plat::injectMousePosition(x + v.viewX, y);
+        return go(43);
+    }
+    case 43: {  // what the preview says there, and a press
+        if (w.waited < 3) return;
+        const cPlacementOverlay& preview = battleScreen()->placement;
+        w.previewAllowed = preview.shown() && preview.allowed();
+        w.previewX = preview.anchorX(), w.previewY = preview.anchorY();
+        plat::injectMouseButton(1, true);
+        return go(44);
+    }
+    case 44:
+        plat::injectMouseButton(1, false);
+        return go(45);
+    case 45:  // the order given, or the press refused
+        if (interf->placementActive) return w.waited > 30 ? endTheGame() : void();
+        w.placed = true;
+        return go(46);
+    case 46: {  // the builder walks there and puts the building up
+        if (const uint16_t built = firstOwn(interf->buildType)) {
+            w.orderX = objectPool[built].xCel, w.orderY = objectPool[built].yCel;
+            return endTheGame();
+        }
+        if (w.waited >= kWaitLimit - 1) w.waited = 0, ++w.longWaits;
+        if (w.longWaits > kLongWaits) return stop("the building never went up");
+        return;
+    }
     default: return;
     }
 }

@@ -42,6 +42,10 @@ struct tButtonWalk {
     int buildButton = -1;     // a build button clicked instead of resting on buttons
     int32_t besideType = 0;   // its site lies beside the first own object of this type
     int makeButton = -1;      // then a production button of that object pressed once
+    bool siteCentre = false;  // the building's button, then a press on the middle of the
+                              // picture of the resource site nearest the selected object
+    std::vector<int> restOn;  // controls rested on in this order instead, with nothing selected
+    int openWith = -1;        // one of them, clicked once its hover box was read: it opens the others
     // What happened.
     std::vector<tSeen> seen;
     std::string stoppedAt;  // empty when the walk ran through
@@ -50,10 +54,16 @@ struct tButtonWalk {
     std::vector<tLineSeen> powerAfter;  // the frames from its first change on
     std::vector<tLineSeen> powerAfterMade;  // the frames after the unit came out
     int siteX = -1, siteY = -1;         // where the building was placed
+    bool previewAllowed = false;        // on the site's middle: the preview's say
+    int previewX = -1, previewY = -1;   // and the cell it showed the building at
+    bool placed = false;                // the press gave the order
+    int orderX = -1, orderY = -1;       // the cell the building went up at
     // The hand's own state.
     std::vector<std::pair<int, int>> sites;
     size_t tries = 0;
     int step = 0, waited = 0, passes = 0;
+    int32_t lastY = -1;  // a control's place while a panel slides
+    int longWaits = 0;
     int32_t pageShown = 0;
     uint16_t selected = 0;
     std::vector<int> buttons;

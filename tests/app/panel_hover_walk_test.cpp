@@ -95,6 +95,28 @@ TEST_F(PanelHoverWalk, EveryProductionButtonOfASelectedFactoryShowsItsHoverText)
     EXPECT_GE(lines, 1) << "the factory's information line";
 }
 
+// The arrow beside the credits opens the economy panel; it, the panel's
+// maintenance and research steps and its close arrow each show a hover text
+// when the pointer rests on them.
+TEST_F(PanelHoverWalk, TheEconomyPanelsButtonsShowTheirHoverTexts) {
+    const std::map<int, std::string> expected = {
+        {285, "Economy: maintenance and research"}, {280, "Less for maintenance"}, {279, "More for maintenance"},
+        {283, "Less for research"},                 {282, "More for research"},    {286, "Close the economy panel"},
+    };
+    tButtonWalk economy;
+    economy.restOn = {285, 280, 279, 283, 282, 286};
+    economy.openWith = 285;
+    const tButtonWalk w = play("Works.MAP", economy);
+    ASSERT_EQ(w.stoppedAt, "");
+    std::map<int, std::string> seen;
+    for (const tSeen& s : w.seen) {
+        SCOPED_TRACE("control " + std::to_string(s.button));
+        EXPECT_TRUE(s.framed);
+        seen[s.button] = s.hover;
+    }
+    EXPECT_EQ(seen, expected);
+}
+
 // Every greyed production button of the works battle's factory, with what
 // its hover box, its help box and a click on it say.
 TEST_F(PanelHoverWalk, EveryGreyedProductionButtonSaysWhatItWaitsFor) {
@@ -146,6 +168,23 @@ TEST_F(PanelHoverWalk, AFactorysPowerLineShowsItsValueOnEachFrameAfterItChangesA
     };
     expectShown(w.powerAfter, "of the linked factory");
     expectShown(w.powerAfterMade, "after the trooper came out");
+}
+
+// An extractor stands only on a resource site. The engineer's build page
+// offers it; the pointer on the middle of a site's picture (which stands
+// above the site's cell, as a building's does) previews it allowed on that
+// site, and the press builds it there.
+TEST_F(PanelHoverWalk, AnExtractorPointedAtTheMiddleOfAResourceSiteIsPreviewedAndBuiltOnThatSite) {
+    constexpr int kBuildPage = 31, kBuildExtractor = 36;
+    tButtonWalk engineer = hand(kEngineer, kBuildPage, false);
+    engineer.buildButton = kBuildExtractor, engineer.siteCentre = true;
+    const tButtonWalk w = play("Duel.MAP", engineer);
+    ASSERT_EQ(w.stoppedAt, "");
+    EXPECT_TRUE(w.previewAllowed) << "the preview allows the site pointed at";
+    EXPECT_EQ(std::make_pair(w.previewX, w.previewY), std::make_pair(w.siteX, w.siteY))
+        << "the preview shows the extractor on the site";
+    EXPECT_TRUE(w.placed) << "the press is not refused";
+    EXPECT_EQ(std::make_pair(w.orderX, w.orderY), std::make_pair(w.siteX, w.siteY)) << "the engineer builds it there";
 }
 
 // With nothing selected the panel lists the battle's objectives, each after

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "widget_fixture.h"
 
 namespace {
@@ -66,6 +68,38 @@ TEST_F(InputLibTest, TheMouseSpeedScalesAMousesMotion) {
         plat::injectPointerMotion(310, 200, 10, 0);
         EXPECT_EQ(frame().x, c.x) << "sensitivity " << c.sensitivity;
         EXPECT_EQ(state.y, 200);
+    }
+}
+
+// A pointer held in the window stops at its edges and from there reports no
+// motion: at every mouse speed the cursor still reaches each edge, the
+// pointer being kept under it, and leaves it with the first counts back.
+TEST_F(InputLibTest, AtEveryMouseSpeedTheCursorReachesEveryEdgeOfTheWindow) {
+    plat::injectFocus(true);  // the full-screen game holds the pointer while it has the focus
+    frame();
+    ASSERT_TRUE(plat::mouseGrabbed());
+    const struct {
+        int dx, dy;
+        int edge;  // the coordinate the push ends at
+    } kPushes[] = {{40, 0, 639}, {-40, 0, 0}, {0, 40, 479}, {0, -40, 0}};
+    constexpr int kPushes_ = 40, kCountsBack = 4;
+    for (const int32_t speed : {64, 96, 128, 192, 256}) {
+        input.setSensitivity(speed);
+        for (const auto& push : kPushes) {
+            input.setCursorPos(320, 240);
+            plat::putPointerAt(320, 240);
+            frame();
+            for (int i = 0; i < kPushes_; ++i) {
+                plat::injectHeldPointerMotion(push.dx, push.dy);
+                frame();
+            }
+            EXPECT_EQ(push.dx ? state.x : state.y, push.edge) << "speed " << speed << " pushed by " << push.dx << "," << push.dy;
+            plat::injectHeldPointerMotion(-push.dx / 40 * kCountsBack, -push.dy / 40 * kCountsBack);
+            frame();
+            const int back = std::abs((push.dx ? state.x : state.y) - push.edge);
+            EXPECT_EQ(back, kCountsBack * speed / input.kPlainSensitivity)
+                << "counts back leave the edge at once, speed " << speed;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "frontend/menu_tiles.h"
 #include "frontend/screens.h"
 #include "frontend/string_list.h"
+#include "platform/key_codes.h"
 #include "platform/system.h"
 
 namespace {
@@ -176,6 +177,40 @@ TEST_F(ListBoxTest, PagingAndRemovingKeepTheViewInRange) {
     char text[32] = "x";
     EXPECT_EQ(b.getSelected(text), -1);
     EXPECT_STREQ(text, "");
+}
+
+// Twelve rows, five shown: each key moves the selection from where it stood
+// and brings it into view.
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndTheViewFollowsIt) {
+    fill(12);
+    const struct {
+        int32_t from, key;
+        int answer;
+        int32_t selected, first;
+    } cases[] = {
+        {0, plat::DIK_DOWN, LIST_CHANGED, 1, 0},    {4, plat::DIK_DOWN, LIST_CHANGED, 5, 4},
+        {5, plat::DIK_UP, LIST_CHANGED, 4, 4},      {0, plat::DIK_UP, LIST_NOT_MINE, 0, 0},
+        {11, plat::DIK_DOWN, LIST_NOT_MINE, 11, 7}, {2, plat::DIK_NEXT, LIST_CHANGED, 7, 3},
+        {9, plat::DIK_NEXT, LIST_CHANGED, 11, 7},   {9, plat::DIK_PRIOR, LIST_CHANGED, 4, 4},
+        {3, plat::DIK_PRIOR, LIST_CHANGED, 0, 0},   {3, plat::DIK_END, LIST_CHANGED, 11, 7},
+        {11, plat::DIK_HOME, LIST_CHANGED, 0, 0},   {3, plat::DIK_LEFT, LIST_NOT_MINE, 3, 3},
+    };
+    for (const auto& c : cases) {
+        box.select(c.from);
+        tInputState input;
+        input.key = c.key;
+        EXPECT_EQ(box.handleInput(input, tHotspotEvent{}), c.answer) << "key " << c.key << " from " << c.from;
+        EXPECT_EQ(box.selectedRow, c.selected) << "key " << c.key << " from " << c.from;
+        EXPECT_EQ(box.firstRow, c.first) << "key " << c.key << " from " << c.from;
+    }
+    box.select(-1);
+    tInputState down;
+    down.key = plat::DIK_DOWN;
+    EXPECT_EQ(box.handleInput(down, tHotspotEvent{}), LIST_CHANGED);
+    EXPECT_EQ(box.selectedRow, 0) << "with nothing selected, a step down takes the first row shown";
+    for (int i = 0; i < 5; ++i) box.handleInput(down, tHotspotEvent{});
+    EXPECT_EQ(box.selectedRow, 5);
+    EXPECT_EQ(box.firstRow, 1) << "a step past the last row shown scrolls the view by one";
 }
 
 TEST(MessageBox, AnswersEachKindAsItsTableSays) {

@@ -23,6 +23,7 @@
 #include "battle/screen/battle_screen.h"
 #include "battle/screen/message_lines.h"
 #include "battle/panels/chat_text.h"
+#include "battle/panels/economy_panel.h"
 #include "battle/panels/help_tips.h"
 #include "battle/input/recycle_tag.h"
 #include "engine/font_lib.h"
@@ -170,6 +171,7 @@ bool setUpTooltips(const tBattleInterfaceSource& source, const tBattleInterfaceL
     tooltipLib->setArea(m.viewX, 0, m.viewWidth, m.viewHeight);
     tooltipLib->setDelays(kTooltipShowTicks, kTooltipLingerTicks);
     tooltipLib->setFont(0);
+    nameEconomyControls();
     return true;
 }
 

@@ -81,7 +81,9 @@ void place(uint8_t code, const tTarget& t) {
     }
     playConstSound(kAcceptPlacementSound);
     const bool mine = code == ORDEM_INSTALL_MINE || code == ORDEM_INSTALL_FREEZE;
-    setOrder(code, t.x, t.y, mine ? 0 : uint16_t(interf->buildType), kNoPath, 0);
+    // Where the preview showed it: a site-bound building takes the site pointed at.
+    const cPlacementOverlay& site = videoControl->placement;
+    setOrder(code, site.anchorX(), site.anchorY(), mine ? 0 : uint16_t(interf->buildType), kNoPath, 0);
     finishTargeting();
 }
 

@@ -4,6 +4,7 @@
 #include "battle/screen/placement_overlay.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/const_table.h"
 #include "battle/commands/bat_info.h"
@@ -72,6 +73,7 @@ bool cPlacementOverlay::isSiteAllowed(int32_t type, int x, int y, const cVideoCo
     outsideOrUnknown_ = false;
     allowed_ = true;
     refusal_ = REFUSED_NOT;
+    if (siteBound(type)) collectSites(view), snapToSite(type, x, y);
     anchorX_ = x, anchorY_ = y;
     if (siteBound(type)) markSiteBound(type, x, y, view);
     else if (type == kMine) markMine(x, y);
@@ -102,6 +104,35 @@ void cPlacementOverlay::collectSites(const cVideoControl& view) {
         });
 }
 
+namespace {
+
+// The cells the type's picture covers with its anchor at map cell (x, y).
+void pictureCells(int32_t type, int x, int y, int& x0, int& y0, int& x1, int& y1) {
+    const tTypeInfo& t = typeInfoOrEmpty(type);
+    const int px = x * kScreenCellWidth + t.originX, py = y * kScreenCellHeight + t.originY;
+    x0 = px / kScreenCellWidth, y0 = py / kScreenCellHeight;
+    x1 = (px + std::max<int>(t.picWidth, 1) - 1) / kScreenCellWidth;
+    y1 = (py + std::max<int>(t.picHeight, 1) - 1) / kScreenCellHeight;
+}
+
+}  // namespace
+
+// A player points at the building the sites show, whose picture stands
+// above its cell: a cell of that picture takes its site, the nearest one
+// where pictures overlap, the site's own cell first.
+void cPlacementOverlay::snapToSite(int32_t type, int& x, int& y) const {
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < siteCount_; ++i) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        pictureCells(type, sites_[i].x, sites_[i].y, x0, y0, x1, y1);
+        const bool own = sites_[i].x == x && sites_[i].y == y;
+        if (!own && (x < x0 || x > x1 || y < y0 || y > y1)) continue;
+        const int distance = std::max(std::abs(sites_[i].x - x), std::abs(sites_[i].y - y));
+        if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
+    }
+    if (best >= 0) x = sites_[best].x, y = sites_[best].y;
+}
+
 bool cPlacementOverlay::edgeCellUsable(int32_t type, int x, int y, bool needBuildable) const {
     const tTypeInfo& t = typeInfoOrEmpty(type);
     for (int c = 0; c < kFootprintColumns; ++c)
@@ -112,8 +143,7 @@ bool cPlacementOverlay::edgeCellUsable(int32_t type, int x, int y, bool needBuil
     return false;
 }
 
-void cPlacementOverlay::markSiteBound(int32_t type, int x, int y, const cVideoControl& view) {
-    collectSites(view);
+void cPlacementOverlay::markSiteBound(int32_t type, int x, int y, const cVideoControl&) {
     const tTypeInfo& t = typeInfoOrEmpty(type);
     bool onSite = false;
     for (int i = 0; i < siteCount_; ++i) onSite = onSite || (sites_[i].x == x && sites_[i].y == y);
@@ -224,11 +254,9 @@ void cPlacementOverlay::blinkSites(int32_t type, int32_t now, bool forced, cVide
         blinkOn_ = !blinkOn_;
         forced = true;
     }
-    const tTypeInfo& t = typeInfoOrEmpty(type);
     for (int i = 0; i < siteCount_; ++i) {
-        const int px = sites_[i].x * kCellW + t.originX, py = sites_[i].y * kCellH + t.originY;
-        const int x0 = px / kCellW, y0 = py / kCellH;
-        const int x1 = (px + std::max<int>(t.picWidth, 1) - 1) / kCellW, y1 = (py + std::max<int>(t.picHeight, 1) - 1) / kCellH;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        pictureCells(type, sites_[i].x, sites_[i].y, x0, y0, x1, y1);
         if (forced) view.cells.redrawMapCells(x0, y0, x1, y1, false);
         else view.cells.invalidateMapCells(x0, y0, x1, y1, false);
     }
@@ -237,13 +265,15 @@ void cPlacementOverlay::blinkSites(int32_t type, int32_t now, bool forced, cVide
 void cPlacementOverlay::update(int32_t type, int cursorX, int cursorY, int32_t now, bool forced, cVideoControl& view) {
     blinkSites(type, now, forced, view);
     const tTypeInfo& t = typeInfoOrEmpty(type);
-    const int sx = cursorX / kCellW * kCellW, sy = cursorY / kCellH * kCellH;
+    // The footprint stands at the anchor the site test chose (a site-bound
+    // building's site), which is the cursor's cell otherwise.
+    const int sx = (anchorX_ - view.scrollCellX) * kCellW, sy = (anchorY_ - view.scrollCellY) * kCellH;
     int ox = t.originX, oy = t.originY, w = t.picWidth, h = t.picHeight;
     if (type == kMine) ox = oy = 0, w = 2 * kCellW, h = 2 * kCellH;
     if (type == kFreezeMine) ox = -kCellW, oy = -kCellH, w = 3 * kCellW, h = 3 * kCellH;
     const int column = std::clamp(cursorX + view.viewX, 0, 1023);
     const bool offMap = !(view.panel.mapTop[column] < cursorY && cursorY < int(view.panel.mapBottom[column]));
-    const int cellX = view.scrollCellX + cursorX / kCellW, cellY = view.scrollCellY + cursorY / kCellH;
+    const int cellX = anchorX_, cellY = anchorY_;
     const bool powered = type != kMine && type != kFreezeMine && t.side == 0 && powerGrid;
     if (sx != snappedX_ || sy != snappedY_ || forced || offMap != cursorOffMap_) {
         if (snappedX_ >= 0) view.cells.markRectDirty(snappedX_ + ox, snappedY_ + oy, w, h);

@@ -29,8 +29,13 @@ class cPlacementOverlay {
 public:
     // Fills the cell marks for `type` with its anchor at map cell (x, y) and
     // returns whether the site is allowed. The view's cells bound the sites a
-    // site-bound building may take.
+    // site-bound building may take; pointed at anywhere on the picture of
+    // the building standing on one of them, it takes that site: the anchor
+    // then is the site's cell (anchorX, anchorY), where the preview shows it
+    // and the order builds it.
     bool isSiteAllowed(int32_t type, int x, int y, const cVideoControl& view);
+    int anchorX() const { return anchorX_; }
+    int anchorY() const { return anchorY_; }
     // One frame's blink step and marking for the cursor at viewport pixel
     // (cursorX, cursorY); `now` is the timer's tick count.
     void update(int32_t type, int cursorX, int cursorY, int32_t now, bool forced, cVideoControl& view);
@@ -54,6 +59,7 @@ private:
         uint8_t x, y;
     };
     void collectSites(const cVideoControl& view);
+    void snapToSite(int32_t type, int& x, int& y) const;
     void markSiteBound(int32_t type, int x, int y, const cVideoControl& view);
     void markMine(int x, int y);
     void markFreezeMine(int x, int y);
