@@ -236,6 +236,8 @@ const DemoTip kTips[] = {
     {174, "Show the panel"}, {175, "Game menu"}, {327, "Stop research"}, {342, "Retreat sooner"},
     {343, "Retreat later"}, {344, "Retreat at"}, {345, "Pursue farther"}, {346, "Pursue less"}, {347, "Pursuit"},
     {349, "Exit point"}, {350, "Apply"}, {351, "Close"}, {352, "Back"}, {407, "Next selected"},
+    {279, "More for maintenance"}, {280, "Less for maintenance"}, {282, "More for research"},
+    {283, "Less for research"}, {285, "Economy: maintenance and research"}, {286, "Close the economy panel"},
     {440, "All research"}, {491, "Automatic research on"}, {492, "Automatic research off"},
     {493, "Automatic research on"}, {494, "Automatic research off"}, {495, "Back"},
 };

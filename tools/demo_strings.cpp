@@ -495,14 +495,6 @@ const DemoString kDemoStrings[] = {
     {605, "The screen already shows this resolution."},
     // The pursuit slider greyed for a selection of builders and gatherers.
     {606, "Builders and gatherers do not pursue."},
-    // The economy panel's buttons: opening and closing it, and the steps of
-    // its maintenance and research shares.
-    {620, "Economy: maintenance and research"},
-    {621, "Close the economy panel"},
-    {622, "Less for maintenance"},
-    {623, "More for maintenance"},
-    {624, "Less for research"},
-    {625, "More for research"},
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "engine/tooltip_lib.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/timer_lib.h"
@@ -14,7 +13,6 @@ cTooltipLib* tooltipLib = nullptr;
 
 int cTooltipLib::init(cGraphicsLib* graphics, cFontLib* fonts, cHotspotLib* hotspots, cTimerLib* timer) {
     forget();
-    fallbackCount_ = 0;
     graphics_ = graphics;
     fonts_ = fonts;
     hotspots_ = hotspots;
@@ -113,24 +111,6 @@ void cTooltipLib::setPosition(int hotspot, int x, int y) {
     if (overrideCount_ < kMaxOverrides) overrides_[overrideCount_++] = tOverride{hotspot, x, y};
 }
 
-void cTooltipLib::setFallbackText(int hotspot, const char* text) {
-    if (!text) return;
-    int i = 0;
-    while (i < fallbackCount_ && fallbacks_[i].hotspot != hotspot) ++i;
-    if (i == kMaxFallbacks) return;
-    if (i == fallbackCount_) ++fallbackCount_;
-    fallbacks_[i].hotspot = hotspot;
-    std::snprintf(fallbacks_[i].text, sizeof fallbacks_[i].text, "%s", text);
-}
-
-const char* cTooltipLib::textOf(int hotspot) const {
-    const char* own = hotspots_->hotspot(hotspot).text;
-    if (own && *own) return own;
-    for (int i = 0; i < fallbackCount_; ++i)
-        if (fallbacks_[i].hotspot == hotspot) return fallbacks_[i].text;
-    return nullptr;
-}
-
 // Each line is drawn alone, so a span between two code 3s becomes a code 1
 // before each of its characters. Lines past the fifth and characters past
 // 255 of a line are dropped.
@@ -160,7 +140,7 @@ void cTooltipLib::splitLines(const char* text) {
 bool cTooltipLib::layout(int hotspot) {
     lineCount_ = boxWidth_ = 0;
     if (!hotspots_ || !fonts_ || hotspot < 0 || hotspot >= hotspots_->count()) return false;
-    const char* text = textOf(hotspot);
+    const char* text = hotspots_->hotspot(hotspot).text;
     if (!text || !*text) return false;
     splitLines(text);
     for (int i = 0; i < lineCount_; ++i) boxWidth_ = std::max(boxWidth_, fonts_->textWidth(font_, tipLines_[i]));

@@ -13,8 +13,6 @@ public:
     static constexpr int kMaxLines = 5;
     static constexpr int kLineSize = 256;
     static constexpr int kMaxOverrides = 16;
-    static constexpr int kMaxFallbacks = 16;
-    static constexpr int kFallbackSize = 128;
 
     struct tRect4 {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -36,17 +34,10 @@ public:
     void draw(uint16_t fillColour, uint16_t frameColour, const uint16_t* palette1, const uint16_t* palette2);
     void refresh();
     void setPosition(int hotspot, int x, int y);
-    // The text shown for a hotspot whose own text is empty (the data gives
-    // some controls none); kept until init or release. A full table refuses
-    // more; a longer text is cut.
-    void setFallbackText(int hotspot, const char* text);
     // Hides the box: the screen under a shown one is marked for redrawing
     // (a page change clears it while it still stands on the screen).
     void clear();
-    void release() {
-        forget();
-        fallbackCount_ = 0;
-    }
+    void release() { forget(); }
 
     bool shown() const { return shown_ != 0; }
     int lineCount() const { return lineCount_; }
@@ -64,7 +55,6 @@ private:
     void splitLines(const char* text);
     void placeBox(int hotspot);
     const tOverride* overrideOf(int hotspot) const;
-    const char* textOf(int hotspot) const;
     void countLinger(int32_t dt);
 
     cGraphicsLib* graphics_ = nullptr;
@@ -82,12 +72,6 @@ private:
     tRect4 area_;
     int overrideCount_ = 0;
     tOverride overrides_[kMaxOverrides] = {};
-    struct tFallback {
-        int32_t hotspot = 0;
-        char text[kFallbackSize] = {};
-    };
-    int fallbackCount_ = 0;
-    tFallback fallbacks_[kMaxFallbacks] = {};
 };
 
 extern cTooltipLib* tooltipLib;

@@ -99,30 +99,6 @@ TEST_F(TooltipLibTest, TheSeventeenthPositionIsIgnored) {
     EXPECT_EQ(tips.overrideCount(), 16) << "an existing entry is replaced";
 }
 
-// A control the data gives no text shows the one the game gives it; its own
-// text, when it has one, still wins; a hidden box does not lose it.
-TEST_F(TooltipLibTest, AHotspotWithoutTextShowsItsFallbackText) {
-    tips.setFallbackText(3, "Given");
-    tips.setFallbackText(0, "Not shown");
-    at(0, 3);
-    at(60, 3);
-    ASSERT_TRUE(tips.shown());
-    EXPECT_STREQ(tips.line(0), "Given");
-    at(61, 0);
-    EXPECT_STREQ(tips.line(0), "Ab") << "the hotspot's own text first";
-    tips.clear();
-    at(100, 3);
-    at(160, 3);
-    ASSERT_TRUE(tips.shown()) << "kept past a clear";
-    EXPECT_STREQ(tips.line(0), "Given");
-    for (int i = 0; i < 20; ++i) tips.setFallbackText(100 + i, "more");
-    tips.setFallbackText(3, "Replaced");
-    tips.clear();
-    at(200, 3);
-    at(260, 3);
-    EXPECT_STREQ(tips.line(0), "Replaced") << "a full table still replaces an entry it holds";
-}
-
 TEST_F(TooltipLibTest, DrawsAFramedBox) {
     lib.fill(0);
     at(0, 0);

@@ -23,7 +23,6 @@
 #include "battle/screen/battle_screen.h"
 #include "battle/screen/message_lines.h"
 #include "battle/panels/chat_text.h"
-#include "battle/panels/economy_panel.h"
 #include "battle/panels/help_tips.h"
 #include "battle/input/recycle_tag.h"
 #include "engine/font_lib.h"
@@ -171,7 +170,6 @@ bool setUpTooltips(const tBattleInterfaceSource& source, const tBattleInterfaceL
     tooltipLib->setArea(m.viewX, 0, m.viewWidth, m.viewHeight);
     tooltipLib->setDelays(kTooltipShowTicks, kTooltipLingerTicks);
     tooltipLib->setFont(0);
-    nameEconomyControls();
     return true;
 }
 

@@ -18,7 +18,6 @@
 #include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
-#include "engine/tooltip_lib.h"
 #include "world/economy/economy.h"
 #include "world/player_table.h"
 
@@ -27,12 +26,6 @@ namespace {
 constexpr int kEconomyFont = 2;
 constexpr int32_t kSliderSteps = 101;
 constexpr int32_t kMaintLabel = 296, kResearchLabel = 297;
-// The hover texts of the panel's buttons, in the string table.
-constexpr struct {
-    int hotspot;
-    int32_t text;
-} kControlTexts[] = {{HS_ECO_OPEN, 620},     {HS_ECO_CLOSE, 621},  {HS_ECO_MAINT_DOWN, 622},
-                     {HS_ECO_MAINT_UP, 623}, {HS_ECO_RES_DOWN, 624}, {HS_ECO_RES_UP, 625}};
 
 // What this step placed in the pending slot, to learn whether the send road took it.
 tSystemCommand placedSlider;
@@ -200,10 +193,4 @@ void moveEconomyPanel(int32_t dy) {
         for (int32_t i : {233, 241, 243, 245, 247}) constants->setValue16(i, int16_t(constants->value16(i) + dy));
     if (!hotspotLib) return;
     for (int n = HS_ECO_MONEY; n <= HS_ECO_CLOSE && n < hotspotLib->count(); ++n) hotspotLib->hotspot(n).y += dy;
-}
-
-void nameEconomyControls() {
-    if (!tooltipLib || !strings) return;
-    for (const auto& c : kControlTexts)
-        if (c.text < strings->count()) tooltipLib->setFallbackText(c.hotspot, (*strings)[c.text]);
 }

@@ -9,10 +9,6 @@ void runEconomyPanel(int32_t now);
 void runEconomyPanel();
 // Per frame from the panel pass.
 void drawEconomyPanel();
-// Gives the panel's button that opens it, its close button and its
-// maintenance and research steps a hover text from the string table where
-// the data gives them none. After the tooltips are set up.
-void nameEconomyControls();
 
 // The panel's hooks for the economy (tEconomyPanelHooks): its rows, its
 // hotspots by slide step and the places that move with it.
