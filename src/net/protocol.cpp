@@ -191,6 +191,7 @@ int cProtocol::beginStart(const tProtocolParams& params) {
     std::memset(peerChecksums_, 0, sizeof peerChecksums_);
     std::memset(splitWith_, 0, sizeof splitWith_);
     splitTurn_ = 0;
+    fellBehind_ = 0;
     playsAlone_ = 0;
     startAssembly(params.firstTurn, 0);
     stats_ = {};
@@ -758,6 +759,7 @@ void cProtocol::sendTurn() {
         turns_.dropOldest();
     players_[localSlot_].lastHeard = now();
     if (currentTurn_ < turns_.oldestSequence()) {
+        fellBehind_ = 1;
         leave();
         return;
     }
@@ -1007,6 +1009,7 @@ bool cProtocol::takeTurn(const uint8_t* record, int32_t size) {
     }
     shiftChecksums();
     if (currentTurn_ < turns_.oldestSequence()) {
+        fellBehind_ = 1;
         leave();
         return false;
     }

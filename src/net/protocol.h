@@ -251,6 +251,10 @@ public:
     // The turn whose checksums disagreed last (0 none). Each peer found
     // split from this machine raises `PROTOEV_OUT_OF_SYNC` once.
     int32_t splitTurn() const { return splitTurn_; }
+    // True once this machine left the session because the turns came faster
+    // than it ran them: the turn it was to run next had gone from its turn
+    // history. Its world had not split; it could no longer follow.
+    bool fellBehind() const { return fellBehind_ != 0; }
     // 1 once this machine's measure of a turn differed from player `playerId`'s.
     bool splitWith(int32_t playerId) const;
     // Hands the local player's order block for the next turn over. 1 when it
@@ -434,6 +438,7 @@ private:
     };
     tPeerChecksum peerChecksums_[kProtocolMaxPlayers][32] = {};
     uint8_t splitWith_[kProtocolMaxPlayers] = {};
+    int32_t fellBehind_ = 0;  // left because the turn to run had gone from the history
     int32_t playsAlone_ = 0;  // left the session (or was dropped): no more peers to compare with
     int32_t reports_[kProtocolMaxPlayers] = {};
     int32_t electedSlot_ = -1;  // the slot whose -16 ends the wait for a new host

@@ -1,3 +1,4 @@
+// Object ids: the unit, effect and free lists over one link array.
 #include "objects/object_lists.h"
 
 #include <bit>
@@ -28,6 +29,7 @@ void cObjectLists::reset() {
     count_[kUnits] = count_[kFxs] = 0;
     rebuildIndex();
     exhaustionLogged_ = false;
+    refused_ = 0;
 }
 
 uint16_t cObjectLists::allocUnit() { return alloc(kUnits); }
@@ -39,6 +41,7 @@ uint16_t cObjectLists::alloc(int list) {
     // The last free id is never handed out, so the free list is never empty
     // and a freed id always has a tail to go behind.
     if (topoFree_ == lastFree_) {
+        ++refused_;
         if (!exhaustionLogged_) {
             logLine("Object pool full: %d units, %d effects", int(count_[kUnits]),
                     int(count_[kFxs]));
@@ -187,6 +190,7 @@ bool cObjectLists::load(const uint8_t* in, size_t size) {
     count_[kFxs] = counts[kFxs];
     rebuildIndex();
     exhaustionLogged_ = false;
+    refused_ = 0;
     return true;
 }
 

@@ -15,6 +15,9 @@ public:
     static constexpr size_t kSavedBytes = 2 * kObjectPoolSize + 6 * 2 + 2 * 4;
     // Walks of one list that may run inside another walk of the same list.
     static constexpr int kMaxNestedWalks = 4;
+    // Objects that may live at once: every id but 0 and the one that always
+    // stays on the free list.
+    static constexpr int32_t kCapacity = kObjectPoolSize - 2;
 
     cObjectLists();
     // Every id 1..4095 free again, oldest first from 1; both lists empty.
@@ -52,6 +55,9 @@ public:
 
     // Whether an alloc would hand out an id.
     bool hasRoom() const { return topoFree_ != lastFree_; }
+    // Allocations refused for want of an id since the last reset or load
+    // (not saved state: it tells a loader that something was left out).
+    int32_t refusedAllocations() const { return refused_; }
     int32_t units() const { return count_[kUnits]; }
     int32_t effects() const { return count_[kFxs]; }
     // The fields as the sync dump prints them.
@@ -104,6 +110,7 @@ private:
     uint16_t saved_[2][kMaxNestedWalks];
     int depth_[2];
     bool exhaustionLogged_;
+    int32_t refused_;
 };
 
 // Created by battle set-up; null outside a battle.

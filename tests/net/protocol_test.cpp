@@ -402,6 +402,33 @@ TEST(Events, GameClosedStaysAtTheHeadAndPlayersWhoLeaveAreReported) {
     EXPECT_FALSE(s.at(0).protocol->playerActive(1));
 }
 
+// A client that hears every turn but runs them far slower than the host
+// sends them (starved of its processor) keeps answering and is not dropped;
+// once the turn it is to run has left its history it leaves, and says that
+// it fell behind: its world never split.
+TEST(Events, AClientThatFallsBehindTheTurnHistoryLeavesWithoutASplit) {
+    cSession s(2);
+    s.checksum = [](int32_t, int32_t turn) { return turn * 7 + 2; };
+    s.run(50);
+    cProtocol& slow = *s.at(1).protocol;
+    int32_t unused = 0;
+    bool closed = false;
+    for (int32_t ms = 0; ms < 30000 && !closed; ++ms) {
+        ASSERT_TRUE(s.at(0).protocol->playerActive(1)) << "it answers all along: the host keeps it, at " << ms;
+        s.tickSome(1u);  // the host pumps and runs every millisecond
+        slow.pump();
+        if (ms % 64 == 0) slow.nextTick(unused);
+        tProtocolEvent event;
+        // The closing stays at the head of the events once it came.
+        while (!closed && slow.nextEvent(event)) closed = event.code == PROTOEV_GAME_CLOSED;
+    }
+    ASSERT_TRUE(closed) << "the slow client left the session";
+    EXPECT_TRUE(slow.fellBehind());
+    EXPECT_GT(slow.lastTurn() - slow.currentTurn(), 200) << "it left far behind the host";
+    EXPECT_EQ(slow.splitTurn(), 0);
+    EXPECT_FALSE(s.at(0).protocol->fellBehind());
+}
+
 TEST(Events, AClientDroppedByTheHostPlaysOnAsItsOwnHost) {
     cSession s(2);
     s.run(50);

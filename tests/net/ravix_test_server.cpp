@@ -34,7 +34,8 @@ void putText(std::vector<uint8_t>& out, size_t at, const std::string& text, size
 
 }  // namespace
 
-cRavixTestServer::cRavixTestServer(std::vector<tTestAccount> accounts) : accounts_(std::move(accounts)) {
+cRavixTestServer::cRavixTestServer(std::vector<tTestAccount> accounts)
+    : accounts_(std::move(accounts)), givenAccounts_(accounts_.size()) {
     rsa_.generate(512, 65537);
     std::vector<uint8_t> modulus;
     uint32_t exponent = 0;
@@ -92,6 +93,7 @@ int cRavixTestServer::pump(uint32_t ms) {
     }
     std::lock_guard guard(lock_);
     resendUnacked();
+    dropStalled();
     return handled;
 }
 
@@ -123,7 +125,24 @@ bool cRavixTestServer::takeScript(int32_t code, tScriptAnswer& out) {
 
 std::vector<tServerSeen> cRavixTestServer::seen() {
     std::lock_guard guard(lock_);
-    return seen_;
+    return {seen_.begin(), seen_.end()};
+}
+
+void cRavixTestServer::record(tServerSeen seen) {
+    if (seen_.size() >= kMaxSeen) seen_.pop_front();
+    seen_.push_back(std::move(seen));
+}
+
+// A name registered again takes its new password; past the bound the oldest
+// registered account goes (the given ones stay).
+void cRavixTestServer::addAccount(const tTestAccount& account) {
+    for (size_t k = givenAccounts_; k < accounts_.size(); ++k)
+        if (strcasecmp(accounts_[k].name.c_str(), account.name.c_str()) == 0) {
+            accounts_[k].password = account.password;
+            return;
+        }
+    if (accounts_.size() - givenAccounts_ >= kMaxRegistered) accounts_.erase(accounts_.begin() + ptrdiff_t(givenAccounts_));
+    accounts_.push_back(account);
 }
 
 void cRavixTestServer::clearSeen() {
@@ -178,7 +197,7 @@ void cRavixTestServer::handleLogin(std::vector<uint8_t>& data, uint32_t address,
         serverKeyOf(name, password, key);
         cipher(key, seen.bytes.data() + 42, 30);
     }
-    seen_.push_back(seen);
+    record(seen);
     if (scripted && how.kind == tScriptAnswer::Silence) return;
     if (scripted && how.kind == tScriptAnswer::LoginKind) {
         std::vector<uint8_t> answer(4);
@@ -200,8 +219,10 @@ void cRavixTestServer::startSession(const std::string& name, const uint8_t passw
                                     uint32_t address, uint16_t port) {
     sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(), [&](const tSession& s) { return s.name == name; }),
                     sessions_.end());
+    makeRoomForSession();
     tSession session;
     session.name = name;
+    session.lastHeard = now();
     session.id = nextSession_++;
     session.userId = session.id + 5000;
     serverKeyOf(name, password, session.serverKey);
@@ -231,7 +252,7 @@ bool cRavixTestServer::scriptedLoginPhase(int32_t kind, tScriptAnswer& how, uint
 }
 
 void cRavixTestServer::handleRegister(std::vector<uint8_t>& data, uint32_t address, uint16_t port) {
-    seen_.push_back({-2, 0, data, address, port});
+    record({-2, 0, data, address, port});
     tScriptAnswer how;
     if (scriptedLoginPhase(-2, how, address, port)) return;
     if (data.size() != 50) return;
@@ -249,12 +270,12 @@ void cRavixTestServer::handleRegisterKey(std::vector<uint8_t>& data, uint32_t ad
     tServerSeen seen{-3, 0, data, address, port};
     tScriptAnswer how;
     if (scriptedLoginPhase(-3, how, address, port)) {
-        seen_.push_back(seen);
+        record(seen);
         return;
     }
     const int modulus = rsa_.modulusBytes();
     if (data.size() != size_t(88 + 12 + modulus)) {
-        seen_.push_back(seen);
+        record(seen);
         return;
     }
     // The simple blob: 12-byte header, then the enciphered key least
@@ -263,30 +284,30 @@ void cRavixTestServer::handleRegisterKey(std::vector<uint8_t>& data, uint32_t ad
     std::vector<uint8_t> opened(static_cast<size_t>(modulus), 0);
     const int length = rsa_.decryptPrivate(enciphered.data(), enciphered.size(), opened.data());
     if (length != 5) {
-        seen_.push_back(seen);
+        record(seen);
         return;
     }
     uint8_t key[16] = {};
     std::memcpy(key, opened.data(), 5);
     cipher(key, seen.bytes.data() + 58, 30);
-    seen_.push_back(seen);
+    record(seen);
     const std::string name = nameAt(data, 4);
     tTestAccount account{name, std::string(reinterpret_cast<const char*>(seen.bytes.data() + 58),
                                            strnlen(reinterpret_cast<const char*>(seen.bytes.data() + 58), 16))};
-    accounts_.push_back(account);
+    addAccount(account);
     startSession(name, seen.bytes.data() + 58, loadLe<uint16_t>(seen.bytes.data() + 86), address, port);
 }
 
 void cRavixTestServer::handleLogout(std::vector<uint8_t>& data, uint32_t address, uint16_t port) {
     tServerSeen seen{-5, 0, data, address, port};
     if (data.size() != 72) {
-        seen_.push_back(seen);
+        record(seen);
         return;
     }
     const std::string name = nameAt(data, 4);
     tSession* session = sessionByName(name);
     if (session) cipher(session->clientKey, seen.bytes.data() + 38, 34);
-    seen_.push_back(seen);
+    record(seen);
     if (!session || loadLe<int32_t>(seen.bytes.data() + 66) != session->id) return;
     tScriptAnswer how;
     if (scriptedLoginPhase(-5, how, address, port)) return;
@@ -303,11 +324,13 @@ void cRavixTestServer::handleSession(std::vector<uint8_t>& data, uint32_t addres
     cipher(session->clientKey, data.data() + 4, data.size() - 4);
     const uint16_t code = loadLe<uint16_t>(data.data() + 4);
     const uint16_t sequence = loadLe<uint16_t>(data.data() + 6);
-    seen_.push_back({data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24, code, data, address, port});
+    record({data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24, code, data, address, port});
+    session->lastHeard = now();
     if (code & 0x8000) {
         const uint16_t of = uint16_t(code - 0x8000);
         const uint16_t acked = of <= 0x2001 ? loadLe<uint16_t>(data.data() + 6) : sequence;
-        ++acks_[{of, acked}];
+        const std::pair<uint16_t, uint16_t> key{of, acked};
+        if (acks_.size() < kMaxAckKeys || acks_.count(key)) ++acks_[key];
         auto& out = session->unacked;
         out.erase(std::remove_if(out.begin(), out.end(),
                                  [&](const tSession::tOut& o) { return o.code == of && o.sequence == acked; }),
@@ -356,16 +379,22 @@ void cRavixTestServer::confirm(tSession& session, uint16_t sequence, uint32_t ad
     storeLe<int32_t>(room.data() + 88, kRoomId);
     room[100] = 9;
     pushSequenced(session, 0x2002, room);
+    // The users in pieces that fit a datagram the client takes (at most 1,536 bytes).
     std::vector<uint8_t> list(4);
     int n = 0;
+    const auto pushList = [&] {
+        storeLe<int32_t>(list.data(), n);
+        pushSequenced(session, 0x2003, list);
+        list.resize(4);
+        n = 0;
+    };
     for (const tSession& other : sessions_) {
         if (!other.confirmed || other.loggedOut) continue;
         const std::vector<uint8_t> entry = userEntryOf(other, other.gameId ? 2 : 1);
         list.insert(list.end(), entry.begin(), entry.end());
-        ++n;
+        if (++n == kUsersPerPush) pushList();
     }
-    storeLe<int32_t>(list.data(), n);
-    pushSequenced(session, 0x2003, list);
+    if (n > 0) pushList();  // the newcomer is among them: at least one entry goes
     broadcastUser(session, 1, false);
 }
 
@@ -418,6 +447,12 @@ void cRavixTestServer::reply(tSession& session, uint16_t code, uint16_t sequence
 }
 
 void cRavixTestServer::pushSequenced(tSession& session, uint16_t code, std::vector<uint8_t> payload) {
+    if (session.stalled) return;
+    // A client that acknowledges nothing is not followed for ever.
+    if (session.unacked.size() >= kMaxUnacked) {
+        session.stalled = true;
+        return;
+    }
     uint16_t& sequence = code <= 0x2001 ? session.messageSeq : session.listSeq;
     ++sequence;
     std::vector<uint8_t> datagram(8);
@@ -425,7 +460,7 @@ void cRavixTestServer::pushSequenced(tSession& session, uint16_t code, std::vect
     storeLe<uint16_t>(datagram.data() + 6, sequence);
     datagram.insert(datagram.end(), payload.begin(), payload.end());
     cipher(session.serverKey, datagram.data() + 4, datagram.size() - 4);
-    session.unacked.push_back({datagram, code, sequence, plat::tickCount()});
+    session.unacked.push_back({datagram, code, sequence, now()});
     sendTo(datagram, session.address, session.port);
 }
 
@@ -504,13 +539,52 @@ std::vector<uint8_t> cRavixTestServer::userEntryOf(const tSession& s, uint16_t s
 }
 
 void cRavixTestServer::resendUnacked() {
-    const uint32_t now = plat::tickCount();
+    const uint32_t at = now();
     for (tSession& session : sessions_)
-        for (tSession::tOut& out : session.unacked)
-            if (now - out.sentAt >= 300) {
-                out.sentAt = now;
-                sendTo(out.datagram, session.address, session.port);
+        for (tSession::tOut& out : session.unacked) {
+            if (at - out.sentAt < 300) continue;
+            if (++out.resends > kMaxResends) {
+                session.stalled = true;
+                break;
             }
+            out.sentAt = at;
+            sendTo(out.datagram, session.address, session.port);
+        }
+}
+
+// The stalled sessions go, and the others hear that they left; that news can
+// stall another session in turn, so until none is left (each round removes one).
+void cRavixTestServer::dropStalled() {
+    for (;;) {
+        auto it = std::find_if(sessions_.begin(), sessions_.end(), [](const tSession& s) { return s.stalled; });
+        if (it == sessions_.end()) return;
+        const tSession gone = *it;
+        sessions_.erase(it);
+        if (gone.confirmed && !gone.loggedOut) broadcastUser(gone, 3, false);
+    }
+}
+
+// A new session when the sessions are full takes the place of the stalest:
+// the one whose oldest waiting push was resent most, else the one heard from
+// longest ago.
+void cRavixTestServer::makeRoomForSession() {
+    if (sessions_.size() < kMaxSessions) return;
+    const uint32_t at = now();
+    const auto staleness = [&](const tSession& s) {
+        return std::make_pair(s.unacked.empty() ? -1 : s.unacked.front().resends, at - s.lastHeard);
+    };
+    auto stalest = sessions_.begin();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+        if (staleness(*it) > staleness(*stalest)) stalest = it;
+    stalest->stalled = true;
+    dropStalled();
+}
+
+cRavixTestServer::tHeld cRavixTestServer::held() {
+    std::lock_guard guard(lock_);
+    tHeld out{sessions_.size(), 0, accounts_.size() - givenAccounts_, seen_.size(), acks_.size()};
+    for (const tSession& s : sessions_) out.unacked += s.unacked.size();
+    return out;
 }
 
 void cRavixTestServer::sendTo(const std::vector<uint8_t>& datagram, uint32_t address, uint16_t port, bool otherPort) {

@@ -3,6 +3,12 @@
 // pair made at its start, a room with user and game lists, and a script per
 // request code naming each answer. Its key derivation and blob opening are its
 // own, on the platform's primitives, so one slip cannot pass both sides.
+//
+// Its clients may be hostile: the sessions, each session's pushes awaiting an
+// acknowledgement, the registered accounts and the record of what it took
+// are all bounded. A session whose pushes stay unacknowledged is dropped, and
+// when the sessions are full a new login takes the place of the stalest one,
+// so an honest login is answered whatever a flood left behind.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -13,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/crypto.h"
 
 struct tTestAccount {
@@ -41,6 +48,13 @@ struct tServerSeen {
 class cRavixTestServer {
 public:
     static constexpr uint16_t kPort = 17327;
+    static constexpr size_t kMaxSessions = 64;
+    static constexpr size_t kMaxUnacked = 128;     // pushes of one session awaiting their acknowledgement
+    static constexpr int kMaxResends = 20;         // of one push (every 300 ms) before its session is dropped
+    static constexpr size_t kMaxRegistered = 256;  // accounts made by registration, besides the given ones
+    static constexpr size_t kMaxSeen = 2048;       // datagrams kept in the record, the newest
+    static constexpr size_t kMaxAckKeys = 4096;    // (code, sequence) pairs counted
+    static constexpr int kUsersPerPush = 24;       // user entries in one list push
 
     explicit cRavixTestServer(std::vector<tTestAccount> accounts);
     ~cRavixTestServer();
@@ -54,6 +68,9 @@ public:
 
     // Takes what arrives within `ms` (at least one wait) and answers it.
     int pump(uint32_t ms);
+    // The millisecond clock of the resends (the platform's by default); set
+    // before the server serves.
+    void setClock(uint32_t (*clock)()) { clock_ = clock; }
     // Serves on a thread of its own until stopThread.
     void startThread();
     void stopThread();
@@ -81,6 +98,12 @@ public:
     // Acknowledgements the server got for (code, sequence).
     int acknowledgements(uint16_t code, uint16_t sequence);
     bool loggedOut(const std::string& name);
+    // What the server holds: sessions, pushes awaiting acknowledgement (all
+    // sessions), registered accounts, datagrams in the record, ack counters.
+    struct tHeld {
+        size_t sessions, unacked, registered, seen, ackKeys;
+    };
+    tHeld held();
     std::vector<uint8_t> roomSeed() const { return std::vector<uint8_t>(roomSeed_, roomSeed_ + 16); }
     // The key material of a user's session: the server-to-client and the
     // client-to-server key (their 5 significant bytes) and the latter's seed.
@@ -113,8 +136,11 @@ private:
             uint16_t code;
             uint16_t sequence;
             uint32_t sentAt;
+            int resends = 0;
         };
         std::vector<tOut> unacked;
+        uint32_t lastHeard = 0;
+        bool stalled = false;  // its pushes stay unacknowledged: dropped at the end of the pass
     };
 
     void handle(std::vector<uint8_t> data, uint32_t address, uint16_t port);
@@ -131,7 +157,12 @@ private:
                uint32_t address, uint16_t port, const tScriptAnswer* how = nullptr);
     void pushSequenced(tSession& session, uint16_t code, std::vector<uint8_t> payload);
     void broadcastUser(const tSession& who, uint16_t status, bool toSelf = true);
+    uint32_t now() const { return clock_ ? clock_() : plat::tickCount(); }
     void resendUnacked();
+    void dropStalled();
+    void makeRoomForSession();
+    void record(tServerSeen seen);
+    void addAccount(const tTestAccount& account);
     void sendTo(const std::vector<uint8_t>& datagram, uint32_t address, uint16_t port, bool otherPort = false);
     bool takeScript(int32_t code, tScriptAnswer& out);
     // A scripted silence or 4-byte answer for a login-phase kind; true when sent.
@@ -143,6 +174,8 @@ private:
     void serverKeyOf(const std::string& name, const uint8_t password[16], uint8_t key[16]) const;
 
     std::vector<tTestAccount> accounts_;
+    size_t givenAccounts_ = 0;
+    uint32_t (*clock_)() = nullptr;
     plat::RsaKey rsa_;
     std::vector<uint8_t> publicBlob_;
     int socket_ = -1;
@@ -150,7 +183,7 @@ private:
     uint32_t address_ = 0;
     std::recursive_mutex lock_;
     std::map<int32_t, std::deque<tScriptAnswer>> scripts_;
-    std::vector<tServerSeen> seen_;
+    std::deque<tServerSeen> seen_;
     std::vector<tSession> sessions_;
     std::map<std::pair<uint16_t, uint16_t>, int> acks_;
     uint8_t roomSeed_[16] = {};

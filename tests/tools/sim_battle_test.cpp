@@ -17,6 +17,7 @@
 #include "demo_maps.h"
 #include "demo_market_battle.h"
 #include "demo_triggers.h"
+#include "net/protocol.h"
 #include "platform/files.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
@@ -461,6 +462,55 @@ TEST(SimMachines, TheFirstDifferingTurnNamesTheMachines) {
     EXPECT_EQ(b, 3);
     sums[2][2] = 3;
     EXPECT_EQ(firstDifference(sums, a, b), 0);
+}
+
+// A slow machine whose battle ended at turn 99 (it fell behind the session
+// and left) holds 98 checksums while the others hold 100: the turns it never
+// played are no split, and a real one among the turns it did is still found.
+TEST(SimMachines, AMachineThatStoppedEarlyIsNoSplitButItsOwnDifferencesAre) {
+    std::vector<std::vector<uint64_t>> sums(8);
+    for (std::vector<uint64_t>& s : sums)
+        for (uint64_t t = 1; t <= 100; ++t) s.push_back(t * 31);
+    sums[5].resize(98);
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(sums, a, b), 0) << "machines " << a << " and " << b;
+    sums[5][40] ^= 1;
+    EXPECT_EQ(firstDifference(sums, a, b), 41);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 6);
+    sums[5][40] ^= 1;
+    // The first machine itself stopped early: the next one measures the later turns.
+    sums[0].resize(50);
+    sums[3][70] ^= 1;
+    EXPECT_EQ(firstDifference(sums, a, b), 71);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 4);
+}
+
+// A machine whose session closes inside a turn (here it leaves as a quit
+// would, with the turn begun) has not played that turn: the run keeps no
+// checksum of it, says which turn its battle ended at, and finds no split.
+TEST(SimMachines, ABattleThatEndsInsideATurnKeepsNoChecksumOfIt) {
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    tMachinesRun run;
+    run.installFolder = dir.path();
+    run.mapName = "Skirmish.MAP";
+    run.machines = 2;
+    run.turns = 12;
+    run.input = [](int machine, int turn) {
+        if (machine == 1 && turn == 6 && protocol) protocol->leave();
+    };
+    tMachinesResult result;
+    EXPECT_FALSE(runMachines(run, result, error));
+    EXPECT_NE(error.find("machine 2: the battle ended at turn 6"), std::string::npos) << error;
+    ASSERT_EQ(result.sums.size(), 2u);
+    EXPECT_EQ(result.sums[1].size(), 5u);
+    for (const std::vector<uint64_t>& sums : result.sums)
+        EXPECT_EQ(std::count(sums.begin(), sums.end(), uint64_t(0)), 0) << "a checksum of a turn not played";
+    int a = 0, b = 0;
+    EXPECT_EQ(firstDifference(result.sums, a, b), 0) << "machines " << a << " and " << b;
 }
 
 // Both map players are humans of one single-player session; `local` is the

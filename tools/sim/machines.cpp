@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <string>
 #include <time.h>
 
 #include "base/byte_codec.h"
@@ -27,6 +28,7 @@
 #include "objects/order_queue.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
+#include "world/sync/world_checksum.h"
 #include "app/application.h"
 #include "app/save_hooks.h"
 #include "base/app_state.h"
@@ -484,6 +486,17 @@ tTurnColumns turnColumns() {
     return c;
 }
 
+// Why this machine's battle ended before its turns. A machine too slow for
+// the session (on starved cores, at a high time scale) leaves it when the
+// turns it has yet to run fall out of its turn history: its world had not
+// split, and the report must not say so.
+std::string battleEnded(int32_t turn) {
+    std::string why = "the battle ended at turn " + std::to_string(turn);
+    if (protocol && protocol->fellBehind())
+        why += ": it fell behind the session's turns by more than its turn history holds, and left";
+    return why;
+}
+
 // One machine: plays its turns, then keeps serving the others until all are done.
 int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int mapPlayers) {
     const bool lan = run.transport != tMachinesRun::TRANSPORT_PIPE;  // a real network, on real timers
@@ -562,13 +575,16 @@ int machineMain(const tMachinesRun& run, cPipeTransport* pipe, int self, int map
     int64_t lastTurnAt = realMs();
     for (int t = 0; t < run.turns && !shared->clock.failed.load(); ++t) {
         if (run.input) run.input(self, t + 1);
-        const uint64_t sum = runner.runTurn();
-        if (sum == 0 && runner.turn() < t + 1) {
-            std::fprintf(stderr, "machine %d: the battle ended at turn %d\n", self + 1, runner.turn());
+        // A battle that ends inside a turn (its session closed while the turn
+        // ran) has not played that turn: no checksum of it is kept.
+        if (!runner.advanceTurn()) {
+            const std::string why = battleEnded(t + 1);
+            std::fprintf(stderr, "machine %d: %s\n", self + 1, why.c_str());
+            std::snprintf(shared->failure[self], kFailureText, "%s", why.c_str());
             shared->clock.failed.fetch_add(1);
             break;
         }
-        sums[t] = sum;
+        sums[t] = worldChecksum();
         if (run.report) sharedReports()[size_t(self) * size_t(run.turns) + size_t(t)] = run.report(self);
         columns[t] = turnColumns();
         shared->counts[self] = tMachineCounts{runner.ordersSent(), runner.ordersReceived()};
@@ -722,6 +738,22 @@ bool openPipes(int machines, int fds[kMaxMachines][kMaxMachines][2], std::string
 
 }  // namespace
 
+namespace {
+
+// The machines that ended before their turns and why, each as it said it.
+std::string endedEarly(const tMachinesRun& run, const tMachinesResult& result) {
+    std::string out;
+    for (int m = 0; m < run.machines; ++m) {
+        if (result.killed[size_t(m)] || int(result.sums[size_t(m)].size()) == run.turns) continue;
+        const std::string why(shared->failure[m], strnlen(shared->failure[m], kFailureText));
+        out += (out.empty() ? "" : "; ") + ("machine " + std::to_string(m + 1) + ": ") +
+               (why.empty() ? "stopped after turn " + std::to_string(result.sums[size_t(m)].size()) + " with the run" : why);
+    }
+    return out.empty() ? "a machine ended before its turns" : out;
+}
+
+}  // namespace
+
 bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& error) {
     const bool lan = run.transport != tMachinesRun::TRANSPORT_PIPE;
     if (run.machines < 1 || run.machines > kMaxMachines || run.turns < 1) {
@@ -813,7 +845,7 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
             (*run.reports)[size_t(m)].assign(r, r + shared->completed[m]);
         }
     }
-    if (!ok) error = "a machine ended before its turns";
+    if (!ok) error = endedEarly(run, result);
     shared->~tShared();
     munmap(block, bytes);
     shared = nullptr;
@@ -821,13 +853,21 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
 }
 
 int firstDifference(const std::vector<std::vector<uint64_t>>& sums, int& machineA, int& machineB) {
-    if (sums.empty()) return 0;
-    for (size_t t = 0; t < sums[0].size(); ++t)
-        for (size_t m = 1; m < sums.size(); ++m)
-            if (t >= sums[m].size() || sums[m][t] != sums[0][t]) {
-                machineA = 1;
+    size_t longest = 0;
+    for (const std::vector<uint64_t>& s : sums) longest = std::max(longest, s.size());
+    for (size_t t = 0; t < longest; ++t) {
+        // The first machine that played the turn measures the others that did.
+        size_t first = sums.size();
+        for (size_t m = 0; m < sums.size(); ++m) {
+            if (t >= sums[m].size()) continue;
+            if (first == sums.size()) {
+                first = m;
+            } else if (sums[m][t] != sums[first][t]) {
+                machineA = int(first) + 1;
                 machineB = int(m) + 1;
                 return int(t) + 1;
             }
+        }
+    }
     return 0;
 }

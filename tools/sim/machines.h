@@ -130,5 +130,7 @@ bool runMachines(const tMachinesRun& run, tMachinesResult& result, std::string& 
 // machines have, the first machine's player local, its own loop transport.
 // false when the map's player count cannot be read.
 bool singleMachineSetup(const tMachinesRun& run, tGameSetup& setup);
-// The first turn (1-based) at which two machines' checksums differ, or 0.
+// The first turn (1-based) at which two machines that both played it have
+// different checksums, or 0. A machine whose list is shorter stopped early
+// (runMachines says why); the turns it did not play are no difference.
 int firstDifference(const std::vector<std::vector<uint64_t>>& sums, int& machineA, int& machineB);

@@ -208,6 +208,9 @@ int runMany(tMachinesRun& run) {
     }
     if (!ok || alive.empty()) {
         std::fprintf(stderr, "veskarn-sim: %s\n", error.c_str());
+        // A machine that stopped early had not split: say so, lest its end be read as one.
+        if (std::any_of(sums.begin(), sums.end(), [&](const auto& s) { return !s.empty() && s.size() < size_t(run.turns); }))
+            std::fprintf(stderr, "veskarn-sim: no split: the machines agree on every turn each of them played\n");
         return 1;
     }
     // The first machine still there speaks for all: the hash and the quits

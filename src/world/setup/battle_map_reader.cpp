@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/app_state.h"
@@ -77,6 +78,22 @@ const char* markerFault(const tMapObject& r, int32_t playerCount, int w, int h) 
     return nullptr;
 }
 
+// The most objects the author's records can place in a battle of this game
+// type: every object record of a scenario game (an absent player's only
+// leaves some out), the sites and scenery that the built-in games keep, and
+// the markers that are objects themselves.
+bool recordMayPlace(const tMapObject& r, int gameType) {
+    return gameType == 0 || isResourceType(r.type) || r.type == 255 || r.type == 256 || r.type >= 63;
+}
+bool markerMayPlace(const tMapObject& r, int gameType) {
+    if (r.type == 136) return r.index == 0;
+    return gameType == 0 && (r.type == 79 || r.type == 205 || r.type == 187);
+}
+
+std::string overPool(int64_t objects) {
+    return std::to_string(objects) + " objects, more than the " + std::to_string(cObjectLists::kCapacity) +
+           " the object pool holds";
+}
 
 bool playerPresent(int32_t p) { return players && players->hasRow(p) && players->kind(p) != PLKIND_NONE; }
 
@@ -99,6 +116,17 @@ bool cBattleMapReader::checkBody(const uint8_t* bytes, size_t size, std::string&
         const tMapObject r = decodeMapObject(bytes + c.pos + size_t(k) * kMapObjectBytes);
         const char* fault = k < objects ? objectFault(r, pc, w, hh) : markerFault(r, pc, w, hh);
         if (fault) return error = std::string("map object ") + std::to_string(k) + ": " + fault, false;
+    }
+    // A map whose records cannot all be placed would start its battle with
+    // the first that fit and without a word about the rest.
+    if (!map_.fromSave) {
+        int64_t placed = 0;
+        for (int32_t k = 0; k < objects + markers; ++k) {
+            const tMapObject r = decodeMapObject(bytes + c.pos + size_t(k) * kMapObjectBytes);
+            placed += k < objects ? recordMayPlace(r, map_.gameType) : markerMayPlace(r, map_.gameType);
+        }
+        if (placed > cObjectLists::kCapacity)
+            return error = "its object and marker records place " + overPool(placed), false;
     }
     c.pos += size_t(objects + markers) * kMapObjectBytes;
     if (map_.gameType == 0) {
@@ -196,6 +224,13 @@ bool cBattleMapReader::readBody(const uint8_t* bytes, size_t size, std::string& 
         map_.introVideo[0] = map_.outroVideo[0] = 0;
     }
     placeScenery();
+    // The records fit, but with the standard start and the scenery the
+    // battle's opening objects did not: refused as well, not played short.
+    if (const int32_t refused = objectLists->refusedAllocations(); refused > 0) {
+        error = "its objects, standard start and scenery come to " +
+                overPool(int64_t(objectLists->units()) + objectLists->effects() + refused);
+        return false;
+    }
     map_.numAbo = 0;
     map_.xAbo = map_.yAbo = 1;
     map_.wAbo = map_.width - 2;

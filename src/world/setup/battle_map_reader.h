@@ -25,7 +25,10 @@ public:
     // records, terrain, heroes, objects and markers, then locations and
     // triggers for game type 0). Every field is checked before anything is
     // changed: a refused map returns false with `error` naming what failed and
-    // leaves the grid, players and objects as they were.
+    // leaves the grid, players and objects as they were. One refusal comes
+    // after the objects are placed: a map whose records fit the object pool
+    // but not with the standard start and the scenery added (the battle must
+    // not start from such a world).
     bool readBody(const uint8_t* bytes, size_t size, std::string& error);
     // Opens the map file and reads its body as readBody does; a file that
     // cannot be opened or read to its end is refused (false) like a bad one.

@@ -219,6 +219,51 @@ TEST_F(MapFixture, MalformedMapsAreRefusedAndLeaveTheWorldUntouched) {
     }
 }
 
+// The object pool holds 4,094 objects. A map whose records place more is
+// refused naming both counts; one whose records fit but whose scenery does
+// not is refused after placing; one that fills the pool exactly plays.
+TEST_F(MapFixture, MapsWhoseObjectsOverflowThePoolAreRefusedNamingTheCountAndThePool) {
+    const int capacity = cObjectLists::kCapacity;
+    ASSERT_EQ(capacity, 4094);
+    table_->info(2)->kind = PLKIND_NONE;
+    // Records of an absent player count: with every player seated they would all be placed.
+    auto absentTanks = [&](int tanks, int mines) {
+        MapBody body;
+        body.objects.assign(size_t(tanks), rec(2, T_TANK, 10, 10));
+        for (int k = 0; k < mines; ++k) body.markers.push_back(rec(1, T_MINE, uint8_t(k), 20));
+        body.markers.push_back(rec(1, 137, 30, 31));  // a start marker places nothing
+        return buildMapFile(mapParts(body));
+    };
+    struct Row {
+        int tanks, mines;
+        bool loads;
+    };
+    for (const Row& r : {Row{capacity, 0, true}, Row{capacity + 1, 0, false}, Row{capacity - 2, 2, true},
+                         Row{capacity - 2, 3, false}, Row{5250, 0, false}}) {
+        const int32_t before = lists_->units() + lists_->effects();
+        const bool loaded = load(absentTanks(r.tanks, r.mines));
+        EXPECT_EQ(loaded, r.loads) << r.tanks << " + " << r.mines << ": " << error_;
+        if (r.loads) continue;
+        const std::string count = std::to_string(r.tanks + r.mines) + " objects";
+        EXPECT_NE(error_.find(count), std::string::npos) << error_;
+        EXPECT_NE(error_.find("the 4094 the object pool holds"), std::string::npos) << error_;
+        EXPECT_EQ(lists_->units() + lists_->effects(), before) << "a refused map is not placed";
+    }
+
+    // Sixteen blocks of scenery on top of the mines: 4,078 mines fill the pool exactly, 4,079 overflow it.
+    auto minesAndScenery = [&](int mines) {
+        MapBody body;
+        for (int k = 0; k < mines; ++k) body.markers.push_back(rec(1, T_MINE, uint8_t(k % kMapSide), uint8_t(k / kMapSide)));
+        MapFileParts m = mapParts(body);
+        m.terrain.assign(size_t(kMapSide) * kMapSide, uint16_t(1 << TERRAIN_CLASS_SHIFT));
+        return buildMapFile(m);
+    };
+    ASSERT_TRUE(load(minesAndScenery(capacity - 16))) << error_;
+    EXPECT_EQ(lists_->effects(), capacity);
+    EXPECT_FALSE(load(minesAndScenery(capacity - 15)));
+    EXPECT_NE(error_.find(std::to_string(capacity + 1) + " objects, more than the 4094"), std::string::npos) << error_;
+}
+
 }  // namespace
 
 namespace {
