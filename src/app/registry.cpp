@@ -2,6 +2,7 @@
 // version under the machine scope, the last player and the brightness under
 // the user scope.
 #include <cstring>
+#include <string>
 
 #include "app/application.h"
 #include "base/app_state.h"
@@ -84,7 +85,11 @@ int readRegistry() {
     if (!key.open(plat::SettingsScope::Machine, kRegistryKey, false)) {
         const std::string fileProblem = plat::settingsFileProblem(plat::settingsFilePath());
         if (!fileProblem.empty()) return fail(fileProblem);
-        return fail(std::string("has no section [HKEY_LOCAL_MACHINE\\") + kRegistryKey + "]");
+        // Appended in place: g++ 12 warns of a false overflow
+        // (-Wstringop-overflow) in a chain of string + text.
+        std::string why = "has no section [HKEY_LOCAL_MACHINE\\";
+        why.append(kRegistryKey).append("]");
+        return fail(why);
     }
     auto unusable = [](const char* name) {
         return fail(std::string("has no usable value ") + name + ": missing, or longer than 255 characters");

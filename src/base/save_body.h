@@ -47,6 +47,11 @@ struct tSaveCursor {
     int32_t atBattleStart = 0;
     // 1 while a load runs whose header names another side for the local player.
     int32_t sideChanged = 0;
+    // 1 when a save of another battle is checked before the running battle
+    // gives way to it: what only its own map defines (its sides, its terrain
+    // set, its triggers) is checked against the file's own bounds, and again
+    // against the map when its battle loads it.
+    int32_t otherBattle = 0;
     // The header of the save being read (the cell block takes the seed from it).
     const tSaveHeader* header = nullptr;
     // Why a check refused its block, when the check says (the error shown

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/app_state.h"
+#include "base/string_table.h"
 #include "engine/font_lib.h"
 #include "engine/hotspot_lib.h"
 #include "frontend/game_setup_fill.h"
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "world/map/map_info_reader.h"
+#include "world/rules/trigger_data.h"
 
 namespace {
 
@@ -134,9 +136,25 @@ void showRows() {
     setHotState(kStart, skirmishCanStart(appState.mapInfo, rows) ? HOT_NORMAL : HOT_UNAVAILABLE);
 }
 
-void applyGameType(int32_t type) {
+constexpr int kSkirmishDescriptionLines = 6;
+
+// The Description tells the game the set-up starts: the map's own summary
+// for its scenario, else the objective every player gets under the built-in
+// rules (the scenario's summary names another objective).
+void describeGameType(cMenu& m, int32_t type) {
+    const int32_t text = cTriggers::standardObjectiveText(type);
+    const char* described = type == 0 || text < 0 || !strings || text >= strings->count() ? appState.mapInfo.description
+                                                                                          : (*strings)[text];
+    const int width = c16(306) - 12;
+    const int height = kSkirmishDescriptionLines * (fontLib ? fontLib->lineHeight(0) : 0);
+    markArea(c16(328) - width / 2 - 1, c16(329), width + 2, height);
+    m.wrapText(described, 0, 0, width, kSkirmishDescriptionLines);
+}
+
+void applyGameType(cMenu& m, int32_t type) {
     appState.gameSetup.gameType = uint8_t(type);
     setSkirmishGameType(appState.mapInfo, type, rows, maxPlayers);
+    describeGameType(m, type);
     showRows();
 }
 
@@ -159,9 +177,8 @@ void enterSkirmish(cMenu& m) {
     for (int k = 0; k < 4; ++k) typeList().add(menuText(54 + k), k);
     typeList().selectIndex(0);
     box(0, 149, 152, 49), box(1, 150, 153, 18), box(2, 151, 154, 51);
-    m.wrapText(appState.mapInfo.description, 0, 0, c16(306) - 12, 6);
     rows = tSkirmishRows{};
-    applyGameType(0);
+    applyGameType(m, 0);
 }
 
 void leaveSkirmish(cMenu& m) {
@@ -190,7 +207,7 @@ void runSkirmish(cMenu& m) {
         if (rows.kind[r] == ROW_LOCAL) moveLocalSkirmishRow(rows, r);
         showRows();
     }
-    if (typeList().handleInput(m.inputState, m.hotspotEvent) == CHOICE_CHOSEN) applyGameType(typeList().getSelected(nullptr));
+    if (typeList().handleInput(m.inputState, m.hotspotEvent) == CHOICE_CHOSEN) applyGameType(m, typeList().getSelected(nullptr));
     const int n = m.hotspotEvent.hotspot;
     if (n == kStart && hot(kStart) && hot(kStart)->state != HOT_UNAVAILABLE) startSkirmish(m);
     else if (n == kSkirmishBack) m.changeScreen(SCREEN_MAP_SINGLE);

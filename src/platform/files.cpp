@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,13 @@ bool isDirectoryEntry(const std::string& folder, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
     struct stat st;
     return ::stat(joinPath(folder, entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularEntry(const std::string& folder, const dirent& entry) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+    struct stat st;
+    return ::stat(joinPath(folder, entry.d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool isLinkEntry(const std::string& folder, const dirent& entry) {
@@ -108,6 +116,22 @@ bool isPlainName(std::string_view name) {
 
 std::FILE* openFile(const std::string& path, const char* mode) {
     return std::fopen(resolvePath(path).c_str(), mode);
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+    // Opened without waiting (a FIFO's open would wait for a writer), then
+    // asked what it is: a check before the open could be raced by a swap.
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
 }
 
 bool replaceFile(const std::string& path, const void* bytes, size_t size) {
@@ -191,7 +215,7 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
         entries.push_back(DirEntry{std::string(name), isDirectoryEntry(folder, *entry),
-                                   isLinkEntry(folder, *entry)});
+                                   isLinkEntry(folder, *entry), isRegularEntry(folder, *entry)});
     }
     ::closedir(dir);
     return entries;

@@ -26,6 +26,10 @@ bool isPlainName(std::string_view name);
 
 // fopen on the resolved path.
 std::FILE* openFile(const std::string& path, const char* mode);
+// Opens the resolved path for reading only when it is a regular file (a link
+// to one counts); null for a folder, a FIFO, a device or a socket, which a
+// read could block on for good or never end.
+std::FILE* openRegularFile(const std::string& path);
 // Writes `size` bytes as the whole file through a temporary file in the same
 // folder, flushed to the disk and renamed over it: a write that fails (a full
 // disk) leaves the old file as it was. The folder must exist.
@@ -49,6 +53,7 @@ struct DirEntry {
     std::string name;
     bool isDirectory = false;  // also for a link to a folder
     bool isLink = false;       // a symbolic link (to a file or a folder)
+    bool isRegular = false;    // a regular file, or a link to one
 };
 // The entries of a folder other than "." and "..", in the order the system lists them.
 std::vector<DirEntry> listDirectory(const std::string& path);

@@ -50,8 +50,12 @@ bool cMessageLines::loadBlock(tSaveCursor& in) {
     }
     firstIndex_ = 0;
     writeIndex_ = c;
-    // Every line waits again, to be shown from the start.
+    // Every line waits again, to be shown from the start. A result box
+    // that held the lines belonged to the battle before the load, and the
+    // loaded battle's clock starts again: its first update steps nothing.
     for (tMessageSlot& s : slots_) s = {0, MSGLINE_EMPTY, 7};
+    held_ = false;
+    lastTick_ = -1;
     markOccupied();
     return true;
 }

@@ -286,10 +286,14 @@ void readSelection(tSaveCursor& in, tInterf& v) {
 
 // The stored map must be the running one: its sides within 1..256 and equal
 // to the battle map's (a save of another map starts its own battle).
-bool mapSidesFit(int32_t w, int32_t h) {
+bool mapSidesFit(const tSaveCursor& in, int32_t w, int32_t h) {
     if (w < 1 || h < 1 || w > kSaveMaxMapSide || h > kSaveMaxMapSide) return false;
-    return !battleMap || (w == battleMap->width && h == battleMap->height);
+    return !battleMap || in.otherBattle || (w == battleMap->width && h == battleMap->height);
 }
+
+// The map a check bounds the block by: the running battle's, unless there is
+// none or the save is of another battle.
+const cBattleMap* checkedMap(const tSaveCursor& in) { return in.otherBattle ? nullptr : battleMap; }
 
 // --- block 19: objects ---------------------------------------------------------------
 
@@ -416,7 +420,7 @@ bool saveCellsBlock(cSaveBody& out) {
 
 bool checkCellsBlock(tSaveCursor& in) {
     const int32_t w = in.i32(), h = in.i32();
-    if (!in.ok() || !mapSidesFit(w, h)) return false;
+    if (!in.ok() || !mapSidesFit(in, w, h)) return false;
     if (!in.skip(size_t(w) * size_t(h) * 4)) return false;
     tBatInfo info;
     const uint8_t* bytes = in.in.at(in.at, kBatInfoBytes);
@@ -622,11 +626,12 @@ bool checkCritterFields(tSaveCursor& in, int32_t mapWidth, int32_t mapHeight) {
 
 bool checkBattleMapBlock(tSaveCursor& in) {
     const int32_t terrain = in.i32(), w = in.i32(), h = in.i32();
-    if (!in.ok() || terrain < 0 || terrain > 1 || !mapSidesFit(w, h)) return false;
-    if (battleMap && terrain != battleMap->terrainSet) return false;
+    if (!in.ok() || terrain < 0 || terrain > 1 || !mapSidesFit(in, w, h)) return false;
+    const cBattleMap* map = checkedMap(in);
+    if (map && terrain != map->terrainSet) return false;
     if (!in.skip(kMinimapLayoutBytes + kLocalAlertBytes)) return false;
     // The running battle's map bounds the area; a check without one, the block's own sides.
-    if (!checkCritterFields(in, battleMap ? battleMap->width : w, battleMap ? battleMap->height : h)) return false;
+    if (!checkCritterFields(in, map ? map->width : w, map ? map->height : h)) return false;
     return in.skip(kBattleMapTailBytes);
 }
 

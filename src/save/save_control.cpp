@@ -88,7 +88,7 @@ int cSaveControl::listSaves() {
         return 0;
     }
     for (const plat::DirEntry& e : plat::listDirectory(folder_))
-        if (!e.isDirectory && endsWithSuffix(e.name)) return 1;
+        if (e.isRegular && endsWithSuffix(e.name)) return 1;
     return 0;
 }
 
@@ -126,7 +126,9 @@ std::vector<tSaveListing> listSaveFiles(const std::string& folder, int32_t singl
     // save whose map is missing, is said once.
     static std::set<std::string> told;
     for (const plat::DirEntry& e : entries) {
-        if (e.isDirectory || !endsWithSuffix(e.name)) continue;
+        // A folder, a FIFO or a device named as a save is no save: reading a
+        // FIFO would wait for a writer for good.
+        if (!e.isRegular || !endsWithSuffix(e.name)) continue;
         tSaveHeader header;
         const char* why = nullptr;
         const std::string path = plat::joinPath(folder, e.name);
@@ -173,6 +175,10 @@ bool cSaveControl::checkBody(const uint8_t* bytes, size_t size, int32_t atBattle
     in.atBattleStart = atBattleStart;
     in.sideChanged = sideChanged_;
     in.header = &header_;
+    return checkBlocks(in, error);
+}
+
+bool cSaveControl::checkBlocks(tSaveCursor& in, std::string& error) {
     const tSaveBlockEntry* table = saveBlockTable();
     for (int i = 0; i < kSaveBlockCount; ++i) {
         if (!table[i].check) continue;
@@ -182,7 +188,7 @@ bool cSaveControl::checkBody(const uint8_t* bytes, size_t size, int32_t atBattle
             return false;
         }
     }
-    if (in.at != size) {
+    if (in.at != in.in.size()) {
         error = "the body holds bytes after its last block";
         return false;
     }
@@ -259,8 +265,8 @@ bool cSaveControl::writeFile(const std::string& target, const cSaveBody& body) {
 
 // --- loading --------------------------------------------------------------------------
 
-bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body) {
-    std::FILE* file = path.empty() ? nullptr : plat::openFile(path, "rb");
+bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body, tSaveHeader& header) {
+    std::FILE* file = path.empty() ? nullptr : plat::openRegularFile(path);
     if (!file) {
         error_ = "the save cannot be opened";
         return false;
@@ -268,25 +274,43 @@ bool cSaveControl::readFile(const std::string& path, std::vector<uint8_t>& body)
     std::vector<uint8_t> head(kSaveHeaderSize);
     bool ok = std::fread(head.data(), 1, head.size(), file) == head.size();
     const char* why = nullptr;
-    tSaveHeader header;
     ok = ok && decodeSaveHeader(head.data(), head.size(), header, &why);
     // The body must be exactly as long as the header says: no more, no less.
     if (ok && header.bodySize < 0) ok = false, why = "its body size is negative";
     // The file's length is compared before the body is sized: a header that
     // claims 2 GiB must not make the load allocate more than the file holds.
-    if (ok && bytesAfter(file) != int64_t(header.bodySize)) ok = false, why = "its length differs from its body size";
+    if (ok && bytesAfter(file) != int64_t(header.bodySize)) ok = false, why = kSaveLengthRefusal;
     if (ok) {
         body.resize(size_t(header.bodySize));
         ok = std::fread(body.data(), 1, body.size(), file) == body.size() && std::fgetc(file) == EOF;
-        if (!ok) why = "its length differs from its body size";
+        if (!ok) why = kSaveLengthRefusal;
     }
     std::fclose(file);
     if (!ok) {
         error_ = std::string("the save is refused: ") + (why ? why : "it is shorter than its header");
         return false;
     }
-    header_ = header;
     return true;
+}
+
+int cSaveControl::checkOtherBattleSave(const char* name) {
+    error_.clear();
+    std::vector<uint8_t> body;
+    tSaveHeader header;
+    std::string why;
+    if (!readFile(pathOf(name), body, header)) {
+        logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
+        return 0;
+    }
+    tSaveCursor in{ByteReader(body.data(), body.size())};
+    in.otherBattle = 1;
+    in.header = &header;
+    if (!checkBlocks(in, why)) {
+        error_ = "the save is refused: " + why;
+        logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
+        return 0;
+    }
+    return 1;
 }
 
 int cSaveControl::loadState(const char* name, int32_t atBattleStart) {
@@ -294,10 +318,12 @@ int cSaveControl::loadState(const char* name, int32_t atBattleStart) {
     broke_ = false;
     sideChanged_ = 0;
     std::vector<uint8_t> body;
-    if (!readFile(pathOf(name), body)) {
+    tSaveHeader header;
+    if (!readFile(pathOf(name), body, header)) {
         logLine("Saved games: %s: %s\n", name ? name : "", error_.c_str());
         return 0;
     }
+    header_ = header;
     const tPlayerInfo* local = players ? players->info(PLAYER_LOCAL) : nullptr;
     sideChanged_ = local && (local->side == 1) != (header_.localSide == 1) ? 1 : 0;
     std::string why = otherMapRefusal(header_);

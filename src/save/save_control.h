@@ -89,6 +89,12 @@ public:
     // Inside a running battle (`atBattleStart` 0) the battle is then rebuilt
     // around the loaded state and its session starts again at the saved turn.
     int load(const char* name, int32_t atBattleStart);
+    // Checks the named save of another battle than the running one as far as
+    // it can be without its map: its length, its header and every block's
+    // counts, ids and limits. Nothing changes; 0 and `lastError()` says why
+    // when it is refused. The running battle gives way to such a save only
+    // once this passed.
+    int checkOtherBattleSave(const char* name);
     // The blocks alone, without the rebuild: a tool that drives its own
     // turns loads between a turn's commands and its steps.
     int loadState(const char* name, int32_t atBattleStart);
@@ -123,7 +129,8 @@ public:
 
 private:
     bool writeFile(const std::string& path, const cSaveBody& body);
-    bool readFile(const std::string& path, std::vector<uint8_t>& body);
+    bool readFile(const std::string& path, std::vector<uint8_t>& body, tSaveHeader& header);
+    static bool checkBlocks(tSaveCursor& in, std::string& error);
 
     std::string folder_;
     tSaveHeader header_{};

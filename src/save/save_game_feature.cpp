@@ -381,6 +381,9 @@ bool ofAnotherBattle(const tSaveHeader& header) {
 // way to the save's own, set up as the menu's load page sets it up.
 int cSaveGameFeature::loadIntoItsOwnBattle(const std::string& file, const tSaveHeader& header) {
     if (!savedMapExists(header)) return refuseLoad(file, kSaveMapMissingReason);
+    // The battle ends only for a save that can load: one refused later would
+    // leave the player in the menu with neither battle.
+    if (!control_->checkOtherBattleSave(file.c_str())) return refuseLoad(file, control_->lastError());
     if (!hookInstalled(savedBattleHooks.setUpFromSave, "savedBattle.setUpFromSave"))
         return refuseLoad(file, kBattleNotSetUp);
     std::string why;

@@ -27,7 +27,16 @@ const char* refusal(const tSaveHeader& h) {
     return setupAndMapRefusal(h.gameSetup, h.mapInfo);
 }
 
+// The file's whole length in bytes, -1 when it cannot be told.
+int64_t fileLength(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    return end < 0 ? -1 : int64_t(end);
+}
+
 }  // namespace
+
+const char* const kSaveLengthRefusal = "its length differs from its body size";
 
 const char* setupAndMapRefusal(const tGameSetup& s, const tMapInfo& map) {
     if (!ends(s.saveName) || !ends(s.mapFile)) return "a name of its set-up has no end";
@@ -59,17 +68,28 @@ int decodeSaveHeader(const uint8_t* bytes, size_t size, tSaveHeader& out, const 
 }
 
 int readSaveHeader(const std::string& path, tSaveHeader& out, const char** why) {
-    std::FILE* file = plat::openFile(path, "rb");
+    std::FILE* file = plat::openRegularFile(path);
     if (!file) {
-        if (why) *why = "the file cannot be opened";
+        if (why) *why = "it is not a file that can be opened";
         return 0;
     }
     std::vector<uint8_t> bytes(kSaveHeaderSize);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    const int64_t length = fileLength(file);
     const bool closed = std::fclose(file) == 0;
     if (!closed) {
         if (why) *why = "the file cannot be closed";
         return 0;
     }
-    return decodeSaveHeader(bytes.data(), got, out, why);
+    tSaveHeader header;
+    if (!decodeSaveHeader(bytes.data(), got, header, why)) return 0;
+    // A save cut short (or grown) cannot load: it is refused here, where
+    // every list and every load reads it first, not once a battle gave way.
+    const int32_t body = header.bodySize;
+    if (body < 0 || length != int64_t(kSaveHeaderSize) + body) {
+        if (why) *why = kSaveLengthRefusal;
+        return 0;
+    }
+    out = header;
+    return 1;
 }

@@ -52,5 +52,10 @@ int decodeSaveHeader(const uint8_t* bytes, size_t size, tSaveHeader& out, const 
 // without its end, a slot count or a slot's map player past its table), or
 // null when they are accepted. The header's and block 2's pass the same check.
 const char* setupAndMapRefusal(const tGameSetup& setup, const tMapInfo& map);
-// Reads the header of the save file at `path`. 1 or 0 as decodeSaveHeader.
+// Why a save whose file is longer or shorter than its header says is refused.
+extern const char* const kSaveLengthRefusal;
+// Reads the header of the save file at `path`. 1 or 0 as decodeSaveHeader;
+// also 0 for what is not a regular file (a FIFO named as a save would block
+// the read for good) and for a file whose length is not the header's and its
+// body's (kSaveLengthRefusal): such a save can never load.
 int readSaveHeader(const std::string& path, tSaveHeader& out, const char** why = nullptr);

@@ -495,13 +495,14 @@ void cPlayerTable::bumpRows(tPlayerState& s, const int32_t* rows, int32_t rowCou
 
 void cPlayerTable::applyEvent(int32_t event, const tEventObject& object, int32_t p) {
     p = resolve(p);
-    if (p < 0 || event < STATEV_BUY || event > STATEV_REMOVE || event == STATEV_NOTHING) return;
+    if (p < 0 || event < STATEV_BUY || event > STATEV_GIVEN || event == STATEV_NOTHING) return;
     if (object.type < 0 || object.type >= kCountedTypes) return;
     tPlayerInfo& info = info_[p];
     tPlayerState& s = state_[p];
 
     const bool gain = event == STATEV_BUY || event == STATEV_MAKE || event == STATEV_KILL;
-    info.score = saturateToInt32(int64_t(info.score) + (gain ? object.price : -int64_t(object.price)));
+    if (event != STATEV_GIVEN)
+        info.score = saturateToInt32(int64_t(info.score) + (gain ? object.price : -int64_t(object.price)));
 
     if (s.battleStatus != PLSTATUS_PLAYING) return;
     int32_t rows[5];
@@ -526,6 +527,9 @@ void cPlayerTable::applyEvent(int32_t event, const tEventObject& object, int32_t
         break;
     case STATEV_MAKE:
         bumpRows(s, rows, n, W_MAKE, 1);
+        bumpRows(s, rows, n, W_TOTAL, 1);
+        break;
+    case STATEV_GIVEN:
         bumpRows(s, rows, n, W_TOTAL, 1);
         break;
     case STATEV_DEATH:

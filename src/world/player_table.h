@@ -52,6 +52,10 @@ constexpr int32_t STATEV_KILL = 3;
 constexpr int32_t STATEV_SELL = 4;
 constexpr int32_t STATEV_NOTHING = 5;
 constexpr int32_t STATEV_REMOVE = 6;
+// An object the map or the start of the battle gave the side: it stands (its
+// rows' totals count it), but the side neither made nor paid for it, so it
+// adds nothing to the score or to what was made.
+constexpr int32_t STATEV_GIVEN = 7;
 
 // Credits kinds: the index into tPlayerState::creditStats (CRED_NONE books nothing).
 constexpr int32_t CRED_NONE = -1;

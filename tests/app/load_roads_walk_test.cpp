@@ -5,7 +5,10 @@
 // its file apart, and says why a load is refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -34,6 +37,7 @@
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "save/save_game_feature.h"
+#include "save/save_header.h"
 #include "test_support.h"
 #include "tools/sim_time_scale.h"
 #include "world/map/battle_map.h"
@@ -48,6 +52,8 @@ constexpr int kRowTextX = 4, kRowTextY = 3, kListFont = 0;
 // the turns compared after it (fewer under the sanitizers).
 constexpr int32_t kSaveEvery = 20;
 const int32_t kComparedTurns = turnsUnderSanitizers(30, 3);
+// Turns a loaded line is given to fade (it stays about four seconds).
+constexpr int32_t kTurnsForAFade = 200;
 
 // How the battle the save is loaded from starts (the menu's Load game of
 // another save, or the --battle road), and how the save is loaded.
@@ -61,6 +67,11 @@ struct tRoadWalk {
     int step = 0, wait = 0, passes = 0, passesOnScreen = 0, framesAtOpen = 0;
     std::vector<int> screens;
     bool loadPressed = false, loaded = false, recording = false, done = false;
+    // Loads at a battle's start (the menu's, or a save of another battle).
+    int startLoads = 0;
+    // The lines are held before the load, as a result box holds them; the
+    // loaded battle's lines must fade again.
+    bool holdLines = false, lineFaded = false;
     int32_t savedTurn = 0, lastTurn = -1;
     int32_t setupGameType = -1, ruleSet = -1;
     std::map<int32_t, uint64_t> hashes;
@@ -107,6 +118,7 @@ void leave() {
 int (*gameLoad)(const char*) = nullptr;
 int loadAndMark(const char* name) {
     const int loaded = gameLoad(name);
+    ++walk.startLoads;
     if (loaded && walk.loadPressed) walk.loaded = true;
     return loaded;
 }
@@ -124,7 +136,11 @@ void recordTurn(int32_t turn) {
         walk.ruleSet = battleMap ? battleMap->gameType : -1;
     }
     walk.hashes[turn] = worldChecksum();
-    if (turn >= walk.savedTurn + kComparedTurns) leave();
+    for (int n = 0; messageLines && n < kMessageSlots; ++n)
+        walk.lineFaded = walk.lineFaded || messageLines->slot(n).state == MSGLINE_FADE;
+    const bool fadeSeen = !walk.holdLines || walk.lineFaded;
+    if (turn >= walk.savedTurn + kComparedTurns && fadeSeen) leave();
+    if (turn >= walk.savedTurn + kTurnsForAFade) leave();
 }
 
 // Profile, single player, Load game, the first save loaded.
@@ -161,6 +177,11 @@ void loadHand() {
     switch (walk.step) {
         case 0:
             if (walk.wait < 5 || !multi || multi->tickSyncAtual < 1) return;
+            // A battle loaded from the menu first plays a few turns of its own.
+            if (walk.battleFromMenu && walk.lastTurn < walk.savedTurn + 3) return;
+            // What a battle's result box does to the lines (they stay while
+            // it is up); the load gives the loaded battle its own.
+            if (walk.holdLines && messageLines) messageLines->hold();
             press(walk.road == ROAD_QUICK_LOAD ? plat::DIK_F8 : plat::DIK_F6);
             if (walk.road == ROAD_QUICK_LOAD) walk.loadPressed = true, walk.step = 100;
             return next();
@@ -215,14 +236,30 @@ int rowShowing(const std::string& text) {
 }
 
 struct tPageWalk {
-    std::string folder, goneRow, damagedRow;
+    std::string folder, goneRow, damagedRow, cutRow, shortRow;
     int row = -1;
     std::vector<std::string> menuRows;
+    // The refusals of the save cut short and of the one whose blocks are cut
+    // (its header's body size made to match), and whether the battle went
+    // on after them: the same battle, its turns still running.
+    std::string refusalCut, refusalShort;
+    int32_t turnAtRefusal = -1;
+    bool battleWentOn = false;
 } page;
 
+bool sameBattleRuns() { return batInfo && batInfo->quit == 0 && appState.appMode == APP_MODE_BATTLE; }
+
+// Three frames after the last action, the row that shows `text` is found.
+void chooseRowShowing(const std::string& text) {
+    if (batInfo->frameCount < walk.framesAtOpen + 3) return;
+    page.row = rowShowing(text);
+    if (page.row < 0) return fault("the page has no row " + text), leave();
+    ++walk.step, walk.wait = 0;
+}
+
 // F6, the rows looked at; the row of a file removed since chosen and
-// loaded; then the damaged row chosen and loaded. A click is three passes:
-// aim, press, release.
+// loaded; then the damaged rows chosen and loaded, and a save of another
+// map whose blocks are cut. A click is three passes: aim, press, release.
 void pageHand() {
     ++walk.wait;
     const auto next = [] { ++walk.step, walk.wait = 0; };
@@ -266,7 +303,27 @@ void pageHand() {
         case 21: case 22: case 23: case 24: case 25: return clickStep(21, kLoad);
         case 26:
             walk.refusalDamaged = lineTold(text539() + " Broken.SAV");
-            return leave();
+            walk.framesAtOpen = batInfo->frameCount;
+            return next();
+        case 27: return chooseRowShowing(page.cutRow);
+        case 28: case 29: case 30: case 31: case 32: return clickStep(28, kLoadRow + page.row);
+        case 33: case 34: case 35: case 36: case 37: return clickStep(33, kLoad);
+        case 38:
+            page.refusalCut = lineTold(text539() + " Cut.SAV");
+            if (!sameBattleRuns()) return fault("the battle ended for the cut save"), leave();
+            walk.framesAtOpen = batInfo->frameCount;
+            return next();
+        case 39: return chooseRowShowing(page.shortRow);
+        case 40: case 41: case 42: case 43: case 44: return clickStep(40, kLoadRow + page.row);
+        case 45: case 46: case 47: case 48: case 49: return clickStep(45, kLoad);
+        case 50:
+            page.refusalShort = lineTold(text539() + " Short.SAV");
+            page.turnAtRefusal = multi ? multi->tickSyncAtual : -1;
+            return next();
+        case 51:
+            if (!sameBattleRuns()) return fault("the battle ended for the save whose blocks are cut"), leave();
+            if (multi && multi->tickSyncAtual > page.turnAtRefusal + 5) page.battleWentOn = true, leave();
+            return;
         default: return;
     }
 }
@@ -350,6 +407,7 @@ TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
         const char* battle;  // the map of the --battle road the load starts from ("" the menu)
         int type;            // the save loaded: its game type
         bool fromMenuBattle; // loaded inside the battle of the menu's load of the other save
+        bool sameSetUp = false;  // ... of the same save instead: loaded in place
     };
     const tRow rows[] = {
         {"the menu's Load game", ROAD_MENU, "", 1, false},
@@ -357,6 +415,8 @@ TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
         {"the quick load in a scenario battle", ROAD_QUICK_LOAD, "Frontier.MAP", 1, false},
         {"the menu's Load game of the scenario", ROAD_MENU, "", 0, false},
         {"the load page in a battle under the standard rules", ROAD_LOAD_PAGE, "", 0, true},
+        {"the load page in a battle of the same set-up", ROAD_LOAD_PAGE, "", 0, true, true},
+        {"the quick load in a battle of the same set-up", ROAD_QUICK_LOAD, "", 0, true, true},
     };
     std::map<int32_t, uint64_t> byMenu[2];
     for (const tRow& row : rows) {
@@ -365,9 +425,10 @@ TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
         walk = tRoadWalk{};
         if (row.fromMenuBattle) {
             // A.SAV, the first row of the menu, starts the battle; the save
-            // loaded inside it is the second row of the load page.
-            testsupport::writeFile(folder_ + "/A.SAV", saves[1 - row.type]);
-            testsupport::writeFile(folder_ + "/B.SAV", saves[row.type]);
+            // loaded inside it is the second row of the load page, or the
+            // quick save.
+            testsupport::writeFile(folder_ + "/A.SAV", saves[row.sameSetUp ? row.type : 1 - row.type]);
+            testsupport::writeFile(folder_ + (row.road == ROAD_QUICK_LOAD ? "/Quick save.SAV" : "/B.SAV"), saves[row.type]);
             walk.pageRow = 1;
         } else {
             testsupport::writeFile(folder_ + "/" + (row.road == ROAD_QUICK_LOAD ? "Quick save.SAV" : "SIMSAVE.SAV"),
@@ -375,6 +436,7 @@ TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
         }
         walk.road = row.road;
         walk.battleFromMenu = row.fromMenuBattle;
+        walk.holdLines = row.sameSetUp && row.road == ROAD_QUICK_LOAD;
         walk.savedTurn = kSaveEvery;
         menuPassHook = *row.battle ? nullptr : inTheMenu;
         battleLoopHooks.readMouseInput = inTheBattle;
@@ -388,6 +450,12 @@ TEST_F(LoadRoadsWalk, EveryRoadLoadsTheSavesBattleUnderItsRules) {
         EXPECT_EQ(walk.setupGameType, row.type) << "the save's game type";
         EXPECT_EQ(walk.ruleSet, row.type) << "the save's rule set plays";
         EXPECT_GE(walk.hashes.size(), size_t(kComparedTurns));
+        if (row.sameSetUp) {
+            EXPECT_EQ(walk.startLoads, 1) << "loaded in place, not by a battle of its own";
+        }
+        if (walk.holdLines) {
+            EXPECT_TRUE(walk.lineFaded) << "a line of the loaded battle fades";
+        }
         if (row.road == ROAD_MENU) {
             byMenu[row.type] = walk.hashes;
             continue;
@@ -416,11 +484,23 @@ TEST_F(LoadRoadsWalk, TheLoadPageListsTheMenusRowsAndSaysWhyALoadIsRefused) {
     ASSERT_FALSE(save.empty());
     for (const char* file : {"SIMSAVE.SAV", "Twin.SAV", "Gone.SAV"}) testsupport::writeFile(folder_ + "/" + file, save);
     testsupport::writeFile(folder_ + "/Broken.SAV", "not a save");
+    // A save of the frontier cut in half: its header reads, its length is not its body's.
+    testsupport::writeFile(folder_ + "/Cut.SAV", save.substr(0, save.size() / 2));
+    // The same cut with the header's body size made to match: only its
+    // blocks tell that it cannot load.
+    std::string cutBlocks = save.substr(0, kSaveHeaderSize + (save.size() - kSaveHeaderSize) / 2);
+    const int32_t body = int32_t(cutBlocks.size() - kSaveHeaderSize);
+    for (int k = 0; k < 4; ++k) cutBlocks[offsetof(tSaveHeader, bodySize) + size_t(k)] = char((body >> (8 * k)) & 0xFF);
+    testsupport::writeFile(folder_ + "/Short.SAV", cutBlocks);
+    // A FIFO named as a save: reading it would wait for a writer for good.
+    ASSERT_EQ(::mkfifo((folder_ + "/Fifo.SAV").c_str(), 0600), 0);
 
     page = tPageWalk{};
     page.folder = folder_;
     page.goneRow = "SIMSAVE (Gone.SAV)";
     page.damagedRow = "Broken.SAV (damaged)";
+    page.cutRow = "Cut.SAV (damaged)";
+    page.shortRow = "SIMSAVE (Short.SAV)";
 
     walk = tRoadWalk{};
     battleLoopHooks.readMouseInput = pageWalkInTheBattle;
@@ -428,13 +508,24 @@ TEST_F(LoadRoadsWalk, TheLoadPageListsTheMenusRowsAndSaysWhyALoadIsRefused) {
     std::string all;
     for (const std::string& f : walk.faults) all += f + "\n";
     EXPECT_EQ(all, "");
-    EXPECT_EQ(page.menuRows, (std::vector<std::string>{"Broken.SAV (damaged)", "SIMSAVE (Gone.SAV)", "SIMSAVE (SIMSAVE.SAV)",
-                                                       "SIMSAVE (Twin.SAV)"}));
-    EXPECT_EQ(walk.rowsShown, page.menuRows) << "the page shows the menu's rows, in its order";
+    // The cut save is damaged on both lists; the FIFO is on neither.
+    EXPECT_EQ(page.menuRows,
+              (std::vector<std::string>{"Broken.SAV (damaged)", "Cut.SAV (damaged)", "SIMSAVE (Gone.SAV)",
+                                        "SIMSAVE (SIMSAVE.SAV)", "SIMSAVE (Short.SAV)", "SIMSAVE (Twin.SAV)"}));
+    ASSERT_EQ(page.menuRows.size(), size_t(cSaveGameFeature::kRows + 1));
+    EXPECT_EQ(walk.rowsShown, std::vector<std::string>(page.menuRows.begin(), page.menuRows.begin() + cSaveGameFeature::kRows))
+        << "the page shows the menu's rows, in its order";
     ASSERT_FALSE(walk.loadFailed.empty());
     EXPECT_EQ(walk.refusalGone, walk.loadFailed + " Gone.SAV: the file is missing");
     EXPECT_EQ(walk.rowsAfterRefusal,
-              (std::vector<std::string>{"Broken.SAV (damaged)", "SIMSAVE (SIMSAVE.SAV)", "SIMSAVE (Twin.SAV)"}));
+              (std::vector<std::string>{"Broken.SAV (damaged)", "Cut.SAV (damaged)", "SIMSAVE (SIMSAVE.SAV)",
+                                        "SIMSAVE (Short.SAV)", "SIMSAVE (Twin.SAV)"}));
+    // The cut saves are refused in the message line, naming why, and the
+    // battle goes on.
+    EXPECT_EQ(page.refusalCut, walk.loadFailed + " Cut.SAV: " + kSaveLengthRefusal);
+    EXPECT_NE(page.refusalShort.find(walk.loadFailed + " Short.SAV: the save is refused: "), std::string::npos)
+        << page.refusalShort;
+    EXPECT_TRUE(page.battleWentOn) << "the battle runs on after the refusals";
     EXPECT_NE(walk.refusalDamaged.find("Broken.SAV: "), std::string::npos) << walk.refusalDamaged;
     EXPECT_GT(walk.refusalDamaged.size(), walk.loadFailed.size() + std::string(" Broken.SAV: ").size())
         << "the reason is named";

@@ -20,6 +20,7 @@
 #include "app_test_support.h"
 #include "battle_look.h"
 #include "base/app_state.h"
+#include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/frame/game_menu.h"
 #include "battle/battle.h"
@@ -74,6 +75,7 @@
 #include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/map/max_hit_points.h"
+#include "world/rules/trigger_data.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"
@@ -107,6 +109,11 @@ struct Walk {
     size_t nextOrder = 0;
     int shownResult = -1;
     int resultRows = -1;  // rows the results table showed
+    // The player's money bars (units, buildings, upkeep, intelligence,
+    // research, spent, income) as the results screen shows their values;
+    // -1 for a value not found on the screen where its bar draws it.
+    std::vector<int32_t> barsShown;
+    int32_t madeShown = -1;  // the player's row's "made" as the screen shows it
     // The quit box's frame and its Yes and No buttons, as x, y, w, h.
     int quitBox[3][4] = {};
     bool quitBoxSeen = false;
@@ -148,6 +155,28 @@ void leaveBattle() {
 }
 
 // Presses one key per screen when that screen has settled a few passes.
+
+// The chosen row's bars once grown, read off the results screen: each value
+// is drawn centred in its bar.
+void readTheBars() {
+    walk.barsShown.clear();
+    if (!resultsTable || !fontLib || resultsTable->barPhase != 3) return;
+    constexpr uint16_t kBarValueColour = 0xE71C;
+    const tResultRow& row = resultsTable->rows[resultsTable->currentRow];
+    for (int k = 0; k < kResultBars; ++k) {
+        const int32_t value = int32_t(row.bars[k].current);
+        const std::string text = std::to_string(value);
+        const int x = c16(358 + 2 * k) + c16(372) / 2 - fontLib->textWidth(0, text.c_str()) / 2;
+        const int y = c16(359 + 2 * k) + 2;
+        walk.barsShown.push_back(apptest::textShownAt(0, x, y, text, kBarValueColour) ? value : -1);
+    }
+    // The row's first column, in the grey its reveal reached.
+    const uint16_t grey = uint16_t((row.fade & 0xF8) << 8 | (row.fade & 0xFC) << 3 | row.fade >> 3);
+    const std::string made = std::to_string(row.made);
+    const int y = c16(375) + resultsTable->currentRow * c16(377) + 2;
+    if (apptest::textShownAt(0, c16(384) - fontLib->textWidth(0, made.c_str()) / 2, y, made, grey)) walk.madeShown = row.made;
+}
+
 void script(cMenu& m) {
     if (walk.screens.empty() || walk.screens.back() != m.currentScreen) {
         walk.screens.push_back(m.currentScreen);
@@ -197,6 +226,7 @@ void script(cMenu& m) {
                 walk.shotResults = true, walk.passesOnScreen = -200;  // let the rows reveal first
                 press(plat::DIK_F12);
             } else {
+                readTheBars();
                 press(plat::DIK_RETURN);
             }
             break;
@@ -205,6 +235,7 @@ void script(cMenu& m) {
 }
 
 // In the quit box (no current screen change) the script answers Yes.
+
 void scriptWithBox(cMenu& m) {
     const tHotspot* yes = hot(0);
     const tHotspot* no = hot(1);
@@ -278,6 +309,18 @@ TEST_F(MenuWalk, APlayerReachesASkirmishAndComesBackThroughTheResults) {
     // After the battle the menu opens on the results.
     const bool results = std::find(walk.screens.begin(), walk.screens.end(), int(SCREEN_RESULTS)) != walk.screens.end();
     EXPECT_TRUE(results) << "the skirmish battle starts and its results follow";
+    // The player gave no order: the units and buildings the map gave were
+    // neither made nor bought by the player, and Spent is what the battle
+    // cost (the upkeep, the intelligence and the research), read off the
+    // results screen.
+    EXPECT_EQ(walk.barsShown.size(), size_t(kResultBars)) << "the bars were read off the results screen";
+    if (walk.barsShown.size() == size_t(kResultBars)) {
+        EXPECT_EQ(walk.barsShown[0], 0) << "Units";
+        EXPECT_EQ(walk.barsShown[1], 0) << "Buildings";
+        for (int k = 2; k < 5; ++k) EXPECT_GE(walk.barsShown[size_t(k)], 0) << "bar " << k << " on the screen";
+        EXPECT_EQ(walk.barsShown[5], walk.barsShown[2] + walk.barsShown[3] + walk.barsShown[4]) << "Spent";
+    }
+    EXPECT_EQ(walk.madeShown, 0) << "made";
     std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN, SCREEN_SINGLE, SCREEN_MAP_SINGLE, SCREEN_SKIRMISH,
                              SCREEN_BRIEFING};
     if (results) road.push_back(SCREEN_RESULTS);
@@ -2009,6 +2052,12 @@ struct DuelWalk {
     int menuStep = 0, menuWait = 0;
     bool released = true;
     int gameTypeShown = -1;
+    // The set-up's Description: its lines under the scenario, then under the
+    // game type chosen, and whether each line stood on the screen where the
+    // set-up draws it (an old line left standing counts as shown).
+    std::vector<std::string> scenarioLines, chosenLines;
+    std::string standardObjective;  // the game's text of the standard rules' objective
+    bool chosenLinesShown = false, scenarioLineLeft = false;
     // In the battle.
     int32_t local = -1, opponent = -1;
     std::vector<uint16_t> startBuildings;  // the opponent's at turn 1
@@ -2075,8 +2124,34 @@ void menuClickAt(int x, int y) {
     duel.released = false;
 }
 
+// The set-up's Description as its lines, and whether line `i` of `lines`
+// stands on the screen where the set-up draws it.
+std::vector<std::string> descriptionOf(const cMenu& m) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < m.lineCounts[0]; ++i) lines.emplace_back(m.descriptionLines[0][i]);
+    return lines;
+}
+bool descriptionLineShown(const std::vector<std::string>& lines, size_t i) {
+    constexpr uint16_t kDescriptionColour = 0x0618;
+    const int x = c16(328) - fontLib->textWidth(0, lines[i].c_str()) / 2;
+    const int y = c16(329) + int(i) * fontLib->lineHeight(0);
+    return apptest::textShownAt(0, x, y, lines[i], kDescriptionColour);
+}
+
+void lookAtTheDescription(const cMenu& m, DuelWalk& d) {
+    if (strings) d.standardObjective = (*strings)[cTriggers::standardObjectiveText(1)];
+    d.chosenLines = descriptionOf(m);
+    d.chosenLinesShown = !d.chosenLines.empty();
+    for (size_t i = 0; i < d.chosenLines.size(); ++i)
+        d.chosenLinesShown = d.chosenLinesShown && descriptionLineShown(d.chosenLines, i);
+    for (size_t i = 0; i < d.scenarioLines.size(); ++i)
+        if ((i >= d.chosenLines.size() || d.chosenLines[i] != d.scenarioLines[i]) &&
+            descriptionLineShown(d.scenarioLines, i))
+            d.scenarioLineLeft = true;
+}
+
 // The skirmish screen by the mouse, one action every few passes.
-void chooseDuelOfGameTypeOne(cMenu&) {
+void chooseDuelOfGameTypeOne(cMenu& m) {
     DuelWalk& d = duel;
     if (++d.menuWait < 4) return;
     d.menuWait = 0;
@@ -2090,12 +2165,14 @@ void chooseDuelOfGameTypeOne(cMenu&) {
     cChoiceList& rowTwoSide = choiceLists[1];
     switch (d.menuStep) {
     case 0:  // the game type list opens
+        d.scenarioLines = descriptionOf(m);
         if (menuHotCentre(types.button(), x, y)) menuClickAt(x, y), ++d.menuStep;
         return;
     case 1:  // its second entry
         if (types.isOpen() && dropRowCentre(163, 1, x, y)) menuClickAt(x, y), ++d.menuStep;
         return;
     case 2:
+        if (d.gameTypeShown < 0) lookAtTheDescription(m, d);
         d.gameTypeShown = appState.gameSetup.gameType;
         if (d.playerSide >= 0) {  // the player's row takes the side
             cChoiceList& own = choiceLists[0];
@@ -2555,6 +2632,15 @@ TEST_F(DuelSkirmish, TheComputerOpponentPlacesItsFactoryAndBuildsItTheSameWayTwi
     const DuelWalk d = play(false);
     EXPECT_EQ(d.gameTypeShown, 1) << "the game type list's second entry";
     EXPECT_EQ(appState.gameSetup.gameType, 1);
+    // The Description follows the game type: the standard rules' objective,
+    // drawn in place of the scenario's summary, none of whose lines stays.
+    std::string described;
+    for (const std::string& line : d.chosenLines) described += (described.empty() ? "" : " ") + line;
+    EXPECT_FALSE(d.standardObjective.empty());
+    EXPECT_EQ(described, d.standardObjective);
+    EXPECT_NE(d.chosenLines, d.scenarioLines);
+    EXPECT_TRUE(d.chosenLinesShown) << "the standard rules' objective is drawn";
+    EXPECT_FALSE(d.scenarioLineLeft) << "a line of the scenario's summary stays on the screen";
     ASSERT_GE(d.opponent, 0) << "a computer slot reached the battle";
     EXPECT_NE(d.opponent, d.local);
     EXPECT_EQ(d.opponentSide, 1) << "the robots' side, as the second row's list chose";

@@ -2,6 +2,8 @@
 // save: copied whole, and adapted for single play.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -112,25 +114,36 @@ TEST_F(SavedGames, ListsTheSavesOfOneKindAndMarksADamagedOne) {
     save("a.sav", "First", setupOf({slot("Ana", 0, 0, 0)}, 1));
     save("M.SAV", "Together", setupOf({slot("Ana", 12, 0, 0), slot("Bo", 11, 1, 0)}, 0));
     testsupport::writeFile(folder() + "/BROKEN.SAV", "not a save");
+    // A save cut short: its header reads, but its length is not its body's.
+    tMapInfo map{};
+    const std::vector<uint8_t> whole = buildSaveFile(makeSaveHeader("Cut", setupOf({slot("Ana", 0, 0, 0)}, 1), map), 40);
+    testsupport::writeBytes(folder() + "/CUT.SAV", std::vector<uint8_t>(whole.begin(), whole.end() - 10));
     save("NOTES.SAV.TXT", "Hidden", setupOf({}, 1));
     ASSERT_TRUE(plat::createDirectory(folder() + "/DIR.SAV"));
+    // A FIFO named as a save: opening it to read would wait for a writer.
+    ASSERT_EQ(::mkfifo((folder() + "/PIPE.SAV").c_str(), 0600), 0);
     std::vector<tListedSave> listed;
-    // A file of random bytes is listed as damaged in both lists, where the
-    // player sees it and may delete it; it cannot be set up.
+    // A file of random bytes and a save cut short are listed as damaged in
+    // both lists, where the player sees them and may delete them; they
+    // cannot be set up. What is not a file is not listed.
     cListBox rows;
     ASSERT_TRUE(rows.list.init(0, 16, 96));
-    ASSERT_EQ(listSavedGames(1, listed, &rows), 3);
-    EXPECT_EQ(rows.list.count(), 3);
+    ASSERT_EQ(listSavedGames(1, listed, &rows), 4);
+    EXPECT_EQ(rows.list.count(), 4);
     EXPECT_NE(rows.list.find("BROKEN.SAV (damaged)"), 0) << "the row the player sees is marked";
     EXPECT_EQ(listed[0].fileName, "B.SAV");
     EXPECT_EQ(listed[0].shownName, "Second");
     EXPECT_EQ(listed[1].fileName, "BROKEN.SAV");
     EXPECT_EQ(listed[1].shownName, "BROKEN.SAV (damaged)");
     EXPECT_EQ(setupFromSave("BROKEN.SAV"), 0);
-    EXPECT_EQ(listed[2].fileName, "a.sav");
-    ASSERT_EQ(listSavedGames(0, listed, nullptr), 2);
+    EXPECT_EQ(listed[2].shownName, "CUT.SAV (damaged)");
+    EXPECT_EQ(setupFromSave("CUT.SAV"), 0);
+    EXPECT_EQ(setupFromSave("PIPE.SAV"), 0);
+    EXPECT_EQ(listed[3].fileName, "a.sav");
+    ASSERT_EQ(listSavedGames(0, listed, nullptr), 3);
     EXPECT_EQ(listed[0].shownName, "BROKEN.SAV (damaged)");
-    EXPECT_EQ(listed[1].shownName, "Together");
+    EXPECT_EQ(listed[1].shownName, "CUT.SAV (damaged)");
+    EXPECT_EQ(listed[2].shownName, "Together");
     EXPECT_TRUE(plat::fileExists(folder() + "/BROKEN.SAV")) << "nothing is deleted";
 }
 

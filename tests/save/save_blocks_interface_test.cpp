@@ -145,6 +145,22 @@ TEST_F(LinesBlock, WaitingLinesComeBackInOrderAndWaitToBeShown) {
     EXPECT_STREQ(loaded.slotText(0), "first");
 }
 
+// A result box held the lines of the battle before the load: the loaded
+// lines fade again, on a clock that started again from 0.
+TEST_F(LinesBlock, ALoadReleasesTheHoldOfTheBattleBefore) {
+    lines.show("loaded line", 5, true);
+    const std::vector<uint8_t> saved = saveOf(kMessageLineSaveBlock);
+    lines.update(50000);
+    lines.hold();
+    ASSERT_TRUE(checkAndLoad(kMessageLineSaveBlock, saved));
+    bool faded = false;
+    for (int32_t now = 0; now <= 20000 && !faded; now += 10) {
+        lines.update(now);
+        faded = lines.slot(0).state == MSGLINE_FADE || (lines.count() == 0 && now > 0);
+    }
+    EXPECT_TRUE(faded) << "the loaded line stays for good";
+}
+
 TEST_F(LinesBlock, CountsAndLengthsOutsideTheRingAreRefused) {
     lines.show("ab", 5, true);
     const std::vector<uint8_t> saved = saveOf(kMessageLineSaveBlock);

@@ -506,6 +506,8 @@ TEST_F(CountEventTest, EachEventMovesScoreAndRows) {
         {STATEV_SELL, -100, {0, -1, 0, 0, 1, -1}, {0, -1, 0, 0, 1, -1}},
         {STATEV_REMOVE, -100, {0, -1, 0, 0, 0, -1}, {0, -1, 0, 0, 0, -1}},
         {STATEV_NOTHING, 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        // Given at the start: it stands, but was neither made nor scored.
+        {STATEV_GIVEN, 0, {0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);

@@ -48,13 +48,18 @@ void stepPeriod(int32_t& counter, int32_t& flag, int32_t period) {
 
 bool loadMaintenanceTuning(const std::string& dataFile, tMaintenanceTuning& out, std::string& error) {
     cConstTable table;
+    // Appended in place: g++ 12 warns of a false overflow (-Wstringop-overflow)
+    // in a chain of string + text built through the precompiled header.
     if (table.load(dataFile, kMaintenanceConstSection) != 1) {
-        error = std::string("cannot read the upkeep constants ") + kMaintenanceConstSection + " of " + dataFile;
+        error = "cannot read the upkeep constants ";
+        error.append(kMaintenanceConstSection).append(" of ").append(dataFile);
         return false;
     }
     if (table.count() < kMaintenanceConstCount) {
-        error = std::string("the upkeep constants ") + kMaintenanceConstSection + " of " + dataFile + " hold " +
-                std::to_string(table.count()) + " values, fewer than " + std::to_string(kMaintenanceConstCount);
+        error = "the upkeep constants ";
+        error.append(kMaintenanceConstSection).append(" of ").append(dataFile).append(" hold ");
+        error.append(std::to_string(table.count())).append(" values, fewer than ");
+        error.append(std::to_string(kMaintenanceConstCount));
         return false;
     }
     out.divisor = table.value32(192);

@@ -130,7 +130,7 @@ void flagGameRules(RuleBuilder& b, uint16_t mask) {
     b.action(t, tenMinutes());
     b.action(t, code(TRIGACT_STATUS_OBJECTIVE_CODE), 452);
     b.action(t, withValue(TRIGACT_STATUS_TIMER_CODE, kTenMinutesTimer));
-    b.action(t, withValue(TRIGACT_OBJECTIVE_TEXT_CODE, 1), 453);
+    b.action(t, withValue(TRIGACT_OBJECTIVE_TEXT_CODE, 1), cTriggers::standardObjectiveText(4));
     b.action(t, withValue(TRIGACT_OBJECTIVE_STATE_CODE, 1, 1));
     revoltRule(b, mask, true);
     // Ten minutes in, every player still playing gets a flag on his start
@@ -155,6 +155,15 @@ void flagGameRules(RuleBuilder& b, uint16_t mask) {
 
 }  // namespace
 
+int32_t cTriggers::standardObjectiveText(int32_t gameType) {
+    switch (gameType) {
+        case 1: case 2: return 475;
+        case 3: return 450;
+        case 4: return 453;
+        default: return -1;
+    }
+}
+
 void cTriggers::buildStandardRules(int32_t gameType) {
     if (!players || gameType < 1 || gameType > 4) return;
     const uint16_t mask = playingMask();
@@ -163,7 +172,7 @@ void cTriggers::buildStandardRules(int32_t gameType) {
         allocate(4, 12);
         victoryRule(b, mask, 448);
         defeatRule(b, mask, {noneLeft(SEL_ANY)}, 449);
-        objectiveRule(b, mask, 450, false);
+        objectiveRule(b, mask, standardObjectiveText(gameType), false);
         revoltRule(b, mask, false);
         return;
     }
@@ -180,6 +189,6 @@ void cTriggers::buildStandardRules(int32_t gameType) {
     victoryRule(b, mask, 473);
     defeatRule(b, mask, {noneLeft(SEL_BUILDING), fiveMinutes}, 474);
     defeatRule(b, mask, {noneLeft(SEL_ANY)}, 449);
-    objectiveRule(b, mask, 475, gameType == 2);
+    objectiveRule(b, mask, standardObjectiveText(gameType), gameType == 2);
     revoltRule(b, mask, false);
 }

@@ -191,11 +191,10 @@ namespace {
 // the human side, 100 of the robot side.
 bool buildingRoom(int32_t player) { return players->statistic(STAT_TOTAL, STATROW_BUILDINGS, player) < 100; }
 
-// A scripted unit counts as made and its price is booked (no money moves).
-void unitMade(uint16_t id, int32_t player, int32_t price) {
-    players->countEvent(STATEV_MAKE, id, player);
-    players->addCreditStat(price, CRED_UNIT, player);
-    players->addCreditStat(price, CRED_TOTAL, player);
+// A scripted unit is given: it stands for the player, who neither made nor
+// paid for it (no money moves), so the results count it as neither.
+void unitGiven(uint16_t id, int32_t player) {
+    players->countEvent(STATEV_GIVEN, id, player);
     if (triggerShowHooks.aiEvent) triggerShowHooks.aiEvent(player, IAEVENT_UNIT_GIVEN, id);
 }
 
@@ -224,7 +223,7 @@ void createOne(const tActionRun& r, int32_t type, int32_t j, int x, int y) {
     } else {
         if (t.side > 1 || atUnitLimit(j, t.side)) return;
         tUnitSpawn unit{type, j, x, y, kNoHero};
-        if (const uint16_t id = createUnit(unit)) unitMade(id, j, t.price);
+        if (const uint16_t id = createUnit(unit)) unitGiven(id, j);
     }
 }
 

@@ -1,6 +1,7 @@
 // The triggers' saved-game block: the unit groups, the hero records, the
 // switches, counters, timers and results, and which triggers have run for
 // whom. The trigger definitions come from the map again.
+#include <algorithm>
 #include <vector>
 
 #include "world/rules/trigger_data.h"
@@ -15,6 +16,8 @@ constexpr size_t kStateBytes = 4 * kTriggerTimers + kTriggerSwitchCount + 4 * kT
                                size_t(kFiredTriggers) * kTriggerPlayers + size_t(kHeroRecords) * kVoiceLists;
 constexpr size_t kFixedBytes = kGroupBytes * kTriggerGroups + kHeroBlockBytes + kStateBytes + 4;
 constexpr size_t kTriggerEntryBytes = 3;
+// Trigger indices are 16-bit words; 0 ends the list.
+constexpr size_t kAnyTriggerIndex = 65536;
 
 }  // namespace
 
@@ -70,11 +73,15 @@ bool cTriggers::checkBlock(tSaveCursor& in) const {
     for (int p = 0; p < kTriggerPlayers; ++p) ok = ok && in.u8() <= kNoTriggerPlayer;
     in.skip(kTimerTextBytes + size_t(kFiredTriggers) * kTriggerPlayers + size_t(kHeroRecords) * kVoiceLists);
     const int32_t listed = in.i32();
-    if (!ok || listed < 0 || size_t(listed) > triggerPool.size() || !in.fits(kTriggerEntryBytes * size_t(listed)))
-        return false;
+    // A save of another battle is checked before its map is read: any index
+    // of a trigger may be named there (its battle's load checks the map's).
+    const size_t pool = in.otherBattle ? kAnyTriggerIndex : triggerPool.size();
+    if (!ok || listed < 0 || size_t(listed) > pool || !in.fits(kTriggerEntryBytes * size_t(listed))) return false;
     // Only triggers the map defined may be named, each once.
-    std::vector<uint8_t> known(triggerPool.size(), 0);
-    for (uint16_t i : liveTriggers(*this)) known[i] = 1;
+    std::vector<uint8_t> known(pool, 0);
+    if (in.otherBattle) std::fill(known.begin() + 1, known.end(), uint8_t(1));
+    else
+        for (uint16_t i : liveTriggers(*this)) known[i] = 1;
     for (int32_t e = 0; e < listed; ++e) {
         const uint16_t index = in.u16();
         in.u8();

@@ -50,6 +50,10 @@ public:
     // The built-in trigger set of game types 1..4 (victory and defeat rules),
     // built after the standard start.
     void buildStandardRules(int32_t gameType);
+    // The string-table text of the objective the built-in rules of game
+    // type 1..4 give every player (what the set-up describes them by); -1
+    // for another type.
+    static int32_t standardObjectiveText(int32_t gameType);
     // The trigger block at the cursor, which moves past it. Refused (false,
     // `error` says why) when a count, a list length or a text leaves the block
     // or the pools it sizes; the pools are then left as they were.

@@ -60,9 +60,7 @@ uint16_t createBuildingAt(int32_t type, int32_t player, int x, int y, uint8_t ki
     if (!found) return 0;
     const uint16_t id = createPlaced(type, player, cx, cy, kind1, kind2);
     if (id == 0 || !players) return id;
-    players->countEvent(STATEV_MAKE, id, player);
-    const int32_t price = typeInfoTable[type].price;
-    players->addCreditStat(price, CRED_BUILD, player);
-    players->addCreditStat(price, CRED_TOTAL, player);
+    // Given by the script: it stands, but was neither built nor paid for.
+    players->countEvent(STATEV_GIVEN, id, player);
     return id;
 }

@@ -282,7 +282,7 @@ void cBattleMapReader::createMapObject(const tMapObject& r) {
     const tTypeInfo& info = *o.info();
     if (info.abilityCost != 0xFFFF && abilityResearched(o)) o.sp = int32_t(uint32_t(r.energy) << 16);
     const bool critterOrFlag = t >= 54 && t <= 62;
-    if (!critterOrFlag && t < 52) bookCreatedObject(id, o.player, info.kind == TYPEKIND_BUILDING);
+    if (!critterOrFlag && t < 52) bookCreatedObject(id, o.player);
     if (triggers) {
         triggers->addGroupUnit(r.groups & 0xF, id);
         triggers->setHeroUnit(hero, id);

@@ -41,7 +41,7 @@ void credit(int32_t p, int32_t amount) {
 uint16_t unitAt(int type, int32_t p, int x, int y) {
     tUnitSpawn s{type, p, x, y, kNoHero};
     const uint16_t id = createUnit(s);
-    bookCreatedObject(id, p, false);
+    bookCreatedObject(id, p);
     return id;
 }
 
@@ -103,7 +103,7 @@ bool placeForAll(tStart* s, int32_t count, const int (&types)[2], Place place, i
     }
     for (int32_t p = 0; p < count; ++p) {
         if (!s[p].present) continue;
-        if (all) bookCreatedObject(createBuilding(types[s[p].side], p, x[p], y[p], true), p, true);
+        if (all) bookCreatedObject(createBuilding(types[s[p].side], p, x[p], y[p], true), p);
         else credit(p, price(types[s[p].side]));
     }
     return all;
@@ -130,7 +130,7 @@ void buildBases(const cStandardStart& start, tStart* s, int32_t count) {
                        site.get<uint8_t>(OFS_SITE_KIND), site.get<uint8_t>(OFS_SITE_RICHNESS), false);
             continue;
         }
-        bookCreatedObject(id, p, true);
+        bookCreatedObject(id, p);
     }
     int x[kMaxPlayers] = {}, y[kMaxPlayers] = {};
     int failures = 0;
@@ -166,12 +166,11 @@ void buildBases(const cStandardStart& start, tStart* s, int32_t count) {
 
 }  // namespace
 
-void bookCreatedObject(uint16_t id, int32_t player, bool building) {
+void bookCreatedObject(uint16_t id, int32_t player) {
     if (id == 0 || !players) return;
-    players->countEvent(STATEV_MAKE, id, player);
-    const int32_t cost = objectPool[id].info()->price;
-    players->addCreditStat(cost, building ? CRED_BUILD : CRED_UNIT, player);
-    players->addCreditStat(cost, CRED_TOTAL, player);
+    // It stands for the side, but the side neither made nor paid for it: the
+    // results (made, spent, score) tell what each player did in the battle.
+    players->countEvent(STATEV_GIVEN, id, player);
 }
 
 bool cStandardStart::isStartAreaClear(int x, int y) const {

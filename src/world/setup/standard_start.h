@@ -25,6 +25,6 @@ private:
     const cBattleMap& map_;
 };
 
-// Statistics of an object the map made: made, and its price booked as a
-// building or a unit and in the total.
-void bookCreatedObject(uint16_t id, int32_t player, bool building);
+// Statistics of an object the map or the start made: it stands for its side,
+// given (not made, not paid for, no score).
+void bookCreatedObject(uint16_t id, int32_t player);

@@ -177,10 +177,15 @@ TEST_F(TriggerActions, CreatedUnitsShareOneRandomCellAndStopAtTheUnitLimit) {
     types_[T_TANK].price = 40;
     run(f);
     EXPECT_EQ(lists_->units(), 3);
+    // Given, not made or bought: no money moves, and nothing is booked as spent.
     const int32_t booked = players->state(0)->creditStats[CRED_UNIT];
-    EXPECT_EQ(booked, 120);
+    EXPECT_EQ(booked, 0);
+    const int32_t spent = players->state(0)->creditStats[CRED_TOTAL];
+    EXPECT_EQ(spent, 0);
     const int32_t paid = eco_.available(0);
     EXPECT_EQ(paid, 0) << "no money moves";
+    EXPECT_EQ(players->statistic(STAT_MAKE, T_TANK, 0), 0) << "not made by the player";
+    EXPECT_EQ(players->statistic(STAT_TOTAL, T_TANK, 0), 3) << "but standing";
 
     // 149 counted units of the human side leave room for one more.
     const cPlayerTable::tEventObject tank{T_TANK, 0, false, true, kNoTrigGroup, kNoHero};
@@ -480,8 +485,8 @@ TEST_F(TriggerActions, ABuildingGoesToTheFirstFreeCellOfTheRingsClockwiseFromTop
     ASSERT_NE(first, 0);
     EXPECT_EQ(objectPool[first].xCel, 21) << "(19,19) and (20,19) overlap the blocked cell with a 2 x 2 footprint";
     EXPECT_EQ(objectPool[first].yCel, 19);
-    const uint16_t made = players->state(0)->stats[T_TOWER].words[STAT_MAKE];
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(players->statistic(STAT_MAKE, T_TOWER, 0), 0) << "given, not built";
+    EXPECT_EQ(players->statistic(STAT_TOTAL, T_TOWER, 0), 1) << "standing";
 }
 
 TEST_F(TriggerActions, FootprintsOffTheMapOnBlockedTerrainOrOnMarkedCellsDoNotFit) {
