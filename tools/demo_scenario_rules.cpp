@@ -58,16 +58,18 @@ MapTriggerItem victoryWith(const char* text) {
 
 // The rules, in the built-in sets' order: the victory first, then the
 // defeats, then the objectives that the briefing's column shows. A winner
-// who holds a building has kept the second objective; one who holds none
-// (every enemy left early) wins without it being marked done: a player's
-// rules stop at the first one that decides its result.
+// who holds a building once the first ten minutes have passed has kept the
+// second objective; one who holds none, or wins before then (every enemy
+// left early), wins without it being marked done: a player's rules stop at
+// the first one that decides its result.
 std::vector<MapTrigger> decidingRules(uint16_t seats, ScenarioDefeat defeat) {
     const bool baseRule = defeat == ScenarioDefeat::NothingOrNoBuilding;
     constexpr const char* kWon = "Every enemy is beaten: the field is yours.";
     const MapTrigger wonHolding = demoTrigger(
         seats,
         {demoCondition({.code = TRIGCOND_ALL_ALLIED}),
-         demoCondition({.code = TRIGCOND_BRING, .a = TRIGPL_EVENT_PLAYER, .selector = SEL_BUILDING, .comparison = kScenarioAtLeast, .value = 1})},
+         demoCondition({.code = TRIGCOND_BRING, .a = TRIGPL_EVENT_PLAYER, .selector = SEL_BUILDING, .comparison = kScenarioAtLeast, .value = 1}),
+         demoCondition({.code = TRIGCOND_ELAPSED, .minutes = kScenarioGraceMinutes})},
         {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone), objectiveState(kHoldObjective, kObjectiveDone)});
     const MapTrigger won = demoTrigger(seats, {demoCondition({.code = TRIGCOND_ALL_ALLIED})},
                                            {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone)});

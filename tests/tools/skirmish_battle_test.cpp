@@ -13,6 +13,7 @@
 #include "battle/commands/command_messages.h"
 #include "battle/commands/multi.h"
 #include "demo_copy.h"
+#include "demo_scenario_rules.h"
 #include "frontend/game_setup_fill.h"
 #include "global_heap.h"
 #include "objects/object.h"
@@ -25,6 +26,7 @@
 #include "world/combat/damage.h"
 #include "world/map/map_info_reader.h"
 #include "world/player_table.h"
+#include "world/rules/trigger_state.h"
 
 namespace {
 
@@ -178,6 +180,35 @@ TEST(SkirmishBattle, AWinOverAnEnemyWhoLeftMarksDoneOnlyWhatTheWinnerHolds) {
             for (const char* held : {"Keep", "standing", "Defend", "bring", "home"})
                 EXPECT_EQ(shown.find(held), std::string::npos) << "done: \"" << shown << "\" asks to hold what the winner lacks";
         }
+    }
+}
+
+// The map's own game asks to keep a building standing once ten minutes have
+// passed: a winner whose enemy left a turn before that has not yet done it,
+// and one whose enemy left at ten minutes has.
+TEST(SkirmishBattle, TheScenariosHoldObjectiveIsDoneOnlyForAWinAfterItsTenMinutes) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    constexpr int kTenMinutes = kScenarioGraceMinutes * 60 * kTurnsPerSecond;
+    constexpr int32_t kHoldObjective = 1, kInProgress = 1, kDone = 2;
+    const struct {
+        int leaveAt;
+        int32_t hold;
+    } cases[] = {{kTenMinutes - 5, kInProgress}, {kTenMinutes + 1, kDone}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("the enemy leaves at turn " + std::to_string(c.leaveAt));
+        BattleRunner runner;
+        ASSERT_TRUE(runner.load(dir.path(), "Duel.MAP", 0, error)) << error;
+        while (runner.turn() < c.leaveAt) runner.runTurn();
+        const uint8_t done[3] = {CMD_PLAYER_DONE, 0, senderByteOf(1, 0)};
+        multi->executeSystemCommand(done, 3, runner.turn(), 1);
+        for (int t = 0; t < 3 && players->battleStatus(0) == PLSTATUS_PLAYING; ++t) runner.runTurn();
+        ASSERT_EQ(players->battleStatus(0), PLSTATUS_WON);
+        ASSERT_GT(players->statistic(STAT_TOTAL, 54, 0), 0) << "the winner holds its buildings";
+        char text[kObjectiveTextSize];
+        EXPECT_EQ(players->objective(text, 0, 0), kDone) << "the enemy is beaten";
+        EXPECT_EQ(players->objective(text, kHoldObjective, 0), c.hold) << text;
     }
 }
 
