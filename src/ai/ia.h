@@ -184,6 +184,7 @@ public:
     bool producerPaid(int32_t producer);
     bool producerStands(int32_t unitType);
     bool unitMakeable(int32_t unitType);
+    bool producerCanBeHad(int32_t unitType);
     bool builderAvailable(int32_t builderType, uint16_t request);
     static bool isSingleBuilding(int32_t type);
     int32_t cloneUnit(int32_t type);                                   // 1 clone started

@@ -185,9 +185,13 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         // Short of most of its units, an army whose missing units neither
         // money nor income will pay for (the player's economy has stopped)
         // would wait until the player falls: it sets out with those it
-        // holds, or with none gives the attack up. Free units it asked for
-        // (which cost nothing) it waits for while they are there.
-        if (!armyCanStillGrow(t, credits, false)) {
+        // holds, or with none gives the attack up. Holding some, it waits
+        // only for a balance that pays a missing unit within a bounded time:
+        // an income that upkeep eats held a few units at home for the rest
+        // of the battle while their requests timed out and were asked again.
+        // Free units it asked for (which cost nothing) it waits for while
+        // they are there.
+        if (!armyCanStillGrow(t, credits, granted > 0)) {
             if (granted == 0) {
                 t.status = TACTIC_FAILED;
                 return t.status;
@@ -237,15 +241,16 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
 
 // A waiting unit request is served by a free unit of its type (the army asks
 // for those and waits for them while they are there), or made and paid from
-// the player's money. A type is made only where a building makes it or one
-// is paid for (`unitMakeable`): a type merely researched, whose producer
-// nothing will pay for, is never served, whatever the income or the money.
+// the player's money. A type is made only where a producer stands or one can
+// be put up (`producerCanBeHad`); a request waiting for a producer still to
+// be built waits once, for its time-out (`stepAssembling`). A type merely
+// researched, whose producer the player may not build, is never served.
 //
 // Money for the cheapest missing unit that can be made lets the army grow.
-// Without it, a positive balance (income less upkeep and research) does, or,
-// when `soon` is asked, a balance that pays for the unit within a bounded
-// time: an income that upkeep and research spend wholly never pays, and an
-// army waiting for it would wait until the player falls.
+// Without it, any income does, or, when `soon` is asked, a balance (income
+// less upkeep and research) that pays for the unit within a bounded time: an
+// army that holds units does not wait for an income that upkeep and research
+// spend wholly, which would hold it until the player falls.
 //
 // When `soon` is asked while the scheduler saves for another module's
 // request, it buys no unit before that request is paid (it serves only free
@@ -263,14 +268,14 @@ bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
         if (!missing(i)) continue;
         const int32_t type = reqList[t.veicReq[i]].tipo;
         if (countFreeUnits(type) > 0) return true;
-        anyMade = anyMade || unitMakeable(type);
+        anyMade = anyMade || producerCanBeHad(type);
     }
     if (!anyMade) return false;
-    if (!soon && economy && economy->averageBalance(curIa) > 0) return true;
+    if (!soon && economy && economy->averageIncome(curIa) > 0) return true;
     const int32_t saver = soon ? savingModule() : -1;
     const int32_t ahead = saver >= 0 && saver != IAMOD_ATTACK ? workCandidates[saver].cost : 0;
     for (int32_t i = 0; i < num; ++i) {
-        if (!missing(i) || !unitMakeable(reqList[t.veicReq[i]].tipo)) continue;
+        if (!missing(i) || !producerCanBeHad(reqList[t.veicReq[i]].tipo)) continue;
         const int32_t price = priceOf(reqList[t.veicReq[i]].tipo);
         if ((ahead == 0 && credits >= price) || (soon && ticksToAfford(ahead + price) <= kArmyAffordTicks)) return true;
     }
@@ -278,8 +283,8 @@ bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
 }
 
 // Whether a unit of the type can be had for the army: one of the player's
-// free units, or one it can make.
-bool cIA::typeServable(int32_t type) { return countFreeUnits(type) > 0 || unitMakeable(type); }
+// free units, or one it can have made.
+bool cIA::typeServable(int32_t type) { return countFreeUnits(type) > 0 || producerCanBeHad(type); }
 
 // Removes the army's unit requests not granted, moving the last listed
 // request into each freed entry.

@@ -391,6 +391,9 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
         // have: the units of them it holds free, and more only where a
         // building makes them (or one is paid for). A type merely researched
         // was asked for and waited for with nothing to make it.
+        // With none of them, it is planned from the researched types whose
+        // producer the player may build: the army's requests plan the
+        // producer, and the army waits for it once, for their time-out.
         bool makes[9] = {}, allowed[9] = {};
         for (int32_t i = 0; i < 9; ++i) {
             const int32_t type = list[i];
@@ -401,6 +404,9 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
                                                              researchTree->unitTypeUnlocked(type, curIa) != 0));
             anyAllowed = anyAllowed || allowed[i];
         }
+        for (int32_t i = 0; i < 9 && !anyAllowed && !broke; ++i)
+            if (fits(list[i]) && producerCanBeHad(list[i])) allowed[i] = makes[i] = true;
+        for (int32_t i = 0; i < 9; ++i) anyAllowed = anyAllowed || allowed[i];
         for (int32_t i = 0; i < 9; ++i) {
             const int32_t a = list[i];
             if (!allowed[i]) continue;

@@ -135,6 +135,19 @@ bool cIA::unitMakeable(int32_t unitType) {
     return false;
 }
 
+// Whether the player may have a unit of the researched type made: a producer
+// stands, or one it may build (researched) can be put up. An army waits for
+// a producer still to be built only for its requests' time-out.
+bool cIA::producerCanBeHad(int32_t unitType) {
+    if (!researchTree || researchTree->unitTypeUnlocked(unitType, curIa) == 0) return false;
+    if (producerStands(unitType)) return true;
+    int32_t producers[2] = {-1, -1};
+    const int32_t n = producersOf(unitType, producers);
+    for (int32_t k = 0; k < n; ++k)
+        if (researchTree->unitTypeUnlocked(producers[k], curIa) != 0) return true;
+    return false;
+}
+
 bool cIA::isSingleBuilding(int32_t type) {
     return type == 12 || type == 19 || type == 21 || type == 36 || type == 44 || type == 46;
 }

@@ -221,13 +221,17 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
     // Six asked (four of type 7 at 500, two of type 4 at 400); fewer than
     // 6 - 2 - 1 = 3 granted is short of most. Units of types the player has
     // not researched (an army planned from the units it held), or whose
-    // factory does not stand and is not paid for, are never served, whatever
-    // the income or the money. An income that upkeep eats wholly (a balance
-    // of 0) pays for nothing either.
+    // factory does not stand and may not be built, are never served,
+    // whatever the income or the money. Money for the cheapest missing unit
+    // keeps it assembling; so does a balance that pays for it within 600
+    // ticks (400 credits at 60 a window). An army that holds none waits on
+    // any income, also one that upkeep eats (its requests' time-out ends
+    // that wait); one that holds some sets out with them instead.
     const Case cases[] = {{0, 0, 0, 1, TACTIC_READY, 1},        {399, 0, 0, 2, TACTIC_READY, 2},
                           {0, 0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 0, 1, TACTIC_ASSEMBLING, 6},
                           {0, 100, 0, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 0, 3, TACTIC_READY, 3},
-                          {0, 100, 100, 1, TACTIC_READY, 1},    {0, 100, 99, 1, TACTIC_ASSEMBLING, 6},
+                          {0, 100, 100, 1, TACTIC_READY, 1},    {0, 100, 40, 1, TACTIC_ASSEMBLING, 6},
+                          {0, 100, 100, 0, TACTIC_ASSEMBLING, 6},
                           {0, 100, 0, 1, TACTIC_READY, 1, false},
                           {5000, 100, 0, 3, TACTIC_READY, 3, false},
                           {5000, 100, 0, 1, TACTIC_READY, 1, true, false},

@@ -318,7 +318,9 @@ TEST_F(IaAttackScoreTest, ABrokePlayerPlansItsArmyFromTheUnitsItHolds) {
 // The army is planned from the researched types the player can have: more of
 // a type only where a building makes it, or where the money for one is there
 // (the factory costs 1,200 here), and the units of it the player holds. With
-// none of them there is no army to plan: the score is 0. Planned from the research alone, the army asked for units that
+// none of them, from the types whose factory the player may build (its
+// requests plan the factory); with none of those either there is no army to
+// plan: the score is 0. Planned from the research alone, the army asked for units that
 // nothing made and waited for them for the rest of the battle.
 TEST_F(IaAttackScoreTest, AnArmyIsPlannedOnlyFromTypesABuildingMakesOrThePlayerHolds) {
     types_[13].price = 1200;
@@ -334,7 +336,7 @@ TEST_F(IaAttackScoreTest, AnArmyIsPlannedOnlyFromTypesABuildingMakesOrThePlayerH
         {"researched only", false, false, 5000, 0, 0},
         {"its factory stands", false, true, 0, 0, 2},
         {"money for its factory", true, false, 1200, 0, 2},
-        {"too little money for its factory", true, false, 1199, 0, 0},
+        {"too little money for its factory, nothing else", true, false, 1199, 0, 2},
         {"two troopers held", false, false, 5000, 2, 2},
     };
     for (const Case& c : cases) {
