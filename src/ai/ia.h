@@ -371,6 +371,7 @@ public:
     int32_t stepAssembling(tTacticBasic& t);
     bool armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon);
     bool typeServable(int32_t type);
+    bool unitPaidSoon(int32_t type);
     void dropUngrantedRequests(tTacticBasic& t);
     int32_t stepMoving(tTacticBasic& t);
     int32_t advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* arrived);

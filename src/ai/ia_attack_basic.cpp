@@ -138,9 +138,10 @@ int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t op) {
 int32_t cIA::stepAssembling(tTacticBasic& t) {
     // A request that failed (its wait timed out, or its work failed) is asked
     // again only while a unit of its type is there to be had: a free one, or
-    // a producer that stands. A request waiting for a producer that is still
-    // to be built waits once, for its time-out: asked again for ever, it held
-    // the army for the rest of the battle when the producer was never built.
+    // one a standing producer makes with money that comes (`unitPaidSoon`).
+    // A request waiting for a producer still to be built, or for money that
+    // upkeep eats, waits once, for its time-out: asked again for ever, it held
+    // the army for the rest of the battle.
     // Such an attack cannot be served: it sets out with the units it holds,
     // or with none gives up, and is planned again after the cycle's wait.
     bool unserved = false;
@@ -151,7 +152,7 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         tIaStep& q = reqList[r];
         if (q.status == IAREQST_GRANTED) ++held;
         if (q.status != IAREQST_FAILED && q.status != IAREQST_FINISHED) continue;
-        if (countFreeUnits(q.tipo) > 0 || producerStands(q.tipo)) {
+        if (countFreeUnits(q.tipo) > 0 || (producerStands(q.tipo) && unitPaidSoon(q.tipo))) {
             q.status = IAREQST_DEFERRED;
             q.timeOut = 5;
         } else {
@@ -185,13 +186,9 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         // Short of most of its units, an army whose missing units neither
         // money nor income will pay for (the player's economy has stopped)
         // would wait until the player falls: it sets out with those it
-        // holds, or with none gives the attack up. Holding some, it waits
-        // only for a balance that pays a missing unit within a bounded time:
-        // an income that upkeep eats held a few units at home for the rest
-        // of the battle while their requests timed out and were asked again.
-        // Free units it asked for (which cost nothing) it waits for while
-        // they are there.
-        if (!armyCanStillGrow(t, credits, granted > 0)) {
+        // holds, or with none gives the attack up. Free units it asked for
+        // (which cost nothing) it waits for while they are there.
+        if (!armyCanStillGrow(t, credits, false)) {
             if (granted == 0) {
                 t.status = TACTIC_FAILED;
                 return t.status;
@@ -280,6 +277,13 @@ bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
         if ((ahead == 0 && credits >= price) || (soon && ticksToAfford(ahead + price) <= kArmyAffordTicks)) return true;
     }
     return false;
+}
+
+// Whether the money for a unit of the type is there, or a balance brings it
+// within the army's bounded wait.
+bool cIA::unitPaidSoon(int32_t type) {
+    const int32_t price = priceOf(type);
+    return (economy && economy->available(curIa) >= price) || ticksToAfford(price) <= kArmyAffordTicks;
 }
 
 // Whether a unit of the type can be had for the army: one of the player's

@@ -222,16 +222,13 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
     // 6 - 2 - 1 = 3 granted is short of most. Units of types the player has
     // not researched (an army planned from the units it held), or whose
     // factory does not stand and may not be built, are never served,
-    // whatever the income or the money. Money for the cheapest missing unit
-    // keeps it assembling; so does a balance that pays for it within 600
-    // ticks (400 credits at 60 a window). An army that holds none waits on
-    // any income, also one that upkeep eats (its requests' time-out ends
-    // that wait); one that holds some sets out with them instead.
+    // whatever the income or the money. Money for the cheapest missing unit,
+    // or any income, keeps it assembling, also an income that upkeep eats:
+    // that wait ends when its requests time out (below).
     const Case cases[] = {{0, 0, 0, 1, TACTIC_READY, 1},        {399, 0, 0, 2, TACTIC_READY, 2},
                           {0, 0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 0, 1, TACTIC_ASSEMBLING, 6},
                           {0, 100, 0, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 0, 3, TACTIC_READY, 3},
-                          {0, 100, 100, 1, TACTIC_READY, 1},    {0, 100, 40, 1, TACTIC_ASSEMBLING, 6},
-                          {0, 100, 100, 0, TACTIC_ASSEMBLING, 6},
+                          {0, 100, 100, 1, TACTIC_ASSEMBLING, 6},
                           {0, 100, 0, 1, TACTIC_READY, 1, false},
                           {5000, 100, 0, 3, TACTIC_READY, 3, false},
                           {5000, 100, 0, 1, TACTIC_READY, 1, true, false},
@@ -327,27 +324,32 @@ TEST_F(IaAttackBasicTest, ATypeIsMakeableOnlyWhereABuildingMakesItOrOneIsPaidFor
 }
 
 // A request that failed (its wait timed out, or its work failed) is asked
-// again only while its unit can be had: a free one, or a factory that stands.
-// One that waited for a factory still to be built (the money for it is there,
-// 5,000 credits against its price of 1,200) ends the attack: holding units,
-// the army sets out with them, holding none it gives up. Asked again for
-// ever, it held the army when the factory was never built.
+// again only while its unit can be had: a free one, or one a factory that
+// stands makes with money that comes. One that waited for a factory still to
+// be built (though 5,000 credits would pay its 1,200), or for money that
+// upkeep eats, ends the attack: holding units, the army sets out with them,
+// holding none it gives up. Asked again for ever, it held the army when the
+// factory was never built, or with a factory and credits near 0.
 TEST_F(IaAttackBasicTest, ARequestThatWaitedInVainForAFactoryStillToBeBuiltEndsTheAssembling) {
     struct Case {
         const char* name;
         bool factory;
         int32_t free, granted;
         int32_t status, army;
+        bool broke = false;  // no credits, and upkeep eats the whole income
     };
     const Case cases[] = {{"factory stands", true, 0, 2, TACTIC_ASSEMBLING, 6},
                           {"a free unit of the type", false, 1, 2, TACTIC_ASSEMBLING, 6},
                           {"factory still to build, two held", false, 0, 2, TACTIC_READY, 2},
-                          {"factory still to build, none held", false, 0, 0, TACTIC_FAILED, 0}};
+                          {"factory still to build, none held", false, 0, 0, TACTIC_FAILED, 0},
+                          {"factory stands, upkeep eats the income, two held", true, 0, 2, TACTIC_READY, 2, true},
+                          {"factory stands, upkeep eats the income, none held", true, 0, 0, TACTIC_FAILED, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useResearch({{24, 256}, {20, 256}, {5, 256}});  // types 7, 4 and their factory
         types_[kFactory].price = 1200;
-        setCredits(5000);
+        if (c.broke) setWindows(100, 100);
+        setCredits(c.broke ? 0 : 5000);
         if (!c.factory) ai().removeFromUnitList(factory_, kAi);
         for (int i = 0; i < c.free; ++i) unit(7, kAi, 50 + i, 50);
         tTacticBasic t = tactic(7, 4, 2);
