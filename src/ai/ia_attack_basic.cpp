@@ -141,9 +141,9 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
     // one a standing producer makes with money that comes (`unitPaidSoon`).
     // A request waiting for a producer still to be built, or for money that
     // upkeep eats, waits once, for its time-out: asked again for ever, it held
-    // the army for the rest of the battle.
-    // Such an attack cannot be served: it sets out with the units it holds,
-    // or with none gives up, and is planned again after the cycle's wait.
+    // the army for the rest of the battle. Such an attack cannot be served:
+    // it sets out with the units it holds, or with none gives up, and is
+    // planned again after the cycle's wait.
     bool unserved = false;
     int32_t held = 0;
     for (int32_t i = 0; i < basicArmySize(t); ++i) {

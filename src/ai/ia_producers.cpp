@@ -115,10 +115,10 @@ bool cIA::producerReserved(int32_t producer) {
 // within a bounded time.
 bool cIA::producerPaid(int32_t producer) {
     if (producerReserved(producer)) return true;
-    const int64_t short_ = int64_t(priceOf(producer)) - creditsOfIa(curIa);
-    if (short_ <= 0) return true;
+    const int64_t lacking = int64_t(priceOf(producer)) - creditsOfIa(curIa);
+    if (lacking <= 0) return true;
     const int32_t balance = balanceOfIa(curIa);
-    return balance > 0 && short_ * 60 / balance <= kProducerAffordTicks;
+    return balance > 0 && lacking * 60 / balance <= kProducerAffordTicks;
 }
 
 // A researched type is made only where a building makes it: one of its
