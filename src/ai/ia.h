@@ -179,6 +179,12 @@ public:
     tIaStep* findRidingStep(uint16_t unit);
     bool usedByEarlierStep(int32_t work, int32_t j);
     int32_t producerType(int32_t unitType, uint16_t request);  // -1 none
+    int32_t producersOf(int32_t unitType, int32_t out[2]);     // the buildings that make it; their count
+    bool producerReserved(int32_t producer);
+    bool producerPaid(int32_t producer);
+    bool producerStands(int32_t unitType);
+    bool unitMakeable(int32_t unitType);
+    bool producerCanBeHad(int32_t unitType);
     bool builderAvailable(int32_t builderType, uint16_t request);
     static bool isSingleBuilding(int32_t type);
     int32_t cloneUnit(int32_t type);                                   // 1 clone started
@@ -364,6 +370,8 @@ public:
     // advance through empty blocks and the fight in a block with targets.
     int32_t stepAssembling(tTacticBasic& t);
     bool armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon);
+    bool typeServable(int32_t type);
+    bool unitPaidSoon(int32_t type);
     void dropUngrantedRequests(tTacticBasic& t);
     int32_t stepMoving(tTacticBasic& t);
     int32_t advanceArmy(tTacticBasic& t, const int32_t* units, const int32_t* arrived);

@@ -134,7 +134,13 @@ static void attackRunChosen(cIA& ai, tIaAttackData& a, int32_t now) {
     } else if (r == TACTIC_DONE || r == TACTIC_FAILED) {
         ai.runStrategy(TACOP_STOP);
         a.state = ATK_IDLE;
-        a.freeze = now + kAfterAttackWait[std::clamp(ai.difficulty, 0, 2)];
+        // A failed attack (its army could not be had, found no approach or
+        // fell) is planned again only after a wait, at every difficulty:
+        // planned again at once, an army that could not be served was asked
+        // for, given up and asked for again, hundreds of times, and never
+        // fought.
+        const int32_t wait = kAfterAttackWait[std::clamp(ai.difficulty, 0, 2)];
+        a.freeze = now + (r == TACTIC_FAILED ? std::max(wait, kAttackIdleWait) : wait);
     }
 }
 

@@ -136,24 +136,48 @@ int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t op) {
 }
 
 int32_t cIA::stepAssembling(tTacticBasic& t) {
+    // A request that failed (its wait timed out, or its work failed) is asked
+    // again only while a unit of its type is there to be had: a free one, or
+    // one a standing producer makes with money that comes (`unitPaidSoon`).
+    // A request waiting for a producer still to be built, or for money that
+    // upkeep eats, waits once, for its time-out: asked again for ever, it held
+    // the army for the rest of the battle. Such an attack cannot be served:
+    // it sets out with the units it holds, or with none gives up, and is
+    // planned again after the cycle's wait.
+    bool unserved = false;
+    int32_t held = 0;
+    for (int32_t i = 0; i < basicArmySize(t); ++i) {
+        const uint16_t r = t.veicReq[i];
+        if (r == 0 || r >= IA_REQUESTS) continue;
+        tIaStep& q = reqList[r];
+        if (q.status == IAREQST_GRANTED) ++held;
+        if (q.status != IAREQST_FAILED && q.status != IAREQST_FINISHED) continue;
+        if (countFreeUnits(q.tipo) > 0 || (producerStands(q.tipo) && unitPaidSoon(q.tipo))) {
+            q.status = IAREQST_DEFERRED;
+            q.timeOut = 5;
+        } else {
+            unserved = true;
+        }
+    }
+    if (unserved) {
+        dropUngrantedRequests(t);
+        t.status = held > 0 ? TACTIC_READY : TACTIC_FAILED;
+        return t.status;
+    }
     const int32_t num = basicArmySize(t);
     const int32_t d = basicDifficulty(difficulty);
     int32_t granted = 0, underWay = 0;
     for (int32_t i = 0; i < num; ++i) {
         const uint16_t r = t.veicReq[i];
         if (r == 0 || r >= IA_REQUESTS) continue;
-        tIaStep& q = reqList[r];
+        const tIaStep& q = reqList[r];
         if (q.status == IAREQST_GRANTED) ++granted;
         else if (q.status == IAREQST_WAITING || q.status == IAREQST_TAKEN) ++underWay;
-        else if (q.status == IAREQST_FAILED || q.status == IAREQST_FINISHED) {
-            q.status = IAREQST_DEFERRED;
-            q.timeOut = 5;
-        }
     }
     // An army none of whose units is held or still on its way (each request
     // failed, ended or waits to be asked again) cannot be had: retried for
     // ever, it would hold the attack in assembling for the rest of the battle.
-    if (num > 0 && granted == 0 && underWay == 0) {
+    if (granted == 0 && underWay == 0) {
         t.status = TACTIC_FAILED;
         return t.status;
     }
@@ -162,9 +186,9 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         // Short of most of its units, an army whose missing units neither
         // money nor income will pay for (the player's economy has stopped)
         // would wait until the player falls: it sets out with those it
-        // holds, or with none gives the attack up. Once it has asked for the
-        // free units (which cost nothing) it waits for them.
-        if (t.freeReq == 0 && !armyCanStillGrow(t, credits, false)) {
+        // holds, or with none gives the attack up. Free units it asked for
+        // (which cost nothing) it waits for while they are there.
+        if (!armyCanStillGrow(t, credits, false)) {
             if (granted == 0) {
                 t.status = TACTIC_FAILED;
                 return t.status;
@@ -174,7 +198,8 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
         }
         return t.status;
     }
-    if (num < 4 + std::min(4 * d, credits / 25000)) {
+    const bool batchServable = typeServable(t.tipo1) || typeServable(t.tipo2);
+    if (num < 4 + std::min(4 * d, credits / 25000) && batchServable) {
         requestArmyBatch(t);
         return t.status;
     }
@@ -184,7 +209,7 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
     double v = estimateCombat(t.tipo1, t.num1, t.tipo2, t.num2, s, 0) + 75;
     v = v < 0 ? 0 : v > 150 ? 150 : v;
     const bool moneyComes = (economy && economy->currentBalance(curIa) >= 500) || credits >= kArmyBudget[d];
-    if (t.freeReq == 0 && cost < kArmyBudget[d] && v / 150 <= kWeakShare[d] &&
+    if (t.freeReq == 0 && batchServable && cost < kArmyBudget[d] && v / 150 <= kWeakShare[d] &&
         t.ratio + num + 1 < std::min(3 * t.numEnemy, kArmyMax) && moneyComes) {
         requestArmyBatch(t);
         return t.status;
@@ -196,56 +221,74 @@ int32_t cIA::stepAssembling(tTacticBasic& t) {
     }
     if (granted == num) {
         t.status = TACTIC_READY;
-    } else if (granted > 0 && !armyCanStillGrow(t, credits, true)) {
+    } else if (!armyCanStillGrow(t, credits, granted > 0)) {
         // Requests that nothing will ever serve, or that an income spent
         // wholly on upkeep and research pays for only at the end of the
         // battle, would hold the army for good: holding most of its units,
-        // it sets out with them.
+        // it sets out with them; holding none, it gives the attack up.
+        if (granted == 0) {
+            t.status = TACTIC_FAILED;
+            return t.status;
+        }
         dropUngrantedRequests(t);
         t.status = TACTIC_READY;
     }
     return t.status;
 }
 
-// A waiting unit request is served by a free unit or paid from the player's
-// money: money for the cheapest missing unit lets the army grow. Without it,
-// any income does, or, when `soon` is asked, a balance (income less upkeep
-// and research) that pays for the unit within a bounded time: an army that
-// holds units does not wait for an income that upkeep and research spend
-// wholly, which would hold it until the player falls.
+// A waiting unit request is served by a free unit of its type (the army asks
+// for those and waits for them while they are there), or made and paid from
+// the player's money. A type is made only where a producer stands or one can
+// be put up (`producerCanBeHad`); a request waiting for a producer still to
+// be built waits once, for its time-out (`stepAssembling`). A type merely
+// researched, whose producer the player may not build, is never served.
+//
+// Money for the cheapest missing unit that can be made lets the army grow.
+// Without it, any income does, or, when `soon` is asked, a balance (income
+// less upkeep and research) that pays for the unit within a bounded time: an
+// army that holds units does not wait for an income that upkeep and research
+// spend wholly, which would hold it until the player falls.
 //
 // When `soon` is asked while the scheduler saves for another module's
 // request, it buys no unit before that request is paid (it serves only free
 // requests meanwhile): the balance must then bring both within the bounded
 // time, whatever the money. A saving a small balance stretches over many
 // windows would otherwise hold an army that holds most of its units.
-//
-// A missing unit of a type the player can neither make (not researched) nor
-// take from its free units is never served, whatever the income or the
-// money: an army planned from the units a broke player holds waited for one
-// for good.
 bool cIA::armyCanStillGrow(const tTacticBasic& t, int32_t credits, bool soon) {
     const int32_t num = basicArmySize(t);
-    const auto servable = [&](int32_t type) {
-        return (researchTree && researchTree->unitTypeUnlocked(type, curIa) != 0) || countFreeUnits(type) > 0;
-    };
-    bool anyServable = false;
-    for (int32_t i = 0; i < num && !anyServable; ++i) {
+    const auto missing = [&](int32_t i) {
         const uint16_t r = t.veicReq[i];
-        anyServable = r != 0 && r < IA_REQUESTS && reqList[r].status != IAREQST_GRANTED && servable(reqList[r].tipo);
+        return r != 0 && r < IA_REQUESTS && reqList[r].status != IAREQST_GRANTED;
+    };
+    bool anyMade = false;
+    for (int32_t i = 0; i < num; ++i) {
+        if (!missing(i)) continue;
+        const int32_t type = reqList[t.veicReq[i]].tipo;
+        if (countFreeUnits(type) > 0) return true;
+        anyMade = anyMade || producerCanBeHad(type);
     }
-    if (!anyServable) return false;
+    if (!anyMade) return false;
     if (!soon && economy && economy->averageIncome(curIa) > 0) return true;
     const int32_t saver = soon ? savingModule() : -1;
     const int32_t ahead = saver >= 0 && saver != IAMOD_ATTACK ? workCandidates[saver].cost : 0;
     for (int32_t i = 0; i < num; ++i) {
-        const uint16_t r = t.veicReq[i];
-        if (r == 0 || r >= IA_REQUESTS || reqList[r].status == IAREQST_GRANTED || !servable(reqList[r].tipo)) continue;
-        const int32_t price = priceOf(reqList[r].tipo);
+        if (!missing(i) || !producerCanBeHad(reqList[t.veicReq[i]].tipo)) continue;
+        const int32_t price = priceOf(reqList[t.veicReq[i]].tipo);
         if ((ahead == 0 && credits >= price) || (soon && ticksToAfford(ahead + price) <= kArmyAffordTicks)) return true;
     }
     return false;
 }
+
+// Whether the money for a unit of the type is there, or a balance brings it
+// within the army's bounded wait.
+bool cIA::unitPaidSoon(int32_t type) {
+    const int32_t price = priceOf(type);
+    return (economy && economy->available(curIa) >= price) || ticksToAfford(price) <= kArmyAffordTicks;
+}
+
+// Whether a unit of the type can be had for the army: one of the player's
+// free units, or one it can have made.
+bool cIA::typeServable(int32_t type) { return countFreeUnits(type) > 0 || producerCanBeHad(type); }
 
 // Removes the army's unit requests not granted, moving the last listed
 // request into each freed entry.

@@ -372,6 +372,7 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
     const int32_t* list = kAttackTypes[side];
     int32_t tipo1 = list[kDefaultAttackType], tipo2 = tipo1, ratio = 1;
     double v = kNoChance;
+    bool anyAllowed = !plan;
     if (plan) {
         const int64_t money = economy ? int64_t(economy->available(curIa)) + 10 * int64_t(economy->averageBalance(curIa)) : 0;
         // Credits and ten windows of the balance that come to nothing (no
@@ -386,23 +387,38 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
         for (int32_t i = 0; i < 9 && !holdsFree; ++i) holdsFree = countFreeUnits(list[i]) > 0 && fits(list[i]);
         const bool broke = money <= 0 && holdsFree;
         const int32_t budget = broke ? 0 : int32_t(std::clamp<int64_t>(money / 2, 2000, 10000));
-        const auto allowed = [&](int32_t type) {
-            if (!fits(type)) return false;
-            if (broke) return countFreeUnits(type) > 0;
-            return researchTree && researchTree->unitTypeUnlocked(type, curIa) != 0;
-        };
+        // Otherwise the army is planned from the researched types it can
+        // have: the units of them it holds free, and more only where a
+        // building makes them (or one is paid for). A type merely researched
+        // was asked for and waited for with nothing to make it.
+        // With none of them, it is planned from the researched types whose
+        // producer the player may build: the army's requests plan the
+        // producer, and the army waits for it once, for their time-out.
+        bool makes[9] = {}, allowed[9] = {};
+        for (int32_t i = 0; i < 9; ++i) {
+            const int32_t type = list[i];
+            const bool held = countFreeUnits(type) > 0;
+            makes[i] = !broke && unitMakeable(type);
+            allowed[i] = fits(type) && (broke ? held
+                                              : makes[i] || (held && researchTree &&
+                                                             researchTree->unitTypeUnlocked(type, curIa) != 0));
+            anyAllowed = anyAllowed || allowed[i];
+        }
+        for (int32_t i = 0; i < 9 && !anyAllowed && !broke; ++i)
+            if (fits(list[i]) && producerCanBeHad(list[i])) allowed[i] = makes[i] = true;
+        for (int32_t i = 0; i < 9; ++i) anyAllowed = anyAllowed || allowed[i];
         for (int32_t i = 0; i < 9; ++i) {
             const int32_t a = list[i];
-            if (!allowed(a)) continue;
+            if (!allowed[i]) continue;
             for (int32_t j = 0; j < 9; ++j) {
                 const int32_t b = list[j];
-                if (!allowed(b)) continue;
+                if (!allowed[j]) continue;
                 for (int32_t k = a == b ? 1 : 3; k >= 1; --k) {
                     // A type without a price counts as costing one credit.
                     const int64_t price = std::max<int64_t>(int64_t(priceOf(a)) * k + priceOf(b), 1);
                     const int32_t per = int32_t(budget / price);
-                    const int32_t count1 = countFreeUnits(a) + per * k;
-                    const int32_t count2 = per + (b != a ? countFreeUnits(b) : 0);
+                    const int32_t count1 = countFreeUnits(a) + (makes[i] ? per * k : 0);
+                    const int32_t count2 = (makes[j] ? per : 0) + (b != a ? countFreeUnits(b) : 0);
                     const double e = estimateCombat(a, count1, b, count2, s, 0);
                     if (e > v) {
                         v = e;
@@ -439,7 +455,8 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
             w *= double(cur().attack.plFactor[i]);
     const double f = atkClamp(v + 75, 30, 150);
     int32_t score = atkTruncate(f * kOneIn150 * need * w);
-    if (!fits(tipo1) || !fits(tipo2)) score = 0;
+    // No army can be had: nothing to plan.
+    if (!fits(tipo1) || !fits(tipo2) || !anyAllowed) score = 0;
     if (best && score <= *best) return score;
     if (plan) {
         std::memset(&t, 0, sizeof t);

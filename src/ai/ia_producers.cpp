@@ -19,6 +19,10 @@ namespace {
 constexpr int32_t kProdCloneResearch = 106;
 constexpr int32_t kProdCloneCharge = 100 << 16;
 constexpr int32_t kProdMarketType = 20;
+// How long (ticks) the balance may take to pay for a producer that does not
+// stand yet for its units to count as ones the player can make: thirty
+// income windows.
+constexpr int32_t kProducerAffordTicks = 1800;
 
 int32_t creditsOfIa(int32_t player) { return economy ? economy->available(player) : 0; }
 int32_t balanceOfIa(int32_t player) { return economy ? economy->averageBalance(player) : 0; }
@@ -68,6 +72,80 @@ int32_t cIA::producerType(int32_t unitType, uint16_t request) {
     case 29: case 30: case 34: case 35: return 38;
     default: return -1;
     }
+}
+
+int32_t cIA::producersOf(int32_t unitType, int32_t out[2]) {
+    switch (unitType) {
+    case 0: case 1: out[0] = 12; out[1] = 13; return 2;
+    case 8: out[0] = 12; out[1] = 14; return 2;
+    case 25: case 31: case 32: out[0] = 36; out[1] = 37; return 2;
+    default: break;
+    }
+    // The single producer of the other types; -1 for those nothing makes.
+    out[0] = producerType(unitType, 0);
+    return out[0] < 0 ? 0 : 1;
+}
+
+// Whether a building of the player's that makes the type stands, finished or
+// going up.
+bool cIA::producerStands(int32_t unitType) {
+    int32_t producers[2] = {-1, -1};
+    const int32_t n = producersOf(unitType, producers);
+    for (int32_t k = 0; k < n; ++k)
+        if (countUnits(producers[k]) > 0) return true;
+    return false;
+}
+
+// Whether a work pays for a producer of the type: it builds one for a request
+// whose credits hold the producer's price.
+bool cIA::producerReserved(int32_t producer) {
+    const int32_t price = priceOf(producer);
+    for (const tIaWork& w : cur().reqWork) {
+        const tIaStep& s0 = w.step[0];
+        if (s0.next != 0 && (s0.request == IAREQ_BUILD || s0.request == IAREQ_FACTORY) && s0.tipo == producer &&
+            s0.credits >= price)
+            return true;
+    }
+    return false;
+}
+
+// Whether the money for a producer not standing yet is there: a work holds
+// its price, the player's credits cover it (a builder pays the whole price
+// from them when it lays the building down), or the balance brings them to it
+// within a bounded time.
+bool cIA::producerPaid(int32_t producer) {
+    if (producerReserved(producer)) return true;
+    const int64_t lacking = int64_t(priceOf(producer)) - creditsOfIa(curIa);
+    if (lacking <= 0) return true;
+    const int32_t balance = balanceOfIa(curIa);
+    return balance > 0 && lacking * 60 / balance <= kProducerAffordTicks;
+}
+
+// A researched type is made only where a building makes it: one of its
+// producers stands (finished or going up), or one that may be built is paid
+// for. Counted as makeable by its research alone, a type whose producer
+// nothing would pay for held an army waiting for the rest of the battle.
+bool cIA::unitMakeable(int32_t unitType) {
+    if (!researchTree || researchTree->unitTypeUnlocked(unitType, curIa) == 0) return false;
+    if (producerStands(unitType)) return true;
+    int32_t producers[2] = {-1, -1};
+    const int32_t n = producersOf(unitType, producers);
+    for (int32_t k = 0; k < n; ++k)
+        if (researchTree->unitTypeUnlocked(producers[k], curIa) != 0 && producerPaid(producers[k])) return true;
+    return false;
+}
+
+// Whether the player may have a unit of the researched type made: a producer
+// stands, or one it may build (researched) can be put up. An army waits for
+// a producer still to be built only for its requests' time-out.
+bool cIA::producerCanBeHad(int32_t unitType) {
+    if (!researchTree || researchTree->unitTypeUnlocked(unitType, curIa) == 0) return false;
+    if (producerStands(unitType)) return true;
+    int32_t producers[2] = {-1, -1};
+    const int32_t n = producersOf(unitType, producers);
+    for (int32_t k = 0; k < n; ++k)
+        if (researchTree->unitTypeUnlocked(producers[k], curIa) != 0) return true;
+    return false;
 }
 
 bool cIA::isSingleBuilding(int32_t type) {

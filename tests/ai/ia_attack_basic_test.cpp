@@ -15,11 +15,15 @@ protected:
 
     void SetUp() override {
         IaAttackWorld::SetUp();
-        // The army types are researched: their missing units can be made.
+        // The army types are researched and their factory stands: their
+        // missing units can be made.
         useResearch({{24, 256}, {20, 256}, {16, 256}, {22, 256}});
+        factory_ = unit(kFactory, kAi, 60, 60);
         ai().difficulty = 2;
         setCredits(0);
     }
+    static constexpr uint16_t kFactory = 13;  // makes the types 2..7
+    uint16_t factory_ = 0;
     // A record aimed at a position around (36, 36) for an army of two types.
     tTacticBasic tactic(uint16_t tipo1, uint16_t tipo2, int32_t ratio) {
         tTacticBasic t{};
@@ -211,21 +215,30 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
     struct Case {
         int32_t credits, income, costs, granted;
         int32_t status, army;
-        bool researched = true;  // whether the player can make units of the two types
+        bool researched = true;  // whether the player has researched the two types
+        bool factory = true;     // whether their factory stands
     };
     // Six asked (four of type 7 at 500, two of type 4 at 400); fewer than
     // 6 - 2 - 1 = 3 granted is short of most. Units of types the player has
-    // not researched (an army planned from the units it held) are never
-    // served, whatever the income or the money.
+    // not researched (an army planned from the units it held), or whose
+    // factory does not stand and may not be built, are never served,
+    // whatever the income or the money. Money for the cheapest missing unit,
+    // or any income, keeps it assembling, also an income that upkeep eats:
+    // that wait ends when its requests time out (below).
     const Case cases[] = {{0, 0, 0, 1, TACTIC_READY, 1},        {399, 0, 0, 2, TACTIC_READY, 2},
                           {0, 0, 0, 0, TACTIC_FAILED, 6},       {400, 0, 0, 1, TACTIC_ASSEMBLING, 6},
                           {0, 100, 0, 1, TACTIC_ASSEMBLING, 6}, {0, 0, 0, 3, TACTIC_READY, 3},
-                          {0, 100, 100, 1, TACTIC_ASSEMBLING, 6}, {0, 100, 0, 1, TACTIC_READY, 1, false},
-                          {5000, 100, 0, 3, TACTIC_READY, 3, false}};
+                          {0, 100, 100, 1, TACTIC_ASSEMBLING, 6},
+                          {0, 100, 0, 1, TACTIC_READY, 1, false},
+                          {5000, 100, 0, 3, TACTIC_READY, 3, false},
+                          {5000, 100, 0, 1, TACTIC_READY, 1, true, false},
+                          {5000, 100, 0, 0, TACTIC_FAILED, 6, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.credits << " credits, income " << c.income << ", costs " << c.costs
-                                        << ", " << c.granted << " granted" << (c.researched ? "" : ", not researched"));
+                                        << ", " << c.granted << " granted" << (c.researched ? "" : ", not researched")
+                                        << (c.factory ? "" : ", no factory"));
         if (!c.researched) useResearch({});
+        if (!c.factory) ai().removeFromUnitList(factory_, kAi);
         ai().difficulty = 0;
         tTacticBasic t = tactic(7, 4, 2);
         t.numEnemy = 10;
@@ -252,6 +265,115 @@ TEST_F(IaAttackBasicTest, AnArmyShortOfUnitsNoMoneyWillPayForSetsOutOrGivesUp) {
         }
         ai().runBasicAttack(t, TACOP_STOP);
         EXPECT_EQ(attackRequests(), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A researched type counts as one the player can make only where a building
+// that makes it stands, or one it may build is paid for: by a work that
+// holds its price, by the credits (a builder pays the whole price from them),
+// or by a balance that brings the credits to it within 1,800 ticks (thirty
+// income windows). The factory (13) costs 1,200 here.
+TEST_F(IaAttackBasicTest, ATypeIsMakeableOnlyWhereABuildingMakesItOrOneIsPaidFor) {
+    struct Case {
+        const char* name;
+        bool factory, factoryResearched;
+        int32_t credits, balance;
+        bool reserved;
+        bool makeable;
+    };
+    const Case cases[] = {
+        {"factory stands", true, false, 0, 0, false, true},
+        {"credits cover it", false, true, 1200, 0, false, true},
+        {"credits short of it", false, true, 1199, 0, false, false},
+        {"balance pays it in 1,800 ticks", false, true, 0, 40, false, true},
+        {"balance pays it in 1,847 ticks", false, true, 0, 39, false, false},
+        {"a work holds its price", false, true, 0, 0, true, true},
+        {"money, but the factory is not researched", false, false, 5000, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.factoryResearched) useResearch({{24, 256}, {5, 256}});
+        else useResearch({{24, 256}});
+        types_[kFactory].price = 1200;
+        if (!c.factory) ai().removeFromUnitList(factory_, kAi);
+        setWindows(c.balance, 0);
+        setCredits(c.credits);
+        if (c.reserved) {
+            tIaStep& s0 = block().reqWork[3].step[0];
+            s0.next = 1;
+            s0.request = IAREQ_BUILD;
+            s0.tipo = kFactory;
+            s0.credits = 1200;
+        }
+        ai().curIa = kAi;
+        EXPECT_EQ(ai().unitMakeable(7), c.makeable);
+        TearDown();
+        SetUp();
+    }
+    // Nothing makes a type whose own research is missing, whatever stands.
+    useResearch({});
+    EXPECT_FALSE(ai().unitMakeable(7));
+    // A builder (0) is made by the headquarters (12) or the factory (13).
+    useResearch({{14, 256}});
+    ai().removeFromUnitList(factory_, kAi);
+    EXPECT_FALSE(ai().unitMakeable(0));
+    unit(12, kAi, 62, 62);
+    EXPECT_TRUE(ai().unitMakeable(0));
+}
+
+// A request that failed (its wait timed out, or its work failed) is asked
+// again only while its unit can be had: a free one, or one a factory that
+// stands makes with money that comes. One that waited for a factory still to
+// be built (though 5,000 credits would pay its 1,200), or for money that
+// upkeep eats, ends the attack: holding units, the army sets out with them,
+// holding none it gives up. Asked again for ever, it held the army when the
+// factory was never built, or with a factory and credits near 0.
+TEST_F(IaAttackBasicTest, ARequestThatWaitedInVainForAFactoryStillToBeBuiltEndsTheAssembling) {
+    struct Case {
+        const char* name;
+        bool factory;
+        int32_t free, granted;
+        int32_t status, army;
+        bool broke = false;  // no credits, and upkeep eats the whole income
+    };
+    const Case cases[] = {{"factory stands", true, 0, 2, TACTIC_ASSEMBLING, 6},
+                          {"a free unit of the type", false, 1, 2, TACTIC_ASSEMBLING, 6},
+                          {"factory still to build, two held", false, 0, 2, TACTIC_READY, 2},
+                          {"factory still to build, none held", false, 0, 0, TACTIC_FAILED, 0},
+                          {"factory stands, upkeep eats the income, two held", true, 0, 2, TACTIC_READY, 2, true},
+                          {"factory stands, upkeep eats the income, none held", true, 0, 0, TACTIC_FAILED, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useResearch({{24, 256}, {20, 256}, {5, 256}});  // types 7, 4 and their factory
+        types_[kFactory].price = 1200;
+        if (c.broke) setWindows(100, 100);
+        setCredits(c.broke ? 0 : 5000);
+        if (!c.factory) ai().removeFromUnitList(factory_, kAi);
+        for (int i = 0; i < c.free; ++i) unit(7, kAi, 50 + i, 50);
+        tTacticBasic t = tactic(7, 4, 2);
+        t.numEnemy = 10;
+        ai().runBasicAttack(t, TACOP_START);
+        ai().requestArmyBatch(t);
+        ASSERT_EQ(army(t), 6);
+        for (int i = 0; i < c.granted; ++i) grant(t.veicReq[i], 20 + i, 20);
+        // Waiting for the factory, the army holds (its factory is paid for).
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), TACTIC_ASSEMBLING);
+        EXPECT_EQ(army(t), 6);
+        const uint16_t lapsed = t.veicReq[3];  // a unit of type 7, not granted
+        ASSERT_EQ(req(lapsed).tipo, 7);
+        req(lapsed).status = IAREQST_FAILED;  // its wait timed out
+        EXPECT_EQ(ai().runBasicAttack(t, TACOP_STEP), c.status);
+        EXPECT_EQ(army(t), c.army);
+        if (c.status == TACTIC_ASSEMBLING) {
+            EXPECT_EQ(req(lapsed).status, IAREQST_DEFERRED);
+        }
+        if (c.status != TACTIC_ASSEMBLING) {
+            EXPECT_EQ(attackRequests(), c.granted) << "the requests not granted are removed";
+            for (int i = 0; i < army(t); ++i) EXPECT_EQ(req(t.veicReq[i]).status, IAREQST_GRANTED) << i;
+        }
+        ai().runBasicAttack(t, TACOP_STOP);
         TearDown();
         SetUp();
     }

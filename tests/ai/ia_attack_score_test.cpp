@@ -37,8 +37,16 @@ protected:
         s.ownersMet = 1 << kEnemy;
         return s;
     }
-    // The researches that let the human side build its attack types.
-    void unlockArmies() { useResearch({{24, 256}, {23, 256}, {22, 256}, {21, 256}, {20, 256}, {19, 256}, {18, 256}, {16, 256}, {17, 256}}); }
+    // The researches that let the human side build its attack types, and
+    // the two factories that make them.
+    void unlockArmies() {
+        useResearch({{24, 256}, {23, 256}, {22, 256}, {21, 256}, {20, 256}, {19, 256}, {18, 256}, {16, 256}, {17, 256}});
+        factories();
+    }
+    void factories() {
+        unit(13, kAi, 60, 60);
+        unit(14, kAi, 60, 62);
+    }
     static uint64_t bitsOf(double v) {
         uint64_t b;
         std::memcpy(&b, &v, sizeof b);
@@ -294,6 +302,7 @@ TEST_F(IaAttackScoreTest, ABrokePlayerPlansItsArmyFromTheUnitsItHolds) {
         ai().scoreBasicAttack(positionAt(36, 36, 4, 0), t, nullptr, 1);
         return std::make_pair(int32_t(t.tipo1), int32_t(t.tipo2));
     };
+    factories();
     setWindows(100, 300);
     setCredits(0);
     EXPECT_EQ(plan(), std::make_pair(2, 2)) << "nothing held: the researched type, as ever";
@@ -304,6 +313,54 @@ TEST_F(IaAttackScoreTest, ABrokePlayerPlansItsArmyFromTheUnitsItHolds) {
     setCredits(2001);
     const auto paid = plan();
     EXPECT_TRUE(paid.first != 6 && paid.second != 6) << "money: no unresearched type " << paid.first << "/" << paid.second;
+}
+
+// The army is planned from the researched types the player can have: more of
+// a type only where a building makes it, or where the money for one is there
+// (the factory costs 1,200 here), and the units of it the player holds. With
+// none of them, from the types whose factory the player may build (its
+// requests plan the factory); with none of those either there is no army to
+// plan: the score is 0. Planned from the research alone, the army asked for units that
+// nothing made and waited for them for the rest of the battle.
+TEST_F(IaAttackScoreTest, AnArmyIsPlannedOnlyFromTypesABuildingMakesOrThePlayerHolds) {
+    types_[13].price = 1200;
+    known(4, 4).hostileGround = 400;
+    known(4, 4).hostileUnits = 3;
+    struct Case {
+        const char* name;
+        bool factoryResearched, factoryStands;
+        int32_t credits, held;
+        int32_t tipo;  // 0: nothing planned (a score of 0 never starts an attack)
+    };
+    const Case cases[] = {
+        {"researched only", false, false, 5000, 0, 0},
+        {"its factory stands", false, true, 0, 0, 2},
+        {"money for its factory", true, false, 1200, 0, 2},
+        {"too little money for its factory, nothing else", true, false, 1199, 0, 2},
+        {"two troopers held", false, false, 5000, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.factoryResearched) useResearch({{16, 256}, {5, 256}});  // the trooper (2) and its factory
+        else useResearch({{16, 256}});
+        if (c.factoryStands) unit(13, kAi, 60, 60);
+        for (int i = 0; i < c.held; ++i) unit(2, kAi, 20 + 2 * i, 20);
+        setCredits(c.credits);
+        tTacticBasic t{};
+        const int32_t score = ai().scoreBasicAttack(positionAt(36, 36, 4, 0), t, nullptr, 1);
+        if (c.tipo == 0) {
+            EXPECT_EQ(score, 0);
+        } else {
+            EXPECT_GT(score, 0);
+            EXPECT_EQ(t.tipo1, c.tipo);
+            EXPECT_EQ(t.tipo2, c.tipo);
+        }
+        TearDown();
+        SetUp();
+        types_[13].price = 1200;
+        known(4, 4).hostileGround = 400;
+        known(4, 4).hostileUnits = 3;
+    }
 }
 
 TEST_F(IaAttackScoreTest, AReScoreWeighsTheArmyAgainstTheTargetsValue) {

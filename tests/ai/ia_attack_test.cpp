@@ -395,10 +395,14 @@ TEST_F(IaAttackTest, ATieWithTheBestOrAScoreOfAThousandNeverReplacesIt) {
 
 // --- The cycle's waits ---
 
+// A failed attack (its army could not be had, found no approach, or fell)
+// waits at least the idle wait at every difficulty before it is planned
+// again: planned again at once, an army that could never be served was asked
+// for and given up hundreds of times and never fought.
 TEST_F(IaAttackTest, AfterAnAttackEndsTheNextCycleWaitsByDifficulty) {
-    const int32_t waits[3] = {1200, 600, 0};
     for (int32_t d = 0; d < 3; ++d)
         for (int32_t end : {TACTIC_DONE, TACTIC_FAILED}) {
+            const int32_t waits[3] = {1200, 600, end == TACTIC_FAILED ? 600 : 0};
             useStandIns(ai());
             ai().difficulty = d;
             setTurn(5000);

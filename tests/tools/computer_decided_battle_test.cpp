@@ -23,6 +23,7 @@
 #include "computer_battle_support.h"
 #include "test_support.h"
 #include "world/combat/ability_energy.h"
+#include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/player_table.h"
 
@@ -163,8 +164,9 @@ bool playing(int32_t player) { return players && players->state(player)->battleS
 
 // Plays until the first result (`untilResult`), the battle's end or `turns`.
 // `given` researches are completed for every computer player at the start.
+// `credits` are added to every computer player's at the start.
 tDecidedRun playBattle(const std::string& folder, const char* map, uint32_t computers, int32_t difficulty, int turns,
-                       bool untilResult, const std::vector<int32_t>& given = {}) {
+                       bool untilResult, const std::vector<int32_t>& given = {}, int32_t credits = 0) {
     tDecidedRun run;
     const tRunnerSlots slots = computerSlots(computers, difficulty);
     BattleRunner runner;
@@ -173,6 +175,8 @@ tDecidedRun playBattle(const std::string& folder, const char* map, uint32_t comp
     for (int p = 0; p < 8 && researchTree; ++p)
         if (computers & (1u << p))
             for (int32_t r : given) researchTree->completeResearch(r, p);
+    for (int p = 0; p < 8 && economy && credits != 0; ++p)
+        if (computers & (1u << p)) economy->credit(p, credits, CRED_NONE);
     for (int t = 0; t < turns && !runner.finished(); ++t) {
         run.world.push_back(runner.runTurn());
         run.ai.push_back(computerPlayerChecksum());
@@ -320,9 +324,11 @@ TEST_F(ComputerDecidedBattle, TheDemoGivesBothSidesTheirStrikeUnitAndTheRobotsTh
 
 // Once their researches are done, the computer players plan their attacks
 // with their strike units and their strike machines go looking for targets.
+// A strike unit is planned only where a building that makes it stands or is
+// paid for: the players are given the money for one.
 TEST_F(ComputerDecidedBattle, OnceResearchedTheComputerPlayersTakeUpTheirStrikeUnits) {
     const std::vector<int32_t> given = {6, 21, 40, 86, 101, 117};
-    const tDecidedRun run = playBattle(dir_.path(), "Duel.MAP", 0x3, 2, 3000, false, given);
+    const tDecidedRun run = playBattle(dir_.path(), "Duel.MAP", 0x3, 2, 3000, false, given, 20000);
     EXPECT_TRUE(run.watch[0].leftResearchWait);
     EXPECT_TRUE(run.watch[1].leftResearchWait);
     EXPECT_TRUE(run.watch[0].planned[9]) << "the humans' army takes firebombers";

@@ -597,13 +597,16 @@ TEST_F(SavedBattle, EverySaveOfABattleWithCrittersLoads) {
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Wilds.orders")), orders, error)) << error;
     runner.setOrders(orders);
-    // The first critters die some 700 turns in: the sanitizers play every
-    // turn too, but save a quarter as often.
+    // Saved every few turns for the first 900 turns, then more seldom until
+    // the first critters die (past those turns: the computers' units meet
+    // them later than that): the sanitizers play every turn too, but save a
+    // quarter as often.
     runner.setSaveEvery(kSimSanitized ? 12 : 3, saves_, "Wilds");
     int32_t mostCritters = 0, births = 0, deaths = 0;
     int32_t before = battleMap->numAbo;
-    const int turns = 900;
-    for (int t = 0; t < turns && runner.advanceTurn(); ++t) {
+    const int closeSaves = 900, turns = 3000;
+    for (int t = 0; t < turns && (t < closeSaves || deaths == 0) && runner.advanceTurn(); ++t) {
+        if (t == closeSaves) runner.setSaveEvery(kSimSanitized ? 120 : 30, saves_, "Wilds");
         const int32_t now = battleMap->numAbo;
         births += now > before ? now - before : 0;
         deaths += now < before ? before - now : 0;
