@@ -72,6 +72,7 @@ void cIA::runAttack() {
         m.pesqMod.pesq = 0;
         tIaAttackData& a = cur().attack;
         std::memset(&a, 0, sizeof a);
+        cur().claimWait = {};
         a.state = ATK_IDLE;
         a.mineState = STRIKE_WAIT_RESEARCH;
         a.mineFreeze = tickNow();
