@@ -161,6 +161,12 @@ public:
     // (its best candidate costs more than they are; the candidate stays in
     // `workCandidates`), -1 when it holds none back.
     int32_t savingModule();
+    // The producer type a unit request waits for (-1 none), and the credits
+    // the scheduler holds back for it from other buildings (0 none).
+    int32_t producerWaitedFor();
+    int32_t producerSaving();
+    // Drops from `workCandidates` the buildings that saving holds back.
+    void holdBackForProducer(int32_t& prioritySum);
 
     // --- Request pool and unit lists ---
     uint16_t addRequest(int32_t player, int32_t module, const tIaStep& templ);  // 0 pool empty
@@ -321,6 +327,9 @@ public:
     int32_t countFreeSites();
     int32_t countSitesToClaim();                 // free sites the player will still take
     bool siteClaimGoesOn(int32_t work);          // a claim under way or soon paid for
+    // Whether free sites still keep a poor player from attacking; counts the
+    // bounded wait in `claimWait`.
+    bool sitesHoldAttack();
     bool gatherUnpayable();                      // its requests wait for money that will not come
     int32_t newSiteCap();                        // greatest scaled value of a new site
     bool holdsUsableSite();                      // a work stands on a site it can use

@@ -72,6 +72,7 @@ void cIA::runAttack() {
         m.pesqMod.pesq = 0;
         tIaAttackData& a = cur().attack;
         std::memset(&a, 0, sizeof a);
+        cur().claimWait = {};
         a.state = ATK_IDLE;
         a.mineState = STRIKE_WAIT_RESEARCH;
         a.mineFreeze = tickNow();
@@ -153,11 +154,14 @@ void cIA::runAttackCycle() {
         // The position search is not made while the player has free sites to
         // take first. Only the sites it will really take hold it back: one it
         // never claims (a human enemy without sites caps its claims) would
-        // keep a poor player from ever attacking. Nor does a player at its
+        // keep a poor player from ever attacking, and so would one whose
+        // claim never ends (the wait is bounded). Nor does a player at its
         // unit limit wait: it can make no gatherer to raise its income, and
         // it has units to fight with (the melee's armies of 256).
         const bool full = atUnitLimit(curIa, attackSideOf(curIa));
-        const bool poor = !full && economy && economy->averageIncome(curIa) < kLowIncome && countSitesToClaim() > 0;
+        const bool lowIncome = !full && economy && economy->averageIncome(curIa) < kLowIncome;
+        if (!lowIncome) cur().claimWait = {};
+        const bool poor = lowIncome && sitesHoldAttack();
         if (poor || findAttackPositions() == 0) {
             a.freeze = now + kAttackIdleWait;
         } else {

@@ -33,6 +33,10 @@ constexpr int32_t kWreckPause = 600;
 // How long (ticks) a site claim may wait for the money for its building
 // before the site stops holding the attack back: ten income windows.
 constexpr int32_t kSiteClaimAffordTicks = 600;
+// How long (tickObjAtual) free sites may keep a poor player from attacking
+// without one of them being claimed: a request's time-out (600 player
+// ticks) and one more look of the attack's idle state.
+constexpr int32_t kClaimWaitTurns = 3800;
 
 // Placement rings around a cell, tried ring by ring.
 struct tPlacementOffset {
@@ -84,6 +88,15 @@ int32_t scaledSiteValue(const tOreSite& s) { return cIA::scaleByTable(s.siteB, s
 tPlayerState* gatherStateOf(int32_t player) { return players ? players->state(player) : nullptr; }
 
 int32_t oreSiteCount(const tPlayerState& s) { return s.numOreList < kOreSites ? s.numOreList : kOreSites; }
+
+// The remembered sites the player owns.
+int32_t ownedSiteCount(int32_t player) {
+    const tPlayerState* s = gatherStateOf(player);
+    int32_t n = 0;
+    for (int32_t i = 0; s && i < oreSiteCount(*s); ++i)
+        if (s->oreList[i].owner == player) ++n;
+    return n;
+}
 
 // Batch number of request slot k of work w: earlier works come first.
 uint16_t gatherBatch(int32_t w, int32_t k) { return uint16_t(2 * w + (k == 0 ? 3 : k <= 3 ? 4 : 5)); }
@@ -312,6 +325,26 @@ int32_t cIA::countSitesToClaim() {
         if (wanted && (work < 0 || siteClaimGoesOn(work))) ++n;
     }
     return n;
+}
+
+// Free sites keep a poor player from attacking while it claims them, but
+// only for a bounded time: a claim can stay under way for good (a site
+// across the map that its builder and transport never reach, a work taken
+// again after each time-out), and a player that waits for it would never
+// attack. A site claimed in the meantime starts a new wait for the others.
+bool cIA::sitesHoldAttack() {
+    tIaClaimWait& w = cur().claimWait;
+    if (countSitesToClaim() == 0) {
+        w = {};
+        return false;
+    }
+    const int32_t owned = ownedSiteCount(curIa);
+    const int32_t now = tickNow();
+    if (w.since == 0 || owned > w.owned) {
+        w.since = now > 0 ? now : 1;
+        w.owned = owned;
+    }
+    return int64_t(now) - w.since < kClaimWaitTurns;
 }
 
 // Whether the claim of work `work` goes on: its site building is being

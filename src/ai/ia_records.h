@@ -370,6 +370,15 @@ struct tIaDiploData {
 };
 static_assert(sizeof(tIaDiploData) == 39);
 
+// How long the player has waited for its free sites to be claimed while
+// they kept it from attacking: the wait is bounded, and a claim that goes
+// through starts a new one.
+struct tIaClaimWait {
+    int32_t since;     // tickObjAtual the wait began; 0 = not waiting
+    int32_t owned;     // sites the player owned when it began
+};
+static_assert(sizeof(tIaClaimWait) == 8);
+
 // One player's block (dataIA), index = player slot.
 struct tDataIA {
     tIaWork reqWork[IA_WORKS];             // a work is in use while step 0's next != 0
@@ -396,8 +405,9 @@ struct tDataIA {
     uint8_t mainBase;                      // 255 none
     int32_t contPer;                       // player ticks run so far
     int32_t commitCred;                    // credits reserved
+    tIaClaimWait claimWait;
 };
-static_assert(sizeof(tDataIA) == 17132);
+static_assert(sizeof(tDataIA) == 17140);
 static_assert(offsetof(tDataIA, reqOrf) == 6144);
 static_assert(offsetof(tDataIA, mod) == 7168);
 static_assert(offsetof(tDataIA, res) == 7632);
@@ -420,6 +430,7 @@ static_assert(offsetof(tDataIA, mainX) == 17121);
 static_assert(offsetof(tDataIA, mainBase) == 17123);
 static_assert(offsetof(tDataIA, contPer) == 17124);
 static_assert(offsetof(tDataIA, commitCred) == 17128);
+static_assert(offsetof(tDataIA, claimWait) == 17132);
 
 // Scratch records of the object (not saved).
 struct tIaCandidate {

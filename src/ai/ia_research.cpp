@@ -154,13 +154,16 @@ void cIA::researchModule() {
 // before the scheduler can hold them back, and an income that pays little
 // more than the upkeep would never reach the price. They are held back for
 // the works already started (their committed credits) and for the request
-// the scheduler saves for. A lab that already stands still stays so until
-// what is held back is there: going on as soon as the balance without
-// research pays within ten windows would eat the saving again.
+// the scheduler saves for, and for the producer that a unit request waits
+// for. A lab that already stands still stays so until what is held back is
+// there: going on as soon as the balance without research pays within ten
+// windows would eat the saving again.
 bool cIA::researchYields() {
     const tPlayerState* state = players ? players->state(curIa) : nullptr;
     const int32_t limit = state && state->res == 0 ? 0 : kResYieldTicks;
     if (ticksToAfford(0) > limit) return true;
+    const int32_t producer = producerWaitedFor();
+    if (producer >= 0 && ticksToAfford(priceOf(producer)) > limit) return true;
     const int32_t k = savingModule();
     return k >= 0 && ticksToAfford(workCandidates[k].cost) > limit;
 }

@@ -272,9 +272,21 @@ int32_t wkRequestCost(const cIA& owner, uint16_t request, tWkFreeUnits* known) {
     }
 }
 
-// Whether a cost is more than the credits not yet committed to works.
-bool wkTooDear(const cIA& owner, int32_t cost) {
-    return int64_t(cost) > int64_t(wkCredits(owner.curIa)) - owner.cur().commitCred;
+// Whether a cost is more than the credits not yet committed to works, less
+// those held back for a producer.
+bool wkTooDear(const cIA& owner, int32_t cost, int32_t held = 0) {
+    return int64_t(cost) + held > int64_t(wkCredits(owner.curIa)) - owner.cur().commitCred;
+}
+
+// A request that puts up a building (or upgrades one) of another type than
+// the producer the credits are held back for. Such a building waits for the
+// producer unless its module's need is urgent (it shuts the others out).
+bool wkSpendsPastProducer(const cIA& owner, const tIaCandidate& c, int32_t producerType) {
+    const tIaStep& q = owner.reqList[c.request];
+    const bool building = q.request == IAREQ_BUILD || q.request == IAREQ_FACTORY ||
+                          (q.request == IAREQ_DEMOLISH && q.tipo != 0);
+    const bool urgent = q.nMod < IA_MODULES && owner.cur().mod[q.nMod].prior >= kWkShutOutPrior;
+    return building && !urgent && c.cost > 0 && q.tipo != producerType;
 }
 
 // The request the credits are held back for does not time out while the
@@ -289,6 +301,43 @@ void wkKeepSaving(cIA& owner, const tIaCandidate& saved) {
 }  // namespace
 
 int32_t cIA::requestCost(uint16_t request) { return wkRequestCost(*this, request, nullptr); }
+
+// A producer a plan waits for is put up once the money is there, and money
+// spent meanwhile on buildings the plan does not need puts it off: a thin
+// income kept buying cheaper buildings and never held the price of a factory
+// at once. The producer is read from the requests, not from the works that
+// pursue them: a work that times out and is taken again would let the
+// saving go between the two. The unit requests not yet granted of the module
+// of highest priority (the lower module number on ties) whose producer the
+// player has none of and may build name it, the first in list order.
+int32_t cIA::producerWaitedFor() {
+    int32_t found = -1, foundPrior = -1;
+    for (int32_t k = 0; k < IA_MODULES; ++k) {
+        const tIaModule& m = module(k);
+        if (m.st == 0 || m.prior <= foundPrior) continue;
+        int32_t walked = 0;
+        for (uint16_t r = m.ptReq; isRequest(r) && walked < IA_REQUESTS; r = reqList[r].next, ++walked) {
+            const tIaStep& q = reqList[r];
+            if (q.request != IAREQ_UNIT && q.request != IAREQ_WORKER) continue;
+            if (q.status == IAREQST_GRANTED || q.status == IAREQST_FINISHED) continue;
+            const int32_t producer = producerType(q.tipo, r);
+            if (producer < 0 || countUnits(producer) > 0 || !wkUnlocked(producer, curIa)) continue;
+            found = producer;
+            foundPrior = m.prior;
+            break;
+        }
+    }
+    return found;
+}
+
+// The credits held back for that producer: its price, while the balance
+// brings it nearer (with no balance the saving would never end, and holding
+// every building back would only stop the base).
+int32_t cIA::producerSaving() {
+    const int32_t type = producerWaitedFor();
+    if (type < 0 || !economy || economy->averageBalance(curIa) <= 0) return 0;
+    return priceOf(type);
+}
 
 int32_t cIA::savingModule() {
     int32_t sum = 0;
@@ -347,6 +396,21 @@ int32_t cIA::collectCandidates(int32_t& prioritySum) {
     return count;
 }
 
+// Buildings the producer's saving holds back are no candidates this time:
+// they take no turn from the fair share, and the requests that lead to the
+// producer itself go on.
+void cIA::holdBackForProducer(int32_t& prioritySum) {
+    const int32_t held = producerSaving();
+    if (held <= 0) return;
+    const int32_t producer = producerWaitedFor();
+    for (int32_t k = 0; k < IA_MODULES; ++k) {
+        const tIaCandidate& c = workCandidates[k];
+        if (c.request == 0 || !wkSpendsPastProducer(*this, c, producer) || !wkTooDear(*this, c.cost, held)) continue;
+        prioritySum -= module(k).prior;
+        workCandidates[k] = {};
+    }
+}
+
 void cIA::startWork() {
     tDataIA& d = cur();
     int32_t slot = 0;
@@ -354,6 +418,8 @@ void cIA::startWork() {
     if (slot == IA_WORKS) return;
     int32_t sum = 0;
     if (collectCandidates(sum) == 0 || sum <= 0) return;
+    holdBackForProducer(sum);
+    if (sum <= 0) return;
     int32_t chosen = wkBestCandidate(*this, sum, false);
     if (chosen < 0) return;
     if (wkTooDear(*this, workCandidates[chosen].cost)) {

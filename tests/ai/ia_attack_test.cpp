@@ -493,6 +493,62 @@ TEST_F(IaAttackTest, APoorPlayerLooksForTargetsWhenItWillNeverTakeTheFreeSite) {
     EXPECT_EQ(atk().state, ATK_SCAN);
 }
 
+// A free site the player means to take holds a poor player back only for a
+// bounded time (3,800 ticks from the first look that found it waiting): a
+// claim that never ends (a site its builder never reaches) would hold it for
+// good. A site claimed meanwhile starts a new wait; an income past the mark
+// ends the wait, so a later poor spell waits afresh.
+TEST_F(IaAttackTest, AFreeSiteHoldsAPoorPlayerBackOnlyForABoundedTimeWithoutAClaim) {
+    constexpr int32_t kClaimWait = 3800;
+    struct Case {
+        const char* what;
+        int32_t claimedAt;   // the turn a site becomes the player's own, 0 never
+        int32_t richAt;      // the turn the income passes the mark for one look, 0 never
+        int32_t waitFrom;    // the wait's start at the last look
+    } const cases[] = {
+        {"no claim: the wait ends", 0, 0, 100},
+        {"a claim starts a new wait", 3000, 0, 3000},
+        {"a rich spell ends the wait", 0, 3000, 3500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld(0);
+        block().agLev = IALEVEL_AGGRESSIVE_EXP;
+        enemyBase({{30, 30}});
+        tPlayerState& own = *table_->state(kAi);
+        own.oreList[0] = tOreSite{0, 0, 16, PLAYER_NEUTRAL, 10, 10, 0, 100};  // worth 150
+        own.numOreList = 1;
+        mod(IAMOD_GATHER).st = 11;
+        ai().difficulty = 2;  // a cap of 150 a site: the player means to take it
+        atk().state = ATK_IDLE;
+        const auto look = [&](int32_t turn) {
+            setTurn(turn);
+            atk().freeze = 0;
+            atk().numPos = 7;
+            runCycle();
+            return atk().numPos == 7;  // held: no search was made
+        };
+        EXPECT_TRUE(look(100));
+        EXPECT_EQ(block().claimWait.since, 100);
+        if (c.claimedAt != 0) {
+            own.oreList[1] = tOreSite{0, 0, 16, kAi, 50, 50, 0, 100};
+            own.numOreList = 2;
+            EXPECT_TRUE(look(c.claimedAt));
+        }
+        if (c.richAt != 0) {
+            setIncome(3000);
+            EXPECT_FALSE(look(c.richAt));
+            atk().state = ATK_IDLE;
+            setIncome(0);
+            EXPECT_TRUE(look(c.waitFrom));
+        }
+        EXPECT_TRUE(look(c.waitFrom + kClaimWait - 1));
+        EXPECT_EQ(block().claimWait.since, c.waitFrom);
+        EXPECT_FALSE(look(c.waitFrom + kClaimWait));
+        EXPECT_EQ(atk().state, ATK_SCAN);
+    }
+}
+
 TEST_F(IaAttackTest, TheModuleStaysOffBelowTheAggressiveLevelsAndStartsCleanAbove) {
     block().agLev = IALEVEL_EXPANSIONIST;
     mod(IAMOD_ATTACK).st = 1;

@@ -192,7 +192,8 @@ TEST_F(ResearchModule, BudgetLevelFollowsIncomeWishesAndFullBudgetResearch) {
 }
 
 // The lab stands still (level 0) while the credits the scheduler holds back
-// (the works' committed credits, the request it saves for) are not paid
+// (the works' committed credits, the request it saves for, the producer a
+// request waits for) are not paid
 // within ten income windows (600 player ticks) at the balance; a lab already
 // standing still stays so until they are there; a full-budget research is
 // not held back. Otherwise the wished share (10 here).
@@ -204,6 +205,7 @@ TEST_F(ResearchModule, TheLabStandsStillWhileWhatTheSchedulerHoldsBackIsNotPaidW
         int32_t levelBefore;
         uint8_t research;
         int32_t level;
+        uint16_t factoryPrice = 0;  // a soldier asked for, whose factory the player lacks; 0 none
     } const cases[] = {
         {"nothing held back", 100, 0, 0, 0, 100, 151, 10},
         {"a saving paid in 600 ticks", 100, 0, 0, 1000, 100, 151, 10},
@@ -214,6 +216,8 @@ TEST_F(ResearchModule, TheLabStandsStillWhileWhatTheSchedulerHoldsBackIsNotPaidW
         {"standing still: until the saving is there", 100, 0, 0, 1000, 0, 151, 0},
         {"standing still: the saving is there", 100, 1000, 0, 1000, 0, 151, 10},
         {"a full-budget research", 0, 0, 1002, 20, 100, 47, 100},
+        {"a producer waited for, paid in 600 ticks", 100, 0, 0, 0, 100, 151, 10, 1000},
+        {"a producer waited for, paid in 601 ticks", 100, 0, 0, 0, 100, 151, 0, 1002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +235,12 @@ TEST_F(ResearchModule, TheLabStandsStillWhileWhatTheSchedulerHoldsBackIsNotPaidW
             tIaStep t = requestOf(IAREQ_CREDITS, 1, 0);
             t.credits = c.saving;
             file(IAMOD_GATHER, t);
+        }
+        if (c.factoryPrice != 0) {
+            types_[13].price = c.factoryPrice;
+            mod(IAMOD_ATTACK).st = 15;
+            mod(IAMOD_ATTACK).prior = 60;
+            file(IAMOD_ATTACK, requestOf(IAREQ_WORKER, 1, 2));
         }
         wish(5, c.research, 40);
         table_->state(kAi)->res = c.levelBefore;

@@ -22,6 +22,7 @@ protected:
         link(1, 4, 7, 3);
         link(2, 3, 3, 1);
         ai().dataIA[1].mod[4].hist = 0.375f;
+        ai().dataIA[1].claimWait = {4321, 2};
         ai().dataIA[1].reqWork[2].step[0].next = 1;
         ai().dataIA[1].sortReqWork[0] = 2;
         ai().dataIA[1].numReqWork = 1;
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequests) {
-    EXPECT_EQ(block_.size(), 40978u + 2 * 17136u + 4 * 34u);
+    EXPECT_EQ(block_.size(), 40978u + 2 * 17144u + 4 * 34u);
     ByteReader in(block_.data(), block_.size());
     EXPECT_EQ(in.i32(0), 4);   // totalReq
     EXPECT_EQ(in.i32(6), 4);   // curIa
@@ -105,6 +106,18 @@ TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
     EXPECT_EQ(loaded->dataIA[1].objType[0], ai().dataIA[1].objType[0]);
     EXPECT_EQ(loaded->sectorCacheX, -1);
     EXPECT_EQ(loaded->sectorCacheY, -1);
+}
+
+// The bounded wait for free sites is saved state: it comes back from the
+// block, and the synchronisation checksum moves with it.
+TEST_F(IaSaveTest, TheWaitForFreeSitesComesBackAndMovesTheChecksum) {
+    auto loaded = std::make_unique<cIA>();
+    ASSERT_EQ(loaded->load(block_.data(), block_.size()), 1);
+    EXPECT_EQ(loaded->dataIA[1].claimWait.since, 4321);
+    EXPECT_EQ(loaded->dataIA[1].claimWait.owned, 2);
+    const uint64_t before = computerPlayerChecksum();
+    ai().dataIA[1].claimWait.since += 1;
+    EXPECT_NE(computerPlayerChecksum(), before);
 }
 
 // A load works in state kept from the blocks before it, loaded or refused:

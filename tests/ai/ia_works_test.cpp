@@ -128,6 +128,53 @@ TEST_F(IaWorksTest, TheRequestSavedForDoesNotTimeOutWhileTheBalanceBringsItNeare
     }
 }
 
+// A unit request whose producer the player has none of makes the scheduler
+// hold the producer's price back from other buildings: the soldiers (whose
+// work puts the factory up) are served first, and the building waits without
+// taking a turn of the fair share. Nothing is held back once the factory
+// stands, without a balance to save from, when the credits pay for both, for
+// a module whose need is urgent, or for the producer itself.
+TEST_F(IaWorksTest, ABuildingWaitsWhileTheCreditsAreSavedForTheProducerAPlanWaitsFor) {
+    constexpr uint16_t kSoldier = 2, kFactory = 13, kOther = 15;
+    struct Case {
+        const char* what;
+        int32_t credits, balance;
+        bool factoryStands;
+        int32_t buildPrior;
+        uint16_t buildType;
+        bool buildTaken;
+    } const cases[] = {
+        {"saved for the factory: the soldier goes first", 1000, 1, false, 90, kOther, false},
+        {"the factory stands", 1000, 1, true, 90, kOther, true},
+        {"no balance to save from", 1000, 0, false, 90, kOther, true},
+        {"the credits pay for the factory and the building", 1600, 1, false, 90, kOther, true},
+        {"one short of both", 1599, 1, false, 90, kOther, false},
+        {"an urgent need", 1000, 1, false, 100, kOther, true},
+        {"the building is the factory", 1300, 1, false, 90, kFactory, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld();
+        types_[kFactory].price = 1200;
+        types_[kOther].price = 400;
+        types_[kSoldier].price = 150;
+        setWindows(100 + c.balance, 100);
+        setCredits(c.credits);
+        if (c.factoryStands) unit(kFactory, kAi, 40, 40);
+        moduleOn(IAMOD_ENERGY, c.buildPrior);
+        moduleOn(IAMOD_ATTACK, 60);
+        const uint16_t build = file(IAMOD_ENERGY, requestOf(IAREQ_BUILD, 1, c.buildType, 24, 20));
+        const uint16_t soldier = file(IAMOD_ATTACK, requestOf(IAREQ_WORKER, 1, kSoldier));
+        EXPECT_EQ(ai().producerWaitedFor(), c.factoryStands ? -1 : kFactory);
+        ai().startWork();
+        EXPECT_EQ(req(build).status, c.buildTaken ? IAREQST_TAKEN : IAREQST_WAITING);
+        if (!c.buildTaken) {
+            EXPECT_EQ(req(soldier).status, IAREQST_TAKEN);
+            EXPECT_NEAR(block().mod[IAMOD_ENERGY].hist, 0.0f, 1e-6f);
+        }
+    }
+}
+
 // Within a module only the first batch after the granted ones counts, and
 // of it the cheapest waiting request (the first on equal costs).
 TEST_F(IaWorksTest, TheCandidateIsTheCheapestWaitingRequestOfTheFirstOpenBatch) {
