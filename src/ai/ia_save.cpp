@@ -21,6 +21,7 @@ struct tLoadedIa {
     int32_t curIa;
     int32_t numIa;
     int32_t difficulty;
+    uint8_t dangerRefusals[IA_PLAYERS];
 };
 
 bool refuse(const char* why) {
@@ -250,6 +251,23 @@ bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
     return true;
 }
 
+// After the requests: nothing (a block of revision 0, its counts 0), or the
+// revision byte and one danger refusal count per active player, in slot order.
+bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
+    for (uint8_t& n : s.dangerRefusals) n = 0;
+    if (at == size) return true;
+    const uint8_t revision = in.u8(at);
+    if (!in.ok() || revision != cIA::kSavedRevision) return refuse("an unknown revision after its last request");
+    if (size - at != 1 + size_t(s.numIa)) return refuse("a danger refusal count missing or bytes after the counts");
+    size_t next = at + 1;
+    for (int32_t p = 0; p < IA_PLAYERS; ++p) {
+        if (s.dataIA[p].agLev == IALEVEL_DISABLED) continue;
+        s.dangerRefusals[p] = in.u8(next++);
+        if (s.dangerRefusals[p] > cIA::kDangerRefusalBound) return refuse("a danger refusal count above its bound");
+    }
+    return in.ok() || refuse("shorter than its danger refusal counts");
+}
+
 // Fills `s`, which may still hold an earlier block: every field it reads it
 // writes first, and a slot the block leaves out is marked unused.
 bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
@@ -269,8 +287,7 @@ bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
     }
     if (s.curReq >= IA_REQUESTS) return refuse("a request cursor of 4096 or more");
     if (!readRequests(in, at, s)) return false;
-    if (at != size) return refuse("bytes after its last request");
-    return true;
+    return readRevisionTail(in, at, size, s);
 }
 
 // The parse's state, kept for the thread: made afresh for every block, its
@@ -301,6 +318,12 @@ void cIA::save(std::vector<uint8_t>& out) {
             b.u16(r);
             b.record(reqList[r]);
         });
+    }
+    // Without a computer player the block stays its bare tail.
+    if (numIa > 0) {
+        b.u8(kSavedRevision);
+        for (int32_t p = 0; p < IA_PLAYERS; ++p)
+            if (dataIA[p].agLev != IALEVEL_DISABLED) b.u8(dangerRefusals[p]);
     }
     out = std::move(b.data());
 }
@@ -340,6 +363,7 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
     curIa = s.curIa;
     numIa = s.numIa;
     difficulty = s.difficulty;
+    std::memcpy(dangerRefusals, s.dangerRefusals, sizeof dangerRefusals);
     sectorCacheX = sectorCacheY = -1;
     return 1;
 }
