@@ -338,6 +338,9 @@ public:
     int32_t newSiteCap();                        // greatest scaled value of a new site
     bool holdsUsableSite();                      // a work stands on a site it can use
     int32_t bestSitePastCap();                   // remembered site index, -1 none
+    // Past the danger refusal bound, the free site with the least danger
+    // for a player that holds none and can use none; -1 none (or refused).
+    int32_t siteDespiteDanger();
     int32_t siteScore(int32_t site);             // -1 unusable
     int32_t updateSiteWorks();                   // 1 every work settled
     void renumberWorks(int32_t from);
