@@ -591,13 +591,13 @@ TEST_F(SavedBattle, EverySaveOfABattleWithCrittersLoads) {
     tRunnerSlots slots;
     slots.given = true;
     slots.computers = 0x3;
-    slots.difficulty = 2;
+    slots.difficulty = 1;  // its computers kill critters in the turns played (at 2 none died by turn 3,000)
     std::string error;
     ASSERT_TRUE(runner.load(dir_.path(), "Wilds.MAP", 0, error, slots)) << error;
     std::vector<tScriptedOrder> orders;
     ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Wilds.orders")), orders, error)) << error;
     runner.setOrders(orders);
-    // The first critters die some 700 turns in: the sanitizers play every
+    // The first critters die some 720 turns in: the sanitizers play every
     // turn too, but save a quarter as often.
     runner.setSaveEvery(kSimSanitized ? 12 : 3, saves_, "Wilds");
     int32_t mostCritters = 0, births = 0, deaths = 0;
