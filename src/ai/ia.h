@@ -216,9 +216,9 @@ public:
     // (`searched`) moves to the least dangerous free place first; a place
     // its module named (a resource site, a ring cell) serves only there.
     bool refuseDangerousSite(tIaStep& step, bool searched);
-    // The free site for `type` whose blocks are least dangerous among the
-    // blocks ground units reach from the main base (nearest rings first on
-    // ties); false when there is none.
+    // The free site for `type` whose blocks are least dangerous (the least
+    // enemy fire) among the blocks ground units reach from the main base,
+    // nearest rings first on ties; false when there is none.
     bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y);
     uint16_t nearestObstacle(int32_t type, int32_t x, int32_t y, uint16_t unit);
     void findMainBase(int32_t player);

@@ -278,21 +278,21 @@ int32_t cIA::bestSitePastCap() {
 
 // A player that holds no site and finds enemies by every free site it knows
 // would never gather. Those refusals count with the building sites', under
-// the same bound: past it the player takes the free site whose blocks are
-// least dangerous, the nearest to its base on ties.
+// the same bound: past it the player takes the free site under the least
+// enemy fire, the nearest to its base on ties.
 int32_t cIA::siteDespiteDanger() {
     const tPlayerState* s = gatherStateOf(curIa);
     if (!s || !cellGrid) return -1;
-    int32_t best = -1, bestDanger = 0, bestDist = 0;
+    int32_t best = -1, bestThreat = 0, bestDist = 0;
     for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
         const tOreSite& site = s->oreList[i];
         if (site.owner != PLAYER_NEUTRAL || findSiteWork(site.x, site.y) >= 0 || !siteApproachable(site, curIa))
             continue;
-        const int32_t danger = blockDanger(site.x / 8, site.y / 8);
+        const int32_t threat = blockThreat(site.x / 8, site.y / 8);  // the enemies' fire alone
         const int32_t dist = iasupport::chebyshev(cur().mainX, cur().mainY, site.x, site.y);
-        if (best < 0 || danger > bestDanger || (danger == bestDanger && dist < bestDist)) {
+        if (best < 0 || threat < bestThreat || (threat == bestThreat && dist < bestDist)) {
             best = i;
-            bestDanger = danger;
+            bestThreat = threat;
             bestDist = dist;
         }
     }

@@ -348,14 +348,16 @@ bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y) {
     const int32_t cbx = fromX / 8, cby = fromY / 8;
     bool found = false;
     int32_t best = 0;
+    // The enemies' fire alone: the player's own would draw the building to
+    // wherever its army stands, as far as the enemy's base.
     const auto visit = [&](int32_t bx, int32_t by) {
         if (!blockOnMap(bx, by) || (moveGrid && !moveGrid->sectorFlag(bx, by))) return;
-        const int32_t danger = blockDanger(bx, by);
-        if (found && danger <= best) return;
+        const int32_t threat = blockThreat(bx, by);
+        if (found && threat >= best) return;
         int32_t cx = 0, cy = 0;
         if (!searchBlockCells(bx, by, fromX, fromY, type, cx, cy)) return;
         found = true;
-        best = danger;
+        best = threat;
         x = cx;
         y = cy;
     };

@@ -46,14 +46,15 @@ protected:
     tMoveGridHooks savedMoveHooks_;
 };
 
-// Enemy fire in the base's block makes every block around it dangerous; the
-// blocks around (7, 7), where the player's own fire stands, are the least
-// dangerous of the map, and (6, 6) is the first of them in the rings walked
-// from the base. Three refusals, then the fourth step builds there; the
-// count stays at the bound while the danger lasts.
+// Enemy fire in the base's block (4, 4) makes every block around it
+// dangerous, and fire in (1, 1) the blocks around that; (3, 2) is the first
+// block of the rings walked from the base under no enemy fire. The player's
+// own fire in (7, 7) draws nothing. Three refusals, then the fourth step
+// builds in (3, 2); the count stays at the bound while the danger lasts.
 TEST_F(IaSiteDangerTest, ADangerousSiteIsRefusedUpToTheBoundThenTheLeastDangerousPlaceIsBuilt) {
     enemyFireAtTheBase();
-    known(7, 7).friendlyFireGround = 10;
+    known(1, 1).hostileFireGround = 10;
+    known(7, 7).friendlyFireGround = 100;
     tIaStep out;
     for (int n = 1; n <= cIA::kDangerRefusalBound; ++n) {
         SCOPED_TRACE(n);
@@ -63,12 +64,12 @@ TEST_F(IaSiteDangerTest, ADangerousSiteIsRefusedUpToTheBoundThenTheLeastDangerou
     }
     ASSERT_EQ(planBuild(out), 1);
     EXPECT_EQ(out.request, IAREQ_WORKER);
-    EXPECT_EQ(out.x, 48);  // the cell of block (6, 6) nearest to the main base
-    EXPECT_EQ(out.y, 48);
-    EXPECT_EQ(step(0, 0).x, 48);  // the step itself moved: its building is looked for there
+    EXPECT_EQ(out.x, 31);  // the cell of block (3, 2) nearest to the main base
+    EXPECT_EQ(out.y, 23);
+    EXPECT_EQ(step(0, 0).x, 31);  // the step itself moved: its building is looked for there
     EXPECT_EQ(refusals(), cIA::kDangerRefusalBound);
     EXPECT_EQ(planBuild(out), 1);  // no more refusals while the danger lasts
-    EXPECT_EQ(out.x, 48);
+    EXPECT_EQ(out.x, 31);
 
     // The danger gone, the site at the base passes and the count starts again.
     known(4, 4).hostileFireGround = 0;
@@ -92,12 +93,14 @@ TEST_F(IaSiteDangerTest, ANamedPlaceIsRefusedUpToTheBoundThenBuiltWhereItIs) {
     EXPECT_EQ(out.y, 34);
 }
 
-// The place must be one a builder walks to from the base: a wall of rock
-// round the safe corner leaves it out, and the least dangerous place left
-// is taken (the first block of ring 2 with no danger at all).
+// The place must be one a builder walks to from the base: enemy fire stands
+// in every block but the corner (6..7, 6..7), which a wall of rock closes,
+// so the least fire a builder reaches is that of a corner of the map whose
+// nine blocks are four: (0, 0), the first of them in the rings walked.
 TEST_F(IaSiteDangerTest, ThePlaceMustBeReachableFromTheBase) {
-    enemyFireAtTheBase();
-    known(7, 7).friendlyFireGround = 10;
+    for (int bx = 0; bx < 8; ++bx)
+        for (int by = 0; by < 8; ++by) known(bx, by).hostileFireGround = bx >= 6 && by >= 6 ? 0 : 10;
+    known(4, 4).friendlyBuildings = 100;
     for (int k = 40; k < kMapSide; ++k) {
         grid_->setTerrainClass(40, k, 1);
         grid_->setTerrainClass(k, 40, 1);
@@ -106,9 +109,8 @@ TEST_F(IaSiteDangerTest, ThePlaceMustBeReachableFromTheBase) {
     ai().dangerRefusals[kAi] = cIA::kDangerRefusalBound;
     tIaStep out;
     ASSERT_EQ(planBuild(out), 1);
-    EXPECT_LT(out.x, 40);
-    EXPECT_LT(out.y, 40);
-    EXPECT_EQ(ai().blockDanger(out.x / 8, out.y / 8), 0);
+    EXPECT_EQ(out.x, 7);
+    EXPECT_EQ(out.y, 7);
 }
 
 // A builder coming back to a building it started is sent away by danger

@@ -53,16 +53,15 @@ constexpr uint8_t at(int32_t d) { return uint8_t(1u << d); }
 // - the humans' computer against idle robots at difficulty 0: on the crossroads and the duel its one site and its
 //   upkeep leave it no factory until near turn 25,000 and 38,000; on the effects and the skirmish map its few
 //   soldiers at a time fall to the idle robots' army (and the skirmish's tower); the idle side destroyed more;
-// - the robots' computer against idle humans: on the abilities map at difficulty 0 it builds and gathers away from
-//   the idle humans' units beside its core but sets out on no attack, and neither side destroys anything (a draw; at
-//   1 and 2 it wins near turn 11,700); on the wilds map it builds away from the idle humans' incubated swarmers beside
-//   its core but gathers nothing, and at every difficulty they win on what they destroyed.
+// - the robots' computer against idle humans on the wilds map: it builds away from the idle humans' incubated
+//   swarmers beside its core but gathers nothing, and at every difficulty they win on what they destroyed (on the
+//   abilities map it builds and gathers away from the idle humans' units beside its core and wins).
 const MapCase kMaps[] = {
     {"Duel.MAP", 0, {1, 1}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
     {"Crossroads.MAP", 0, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
     {"Frontier.MAP", 1, {1, 0}, {kAll, kAll}, {0, 0}, {0, 0}},
     {"Works.MAP", 1, {0, 2}, {kAll, kAll}, {0, 0}, {0, 0}},
-    {"Abilities.MAP", 0, {0, 1}, {kAll, at(1) | at(2)}, {0, 0}, {0, at(0)}},
+    {"Abilities.MAP", 0, {0, 1}, {kAll, kAll}, {0, 0}, {0, 0}},
     {"Effects.MAP", 1, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
     {"Skirmish.MAP", 0, {1, 0}, {at(1) | at(2), kAll}, {at(0), 0}, {0, 0}},
     {"Wilds.MAP", 0, {1, 0}, {kAll, 0}, {0, kAll}, {0, 0}},
