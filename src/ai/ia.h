@@ -93,10 +93,11 @@ public:
     int32_t curIa = 0;                     // the player served, 0..7
     int32_t numIa = 0;                     // players with a level
     int32_t difficulty = 0;                // 0..2
-    // Build steps refused in a row for the danger of their site, per player
-    // slot; saved after the requests. At the bound a dangerous site gives way
-    // to the least dangerous free place the player can reach, so a base that
-    // enemies stand by still grows; a safe site starts the count again.
+    // Building sites refused in a row for danger (and, for a player that
+    // holds no resource site, choices with enemies by every free one), per
+    // player slot; saved after the requests. At the bound the player builds
+    // where the enemies' fire is least, so a base that enemies stand by still
+    // grows; a building site found safe starts the count again.
     static constexpr uint8_t kDangerRefusalBound = 3;
     uint8_t dangerRefusals[IA_PLAYERS] = {};
     int32_t sectorCacheX = -1;             // -1 = empty
@@ -338,8 +339,8 @@ public:
     int32_t newSiteCap();                        // greatest scaled value of a new site
     bool holdsUsableSite();                      // a work stands on a site it can use
     int32_t bestSitePastCap();                   // remembered site index, -1 none
-    // Past the danger refusal bound, the free site with the least danger
-    // for a player that holds none and can use none; -1 none (or refused).
+    // Past the danger refusal bound, the free site under the least enemy
+    // fire for a player that holds none and can use none; -1 none (or refused).
     int32_t siteDespiteDanger();
     int32_t siteScore(int32_t site);             // -1 unusable
     int32_t updateSiteWorks();                   // 1 every work settled

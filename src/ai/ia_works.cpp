@@ -540,8 +540,8 @@ void cIA::runSecondaryWork(int32_t s) {
             if (order != ORDEM_BUILD && order != ORDEM_DEMOLISH) dropSecondaryWork(s);
             return;
         }
-        // Past the refusal bound the building stands where the danger was
-        // least: danger no longer sends its builders away.
+        // Past the refusal bound a building goes on despite the danger: its
+        // builders are no longer sent away from it.
         if (timedOut || (blockDanger(s1.x / 8, s1.y / 8) < 0 && dangerRefusals[curIa] < kDangerRefusalBound))
             return dropSecondaryWork(s);
         if (!bindStep(kSecondaryWorkBase + s, 1)) return;
