@@ -62,6 +62,8 @@ int32_t cIA::init() {
     // The first tick serves slot 0.
     curIa = IA_PLAYERS - 1;
     difficulty = clampDifficulty(appState.gameSetup.aiDifficulty);
+    std::memset(dangerRefusals, 0, sizeof dangerRefusals);
+    std::memset(claimWait, 0, sizeof claimWait);
     std::memset(objList, 0, sizeof objList);
     for (tIaObjEntry& e : objList) e.lastUp = -1;
     return 1;

@@ -93,6 +93,16 @@ public:
     int32_t curIa = 0;                     // the player served, 0..7
     int32_t numIa = 0;                     // players with a level
     int32_t difficulty = 0;                // 0..2
+    // Building sites refused in a row for danger (and, for a player that
+    // holds no resource site, choices with enemies by every free one), per
+    // player slot; saved after the requests. At the bound the player builds
+    // where the enemies' fire is least, so a base that enemies stand by still
+    // grows; a building site found safe starts the count again.
+    static constexpr uint8_t kDangerRefusalBound = 3;
+    uint8_t dangerRefusals[IA_PLAYERS] = {};
+    // How long free sites have kept each player slot from attacking without
+    // a claim (the wait is bounded); saved after the requests too.
+    tIaClaimWait claimWait[IA_PLAYERS] = {};
     int32_t sectorCacheX = -1;             // -1 = empty
     int32_t sectorCacheY = -1;
     int32_t sectorCacheValue = 0;
@@ -106,8 +116,14 @@ public:
     void release();
     // Bytes of the saved block: the tail, then each active player block
     // after its slot, the unit table when a slot is active, then every
-    // request of every module list of each active player after its index.
+    // request of every module list of each active player after its index,
+    // then, when a slot is active, the block's revision (1) and each active
+    // player's danger refusal count and wait for free sites. A block that
+    // ends after its requests is of revision 0, written before they were
+    // kept: they start at 0.
     static constexpr size_t kSavedTailBytes = 18;
+    static constexpr uint8_t kSavedRevision = 1;
+    static constexpr size_t kSavedRevisionPlayerBytes = 1 + sizeof(tIaClaimWait);
     static constexpr size_t kSavedPlayerBytes = 4 + sizeof(tDataIA);
     static constexpr size_t kSavedObjListBytes = sizeof(tIaObjEntry) * IA_OBJECTS;
     static constexpr size_t kSavedRequestBytes = 2 + sizeof(tIaStep);
@@ -213,6 +229,15 @@ public:
     void surveyBlocks(int32_t bx, int32_t by, tBlockSurvey& out, bool refresh);
     int32_t blockThreat(int32_t bx, int32_t by);
     int32_t blockDanger(int32_t bx, int32_t by);
+    // Whether a build step's site is refused for danger (counted). Once the
+    // refusals reach the bound the step goes on: a site the search chose
+    // (`searched`) moves to the least dangerous free place first; a place
+    // its module named (a resource site, a ring cell) serves only there.
+    bool refuseDangerousSite(tIaStep& step, bool searched);
+    // The free site for `type` whose blocks are least dangerous (the least
+    // enemy fire) among the blocks ground units reach from the main base,
+    // nearest rings first on ties; false when there is none.
+    bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y);
     uint16_t nearestObstacle(int32_t type, int32_t x, int32_t y, uint16_t unit);
     void findMainBase(int32_t player);
     void moveUnit(uint16_t unit, int32_t x, int32_t y, bool queued, bool attackMove);
@@ -334,6 +359,9 @@ public:
     int32_t newSiteCap();                        // greatest scaled value of a new site
     bool holdsUsableSite();                      // a work stands on a site it can use
     int32_t bestSitePastCap();                   // remembered site index, -1 none
+    // Past the danger refusal bound, the free site under the least enemy
+    // fire for a player that holds none and can use none; -1 none (or refused).
+    int32_t siteDespiteDanger();
     int32_t siteScore(int32_t site);             // -1 unusable
     int32_t updateSiteWorks();                   // 1 every work settled
     void renumberWorks(int32_t from);

@@ -72,7 +72,7 @@ void cIA::runAttack() {
         m.pesqMod.pesq = 0;
         tIaAttackData& a = cur().attack;
         std::memset(&a, 0, sizeof a);
-        cur().claimWait = {};
+        claimWait[curIa] = {};
         a.state = ATK_IDLE;
         a.mineState = STRIKE_WAIT_RESEARCH;
         a.mineFreeze = tickNow();
@@ -160,7 +160,7 @@ void cIA::runAttackCycle() {
         // it has units to fight with (the melee's armies of 256).
         const bool full = atUnitLimit(curIa, attackSideOf(curIa));
         const bool lowIncome = !full && economy && economy->averageIncome(curIa) < kLowIncome;
-        if (!lowIncome) cur().claimWait = {};
+        if (!lowIncome) claimWait[curIa] = {};
         const bool poor = lowIncome && sitesHoldAttack();
         if (poor || findAttackPositions() == 0) {
             a.freeze = now + kAttackIdleWait;

@@ -87,6 +87,7 @@ void cIA::eventSetLevel(int32_t level) {
     }
     d.mod[IAMOD_SCRIPT].st = 1;
     d.agLev = uint8_t(level);
+    dangerRefusals[curIa] = 0;  // the requests that were refused are gone
     if (level != IALEVEL_DISABLED) return;
     // The slot stops for good: its units leave every list (lastUp -1), so a
     // later owner's events can enter them afresh.

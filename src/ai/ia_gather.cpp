@@ -120,6 +120,13 @@ bool siteApproachUsable(int32_t x, int32_t y, int32_t player) {
     return o.player == player && !iasupport::isBuildingObject(o);
 }
 
+// Whether a gatherer can come up to the site: one of its approach cells is open.
+bool siteApproachable(const tOreSite& o, int32_t player) {
+    for (const tPlacementOffset& a : kSiteApproach)
+        if (siteApproachUsable(o.x + a.dx, o.y + a.dy, player)) return true;
+    return false;
+}
+
 // A request that failed, or whose unit or building was lost (status 3 or 4).
 bool failedOrEnded(uint8_t status) { return status == IAREQST_FAILED || status == IAREQST_FINISHED; }
 
@@ -279,6 +286,35 @@ int32_t cIA::bestSitePastCap() {
             best = i;
         }
     }
+    return best >= 0 || cur().gather.numWork != 0 ? best : siteDespiteDanger();
+}
+
+// A player that holds no site and finds enemies by every free site it knows
+// would never gather. Those refusals count with the building sites', under
+// the same bound: past it the player takes the free site under the least
+// enemy fire, the nearest to its base on ties.
+int32_t cIA::siteDespiteDanger() {
+    const tPlayerState* s = gatherStateOf(curIa);
+    if (!s || !cellGrid) return -1;
+    int32_t best = -1, bestThreat = 0, bestDist = 0;
+    for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
+        const tOreSite& site = s->oreList[i];
+        if (site.owner != PLAYER_NEUTRAL || findSiteWork(site.x, site.y) >= 0 || !siteApproachable(site, curIa))
+            continue;
+        const int32_t threat = blockThreat(site.x / 8, site.y / 8);  // the enemies' fire alone
+        const int32_t dist = iasupport::chebyshev(cur().mainX, cur().mainY, site.x, site.y);
+        if (best < 0 || threat < bestThreat || (threat == bestThreat && dist < bestDist)) {
+            best = i;
+            bestThreat = threat;
+            bestDist = dist;
+        }
+    }
+    if (best < 0) return -1;
+    uint8_t& refusals = dangerRefusals[curIa];
+    if (refusals < kDangerRefusalBound) {
+        ++refusals;
+        return -1;
+    }
     return best;
 }
 
@@ -333,7 +369,7 @@ int32_t cIA::countSitesToClaim() {
 // again after each time-out), and a player that waits for it would never
 // attack. A site claimed in the meantime starts a new wait for the others.
 bool cIA::sitesHoldAttack() {
-    tIaClaimWait& w = cur().claimWait;
+    tIaClaimWait& w = claimWait[curIa];
     if (countSitesToClaim() == 0) {
         w = {};
         return false;
@@ -369,13 +405,7 @@ int32_t cIA::siteScore(int32_t site) {
     const tPlayerState* s = gatherStateOf(curIa);
     if (!s || !cellGrid || site < 0 || site >= oreSiteCount(*s)) return -1;
     const tOreSite& o = s->oreList[site];
-    bool usable = false;
-    for (const tPlacementOffset& a : kSiteApproach)
-        if (siteApproachUsable(o.x + a.dx, o.y + a.dy, curIa)) {
-            usable = true;
-            break;
-        }
-    if (!usable) return -1;
+    if (!siteApproachable(o, curIa)) return -1;
     sectorCacheX = sectorCacheY = -1;
     int32_t allied = 0;
     const int32_t value = sectorValue(o.x / 8, o.y / 8, &allied);

@@ -405,9 +405,8 @@ struct tDataIA {
     uint8_t mainBase;                      // 255 none
     int32_t contPer;                       // player ticks run so far
     int32_t commitCred;                    // credits reserved
-    tIaClaimWait claimWait;
 };
-static_assert(sizeof(tDataIA) == 17140);
+static_assert(sizeof(tDataIA) == 17132);
 static_assert(offsetof(tDataIA, reqOrf) == 6144);
 static_assert(offsetof(tDataIA, mod) == 7168);
 static_assert(offsetof(tDataIA, res) == 7632);
@@ -430,7 +429,6 @@ static_assert(offsetof(tDataIA, mainX) == 17121);
 static_assert(offsetof(tDataIA, mainBase) == 17123);
 static_assert(offsetof(tDataIA, contPer) == 17124);
 static_assert(offsetof(tDataIA, commitCred) == 17128);
-static_assert(offsetof(tDataIA, claimWait) == 17132);
 
 // Scratch records of the object (not saved).
 struct tIaCandidate {

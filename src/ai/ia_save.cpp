@@ -21,6 +21,8 @@ struct tLoadedIa {
     int32_t curIa;
     int32_t numIa;
     int32_t difficulty;
+    uint8_t dangerRefusals[IA_PLAYERS];
+    tIaClaimWait claimWait[IA_PLAYERS];
 };
 
 bool refuse(const char* why) {
@@ -250,6 +252,32 @@ bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
     return true;
 }
 
+// After the requests: nothing (a block of revision 0, its counts 0), or the
+// revision byte and, per active player in slot order, its danger refusal
+// count and its wait for free sites (the tick it began, the sites owned then).
+bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
+    for (uint8_t& n : s.dangerRefusals) n = 0;
+    for (tIaClaimWait& w : s.claimWait) w = {};
+    if (at == size) return true;
+    const uint8_t revision = in.u8(at);
+    if (!in.ok() || revision != cIA::kSavedRevision) return refuse("an unknown revision after its last request");
+    if (size - at != 1 + size_t(s.numIa) * cIA::kSavedRevisionPlayerBytes)
+        return refuse("a player's danger refusal count or site wait missing, or bytes after them");
+    size_t next = at + 1;
+    for (int32_t p = 0; p < IA_PLAYERS; ++p) {
+        if (s.dataIA[p].agLev == IALEVEL_DISABLED) continue;
+        s.dangerRefusals[p] = in.u8(next);
+        s.claimWait[p].since = in.i32(next + 1);
+        s.claimWait[p].owned = in.i32(next + 5);
+        next += cIA::kSavedRevisionPlayerBytes;
+        if (s.dangerRefusals[p] > cIA::kDangerRefusalBound) return refuse("a danger refusal count above its bound");
+        if (s.claimWait[p].since < 0) return refuse("a site wait that began before the battle");
+        if (s.claimWait[p].owned < 0 || s.claimWait[p].owned > kOreSites)
+            return refuse("a site wait counting more sites than a player remembers");
+    }
+    return in.ok() || refuse("shorter than its danger refusal counts and site waits");
+}
+
 // Fills `s`, which may still hold an earlier block: every field it reads it
 // writes first, and a slot the block leaves out is marked unused.
 bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
@@ -269,8 +297,7 @@ bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
     }
     if (s.curReq >= IA_REQUESTS) return refuse("a request cursor of 4096 or more");
     if (!readRequests(in, at, s)) return false;
-    if (at != size) return refuse("bytes after its last request");
-    return true;
+    return readRevisionTail(in, at, size, s);
 }
 
 // The parse's state, kept for the thread: made afresh for every block, its
@@ -301,6 +328,16 @@ void cIA::save(std::vector<uint8_t>& out) {
             b.u16(r);
             b.record(reqList[r]);
         });
+    }
+    // Without a computer player the block stays its bare tail.
+    if (numIa > 0) {
+        b.u8(kSavedRevision);
+        for (int32_t p = 0; p < IA_PLAYERS; ++p)
+            if (dataIA[p].agLev != IALEVEL_DISABLED) {
+                b.u8(dangerRefusals[p]);
+                b.i32(claimWait[p].since);
+                b.i32(claimWait[p].owned);
+            }
     }
     out = std::move(b.data());
 }
@@ -340,6 +377,8 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
     curIa = s.curIa;
     numIa = s.numIa;
     difficulty = s.difficulty;
+    std::memcpy(dangerRefusals, s.dangerRefusals, sizeof dangerRefusals);
+    std::memcpy(claimWait, s.claimWait, sizeof claimWait);
     sectorCacheX = sectorCacheY = -1;
     return 1;
 }

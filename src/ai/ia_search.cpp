@@ -9,6 +9,7 @@
 #include "base/byte_codec.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
+#include "world/movement/move_grid.h"
 #include "world/player_table.h"
 
 using namespace iasupport;
@@ -66,6 +67,10 @@ constexpr tSiteMask kSiteMasks[6] = {
 };
 
 bool insideIaBorder(int32_t x, int32_t y) { return battleMapSize.interior(x, y); }
+
+// The steps a reach search from the main base walks: a path across the
+// largest map and round its obstacles.
+constexpr int32_t kReachLimit = 1024;
 
 const tReconSector* iaSectorOf(int32_t player, int32_t bx, int32_t by) {
     const tPlayerState* s = players ? players->state(player) : nullptr;
@@ -308,6 +313,62 @@ int32_t cIA::blockDanger(int32_t bx, int32_t by) {
             if (const tReconSector* s = blockOnMap(bx + dx, by + dy) ? iaSectorOf(curIa, bx + dx, by + dy) : nullptr)
                 sum += iaStrengthOf(*s);
     return sum;
+}
+
+bool cIA::refuseDangerousSite(tIaStep& step, bool searched) {
+    uint8_t& refusals = dangerRefusals[curIa];
+    if (blockDanger(step.x / 8, step.y / 8) >= 0) {
+        refusals = 0;
+        return false;
+    }
+    if (refusals < kDangerRefusalBound) {
+        ++refusals;
+        return true;
+    }
+    // Enemies that stand by the base for good would hold every building
+    // back: past the bound the step builds where the danger is least.
+    if (!searched) return false;
+    int32_t x = 0, y = 0;
+    if (!leastDangerousSite(step.tipo, x, y)) return true;
+    step.x = uint8_t(x);
+    step.y = uint8_t(y);
+    return false;
+}
+
+bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y) {
+    const int32_t fromX = cur().mainX, fromY = cur().mainY;
+    if (moveGrid) {
+        tPathQuery q;
+        q.mode = SEARCH_SECTORS_FROM;
+        q.limit = -kReachLimit;  // every step costs 1, however dangerous
+        q.startX = fromX;
+        q.startY = fromY;
+        moveGrid->search(q);
+    }
+    const int32_t cbx = fromX / 8, cby = fromY / 8;
+    bool found = false;
+    int32_t best = 0;
+    // The enemies' fire alone: the player's own would draw the building to
+    // wherever its army stands, as far as the enemy's base.
+    const auto visit = [&](int32_t bx, int32_t by) {
+        if (!blockOnMap(bx, by) || (moveGrid && !moveGrid->sectorFlag(bx, by))) return;
+        const int32_t threat = blockThreat(bx, by);
+        if (found && threat >= best) return;
+        int32_t cx = 0, cy = 0;
+        if (!searchBlockCells(bx, by, fromX, fromY, type, cx, cy)) return;
+        found = true;
+        best = threat;
+        x = cx;
+        y = cy;
+    };
+    for (int32_t r = 0; r < 32; ++r) {
+        if (r == 0) visit(cbx, cby);
+        for (int32_t k = -r; k < r; ++k) visit(cbx + k, cby - r);
+        for (int32_t k = -r; k < r; ++k) visit(cbx + r, cby + k);
+        for (int32_t k = r; k > -r; --k) visit(cbx + k, cby + r);
+        for (int32_t k = r; k > -r; --k) visit(cbx - r, cby + k);
+    }
+    return found;
 }
 
 uint16_t cIA::nearestObstacle(int32_t type, int32_t x, int32_t y, uint16_t unit) {

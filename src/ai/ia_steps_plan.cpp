@@ -34,8 +34,9 @@ int32_t stCheckSite(cIA& owner, tIaStep& s, bool last, bool alwaysChoose) {
     if (buildings >= kStBuildingLimit || (stIsDefence(s.tipo) && buildings >= kStDefenceLimit)) return 3;
     if (!stUnlocked(s.tipo, owner.curIa)) return 0;
     if (last) return 3;
-    if (alwaysChoose || !stHasPlace(s)) owner.chooseSite(s);
-    if (s.obj == 0 && owner.blockDanger(s.x / 8, s.y / 8) < 0) return 3;
+    const bool searched = alwaysChoose || !stHasPlace(s);
+    if (searched) owner.chooseSite(s);
+    if (s.obj == 0 && owner.refuseDangerousSite(s, searched)) return 3;
     return 1;
 }
 

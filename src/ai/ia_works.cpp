@@ -606,7 +606,10 @@ void cIA::runSecondaryWork(int32_t s) {
             if (order != ORDEM_BUILD && order != ORDEM_DEMOLISH) dropSecondaryWork(s);
             return;
         }
-        if (timedOut || blockDanger(s1.x / 8, s1.y / 8) < 0) return dropSecondaryWork(s);
+        // Past the refusal bound a building goes on despite the danger: its
+        // builders are no longer sent away from it.
+        if (timedOut || (blockDanger(s1.x / 8, s1.y / 8) < 0 && dangerRefusals[curIa] < kDangerRefusalBound))
+            return dropSecondaryWork(s);
         if (!bindStep(kSecondaryWorkBase + s, 1)) return;
         s1.status = IASTEP_BOUND;
         s0.status = IASTEP_OPEN;

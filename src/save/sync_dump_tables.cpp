@@ -250,9 +250,11 @@ void putModules(cSyncText& t, const tDataIA& d) {
     }
 }
 
-void putPlayerBlock(cSyncText& t, int p, const tDataIA& d) {
-    t.put("dataIA[%d]\nagLev: %d mainX: %d mainY: %d mainBase: %d contPer: %d commitCred:%d\nnumObj: %d objType[]: ", p,
-          d.agLev, d.mainX, d.mainY, d.mainBase, d.contPer, d.commitCred, d.numObj);
+void putPlayerBlock(cSyncText& t, int p, const tDataIA& d, int dangerRefusals, const tIaClaimWait& wait) {
+    t.put("dataIA[%d]\nagLev: %d mainX: %d mainY: %d mainBase: %d contPer: %d commitCred:%d dangerRefusals: %d "
+          "siteWait: %d/%d\nnumObj: %d objType[]: ",
+          p, d.agLev, d.mainX, d.mainY, d.mainBase, d.contPer, d.commitCred, dangerRefusals, wait.since, wait.owned,
+          d.numObj);
     for (int k = 0; k < IA_UNIT_TYPES; ++k) t.put("%4d ", d.objType[k]);
     t.put("\nnumReqWork: %d sortReqWork[]: ", d.numReqWork);
     for (int k = 0; k < IA_WORKS; ++k) t.put("%2d ", d.sortReqWork[k]);
@@ -276,7 +278,7 @@ void putComputerPlayer(cSyncText& t) {
     }
     putRequests(t, a);
     for (int p = 0; p < IA_PLAYERS; ++p)
-        if (a.dataIA[p].agLev) putPlayerBlock(t, p, a.dataIA[p]);
+        if (a.dataIA[p].agLev) putPlayerBlock(t, p, a.dataIA[p], a.dangerRefusals[p], a.claimWait[p]);
 }
 
 }  // namespace

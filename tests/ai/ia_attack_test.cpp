@@ -529,7 +529,7 @@ TEST_F(IaAttackTest, AFreeSiteHoldsAPoorPlayerBackOnlyForABoundedTimeWithoutACla
             return atk().numPos == 7;  // held: no search was made
         };
         EXPECT_TRUE(look(100));
-        EXPECT_EQ(block().claimWait.since, 100);
+        EXPECT_EQ(ai().claimWait[kAi].since, 100);
         if (c.claimedAt != 0) {
             own.oreList[1] = tOreSite{0, 0, 16, kAi, 50, 50, 0, 100};
             own.numOreList = 2;
@@ -543,7 +543,7 @@ TEST_F(IaAttackTest, AFreeSiteHoldsAPoorPlayerBackOnlyForABoundedTimeWithoutACla
             EXPECT_TRUE(look(c.waitFrom));
         }
         EXPECT_TRUE(look(c.waitFrom + kClaimWait - 1));
-        EXPECT_EQ(block().claimWait.since, c.waitFrom);
+        EXPECT_EQ(ai().claimWait[kAi].since, c.waitFrom);
         EXPECT_FALSE(look(c.waitFrom + kClaimWait));
         EXPECT_EQ(atk().state, ATK_SCAN);
     }

@@ -164,6 +164,30 @@ TEST_F(IaGatherTest, WithoutAUsableSiteThePlayerTakesTheBestUsableFreeSitePastTh
     }
 }
 
+// Enemies stand by every free site and the player holds none: each choice
+// refused counts toward the danger bound, and past it the site whose blocks
+// are least dangerous is taken; with a work of its own nothing is counted.
+TEST_F(IaGatherTest, WithEnemiesByEveryFreeSiteTheLeastDangerousIsTakenPastTheBound) {
+    for (const bool work : {false, true}) {
+        SCOPED_TRACE(work ? "a work of its own" : "no work");
+        freshMap();
+        ia_->difficulty = 2;  // no cap
+        ia_->dangerRefusals[kAi] = 0;
+        site(12, 12, 0, 100);  // blocks (1, 1) and (2, 2) under enemy fire
+        site(20, 20, 0, 100);
+        site(44, 36, 0, 100);  // an enemy stands by, without fire
+        for (int b : {1, 2}) sector(kAi, b, b).hostileUnits = 1;
+        sector(kAi, 2, 2).hostileFireGround = 30;
+        sector(kAi, 5, 4).hostileUnits = 1;
+        if (work) addWork(60, 60, kSiteS);  // on no site: unusable
+        for (int n = 1; n <= cIA::kDangerRefusalBound; ++n) {
+            EXPECT_EQ(ia_->chooseNewSite(), -1) << n;
+            EXPECT_EQ(ia_->dangerRefusals[kAi], work ? 0 : n);
+        }
+        EXPECT_EQ(ia_->chooseNewSite(), work ? -1 : 2);
+    }
+}
+
 // The attack waits while the player has free sites to take; it counts only
 // those it will really take. Against a human enemy that owns no site the cap
 // is the margin alone, and a richer site would hold the attack back for good.

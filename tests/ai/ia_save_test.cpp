@@ -22,7 +22,7 @@ protected:
         link(1, 4, 7, 3);
         link(2, 3, 3, 1);
         ai().dataIA[1].mod[4].hist = 0.375f;
-        ai().dataIA[1].claimWait = {4321, 2};
+        ai().claimWait[1] = {4321, 2};
         ai().dataIA[1].reqWork[2].step[0].next = 1;
         ai().dataIA[1].sortReqWork[0] = 2;
         ai().dataIA[1].numReqWork = 1;
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequests) {
-    EXPECT_EQ(block_.size(), 40978u + 2 * 17144u + 4 * 34u);
+    EXPECT_EQ(block_.size(), 40978u + 2 * 17136u + 4 * 34u + 1u + 2 * cIA::kSavedRevisionPlayerBytes);
     ByteReader in(block_.data(), block_.size());
     EXPECT_EQ(in.i32(0), 4);   // totalReq
     EXPECT_EQ(in.i32(6), 4);   // curIa
@@ -78,6 +78,29 @@ TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequest
     EXPECT_EQ(in.u16(request(1)), 9);
     EXPECT_EQ(in.u16(request(2)), 7);
     EXPECT_EQ(in.u16(request(3)), 3);
+    EXPECT_EQ(in.u8(request(4)), cIA::kSavedRevision);
+}
+
+// The danger refusal counts follow the requests, one per active slot: they
+// come back from a load, the per-turn measure of the computer players sees
+// them, and a block written before they were kept loads with counts 0.
+TEST_F(IaSaveTest, TheDangerRefusalCountsAreSavedMeasuredAndLoaded) {
+    const uint64_t without = computerPlayerChecksum();
+    ai().dangerRefusals[1] = 2;
+    ai().dangerRefusals[2] = cIA::kDangerRefusalBound;
+    EXPECT_NE(computerPlayerChecksum(), without);
+    std::vector<uint8_t> bytes;
+    ai().save(bytes);
+    ASSERT_EQ(bytes.size(), block_.size());
+    EXPECT_EQ(bytes[request(4) + 1], 2);
+    EXPECT_EQ(bytes[request(4) + 1 + cIA::kSavedRevisionPlayerBytes], cIA::kDangerRefusalBound);
+    auto loaded = std::make_unique<cIA>();
+    ASSERT_EQ(loaded->load(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(loaded->dangerRefusals[1], 2);
+    EXPECT_EQ(loaded->dangerRefusals[2], cIA::kDangerRefusalBound);
+    ASSERT_EQ(loaded->load(bytes.data(), request(4)), 1);  // revision 0
+    EXPECT_EQ(loaded->dangerRefusals[1], 0);
+    EXPECT_EQ(loaded->dangerRefusals[2], 0);
 }
 
 TEST_F(IaSaveTest, ABlockWithoutComputerPlayersHoldsOnlyTheTail) {
@@ -113,11 +136,14 @@ TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
 TEST_F(IaSaveTest, TheWaitForFreeSitesComesBackAndMovesTheChecksum) {
     auto loaded = std::make_unique<cIA>();
     ASSERT_EQ(loaded->load(block_.data(), block_.size()), 1);
-    EXPECT_EQ(loaded->dataIA[1].claimWait.since, 4321);
-    EXPECT_EQ(loaded->dataIA[1].claimWait.owned, 2);
+    EXPECT_EQ(loaded->claimWait[1].since, 4321);
+    EXPECT_EQ(loaded->claimWait[1].owned, 2);
+    EXPECT_EQ(loaded->claimWait[2].since, 0) << "each player's own wait";
     const uint64_t before = computerPlayerChecksum();
-    ai().dataIA[1].claimWait.since += 1;
+    ai().claimWait[1].since += 1;
     EXPECT_NE(computerPlayerChecksum(), before);
+    ASSERT_EQ(loaded->load(block_.data(), request(4)), 1);  // revision 0
+    EXPECT_EQ(loaded->claimWait[1].since, 0);
 }
 
 // A load works in state kept from the blocks before it, loaded or refused:
@@ -213,6 +239,11 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004},
         {"unit made for request 4096", kObjList + 100 * sizeof(tIaObjEntry), 2, 4096},
         {"unit used by secondary slot 16", kObjList + 100 * sizeof(tIaObjEntry) + 2, 2, 0x8010},
+        {"block revision 2", request(4), 1, 2},
+        {"danger refusal count above its bound", request(4) + 1 + cIA::kSavedRevisionPlayerBytes, 1,
+         cIA::kDangerRefusalBound + 1u},
+        {"site wait begun before the battle", request(4) + 2, 4, 0xFFFFFFFFu},
+        {"site wait over more sites than a player remembers", request(4) + 6, 4, kOreSites + 1u},
     };
     cIA before;
     before.init();
@@ -244,7 +275,8 @@ TEST_F(IaSaveTest, AUnitListThatLoopsIsRefused) {
 
 TEST_F(IaSaveTest, EveryCutOfTheBlockIsRefused) {
     cIA target;
-    for (size_t cut : {size_t(0), size_t(17), player(0) + 3, block(1) + 100, kObjList + 5, request(3) + 33})
+    for (size_t cut : {size_t(0), size_t(17), player(0) + 3, block(1) + 100, kObjList + 5, request(3) + 33,
+                       request(4) + 1, request(4) + 2, request(4) + 1 + cIA::kSavedRevisionPlayerBytes})
         EXPECT_EQ(target.load(block_.data(), cut), 0) << cut;
     std::vector<uint8_t> longer = block_;
     longer.push_back(0);

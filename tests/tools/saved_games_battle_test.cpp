@@ -591,7 +591,7 @@ TEST_F(SavedBattle, EverySaveOfABattleWithCrittersLoads) {
     tRunnerSlots slots;
     slots.given = true;
     slots.computers = 0x3;
-    slots.difficulty = 2;
+    slots.difficulty = 1;  // its computers kill critters in the turns played
     std::string error;
     ASSERT_TRUE(runner.load(dir_.path(), "Wilds.MAP", 0, error, slots)) << error;
     std::vector<tScriptedOrder> orders;
