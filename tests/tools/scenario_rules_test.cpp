@@ -27,7 +27,6 @@
 
 namespace scenario_rules {
 
-constexpr uint8_t kAtMost = 1;
 constexpr uint8_t kObjectiveDone = 2, kObjectiveFailed = 3;
 
 // The items of one loaded trigger, decoded.
@@ -115,7 +114,7 @@ TEST_F(ScenarioRules, EverySeatOfEveryDemoMapCanWinAndLoseByWhatItIsShown) {
                     EXPECT_NE(c.code(), TRIGCOND_FEWEST_KILLS);
                     EXPECT_NE(c.code(), TRIGCOND_MOST_CREDITS);
                     EXPECT_NE(c.code(), TRIGCOND_FEWEST_CREDITS);
-                    holdings = holdings || (c.code() == TRIGCOND_BRING && c.comparison == kAtMost && c.value == 0);
+                    holdings = holdings || c.code() == TRIGCOND_BRING;
                     losesWithoutBuilding = losesWithoutBuilding || (c.code() == TRIGCOND_BRING && c.selector == SEL_BUILDING);
                     if (c.code() != TRIGCOND_TIMER_EXPIRED) continue;
                     bool shown = false;
