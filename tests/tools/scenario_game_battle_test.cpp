@@ -187,21 +187,24 @@ const MapSeats kMaps[] = {
     {"Melee.MAP", 8, 1, 2, 0},
 };
 
-// The battles decided by play at the head of this branch, with their winner.
-// A computer alone against idle persons is to win on every map, difficulty
-// and seat: its rows name its seat and join this list once it does. Not yet
-// here, measured: the duel's computers' battles (the robots win; the humans'
-// computer never sets out with soldiers it made) and its humans alone at
-// difficulty 0 (undecided); most crossroads rows (no seat is left alone
-// within 30,000 turns); the frontier's computers at 0 and 1 and the
-// abilities' at 2 (the robots never set out with soldiers they made); the
-// abilities' robots alone at 0, the effects' and the skirmish's humans alone
-// at 0 (undecided); on the wilds the humans alone at 1 (they win without
-// setting out), the robots alone (undecided at 0 and 2, no building past the
-// core at 1 or 2, beaten at 1) and the computers at 0 and 1 (the robots do
-// not set out, or do not build); and every melee row: its armies stand past
-// the unit limit, so no computer makes a soldier or a gatherer, its sides
-// earn nothing, and no battle is decided within 30,000 turns.
+// The battles decided by play, with their winner: the battle ends within
+// 30,000 turns, only the winner wins, and every computer seat builds past its
+// given buildings and sets out with soldiers it made. A computer alone
+// against idle persons is to win on every map, difficulty and seat: its rows
+// name its seat and join this list once it does. Not yet here, measured:
+// the duel's robots win every battle with the units they were given and never
+// set out with soldiers they made, and its humans alone at difficulty 0 are
+// not decided (their balance after upkeep buys a soldier now and then), as
+// the effects' and the skirmish's humans alone at 0 (and the skirmish's at
+// 2); the frontier's computers at 0 (undecided) and 1 (the robots never set
+// out), its robots alone at 1 (they win without setting out); the
+// abilities' robots alone at 0; the skirmish's computers at 2; on the wilds
+// the robots alone (they build past the core but gather nothing and are not
+// decided), the humans alone at 1 (they win without setting out) and the
+// computers at 0 and 1; about half the crossroads' single computers among
+// seven idle persons, and its computers together; every melee row: its
+// armies stand past the unit limit, their upkeep takes every credit, and no
+// battle is decided within 30,000 turns.
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -209,29 +212,25 @@ struct Measured {
 };
 const Measured kByPlay[] = {
     {"Duel.MAP", 0x1, 1, 0}, {"Duel.MAP", 0x1, 2, 0},
-    {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x10, 1, 4},
-    {"Crossroads.MAP", 0x10, 2, 4}, {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5},
-    {"Crossroads.MAP", 0x40, 1, 6}, {"Crossroads.MAP", 0x40, 2, 6},
-    {"Frontier.MAP", 0x3, 2, 0}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
-    {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 1, 1},
-    {"Frontier.MAP", 0x2, 2, 1},
-    {"Works.MAP", 0x3, 0, 1}, {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1},
-    {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
-    {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1},
-    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x1, 0, 0},
-    {"Abilities.MAP", 0x1, 1, 0}, {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1},
-    {"Abilities.MAP", 0x2, 2, 1},
-    {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1},
-    {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1},
-    {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1},
-    {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Skirmish.MAP", 0x3, 2, 1},
-    {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x1, 2, 0}, {"Skirmish.MAP", 0x2, 0, 1},
-    {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
+    {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1},
+    {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x10, 1, 4}, {"Crossroads.MAP", 0x10, 2, 4},
+    {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5}, {"Crossroads.MAP", 0x80, 1, 7},
+    {"Frontier.MAP", 0x3, 2, 1}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
+    {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 2, 1},
+    {"Works.MAP", 0x3, 0, 1}, {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Works.MAP", 0x1, 0, 0},
+    {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0}, {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1},
+    {"Works.MAP", 0x2, 2, 1},
+    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x3, 2, 1},
+    {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0}, {"Abilities.MAP", 0x1, 2, 0},
+    {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
+    {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1}, {"Effects.MAP", 0x1, 1, 0},
+    {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1},
+    {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Skirmish.MAP", 0x1, 1, 0},
+    {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
     {"Wilds.MAP", 0x3, 2, 0}, {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0},
-    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 3},
-    {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0},
-    {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
-    {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
+    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 2}, {"Market.MAP", 0x1, 0, 0},
+    {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
+    {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
     {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
 };
 
