@@ -78,32 +78,40 @@ struct tBoxButton {
 constexpr tBoxButton kBoxButtons[] = {{353, 0, "RES"}, {354, 1, "AUTO"}, {355, 2, "GO"}, {356, 3, "OK"},
                                       {357, 2, "GO"},  {358, 2, "A"},    {359, 3, "B"}};
 
-// The diplomacy page's column and its controls: the rows of the listed
-// players along its top, the stance buttons under the scale, the tribute
-// buttons beside and under the amount's box.
+// The diplomacy page's column and its controls, inside the side panel where
+// the unit panel stands in the other mode, above the panel's tab row: the
+// heading, the rows of the listed players, the texts about the chosen one,
+// the scale with the stance buttons under it, then the tribute's box with its
+// buttons beside and under it. It slides with the panel and stays clear of
+// the game menu's band, which ends at the panel's left edge.
 struct tDiplomacyColumn {
-    int x, y, size, screenHeight;
+    int x, y, size;
     int tributeX() const { return x + (size - 64) / 2; }
 };
+constexpr int kDiplomacyInset = 4, kDiplomacyWidth = 136, kDiplomacyTop = 6;
 tDiplomacyColumn diplomacyColumn(int mode) {
-    return {kPanelViewLeft[mode] + 8, 150, kPanelMinimap[mode] + 40, kPanelModes[mode][1]};
+    const tDemoPanelPlace p = demoPanelPlace(mode);
+    return {p.x + kDiplomacyInset, p.unitY + kDiplomacyTop, kDiplomacyWidth};
 }
+// Offsets from the column's top.
+constexpr int kRowsTop = 16, kTextsTop = 36, kRelationTop = 86, kScaleTop = 104, kCornerTop = 42;
+constexpr int kFrameTop = 12, kFrameH = 156, kTributeTop = 170, kGiveTop = 194;
 // The page's tab at the side panel's bottom, left of the help button.
 constexpr int kTabW = 30, kTabH = 18, kTabRight = 112, kDiplomacyTab = 16;
-constexpr int kDiplomacyRows = 7, kRowStep = 18, kRowSide = 16, kStanceTop = 140, kStanceH = 18;
+constexpr int kDiplomacyRows = 7, kRowStep = 18, kRowSide = 16, kStanceTop = 146, kStanceH = 18;
 
 std::vector<tPanelControl> diplomacyControls(int mode) {
     const tDiplomacyColumn d = diplomacyColumn(mode);
     std::vector<tPanelControl> c;
-    for (int k = 0; k < kDiplomacyRows; ++k) c.push_back({328 + k, d.x + 4 + k * kRowStep, d.y + 4, kRowSide, kRowSide, nullptr});
+    for (int k = 0; k < kDiplomacyRows; ++k) c.push_back({328 + k, d.x + 4 + k * kRowStep, d.y + kRowsTop, kRowSide, kRowSide, nullptr});
     const int stanceW = (d.size - 16) / 3;
     const char* stances[3] = {"ALLY", "NEUT", "WAR"};
     for (int k = 0; k < 3; ++k)
         c.push_back({335 + k, d.x + 4 + k * (stanceW + 4), d.y + kStanceTop, stanceW, kStanceH, stances[k]});
-    const int bx = d.tributeX(), by = d.screenHeight - 60;
+    const int bx = d.tributeX(), by = d.y + kTributeTop;
     c.push_back({338, bx + 66, by, 20, 20, "+"});
     c.push_back({339, bx - 22, by, 20, 20, "-"});
-    c.push_back({340, bx, by + 24, 64, kStanceH, "GIVE"});
+    c.push_back({340, bx, by + kGiveTop - kTributeTop, 64, kStanceH, "GIVE"});
     return c;
 }
 
@@ -235,8 +243,6 @@ void setPanelConst(std::vector<uint8_t>& section, int entry, int32_t value) {
 }
 
 void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
-    const int w = kPanelModes[mode][0], h = kPanelModes[mode][1], view = kPanelViewLeft[mode];
-    (void)w;
     // The status box and the connection panel: the shared frame.
     setPanelConst(c, 216, art.frame);
     setPanelConst(c, 217, panelPoint(kPanelTile, kPanelRowHeight));
@@ -262,34 +268,33 @@ void layOutPanels(std::vector<uint8_t>& c, int mode, const tPanelArt& art) {
     setPanelConst(c, 132, panelPoint(72, 30));    // body x and top
     setPanelConst(c, 136, panelPoint(8, 30));     // picture place and size
     setPanelConst(c, 137, panelPoint(56, 56));
-    // The diplomacy page over the left of the map (the demo has no side
-    // panel): a column a little wider than the minimap.
-    const int size = kPanelMinimap[mode] + 40;
-    const int x = view + 8, y = 150;
+    // The diplomacy page in the side panel (the places as its controls').
+    const tDiplomacyColumn d = diplomacyColumn(mode);
+    const int size = d.size, x = d.x, y = d.y;
     setPanelConst(c, 168, art.squares);
-    setPanelConst(c, 169, panelPoint(x + 4, y + 24));   // text lines
+    setPanelConst(c, 169, panelPoint(x + 4, y + kTextsTop));   // text lines
     setPanelConst(c, 170, 12);
-    setPanelConst(c, 171, panelPoint(x, y + 24));
+    setPanelConst(c, 171, panelPoint(x, y + kTextsTop));
     setPanelConst(c, 172, panelPoint(size, 48));
-    setPanelConst(c, 173, panelPoint(x + size / 2, y + 76));  // the relation
+    setPanelConst(c, 173, panelPoint(x + size / 2, y + kRelationTop));  // the relation
     setPanelConst(c, 174, art.tributeBox);
-    setPanelConst(c, 175, panelPoint(x + size / 2, y - 16));  // heading, above the rows
-    setPanelConst(c, 176, panelPoint(x + (size - 64) / 2, h - 60));
+    setPanelConst(c, 175, panelPoint(x + size / 2, y));  // heading, above the rows
+    setPanelConst(c, 176, panelPoint(d.tributeX(), y + kTributeTop));
     setPanelConst(c, 177, panelPoint(64, 20));
-    setPanelConst(c, 178, panelPoint(x + (size - 64) / 2 + 60, h - 56));
-    setPanelConst(c, 179, panelPoint(x, y));
-    setPanelConst(c, 180, panelPoint(size, h - 64 - y));
+    setPanelConst(c, 178, panelPoint(d.tributeX() + 60, y + kTributeTop + 4));
+    setPanelConst(c, 179, panelPoint(x, y + kFrameTop));
+    setPanelConst(c, 180, panelPoint(size, kFrameH));
     setPanelConst(c, 181, art.marker);
-    setPanelConst(c, 182, panelPoint(x + size - 16, y + 96));  // their panelMarker, step 0 (ally) on top
-    setPanelConst(c, 183, panelPoint(x + 4, y + 96));          // ours
+    setPanelConst(c, 182, panelPoint(x + size - 16, y + kScaleTop));  // their panelMarker, step 0 (ally) on top
+    setPanelConst(c, 183, panelPoint(x + 4, y + kScaleTop));          // ours
     setPanelConst(c, 184, 14);
     setPanelConst(c, 185, panelPoint(12, 10));
-    setPanelConst(c, 186, panelPoint(x + 18, y + 96));
+    setPanelConst(c, 186, panelPoint(x + 18, y + kScaleTop));
     setPanelConst(c, 187, art.mark);
-    setPanelConst(c, 188, panelPoint(x + 4, y + 4));
+    setPanelConst(c, 188, panelPoint(x + 4, y + kRowsTop));
     setPanelConst(c, 189, panelPoint(16, 16));
-    setPanelConst(c, 190, 18);
-    setPanelConst(c, 191, panelPoint(x + size - 10, y + 30));
+    setPanelConst(c, 190, kRowStep);
+    setPanelConst(c, 191, panelPoint(x + size - 10, y + kCornerTop));
     // The route editor's page in the same column: its title, its count and
     // the waypoints' marker.
     setPanelConst(c, 203, panelPoint(x + size / 2, y + 4));

@@ -38,6 +38,8 @@ const int kSizes[4][2] = {{200, 34}, {120, 28}, {150, 22}, {16, 16}};
 // The results' bar area (its frame sprite and its constants) and the height
 // of its bars: a value's line of font 0 under a 2-pixel margin.
 constexpr int kBarAreaW = 608, kBarAreaH = 88, kResultBarH = 16;
+// The background film's place and size (even x, as the films are blitted).
+constexpr int kMenuFilmX = 496, kMenuFilmY = 24, kMenuFilmW = 128, kMenuFilmH = 40;
 
 // A ramp of 31 shades for a button face: 0..22 from `deep` to `body`, then
 // on to `rim` at 30. A face's body takes shades 8..22 and carries the
@@ -651,7 +653,11 @@ tMenuInfo menuInfo() {
     info.backgrounds.resize(7);
     tMenuBackground& video = info.backgrounds[0];
     std::snprintf(video.videos[0].fileName, sizeof video.videos[0].fileName, "MENU.PAF");
-    video.videos[0].x = 480, video.videos[0].y = 360;
+    // The film in the top right corner, under the screenshot and quit
+    // buttons, beside the title and above every screen's controls: the
+    // buttons' row at the foot of the screen and the game room's and the
+    // connection screen's lists and frames on the right.
+    video.videos[0].x = kMenuFilmX, video.videos[0].y = kMenuFilmY;
     video.videoCount = 1, video.firstCell = art.firstCell, video.layer2Level = 2;
     info.backgrounds[6].layer2Level = 2;
     // The campaign tracks' backgrounds (3..5) and the others show the same film.
@@ -710,8 +716,11 @@ void addDemoMenu(DataFileWriter& data) {
     data.addSection("[GRAPH_MENU_TELA_1]", picture.build());
 }
 
-bool writeDemoFilm(const std::string& path, int frames, std::string& error, const char* subtitle, int subtitleLast) {
-    constexpr int kW = 128, kH = 96;
+namespace {
+
+// Rings spreading from the middle of a w x h film.
+bool writeRingFilm(const std::string& path, int frames, int kW, int kH, std::string& error, const char* subtitle,
+                   int subtitleLast) {
     PafFileWriter film(kW, kH, 12);
     if (subtitle) {
         film.setSubtitleLanguages(2);
@@ -726,7 +735,7 @@ bool writeDemoFilm(const std::string& path, int frames, std::string& error, cons
         std::vector<uint16_t> cells(size_t(kW / 2 * kH / 2));
         for (int y = 0; y < kH / 2; ++y)
             for (int x = 0; x < kW / 2; ++x) {
-                const int ring = int(std::hypot(x - 32, y - 24) + f) % 12;
+                const int ring = int(std::hypot(x - kW / 4, y - kH / 4) + f) % 12;
                 cells[size_t(y * (kW / 2) + x)] = uint16_t((ring < 3 ? 0xC80 : 0x124) + (ring < 3 ? ring : 0));
             }
         film.addFrame(encodePafPicture(cells, previous.empty() ? nullptr : &previous, kW, kH));
@@ -740,6 +749,12 @@ bool writeDemoFilm(const std::string& path, int frames, std::string& error, cons
     return written;
 }
 
+}  // namespace
+
+bool writeDemoFilm(const std::string& path, int frames, std::string& error, const char* subtitle, int subtitleLast) {
+    return writeRingFilm(path, frames, 128, 96, error, subtitle, subtitleLast);
+}
+
 bool writeDemoMenuVideo(const std::string& videoFolder, std::string& error) {
-    return writeDemoFilm(plat::joinPath(videoFolder, "MENU.PAF"), 24, error);
+    return writeRingFilm(plat::joinPath(videoFolder, "MENU.PAF"), 24, kMenuFilmW, kMenuFilmH, error, nullptr, 0);
 }

@@ -132,6 +132,10 @@ public:
     void drawShadow(int n, int x, int y);
     void drawShadowClipped(int n, int x, int y);
     void drawSpriteDistorted(int n, int x, int y);
+    // The clipped sprite draws stay inside `r` (and the screen) until the
+    // clip is cleared: the battle's map layers keep off the panels.
+    void setSpriteClip(const tRect& r);
+    void clearSpriteClip() { spriteClipped_ = false; }
     const uint16_t* shadowTerms() const { return shadowTerms_; }
 
     // --- primitives and screenshots ---
@@ -191,6 +195,9 @@ private:
     int windowMode_ = -1;
     bool displaySet_ = false;
     int width_ = 0, height_ = 0, bitsPerPixel_ = 8;
+    tRect spriteClip_{};
+    bool spriteClipped_ = false;
+    tRect spriteBounds() const;
     tPixelFormat requestedFormat_ = tPixelFormat::rgb565();
     tPixelFormat format_ = tPixelFormat::rgb565();
     cSurface primary_, backBuffer_, scratch_, background_, systemScratch_;

@@ -42,27 +42,32 @@ bool cGraphicsLib::spriteFits(int n, int x, int y) const {
     return x >= 0 && y >= 0 && x + s.width <= target_->width() && y + s.height <= target_->height();
 }
 
+void cGraphicsLib::setSpriteClip(const tRect& r) {
+    spriteClip_ = r;
+    spriteClipped_ = true;
+}
+
+// The screen, or the part of it inside the sprite clip.
+tRect cGraphicsLib::spriteBounds() const {
+    tRect b{0, 0, width_, height_};
+    if (!spriteClipped_) return b;
+    b.left = std::max(b.left, spriteClip_.left), b.top = std::max(b.top, spriteClip_.top);
+    b.right = std::min(b.right, spriteClip_.right), b.bottom = std::min(b.bottom, spriteClip_.bottom);
+    return b;
+}
+
 bool cGraphicsLib::clipSprite(int n, int& x, int& y, tRect& local, bool& inside) const {
     if (!target_ || !source_ || n < 0 || n >= spriteCount()) return false;
     const tRleSprite& s = sprites_[size_t(n)];
     const int w = s.width, h = s.height;
-    if (x >= width_ || y >= height_ || x + w <= 0 || y + h <= 0) return false;
-    inside = x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_;
+    const tRect b = spriteBounds();
+    if (x >= b.right || y >= b.bottom || x + w <= b.left || y + h <= b.top) return false;
+    inside = x >= b.left && y >= b.top && x + w <= b.right && y + h <= b.bottom;
     // Larger sprites do not fit the scratch they are composed in.
     if (!inside && (w > kScratchSize || h > kScratchSize)) return false;
-    local = {0, 0, w, h};
-    if (x < 0) {
-        local.left = -x;
-        x = 0;
-    } else if (x + w > width_) {
-        local.right = width_ - x;
-    }
-    if (y < 0) {
-        local.top = -y;
-        y = 0;
-    } else if (y + h > height_) {
-        local.bottom = height_ - y;
-    }
+    local = {std::max(0, b.left - x), std::max(0, b.top - y), std::min(w, b.right - x), std::min(h, b.bottom - y)};
+    x += local.left;
+    y += local.top;
     return true;
 }
 

@@ -220,6 +220,8 @@ void repaintWindow() {
     if (display.texture && display.renderer && !framesReachNoScreen()) showTexture();
 }
 
+SDL_Texture* presentationTexture() { return display.texture; }
+
 uint64_t presentedFrames() { return display.presented; }
 
 void present(const uint16_t* pixels, int pitchPixels) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_Texture;
 
 namespace plat {
 
@@ -23,5 +24,9 @@ bool frameToWindow(int x, int y, int& windowX, int& windowY);
 // covered or resized) while the game, whose frame did not change, presents
 // nothing new.
 void repaintWindow();
+
+// The texture that keeps the presented frame in window pixels, row by row
+// as the presents converted them (nullptr before the first mode).
+SDL_Texture* presentationTexture();
 
 }  // namespace plat

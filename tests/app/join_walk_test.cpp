@@ -1,9 +1,9 @@
 // Two machines through the multiplayer menus, each the whole game in a
 // process of its own on the dummy video driver, over our LAN transport on
 // 127.0.0.1: the host opens the connection, goes from the session list to
-// the map choice and hosts; the joiner, whose installation lacks the map,
-// finds the session, joins (downloading the map) and lands in the host's
-// room. Both mark themselves ready, the host starts, both pass the briefing
+// the map choice and hosts with a password; the joiner, whose installation
+// lacks the map, finds the session, is refused for a wrong password, joins
+// with the right one (downloading the map) and lands in the host's room. Both mark themselves ready, the host starts, both pass the briefing
 // and play the same battle: equal set-ups (but the map's path and the local
 // id) and equal checksums on every turn. Each machine is driven by its own
 // injected keys and clicks; the test starts both processes and ends them.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "frontend/join.h"
 #include "frontend/menu.h"
 #include "lan_walk.h"
 #include "platform/files.h"
@@ -82,6 +83,9 @@ TEST_F(JoinWalk, AJoinerDownloadsTheMapReachesTheHostsRoomAndBothPlayTheSameBatt
     EXPECT_EQ(s.fieldsLabelled, 1) << "the name and password fields have labels";
     EXPECT_EQ(s.typedIntoName, 1) << "a letter typed as the box opened goes to the game's name";
     EXPECT_EQ(s.typedIntoPassword, 0) << "and not to the password";
+    // The host's game has a password: the joiner's first, wrong one was
+    // refused as such over the LAN, and the right one let it in.
+    EXPECT_NE(s.statusesSeen & (1 << JOIN_WRONG_PASSWORD), 0) << "statuses seen " << std::hex << s.statusesSeen;
     std::memset(host.mapFile, 0, sizeof host.mapFile), std::memset(joiner.mapFile, 0, sizeof joiner.mapFile);
     host.localId = joiner.localId = 0;
     EXPECT_EQ(std::memcmp(&host, &joiner, sizeof host), 0) << "the set-ups differ";

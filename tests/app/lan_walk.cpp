@@ -95,6 +95,8 @@ struct Machine {
     uint32_t boxOpenAt = 0; // the shared clock when the host first saw its result box open
     uint32_t leftLineAt = 0; // and when the line about the one who left came
     int nameBoxPasses = 0;  // the host's passes with the game's name box open
+    int passwordStep = 0;   // typing into the open box's password field: 0 to focus, 1 to type, 2 typed
+    int passwordsGiven = 0; // the joiner's passwords typed, the first a wrong one
     std::string quickSave;  // where this machine's quick save lands
 } me;
 
@@ -466,6 +468,23 @@ bool lookAtTheGameNameBox(const cMenu& m) {
     return true;
 }
 
+// The host's game takes a password; the joiner gives a wrong one first, and
+// after the refusal the right one. False while the field is being typed in.
+constexpr const char* kGamePassword = "pw";
+bool typePassword() {
+    const tHotspot* field = hot(187);
+    if (!field || field->disabled || field->hidden || me.passwordStep >= 2) return true;
+    if (me.passwordStep == 0) {
+        clickHotspot(187);
+        me.passwordStep = 1;
+        return false;
+    }
+    const bool wrong = me.self == kJoiner && me.passwordsGiven++ == 0;
+    plat::injectText(wrong ? "nope" : kGamePassword);
+    me.passwordStep = 2;
+    return false;
+}
+
 void script(cMenu& m) {
     passDone();
     tShared& s = *shared;
@@ -488,9 +507,10 @@ void script(cMenu& m) {
         return;
     }
     if (boxOpen()) {
-        if (lookAtTheGameNameBox(m) && me.passes % 8 == 0) press(plat::DIK_RETURN);
+        if (lookAtTheGameNameBox(m) && typePassword() && me.passes % 8 == 0) press(plat::DIK_RETURN);
         return;
     }
+    me.passwordStep = 0;
     if (me.passes % 8 == 4) act(m);
 }
 

@@ -1,8 +1,9 @@
 // Two machines through the multiplayer menus, each the whole game in a
 // process of its own on the dummy video driver, over our LAN transport on
 // 127.0.0.1: the host opens the connection, goes from the session list to
-// the map choice (or a campaign mission, or a saved game) and hosts; the
-// joiner finds the session, joins and lands in the host's room. Both mark
+// the map choice (or a campaign mission, or a saved game) and hosts a game
+// with a password; the joiner finds the session, gives a wrong password,
+// is refused, joins with the right one and lands in the host's room. Both mark
 // themselves ready, the host starts, both pass the briefing and play the
 // battle. Each machine is driven by its own injected keys and clicks on a
 // clock the test moves by their passes; the test starts both and ends them.

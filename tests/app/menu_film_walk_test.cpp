@@ -2,7 +2,8 @@
 // program entry, the connection screen and a campaign's opening crawl reached
 // by keys, and on every frame of the way the film's rectangle read back: the
 // frame the game drew shows the film only where a whole redraw of the same
-// moment shows it too, so the film never covers a text, a caption or a frame.
+// moment shows it too, so the film never covers a text, a caption or a frame;
+// and on each screen the film stands clear of its controls and frames.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,8 +14,11 @@
 #include "base/app_state.h"
 #include "demo_copy.h"
 #include "engine/graphics_lib.h"
+#include "engine/hotspot_lib.h"
 #include "engine/paf_lib.h"
 #include "frontend/menu.h"
+#include "frontend/menu_objects.h"
+#include "frontend/text_widgets.h"
 #include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "test_support.h"
@@ -93,6 +97,32 @@ void readTheFilm(cMenu& m) {
                               " pixels drawn over it");
 }
 
+bool filmMeets(const tFilm& f, int x, int y, int w, int h) {
+    return w > 0 && h > 0 && x < f.x + f.w && f.x < x + w && y < f.y + f.h && f.y < y + h;
+}
+
+// The film stands clear of every control the screen shows (its buttons,
+// lists and fields) and of the connection screen's frames: where it met
+// one, its rings played over the control's edge and around its label.
+void filmClearOfControls(const cMenu& m) {
+    const tFilm f = filmOf(m);
+    if (f.slot <= 0 || !hotspotLib) return;
+    const auto meet = [&](const std::string& what) {
+        if (walk.faults.size() < 10)
+            walk.faults.push_back("screen " + std::to_string(m.currentScreen) + ": the film lies over " + what);
+    };
+    for (int n = 0; n < hotspotLib->count(); ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        if (h.hidden || h.disabled || !filmMeets(f, h.x, h.y, h.w, h.h)) continue;
+        meet("hotspot " + std::to_string(n) + (h.text ? std::string(" \"") + h.text + "\"" : std::string()));
+    }
+    if (m.currentScreen != SCREEN_CONNECTION || !groupBoxes) return;
+    for (int k = 0; k < kGroupBoxes; ++k) {
+        const cGroupBox& b = groupBoxes[k];
+        if (filmMeets(f, b.x, b.y, b.w, b.h)) meet(std::string("the frame \"") + b.captionText() + "\"");
+    }
+}
+
 // One key per screen once it has settled; the connection screen and the
 // crawl are left once their frames are read. The walk ends in the crawl, as
 // the program's leave does.
@@ -103,6 +133,7 @@ void script(cMenu& m) {
     }
     ++walk.passes;
     if (walk.passes > 4) readTheFilm(m), ++walk.framesRead;
+    if (walk.passes == 5) filmClearOfControls(m);
     const bool settled = walk.passes == 4, read = walk.framesRead == kFramesRead;
     switch (m.currentScreen) {
         case SCREEN_PROFILES:

@@ -142,7 +142,7 @@ TEST_F(RleSpriteTest, DistortionCopiesDisplacedScreenPixels) {
 }
 
 // Every operation drawn across each edge equals its unclipped draw cropped.
-TEST_F(RleSpriteTest, ClippingAtEachEdgeEqualsTheUnclippedDrawCropped) {
+TEST_F(RleSpriteTest, ClippingAtEachEdgeOfTheScreenOrTheClipEqualsTheUnclippedDrawCropped) {
     openDisplay();
     loadSprites({image(patterned())}, spreadPalette());
     const uint16_t* pal = lib.sprite(0).palette;
@@ -157,7 +157,17 @@ TEST_F(RleSpriteTest, ClippingAtEachEdgeEqualsTheUnclippedDrawCropped) {
          }},
         {"shadow", [&](int x, int y, bool c) { c ? lib.drawShadowClipped(0, x, y) : lib.drawShadow(0, x, y); }},
     };
-    const int positions[][2] = {{-7, 100}, {630, 100}, {100, -5}, {100, 474}, {-3, -4}, {625, 471}};
+    // Across each edge of the screen, then of a clip rectangle (the view
+    // inside the screen) that the clipped draws keep to while it is set.
+    struct tBounds {
+        bool clip;
+        tRect r;
+        int positions[6][2];
+    };
+    const tBounds bounds[] = {
+        {false, {0, 0, 640, 480}, {{-7, 100}, {630, 100}, {100, -5}, {100, 474}, {-3, -4}, {625, 471}}},
+        {true, {100, 120, 300, 320}, {{93, 150}, {290, 150}, {150, 115}, {150, 314}, {97, 116}, {285, 313}}},
+    };
     for (const auto& [name, draw] : ops) {
         lib.fill(kBackground);
         draw(200, 200, false);
@@ -165,18 +175,23 @@ TEST_F(RleSpriteTest, ClippingAtEachEdgeEqualsTheUnclippedDrawCropped) {
         for (int v = 0; v < 12; ++v) {
             for (int u = 0; u < 20; ++u) reference[v][u] = px(200 + u, 200 + v);
         }
-        for (const auto& pos : positions) {
-            lib.fill(kBackground);
-            draw(pos[0], pos[1], true);
-            int wrong = 0;
-            for (int y = std::max(pos[1] - 2, 0); y < std::min(pos[1] + 14, 480); ++y) {
-                for (int x = std::max(pos[0] - 2, 0); x < std::min(pos[0] + 22, 640); ++x) {
-                    const int u = x - pos[0], v = y - pos[1];
-                    const bool on = u >= 0 && u < 20 && v >= 0 && v < 12;
-                    wrong += px(x, y) != (on ? reference[v][u] : kBackground);
+        for (const tBounds& b : bounds) {
+            if (b.clip) lib.setSpriteClip(b.r);
+            for (const auto& pos : b.positions) {
+                lib.fill(kBackground);
+                draw(pos[0], pos[1], true);
+                int wrong = 0;
+                for (int y = std::max(pos[1] - 2, 0); y < std::min(pos[1] + 14, 480); ++y) {
+                    for (int x = std::max(pos[0] - 2, 0); x < std::min(pos[0] + 22, 640); ++x) {
+                        const int u = x - pos[0], v = y - pos[1];
+                        const bool in = x >= b.r.left && x < b.r.right && y >= b.r.top && y < b.r.bottom;
+                        const bool on = in && u >= 0 && u < 20 && v >= 0 && v < 12;
+                        wrong += px(x, y) != (on ? reference[v][u] : kBackground);
+                    }
                 }
+                EXPECT_EQ(wrong, 0) << name << " at " << pos[0] << "," << pos[1] << (b.clip ? " in the clip" : "");
             }
-            EXPECT_EQ(wrong, 0) << name << " at " << pos[0] << "," << pos[1];
+            lib.clearSpriteClip();
         }
     }
 }

@@ -61,6 +61,28 @@ void spoilWindow() {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 7, 7, 7));
 }
 
+// What the presentation kept of the earlier frames: a scribble over it
+// stands for rows that a present must leave alone when they did not change,
+// so a present that converts every row shows here.
+void spoilKeptFrame() {
+    SDL_Texture* texture = plat::presentationTexture();
+    ASSERT_NE(texture, nullptr);
+    void* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
+    int w = 0, h = 0;
+    uint32_t format = 0;
+    SDL_QueryTexture(texture, &format, nullptr, &w, &h);
+    SDL_PixelFormat* layout = SDL_AllocFormat(format);
+    const uint32_t grey = SDL_MapRGB(layout, 7, 7, 7);
+    SDL_FreeFormat(layout);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+        for (int x = 0; x < w; ++x) row[x] = grey;
+    }
+    SDL_UnlockTexture(texture);
+}
+
 void drainMessages() {
     plat::Message msg;
     while (plat::peekMessage(msg)) plat::getMessage(msg);
@@ -107,21 +129,24 @@ TEST_F(OffscreenDisplay, AChangedFrameReachesTheWindowInEveryChangedRowAndNoOthe
     EXPECT_EQ(windowPixel(kFrameWidth - 1, kFrameHeight - 1), kShownBlue);
 
     // Rows 10..479 change; the window must show the first and the last of
-    // them, and keep row 9 as it was.
+    // them, and row 9 as the presentation kept it, spoilt here: a present
+    // that converted it again would show blue.
     for (int y = 10; y < kFrameHeight; ++y) fillRow(y, y == 10 || y == kFrameHeight - 1 ? kRed : kGreen);
+    spoilKeptFrame();
     const uint64_t before = plat::presentedFrames();
     plat::present(frame_.data(), kFrameWidth);
     EXPECT_EQ(plat::presentedFrames(), before + 1);
-    EXPECT_EQ(windowPixel(5, 9), kShownBlue);
+    EXPECT_EQ(windowPixel(5, 9), (Rgb{7, 7, 7}));
     EXPECT_EQ(windowPixel(5, 10), kShownRed);
     EXPECT_EQ(windowPixel(5, 200), kShownGreen);
     EXPECT_EQ(windowPixel(kFrameWidth - 1, kFrameHeight - 1), kShownRed);
 
-    // One row alone, the first of the frame.
+    // One row alone, the first of the frame; the rows below stay as kept.
     fillRow(0, kRed);
+    spoilKeptFrame();
     plat::present(frame_.data(), kFrameWidth);
     EXPECT_EQ(windowPixel(3, 0), kShownRed);
-    EXPECT_EQ(windowPixel(3, 1), kShownBlue);
+    EXPECT_EQ(windowPixel(3, 1), (Rgb{7, 7, 7}));
 }
 
 TEST_F(OffscreenDisplay, AnUnchangedFrameIsNotPresentedAgain) {

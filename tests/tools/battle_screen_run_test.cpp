@@ -346,7 +346,9 @@ TEST_F(BattleScreenRun, SwitchingTo1024x768KeepsTheViewOnTheMapAndTheSessionPump
     EXPECT_EQ(lib.width(), 1024);
     const cVideoControl& v = *battleScreen();
     EXPECT_EQ(v.cols, 21);
-    EXPECT_LE(v.scrollCellX, battleMapSize.width - v.cols - 1);
+    EXPECT_LE(v.scrollCellX, viewScroll().limitX());
+    // Beside the side panel the view may show the map's last column, no further.
+    EXPECT_LE(v.scrollCellX + v.cols - v.panelColumns() - 1, battleMapSize.width - 2);
     EXPECT_LT(v.scrollCellY, bottom640) << "more rows shown: the origin moves up";
     EXPECT_LE(v.scrollCellY, viewScroll().limitY());
     EXPECT_GE(lastKeepAlive().pumps(), 1);
@@ -623,7 +625,8 @@ void DrivenBattle::play(tPlayed& out, bool look) {
     ui.moveTo(m.originX() + m.width() - 1, m.originY() + m.height() - 1);
     ui.button(1, true);
     ui.button(1, false);
-    EXPECT_EQ(ui.viewX(), battleMapSize.width - battleScreen()->cols - 1);
+    // The map's last column shows beside the side panel.
+    EXPECT_EQ(ui.viewX(), battleMapSize.width - battleScreen()->cols + battleScreen()->panelColumns() - 1);
     // Time passes; then a double press of 1 centres on the group without reselecting it.
     turns(ui, 30, out);
     ui.moveTo(400, 300);

@@ -5,6 +5,7 @@
 #include "battle/screen/battle_screen.h"
 #include "battle/input/mouse_input.h"
 #include "battle/screen/screen_composition.h"
+#include "battle/screen/view_scroll.h"
 #include "battle/commands/local_player.h"
 #include "engine/anim_sequencer.h"
 #include "objects/object.h"
@@ -35,7 +36,7 @@ int32_t scrollCursor(int32_t hotspot) {
     const int32_t dir = kEdgeDirection[hotspot];
     int dx = kDirDx[dir], dy = kDirDy[dir];
     if (const cVideoControl* v = videoControl) {
-        const int maxX = std::max(1, battleMapSize.width - 1 - v->cols), maxY = std::max(1, battleMapSize.height - 1 - v->rows);
+        const int maxX = viewScroll().limitX(), maxY = std::max(1, battleMapSize.height - 1 - v->rows);
         if ((dx < 0 && v->scrollCellX <= 1) || (dx > 0 && v->scrollCellX >= maxX)) dx = 0;
         if ((dy < 0 && v->scrollCellY <= 1) || (dy > 0 && v->scrollCellY >= maxY)) dy = 0;
     }

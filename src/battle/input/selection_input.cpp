@@ -327,8 +327,9 @@ void centreViewOn(int32_t x, int32_t y) {
     const int32_t slide = constant32(kPanelSlideConstant, 0);
     const int32_t panelRows = v.panel.panelRows;
     const int32_t slideRows = slide > 0 && interf ? interf->panelOffset * panelRows / slide : 0;
-    int32_t x0 = std::max(x - v.cols / 2, 1);
-    x0 = std::min(x0, battleMapSize.width - v.cols - 1);
+    const int32_t visibleCols = panelShown() ? v.cols - v.panelColumns() : v.cols;
+    int32_t x0 = std::max(x - visibleCols / 2, 1);
+    x0 = std::min(x0, viewScroll().limitX());
     int32_t y0 = std::max(y - (visibleRows >> 1), 1);
     y0 = std::min(y0, battleMapSize.height - slideRows - v.rows + panelRows - 1);
     // On a map smaller than the view the limits above go below the map's first

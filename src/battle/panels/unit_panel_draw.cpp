@@ -34,7 +34,7 @@ namespace {
 namespace panel_draw {
 
 constexpr int32_t kPortraitAt = 48, kPortraitSize = 49, kStatusAt = 50, kStatusWidth = 51, kStatusTextAt = 52,
-                  kHealthAt = 53, kHealthWidth = 54, kSlotTextAt = 55, kProgressTextAt = 67,
+                  kHealthAt = 53, kHealthWidth = 54, kSlotTextAt = 55, kLineTextWidth = 61, kProgressTextAt = 67,
                   kProgressTextWidth = 68, kProgressTitleAt = 69, kProgressTitleWidth = 70, kFrameAt = 71,
                   kFrameTile = 72, kLabelAt = 91, kValueAt = 92, kLineStep = 93, kLabelWidth = 94;
 constexpr int32_t kCommandFirst = 17, kCommandLast = 158, kOfferFirst = 129, kOfferLast = 136;
@@ -138,13 +138,22 @@ void drawCountRow(const cUnitPanel& p, int32_t count) {
     drawText(p, p.lineFont, number, centre + half, y, 2, p.whitePalette[0]);
 }
 
-// Slot `slot` (0..5) of the lines: background, symbol, and its text.
+// Slot `slot` (0..5) of the lines: background, symbol, and its text, all of
+// it whenever any of it lies under a dirty cell. The text stands right of
+// the symbol's box and may reach cells the box does not: a tooltip going
+// from over the text, or the line above redrawn, must not leave it cut.
 template <class Symbol>
 void drawSlot(const cUnitPanel& p, int32_t slot, const char* shown, Symbol&& symbol) {
-    const tHotspot* h = slotBackground(kHotLineFirst + slot);
-    if (!h) return;
+    const tHotspot* h = hotspotAt(kHotLineFirst + slot);
+    if (!h || h->hidden) return;
+    const int32_t tx = lowHalf(kSlotTextAt + slot), ty = highHalf(kSlotTextAt + slot);
+    const bool boxDirty = dirtyCells && dirtyCells->hotspotDirty(h->disabled != 0, h->x, h->y, h->w, h->h);
+    if (!boxDirty && (h->disabled || !dirty(tx, ty, constant32(kLineTextWidth), p.lineHeight))) return;
+    const int32_t cell = h->cell[h->state & 3];
+    if (cell != -1 && graphicsLib) graphicsLib->drawCellClipped(cell, h->x, h->y);
+    countPanelDrawCall();
     symbol(h->x, h->y);
-    drawText(p, p.lineFont, shown, lowHalf(kSlotTextAt + slot), highHalf(kSlotTextAt + slot), 0, p.whitePalette[0]);
+    drawText(p, p.lineFont, shown, tx, ty, 0, p.whitePalette[0]);
 }
 
 void drawHealthAndStatus(const cUnitPanel& p, const tObject& o) {

@@ -110,7 +110,7 @@ void cVideoControl::scrollTo(int cellX, int cellY) {
     // The border rows and columns never show above the panel, so the fog's
     // neighbour reads stay inside the map; the rows the panel covers may lie
     // past the map's bottom (they are drawn as off the map).
-    cellX = std::clamp(cellX, 1, std::max(1, battleMapSize.width - 1 - cols));
+    cellX = std::clamp(cellX, 1, std::max(1, battleMapSize.width - 1 - cols + panelColumns()));
     cellY = std::clamp(cellY, 1, std::max(1, battleMapSize.height - 1 - rows + panel.panelRows));
     const bool moved = cellX != scrollCellX || cellY != scrollCellY;
     scrollCellX = cellX;
@@ -129,6 +129,12 @@ void cVideoControl::updateViewCells() {
 void cVideoControl::markWholeView() {
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) cells.redrawGrid[index(c, r)] = 1;
+}
+
+int cVideoControl::panelColumns() const {
+    int n = 0;
+    while (n < cols && n < kScreenColumns && panelTopRow[cols - 1 - n] == 0) ++n;
+    return n < cols ? n : 0;  // a panel over the whole view covers no map
 }
 
 bool cVideoControl::onMapCell(int c, int r) const {

@@ -168,6 +168,11 @@ public:
     int32_t mapTopSaved[1024] = {};
     uint16_t mapBottomSaved[1024] = {};
 
+    // The view's columns at its right that the shown side panel covers from
+    // top to bottom: the view may scroll that many columns past the map's
+    // last ones, so that every column can show beside the panel.
+    int panelColumns() const;
+
 private:
     static int index(int c, int r) { return c * kScreenRows + r; }
     bool onMapCell(int c, int r) const;
@@ -189,6 +194,7 @@ private:
     void takeScreenshotOrFilm(cGraphicsLib& lib);
     void addEffects();
     void drawItem(cGraphicsLib& lib, const tDrawItem& item) const;
+    void drawLayersUnclipped(cGraphicsLib& lib) const;
     void touchItem(const cGraphicsLib& lib, const tDrawItem& item);
     void drawLayersInMarkedCells(cGraphicsLib& lib);
     void drawPlaceholder(cGraphicsLib& lib, const tDrawItem& item) const;

@@ -1,6 +1,7 @@
 // The fog pass, the drawing of the layers and the frame in its order.
 #include <algorithm>
 
+#include "battle/commands/bat_info.h"
 #include "battle/screen/debug_overlay.h"
 #include "battle/screen/fog_mask.h"
 #include "battle/screen/power_overlay_draw.h"
@@ -142,7 +143,18 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
     }
 }
 
+// The map's pictures stay inside the view, and off the side panel while it
+// is shown: a sprite at the view's edge would otherwise lie over the panel's
+// buttons, which are redrawn only when they change.
 void cVideoControl::drawLayers(cGraphicsLib& lib) const {
+    const bool panelShown = !interf || interf->panelSlideState == 0;
+    const int mapColumns = cols - (panelShown ? panelColumns() : 0);
+    lib.setSpriteClip({viewX, 0, viewX + std::min(viewWidth, mapColumns * kScreenCellWidth), viewHeight});
+    drawLayersUnclipped(lib);
+    lib.clearSpriteClip();
+}
+
+void cVideoControl::drawLayersUnclipped(cGraphicsLib& lib) const {
     for (int layer = 0; layer < kDrawLayers; ++layer) {
         // The power links lie over the sites and under everything else.
         if (layer == LAYER_GROUND_OVERLAYS) {

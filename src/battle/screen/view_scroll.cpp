@@ -59,10 +59,14 @@ void cViewScroll::reset() {
 // The view may not show the map's border columns and rows. The shown panel
 // hides its rows of the view's bottom, so the view may go that many rows
 // further down, until the map's last rows show above the panel; as the panel
-// slides away those rows come into sight and the limit comes back up.
+// slides away those rows come into sight and the limit comes back up. A side
+// panel hides the view's right columns alike: while it is shown the view may
+// go that many columns further right.
 int32_t cViewScroll::limitX() const {
     if (!videoControl) return 1;
-    return std::max(1, battleMapSize.width - videoControl->cols - 1);
+    const cVideoControl& v = *videoControl;
+    const int32_t covered = panelShownOrReturning() ? v.panelColumns() : 0;
+    return std::max(1, battleMapSize.width + covered - v.cols - 1);
 }
 
 int32_t cViewScroll::limitY() const {
@@ -85,7 +89,8 @@ void cViewScroll::requestGlide(int32_t x, int32_t y) {
 void cViewScroll::startGlide() {
     const cVideoControl& v = *videoControl;
     const int32_t visibleRows = panelShownOrReturning() ? v.rows - constant32(kScrollCoveredRowsEntry, 0) : v.rows;
-    const int32_t tx = std::clamp(glide_.targetX - (v.cols >> 1), 1, limitX());
+    const int32_t visibleCols = panelShownOrReturning() ? v.cols - v.panelColumns() : v.cols;
+    const int32_t tx = std::clamp(glide_.targetX - (visibleCols >> 1), 1, limitX());
     const int32_t ty = std::clamp(glide_.targetY - (visibleRows >> 1), 1, limitY());
     glide_.targetX = tx, glide_.targetY = ty;
     glide_.state = GLIDE_RUNNING;
