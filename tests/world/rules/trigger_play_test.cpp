@@ -76,6 +76,33 @@ TEST_F(TriggerPlay, ATimerSetToZeroExpiresAtTheNextEvaluation) {
     EXPECT_EQ(triggers_.cdTimer[3], -1);
 }
 
+// A repeating alarm: the trigger that watches timer 3 sets it again. The
+// restarted timer keeps running (it is not stopped as one that ran down), is
+// not seen again before its new count has run down, and then is.
+TEST_F(TriggerPlay, ATimerRestartedByTheActionOfItsOwnExpiryRunsItsNewCountAndExpiresAgain) {
+    constexpr int32_t kTimer = 3, kRestartTurns = 1 * kTurnsPerSecond;
+    const uint16_t watcher = trigger(1, {item(TRIGCOND_TIMER_EXPIRED, kTimer)});
+    action(watcher, addTo(0, 1));
+    tItemFields restart = item(TRIGACT_SET_TIMER, kTimer);
+    restart.seconds = 1;
+    action(watcher, restart);
+    action(watcher, item(TRIGACT_PRESERVE));
+    triggers_.cdTimer[kTimer] = 0;
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 1);
+    EXPECT_EQ(triggers_.cdTimer[kTimer], kRestartTurns) << "restarted, not stopped";
+    for (int t = 1; t < kRestartTurns; ++t) {
+        triggers_.tickTimers();
+        triggers_.evaluate();
+    }
+    EXPECT_EQ(triggers_.counter[0], 1) << "a turn is left on the new count";
+    EXPECT_EQ(triggers_.cdTimer[kTimer], 1);
+    triggers_.tickTimers();
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 2);
+    EXPECT_EQ(triggers_.cdTimer[kTimer], kRestartTurns);
+}
+
 TEST_F(TriggerPlay, GameTypeThreeDefeatsAnEmptyPlayerAndTheLastOneWinsAtTheNextEvaluation) {
     players->setBattleStatus(PLSTATUS_LOST, 2);
     haveSomething(0, SEL_ANY, 3);
