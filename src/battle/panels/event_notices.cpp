@@ -58,7 +58,7 @@ std::string typeName(uint16_t type) {
 
 // Work notices speak only of the local player's own objects, whoever asks.
 bool ownedHere(uint16_t id) {
-    return isObjectIdInRange(id) && players && objectPool[id].player == players->localPlayer();
+    return isObjectIdInRange(id) && isLocalPlayer(objectPool[id].player);
 }
 
 // "<string 299>: <research name>".
@@ -135,7 +135,7 @@ void cEventNotices::flagTaken(uint16_t flag) {
     const int32_t owner = objectPool[flag].player;
     const std::string line =
         std::string(gameText(kTextFlagTaken)) + " " + playerNames(owner) + " " + gameText(kTextFlagTakenEnd);
-    const bool ours = owner == players->localPlayer();
+    const bool ours = isLocalPlayer(owner);
     sayNotice(line, soundOfConstant(ours ? kOwnFlagSoundConstant : kOtherFlagSoundConstant), true);
 }
 
