@@ -103,7 +103,7 @@ bool anySelected(bool (*test)(const tObject&)) {
 
 const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }
 bool isBuilding(const tObject& o) { return typeOf(o).kind == TYPEKIND_BUILDING; }
-bool isGroundUnit(const tObject& o) { return !isBuilding(o) && typeOf(o).ground != 0; }
+bool standsOnGround(const tObject& o) { return !isBuilding(o) && typeOf(o).ground != 0; }
 bool isHero(const tObject& o) { return o.variant != kNoHero; }
 bool isOwn(const tObject& o) { return isLocalPlayer(o.player); }
 bool isOwnWithOwnTechnology(const tObject& o) { return isOwn(o) && isLocalPlayer(o.techOwner); }
