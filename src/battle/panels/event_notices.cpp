@@ -35,8 +35,7 @@ const char* gameText(int32_t n) { return strings ? (*strings)[n] : ""; }
 
 // The sound a constants entry names; none when the table lacks the entry.
 uint16_t soundOfConstant(int32_t entry) {
-    if (!constants || entry < 0 || constants->count() <= entry) return kNoMessageSound;
-    const int32_t sound = constants->value32(entry);
+    const int32_t sound = constant32(entry, -1);
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
 
