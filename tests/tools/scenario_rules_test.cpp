@@ -29,7 +29,7 @@
 
 namespace scenario_rules {
 
-constexpr uint8_t kAtMost = 1;
+constexpr uint8_t kAtLeast = 0, kAtMost = 1;
 constexpr uint8_t kObjectiveDone = 2, kObjectiveFailed = 3;
 
 // The items of one loaded trigger, decoded.
@@ -117,8 +117,12 @@ TEST_F(ScenarioRules, EverySeatOfEveryDemoMapCanWinAndLoseByWhatItIsShown) {
                     EXPECT_NE(c.code(), TRIGCOND_FEWEST_KILLS);
                     EXPECT_NE(c.code(), TRIGCOND_MOST_CREDITS);
                     EXPECT_NE(c.code(), TRIGCOND_FEWEST_CREDITS);
-                    holdings = holdings || (c.code() == TRIGCOND_BRING && c.comparison == kAtMost && c.value == 0);
-                    losesWithoutBuilding = losesWithoutBuilding || (c.code() == TRIGCOND_BRING && c.selector == SEL_BUILDING);
+                    // Nothing left, or a building kept (the winner's hold objective).
+                    holdings = holdings || (c.code() == TRIGCOND_BRING && names(c.playersA, p) &&
+                                            ((c.comparison == kAtMost && c.value == 0) ||
+                                             (c.comparison == kAtLeast && c.selector == SEL_BUILDING)));
+                    losesWithoutBuilding = losesWithoutBuilding || (has(t.actions, TRIGACT_DEFEAT_CODE) &&
+                                                                    c.code() == TRIGCOND_BRING && c.selector == SEL_BUILDING);
                     if (c.code() != TRIGCOND_TIMER_EXPIRED) continue;
                     bool shown = false;
                     for (const LoadedTrigger& s : rules)
