@@ -67,6 +67,28 @@ int32_t atkEntryClass(const tPlayerState& known, int32_t bx, int32_t by, bool ai
     return 2;
 }
 
+// The value of the resource sites that `player` knows within 12 cells of
+// (x, y), the secondary sites' at three quarters.
+double siteWorthNear(int32_t player, int32_t x, int32_t y) {
+    double sites = 0;
+    const tPlayerState* known = players ? players->state(player) : nullptr;
+    for (int32_t k = 0; known && lista && k < std::min<int32_t>(known->numOreList, kOreSites); ++k) {
+        const tOreSite& site = known->oreList[k];
+        if (!lista->inCircle(x, y, site.x, site.y, 12)) continue;
+        const double worth = cIA::divideByTable(site.siteB, site.siteA, nullptr);
+        sites += site.type == 17 || site.type == 41 ? worth * 0.75 : worth;
+    }
+    return sites;
+}
+
+// The product of the weights of the enemies among the owners met in a survey.
+double enemyWeight(uint8_t ownersMet, int32_t player, const float* weights) {
+    double w = 1.0;
+    for (int32_t i = 0; i < IA_PLAYERS; ++i)
+        if ((ownersMet & (1u << i)) && players && players->relation(player, i) == STATUS_ENEMY) w *= double(weights[i]);
+    return w;
+}
+
 }  // namespace
 
 int32_t cIA::findEntryBlocks(tAttackPos& pos, tIaEntry* out) {
@@ -436,23 +458,11 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
         if ((t.num1 > 0 && !fits(tipo1)) || (t.num2 > 0 && !fits(tipo2))) return 0;
         v = estimateCombat(tipo1, t.num1, tipo2, t.num2, s, 0);
     }
-    // The value of the resource sites near the position.
-    double sites = 0;
-    const tPlayerState* known = players ? players->state(curIa) : nullptr;
-    for (int32_t k = 0; known && lista && k < std::min<int32_t>(known->numOreList, kOreSites); ++k) {
-        const tOreSite& site = known->oreList[k];
-        if (!lista->inCircle(pos.xMed, pos.yMed, site.x, site.y, 12)) continue;
-        const double worth = divideByTable(site.siteB, site.siteA, nullptr);
-        sites += site.type == 17 || site.type == 41 ? worth * 0.75 : worth;
-    }
-    const int32_t q = std::min(atkTruncate(sites), 100);
+    const int32_t q = std::min(atkTruncate(siteWorthNear(curIa, pos.xMed, pos.yMed)), 100);
     const int32_t dist = std::min(manhattan(cur().mainX, cur().mainY, pos.xMed, pos.yMed), 250);
     const int32_t need = 30 * q + 6 * (250 - dist) + 500 + 50 * std::min(s.buildings, 20) +
                          200 * (20 - std::min(s.defences + s.units, 20));
-    double w = 1.0;
-    for (int32_t i = 0; i < IA_PLAYERS; ++i)
-        if ((s.ownersMet & (1u << i)) && players && players->relation(curIa, i) == STATUS_ENEMY)
-            w *= double(cur().attack.plFactor[i]);
+    const double w = enemyWeight(s.ownersMet, curIa, cur().attack.plFactor);
     const double f = atkClamp(v + 75, 30, 150);
     int32_t score = atkTruncate(f * kOneIn150 * need * w);
     // No army can be had: nothing to plan.

@@ -169,6 +169,76 @@ void cIA::auxTroops() {
         }
 }
 
+namespace {
+
+// The Manhattan distance from (x, y) to the nearest of `me`'s bases that
+// holds a construction, and its centre; INT_MAX when there is none.
+int32_t nearestBuiltBase(const tPlayerState* me, int32_t x, int32_t y, int32_t& cx, int32_t& cy) {
+    int32_t best = INT_MAX;
+    const int32_t bases = me ? (me->numBases < kBases ? me->numBases : kBases) : 0;
+    for (int32_t b = 0; b < bases; ++b) {
+        const tBase& base = me->baseList[b];
+        const int32_t d = base.numConstr == 0 ? INT_MAX : manhattan(x, y, base.xMed, base.yMed);
+        if (d < best) {
+            best = d;
+            cx = base.xMed;
+            cy = base.yMed;
+        }
+    }
+    return best;
+}
+
+// A unit to post: its block, the layers it attacks (bit 0 ground, bit 1
+// air), whether it walks and whether no work holds it.
+struct tPostUnit {
+    int32_t bx, by, layers;
+    bool ground, free;
+};
+
+// The block where the unit is posted at the least cost (distance plus the
+// friendly fire there, weighed by the block's ring), among the blocks of a
+// base ring free of hostile fire whose layer is not resting; a held ground
+// unit looks no further than three blocks. bestBx stays -1 when none is.
+void cheapestPostBlock(const tPlayerState* me, const tIaQuadBase* quadBase, const tIaDefAuxData& aux,
+                       const tPostUnit& u, int32_t& bestBx, int32_t& bestBy) {
+    int32_t best = INT_MAX;
+    const auto offer = [&](int32_t cost, int32_t bx, int32_t by) {
+        if (cost >= best) return;
+        best = cost;
+        bestBx = bx;
+        bestBy = by;
+    };
+    for (int32_t bx = 0; me && bx < blocksWide(); ++bx)
+        for (int32_t by = 0; by < blocksHigh(); ++by) {
+            const int32_t d = absInt(bx - u.bx) + absInt(by - u.by);
+            if (u.ground && !u.free && d > 3) continue;
+            const tReconSector& s = me->sectors[bx][by];
+            if ((u.ground ? s.hostileFireGround : s.hostileFireAir) != 0) continue;
+            const int32_t ring = quadBase[bx * 32 + by].ring;
+            if (ring == 0) continue;
+            const int32_t w = ringWeight(ring);
+            if ((u.layers & 1) && aux.quadTimeOut[bx][by][0] == 0) offer(d + u16Of(s.friendlyFireGround) * w, bx, by);
+            if ((u.layers & 2) && aux.quadTimeOut[bx][by][1] == 0) offer(d + u16Of(s.friendlyFireAir) * w, bx, by);
+        }
+}
+
+// Cell n (from 0, column by column) of block (bx, by) among those on the map
+// that a base reaches; false when the block has fewer.
+bool nthReachableCell(const uint8_t* baseDist, int32_t bx, int32_t by, int32_t n, int32_t& tx, int32_t& ty) {
+    for (int32_t x = bx * 8; x < bx * 8 + 8; ++x)
+        for (int32_t y = by * 8; y < by * 8 + 8; ++y) {
+            if (!battleMapSize.onMap(x, y) || baseDist[x * 256 + y] == 255) continue;
+            if (n-- == 0) {
+                tx = x;
+                ty = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+}  // namespace
+
 void cIA::placeQueuedUnits() {
     tIaDefAuxData& aux = cur().defAux;
     const int32_t queued = aux.numQueueUnit < 0 ? 0 : aux.numQueueUnit > 32 ? 32 : aux.numQueueUnit;
@@ -203,67 +273,21 @@ void cIA::placeQueuedUnits() {
             }
         };
         if (isWorkerType(o.tipo)) {
-            const tPlayerState* me = players ? players->state(curIa) : nullptr;
-            int32_t best = INT_MAX, cx = 0, cy = 0;
-            const int32_t bases = me ? (me->numBases < kBases ? me->numBases : kBases) : 0;
-            for (int32_t b = 0; b < bases; ++b) {
-                const tBase& base = me->baseList[b];
-                const int32_t d = base.numConstr == 0 ? INT_MAX : manhattan(o.xCel, o.yCel, base.xMed, base.yMed);
-                if (d < best) {
-                    best = d;
-                    cx = base.xMed;
-                    cy = base.yMed;
-                }
-            }
+            int32_t cx = 0, cy = 0;
+            const int32_t best = nearestBuiltBase(players ? players->state(curIa) : nullptr, o.xCel, o.yCel, cx, cy);
             if (best == INT_MAX || best <= kBaseNear) continue;
             const int32_t x = clampToMap(cx + (rnd ? rnd->nextInt(9) : 0) - 4, battleMapSize.width);
             const int32_t y = clampToMap(cy + (rnd ? rnd->nextInt(9) : 0) - 4, battleMapSize.height);
             post(x, y, best, false);
             continue;
         }
-        int32_t best = INT_MAX, bestBx = -1, bestBy = -1;
-        const int32_t ubx = o.xCel / 8, uby = o.yCel / 8;
-        const tPlayerState* me = players ? players->state(curIa) : nullptr;
-        for (int32_t bx = 0; me && bx < blocksWide(); ++bx)
-            for (int32_t by = 0; by < blocksHigh(); ++by) {
-                const int32_t d = absInt(bx - ubx) + absInt(by - uby);
-                if (ground && !free && d > 3) continue;
-                const tReconSector& s = me->sectors[bx][by];
-                if ((ground ? s.hostileFireGround : s.hostileFireAir) != 0) continue;
-                const int32_t ring = quadBase[bx * 32 + by].ring;
-                if (ring == 0) continue;
-                const int32_t w = ringWeight(ring);
-                if ((layers & 1) && aux.quadTimeOut[bx][by][0] == 0) {
-                    const int32_t cost = d + u16Of(s.friendlyFireGround) * w;
-                    if (cost < best) {
-                        best = cost;
-                        bestBx = bx;
-                        bestBy = by;
-                    }
-                }
-                if ((layers & 2) && aux.quadTimeOut[bx][by][1] == 0) {
-                    const int32_t cost = d + u16Of(s.friendlyFireAir) * w;
-                    if (cost < best) {
-                        best = cost;
-                        bestBx = bx;
-                        bestBy = by;
-                    }
-                }
-            }
-        if (bestBx < 0 || (bestBx == ubx && bestBy == uby)) continue;
+        const tPostUnit unitPost{o.xCel / 8, o.yCel / 8, layers, ground, free};
+        int32_t bestBx = -1, bestBy = -1;
+        cheapestPostBlock(players ? players->state(curIa) : nullptr, quadBase, aux, unitPost, bestBx, bestBy);
+        if (bestBx < 0 || (bestBx == unitPost.bx && bestBy == unitPost.by)) continue;
         const int32_t cells = quadBase[bestBx * 32 + bestBy].cells;
-        int32_t n = rnd ? rnd->nextInt(cells) : 0;
         int32_t tx = -1, ty = -1;
-        for (int32_t x = bestBx * 8; x < bestBx * 8 + 8 && tx < 0; ++x)
-            for (int32_t y = bestBy * 8; y < bestBy * 8 + 8; ++y) {
-                if (!battleMapSize.onMap(x, y) || baseDist[x * 256 + y] == 255) continue;
-                if (n-- == 0) {
-                    tx = x;
-                    ty = y;
-                    break;
-                }
-            }
-        if (tx < 0) continue;
+        if (!nthReachableCell(baseDist, bestBx, bestBy, rnd ? rnd->nextInt(cells) : 0, tx, ty)) continue;
         post(tx, ty, manhattan(o.xCel, o.yCel, tx, ty), true);
         if (layers & 1) aux.quadTimeOut[bestBx][bestBy][0] = kPostRest;
         if (layers & 2) aux.quadTimeOut[bestBx][bestBy][1] = kPostRest;

@@ -67,7 +67,7 @@ bool battleSoundView(tSoundView& out) {
     out.scrollRow = v.scrollCellY;
     out.coverableRows = v.panel.panelRows;
     out.slide = interf ? interf->panelOffset : 0;
-    out.fullSlide = constants && constants->count() > kFullSlideEntry ? constants->value32(kFullSlideEntry) : 0;
+    out.fullSlide = constant32(kFullSlideEntry);
     return true;
 }
 

@@ -64,7 +64,7 @@ void keepResultRows() {
     for (int32_t p = 0; players && p < players->count() && kept.count < kResultRows; ++p) {
         const tPlayerInfo* info = players->info(p);
         if (info->kind == PLKIND_NONE || info->hidden) continue;
-        if (p == players->localPlayer()) kept.local = kept.count;
+        if (isLocalPlayer(p)) kept.local = kept.count;
         fillRow(*players, p, kept.rows[kept.count++]);
     }
 }

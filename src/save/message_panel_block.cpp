@@ -32,7 +32,7 @@ bool cMessagePanel::loadBlock(tSaveCursor& in) {
     for (int32_t p = 0; p < count && p < 8; ++p) {
         const tPlayerInfo* info = players->info(p);
         if (info && info->kind == PLKIND_HUMAN) recipient_[p] = flags[p];
-        else if (p != players->localPlayer()) recipient_[p] = 0;
+        else if (!isLocalPlayer(p)) recipient_[p] = 0;
     }
     return true;
 }

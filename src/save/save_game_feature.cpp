@@ -251,7 +251,7 @@ void cSaveGameFeature::dragThumb(int page, int32_t percent) {
 int32_t cSaveGameFeature::trackRoom(int hotspot, int32_t& trackHeight) const {
     trackHeight = has(hotspot) ? hotspotLib->hotspot(hotspot).h : 0;
     int32_t thumbHeight = has(hotspot) ? std::min(hotspotLib->hotspot(hotspot).w, trackHeight) : 0;
-    const int32_t cell = constants && kThumbPictureEntry < constants->count() ? constants->value32(kThumbPictureEntry) : -1;
+    const int32_t cell = constant32(kThumbPictureEntry, -1);
     if (graphicsLib && cell >= 0 && cell < graphicsLib->cellCount()) thumbHeight = graphicsLib->cell(cell).rect.height();
     return std::max(0, trackHeight - thumbHeight);
 }
@@ -564,7 +564,7 @@ void cSaveGameFeature::drawList(int page) {
         if (page == 3 && fontLib && name_[0])
             fontLib->drawText(kListFont, h.x + kRowTextX, h.y + kRowTextY, chosenText().c_str(), palette, palette);
     }
-    const int32_t cell = constants && kThumbPictureEntry < constants->count() ? constants->value32(kThumbPictureEntry) : -1;
+    const int32_t cell = constant32(kThumbPictureEntry, -1);
     if (graphicsLib && has(thumbOf(page)) && cell >= 0 && cell < graphicsLib->cellCount()) {
         const tHotspot& t = hotspotLib->hotspot(thumbOf(page));
         if (!t.hidden) graphicsLib->drawCellClipped(cell, t.x, t.y + thumb_);

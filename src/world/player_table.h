@@ -504,7 +504,8 @@ private:
 
 extern cPlayerTable* players;
 
-// Whether `player` is this machine's player; false without a player table.
+// Whether `player` (or an object's owner) is this machine's player; false
+// without a player table. The one answer to that question on every layer.
 // Only for what the local player is told or shown: never for a decision of
 // the simulation.
 bool isLocalPlayer(int32_t player);

@@ -48,6 +48,8 @@ TEST_F(FontLibTest, WidthsCountSpacingSkipControlCodesAndFoldAccents) {
         {"\x05\x1f" "A\x02", 6 + 1},     // other codes below 32: no width
         {"\xE9", 4 + 1},                  // beyond the font's range: folds to e
         {"\xDF", 3 + 1},                  // unknown accents fold to a space
+        {"\x7F", 2 + 1},                  // the font's last character is its own
+        {"\x80", 3 + 1},                  // the one after it folds (to a space)
         {"", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(fonts.textWidth(0, c.text.c_str()), c.width) << c.text;
@@ -121,6 +123,12 @@ TEST(FontSection, RoundTripsAndRefusesDamage) {
     EXPECT_EQ(out[0].lineHeight, 14);
     EXPECT_EQ(out[0].spacing, 2);
     EXPECT_EQ(out[0].charWidth[33], 9);
+
+    // The last character a font may have is 255.
+    FontSpec whole = spec;
+    whole.lastChar = 223;
+    const std::vector<uint8_t> toTheEnd = buildFontSection({whole});
+    EXPECT_TRUE(parseFontSection(toTheEnd.data(), toTheEnd.size(), out, why)) << why;
 
     std::vector<uint8_t> shortSection(bytes.begin(), bytes.end() - 1);
     std::vector<uint8_t> tooFar = bytes;

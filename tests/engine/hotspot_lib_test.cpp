@@ -183,6 +183,20 @@ TEST_F(HotspotLibTest, DragAreasClipTheCursorAndReportPositions) {
     EXPECT_EQ(e.yPercent, 0);
 }
 
+// A hotspot's last column and row are its own; the next belong to the
+// neighbour (or to nothing).
+TEST_F(HotspotLibTest, TheLastColumnAndRowAreInsideTheHotspot) {
+    loadHotspots({spot(HOT_AREA, 10, 10, 50, 20), spot(HOT_AREA, 60, 10, 50, 20)});
+    const struct {
+        int x, y, hotspot;
+    } rows[] = {{10, 10, 0}, {59, 29, 0}, {60, 29, 1}, {109, 10, 1}, {110, 10, NO_HOTSPOT},
+                {59, 30, NO_HOTSPOT}, {9, 10, NO_HOTSPOT}, {10, 9, NO_HOTSPOT}};
+    for (const auto& r : rows) {
+        moveTo(r.x, r.y);
+        EXPECT_EQ(widgetFrame().hotspot, r.hotspot) << r.x << "," << r.y;
+    }
+}
+
 TEST_F(HotspotLibTest, ShortcutsNeedExactlyTheirModifiers) {
     loadHotspots({spot(HOT_PRESS_BUTTON, 0, 0, 10, 10), spot(HOT_TOGGLE, 20, 0, 10, 10)},
                  {{plat::DIK_S, 0, MOD_SHIFT}, {plat::DIK_T, 1, 0}});
@@ -277,6 +291,30 @@ TEST_F(EditFieldTest, TypingStopsAtTheBufferAndTheFieldWidth) {
     const std::string before = hot.editText();
     type("a");
     EXPECT_EQ(hot.editText(), before) << "a full field refuses";
+}
+
+// A full field in overwrite mode: a character over another is taken, one
+// past the end is not (it would lengthen the text past the buffer).
+TEST_F(EditFieldTest, AFullFieldInOverwriteModeReplacesButDoesNotAppend) {
+    type("cdefghijklmnop");
+    ASSERT_STREQ(hot.editText(), "abcdefghijk");
+    command(plat::DIK_INSERT);
+    ASSERT_FALSE(hot.insertMode());
+    command(plat::DIK_HOME);
+    type("Z");
+    EXPECT_STREQ(hot.editText(), "Zbcdefghijk");
+    EXPECT_EQ(hot.editCursor(), 1);
+    command(plat::DIK_END);
+    command(plat::DIK_LEFT);
+    type("Y");
+    EXPECT_STREQ(hot.editText(), "ZbcdefghijY") << "the last character is replaced";
+    EXPECT_EQ(hot.editCursor(), 11);
+    type("X");
+    EXPECT_STREQ(hot.editText(), "ZbcdefghijY") << "nothing past the buffer";
+    EXPECT_EQ(hot.editCursor(), 11);
+    hot.setFocus(FOCUS_COMMIT, 2, nullptr);
+    EXPECT_STREQ(hot.hotspot(0).editBuffer, "ZbcdefghijY");
+    EXPECT_EQ(hot.hotspot(1).text[0], 0) << "the next text in the pool is untouched";
 }
 
 TEST_F(EditFieldTest, EnterTabAndEscapeEndTheEditing) {

@@ -147,6 +147,19 @@ TEST_F(SavedGames, ListsTheSavesOfOneKindAndMarksADamagedOne) {
     EXPECT_TRUE(plat::fileExists(folder() + "/BROKEN.SAV")) << "nothing is deleted";
 }
 
+// Both load pages' rows: a name that another save shows too, in any letter
+// case, is told apart by its file; a name of its own is shown alone.
+TEST_F(SavedGames, RowsNameTheirFilesWhereTwoSavesShowOneNameInAnyCase) {
+    const tGameSetup single = setupOf({slot("Ana", 0, 0, 0)}, 1);
+    save("A.SAV", "Alpha", single);
+    save("B.SAV", "ALPHA", single);
+    save("C.SAV", "Beta", single);
+    save("D.SAV", "Alphas", single);
+    std::vector<std::string> texts;
+    for (const tSaveRow& row : saveRows(folder(), 1)) texts.push_back(row.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Alpha (A.SAV)", "ALPHA (B.SAV)", "Beta", "Alphas"}));
+}
+
 // A save whose map is gone cannot be played: the lists leave it out (the
 // file stays). File maps are looked for by id in the Maps folder, campaign
 // maps in the data file.

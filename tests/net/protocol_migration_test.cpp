@@ -165,6 +165,27 @@ TEST(Election, EverySurvivorFollowsTheSameActiveHost) {
     }
 }
 
+// An election waits for a report from every player still in the session: one
+// player's report sent again counts once and does not end it early.
+TEST(Election, AReportSentAgainCountsOnce) {
+    cSession s(4);
+    ASSERT_TRUE(s.runUntilTurn(5));
+    s.network().destroyPlayer(1);
+    cProtocol& p = *s.at(3).protocol;
+    for (int32_t ms = 0; ms < 3; ++ms) s.tickSome(0b1000);
+    ASSERT_EQ(p.state(), PROTOSTATE_ELECTING);
+    const std::vector<uint8_t> report = lastTurnReport(p.lastTurn());
+    for (int32_t again = 0; again < 3; ++again) {
+        s.network().inject(2, 4, report.data(), int32_t(report.size()));
+        for (int32_t ms = 0; ms < 3; ++ms) s.tickSome(0b1000);
+        EXPECT_EQ(p.state(), PROTOSTATE_ELECTING) << "id 3 has not reported; sent " << again + 1 << " times";
+    }
+    s.network().inject(3, 4, report.data(), int32_t(report.size()));
+    for (int32_t ms = 0; ms < 3; ++ms) s.tickSome(0b1000);
+    EXPECT_EQ(p.state(), PROTOSTATE_AWAIT_HOST);
+    EXPECT_EQ(p.awaitedHostId(), 2);
+}
+
 // A machine that has elected waits for the one it elected: a new-host claim
 // from any other player leaves it waiting, the elected one's ends the wait.
 TEST(Election, AfterElectingOnlyTheElectedPlayerCanClaimTheHostRole) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "objects/object.h"
 #include "objects/object_lists.h"
 #include "objects/type_info.h"
+#include "battle/commands/battle_clock.h"
 #include "sim/battle_runner.h"
 #include "sim/order_stream.h"
 #include "test_support.h"
@@ -27,6 +29,7 @@
 
 namespace scenario_rules {
 
+constexpr uint8_t kAtLeast = 0, kAtMost = 1;
 constexpr uint8_t kObjectiveDone = 2, kObjectiveFailed = 3;
 
 // The items of one loaded trigger, decoded.
@@ -114,8 +117,12 @@ TEST_F(ScenarioRules, EverySeatOfEveryDemoMapCanWinAndLoseByWhatItIsShown) {
                     EXPECT_NE(c.code(), TRIGCOND_FEWEST_KILLS);
                     EXPECT_NE(c.code(), TRIGCOND_MOST_CREDITS);
                     EXPECT_NE(c.code(), TRIGCOND_FEWEST_CREDITS);
-                    holdings = holdings || c.code() == TRIGCOND_BRING;
-                    losesWithoutBuilding = losesWithoutBuilding || (c.code() == TRIGCOND_BRING && c.selector == SEL_BUILDING);
+                    // Nothing left, or a building kept (the winner's hold objective).
+                    holdings = holdings || (c.code() == TRIGCOND_BRING && names(c.playersA, p) &&
+                                            ((c.comparison == kAtMost && c.value == 0) ||
+                                             (c.comparison == kAtLeast && c.selector == SEL_BUILDING)));
+                    losesWithoutBuilding = losesWithoutBuilding || (has(t.actions, TRIGACT_DEFEAT_CODE) &&
+                                                                    c.code() == TRIGCOND_BRING && c.selector == SEL_BUILDING);
                     if (c.code() != TRIGCOND_TIMER_EXPIRED) continue;
                     bool shown = false;
                     for (const LoadedTrigger& s : rules)
@@ -243,6 +250,87 @@ TEST_F(ScenarioRules, TheAbilitiesHumansLeaveTheRobotsHalfOnlyWhenAComputerPlays
         for (int t = kWalkTurns + 1; t <= kBuildTurns && buildingsOf(1) <= robotsBuildings; ++t) runner.advanceTurn();
         EXPECT_GT(buildingsOf(1), robotsBuildings) << "the robots' computer builds past its core";
     }
+}
+
+// Two seats of the duel with the battle clock set, the rules evaluated once
+// as a step would: the map's own game (game type 0) and the built-in
+// standard rules (game type 1).
+class SetClockRules : public ScenarioRules {
+protected:
+    static constexpr int kOwnGame = 0, kStandard = 1;
+    static constexpr int32_t kTotalWord = 6;  // the statistics' word of what a player holds
+    bool load(int gameType, int32_t seconds) {
+        tRunnerSlots persons;
+        persons.given = true;
+        std::string error;
+        runner_ = std::make_unique<BattleRunner>();
+        if (!runner_->load(dir_.path(), "Duel.MAP", gameType, error, persons)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        for (int32_t s = 0; s < seconds * kStepsPerGameSecond; ++s) battleClock->advance();
+        return battleClock->totalSeconds() == seconds;
+    }
+    static void holdNoBuilding(int32_t p) { players->state(p)->stats[SEL_BUILDING].words[kTotalWord] = 0; }
+    std::unique_ptr<BattleRunner> runner_;
+};
+
+struct ClockRow {
+    int32_t seconds;
+    bool ownGameOver, standardOver;  // the first minutes without a building are over
+};
+constexpr ClockRow kClockRows[] = {
+    {4 * 60 + 59, false, false}, {5 * 60, false, true}, {9 * 60 + 59, false, true}, {10 * 60, true, true}};
+
+// A seat that lost its last building but keeps its units loses once the
+// first ten minutes are over in the map's own game (as its briefing says),
+// once the first five are over under the built-in rules; not a second before.
+TEST_F(SetClockRules, ASeatWithoutABuildingLosesOnlyOnceItsGraceIsOver) {
+    for (const int gameType : {kOwnGame, kStandard})
+        for (const ClockRow& row : kClockRows) {
+            SCOPED_TRACE(testing::Message() << "game type " << gameType << " at " << row.seconds / 60 << ":"
+                                            << row.seconds % 60);
+            ASSERT_TRUE(load(gameType, row.seconds));
+            ASSERT_GT(players->statistic(STAT_TOTAL, SEL_ANY, 1), 0) << "the seat keeps its units";
+            holdNoBuilding(1);
+            triggers->evaluate();
+            const bool over = gameType == kOwnGame ? row.ownGameOver : row.standardOver;
+            EXPECT_EQ(players->battleStatus(1), over ? PLSTATUS_LOST : PLSTATUS_PLAYING);
+            EXPECT_EQ(players->battleStatus(0), PLSTATUS_PLAYING) << "the other seat is decided at a later step";
+        }
+}
+
+// In the map's own game a winner who holds a building has kept it once ten
+// minutes have passed; a win before then leaves that objective open.
+TEST_F(SetClockRules, TheOwnGamesWinnerHasKeptABuildingOnlyFromTenMinutes) {
+    constexpr int32_t kWinObjective = 0, kHoldObjective = 1, kInProgress = 1;
+    for (const ClockRow& row : kClockRows) {
+        SCOPED_TRACE(testing::Message() << row.seconds / 60 << ":" << row.seconds % 60);
+        ASSERT_TRUE(load(kOwnGame, row.seconds));
+        triggers->evaluate();
+        players->setBattleStatus(PLSTATUS_LOST, 1);
+        triggers->evaluate();
+        ASSERT_EQ(players->battleStatus(0), PLSTATUS_WON);
+        char text[kObjectiveTextSize];
+        EXPECT_EQ(players->objective(text, kWinObjective, 0), kObjectiveDone) << text;
+        EXPECT_EQ(players->objective(text, kHoldObjective, 0), row.ownGameOver ? kObjectiveDone : kInProgress) << text;
+    }
+}
+
+// Seats that are merely neutral to each other are not allies: nobody wins,
+// in the map's own game or under the built-in rules; made allies both do.
+TEST_F(SetClockRules, NeutralSeatsDoNotWinAsAllies) {
+    for (const int gameType : {kOwnGame, kStandard})
+        for (const uint8_t stance : {STATUS_NEUTRAL, STATUS_ALLY}) {
+            SCOPED_TRACE(testing::Message() << "game type " << gameType << ", stance " << int(stance));
+            ASSERT_TRUE(load(gameType, 60));
+            players->setStance(stance, 1, 0);
+            players->setStance(stance, 0, 1);
+            triggers->evaluate();
+            const int32_t expected = stance == STATUS_ALLY ? PLSTATUS_WON : PLSTATUS_PLAYING;
+            EXPECT_EQ(players->battleStatus(0), expected);
+            EXPECT_EQ(players->battleStatus(1), expected);
+        }
 }
 
 }  // namespace scenario_rules

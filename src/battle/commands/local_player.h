@@ -1,7 +1,8 @@
 // The local player of the running battle, as the interface and the
 // application's hooks ask for it: one lookup of the player table, and one
 // answer where no table exists (a test or a tool that drives a panel without
-// a battle).
+// a battle). Whether a player or an owner is the local one is asked of
+// isLocalPlayer (world/player_table.h) alone.
 #pragma once
 #include <cstdint>
 

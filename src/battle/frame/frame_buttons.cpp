@@ -11,6 +11,7 @@
 #include "base/string_table.h"
 #include "base/timer_lib.h"
 #include "battle/commands/bat_info.h"
+#include "battle/commands/local_player.h"
 #include "battle/screen/battle_screen.h"
 #include "battle/commands/running_battle.h"
 #include "battle/commands/command_messages.h"

@@ -10,6 +10,7 @@
 #include "base/string_table.h"
 #include "battle/commands/bat_info.h"
 #include "battle/commands/command_messages.h"
+#include "battle/commands/local_player.h"
 #include "battle/screen/battle_screen.h"
 #include "battle/battle.h"
 #include "battle/commands/running_battle.h"

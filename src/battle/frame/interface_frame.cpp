@@ -54,7 +54,7 @@ void redrawLayoutRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void refuseMinimapCommand(int32_t text) {
     if (messageLines && strings) {
-        const int32_t sound = constants && constants->count() > kMinimapRefusalSound ? constants->value32(kMinimapRefusalSound) : -1;
+        const int32_t sound = constant32(kMinimapRefusalSound, -1);
         messageLines->show((*strings)[text], sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound,
                            true);
     }

@@ -13,7 +13,6 @@
 #include "battle/screen/screen_composition.h"
 #include "battle/input/selection.h"
 #include "battle/panels/side_panel.h"
-#include "battle/commands/local_player.h"
 #include "engine/graphics_lib.h"
 #include "engine/sound_manager.h"
 #include "world/economy/economy.h"
@@ -104,10 +103,10 @@ bool anySelected(bool (*test)(const tObject&)) {
 
 const tTypeInfo& typeOf(const tObject& o) { return typeInfoOrEmpty(o.tipo); }
 bool isBuilding(const tObject& o) { return typeOf(o).kind == TYPEKIND_BUILDING; }
-bool isGroundUnit(const tObject& o) { return !isBuilding(o) && typeOf(o).ground != 0; }
+bool standsOnGround(const tObject& o) { return !isBuilding(o) && typeOf(o).ground != 0; }
 bool isHero(const tObject& o) { return o.variant != kNoHero; }
-bool isOwn(const tObject& o) { return o.player == localPlayerIndex(); }
-bool isOwnWithOwnTechnology(const tObject& o) { return isOwn(o) && o.techOwner == localPlayerIndex(); }
+bool isOwn(const tObject& o) { return isLocalPlayer(o.player); }
+bool isOwnWithOwnTechnology(const tObject& o) { return isOwn(o) && isLocalPlayer(o.techOwner); }
 bool isInvalidTargetType(int32_t type) { return type == 62 || (type >= 54 && type <= 61); }
 bool isRangeType(int32_t type) { return type == 18 || type == 42 || type == 43; }
 bool isSpecialHostileType(int32_t type) { return (type >= 224 && type <= 254) || (type >= 299 && type <= 304); }

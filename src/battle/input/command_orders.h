@@ -24,7 +24,10 @@ uint16_t firstSelected();
 bool anySelected(bool (*test)(const tObject&));
 const tTypeInfo& typeOf(const tObject& o);
 bool isBuilding(const tObject& o);
-bool isGroundUnit(const tObject& o);
+// Not a building, and of a type that is not in the air (ground not 0),
+// whatever its kind: how the pointer's orders tell ground from air. Not the
+// world's isGroundUnit, which asks for the unit kind and ground 1 only.
+bool standsOnGround(const tObject& o);
 bool isHero(const tObject& o);
 bool isOwn(const tObject& o);
 // A unit the local player may recycle: his own, built with his technology (a

@@ -193,7 +193,7 @@ int32_t chargeOfFirst(size_t offset) {
 void attackObject(const tObject& o, const tTarget& t) {
     const uint16_t id = idOf(o);
     if (isInvalidTargetType(o.tipo)) return refuse(kTextInvalid);
-    if (!anyCanAttack(id)) return refuse(command_orders::isGroundUnit(o) ? 365 : 364);
+    if (!anyCanAttack(id)) return refuse(command_orders::standsOnGround(o) ? 365 : 364);
     if (singleRangeUnit() && lista) {
         if (lista->inMinimumRange(interf->selectionSingle, id)) return refuse(367);
         if (!lista->inWeaponRange(interf->selectionSingle, id)) return refuse(366);
@@ -274,7 +274,7 @@ void copyObject(const tObject& o, uint8_t code, int32_t buildingText, size_t cha
 
 void onGroundUnit(const tObject& o, uint8_t code, int32_t text, bool mustBeOwn) {
     if (code != ORDEM_INCENDIARY && isInvalidTargetType(o.tipo)) return refuse(kTextInvalid);
-    if (command_orders::isGroundUnit(o) && (!mustBeOwn || isOwn(o))) return orderOn(code, idOf(o));
+    if (command_orders::standsOnGround(o) && (!mustBeOwn || isOwn(o))) return orderOn(code, idOf(o));
     refuse(text);
 }
 
@@ -317,7 +317,7 @@ bool objectRowB(int32_t mode, const tObject& o, const tTarget& t) {
     const uint16_t id = idOf(o);
     switch (mode) {
         case 55:
-            if (command_orders::isGroundUnit(o)) setOrder(ORDEM_INCENDIARY, t.x, t.y, id, kNoPath, MARK_OBJECT), finishTargeting();
+            if (command_orders::standsOnGround(o)) setOrder(ORDEM_INCENDIARY, t.x, t.y, id, kNoPath, MARK_OBJECT), finishTargeting();
             else refuse(364);
             return true;
         case 59: onGroundUnit(o, ORDEM_LOAD, 422, true); return true;
@@ -469,7 +469,7 @@ bool stepPanelBack() {
     return false;
 }
 
-bool isTransportable(const tObject& o) { return command_orders::isGroundUnit(o) && !(o.tipo >= 54 && o.tipo <= 62); }
+bool isTransportable(const tObject& o) { return command_orders::standsOnGround(o) && !(o.tipo >= 54 && o.tipo <= 62); }
 bool hostileTo(const tObject& o) {
     const uint16_t id = idOf(o);
     if (canPlayerAttack(PLAYER_LOCAL, id) || isSpecialHostileType(o.tipo)) return true;

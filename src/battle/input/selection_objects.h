@@ -6,7 +6,6 @@
 #include "objects/object.h"
 #include "objects/type_info.h"
 #include "world/player_table.h"
-#include "battle/commands/local_player.h"
 
 namespace selection_objects {
 
@@ -17,7 +16,7 @@ constexpr int32_t kFlagType = 62;
 inline bool isBuildingLike(const tObject& o) {
     return typeInfoOrEmpty(o.tipo).kind == TYPEKIND_BUILDING || o.tipo == kFlagType;
 }
-inline bool isOwn(const tObject& o) { return o.player == localPlayerIndex(); }
+inline bool isOwn(const tObject& o) { return isLocalPlayer(o.player); }
 inline bool isOwnMobile(const tObject& o) { return isOwn(o) && !isBuildingLike(o); }
 
 }  // namespace selection_objects

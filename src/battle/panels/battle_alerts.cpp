@@ -21,8 +21,7 @@ constexpr int32_t kTextAllyAttacked = 354;
 constexpr int32_t kAlertSoundConstant = 232;
 
 uint16_t alertSound() {
-    if (!constants || constants->count() <= kAlertSoundConstant) return kNoMessageSound;
-    const int32_t sound = constants->value32(kAlertSoundConstant);
+    const int32_t sound = constant32(kAlertSoundConstant, -1);
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
 

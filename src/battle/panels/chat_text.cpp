@@ -56,7 +56,7 @@ bool fitsNameField(const char* text) {
 
 // A constants table too short for the entry plays no sound (not sound 0).
 uint16_t chatSound() {
-    const int32_t sound = constants && kSoundChat < constants->count() ? constants->value32(kSoundChat) : -1;
+    const int32_t sound = constant32(kSoundChat, -1);
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
 

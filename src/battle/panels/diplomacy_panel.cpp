@@ -54,7 +54,7 @@ bool cDiplomacyPanel::hasHotspot(int32_t n) const {
 }
 
 bool cDiplomacyPanel::qualifies(int32_t p) const {
-    if (!players || !players->hasRow(p) || p == players->localPlayer()) return false;
+    if (!players || !players->hasRow(p) || isLocalPlayer(p)) return false;
     const tPlayerInfo* info = players->info(p);
     return players->kind(p) != PLKIND_NONE && players->battleStatus(p) == PLSTATUS_PLAYING && !info->hidden;
 }

@@ -35,8 +35,7 @@ const char* gameText(int32_t n) { return strings ? (*strings)[n] : ""; }
 
 // The sound a constants entry names; none when the table lacks the entry.
 uint16_t soundOfConstant(int32_t entry) {
-    if (!constants || entry < 0 || constants->count() <= entry) return kNoMessageSound;
-    const int32_t sound = constants->value32(entry);
+    const int32_t sound = constant32(entry, -1);
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
 
@@ -58,7 +57,7 @@ std::string typeName(uint16_t type) {
 
 // Work notices speak only of the local player's own objects, whoever asks.
 bool ownedHere(uint16_t id) {
-    return isObjectIdInRange(id) && players && objectPool[id].player == players->localPlayer();
+    return isObjectIdInRange(id) && isLocalPlayer(objectPool[id].player);
 }
 
 // "<string 299>: <research name>".
@@ -135,7 +134,7 @@ void cEventNotices::flagTaken(uint16_t flag) {
     const int32_t owner = objectPool[flag].player;
     const std::string line =
         std::string(gameText(kTextFlagTaken)) + " " + playerNames(owner) + " " + gameText(kTextFlagTakenEnd);
-    const bool ours = owner == players->localPlayer();
+    const bool ours = isLocalPlayer(owner);
     sayNotice(line, soundOfConstant(ours ? kOwnFlagSoundConstant : kOtherFlagSoundConstant), true);
 }
 

@@ -61,7 +61,7 @@ void setHotspotText(int n, const char* t) {
 // The scroll bar's length (hotspot 326's height) less the thumb's height.
 int32_t thumbRange() {
     const int32_t bar = hotspotExists(kLabScrollBar) ? hotspotLib->hotspot(kLabScrollBar).h : 0;
-    const int32_t thumb = constants ? constants->value16(kThumbHeightConstant) : 0;
+    const int32_t thumb = constant16(kThumbHeightConstant);
     return std::max(0, bar - thumb);
 }
 
@@ -193,7 +193,7 @@ void cLabPanel::dragListThumb(int32_t kind, int percent, int cursorOffset) {
     const int32_t wanted = std::clamp(last * std::clamp(percent, 0, 100) / 100, 0, last);
     while (scroll_[kind] < wanted) scrollListDown(kind);
     while (scroll_[kind] > wanted) scrollListUp(kind);
-    const int32_t thumb = constants ? constants->value16(kThumbHeightConstant) : 0;
+    const int32_t thumb = constant16(kThumbHeightConstant);
     thumb_[kind] = std::clamp(cursorOffset - thumb / 2, 0, thumbRange());
 }
 

@@ -89,7 +89,7 @@ void cMessageBoxQueue::drawSpyReport(const tMessageBox& b) const {
         return;
     }
     say(spyReportText(kSpyTextAllies));
-    const int32_t squares = constants ? constants->value32(kSpyConstSquares) : 0;
+    const int32_t squares = constant32(kSpyConstSquares);
     for (int k = 0; k < b.allyCount && hotspotLib; ++k) {
         const int32_t button = BOXBTN_FIRST_ALLY + b.allies[k];
         const tPlayerInfo* info = players ? players->info(b.allies[k]) : nullptr;

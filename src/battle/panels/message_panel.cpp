@@ -71,7 +71,7 @@ void cMessagePanel::initRecipients() {
     for (int32_t p = 0; p < 8; ++p) {
         if (!stillChatting(p)) continue;
         recipient_[p] = 1;
-        if (p != localPlayerIndex() && otherCount_ < kMessageOthers) others_[otherCount_++] = uint8_t(p);
+        if (!isLocalPlayer(p) && otherCount_ < kMessageOthers) others_[otherCount_++] = uint8_t(p);
     }
     refreshNames();
 }

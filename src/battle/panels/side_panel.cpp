@@ -163,7 +163,7 @@ bool cSidePanel::pageBlocked() const {
     if (!o) return false;
     const tTypeInfo& t = typeInfoOrEmpty(o->tipo);
     const bool frozenBuilding = t.kind == TYPEKIND_BUILDING && o->freeze != 0;
-    return o->state == ST_INCOMPLETE || o->state == ST_DEMOLISHED || o->player != localPlayerIndex() || frozenBuilding ||
+    return o->state == ST_INCOMPLETE || o->state == ST_DEMOLISHED || !isLocalPlayer(o->player) || frozenBuilding ||
            (o->tipo == kPanelMarketType && !cMarket::marketPowered(interf->selectionSingle));
 }
 

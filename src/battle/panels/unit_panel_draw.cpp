@@ -328,7 +328,7 @@ void cUnitPanel::drawProgressBar(int32_t hotspot, int32_t value, int32_t steps) 
 
 void cUnitPanel::drawRepairBayQueue(uint16_t object) {
     using namespace panel_draw;
-    if (!validObject(object) || objectPool[object].player != localPlayerIndex()) return;
+    if (!validObject(object) || !isLocalPlayer(objectPool[object].player)) return;
     const tObject& o = objectPool[object];
     for (int32_t j = 0; j < std::clamp(repairButtons, 0, 6); ++j) {
         const tHotspot* h = slotBackground(kHotRepairFirst + j);
@@ -342,7 +342,7 @@ void cUnitPanel::drawFactoryQueue(uint16_t object) {
     if (!validObject(object) || !ownOrAllied(objectPool[object])) return;
     const tObject& o = objectPool[object];
     if (progressShown) drawProgress();
-    if (o.player != localPlayerIndex()) return;
+    if (!isLocalPlayer(o.player)) return;
     for (int32_t j = 0; j < std::clamp(queueButtons, 0, 6); ++j) {
         const tHotspot* h = slotBackground(kHotQueueFirst + j);
         const uint16_t type = o.get<uint16_t>(OFS_PROD_SHOWN + 2 * size_t(j));
@@ -360,7 +360,7 @@ void cUnitPanel::drawCargo(uint16_t object) {
         if (h && symbols) symbols->drawSmallUnitSymbol(objectPool[flag].tipo, h->x + 1, h->y + 1, objectPool[flag].player);
         return;
     }
-    if (o.player != localPlayerIndex()) return;
+    if (!isLocalPlayer(o.player)) return;
     for (int32_t j = 0; j < std::clamp(cargoButtons, 0, 6); ++j) {
         const tHotspot* h = slotBackground(kHotCargoFirst + j);
         const uint16_t unit = validObject(o.get<uint16_t>(OFS_UNIT_KIND + 2 * size_t(j)));
@@ -372,7 +372,7 @@ void cUnitPanel::drawIntelligenceQueue(uint16_t object) {
     using namespace panel_draw;
     if (!validObject(object) || !ownOrAllied(objectPool[object])) return;
     const tObject& o = objectPool[object];
-    const bool own = o.player == localPlayerIndex();
+    const bool own = isLocalPlayer(o.player);
     const int32_t mission = o.get<uint8_t>(OFS_SPY_PHASE);
     if (own && mission == 3 && sidePanel && sidePanel->page() == SIDEPAGE_SPY_STEAL) {
         if (o.freeze == 0 && intelligence && graphicsLib && dirty(lowHalf(kLabelAt), highHalf(kLabelAt), constant32(kLabelWidth), lineHeight)) {

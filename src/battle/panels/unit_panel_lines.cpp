@@ -385,7 +385,7 @@ void addTypeLines(cUnitPanel& p, uint16_t id, const tTypeLines* lines) {
 // --- laboratories and intelligence centres ---------------------------------------------
 
 int32_t currentResearch(const tObject& o) {
-    return o.player == localPlayer() ? o.get<int32_t>(OFS_LAB_GOAL) : o.get<int32_t>(OFS_LAB_GOAL_SHOWN);
+    return isLocalPlayer(o.player) ? o.get<int32_t>(OFS_LAB_GOAL) : o.get<int32_t>(OFS_LAB_GOAL_SHOWN);
 }
 
 void addLabLines(cUnitPanel& p, uint16_t id) {
@@ -394,7 +394,7 @@ void addLabLines(cUnitPanel& p, uint16_t id) {
     const int32_t r = currentResearch(o);
     const bool ally = alliedOwner(o);
     const tPlayerState* owner = players ? players->state(o.player) : nullptr;
-    if (r == 0 && o.player == localPlayer() && sidePanel &&
+    if (r == 0 && isLocalPlayer(o.player) && sidePanel &&
         (sidePanel->page() == kLabResearchPages[0] || sidePanel->page() == kLabResearchPages[1]))
         return;  // the research list shows instead
     addPowerLine(p, id, false);
@@ -412,7 +412,7 @@ struct tSpyFields {
 // The local fields for the owner, the public copies for everybody else; the
 // virus work counts as the operation being active.
 tSpyFields spyFields(const tObject& o) {
-    if (o.player == localPlayer())
+    if (isLocalPlayer(o.player))
         return {o.get<uint8_t>(OFS_SPY_PHASE), o.get<uint8_t>(OFS_VIRUS_QUEUED) != 0, o.get<uint8_t>(OFS_SPY_OP),
                 o.get<uint8_t>(OFS_SPY_TARGET)};
     return {o.get<uint8_t>(OFS_SPY_SHOWN), o.get<uint8_t>(OFS_VIRUS_QUEUED_SHOWN) != 0,
@@ -437,7 +437,7 @@ void addSpyLines(cUnitPanel& p, uint16_t id) {
         return;
     }
     if (phase == 3) {
-        if (o.player == localPlayer()) return;
+        if (isLocalPlayer(o.player)) return;
         addSpyLevels(p, o);
         return addPowerLine(p, id, false);
     }

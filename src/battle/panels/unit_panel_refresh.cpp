@@ -157,7 +157,7 @@ tPanelWatch watchOf(const tObject& o, uint16_t id, int32_t kind) {
     w.owner = o.player;
     w.relation = players ? players->relation(o.player, localPlayer()) : 0;
     w.frozen = isBuildingObject(o) && o.freeze != 0 ? 1 : 0;
-    const bool own = o.player == localPlayer();
+    const bool own = isLocalPlayer(o.player);
     if (o.tipo == 19 || o.tipo == 44) w.labView = own ? sidePage() : o.get<int32_t>(OFS_LAB_GOAL_SHOWN);
     if (o.tipo == 21 || o.tipo == 46) w.spyView = own ? sidePage() : o.get<uint8_t>(OFS_SPY_SHOWN);
     if (o.tipo == 26 || o.tipo == 51) w.holoByte = kindByte(o);
@@ -280,7 +280,7 @@ void cUnitPanel::adoptFrameLayout() {
 
 bool cUnitPanel::titleIsNarrow(uint16_t object) const {
     const tObject* o = selectedObject(object);
-    if (!o || o->player != localPlayer() || o->freeze != 0) return false;
+    if (!o || !isLocalPlayer(o->player) || o->freeze != 0) return false;
     const int32_t page = sidePage();
     if (o->tipo == 19 || o->tipo == 44)
         return o->get<int32_t>(OFS_LAB_GOAL) == 0 && (page == kPageLabListA || page == kPageLabListB);
@@ -699,7 +699,7 @@ bool isFactory(int32_t t) { return t == 12 || t == 13 || t == 14 || t == 36 || t
 void cUnitPanel::syncQueueButtons(uint16_t object) {
     const tObject* o = selectedObject(object);
     if (!o || !isFactory(o->tipo)) return;
-    if (o->player == localPlayer()) {
+    if (isLocalPlayer(o->player)) {
         syncButtons(kHotQueueFirst, kPanelLines, queueButtons, o->get<uint8_t>(OFS_PROD_COUNT));
         refreshQueueTexts(object);
     }
@@ -726,7 +726,7 @@ void cUnitPanel::syncCargoButtons(uint16_t object) {
     if (!o) return;
     if (o->tipo == 1 || o->tipo == 31) {
         syncButtons(kHotCargoFirst, 1, cargoButtons, o->get<uint16_t>(OFS_CARRIED_OBJECT) != 0 ? 1 : 0);
-    } else if ((o->tipo == 8 || o->tipo == 32) && o->player == localPlayer()) {
+    } else if ((o->tipo == 8 || o->tipo == 32) && isLocalPlayer(o->player)) {
         syncButtons(kHotCargoFirst, kPanelLines, cargoButtons, o->get<uint8_t>(OFS_CARRIED_COUNT));
     } else {
         return;
@@ -747,7 +747,7 @@ void cUnitPanel::refreshCargoTexts(uint16_t object) {
 
 void cUnitPanel::syncRepairButtons(uint16_t object) {
     const tObject* o = selectedObject(object);
-    if (!o || o->tipo != 45 || o->player != localPlayer()) return;
+    if (!o || o->tipo != 45 || !isLocalPlayer(o->player)) return;
     syncButtons(kHotRepairFirst, kPanelLines, repairButtons, o->get<uint8_t>(OFS_PROD_COUNT));
     refreshRepairTexts(object);
 }
@@ -769,7 +769,7 @@ void cUnitPanel::refreshRepairTexts(uint16_t object) {
 
 void cUnitPanel::syncVirusButtons(uint16_t object) {
     const tObject* o = selectedObject(object);
-    if (!o || (o->tipo != 21 && o->tipo != 46) || o->player != localPlayer()) return;
+    if (!o || (o->tipo != 21 && o->tipo != 46) || !isLocalPlayer(o->player)) return;
     syncButtons(kHotVirusFirst, kPanelLines, virusButtons, o->get<uint8_t>(OFS_VIRUS_QUEUED));
 }
 
@@ -813,7 +813,7 @@ void rebuildProgressText(cUnitPanel& p) {
 void cUnitPanel::progressProduction(uint16_t object) {
     const tObject* o = selectedObject(object);
     if (!o) return;
-    const bool own = o->player == localPlayer();
+    const bool own = isLocalPlayer(o->player);
     const int32_t queued = own ? o->get<uint8_t>(OFS_PROD_COUNT) : o->get<uint8_t>(OFS_PROD_SHOWN_COUNT);
     if (queued == 0) return hideProgress();
     const uint16_t producing = o->get<uint16_t>(OFS_PROD_SHOWN);
@@ -828,7 +828,7 @@ void cUnitPanel::progressProduction(uint16_t object) {
 void cUnitPanel::progressResearch(uint16_t object) {
     const tObject* o = selectedObject(object);
     if (!o || !allied(o->player) || !researchTree) return;
-    const int32_t r = o->player == localPlayer() ? o->get<int32_t>(OFS_LAB_GOAL) : o->get<int32_t>(OFS_LAB_GOAL_SHOWN);
+    const int32_t r = isLocalPlayer(o->player) ? o->get<int32_t>(OFS_LAB_GOAL) : o->get<int32_t>(OFS_LAB_GOAL_SHOWN);
     const tResearchInfo* rec = r > 0 ? researchTree->record(r) : nullptr;
     if (!rec) return hideProgress();
     const char* name = researchTree->name(r);

@@ -124,7 +124,7 @@ std::vector<int> selectedRoutes() {
     };
     for (int i = 0; i < std::min<int>(interf->selectionCount, kMaxSelection); ++i) {
         const uint16_t id = interf->selectionIds[i];
-        if (!isObjectIdInRange(id) || !isValidObjectId(id) || objectPool[id].player != players->localPlayer()) continue;
+        if (!isObjectIdInRange(id) || !isValidObjectId(id) || !isLocalPlayer(objectPool[id].player)) continue;
         const tObject& o = objectPool[id];
         const tOrder order = o.order;
         add(order.path);

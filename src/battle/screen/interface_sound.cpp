@@ -11,8 +11,7 @@ tInterfaceSoundFn player = nullptr;
 }  // namespace
 
 uint16_t interfaceSoundOf(int32_t entry) {
-    if (!constants || entry < 0 || entry >= constants->count()) return kNoInterfaceSound;
-    const int32_t sound = constants->value32(entry);
+    const int32_t sound = constant32(entry, -1);
     return sound >= 0 && sound < kNoInterfaceSound ? uint16_t(sound) : kNoInterfaceSound;
 }
 

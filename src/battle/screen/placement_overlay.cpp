@@ -244,8 +244,7 @@ void cPlacementOverlay::markBuilding(int32_t type, int x, int y) {
 // between steps only their terrain is kept fresh.
 void cPlacementOverlay::blinkSites(int32_t type, int32_t now, bool forced, cVideoControl& view) {
     if (!siteBound(type)) return;
-    const int32_t period = constants && constants->count() > kBlinkConstant ? constants->value32(kBlinkConstant)
-                                                                             : kDefaultBlinkTicks;
+    const int32_t period = constant32(kBlinkConstant, kDefaultBlinkTicks);
     if (forced) {
         lastBlinkTick_ = now;
         blinkOn_ = true;

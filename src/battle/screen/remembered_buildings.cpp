@@ -32,7 +32,6 @@ constexpr int kCellPixelsY = 24;
 bool isResourceBuilding(uint16_t type) { return type == 16 || type == 17 || type == 40 || type == 41; }
 bool isSiteType(uint16_t type) { return isResourceBuilding(type) || type == 255; }
 bool buildingType(uint16_t type) { return type == 255 || typeInfoOrEmpty(type).kind == TYPEKIND_BUILDING; }
-bool localOwner(uint8_t player) { return players && player == players->localPlayer(); }
 
 template <class F>
 void forFootprint(const tGhost& g, F f) {
@@ -115,7 +114,7 @@ void cGhostBuildings::copyPicture(int e, const tObject& o) {
 bool cGhostBuildings::add(uint16_t id) {
     if (!isObjectIdInRange(id)) return false;
     const tObject& o = objectPool[id];
-    if (localOwner(o.player) || !buildingType(o.tipo) || find(id)) return false;
+    if (isLocalPlayer(o.player) || !buildingType(o.tipo) || find(id)) return false;
     const int e = takeFree();
     if (e < 0) return false;
     tObject& live = objectPool[id];
@@ -258,7 +257,7 @@ void cGhostBuildings::follow() {
             if (!same) remove(g.id, false);
         }
     for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id))
-        if (!localOwner(objectPool[id].player) && buildingType(objectPool[id].tipo)) add(id);
+        if (!isLocalPlayer(objectPool[id].player) && buildingType(objectPool[id].tipo)) add(id);
 }
 
 void cGhostBuildings::addDrawItems(cDrawLists& lists, int x0, int y0, int x1, int y1, int scrollX, int scrollY,

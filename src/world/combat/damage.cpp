@@ -19,6 +19,7 @@
 #include "world/orders/order_start.h"
 #include "world/map/hero_records.h"
 #include "world/map/max_hit_points.h"
+#include "world/player_table.h"
 #include "world/sight/lista.h"
 #include "world/sight/targeting.h"
 #include "world/life/unit_step.h"
@@ -95,7 +96,7 @@ bool isCritterType(int type) { return type == 50 || type == 51; }
 void attackMessage(uint16_t t, uint16_t s) {
     const tObject& to = objectPool[t];
     const tObject& so = objectPool[s];
-    if (!players || canAttack(t, s) || so.player == to.player || to.player != players->localPlayer() ||
+    if (!players || canAttack(t, s) || so.player == to.player || !isLocalPlayer(to.player) ||
         so.player == kNeutralPlayer || so.player >= kDamageDebugPlayers || isCritterType(so.tipo) ||
         isCritterType(to.tipo))
         return;
@@ -225,7 +226,7 @@ void retreatIfHurt(uint16_t t, tObject& o) {
         orderCode(o.order.order) == ORDEM_HOLD_POS || o.hp >= o.retreatHp || (o.flags & OBJF_RETREATED))
         return;
     o.flags |= OBJF_RETREATED;
-    const bool local = players && o.player == players->localPlayer();
+    const bool local = isLocalPlayer(o.player);
     if (local && (o.flags & OBJF_SELECTED) && damageHooks.toggleSelection &&
         !(damageHooks.selectionKind && damageHooks.selectionKind() == 1))
         damageHooks.toggleSelection(t);

@@ -264,7 +264,7 @@ int cEconomy::executeLevelCommand(int32_t code, int32_t value, uint8_t playerByt
     tPlayerState* state = p < 0 ? nullptr : players->state(p);
     if (!state) return 0;
     const int32_t human = playerByte >> 7;
-    const bool local = p == players->localPlayer();
+    const bool local = isLocalPlayer(p);
     if (code == CMD_MAINT) {
         state->maint = value;
         if (local) applyMaintSlider(value, human);

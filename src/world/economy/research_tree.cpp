@@ -315,7 +315,7 @@ void cResearchTree::setProgress(int32_t research, int32_t progress, int32_t play
 
 void cResearchTree::afterStateChange(int32_t research, int32_t player) {
     refreshUpgradeFlags();
-    if (player == localPlayer() && researchTreeHooks.labListChanged)
+    if (isLocalPlayer(player) && researchTreeHooks.labListChanged)
         researchTreeHooks.labListChanged(records_[research].labKind);
     if (researchTreeHooks.markLabPanelDirty) researchTreeHooks.markLabPanelDirty();
 }

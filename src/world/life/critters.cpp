@@ -103,7 +103,7 @@ void flee(uint16_t id, tObject& o) {
 }
 
 void tellLocal(int32_t player, int32_t text) {
-    if (players && player == players->localPlayer() && critterHooks.tellLocal) critterHooks.tellLocal(text);
+    if (isLocalPlayer(player) && critterHooks.tellLocal) critterHooks.tellLocal(text);
 }
 
 }  // namespace

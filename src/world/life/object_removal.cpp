@@ -335,7 +335,7 @@ void dominate(const tDeath& d, uint16_t u, uint16_t strength) {
 // A robot-side building gives back the type-25 unit it was made from.
 void giveBackUnit(const tDeath& d) {
     if (robotUnitCount(d.p) >= 100) {
-        if (players && d.p == players->localPlayer() && removalHooks.showMessage) removalHooks.showMessage(441, 232);
+        if (isLocalPlayer(d.p) && removalHooks.showMessage) removalHooks.showMessage(441, 232);
         return;
     }
     tUnitSpawn spawn;

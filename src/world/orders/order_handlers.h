@@ -104,6 +104,7 @@ uint8_t footprintEntry(int type, int column, int row);
 // a record without a type answers as no unit, no building, side 0).
 bool isUnitKind(const tObject& o);
 bool isBuildingKind(const tObject& o);
+// Of the unit kind, and of a type that walks (ground 1).
 bool isGroundUnit(const tObject& o);
 int typeSide(const tObject& o);
 int typeSideOf(int type);

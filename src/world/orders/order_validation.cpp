@@ -40,7 +40,7 @@ const tObject& targetOf(const tOrder& order) { return objectPool[isObjectIdInRan
 bool fullCharge(const tObject& o, uint16_t ofs) { return o.get<int32_t>(ofs) >= kFullCharge; }
 
 void refuseWith(uint16_t id, const tObject& u, int text) {
-    if (players && u.player == players->localPlayer()) showOrderMessage(id, text);
+    if (isLocalPlayer(u.player)) showOrderMessage(id, text);
 }
 
 // --- operands ------------------------------------------------------------------------------
@@ -173,7 +173,7 @@ bool makeOk(tObject& u, const tOrder& order) {
     const int count = u.get<uint8_t>(OFS_PROD_COUNT);
     const bool ok = factoryMakesType(u.tipo, order.obj) && count <= 5 && economy &&
                     economy->available(u.player) >= typeInfoTable[order.obj].price && typeUnlocked(u, order.obj);
-    if (!ok && players && u.player == players->localPlayer()) showProduction(u);
+    if (!ok && isLocalPlayer(u.player)) showProduction(u);
     return ok;
 }
 

@@ -285,7 +285,7 @@ void stealStep(uint16_t id) {
     if (!isAlliedToPlayer(players->localPlayer(), building)) return;
     if (behaviourHooks.ping) behaviourHooks.ping(b->xCel, b->yCel);
     if (behaviourHooks.attackAlert)
-        behaviourHooks.attackAlert(b->xCel, b->yCel, building, b->player == players->localPlayer() ? 1 : 0);
+        behaviourHooks.attackAlert(b->xCel, b->yCel, building, isLocalPlayer(b->player) ? 1 : 0);
 }
 
 void leaveSteal(uint16_t id) {

@@ -533,7 +533,7 @@ void setAppText(const tActionRun& r) {
 
 // A voice is played by its clip name only; the sound layer looks it up.
 void playVoice(const tActionRun& r) {
-    if (players && r.p == players->localPlayer() && triggerShowHooks.playVoice) triggerShowHooks.playVoice(r.text());
+    if (isLocalPlayer(r.p) && triggerShowHooks.playVoice) triggerShowHooks.playVoice(r.text());
 }
 
 void aiLevel(const tActionRun& r) {

@@ -232,13 +232,13 @@ void cTriggers::loses(int32_t j, bool announced) {
     if (players->kind(j) == PLKIND_HUMAN && !humanPlaying()) endBattleSoon();
     if (gameType() >= 1 && gameType() <= 4) standDown(j);
     if (announced) announceDefeat(j);
-    if (j == players->localPlayer()) endLocal(j, 1);
+    if (isLocalPlayer(j)) endLocal(j, 1);
 }
 
 void cTriggers::wins(int32_t j) {
     decide(j, PLSTATUS_WON);
     endBattleSoon();
-    if (j != players->localPlayer()) return;
+    if (!isLocalPlayer(j)) return;
     endLocal(j, 0);
     if (triggerResultHooks.recordVictory) triggerResultHooks.recordVictory(appState.nextMapName);
 }

@@ -170,59 +170,15 @@ bool cBattleMapReader::readBody(const uint8_t* bytes, size_t size, std::string& 
     static_assert(sizeof map_.mapId == sizeof header.mapId);
     std::memcpy(map_.mapId, header.mapId, sizeof map_.mapId);
     battleMapSize.set(map_.width, map_.height);
-    const int32_t objects = header.objectCount, markers = header.markerCount;
-    size_t pos = size_t(mapTerrainOffset(header));
-    // Rows of the file (y outer, x inner) go to the x-major plane.
-    for (int y = 0; y < map_.height; ++y)
-        for (int x = 0; x < map_.width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
-    if (triggers) triggers->loadHeroes(bytes + pos);
-    pos += kHeroBlockBytes;
+    const size_t objectStart = readTerrainAndHeroes(bytes, header);
     objectLists->reset();
-    const size_t objectStart = pos, markerStart = pos + size_t(objects) * kMapObjectBytes;
-    const size_t end = markerStart + size_t(markers) * kMapObjectBytes;
-    if (!map_.fromSave) {
-        // Research states come first: objects start charged by what is done.
-        if (researchTree) researchTree->resetForBattle(map_.gameType == 0 ? 0 : 1);
-        if (market) market->resetForBattle(map_.gameType == 0 ? header.market : nullptr);
-        // Built-in rules start every seated player alike, whatever the map's
-        // author gave its records; a headless run without slots keeps them.
-        if (map_.gameType != 0 && players && appState.gameSetup.slotCount > 0) players->setupMultiplayer();
-        for (int32_t k = 0; k < objects; ++k) {
-            const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
-            if (map_.gameType == 0) createMapObject(r);
-            else createStandardObject(r);
-        }
-        for (int pass = 0; pass < 2; ++pass)
-            for (int32_t k = 0; k < markers; ++k)
-                placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
-        if (map_.gameType != 0 && players) {
-            players->shuffleStarts();
-            cStandardStart(map_).run();
-        }
-        learnInitialSites();
-    }
+    const size_t markerStart = objectStart + size_t(header.objectCount) * kMapObjectBytes;
+    const size_t end = markerStart + size_t(header.markerCount) * kMapObjectBytes;
+    if (!map_.fromSave) createOpeningObjects(bytes, header, objectStart, markerStart);
     // Game types 1..4 play by the built-in rules of their type.
     if (map_.gameType >= 1 && map_.gameType <= 4 && triggers) triggers->buildStandardRules(map_.gameType);
-    if (map_.gameType == 0) {
-        // A cap below zero spawns nothing, as zero does; kept at zero so a saved battle's check accepts it.
-        map_.maxAbo = std::max(0, header.maxAbo);
-        map_.perAbo = kSpawnRates[header.spawnRate];
-        map_.revoltAbo = kRevoltRates[header.revoltRate];
-        std::memcpy(map_.introVideo, header.introVideo, sizeof map_.introVideo);
-        std::memcpy(map_.outroVideo, header.outroVideo, sizeof map_.outroVideo);
-        tMapCursor c{ByteReader(bytes, size), end};
-        cLocations scratchLocations;
-        cTriggers scratchTriggers;
-        // Checked above; these loads cannot fail now.
-        (locations ? *locations : scratchLocations).load(c, map_.width, map_.height, error);
-        (triggers ? *triggers : scratchTriggers).load(c, error);
-        if (triggers) presetCarriedSwitches(*triggers, appState.gameSetup.campaignTrack, appState.mapInfo.fileName);
-    } else {
-        map_.maxAbo = 5;
-        map_.perAbo = 3333;
-        map_.revoltAbo = 0;
-        map_.introVideo[0] = map_.outroVideo[0] = 0;
-    }
+    if (map_.gameType == 0) readScenario(ByteReader(bytes, size), end, header, error);
+    else useStandardSpawns();
     placeScenery();
     // The records fit, but with the standard start and the scenery the
     // battle's opening objects did not: refused as well, not played short.
@@ -236,6 +192,61 @@ bool cBattleMapReader::readBody(const uint8_t* bytes, size_t size, std::string& 
     map_.wAbo = map_.width - 2;
     map_.hAbo = map_.height - 2;
     return true;
+}
+
+size_t cBattleMapReader::readTerrainAndHeroes(const uint8_t* bytes, const tMapHeader& header) {
+    size_t pos = size_t(mapTerrainOffset(header));
+    // Rows of the file (y outer, x inner) go to the x-major plane.
+    for (int y = 0; y < map_.height; ++y)
+        for (int x = 0; x < map_.width; ++x, pos += 2) cellGrid->setTerrain(x, y, loadLe<uint16_t>(bytes + pos));
+    if (triggers) triggers->loadHeroes(bytes + pos);
+    return pos + kHeroBlockBytes;
+}
+
+void cBattleMapReader::createOpeningObjects(const uint8_t* bytes, const tMapHeader& header, size_t objectStart,
+                                            size_t markerStart) {
+    // Research states come first: objects start charged by what is done.
+    if (researchTree) researchTree->resetForBattle(map_.gameType == 0 ? 0 : 1);
+    if (market) market->resetForBattle(map_.gameType == 0 ? header.market : nullptr);
+    // Built-in rules start every seated player alike, whatever the map's
+    // author gave its records; a headless run without slots keeps them.
+    if (map_.gameType != 0 && players && appState.gameSetup.slotCount > 0) players->setupMultiplayer();
+    for (int32_t k = 0; k < header.objectCount; ++k) {
+        const tMapObject r = decodeMapObject(bytes + objectStart + size_t(k) * kMapObjectBytes);
+        if (map_.gameType == 0) createMapObject(r);
+        else createStandardObject(r);
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t k = 0; k < header.markerCount; ++k)
+            placeMarker(decodeMapObject(bytes + markerStart + size_t(k) * kMapObjectBytes), pass);
+    if (map_.gameType != 0 && players) {
+        players->shuffleStarts();
+        cStandardStart(map_).run();
+    }
+    learnInitialSites();
+}
+
+void cBattleMapReader::readScenario(const ByteReader& in, size_t at, const tMapHeader& header, std::string& error) {
+    // A cap below zero spawns nothing, as zero does; kept at zero so a saved battle's check accepts it.
+    map_.maxAbo = std::max(0, header.maxAbo);
+    map_.perAbo = kSpawnRates[header.spawnRate];
+    map_.revoltAbo = kRevoltRates[header.revoltRate];
+    std::memcpy(map_.introVideo, header.introVideo, sizeof map_.introVideo);
+    std::memcpy(map_.outroVideo, header.outroVideo, sizeof map_.outroVideo);
+    tMapCursor c{in, at};
+    cLocations scratchLocations;
+    cTriggers scratchTriggers;
+    // Checked with the body; these loads cannot fail now.
+    (locations ? *locations : scratchLocations).load(c, map_.width, map_.height, error);
+    (triggers ? *triggers : scratchTriggers).load(c, error);
+    if (triggers) presetCarriedSwitches(*triggers, appState.gameSetup.campaignTrack, appState.mapInfo.fileName);
+}
+
+void cBattleMapReader::useStandardSpawns() {
+    map_.maxAbo = 5;
+    map_.perAbo = 3333;
+    map_.revoltAbo = 0;
+    map_.introVideo[0] = map_.outroVideo[0] = 0;
 }
 
 void cBattleMapReader::createMapObject(const tMapObject& r) {

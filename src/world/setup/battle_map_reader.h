@@ -8,6 +8,9 @@
 
 #include "world/map/battle_map.h"
 
+class ByteReader;
+struct tMapHeader;
+
 // Where the set-up's map is looked for: a file map in the maps folder, a
 // packed campaign map in the data file (whose path its voice clips need).
 struct tMapPlace {
@@ -47,6 +50,14 @@ public:
     bool checkBody(const uint8_t* bytes, size_t size, std::string& error) const;
 
 private:
+    // readBody's parts: the terrain plane and the hero block (the offset
+    // after them), the objects and markers of a new battle with the
+    // standard start, the scenario's spawns, videos, locations and
+    // triggers (game type 0) or the built-in games' spawns.
+    size_t readTerrainAndHeroes(const uint8_t* bytes, const tMapHeader& header);
+    void createOpeningObjects(const uint8_t* bytes, const tMapHeader& header, size_t objectStart, size_t markerStart);
+    void readScenario(const ByteReader& in, size_t at, const tMapHeader& header, std::string& error);
+    void useStandardSpawns();
     void createMapObject(const tMapObject& rec);
     void placeMarker(const tMapObject& rec, int pass);
     void createStandardObject(const tMapObject& rec);

@@ -170,6 +170,25 @@ TEST_F(TriggerConditions, LostPlayersLeaveTheSetsAndTheOtherPlayers) {
     });
 }
 
+TEST_F(TriggerConditions, AllAlliedAsksForAlliesAndAtLeastNeutralAcceptsNeutrals) {
+    // Every pair neutral, then every pair allied; one pair of stances is
+    // one-way and the lower stance is the pair's relation.
+    for (int32_t a = 0; a < 3; ++a)
+        for (int32_t b = 0; b < 3; ++b)
+            if (a != b) players->setStance(STATUS_NEUTRAL, b, a);
+    check({
+        {"all allied with only neutral pairs", withByte(item(TRIGCOND_ALL_ALLIED), 0), 0, 0},
+        {"all at least neutral with only neutral pairs", withByte(item(TRIGCOND_ALL_ALLIED), 1), 0, 1},
+    });
+    for (int32_t a = 0; a < 3; ++a)
+        for (int32_t b = 0; b < 3; ++b)
+            if (a != b) players->setStance(STATUS_ALLY, b, a);
+    players->setStance(STATUS_NEUTRAL, 2, 1);
+    check({{"all allied with one pair allied one way only", withByte(item(TRIGCOND_ALL_ALLIED), 0), 0, 0}});
+    players->setStance(STATUS_ALLY, 2, 1);
+    check({{"all allied with every pair allied", withByte(item(TRIGCOND_ALL_ALLIED), 0), 0, 1}});
+}
+
 TEST_F(TriggerConditions, TiesPassTheMostAndFewestComparisonsForEveryTiedPlayer) {
     // Every player: 500 credits, 3 kills and two tanks in the location.
     players->info(1)->credits = 500;

@@ -1,8 +1,12 @@
 // Trigger sets played through evaluation with their actions: keeping a
 // trigger alive, results that stop later triggers, the zero timer, and the
 // built-in rule sets' edge cases.
+#include <string>
 #include <vector>
 
+#include "base/string_table.h"
+#include "data_file_writer.h"
+#include "test_support.h"
 #include "trigger_eval_fixture.h"
 #include "world/rules/trigger_actions.h"
 
@@ -74,6 +78,80 @@ TEST_F(TriggerPlay, ATimerSetToZeroExpiresAtTheNextEvaluation) {
     triggers_.evaluate();
     EXPECT_EQ(triggers_.counter[0], 1);
     EXPECT_EQ(triggers_.cdTimer[3], -1);
+}
+
+// A repeating alarm: the trigger that watches timer 3 sets it again. The
+// restarted timer keeps running (it is not stopped as one that ran down), is
+// not seen again before its new count has run down, and then is.
+TEST_F(TriggerPlay, ATimerRestartedByTheActionOfItsOwnExpiryRunsItsNewCountAndExpiresAgain) {
+    constexpr int32_t kTimer = 3, kRestartTurns = 1 * kTurnsPerSecond;
+    const uint16_t watcher = trigger(1, {item(TRIGCOND_TIMER_EXPIRED, kTimer)});
+    action(watcher, addTo(0, 1));
+    tItemFields restart = item(TRIGACT_SET_TIMER, kTimer);
+    restart.seconds = 1;
+    action(watcher, restart);
+    action(watcher, item(TRIGACT_PRESERVE));
+    triggers_.cdTimer[kTimer] = 0;
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 1);
+    EXPECT_EQ(triggers_.cdTimer[kTimer], kRestartTurns) << "restarted, not stopped";
+    for (int t = 1; t < kRestartTurns; ++t) {
+        triggers_.tickTimers();
+        triggers_.evaluate();
+    }
+    EXPECT_EQ(triggers_.counter[0], 1) << "a turn is left on the new count";
+    EXPECT_EQ(triggers_.cdTimer[kTimer], 1);
+    triggers_.tickTimers();
+    triggers_.evaluate();
+    EXPECT_EQ(triggers_.counter[0], 2);
+    EXPECT_EQ(triggers_.cdTimer[kTimer], kRestartTurns);
+}
+
+// In the map's own game, when a player has left and the players who stay are
+// allies with a human among them, those who stay win with the allies' text;
+// a player who left or lost before is not told of that victory.
+TEST_F(TriggerPlay, ThoseWhoStayAfterALeaverWinAndNobodyElse) {
+    constexpr int32_t kOtherWon = 446, kAlliesLeft = 448;
+    std::vector<std::string> texts(kAlliesLeft + 1, "");
+    texts[kOtherWon] = "Another side won.";
+    texts[kAlliesLeft] = "Your enemies left: you and your allies win.";
+    DataFileWriter data;
+    data.addSection("[STRING]", buildStringSection(texts));
+    testsupport::TempDir dir;
+    ASSERT_TRUE(data.write(dir.file("strings.dat")));
+    cStringTable table;
+    ASSERT_EQ(table.load(dir.file("strings.dat"), "[STRING]"), 1);
+    struct Use {
+        cStringTable* saved;
+        ~Use() { strings = saved; }
+    } use{strings};
+    strings = &table;
+    const struct {
+        const char* what;
+        int32_t lost;  // a player the scenario beat before, -1 none
+    } cases[] = {{"player 2 left", -1}, {"player 2 left, player 1 was beaten", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        players->info(0)->kind = PLKIND_HUMAN;
+        for (int32_t p = 0; p < 3; ++p) {
+            players->setBattleStatus(PLSTATUS_PLAYING, p);
+            players->state(p)->quit[0] = 0;
+            players->state(p)->resultText[0] = 0;
+        }
+        players->setStance(STATUS_ALLY, 1, 0);
+        players->setStance(STATUS_ALLY, 0, 1);
+        players->state(2)->quit[0] = 1;
+        players->setBattleStatus(PLSTATUS_LOST, 2);
+        if (c.lost >= 0) players->setBattleStatus(PLSTATUS_LOST, c.lost);
+        triggers_.evaluate();
+        for (int32_t p = 0; p < 3; ++p) {
+            SCOPED_TRACE(testing::Message() << "player " << p);
+            const bool stayed = p != 2 && p != c.lost;
+            EXPECT_EQ(players->battleStatus(p), stayed ? PLSTATUS_WON : PLSTATUS_LOST);
+            EXPECT_EQ(std::string(players->state(p)->resultText) == texts[kAlliesLeft], stayed)
+                << players->state(p)->resultText;
+        }
+    }
 }
 
 TEST_F(TriggerPlay, GameTypeThreeDefeatsAnEmptyPlayerAndTheLastOneWinsAtTheNextEvaluation) {
