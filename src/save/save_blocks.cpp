@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ia.h"
@@ -175,7 +177,9 @@ void readAppState(tSaveCursor& in) {
 
 // The set-up and the map summary an in-battle load copies into the
 // application state pass the header's own check: their texts end inside
-// their fields and the slots index inside their tables.
+// their fields and the slots index inside their tables. They are also the
+// header's own: the header chose how the save loads (in place or as another
+// battle), so a body of another set-up would play rules its header hid.
 bool checkAppState(tSaveCursor& in) {
     constexpr size_t kFieldsBeforeSetup = 3 * 4 + 2 + sizeof appState.battleTimeText + sizeof appState.nextMapName +
                                           sizeof appState.afterBattleText;
@@ -188,7 +192,10 @@ bool checkAppState(tSaveCursor& in) {
     in.bytes(&setup, sizeof setup);
     in.bytes(&map, sizeof map);
     in.at = start + kAppStateBytes;
-    if (const char* why = setupAndMapRefusal(setup, map)) return in.refuse(why);
+    if (std::string why = setupAndMapRefusal(setup, map); !why.empty()) return in.refuse(std::move(why));
+    if (in.header)
+        if (std::string why = setupDiffersFromHeader(setup, map, *in.header); !why.empty())
+            return in.refuse(std::move(why));
     return in.ok();
 }
 

@@ -53,6 +53,10 @@ std::string otherMapRefusal(const tSaveHeader& header) {
     if (!battleMap || std::memcmp(header.mapInfo.mapId, battleMap->mapId, sizeof battleMap->mapId) == 0) return {};
     const std::string saved(plat::fieldText(header.mapInfo.fileName, sizeof header.mapInfo.fileName));
     const std::string read(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile));
+    // A map replaced by another of the same name: the names alone would
+    // read as if the save were refused on its own map.
+    if (plat::equalsIgnoringCase(saved, read))
+        return "it was made on another map named " + saved + ": the map " + read + " read is not that map";
     return "it was made on the map " + saved + ", not on " + read + ", the map read";
 }
 
