@@ -16,6 +16,7 @@
 #include "app/save_hooks.h"
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/data_file.h"
 #include "base/log_file.h"
 #include "base/random.h"
 #include "battle/commands/bat_info.h"
@@ -36,6 +37,7 @@
 #include "objects/order_queue.h"
 #include "world/combat/damage.h"
 #include "world/map/battle_map.h"
+#include "world/works/market.h"
 #include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sync/world_checksum.h"
@@ -710,6 +712,30 @@ TEST_F(SavedBattle, ASaveIsRefusedOnAnotherMapThanItsOwn) {
     EXPECT_NE(error.find("it was made on another map named Duel.MAP: the map Duel.MAP read is not that map"),
               std::string::npos)
         << error;
+}
+
+// A damaged section of the data file ends the battle's set-up with the
+// section and the field named, as the log names them.
+TEST_F(SavedBattle, ADamagedDataSectionIsNamedWithItsField) {
+    const std::string data = dir_.file("Veskarn.dat");
+    int64_t end = 0;
+    std::FILE* file = openDataSection(data, "[MARKET]", end);
+    ASSERT_NE(file, nullptr);
+    const long at = std::ftell(file);
+    std::fclose(file);
+    std::string bytes = testsupport::readFile(data);
+    const size_t weight = size_t(at) + offsetof(tMarketHeader, goodWeights);
+    ASSERT_LT(weight + 4, bytes.size());
+    storeLe<int32_t>(reinterpret_cast<uint8_t*>(&bytes[weight]), -1);
+    testsupport::writeFile(data, bytes);
+    BattleRunner runner;
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 0x3;
+    std::string error;
+    EXPECT_FALSE(runner.load(dir_.path(), "Duel.MAP", 1, error, slots));
+    EXPECT_NE(error.find("cannot read the market of "), std::string::npos) << error;
+    EXPECT_NE(error.find(": section [MARKET] refused: a good weight lies outside 0..128"), std::string::npos) << error;
 }
 
 // The recipients a human chose are part of the save: a battle started from
