@@ -186,9 +186,14 @@ bool cSaveControl::checkBlocks(tSaveCursor& in, std::string& error) {
     const tSaveBlockEntry* table = saveBlockTable();
     for (int i = 0; i < kSaveBlockCount; ++i) {
         if (!table[i].check) continue;
+        in.refusedWhy = nullptr;
+        const size_t start = in.at;
         if (!table[i].check(in) || !in.ok()) {
-            error = std::string("block ") + std::to_string(table[i].number) + " (" + table[i].name + ") is refused";
-            if (in.refusedWhy) error += std::string(": ") + in.refusedWhy;
+            error = std::string("block ") + std::to_string(table[i].number) + " (" + table[i].name + ") is refused: ";
+            // A check that gave no reason: at least where in the block it stopped.
+            if (in.refusedWhy) error += in.refusedWhy;
+            else if (!in.ok()) error += "it is cut short";
+            else error += "a count, an id or a field before its byte " + std::to_string(in.at - start) + " lies outside its range";
             return false;
         }
     }

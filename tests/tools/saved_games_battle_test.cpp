@@ -198,13 +198,13 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         const char* field = nullptr;  // the block 23 field the refusal names
         const char* block2Why = nullptr;  // block 2's refusal says this
         const char* queueWhy = nullptr;   // block 22's refusal says this
-        std::string headerWhy = {};       // the header's refusal says this
+        std::string headerWhy = {};       // the refusal says this (the record and the field)
     };
     std::vector<Case> cases;
-    auto with = [&](const char* what, size_t at, int32_t v) {
+    auto with = [&](const char* what, size_t at, int32_t v, std::string why = {}) {
         std::vector<uint8_t> b = good;
         putI32(b, at, v);
-        cases.push_back({what, b});
+        cases.push_back({what, b, nullptr, nullptr, nullptr, std::move(why)});
     };
     // The critters' fields of block 23: each refused by its name. The demo
     // map's area is its interior, 1..width-2 on each axis.
@@ -313,12 +313,13 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     with("body size negative", 74, -1);
     with("body size one more than the file", 74, int32_t(good.size() - H + 1));
     with("body size 2^31-1", 74, kMax);
-    with("0 players", H + starts[0], 0);
-    with("9 players", H + starts[0], 9);
-    with("width 0", H + starts[1], 0);
-    with("height 257", H + starts[1] + 4, 257);
-    with("map width 257", H + starts[22] + 4, 257);
-    with("queue of 8,192", H + starts[21], 8192);
+    with("0 players", H + starts[0], 0, "block 1 (players) is refused: its player count 0 lies outside 1 .. 8");
+    with("9 players", H + starts[0], 9, "block 1 (players) is refused: its player count 9 lies outside 1 .. 8");
+    with("width 0", H + starts[1], 0, "block 2 (cells and battle state) is refused: its map sides 0 x ");
+    with("height 257", H + starts[1] + 4, 257, " x 257 lie outside 1 .. 256 or are not the running map's");
+    with("map width 257", H + starts[22] + 4, 257, "block 23 (battle map) is refused: its map sides 257 x ");
+    with("terrain set 2", H + starts[22], 2, "block 23 (battle map) is refused: its terrain set 2 lies outside 0 .. 1");
+    with("queue of 8,192", H + starts[21], 8192, "block 22 (command queue) is refused: its order count 8192 lies outside");
     // The waiting orders, each checked as a received order is: the first
     // one's code, unit and reference word.
     {
@@ -355,9 +356,9 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         std::vector<uint8_t> b = good;
         const size_t first = H + starts[18] + 8212;  // the first unit's id
         b[first] = 0, b[first + 1] = 0;
-        cases.push_back({"unit id 0", b});
+        cases.push_back({"unit id 0", b, nullptr, nullptr, nullptr, "block 19 (objects) is refused: unit record 0: its id 0 is not the "});
         b[first] = 0x00, b[first + 1] = 0x10;
-        cases.push_back({"unit id 4,096", b});
+        cases.push_back({"unit id 4,096", b, nullptr, nullptr, nullptr, "unit record 0: its id 4096 is not the "});
     }
     for (size_t k = 1; k + 1 < starts.size(); ++k) {
         std::vector<uint8_t> b(good.begin(), good.begin() + std::ptrdiff_t(H + starts[k]));
