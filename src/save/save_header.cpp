@@ -139,12 +139,17 @@ std::string setupDiffersFromHeader(const tGameSetup& setup, const tMapInfo& map,
             if (std::memcmp(a + slot + f.at, b + slot + f.at, f.size) != 0)
                 return lead + "slot " + std::to_string(i) + "'s " + f.name;
     }
-    const tMapInfo theirMap = header.mapInfo;
-    if (std::memcmp(&map, &theirMap, sizeof map) != 0) {
-        if (std::memcmp(map.fileName, theirMap.fileName, sizeof map.fileName) != 0)
+    // The header's map id is the one of the map the battle read (the summary
+    // a joiner was given may lack it), and only that id is checked against
+    // the map a load reads: the ids are left out of the comparison.
+    tMapInfo ours = map, theirMap = header.mapInfo;
+    std::memset(ours.mapId, 0, sizeof ours.mapId);
+    std::memset(theirMap.mapId, 0, sizeof theirMap.mapId);
+    if (std::memcmp(&ours, &theirMap, sizeof ours) != 0) {
+        if (std::memcmp(ours.fileName, theirMap.fileName, sizeof ours.fileName) != 0)
             return "its map summary differs from its header's in its file name";
-        if (std::memcmp(map.mapId, theirMap.mapId, sizeof map.mapId) != 0)
-            return "its map summary differs from its header's in its map id";
+        if (std::memcmp(ours.title, theirMap.title, sizeof ours.title) != 0)
+            return "its map summary differs from its header's in its title";
         return "its map summary differs from its header's";
     }
     return {};

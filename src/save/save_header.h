@@ -65,7 +65,8 @@ std::string setupAndMapRefusal(const tGameSetup& setup, const tMapInfo& map);
 // Why the set-up and map summary a save's body holds are refused against the
 // ones of its header (the header chooses how the save loads, the body's are
 // what the battle then plays, so they must be the same), naming the first
-// field that differs; empty when they are the same.
+// field that differs; empty when they are the same. The map ids are not
+// compared: the header holds the id of the map the battle read.
 std::string setupDiffersFromHeader(const tGameSetup& setup, const tMapInfo& map, const tSaveHeader& header);
 // Why a save whose file is longer or shorter than its header says is refused.
 extern const char* const kSaveLengthRefusal;

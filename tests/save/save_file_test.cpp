@@ -102,10 +102,12 @@ TEST(SaveHeaderChecks, ABodyOfAnotherSetUpOrMapThanItsHeaderNamesTheFirstFieldTh
         {[](tGameSetup& s, tMapInfo&) { s.slots[15].kind = 1; },
          "its set-up differs from its header's in slot 15's kind"},
         {[](tGameSetup& s, tMapInfo&) { s.mapFile[0] = 'L'; }, "its set-up differs from its header's in its map file"},
-        {[](tGameSetup&, tMapInfo& m) { m.mapId[15] = 1; }, "its map summary differs from its header's in its map id"},
+        // The header's id is the map the battle read, which a load checks.
+        {[](tGameSetup&, tMapInfo& m) { m.mapId[15] = 1; }, ""},
+        {[](tGameSetup&, tMapInfo& m) { m.description[0] = 'D'; }, "its map summary differs from its header's"},
         {[](tGameSetup&, tMapInfo& m) { m.fileName[0] = 'X'; },
          "its map summary differs from its header's in its file name"},
-        {[](tGameSetup&, tMapInfo& m) { m.title[0] = 'L'; }, "its map summary differs from its header's"},
+        {[](tGameSetup&, tMapInfo& m) { m.title[0] = 'L'; }, "its map summary differs from its header's in its title"},
     };
     for (const Case& c : cases) {
         tGameSetup setup = header.gameSetup;

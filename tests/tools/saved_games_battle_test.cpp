@@ -256,7 +256,7 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         {"block 2: another pause rule than the header's", setupAt + offsetof(tGameSetup, pauseRule), 1,
          uint8_t(appState.gameSetup.pauseRule == 0 ? 1 : 0), "its set-up differs from its header's in its pause rule"},
         {"block 2: another map title than the header's", mapAt + offsetof(tMapInfo, title), 1, 'Q',
-         "its map summary differs from its header's"},
+         "its map summary differs from its header's in its title"},
         {"block 2: 17 slots", setupAt + offsetof(tGameSetup, slotCount), 1, 17, "more than 16 slots"},
         {"block 2: a slot playing map player 8", setupAt + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, mapPlayer),
          1, 8, "beyond the eighth"},
