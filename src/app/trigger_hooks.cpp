@@ -103,7 +103,7 @@ void installTriggerHooks() {
     configurationHooks.battleSwitches = [] { return uint16_t(triggers ? triggers->packCampaignSwitches() : 0); };
     tTriggerResultHooks& h = triggerResultHooks;
     h.currentTurn = [] { return multi ? multi->tickSyncAtual : 0; };
-    h.clockSeconds = [] { return battleClock ? battleClock->totalSeconds() : 0; };
+    h.clockSeconds = [] { return battleClock ? battleClock->totalSeconds() : int64_t(0); };
     h.setEndTick = [](int32_t tick) {
         if (batInfo) batInfo->tickLimit = tick;
     };

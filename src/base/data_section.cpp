@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "base/data_file.h"
 #include "base/log_file.h"
@@ -11,6 +12,19 @@
 cDataSection::cDataSection(const std::string& path, const char* tag)
     : file_(openDataSection(path, tag, end_)), path_(path), tag_(tag ? tag : "(null)") {}
 
+namespace {
+
+std::string& refusalText() {
+    static thread_local std::string text;
+    return text;
+}
+
+}  // namespace
+
+const std::string& lastSectionRefusal() { return refusalText(); }
+
+void clearSectionRefusal() { refusalText().clear(); }
+
 int cDataSection::refuse(const char* format, ...) {
     char reason[160];
     va_list args;
@@ -18,6 +32,7 @@ int cDataSection::refuse(const char* format, ...) {
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     logLine("Error: section %s of %s refused: %s\n", tag_, path_.c_str(), reason);
+    refusalText() = std::string("section ") + tag_ + " refused: " + reason;
     close();
     return 0;
 }

@@ -50,6 +50,13 @@ private:
     const char* tag_;
 };
 
+// The last refusal of a section on this thread: "section <tag> refused:
+// <reason>", the reason naming the record and the field as the log does; a
+// caller that reports a failed load clears it first and adds it to its own
+// error.
+const std::string& lastSectionRefusal();
+void clearSectionRefusal();
+
 // A table's load: `drop` empties the table, the section is opened and handed
 // to `read` (which returns 0 after a refusal), and a refused section is
 // dropped again so that nothing half-read stays in use.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "base/byte_codec.h"
@@ -73,4 +74,13 @@ struct tSaveCursor {
     bool ok() const { return in.ok() && at <= in.size(); }
     // Refuses the block saying why; always false.
     bool refuse(const char* why) { refusedWhy = why; return false; }
+    // The same with a composed text (a record's number and a field's value):
+    // it is kept for the thread until its next composed refusal, so a copied
+    // cursor's pointer stays good.
+    bool refuse(std::string why) {
+        static thread_local std::string kept;
+        kept = std::move(why);
+        refusedWhy = kept.c_str();
+        return false;
+    }
 };

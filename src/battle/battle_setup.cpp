@@ -8,12 +8,14 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/app_state.h"
 #include "base/byte_codec.h"
 #include "base/const_table.h"
 #include "base/data_file.h"
+#include "base/data_section.h"
 #include "base/empty_hook.h"
 #include "base/log_file.h"
 #include "base/memory_heap.h"
@@ -294,10 +296,15 @@ bool loadWorld(tBattle& b, const std::string& install, std::string& error) {
     const tMapPlace place = installedPlace(install);
     const std::string& dataFile = place.dataFile;
     // Each section with the log line that names it; the first refusal ends the set-up.
+    // A refused section's reason (its record and field) follows the error,
+    // as the log says it.
     const auto step = [&](const char* line, auto read) {
         if (!error.empty()) return;
         if (line) log(line);
+        clearSectionRefusal();
         read();
+        const std::string& refusal = lastSectionRefusal();
+        if (!error.empty() && !refusal.empty() && error.find(refusal) == std::string::npos) error += ": " + refusal;
     };
     step("Reading unit information...\n", [&] {
         if (readTypeInfo(dataFile, "[INFOTIPO]") != 1) error = "cannot read the type records of " + dataFile;

@@ -74,23 +74,34 @@ bool kindAreaIdsOk(const tObject& o) {
 
 }  // namespace
 
-bool hasValidFixedFields(const tObject& object, bool effect) {
-    if (!isTypeId(object.tipo)) return false;
-    if (object.player > kNeutralPlayer || object.techOwner > kNeutralPlayer) return false;
-    if (object.mainPart >= 5 && object.mainPart != kNoMainPart) return false;
-    if (!idOk(object.fxAttached)) return false;
+const char* fixedFieldFault(const tObject& object, bool effect) {
+    if (!isTypeId(object.tipo)) return "its type";
+    if (object.player > kNeutralPlayer) return "its player";
+    if (object.techOwner > kNeutralPlayer) return "its technology's owner";
+    if (object.mainPart >= 5 && object.mainPart != kNoMainPart) return "its main part";
+    if (!idOk(object.fxAttached)) return "its attached effect";
     for (int i = 0; i < 4; ++i) {
-        if (!idOk(object.impactFx[i])) return false;
+        if (!idOk(object.impactFx[i])) return "an impact effect";
     }
     const bool stateOk = object.state < kStateCount ||
                          (object.state >= kFirstEffectState && object.state <= kLastEffectState);
-    if (!stateOk) return false;
-    if (effect) return idOk(object.get<uint16_t>(OFS_FX_SOURCE)) && idOk(object.get<uint16_t>(OFS_FX_TARGET));
-    if (object.stMoveGuard >= kMoveGuardCount) return false;
-    if (!idOk(object.moveTarget) || !idOk(object.holdFx)) return false;
-    if (!orderTargetOk(object.order) || !orderTargetOk(object.savedOrder) || !kindAreaIdsOk(object)) return false;
+    if (!stateOk) return "its state";
+    if (effect) {
+        if (!idOk(object.get<uint16_t>(OFS_FX_SOURCE))) return "its source";
+        return idOk(object.get<uint16_t>(OFS_FX_TARGET)) ? nullptr : "its target";
+    }
+    if (object.stMoveGuard >= kMoveGuardCount) return "its move guard";
+    if (!idOk(object.moveTarget)) return "its move target";
+    if (!idOk(object.holdFx)) return "its held effect";
+    if (!orderTargetOk(object.order)) return "its order's target";
+    if (!orderTargetOk(object.savedOrder)) return "its saved order's target";
+    if (!kindAreaIdsOk(object)) return "an id of its kind's area";
     // Hero records and trigger groups are 0..7 with 15 for none; unit groups 0..9 with 255.
     auto smallIndexOk = [](uint8_t v, int count, uint8_t none) { return v < count || v == none; };
-    return smallIndexOk(object.variant, 8, kNoHero) && smallIndexOk(object.trigGroup, 8, kNoTrigGroup) &&
-           smallIndexOk(object.group, 10, kNoUnitGroup);
+    if (!smallIndexOk(object.variant, 8, kNoHero)) return "its hero record";
+    if (!smallIndexOk(object.trigGroup, 8, kNoTrigGroup)) return "its trigger group";
+    if (!smallIndexOk(object.group, 10, kNoUnitGroup)) return "its unit group";
+    return nullptr;
 }
+
+bool hasValidFixedFields(const tObject& object, bool effect) { return fixedFieldFault(object, effect) == nullptr; }

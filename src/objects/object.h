@@ -427,3 +427,6 @@ void readObjectRecord(const uint8_t in[kObjectRecordBytes], tObject& object);
 // (timer, source, target, flight line), not the unit's, so the caller says
 // which list the id is on.
 bool hasValidFixedFields(const tObject& object, bool effect);
+// The first of those fields that is refused ("its type", "its player", ...),
+// null when all are in range.
+const char* fixedFieldFault(const tObject& object, bool effect);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ia.h"
@@ -66,19 +68,26 @@ tStoredPlayers& storedPlayersScratch() {
 bool readPlayers(tSaveCursor& in, tStoredPlayers& s) {
     s.saved = tSavedPlayers{};
     s.saved.count = in.i32();
-    if (!in.ok() || s.saved.count < 1 || s.saved.count > kMaxPlayers) return false;
+    if (!in.ok()) return in.refuse("its player count is cut short");
+    if (s.saved.count < 1 || s.saved.count > kMaxPlayers)
+        return in.refuse("its player count " + std::to_string(s.saved.count) + " lies outside 1 .. 8");
     const size_t n = size_t(s.saved.count);
-    if (!in.fits(kNodeBytes + 2 + 8 + n * kPlayerBytes)) return false;
+    if (!in.fits(kNodeBytes + 2 + 8 + n * kPlayerBytes)) return in.refuse("its player records are cut short");
     in.bytes(s.nodes.data(), kNodeBytes);
     s.saved.nodeFreeHead = in.u16();
     s.saved.localPlayer = in.i32();
     s.saved.localController = in.i32();
     s.info.resize(n);
     s.state.resize(n);
-    for (tPlayerInfo& info : s.info) {
+    for (size_t p = 0; p < n; ++p) {
         uint8_t bytes[sizeof(tPlayerInfo)];
         in.bytes(bytes, sizeof bytes);
-        if (!decodePlayerInfo(bytes, info)) return false;
+        if (!decodePlayerInfo(bytes, s.info[p])) {
+            tPlayerInfo record;
+            ByteReader(bytes, sizeof bytes).record(0, record);
+            const char* fault = playerRecordFault(record);
+            return in.refuse("player record " + std::to_string(p) + ": its " + (fault ? fault : "fields are refused"));
+        }
     }
     for (tPlayerState& state : s.state) in.bytes(&state, sizeof state);
     s.saved.nodes = s.nodes.data();
@@ -175,20 +184,25 @@ void readAppState(tSaveCursor& in) {
 
 // The set-up and the map summary an in-battle load copies into the
 // application state pass the header's own check: their texts end inside
-// their fields and the slots index inside their tables.
+// their fields and the slots index inside their tables. They are also the
+// header's own: the header chose how the save loads (in place or as another
+// battle), so a body of another set-up would play rules its header hid.
 bool checkAppState(tSaveCursor& in) {
     constexpr size_t kFieldsBeforeSetup = 3 * 4 + 2 + sizeof appState.battleTimeText + sizeof appState.nextMapName +
                                           sizeof appState.afterBattleText;
     static_assert(kFieldsBeforeSetup + sizeof(tGameSetup) + sizeof(tMapInfo) + 4 <= kAppStateBytes);
     const size_t start = in.at;
-    if (!in.fits(kAppStateBytes)) return false;
+    if (!in.fits(kAppStateBytes)) return in.refuse("its application state is cut short");
     tGameSetup setup;
     tMapInfo map;
     in.at = start + kFieldsBeforeSetup;
     in.bytes(&setup, sizeof setup);
     in.bytes(&map, sizeof map);
     in.at = start + kAppStateBytes;
-    if (const char* why = setupAndMapRefusal(setup, map)) return in.refuse(why);
+    if (std::string why = setupAndMapRefusal(setup, map); !why.empty()) return in.refuse(std::move(why));
+    if (in.header)
+        if (std::string why = setupDiffersFromHeader(setup, map, *in.header); !why.empty())
+            return in.refuse(std::move(why));
     return in.ok();
 }
 
@@ -259,14 +273,18 @@ void writeSelection(ByteBuffer& b, const tInterf& v) {
 constexpr size_t kSelectionBytes = 4 + 2 + 4 + 2 * kMaxSelection + 4 + 2 * kMaxSelection + 3 * 52 + 6 * 4;
 
 bool checkSelection(tSaveCursor& in) {
-    if (!in.fits(kSelectionBytes)) return false;
+    if (!in.fits(kSelectionBytes)) return in.refuse("its selection is cut short");
     const size_t start = in.at;
     in.at = start + 6;
     const int32_t count = in.i32();
     in.at = start + 10 + 2 * kMaxSelection;
     const int32_t partners = in.i32();
     in.at = start + kSelectionBytes;
-    return count >= 0 && count <= kMaxSelection && partners >= 0 && partners <= kMaxSelection;
+    if (count < 0 || count > kMaxSelection)
+        return in.refuse("its selection count " + std::to_string(count) + " lies outside 0 .. " + std::to_string(kMaxSelection));
+    if (partners < 0 || partners > kMaxSelection)
+        return in.refuse("its partner count " + std::to_string(partners) + " lies outside 0 .. " + std::to_string(kMaxSelection));
+    return true;
 }
 
 void readSelection(tSaveCursor& in, tInterf& v) {
@@ -289,6 +307,12 @@ void readSelection(tSaveCursor& in, tInterf& v) {
 bool mapSidesFit(const tSaveCursor& in, int32_t w, int32_t h) {
     if (w < 1 || h < 1 || w > kSaveMaxMapSide || h > kSaveMaxMapSide) return false;
     return !battleMap || in.otherBattle || (w == battleMap->width && h == battleMap->height);
+}
+
+// Why mapSidesFit refused the sides.
+std::string mapSidesRefusal(int32_t w, int32_t h) {
+    return "its map sides " + std::to_string(w) + " x " + std::to_string(h) +
+           " lie outside 1 .. 256 or are not the running map's";
 }
 
 // The map a check bounds the block by: the running battle's, unless there is
@@ -321,25 +345,34 @@ void writeObject(ByteBuffer& b, uint16_t id, bool unit) {
 bool checkObjectChain(tSaveCursor& in, const cObjectLists& lists, uint16_t head, int32_t count, bool unit) {
     uint16_t expected = head;
     for (int32_t i = 0; i < count; ++i) {
+        const std::string what = std::string(unit ? "unit" : "effect") + " record " + std::to_string(i);
         const uint16_t id = in.u16();
-        if (!in.ok() || id != expected || !isObjectIdInRange(id)) return false;
+        if (!in.ok()) return in.refuse(what + " is cut short");
+        if (id != expected || !isObjectIdInRange(id))
+            return in.refuse(what + ": its id " + std::to_string(id) + " is not the " + std::to_string(expected) +
+                             " its list links next");
         uint8_t record[kObjectRecordBytes];
-        if (!in.bytes(record, sizeof record)) return false;
+        if (!in.bytes(record, sizeof record)) return in.refuse(what + " is cut short");
         auto o = std::make_unique<tObject>();
         readObjectRecord(record, *o);
         // An effect's bytes 81..84 hold its source and target, or, by its
         // kind, a cell, a radius or a damage: the effect's own code reads them.
         if (!unit) o->set<uint32_t>(OFS_FX_SOURCE, 0);
-        if (!hasValidFixedFields(*o, !unit)) return false;
+        if (const char* field = fixedFieldFault(*o, !unit))
+            return in.refuse(what + " (object " + std::to_string(id) + "): " + field + " lies outside its range");
         if (unit) in.savedUnits[id] = 1;
         if (unit && !isBuilding(*o)) {
             const uint8_t entry = in.u8(), exit = in.u8();
             const bool none = entry == kNoHeading && exit == kNoHeading;
-            if (!none && (entry > 7 || exit > 7)) return false;
+            if (!in.ok()) return in.refuse(what + " is cut short");
+            if (!none && (entry > 7 || exit > 7))
+                return in.refuse(what + " (object " + std::to_string(id) + "): its move headings lie outside 0 .. 7");
         }
         expected = lists.link(id);
     }
-    return in.ok() && expected == 0;
+    if (expected != 0) return in.refuse(std::string("its list of ") + (unit ? "units" : "effects") +
+                                        " links on past its count of " + std::to_string(count));
+    return in.ok();
 }
 
 void loadObjectChain(tSaveCursor& in, int32_t count, bool unit) {
@@ -382,7 +415,9 @@ bool savePlayersBlock(cSaveBody& out) {
 
 bool checkPlayersBlock(tSaveCursor& in) {
     tStoredPlayers& s = storedPlayersScratch();
-    return readPlayers(in, s) && *savedPlayersFault(s.saved) == 0;
+    if (!readPlayers(in, s)) return false;
+    const char* fault = savedPlayersFault(s.saved);
+    return *fault == 0 || in.refuse(fault);
 }
 
 bool loadPlayersBlock(tSaveCursor& in) {
@@ -420,14 +455,16 @@ bool saveCellsBlock(cSaveBody& out) {
 
 bool checkCellsBlock(tSaveCursor& in) {
     const int32_t w = in.i32(), h = in.i32();
-    if (!in.ok() || !mapSidesFit(in, w, h)) return false;
-    if (!in.skip(size_t(w) * size_t(h) * 4)) return false;
+    if (!in.ok()) return in.refuse("its map sides are cut short");
+    if (!mapSidesFit(in, w, h)) return in.refuse(mapSidesRefusal(w, h));
+    if (!in.skip(size_t(w) * size_t(h) * 4)) return in.refuse("its cells are cut short");
     tBatInfo info;
     const uint8_t* bytes = in.in.at(in.at, kBatInfoBytes);
-    if (!bytes || !readBatInfo(bytes, kBatInfoBytes, info)) return false;
+    if (!bytes) return in.refuse("its battle information is cut short");
+    if (!readBatInfo(bytes, kBatInfoBytes, info)) return in.refuse("its battle information record is refused");
     in.at += kBatInfoBytes;
     if (!checkAppState(in)) return false;
-    if (!in.skip(kViewInts * 4)) return false;
+    if (!in.skip(kViewInts * 4)) return in.refuse("its view is cut short");
     return checkSelection(in);
 }
 
@@ -483,10 +520,13 @@ bool saveObjectsBlock(cSaveBody& out) {
 
 bool checkObjectsBlock(tSaveCursor& in) {
     const uint8_t* bytes = in.in.at(in.at, cObjectLists::kSavedBytes);
-    if (!bytes) return false;
+    if (!bytes) return in.refuse("its object lists are cut short");
     auto lists = std::make_unique<cObjectLists>();
-    if (!lists->load(bytes, cObjectLists::kSavedBytes)) return false;
-    if (lists->units() + lists->effects() > kSaveMaxObjects) return false;
+    if (!lists->load(bytes, cObjectLists::kSavedBytes))
+        return in.refuse("its object lists are refused: a link, a head or a count lies outside the pool");
+    if (lists->units() + lists->effects() > kSaveMaxObjects)
+        return in.refuse("its " + std::to_string(lists->units()) + " units and " + std::to_string(lists->effects()) +
+                         " effects pass the pool's 4094 objects");
     in.at += cObjectLists::kSavedBytes;
     in.savedUnits.assign(kObjectPoolSize, 0);
     return checkObjectChain(in, *lists, lists->topoAllocUnit(), lists->units(), true) &&
@@ -548,7 +588,10 @@ const char* queuedOrderFault(const tSaveCursor& in, const tOrder& order, uint16_
 
 bool checkCommandQueueBlock(tSaveCursor& in) {
     const int32_t q = in.i32();
-    if (!in.ok() || q < 0 || q > kMaxQueuedOrders || !in.fits(size_t(q) * kQueuedOrderBytes + 8)) return false;
+    if (!in.ok()) return in.refuse("its order count is cut short");
+    if (q < 0 || q > kMaxQueuedOrders)
+        return in.refuse("its order count " + std::to_string(q) + " lies outside 0 .. " + std::to_string(kMaxQueuedOrders));
+    if (!in.fits(size_t(q) * kQueuedOrderBytes + 8)) return in.refuse("its waiting orders are cut short");
     int32_t perUnit[kObjectPoolSize] = {};
     for (int32_t i = 0; i < q; ++i) {
         tOrder order;
@@ -559,7 +602,9 @@ bool checkCommandQueueBlock(tSaveCursor& in) {
         if (++perUnit[unit] > kMaxContOrders) return in.refuse("a unit waits on more orders than it may");
     }
     const int32_t turn = in.i32(), tick = in.i32();
-    return in.ok() && turn >= 1 && tick >= 1;
+    if (turn < 1) return in.refuse("its turn " + std::to_string(turn) + " is below 1");
+    if (tick < 1) return in.refuse("its tick " + std::to_string(tick) + " is below 1");
+    return in.ok();
 }
 
 bool loadCommandQueueBlock(tSaveCursor& in) {
@@ -607,7 +652,7 @@ namespace {
 bool checkCritterFields(tSaveCursor& in, int32_t mapWidth, int32_t mapHeight) {
     int32_t v[8];
     for (int32_t& value : v) value = in.i32();
-    if (!in.ok()) return false;
+    if (!in.ok()) return in.refuse("its critters' fields are cut short");
     static const char* const kWhy[8] = {
         "its field maxAbo is out of range", "its field numAbo is out of range",   "its field perAbo is out of range",
         "its field revoltAbo is out of range", "its field xAbo is out of range", "its field yAbo is out of range",
@@ -626,13 +671,17 @@ bool checkCritterFields(tSaveCursor& in, int32_t mapWidth, int32_t mapHeight) {
 
 bool checkBattleMapBlock(tSaveCursor& in) {
     const int32_t terrain = in.i32(), w = in.i32(), h = in.i32();
-    if (!in.ok() || terrain < 0 || terrain > 1 || !mapSidesFit(in, w, h)) return false;
+    if (!in.ok()) return in.refuse("its terrain set and sides are cut short");
+    if (terrain < 0 || terrain > 1)
+        return in.refuse("its terrain set " + std::to_string(terrain) + " lies outside 0 .. 1");
+    if (!mapSidesFit(in, w, h)) return in.refuse(mapSidesRefusal(w, h));
     const cBattleMap* map = checkedMap(in);
-    if (map && terrain != map->terrainSet) return false;
-    if (!in.skip(kMinimapLayoutBytes + kLocalAlertBytes)) return false;
+    if (map && terrain != map->terrainSet)
+        return in.refuse("its terrain set " + std::to_string(terrain) + " is not the running map's");
+    if (!in.skip(kMinimapLayoutBytes + kLocalAlertBytes)) return in.refuse("its minimap and alerts are cut short");
     // The running battle's map bounds the area; a check without one, the block's own sides.
     if (!checkCritterFields(in, map ? map->width : w, map ? map->height : h)) return false;
-    return in.skip(kBattleMapTailBytes);
+    return in.skip(kBattleMapTailBytes) || in.refuse("its tail is cut short");
 }
 
 bool loadBattleMapBlock(tSaveCursor& in) {
@@ -666,7 +715,8 @@ bool saveComputerPlayerBlock(cSaveBody& out) {
 bool checkComputerPlayerBlock(tSaveCursor& in) {
     const size_t rest = in.at <= in.in.size() ? in.in.size() - in.at : 0;
     const uint8_t* bytes = in.in.at(in.at, rest);
-    if (!bytes || !cIA::checkSaved(bytes, rest)) return false;
+    if (!bytes || !cIA::checkSaved(bytes, rest))
+        return in.refuse("the computer players' records are refused: a count, an id or a field lies outside its range");
     in.at += rest;
     return true;
 }

@@ -53,6 +53,10 @@ std::string otherMapRefusal(const tSaveHeader& header) {
     if (!battleMap || std::memcmp(header.mapInfo.mapId, battleMap->mapId, sizeof battleMap->mapId) == 0) return {};
     const std::string saved(plat::fieldText(header.mapInfo.fileName, sizeof header.mapInfo.fileName));
     const std::string read(plat::fieldText(appState.gameSetup.mapFile, sizeof appState.gameSetup.mapFile));
+    // A map replaced by another of the same name: the names alone would
+    // read as if the save were refused on its own map.
+    if (plat::equalsIgnoringCase(saved, read))
+        return "it was made on another map named " + saved + ": the map " + read + " read is not that map";
     return "it was made on the map " + saved + ", not on " + read + ", the map read";
 }
 
@@ -182,9 +186,14 @@ bool cSaveControl::checkBlocks(tSaveCursor& in, std::string& error) {
     const tSaveBlockEntry* table = saveBlockTable();
     for (int i = 0; i < kSaveBlockCount; ++i) {
         if (!table[i].check) continue;
+        in.refusedWhy = nullptr;
+        const size_t start = in.at;
         if (!table[i].check(in) || !in.ok()) {
-            error = std::string("block ") + std::to_string(table[i].number) + " (" + table[i].name + ") is refused";
-            if (in.refusedWhy) error += std::string(": ") + in.refusedWhy;
+            error = std::string("block ") + std::to_string(table[i].number) + " (" + table[i].name + ") is refused: ";
+            // A check that gave no reason: at least where in the block it stopped.
+            if (in.refusedWhy) error += in.refusedWhy;
+            else if (!in.ok()) error += "it is cut short";
+            else error += "a count, an id or a field before its byte " + std::to_string(in.at - start) + " lies outside its range";
             return false;
         }
     }

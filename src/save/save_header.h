@@ -10,6 +10,13 @@
 
 constexpr int32_t kSaveHeaderSize = 6953;
 constexpr int kSaveNameSize = 70;
+// The largest body a header may announce. The largest battle writes a few
+// megabytes: eight players of some 59 KB each, 4,094 objects of some 220
+// bytes, and the per-cell layers of a 256 x 256 map (its cells, movement and
+// sight) at a few dozen bytes a cell; the saves of real battles take 0.7 to
+// 1.4 MB. 64 MiB leaves room many times over and is still read at once, so a
+// header claiming gigabytes is refused before a byte of its body is read.
+constexpr int32_t kMaxSaveBodyBytes = 64 << 20;
 
 #pragma pack(push, 1)
 
@@ -46,12 +53,21 @@ static_assert(offsetof(tSaveHeader, mapInfo) + offsetof(tMapInfo, mapId) == 6862
 // Takes the header from the first kSaveHeaderSize bytes. 1 and `out` filled
 // when the size field holds kSaveHeaderSize and every text and slot the front
 // end reads ends within its field and indexes within its table; else 0, `out`
-// untouched and `why` (when given) says what failed.
+// untouched and `why` (when given) says what failed: the record and the
+// field (the text stays good on this thread until its next refusal).
 int decodeSaveHeader(const uint8_t* bytes, size_t size, tSaveHeader& out, const char** why = nullptr);
 // Why a game set-up and a map summary from a save are refused (a text
-// without its end, a slot count or a slot's map player past its table), or
-// null when they are accepted. The header's and block 2's pass the same check.
-const char* setupAndMapRefusal(const tGameSetup& setup, const tMapInfo& map);
+// without its end, a game type, a pause rule or a slot count past its range,
+// a slot's kind, side or map player past its table), naming the slot and the
+// field; empty when they are accepted. The header's and block 2's pass the
+// same check.
+std::string setupAndMapRefusal(const tGameSetup& setup, const tMapInfo& map);
+// Why the set-up and map summary a save's body holds are refused against the
+// ones of its header (the header chooses how the save loads, the body's are
+// what the battle then plays, so they must be the same), naming the first
+// field that differs; empty when they are the same. The map ids are not
+// compared: the header holds the id of the map the battle read.
+std::string setupDiffersFromHeader(const tGameSetup& setup, const tMapInfo& map, const tSaveHeader& header);
 // Why a save whose file is longer or shorter than its header says is refused.
 extern const char* const kSaveLengthRefusal;
 // Reads the header of the save file at `path`. 1 or 0 as decodeSaveHeader;

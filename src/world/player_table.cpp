@@ -2,6 +2,7 @@
 #include "world/player_table.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "base/app_state.h"
@@ -99,8 +100,8 @@ cPlayerTable::cPlayerTable() {
 int cPlayerTable::allocate(int32_t playerCount) {
     release();
     if (playerCount < 1 || playerCount > kMaxPlayers) {
-        logLine("Player table: refused player count %d", playerCount);
-        return 0;
+        return refuse("the map header's player count " + std::to_string(playerCount) + " lies outside 1 .. " +
+                      std::to_string(kMaxPlayers));
     }
     info_ = static_cast<tPlayerInfo*>(memoryHeap.alloc(int32_t(sizeof(tPlayerInfo)) * playerCount));
     state_ = static_cast<tPlayerState*>(memoryHeap.alloc(int32_t(sizeof(tPlayerState)) * playerCount));
@@ -178,20 +179,33 @@ int cPlayerTable::setLocal(int32_t player, int32_t controller) {
 
 // --- map reading ---
 
-int cPlayerTable::checkGameSetup() const {
+int cPlayerTable::refuse(std::string why) {
+    logLine("Player table: %s\n", why.c_str());
+    refusal_ = std::move(why);
+    return 0;
+}
+
+namespace {
+
+std::string outside(const std::string& what, int32_t value, int32_t last) {
+    return what + " " + std::to_string(value) + " lies outside 0 .. " + std::to_string(last);
+}
+
+}  // namespace
+
+int cPlayerTable::checkGameSetup() {
     const tGameSetup& g = setup();
-    if (g.gameType > kMaxGameType || g.pauseRule > kPauseRuleUnlimited || g.slotCount > kSetupSlots) {
-        logLine("Player table: refused game set-up (type %d, pause rule %d, %d slots)",
-                g.gameType, g.pauseRule, g.slotCount);
-        return 0;
-    }
+    if (g.gameType > kMaxGameType) return refuse(outside("the game set-up's game type", g.gameType, kMaxGameType));
+    if (g.pauseRule > kPauseRuleUnlimited)
+        return refuse(outside("the game set-up's pause rule", g.pauseRule, kPauseRuleUnlimited));
+    if (g.slotCount > kSetupSlots) return refuse(outside("the game set-up's slot count", g.slotCount, kSetupSlots));
     for (int32_t k = 0; k < g.slotCount; ++k) {
         const tPlayerSlot& slot = g.slots[k];
-        if (slot.mapPlayer >= count_ || slot.kind > PLKIND_COMPUTER || slot.side > 1) {
-            logLine("Player table: refused slot %d (map player %d, kind %d, side %d)",
-                    k, slot.mapPlayer, slot.kind, slot.side);
-            return 0;
-        }
+        const std::string of = "slot " + std::to_string(k) + " of the game set-up: its ";
+        if (slot.mapPlayer >= count_)
+            return refuse(outside(of + "map player", slot.mapPlayer, count_ - 1) + ", the map's players");
+        if (slot.kind > PLKIND_COMPUTER) return refuse(outside(of + "kind", slot.kind, PLKIND_COMPUTER));
+        if (slot.side > 1) return refuse(outside(of + "side", slot.side, 1));
     }
     return 1;
 }
@@ -199,13 +213,13 @@ int cPlayerTable::checkGameSetup() const {
 int cPlayerTable::readRecords(std::FILE* file) {
     uint8_t bytes[sizeof(tPlayerInfo)];
     for (int32_t p = 0; p < count_; ++p) {
-        if (std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes)) {
-            logLine("Player table: map file ends inside player record %d", p);
-            return 0;
-        }
+        if (std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes))
+            return refuse("the map file ends inside player record " + std::to_string(p));
         if (!decodePlayerInfo(bytes, info_[p])) {
-            logLine("Player table: refused player record %d", p);
-            return 0;
+            tPlayerInfo record;
+            ByteReader(bytes, kPlayerInfoSize).record(0, record);
+            const char* fault = playerRecordFault(record);
+            return refuse("player record " + std::to_string(p) + " is refused: " + (fault ? fault : "unreadable"));
         }
     }
     return 1;
@@ -279,9 +293,10 @@ int cPlayerTable::checkSeats() {
     for (int32_t p = 0; p < count_; ++p) {
         tPlayerInfo& i = info_[p];
         if (!playerSeatUsable(i)) {
-            logLine("Player table: refused player record %d (side %d, start %d,%d)\n", p, i.side, i.startX,
-                    i.startY);
-            return 0;
+            const std::string record = "player record " + std::to_string(p) + " is refused: its ";
+            if (i.side < 0 || i.side > 1) return refuse(outside(record + "side", i.side, 1));
+            return refuse(record + "start " + std::to_string(i.startX) + "," + std::to_string(i.startY) +
+                          " lies outside 0 .. 255");
         }
         if (i.kind != PLKIND_NONE) continue;
         // An absent player's side and start are never read, so a map may leave
@@ -303,6 +318,7 @@ void cPlayerTable::applySharedVision(bool onlyLocal) {
 }
 
 int cPlayerTable::readPlayerRecords(std::FILE* file, int32_t headerCount) {
+    refusal_.clear();
     // A header without players would leave nothing to read into; refuse it
     // rather than reading another battle's count of records.
     if (!file || !allocate(headerCount)) return 0;
@@ -324,6 +340,7 @@ int cPlayerTable::readPlayerRecords(std::FILE* file, int32_t headerCount) {
 }
 
 int cPlayerTable::readMapRecords(std::FILE* file, int32_t headerCount) {
+    refusal_.clear();
     if (!file || !allocate(headerCount)) return 0;
     if (!readRecords(file)) {
         release();

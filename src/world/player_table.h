@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "base/game_setup.h"
 
@@ -355,6 +356,9 @@ public:
     // The records alone, as the map holds them (a headless run whose set-up
     // has no slots plays the map's own players). 1, or 0 as above.
     int readMapRecords(std::FILE* file, int32_t headerCount);
+    // Why the last read refused the map's players or the game set-up, naming
+    // the record or the slot and the field; empty after a read that passed.
+    const std::string& refusal() const { return refusal_; }
     int skipPlayerRecords(std::FILE* file);
     // The standard set-up of game types 1..4 (colours, credits, stances).
     void setupMultiplayer();
@@ -487,7 +491,9 @@ private:
     void bookCreditStat(int64_t delta, int32_t creditKind, int32_t p);
     void bumpRows(tPlayerState& s, const int32_t* rows, int32_t rowCount, int32_t word, int32_t delta);
     int readRecords(std::FILE* file);
-    int checkGameSetup() const;
+    int checkGameSetup();
+    // Logs and keeps `why` for refusal(); always 0.
+    int refuse(std::string why);
     void applyKinds();
     void nameComputerPlayers();
     void seatSlots();
@@ -498,6 +504,7 @@ private:
     tBaseNode nodes_[kBaseNodes];
     uint16_t nodeFree_ = 0;
     int32_t count_ = 0;
+    std::string refusal_;
     int32_t localPlayer_ = 0;
     int32_t localController_ = 0;
 };

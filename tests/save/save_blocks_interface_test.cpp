@@ -106,12 +106,29 @@ TEST_F(ClockBlock, FieldsOutsideTheClockAreRefused) {
     const std::vector<uint8_t> saved = saveOf(kClockSaveBlock);
     expectRefused(kClockSaveBlock, saved,
                   {{"negative hours", [](auto& b) { setI32At(b, 0, -1); }},
+                   {"hours past any battle's", [](auto& b) { setI32At(b, 0, kMaxClockHours + 1); }},
+                   {"hours whose seconds pass 32 bits", [](auto& b) { setI32At(b, 0, 596524); }},
                    {"60 minutes", [](auto& b) { setI32At(b, 4, 60); }},
                    {"60 seconds", [](auto& b) { setI32At(b, 8, 60); }},
                    {"no steps per second", [](auto& b) { setI32At(b, 12, 0); }},
                    {"a step count of a whole second", [](auto& b) { setI32At(b, 16, kStepsPerGameSecond); }},
                    {"a changed flag of 2", [](auto& b) { setI32At(b, 20, 2); }},
                    cutShort()});
+}
+
+TEST_F(ClockBlock, TheLongestClockLoadsAndCountsItsSecondsWhole) {
+    const std::vector<uint8_t> saved = saveOf(kClockSaveBlock);
+    std::vector<uint8_t> longest = saved;
+    setI32At(longest, 0, kMaxClockHours);
+    setI32At(longest, 4, 59);
+    setI32At(longest, 8, 59);
+    ASSERT_TRUE(checkAndLoad(kClockSaveBlock, longest));
+    EXPECT_EQ(clock.totalSeconds(), int64_t(kMaxClockHours) * 3600 + 59 * 60 + 59);
+    // A clock of more hours than 32-bit seconds hold (never loaded) still counts them whole.
+    setI32At(longest, 0, 596524);
+    tSaveCursor in{ByteReader(longest.data(), longest.size())};
+    ASSERT_TRUE(clock.loadBlock(in));
+    EXPECT_EQ(clock.totalSeconds(), int64_t(596524) * 3600 + 59 * 60 + 59);
 }
 
 struct LinesBlock : ::testing::Test {

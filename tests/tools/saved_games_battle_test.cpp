@@ -16,6 +16,7 @@
 #include "app/save_hooks.h"
 #include "base/app_state.h"
 #include "base/byte_codec.h"
+#include "base/data_file.h"
 #include "base/log_file.h"
 #include "base/random.h"
 #include "battle/commands/bat_info.h"
@@ -36,6 +37,7 @@
 #include "objects/order_queue.h"
 #include "world/combat/damage.h"
 #include "world/map/battle_map.h"
+#include "world/works/market.h"
 #include "world/life/object_creation.h"
 #include "world/player_table.h"
 #include "world/sync/world_checksum.h"
@@ -196,12 +198,13 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         const char* field = nullptr;  // the block 23 field the refusal names
         const char* block2Why = nullptr;  // block 2's refusal says this
         const char* queueWhy = nullptr;   // block 22's refusal says this
+        std::string headerWhy = {};       // the refusal says this (the record and the field)
     };
     std::vector<Case> cases;
-    auto with = [&](const char* what, size_t at, int32_t v) {
+    auto with = [&](const char* what, size_t at, int32_t v, std::string why = {}) {
         std::vector<uint8_t> b = good;
         putI32(b, at, v);
-        cases.push_back({what, b});
+        cases.push_back({what, b, nullptr, nullptr, nullptr, std::move(why)});
     };
     // The critters' fields of block 23: each refused by its name. The demo
     // map's area is its interior, 1..width-2 on each axis.
@@ -238,20 +241,36 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     };
     const SetupCase setupCases[] = {
         {"block 2: the set-up's map file without its end", setupAt + offsetof(tGameSetup, mapFile), 256, 'm',
-         "a name of its set-up has no end"},
+         "its set-up's map file has no end"},
+        {"block 2: game type 9", setupAt + offsetof(tGameSetup, gameType), 1, 9,
+         "its set-up's game type 9 lies outside 0 .. 4"},
+        {"block 2: pause rule 99", setupAt + offsetof(tGameSetup, pauseRule), 1, 99,
+         "its set-up's pause rule 99 lies outside 0 .. 4"},
+        {"block 2: a slot of kind 9", setupAt + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, kind), 1, 9,
+         "slot 0 of its set-up: its kind 9 lies outside 0 .. 1"},
+        {"block 2: a slot on side 7", setupAt + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, side), 1, 7,
+         "slot 0 of its set-up: its side 7 lies outside 0 .. 1"},
+        // Sound values, but not the header's: the header chose the road.
+        {"block 2: another game type than the header's", setupAt + offsetof(tGameSetup, gameType), 1,
+         uint8_t(appState.gameSetup.gameType == 0 ? 1 : 0), "its set-up differs from its header's in its game type"},
+        {"block 2: another pause rule than the header's", setupAt + offsetof(tGameSetup, pauseRule), 1,
+         uint8_t(appState.gameSetup.pauseRule == 0 ? 1 : 0), "its set-up differs from its header's in its pause rule"},
+        {"block 2: another map title than the header's", mapAt + offsetof(tMapInfo, title), 1, 'Q',
+         "its map summary differs from its header's in its title"},
         {"block 2: 17 slots", setupAt + offsetof(tGameSetup, slotCount), 1, 17, "more than 16 slots"},
         {"block 2: a slot playing map player 8", setupAt + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, mapPlayer),
          1, 8, "beyond the eighth"},
         {"block 2: the map title without its end", mapAt + offsetof(tMapInfo, title), 32, 't',
-         "map summary's names have no end"},
+         "its map summary's title has no end"},
         {"block 2: the map file name without its end", mapAt + offsetof(tMapInfo, fileName), sizeof tMapInfo::fileName,
-         'f', "map summary's names have no end"},
+         'f', "its map summary's file name has no end"},
     };
     for (const SetupCase& c : setupCases) {
         std::vector<uint8_t> b = good;
         std::memset(&b[c.at], c.value, c.count);
         uint8_t& slots = b[setupAt + offsetof(tGameSetup, slotCount)];
-        if (slots == 0) slots = 1;  // the first slot is read
+        const bool ofASlot = c.at >= setupAt + offsetof(tGameSetup, slots) && c.at < mapAt;
+        if (ofASlot && slots == 0) slots = 1;  // the first slot is read
         cases.push_back({c.what, b, nullptr, c.why});
     }
     for (const CritterCase& c : critterCases) {
@@ -259,15 +278,48 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         putI32(b, critters + 4 * size_t(c.index), c.value);
         cases.push_back({c.what, b, c.field});
     }
+    // The header's own set-up, each refusal naming the slot and the field.
+    const size_t headerSetup = offsetof(tSaveHeader, gameSetup);
+    const struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        const char* why;
+    } headerCases[] = {
+        {"header: game type 9", headerSetup + offsetof(tGameSetup, gameType), 9,
+         "its set-up's game type 9 lies outside 0 .. 4"},
+        {"header: pause rule 99", headerSetup + offsetof(tGameSetup, pauseRule), 99,
+         "its set-up's pause rule 99 lies outside 0 .. 4"},
+        {"header: a slot of kind 9", headerSetup + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, kind), 9,
+         "slot 0 of its set-up: its kind 9 lies outside 0 .. 1"},
+        {"header: a slot on side 7", headerSetup + offsetof(tGameSetup, slots) + offsetof(tPlayerSlot, side), 7,
+         "slot 0 of its set-up: its side 7 lies outside 0 .. 1"},
+    };
+    for (const auto& c : headerCases) {
+        std::vector<uint8_t> b = good;
+        b[c.at] = c.value;
+        uint8_t& slots = b[headerSetup + offsetof(tGameSetup, slotCount)];
+        if (slots == 0) slots = 1;  // the first slot is read
+        cases.push_back({c.what, b, nullptr, nullptr, nullptr, c.why});
+    }
+    // A body larger than any battle's is refused from the header alone.
+    {
+        std::vector<uint8_t> b = good;
+        putI32(b, 74, kMaxSaveBodyBytes + 1);
+        cases.push_back({"body size past any battle's", b, nullptr, nullptr, nullptr,
+                         "its header's body size " + std::to_string(kMaxSaveBodyBytes + 1) +
+                             " lies outside 0 .. 67108864, larger than any battle's"});
+    }
     with("body size negative", 74, -1);
     with("body size one more than the file", 74, int32_t(good.size() - H + 1));
     with("body size 2^31-1", 74, kMax);
-    with("0 players", H + starts[0], 0);
-    with("9 players", H + starts[0], 9);
-    with("width 0", H + starts[1], 0);
-    with("height 257", H + starts[1] + 4, 257);
-    with("map width 257", H + starts[22] + 4, 257);
-    with("queue of 8,192", H + starts[21], 8192);
+    with("0 players", H + starts[0], 0, "block 1 (players) is refused: its player count 0 lies outside 1 .. 8");
+    with("9 players", H + starts[0], 9, "block 1 (players) is refused: its player count 9 lies outside 1 .. 8");
+    with("width 0", H + starts[1], 0, "block 2 (cells and battle state) is refused: its map sides 0 x ");
+    with("height 257", H + starts[1] + 4, 257, " x 257 lie outside 1 .. 256 or are not the running map's");
+    with("map width 257", H + starts[22] + 4, 257, "block 23 (battle map) is refused: its map sides 257 x ");
+    with("terrain set 2", H + starts[22], 2, "block 23 (battle map) is refused: its terrain set 2 lies outside 0 .. 1");
+    with("queue of 8,192", H + starts[21], 8192, "block 22 (command queue) is refused: its order count 8192 lies outside");
     // The waiting orders, each checked as a received order is: the first
     // one's code, unit and reference word.
     {
@@ -304,9 +356,9 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         std::vector<uint8_t> b = good;
         const size_t first = H + starts[18] + 8212;  // the first unit's id
         b[first] = 0, b[first + 1] = 0;
-        cases.push_back({"unit id 0", b});
+        cases.push_back({"unit id 0", b, nullptr, nullptr, nullptr, "block 19 (objects) is refused: unit record 0: its id 0 is not the "});
         b[first] = 0x00, b[first + 1] = 0x10;
-        cases.push_back({"unit id 4,096", b});
+        cases.push_back({"unit id 4,096", b, nullptr, nullptr, nullptr, "unit record 0: its id 4096 is not the "});
     }
     for (size_t k = 1; k + 1 < starts.size(); ++k) {
         std::vector<uint8_t> b(good.begin(), good.begin() + std::ptrdiff_t(H + starts[k]));
@@ -348,6 +400,9 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
         if (c.block2Why) {
             EXPECT_NE(added.find("block 2 (cells and battle state) is refused: ", line), std::string::npos) << added;
             EXPECT_NE(added.find(c.block2Why, line), std::string::npos) << c.what << ": " << added;
+        }
+        if (!c.headerWhy.empty()) {
+            EXPECT_NE(added.find(c.headerWhy, line), std::string::npos) << c.what << ": " << added;
         }
         if (c.queueWhy) {
             EXPECT_NE(added.find("block 22 (command queue) is refused: "), std::string::npos) << added;
@@ -649,8 +704,42 @@ TEST_F(SavedBattle, ASaveIsRefusedOnAnotherMapThanItsOwn) {
     EXPECT_NE(said, std::string::npos) << error;
     EXPECT_EQ(error.find(why, said + 1), std::string::npos) << "said once: " << error;
     // Its own map takes it.
-    BattleRunner own;
-    EXPECT_TRUE(own.loadFromSave(dir_.path(), saves_ + "/Duel.SAV", error)) << error;
+    {
+        BattleRunner own;
+        EXPECT_TRUE(own.loadFromSave(dir_.path(), saves_ + "/Duel.SAV", error)) << error;
+    }
+    // Its map's file replaced by the other map under the same name: the
+    // refusal says the map of that name is another map.
+    testsupport::writeFile(dir_.file("Maps/Duel.MAP"), map);
+    BattleRunner replaced;
+    EXPECT_FALSE(replaced.loadFromSave(dir_.path(), saves_ + "/Duel.SAV", error));
+    EXPECT_NE(error.find("it was made on another map named Duel.MAP: the map Duel.MAP read is not that map"),
+              std::string::npos)
+        << error;
+}
+
+// A damaged section of the data file ends the battle's set-up with the
+// section and the field named, as the log names them.
+TEST_F(SavedBattle, ADamagedDataSectionIsNamedWithItsField) {
+    const std::string data = dir_.file("Veskarn.dat");
+    int64_t end = 0;
+    std::FILE* file = openDataSection(data, "[MARKET]", end);
+    ASSERT_NE(file, nullptr);
+    const long at = std::ftell(file);
+    std::fclose(file);
+    std::string bytes = testsupport::readFile(data);
+    const size_t weight = size_t(at) + offsetof(tMarketHeader, goodWeights);
+    ASSERT_LT(weight + 4, bytes.size());
+    storeLe<int32_t>(reinterpret_cast<uint8_t*>(&bytes[weight]), -1);
+    testsupport::writeFile(data, bytes);
+    BattleRunner runner;
+    tRunnerSlots slots;
+    slots.given = true;
+    slots.computers = 0x3;
+    std::string error;
+    EXPECT_FALSE(runner.load(dir_.path(), "Duel.MAP", 1, error, slots));
+    EXPECT_NE(error.find("cannot read the market of "), std::string::npos) << error;
+    EXPECT_NE(error.find(": section [MARKET] refused: a good weight lies outside 0..128"), std::string::npos) << error;
 }
 
 // The recipients a human chose are part of the save: a battle started from

@@ -942,27 +942,38 @@ TEST_F(ReadPlayersTest, RefusesBadCountsRecordsAndSlots) {
     badColour[1].colour = 12;
     EXPECT_EQ(read(badColour, 2), 0);
 
+    EXPECT_EQ(t().refusal(), "player record 1 is refused: colour outside 0..7");
+
+    // Each refusal names the slot and the field with its value, as the
+    // battle start's error shows it.
     struct Case {
         const char* what;
         void (*spoil)(tGameSetup&);
+        const char* refusal;
     } cases[] = {
-        {"slot names map player 2 of 2", [](tGameSetup& g) { g.slots[0].mapPlayer = 2; }},
-        {"slot kind 2", [](tGameSetup& g) { g.slots[0].kind = 2; }},
-        {"slot side 2", [](tGameSetup& g) { g.slots[0].side = 2; }},
-        {"17 slots", [](tGameSetup& g) { g.slotCount = 17; }},
-        {"pause rule 5", [](tGameSetup& g) { g.pauseRule = 5; }},
-        {"game type 5", [](tGameSetup& g) { g.gameType = 5; }},
+        {"slot names map player 2 of 2", [](tGameSetup& g) { g.slots[1].mapPlayer = 2; },
+         "slot 1 of the game set-up: its map player 2 lies outside 0 .. 1, the map's players"},
+        {"slot kind 9", [](tGameSetup& g) { g.slots[1].kind = 9; },
+         "slot 1 of the game set-up: its kind 9 lies outside 0 .. 1"},
+        {"slot side 7", [](tGameSetup& g) { g.slots[1].side = 7; },
+         "slot 1 of the game set-up: its side 7 lies outside 0 .. 1"},
+        {"17 slots", [](tGameSetup& g) { g.slotCount = 17; }, "the game set-up's slot count 17 lies outside 0 .. 16"},
+        {"pause rule 99", [](tGameSetup& g) { g.pauseRule = 99; }, "the game set-up's pause rule 99 lies outside 0 .. 4"},
+        {"game type 9", [](tGameSetup& g) { g.gameType = 9; }, "the game set-up's game type 9 lies outside 0 .. 4"},
     };
     for (const Case& c : cases) {
         std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
         slot(0, 1, "A", 0, 0);
+        slot(1, 2, "B", 1, 0);
         c.spoil(appState.gameSetup);
         EXPECT_EQ(read(two, 2), 0) << c.what;
         EXPECT_EQ(t().count(), 0) << c.what;
+        EXPECT_EQ(t().refusal(), c.refusal) << c.what;
     }
     std::memset(&appState.gameSetup, 0, sizeof(appState.gameSetup));
     slot(0, 1, "A", 1, 0);
     EXPECT_EQ(read(two, 2), 1) << "the same set-up with sound values";
+    EXPECT_EQ(t().refusal(), "");
 }
 
 TEST_F(ReadPlayersTest, SideAndStartMatterOnlyForPlayersInTheGame) {

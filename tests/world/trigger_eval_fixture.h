@@ -68,5 +68,5 @@ protected:
     tPlayerTableHooks savedTableHooks_;
     int32_t area_ = 0;
     // The battle clock the conditions read, in seconds of game time.
-    static inline int32_t clockSeconds_ = 0;
+    static inline int64_t clockSeconds_ = 0;
 };

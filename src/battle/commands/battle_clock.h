@@ -10,6 +10,9 @@ struct tSaveCursor;
 
 constexpr int32_t kClockTextBytes = 9;        // "hh:mm:ss" and the end
 constexpr int32_t kStepsPerGameSecond = 15;   // five turns of three steps
+// More hours than any battle is played (over a year without a pause): a
+// saved clock past them is no battle's.
+constexpr int32_t kMaxClockHours = 10000;
 
 class cBattleClock {
 public:
@@ -26,8 +29,9 @@ public:
     int32_t stepCount() const { return stepCount_; }
     // 1 in the step in which the text changed.
     int32_t changed() const { return changed_; }
-    // hours x 3600 + minutes x 60 + seconds.
-    int32_t totalSeconds() const { return hours_ * 3600 + minutes_ * 60 + seconds_; }
+    // hours x 3600 + minutes x 60 + seconds, in 64 bits: the hours alone may
+    // hold more seconds than 32 bits do.
+    int64_t totalSeconds() const { return int64_t(hours_) * 3600 + int64_t(minutes_) * 60 + seconds_; }
 
     // The saved-game block (defined with the save library, which sits above
     // this one): written whole, checked without changing anything,

@@ -86,8 +86,8 @@ bool countersCompare(int32_t a, int32_t b, uint8_t how) {
 // minutes:seconds.
 bool elapsed(uint8_t minutes, uint8_t seconds) {
     if (!hookInstalled(triggerResultHooks.clockSeconds, "triggerResult.clockSeconds")) return false;
-    const int32_t totalSeconds = triggerResultHooks.clockSeconds();
-    const int32_t clockMinutes = totalSeconds / 60, clockSeconds = totalSeconds % 60;
+    const int64_t totalSeconds = triggerResultHooks.clockSeconds();
+    const int64_t clockMinutes = totalSeconds / 60, clockSeconds = totalSeconds % 60;
     return clockMinutes > minutes || (clockMinutes == minutes && clockSeconds >= seconds);
 }
 

@@ -12,8 +12,9 @@ struct tTriggerResultHooks {
     int32_t (*currentTurn)() = nullptr;
     // The battle clock's game time in whole seconds (hours x 3600 + minutes
     // x 60 + seconds); it stands still while the game is paused or past its
-    // end tick.
-    int32_t (*clockSeconds)() = nullptr;
+    // end tick. 64 bits: a clock's hours alone may hold more seconds than 32
+    // bits do.
+    int64_t (*clockSeconds)() = nullptr;
     void (*setEndTick)(int32_t tick) = nullptr;
     // A line for every player's screen messages (sound of constant 235) and history.
     void (*announce)(const char* line) = nullptr;

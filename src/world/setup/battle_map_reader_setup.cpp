@@ -91,7 +91,7 @@ int cBattleMapReader::readPlayerInformation(const tMapPlace& place, std::string&
         // Headless runs without slots play the map's own players.
         const int read = setup.slotCount > 0 ? players->readPlayerRecords(file, header.playerCount)
                                              : players->readMapRecords(file, header.playerCount);
-        if (!read) fault = name + ": a player record or a slot of the game set-up is refused";
+        if (!read) fault = name + ": " + (players->refusal().empty() ? "its players are refused" : players->refusal());
     }
     std::fclose(file);
     if (!fault.empty()) return error = fault, 0;
