@@ -375,7 +375,7 @@ bool cIA::sitesHoldAttack() {
         return false;
     }
     const int32_t owned = ownedSiteCount(curIa);
-    const int32_t now = tickNow();
+    const int32_t now = iasupport::tickNow();
     if (w.since == 0 || owned > w.owned) {
         w.since = now > 0 ? now : 1;
         w.owned = owned;

@@ -18,6 +18,7 @@
 #include "engine/hotspot_lib.h"
 #include "frontend/menu.h"
 #include "frontend/widget_support.h"
+#include "platform/key_codes.h"
 #include "platform/script_input.h"
 #include "test_support.h"
 
