@@ -81,11 +81,14 @@ double siteWorthNear(int32_t player, int32_t x, int32_t y) {
     return sites;
 }
 
-// The product of the weights of the enemies among the owners met in a survey.
-double enemyWeight(uint8_t ownersMet, int32_t player, const float* weights) {
+// The product of the weights of the enemies among the owners met in a
+// survey. The attack record is packed: its weights are read through the
+// record, never through a float pointer of their own.
+double enemyWeight(uint8_t ownersMet, int32_t player, const tIaAttackData& attack) {
     double w = 1.0;
     for (int32_t i = 0; i < IA_PLAYERS; ++i)
-        if ((ownersMet & (1u << i)) && players && players->relation(player, i) == STATUS_ENEMY) w *= double(weights[i]);
+        if ((ownersMet & (1u << i)) && players && players->relation(player, i) == STATUS_ENEMY)
+            w *= double(attack.plFactor[i]);
     return w;
 }
 
@@ -462,7 +465,7 @@ int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* b
     const int32_t dist = std::min(manhattan(cur().mainX, cur().mainY, pos.xMed, pos.yMed), 250);
     const int32_t need = 30 * q + 6 * (250 - dist) + 500 + 50 * std::min(s.buildings, 20) +
                          200 * (20 - std::min(s.defences + s.units, 20));
-    const double w = enemyWeight(s.ownersMet, curIa, cur().attack.plFactor);
+    const double w = enemyWeight(s.ownersMet, curIa, cur().attack);
     const double f = atkClamp(v + 75, 30, 150);
     int32_t score = atkTruncate(f * kOneIn150 * need * w);
     // No army can be had: nothing to plan.
