@@ -259,6 +259,8 @@ bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
     for (uint8_t& n : s.dangerRefusals) n = 0;
     for (tIaClaimWait& w : s.claimWait) w = {};
     if (at == size) return true;
+    // Without a computer player the writer stops at the tail.
+    if (s.numIa == 0) return refuse("bytes after its tail with no computer player");
     const uint8_t revision = in.u8(at);
     if (!in.ok() || revision != cIA::kSavedRevision) return refuse("an unknown revision after its last request");
     if (size - at != 1 + size_t(s.numIa) * cIA::kSavedRevisionPlayerBytes)

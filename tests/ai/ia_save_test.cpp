@@ -114,6 +114,8 @@ TEST_F(IaSaveTest, ABlockWithoutComputerPlayersHoldsOnlyTheTail) {
     ASSERT_EQ(loaded.load(bytes.data(), bytes.size()), 1);
     EXPECT_EQ(loaded.numIa, 0);
     EXPECT_EQ(loaded.objList[100].lastUp, -1);
+    bytes.push_back(cIA::kSavedRevision);
+    EXPECT_EQ(loaded.load(bytes.data(), bytes.size()), 0) << "a revision byte the writer never writes";
 }
 
 TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
