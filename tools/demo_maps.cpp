@@ -24,6 +24,13 @@ namespace {
 
 constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
 constexpr int32_t kEffectsCredits = 20000;
+// The outpost's sides start with twice a new base's money: on its small
+// field, with a rich and a poor site a side, a computer spent a new base's
+// 5,000 on its first buildings and its gatherers' upkeep took most of what
+// its one extractor earned, so its first soldiers came after half an hour
+// or never (at the easiest difficulty). With 10,000 both sides' computers
+// make an army and attack within about ten minutes.
+constexpr int32_t kOutpostCredits = 10000;
 
 }  // namespace
 
@@ -128,13 +135,71 @@ MapFileParts crossroads() {
     return m;
 }
 
+// The outpost's ground: the human outpost in the north-west, the robots' base
+// in the south-east, a rocky patch between them.
+MapFileParts outpostGround(const char* title) {
+    MapFileParts m = blankMap(40, 32, title);
+    m.header.maxAbo = 3;
+    m.header.spawnRate = 2;
+    m.header.revoltRate = 1;
+    demoMarketSettings(m.header.market);
+    rockyPatch(m, 16, 12, 6, 6);
+    return m;
+}
+
+// The outpost's column, the robots' base and the sites beside each start.
+void outpostForces(MapBody& body) {
+    body.objects = {placed(0, 0, 6, 8), placed(0, 1, 8, 8, 20, 0), placed(0, 12, 6, 5, 200, 0),
+                    placed(0, 2, 9, 6), placed(1, 36, 32, 24), placed(1, 33, 30, 22), placed(1, 26, 29, 24),
+                    placed(8, 255, 12, 8, 30, 0), placed(1, 16, 28, 20, 26, 0), placed(8, 225, 20, 4)};
+    // A second site beside each start, off the column's road to the beacon.
+    // With one site each, the built-in games' extractors took both, and a
+    // computer with no site left to claim set out at once with the start's
+    // units: the battle was over before either side researched. Player 1's
+    // lies by the bottom edge, where a base's silo stands against it.
+    body.objects.push_back(resourceSite(3, 11, 60, 1));
+    body.objects.push_back(resourceSite(35, 28, 60, 1));
+}
+
+// "Outpost.MAP": the human outpost against the robots' base on a small field.
+// Its own game is a skirmish for both seats, as on the other maps: the
+// robots' seat is a computer's unless the set-up gives it to a person. Each
+// side starts alike: its main building, a builder, and a rich and a poorer
+// site beside its base; its army is what it makes. (The race's column and
+// guard were no even start: the robots' guardian held off the humans'
+// computer for good, the given gatherers stood idle while the extractors
+// they were to serve were pulled down unused, and the robots won with the
+// units they were given before they made any.)
 MapFileParts outpost() {
-    MapFileParts m = blankMap(40, 32, "Outpost");
+    MapFileParts m = outpostGround("Outpost");
+    m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
+    m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 32, 24));
+    MapBody body;
+    body.objects = {placed(0, 12, 6, 5), placed(0, 0, 6, 8), placed(1, 36, 32, 24), placed(1, 25, 29, 26),
+                    placed(8, 225, 20, 4)};
+    body.objects.push_back(resourceSite(12, 8, 90, 0));
+    body.objects.push_back(resourceSite(3, 11, 60, 1));
+    body.objects.push_back(resourceSite(27, 23, 90, 0));
+    body.objects.push_back(resourceSite(35, 19, 60, 1));
+    body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24)};
+    for (tPlayerInfo& p : m.players) p.credits = kOutpostCredits;
+    addSkirmishScenario(m, body);
+    setMapBody(m, body);
+    return m;
+}
+
+// "Beacon.MAP": the outpost's race, a scenario with a hero, a question, a
+// countdown and rules of every condition and action family. Both seats race
+// for the beacon: the first side there wins, and when the clock runs out
+// first both lose. The computer does not run races, so the map stays out of
+// the map list (the skirmish set-up would offer it first); the headless
+// runner and the battle's own start play it by name.
+MapFileParts beacon() {
+    MapFileParts m = outpostGround("Beacon");
+    m.header.spare53 = 1;
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 0, 6, 6));
     m.players.push_back(makeMapPlayer(1, PLKIND_COMPUTER, 1, 32, 24));
     // The briefing and its objectives column say what the scenario's rules ask.
-    // Both seats race for the beacon: the first side there wins, and when
-    // the clock runs out first both lose.
     std::snprintf(m.header.description, kMapDescriptionLength, "%s",
                   "Reach the beacon within 2:00, before the enemy and before the storm.");
     std::snprintf(m.players[0].briefingText, sizeof m.players[0].briefingText, "%s",
@@ -145,28 +210,14 @@ MapFileParts outpost() {
                   "A storm is coming. Reach the beacon within 2:00: it lies north-west of your base and flashes on "
                   "the minimap. The first of your units to reach it wins the battle, unless the humans' column gets "
                   "there first; when the clock runs out first, the storm catches both sides and both lose.");
-    m.header.maxAbo = 3;
-    m.header.spawnRate = 2;
-    m.header.revoltRate = 1;
-    demoMarketSettings(m.header.market);
-    rockyPatch(m, 16, 12, 6, 6);
     MapBody body;
     body.scenario = true;
     std::snprintf(body.heroes[0].name, sizeof body.heroes[0].name, "Captain Arlo");
     body.heroes[0].maxHp = 400;
     body.heroes[0].range = 5;
     body.heroes[0].sight = 8;
-    body.objects = {placed(0, 0, 6, 8), placed(0, 1, 8, 8, 20, 0), placed(0, 12, 6, 5, 200, 0),
-                    placed(0, 2, 9, 6), placed(1, 36, 32, 24), placed(1, 33, 30, 22), placed(1, 26, 29, 24),
-                    placed(8, 255, 12, 8, 30, 0), placed(1, 16, 28, 20, 26, 0), placed(8, 225, 20, 4)};
-    body.objects[3].groups = 0x00;  // hero 0, trigger group 0
-    // A second site beside each start, off the column's road to the beacon.
-    // With one site each, the built-in games' extractors took both, and a
-    // computer with no site left to claim set out at once with the start's
-    // units: the battle was over before either side researched. Player 1's
-    // lies by the bottom edge, where a base's silo stands against it.
-    body.objects.push_back(resourceSite(3, 11, 60, 1));
-    body.objects.push_back(resourceSite(35, 28, 60, 1));
+    outpostForces(body);
+    body.objects[3].groups = 0x00;  // the trooper is hero 0, of trigger group 0
     body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24), placed(1, 79, 24, 20)};
     addOutpostRules(body);
     setMapBody(m, body);
@@ -329,6 +380,7 @@ bool writeOrderStream(const std::string& path, const std::string& text, std::str
 
 std::vector<std::pair<std::string, MapFileParts>> demoMaps() {
     std::vector<std::pair<std::string, MapFileParts>> maps = {{"Duel.MAP", duel()}, {"Crossroads.MAP", crossroads()}, {"Outpost.MAP", outpost()},
+            {"Beacon.MAP", beacon()},
             {"Skirmish.MAP", skirmish()}, {"Effects.MAP", effects()}, {"Melee.MAP", meleeMap()},
             {"Works.MAP", worksMap()},    {"Wilds.MAP", wildsMap()},
             {"Market.MAP", marketBattleMap()}, {"Abilities.MAP", abilitiesMap()}};
@@ -353,8 +405,8 @@ bool writeDemoMaps(const std::string& mapsFolder, std::string& error) {
     }
     const std::pair<const char*, const char*> streams[] = {{"Skirmish.orders", demoBattleOrders()},
                                                           {"Effects.orders", demoEffectsOrders()},
-                                                          {"Outpost.win.orders", outpostVictoryOrders()},
-                                                          {"Outpost.lose.orders", outpostDefeatOrders()},
+                                                          {"Beacon.win.orders", outpostVictoryOrders()},
+                                                          {"Beacon.lose.orders", outpostDefeatOrders()},
                                                           {"CAMP01.win.orders", campaignVictoryOrders()},
                                                           {"CAMP01.lose.orders", campaignDefeatOrders()},
                                                           {"Works.orders", demoWorksOrders()},

@@ -268,14 +268,14 @@ void addCampaignBattleRules(MapBody& body, int mission) {
 
 const char* outpostVictoryOrders() {
     return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
-           "# play: veskarn-sim <installation> Outpost.MAP <installation>/Maps/Outpost.win.orders 800 0\n"
+           "# play: veskarn-sim <installation> Beacon.MAP <installation>/Maps/Beacon.win.orders 800 0\n"
            "# the column walks to the beacon (location 3) and wins\n"
            "2 0 MOVE 23 5 0 all\n";
 }
 
 const char* outpostDefeatOrders() {
     return "# veskarn-sim order stream: <turn> <player> <order> <x> <y> <target> <units>\n"
-           "# play: veskarn-sim <installation> Outpost.MAP <installation>/Maps/Outpost.lose.orders 800 0\n"
+           "# play: veskarn-sim <installation> Beacon.MAP <installation>/Maps/Beacon.lose.orders 800 0\n"
            "# the column stays home until the two-minute timer runs out, and loses\n"
            "2 0 MOVE 6 10 0 all\n";
 }

@@ -21,7 +21,7 @@ MapTriggerItem demoAction(const DemoItem& spec);
 // A trigger of the players `players` (bit p for player p).
 MapTrigger demoTrigger(uint16_t players, std::vector<MapTriggerItem> conditions, std::vector<MapTriggerItem> actions);
 
-// The locations and triggers of "Outpost.MAP": a race of both seats to the
+// The locations and triggers of "Beacon.MAP", the outpost's race: a race of both seats to the
 // beacon, which the first side there wins; when the two-minute clock runs
 // out first, both lose on time. The rules use every condition and action
 // family.

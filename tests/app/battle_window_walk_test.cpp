@@ -413,10 +413,10 @@ TEST_F(BattleWindowWalk, ClosingTheWindowAsksBeforeTheGameEnds) {
 }
 
 TEST_F(BattleWindowWalk, TheVictoryBoxStandsOverTheMessagePageAndTheTabsStayDrawn) {
-    apptest::ScopedEnv outpost{"VESKARN_BATTLE", "Outpost.MAP"};
+    apptest::ScopedEnv outpost{"VESKARN_BATTLE", "Beacon.MAP"};
     victory = VictoryWalk{};
     std::string error;
-    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Outpost.win.orders")), victory.orders, error)) << error;
+    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Beacon.win.orders")), victory.orders, error)) << error;
     battleLoopHooks.turnScript = noteTurnAndOrder;
     battleLoopHooks.readMouseInput = winWithTheMessagePageOpen;
     ASSERT_EQ(initApplication(), INIT_READY);

@@ -223,7 +223,7 @@ void lookAtTheObjectives() {
 }
 
 TEST_F(PanelHoverWalk, TheObjectivesStatusWordsEndBeforeTheirTextAt640x480) {
-    apptest::ScopedEnv battle{"VESKARN_BATTLE", "Outpost.MAP"};
+    apptest::ScopedEnv battle{"VESKARN_BATTLE", "Beacon.MAP"};
     objectiveLook = tObjectiveLook{};
     battleLoopHooks.readMouseInput = lookAtTheObjectives;
     ASSERT_EQ(initApplication(), INIT_READY);

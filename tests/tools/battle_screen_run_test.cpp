@@ -1048,7 +1048,7 @@ void pressHotspot(DrivenInterface& ui, int n) {
 // box's button answers it within a few turns, and the box leaves.
 void DrivenBattle::answerTheOpenBoxByClick(bool switchWhileOpen) {
     constexpr int kShuttleSwitch = 10;
-    ASSERT_TRUE(runner.load(dir.path(), "Outpost.MAP", 0, error)) << error;
+    ASSERT_TRUE(runner.load(dir.path(), "Beacon.MAP", 0, error)) << error;
     installScreenHooks();
     DrivenInterface ui(dir.file("Veskarn.dat"));
     tPlayed played;

@@ -1,6 +1,6 @@
 // The rules of the demo maps' own game (game type 0): every seat can win and
 // lose by what it sees, no rule decides on a tally or a clock the player is
-// not shown, the outpost's race decides both seats, and on the abilities map
+// not shown, the beacon map's race decides both seats, and on the abilities map
 // the humans' units leave the robots' half when a computer plays the robots.
 #include <gtest/gtest.h>
 
@@ -90,9 +90,10 @@ TEST_F(ScenarioRules, EverySeatOfEveryDemoMapCanWinAndLoseByWhatItIsShown) {
     const struct {
         const char* map;
         bool baseRule;
-    } maps[] = {{"Duel.MAP", true},     {"Crossroads.MAP", true}, {"Outpost.MAP", false}, {"Skirmish.MAP", true},
+    } maps[] = {{"Duel.MAP", true},     {"Crossroads.MAP", true}, {"Outpost.MAP", true},   {"Skirmish.MAP", true},
                 {"Effects.MAP", true},  {"Melee.MAP", false},     {"Works.MAP", true},    {"Wilds.MAP", true},
-                {"Market.MAP", true},   {"Abilities.MAP", true},  {"Frontier.MAP", true}};
+                {"Market.MAP", true},   {"Abilities.MAP", true},  {"Frontier.MAP", true},
+                {"Beacon.MAP", false}};
     ASSERT_EQ(std::size(maps), demoMaps().size()) << "a row for every demo map";
     for (const auto& m : maps) {
         SCOPED_TRACE(m.map);
@@ -148,10 +149,11 @@ struct Race {
     int32_t winner;      // -1: the clock runs out and both lose
 };
 
-// The outpost's race: both seats see the countdown and the objective; the
-// first side at the beacon wins and the other loses; when the clock runs out
-// first both lose, on time. Only a side that got there has its objective done.
-TEST_F(ScenarioRules, TheOutpostsRaceDecidesBothSeats) {
+// The outpost's race on the beacon map: both seats see the countdown and the
+// objective; the first side at the beacon wins and the other loses; when the
+// clock runs out first both lose, on time. Only a side that got there has its
+// objective done.
+TEST_F(ScenarioRules, TheBeaconRaceDecidesBothSeats) {
     const Race races[] = {{"the column walks to the beacon", "2 0 MOVE 23 5 0 all\n", 0},
                           {"the robots walk to the beacon", "2 1 MOVE 23 5 0 all\n", 1},
                           {"nobody goes", "", -1}};
@@ -166,7 +168,7 @@ TEST_F(ScenarioRules, TheOutpostsRaceDecidesBothSeats) {
         tRunnerSlots persons;
         persons.given = true;
         BattleRunner runner;
-        ASSERT_TRUE(runner.load(dir_.path(), "Outpost.MAP", 0, error, persons)) << error;
+        ASSERT_TRUE(runner.load(dir_.path(), "Beacon.MAP", 0, error, persons)) << error;
         runner.setOrders(orders);
         for (int t = 1; t <= kClockTurns + 10 && runner.results().empty(); ++t) {
             runner.runTurn();

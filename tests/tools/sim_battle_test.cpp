@@ -342,7 +342,7 @@ TEST(SimMachines, OneTwoAndEightMachinesSendEveryOrderAcrossAndAgreeWithTheOneMa
                  {"Skirmish.MAP", demoBattleOrders(), 2, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 8, 0, 1000, 2},
                  {"Skirmish.MAP", demoBattleOrders(), 4, 25, 450, 2},
-                 {"Outpost.MAP", outpostVictoryOrders(), 2, 0, 88, 1},
+                 {"Beacon.MAP", outpostVictoryOrders(), 2, 0, 88, 1},
                  {"Melee.MAP", nullptr, 8, 0, 60, 8},  // its stream from the installation
                  {"Melee.MAP", nullptr, 8, 0, 60, 8}};
     std::map<std::string, SingleRun> singles;

@@ -42,7 +42,7 @@ TEST(SimBattle, TheScenarioIsWonByItsVictoryStreamAndStopsTwentyFiveTurnsLater) 
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const Played first = play(dir.path(), "Outpost.MAP", "Outpost.win.orders", 800);
+    const Played first = play(dir.path(), "Beacon.MAP", "Beacon.win.orders", 800);
     ASSERT_FALSE(first.results.empty());
     const BattleRunner::tDecided win = first.results.front();
     EXPECT_EQ(win.player, 0);
@@ -51,7 +51,7 @@ TEST(SimBattle, TheScenarioIsWonByItsVictoryStreamAndStopsTwentyFiveTurnsLater) 
     bool opponentLost = false;
     for (const auto& r : first.results) opponentLost = opponentLost || (r.player == 1 && !r.won);
     EXPECT_TRUE(opponentLost) << "a winner makes everyone else lose";
-    const Played second = play(dir.path(), "Outpost.MAP", "Outpost.win.orders", 800);
+    const Played second = play(dir.path(), "Beacon.MAP", "Beacon.win.orders", 800);
     EXPECT_EQ(second.last, first.last);
     testsupport::checkGolden("battle_outpost_win", first.last);
 }
@@ -60,7 +60,7 @@ TEST(SimBattle, TheScenarioIsLostByItsDefeatStreamOnTimeByBothSeats) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
-    const Played p = play(dir.path(), "Outpost.MAP", "Outpost.lose.orders", 650);
+    const Played p = play(dir.path(), "Beacon.MAP", "Beacon.lose.orders", 650);
     // Nobody reached the beacon before the clock ran out: both seats lose on time, together.
     ASSERT_EQ(p.results.size(), 2u);
     for (int32_t seat : {0, 1}) {

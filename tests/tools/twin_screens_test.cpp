@@ -250,7 +250,7 @@ TEST(TwinScreens, ChatStanceTributeABoxAndAModeSwitchOnOneMachineKeepBothInStep)
         int gameType;
         const char* orders;  // a battle the two players fight meanwhile
         bool tribute, box;
-    } cases[] = {{"Outpost.MAP", 0, nullptr, false, true}, {"Skirmish.MAP", 1, "Maps/Skirmish.orders", true, false}};
+    } cases[] = {{"Beacon.MAP", 0, nullptr, false, true}, {"Skirmish.MAP", 1, "Maps/Skirmish.orders", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.map);
         tMachinesRun run;

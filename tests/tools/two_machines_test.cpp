@@ -74,7 +74,7 @@ TEST(TwoMachines, AStanceATributeAndABoxAnswerFromOneMachineTakeEffectOnBothInTh
         const char* map;
         int gameType;
         bool tribute, box;
-    } cases[] = {{"Outpost.MAP", 0, false, true}, {"Skirmish.MAP", 1, true, false}};
+    } cases[] = {{"Beacon.MAP", 0, false, true}, {"Skirmish.MAP", 1, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.map);
         tMachinesRun run;

@@ -90,8 +90,8 @@ TEST_F(DemoMaps, EachDemoMapLoadsToTheSameWorldOnEveryRun) {
 
 TEST_F(DemoMaps, TheScenarioBringsItsTriggersAndObjects) {
     std::string error;
-    ASSERT_NE(loadAndSum("Outpost.MAP", 0, error), 0u) << error;
-    EXPECT_EQ(triggerCount_, 12);  // the race for both seats
+    ASSERT_NE(loadAndSum("Beacon.MAP", 0, error), 0u) << error;
+    EXPECT_EQ(triggerCount_, 12);  // the outpost's race for both seats
     EXPECT_GE(effects_, 1);  // the mine
     for (int code = 1; code <= 26; ++code) EXPECT_TRUE(codes_.count(code)) << "condition " << code;
     for (int code = 1; code <= 56; ++code) {
