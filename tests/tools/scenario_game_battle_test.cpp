@@ -184,7 +184,7 @@ const MapSeats kMaps[] = {
     {"Duel.MAP", 2, 0, 1, 0},      {"Crossroads.MAP", 8, 1, 1, 4}, {"Frontier.MAP", 2, 2, 0, 1},
     {"Works.MAP", 2, 1, 0, 0},     {"Abilities.MAP", 2, 0, 1, 1},  {"Effects.MAP", 2, 1, 1, 0},
     {"Skirmish.MAP", 2, 2, 1, 0},  {"Wilds.MAP", 2, 2, 0, 0},      {"Market.MAP", 4, 0, 1, 2},
-    {"Melee.MAP", 8, 1, 2, 0},
+    {"Melee.MAP", 8, 1, 2, 0},     {"Outpost.MAP", 2, 1, 1, 1},
 };
 
 // The battles decided by play, with their winner: the battle ends within
@@ -204,7 +204,8 @@ const MapSeats kMaps[] = {
 // computers at 0 and 1; about half the crossroads' single computers among
 // seven idle persons, and its computers together; every melee row: its
 // armies stand past the unit limit, their upkeep takes every credit, and no
-// battle is decided within 30,000 turns.
+// battle is decided within 30,000 turns; the outpost's computers at 0 (the
+// robots win before the humans set out with soldiers they made).
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -232,6 +233,8 @@ const Measured kByPlay[] = {
     {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
     {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
     {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
+    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
+    {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1},
 };
 
 std::vector<Row> tableRows() {
