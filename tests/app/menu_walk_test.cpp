@@ -121,7 +121,7 @@ struct Walk {
     // pixels of its corner differ from the fill once the box was drawn.
     int pointerPasses = -1, pointerPixels = -1;
     std::string terrainName;  // the map summary's terrain of the chosen map
-    const char* mapName = "Duel";  // the map list's entry taken
+    const char* mapName = "Duel";  // the map list's entry taken; nullptr keeps the list's first
     // The most requests a computer opponent's script filed.
     int opponentRequests = 0;
 } walk;
@@ -201,8 +201,8 @@ void script(cMenu& m) {
         case SCREEN_INTRO_CRAWL: press(plat::DIK_ESCAPE); break;
         case SCREEN_MISSIONS: press(plat::DIK_ESCAPE); break;  // back from a retried mission's briefing
         case SCREEN_MAP_SINGLE:
-            // A two-army skirmish map (the list puts the one-seat scenario first).
-            mapBrowser->selectText(walk.mapName);
+            // A two-army skirmish map (the list puts the one-seat outpost first).
+            if (walk.mapName) mapBrowser->selectText(walk.mapName);
             press(plat::DIK_RETURN);
             break;
         case SCREEN_SKIRMISH:
@@ -1243,8 +1243,8 @@ TEST_F(CampaignMission, TheDefeatStreamLosesWhenTheTimerRunsOut) {
     closeMainWindow();
 }
 
-// The one-seat Outpost's scenario has an objective: its briefing scrolls the
-// orders and its objectives column names the objective.
+// The one-seat outpost's own game has objectives: its briefing scrolls the
+// orders and its objectives column names them.
 struct OutpostBriefing {
     int briefingLines = -1, objectiveLines = -1;
     std::string objectives;
@@ -1271,46 +1271,81 @@ TEST_F(MenuWalk, TheOutpostBriefingSaysItsObjective) {
     closeMainWindow();
     EXPECT_GT(outpostBriefing.briefingLines, 1) << "the orders scroll, not \"No briefing.\"";
     EXPECT_GT(outpostBriefing.objectiveLines, 0);
-    EXPECT_NE(outpostBriefing.objectives.find("beacon"), std::string::npos) << outpostBriefing.objectives;
-    EXPECT_NE(outpostBriefing.objectives.find("2:00"), std::string::npos) << outpostBriefing.objectives;
+    EXPECT_NE(outpostBriefing.objectives.find("Destroy every"), std::string::npos) << outpostBriefing.objectives;
 }
 
-// The skirmish road as a new player takes it, the game type list left alone:
-// the set-up's first type is the map's own scenario (Outpost's). Its briefing
-// names the objective; the player sends the column where it says (the map's
-// own order stream), and the battle ends by the scenario's rules in a result
-// box, with the objective in the state the rules gave it; Enter closes the
-// box, the results follow and the menu after them (through the next map the
-// scenario names, which the player turns down).
-struct ScenarioWalk {
-    int gameType = -1;  // the set-up's game type when Start was pressed
-    std::string objectives;  // the briefing's objectives column
+// The skirmish road as a new player takes it, every default left alone: the
+// map list's first map (the outpost), the set-up's first game type (the
+// map's own game), the difficulty of the player's profile and the first row.
+// The player gives no order. The computer builds, its units come and hit a
+// building of the player's within twenty game minutes, and the battle ends
+// by play in a defeat box with the rules' text and the objective failed;
+// Enter closes the box and the results show the defeat.
+struct DefaultsWalk {
+    int gameType = -1, difficulty = -1;  // the set-up when Start was pressed
+    int localSeat = -1, opponentKind = -1;  // in the battle: the player's seat, the other seat's kind
+    std::string map, objectives;
+    uint32_t buildingHp[2] = {};  // the player's buildings' hit points and their maximum, summed
+    int firstHitTurn = -1;        // the first turn a building of the player's had lost hit points
+    int computerBuilt = 0;        // buildings the computer put up
     int boxTurn = -1, passesOpen = 0;
-    std::string boxTitle, panelObjective;
-    int panelStatus = -1;  // the state of the player's first objective at the box
+    std::string boxTitle, boxText, panelObjective;
+    int panelStatus = -1;
     bool enterPressed = false;
-} scenarioWalk;
+} defaultsWalk;
 
-void scenarioMenu(cMenu& m) {
-    ScenarioWalk& w = scenarioWalk;
-    if (m.currentScreen == SCREEN_SKIRMISH) w.gameType = appState.gameSetup.gameType;
+// Twenty game minutes, and a bound well past the battle's end that only
+// stops a fault.
+constexpr int kAttackTurns = 20 * 60 * kTurnsPerSecond;
+constexpr int kDefaultsTurnLimit = 30000;
+constexpr int32_t kDefaultsSeed = 4242;
+
+void defaultsMenu(cMenu& m) {
+    DefaultsWalk& w = defaultsWalk;
+    if (m.currentScreen == SCREEN_SKIRMISH) {
+        // The seed comes from the clock, which the sound and video threads
+        // read too: pinned, the walk plays the same battle every time.
+        appState.gameSetup.randomSeed = kDefaultsSeed;
+        const tGameSetup& s = appState.gameSetup;
+        w.gameType = s.gameType, w.difficulty = s.aiDifficulty, w.map = s.mapFile;
+    }
     if (m.currentScreen == SCREEN_BRIEFING && w.objectives.empty() && walk.passesOnScreen == 3)
         for (int i = 0; i < m.lineCounts[1] && i < 16; ++i) w.objectives += std::string(m.descriptionLines[1][i]) + " ";
     scriptWithBox(m);
 }
 
-void scenarioBattle() {
-    ScenarioWalk& w = scenarioWalk;
+void defaultsTurn(int32_t turn) {
+    countTurn(turn);
+    DefaultsWalk& w = defaultsWalk;
+    if (!players || w.firstHitTurn >= 0) return;
+    const int32_t local = players->localPlayer();
+    if (w.localSeat < 0 && players->count() == 2) w.localSeat = local, w.opponentKind = players->kind(1 - local);
+    int built = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const tTypeInfo* type = typeInfo(o.tipo);
+        if (!type || type->kind != TYPEKIND_BUILDING) continue;
+        if (o.player != local) {
+            built += o.player < 8 && o.state != ST_INCOMPLETE;
+            continue;
+        }
+        if (o.hp < maxHpOf(o) && o.state != ST_INCOMPLETE) w.firstHitTurn = turn;
+    }
+    w.computerBuilt = std::max(w.computerBuilt, built);
+}
+
+void defaultsBattle() {
+    DefaultsWalk& w = defaultsWalk;
     const bool open = messageBoxes && messageBoxes->state() == BOXST_OPEN && messageBoxes->box(0).kind == BOX_RESULT;
     if (!open) {
-        if (walk.turns >= 1200 || ++passes >= 200000) batInfo->quit = 1;  // only a fault gets here
+        if (walk.turns >= kDefaultsTurnLimit) batInfo->quit = 1;  // only a fault gets here
         return readMouseInput();
     }
     if (w.boxTurn < 0) {
         w.boxTurn = walk.turns;
         w.boxTitle = messageBoxes->box(0).title;
+        w.boxText = messageBoxes->box(0).text;
     }
-    // The panel shows the objectives while nothing is selected, as now.
     // The objective as the rules left it, which the unit panel shows while
     // nothing is selected.
     if (++w.passesOpen == 40 && players) {
@@ -1322,30 +1357,40 @@ void scenarioBattle() {
     readMouseInput();
 }
 
-TEST_F(MenuWalk, TheSkirmishSetUpsFirstGameTypeIsTheMapsScenarioWhichEndsInAResultBox) {
-    scenarioWalk = ScenarioWalk{};
-    walk.mapName = "Outpost";
-    std::string error;
-    ASSERT_TRUE(parseOrderStream(testsupport::readFile(dir_.file("Maps/Outpost.win.orders")), walk.orders, error))
-        << error;
-    menuPassHook = scenarioMenu;
-    battleLoopHooks.readMouseInput = scenarioBattle;
+TEST_F(MenuWalk, WithEveryDefaultTheComputerAttacksWithinTwentyMinutesAndBeatsAnIdlePlayer) {
+    defaultsWalk = DefaultsWalk{};
+    walk.mapName = nullptr;
+    menuPassHook = defaultsMenu;
+    battleLoopHooks.turnScript = defaultsTurn;
+    battleLoopHooks.readMouseInput = defaultsBattle;
     ASSERT_EQ(initApplication(), INIT_READY);
     press(plat::DIK_ESCAPE);  // skips the intro
     runApplication();
     shutdownApplication();
     closeMainWindow();
-    const ScenarioWalk& w = scenarioWalk;
-    EXPECT_EQ(w.gameType, 0) << "the set-up's first game type";
-    EXPECT_EQ(appState.gameSetup.gameType, 0);
-    EXPECT_NE(w.objectives.find("beacon"), std::string::npos) << "the briefing's objectives: " << w.objectives;
+    const DefaultsWalk& w = defaultsWalk;
+    if (std::getenv("WALK_DEBUG"))
+        std::printf("map %s type %d difficulty %d hit %d built %d box %d '%s' '%s'\n", w.map.c_str(), w.gameType,
+                    w.difficulty, w.firstHitTurn, w.computerBuilt, w.boxTurn, w.boxTitle.c_str(), w.boxText.c_str());
+    EXPECT_EQ(w.map, "Outpost.map") << "the map list's first";
+    EXPECT_EQ(w.gameType, 0) << "the set-up's first game type: the map's own game";
+    EXPECT_EQ(w.difficulty, 1) << "the new profile's difficulty";
+    EXPECT_EQ(w.localSeat, 0) << "the player in the first row, on the map's first seat";
+    EXPECT_EQ(w.opponentKind, PLKIND_COMPUTER) << "a computer on the other";
+    EXPECT_NE(w.objectives.find("Destroy every"), std::string::npos) << "the briefing's objectives: " << w.objectives;
+    EXPECT_GT(w.computerBuilt, 1) << "the computer builds past its given buildings";
+    ASSERT_GE(w.firstHitTurn, 0) << "no attack on the player's base; turns " << walk.turns;
+    EXPECT_LE(w.firstHitTurn, kAttackTurns) << "the attack comes within twenty game minutes";
     ASSERT_GE(w.boxTurn, 0) << "a result box; turns " << walk.turns;
-    EXPECT_LT(w.boxTurn, 2 * 60 * 5) << "within the storm's two minutes";
-    EXPECT_EQ(w.boxTitle, "Victory");
-    EXPECT_NE(w.panelObjective.find("beacon"), std::string::npos) << w.panelObjective;
-    EXPECT_EQ(w.panelStatus, 2) << "done, as the rules marked it";
+    EXPECT_GT(w.boxTurn, w.firstHitTurn);
+    EXPECT_EQ(w.boxTitle, "Defeat");
+    EXPECT_TRUE(w.boxText.find("Nothing of yours is left on the field.") != std::string::npos ||
+                w.boxText.find("Your last building has fallen.") != std::string::npos)
+        << w.boxText;
+    EXPECT_NE(w.panelObjective.find("Destroy every"), std::string::npos) << w.panelObjective;
+    EXPECT_EQ(w.panelStatus, 3) << "failed, as the rules marked it";
     EXPECT_TRUE(w.enterPressed);
-    EXPECT_EQ(walk.shownResult, 0) << "the results follow the box";
+    EXPECT_EQ(walk.shownResult, 1) << "the results show the defeat";
     std::vector<int> met = walk.screens;
     met.erase(std::remove(met.begin(), met.end(), int(SCREEN_NONE)), met.end());
     const std::vector<int> road = {SCREEN_PROFILES, SCREEN_MAIN,     SCREEN_SINGLE, SCREEN_MAP_SINGLE,
