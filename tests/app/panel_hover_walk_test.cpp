@@ -95,6 +95,29 @@ TEST_F(PanelHoverWalk, EveryProductionButtonOfASelectedFactoryShowsItsHoverText)
     EXPECT_GE(lines, 1) << "the factory's information line";
 }
 
+// The works battle's factory, unpowered: its power line reads "0/30". Once
+// the hover text of each of its controls (the lines among them) is gone, and
+// once the pointer left the last character of each line's value, every line
+// the panel shows reads whole on the screen, its value's last characters as
+// well as its symbol.
+TEST_F(PanelHoverWalk, EveryLineOfASelectedFactoryReadsWholeOnceAHoverTextOrThePointerIsGone) {
+    tButtonWalk factory = hand(kFactory, -1, false);
+    factory.infoLines = true, factory.readLines = true;
+    const tButtonWalk w = play("Works.MAP", factory);
+    ASSERT_EQ(w.stoppedAt, "");
+    int lines = 0;
+    std::string cut;
+    for (const tSeen& s : w.seen) {
+        lines += s.button >= kFirstInfoLine;
+        if (!s.cutLines.empty()) cut += "after control " + std::to_string(s.button) + ": " + s.cutLines + "\n";
+    }
+    for (size_t k = 0; k < w.cutAfterText.size(); ++k)
+        if (!w.cutAfterText[k].empty()) cut += "after the pointer on line " + std::to_string(k) + ": " + w.cutAfterText[k] + "\n";
+    EXPECT_GE(lines, 1) << "the factory's information line";
+    EXPECT_GE(w.cutAfterText.size(), 1u) << "the lines the pointer rested on";
+    EXPECT_EQ(cut, "");
+}
+
 // The arrow beside the credits opens the economy panel; it, the panel's
 // maintenance and research steps and its close arrow each show a hover text
 // when the pointer rests on them.
