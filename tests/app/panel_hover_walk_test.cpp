@@ -119,15 +119,16 @@ TEST_F(PanelHoverWalk, EveryLineOfASelectedFactoryReadsWholeOnceAHoverTextOrTheP
 }
 
 // The arrow beside the credits opens the economy panel; it, the panel's
-// maintenance and research steps and its close arrow each show a hover text
-// when the pointer rests on them.
+// maintenance and research steps and bars and its close arrow each show a
+// hover text when the pointer rests on them.
 TEST_F(PanelHoverWalk, TheEconomyPanelsButtonsShowTheirHoverTexts) {
     const std::map<int, std::string> expected = {
         {285, "Economy: maintenance and research"}, {280, "Less for maintenance"}, {279, "More for maintenance"},
         {283, "Less for research"},                 {282, "More for research"},    {286, "Close the economy panel"},
+        {281, "Maintenance level"},                 {284, "Research level"},
     };
     tButtonWalk economy;
-    economy.restOn = {285, 280, 279, 283, 282, 286};
+    economy.restOn = {285, 280, 281, 279, 283, 284, 282, 286};
     economy.openWith = 285;
     const tButtonWalk w = play("Works.MAP", economy);
     ASSERT_EQ(w.stoppedAt, "");
