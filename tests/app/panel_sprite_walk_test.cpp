@@ -1,8 +1,9 @@
 // A unit walking past the map's right edge beside the shown side panel, as
 // a player sends it there: a battle started by the game's own road, the
 // player's rightmost unit in view clicked and sent right with a right click
-// on the minimap, across the column beside the panel, then the view pushed
-// by its edge strips until the unit stands under the panel's first column.
+// on the minimap, across the column beside the panel to the row of the
+// command buttons, then the view pushed by its edge strips until the unit
+// stands under the panel's first column, among its buttons.
 // The panel's pixels (all but the minimap, whose dots move) read as they did
 // before the unit set out: no piece of its pictures, walking or at rest, is
 // drawn over the panel or left over its buttons.
@@ -35,7 +36,7 @@
 namespace panel_sprite_walk {
 namespace {
 
-constexpr int kRightEdge = 3, kLeftEdge = 9, kMinimap = 12;
+constexpr int kRightEdge = 3, kLeftEdge = 9, kMinimap = 12, kFirstCommand = 17;
 constexpr int kWaitLimit = 3000;
 // Frames the view or the unit must stand still before it counts as stopped.
 constexpr int kStillFrames = 60;
@@ -155,7 +156,9 @@ void handOnTheMouse() {
         const cMinimap* m = battleMinimap();
         const tObject& o = objectPool[w.unit];
         w.walkedFrom = o.xCel;
-        pressAt(3, m->originX() + m->cellToPixelX(o.xCel + kColumnsWalked), m->originY() + m->cellToPixelY(o.yCel));
+        // The row of the command buttons' grid, which stands in the panel's first column.
+        const int gridRow = v.scrollCellY + hotspotLib->hotspot(kFirstCommand).y / kScreenCellHeight;
+        pressAt(3, m->originX() + m->cellToPixelX(o.xCel + kColumnsWalked), m->originY() + m->cellToPixelY(gridRow));
         w.phase = 3, w.wait = 0;
         return;
     }
