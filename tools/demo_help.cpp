@@ -238,7 +238,12 @@ const DemoTip kTips[] = {
     {349, "Exit point"}, {350, "Apply"}, {351, "Close"}, {352, "Back"}, {407, "Next selected"},
     {279, "More for maintenance"}, {280, "Less for maintenance"}, {282, "More for research"},
     {283, "Less for research"}, {285, "Economy: maintenance and research"}, {286, "Close the economy panel"},
-    {440, "All research"}, {491, "Automatic research on"}, {492, "Automatic research off"},
+    {440, "All research"},
+    // The bars, clicked or dragged at the level they set, and the lists' scroll tracks.
+    {233, "Brightness"}, {238, "Game speed"}, {241, "Mouse speed"}, {244, "Scroll speed"}, {251, "Voice volume"},
+    {254, "Effects volume"}, {257, "Music volume"}, {281, "Maintenance level"}, {284, "Research level"},
+    {195, "Scroll the saved games"}, {211, "Scroll the saved games"}, {265, "Scroll the messages"},
+    {326, "Scroll the research list"}, {410, "Scroll the shortcut keys"}, {491, "Automatic research on"}, {492, "Automatic research off"},
     {493, "Automatic research on"}, {494, "Automatic research off"}, {495, "Back"},
 };
 

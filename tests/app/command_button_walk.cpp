@@ -22,6 +22,7 @@
 #include "battle/screen/placement_overlay.h"
 #include "battle/screen/screen_composition.h"
 #include "battle_look.h"
+#include "engine/font_lib.h"
 #include "engine/graphics_lib.h"
 #include "engine/hotspot_lib.h"
 #include "engine/tooltip_lib.h"
@@ -45,6 +46,7 @@ constexpr int kFirstInfoLine = 312, kInfoLines = 6;
 // The power line's label, the slots' text places, the frames watched.
 constexpr int32_t kPowerLabel = 97, kSlotTextAt = 55;
 constexpr size_t kFramesWatched = 8;
+constexpr int kFramesAfterTip = 4;
 // The rings of cells around an object where a site beside it is looked for.
 constexpr int kSiteRingFirst = 3, kSiteRingLast = 5;
 constexpr int kViewMargin = 16;  // the view's scroll strips lie within it
@@ -187,6 +189,20 @@ tLineSeen powerLineSeen() {
     return seen;
 }
 
+// The lines of the unit panel that do not stand whole at their places, as
+// "value" texts one after another.
+std::string linesNotShownWhole() {
+    const cUnitPanel& p = *unitPanel;
+    std::string cut;
+    for (int k = 0; k < std::min<int>(p.lineCount, kInfoLines); ++k) {
+        if (!p.lineValue[k][0]) continue;
+        const uint32_t at = uint32_t(constants->value32(kSlotTextAt + k));
+        if (!apptest::textShownAt(p.lineFont, int16_t(at & 0xFFFF), int16_t(at >> 16), p.lineValue[k], p.whitePalette[0]))
+            cut += "\"" + std::string(p.lineValue[k]) + "\" ";
+    }
+    return cut;
+}
+
 // A click on an object of the player's own of `type`, then step `next`; the
 // minimap brings it into view first when none is in view.
 void clickOwn(int32_t type, int next) {
@@ -228,7 +244,7 @@ void step() {
         if (w.buttons.empty()) return stop("no button to rest on");
         return go(3);
     case 3:  // rest on the next button
-        if (w.next >= w.buttons.size()) return endTheGame();
+        if (w.next >= w.buttons.size()) return w.readLines ? go(11) : endTheGame();
         w.seen.push_back(tSeen{});
         w.seen.back().button = w.buttons[w.next];
         w.seen.back().greyed = hotspotLib->hotspot(w.buttons[w.next]).state == HOT_UNAVAILABLE;
@@ -245,6 +261,10 @@ void step() {
         if (s.button == w.openWith) {
             click(s.button);
             return go(9);
+        }
+        if (w.readLines) {
+            pointAway();
+            return go(10);
         }
         if (!s.greyed) {
             ++w.next;
@@ -288,6 +308,28 @@ void step() {
         ++w.next;
         return go(3);
     }
+    case 10:  // the hover box gone and a few frames drawn: every line the panel shows, read
+        if (tooltipLib->shown() || w.waited < kFramesAfterTip) return;
+        w.seen.back().cutLines = linesNotShownWhole();
+        ++w.next;
+        return go(3);
+    case 11: {  // the pointer on the last character of the next line's value
+        const size_t k = w.cutAfterText.size();
+        if (int(k) >= std::min<int>(unitPanel->lineCount, kInfoLines)) return endTheGame();
+        const cUnitPanel& p = *unitPanel;
+        const uint32_t at = uint32_t(constants->value32(kSlotTextAt + int(k)));
+        const int width = fontLib->textWidth(p.lineFont, p.lineValue[k]);
+        plat::injectMousePosition(int16_t(at & 0xFFFF) + std::max(width - 2, 0), int16_t(at >> 16) + 2);
+        return go(12);
+    }
+    case 12:  // resting there a few frames, then away
+        if (w.waited < kFramesAfterTip) return;
+        pointAway();
+        return go(13);
+    case 13:
+        if (w.waited < kFramesAfterTip) return;
+        w.cutAfterText.push_back(linesNotShownWhole());
+        return go(11);
     case 20: {  // the view over the object the building goes beside, as the minimap centres it
         const uint16_t beside = firstOwn(w.besideType);
         if (!beside) return stop("the player has no object of type " + std::to_string(w.besideType));

@@ -7,7 +7,9 @@
 // object of its own, selects that object and, once the object's power line
 // changes, reads that line off the screen frame by frame with the pointer
 // still; then it makes a unit there and reads the line again once the unit
-// is out, the pointer resting on the production button.
+// is out, the pointer resting on the production button. It may also read
+// the unit panel's lines off the screen once each hover box is gone and once
+// the pointer has left each line's value.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +26,7 @@ struct tSeen {
     bool framed = false;  // the box's frame stood on the screen
     std::string help;     // the help box's lines, joined by ' '
     std::string message;  // a new message line after a click on a greyed button
+    std::string cutLines; // the panel's lines not shown whole once the hover box was gone
 };
 
 // A watched power line on one frame after its value changed.
@@ -38,6 +41,7 @@ struct tButtonWalk {
     int page = -1;            // the page button pressed once selected; -1 none
     bool greyedOnly = false;  // rest only on greyed buttons
     bool infoLines = false;   // rest on the unit panel's shown information lines too
+    bool readLines = false;   // once each hover box is gone, read the panel's lines off the screen
     int32_t startTurn = 5;    // the hand waits for this turn
     int buildButton = -1;     // a build button clicked instead of resting on buttons
     int32_t besideType = 0;   // its site lies beside the first own object of this type
@@ -48,6 +52,10 @@ struct tButtonWalk {
     int openWith = -1;        // one of them, clicked once its hover box was read: it opens the others
     // What happened.
     std::vector<tSeen> seen;
+    // With readLines, once the buttons are done: the pointer rested on the
+    // last character of each line's value, then taken away; per line, the
+    // lines then not shown whole.
+    std::vector<std::string> cutAfterText;
     std::string stoppedAt;  // empty when the walk ran through
     bool done = false;
     std::string powerBefore;            // the watched power line's value on selection

@@ -95,16 +95,40 @@ TEST_F(PanelHoverWalk, EveryProductionButtonOfASelectedFactoryShowsItsHoverText)
     EXPECT_GE(lines, 1) << "the factory's information line";
 }
 
+// The works battle's factory, unpowered: its power line reads "0/30". Once
+// the hover text of each of its controls (the lines among them) is gone, and
+// once the pointer left the last character of each line's value, every line
+// the panel shows reads whole on the screen, its value's last characters as
+// well as its symbol.
+TEST_F(PanelHoverWalk, EveryLineOfASelectedFactoryReadsWholeOnceAHoverTextOrThePointerIsGone) {
+    tButtonWalk factory = hand(kFactory, -1, false);
+    factory.infoLines = true, factory.readLines = true;
+    const tButtonWalk w = play("Works.MAP", factory);
+    ASSERT_EQ(w.stoppedAt, "");
+    int lines = 0;
+    std::string cut;
+    for (const tSeen& s : w.seen) {
+        lines += s.button >= kFirstInfoLine;
+        if (!s.cutLines.empty()) cut += "after control " + std::to_string(s.button) + ": " + s.cutLines + "\n";
+    }
+    for (size_t k = 0; k < w.cutAfterText.size(); ++k)
+        if (!w.cutAfterText[k].empty()) cut += "after the pointer on line " + std::to_string(k) + ": " + w.cutAfterText[k] + "\n";
+    EXPECT_GE(lines, 1) << "the factory's information line";
+    EXPECT_GE(w.cutAfterText.size(), 1u) << "the lines the pointer rested on";
+    EXPECT_EQ(cut, "");
+}
+
 // The arrow beside the credits opens the economy panel; it, the panel's
-// maintenance and research steps and its close arrow each show a hover text
-// when the pointer rests on them.
+// maintenance and research steps and bars and its close arrow each show a
+// hover text when the pointer rests on them.
 TEST_F(PanelHoverWalk, TheEconomyPanelsButtonsShowTheirHoverTexts) {
     const std::map<int, std::string> expected = {
         {285, "Economy: maintenance and research"}, {280, "Less for maintenance"}, {279, "More for maintenance"},
         {283, "Less for research"},                 {282, "More for research"},    {286, "Close the economy panel"},
+        {281, "Maintenance level"},                 {284, "Research level"},
     };
     tButtonWalk economy;
-    economy.restOn = {285, 280, 279, 283, 282, 286};
+    economy.restOn = {285, 280, 281, 279, 283, 284, 282, 286};
     economy.openWith = 285;
     const tButtonWalk w = play("Works.MAP", economy);
     ASSERT_EQ(w.stoppedAt, "");

@@ -84,4 +84,38 @@ TEST(DemoHelp, EverySubjectTheDemoReachesHasAWrittenText) {
     EXPECT_EQ(faults, "");
 }
 
+// The bars a player drags or clicks at a place along them (the game menu's
+// settings, the economy panel's levels, the unit settings, the lists' scroll
+// tracks): every one that a battle screen places, of either side and in
+// every mode, says what it sets when the pointer rests on it.
+TEST(DemoHelp, EverySliderBarOfTheBattleScreenHasAHoverText) {
+    constexpr size_t kMinimap = 12;
+    GlobalHeap heap;
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoInstallation(dir.path(), error)) << error;
+    const std::string data = dir.file("Veskarn.dat");
+    std::set<int> bars;
+    std::string faults;
+    for (const char* tag : {"[HOT_HUM_640]", "[HOT_HUM_800]", "[HOT_HUM_1024]", "[HOT_ROB_640]", "[HOT_ROB_800]",
+                            "[HOT_ROB_1024]"}) {
+        const std::vector<uint8_t> bytes = testsupport::sectionBytes(data, tag);
+        tHotspotSection hot;
+        std::string why;
+        ASSERT_TRUE(parseHotspotSection(bytes.data(), bytes.size(), hot, why)) << tag << ": " << why;
+        for (size_t id = 0; id < hot.hotspots.size(); ++id) {
+            const tHotspot& h = hot.hotspots[id];
+            // The minimap takes a place too, but is the map, not a bar.
+            const bool bar = (h.type == HOT_AREA || h.type == HOT_DRAG_AREA) && id != kMinimap;
+            if (!bar || h.w <= 0 || h.h <= 0) continue;
+            bars.insert(int(id));
+            if (hot.pool[size_t(hot.textAt[id])] == '\0') faults += std::string(" ") + tag + " " + std::to_string(id) + ";";
+        }
+    }
+    // The settings' bars of the game menu, the economy panel's two and the
+    // unit settings' two are among them.
+    for (int b : {233, 238, 241, 244, 251, 254, 257, 281, 284, 344, 347}) EXPECT_TRUE(bars.count(b)) << b;
+    EXPECT_EQ(faults, "");
+}
+
 }  // namespace

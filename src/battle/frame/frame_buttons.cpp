@@ -217,10 +217,27 @@ namespace {
 
 // The view's last shown row per column while the panel is away.
 uint8_t savedLastRows[kScreenColumns];
+// The frame row's buttons that slide with the panel: the pause button with
+// the clock, help, hide, show and the menu opener. They may stand beside the
+// panel, over the map.
+constexpr int kFrameRowFirst = 171, kFrameRowLast = 175;
 
-// The strip the panel slides through, the open menu, and every screen cell
-// the panel covers while shown: a panel that reaches above the strip (a side
-// column) leaves map there that must be drawn anew, not what the panel drew.
+// Each frame-row button's column from its top to the screen's foot. Called
+// before a step down and after a step up, so that it covers the place the
+// button leaves as well as the one it takes: the map under the place it left
+// is drawn anew, and the button at its new place.
+void redrawFrameRowButtons(const cVideoControl& v) {
+    if (!hotspotLib) return;
+    for (int n = kFrameRowFirst; n <= kFrameRowLast && n < hotspotLib->count(); ++n) {
+        const tHotspot& h = hotspotLib->hotspot(n);
+        if (h.w > 0 && h.y < v.screenHeight) graphicsLib->addDirtyRect(h.x, h.y, h.w, v.screenHeight - h.y);
+    }
+}
+
+// The strip the panel slides through, the open menu, the frame row's
+// buttons beside the panel, and every screen cell the panel covers while
+// shown: a panel that reaches above the strip (a side column) leaves map
+// there that must be drawn anew, not what the panel drew.
 void redrawPanelStrip() {
     if (!graphicsLib || !videoControl) return;
     const cVideoControl& v = *videoControl;
@@ -230,6 +247,7 @@ void redrawPanelStrip() {
         const int y = v.panelTopRow[c] * kScreenCellHeight;
         if (y < top) graphicsLib->addDirtyRect(v.viewX + c * kScreenCellWidth, y, kScreenCellWidth, top - y);
     }
+    redrawFrameRowButtons(v);
     if (interf->menuState != MENU_CLOSED) graphicsLib->addDirtyRect(0, interf->menuTop, videoControl->screenWidth, std::max(0, videoControl->screenHeight - interf->menuTop));
 }
 

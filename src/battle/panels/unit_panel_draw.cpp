@@ -128,13 +128,20 @@ void drawPortrait(uint16_t object) {
 }
 
 // "Selected" on the health row, its count right of the status text's place.
+// Both are drawn whenever any cell under either of them is drawn anew: the
+// label reaches left under the portrait, whose cells are redrawn on their
+// own (the pointer over it), and a cell redrawn there without the label
+// would leave it cut.
 void drawCountRow(const cUnitPanel& p, int32_t count) {
     const int32_t centre = lowHalf(kStatusTextAt), half = p.labelHalfWidth[PLW_COUNT], y = highHalf(kHealthAt);
     const int32_t w = constant32(kHealthWidth);
-    if (!dirty(centre - w / 2, y, w, p.lineHeight)) return;
+    const char* label = text(96);
+    const int32_t labelLeft = centre - half - (fontLib ? fontLib->textWidth(p.lineFont, label) : 0);
+    const int32_t left = std::min(centre - w / 2, labelLeft), right = std::max(centre + w / 2, centre + half);
+    if (!dirty(left, y, right - left, p.lineHeight)) return;
     char number[16];
     std::snprintf(number, sizeof number, "%d", int(count));
-    drawText(p, p.lineFont, text(96), centre - half, y, 2, p.whitePalette[0]);
+    drawText(p, p.lineFont, label, centre - half, y, 2, p.whitePalette[0]);
     drawText(p, p.lineFont, number, centre + half, y, 2, p.whitePalette[0]);
 }
 

@@ -202,6 +202,7 @@ private:
     void copyPage(cGraphicsLib& lib);
     void drawPanelBackground(cGraphicsLib& lib) const;
     void drawHotspots(cGraphicsLib& lib, int first, int last, bool captions) const;
+    void drawCorners(cGraphicsLib& lib) const;
     void drawTabs(cGraphicsLib& lib) const;
     void drawCursor(cGraphicsLib& lib) const;
 

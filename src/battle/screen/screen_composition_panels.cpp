@@ -52,9 +52,9 @@ void cVideoControl::drawPanels(cGraphicsLib& lib) {
         if (interf && screenInterfaceHooks.drawModePanel) screenInterfaceHooks.drawModePanel(interf->interfaceMode);
         drawTabs(lib);
         drawHotspots(lib, kCaptionFirst, kCaptionLast, true);
-        drawHotspots(lib, kCornerFirst, kCornerLast, false);
+        drawCorners(lib);
     } else if (state == kPanelHidden) {
-        drawHotspots(lib, kCornerFirst, kCornerLast, false);
+        drawCorners(lib);
     }
     // The message box over the mode panels: the message page lies over the
     // top of the view, where the box opens, and must not show through it.
@@ -93,6 +93,15 @@ void cVideoControl::drawHotspots(cGraphicsLib& lib, int first, int last, bool ca
         if (cell != -1) lib.drawCellClipped(cell, h.x, h.y);
         if (captions && screenInterfaceHooks.drawHotspotCaption) screenInterfaceHooks.drawHotspotCaption(n);
     }
+}
+
+// The hide and show buttons: the one in use. Both are hidden while the
+// panel slides (the other one disabled); the show button would otherwise be
+// drawn over the map wherever the slide's redraw meets it.
+void cVideoControl::drawCorners(cGraphicsLib& lib) const {
+    if (!hotspotLib) return;
+    for (int n = kCornerFirst; n <= kCornerLast && n < hotspotLib->count(); ++n)
+        if (!hotspotLib->hotspot(n).hidden) drawHotspots(lib, n, n, false);
 }
 
 // The mode tabs as drawHotspots draws them, except that a tab out of use
