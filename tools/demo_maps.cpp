@@ -91,18 +91,17 @@ MapFileParts blankMap(int w, int h, const char* title) {
 }
 
 // A start for player p with two resource sites and a small wood nearby. The
-// scenario seats the player there with a builder, two fighters and the money
-// of a new base, so the map's own game starts as the built-in ones do (those
-// ignore the units and give their own start).
-void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
+// scenario seats the player there with a builder, `fighters` fighters and the
+// money of a new base, so the map's own game starts as the built-in ones do
+// (those ignore the units and give their own start).
+void start(MapFileParts& m, MapBody& body, int p, int x, int y, int fighters = 2) {
     const int side = p % 2;
     m.players.push_back(makeMapPlayer(p, PLKIND_HUMAN, side, x, y));
     m.players.back().credits = kStartCredits;
     body.markers.push_back(placed(uint8_t(p), 137, x, y));
     const uint16_t builder = side == 0 ? 0 : 25, fighter = side == 0 ? 2 : 26;
     body.objects.push_back(placed(uint8_t(p), builder, x, y));
-    body.objects.push_back(placed(uint8_t(p), fighter, x - 1, y + 2));
-    body.objects.push_back(placed(uint8_t(p), fighter, x + 1, y + 2));
+    for (int k = 0; k < fighters; ++k) body.objects.push_back(placed(uint8_t(p), fighter, x - 1 + 2 * k, y + 2));
     addStartSites(body.objects, x + 3, y + 1, x - 3, y - 1);
     for (int k = 0; k < 3; ++k) body.objects.push_back(placed(8, uint16_t(224 + k), x - 2 + 2 * k, y + 4));
 }
@@ -110,8 +109,12 @@ void start(MapFileParts& m, MapBody& body, int p, int x, int y) {
 MapFileParts duel() {
     MapFileParts m = blankMap(48, 40, "Duel");
     MapBody body;
-    start(m, body, 0, 8, 8);
-    start(m, body, 1, 39, 31);
+    // A builder each, no fighters: the two bases stand close, and the
+    // robots' two Stalkers (700 credits against the humans' two Troopers'
+    // 300) took the other base, idle or played, before either side had a
+    // soldier made; the duel is won with the army a side builds.
+    start(m, body, 0, 8, 8, 0);
+    start(m, body, 1, 39, 31, 0);
     rockyPatch(m, 20, 16, 8, 8);
     body.objects.push_back(placed(8, 256, 24, 8, 5000, 1));
     body.objects.push_back(placed(8, 257, 16, 30));

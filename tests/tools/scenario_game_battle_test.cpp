@@ -181,7 +181,7 @@ struct MapSeats {
     int32_t bothAt, aloneAt, aloneSeat;
 };
 const MapSeats kMaps[] = {
-    {"Duel.MAP", 2, 0, 1, 0},      {"Crossroads.MAP", 8, 1, 1, 4}, {"Frontier.MAP", 2, 2, 0, 1},
+    {"Duel.MAP", 2, 1, 1, 1},      {"Crossroads.MAP", 8, 1, 1, 4}, {"Frontier.MAP", 2, 2, 0, 1},
     {"Works.MAP", 2, 1, 0, 0},     {"Abilities.MAP", 2, 0, 1, 1},  {"Effects.MAP", 2, 1, 1, 0},
     {"Skirmish.MAP", 2, 2, 1, 0},  {"Wilds.MAP", 2, 2, 0, 0},      {"Market.MAP", 4, 0, 1, 2},
     {"Melee.MAP", 8, 1, 2, 0},     {"Outpost.MAP", 2, 1, 1, 1},
@@ -192,11 +192,12 @@ const MapSeats kMaps[] = {
 // given buildings and sets out with soldiers it made. A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
-// the duel's robots win every battle with the units they were given and never
-// set out with soldiers they made, and its humans alone at difficulty 0 are
-// not decided (their balance after upkeep buys a soldier now and then), as
-// the effects' and the skirmish's humans alone at 0 (and the skirmish's at
-// 2); the frontier's computers at 0 (undecided) and 1 (the robots never set
+// the duel's computers together at difficulty 0 (the humans' computer falls
+// before it sets out with a soldier it made) and its robots alone at 0
+// (their start sites wear out, their income falls under their upkeep, and
+// the Assembly their soldiers wait for is never paid); the effects' and the
+// skirmish's humans alone at 0 (their balance after upkeep buys a soldier now
+// and then), and the skirmish's at 2; the frontier's computers at 0 (undecided) and 1 (the robots never set
 // out), its robots alone at 1 (they win without setting out); the
 // abilities' robots alone at 0; the skirmish's computers at 2; on the wilds
 // the robots alone (they build past the core but gather nothing and are not
@@ -212,7 +213,8 @@ struct Measured {
     int32_t difficulty, winner;
 };
 const Measured kByPlay[] = {
-    {"Duel.MAP", 0x1, 1, 0}, {"Duel.MAP", 0x1, 2, 0},
+    {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 0}, {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0},
+    {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1},
     {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1},
     {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x10, 1, 4}, {"Crossroads.MAP", 0x10, 2, 4},
     {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5}, {"Crossroads.MAP", 0x80, 1, 7},
@@ -297,7 +299,7 @@ TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
 // on seat 1 against an idle seat 0 prints who lost and who won, in that order.
 TEST_F(ScenarioGameBattle, TheSimPrintsTheResultLinesOfTheScenarioGame) {
     const std::string command = std::string(VESKARN_SIM_BINARY) + " --computer 1 --seats 0,1 --difficulty 1 '" +
-                                dir_.path() + "' Duel.MAP - 4500 0 2>&1";
+                                dir_.path() + "' Duel.MAP - 15000 0 2>&1";
     std::FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string text;
