@@ -6,8 +6,13 @@
 
 #include "demo_maps.h"
 #include "demo_scenario_rules.h"
+#include "demo_triggers.h"
 #include "objects/type_info.h"
 #include "world/economy/research_tree.h"
+#include "world/map/locations.h"
+#include "world/map/unit_selectors.h"
+#include "world/rules/trigger_actions.h"
+#include "world/rules/trigger_state.h"
 
 namespace {
 
@@ -22,6 +27,45 @@ bool setAnimations(tTypeInfo& t, std::initializer_list<std::initializer_list<uin
         for (uint8_t b : seq) t.animSteps[at++] = b;
     }
     return animationTableError(t, int(n)).empty();
+}
+
+// The robots' half of the field, where the humans' mesmerist and patrolling
+// trooper start, and the open ground north-east of the humans' start where
+// they walk when a computer plays the robots.
+constexpr uint8_t kRobotsHalf = 1, kHumansRally = 2;
+constexpr tLocationRect kRobotsHalfCells = {16, 0, 40, 32}, kHumansRallyCells = {8, 9, 12, 13};
+
+// In the map's own game with a computer on the robots' seat against a
+// person, the humans' ground units in the robots' half walk home at the
+// start, and again a second in. The mesmerist standing mid-field turned every critter that came
+// near it into a swarmer that hovered there, and with them every block about
+// the robots' core and sites counted as too dangerous for that computer to
+// build its plant or claim its sites. The order stream's battle seats two
+// persons, so there they stay where the stream needs them; two computers
+// play the field as it is.
+MapTrigger humansWalkHomeFromTheRobots(uint8_t atSecond) {
+    constexpr uint16_t kHumans = 0x0001, kRobots = 0x0002;
+    MapTrigger t;
+    t.players = kHumans;
+    t.conditions = {demoCondition({.code = TRIGCOND_PLAYER_STATE, .a = kRobots, .valueByte = PLKIND_COMPUTER}),
+                    demoCondition({.code = TRIGCOND_PLAYER_STATE, .a = kHumans, .valueByte = PLKIND_HUMAN}),
+                    demoCondition({.code = TRIGCOND_ELAPSED, .seconds = atSecond})};
+    t.actions = {demoAction({.code = TRIGACT_ORDER_UNITS_TO, .a = kHumans, .selector = SEL_GROUND, .location = kRobotsHalf,
+                             .location2 = kHumansRally, .value = 0})};
+    return t;
+}
+
+// In that game no more critters come. The mesmerist turned every critter
+// that came by it into a swarmer that stood guard, at home as well as
+// mid-field: an army that grew by itself for a person who gives no order.
+MapTrigger noMoreCritters() {
+    constexpr uint16_t kHumans = 0x0001, kRobots = 0x0002;
+    MapTrigger t;
+    t.players = kHumans;
+    t.conditions = {demoCondition({.code = TRIGCOND_PLAYER_STATE, .a = kRobots, .valueByte = PLKIND_COMPUTER}),
+                    demoCondition({.code = TRIGCOND_PLAYER_STATE, .a = kHumans, .valueByte = PLKIND_HUMAN})};
+    t.actions = {demoAction({.code = TRIGACT_ABO_MAX, .value = 0})};
+    return t;
 }
 
 }  // namespace
@@ -105,6 +149,8 @@ MapFileParts wildsMap() {
     addStartSites(body.objects, 3, 13, 3, 19);
     addStartSites(body.objects, 36, 13, 36, 19);
     body.markers = {placed(0, 137, 6, 16), placed(1, 137, 33, 16)};
+    body.locations = {{kRobotsHalf, kRobotsHalfCells}, {kHumansRally, kHumansRallyCells}};
+    body.triggers = {humansWalkHomeFromTheRobots(0), humansWalkHomeFromTheRobots(1), noMoreCritters()};
     // The map's own game: a builder at each start (ids 19 and 20), enemies,
     // the deciding rules.
     addSkirmishScenario(m, body);

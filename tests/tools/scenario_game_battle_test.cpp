@@ -200,9 +200,8 @@ const MapSeats kMaps[] = {
 // and then), and the skirmish's at 2; the frontier's computers at 0 (undecided) and 1 (the robots never set
 // out), its robots alone at 1 (they win without setting out); the
 // abilities' robots alone at 0; the skirmish's computers at 2; on the wilds
-// the robots alone (they build past the core but gather nothing and are not
-// decided), the humans alone at 1 (they win without setting out) and the
-// computers at 0 and 1; about half the crossroads' single computers among
+// the humans alone at 1 (they win without setting out) and the computers at
+// 0 and 1; about half the crossroads' single computers among
 // seven idle persons, and its computers together; every melee row: its
 // armies stand past the unit limit, their upkeep takes every credit, and no
 // battle is decided within 30,000 turns; the outpost's computers at 0 (the
@@ -230,7 +229,8 @@ const Measured kByPlay[] = {
     {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1},
     {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Skirmish.MAP", 0x1, 1, 0},
     {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
-    {"Wilds.MAP", 0x3, 2, 0}, {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0},
+    {"Wilds.MAP", 0x3, 2, 0}, {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1},
+    {"Wilds.MAP", 0x2, 1, 1}, {"Wilds.MAP", 0x2, 2, 1},
     {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 2}, {"Market.MAP", 0x1, 0, 0},
     {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
     {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},

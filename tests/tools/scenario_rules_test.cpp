@@ -23,6 +23,7 @@
 #include "sim/battle_runner.h"
 #include "sim/order_stream.h"
 #include "test_support.h"
+#include "world/map/battle_map.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_data.h"
 #include "world/rules/trigger_state.h"
@@ -251,6 +252,52 @@ TEST_F(ScenarioRules, TheAbilitiesHumansLeaveTheRobotsHalfOnlyWhenAComputerPlays
         EXPECT_EQ(humansInTheRobotsHalf(), 0) << "every one walked home";
         for (int t = kWalkTurns + 1; t <= kBuildTurns && buildingsOf(1) <= robotsBuildings; ++t) runner.advanceTurn();
         EXPECT_GT(buildingsOf(1), robotsBuildings) << "the robots' computer builds past its core";
+    }
+}
+
+// The humans' ground units standing in the wilds' robots' half (from the
+// middle column on).
+int humansOnFootInTheWildsRobotsHalf() {
+    constexpr int kRobotsHalfFrom = 16;
+    int n = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const tTypeInfo* type = typeInfo(o.tipo);
+        n += o.player == 0 && type && type->kind == TYPEKIND_UNIT && type->ground && o.state != ST_DYING &&
+             o.xCel >= kRobotsHalfFrom;
+    }
+    return n;
+}
+
+// On the wilds, with a computer on the robots' seat against a person, the
+// humans' mesmerist and trooper walk home from the robots' half and no more
+// critters come (every one the mesmerist met became a swarmer on guard, an
+// army that grew by itself for a person who gives no order); the robots'
+// computer then claims its own sites. With persons on both seats (the order
+// stream's battle) or computers on both, the units stay and critters keep
+// coming.
+TEST_F(ScenarioRules, TheWildsHumansLeaveTheRobotsHalfAndCrittersStopOnlyForAComputerAgainstAPerson) {
+    constexpr int kWalkTurns = 300, kClaimTurns = 6000, kMapCritters = 6;
+    for (const uint32_t computers : {0x2u, 0x0u, 0x3u}) {
+        SCOPED_TRACE(testing::Message() << "computer seats " << computers);
+        BattleRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.load(dir_.path(), "Wilds.MAP", 0, error, computerSlots(computers, 1))) << error;
+        runner.advanceTurn();
+        ASSERT_GT(humansOnFootInTheWildsRobotsHalf(), 0);
+        for (int t = 2; t <= kWalkTurns; ++t) runner.advanceTurn();
+        const bool walked = computers == 0x2;
+        EXPECT_EQ(humansOnFootInTheWildsRobotsHalf() == 0, walked);
+        EXPECT_EQ(battleMap->maxAbo, walked ? 0 : kMapCritters);
+        if (!walked) continue;
+        const tPlayerState* robots = players->state(1);
+        const auto ownsASite = [&] {
+            for (int i = 0; i < robots->numOreList && i < int(std::size(robots->oreList)); ++i)
+                if (robots->oreList[i].owner == 1) return true;
+            return false;
+        };
+        for (int t = kWalkTurns + 1; t <= kClaimTurns && !ownsASite(); ++t) runner.advanceTurn();
+        EXPECT_TRUE(ownsASite()) << "the robots' computer claims a site";
     }
 }
 
