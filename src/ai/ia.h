@@ -149,6 +149,7 @@ public:
     // --- Scheduler and script module ---
     void tick();
     void ageRequests();
+    bool waitsForProducerGoingUp(const tIaStep& req);
     void runModule(int32_t k);
     void runScript();
     void scriptRequests();

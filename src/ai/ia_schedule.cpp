@@ -103,6 +103,23 @@ void cIA::tick() {
     }
 }
 
+// A unit request being served while a work puts up a producer of its type
+// does not time out before the producer stands: timed out, it cancelled the
+// work, the factory was left half built for good, and the plan that followed
+// saved for another one. A producer no work holds any more is not waited for.
+bool cIA::waitsForProducerGoingUp(const tIaStep& req) {
+    if (req.status != IAREQST_TAKEN || (req.request != IAREQ_UNIT && req.request != IAREQ_WORKER)) return false;
+    int32_t producers[2] = {-1, -1};
+    const int32_t n = producersOf(req.tipo, producers);
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t walked = 0;
+        for (uint16_t u = cur().objType[producers[k]]; isObjectIdInRange(u) && walked < IA_OBJECTS;
+             u = objList[u].next, ++walked)
+            if (objectPool[u].state == ST_INCOMPLETE && (objList[u].make != 0 || objList[u].alloc != 0)) return true;
+    }
+    return false;
+}
+
 void cIA::ageRequests() {
     tDataIA& d = cur();
     for (int32_t k = 0; k < IA_MODULES; ++k) {
@@ -118,7 +135,8 @@ void cIA::ageRequests() {
             } else if (req.num != batch) {
                 break;
             }
-            ageRequest(d, req, r);
+            if (waitsForProducerGoingUp(req)) req.timeOut = 0;
+            else ageRequest(d, req, r);
         }
     }
     ageWorks(d);

@@ -106,6 +106,11 @@ int32_t stBindGroup(cIA& owner, const tIaStep& s, const tIaStep* after) {
 }
 
 // Whether the passenger can walk to the place, or needs no transport at all.
+// The walk keeps out of sectors the player knows to be dangerous while a
+// transport can be had; a player that holds none and can make none walks the
+// way there is, through danger too: it would otherwise wait for a transport
+// that never comes (an army across the map from its target, with enemy bases
+// on every road, waited out its moves and never fought).
 bool stNeedsNoTransport(cIA& owner, const tIaStep& s) {
     const uint16_t p = s.transp[0];
     if (!isObjectIdInRange(p)) return true;
@@ -118,8 +123,12 @@ bool stNeedsNoTransport(cIA& owner, const tIaStep& s) {
     q.targetX = s.x;
     q.targetY = s.y;
     q.limit = -4 * battleMapSize.width;
-    const int32_t cost = moveGrid->search(q);
-    return owner.canWalk(cost, chebyshev(o.xCel, o.yCel, s.x, s.y));
+    const int32_t distance = chebyshev(o.xCel, o.yCel, s.x, s.y);
+    if (owner.canWalk(moveGrid->search(q), distance)) return true;
+    const int32_t transport = stTransportType(owner.curIa);
+    if (owner.countUnits(transport) > 0 || owner.unitMakeable(transport)) return false;
+    q.mode = SEARCH_PATH;
+    return owner.canWalk(moveGrid->search(q), distance);
 }
 
 // Our first passenger joins the list of the transport step that binds it.

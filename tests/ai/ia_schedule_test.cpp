@@ -308,6 +308,54 @@ TEST_F(IaScheduleTest, ARequestWaitingSixHundredTicksFailsAndCancelsItsWork) {
     EXPECT_EQ(work.timeOut, 599);  // an open step counts until it is cancelled
 }
 
+// A soldier request whose work puts up the factory that makes it waits for
+// the factory; one whose factory nobody builds any more, or stands, or is
+// missing, times out as any other (timed out while the factory went up, it
+// left the factory half built for good).
+TEST_F(IaScheduleTest, AUnitRequestWaitsForItsProducerGoingUpButNotForOneNobodyBuilds) {
+    constexpr uint16_t kSoldier = 2, kFactory = 13;
+    struct Case {
+        const char* what;
+        bool factory, incomplete, held;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"no factory", false, false, false, IAREQST_FAILED},
+        {"a factory going up for a work", true, true, true, IAREQST_TAKEN},
+        {"a half-built factory no work holds", true, true, false, IAREQST_FAILED},
+        {"a factory that stands", true, false, true, IAREQST_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearObjectPool();
+        startAi({0}, 0);
+        block(0).mod[IAMOD_SCRIPT].st = 0;
+        ai().curIa = 0;
+        int32_t producers[2] = {-1, -1};
+        ASSERT_EQ(ai().producersOf(kSoldier, producers), 1);
+        ASSERT_EQ(producers[0], kFactory);
+        const uint16_t r = ai().addRequest(0, IAMOD_ATTACK, requestOf(IAREQ_UNIT, 1, kSoldier));
+        ai().reqList[r].status = IAREQST_TAKEN;
+        ai().reqList[r].timeOut = 599;
+        tIaStep& work = block(0).reqWork[0].step[0];
+        work = {};
+        work.next = 1;
+        work.num = r;
+        if (c.factory) {
+            const uint16_t f = unit(kFactory, 0, 20, 20);
+            if (c.incomplete) objectPool[f].state = ST_INCOMPLETE;
+            if (c.held) ai().objList[f].alloc = int16_t(r);
+        }
+        ai().curIa = 7;
+        playerTicks(1);
+        EXPECT_EQ(ai().reqList[r].status, c.status);
+        EXPECT_EQ(work.status == IASTEP_CANCEL, c.status == IAREQST_FAILED);
+        if (c.status == IAREQST_TAKEN) {
+            EXPECT_EQ(ai().reqList[r].timeOut, 0) << "the wait starts again once it stands";
+        }
+    }
+}
+
 TEST_F(IaScheduleTest, ASecondaryWorkTimesOutAfterOneHundredFiftyTicks) {
     startAi({0}, 0);
     tIaStep& head = block(0).reqOrf[3].step[0];

@@ -155,6 +155,50 @@ TEST_F(IaStepsTest, TransportStepsWalkFlyOrWaitForATransport) {
     EXPECT_EQ(step(0, 1).state, 3);
 }
 
+// The walk keeps out of sectors known to be dangerous while a transport can
+// be had; a player that holds none and can make none walks through them
+// (an army whose every road passed an enemy base waited for a transport that
+// never came, and never fought). Through closed ground nobody walks.
+TEST_F(IaStepsTest, APlayerWithoutATransportWalksThroughDanger) {
+    struct Case {
+        const char* what;
+        bool danger, wall, transportOwned;
+        int32_t credits;
+        uint8_t state;  // 3 walks, 2 waits for a transport, 5 binds the one it has
+    };
+    const Case cases[] = {
+        {"a safe road: walk", false, false, false, 0, 3},
+        {"danger, no transport, none paid for: walk through it", true, false, false, 0, 3},
+        {"danger, a transport owned: ride", true, false, true, 0, 5},
+        {"danger, a transport's producer paid for: wait for one", true, false, false, 1000000, 2},
+        {"closed ground, no transport: no walk", false, true, false, 0, 2},
+    };
+    const tMoveGridHooks saved = moveGridHooks;
+    // Every sector of cells 24..31 across the map is dangerous.
+    moveGridHooks.sectorThreat = [](int, int sx, int) { return sx == 3 ? 1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld();
+        if (c.wall)
+            for (int y = 1; y < kMapSide - 1; ++y) grid_->setTerrainClass(30, y, 1);
+        moveGrid_->rebuildBlockMasks(kMapSide, kMapSide);
+        if (!c.danger) moveGridHooks.sectorThreat = [](int, int, int) { return 0; };
+        setCredits(c.credits);
+        const uint16_t walker = unit(2, kAi, 10, 12);
+        if (c.transportOwned) unit(8, kAi, 12, 40);
+        tIaStep walking = kindOf(IAREQ_TRANSPORT, 8, 50, 12);
+        walking.transp[0] = walker;
+        walking.numTransp = 1;
+        workOf({kindOf(IAREQ_MOVE_UNIT, 0, 50, 12), walking});
+        ai().bindStep(0, 1);
+        EXPECT_EQ(step(0, 1).state, c.state);
+        moveGridHooks.sectorThreat = [](int, int sx, int) { return sx == 3 ? 1 : 0; };
+        if (c.wall)
+            for (int y = 1; y < kMapSide - 1; ++y) grid_->setTerrainClass(30, y, 0);
+    }
+    moveGridHooks = saved;
+}
+
 // The transport flies to its passenger, loads it, carries it and sets it
 // down at the place, each phase waiting for the one before.
 TEST_F(IaStepsTest, ATransportFetchesLoadsCarriesAndUnloads) {

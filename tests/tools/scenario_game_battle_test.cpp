@@ -201,11 +201,17 @@ const MapSeats kMaps[] = {
 // out), its robots alone at 1 (they win without setting out); the
 // abilities' robots alone at 0; the skirmish's computers at 2; on the wilds
 // the humans alone at 1 (they win without setting out) and the computers at
-// 0 and 1; about half the crossroads' single computers among
-// seven idle persons, and its computers together; every melee row: its
-// armies stand past the unit limit, their upkeep takes every credit, and no
-// battle is decided within 30,000 turns; the outpost's computers at 0 (the
-// robots win before the humans set out with soldiers they made).
+// every difficulty (at 2 the robots' first army walks out and falls, and
+// neither side's income then pays for soldiers); on the crossroads the
+// computers together (at 0 and 1 the last sides standing are allies, who win
+// together, and sides beaten early never set out with soldiers they made; at
+// 2 two sides still stand), and the single computers on seats 0 (at 0 and 1),
+// 1 (at 1), 2 (at 0 and 2), 4 (at 0) and 6 (at every difficulty), which beat
+// some of the seven idle persons but not all within 30,000 turns (seat 2 at 0
+// sets out only with its given fighters); every melee row: its armies stand
+// past the unit limit, their upkeep takes every credit, and no battle is
+// decided within 30,000 turns; the outpost's computers at 0 (the robots win
+// before the humans set out with soldiers they made).
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -214,9 +220,11 @@ struct Measured {
 const Measured kByPlay[] = {
     {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 0}, {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0},
     {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1},
-    {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1},
-    {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x10, 1, 4}, {"Crossroads.MAP", 0x10, 2, 4},
-    {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5}, {"Crossroads.MAP", 0x80, 1, 7},
+    {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 0, 1}, {"Crossroads.MAP", 0x2, 2, 1},
+    {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x8, 0, 3}, {"Crossroads.MAP", 0x8, 1, 3},
+    {"Crossroads.MAP", 0x8, 2, 3}, {"Crossroads.MAP", 0x10, 1, 4}, {"Crossroads.MAP", 0x10, 2, 4},
+    {"Crossroads.MAP", 0x20, 0, 5}, {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5},
+    {"Crossroads.MAP", 0x80, 0, 7}, {"Crossroads.MAP", 0x80, 1, 7}, {"Crossroads.MAP", 0x80, 2, 7},
     {"Frontier.MAP", 0x3, 2, 1}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
     {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 2, 1},
     {"Works.MAP", 0x3, 0, 1}, {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Works.MAP", 0x1, 0, 0},
@@ -229,9 +237,9 @@ const Measured kByPlay[] = {
     {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1},
     {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Skirmish.MAP", 0x1, 1, 0},
     {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
-    {"Wilds.MAP", 0x3, 2, 0}, {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1},
-    {"Wilds.MAP", 0x2, 1, 1}, {"Wilds.MAP", 0x2, 2, 1},
-    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 2}, {"Market.MAP", 0x1, 0, 0},
+    {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
+    {"Wilds.MAP", 0x2, 2, 1},
+    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 1}, {"Market.MAP", 0x1, 0, 0},
     {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
     {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
     {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
