@@ -291,6 +291,7 @@ void damageObject(uint16_t t, int damage, uint16_t fx) {
     o.flags |= OBJF_HIT;
     o.hitClock = 0;
     if (s && players) players->noteMet(objectPool[s].player, o.player);
+    if (damageHooks.struck) damageHooks.struck(t, s);
     if (damageHooks.blinkObject) damageHooks.blinkObject(t);
     raiseAlerts(t, o, fx);
     if (s) attackMessage(t, s);

@@ -29,6 +29,9 @@ struct tDamageHooks {
     void (*unmaskCritter)(uint16_t id) = nullptr;
     // sim: tells the computer players.
     void (*aiEvent)(int32_t player, int32_t event, uint16_t id, int x, int y) = nullptr;
+    // An observer of every hit: the object hit and the unit or building whose
+    // effect hit it (0 when none stands behind it). It changes nothing.
+    void (*struck)(uint16_t target, uint16_t source) = nullptr;
 };
 extern tDamageHooks damageHooks;
 

@@ -1,5 +1,5 @@
 // Damage: the arithmetic of armour, multipliers and shields, resource sites,
-// the attack message throttle, and the ways to death.
+// the attack message throttle, the observer of hits, and the ways to death.
 #include "damage_fixture.h"
 
 #include <string>
@@ -207,6 +207,35 @@ TEST_F(Damage, TheLastHitPointSpawnsTheDeathEffectOnce) {
     damageObject(t, 50, effect(64, 10, 10, 50, s));
     EXPECT_EQ(+objectPool[t].hp, 0);
     EXPECT_EQ(deathEffects, 1);
+}
+
+namespace {
+struct Struck {
+    uint16_t target, source;
+};
+std::vector<Struck>* struckSeen = nullptr;
+}  // namespace
+
+// The observer of hits names the object hit and the object behind the effect
+// (not the effect itself), also for the killing hit, and 0 for a hit without
+// a source; the dying and the static take no hit it would see.
+TEST_F(Damage, TheHitObserverSeesTheTargetAndTheSourceOfEveryHit) {
+    std::vector<Struck> seen;
+    struckSeen = &seen;
+    damageHooks.struck = [](uint16_t target, uint16_t source) { struckSeen->push_back({target, source}); };
+    const uint16_t t = unit(T_TANK, 2, 10, 10, 30);
+    const uint16_t s = unit(T_TANK, 1, 12, 10);
+    const uint16_t fx = effect(64, 10, 10, 10, s);
+    damageObject(t, 10, fx);
+    damageObject(t, 5, 0);
+    damageObject(t, 50, fx);
+    damageObject(t, 50, fx);  // dying: no hit
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Struck& h : seen) EXPECT_EQ(h.target, t);
+    EXPECT_EQ(seen[0].source, s);
+    EXPECT_EQ(seen[1].source, 0);
+    EXPECT_EQ(seen[2].source, s);
+    struckSeen = nullptr;
 }
 
 TEST_F(Damage, AHurtUnitRetreatsOnce) {
