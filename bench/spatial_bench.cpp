@@ -1,7 +1,7 @@
 // The guard map, the sight grid and the cell searches under battle load:
-// cell changes among standing guards, target choices by list length, sight
-// following moving units, sharing a large army's vision, and a free-cell
-// search on a crowded map.
+// cell changes among standing guards, target choices by list length, the
+// target search around a unit, sight following moving units, sharing a
+// large army's vision, and a free-cell search on a crowded map.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -152,6 +152,24 @@ void BM_PickBestTarget(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(w.world->pickBestTarget(g));
 }
 BENCHMARK(BM_PickBestTarget)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// searchTargetAround at radius 15 from each unit of side 0 in turn, with 200
+// and 3,000 units a side spread over the map (the crowded case reads most
+// cells of the disc; units by the map's edge take the cut runs).
+void BM_SearchTargetAround(benchmark::State& state) {
+    SpatialWorld w;
+    std::vector<uint16_t> searchers;
+    for (int i = 0; i < state.range(0); ++i) {
+        searchers.push_back(w.spawn(kUnitType, 0));
+        w.spawn(kUnitType, 1);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.world->searchTargetAround(searchers[next], 15, 2));
+        next = next + 1 == searchers.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(BM_SearchTargetAround)->Arg(200)->Arg(3000)->Unit(benchmark::kNanosecond);
 
 // 1,000 units with sight 8..15 walking: the cost of one cell crossing with
 // its guard notifications and its sight edges.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ai/ia_attack_records.h"
@@ -117,12 +118,15 @@ public:
     // Bytes of the saved block: the tail, then each active player block
     // after its slot, the unit table when a slot is active, then every
     // request of every module list of each active player after its index,
-    // then, when a slot is active, the block's revision (1) and each active
-    // player's danger refusal count and wait for free sites. A block that
-    // ends after its requests is of revision 0, written before they were
-    // kept: they start at 0.
+    // then, when a slot is active, the block's revision (2), each active
+    // player's danger refusal count and wait for free sites, and the free
+    // request chain (its length, then its records from the head). A block
+    // that ends after its requests is of revision 0, written before the
+    // counts were kept: they start at 0; one of revision 1 ends after the
+    // counts: its free chain is rebuilt in index order.
     static constexpr size_t kSavedTailBytes = 18;
-    static constexpr uint8_t kSavedRevision = 1;
+    static constexpr uint8_t kSavedRevisionCounters = 1;
+    static constexpr uint8_t kSavedRevision = 2;
     static constexpr size_t kSavedRevisionPlayerBytes = 1 + sizeof(tIaClaimWait);
     static constexpr size_t kSavedPlayerBytes = 4 + sizeof(tDataIA);
     static constexpr size_t kSavedObjListBytes = sizeof(tIaObjEntry) * IA_OBJECTS;
@@ -130,8 +134,9 @@ public:
     void save(std::vector<uint8_t>& out);
     // 1 loaded; 0 refused (malformed block), and the object is unchanged.
     int32_t load(const uint8_t* data, size_t size);
-    // Whether load() would take the block (nothing changes).
-    static bool checkSaved(const uint8_t* data, size_t size);
+    // Whether load() would take the block (nothing changes); when not, `why`
+    // gets the record and the field refused ("player 1's block: its field agLev 9 ...").
+    static bool checkSaved(const uint8_t* data, size_t size, std::string* why = nullptr);
 
     // The current player's block.
     tDataIA& cur() { return dataIA[curIa]; }

@@ -1,11 +1,14 @@
 // The computer player's saved block: the tail, the active player blocks, the
 // unit table and the requests of the active players' lists. A block from a
 // file is outside input: it is checked whole before any of it is used.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "ai/ia.h"
+#include "ai/ia_support.h"
 #include "base/byte_codec.h"
 #include "base/log_file.h"
 
@@ -23,12 +26,35 @@ struct tLoadedIa {
     int32_t difficulty;
     uint8_t dangerRefusals[IA_PLAYERS];
     tIaClaimWait claimWait[IA_PLAYERS];
+    // Which records the lists hold; the free records in their chain's order
+    // (none saved: in index order).
+    bool used[IA_REQUESTS];
+    uint16_t freeChain[IA_REQUESTS];
+    int32_t freeCount;
 };
 
-bool refuse(const char* why) {
-    logLine("Computer player: saved block refused: %s", why);
+// Why the last parse on this thread refused its block, and the record it was
+// reading then ("player 2's block", "request 17"): the save's error names both.
+struct tRefusal {
+    std::string record;
+    std::string why;
+};
+tRefusal& refusal() {
+    static thread_local tRefusal r;
+    return r;
+}
+
+bool refuse(const std::string& why) {
+    tRefusal& r = refusal();
+    r.why = r.record.empty() ? why : r.record + ": " + why;
+    logLine("Computer player: saved block refused: %s", r.why.c_str());
     return false;
 }
+
+// Names the record the refusals that follow are about.
+void reading(std::string record) { refusal().record = std::move(record); }
+
+std::string item(const char* field, size_t index) { return std::string(field) + "[" + std::to_string(index) + "]"; }
 
 // The walk order of a player's requests: module by module, each list from
 // its head along `next`.
@@ -38,65 +64,74 @@ void forEachRequest(const tDataIA& d, const tIaStep* reqs, Visit visit) {
         for (uint16_t r = m.ptReq; r != 0; r = reqs[r].next) visit(r);
 }
 
-bool stepsFit(const tIaStep* steps, int32_t n) {
+// The index of the first step with more than 6 passengers, -1 when none has.
+int32_t overfullStep(const tIaStep* steps, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
-        if (steps[i].numTransp > IA_MAX_TRANSP) return false;
-    return true;
+        if (steps[i].numTransp > IA_MAX_TRANSP) return i;
+    return -1;
 }
 
 // The upkeep modules' work counts bound their loops, and their request
 // indexes and base numbers index the pool and the player's bases.
 bool requestIndexFits(uint16_t r) { return r < IA_REQUESTS; }
+const char* const kOutsidePool = " names a request outside the pool";
+
 template <size_t N>
-bool worksFit(const tIaStateReq (&works)[N], uint8_t count) {
-    if (count > N) return false;
-    for (const tIaStateReq& w : works)
-        if (!requestIndexFits(w.nReq)) return false;
+bool worksFit(const tIaStateReq (&works)[N], uint8_t count, const char* countName, const char* listName) {
+    if (count > N) return refuse(std::string("its field ") + countName + " " + std::to_string(count) + " lies above " + std::to_string(N));
+    for (size_t k = 0; k < N; ++k)
+        if (!requestIndexFits(works[k].nReq)) return refuse("its field " + item(listName, k) + ".nReq" + kOutsidePool);
     return true;
 }
 
 bool upkeepDataFits(const tDataIA& d) {
     const tIaEnergyData& e = d.energy;
-    if (e.numWork > 3) return refuse("more than 3 energy works");
-    for (const tIaEnergyWork& w : e.work) {
-        if (w.base >= kBases && w.base != 0xFFFF) return refuse("an energy work on a base of 100 or more");
-        if (!requestIndexFits(w.nReq)) return refuse("an energy work with a request outside the pool");
+    if (e.numWork > 3) return refuse("its field energy.numWork " + std::to_string(e.numWork) + " lies above 3");
+    for (size_t k = 0; k < std::size(e.work); ++k) {
+        const tIaEnergyWork& w = e.work[k];
+        if (w.base >= kBases && w.base != 0xFFFF) return refuse("its field " + item("energy.work", k) + ".base lies outside 0 .. 99");
+        if (!requestIndexFits(w.nReq)) return refuse("its field " + item("energy.work", k) + ".nReq" + kOutsidePool);
     }
-    if (!requestIndexFits(e.demolishReq)) return refuse("a demolition request outside the pool");
-    if (!worksFit(d.maint.workConstr, d.maint.numWorkConstr) || !worksFit(d.maint.workVeic, d.maint.numWorkVeic))
-        return refuse("maintenance works beyond 4 buildings or 6 vehicles");
-    if (!worksFit(d.garbage.workConstr, d.garbage.numWorkConstr) || !worksFit(d.garbage.workVeic, d.garbage.numWorkVeic))
-        return refuse("garbage works beyond 3 buildings or 6 units");
-    if (!requestIndexFits(d.garbage.reqConstr)) return refuse("a disposal building request outside the pool");
-    if (!requestIndexFits(d.diplo.credReq)) return refuse("a tribute request outside the pool");
+    if (!requestIndexFits(e.demolishReq)) return refuse(std::string("its field energy.demolishReq") + kOutsidePool);
+    if (!worksFit(d.maint.workConstr, d.maint.numWorkConstr, "maint.numWorkConstr", "maint.workConstr") ||
+        !worksFit(d.maint.workVeic, d.maint.numWorkVeic, "maint.numWorkVeic", "maint.workVeic") ||
+        !worksFit(d.garbage.workConstr, d.garbage.numWorkConstr, "garbage.numWorkConstr", "garbage.workConstr") ||
+        !worksFit(d.garbage.workVeic, d.garbage.numWorkVeic, "garbage.numWorkVeic", "garbage.workVeic"))
+        return false;
+    if (!requestIndexFits(d.garbage.reqConstr)) return refuse(std::string("its field garbage.reqConstr") + kOutsidePool);
+    if (!requestIndexFits(d.diplo.credReq)) return refuse(std::string("its field diplo.credReq") + kOutsidePool);
     return true;
 }
 
 // The reconnaissance and gathering modules' counts and the requests and
 // objects they name.
 bool reconAndGatherFit(const tDataIA& d) {
-    if (d.recon.stScout > 2) return refuse("a scout state above 2");
-    if (d.recon.objScout >= IA_OBJECTS) return refuse("a scout id of 4096 or more");
+    if (d.recon.stScout > 2) return refuse("its field recon.stScout " + std::to_string(d.recon.stScout) + " lies above 2");
+    if (d.recon.objScout >= IA_OBJECTS) return refuse("its field recon.objScout " + std::to_string(d.recon.objScout) + " lies at 4096 or above");
     const tIaGatherData& g = d.gather;
-    if (g.numWork > std::size(g.workList)) return refuse("more than 48 site works");
-    if (g.wreckState > 5) return refuse("a salvage state above 5");
-    if (g.wreckReq >= IA_REQUESTS || g.wreckTransp >= IA_REQUESTS) return refuse("a salvage request outside the pool");
-    for (const tIaGatherWork& w : g.workList)
-        for (int32_t k = 0; k < 8; ++k)
-            if (w.nReq[k] >= IA_REQUESTS) return refuse("a site work request outside the pool");
+    if (g.numWork > std::size(g.workList)) return refuse("its field gather.numWork " + std::to_string(g.numWork) + " lies above 48");
+    if (g.wreckState > 5) return refuse("its field gather.wreckState " + std::to_string(g.wreckState) + " lies above 5");
+    if (g.wreckReq >= IA_REQUESTS) return refuse(std::string("its field gather.wreckReq") + kOutsidePool);
+    if (g.wreckTransp >= IA_REQUESTS) return refuse(std::string("its field gather.wreckTransp") + kOutsidePool);
+    for (size_t i = 0; i < std::size(g.workList); ++i)
+        for (size_t k = 0; k < 8; ++k)
+            if (g.workList[i].nReq[k] >= IA_REQUESTS)
+                return refuse("its field " + item("gather.workList", i) + "." + item("nReq", k) + kOutsidePool);
     return true;
 }
 
 // A basic attack's counts bound its request lists (32 entries each), and the
 // request indexes it holds index the pool.
-bool basicTacticFits(const uint8_t* slot) {
+bool basicTacticFits(const uint8_t* slot, size_t index) {
     tTacticBasic t;
     std::memcpy(&t, slot, sizeof t);
-    if (t.num1 < 0 || t.num2 < 0 || t.num1 + t.num2 > 32) return refuse("a basic attack with more than 32 units");
-    if (t.numTr < 0 || t.numTr > 32) return refuse("a basic attack with more than 32 group moves");
-    for (int32_t i = 0; i < 32; ++i)
-        if (t.veicReq[i] >= IA_REQUESTS || t.trReq[i] >= IA_REQUESTS)
-            return refuse("a basic attack request outside the pool");
+    const std::string field = "its field " + item("attack.tactic", index) + " (a basic attack) ";
+    if (t.num1 < 0 || t.num2 < 0 || t.num1 + t.num2 > 32) return refuse(field + "holds num1 + num2 outside 0 .. 32");
+    if (t.numTr < 0 || t.numTr > 32) return refuse(field + "holds numTr " + std::to_string(t.numTr) + " outside 0 .. 32");
+    for (size_t i = 0; i < 32; ++i) {
+        if (t.veicReq[i] >= IA_REQUESTS) return refuse(field + "holds " + item("veicReq", i) + kOutsidePool);
+        if (t.trReq[i] >= IA_REQUESTS) return refuse(field + "holds " + item("trReq", i) + kOutsidePool);
+    }
     return true;
 }
 
@@ -106,15 +141,17 @@ bool attackTacticsFit(const tDataIA& d) {
     const int32_t strat = d.attack.curStrat;
     const bool basic0 = strat == ATKSTRAT_BASIC || strat == ATKSTRAT_DOUBLE || strat == ATKSTRAT_BASIC_LOCK;
     const bool basic1 = strat == ATKSTRAT_MISSILE_BASIC || strat == ATKSTRAT_DOUBLE;
-    return (!basic0 || basicTacticFits(d.attack.tactic[0])) && (!basic1 || basicTacticFits(d.attack.tactic[1]));
+    return (!basic0 || basicTacticFits(d.attack.tactic[0], 0)) && (!basic1 || basicTacticFits(d.attack.tactic[1], 1));
 }
 
 // The attack module's position count and cursor index its 32 positions; its
 // strategy picks a row of the strategy table; the strike's requests index the pool.
 bool attackDataFits(const tIaAttackData& a) {
-    if (a.numPos < 0 || a.numPos > 32 || a.curPos < 0 || a.curPos > 32) return refuse("attack positions beyond 32");
-    if (a.curStrat < 0 || a.curStrat > 5) return refuse("an attack strategy outside 0..5");
-    if (!requestIndexFits(a.mineReq) || !requestIndexFits(a.mineReqTr)) return refuse("a strike request outside the pool");
+    if (a.numPos < 0 || a.numPos > 32) return refuse("its field attack.numPos " + std::to_string(a.numPos) + " lies outside 0 .. 32");
+    if (a.curPos < 0 || a.curPos > 32) return refuse("its field attack.curPos " + std::to_string(a.curPos) + " lies outside 0 .. 32");
+    if (a.curStrat < 0 || a.curStrat > 5) return refuse("its field attack.curStrat " + std::to_string(a.curStrat) + " lies outside 0 .. 5");
+    if (!requestIndexFits(a.mineReq)) return refuse(std::string("its field attack.mineReq") + kOutsidePool);
+    if (!requestIndexFits(a.mineReqTr)) return refuse(std::string("its field attack.mineReqTr") + kOutsidePool);
     return true;
 }
 
@@ -122,47 +159,63 @@ bool attackDataFits(const tIaAttackData& a) {
 // queued units and attack block index the pool, the objects and the blocks.
 bool defenceDataFits(const tDataIA& d) {
     const tIaDefData& def = d.def;
-    if (def.numTurretWork > 3) return refuse("more than 3 tower works");
-    if (def.numMineWork > 2) return refuse("more than 2 mine works");
-    for (const tIaTurretWork& w : def.turretWork)
-        if (!requestIndexFits(w.nReq)) return refuse("a tower work with a request outside the pool");
-    for (const tIaMineWork& w : def.mineWork)
-        if (!requestIndexFits(w.nReq) || !requestIndexFits(w.nReqCred))
-            return refuse("a mine work with a request outside the pool");
-    if (def.xAttack >= 32 || def.yAttack >= 32) return refuse("an attacked block outside the 32 x 32 blocks");
+    if (def.numTurretWork > 3) return refuse("its field def.numTurretWork " + std::to_string(def.numTurretWork) + " lies above 3");
+    if (def.numMineWork > 2) return refuse("its field def.numMineWork " + std::to_string(def.numMineWork) + " lies above 2");
+    for (size_t k = 0; k < std::size(def.turretWork); ++k)
+        if (!requestIndexFits(def.turretWork[k].nReq)) return refuse("its field " + item("def.turretWork", k) + ".nReq" + kOutsidePool);
+    for (size_t k = 0; k < std::size(def.mineWork); ++k) {
+        if (!requestIndexFits(def.mineWork[k].nReq)) return refuse("its field " + item("def.mineWork", k) + ".nReq" + kOutsidePool);
+        if (!requestIndexFits(def.mineWork[k].nReqCred))
+            return refuse("its field " + item("def.mineWork", k) + ".nReqCred" + kOutsidePool);
+    }
+    if (def.xAttack >= 32) return refuse("its field def.xAttack " + std::to_string(def.xAttack) + " lies outside the 32 blocks");
+    if (def.yAttack >= 32) return refuse("its field def.yAttack " + std::to_string(def.yAttack) + " lies outside the 32 blocks");
     const tIaDefAuxData& aux = d.defAux;
-    if (aux.numQueueUnit < 0 || aux.numQueueUnit > 32) return refuse("more than 32 units waiting for a post");
+    if (aux.numQueueUnit < 0 || aux.numQueueUnit > 32)
+        return refuse("its field defAux.numQueueUnit " + std::to_string(aux.numQueueUnit) + " lies outside 0 .. 32");
     for (int32_t i = 0; i < aux.numQueueUnit; ++i)
-        if (aux.queueUnit[i] >= IA_OBJECTS) return refuse("a unit waiting for a post with an id of 4096 or more");
+        if (aux.queueUnit[i] >= IA_OBJECTS) return refuse("its field " + item("defAux.queueUnit", size_t(i)) + " lies at 4096 or above");
+    return true;
+}
+
+// The works' steps: their passengers, and the request or slot each serves.
+bool worksSound(const tDataIA& d) {
+    for (size_t k = 0; k < IA_WORKS; ++k) {
+        const tIaWork& w = d.reqWork[k];
+        if (const int32_t s = overfullStep(w.step, IA_STEPS); s >= 0)
+            return refuse("its field " + item("reqWork", k) + "." + item("step", size_t(s)) + ".numTransp lies above 6");
+        // A work in use serves a request of the pool.
+        if (w.step[0].next != 0 && (w.step[0].num == 0 || w.step[0].num >= IA_REQUESTS))
+            return refuse("its field " + item("reqWork", k) + ".step[0].num" + kOutsidePool);
+    }
+    for (size_t k = 0; k < IA_WORKS; ++k) {
+        const tIaSecondaryWork& w = d.reqOrf[k];
+        if (const int32_t s = overfullStep(w.step, IA_SECONDARY_STEPS); s >= 0)
+            return refuse("its field " + item("reqOrf", k) + "." + item("step", size_t(s)) + ".numTransp lies above 6");
+        if (w.step[0].next != 0 && w.step[0].num != IA_SECONDARY_BASE + k)
+            return refuse("its field " + item("reqOrf", k) + ".step[0].num names another slot");
+    }
     return true;
 }
 
 // Every field of a player block that indexes something or sets a loop count.
 bool playerBlockFits(const tDataIA& d) {
-    if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX) return refuse("a level outside 1..5");
-    if (d.numReqWork > IA_WORKS) return refuse("more than 16 works in use");
-    for (int32_t i = 0; i < d.numReqWork; ++i)
-        if (d.sortReqWork[i] >= IA_WORKS) return refuse("a work order entry of 16 or more");
-    for (const tIaModule& m : d.mod) {
-        if (m.period == 0) return refuse("a module period of 0");
-        if (m.numReq < 0 || m.numReq >= IA_REQUESTS) return refuse("a module request count out of range");
+    if (d.agLev == IALEVEL_DISABLED || d.agLev > IALEVEL_MAX)
+        return refuse("its field agLev " + std::to_string(d.agLev) + " lies outside 1 .. 5");
+    if (d.numReqWork > IA_WORKS) return refuse("its field numReqWork " + std::to_string(d.numReqWork) + " lies above 16");
+    for (size_t i = 0; i < d.numReqWork; ++i)
+        if (d.sortReqWork[i] >= IA_WORKS) return refuse("its field " + item("sortReqWork", i) + " lies at 16 or above");
+    for (size_t k = 0; k < IA_MODULES; ++k) {
+        const tIaModule& m = d.mod[k];
+        if (m.period == 0) return refuse("its field " + item("mod", k) + ".period is 0");
+        if (m.numReq < 0 || m.numReq >= IA_REQUESTS)
+            return refuse("its field " + item("mod", k) + ".numReq " + std::to_string(m.numReq) + " lies outside 0 .. 4095");
     }
-    for (const tIaWork& w : d.reqWork) {
-        if (!stepsFit(w.step, IA_STEPS)) return refuse("a step with more than 6 passengers");
-        // A work in use serves a request of the pool.
-        if (w.step[0].next != 0 && (w.step[0].num == 0 || w.step[0].num >= IA_REQUESTS))
-            return refuse("a work serving a request outside the pool");
-    }
-    for (int32_t s = 0; s < IA_WORKS; ++s) {
-        const tIaSecondaryWork& w = d.reqOrf[s];
-        if (!stepsFit(w.step, IA_SECONDARY_STEPS)) return refuse("a step with more than 6 passengers");
-        if (w.step[0].next != 0 && w.step[0].num != IA_SECONDARY_BASE + s)
-            return refuse("a secondary work that names another slot");
-    }
-    for (uint16_t head : d.objType)
-        if (head >= IA_OBJECTS) return refuse("a unit list head of 4096 or more");
+    if (!worksSound(d)) return false;
+    for (size_t k = 0; k < std::size(d.objType); ++k)
+        if (d.objType[k] >= IA_OBJECTS) return refuse("its field " + item("objType", k) + " lies at 4096 or above");
     // The espionage module answers the module record its mission came from.
-    if (d.intel.regMod >= IA_MODULES) return refuse("an espionage wish of a module 16 or more");
+    if (d.intel.regMod >= IA_MODULES) return refuse("its field intel.regMod " + std::to_string(d.intel.regMod) + " lies at 16 or above");
     return upkeepDataFits(d) && reconAndGatherFit(d) && attackDataFits(d.attack) && attackTacticsFit(d) &&
            defenceDataFits(d);
 }
@@ -176,45 +229,57 @@ bool holderFits(int16_t holder) {
 }
 
 bool unitListsFit(const tLoadedIa& s) {
-    for (const tIaObjEntry& e : s.objList) {
-        if (e.next >= IA_OBJECTS) return refuse("a unit list link of 4096 or more");
-        if (!holderFits(e.make) || !holderFits(e.alloc)) return refuse("a unit held by something outside the pool");
+    for (size_t u = 0; u < IA_OBJECTS; ++u) {
+        const tIaObjEntry& e = s.objList[u];
+        reading("the unit table's entry " + std::to_string(u));
+        if (e.next >= IA_OBJECTS) return refuse("its field next " + std::to_string(e.next) + " lies at 4096 or above");
+        if (!holderFits(e.make)) return refuse("its field make is held by something outside the pool");
+        if (!holderFits(e.alloc)) return refuse("its field alloc is held by something outside the pool");
     }
     std::unique_ptr<bool[]> seen(new bool[IA_OBJECTS]());
-    for (const tDataIA& d : s.dataIA) {
+    for (size_t p = 0; p < IA_PLAYERS; ++p) {
+        const tDataIA& d = s.dataIA[p];
         if (d.agLev == IALEVEL_DISABLED) continue;
-        for (uint16_t head : d.objType)
-            for (uint16_t u = head; u != 0; u = s.objList[u].next) {
-                if (seen[u]) return refuse("a unit list that loops or shares an entry");
+        for (size_t k = 0; k < std::size(d.objType); ++k) {
+            reading("player " + std::to_string(p) + "'s unit list " + std::to_string(k));
+            for (uint16_t u = d.objType[k]; u != 0; u = s.objList[u].next) {
+                if (seen[u]) return refuse("its entry " + std::to_string(u) + " comes a second time: a loop, or an entry of another list");
                 seen[u] = true;
             }
+        }
     }
     return true;
 }
 
 bool readTail(ByteReader& in, tLoadedIa& s) {
+    reading("its tail");
     s.totalReq = in.i32(0);
     s.curReq = in.u16(4);
     s.curIa = in.i32(6);
     s.numIa = in.i32(10);
     s.difficulty = in.i32(14);
-    if (!in.ok()) return refuse("shorter than its tail");
-    if (s.curIa < 0 || s.curIa >= IA_PLAYERS) return refuse("a current player outside 0..7");
-    if (s.numIa < 0 || s.numIa > IA_PLAYERS) return refuse("a player count outside 0..8");
-    if (s.difficulty < 0 || s.difficulty > 2) return refuse("a difficulty outside 0..2");
-    if (s.totalReq < 0 || s.totalReq >= IA_REQUESTS) return refuse("a request count out of range");
+    if (!in.ok()) return refuse("it is cut short");
+    if (s.curIa < 0 || s.curIa >= IA_PLAYERS) return refuse("its field curIa " + std::to_string(s.curIa) + " lies outside 0 .. 7");
+    if (s.numIa < 0 || s.numIa > IA_PLAYERS) return refuse("its field numIa " + std::to_string(s.numIa) + " lies outside 0 .. 8");
+    if (s.difficulty < 0 || s.difficulty > 2)
+        return refuse("its field difficulty " + std::to_string(s.difficulty) + " lies outside 0 .. 2");
+    if (s.totalReq < 0 || s.totalReq >= IA_REQUESTS)
+        return refuse("its field totalReq " + std::to_string(s.totalReq) + " lies outside 0 .. 4095");
+    if (s.curReq >= IA_REQUESTS) return refuse("its field curReq " + std::to_string(s.curReq) + " lies at 4096 or above");
     return true;
 }
 
 bool readPlayers(ByteReader& in, size_t& at, tLoadedIa& s) {
     bool loaded[IA_PLAYERS] = {};
     for (int32_t n = 0; n < s.numIa; ++n) {
+        reading("its player block " + std::to_string(n));
         const int32_t slot = in.i32(at);
-        if (!in.ok()) return refuse("shorter than its player blocks");
-        if (slot < 0 || slot >= IA_PLAYERS) return refuse("a player slot outside 0..7");
-        if (loaded[slot]) return refuse("a player slot given twice");
+        if (!in.ok()) return refuse("it is cut short");
+        if (slot < 0 || slot >= IA_PLAYERS) return refuse("its slot " + std::to_string(slot) + " lies outside 0 .. 7");
+        if (loaded[slot]) return refuse("its slot " + std::to_string(slot) + " is given twice");
         loaded[slot] = true;
-        if (!in.record(at + 4, s.dataIA[slot])) return refuse("shorter than its player blocks");
+        reading("player " + std::to_string(slot) + "'s block");
+        if (!in.record(at + 4, s.dataIA[slot])) return refuse("it is cut short");
         if (!playerBlockFits(s.dataIA[slot])) return false;
         at += cIA::kSavedPlayerBytes;
     }
@@ -225,81 +290,147 @@ bool readPlayers(ByteReader& in, size_t& at, tLoadedIa& s) {
 // read must be the one its list names next, so a link out of range, a loop
 // or a request given twice is refused before anything follows it.
 bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
-    std::unique_ptr<bool[]> used(new bool[IA_REQUESTS]());
+    bool* used = s.used;
+    std::fill(used, used + IA_REQUESTS, false);
     int32_t total = 0;
-    for (tDataIA& d : s.dataIA) {
+    for (size_t p = 0; p < IA_PLAYERS; ++p) {
+        tDataIA& d = s.dataIA[p];
         if (d.agLev == IALEVEL_DISABLED) continue;
-        for (tIaModule& m : d.mod) {
+        for (size_t k = 0; k < IA_MODULES; ++k) {
+            tIaModule& m = d.mod[k];
+            const std::string list = "player " + std::to_string(p) + "'s module " + std::to_string(k) + " list";
             int32_t count = 0;
             for (uint16_t r = m.ptReq; r != 0; r = s.reqList[r].next) {
-                if (r >= IA_REQUESTS) return refuse("a request link of 4096 or more");
-                if (used[r]) return refuse("a request list that loops or shares a request");
+                reading(list + ", request " + std::to_string(r));
+                if (r >= IA_REQUESTS) return refuse("the link to it lies at 4096 or above");
+                if (used[r]) return refuse("its list comes to it a second time: a loop, or a request of another list");
                 const uint16_t index = in.u16(at);
-                if (!in.record(at + 2, s.reqList[r])) return refuse("shorter than its requests");
-                if (index != r) return refuse("a request out of its list's order");
-                if (s.reqList[r].numTransp > IA_MAX_TRANSP) return refuse("a request with more than 6 entries");
+                if (!in.record(at + 2, s.reqList[r])) return refuse("it is cut short");
+                if (index != r) return refuse("its index " + std::to_string(index) + " is not the one its list links next");
+                if (s.reqList[r].numTransp > IA_MAX_TRANSP)
+                    return refuse("its field numTransp " + std::to_string(s.reqList[r].numTransp) + " lies above 6");
                 used[r] = true;
                 ++count;
                 at += cIA::kSavedRequestBytes;
             }
-            if (count != m.numReq) return refuse("a module whose request count differs from its list");
+            reading("player " + std::to_string(p) + "'s block");
+            if (count != m.numReq)
+                return refuse("its field " + item("mod", k) + ".numReq " + std::to_string(m.numReq) + " differs from the " +
+                              std::to_string(count) + " requests of its list");
             total += count;
         }
     }
-    if (total != s.totalReq) return refuse("a request count that differs from its lists");
+    reading("its tail");
+    if (total != s.totalReq)
+        return refuse("its field totalReq " + std::to_string(s.totalReq) + " differs from the " + std::to_string(total) +
+                      " requests of the lists");
     // A walk's cursor stands on a listed request (removing one moves it on).
-    if (s.curReq != 0 && !used[s.curReq]) return refuse("a request cursor on a free record");
+    if (s.curReq != 0 && !used[s.curReq]) return refuse("its field curReq " + std::to_string(s.curReq) + " stands on a free request");
     return true;
+}
+
+// The free chain of revision 2, in the order a removal left it: every record
+// no list holds, each once, so the next requests take the records the unbroken
+// battle would. Without it the chain runs in index order.
+bool readFreeChain(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
+    reading("its free request chain");
+    const int32_t expected = IA_REQUESTS - 1 - s.totalReq;
+    const uint16_t count = in.u16(at);
+    if (!in.ok()) return refuse("it is cut short");
+    if (count != expected)
+        return refuse("its count " + std::to_string(count) + " is not the " + std::to_string(expected) + " free requests");
+    if (size - at != 2 + 2 * size_t(count)) return refuse("it is cut short, or bytes follow it");
+    std::unique_ptr<bool[]> listed(new bool[IA_REQUESTS]());
+    for (int32_t k = 0; k < count; ++k) {
+        const uint16_t r = in.u16(at + 2 + 2 * size_t(k));
+        if (r == 0 || r >= IA_REQUESTS) return refuse("its entry " + std::to_string(k) + " (" + std::to_string(r) + ") lies outside 1 .. 4095");
+        if (s.used[r]) return refuse("its entry " + std::to_string(k) + " (" + std::to_string(r) + ") is a request a list holds");
+        if (listed[r]) return refuse("its entry " + std::to_string(k) + " (" + std::to_string(r) + ") comes a second time");
+        listed[r] = true;
+        s.freeChain[k] = r;
+    }
+    s.freeCount = count;
+    return true;
+}
+
+// The free records in index order: the chain a block without its own rebuilds.
+void freeChainInIndexOrder(tLoadedIa& s) {
+    s.freeCount = 0;
+    for (int32_t r = 1; r < IA_REQUESTS; ++r)
+        if (!s.used[r]) s.freeChain[s.freeCount++] = uint16_t(r);
 }
 
 // After the requests: nothing (a block of revision 0, its counts 0), or the
 // revision byte and, per active player in slot order, its danger refusal
-// count and its wait for free sites (the tick it began, the sites owned then).
+// count and its wait for free sites (the tick it began, the sites owned
+// then); from revision 2 on, the free request chain.
 bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
     for (uint8_t& n : s.dangerRefusals) n = 0;
     for (tIaClaimWait& w : s.claimWait) w = {};
+    freeChainInIndexOrder(s);
     if (at == size) return true;
+    reading("its revision tail");
     // Without a computer player the writer stops at the tail.
-    if (s.numIa == 0) return refuse("bytes after its tail with no computer player");
+    if (s.numIa == 0) return refuse("it follows a tail with no computer player");
     const uint8_t revision = in.u8(at);
-    if (!in.ok() || revision != cIA::kSavedRevision) return refuse("an unknown revision after its last request");
-    if (size - at != 1 + size_t(s.numIa) * cIA::kSavedRevisionPlayerBytes)
-        return refuse("a player's danger refusal count or site wait missing, or bytes after them");
+    if (!in.ok() || revision < cIA::kSavedRevisionCounters || revision > cIA::kSavedRevision)
+        return refuse("its revision " + std::to_string(revision) + " lies outside " +
+                      std::to_string(cIA::kSavedRevisionCounters) + " .. " + std::to_string(cIA::kSavedRevision));
+    const size_t counters = 1 + size_t(s.numIa) * cIA::kSavedRevisionPlayerBytes;
+    if (size - at < counters || (revision == cIA::kSavedRevisionCounters && size - at != counters))
+        return refuse("a player's dangerRefusals or claimWait is missing, or bytes follow them");
     size_t next = at + 1;
     for (int32_t p = 0; p < IA_PLAYERS; ++p) {
         if (s.dataIA[p].agLev == IALEVEL_DISABLED) continue;
+        reading("its revision tail, player " + std::to_string(p));
         s.dangerRefusals[p] = in.u8(next);
         s.claimWait[p].since = in.i32(next + 1);
         s.claimWait[p].owned = in.i32(next + 5);
         next += cIA::kSavedRevisionPlayerBytes;
-        if (s.dangerRefusals[p] > cIA::kDangerRefusalBound) return refuse("a danger refusal count above its bound");
-        if (s.claimWait[p].since < 0) return refuse("a site wait that began before the battle");
+        if (s.dangerRefusals[p] > cIA::kDangerRefusalBound)
+            return refuse("its field dangerRefusals " + std::to_string(s.dangerRefusals[p]) + " lies above 3");
+        if (s.claimWait[p].since < 0) return refuse("its field claimWait.since " + std::to_string(s.claimWait[p].since) + " lies below 0");
         if (s.claimWait[p].owned < 0 || s.claimWait[p].owned > kOreSites)
-            return refuse("a site wait counting more sites than a player remembers");
+            return refuse("its field claimWait.owned " + std::to_string(s.claimWait[p].owned) +
+                          " counts more sites than a player remembers");
     }
-    return in.ok() || refuse("shorter than its danger refusal counts and site waits");
+    if (!in.ok()) return refuse("it is cut short");
+    return revision == cIA::kSavedRevisionCounters || readFreeChain(in, next, size, s);
 }
 
 // Fills `s`, which may still hold an earlier block: every field it reads it
 // writes first, and a slot the block leaves out is marked unused.
 bool parse(const uint8_t* data, size_t size, tLoadedIa& s) {
     for (tDataIA& d : s.dataIA) d.agLev = IALEVEL_DISABLED;
+    refusal() = {};
     ByteReader in(data, size);
     if (!readTail(in, s)) return false;
     size_t at = cIA::kSavedTailBytes;
     if (!readPlayers(in, at, s)) return false;
     if (s.numIa > 0) {
         const uint8_t* table = in.at(at, cIA::kSavedObjListBytes);
-        if (!table) return refuse("shorter than its unit table");
+        reading("its unit table");
+        if (!table) return refuse("it is cut short");
         std::memcpy(s.objList, table, cIA::kSavedObjListBytes);
         at += cIA::kSavedObjListBytes;
         if (!unitListsFit(s)) return false;
     } else {
         for (tIaObjEntry& e : s.objList) e = tIaObjEntry{0, 0, 0, -1};
     }
-    if (s.curReq >= IA_REQUESTS) return refuse("a request cursor of 4096 or more");
     if (!readRequests(in, at, s)) return false;
     return readRevisionTail(in, at, size, s);
+}
+
+// The free chain from its head, after its length: a removal puts a record at
+// the head, so the order is the battle's history, which a load must keep.
+void writeFreeChain(const cIA& ia, ByteBuffer& b) {
+    auto walk = [&](auto visit) {
+        int32_t n = 0;
+        for (uint16_t r = ia.reqFreeHead; iasupport::isRequest(r) && n < IA_REQUESTS - 1; r = ia.reqList[r].next, ++n) visit(r);
+        return n;
+    };
+    b.u16(uint16_t(walk([](uint16_t) {})));
+    walk([&](uint16_t r) { b.u16(r); });
 }
 
 // The parse's state, kept for the thread: made afresh for every block, its
@@ -340,12 +471,15 @@ void cIA::save(std::vector<uint8_t>& out) {
                 b.i32(claimWait[p].since);
                 b.i32(claimWait[p].owned);
             }
+        writeFreeChain(*this, b);
     }
     out = std::move(b.data());
 }
 
-bool cIA::checkSaved(const uint8_t* data, size_t size) {
-    return parse(data, size, scratch());
+bool cIA::checkSaved(const uint8_t* data, size_t size, std::string* why) {
+    const bool fits = parse(data, size, scratch());
+    if (!fits && why) *why = refusal().why;
+    return fits;
 }
 
 int32_t cIA::load(const uint8_t* data, size_t size) {
@@ -357,22 +491,10 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
         else std::memset(&dataIA[p], 0, sizeof dataIA[p]);
     }
     std::memcpy(objList, s.objList, sizeof objList);
-    // Records in no list are free, chained in index order.
-    std::unique_ptr<bool[]> used(new bool[IA_REQUESTS]());
-    for (const tDataIA& d : s.dataIA)
-        if (d.agLev != IALEVEL_DISABLED) forEachRequest(d, s.reqList, [&](uint16_t r) { used[r] = true; });
-    reqFreeHead = 0;
-    uint16_t last = 0;
-    for (int32_t r = 1; r < IA_REQUESTS; ++r) {
-        if (used[r]) {
-            reqList[r] = s.reqList[r];
-            continue;
-        }
-        reqList[r] = tIaStep{};
-        if (last == 0) reqFreeHead = uint16_t(r);
-        else reqList[last].next = uint16_t(r);
-        last = uint16_t(r);
-    }
+    // Records in no list are free, chained in the saved order.
+    for (int32_t r = 1; r < IA_REQUESTS; ++r) reqList[r] = s.used[r] ? s.reqList[r] : tIaStep{};
+    reqFreeHead = s.freeCount > 0 ? s.freeChain[0] : 0;
+    for (int32_t k = 0; k + 1 < s.freeCount; ++k) reqList[s.freeChain[k]].next = s.freeChain[k + 1];
     reqList[0] = tIaStep{};
     totalReq = s.totalReq;
     curReq = s.curReq;

@@ -57,9 +57,7 @@ void setLabAutomatic(uint16_t id) {
 
 // The lab panel's rectangle: 16-bit constants 80..83 (x, y, width, height).
 void markLabPanelRect() {
-    if (graphicsLib && constants)
-        graphicsLib->addDirtyRect(constants->value16(80), constants->value16(81), constants->value16(82),
-                                  constants->value16(83));
+    if (graphicsLib && constants) graphicsLib->addDirtyRect(constant16(80), constant16(81), constant16(82), constant16(83));
 }
 
 // The local player's research changed: the list of the kind is built again

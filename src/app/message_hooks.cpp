@@ -38,8 +38,8 @@ const char* text(int32_t n) { return strings ? (*strings)[n] : ""; }
 
 // The sound a constants entry names; none for entries below 1 or no table.
 uint16_t soundOf(int32_t soundConstant) {
-    if (soundConstant <= 0 || !constants) return kNoMessageSound;
-    const int32_t sound = constants->value32(soundConstant);
+    if (soundConstant <= 0) return kNoMessageSound;
+    const int32_t sound = constant32(soundConstant, -1);
     return sound >= 0 && sound < kNoMessageSound ? uint16_t(sound) : kNoMessageSound;
 }
 

@@ -68,5 +68,11 @@ int32_t constant32(int32_t entry, int32_t fallback) {
 }
 
 int16_t constant16(int32_t index) {
-    return constants && index >= 0 && index / 2 < constants->count() ? constants->value16(index) : 0;
+    return hasConstant(index >= 0 ? index / 2 : -1) ? constants->value16(index) : 0;
+}
+
+bool hasConstant(int32_t entry) { return constants && entry >= 0 && entry < constants->count(); }
+
+void shiftConstant16(int32_t index, int32_t dy) {
+    if (hasConstant(index >= 0 ? index / 2 : -1)) constants->setValue16(index, int16_t(constants->value16(index) + dy));
 }

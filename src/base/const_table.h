@@ -42,3 +42,9 @@ int32_t constant32(int32_t entry, int32_t fallback = 0);
 // The 16-bit half `index` (2j the low, 2j+1 the high half of constant j); 0
 // without a table or outside it.
 int16_t constant16(int32_t index);
+// Whether the loaded table holds constant `entry` (a reader that needs a
+// record of several entries asks for its last).
+bool hasConstant(int32_t entry);
+// Moves the 16-bit half `index` by `dy` (a layout point while its panel
+// slides); nothing without a table or outside it.
+void shiftConstant16(int32_t index, int32_t dy);

@@ -83,4 +83,14 @@ struct tSaveCursor {
         refusedWhy = kept.c_str();
         return false;
     }
+    // Refuses naming the field and its value: "its field <field> <value> lies outside <low> .. <high>".
+    bool refuseOutside(const std::string& field, int64_t value, int64_t low, int64_t high) {
+        return refuse("its field " + field + " " + std::to_string(value) + " lies outside " + std::to_string(low) +
+                      " .. " + std::to_string(high));
+    }
 };
+
+// A field's entry as a refusal names it: "pool[3]".
+inline std::string savedItem(const char* field, size_t index) {
+    return std::string(field) + "[" + std::to_string(index) + "]";
+}

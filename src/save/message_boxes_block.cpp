@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "save/save_fields.h"
@@ -31,8 +32,14 @@ void writeQueuedBox(ByteBuffer& b, const tMessageBox& box) {
     b.i32(box.allyCount);
 }
 
-// One box; false when a count, kind, player or text lies outside the box.
-bool readQueuedBox(tSaveCursor& in, tMessageBox& box) {
+// One box; refused naming the field when a count, kind, player or text lies
+// outside the box.
+bool readQueuedBox(tSaveCursor& in, tMessageBox& box, int32_t n) {
+    const std::string record = "message box " + std::to_string(n);
+    auto outside = [&](const std::string& field, int64_t v, int64_t low, int64_t high) {
+        return in.refuse(record + ": its field " + field + " " + std::to_string(v) + " lies outside " + std::to_string(low) +
+                         " .. " + std::to_string(high));
+    };
     box.serial = in.i32();
     box.titleX = in.i32();
     bool ok = readFixedText(in, box.title, sizeof box.title) && readFixedText(in, box.text, sizeof box.text);
@@ -58,15 +65,19 @@ bool readQueuedBox(tSaveCursor& in, tMessageBox& box) {
     box.spiedBuildings = in.i32();
     for (int32_t& v : box.allies) v = in.i32();
     box.allyCount = in.i32();
-    if (!ok || !in.ok()) return false;
-    if (box.lineCount < 0 || box.lineCount > kBoxLines || box.buttonCount < 0 || box.buttonCount > kBoxButtons) return false;
-    if (box.kind < BOX_SCRIPT || box.kind > BOX_RESULT || box.answerKind < 0 || box.answerKind > 2 || box.shown > 1)
-        return false;
-    if (box.spied < -1 || box.spied > 7 || box.allyCount < 0 || box.allyCount > 8) return false;
+    if (!in.ok()) return in.refuse(record + " is cut short");
+    if (!ok) return in.refuse(record + ": a text field has no end within its bytes");
+    if (box.lineCount < 0 || box.lineCount > kBoxLines) return outside("lineCount", box.lineCount, 0, kBoxLines);
+    if (box.buttonCount < 0 || box.buttonCount > kBoxButtons) return outside("buttonCount", box.buttonCount, 0, kBoxButtons);
+    if (box.kind < BOX_SCRIPT || box.kind > BOX_RESULT) return outside("kind", box.kind, BOX_SCRIPT, BOX_RESULT);
+    if (box.answerKind < 0 || box.answerKind > 2) return outside("answerKind", box.answerKind, 0, 2);
+    if (box.shown > 1) return outside("shown", box.shown, 0, 1);
+    if (box.spied < -1 || box.spied > 7) return outside("spied", box.spied, -1, 7);
+    if (box.allyCount < 0 || box.allyCount > 8) return outside("allyCount", box.allyCount, 0, 8);
     for (int k = 0; k < box.allyCount; ++k)
-        if (box.allies[k] < 0 || box.allies[k] > 7) return false;
+        if (box.allies[k] < 0 || box.allies[k] > 7) return outside(savedItem("allies", size_t(k)), box.allies[k], 0, 7);
     for (int k = 0; k < box.buttonCount; ++k)
-        if (box.buttons[k] < 0 || box.buttons[k] > 0xFFFF) return false;
+        if (box.buttons[k] < 0 || box.buttons[k] > 0xFFFF) return outside(savedItem("buttons", size_t(k)), box.buttons[k], 0, 0xFFFF);
     return true;
 }
 
@@ -81,19 +92,24 @@ struct tStoredBoxQueue {
 
 bool readStoredBoxQueue(tSaveCursor& in, tStoredBoxQueue& q) {
     q.count = in.i32();
-    if (!in.ok() || q.count < 0 || q.count > kMessageBoxSlots) return false;
+    if (!in.ok()) return in.refuse("the message boxes' count is cut short");
+    if (q.count < 0 || q.count > kMessageBoxSlots) return in.refuseOutside("count", q.count, 0, kMessageBoxSlots);
     for (int32_t n = 0; n < q.count; ++n)
-        if (!readQueuedBox(in, q.boxes[n])) return false;
+        if (!readQueuedBox(in, q.boxes[n], n)) return false;
     q.nextSerial = in.i32();
     q.resultPending = in.i32();
     if (!readFixedText(in, q.scriptTitle, sizeof q.scriptTitle) ||
         !readFixedText(in, q.nextScriptTitle, sizeof q.nextScriptTitle))
-        return false;
+        return in.ok() ? in.refuse("its field scriptTitle or nextScriptTitle has no end within its bytes")
+                       : in.refuse("the message boxes' queue is cut short");
     q.useNextTitle = in.i32();
     for (int32_t& e : q.expected) e = in.i32();
     q.resultLeft = in.i32();
-    return in.ok() && q.resultPending >= 0 && q.resultPending <= 1 && q.resultLeft >= 0 && q.resultLeft <= 1 &&
-           q.useNextTitle >= 0 && q.useNextTitle <= 1;
+    if (!in.ok()) return in.refuse("the message boxes' queue is cut short");
+    if (q.resultPending < 0 || q.resultPending > 1) return in.refuseOutside("resultPending", q.resultPending, 0, 1);
+    if (q.resultLeft < 0 || q.resultLeft > 1) return in.refuseOutside("resultLeft", q.resultLeft, 0, 1);
+    if (q.useNextTitle < 0 || q.useNextTitle > 1) return in.refuseOutside("useNextTitle", q.useNextTitle, 0, 1);
+    return true;
 }
 
 }  // namespace

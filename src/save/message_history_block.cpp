@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "save/save_fields.h"
@@ -33,10 +34,11 @@ bool cMessageHistory::saveBlock(cSaveBody& out) const {
 
 bool cMessageHistory::checkBlock(tSaveCursor& in) const {
     const int32_t c = in.i32();
-    if (!in.ok() || c < 0 || c > kHistorySlots) return false;
+    if (!in.ok()) return in.refuse("the message history's count is cut short");
+    if (c < 0 || c > kHistorySlots) return in.refuseOutside("count", c, 0, kHistorySlots);
     char line[kStoredHistoryLineBytes];
     for (int32_t n = 0; n < c; ++n)
-        if (!readCountedText(in, line, kStoredHistoryLineBytes)) return false;
+        if (!checkCountedText(in, line, kStoredHistoryLineBytes, "history line " + std::to_string(n))) return false;
     return in.ok();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "save/save_fields.h"
@@ -27,12 +28,16 @@ bool cMessageLines::saveBlock(cSaveBody& out) const {
 // read as empty.
 bool cMessageLines::checkBlock(tSaveCursor& in) const {
     const int32_t c = in.i32();
-    if (!in.ok() || c < 0 || c >= kMessageEntries) return false;
+    if (!in.ok()) return in.refuse("the message lines' count is cut short");
+    if (c < 0 || c >= kMessageEntries) return in.refuseOutside("count", c, 0, kMessageEntries - 1);
     for (int32_t n = 0; n < c; ++n) {
+        const std::string line = "message line " + std::to_string(n);
         char text[kMessageTextBytes];
-        if (!readCountedText(in, text, kMessageTextBytes) || !in.fits(3)) return false;
+        if (!checkCountedText(in, text, kMessageTextBytes, line)) return false;
+        if (!in.fits(3)) return in.refuse(line + " is cut short");
         in.u16();
-        if (in.u8() > 1) return false;
+        if (const uint8_t d = in.u8(); d > 1)
+            return in.refuse(line + ": its field displaceable " + std::to_string(d) + " is neither 0 nor 1");
     }
     return in.ok();
 }

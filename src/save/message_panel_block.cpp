@@ -16,9 +16,9 @@ bool cMessagePanel::saveBlock(cSaveBody& out) const {
 
 bool cMessagePanel::checkBlock(tSaveCursor& in) const {
     uint8_t flags[8];
-    if (!in.bytes(flags, sizeof flags)) return false;
-    for (uint8_t f : flags)
-        if (f > 1) return false;
+    if (!in.bytes(flags, sizeof flags)) return in.refuse("the recipient flags are cut short");
+    for (size_t p = 0; p < sizeof flags; ++p)
+        if (flags[p] > 1) return in.refuseOutside(savedItem("recipient", p), flags[p], 0, 1);
     return true;
 }
 

@@ -715,8 +715,9 @@ bool saveComputerPlayerBlock(cSaveBody& out) {
 bool checkComputerPlayerBlock(tSaveCursor& in) {
     const size_t rest = in.at <= in.in.size() ? in.in.size() - in.at : 0;
     const uint8_t* bytes = in.in.at(in.at, rest);
-    if (!bytes || !cIA::checkSaved(bytes, rest))
-        return in.refuse("the computer players' records are refused: a count, an id or a field lies outside its range");
+    std::string why;
+    if (!bytes) return in.refuse("the computer players' records are cut short");
+    if (!cIA::checkSaved(bytes, rest, &why)) return in.refuse("the computer players' records: " + why);
     in.at += rest;
     return true;
 }

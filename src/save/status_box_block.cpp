@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "save/save_fields.h"
@@ -33,37 +34,46 @@ bool cStatusBox::saveBlock(cSaveBody& out) const {
 // Reads the block into `box` (only its stored fields); false on any field
 // outside what the box can hold.
 bool cStatusBox::readStored(tSaveCursor& in, cStatusBox& box) {
-    auto flag = [&](bool& out) {
+    const char* bad = nullptr;  // the first field refused, named by the refusal
+    auto mark = [&](bool fine, const char* field) {
+        if (!fine && !bad) bad = field;
+    };
+    auto flag = [&](bool& out, const char* field) {
         const uint8_t v = in.u8();
         out = v != 0;
-        return v <= 1;
+        mark(v <= 1, field);
     };
     box.x_ = in.i32();
     box.y_ = in.i32();
     box.width_ = in.i32();
     box.height_ = in.i32();
-    bool ok = readFixedText(in, box.objective_, sizeof box.objective_) && readFixedText(in, box.label_, sizeof box.label_);
-    for (auto& l : box.lines_) ok = ok && readFixedText(in, l, sizeof l);
-    for (auto& l : box.values_) ok = ok && readFixedText(in, l, sizeof l);
-    for (auto& l : box.shown_) ok = ok && readFixedText(in, l, sizeof l);
+    mark(readFixedText(in, box.objective_, sizeof box.objective_), "objective (a text without its end)");
+    mark(readFixedText(in, box.label_, sizeof box.label_), "label (a text without its end)");
+    for (auto& l : box.lines_) mark(readFixedText(in, l, sizeof l), "lines (a text without its end)");
+    for (auto& l : box.values_) mark(readFixedText(in, l, sizeof l), "values (a text without its end)");
+    for (auto& l : box.shown_) mark(readFixedText(in, l, sizeof l), "shown (a text without its end)");
     for (tRow& r : box.rows_) {
         const uint8_t kind = in.u8();
         r.player = in.i32();
         // The player is only looked up through the table's checked lookup.
-        ok = ok && kind <= uint8_t(Kind::Pause);
+        mark(kind <= uint8_t(Kind::Pause), "rows.kind");
         r.kind = Kind(kind);
     }
-    for (bool& f : box.flagged_) ok = flag(f) && ok;
+    for (bool& f : box.flagged_) flag(f, "flagged");
     box.counterIndex_ = in.i32();
     box.perPlayer_ = in.i32();
     box.timer_ = in.i32();
-    ok = flag(box.objectiveOn_) && ok;
-    ok = flag(box.pauseOn_) && ok;
+    flag(box.objectiveOn_, "objectiveOn");
+    flag(box.pauseOn_, "pauseOn");
     box.lineCount_ = in.i32();
     box.shownCount_ = in.i32();
     box.nameWidth_ = in.i32();
-    return ok && in.ok() && box.lineCount_ >= 0 && box.lineCount_ <= kStatusLines && box.shownCount_ >= 0 &&
-           box.shownCount_ <= kStatusLines;
+    if (!in.ok()) return in.refuse("the status box is cut short");
+    if (bad) return in.refuse(std::string("its field ") + bad + " is refused");
+    if (box.lineCount_ < 0 || box.lineCount_ > kStatusLines) return in.refuseOutside("lineCount", box.lineCount_, 0, kStatusLines);
+    if (box.shownCount_ < 0 || box.shownCount_ > kStatusLines)
+        return in.refuseOutside("shownCount", box.shownCount_, 0, kStatusLines);
+    return true;
 }
 
 bool cStatusBox::checkBlock(tSaveCursor& in) const {

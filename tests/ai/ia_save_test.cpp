@@ -1,6 +1,7 @@
 // The computer player's saved block: its size and order, the round trip, and
 // the malformed blocks a load refuses without reading past them.
 #include <cstring>
+#include <string>
 
 #include "ai_fixture.h"
 #include "base/byte_codec.h"
@@ -61,12 +62,15 @@ protected:
     static size_t block(int n) { return player(n) + 4; }
     static inline const size_t kObjList = cIA::kSavedTailBytes + 2 * cIA::kSavedPlayerBytes;
     static size_t request(int q) { return kObjList + cIA::kSavedObjListBytes + q * cIA::kSavedRequestBytes; }
+    // The free chain's length after the revision's counters (4 requests listed).
+    static size_t freeChain() { return request(4) + 1 + 2 * cIA::kSavedRevisionPlayerBytes; }
 
     std::vector<uint8_t> block_;
 };
 
 TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequests) {
-    EXPECT_EQ(block_.size(), 40978u + 2 * 17136u + 4 * 34u + 1u + 2 * cIA::kSavedRevisionPlayerBytes);
+    EXPECT_EQ(block_.size(), 40978u + 2 * 17136u + 4 * 34u + 1u + 2 * cIA::kSavedRevisionPlayerBytes + 2u +
+                                 2u * (IA_REQUESTS - 1 - 4));
     ByteReader in(block_.data(), block_.size());
     EXPECT_EQ(in.i32(0), 4);   // totalReq
     EXPECT_EQ(in.i32(6), 4);   // curIa
@@ -131,6 +135,43 @@ TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
     EXPECT_EQ(loaded->dataIA[1].objType[0], ai().dataIA[1].objType[0]);
     EXPECT_EQ(loaded->sectorCacheX, -1);
     EXPECT_EQ(loaded->sectorCacheY, -1);
+}
+
+// The free chain is the battle's history (a removed request goes to its
+// head): a load keeps its order, so the loaded battle's next requests take
+// the records the unbroken one's take. A block of revision 1, written before
+// the chain was kept, loads with the chain in index order.
+TEST_F(IaSaveTest, ALoadKeepsTheFreeChainsOrderSoTheNextRequestsTakeTheSameRecords) {
+    ai().removeRequest(1, 0, 9);
+    ai().removeRequest(2, 3, 3);
+    ASSERT_EQ(ai().reqFreeHead, 3);
+    std::vector<uint8_t> bytes;
+    ai().save(bytes);
+    auto loaded = std::make_unique<cIA>();
+    ASSERT_EQ(loaded->load(bytes.data(), bytes.size()), 1);
+    std::vector<uint8_t> again;
+    loaded->save(again);
+    EXPECT_EQ(again, bytes);
+    const tIaStep templ = requestOf(IAREQ_BUILD, 4, 12, 30, 31);
+    const uint16_t taken[3] = {3, 9, 1};  // the chain's head first
+    for (int k = 0; k < 3; ++k) {
+        const uint16_t unbroken = ai().addRequest(1, 2, templ);
+        EXPECT_EQ(loaded->addRequest(1, 2, templ), unbroken) << "request " << k;
+        EXPECT_EQ(unbroken, taken[k]) << "request " << k;
+    }
+    std::vector<uint8_t> unbrokenBytes, loadedBytes;
+    ai().save(unbrokenBytes);
+    loaded->save(loadedBytes);
+    EXPECT_EQ(loadedBytes, unbrokenBytes);
+
+    // Revision 1: the counters end the block.
+    std::vector<uint8_t> older(bytes.begin(), bytes.begin() + std::ptrdiff_t(request(2) + 1 + 2 * cIA::kSavedRevisionPlayerBytes));
+    older[request(2)] = cIA::kSavedRevisionCounters;
+    ASSERT_EQ(loaded->load(older.data(), older.size()), 1);
+    EXPECT_EQ(loaded->reqFreeHead, 1);
+    EXPECT_EQ(loaded->reqList[1].next, 2);
+    EXPECT_EQ(loaded->reqList[2].next, 3);
+    EXPECT_EQ(freeCount(*loaded), IA_REQUESTS - 1 - 2);
 }
 
 // The bounded wait for free sites is saved state: it comes back from the
@@ -203,6 +244,7 @@ struct tBadBlock {
     size_t offset;
     int width;  // bytes written, little-endian
     uint32_t value;
+    const char* why;  // what the refusal says: the record and the field
 };
 
 TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
@@ -210,42 +252,47 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
     const size_t mod4 = mod0 + 4 * sizeof(tIaModule);
     const size_t step = offsetof(tIaStep, next);
     const tBadBlock cases[] = {
-        {"slot 8", player(0), 4, 8},
-        {"slot repeated", player(1), 4, 1},
-        {"slot negative", player(0), 4, 0xFFFFFFFF},
-        {"request index 0", request(0), 2, 0},
-        {"request list head 4096", block(0) + mod0 + offsetof(tIaModule, ptReq), 2, 4096},
-        {"request link 4096", request(0) + 2 + step, 2, 4096},
-        {"request list loops", request(1) + 2 + step, 2, 5},
-        {"request repeated in another list", block(1) + mod0 + 3 * sizeof(tIaModule) + offsetof(tIaModule, ptReq), 2, 5},
-        {"module count differs from its list", block(0) + mod4 + offsetof(tIaModule, numReq), 4, 2},
-        {"request count differs", 0, 4, 5},
-        {"works in use 17", block(0) + offsetof(tDataIA, numReqWork), 1, 17},
-        {"work order entry 16", block(0) + offsetof(tDataIA, sortReqWork), 1, 16},
-        {"request with 7 entries", request(2) + 2 + offsetof(tIaStep, numTransp), 1, 7},
-        {"work step with 7 entries", block(0) + 2 * sizeof(tIaWork) + offsetof(tIaStep, numTransp), 1, 7},
-        {"secondary step with 7 entries", block(0) + offsetof(tDataIA, reqOrf) + 32 + offsetof(tIaStep, numTransp), 1, 7},
-        {"period 0", block(1) + mod0 + 11 * sizeof(tIaModule) + offsetof(tIaModule, period), 1, 0},
-        {"current player 8", 6, 4, 8},
-        {"level 6", block(1) + offsetof(tDataIA, agLev), 1, 6},
-        {"level 0 in a saved block", block(1) + offsetof(tDataIA, agLev), 1, 0},
-        {"espionage wish of module 16", block(0) + offsetof(tDataIA, intel) + offsetof(tIaIntelData, regMod), 1, 16},
-        {"difficulty 3", 14, 4, 3},
-        {"player count 9", 10, 4, 9},
-        {"unit list head 4096", block(0) + offsetof(tDataIA, objType) + 2 * 7, 2, 4096},
-        {"unit link 4096", kObjList + 100 * sizeof(tIaObjEntry) + offsetof(tIaObjEntry, next), 2, 4096},
-        {"request cursor 4096", 4, 2, 4096},
-        {"request cursor on a free record", 4, 2, 100},
-        {"work serving request 4096", block(0) + 2 * sizeof(tIaWork), 2, 4096},
-        {"work serving request 0", block(0) + 2 * sizeof(tIaWork), 2, 0},
-        {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004},
-        {"unit made for request 4096", kObjList + 100 * sizeof(tIaObjEntry), 2, 4096},
-        {"unit used by secondary slot 16", kObjList + 100 * sizeof(tIaObjEntry) + 2, 2, 0x8010},
-        {"block revision 2", request(4), 1, 2},
+        {"slot 8", player(0), 4, 8, "its player block 0: its slot 8 lies outside 0 .. 7"},
+        {"slot repeated", player(1), 4, 1, "its player block 1: its slot 1 is given twice"},
+        {"slot negative", player(0), 4, 0xFFFFFFFF, "its player block 0: its slot -1 lies outside 0 .. 7"},
+        {"request index 0", request(0), 2, 0, "player 1's module 0 list, request 5: its index 0 is not the one its list links next"},
+        {"request list head 4096", block(0) + mod0 + offsetof(tIaModule, ptReq), 2, 4096, "player 1's module 0 list, request 4096: the link to it lies at 4096 or above"},
+        {"request link 4096", request(0) + 2 + step, 2, 4096, "player 1's module 0 list, request 4096: the link to it lies at 4096 or above"},
+        {"request list loops", request(1) + 2 + step, 2, 5, "player 1's module 0 list, request 5: its list comes to it a second time"},
+        {"request repeated in another list", block(1) + mod0 + 3 * sizeof(tIaModule) + offsetof(tIaModule, ptReq), 2, 5, "player 2's module 3 list, request 5: its list comes to it a second time"},
+        {"module count differs from its list", block(0) + mod4 + offsetof(tIaModule, numReq), 4, 2, "player 1's block: its field mod[4].numReq 2 differs from the 1 requests of its list"},
+        {"request count differs", 0, 4, 5, "its tail: its field totalReq 5 differs from the 4 requests of the lists"},
+        {"works in use 17", block(0) + offsetof(tDataIA, numReqWork), 1, 17, "player 1's block: its field numReqWork 17 lies above 16"},
+        {"work order entry 16", block(0) + offsetof(tDataIA, sortReqWork), 1, 16, "player 1's block: its field sortReqWork[0] lies at 16 or above"},
+        {"request with 7 entries", request(2) + 2 + offsetof(tIaStep, numTransp), 1, 7, "request 7: its field numTransp 7 lies above 6"},
+        {"work step with 7 entries", block(0) + 2 * sizeof(tIaWork) + offsetof(tIaStep, numTransp), 1, 7, "player 1's block: its field reqWork[2].step[0].numTransp lies above 6"},
+        {"secondary step with 7 entries", block(0) + offsetof(tDataIA, reqOrf) + 32 + offsetof(tIaStep, numTransp), 1, 7, "player 1's block: its field reqOrf[0].step[1].numTransp lies above 6"},
+        {"period 0", block(1) + mod0 + 11 * sizeof(tIaModule) + offsetof(tIaModule, period), 1, 0, "player 2's block: its field mod[11].period is 0"},
+        {"current player 8", 6, 4, 8, "its tail: its field curIa 8 lies outside 0 .. 7"},
+        {"level 6", block(1) + offsetof(tDataIA, agLev), 1, 6, "player 2's block: its field agLev 6 lies outside 1 .. 5"},
+        {"level 0 in a saved block", block(1) + offsetof(tDataIA, agLev), 1, 0, "player 2's block: its field agLev 0 lies outside 1 .. 5"},
+        {"espionage wish of module 16", block(0) + offsetof(tDataIA, intel) + offsetof(tIaIntelData, regMod), 1, 16, "player 1's block: its field intel.regMod 16 lies at 16 or above"},
+        {"difficulty 3", 14, 4, 3, "its tail: its field difficulty 3 lies outside 0 .. 2"},
+        {"player count 9", 10, 4, 9, "its tail: its field numIa 9 lies outside 0 .. 8"},
+        {"unit list head 4096", block(0) + offsetof(tDataIA, objType) + 2 * 7, 2, 4096, "player 1's block: its field objType[7] lies at 4096 or above"},
+        {"unit link 4096", kObjList + 100 * sizeof(tIaObjEntry) + offsetof(tIaObjEntry, next), 2, 4096, "the unit table's entry 100: its field next 4096 lies at 4096 or above"},
+        {"request cursor 4096", 4, 2, 4096, "its tail: its field curReq 4096 lies at 4096 or above"},
+        {"request cursor on a free record", 4, 2, 100, "its tail: its field curReq 100 stands on a free request"},
+        {"work serving request 4096", block(0) + 2 * sizeof(tIaWork), 2, 4096, "player 1's block: its field reqWork[2].step[0].num names a request outside the pool"},
+        {"work serving request 0", block(0) + 2 * sizeof(tIaWork), 2, 0, "player 1's block: its field reqWork[2].step[0].num names a request outside the pool"},
+        {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004, "player 1's block: its field reqOrf[3].step[0].num names another slot"},
+        {"unit made for request 4096", kObjList + 100 * sizeof(tIaObjEntry), 2, 4096, "the unit table's entry 100: its field make is held by something outside the pool"},
+        {"unit used by secondary slot 16", kObjList + 100 * sizeof(tIaObjEntry) + 2, 2, 0x8010, "the unit table's entry 100: its field alloc is held by something outside the pool"},
+        {"block revision 3", request(4), 1, 3, "its revision tail: its revision 3 lies outside 1 .. 2"},
         {"danger refusal count above its bound", request(4) + 1 + cIA::kSavedRevisionPlayerBytes, 1,
-         cIA::kDangerRefusalBound + 1u},
-        {"site wait begun before the battle", request(4) + 2, 4, 0xFFFFFFFFu},
-        {"site wait over more sites than a player remembers", request(4) + 6, 4, kOreSites + 1u},
+         cIA::kDangerRefusalBound + 1u, "its revision tail, player 2: its field dangerRefusals 4 lies above 3"},
+        {"site wait begun before the battle", request(4) + 2, 4, 0xFFFFFFFFu, "its revision tail, player 1: its field claimWait.since -1 lies below 0"},
+        {"site wait over more sites than a player remembers", request(4) + 6, 4, kOreSites + 1u, "its revision tail, player 1: its field claimWait.owned "},
+        {"free chain one short", freeChain(), 2, IA_REQUESTS - 1 - 5, "its free request chain: its count 4090 is not the 4091 free requests"},
+        {"free chain entry 0", freeChain() + 2, 2, 0, "its free request chain: its entry 0 (0) lies outside 1 .. 4095"},
+        {"free chain entry 4096", freeChain() + 4, 2, 4096, "its free request chain: its entry 1 (4096) lies outside 1 .. 4095"},
+        {"free chain entry a list holds", freeChain() + 4, 2, 7, "its free request chain: its entry 1 (7) is a request a list holds"},
+        {"free chain entry repeated", freeChain() + 4, 2, 1, "its free request chain: its entry 1 (1) comes a second time"},
     };
     cIA before;
     before.init();
@@ -258,6 +305,9 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         else if (c.width == 2) w.u16(c.offset, uint16_t(c.value));
         else w.u32(c.offset, c.value);
         ASSERT_TRUE(w.ok()) << c.name;
+        std::string why;
+        EXPECT_FALSE(cIA::checkSaved(bad.data(), bad.size(), &why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
         EXPECT_EQ(before.load(bad.data(), bad.size()), 0) << c.name;
         std::vector<uint8_t> now;
         before.save(now);
@@ -278,7 +328,8 @@ TEST_F(IaSaveTest, AUnitListThatLoopsIsRefused) {
 TEST_F(IaSaveTest, EveryCutOfTheBlockIsRefused) {
     cIA target;
     for (size_t cut : {size_t(0), size_t(17), player(0) + 3, block(1) + 100, kObjList + 5, request(3) + 33,
-                       request(4) + 1, request(4) + 2, request(4) + 1 + cIA::kSavedRevisionPlayerBytes})
+                       request(4) + 1, request(4) + 2, request(4) + 1 + cIA::kSavedRevisionPlayerBytes, freeChain(),
+                       freeChain() + 1, freeChain() + 2 + 2 * 100})
         EXPECT_EQ(target.load(block_.data(), cut), 0) << cut;
     std::vector<uint8_t> longer = block_;
     longer.push_back(0);

@@ -172,6 +172,47 @@ TEST_F(ConstTable, ReadsThirtyTwoAndSixteenBitViews) {
     EXPECT_NE(log.find("16-bit constant 6 asked for"), std::string::npos) << log;
 }
 
+// The one lookup every screen uses: a read or a move outside the table, or
+// without one, gives the fallback or does nothing, and logs nothing (a
+// screen may ask before its table is read); a move shifts its half alone.
+TEST_F(ConstTable, TheOneLookupBoundsEveryReadAndMove) {
+    cConstTable* const kept = constants;
+    constants = nullptr;
+    EXPECT_EQ(constant32(0, 7), 7);
+    EXPECT_EQ(constant16(0), 0);
+    EXPECT_FALSE(hasConstant(0));
+    shiftConstant16(0, 5);
+
+    const std::string path = write({{"[CONST_MENU]", buildConstSection({0x00020001, int32_t(0xFFFE8000), -7})}});
+    cConstTable table;
+    ASSERT_EQ(table.load(path, "[CONST_MENU]"), 1);
+    constants = &table;
+    const struct {
+        int32_t entry;
+        bool held;
+    } entries[] = {{-1, false}, {0, true}, {2, true}, {3, false}};
+    for (const auto& e : entries) {
+        EXPECT_EQ(hasConstant(e.entry), e.held) << e.entry;
+        EXPECT_EQ(constant32(e.entry, 99), e.held ? table.value32(e.entry) : 99) << e.entry;
+    }
+    const struct {
+        int32_t index;
+        int16_t value;
+    } halves[] = {{-2, 0}, {-1, 0}, {0, 1}, {3, -2}, {5, -1}, {6, 0}};
+    for (const auto& h : halves) EXPECT_EQ(constant16(h.index), h.value) << h.index;
+
+    shiftConstant16(3, 10);
+    EXPECT_EQ(table.value16(3), 8);
+    EXPECT_EQ(table.value16(2), -32768) << "its neighbour stays";
+    for (int32_t outside : {-1, -2, 6, 7}) shiftConstant16(outside, 10);
+    EXPECT_EQ(table.value32(0), 0x00020001) << "a move outside the table lands nowhere";
+    EXPECT_EQ(table.value32(2), -7);
+    const std::string log = logText();
+    EXPECT_EQ(log.find("16-bit constant"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Constant"), std::string::npos) << log;
+    constants = kept;
+}
+
 TEST_F(ConstTable, EmptyLoadsAndBadSectionsAreRefused) {
     ByteBuffer huge;
     huge.i32(0x40000000);

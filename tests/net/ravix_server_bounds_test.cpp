@@ -154,4 +154,40 @@ TEST(RavixServerBounds, AFloodOfSessionsThatNeverAcknowledgeLeavesAnHonestLoginA
     EXPECT_EQ(held.unacked, 0u) << "Alice acknowledged what she was sent";
 }
 
+// Registrations past the bound: each one past it takes the place of the
+// oldest registered account, so the server holds no more than its bound; the
+// given accounts and the newer registrations still log in, the oldest not.
+TEST(RavixServerBounds, RegistrationsPastTheBoundPushOutTheOldestRegisteredAccount) {
+    cRavixTestServer server(kRavixAccounts);
+    ASSERT_TRUE(server.ok());
+    const size_t registrations = cRavixTestServer::kMaxRegistered + 1;
+    auto name = [](size_t k) { return "member" + std::to_string(k); };
+    for (size_t k = 0; k < registrations; ++k) {
+        RavixClientRig rig(server.addressText());
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.client.postRequest(RavixClientRig::request(RAVIXREQ_REGISTER, name(k), "pw")));
+        rig.settle(server, 5);
+        ASSERT_EQ(rig.client.isLoggedIn(), 1) << "registration " << k + 1;
+        if (k + 2 == registrations) {
+            EXPECT_EQ(server.held().registered, cRavixTestServer::kMaxRegistered) << "the bound reached";
+        }
+    }
+    EXPECT_EQ(server.held().registered, cRavixTestServer::kMaxRegistered) << "the last registration took the oldest's place";
+    const struct {
+        std::string name;
+        const char* password;
+        bool in;
+    } logins[] = {
+        {name(0), "pw", false},                   // the oldest registration gave way
+        {name(1), "pw", true},                    // the next is still held
+        {name(registrations - 1), "pw", true},    // the one past the bound
+        {"Alice", "wonderland", true},            // a given account stays
+    };
+    for (const auto& l : logins) {
+        RavixClientRig rig(server.addressText());
+        ASSERT_TRUE(rig.ok);
+        EXPECT_EQ(rig.login(server, l.name, l.password), l.in) << l.name;
+    }
+}
+
 }  // namespace

@@ -48,6 +48,7 @@ bool checkAndLoad(const tSaveBlockEntry& block, const std::vector<uint8_t>& byte
 struct tBadCase {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> spoil;
+    const char* why = nullptr;  // what the refusal says: the record and the field
 };
 
 void setI32At(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
@@ -61,6 +62,10 @@ void expectRefused(const tSaveBlockEntry& block, const std::vector<uint8_t>& goo
         c.spoil(bad);
         tSaveCursor in{ByteReader(bad.data(), bad.size())};
         EXPECT_FALSE(block.check(in) && in.at == bad.size()) << block.name << ": " << c.what;
+        if (c.why) {
+            ASSERT_NE(in.refusedWhy, nullptr) << block.name << ": " << c.what;
+            EXPECT_NE(std::string(in.refusedWhy).find(c.why), std::string::npos) << c.what << ": " << in.refusedWhy;
+        }
         EXPECT_EQ(saveOf(block), before) << block.name << ": " << c.what;
     }
 }
@@ -184,14 +189,14 @@ TEST_F(LinesBlock, CountsAndLengthsOutsideTheRingAreRefused) {
     // count, length 3, "ab\0", u16 sound, flag
     ASSERT_EQ(saved.size(), 4u + 4u + 3u + 3u);
     expectRefused(kMessageLineSaveBlock, saved,
-                  {{"8 lines (a full ring reads as empty)", [](auto& b) { setI32At(b, 0, 8); }},
+                  {{"8 lines (a full ring reads as empty)", [](auto& b) { setI32At(b, 0, 8); }, "its field count 8 lies outside 0 .. 7"},
                    {"9 lines", [](auto& b) { setI32At(b, 0, 9); }},
                    {"a negative count", [](auto& b) { setI32At(b, 0, -1); }},
                    {"a length of 0", [](auto& b) { setI32At(b, 4, 0); }},
-                   {"a length past the line", [](auto& b) { setI32At(b, 4, 161); }},
+                   {"a length past the line", [](auto& b) { setI32At(b, 4, 161); }, "message line 0: its length 161 lies outside 1 .. 160"},
                    {"a text without its end", [](auto& b) { b[10] = 'c'; }},
-                   {"a text ending early", [](auto& b) { b[9] = 0; }},
-                   {"a displaceable flag of 2", [](auto& b) { b.back() = 2; }},
+                   {"a text ending early", [](auto& b) { b[9] = 0; }, "message line 0: its text does not end exactly at its length"},
+                   {"a displaceable flag of 2", [](auto& b) { b.back() = 2; }, "message line 0: its field displaceable 2 is neither 0 nor 1"},
                    cutShort()});
 }
 
@@ -257,11 +262,11 @@ TEST_F(HistoryBlock, CountsAndLengthsOutsideTheHistoryAreRefused) {
     history.add("hello");
     const std::vector<uint8_t> good = historyBytes({"one", "two"});
     expectRefused(kHistorySaveBlock, good,
-                  {{"129 lines", [](auto& b) { b = historyBytes(std::vector<std::string>(129, "l")); }},
+                  {{"129 lines", [](auto& b) { b = historyBytes(std::vector<std::string>(129, "l")); }, "its field count 129 lies outside 0 .. 128"},
                    {"a negative count", [](auto& b) { setI32At(b, 0, -1); }},
-                   {"a line of 160 characters", [](auto& b) { b = historyBytes({std::string(160, 'a')}); }},
+                   {"a line of 160 characters", [](auto& b) { b = historyBytes({std::string(160, 'a')}); }, "history line 0: its length 161 lies outside 1 .. 160"},
                    {"a length of 0", [](auto& b) { setI32At(b, 4, 0); }},
-                   {"a text without its end", [](auto& b) { b[11] = '!'; }},
+                   {"a text without its end", [](auto& b) { b[11] = '!'; }, "history line 0: its text does not end exactly at its length"},
                    cutShort()});
     EXPECT_TRUE(checkAndLoad(kHistorySaveBlock, historyBytes({std::string(159, 'a')}))) << "159 characters fit";
 }
@@ -392,10 +397,10 @@ TEST_F(BoxBlock, BoxesOutsideTheQueueAreRefused) {
     const std::vector<uint8_t> saved = saveOf(kMessageBoxSaveBlock);
     ASSERT_EQ(saved[kBoxKind], BOX_SCRIPT);
     expectRefused(kMessageBoxSaveBlock, saved,
-                  {{"17 boxes", [](auto& b) { setI32At(b, 0, 17); }},
+                  {{"17 boxes", [](auto& b) { setI32At(b, 0, 17); }, "its field count 17 lies outside 0 .. 16"},
                    {"a negative count", [](auto& b) { setI32At(b, 0, -1); }},
-                   {"6 lines in a box", [](auto& b) { setI32At(b, kBoxLineCount, 6); }},
-                   {"kind 12", [](auto& b) { setI32At(b, kBoxKind, 12); }},
+                   {"6 lines in a box", [](auto& b) { setI32At(b, kBoxLineCount, 6); }, "message box 0: its field lineCount 6 lies outside 0 .. 5"},
+                   {"kind 12", [](auto& b) { setI32At(b, kBoxKind, 12); }, "message box 0: its field kind 12 lies outside 0 .. 11"},
                    {"a title without its end", [](auto& b) { std::memset(b.data() + kBoxTitle, 'x', kBoxTitleBytes); }},
                    cutShort()});
 }
@@ -440,10 +445,10 @@ TEST(StatusBoxBlock, TheBoxsLinesComeBackAtTheTopOfTheMap) {
     constexpr size_t kLineCount = 16 + 64 + 18 * (128 + 128 + 256) + 18 * 5 + 8 + 12 + 2;
     ASSERT_EQ(saved.size(), kLineCount + 12);
     expectRefused(kStatusBoxSaveBlock, saveOf(kStatusBoxSaveBlock),
-                  {{"19 lines", [&](auto& b) { setI32At(b, kLineCount, 19); }},
+                  {{"19 lines", [&](auto& b) { setI32At(b, kLineCount, 19); }, "its field lineCount 19 lies outside 0 .. 18"},
                    {"a negative line count", [&](auto& b) { setI32At(b, kLineCount, -1); }},
-                   {"an objective without its end", [](auto& b) { std::memset(b.data() + 16, 'x', 32); }},
-                   {"a row of kind 3", [](auto& b) { b[16 + 64 + 18 * 512] = 3; }},
+                   {"an objective without its end", [](auto& b) { std::memset(b.data() + 16, 'x', 32); }, "its field objective (a text without its end) is refused"},
+                   {"a row of kind 3", [](auto& b) { b[16 + 64 + 18 * 512] = 3; }, "its field rows.kind is refused"},
                    cutShort()});
     statusBox = nullptr;
     batInfo = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "save/save_blocks_state.h"
 #include "state_blocks_fixture.h"
@@ -277,6 +278,7 @@ struct tBadInput {
     const char* what;
     const tSaveBlockEntry* entry;
     std::function<void(std::vector<uint8_t>&)> spoil;
+    const char* why;  // what the refusal says: the record and the field
 };
 
 void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) { ByteWriter(b.data(), b.size()).i32(at, v); }
@@ -288,52 +290,87 @@ constexpr size_t kMoveGoals = 8 + 2 * 2 * 256 * 256;  // the fixture's map is 25
 
 TEST(StateBlocks, BadInputIsRefusedAndChangesNothing) {
     const tBadInput cases[] = {
-        {"market pool count 129", &kMarketSaveBlock, [](auto& b) { putI32(b, 512, 129); }},
-        {"market offer of good 11", &kMarketSaveBlock, [](auto& b) { putI32(b, 532, 11); }},
-        {"market level 1 of one", &kMarketSaveBlock, [](auto& b) { putI32(b, 740, 1); }},
-        {"deck position 1000", &kIntelligenceSaveBlock, [](auto& b) { putI32(b, 128 + 4096 + 64 + 1000, 1000); }},
-        {"stolen list of 257", &kIntelligenceSaveBlock, [](auto& b) { putI32(b, 128 + 4096, 257); }},
+        {"market pool count 129", &kMarketSaveBlock, [](auto& b) { putI32(b, 512, 129); },
+         "its field poolCount 129 lies outside 0 .. 128"},
+        {"market offer of good 11", &kMarketSaveBlock, [](auto& b) { putI32(b, 532, 11); },
+         "its field tipoVenda[0] 11 lies outside -1 .. 10"},
+        {"market level 1 of one", &kMarketSaveBlock, [](auto& b) { putI32(b, 740, 1); },
+         "its field marketLevel 1 lies outside 0 .. 0"},
+        {"deck position 1000", &kIntelligenceSaveBlock, [](auto& b) { putI32(b, 128 + 4096 + 64 + 1000, 1000); },
+         "its field deckPos[0] 1000 lies outside 0 .. 999"},
+        {"stolen list of 257", &kIntelligenceSaveBlock, [](auto& b) { putI32(b, 128 + 4096, 257); },
+         "its field stealCount[0] 257 lies outside 0 .. 256"},
         {"streak odds not a number", &kIntelligenceSaveBlock,
-         [](auto& b) { putI32(b, 128 + 4096 + 64 + 1000 + 64, 0x7FC00000); }},
-        {"research progress beyond its price", &kResearchSaveBlock, [](auto& b) { putI32(b, 0, 1); }},
-        {"ghosts beyond the pool", &kGhostBuildingsSaveBlock, [](auto& b) { putI32(b, 0, kGhostCapacity); }},
-        {"ghost count negative", &kGhostBuildingsSaveBlock, [](auto& b) { putI32(b, 0, -1); }},
+         [](auto& b) { putI32(b, 128 + 4096 + 64 + 1000 + 64, 0x7FC00000); },
+         "its field streakOdds[0] is not a number of 0 or more"},
+        {"research progress beyond its price", &kResearchSaveBlock, [](auto& b) { putI32(b, 0, 1); },
+         "player 0's research 0: its field progress lies outside 0 .. the research's price"},
+        {"ghosts beyond the pool", &kGhostBuildingsSaveBlock, [](auto& b) { putI32(b, 0, kGhostCapacity); },
+         "its field count 3072 lies outside 0 .. 3071"},
+        {"ghost count negative", &kGhostBuildingsSaveBlock, [](auto& b) { putI32(b, 0, -1); },
+         "its field count -1 lies outside 0 .. 3071"},
         {"ghosts out of row order", &kGhostBuildingsSaveBlock,
-         [](auto& b) { b[4 + 158] = 30; }},
-        {"unit group member 0", &kUnitGroupsSaveBlock, [](auto& b) { putU16(b, 4, 0); }},
-        {"unit group member 4096", &kUnitGroupsSaveBlock, [](auto& b) { putU16(b, 4, 4096); }},
-        {"power members 4096", &kPowerGridSaveBlock, [](auto& b) { putI32(b, kPowerMembers, 4096); }},
-        {"power member without a network", &kPowerGridSaveBlock, [](auto& b) { b[kPowerMembers + 4 + 2] = 0; }},
-        {"power neighbour 4096", &kPowerGridSaveBlock, [](auto& b) { putU16(b, kPowerMembers + 4 + 12, 4096); }},
+         [](auto& b) { b[4 + 158] = 30; }, "remembered building 1: its cell 7, 9 breaks the row order"},
+        {"unit group member 0", &kUnitGroupsSaveBlock, [](auto& b) { putU16(b, 4, 0); },
+         "unit group 2: its field objects[0] 0 is no object id"},
+        {"unit group member 4096", &kUnitGroupsSaveBlock, [](auto& b) { putU16(b, 4, 4096); },
+         "unit group 2: its field objects[0] 4096 is no object id"},
+        {"power members 4096", &kPowerGridSaveBlock, [](auto& b) { putI32(b, kPowerMembers, 4096); },
+         "its field members 4096 lies outside 0 .. 4095"},
+        {"power member without a network", &kPowerGridSaveBlock, [](auto& b) { b[kPowerMembers + 4 + 2] = 0; },
+         "power member 0: its field network is 0, no network"},
+        {"power neighbour 4096", &kPowerGridSaveBlock, [](auto& b) { putU16(b, kPowerMembers + 4 + 12, 4096); },
+         "power member 0: its neighbour 4096 is not another member"},
         {"power neighbour not a member", &kPowerGridSaveBlock,
-         [](auto& b) { putU16(b, kPowerMembers + 4 + 12, 77); }},
-        {"power networks 0", &kPowerGridSaveBlock, [](auto& b) { putI32(b, b.size() - 24, 0); }},
-        {"upkeep level 101", &kMaintenanceSaveBlock, [](auto& b) { putI32(b, 32, 101); }},
-        {"upkeep owed negative", &kMaintenanceSaveBlock, [](auto& b) { putI32(b, 0, -1); }},
-        {"sight grants 17", &kSightSpySaveBlock, [](auto& b) { putI32(b, 64, 17); }},
-        {"sight grant of player 8", &kSightSpySaveBlock, [](auto& b) { b[0] = 8; }},
+         [](auto& b) { putU16(b, kPowerMembers + 4 + 12, 77); },
+         "power member 0: its neighbour 77 is not another member"},
+        {"power networks 0", &kPowerGridSaveBlock, [](auto& b) { putI32(b, b.size() - 24, 0); },
+         "its field networks 0 lies outside 1 .. 240"},
+        {"upkeep level 101", &kMaintenanceSaveBlock, [](auto& b) { putI32(b, 32, 101); },
+         "player 0: its field manutencaoReal 101 lies outside 0 .. 100"},
+        {"upkeep owed negative", &kMaintenanceSaveBlock, [](auto& b) { putI32(b, 0, -1); },
+         "player 0: its field accManutencao -1 lies below 0"},
+        {"sight grants 17", &kSightSpySaveBlock, [](auto& b) { putI32(b, 64, 17); }, "its field count 17 lies outside 0 .. 16"},
+        {"sight grant of player 8", &kSightSpySaveBlock, [](auto& b) { b[0] = 8; }, "sight grant 0: its field src 8 is no player"},
         {"a 100-step route", &kRouteSaveBlock,
-         [](auto& b) { b[(1 * kRoutesPerPlayer + 3) * sizeof(tRoute) + offsetof(tRoute, passos)] = 100; }},
-        {"route kind 3", &kRouteSaveBlock, [](auto& b) { b[offsetof(tRoute, tipo)] = 3; }},
+         [](auto& b) { b[(1 * kRoutesPerPlayer + 3) * sizeof(tRoute) + offsetof(tRoute, passos)] = 100; },
+         "player 1's route 3: its field passos 100 lies above 99"},
+        {"route kind 3", &kRouteSaveBlock, [](auto& b) { b[offsetof(tRoute, tipo)] = 3; },
+         "player 0's route 0: its field tipo 3 lies outside 0 .. 2"},
         {"guard entries 49152", &kGuardSightSaveBlock,
          [](auto& b) { putI32(b, kGuardNodes * 8 + kMaskRadii * kMaskBytes + 2 * kGuardSquares + 4 * kGuardObjects + 2,
-                              kGuardNodes); }},
+                              kGuardNodes); },
+         "its field nodeCount 49152 differs from the 2 nodes in use"},
         {"guard choice 4096", &kGuardSightSaveBlock,
          [](auto& b) { putU16(b, kGuardNodes * 8 + kMaskRadii * kMaskBytes + 2 * kGuardSquares + 2 * kGuardObjects + 600,
-                              4096); }},
-        {"map width 0", &kMovementSaveBlock, [](auto& b) { putI32(b, 0, 0); }},
-        {"map height 257", &kMovementSaveBlock, [](auto& b) { putI32(b, 4, 257); }},
-        {"danger cost 0", &kMovementSaveBlock, [](auto& b) { b[8 + 256 + 5] = 0; }},
-        {"goals 8192", &kMovementSaveBlock, [](auto& b) { putI32(b, kMoveGoals, 8192); }},
-        {"goal chains short of the count", &kMovementSaveBlock, [](auto& b) { putI32(b, kMoveGoals, 4); }},
-        {"goal of unit 4096", &kMovementSaveBlock, [](auto& b) { putU16(b, kMoveGoals + 8, 4096); }},
-        {"an unknown trigger index", &kTriggerSaveBlock, [](auto& b) { putU16(b, b.size() - 3, 4); }},
-        {"a trigger named twice", &kTriggerSaveBlock, [](auto& b) { putU16(b, b.size() - 3, b[b.size() - 6]); }},
-        {"trigger group of 129", &kTriggerSaveBlock, [](auto& b) { putI32(b, 256, 129); }},
-        {"trigger timer below -1", &kTriggerSaveBlock, [](auto& b) { putI32(b, 8 * 260 + 544, -2); }},
-        {"location list that loops", &kLocationSaveBlock, [](auto& b) { putI32(b, 2048 + 4 * 2, 1); }},
-        {"location count beyond the list", &kLocationSaveBlock, [](auto& b) { putI32(b, 2048 + 512 + 8, 3); }},
-        {"location right of the map", &kLocationSaveBlock, [](auto& b) { putI32(b, 16 + 8, 257); }},
+                              4096); },
+         "its field guardBest[300] 4096 lies at 4096 or above"},
+        {"map width 0", &kMovementSaveBlock, [](auto& b) { putI32(b, 0, 0); },
+         "its field width 0 lies outside 1 .. 256"},
+        {"map height 257", &kMovementSaveBlock, [](auto& b) { putI32(b, 4, 257); },
+         "its field height 257 lies outside 1 .. 256"},
+        {"danger cost 0", &kMovementSaveBlock, [](auto& b) { b[8 + 256 + 5] = 0; },
+         "its field dangerCost of layer 0 at 0, 5 (0) lies outside 1 .. 250"},
+        {"goals 8192", &kMovementSaveBlock, [](auto& b) { putI32(b, kMoveGoals, 8192); },
+         "its field goalCount 8192 lies outside 0 .. 8191"},
+        {"goal chains short of the count", &kMovementSaveBlock, [](auto& b) { putI32(b, kMoveGoals, 4); },
+         "its field goalCount 4 differs from the 3 goals of its chains"},
+        {"goal of unit 4096", &kMovementSaveBlock, [](auto& b) { putU16(b, kMoveGoals + 8, 4096); },
+         "goal chain 0: its unit 4096 does not rise past 0 below 4096"},
+        {"an unknown trigger index", &kTriggerSaveBlock, [](auto& b) { putU16(b, b.size() - 3, 4); },
+         "trigger entry 1: its index 4 is no trigger of the map"},
+        {"a trigger named twice", &kTriggerSaveBlock, [](auto& b) { putU16(b, b.size() - 3, b[b.size() - 6]); },
+         "trigger entry 1: its index 1 comes twice"},
+        {"trigger group of 129", &kTriggerSaveBlock, [](auto& b) { putI32(b, 256, 129); },
+         "trigger group 0: its field count 129 lies outside 0 .. 128"},
+        {"trigger timer below -1", &kTriggerSaveBlock, [](auto& b) { putI32(b, 8 * 260 + 544, -2); },
+         "its field cdTimer[0] -2 lies below -1"},
+        {"location list that loops", &kLocationSaveBlock, [](auto& b) { putI32(b, 2048 + 4 * 2, 1); },
+         "its list from firstLocation loops or leaves the pool"},
+        {"location count beyond the list", &kLocationSaveBlock, [](auto& b) { putI32(b, 2048 + 512 + 8, 3); },
+         "its field locationCount 3 differs from the 2 locations of its list"},
+        {"location right of the map", &kLocationSaveBlock, [](auto& b) { putI32(b, 16 + 8, 257); },
+         "its field loc[1]: left and right lie outside 0 .. 256 or apart"},
     };
     for (const tBadInput& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,6 +382,8 @@ TEST(StateBlocks, BadInputIsRefusedAndChangesNothing) {
         ASSERT_NE(bytes, original);
         tSaveCursor in = cursorOver(bytes);
         EXPECT_FALSE(c.entry->check(in));
+        ASSERT_NE(in.refusedWhy, nullptr) << "a refusal names the record and the field";
+        EXPECT_NE(std::string(in.refusedWhy).find(c.why), std::string::npos) << in.refusedWhy;
         EXPECT_EQ(worldChecksum(), hash);
         EXPECT_EQ(saved(c.entry->save), original);
     }

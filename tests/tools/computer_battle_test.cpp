@@ -297,6 +297,28 @@ TEST_F(ComputerBattle, ABattleSavedByTheSimShowsItsObjectiveWhenLoaded) {
     EXPECT_EQ(shown, table[475]) << "the five-minute building rule";
 }
 
+// Computers saved and loaded again every 37 turns play on as the unbroken
+// battle, their saved block too: a load keeps the free request chain's order,
+// so the requests made after it take the records the unbroken run's take (a
+// chain rebuilt in index order gave other indexes from turn 596 on).
+TEST_F(ComputerBattle, ComputersLoadedEvery37TurnsKeepTheUnbrokenBattlesRequests) {
+    constexpr size_t kTurns = 650;
+    const std::string battle = "--computer 0,1 --difficulty 2 " + dir_.path() + " Duel.MAP - " + std::to_string(kTurns) + " 1";
+    const SimOutput unbroken = runSim(battle);
+    ASSERT_EQ(unbroken.status, 0) << unbroken.text;
+    const std::string saves = dir_.file("sim-saves");
+    ASSERT_TRUE(plat::createDirectories(saves));
+    const SimOutput loaded = runSim("--save-every 37 " + battle, saves);
+    ASSERT_EQ(loaded.status, 0) << loaded.text;
+    const std::vector<TurnLine> whole = turnLines(unbroken.text), again = turnLines(loaded.text);
+    ASSERT_EQ(whole.size(), kTurns);
+    ASSERT_EQ(again.size(), kTurns);
+    for (size_t k = 0; k < kTurns; ++k) {
+        ASSERT_EQ(again[k].world, whole[k].world) << "turn " << k + 1;
+        ASSERT_EQ(again[k].keys.at("ai"), whole[k].keys.at("ai")) << "turn " << k + 1;
+    }
+}
+
 // Several machines save by the save command that machine 1 sends: every
 // machine writes its own copy on the same turn, and all of them started again
 // from their copies play on as the unbroken battle did.

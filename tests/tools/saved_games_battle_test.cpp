@@ -320,6 +320,10 @@ TEST_F(SavedBattle, ABadSaveIsRefusedAndTheBattleGoesOnUnchanged) {
     with("map width 257", H + starts[22] + 4, 257, "block 23 (battle map) is refused: its map sides 257 x ");
     with("terrain set 2", H + starts[22], 2, "block 23 (battle map) is refused: its terrain set 2 lies outside 0 .. 1");
     with("queue of 8,192", H + starts[21], 8192, "block 22 (command queue) is refused: its order count 8192 lies outside");
+    with("computer player count 9", H + starts[26] + 10, 9,
+         "block 27 (computer player) is refused: the computer players' records: its tail: its field numIa 9 lies outside 0 .. 8");
+    with("computer difficulty 3", H + starts[26] + 14, 3,
+         "block 27 (computer player) is refused: the computer players' records: its tail: its field difficulty 3");
     // The waiting orders, each checked as a received order is: the first
     // one's code, unit and reference word.
     {

@@ -118,10 +118,7 @@ void setUpPage(int32_t now) {
 void moveMenu(int32_t dy) {
     const int32_t before = interf->menuTop;
     interf->menuTop += dy;
-    if (constants) {
-        for (int32_t entry : {26, 32, 33, 34, 35, 36, 37})
-            if (entry < constants->count()) constants->setValue16(2 * entry + 1, int16_t(constants->value16(2 * entry + 1) + dy));
-    }
+    for (int32_t entry : {26, 32, 33, 34, 35, 36, 37}) shiftConstant16(2 * entry + 1, dy);
     if (hotspotLib) {
         for (int n = interf->menuFirstHotspot; n <= interf->menuLastHotspot; ++n)
             if (hasHotspot(n)) hotspotLib->hotspot(n).y += dy;

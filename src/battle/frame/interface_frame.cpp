@@ -49,7 +49,7 @@ void redrawFrameRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 // The rectangle of four 16-bit constants (x, y, width, height).
 void redrawLayoutRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (constants) redrawFrameRect(constants->value16(x), constants->value16(y), constants->value16(w), constants->value16(h));
+    if (constants) redrawFrameRect(constant16(x), constant16(y), constant16(w), constant16(h));
 }
 
 void refuseMinimapCommand(int32_t text) {

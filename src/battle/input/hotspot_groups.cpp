@@ -51,10 +51,7 @@ void shiftHotspotRanges(const tHotspotRange (&ranges)[N], int32_t dy) {
 // The y half of each layout point.
 template <size_t N>
 void shiftLayoutPoints(const tHotspotRange (&ranges)[N], int32_t dy) {
-    if (!constants) return;
-    forEachInRanges(ranges, [dy](int j) {
-        if (j < constants->count()) constants->setValue16(2 * j + 1, int16_t(constants->value16(2 * j + 1) + dy));
-    });
+    forEachInRanges(ranges, [dy](int j) { shiftConstant16(2 * j + 1, dy); });
 }
 
 // The open page's hotspots with the menu background, else the menu button.

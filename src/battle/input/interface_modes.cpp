@@ -47,9 +47,9 @@ void modeSelectTab(int32_t n) {
 }
 
 void modeMarkSidePanel() {
-    if (!graphicsLib || !constants || constants->count() <= kModeSidePanelRect + 1) return;
-    graphicsLib->addDirtyRect(constants->value16(2 * kModeSidePanelRect), constants->value16(2 * kModeSidePanelRect + 1),
-                              constants->value16(2 * kModeSidePanelRect + 2), constants->value16(2 * kModeSidePanelRect + 3));
+    if (!graphicsLib || !hasConstant(kModeSidePanelRect + 1)) return;
+    graphicsLib->addDirtyRect(constant16(2 * kModeSidePanelRect), constant16(2 * kModeSidePanelRect + 1),
+                              constant16(2 * kModeSidePanelRect + 2), constant16(2 * kModeSidePanelRect + 3));
 }
 
 void modeSlideInIfHidden() {

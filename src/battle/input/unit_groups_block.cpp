@@ -1,6 +1,9 @@
 // The unit groups' saved-game block: for each of the ten groups its member
 // count, then (when it has members) its kind and the member ids.
 #include "battle/input/unit_groups.h"
+
+#include <string>
+
 #include "objects/object.h"
 
 // Saving marks nothing: the members already carry their group in their
@@ -20,14 +23,19 @@ bool cUnitGroups::saveBlock(cSaveBody& out) const {
 
 bool cUnitGroups::checkBlock(tSaveCursor& in) const {
     for (int g = 0; g < kUnitGroupCount; ++g) {
+        const std::string group = "unit group " + std::to_string(g);
         const uint8_t n = in.u8();
-        if (!in.ok() || n > kUnitGroupMaxMembers) return false;
+        if (!in.ok()) return in.refuse(group + " is cut short");
+        if (n > kUnitGroupMaxMembers)
+            return in.refuse(group + ": its field count " + std::to_string(n) + " lies above " + std::to_string(kUnitGroupMaxMembers));
         if (n == 0) continue;
         in.u8();
-        for (int i = 0; i < n; ++i)
-            if (!isObjectIdInRange(in.u16())) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (const uint16_t id = in.u16(); !isObjectIdInRange(id))
+                return in.refuse(group + ": its field " + savedItem("objects", i) + " " + std::to_string(id) +
+                                 " is no object id");
     }
-    return in.ok();
+    return in.ok() || in.refuse("the unit groups are cut short");
 }
 
 bool cUnitGroups::loadBlock(tSaveCursor& in) {

@@ -57,9 +57,9 @@ int connDefaultRows(tLatencyRow* rows) { return multi ? multi->latencyTable(rows
 int connMapViewRight() {
     if (!videoControl) return 0;
     const int left = videoControl->viewX, right = left + videoControl->viewWidth;
-    if (!constants || constants->count() <= kConnConstSidePanel + 1) return right;
-    const int panelX = connLowHalf(constants->value32(kConnConstSidePanel));
-    const int panelW = connLowHalf(constants->value32(kConnConstSidePanel + 1));
+    if (!hasConstant(kConnConstSidePanel + 1)) return right;
+    const int panelX = connLowHalf(constant32(kConnConstSidePanel));
+    const int panelW = connLowHalf(constant32(kConnConstSidePanel + 1));
     return panelW > 0 && panelX > left && panelX < right ? panelX : right;
 }
 

@@ -189,8 +189,7 @@ void showEconomyHotspots(int32_t step) {
 
 void moveEconomyPanel(int32_t dy) {
     if (connectionPanel) connectionPanel->shift(dy);
-    if (constants)
-        for (int32_t i : {233, 241, 243, 245, 247}) constants->setValue16(i, int16_t(constants->value16(i) + dy));
+    for (int32_t i : {233, 241, 243, 245, 247}) shiftConstant16(i, dy);
     if (!hotspotLib) return;
     for (int n = HS_ECO_MONEY; n <= HS_ECO_CLOSE && n < hotspotLib->count(); ++n) hotspotLib->hotspot(n).y += dy;
 }

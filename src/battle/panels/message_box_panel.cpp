@@ -87,7 +87,7 @@ void cMessageBoxQueue::reopenShownBox() {
         statusBox->moveToTop();
         statusBox->shift(y_);
     }
-    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(constant32(kConstPauseIndicator)) + dy));
+    shiftConstant16(2 * kConstPauseIndicator + 1, dy);
     for (int k = 0; count_ > 0 && k < boxes_[0].buttonCount; ++k)
         if (boxButtonExists(boxes_[0].buttons[k])) hotspotLib->hotspot(boxes_[0].buttons[k]).y += dy;
     setButtons(true, true);
@@ -133,7 +133,7 @@ void cMessageBoxQueue::openBox() {
 void cMessageBoxQueue::moveBy(int32_t dy) {
     y_ += dy;
     if (statusBox) statusBox->shift(dy);
-    if (constants) constants->setValue16(2 * kConstPauseIndicator + 1, int16_t(highHalf16(constant32(kConstPauseIndicator)) + dy));
+    shiftConstant16(2 * kConstPauseIndicator + 1, dy);
     for (int k = 0; count_ > 0 && k < boxes_[0].buttonCount; ++k)
         if (boxButtonExists(boxes_[0].buttons[k])) hotspotLib->hotspot(boxes_[0].buttons[k]).y += dy;
     if (dirtyCells && videoControl) dirtyCells->redrawScreenRect(videoControl->viewX, 0, layout_.boxWidth, std::max(y_, y_ - dy));

@@ -142,8 +142,9 @@ void drawMinimapRoutesAndPings(tScreenState& s) {
     for (int route : selectedRoutes()) s.minimap.drawRoute(lib, routeTable, player, route, kSelectedRouteColour);
     const int edited = screenInterfaceHooks.editedRoute ? screenInterfaceHooks.editedRoute() : kNoRoute;
     if (edited != kNoRoute) s.minimap.drawRoute(lib, routeTable, player, edited, kEditedRouteColour);
-    if (constants && constants->count() > kPingCentreConstant) s.minimap.drawPings(lib, constants->value32(kPingSpritesConstant), constants->value16(2 * kPingCentreConstant) / 2,
-                                       constants->value16(2 * kPingCentreConstant + 1) / 2);
+    if (hasConstant(kPingCentreConstant))
+        s.minimap.drawPings(lib, constant32(kPingSpritesConstant), constant16(2 * kPingCentreConstant) / 2,
+                            constant16(2 * kPingCentreConstant + 1) / 2);
 }
 
 // True when the minimap just drawn at (x, y) differs from the last one drawn,

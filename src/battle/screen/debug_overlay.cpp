@@ -140,8 +140,8 @@ void drawDebugOverlay() {
     if (!interf) return;
     const int32_t mode = interf->debugOverlayMode;
     if (mode == DEBUG_REDRAW_CELLS || mode == DEBUG_FOG_CLASSES) return frameCells(mode, false);
-    if (!fontLib || !constants || kTextPoint >= constants->count()) return;
-    const int32_t point = constants->value32(kTextPoint);
+    if (!fontLib || !hasConstant(kTextPoint)) return;
+    const int32_t point = constant32(kTextPoint);
     const int x = int16_t(point & 0xFFFF);
     int y = int16_t(uint32_t(point) >> 16);
     const int valueX = x + fontLib->textWidth(kOverlayFont, debugReferenceLabel(mode));

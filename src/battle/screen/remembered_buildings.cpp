@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "base/byte_codec.h"
 #include "base/log_file.h"
@@ -378,10 +379,19 @@ tDrawItem readPart(ByteReader& in, size_t at, const tGhost& g) {
 }
 
 // A record's bytes that must hold for the game to use it.
-bool usable(const tGhost& g) {
-    return g.type < kTypeCount && g.partCount >= 0 && g.partCount <= kGhostParts && g.owner <= 8 && g.ghost <= 1 &&
-           g.seen <= 1 && g.hidden <= 1 && g.unexplored <= 1 && g.frozen <= 1 && (g.ghost == 0) == (g.id != 0) &&
-           g.id < 4096;
+// The first field of a saved entry outside its range, null when it is usable.
+const char* ghostFault(const tGhost& g) {
+    if (g.type >= kTypeCount) return "type";
+    if (g.partCount < 0 || g.partCount > kGhostParts) return "partCount";
+    if (g.owner > 8) return "owner";
+    if (g.ghost > 1) return "ghost";
+    if (g.seen > 1) return "seen";
+    if (g.hidden > 1) return "hidden";
+    if (g.unexplored > 1) return "unexplored";
+    if (g.frozen > 1) return "frozen";
+    // A ghost keeps no id; a building still standing keeps its own.
+    if ((g.ghost == 0) != (g.id != 0) || g.id >= 4096) return "id";
+    return nullptr;
 }
 
 }  // namespace
@@ -406,10 +416,17 @@ std::vector<uint8_t> cGhostBuildings::save() const {
     return out;
 }
 
-bool cGhostBuildings::parseSaved(const uint8_t* bytes, size_t size, std::vector<tGhost>& entries) const {
+bool cGhostBuildings::parseSaved(const uint8_t* bytes, size_t size, std::vector<tGhost>& entries, std::string* why) const {
+    auto refuse = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
     ByteReader in(bytes, size);
     const int32_t n = in.i32(0);
-    if (!in.ok() || n < 0 || n > int32_t(pool_.size()) - 1 || size != 4 + size_t(n) * kGhostSavedSize) return false;
+    if (!in.ok()) return refuse("the remembered buildings are cut short");
+    if (n < 0 || n > int32_t(pool_.size()) - 1)
+        return refuse("its field count " + std::to_string(n) + " lies outside 0 .. " + std::to_string(int32_t(pool_.size()) - 1));
+    if (size != 4 + size_t(n) * kGhostSavedSize) return refuse("the remembered buildings are cut short");
     entries.assign(static_cast<size_t>(n), tGhost{});
     for (int32_t i = 0; i < n; ++i) {
         const size_t at = 4 + size_t(i) * kGhostSavedSize;
@@ -423,7 +440,11 @@ bool cGhostBuildings::parseSaved(const uint8_t* bytes, size_t size, std::vector<
         // Row by row, each row sorted by x, as the lists keep them.
         const bool ordered = i == 0 || entries[size_t(i - 1)].yCel < g.yCel ||
                              (entries[size_t(i - 1)].yCel == g.yCel && entries[size_t(i - 1)].xCel <= g.xCel);
-        if (!usable(g) || !ordered || in.u32(at + 138) != 0) return false;
+        const std::string entry = "remembered building " + std::to_string(i);
+        if (const char* field = ghostFault(g)) return refuse(entry + ": its field " + field + " lies outside its range");
+        if (!ordered) return refuse(entry + ": its cell " + std::to_string(g.xCel) + ", " + std::to_string(g.yCel) +
+                                    " breaks the row order");
+        if (in.u32(at + 138) != 0) return refuse(entry + ": its field type record is not 0");
         for (int p = 0; p < kGhostParts; ++p) g.parts[p] = readPart(in, at + size_t(p) * kPartBytes, g);
     }
     return true;
@@ -486,8 +507,17 @@ size_t cGhostBuildings::blockSize(tSaveCursor& in) const {
 bool cGhostBuildings::checkBlock(tSaveCursor& in) const {
     const size_t size = blockSize(in);
     const uint8_t* bytes = size ? in.in.at(in.at, size) : nullptr;
+    if (!bytes) {
+        ByteReader head = in.in;
+        const int32_t n = head.i32(in.at);
+        const int32_t most = int32_t(pool_.size()) - 1;
+        if (head.ok() && (n < 0 || n > most)) return in.refuseOutside("count", n, 0, most);
+        return in.refuse("the remembered buildings are cut short");
+    }
     std::vector<tGhost> entries;
-    return bytes && parseSaved(bytes, size, entries) && in.skip(size);
+    std::string why;
+    if (!parseSaved(bytes, size, entries, &why)) return in.refuse(std::move(why));
+    return in.skip(size);
 }
 
 bool cGhostBuildings::loadBlock(tSaveCursor& in) {

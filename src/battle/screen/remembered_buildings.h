@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/save_body.h"
@@ -87,8 +88,9 @@ public:
     bool load(const uint8_t* bytes, size_t size);
 
 private:
-    // The entries of a saved form, checked; false (entries unspecified) when refused.
-    bool parseSaved(const uint8_t* bytes, size_t size, std::vector<tGhost>& entries) const;
+    // The entries of a saved form, checked; false (entries unspecified) when
+    // refused, and then `why` (when given) names the entry and the field.
+    bool parseSaved(const uint8_t* bytes, size_t size, std::vector<tGhost>& entries, std::string* why = nullptr) const;
     size_t blockSize(tSaveCursor& in) const;
     int takeFree();
     void link(int e);

@@ -1,6 +1,9 @@
 // Upkeep's saved-game block: what each player owes, the level he pays and the
 // step timers. The per-turn unit counts start again empty.
 #include "world/economy/maintenance.h"
+
+#include <string>
+
 #include "world/checksum_hash.h"
 
 namespace {
@@ -21,15 +24,15 @@ bool cMaintenance::saveBlock(cSaveBody& out) const {
 
 // What is due is never negative and a paid level is a percent.
 bool cMaintenance::checkBlock(tSaveCursor& in) const {
-    if (!in.fits(kMaintenanceBlockBytes)) return false;
-    bool ok = true;
-    for (int32_t p = 0; p < kMaintenancePlayers; ++p) ok = ok && in.i32() >= 0;
-    for (int32_t p = 0; p < kMaintenancePlayers; ++p) {
-        const int32_t level = in.i32();
-        ok = ok && level >= 0 && level <= 100;
-    }
+    if (!in.fits(kMaintenanceBlockBytes)) return in.refuse("the upkeep record is cut short");
+    for (int32_t p = 0; p < kMaintenancePlayers; ++p)
+        if (const int32_t owed = in.i32(); owed < 0)
+            return in.refuse("player " + std::to_string(p) + ": its field accManutencao " + std::to_string(owed) + " lies below 0");
+    for (int32_t p = 0; p < kMaintenancePlayers; ++p)
+        if (const int32_t level = in.i32(); level < 0 || level > 100)
+            return in.refuse("player " + std::to_string(p) + ": its field manutencaoReal " + std::to_string(level) + " lies outside 0 .. 100");
     in.skip(16);
-    return ok && in.ok();
+    return in.ok();
 }
 
 bool cMaintenance::loadBlock(tSaveCursor& in) {

@@ -2,6 +2,7 @@
 // Each member's adjacency list is written in list order and rebuilt in the
 // same order; node numbers and the free list are never taken from the file.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "world/economy/power_grid.h"
@@ -40,9 +41,11 @@ bool cPowerGrid::saveBlock(cSaveBody& out) const {
 }
 
 bool cPowerGrid::checkBlock(tSaveCursor& in) const {
-    if (!links_ || !in.skip(kTablesBytes)) return false;
+    if (!links_) return in.refuse("the power grid has no link table");
+    if (!in.skip(kTablesBytes)) return in.refuse("the power grid's tables are cut short");
     const int32_t members = in.i32();
-    if (!in.ok() || members < 0 || members >= kPowerObjects) return false;
+    if (!in.ok()) return in.refuse("the power grid's member count is cut short");
+    if (members < 0 || members >= kPowerObjects) return in.refuseOutside("members", members, 0, kPowerObjects - 1);
     const size_t first = in.at;
     int32_t previous = 0, nodes = 0;
     std::vector<uint8_t> member(kPowerObjects, 0);
@@ -52,9 +55,15 @@ bool cPowerGrid::checkBlock(tSaveCursor& in) const {
         in.skip(5);
         const int32_t k = in.i32();
         // Ids rise, so none comes twice; every member has a network.
-        if (!in.ok() || id <= previous || id >= kPowerObjects || network == 0 || k < 0 || k > kMaxLinkNodes - nodes)
-            return false;
-        if (!in.skip(2 * size_t(k))) return false;
+        const std::string what = "power member " + std::to_string(m);
+        if (!in.ok()) return in.refuse(what + " is cut short");
+        if (id <= previous || id >= kPowerObjects)
+            return in.refuse(what + ": its id " + std::to_string(id) + " does not rise past " + std::to_string(previous) +
+                             " below " + std::to_string(kPowerObjects));
+        if (network == 0) return in.refuse(what + ": its field network is 0, no network");
+        if (k < 0 || k > kMaxLinkNodes - nodes)
+            return in.refuse(what + ": its neighbour count " + std::to_string(k) + " passes the link table");
+        if (!in.skip(2 * size_t(k))) return in.refuse(what + "'s neighbours are cut short");
         member[id] = network;
         previous = id;
         nodes += k;
@@ -62,8 +71,10 @@ bool cPowerGrid::checkBlock(tSaveCursor& in) const {
     const int32_t networks = in.i32();
     in.skip(4 * 3);
     const int32_t dropped = in.i32(), shared = in.i32();
-    if (!in.ok() || networks < 1 || networks > kFirstPowerPool || dropped < 0 || (shared != 0 && shared != 1))
-        return false;
+    if (!in.ok()) return in.refuse("the power grid's counts are cut short");
+    if (networks < 1 || networks > kFirstPowerPool) return in.refuseOutside("networks", networks, 1, kFirstPowerPool);
+    if (dropped < 0) return in.refuse("its field dropped " + std::to_string(dropped) + " lies below 0");
+    if (shared != 0 && shared != 1) return in.refuseOutside("shared", shared, 0, 1);
     // A neighbour is another member; a member's network
     // is in use, or one of the players' unlinked pools.
     tSaveCursor again = in;
@@ -73,10 +84,14 @@ bool cPowerGrid::checkBlock(tSaveCursor& in) const {
         const uint8_t network = again.u8();
         again.skip(5);
         const int32_t k = again.i32();
-        if (network >= networks && (network < kFirstPowerPool || network >= kFirstPowerPool + 8)) return false;
+        if (network >= networks && (network < kFirstPowerPool || network >= kFirstPowerPool + 8))
+            return in.refuse("power member " + std::to_string(m) + ": its field network " + std::to_string(network) +
+                             " is neither in use nor a player's pool");
         for (int32_t i = 0; i < k; ++i) {
             const uint16_t n = again.u16();
-            if (n >= kPowerObjects || n == id || member[n] == 0) return false;
+            if (n >= kPowerObjects || n == id || member[n] == 0)
+                return in.refuse("power member " + std::to_string(m) + ": its neighbour " + std::to_string(n) +
+                                 " is not another member");
         }
     }
     return true;

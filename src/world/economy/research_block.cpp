@@ -1,5 +1,8 @@
 // The research slot table's saved-game block and its share of the world checksum.
 #include "world/economy/research_tree.h"
+
+#include <string>
+
 #include "world/checksum_hash.h"
 
 bool cResearchTree::saveBlock(cSaveBody& out) const {
@@ -10,7 +13,10 @@ bool cResearchTree::saveBlock(cSaveBody& out) const {
 
 bool cResearchTree::checkBlock(tSaveCursor& in) const {
     const uint8_t* bytes = in.in.at(in.at, kResearchSlotTableSize);
-    if (!bytes || !slotBytesSound(bytes, kResearchSlotTableSize)) return false;
+    if (!bytes) return in.refuse("the research slots are cut short");
+    if (const int32_t slot = unsoundSlot(bytes, kResearchSlotTableSize); slot >= 0)
+        return in.refuse("player " + std::to_string(slot / kMaxResearch) + "'s research " + std::to_string(slot % kMaxResearch) +
+                         ": its field progress lies outside 0 .. the research's price");
     return in.skip(kResearchSlotTableSize);
 }
 

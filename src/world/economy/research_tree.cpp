@@ -610,7 +610,11 @@ const tResearchSlot* cResearchTree::slot(int32_t research, int32_t player) const
 }
 
 bool cResearchTree::slotBytesSound(const void* bytes, int32_t size) const {
-    if (!bytes || size != kResearchSlotTableSize) return false;
+    return bytes && size == kResearchSlotTableSize && unsoundSlot(bytes, size) < 0;
+}
+
+int32_t cResearchTree::unsoundSlot(const void* bytes, int32_t size) const {
+    if (!bytes || size != kResearchSlotTableSize) return 0;
     // The size is checked: each slot's progress is read straight from its offset.
     const uint8_t* table = static_cast<const uint8_t*>(bytes);
     for (int32_t p = 0; p < kResearchPlayers; ++p) {
@@ -618,10 +622,10 @@ bool cResearchTree::slotBytesSound(const void* bytes, int32_t size) const {
             const int32_t full = r < researchCount_ ? int32_t(records_[r].price) << 16 : 0;
             const size_t at = (size_t(p) * kMaxResearch + size_t(r)) * sizeof(tResearchSlot);
             const int32_t progress = loadLe<int32_t>(table + at + offsetof(tResearchSlot, progress));
-            if (progress < 0 || progress > full) return false;
+            if (progress < 0 || progress > full) return p * kMaxResearch + r;
         }
     }
-    return true;
+    return -1;
 }
 
 int cResearchTree::restoreSlots(const void* bytes, int32_t size) {

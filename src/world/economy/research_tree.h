@@ -269,6 +269,9 @@ public:
 private:
     // A saved slot table whose progress values fit their research's price.
     bool slotBytesSound(const void* bytes, int32_t size) const;
+    // The first slot (player * kMaxResearch + research) whose progress lies
+    // outside 0 .. its research's price, -1 when every one is sound.
+    int32_t unsoundSlot(const void* bytes, int32_t size) const;
     bool validResearch(int32_t research) const { return research >= 0 && research < researchCount_; }
     static bool validPlayer(int32_t player) { return player >= 0 && player < kResearchPlayers; }
     tResearchSlot& slotRef(int32_t research, int32_t player) { return slots_[player][research]; }

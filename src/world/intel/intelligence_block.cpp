@@ -2,6 +2,7 @@
 // the world checksum.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "world/intel/intelligence.h"
 #include "world/checksum_hash.h"
@@ -43,26 +44,25 @@ bool cIntelligence::saveBlock(cSaveBody& out) const {
 }
 
 bool cIntelligence::checkBlock(tSaveCursor& in) const {
-    if (!in.fits(kIntelligenceBlockBytes) || stealList_.size() != kStealBytes) return false;
+    if (stealList_.size() != kStealBytes) return in.refuse("the espionage state has no stolen-research lists");
+    if (!in.fits(kIntelligenceBlockBytes)) return in.refuse("the espionage record is cut short");
     in.skip(16 * kSpyPlayers + kStealBytes);
-    bool ok = true;
-    for (int i = 0; i < 2 * kSpyPlayers; ++i) {
-        const int32_t n = in.i32();
-        ok = ok && n >= 0 && n <= kStealListSize;
-    }
+    for (size_t i = 0; i < 2 * kSpyPlayers; ++i)
+        if (const int32_t n = in.i32(); n < 0 || n > kStealListSize)
+            return in.refuseOutside(savedItem("stealCount", i), n, 0, kStealListSize);
     in.skip(kDeckSize);
-    for (int p = 0; p < kSpyPlayers; ++p) {
-        const int32_t pos = in.i32();
-        ok = ok && pos >= 0 && pos < kDeckSize;
-    }
+    for (size_t p = 0; p < kSpyPlayers; ++p)
+        if (const int32_t pos = in.i32(); pos < 0 || pos >= kDeckSize)
+            return in.refuseOutside(savedItem("deckPos", p), pos, 0, kDeckSize - 1);
     in.skip(4 * kSpyPlayers);
     // The odds feed the outcome draws: a value no game can reach is refused.
-    for (int p = 0; p < kSpyPlayers; ++p) {
-        const float odds = bitsFloat(in.u32());
-        ok = ok && std::isfinite(odds) && odds >= 0.0f;
-    }
-    for (int side = 0; side < 2; ++side) ok = ok && in.i32() >= 0;
-    return ok && in.ok();
+    for (size_t p = 0; p < kSpyPlayers; ++p)
+        if (const float odds = bitsFloat(in.u32()); !std::isfinite(odds) || odds < 0.0f)
+            return in.refuse("its field " + savedItem("streakOdds", p) + " is not a number of 0 or more");
+    for (size_t side = 0; side < 2; ++side)
+        if (const int32_t scroll = in.i32(); scroll < 0)
+            return in.refuse("its field " + savedItem("stealScroll", side) + " " + std::to_string(scroll) + " lies below 0");
+    return in.ok();
 }
 
 bool cIntelligence::loadBlock(tSaveCursor& in) {

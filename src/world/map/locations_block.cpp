@@ -1,6 +1,7 @@
 // The locations' saved-game block: every slot, the links and the list heads,
 // as the triggers left them. The count caches and the object walk start afresh.
 #include <bitset>
+#include <string>
 
 #include "world/map/locations.h"
 #include "world/checksum_hash.h"
@@ -37,21 +38,28 @@ bool cLocations::saveBlock(cSaveBody& out) const {
 }
 
 bool cLocations::checkBlock(tSaveCursor& in) const {
-    if (!in.fits(kLocationsBlockBytes)) return false;
-    bool ok = true;
-    for (int i = 0; i < kLocationIds; ++i) {
+    if (!in.fits(kLocationsBlockBytes)) return in.refuse("the locations' record is cut short");
+    for (size_t i = 0; i < kLocationIds; ++i) {
         const int32_t left = in.i32(), top = in.i32(), right = in.i32(), bottom = in.i32();
-        ok = ok && left >= 0 && top >= 0 && left <= right && top <= bottom && right <= kMapCells && bottom <= kMapCells;
+        const std::string rect = "its field " + savedItem("loc", i);
+        if (left < 0 || left > right || right > kMapCells) return in.refuse(rect + ": left and right lie outside 0 .. 256 or apart");
+        if (top < 0 || top > bottom || bottom > kMapCells) return in.refuse(rect + ": top and bottom lie outside 0 .. 256 or apart");
     }
     int32_t links[kLocationIds];
-    for (int32_t& link : links) {
-        link = in.i32();
-        ok = ok && isSlot(link);
-    }
+    for (size_t i = 0; i < kLocationIds; ++i)
+        if (links[i] = in.i32(); !isSlot(links[i])) return in.refuseOutside(savedItem("locNext", i), links[i], 0, kLocationIds - 1);
     const int32_t first = in.i32(), free = in.i32(), count = in.i32();
-    if (!ok || !isSlot(first) || !isSlot(free) || count < 0 || count >= kLocationIds) return false;
+    if (!isSlot(first)) return in.refuseOutside("firstLocation", first, 0, kLocationIds - 1);
+    if (!isSlot(free)) return in.refuseOutside("freeLocation", free, 0, kLocationIds - 1);
+    if (count < 0 || count >= kLocationIds) return in.refuseOutside("locationCount", count, 0, kLocationIds - 1);
     // Both lists must end, and the used one hold as many as the count says.
-    return listLength(links, first) == count && listLength(links, free) >= 0 && in.ok();
+    const int32_t used = listLength(links, first);
+    if (used < 0) return in.refuse("its list from firstLocation loops or leaves the pool");
+    if (used != count)
+        return in.refuse("its field locationCount " + std::to_string(count) + " differs from the " + std::to_string(used) +
+                         " locations of its list");
+    if (listLength(links, free) < 0) return in.refuse("its list from freeLocation loops or leaves the pool");
+    return in.ok();
 }
 
 bool cLocations::loadBlock(tSaveCursor& in) {

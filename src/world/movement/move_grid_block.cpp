@@ -3,6 +3,7 @@
 // sectors the last search reached and the search budget's debt. The search
 // workspace is not saved: every search clears it first.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "world/movement/move_grid.h"
@@ -48,34 +49,48 @@ bool cMoveGrid::saveBlock(cSaveBody& out) const {
 
 bool cMoveGrid::checkBlock(tSaveCursor& in) const {
     const int32_t w = in.i32(), h = in.i32();
-    if (!in.ok() || !mapSide(w) || !mapSide(h)) return false;
+    if (!in.ok()) return in.refuse("the movement grid's sides are cut short");
+    if (!mapSide(w)) return in.refuseOutside("width", w, 1, kGridSize);
+    if (!mapSide(h)) return in.refuseOutside("height", h, 1, kGridSize);
     for (int layer = 0; layer < kLayers; ++layer)
         for (int x = 0; x < w; ++x) {
-            if (!in.skip(size_t(h))) return false;
-            const uint8_t* danger = in.in.at(in.at, size_t(h));
-            if (!danger) return false;
+            const uint8_t* danger = in.skip(size_t(h)) ? in.in.at(in.at, size_t(h)) : nullptr;
+            if (!danger) return in.refuse("the movement grid's layer " + std::to_string(layer) + " is cut short");
             for (int y = 0; y < h; ++y)
-                if (danger[y] < kDangerFloor || danger[y] > kDangerCap) return false;
+                if (danger[y] < kDangerFloor || danger[y] > kDangerCap)
+                    return in.refuse("its field dangerCost of layer " + std::to_string(layer) + " at " + std::to_string(x) +
+                                     ", " + std::to_string(y) + " (" + std::to_string(danger[y]) + ") lies outside " +
+                                     std::to_string(kDangerFloor) + " .. " + std::to_string(kDangerCap));
             in.skip(size_t(h));
         }
     const int32_t goals = in.i32();
-    if (!in.ok() || goals < 0 || goals > kMaxGoals) return false;
+    if (!in.ok()) return in.refuse("the movement grid's goal count is cut short");
+    if (goals < 0 || goals > kMaxGoals) return in.refuseOutside("goalCount", goals, 0, kMaxGoals);
     if (goals > 0) {
         const int32_t units = in.i32();
-        if (!in.ok() || units < 1 || units > goals) return false;
+        if (!in.ok()) return in.refuse("the movement grid's unit count is cut short");
+        if (units < 1 || units > goals) return in.refuseOutside("units", units, 1, goals);
         int32_t previous = 0, total = 0;
         for (int32_t u = 0; u < units; ++u) {
             const uint16_t id = in.u16();
             const int32_t k = in.i32();
             // Ids rise, so none comes twice; the chains add up to the count.
-            if (!in.ok() || id <= previous || id >= kObjectPoolSize || k < 1 || k > goals - total) return false;
-            if (!in.skip(kGoalBytes * size_t(k))) return false;
+            const std::string chain = "goal chain " + std::to_string(u);
+            if (!in.ok()) return in.refuse(chain + " is cut short");
+            if (id <= previous || id >= kObjectPoolSize)
+                return in.refuse(chain + ": its unit " + std::to_string(id) + " does not rise past " + std::to_string(previous) +
+                                 " below " + std::to_string(kObjectPoolSize));
+            if (k < 1 || k > goals - total)
+                return in.refuse(chain + ": its length " + std::to_string(k) + " lies outside 1 .. " + std::to_string(goals - total));
+            if (!in.skip(kGoalBytes * size_t(k))) return in.refuse(chain + " is cut short");
             previous = id;
             total += k;
         }
-        if (total != goals) return false;
+        if (total != goals)
+            return in.refuse("its field goalCount " + std::to_string(goals) + " differs from the " + std::to_string(total) +
+                             " goals of its chains");
     }
-    return in.skip(kSectorBytes + 4);
+    return in.skip(kSectorBytes + 4) || in.refuse("the movement grid's sectors are cut short");
 }
 
 bool cMoveGrid::loadBlock(tSaveCursor& in) {

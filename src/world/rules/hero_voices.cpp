@@ -12,8 +12,8 @@ bool isHeroRecord(int hero) { return hero >= 0 && hero < kHeroRecords; }
 
 // Without the constant the lines name no sound.
 bool heroVoiceBase(int32_t& base) {
-    if (!constants || constants->count() <= kHeroVoiceBaseEntry) return false;
-    base = constants->value32(kHeroVoiceBaseEntry);
+    if (!hasConstant(kHeroVoiceBaseEntry)) return false;
+    base = constant32(kHeroVoiceBaseEntry);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // switches, counters, timers and results, and which triggers have run for
 // whom. The trigger definitions come from the map again.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "world/rules/trigger_data.h"
@@ -54,29 +55,39 @@ bool cTriggers::saveBlock(cSaveBody& out) const {
 }
 
 bool cTriggers::checkBlock(tSaveCursor& in) const {
-    if (!in.fits(kFixedBytes)) return false;
-    bool ok = true;
-    for (int g = 0; g < kTriggerGroups; ++g) {
-        for (int i = 0; i < kGroupUnits; ++i) ok = ok && in.u16() < kObjectPoolSize;
-        const int32_t count = in.i32();
-        ok = ok && count >= 0 && count <= kGroupUnits;
+    if (!in.fits(kFixedBytes)) return in.refuse("the triggers' record is cut short");
+    for (size_t g = 0; g < kTriggerGroups; ++g) {
+        const std::string group = "trigger group " + std::to_string(g);
+        for (size_t i = 0; i < kGroupUnits; ++i)
+            if (const uint16_t id = in.u16(); id >= kObjectPoolSize)
+                return in.refuse(group + ": its field " + savedItem("ids", i) + " " + std::to_string(id) + " lies at " +
+                                 std::to_string(kObjectPoolSize) + " or above");
+        if (const int32_t count = in.i32(); count < 0 || count > kGroupUnits)
+            return in.refuse(group + ": its field count " + std::to_string(count) + " lies outside 0 .. " + std::to_string(kGroupUnits));
     }
-    for (int hero = 0; hero < kHeroRecords; ++hero) {
+    for (size_t hero = 0; hero < kHeroRecords; ++hero) {
         tHeroInfo record;
         in.bytes(&record, sizeof record);
-        ok = ok && record.unitId < kObjectPoolSize;
+        if (record.unitId >= kObjectPoolSize)
+            return in.refuse("hero record " + std::to_string(hero) + ": its field unitId " + std::to_string(record.unitId) +
+                             " lies at " + std::to_string(kObjectPoolSize) + " or above");
     }
-    for (int i = 0; i < kTriggerTimers; ++i) ok = ok && in.i32() >= -1;
+    for (size_t i = 0; i < kTriggerTimers; ++i)
+        if (const int32_t timer = in.i32(); timer < -1)
+            return in.refuse("its field " + savedItem("cdTimer", i) + " " + std::to_string(timer) + " lies below -1");
     in.skip(kTriggerSwitchCount + 4 * kTriggerCounters);
-    for (int p = 0; p < kTriggerPlayers; ++p) ok = ok && in.u8() <= BAT_CONTINUE;
+    for (size_t p = 0; p < kTriggerPlayers; ++p)
+        if (const uint8_t r = in.u8(); r > BAT_CONTINUE) return in.refuseOutside(savedItem("result", p), r, 0, BAT_CONTINUE);
     in.skip(2 * kTriggerPlayers);  // flag areas: their users check the location
-    for (int p = 0; p < kTriggerPlayers; ++p) ok = ok && in.u8() <= kNoTriggerPlayer;
+    for (size_t p = 0; p < kTriggerPlayers; ++p)
+        if (const uint8_t c = in.u8(); c > kNoTriggerPlayer) return in.refuseOutside(savedItem("capturer", p), c, 0, kNoTriggerPlayer);
     in.skip(kTimerTextBytes + size_t(kFiredTriggers) * kTriggerPlayers + size_t(kHeroRecords) * kVoiceLists);
     const int32_t listed = in.i32();
     // A save of another battle is checked before its map is read: any index
     // of a trigger may be named there (its battle's load checks the map's).
     const size_t pool = in.otherBattle ? kAnyTriggerIndex : triggerPool.size();
-    if (!ok || listed < 0 || size_t(listed) > pool || !in.fits(kTriggerEntryBytes * size_t(listed))) return false;
+    if (listed < 0 || size_t(listed) > pool) return in.refuseOutside("listed", listed, 0, int64_t(pool));
+    if (!in.fits(kTriggerEntryBytes * size_t(listed))) return in.refuse("its triggers are cut short");
     // Only triggers the map defined may be named, each once.
     std::vector<uint8_t> known(pool, 0);
     if (in.otherBattle) std::fill(known.begin() + 1, known.end(), uint8_t(1));
@@ -85,7 +96,11 @@ bool cTriggers::checkBlock(tSaveCursor& in) const {
     for (int32_t e = 0; e < listed; ++e) {
         const uint16_t index = in.u16();
         in.u8();
-        if (index >= known.size() || known[index] != 1) return false;
+        if (index >= known.size() || known[index] == 0)
+            return in.refuse("trigger entry " + std::to_string(e) + ": its index " + std::to_string(index) +
+                             " is no trigger of the map");
+        if (known[index] == 2)
+            return in.refuse("trigger entry " + std::to_string(e) + ": its index " + std::to_string(index) + " comes twice");
         known[index] = 2;
     }
     return in.ok();

@@ -139,6 +139,8 @@ public:
     int restore(const uint8_t* bytes, size_t size);
     // The checks restore makes, on bytes that may be cut short (null).
     static bool savedFormSound(const uint8_t* bytes, size_t size);
+    // Why the saved form is refused (the chain or the field), empty when it is sound.
+    static std::string savedFormFault(const uint8_t* bytes, size_t size);
     // Empties every square's and guard's list and frees the whole node pool,
     // as a new guard map has them (what restoring its saved form gives, at a
     // fraction of the cost); the masks, shapes, sight grid and share counts

@@ -1,6 +1,7 @@
 // The saved form of the guard map and the sight grid, and the checks a
 // restored state must pass before its lists are walked.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,8 +76,10 @@ std::vector<uint8_t> cLista::save() const {
     return out;
 }
 
-bool cLista::savedFormSound(const uint8_t* bytes, size_t size) {
-    if (!bytes || size != kSavedBytes) return false;
+bool cLista::savedFormSound(const uint8_t* bytes, size_t size) { return savedFormFault(bytes, size).empty(); }
+
+std::string cLista::savedFormFault(const uint8_t* bytes, size_t size) {
+    if (!bytes || size != kSavedBytes) return "the guard and sight record is cut short";
     // The nodes are checked where they lie and copied whole once sound; the
     // size is checked, so the fields are read straight from their offsets.
     const uint8_t* nodes = bytes + kOfsNodes;
@@ -84,17 +87,29 @@ bool cLista::savedFormSound(const uint8_t* bytes, size_t size) {
     seen[0] = 1;  // node 0 is never part of a chain
     int32_t freeNodes = 0, used = 0;
     auto head = [&](size_t ofs) { return loadLe<uint16_t>(bytes + ofs); };
-    bool ok = walkSavedChain(nodes, head(kOfsNodeFree), seen.data(), false, freeNodes);
-    for (int i = 0; ok && i < kGuardSquares; ++i)
-        ok = walkSavedChain(nodes, head(kOfsSquares + 2 * size_t(i)), seen.data(), true, used);
-    for (int i = 0; ok && i < kGuardObjects; ++i)
-        ok = walkSavedChain(nodes, head(kOfsLists + 2 * size_t(i)), seen.data(), true, used) &&
-             head(kOfsBest + 2 * size_t(i)) < kGuardObjects;
+    const char* const kBadChain = "'s chain loops, leaves the node pool, shares a node or leaves a slot empty";
+    if (!walkSavedChain(nodes, head(kOfsNodeFree), seen.data(), false, freeNodes))
+        return "its free node chain loops, leaves the node pool or shares a node";
+    for (int i = 0; i < kGuardSquares; ++i)
+        if (!walkSavedChain(nodes, head(kOfsSquares + 2 * size_t(i)), seen.data(), true, used))
+            return "guard square " + std::to_string(i) + kBadChain;
+    for (int i = 0; i < kGuardObjects; ++i) {
+        if (!walkSavedChain(nodes, head(kOfsLists + 2 * size_t(i)), seen.data(), true, used))
+            return "object " + std::to_string(i) + "'s guard list" + kBadChain;
+        if (const uint16_t best = head(kOfsBest + 2 * size_t(i)); best >= kGuardObjects)
+            return "its field guardBest[" + std::to_string(i) + "] " + std::to_string(best) + " lies at " +
+                   std::to_string(kGuardObjects) + " or above";
+    }
     // No node was marked twice, so the chains hold every node once exactly
     // when they mark as many as the pool has.
-    ok = ok && freeNodes + used == kGuardNodes - 1 && used == loadLe<int32_t>(bytes + kOfsNodeCount);
-    for (int p = 0; ok && p < kSightPlayers; ++p) ok = loadLe<int32_t>(bytes + kOfsShare + 4 * size_t(p)) >= 0;
-    return ok;
+    if (freeNodes + used != kGuardNodes - 1)
+        return "its chains hold " + std::to_string(freeNodes + used) + " nodes, not the pool's " + std::to_string(kGuardNodes - 1);
+    if (const int32_t count = loadLe<int32_t>(bytes + kOfsNodeCount); count != used)
+        return "its field nodeCount " + std::to_string(count) + " differs from the " + std::to_string(used) + " nodes in use";
+    for (int p = 0; p < kSightPlayers; ++p)
+        if (const int32_t share = loadLe<int32_t>(bytes + kOfsShare + 4 * size_t(p)); share < 0)
+            return "its field visionShare[" + std::to_string(p) + "] " + std::to_string(share) + " lies below 0";
+    return {};
 }
 
 int cLista::restore(const uint8_t* bytes, size_t size) {
@@ -129,7 +144,9 @@ bool cLista::saveBlock(cSaveBody& out) const {
 }
 
 bool cLista::checkBlock(tSaveCursor& in) const {
-    return savedFormSound(in.in.at(in.at, kSavedBytes), kSavedBytes) && in.skip(kSavedBytes);
+    std::string fault = savedFormFault(in.in.at(in.at, kSavedBytes), kSavedBytes);
+    if (!fault.empty()) return in.refuse(std::move(fault));
+    return in.skip(kSavedBytes);
 }
 
 bool cLista::loadBlock(tSaveCursor& in) {

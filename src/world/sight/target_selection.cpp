@@ -305,6 +305,141 @@ const tDiscCut& discRuns(const tShapeCell* disc, int count, int radius) {
     return c;
 }
 
+// One search for a target around a unit: the screens its cells' words pass
+// first, offering what passes to the searcher's choice (both the caller's:
+// only they are handed to the filters, so the screens stay in registers). Each cell word is read once;
+// the empty cells and the friends, most of the disc, are passed before the
+// minimum range or a target's other fields are looked at.
+class tAroundSearch {
+public:
+    // Every member is inlined into the one search (the hot path of target
+    // finding), so its fields stay the locals they were.
+    [[gnu::always_inline]] tAroundSearch(const tSearcher& q, tChoice& choice, uint8_t mask, int minRange,
+                                         const uint8_t* minimum)
+        : s_(q.s), q_(q), choice_(choice), mask_(mask), minRange_(minRange), minimum_(minimum),
+          layers_(((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0)),
+          buckets_(helpcensus::ownerBuckets) {
+        // For each owner bucket, whether mayAttackById may let its object
+        // through: a plain owner's by the kept rules, the other bucket's
+        // always. A cell whose objects all fail it holds nothing to offer.
+        for (int b = 0; b < helpcensus::kOtherBucket; ++b) foeBucket_[b] = uint8_t((q_.rules.plainAttacks() >> b) & 1);
+        foeBucket_[helpcensus::kOtherBucket] = 1;
+    }
+
+    // A cell at (dx, dy) from the searcher, by its whole word.
+    [[gnu::always_inline]] void visitWord(int dx, int dy, uint32_t word) {
+        if (const uint32_t w = word & layers_; w != 0) offerCell(dx, dy, w);
+    }
+
+    // The disc's cells four by four, one loop for the whole disc. A group of
+    // a run shorter than four reads up to three words beyond it, which lie in
+    // the grid (the disc is inside the map, whose last column is the grid's
+    // at most) and are masked off.
+    [[gnu::always_inline]] void scanInterior(const tDiscCut& cut, const uint32_t* centre) {
+        if ((layers_ & CELL_OBJ_AER_MASK) != 0) scanGroups<true>(cut, centre);
+        else scanGroups<false>(cut, centre);
+    }
+
+    // Near the map's edge the cells outside the interior are cut off each
+    // run's ends, and a run outside it is passed.
+    [[gnu::always_inline]] void scanNearEdge(const tDiscCut& cut, const uint32_t* centre, int cx, int cy, int xEnd, int yEnd) {
+        for (const tDiscRun& run : cut.runs) {
+            const int x = cx + run.dx, y = cy + run.dy;
+            if (x <= 0 || x >= xEnd) continue;
+            scanRun(run, centre, y > 0 ? 0 : 1 - y, std::min<int>(run.length, yEnd - y));
+        }
+    }
+
+private:
+    // Offers the objects of a cell word already screened by the layers.
+    [[gnu::always_inline]] void offerCell(int dx, int dy, uint32_t w) {
+        if (insideMinimumRange(dx, dy)) return;
+        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
+        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
+        if (air != 0 && mayAttackById(q_, air) && !choice_.cannotChange(air) && passesRest(q_, objectPool[air])) {
+            const bool threat = canHitBack(air, q_.sClass);
+            choice_.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s_, objectPool[air]));
+        }
+        if (ground != 0 && mayAttackById(q_, ground) && !choice_.cannotChange(ground) &&
+            passesRest(q_, objectPool[ground]) && (layerClass(objectPool[ground]) & mask_))
+            offerSurface(choice_, q_, ground);
+    }
+
+    // inCircle(cx, cy, x, y, minRange)
+    [[gnu::always_inline]] bool insideMinimumRange(int dx, int dy) const {
+        return dx <= minRange_ && dx >= -minRange_ && dy <= minRange_ && dy >= -minRange_ &&
+               minimum_[(dx + 16) * kMaskSide + dy + 16] != 0;
+    }
+
+    // Whether a cell's word holds an object of a bucket offerCell may offer:
+    // worked out without a branch, as whether a cell of a crowd holds a foe
+    // or a friend cannot be foreseen. An empty layer reads record 0's
+    // bucket, which may let any crowd through: its answer counts only for a
+    // layer that holds an object. The air layer is read only by a searcher
+    // that sees it.
+    template <bool withAir>
+    [[gnu::always_inline]] uint32_t hit(uint32_t word) const {
+        const uint32_t w = word & layers_;
+        const uint32_t ground = w & CELL_OBJ_TER_MASK;
+        uint32_t h = foeBucket_[buckets_[ground]] & uint32_t(ground != 0);
+        if constexpr (withAir) {
+            const uint32_t air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
+            h |= foeBucket_[buckets_[air]] & uint32_t(air != 0);
+        }
+        return h;
+    }
+
+    template <bool withAir>
+    [[gnu::always_inline]] uint32_t four(const uint32_t* p) const {
+        return hit<withAir>(p[0]) | hit<withAir>(p[1]) << 1 | hit<withAir>(p[2]) << 2 | hit<withAir>(p[3]) << 3;
+    }
+
+    // (The layers are read into a local: the offers call out, after which a
+    // member would be read again on every group.)
+    template <bool withAir>
+    [[gnu::always_inline]] void scanGroups(const tDiscCut& cut, const uint32_t* centre) {
+        const uint32_t layers = layers_;
+        for (const tDiscGroup& g : cut.groups) {
+            const uint32_t* p = centre + g.offset;
+            // Most of a disc is empty ground: its four cells are passed by one test.
+            if (((p[0] | p[1] | p[2] | p[3]) & layers) == 0) continue;
+            for (uint32_t h = four<withAir>(p) & g.valid; h != 0; h &= h - 1) {
+                const int k = __builtin_ctz(h);
+                offerCell(g.dx, g.dy + k, p[k] & layers);
+            }
+        }
+    }
+
+    // Cells i..end - 1 of a run: the cells to offer are marked first, then
+    // offered in the run's order (offerCell reads no cell).
+    [[gnu::always_inline]] void scanRun(const tDiscRun& run, const uint32_t* centre, int i, int end) {
+        const uint32_t* row = centre + run.offset;
+        const uint32_t layers = layers_;
+        static_assert(2 * kMaskRadii <= 64, "a run's cells fit the marks");
+        uint64_t hits = 0;
+        for (; i + 4 <= end; i += 4) {
+            if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
+            hits |= uint64_t(four<true>(row + i)) << i;
+        }
+        for (; i < end; ++i) hits |= uint64_t(hit<true>(row[i])) << i;
+        while (hits != 0) {
+            const int k = __builtin_ctzll(hits);
+            hits &= hits - 1;
+            offerCell(run.dx, run.dy + k, row[k] & layers);
+        }
+    }
+
+    const tObject& s_;
+    const tSearcher& q_;
+    tChoice& choice_;
+    const uint8_t mask_;
+    const int minRange_;
+    const uint8_t* const minimum_;
+    const uint32_t layers_;
+    const uint8_t* const buckets_;
+    uint8_t foeBucket_[256] = {};
+};
+
 }  // namespace
 
 uint8_t cLista::groundMask(uint16_t id) {
@@ -386,116 +521,24 @@ void cLista::insertAndPick(uint16_t guard, uint16_t id) {
 uint16_t cLista::searchTargetAround(uint16_t id, int r, int m) const {
     if (!isObjectIdInRange(id) || neverTargets(objectPool[id])) return 0;
     const tObject& s = objectPool[id];
-    const uint8_t mask = targetMask(id);
     const int cx = s.xNext, cy = s.yNext;
     m = clampRadius(m);
+    const uint8_t mask = targetMask(id);
     const tSearcher q(id, true);
     tChoice choice;
-    // Each cell word is read once; the empty cells and the friends, most of
-    // the disc, are passed before the minimum range or a target's other
-    // fields are looked at.
-    const uint32_t layers =
-        ((mask & kClassAir) ? CELL_OBJ_AER_MASK : 0) | ((mask & kSurfaceMask) ? CELL_OBJ_TER_MASK : 0);
-    const uint8_t* minimum = circleMask[m];
-    const auto visit = [&](int dx, int dy, uint32_t w) __attribute__((always_inline)) {
-        // inCircle(cx, cy, x, y, m)
-        if (dx <= m && dx >= -m && dy <= m && dy >= -m && minimum[(dx + 16) * kMaskSide + dy + 16] != 0) return;
-        const uint16_t air = uint16_t((w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT);
-        const uint16_t ground = uint16_t(w & CELL_OBJ_TER_MASK);
-        if (air != 0 && mayAttackById(q, air) && !choice.cannotChange(air) &&
-            passesRest(q, objectPool[air])) {
-            const bool threat = canHitBack(air, q.sClass);
-            choice.offer(threat ? tChoice::kThreat : tChoice::kOther, air, effectiveHp(s, objectPool[air]));
-        }
-        if (ground != 0 && mayAttackById(q, ground) && !choice.cannotChange(ground) &&
-            passesRest(q, objectPool[ground]) && (layerClass(objectPool[ground]) & mask))
-            offerSurface(choice, q, ground);
-    };
-    // For each owner bucket, whether mayAttackById may let its object
-    // through: a plain owner's by the kept rules, the other bucket's always.
-    // A cell whose objects all fail it holds nothing visit would offer.
-    uint8_t foeBucket[256] = {};
-    for (int b = 0; b < helpcensus::kOtherBucket; ++b) foeBucket[b] = uint8_t((q.rules.plainAttacks() >> b) & 1);
-    foeBucket[helpcensus::kOtherBucket] = 1;
-    const uint8_t* buckets = helpcensus::ownerBuckets;
+    tAroundSearch search(q, choice, mask, m, circleMask[m]);
     const int radius = clampRadius(r);
     const int xEnd = battleMapSize.width - 1, yEnd = battleMapSize.height - 1;
     if (!hasSightShapes() || xEnd > kGridSize || yEnd > kGridSize) {
-        forEachDiscCell(cx, cy, radius, [&](int x, int y) {
-            if (const uint32_t w = cellGrid->word(x, y) & layers; w != 0) visit(x - cx, y - cy, w);
-        });
+        forEachDiscCell(cx, cy, radius, [&](int x, int y) { search.visitWord(x - cx, y - cy, cellGrid->word(x, y)); });
         return choice.best();
     }
-    // The interior cells of the disc, run by run: a run's cells lie in one
-    // column, so their words follow one another.
     const tDiscCut& cut = discRuns(shape(radius, kFullDisc), shapeCount[radius][kFullDisc], radius);
     const uint32_t* centre = cellGrid->cells + cCellGrid::index(cx, cy);
-    // Whether a cell's word holds an object of a bucket visit may offer:
-    // worked out without a branch, as whether a cell of a crowd holds a foe
-    // or a friend cannot be foreseen. An empty layer reads record 0's
-    // bucket, which may let any crowd through: its answer counts only for a
-    // layer that holds an object. The air layer is read only by a searcher
-    // that sees it.
-    const auto hit = [&](uint32_t word, auto withAir) __attribute__((always_inline)) {
-        const uint32_t w = word & layers;
-        const uint32_t ground = w & CELL_OBJ_TER_MASK;
-        uint32_t h = foeBucket[buckets[ground]] & uint32_t(ground != 0);
-        if constexpr (decltype(withAir)::value) {
-            const uint32_t air = (w & CELL_OBJ_AER_MASK) >> CELL_OBJ_AER_SHIFT;
-            h |= foeBucket[buckets[air]] & uint32_t(air != 0);
-        }
-        return h;
-    };
-    const auto four = [&](const uint32_t* p, auto withAir) __attribute__((always_inline)) {
-        return hit(p[0], withAir) | hit(p[1], withAir) << 1 | hit(p[2], withAir) << 2 | hit(p[3], withAir) << 3;
-    };
-    const bool withAir = (layers & CELL_OBJ_AER_MASK) != 0;
-    if (cx + cut.minDx > 0 && cx + cut.maxDx < xEnd && cy + cut.minDy > 0 && cy + cut.maxDy < yEnd) {
-        // The disc's cells four by four, one loop for the whole disc. A
-        // group of a run shorter than four reads up to three words beyond
-        // it, which lie in the grid (the disc is inside the map, whose last
-        // column is the grid's at most) and are masked off.
-        const auto groups = [&](auto air) __attribute__((always_inline)) {
-            for (const tDiscGroup& g : cut.groups) {
-                const uint32_t* p = centre + g.offset;
-                // Most of a disc is empty ground: its four cells are passed
-                // by one test.
-                if (((p[0] | p[1] | p[2] | p[3]) & layers) == 0) continue;
-                for (uint32_t h = four(p, air) & g.valid; h != 0; h &= h - 1) {
-                    const int k = __builtin_ctz(h);
-                    visit(g.dx, g.dy + k, p[k] & layers);
-                }
-            }
-        };
-        if (withAir) groups(std::true_type{});
-        else groups(std::false_type{});
-        return choice.best();
-    }
-    // Cells i..end - 1 of a run: the cells to visit are marked first, then
-    // visited in the run's order (visit reads no cell).
-    const auto scan = [&](const tDiscRun& run, int i, int end) __attribute__((always_inline)) {
-        const uint32_t* row = centre + run.offset;
-        static_assert(2 * kMaskRadii <= 64, "a run's cells fit the marks");
-        const std::true_type air;
-        uint64_t hits = 0;
-        for (; i + 4 <= end; i += 4) {
-            if (((row[i] | row[i + 1] | row[i + 2] | row[i + 3]) & layers) == 0) continue;
-            hits |= uint64_t(four(row + i, air)) << i;
-        }
-        for (; i < end; ++i) hits |= uint64_t(hit(row[i], air)) << i;
-        while (hits != 0) {
-            const int k = __builtin_ctzll(hits);
-            hits &= hits - 1;
-            visit(run.dx, run.dy + k, row[k] & layers);
-        }
-    };
-    // Near the map's edge the cells outside the interior are cut off each
-    // run's ends, and a run outside it is passed.
-    for (const tDiscRun& run : cut.runs) {
-        const int x = cx + run.dx, y = cy + run.dy;
-        if (x <= 0 || x >= xEnd) continue;
-        scan(run, y > 0 ? 0 : 1 - y, std::min<int>(run.length, yEnd - y));
-    }
+    if (cx + cut.minDx > 0 && cx + cut.maxDx < xEnd && cy + cut.minDy > 0 && cy + cut.maxDy < yEnd)
+        search.scanInterior(cut, centre);
+    else
+        search.scanNearEdge(cut, centre, cx, cy, xEnd, yEnd);
     return choice.best();
 }
 

@@ -1,6 +1,7 @@
 // The market's saved-game block and its share of the world checksum.
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "world/works/market.h"
 #include "world/checksum_hash.h"
@@ -15,13 +16,13 @@ void putInts(cSaveBody& out, const int32_t* values, int32_t count) {
 void takeInts(tSaveCursor& in, int32_t* values, int32_t count) {
     for (int32_t i = 0; i < count; ++i) values[i] = in.i32();
 }
-bool intsWithin(tSaveCursor& in, int32_t count, int32_t low, int32_t high) {
-    bool ok = true;
+// Reads `count` ints of the field; refuses naming the first outside low .. high.
+bool intsWithin(tSaveCursor& in, const char* field, int32_t count, int32_t low, int32_t high) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t v = in.i32();
-        ok = ok && v >= low && v <= high;
+        if (v < low || v > high) return in.refuseOutside(count == 1 ? field : savedItem(field, size_t(i)), v, low, high);
     }
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -44,23 +45,23 @@ bool cMarket::saveBlock(cSaveBody& out) const {
 // Every value that later indexes a table (pool entries, offers, settings) is
 // checked here; prices, stocks and counters are plain numbers.
 bool cMarket::checkBlock(tSaveCursor& in) const {
-    if (!in.fits(kMarketBlockBytes)) return false;
+    if (!in.fits(kMarketBlockBytes)) return in.refuse("the market's record is cut short");
     const size_t start = in.at;
     const int32_t poolCount = in.in.i32(start + 4 * kMarketPoolSize);
-    bool ok = poolCount >= 0 && poolCount <= kMarketPoolSize;
+    if (poolCount < 0 || poolCount > kMarketPoolSize) return in.refuseOutside("poolCount", poolCount, 0, kMarketPoolSize);
     for (int32_t i = 0; i < kMarketPoolSize; ++i) {
         const int32_t good = in.i32();
-        ok = ok && (i >= poolCount || (good >= 0 && good < kMarketGoods));
+        if (i < poolCount && (good < 0 || good >= kMarketGoods))
+            return in.refuseOutside(savedItem("pool", size_t(i)), good, 0, kMarketGoods - 1);
     }
     in.skip(16);
     const int32_t onSale = in.i32();
-    ok = ok && onSale >= 0 && onSale <= kMarketSlots;
-    ok = intsWithin(in, kMarketSlots, -1, kMarketGoods - 1) && ok;
+    if (onSale < 0 || onSale > kMarketSlots) return in.refuseOutside("quantVenda", onSale, 0, kMarketSlots);
+    if (!intsWithin(in, "tipoVenda", kMarketSlots, -1, kMarketGoods - 1)) return false;
     in.skip(4 * 4 * kMarketGoods);
-    ok = intsWithin(in, 1, 0, std::max(section_.levels - 1, 0)) && ok;
-    ok = intsWithin(in, 1, 0, kMarketSlots) && ok;
-    ok = intsWithin(in, kMarketGoods, 0, kMarketPoolSize) && ok;
-    return ok && in.ok();
+    return intsWithin(in, "marketLevel", 1, 0, std::max(section_.levels - 1, 0)) &&
+           intsWithin(in, "maxOffers", 1, 0, kMarketSlots) &&
+           intsWithin(in, "goodWeights", kMarketGoods, 0, kMarketPoolSize) && in.ok();
 }
 
 bool cMarket::loadBlock(tSaveCursor& in) {
