@@ -3,10 +3,13 @@
 // player's rightmost unit in view clicked and sent right with a right click
 // on the minimap, across the column beside the panel to the row of the
 // command buttons, then the view pushed by its edge strips until the unit
-// stands under the panel's first column, among its buttons.
+// stands under the panel's first column, among its buttons; then sent back
+// with a right click at the very edge of the map beside the panel, so that
+// the order's marker and the unit's pictures reach past that edge.
 // The panel's pixels (all but the minimap, whose dots move) read as they did
-// before the unit set out: no piece of its pictures, walking or at rest, is
-// drawn over the panel or left over its buttons.
+// before the unit set out, and so on every frame of the walk back once the
+// pointer has left: no piece of a picture of the map, walking, at rest or
+// marking the order, is drawn over the panel or left over its buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +46,10 @@ constexpr int kStillFrames = 60;
 // How far along the column the unit is sent.
 constexpr int kColumnsWalked = 6;
 constexpr int kRestFrames = 10;
+// How far left of the panel's edge the click that sends the unit back lies.
+constexpr int kEdgeClickInset = 2;
+// Where the pointer rests, in the view, away from the panel.
+constexpr int kRestX = 100, kRestY = 100;
 
 struct tSpriteWalk {
     int phase = 0, wait = 0, passes = 0, still = 0, lastX = -1, lastY = -1;
@@ -50,7 +57,8 @@ struct tSpriteWalk {
     int target = 0, column = -1, lastColumn = -1, walkedFrom = -1;
     bool underPanel = false, walked = false, done = false;
     std::vector<uint16_t> before;
-    size_t panelPixels = 0, differ = 0;
+    size_t panelPixels = 0, differ = 0, framesBack = 0, worstFrame = 0;
+    int worstFrameAt = -1, restedFrames = 0;
     std::vector<std::string> faults;
 } walk;
 
@@ -74,7 +82,8 @@ void pointAt(int n) {
     inputLib->setCursorPos(h.x + h.w / 2, h.y + h.h / 2);
 }
 
-void restCursor() { inputLib->setCursorPos(videoControl->viewX + 100, 100); }
+void restCursor() { inputLib->setCursorPos(videoControl->viewX + kRestX, kRestY); }
+bool cursorAtRest() { return inputLib->cursorX() == videoControl->viewX + kRestX && inputLib->cursorY() == kRestY; }
 
 int lastMapColumn() { return videoControl->cols - videoControl->panelColumns() - 1; }
 
@@ -93,6 +102,13 @@ std::vector<uint16_t> panelCopy() {
     std::vector<uint16_t> out;
     forPanelPixels([&](int x, int y) { out.push_back(graphicsLib->screen().pixel(x, y)); });
     return out;
+}
+
+size_t changedSince(const std::vector<uint16_t>& then) {
+    const std::vector<uint16_t> now = panelCopy();
+    size_t n = 0;
+    for (size_t i = 0; i < now.size() && i < then.size(); ++i) n += now[i] != then[i] ? 1 : 0;
+    return n;
 }
 
 void pressAt(int button, int x, int y) {
@@ -188,11 +204,33 @@ void handOnTheMouse() {
         if (!w.underPanel) return stop("the view cannot bring the unit under the panel");
         w.phase = 6, w.wait = 0;
         return;
-    case 6: {  // the panel once more, against what it showed before
+    case 6:  // the panel once more, against what it showed before; the unit sent back to the panel's edge
         if (w.wait < kStillFrames) return;
-        const std::vector<uint16_t> after = panelCopy();
-        w.panelPixels = after.size();
-        for (size_t i = 0; i < after.size() && i < w.before.size(); ++i) w.differ += after[i] != w.before[i] ? 1 : 0;
+        w.panelPixels = panelCopy().size();
+        w.differ = changedSince(w.before);
+        w.walkedFrom = objectPool[w.unit].xCel;
+        pressAt(3, v.viewX + (lastMapColumn() + 1) * kScreenCellWidth - kEdgeClickInset, hotspotLib->hotspot(kFirstCommand).y);
+        w.walked = false, w.still = 0;
+        w.phase = 7, w.wait = 0;
+        return;
+    case 7:
+        plat::injectMouseButton(3, false);
+        plat::injectMousePosition(v.viewX + kRestX, kRestY);
+        restCursor();
+        w.phase = 8, w.wait = 0;
+        return;
+    case 8: {  // every frame of the walk back, once the pointer has left the panel
+        if (!objectLists->isLive(w.unit)) return stop("the unit is gone");
+        // The screen read here was drawn on the frame before: the pointer's
+        // picture has left the panel once it stood at rest for that frame too.
+        w.restedFrames = cursorAtRest() ? w.restedFrames + 1 : 0;
+        if (w.restedFrames < 2) return;
+        const size_t changed = changedSince(w.before);
+        ++w.framesBack;
+        if (changed > w.worstFrame) w.worstFrame = changed, w.worstFrameAt = w.wait;
+        if (objectPool[w.unit].xCel != w.walkedFrom) w.walked = true;
+        if (!stoodStill(objectPool[w.unit].xPix, objectPool[w.unit].yPix) || !w.walked) return;
+        if (objectPool[w.unit].xCel - v.scrollCellX != lastMapColumn()) return stop("the unit did not walk back beside the panel");
         w.done = true;
         leaveTheGame();
         return;
@@ -218,7 +256,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PanelSpriteWalk, AUnitWalkingPastTheViewsEdgeShowsNothingInThePanel) {
+TEST_F(PanelSpriteWalk, AUnitWalkingPastTheViewsEdgeAndBackShowsNothingInThePanel) {
     ASSERT_EQ(initApplication(), INIT_READY);
     ASSERT_EQ(appState.appMode, APP_MODE_BATTLE);
     runApplication();
@@ -227,6 +265,8 @@ TEST_F(PanelSpriteWalk, AUnitWalkingPastTheViewsEdgeShowsNothingInThePanel) {
     EXPECT_TRUE(walk.walked);
     EXPECT_GT(walk.panelPixels, 0u);
     EXPECT_EQ(walk.differ, 0u) << "pixels of the panel that changed with the unit under it";
+    EXPECT_GT(walk.framesBack, 0u);
+    EXPECT_EQ(walk.worstFrame, 0u) << "pixels of the panel changed on frame " << walk.worstFrameAt << " of the walk back";
     std::string all;
     for (const std::string& f : walk.faults) all += f + "\n";
     EXPECT_EQ(all, "");

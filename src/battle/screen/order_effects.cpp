@@ -42,6 +42,24 @@ int32_t markScrollY() { return videoControl ? videoControl->scrollCellY * kMarkC
 // frame rather than dividing by it.
 int32_t markGroundFrames() { return std::max(1, constant32(kMarkGroundFramesConstant, 1)); }
 
+// The sprite of a ground marker's frame, -1 when the banks hold none.
+int32_t groundSprite(int32_t frame) {
+    const int32_t sprite = constant32(kMarkGroundSpriteConstant, -1) + frame;
+    return graphicsLib && sprite >= 0 && sprite < graphicsLib->spriteCount() ? sprite : -1;
+}
+
+// A ground marker's box: its cell, grown to the picture of its frame and of
+// the frame that comes next (a picture may be larger than a cell), so that
+// marking the box erases whatever the marker drew.
+void groundMarkerSize(const tOrderMarker& m, int32_t& w, int32_t& h) {
+    w = kMarkCellW, h = kMarkCellH;
+    for (int32_t f = m.frame; f <= m.frame + 1 && f < markGroundFrames(); ++f)
+        if (const int32_t sprite = groundSprite(f); sprite >= 0) {
+            w = std::max<int32_t>(w, graphicsLib->sprite(sprite).width);
+            h = std::max<int32_t>(h, graphicsLib->sprite(sprite).height);
+        }
+}
+
 // Placements show the site itself; a marker kind left over from a pick
 // without an order must not follow them.
 bool markPlacementOrder(int32_t order) {
@@ -277,7 +295,12 @@ void markMarkerArea(const tOrderMarker& m) {
         if (isObjectIdInRange(m.object)) dirtyCells->markObjectCells(m.object);
         break;
     case MARKER_GHOST: markObjectTiles(*dirtyCells, markGhostBox(m)); break;
-    case MARKER_GROUND: dirtyCells->markRectDirty(m.x - markScrollX(), m.y - markScrollY(), kMarkCellW, kMarkCellH); break;
+    case MARKER_GROUND: {
+        int32_t w = 0, h = 0;
+        groundMarkerSize(m, w, h);
+        dirtyCells->markRectDirty(m.x - markScrollX(), m.y - markScrollY(), w, h);
+        break;
+    }
     case MARKER_WAYPOINT: dirtyCells->redrawMapCells(m.cellX, m.cellY, m.cellX, m.cellY, false); break;
     default: break;
     }
@@ -325,27 +348,33 @@ void cOrderEffects::drawGhostMarker(int32_t cellX, int32_t cellY, int layer, cDr
 
 // A ground animation whose sprite the banks lack shows as a small frame in the
 // local player's colour; a waypoint without the route editor as its cell's frame.
+// The markers are drawn after the map's layers and the cells they keep: like
+// the layers they stay inside the map's part of the view, off the shown side
+// panel, whose cells this frame may not compose again.
 void cOrderEffects::drawMarkers() const {
     if (!graphicsLib || !videoControl || !dirtyCells) return;
     cGraphicsLib& lib = *graphicsLib;
     const int32_t sx = markScrollX(), sy = markScrollY(), viewX = videoControl->viewX;
+    const tRect bounds = videoControl->mapPictureBounds();
+    lib.setSpriteClip(bounds);
     for (int32_t i = 0; i < count_; ++i) {
         const tOrderMarker& m = markers_[i];
         if (m.kind == MARKER_GROUND) {
-            if (!dirtyCells->rectDirty(m.x - sx, m.y - sy, kMarkCellW, kMarkCellH)) continue;
-            const int32_t sprite = constant32(kMarkGroundSpriteConstant, -1) + m.frame;
+            int32_t w = 0, h = 0;
+            groundMarkerSize(m, w, h);
+            if (!dirtyCells->rectDirty(m.x - sx, m.y - sy, w, h)) continue;
+            const int32_t sprite = groundSprite(m.frame);
             const int x = m.x - sx + viewX, y = m.y - sy;
-            if (sprite >= 0 && sprite < lib.spriteCount() && lib.sprite(sprite).palette &&
-                m.level < lib.sprite(sprite).paletteCount)
+            if (sprite >= 0 && lib.sprite(sprite).palette && m.level < lib.sprite(sprite).paletteCount)
                 lib.drawSpriteTranslucentClipped(sprite, x, y, lib.sprite(sprite).palette + size_t(m.level) * 256, m.level);
-            else if (m.y - sy >= 0 && m.x - sx >= 0 && m.x - sx + kMarkCellW <= videoControl->viewWidth &&
-                     m.y - sy + kMarkCellH <= videoControl->viewHeight)
+            else if (y >= bounds.top && x >= bounds.left && x + kMarkCellW <= bounds.right && y + kMarkCellH <= bounds.bottom)
                 lib.drawFrame(x + 8 + m.frame, y + 4 + m.frame / 2, kMarkCellW - 16 - 2 * m.frame, kMarkCellH - 8 - m.frame, markLocalColour());
         } else if (m.kind == MARKER_WAYPOINT) {
             if (orderEffectsHooks.drawWaypointMarker)
                 orderEffectsHooks.drawWaypointMarker(m.cellX, m.cellY, m.route, m.waypoint + 1, m.level);
         }
     }
+    lib.clearSpriteClip();
 }
 
 bool spriteAreaDirty(int32_t type, int32_t x, int32_t y) {

@@ -13,6 +13,7 @@
 #include "battle/screen/draw_lists.h"
 #include "battle/screen/kept_cells.h"
 #include "battle/screen/placement_overlay.h"
+#include "engine/surface.h"
 
 class cFogMask;
 class cGraphicsLib;
@@ -117,6 +118,9 @@ public:
     void buildDrawLists();
     void drawTerrain(uint8_t* page, int pitch) const;
     void drawLayers(cGraphicsLib& lib) const;
+    // Where the map's pictures may be drawn on the screen: the view, less
+    // the side panel's columns while it is shown.
+    tRect mapPictureBounds() const;
     void drawFog(uint8_t* page, int pitch) const;
     // After the fog: what the interface draws over the map.
     void drawMapOverlays();

@@ -147,11 +147,15 @@ void cVideoControl::drawItem(cGraphicsLib& lib, const tDrawItem& item) const {
 // is shown: a sprite at the view's edge would otherwise lie over the panel's
 // buttons, which are redrawn only when they change.
 void cVideoControl::drawLayers(cGraphicsLib& lib) const {
-    const bool panelShown = !interf || interf->panelSlideState == 0;
-    const int mapColumns = cols - (panelShown ? panelColumns() : 0);
-    lib.setSpriteClip({viewX, 0, viewX + std::min(viewWidth, mapColumns * kScreenCellWidth), viewHeight});
+    lib.setSpriteClip(mapPictureBounds());
     drawLayersUnclipped(lib);
     lib.clearSpriteClip();
+}
+
+tRect cVideoControl::mapPictureBounds() const {
+    const bool panelShown = !interf || interf->panelSlideState == 0;
+    const int mapColumns = cols - (panelShown ? panelColumns() : 0);
+    return {viewX, 0, viewX + std::min(viewWidth, mapColumns * kScreenCellWidth), viewHeight};
 }
 
 void cVideoControl::drawLayersUnclipped(cGraphicsLib& lib) const {
