@@ -1,8 +1,8 @@
-// The eight-side melee: 128 x 128 cells, eight armies of 256 units in the
-// corners and edge middles, every side the enemy of every other. Its own
-// game is a skirmish of the eight armies, each with a base to found beside
-// it. The battle benchmark plays the armies alone (the plain melee, at full
-// size and with smaller armies), the goldens and the headless runner the map.
+// The eight-side melee: 128 x 128 cells, eight armies in the corners and edge
+// middles, every side the enemy of every other. Its own game is a skirmish of
+// the eight armies, each with a base to found beside it. The battle benchmark
+// plays the armies alone (the plain melee, with armies of up to 256 units),
+// the goldens and the headless runner the map.
 #include "demo_maps.h"
 
 #include <vector>
@@ -14,12 +14,13 @@ namespace {
 
 constexpr int kSize = 128;
 constexpr int kCorners[3] = {4, 56, 108};
-// The money every side starts with in the map's own game. Its army's upkeep
-// (about 15 credits a turn for the humans' 256 units, 25 for the robots')
-// would eat the money of a new base within a few hundred turns; this pays
-// the humans' army for about the ten minutes a base has to stand up in, with
-// money left to build. With 20,000 the two easiest computers on the first
-// two seats were not decided within 30,000 turns.
+// The square each army's place covers, whatever the army's size: the starts,
+// the sites and the bases of the map's own game lie by it, so a smaller army
+// stands in the middle of the same place and the built-in games' bases stay
+// where they were.
+constexpr int kPlaceSide = 16;
+// The money every side starts with in the map's own game: a base founded away
+// from its start, beside an army that costs upkeep from the first turn.
 constexpr int32_t kArmyCredits = 40000;
 
 // The armies' places (column, row of the three) clockwise round the map from
@@ -32,18 +33,20 @@ constexpr int kRing[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0,
 // of both armies (an enemy's attack on it does not call a whole army in) and
 // off every army's road to the middle, and the enemy next along reaches it
 // without passing the army that owns it.
-ScenarioBaseSpot baseSpot(int gx, int gy, int army) {
+ScenarioBaseSpot baseSpot(int gx, int gy) {
     int at = 0;
     while (at < 7 && (kRing[at][0] != gx || kRing[at][1] != gy)) ++at;
     const int* before = kRing[(at + 7) % 8];
-    const int half = army / 2;
+    const int half = kPlaceSide / 2;
     return {(kCorners[gx] + kCorners[before[0]]) / 2 + half, (kCorners[gy] + kCorners[before[1]]) / 2 + half};
 }
 
 // The armies, their seats and their sites, with the enemies set; `bases`
 // gets the spot of every seat's base in the map's own game.
 MapFileParts meleeArmies(int armySide, MapBody& body, std::vector<ScenarioBaseSpot>& bases) {
-    const int army = armySide < 1 ? 1 : armySide > 16 ? 16 : armySide;
+    const int army = armySide < 1 ? 1 : armySide > kPlaceSide ? kPlaceSide : armySide;
+    const int inset = (kPlaceSide - army) / 2;  // the army stands in the middle of its place
+    const int half = kPlaceSide / 2;
     MapFileParts m = titledMap(kSize, kSize, "Melee");
     varyGround(m, 5, 11);
     const uint16_t human[3] = {2, 4, 6};
@@ -55,12 +58,13 @@ MapFileParts meleeArmies(int armySide, MapBody& body, std::vector<ScenarioBaseSp
             const int x0 = kCorners[gx], y0 = kCorners[gy];
             // Every army is a seat that the player or a computer may take; its
             // side (0 human, 1 robot) is what its units are.
-            m.players.push_back(makeMapPlayer(player, PLKIND_HUMAN, player % 2, x0 + army / 2, y0 + army / 2));
-            bases.push_back(baseSpot(gx, gy, army));
-            body.markers.push_back(placed(uint8_t(player), 137, x0 + army / 2, y0 + army / 2));
+            m.players.push_back(makeMapPlayer(player, PLKIND_HUMAN, player % 2, x0 + half, y0 + half));
+            bases.push_back(baseSpot(gx, gy));
+            body.markers.push_back(placed(uint8_t(player), 137, x0 + half, y0 + half));
             const uint16_t* kinds = player % 2 ? robot : human;
             for (int k = 0; k < army * army; ++k)
-                body.objects.push_back(placed(uint8_t(player), kinds[k % 3], x0 + k % army, y0 + k / army));
+                body.objects.push_back(
+                    placed(uint8_t(player), kinds[k % 3], x0 + inset + k % army, y0 + inset + k / army));
             ++player;
         }
     // Two sites behind every army, after all the units so that their ids
@@ -72,11 +76,11 @@ MapFileParts meleeArmies(int armySide, MapBody& body, std::vector<ScenarioBaseSp
     for (int gy = 0; gy < 3; ++gy)
         for (int gx = 0; gx < 3; ++gx) {
             if (gx == 1 && gy == 1) continue;
-            const int x0 = kCorners[gx], y0 = kCorners[gy], sx = x0 + army / 2, sy = y0 + army / 2;
-            const int behindX = gx == 0 ? x0 - 2 : x0 + army + 1, behindY = gy == 0 ? y0 - 2 : y0 + army + 1;
-            if (gy == 2 && gx == 1) addStartSites(body.objects, x0 + army + 1, y0 + 4, x0 - 2, y0 + 4);
-            else if (gy == 2) addStartSites(body.objects, gx == 0 ? x0 + army + 1 : x0 - 2, sy, sx, y0 - 2);
-            else if (gy == 0 && gx == 0) addStartSites(body.objects, x0 + army + 1, sy, sx, behindY);
+            const int x0 = kCorners[gx], y0 = kCorners[gy], sx = x0 + half, sy = y0 + half;
+            const int behindX = gx == 0 ? x0 - 2 : x0 + kPlaceSide + 1, behindY = gy == 0 ? y0 - 2 : y0 + kPlaceSide + 1;
+            if (gy == 2 && gx == 1) addStartSites(body.objects, x0 + kPlaceSide + 1, y0 + 4, x0 - 2, y0 + 4);
+            else if (gy == 2) addStartSites(body.objects, gx == 0 ? x0 + kPlaceSide + 1 : x0 - 2, sy, sx, y0 - 2);
+            else if (gy == 0 && gx == 0) addStartSites(body.objects, x0 + kPlaceSide + 1, sy, sx, behindY);
             else if (gx == 1) addStartSites(body.objects, sx - 3, behindY, sx + 3, behindY);
             else if (gy == 1) addStartSites(body.objects, behindX, sy - 3, behindX, sy + 3);
             else addStartSites(body.objects, behindX, sy, sx, behindY);
@@ -93,12 +97,11 @@ MapFileParts meleeMap(int armySide) {
     MapFileParts m = meleeArmies(armySide, body, bases);
     // The map's own game: a builder and a main building for every army in
     // the gap beside it (after the sites, so the armies' ids stay), the
-    // money, the briefing and the deciding rules. A side is
-    // beaten when nothing of it is left: one whose base fell held most of its
-    // army still, and losing it for that decided battles the armies never
-    // fought.
+    // money, the briefing and the deciding rules of every skirmish map. Its
+    // armies are a skirmish's (the demo's size): the side's strength is its
+    // base, and a side whose last building fell is beaten as on the others.
     for (tPlayerInfo& p : m.players) p.credits = kArmyCredits;
-    addSkirmishScenario(m, body, bases, ScenarioDefeat::NothingLeft);
+    addSkirmishScenario(m, body, bases);
     setMapBody(m, body);
     return m;
 }

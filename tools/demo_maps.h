@@ -37,11 +37,17 @@ void addStartSites(std::vector<tMapObject>& objects, int x0, int y0, int x1, int
 
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
-// The eight-side melee of 2,048 units (Maps/Melee.MAP): eight armies of
-// armySide x armySide units (at most 16, the demo's size). Its own game is a
+// The side of the demo melee's square armies: 9 units each, under both sides'
+// unit limits (150 and 100 units) and with an upkeep a new base pays. Armies
+// of 256 units stood past the limits, so no side could make a unit, and their
+// upkeep took every credit the sides earned; with 16 units a computer alone
+// beat the seven idle sides about half as often.
+constexpr int kMeleeArmySide = 3;
+// The eight-side melee (Maps/Melee.MAP): eight armies of armySide x armySide
+// units (at most 16), each in the middle of its place. Its own game is a
 // skirmish: every seat also has a builder, a main building and money, and
 // the map's rules decide the battle.
-MapFileParts meleeMap(int armySide = 16);
+MapFileParts meleeMap(int armySide = kMeleeArmySide);
 // The same armies and sites with no scenario of their own (no builders,
 // buildings, rules or extra money): the battle benchmark's melee, whose work
 // is the armies' alone. Not one of the demo's maps.

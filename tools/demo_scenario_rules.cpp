@@ -33,10 +33,6 @@ const char kScenarioBriefing[] =
     "nothing of yours is left, or when you have no building left once the first ten minutes have "
     "passed. Your builder starts your base; gather at the sites near your start.";
 const char kScenarioSummary[] = "Destroy every enemy building and unit. Keep a building of your own after ten minutes.";
-const char kArmyBriefing[] =
-    "Destroy every building and unit of your enemies: the last side standing wins. You lose when "
-    "nothing of yours is left: your army stands on the field, and your builder founds your base beside it.";
-const char kArmySummary[] = "Destroy every enemy building and unit: the last side standing wins.";
 
 MapTriggerItem objectiveState(int32_t objective, uint8_t value) {
     return demoAction({.code = TRIGACT_OBJECTIVE_STATE_CODE, .a = TRIGPL_EVENT_PLAYER, .valueByte = value,
@@ -62,8 +58,7 @@ MapTriggerItem victoryWith(const char* text) {
 // second objective; one who holds none, or wins before then (every enemy
 // left early), wins without it being marked done: a player's rules stop at
 // the first one that decides its result.
-std::vector<MapTrigger> decidingRules(uint16_t seats, ScenarioDefeat defeat) {
-    const bool baseRule = defeat == ScenarioDefeat::NothingOrNoBuilding;
+std::vector<MapTrigger> decidingRules(uint16_t seats) {
     constexpr const char* kWon = "Every enemy is beaten: the field is yours.";
     const MapTrigger wonHolding = demoTrigger(
         seats,
@@ -83,15 +78,6 @@ std::vector<MapTrigger> decidingRules(uint16_t seats, ScenarioDefeat defeat) {
         demoAction({.code = TRIGACT_OBJECTIVE_TEXT_CODE, .a = TRIGPL_EVENT_PLAYER, .value = kWinObjective,
                     .text = "Destroy every building and unit of your enemies."}),
         objectiveState(kWinObjective, kObjectiveInProgress)};
-    if (!baseRule) {
-        // One objective: the win, which the last side standing has done.
-        const MapTrigger armyWon = demoTrigger(seats, {demoCondition({.code = TRIGCOND_ALL_ALLIED})},
-                                               {victoryWith(kWon), objectiveState(kWinObjective, kObjectiveDone)});
-        const MapTrigger armyGone = demoTrigger(seats, {nothingLeftOf(SEL_ANY)},
-                                                {defeatWith("Nothing of yours is left on the field."),
-                                                 objectiveState(kWinObjective, kObjectiveFailed)});
-        return {armyWon, armyGone, demoTrigger(seats, {demoCondition({.code = TRIGCOND_ALWAYS})}, objectiveItems)};
-    }
     objectiveItems.push_back(demoAction({.code = TRIGACT_OBJECTIVE_TEXT_CODE, .a = TRIGPL_EVENT_PLAYER, .value = kHoldObjective,
                                          .text = "Keep a building standing once ten minutes have passed, and a unit or building always."}));
     objectiveItems.push_back(objectiveState(kHoldObjective, kObjectiveInProgress));
@@ -155,9 +141,7 @@ void addSkirmishScenario(MapFileParts& map, MapBody& body) {
     addSkirmishScenario(map, body, starts);
 }
 
-void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases,
-                         ScenarioDefeat defeat) {
-    const bool baseRule = defeat == ScenarioDefeat::NothingOrNoBuilding;
+void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases) {
     makeEnemies(map.players);
     uint16_t seats = 0;
     for (size_t p = 0; p < map.players.size() && p < size_t(kTriggerPlayers); ++p) {
@@ -165,15 +149,15 @@ void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<Sce
         seats = uint16_t(seats | (1u << p));
         completeDemoBaseResearch(info.research, sizeof info.research);
         info.credits = std::max(info.credits, kStartCredits);
-        std::snprintf(info.briefingText, sizeof info.briefingText, "%s", baseRule ? kScenarioBriefing : kArmyBriefing);
+        std::snprintf(info.briefingText, sizeof info.briefingText, "%s", kScenarioBriefing);
         const ScenarioBaseSpot base = p < bases.size() ? bases[p] : ScenarioBaseSpot{info.startX, info.startY};
         if (!hasBuilderAtStart(body, int32_t(p), info, base))
             body.objects.push_back(placed(uint8_t(p), kScenarioBuilder[info.side & 1], base.x, base.y));
         if (!hasBuilding(body, int32_t(p))) addMainBuilding(map, body, int32_t(p), info, base);
     }
     if (map.header.description[0] == 0)
-        std::snprintf(map.header.description, kMapDescriptionLength, "%s", baseRule ? kScenarioSummary : kArmySummary);
+        std::snprintf(map.header.description, kMapDescriptionLength, "%s", kScenarioSummary);
     body.scenario = true;
-    const std::vector<MapTrigger> rules = decidingRules(seats, defeat);
+    const std::vector<MapTrigger> rules = decidingRules(seats);
     body.triggers.insert(body.triggers.end(), rules.begin(), rules.end());
 }

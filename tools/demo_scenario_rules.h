@@ -27,14 +27,5 @@ void addSkirmishScenario(MapFileParts& map, MapBody& body);
 struct ScenarioBaseSpot {
     int x = 0, y = 0;
 };
-// What beats a side besides losing everything. On a map whose armies stand
-// on the field the army is the side's strength, not its base: a side that
-// lost its buildings there still held most of its army, and a rule that beat
-// it for that decided the battle against what the player saw.
-enum class ScenarioDefeat {
-    NothingOrNoBuilding,  // nothing left, or no building once the first ten minutes have passed
-    NothingLeft,          // nothing left
-};
 // The same with a spot for every player record of `map`, in their order.
-void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases,
-                         ScenarioDefeat defeat = ScenarioDefeat::NothingOrNoBuilding);
+void addSkirmishScenario(MapFileParts& map, MapBody& body, const std::vector<ScenarioBaseSpot>& bases);

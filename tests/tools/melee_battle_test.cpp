@@ -21,7 +21,7 @@ using testsupport::TempDir;
 
 constexpr int kMeleeTurns = 2000;
 constexpr int kMeleeEvery = 50;
-// The armies meet at about turn 475 and a few units have fallen by turn 550:
+// The armies meet at about turn 400 and units have fallen by turn 550:
 // under the sanitizers the golden run ends there (the release run plays all
 // 2,000 turns).
 constexpr int kSanitizedTurns = 550;
@@ -111,7 +111,7 @@ TEST(MeleeBattle, TheIdleArmiesStandTheSameWayAsRecorded) {
 
 // The checking build compares every cache and mirror of the world with its
 // record at each read and aborts at the first that drifted: the melee moves,
-// fights and dies through all of them (the armies meet at about turn 475, and
+// fights and dies through all of them (the armies meet at about turn 400, and
 // the melee runs 550 turns at the shortest); the idle armies stand through
 // the passes that skip what a standing unit need not do.
 TEST(MeleeBattle, EveryMirrorHoldsItsRecordThroughTheMelee) {

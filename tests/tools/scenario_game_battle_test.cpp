@@ -2,8 +2,9 @@
 // table of battles, each with the winner it names, decided by play; every
 // computer seat builds and sets out with soldiers it made, and a computer
 // alone at the default difficulty hits an idle person within twenty game
-// minutes; the melee's seats start with a base out of the armies' sight; and
-// the headless runner prints the result lines.
+// minutes; the melee's seats start with a base out of the armies' sight,
+// room under the unit limit and money their armies' upkeep leaves; and the
+// headless runner prints the result lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,9 +275,9 @@ const MapSeats kMaps[] = {
 // 2 two sides still stand), and the single computers on seats 0 (at 0 and 1),
 // 1 (at 1), 2 (at 0 and 2), 4 (at 0) and 6 (at every difficulty), which beat
 // some of the seven idle persons but not all within 30,000 turns (seat 2 at 0
-// sets out only with its given fighters); every melee row: its armies stand
-// past the unit limit, their upkeep takes every credit, and no battle is
-// decided within 30,000 turns; the outpost's computers at 0 (the robots win
+// sets out only with its given fighters); on the melee the single computers
+// of 18 of its 24 rows (each beats some of the seven idle sides, not all of
+// them, within 30,000 turns), and its computers together; the outpost's computers at 0 (the robots win
 // before the humans set out with soldiers they made).
 struct Measured {
     const char* map;
@@ -311,6 +312,8 @@ const Measured kByPlay[] = {
     {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
     {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
     {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1},
+    {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x80, 1, 7},
+    {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x8, 2, 3},
 };
 
 // The computers alone at the default difficulty whose first hit on an idle
@@ -363,8 +366,8 @@ std::vector<Row> tableRows() {
 // Every one of the melee's eight seats starts its own game with a builder and
 // a main building of its side, out of every army's sight (a base beside an
 // army would call the army in at the first raid, and one that found no room
-// would leave its side without a building), the money that pays its army's
-// upkeep a while, and the objectives the rules set.
+// would leave its side without a building), more than a new base's money,
+// and the objectives the rules set.
 TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
     constexpr int kArmySight = 7;
     constexpr uint16_t kBuilder[2] = {0, 25}, kMainBuilding[2] = {12, 36};
@@ -395,6 +398,31 @@ TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
         for (const tObject* u : armies)
             ASSERT_GT(std::max(std::abs(m->xCel - u->xCel), std::abs(m->yCel - u->yCel)), kArmySight)
                 << "player " << int(m->player) << "'s main building by a unit of player " << int(u->player);
+}
+
+// Every melee side can make units from the first turn and keeps most of its
+// money while its army stands: armies of 256 units stood past both sides'
+// unit limits and their upkeep took every credit within a few thousand
+// turns, so no side made anything and no battle was decided.
+TEST_F(ScenarioGameBattle, EveryMeleeArmyLeavesRoomToMakeUnitsAndMoneyToBuild) {
+    constexpr int kIdleTurns = 3000;
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.load(dir_.path(), "Melee.MAP", kScenarioGame, error)) << error;
+    runner.advanceTurn();
+    ASSERT_EQ(players->count(), 8);
+    int32_t credits[8] = {};
+    for (int p = 0; p < 8; ++p) {
+        SCOPED_TRACE(testing::Message() << "seat " << p);
+        EXPECT_FALSE(atUnitLimit(p, players->info(p)->side & 1)) << "the army leaves room under the unit limit";
+        credits[p] = economy->available(p);
+    }
+    // A quarter under the sanitizers still shows the old armies' upkeep:
+    // the humans' 256 units took about 11,000 credits in 750 turns.
+    for (int t = 2; t <= turnsUnderSanitizers(kIdleTurns, 4); ++t) runner.advanceTurn();
+    ASSERT_TRUE(runner.results().empty()) << "idle sides that keep their bases stay in the battle";
+    for (int p = 0; p < 8; ++p)
+        EXPECT_GT(economy->available(p), credits[p] / 4 * 3) << "seat " << p << ": the upkeep left most of the money";
 }
 
 // The runner's own road: the default game type of the duel with a computer

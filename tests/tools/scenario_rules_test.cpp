@@ -85,14 +85,13 @@ protected:
 // compares kills or credits (tallies the player is not shown), the clock
 // only gates a rule about what the seat still holds, and a countdown that
 // decides is shown in the seat's status box. `baseRule`: a seat without a
-// building loses once the first minutes are over (not on the melee, whose
-// armies stand on the field whatever became of their bases).
+// building loses once the first minutes are over.
 TEST_F(ScenarioRules, EverySeatOfEveryDemoMapCanWinAndLoseByWhatItIsShown) {
     const struct {
         const char* map;
         bool baseRule;
     } maps[] = {{"Duel.MAP", true},     {"Crossroads.MAP", true}, {"Outpost.MAP", true},   {"Skirmish.MAP", true},
-                {"Effects.MAP", true},  {"Melee.MAP", false},     {"Works.MAP", true},    {"Wilds.MAP", true},
+                {"Effects.MAP", true},  {"Melee.MAP", true},      {"Works.MAP", true},    {"Wilds.MAP", true},
                 {"Market.MAP", true},   {"Abilities.MAP", true},  {"Frontier.MAP", true},
                 {"Beacon.MAP", false}};
     ASSERT_EQ(std::size(maps), demoMaps().size()) << "a row for every demo map";
