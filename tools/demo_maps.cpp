@@ -24,13 +24,6 @@ namespace {
 
 constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
 constexpr int32_t kEffectsCredits = 20000;
-// The outpost's sides start with twice a new base's money: on its small
-// field, with a rich and a poor site a side, a computer spent a new base's
-// 5,000 on its first buildings and its gatherers' upkeep took most of what
-// its one extractor earned, so its first soldiers came after half an hour
-// or never (at the easiest difficulty). With 10,000 both sides' computers
-// make an army and attack within about ten minutes.
-constexpr int32_t kOutpostCredits = 10000;
 
 }  // namespace
 
@@ -97,7 +90,7 @@ MapFileParts blankMap(int w, int h, const char* title) {
 void start(MapFileParts& m, MapBody& body, int p, int x, int y, int fighters = 2) {
     const int side = p % 2;
     m.players.push_back(makeMapPlayer(p, PLKIND_HUMAN, side, x, y));
-    m.players.back().credits = kStartCredits;
+    m.players.back().credits = kSkirmishStartCredits;
     body.markers.push_back(placed(uint8_t(p), 137, x, y));
     const uint16_t builder = side == 0 ? 0 : 25, fighter = side == 0 ? 2 : 26;
     body.objects.push_back(placed(uint8_t(p), builder, x, y));
@@ -185,7 +178,7 @@ MapFileParts outpost() {
     body.objects.push_back(resourceSite(27, 23, 90, 0));
     body.objects.push_back(resourceSite(35, 19, 60, 1));
     body.markers = {placed(0, 137, 6, 6), placed(1, 137, 32, 24)};
-    for (tPlayerInfo& p : m.players) p.credits = kOutpostCredits;
+    for (tPlayerInfo& p : m.players) p.credits = kSkirmishStartCredits;
     addSkirmishScenario(m, body);
     setMapBody(m, body);
     return m;

@@ -1,6 +1,7 @@
 // The demo installation's maps: two skirmish maps of our own design (2 and 8
 // players) and a short scenario with locations and triggers.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,14 @@ void addStartSites(std::vector<tMapObject>& objects, int x0, int y0, int x1, int
 
 // File name and content of each demo map, in a fixed order.
 std::vector<std::pair<std::string, MapFileParts>> demoMaps();
+
+// A skirmish side's money at the start of a map's own game: twice a new
+// base's. With a new base's 5,000 a computer spent it on its first
+// buildings, and at the easier difficulties its gatherers' upkeep took most
+// of what its first extractor earned, so its first factory waited for
+// thousands of turns and its soldiers came after half an hour or never.
+constexpr int32_t kSkirmishStartCredits = 10000;
+
 // The side of the demo melee's square armies: 9 units each, under both sides'
 // unit limits (150 and 100 units) and with an upkeep a new base pays. Armies
 // of 256 units stood past the limits, so no side could make a unit, and their

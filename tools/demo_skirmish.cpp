@@ -18,8 +18,7 @@ MapFileParts frontierMap() {
     // the built-in games puts player 0 on the east start.
     m.players.push_back(makeMapPlayer(0, PLKIND_HUMAN, 1, 5, 12));
     m.players.push_back(makeMapPlayer(1, PLKIND_HUMAN, 0, 34, 12));
-    // The map's own game gives the money the built-in games give.
-    for (tPlayerInfo& p : m.players) p.credits = kStartCredits;
+    for (tPlayerInfo& p : m.players) p.credits = kSkirmishStartCredits;
     MapBody body;
     body.scenario = true;
     // Units the author placed are not part of a built-in game: the standard

@@ -116,10 +116,10 @@ MapFileParts wildsMap() {
     m.header.spawnRate = 5;
     m.header.revoltRate = 0;
     addOpposedPlayers(m, 6, 16, 33, 16);
+    for (tPlayerInfo& p : m.players) p.credits = kSkirmishStartCredits;
     // The human base is built: its laboratory can take up the Rocket Squad (20).
     m.players[0].research[1] = RSTATE_COMPLETE;
     m.players[0].research[5] = RSTATE_COMPLETE;
-    m.players[0].credits = 3000;
     // The mesmerist can incubate critters (35).
     m.players[0].research[35] = RSTATE_COMPLETE;
     // The robots' core has its cloning (106) and holograms (105).
