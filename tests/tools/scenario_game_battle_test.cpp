@@ -259,79 +259,64 @@ const MapSeats kMaps[] = {
 // given buildings and sets out with soldiers it made. A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
-// the duel's computers together at difficulty 0 (the humans' computer falls
-// before it sets out with a soldier it made) and its robots alone at 0
-// (their start sites wear out, their income falls under their upkeep, and
-// the Assembly their soldiers wait for is never paid); the effects' and the
-// skirmish's humans alone at 0 (their balance after upkeep buys a soldier now
-// and then), and the skirmish's at 2; the frontier's computers at 0 (undecided) and 1 (the robots never set
-// out), its robots alone at 1 (they win without setting out); the
-// abilities' robots alone at 0; the skirmish's computers at 2; on the wilds
-// the humans alone at 1 (they win without setting out) and the computers at
-// every difficulty (at 2 the robots' first army walks out and falls, and
-// neither side's income then pays for soldiers); on the crossroads the
-// computers together (at 0 and 1 the last sides standing are allies, who win
-// together, and sides beaten early never set out with soldiers they made; at
-// 2 two sides still stand), and the single computers on seats 0 (at 0 and 1),
-// 1 (at 1), 2 (at 0 and 2), 4 (at 0) and 6 (at every difficulty), which beat
-// some of the seven idle persons but not all within 30,000 turns (seat 2 at 0
-// sets out only with its given fighters); on the melee the single computers
-// of 18 of its 24 rows (each beats some of the seven idle sides, not all of
-// them, within 30,000 turns), and its computers together; the outpost's computers at 0 (the robots win
-// before the humans set out with soldiers they made).
+// the computers together on the duel, the outpost and the wilds at 0 and
+// on the wilds at 2 (one side falls before it sets out with a soldier it
+// made), on the skirmish at 2 and on the crossroads and the melee at every
+// difficulty (several sides are still standing at 30,000 turns, allies or
+// not); the robots alone on the abilities at 0 (they never set out); the
+// humans alone on the effects at 0 and on the skirmish at 0 and 2 (their
+// balance after upkeep buys a soldier now and then); on the crossroads the
+// single computers on seats 0 and 2 at 0, which beat some of the seven idle
+// persons but not all; on the melee 19 of its 24 single computers, which beat
+// some of the seven idle sides within 30,000 turns but not all.
 struct Measured {
     const char* map;
     uint32_t computers;
     int32_t difficulty, winner;
 };
 const Measured kByPlay[] = {
-    {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 0}, {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0},
-    {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1},
-    {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 0, 1}, {"Crossroads.MAP", 0x2, 2, 1},
-    {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x8, 0, 3}, {"Crossroads.MAP", 0x8, 1, 3},
-    {"Crossroads.MAP", 0x8, 2, 3}, {"Crossroads.MAP", 0x10, 1, 4}, {"Crossroads.MAP", 0x10, 2, 4},
-    {"Crossroads.MAP", 0x20, 0, 5}, {"Crossroads.MAP", 0x20, 1, 5}, {"Crossroads.MAP", 0x20, 2, 5},
-    {"Crossroads.MAP", 0x80, 0, 7}, {"Crossroads.MAP", 0x80, 1, 7}, {"Crossroads.MAP", 0x80, 2, 7},
-    {"Frontier.MAP", 0x3, 2, 1}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
-    {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 2, 1},
-    {"Works.MAP", 0x3, 0, 1}, {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Works.MAP", 0x1, 0, 0},
-    {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0}, {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1},
-    {"Works.MAP", 0x2, 2, 1},
+    {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0}, {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 0, 1},
+    {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1}, {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 1},
+    {"Crossroads.MAP", 0x1, 1, 0}, {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 0, 1},
+    {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1}, {"Crossroads.MAP", 0x4, 1, 2},
+    {"Crossroads.MAP", 0x4, 2, 2}, {"Crossroads.MAP", 0x8, 0, 3}, {"Crossroads.MAP", 0x8, 1, 3},
+    {"Crossroads.MAP", 0x8, 2, 3}, {"Crossroads.MAP", 0x10, 0, 4}, {"Crossroads.MAP", 0x10, 1, 4},
+    {"Crossroads.MAP", 0x10, 2, 4}, {"Crossroads.MAP", 0x20, 0, 5}, {"Crossroads.MAP", 0x20, 1, 5},
+    {"Crossroads.MAP", 0x20, 2, 5}, {"Crossroads.MAP", 0x40, 0, 6}, {"Crossroads.MAP", 0x40, 1, 6},
+    {"Crossroads.MAP", 0x40, 2, 6}, {"Crossroads.MAP", 0x80, 0, 7}, {"Crossroads.MAP", 0x80, 1, 7},
+    {"Crossroads.MAP", 0x80, 2, 7}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
+    {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 1, 1},
+    {"Frontier.MAP", 0x2, 2, 1}, {"Frontier.MAP", 0x3, 0, 0}, {"Frontier.MAP", 0x3, 1, 0},
+    {"Frontier.MAP", 0x3, 2, 0}, {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
+    {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1}, {"Works.MAP", 0x3, 0, 1},
+    {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0},
+    {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
     {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x3, 2, 1},
-    {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0}, {"Abilities.MAP", 0x1, 2, 0},
-    {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
-    {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1}, {"Effects.MAP", 0x1, 1, 0},
-    {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1},
-    {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Skirmish.MAP", 0x1, 1, 0},
-    {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
-    {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
-    {"Wilds.MAP", 0x2, 2, 1},
-    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 1}, {"Market.MAP", 0x1, 0, 0},
-    {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
-    {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
-    {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
-    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
+    {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1},
+    {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1},
+    {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
+    {"Skirmish.MAP", 0x2, 2, 1}, {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Wilds.MAP", 0x1, 0, 0},
+    {"Wilds.MAP", 0x1, 1, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
+    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0},
+    {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
+    {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3},
+    {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2},
+    {"Market.MAP", 0xf, 2, 1}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x8, 2, 3},
+    {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x80, 1, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
     {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1},
-    {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x80, 1, 7},
-    {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x8, 2, 3},
+    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
 // The computers alone at the default difficulty whose first hit on an idle
-// person comes after twenty game minutes or never, measured (the turn of the
-// first hit): the duel's humans (8,954); the frontier's humans (12,734) and
-// robots (7,712); the effects' robots (6,954); the wilds' robots (never:
-// they gather nothing and make no soldier); on the crossroads seats 0
-// (7,740), 2 (6,863), 3 (22,392), 4 (6,607), 5 (8,051) and 6 (7,904). The
-// test prints the turn for each; a row leaves this list once its attack
-// comes in time.
+// person comes after twenty game minutes, measured (the turn of the first
+// hit): the effects' robots (6,954). The test prints the turn for each; a
+// row leaves this list once its attack comes in time.
 struct LateRow {
     const char* map;
     uint32_t computers;
 };
 const LateRow kLateFirstHit[] = {
-    {"Duel.MAP", 0x1},        {"Frontier.MAP", 0x1},    {"Frontier.MAP", 0x2},    {"Effects.MAP", 0x2},
-    {"Wilds.MAP", 0x2},       {"Crossroads.MAP", 0x1},  {"Crossroads.MAP", 0x4},  {"Crossroads.MAP", 0x8},
-    {"Crossroads.MAP", 0x10}, {"Crossroads.MAP", 0x20}, {"Crossroads.MAP", 0x40},
+    {"Effects.MAP", 0x2},
 };
 
 bool meetsWithEveryDefault(const Row& r) {
