@@ -97,9 +97,12 @@ public:
     // holds no resource site, choices with enemies by every free one), per
     // player slot; saved after the requests. At the bound the player builds
     // where the enemies' fire is least, so a base that enemies stand by still
-    // grows; a building site found safe starts the count again.
+    // grows. The count holds while the place last refused stays dangerous
+    // (`dangerPlace`, its cell): a building put up safely elsewhere does not
+    // undo it, or a place its module named could be refused for good.
     static constexpr uint8_t kDangerRefusalBound = 3;
     uint8_t dangerRefusals[IA_PLAYERS] = {};
+    uint8_t dangerPlace[IA_PLAYERS][2] = {};
     // How long free sites have kept each player slot from attacking without
     // a claim (the wait is bounded); saved after the requests too.
     tIaClaimWait claimWait[IA_PLAYERS] = {};
@@ -122,8 +125,10 @@ public:
     // ends after its requests is of revision 0, written before they were
     // kept: they start at 0.
     static constexpr size_t kSavedTailBytes = 18;
-    static constexpr uint8_t kSavedRevision = 1;
-    static constexpr size_t kSavedRevisionPlayerBytes = 1 + sizeof(tIaClaimWait);
+    // Revision 2 adds the place last refused (two bytes) after the count.
+    static constexpr uint8_t kSavedRevision = 2;
+    static constexpr size_t kSavedRevisionOnePlayerBytes = 1 + sizeof(tIaClaimWait);
+    static constexpr size_t kSavedRevisionPlayerBytes = kSavedRevisionOnePlayerBytes + 2;
     static constexpr size_t kSavedPlayerBytes = 4 + sizeof(tDataIA);
     static constexpr size_t kSavedObjListBytes = sizeof(tIaObjEntry) * IA_OBJECTS;
     static constexpr size_t kSavedRequestBytes = 2 + sizeof(tIaStep);
@@ -222,7 +227,7 @@ public:
     // judged by the builder of the building's side (the one that builds it).
     bool footprintClear(int32_t x, int32_t y, int32_t cls, int32_t buildingType);
     void chooseSite(tIaStep& step);
-    void searchSite(int32_t& x, int32_t& y, int32_t type);
+    bool searchSite(int32_t& x, int32_t& y, int32_t type);  // false: no block scores
     int32_t blockScore(int32_t bx, int32_t by);
     int32_t sectorValue(int32_t bx, int32_t by, int32_t* extra);
     int32_t enemyBaseWeight(int32_t x, int32_t y);
@@ -238,6 +243,11 @@ public:
     // enemy fire) among the blocks ground units reach from the main base,
     // nearest rings first on ties; false when there is none.
     bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y);
+    // Marks the blocks ground units reach from the main base (the move
+    // grid's sector flags); false without a move grid.
+    bool markReachFromBase();
+    // Near a known enemy's buildings: never a place to fall back on.
+    bool insideEnemyBase(int32_t x, int32_t y);
     uint16_t nearestObstacle(int32_t type, int32_t x, int32_t y, uint16_t unit);
     void findMainBase(int32_t player);
     void moveUnit(uint16_t unit, int32_t x, int32_t y, bool queued, bool attackMove);

@@ -22,6 +22,7 @@ struct tLoadedIa {
     int32_t numIa;
     int32_t difficulty;
     uint8_t dangerRefusals[IA_PLAYERS];
+    uint8_t dangerPlace[IA_PLAYERS][2];
     tIaClaimWait claimWait[IA_PLAYERS];
 };
 
@@ -254,24 +255,33 @@ bool readRequests(ByteReader& in, size_t& at, tLoadedIa& s) {
 
 // After the requests: nothing (a block of revision 0, its counts 0), or the
 // revision byte and, per active player in slot order, its danger refusal
-// count and its wait for free sites (the tick it began, the sites owned then).
+// count, from revision 2 the cell last refused (revision 1: none, 0, 0), and
+// its wait for free sites (the tick it began, the sites owned then).
 bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
     for (uint8_t& n : s.dangerRefusals) n = 0;
+    std::memset(s.dangerPlace, 0, sizeof s.dangerPlace);
     for (tIaClaimWait& w : s.claimWait) w = {};
     if (at == size) return true;
     // Without a computer player the writer stops at the tail.
     if (s.numIa == 0) return refuse("bytes after its tail with no computer player");
     const uint8_t revision = in.u8(at);
-    if (!in.ok() || revision != cIA::kSavedRevision) return refuse("an unknown revision after its last request");
-    if (size - at != 1 + size_t(s.numIa) * cIA::kSavedRevisionPlayerBytes)
+    if (!in.ok() || revision == 0 || revision > cIA::kSavedRevision)
+        return refuse("an unknown revision after its last request");
+    const bool placed = revision >= 2;
+    const size_t perPlayer = placed ? cIA::kSavedRevisionPlayerBytes : cIA::kSavedRevisionOnePlayerBytes;
+    if (size - at != 1 + size_t(s.numIa) * perPlayer)
         return refuse("a player's danger refusal count or site wait missing, or bytes after them");
     size_t next = at + 1;
     for (int32_t p = 0; p < IA_PLAYERS; ++p) {
         if (s.dataIA[p].agLev == IALEVEL_DISABLED) continue;
-        s.dangerRefusals[p] = in.u8(next);
-        s.claimWait[p].since = in.i32(next + 1);
-        s.claimWait[p].owned = in.i32(next + 5);
-        next += cIA::kSavedRevisionPlayerBytes;
+        s.dangerRefusals[p] = in.u8(next++);
+        if (placed) {
+            s.dangerPlace[p][0] = in.u8(next++);
+            s.dangerPlace[p][1] = in.u8(next++);
+        }
+        s.claimWait[p].since = in.i32(next);
+        s.claimWait[p].owned = in.i32(next + 4);
+        next += sizeof(tIaClaimWait);
         if (s.dangerRefusals[p] > cIA::kDangerRefusalBound) return refuse("a danger refusal count above its bound");
         if (s.claimWait[p].since < 0) return refuse("a site wait that began before the battle");
         if (s.claimWait[p].owned < 0 || s.claimWait[p].owned > kOreSites)
@@ -337,6 +347,8 @@ void cIA::save(std::vector<uint8_t>& out) {
         for (int32_t p = 0; p < IA_PLAYERS; ++p)
             if (dataIA[p].agLev != IALEVEL_DISABLED) {
                 b.u8(dangerRefusals[p]);
+                b.u8(dangerPlace[p][0]);
+                b.u8(dangerPlace[p][1]);
                 b.i32(claimWait[p].since);
                 b.i32(claimWait[p].owned);
             }
@@ -380,6 +392,7 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
     numIa = s.numIa;
     difficulty = s.difficulty;
     std::memcpy(dangerRefusals, s.dangerRefusals, sizeof dangerRefusals);
+    std::memcpy(dangerPlace, s.dangerPlace, sizeof dangerPlace);
     std::memcpy(claimWait, s.claimWait, sizeof claimWait);
     sectorCacheX = sectorCacheY = -1;
     return 1;

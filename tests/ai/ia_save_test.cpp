@@ -81,23 +81,53 @@ TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequest
     EXPECT_EQ(in.u8(request(4)), cIA::kSavedRevision);
 }
 
-// The danger refusal counts follow the requests, one per active slot: they
-// come back from a load, the per-turn measure of the computer players sees
-// them, and a block written before they were kept loads with counts 0.
+// The danger refusal counts and the places last refused follow the
+// requests, one record per active slot: they come back from a load, the
+// per-turn measure of the computer players sees them, a block written before
+// they were kept loads with counts 0, and one of revision 1 (the count and
+// the site wait, no place) with its counts and waits and the places 0.
 TEST_F(IaSaveTest, TheDangerRefusalCountsAreSavedMeasuredAndLoaded) {
     const uint64_t without = computerPlayerChecksum();
     ai().dangerRefusals[1] = 2;
     ai().dangerRefusals[2] = cIA::kDangerRefusalBound;
     EXPECT_NE(computerPlayerChecksum(), without);
+    const uint64_t counted = computerPlayerChecksum();
+    ai().dangerPlace[2][0] = 30;
+    ai().dangerPlace[2][1] = 34;
+    EXPECT_NE(computerPlayerChecksum(), counted);
+    ai().claimWait[2] = tIaClaimWait{77, 1};
     std::vector<uint8_t> bytes;
     ai().save(bytes);
     ASSERT_EQ(bytes.size(), block_.size());
+    const size_t second = request(4) + 1 + cIA::kSavedRevisionPlayerBytes;
     EXPECT_EQ(bytes[request(4) + 1], 2);
-    EXPECT_EQ(bytes[request(4) + 1 + cIA::kSavedRevisionPlayerBytes], cIA::kDangerRefusalBound);
+    EXPECT_EQ(bytes[second], cIA::kDangerRefusalBound);
+    EXPECT_EQ(bytes[second + 1], 30);
+    EXPECT_EQ(bytes[second + 2], 34);
     auto loaded = std::make_unique<cIA>();
     ASSERT_EQ(loaded->load(bytes.data(), bytes.size()), 1);
     EXPECT_EQ(loaded->dangerRefusals[1], 2);
     EXPECT_EQ(loaded->dangerRefusals[2], cIA::kDangerRefusalBound);
+    EXPECT_EQ(loaded->dangerPlace[2][0], 30);
+    EXPECT_EQ(loaded->dangerPlace[2][1], 34);
+    EXPECT_EQ(loaded->claimWait[2].since, 77);
+
+    // The same block as revision 1 wrote it: each record without its place.
+    std::vector<uint8_t> older(bytes.begin(), bytes.begin() + long(request(4)));
+    older.push_back(1);
+    for (int p = 0; p < 2; ++p) {
+        const size_t at = request(4) + 1 + p * cIA::kSavedRevisionPlayerBytes;
+        older.push_back(bytes[at]);
+        older.insert(older.end(), bytes.begin() + long(at + 3), bytes.begin() + long(at + cIA::kSavedRevisionPlayerBytes));
+    }
+    ASSERT_EQ(loaded->load(older.data(), older.size()), 1);
+    EXPECT_EQ(loaded->dangerRefusals[2], cIA::kDangerRefusalBound);
+    EXPECT_EQ(loaded->dangerPlace[2][0], 0);
+    EXPECT_EQ(loaded->claimWait[2].since, 77);
+    EXPECT_EQ(loaded->claimWait[2].owned, 1);
+    older.push_back(0);
+    EXPECT_EQ(loaded->load(older.data(), older.size()), 0) << "a revision 1 block with a byte after it";
+
     ASSERT_EQ(loaded->load(bytes.data(), request(4)), 1);  // revision 0
     EXPECT_EQ(loaded->dangerRefusals[1], 0);
     EXPECT_EQ(loaded->dangerRefusals[2], 0);
@@ -241,11 +271,12 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004},
         {"unit made for request 4096", kObjList + 100 * sizeof(tIaObjEntry), 2, 4096},
         {"unit used by secondary slot 16", kObjList + 100 * sizeof(tIaObjEntry) + 2, 2, 0x8010},
-        {"block revision 2", request(4), 1, 2},
+        {"block revision 0", request(4), 1, 0},
+        {"block revision 3", request(4), 1, 3},
         {"danger refusal count above its bound", request(4) + 1 + cIA::kSavedRevisionPlayerBytes, 1,
          cIA::kDangerRefusalBound + 1u},
-        {"site wait begun before the battle", request(4) + 2, 4, 0xFFFFFFFFu},
-        {"site wait over more sites than a player remembers", request(4) + 6, 4, kOreSites + 1u},
+        {"site wait begun before the battle", request(4) + 4, 4, 0xFFFFFFFFu},
+        {"site wait over more sites than a player remembers", request(4) + 8, 4, kOreSites + 1u},
     };
     cIA before;
     before.init();

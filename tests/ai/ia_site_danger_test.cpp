@@ -3,6 +3,8 @@
 // the count again, and a builder on a started building stays past the bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "ia_work_world.h"
@@ -111,6 +113,77 @@ TEST_F(IaSiteDangerTest, ThePlaceMustBeReachableFromTheBase) {
     ASSERT_EQ(planBuild(out), 1);
     EXPECT_EQ(out.x, 7);
     EXPECT_EQ(out.y, 7);
+}
+
+// Another step built safely (a named place under no fire) does not undo the
+// refusals of a dangerous named place: the bound holds for that place, which
+// is built past it; only that place turning safe starts the count again.
+TEST_F(IaSiteDangerTest, RefusalsHoldWhileAnotherStepBuildsSafelyElsewhere) {
+    enemyFireAtTheBase();
+    tIaStep out;
+    for (int n = 1; n <= cIA::kDangerRefusalBound; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(planBuild(out, 30, 34), 3);
+        EXPECT_EQ(planBuild(out, 52, 52), 1);  // block (6, 6): no fire within a block
+        EXPECT_EQ(refusals(), n);
+    }
+    ASSERT_EQ(planBuild(out, 30, 34), 1);
+    EXPECT_EQ(out.x, 30);
+    known(4, 4).hostileFireGround = 0;
+    EXPECT_EQ(planBuild(out, 52, 52), 1);
+    EXPECT_EQ(refusals(), 0);
+}
+
+// Enemy fire in every block but the nine about the base: every block scores
+// below 0 (fire within two blocks), so the search finds none, while the
+// base's own block is safe. The site is then the least dangerous free place,
+// not the main base's cell that its building holds.
+TEST_F(IaSiteDangerTest, WhereNoBlockScoresTheSiteIsAFreePlaceNotTheBaseCell) {
+    for (int bx = 0; bx < 8; ++bx)
+        for (int by = 0; by < 8; ++by) known(bx, by).hostileFireGround = std::max(std::abs(bx - 4), std::abs(by - 4)) <= 1 ? 0 : 10;
+    unit(kHall, kAi, 32, 32);
+    ASSERT_FALSE(ai().footprintClear(32, 32, cIA::footprintClass(kHall), kHall));
+    tIaStep out;
+    ASSERT_EQ(planBuild(out), 1);
+    EXPECT_TRUE(ai().footprintClear(out.x, out.y, cIA::footprintClass(kHall), kHall)) << int(out.x) << "," << int(out.y);
+    EXPECT_EQ(ai().blockThreat(out.x / 8, out.y / 8), 0);
+    EXPECT_EQ(refusals(), 0);
+}
+
+// Past the bound a player with no resource site takes the free one under
+// the least enemy fire, but never one its builders cannot walk to nor one
+// by an enemy's buildings: both lie under no fire, the site at (20, 20)
+// under some, and it is the one taken.
+TEST_F(IaSiteDangerTest, PastTheBoundTheSiteTakenIsReachableAndInNoEnemyBase) {
+    struct Case {
+        const char* name;
+        bool walled;  // rock closes the corner (6..7, 6..7) where the quiet site lies
+    };
+    for (const Case c : {Case{"an enemy's buildings by the quiet site", false}, Case{"the quiet site walled off", true}}) {
+        SCOPED_TRACE(c.name);
+        freshWorld();
+        block().agLev = IALEVEL_EXPANSIONIST;
+        tPlayerState& me = *table_->state(kAi);
+        me.numOreList = 0;
+        const auto remember = [&](int x, int y) {
+            me.oreList[me.numOreList++] = tOreSite{0, 0, 255, PLAYER_NEUTRAL, uint8_t(x), uint8_t(y), 0, 100};
+        };
+        remember(20, 20);
+        remember(52, 52);
+        known(2, 2).hostileFireGround = 30;
+        known(2, 2).hostileUnits = known(6, 6).hostileUnits = 1;
+        if (c.walled) {
+            for (int k = 40; k < kMapSide; ++k) {
+                grid_->setTerrainClass(40, k, 1);
+                grid_->setTerrainClass(k, 40, 1);
+            }
+            moveGrid_->rebuildBlockMasks(kMapSide, kMapSide);
+        } else {
+            known(7, 7).hostileBuildings = 1;
+        }
+        ai().dangerRefusals[kAi] = cIA::kDangerRefusalBound;
+        EXPECT_EQ(ai().siteDespiteDanger(), 0);
+    }
 }
 
 // A builder coming back to a building it started is sent away by danger
