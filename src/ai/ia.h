@@ -241,8 +241,9 @@ public:
     bool refuseDangerousSite(tIaStep& step, bool searched);
     // The free site for `type` whose blocks are least dangerous (the least
     // enemy fire) among the blocks ground units reach from the main base,
-    // nearest rings first on ties; false when there is none.
-    bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y);
+    // nearest rings first on ties (`nearestRing`: only in the nearest ring
+    // of blocks that has one); false when there is none.
+    bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y, bool nearestRing = false);
     // Marks the blocks ground units reach from the main base (the move
     // grid's sector flags); false without a move grid.
     bool markReachFromBase();

@@ -148,11 +148,13 @@ void cIA::chooseSite(tIaStep& step) {
     }
     int32_t x = cur().mainX, y = cur().mainY;
     // Where no block scores (enemies known all around) the main base's own
-    // cell, which its building holds, would fail and be chosen again for
-    // good: the least dangerous free place the builders reach instead.
-    if (!searchSite(x, y, step.tipo)) {
+    // cell, where its building stands, would fail and be chosen again for
+    // good: the least dangerous free place the builders reach in the nearest
+    // ring of blocks that has one instead. A place farther off would send
+    // the builders away from the base through the enemies.
+    if (!searchSite(x, y, step.tipo) && !footprintClear(x, y, footprintClass(step.tipo), step.tipo)) {
         int32_t fx = 0, fy = 0;
-        if (leastDangerousSite(step.tipo, fx, fy)) {
+        if (leastDangerousSite(step.tipo, fx, fy, true)) {
             x = fx;
             y = fy;
         }
@@ -383,7 +385,7 @@ bool cIA::insideEnemyBase(int32_t x, int32_t y) {
     return false;
 }
 
-bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y) {
+bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y, bool nearestRing) {
     const int32_t fromX = cur().mainX, fromY = cur().mainY;
     const bool reach = markReachFromBase();
     const int32_t cbx = fromX / 8, cby = fromY / 8;
@@ -409,6 +411,7 @@ bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y) {
         for (int32_t k = -r; k < r; ++k) visit(cbx + r, cby + k);
         for (int32_t k = r; k > -r; --k) visit(cbx + k, cby + r);
         for (int32_t k = r; k > -r; --k) visit(cbx - r, cby + k);
+        if (found && nearestRing) break;
     }
     return found;
 }
