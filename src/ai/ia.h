@@ -120,12 +120,12 @@ public:
     // Bytes of the saved block: the tail, then each active player block
     // after its slot, the unit table when a slot is active, then every
     // request of every module list of each active player after its index,
-    // then, when a slot is active, the block's revision (1) and each active
-    // player's danger refusal count and wait for free sites. A block that
-    // ends after its requests is of revision 0, written before they were
-    // kept: they start at 0.
+    // then, when a slot is active, the block's revision (2) and each active
+    // player's danger refusal count, the place last refused and its wait for
+    // free sites. A block that ends after its requests is of revision 0,
+    // written before they were kept: they start at 0; one of revision 1 has
+    // no place (it loads as cell 0, 0).
     static constexpr size_t kSavedTailBytes = 18;
-    // Revision 2 adds the place last refused (two bytes) after the count.
     static constexpr uint8_t kSavedRevision = 2;
     static constexpr size_t kSavedRevisionOnePlayerBytes = 1 + sizeof(tIaClaimWait);
     static constexpr size_t kSavedRevisionPlayerBytes = kSavedRevisionOnePlayerBytes + 2;
@@ -227,7 +227,7 @@ public:
     // judged by the builder of the building's side (the one that builds it).
     bool footprintClear(int32_t x, int32_t y, int32_t cls, int32_t buildingType);
     void chooseSite(tIaStep& step);
-    bool searchSite(int32_t& x, int32_t& y, int32_t type);  // false: no block scores
+    void searchSite(int32_t& x, int32_t& y, int32_t type);
     int32_t blockScore(int32_t bx, int32_t by);
     int32_t sectorValue(int32_t bx, int32_t by, int32_t* extra);
     int32_t enemyBaseWeight(int32_t x, int32_t y);
@@ -241,14 +241,8 @@ public:
     bool refuseDangerousSite(tIaStep& step, bool searched);
     // The free site for `type` whose blocks are least dangerous (the least
     // enemy fire) among the blocks ground units reach from the main base,
-    // nearest rings first on ties (`nearestRing`: only in the nearest ring
-    // of blocks that has one); false when there is none.
-    bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y, bool nearestRing = false);
-    // Marks the blocks ground units reach from the main base (the move
-    // grid's sector flags); false without a move grid.
-    bool markReachFromBase();
-    // Near a known enemy's buildings: never a place to fall back on.
-    bool insideEnemyBase(int32_t x, int32_t y);
+    // nearest rings first on ties; false when there is none.
+    bool leastDangerousSite(int32_t type, int32_t& x, int32_t& y);
     uint16_t nearestObstacle(int32_t type, int32_t x, int32_t y, uint16_t unit);
     void findMainBase(int32_t player);
     void moveUnit(uint16_t unit, int32_t x, int32_t y, bool queued, bool attackMove);

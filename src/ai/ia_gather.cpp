@@ -19,7 +19,6 @@
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
 #include "world/movement/cell_search.h"
-#include "world/movement/move_grid.h"
 
 namespace {
 
@@ -293,21 +292,15 @@ int32_t cIA::bestSitePastCap() {
 // A player that holds no site and finds enemies by every free site it knows
 // would never gather. Those refusals count with the building sites', under
 // the same bound: past it the player takes the free site under the least
-// enemy fire, the nearest to its base on ties. Only a site its builders walk
-// to from the base and that lies in no enemy base is one: another would
-// wait all battle for a transport or stand in the enemy's fire.
+// enemy fire, the nearest to its base on ties.
 int32_t cIA::siteDespiteDanger() {
     const tPlayerState* s = gatherStateOf(curIa);
     if (!s || !cellGrid) return -1;
-    int32_t reach = -1;  // the ground search from the base, made once a site needs it
     int32_t best = -1, bestThreat = 0, bestDist = 0;
     for (int32_t i = 0; i < oreSiteCount(*s); ++i) {
         const tOreSite& site = s->oreList[i];
-        if (site.owner != PLAYER_NEUTRAL || findSiteWork(site.x, site.y) >= 0 || !siteApproachable(site, curIa) ||
-            insideEnemyBase(site.x, site.y))
+        if (site.owner != PLAYER_NEUTRAL || findSiteWork(site.x, site.y) >= 0 || !siteApproachable(site, curIa))
             continue;
-        if (reach < 0) reach = markReachFromBase() ? 1 : 0;
-        if (reach == 1 && !moveGrid->sectorFlag(site.x / 8, site.y / 8)) continue;
         const int32_t threat = blockThreat(site.x / 8, site.y / 8);  // the enemies' fire alone
         const int32_t dist = iasupport::chebyshev(cur().mainX, cur().mainY, site.x, site.y);
         if (best < 0 || threat < bestThreat || (threat == bestThreat && dist < bestDist)) {

@@ -147,18 +147,7 @@ void cIA::chooseSite(tIaStep& step) {
         if (footprintClear(step.x, step.y, footprintClass(step.tipo), step.tipo)) return;
     }
     int32_t x = cur().mainX, y = cur().mainY;
-    // Where no block scores (enemies known all around) the main base's own
-    // cell, where its building stands, would fail and be chosen again for
-    // good: the least dangerous free place the builders reach in the nearest
-    // ring of blocks that has one instead. A place farther off would send
-    // the builders away from the base through the enemies.
-    if (!searchSite(x, y, step.tipo) && !footprintClear(x, y, footprintClass(step.tipo), step.tipo)) {
-        int32_t fx = 0, fy = 0;
-        if (leastDangerousSite(step.tipo, fx, fy, true)) {
-            x = fx;
-            y = fy;
-        }
-    }
+    searchSite(x, y, step.tipo);
     step.x = uint8_t(x);
     step.y = uint8_t(y);
 }
@@ -179,7 +168,7 @@ bool cIA::searchBlockCells(int32_t bx, int32_t by, int32_t x, int32_t y, int32_t
     return bestDist != INT_MAX;
 }
 
-bool cIA::searchSite(int32_t& x, int32_t& y, int32_t type) {
+void cIA::searchSite(int32_t& x, int32_t& y, int32_t type) {
     sectorCacheX = sectorCacheY = -1;
     const int32_t cbx = x / 8, cby = y / 8;
     for (int32_t r = 0; r < 32; ++r) {
@@ -206,10 +195,9 @@ bool cIA::searchSite(int32_t& x, int32_t& y, int32_t type) {
         if (best >= 0) {
             x = siteX;
             y = siteY;
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 // 10 x the distance of every known, still playing enemy's bases weighed by
@@ -351,51 +339,23 @@ bool cIA::refuseDangerousSite(tIaStep& step, bool searched) {
     return false;
 }
 
-bool cIA::markReachFromBase() {
-    if (!moveGrid) return false;
-    tPathQuery q;
-    q.mode = SEARCH_SECTORS_FROM;
-    q.limit = -kReachLimit;  // every step costs 1, however dangerous
-    q.startX = cur().mainX;
-    q.startY = cur().mainY;
-    moveGrid->search(q);
-    return true;
-}
-
-// Within two blocks of a known, still playing enemy's base middle, or by a
-// hostile building the player has seen.
-bool cIA::insideEnemyBase(int32_t x, int32_t y) {
-    constexpr int32_t kEnemyBaseReach = 16;  // cells
-    const tPlayerState* me = players ? players->state(curIa) : nullptr;
-    for (int32_t e = 0; me && e < players->count(); ++e) {
-        const tPlayerState* s = players->state(e);
-        if (e == curIa || players->relation(e, curIa) != STATUS_ENEMY || me->met[e] == 0 ||
-            s->battleStatus != PLSTATUS_PLAYING || players->info(e)->hidden != 0)
-            continue;
-        const int32_t bases = s->numBases < kBases ? s->numBases : kBases;
-        for (int32_t i = 0; i < bases; ++i) {
-            const tBase& b = s->baseList[i];
-            if (b.numConstr != 0 && chebyshev(x, y, b.xMed, b.yMed) <= kEnemyBaseReach) return true;
-        }
-    }
-    for (int32_t dx = -1; dx <= 1; ++dx)
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            if (const tReconSector* s = blockOnMap(x / 8 + dx, y / 8 + dy) ? iaSectorOf(curIa, x / 8 + dx, y / 8 + dy) : nullptr)
-                if (s->hostileBuildings != 0) return true;
-    return false;
-}
-
-bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y, bool nearestRing) {
+bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y) {
     const int32_t fromX = cur().mainX, fromY = cur().mainY;
-    const bool reach = markReachFromBase();
+    if (moveGrid) {
+        tPathQuery q;
+        q.mode = SEARCH_SECTORS_FROM;
+        q.limit = -kReachLimit;  // every step costs 1, however dangerous
+        q.startX = fromX;
+        q.startY = fromY;
+        moveGrid->search(q);
+    }
     const int32_t cbx = fromX / 8, cby = fromY / 8;
     bool found = false;
     int32_t best = 0;
     // The enemies' fire alone: the player's own would draw the building to
     // wherever its army stands, as far as the enemy's base.
     const auto visit = [&](int32_t bx, int32_t by) {
-        if (!blockOnMap(bx, by) || (reach && !moveGrid->sectorFlag(bx, by))) return;
-        if (insideEnemyBase(bx * 8 + 4, by * 8 + 4)) return;
+        if (!blockOnMap(bx, by) || (moveGrid && !moveGrid->sectorFlag(bx, by))) return;
         const int32_t threat = blockThreat(bx, by);
         if (found && threat >= best) return;
         int32_t cx = 0, cy = 0;
@@ -411,7 +371,6 @@ bool cIA::leastDangerousSite(int32_t type, int32_t& x, int32_t& y, bool nearestR
         for (int32_t k = -r; k < r; ++k) visit(cbx + r, cby + k);
         for (int32_t k = r; k > -r; --k) visit(cbx + k, cby + r);
         for (int32_t k = r; k > -r; --k) visit(cbx - r, cby + k);
-        if (found && nearestRing) break;
     }
     return found;
 }

@@ -3,8 +3,6 @@
 // the count again, and a builder on a started building stays past the bound.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "ia_work_world.h"
@@ -132,58 +130,6 @@ TEST_F(IaSiteDangerTest, RefusalsHoldWhileAnotherStepBuildsSafelyElsewhere) {
     known(4, 4).hostileFireGround = 0;
     EXPECT_EQ(planBuild(out, 52, 52), 1);
     EXPECT_EQ(refusals(), 0);
-}
-
-// Enemy fire in every block but the nine about the base: every block scores
-// below 0 (fire within two blocks), so the search finds none, while the
-// base's own block is safe. The site is then the least dangerous free place,
-// not the main base's cell that its building holds.
-TEST_F(IaSiteDangerTest, WhereNoBlockScoresTheSiteIsAFreePlaceNotTheBaseCell) {
-    for (int bx = 0; bx < 8; ++bx)
-        for (int by = 0; by < 8; ++by) known(bx, by).hostileFireGround = std::max(std::abs(bx - 4), std::abs(by - 4)) <= 1 ? 0 : 10;
-    unit(kHall, kAi, 32, 32);
-    ASSERT_FALSE(ai().footprintClear(32, 32, cIA::footprintClass(kHall), kHall));
-    tIaStep out;
-    ASSERT_EQ(planBuild(out), 1);
-    EXPECT_TRUE(ai().footprintClear(out.x, out.y, cIA::footprintClass(kHall), kHall)) << int(out.x) << "," << int(out.y);
-    EXPECT_EQ(ai().blockThreat(out.x / 8, out.y / 8), 0);
-    EXPECT_EQ(refusals(), 0);
-}
-
-// Past the bound a player with no resource site takes the free one under
-// the least enemy fire, but never one its builders cannot walk to nor one
-// by an enemy's buildings: both lie under no fire, the site at (20, 20)
-// under some, and it is the one taken.
-TEST_F(IaSiteDangerTest, PastTheBoundTheSiteTakenIsReachableAndInNoEnemyBase) {
-    struct Case {
-        const char* name;
-        bool walled;  // rock closes the corner (6..7, 6..7) where the quiet site lies
-    };
-    for (const Case c : {Case{"an enemy's buildings by the quiet site", false}, Case{"the quiet site walled off", true}}) {
-        SCOPED_TRACE(c.name);
-        freshWorld();
-        block().agLev = IALEVEL_EXPANSIONIST;
-        tPlayerState& me = *table_->state(kAi);
-        me.numOreList = 0;
-        const auto remember = [&](int x, int y) {
-            me.oreList[me.numOreList++] = tOreSite{0, 0, 255, PLAYER_NEUTRAL, uint8_t(x), uint8_t(y), 0, 100};
-        };
-        remember(20, 20);
-        remember(52, 52);
-        known(2, 2).hostileFireGround = 30;
-        known(2, 2).hostileUnits = known(6, 6).hostileUnits = 1;
-        if (c.walled) {
-            for (int k = 40; k < kMapSide; ++k) {
-                grid_->setTerrainClass(40, k, 1);
-                grid_->setTerrainClass(k, 40, 1);
-            }
-            moveGrid_->rebuildBlockMasks(kMapSide, kMapSide);
-        } else {
-            known(7, 7).hostileBuildings = 1;
-        }
-        ai().dangerRefusals[kAi] = cIA::kDangerRefusalBound;
-        EXPECT_EQ(ai().siteDespiteDanger(), 0);
-    }
 }
 
 // A builder coming back to a building it started is sent away by danger
