@@ -212,7 +212,7 @@ struct Measured {
     int32_t difficulty, winner;
 };
 const Measured kByPlay[] = {
-    {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 0}, {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0},
+    {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 1}, {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0},
     {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1},
     {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1},
     {"Crossroads.MAP", 0x4, 1, 2}, {"Crossroads.MAP", 0x10, 1, 4}, {"Crossroads.MAP", 0x10, 2, 4},
@@ -231,7 +231,7 @@ const Measured kByPlay[] = {
     {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1}, {"Skirmish.MAP", 0x2, 2, 1},
     {"Wilds.MAP", 0x3, 2, 0}, {"Wilds.MAP", 0x1, 0, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1},
     {"Wilds.MAP", 0x2, 1, 1}, {"Wilds.MAP", 0x2, 2, 1},
-    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 2}, {"Market.MAP", 0x1, 0, 0},
+    {"Market.MAP", 0xf, 0, 2}, {"Market.MAP", 0xf, 1, 0}, {"Market.MAP", 0xf, 2, 1}, {"Market.MAP", 0x1, 0, 0},
     {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
     {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
     {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
