@@ -63,6 +63,7 @@ int32_t cIA::init() {
     curIa = IA_PLAYERS - 1;
     difficulty = clampDifficulty(appState.gameSetup.aiDifficulty);
     std::memset(dangerRefusals, 0, sizeof dangerRefusals);
+    std::memset(dangerPlace, 0, sizeof dangerPlace);
     std::memset(claimWait, 0, sizeof claimWait);
     std::memset(objList, 0, sizeof objList);
     for (tIaObjEntry& e : objList) e.lastUp = -1;

@@ -98,9 +98,12 @@ public:
     // holds no resource site, choices with enemies by every free one), per
     // player slot; saved after the requests. At the bound the player builds
     // where the enemies' fire is least, so a base that enemies stand by still
-    // grows; a building site found safe starts the count again.
+    // grows. The count holds while the place last refused stays dangerous
+    // (`dangerPlace`, its cell): a building put up safely elsewhere does not
+    // undo it, or a place its module named could be refused for good.
     static constexpr uint8_t kDangerRefusalBound = 3;
     uint8_t dangerRefusals[IA_PLAYERS] = {};
+    uint8_t dangerPlace[IA_PLAYERS][2] = {};
     // How long free sites have kept each player slot from attacking without
     // a claim (the wait is bounded); saved after the requests too.
     tIaClaimWait claimWait[IA_PLAYERS] = {};
@@ -118,16 +121,20 @@ public:
     // Bytes of the saved block: the tail, then each active player block
     // after its slot, the unit table when a slot is active, then every
     // request of every module list of each active player after its index,
-    // then, when a slot is active, the block's revision (2), each active
-    // player's danger refusal count and wait for free sites, and the free
-    // request chain (its length, then its records from the head). A block
-    // that ends after its requests is of revision 0, written before the
-    // counts were kept: they start at 0; one of revision 1 ends after the
-    // counts: its free chain is rebuilt in index order.
+    // then, when a slot is active, the block's revision (3), each active
+    // player's danger refusal count, the place it last refused (its cell)
+    // and its wait for free sites, and the free request chain (its length,
+    // then its records from the head). A block that ends after its requests
+    // is of revision 0, written before the counts were kept: they start at 0;
+    // one of revision 1 ends after the counts and waits: its free chain is
+    // rebuilt in index order; one of revision 2 adds the chain. Neither keeps
+    // the place: it loads as cell 0, 0.
     static constexpr size_t kSavedTailBytes = 18;
     static constexpr uint8_t kSavedRevisionCounters = 1;
-    static constexpr uint8_t kSavedRevision = 2;
-    static constexpr size_t kSavedRevisionPlayerBytes = 1 + sizeof(tIaClaimWait);
+    static constexpr uint8_t kSavedRevisionFreeChain = 2;
+    static constexpr uint8_t kSavedRevision = 3;
+    static constexpr size_t kSavedRevisionUnplacedPlayerBytes = 1 + sizeof(tIaClaimWait);
+    static constexpr size_t kSavedRevisionPlayerBytes = kSavedRevisionUnplacedPlayerBytes + 2;
     static constexpr size_t kSavedPlayerBytes = 4 + sizeof(tDataIA);
     static constexpr size_t kSavedObjListBytes = sizeof(tIaObjEntry) * IA_OBJECTS;
     static constexpr size_t kSavedRequestBytes = 2 + sizeof(tIaStep);

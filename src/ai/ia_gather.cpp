@@ -313,6 +313,8 @@ int32_t cIA::siteDespiteDanger() {
     uint8_t& refusals = dangerRefusals[curIa];
     if (refusals < kDangerRefusalBound) {
         ++refusals;
+        dangerPlace[curIa][0] = s->oreList[best].x;
+        dangerPlace[curIa][1] = s->oreList[best].y;
         return -1;
     }
     return best;

@@ -25,6 +25,7 @@ struct tLoadedIa {
     int32_t numIa;
     int32_t difficulty;
     uint8_t dangerRefusals[IA_PLAYERS];
+    uint8_t dangerPlace[IA_PLAYERS][2];
     tIaClaimWait claimWait[IA_PLAYERS];
     // Which records the lists hold; the free records in their chain's order
     // (none saved: in index order).
@@ -362,10 +363,12 @@ void freeChainInIndexOrder(tLoadedIa& s) {
 
 // After the requests: nothing (a block of revision 0, its counts 0), or the
 // revision byte and, per active player in slot order, its danger refusal
-// count and its wait for free sites (the tick it began, the sites owned
-// then); from revision 2 on, the free request chain.
+// count, from revision 3 the cell it last refused (before: none, 0, 0), and
+// its wait for free sites (the tick it began, the sites owned then); from
+// revision 2 on, the free request chain.
 bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
     for (uint8_t& n : s.dangerRefusals) n = 0;
+    std::memset(s.dangerPlace, 0, sizeof s.dangerPlace);
     for (tIaClaimWait& w : s.claimWait) w = {};
     freeChainInIndexOrder(s);
     if (at == size) return true;
@@ -376,17 +379,28 @@ bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
     if (!in.ok() || revision < cIA::kSavedRevisionCounters || revision > cIA::kSavedRevision)
         return refuse("its revision " + std::to_string(revision) + " lies outside " +
                       std::to_string(cIA::kSavedRevisionCounters) + " .. " + std::to_string(cIA::kSavedRevision));
-    const size_t counters = 1 + size_t(s.numIa) * cIA::kSavedRevisionPlayerBytes;
-    if (size - at < counters || (revision == cIA::kSavedRevisionCounters && size - at != counters))
-        return refuse("a player's dangerRefusals or claimWait is missing, or bytes follow them");
+    const bool placed = revision >= cIA::kSavedRevision;
+    const size_t perPlayer = placed ? cIA::kSavedRevisionPlayerBytes : cIA::kSavedRevisionUnplacedPlayerBytes;
+    const size_t counters = 1 + size_t(s.numIa) * perPlayer;
+    const bool last = revision == cIA::kSavedRevisionCounters;  // nothing follows the counters
+    if (size - at < counters || (last && size - at != counters)) {
+        const char* fields = placed ? "dangerRefusals, dangerPlace or claimWait" : "dangerRefusals or claimWait";
+        return refuse(std::string("a player's ") + fields + " is missing" + (last ? ", or bytes follow them" : ""));
+    }
     size_t next = at + 1;
     for (int32_t p = 0; p < IA_PLAYERS; ++p) {
         if (s.dataIA[p].agLev == IALEVEL_DISABLED) continue;
         reading("its revision tail, player " + std::to_string(p));
-        s.dangerRefusals[p] = in.u8(next);
-        s.claimWait[p].since = in.i32(next + 1);
-        s.claimWait[p].owned = in.i32(next + 5);
-        next += cIA::kSavedRevisionPlayerBytes;
+        s.dangerRefusals[p] = in.u8(next++);
+        // Any cell fits: the place is only ever measured through the map's
+        // bounded block lookup.
+        if (placed) {
+            s.dangerPlace[p][0] = in.u8(next++);
+            s.dangerPlace[p][1] = in.u8(next++);
+        }
+        s.claimWait[p].since = in.i32(next);
+        s.claimWait[p].owned = in.i32(next + 4);
+        next += sizeof(tIaClaimWait);
         if (s.dangerRefusals[p] > cIA::kDangerRefusalBound)
             return refuse("its field dangerRefusals " + std::to_string(s.dangerRefusals[p]) + " lies above 3");
         if (s.claimWait[p].since < 0) return refuse("its field claimWait.since " + std::to_string(s.claimWait[p].since) + " lies below 0");
@@ -395,7 +409,7 @@ bool readRevisionTail(ByteReader& in, size_t at, size_t size, tLoadedIa& s) {
                           " counts more sites than a player remembers");
     }
     if (!in.ok()) return refuse("it is cut short");
-    return revision == cIA::kSavedRevisionCounters || readFreeChain(in, next, size, s);
+    return last || readFreeChain(in, next, size, s);
 }
 
 // Fills `s`, which may still hold an earlier block: every field it reads it
@@ -468,6 +482,8 @@ void cIA::save(std::vector<uint8_t>& out) {
         for (int32_t p = 0; p < IA_PLAYERS; ++p)
             if (dataIA[p].agLev != IALEVEL_DISABLED) {
                 b.u8(dangerRefusals[p]);
+                b.u8(dangerPlace[p][0]);
+                b.u8(dangerPlace[p][1]);
                 b.i32(claimWait[p].since);
                 b.i32(claimWait[p].owned);
             }
@@ -502,6 +518,7 @@ int32_t cIA::load(const uint8_t* data, size_t size) {
     numIa = s.numIa;
     difficulty = s.difficulty;
     std::memcpy(dangerRefusals, s.dangerRefusals, sizeof dangerRefusals);
+    std::memcpy(dangerPlace, s.dangerPlace, sizeof dangerPlace);
     std::memcpy(claimWait, s.claimWait, sizeof claimWait);
     sectorCacheX = sectorCacheY = -1;
     return 1;

@@ -317,12 +317,16 @@ int32_t cIA::blockDanger(int32_t bx, int32_t by) {
 
 bool cIA::refuseDangerousSite(tIaStep& step, bool searched) {
     uint8_t& refusals = dangerRefusals[curIa];
+    uint8_t* place = dangerPlace[curIa];
     if (blockDanger(step.x / 8, step.y / 8) >= 0) {
-        refusals = 0;
+        // Only the refused place itself turning safe starts the count again.
+        if (blockDanger(place[0] / 8, place[1] / 8) >= 0) refusals = 0;
         return false;
     }
     if (refusals < kDangerRefusalBound) {
         ++refusals;
+        place[0] = step.x;
+        place[1] = step.y;
         return true;
     }
     // Enemies that stand by the base for good would hold every building

@@ -65,6 +65,23 @@ protected:
     // The free chain's length after the revision's counters (4 requests listed).
     static size_t freeChain() { return request(4) + 1 + 2 * cIA::kSavedRevisionPlayerBytes; }
 
+    // `bytes` (two active players, their requests ending at `tail`) as an
+    // older revision wrote it: each player's record without its place, and
+    // in revision 1 without the free chain either.
+    static std::vector<uint8_t> asRevision(const std::vector<uint8_t>& bytes, size_t tail, uint8_t revision) {
+        std::vector<uint8_t> older(bytes.begin(), bytes.begin() + std::ptrdiff_t(tail));
+        older.push_back(revision);
+        for (size_t p = 0; p < 2; ++p) {
+            const size_t at = tail + 1 + p * cIA::kSavedRevisionPlayerBytes;
+            older.push_back(bytes[at]);  // the count; its place's 2 bytes follow
+            older.insert(older.end(), bytes.begin() + std::ptrdiff_t(at + 3),
+                         bytes.begin() + std::ptrdiff_t(at + cIA::kSavedRevisionPlayerBytes));
+        }
+        if (revision >= cIA::kSavedRevisionFreeChain)
+            older.insert(older.end(), bytes.begin() + std::ptrdiff_t(tail + 1 + 2 * cIA::kSavedRevisionPlayerBytes), bytes.end());
+        return older;
+    }
+
     std::vector<uint8_t> block_;
 };
 
@@ -85,23 +102,60 @@ TEST_F(IaSaveTest, TheBlockHoldsTheTailTheActivePlayersTheUnitTableAndTheRequest
     EXPECT_EQ(in.u8(request(4)), cIA::kSavedRevision);
 }
 
-// The danger refusal counts follow the requests, one per active slot: they
-// come back from a load, the per-turn measure of the computer players sees
-// them, and a block written before they were kept loads with counts 0.
+// The danger refusal counts and the places last refused follow the
+// requests, one record per active slot: they come back from a load, the
+// per-turn measure of the computer players sees them, a block written before
+// they were kept loads with counts 0, and one of revision 1 or 2 (the count
+// and the site wait, no place) with its counts and waits and the places 0.
 TEST_F(IaSaveTest, TheDangerRefusalCountsAreSavedMeasuredAndLoaded) {
     const uint64_t without = computerPlayerChecksum();
     ai().dangerRefusals[1] = 2;
     ai().dangerRefusals[2] = cIA::kDangerRefusalBound;
     EXPECT_NE(computerPlayerChecksum(), without);
+    const uint64_t counted = computerPlayerChecksum();
+    ai().dangerPlace[2][0] = 30;
+    ai().dangerPlace[2][1] = 34;
+    EXPECT_NE(computerPlayerChecksum(), counted);
+    ai().claimWait[2] = tIaClaimWait{77, 1};
     std::vector<uint8_t> bytes;
     ai().save(bytes);
     ASSERT_EQ(bytes.size(), block_.size());
+    const size_t second = request(4) + 1 + cIA::kSavedRevisionPlayerBytes;
     EXPECT_EQ(bytes[request(4) + 1], 2);
-    EXPECT_EQ(bytes[request(4) + 1 + cIA::kSavedRevisionPlayerBytes], cIA::kDangerRefusalBound);
+    EXPECT_EQ(bytes[second], cIA::kDangerRefusalBound);
+    EXPECT_EQ(bytes[second + 1], 30);
+    EXPECT_EQ(bytes[second + 2], 34);
     auto loaded = std::make_unique<cIA>();
     ASSERT_EQ(loaded->load(bytes.data(), bytes.size()), 1);
     EXPECT_EQ(loaded->dangerRefusals[1], 2);
     EXPECT_EQ(loaded->dangerRefusals[2], cIA::kDangerRefusalBound);
+    EXPECT_EQ(loaded->dangerPlace[2][0], 30);
+    EXPECT_EQ(loaded->dangerPlace[2][1], 34);
+    EXPECT_EQ(loaded->claimWait[2].since, 77);
+
+    // The same block as revisions 1 and 2 wrote it: each record without its
+    // place, which loads as cell 0, 0; given its place back, the loaded
+    // object saves the block it came from.
+    for (uint8_t revision : {cIA::kSavedRevisionCounters, cIA::kSavedRevisionFreeChain}) {
+        SCOPED_TRACE("revision " + std::to_string(revision));
+        std::vector<uint8_t> older = asRevision(bytes, request(4), revision);
+        std::memset(loaded->dangerPlace, 0xAB, sizeof loaded->dangerPlace);
+        ASSERT_EQ(loaded->load(older.data(), older.size()), 1);
+        EXPECT_EQ(loaded->dangerRefusals[1], 2);
+        EXPECT_EQ(loaded->dangerRefusals[2], cIA::kDangerRefusalBound);
+        EXPECT_EQ(loaded->dangerPlace[2][0], 0);
+        EXPECT_EQ(loaded->dangerPlace[2][1], 0);
+        EXPECT_EQ(loaded->claimWait[2].since, 77);
+        EXPECT_EQ(loaded->claimWait[2].owned, 1);
+        loaded->dangerPlace[2][0] = 30;
+        loaded->dangerPlace[2][1] = 34;
+        std::vector<uint8_t> again;
+        loaded->save(again);
+        EXPECT_EQ(again, bytes);
+        older.push_back(0);
+        EXPECT_EQ(loaded->load(older.data(), older.size()), 0) << "a byte after the block";
+    }
+
     ASSERT_EQ(loaded->load(bytes.data(), request(4)), 1);  // revision 0
     EXPECT_EQ(loaded->dangerRefusals[1], 0);
     EXPECT_EQ(loaded->dangerRefusals[2], 0);
@@ -139,8 +193,9 @@ TEST_F(IaSaveTest, ALoadedBlockSavesTheSameBytesAndRebuildsTheFreeChain) {
 
 // The free chain is the battle's history (a removed request goes to its
 // head): a load keeps its order, so the loaded battle's next requests take
-// the records the unbroken one's take. A block of revision 1, written before
-// the chain was kept, loads with the chain in index order.
+// the records the unbroken one's take, from a block of revision 2 too. A
+// block of revision 1, written before the chain was kept, loads with the
+// chain in index order.
 TEST_F(IaSaveTest, ALoadKeepsTheFreeChainsOrderSoTheNextRequestsTakeTheSameRecords) {
     ai().removeRequest(1, 0, 9);
     ai().removeRequest(2, 3, 3);
@@ -164,9 +219,14 @@ TEST_F(IaSaveTest, ALoadKeepsTheFreeChainsOrderSoTheNextRequestsTakeTheSameRecor
     loaded->save(loadedBytes);
     EXPECT_EQ(loadedBytes, unbrokenBytes);
 
-    // Revision 1: the counters end the block.
-    std::vector<uint8_t> older(bytes.begin(), bytes.begin() + std::ptrdiff_t(request(2) + 1 + 2 * cIA::kSavedRevisionPlayerBytes));
-    older[request(2)] = cIA::kSavedRevisionCounters;
+    // Revision 2 kept the chain as this revision does (its records had no
+    // place); revision 1 ended at the counters.
+    const std::vector<uint8_t> second = asRevision(bytes, request(2), cIA::kSavedRevisionFreeChain);
+    ASSERT_EQ(loaded->load(second.data(), second.size()), 1);
+    EXPECT_EQ(loaded->reqFreeHead, 3);
+    loaded->save(again);
+    EXPECT_EQ(again, bytes);
+    const std::vector<uint8_t> older = asRevision(bytes, request(2), cIA::kSavedRevisionCounters);
     ASSERT_EQ(loaded->load(older.data(), older.size()), 1);
     EXPECT_EQ(loaded->reqFreeHead, 1);
     EXPECT_EQ(loaded->reqList[1].next, 2);
@@ -283,11 +343,15 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
         {"secondary work naming another slot", block(0) + offsetof(tDataIA, reqOrf) + 3 * sizeof(tIaSecondaryWork), 2, 0x8004, "player 1's block: its field reqOrf[3].step[0].num names another slot"},
         {"unit made for request 4096", kObjList + 100 * sizeof(tIaObjEntry), 2, 4096, "the unit table's entry 100: its field make is held by something outside the pool"},
         {"unit used by secondary slot 16", kObjList + 100 * sizeof(tIaObjEntry) + 2, 2, 0x8010, "the unit table's entry 100: its field alloc is held by something outside the pool"},
-        {"block revision 3", request(4), 1, 3, "its revision tail: its revision 3 lies outside 1 .. 2"},
+        {"block revision 0", request(4), 1, 0, "its revision tail: its revision 0 lies outside 1 .. 3"},
+        {"block revision 4", request(4), 1, 4, "its revision tail: its revision 4 lies outside 1 .. 3"},
+        // Read as revision 2 the records lack their places: the first
+        // player's wait is read 2 bytes early.
+        {"block revision 2 over places", request(4), 1, 2, "its revision tail, player 1: its field claimWait.owned "},
         {"danger refusal count above its bound", request(4) + 1 + cIA::kSavedRevisionPlayerBytes, 1,
          cIA::kDangerRefusalBound + 1u, "its revision tail, player 2: its field dangerRefusals 4 lies above 3"},
-        {"site wait begun before the battle", request(4) + 2, 4, 0xFFFFFFFFu, "its revision tail, player 1: its field claimWait.since -1 lies below 0"},
-        {"site wait over more sites than a player remembers", request(4) + 6, 4, kOreSites + 1u, "its revision tail, player 1: its field claimWait.owned "},
+        {"site wait begun before the battle", request(4) + 4, 4, 0xFFFFFFFFu, "its revision tail, player 1: its field claimWait.since -1 lies below 0"},
+        {"site wait over more sites than a player remembers", request(4) + 8, 4, kOreSites + 1u, "its revision tail, player 1: its field claimWait.owned "},
         {"free chain one short", freeChain(), 2, IA_REQUESTS - 1 - 5, "its free request chain: its count 4090 is not the 4091 free requests"},
         {"free chain entry 0", freeChain() + 2, 2, 0, "its free request chain: its entry 0 (0) lies outside 1 .. 4095"},
         {"free chain entry 4096", freeChain() + 4, 2, 4096, "its free request chain: its entry 1 (4096) lies outside 1 .. 4095"},

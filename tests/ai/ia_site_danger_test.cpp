@@ -113,6 +113,25 @@ TEST_F(IaSiteDangerTest, ThePlaceMustBeReachableFromTheBase) {
     EXPECT_EQ(out.y, 7);
 }
 
+// Another step built safely (a named place under no fire) does not undo the
+// refusals of a dangerous named place: the bound holds for that place, which
+// is built past it; only that place turning safe starts the count again.
+TEST_F(IaSiteDangerTest, RefusalsHoldWhileAnotherStepBuildsSafelyElsewhere) {
+    enemyFireAtTheBase();
+    tIaStep out;
+    for (int n = 1; n <= cIA::kDangerRefusalBound; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(planBuild(out, 30, 34), 3);
+        EXPECT_EQ(planBuild(out, 52, 52), 1);  // block (6, 6): no fire within a block
+        EXPECT_EQ(refusals(), n);
+    }
+    ASSERT_EQ(planBuild(out, 30, 34), 1);
+    EXPECT_EQ(out.x, 30);
+    known(4, 4).hostileFireGround = 0;
+    EXPECT_EQ(planBuild(out, 52, 52), 1);
+    EXPECT_EQ(refusals(), 0);
+}
+
 // A builder coming back to a building it started is sent away by danger
 // below the bound, and stays once the bound is reached.
 TEST_F(IaSiteDangerTest, PastTheBoundDangerNoLongerSendsABuilderAwayFromItsBuilding) {
