@@ -259,15 +259,14 @@ const MapSeats kMaps[] = {
 // given buildings and sets out with soldiers it made. A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
-// the computers together on the duel, the outpost and the wilds at 0 and
-// on the wilds at 2 (one side falls before it sets out with a soldier it
-// made), on the skirmish at 2 and on the crossroads and the melee at every
+// the computers together on the duel and the wilds at 0 (one side falls
+// before it sets out with a soldier it made), on the skirmish at 2 and on the crossroads and the melee at every
 // difficulty (several sides are still standing at 30,000 turns, allies or
 // not); the robots alone on the abilities at 0 (they never set out); the
 // humans alone on the effects at 0 and on the skirmish at 0 and 2 (their
 // balance after upkeep buys a soldier now and then); on the crossroads the
 // single computers on seats 0 and 2 at 0, which beat some of the seven idle
-// persons but not all; on the melee 19 of its 24 single computers, which beat
+// persons but not all; on the melee 20 of its 24 single computers, which beat
 // some of the seven idle sides within 30,000 turns but not all.
 struct Measured {
     const char* map;
@@ -297,14 +296,14 @@ const Measured kByPlay[] = {
     {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
     {"Skirmish.MAP", 0x2, 2, 1}, {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Wilds.MAP", 0x1, 0, 0},
     {"Wilds.MAP", 0x1, 1, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
-    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0},
-    {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
-    {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3},
-    {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2},
-    {"Market.MAP", 0xf, 2, 1}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x8, 2, 3},
+    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Wilds.MAP", 0x3, 2, 0}, {"Market.MAP", 0x1, 0, 0},
+    {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
+    {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
+    {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1},
+    {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x8, 2, 3},
     {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x80, 1, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
     {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1},
-    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
+    {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
 // The computers alone at the default difficulty whose first hit on an idle
