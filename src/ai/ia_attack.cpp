@@ -50,6 +50,19 @@ tAttackPos boxAround(int32_t x, int32_t y) {
     return p;
 }
 
+// Whether a block's owners (a survey's ownersMet bits) hold a side that is
+// still playing against the player: what a beaten side left in its memory is
+// no target.
+bool livingEnemyAmong(uint8_t owners, int32_t player) {
+    if (!players) return false;
+    for (int32_t e = 0; e < 8 && e < players->count(); ++e) {
+        if (!((owners >> e) & 1) || players->relation(player, e) != STATUS_ENEMY) continue;
+        const tPlayerState* s = players->state(e);
+        if (s && s->battleStatus == PLSTATUS_PLAYING) return true;
+    }
+    return false;
+}
+
 bool addPosition(tIaAttackData& a, const tAttackPos& p) {
     if (a.numPos >= IA_MAX_ATTACK_POS) return false;
     a.posAttack[a.numPos++] = p;
@@ -207,7 +220,8 @@ int32_t cIA::findAttackPositions() {
         if (site.type != 255) continue;
         tBlockSurvey s;
         surveyBlocks(site.x / 8, site.y / 8, s, false);
-        if (s.hostileBuildings == 0 && s.hostileDefences == 0 && s.hostileUnits > 0) addPosition(a, boxAround(site.x, site.y));
+        if (s.hostileBuildings == 0 && s.hostileDefences == 0 && s.hostileUnits > 0 && livingEnemyAmong(s.ownersMet, curIa))
+            addPosition(a, boxAround(site.x, site.y));
     }
     if (a.numPos != 0 || !objectLists) return a.numPos;
     // Nothing else known: every hostile unit on the map, and a look around it.
@@ -286,7 +300,8 @@ int32_t cIA::prunePositions() {
         const tAttackPos& p = a.posAttack[i];
         tBlockSurvey s;
         surveyBlocks(p.xMed / 8, p.yMed / 8, s, false);
-        if (s.hostileBuildings == 0 && s.hostileDefences == 0 && s.hostileUnits == 0) {
+        const bool empty = s.hostileBuildings == 0 && s.hostileDefences == 0 && s.hostileUnits == 0;
+        if (empty || !livingEnemyAmong(s.ownersMet, curIa)) {
             a.posAttack[i] = a.posAttack[a.numPos - 1];
             --a.numPos;
         } else {

@@ -250,6 +250,7 @@ TEST_F(IaAttackTest, UnheldSitesComeBeforeUnitsAndUnitsOnlyWhenNothingElseIsKnow
     own.oreList[0] = tOreSite{0, 0, 255, PLAYER_NEUTRAL, 60, 5, 0, 50};
     own.numOreList = 1;
     sector(kAi, 7, 0).hostileUnits = 2;
+    sector(kAi, 7, 0).ownersMet = 1u << kEnemy;
     unit(T_TANK, kEnemy, 30, 30);
     ai().curIa = kAi;
     ASSERT_EQ(ai().findAttackPositions(), 1);
@@ -291,10 +292,35 @@ TEST_F(IaAttackTest, PruningMovesTheLastPositionIntoAnEmptyOneAndLooksAgain) {
     addPos(28, 52);  // nothing known: pruned
     clearSectors();
     sector(kAi, 5, 5).hostileDefences = 1;
+    sector(kAi, 5, 5).ownersMet = 1u << kEnemy;
     ai().curIa = kAi;
     ASSERT_EQ(ai().prunePositions(), 1);
     EXPECT_EQ(atk().posAttack[0].xMed, 44);
     EXPECT_EQ(atk().numPos, 1);
+}
+
+// What the player remembers of a side that has lost (its units by a site,
+// its sites alone) is no target: a site's block and a kept position count
+// only while a side still playing against the player stands there.
+TEST_F(IaAttackTest, BlocksHoldingOnlyABeatenSideGiveNoPositionAndArePruned) {
+    tPlayerState& own = *table_->state(kAi);
+    own.oreList[0] = tOreSite{0, 0, 255, PLAYER_NEUTRAL, 60, 5, 0, 50};
+    own.numOreList = 1;
+    sector(kAi, 7, 0).hostileUnits = 2;
+    sector(kAi, 7, 0).ownersMet = 1u << kEnemy | 1u << kAi;
+    table_->state(kEnemy)->battleStatus = PLSTATUS_LOST;
+    ai().curIa = kAi;
+    EXPECT_EQ(ai().findAttackPositions(), 0) << "the beaten side's units by the site";
+    table_->state(kEnemy)->battleStatus = PLSTATUS_PLAYING;
+    ASSERT_EQ(ai().findAttackPositions(), 1) << "the same units of a side still playing";
+    EXPECT_EQ(atk().posAttack[0].xMed, 60);
+    // The same block kept from an earlier look, once its side has lost.
+    table_->state(kEnemy)->battleStatus = PLSTATUS_LOST;
+    EXPECT_EQ(ai().prunePositions(), 0);
+    // An ally's or the player's own bit alone holds no target either.
+    table_->state(kEnemy)->battleStatus = PLSTATUS_PLAYING;
+    sector(kAi, 7, 0).ownersMet = 1u << 2 | 1u << kAi;
+    EXPECT_EQ(ai().findAttackPositions(), 0);
 }
 
 // --- Strategy choice ---
@@ -422,6 +448,7 @@ TEST_F(IaAttackTest, AReadyArmyIsReScoredAndStoppedWithoutWaitBelowTwoHundredFif
     setTurn(700);
     addPos(44, 44);
     sector(kAi, 5, 5).hostileUnits = 1;
+    sector(kAi, 5, 5).ownersMet = 1u << kEnemy;
     atk().state = ATK_RUN;
     atk().curStrat = ATKSTRAT_BASIC;
     stand.basic[0] = TACTIC_READY;

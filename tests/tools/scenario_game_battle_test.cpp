@@ -266,8 +266,9 @@ const MapSeats kMaps[] = {
 // humans alone on the effects at 0 and on the skirmish at 0 and 2 (their
 // balance after upkeep buys a soldier now and then); on the crossroads the
 // single computers on seats 0 and 2 at 0, which beat some of the seven idle
-// persons but not all; on the melee 20 of its 24 single computers, which beat
-// some of the seven idle sides within 30,000 turns but not all.
+// persons but not all; on the melee 4 of its 24 single computers (seat 0 at
+// 0 and 1, seat 2 and seat 5 at 0), which beat some of the seven idle sides
+// within 30,000 turns but not all.
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -296,12 +297,16 @@ const Measured kByPlay[] = {
     {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
     {"Skirmish.MAP", 0x2, 2, 1}, {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Wilds.MAP", 0x1, 0, 0},
     {"Wilds.MAP", 0x1, 1, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
-    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Wilds.MAP", 0x3, 2, 0}, {"Market.MAP", 0x1, 0, 0},
-    {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1},
-    {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2},
-    {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1},
-    {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x8, 2, 3},
-    {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x80, 1, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
+    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Wilds.MAP", 0x3, 2, 0}, {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0},
+    {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
+    {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3},
+    {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2},
+    {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1},
+    {"Melee.MAP", 0x2, 2, 1}, {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2}, {"Melee.MAP", 0x8, 0, 3},
+    {"Melee.MAP", 0x8, 1, 3}, {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4}, {"Melee.MAP", 0x10, 1, 4},
+    {"Melee.MAP", 0x10, 2, 4}, {"Melee.MAP", 0x20, 1, 5}, {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6},
+    {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x40, 2, 6}, {"Melee.MAP", 0x80, 0, 7}, {"Melee.MAP", 0x80, 1, 7},
+    {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
     {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1},
     {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
