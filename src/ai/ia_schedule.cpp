@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ai/ia.h"
+#include "objects/object.h"
 #include "world/economy/economy.h"
 #include "world/economy/research_tree.h"
 #include "world/player_table.h"

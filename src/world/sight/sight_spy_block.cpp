@@ -5,6 +5,7 @@
 #include <string>
 
 #include "world/checksum_hash.h"
+#include "world/sight/lista.h"
 
 bool cSightSpy::saveBlock(cSaveBody& out) const {
     if (!out.reserve(kSavedBytes)) return false;
