@@ -105,18 +105,46 @@ int32_t stBindGroup(cIA& owner, const tIaStep& s, const tIaStep* after) {
     return 1;
 }
 
-// Whether the passenger can walk to the place, or needs no transport at all.
+// Whether every cell around `p` is taken (units, buildings, closed ground).
+bool stBoxedIn(uint16_t p) {
+    if (!cellGrid) return false;
+    const tObject& o = objectPool[p];
+    for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            const int32_t x = o.xCel + dx, y = o.yCel + dy;
+            if ((dx != 0 || dy != 0) && battleMapSize.onMap(x, y) && cellGrid->freeForGroundUnit(x, y)) return false;
+        }
+    return true;
+}
+
+// The passenger the walk is judged by: the first ground one with room
+// around it. A soldier in the middle of a crowd by its factory has every
+// cell around it taken by its fellows and finds no way, though the way opens
+// as the others set out (a group judged by such a soldier waited for a
+// transport its crowd could not board either, and set out thousands of
+// turns late). 0 when no passenger walks on the ground.
+uint16_t stJudgedPassenger(const tIaStep& s) {
+    uint16_t first = 0;
+    for (int32_t k = 0; k < s.numTransp && k < IA_MAX_TRANSP; ++k) {
+        const uint16_t p = s.transp[k];
+        if (!isObjectIdInRange(p) || typeInfoOrEmpty(objectPool[p].tipo).ground == 0) continue;
+        if (!stBoxedIn(p)) return p;
+        if (first == 0) first = p;
+    }
+    return first;
+}
+
+// Whether the passengers can walk to the place, or need no transport at all.
 // The walk keeps out of sectors the player knows to be dangerous while a
 // transport can be had; a player that holds none and can make none walks the
 // way there is, through danger too: it would otherwise wait for a transport
 // that never comes (an army across the map from its target, with enemy bases
 // on every road, waited out its moves and never fought).
 bool stNeedsNoTransport(cIA& owner, const tIaStep& s) {
-    const uint16_t p = s.transp[0];
-    if (!isObjectIdInRange(p)) return true;
-    const tObject& o = objectPool[p];
-    if (typeInfoOrEmpty(o.tipo).ground == 0) return true;
+    const uint16_t p = stJudgedPassenger(s);
+    if (p == 0) return true;
     if (!moveGrid) return false;
+    const tObject& o = objectPool[p];
     tPathQuery q;
     q.object = p;
     q.mode = SEARCH_PATH_CHECKED;

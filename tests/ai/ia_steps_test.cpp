@@ -199,6 +199,47 @@ TEST_F(IaStepsTest, APlayerWithoutATransportWalksThroughDanger) {
     moveGridHooks = saved;
 }
 
+// A group walks when one of its passengers finds the way: the first one,
+// boxed in where it stands (every cell around it taken), says nothing about
+// the road the others open for it. Only a group none of whose passengers
+// finds a way rides the transport it has (an army judged by a soldier in the
+// middle of its crowd waited thousands of turns for a transport).
+TEST_F(IaStepsTest, AGroupWalksWhenOneOfItsPassengersFindsTheWay) {
+    struct Case {
+        const char* what;
+        int boxed;      // how many of the three passengers, from the first, are boxed in
+        uint8_t state;  // 3 walks, 5 binds the transport it has
+    };
+    const Case cases[] = {
+        {"the first boxed in, the others free: walk", 1, 3},
+        {"only the last free: walk", 2, 3},
+        {"every one boxed in: ride", 3, 5},
+    };
+    const tMoveGridHooks saved = moveGridHooks;
+    moveGridHooks.sectorThreat = [](int, int, int) { return 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld();
+        tIaStep group = kindOf(IAREQ_TRANSPORT, 8, 50, 12);
+        for (int k = 0; k < 3; ++k) {
+            const int x = 10 + 4 * k, y = 12;
+            group.transp[group.numTransp++] = unit(2, kAi, x, y);
+            if (k >= c.boxed) continue;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx != 0 || dy != 0) grid_->setTerrainClass(x + dx, y + dy, 1);
+        }
+        moveGrid_->rebuildBlockMasks(kMapSide, kMapSide);
+        unit(8, kAi, 12, 40);
+        workOf({kindOf(IAREQ_GROUP, 0, 50, 12), group});
+        ai().bindStep(0, 1);
+        EXPECT_EQ(step(0, 1).state, c.state);
+        for (int x = 8; x < 24; ++x)
+            for (int y = 10; y < 15; ++y) grid_->setTerrainClass(x, y, 0);
+    }
+    moveGridHooks = saved;
+}
+
 // The transport flies to its passenger, loads it, carries it and sets it
 // down at the place, each phase waiting for the one before.
 TEST_F(IaStepsTest, ATransportFetchesLoadsCarriesAndUnloads) {

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -77,8 +76,6 @@ std::vector<Row> tableRows();
 // what a player meets with every default, whose attack is to come within
 // twenty game minutes.
 bool meetsWithEveryDefault(const Row& r);
-// Such a row whose first attack comes later today (listed with the table).
-bool comesLate(const Row& r);
 
 bool allDifficulties() { return std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr; }
 bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
@@ -210,13 +207,9 @@ TEST_P(ScenarioGameTable, TheBattleIsWonByPlayByTheSeatItNames) {
     }
     if (kSimSanitized) return;
     if (meetsWithEveryDefault(r)) {
-        if (comesLate(r))
-            std::printf("ROW %s first hit on an idle person at turn %d (not yet within %d)\n", rowName(r).c_str(),
-                        out.firstHit, kFirstHitTurns);
-        else
-            EXPECT_TRUE(out.firstHit >= 0 && out.firstHit <= kFirstHitTurns)
-                << "the computer's first hit on an idle person comes within twenty game minutes; it came at turn "
-                << out.firstHit;
+        EXPECT_TRUE(out.firstHit >= 0 && out.firstHit <= kFirstHitTurns)
+            << "the computer's first hit on an idle person comes within twenty game minutes; it came at turn "
+            << out.firstHit;
     }
     if (!r.byPlay) return;
     ASSERT_FALSE(out.results.empty()) << "no result in " << kDecideTurns << " turns";
@@ -292,8 +285,9 @@ const Measured kByPlay[] = {
     {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0},
     {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
     {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x3, 2, 1},
-    {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1},
-    {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1},
+    {"Effects.MAP", 0x1, 0, 0}, {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1},
+    {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1},
+    {"Effects.MAP", 0x3, 2, 1},
     {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
     {"Skirmish.MAP", 0x2, 2, 1}, {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Wilds.MAP", 0x1, 0, 0},
     {"Wilds.MAP", 0x1, 1, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
@@ -311,26 +305,8 @@ const Measured kByPlay[] = {
     {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
-// The computers alone at the default difficulty whose first hit on an idle
-// person comes after twenty game minutes, measured (the turn of the first
-// hit): the effects' robots (6,954). The test prints the turn for each; a
-// row leaves this list once its attack comes in time.
-struct LateRow {
-    const char* map;
-    uint32_t computers;
-};
-const LateRow kLateFirstHit[] = {
-    {"Effects.MAP", 0x2},
-};
-
 bool meetsWithEveryDefault(const Row& r) {
     return r.difficulty == kDefaultDifficulty && r.computers != 0 && (r.computers & (r.computers - 1)) == 0;
-}
-
-bool comesLate(const Row& r) {
-    return std::any_of(std::begin(kLateFirstHit), std::end(kLateFirstHit), [&](const LateRow& m) {
-        return std::strcmp(m.map, r.map) == 0 && m.computers == r.computers;
-    });
 }
 
 std::vector<Row> tableRows() {
