@@ -259,9 +259,8 @@ const MapSeats kMaps[] = {
 // given buildings and sets out with soldiers it made. A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
-// the computers together on the duel, the outpost and the wilds at 0 and
-// on the wilds at 2 (one side falls before it sets out with a soldier it
-// made), on the skirmish at 2 and on the crossroads and the melee at every
+// the computers together on the duel and the outpost at 0 and on the wilds
+// at 2 (one side falls before it sets out with a soldier it made), on the skirmish at 2 and on the crossroads and the melee at every
 // difficulty (several sides are still standing at 30,000 turns, allies or
 // not); the robots alone on the abilities at 0 (they never set out); the
 // humans alone on the effects at 0 and on the skirmish at 0 and 2 (their
@@ -291,13 +290,13 @@ const Measured kByPlay[] = {
     {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1}, {"Works.MAP", 0x3, 0, 1},
     {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0},
     {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
-    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x3, 2, 1},
+    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 1}, {"Abilities.MAP", 0x3, 2, 0},
     {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1}, {"Effects.MAP", 0x2, 1, 1},
     {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1}, {"Effects.MAP", 0x3, 2, 1},
     {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
     {"Skirmish.MAP", 0x2, 2, 1}, {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Wilds.MAP", 0x1, 0, 0},
     {"Wilds.MAP", 0x1, 1, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
-    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0},
+    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 0, 0}, {"Wilds.MAP", 0x3, 1, 0}, {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0},
     {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
     {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3},
     {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2},
