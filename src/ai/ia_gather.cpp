@@ -460,6 +460,25 @@ uint16_t cIA::reusableNear(int32_t x, int32_t y, int32_t type) {
     return 0;
 }
 
+namespace {
+
+// Where a site work's processing building goes, from its site's cell: the
+// free place nearest the site, or, where the player's own buildings crowd
+// the site, the free place nearest its main base. Left on the site's cell
+// (under the site's own building) it could never be put up: its request was
+// taken, failed and posted again for the rest of the battle, and gathering
+// never counted as running.
+void processingPlace(cIA& owner, int32_t& x, int32_t& y) {
+    const int32_t type = iascout::gatherTypesOf(owner.curIa).processing;
+    if (owner.placeNear(x, y, type)) return;
+    int32_t bx = owner.cur().mainX, by = owner.cur().mainY;
+    if (!owner.placeNear(bx, by, type)) return;
+    x = bx;
+    y = by;
+}
+
+}  // namespace
+
 int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
     if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
     if (const uint16_t u = reusableNear(x, y, type)) {
@@ -663,7 +682,7 @@ int32_t cIA::processingState(int32_t w) {
             return kProcessingGivenUp;
         }
         int32_t x = work.x, y = work.y;
-        placeNear(x, y, iascout::gatherTypesOf(curIa).processing);
+        processingPlace(*this, x, y);
         p.x = uint8_t(x);
         p.y = uint8_t(y);
         p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
@@ -707,7 +726,7 @@ void cIA::postProcessing(int32_t w) {
     const uint16_t type = iascout::gatherTypesOf(curIa).processing;
     tIaGatherWork& work = cur().gather.workList[w];
     int32_t x = work.x, y = work.y;
-    placeNear(x, y, type);
+    processingPlace(*this, x, y);
     tIaStep p = gatherTemplate(IAREQ_BUILD, gatherBatch(w, 1), type, x, y);
     p.state = gatherGroundObject(x, y) == 0 ? 1 : 0;
     work.nReq[1] = addRequest(curIa, IAMOD_GATHER, p);

@@ -407,6 +407,25 @@ TEST_F(IaGatherTest, FirstSiteWithoutResearchGetsProcessingUnlessTerrainDiffers)
     EXPECT_EQ(ia_->chooseSiteBuilding(0), kSiteS);
 }
 
+// Where nothing may stand near a site, its processing building goes by the
+// main base: posted on the site's own cell (under the site building) it was
+// taken and failed again for the rest of the battle, and gathering never
+// counted as running.
+TEST_F(IaGatherTest, AProcessingBuildingWithNoRoomByItsSiteGoesByTheMainBase) {
+    ia_->difficulty = 0;
+    site(20, 20, 0, 100);
+    for (int x = 12; x <= 28; ++x)
+        for (int y = 12; y <= 28; ++y)
+            if (iasupport::chebyshev(x, y, 20, 20) > 1) grid_->setTerrainClass(x, y, 1);
+    addWork(20, 20, kSiteM);
+    ia_->updateSiteWorks();
+    const uint16_t r = works().workList[0].nReq[1];
+    ASSERT_NE(r, 0);
+    EXPECT_EQ(req(r).tipo, kProcessing);
+    EXPECT_LE(iasupport::chebyshev(req(r).x, req(r).y, 32, 32), 5) << req(r).x << "," << req(r).y;
+    EXPECT_EQ(req(r).state, 1);  // a free place: built exactly there
+}
+
 TEST_F(IaGatherTest, ProcessingWorkPlansGatherersByDifficultyInBatchOrder) {
     for (int32_t difficulty : {0, 2}) {
         while (gather().ptReq != 0) ia_->removeRequest(kAi, IAMOD_GATHER, gather().ptReq);
