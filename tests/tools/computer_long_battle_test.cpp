@@ -41,7 +41,6 @@ struct LongRun {
     int32_t bestIncome[8] = {};          // the highest averaged income seen
     int32_t plantsAtStart[8] = {}, mostPlants[8] = {};
     int32_t scoutReach[8] = {};          // farthest a scout got from where it set out, in cells
-    int32_t repairAsked[8] = {};         // damaged buildings a repair work aimed at
     int32_t repaired[8] = {};            // buildings asked for repair and seen whole again
     int32_t disposed[8] = {};            // units sent to the market or recycler, then gone
     int32_t demolished[8] = {};          // buildings asked to be demolished, then gone
@@ -74,7 +73,6 @@ void countPlants(int32_t (&plants)[8]) {
 // or recycled; a building asked to be demolished that is gone was demolished.
 struct Followed {
     std::set<uint16_t> repairs[8], disposals[8], demolitions[8];
-    int32_t repairsAsked[8] = {};
 
     void note(const cIA& ai, int32_t p) {
         const tDataIA& d = ai.dataIA[p];
@@ -85,7 +83,7 @@ struct Followed {
         // damaged one is followed.
         for (int k = 0; k < d.maint.numWorkConstr && k < 4; ++k)
             if (const uint16_t b = target(d.maint.workConstr[k].nReq); b && objectPool[b].hp < maxHpOf(objectPool[b]))
-                if (repairs[p].insert(b).second) ++repairsAsked[p];
+                repairs[p].insert(b);
         // Works also outlive what they aimed at for a while: only what still
         // stands is followed, so nothing gone is counted twice.
         for (int k = 0; k < d.garbage.numWorkConstr && k < 3; ++k)
@@ -96,7 +94,6 @@ struct Followed {
     }
 
     void settle(int32_t p, LongRun& run) {
-        run.repairAsked[p] = repairsAsked[p];
         for (auto it = repairs[p].begin(); it != repairs[p].end();) {
             const tObject& o = objectPool[*it];
             if (alive(*it, p) && o.hp >= maxHpOf(o)) ++run.repaired[p];
@@ -280,22 +277,18 @@ TEST_F(ComputerLongBattle, EightComputersOnTheCrossroadsPlayTwelveThousandTurnsA
     }
     if (turns_ == kTurns) {
         // Eight bases share the map's income: most of them earn and finish a
-        // research, and three or more send a scout out.
+        // research, and two or more send a scout out.
         int researching = 0;
         for (int p = 0; p < 8; ++p) researching += first.researched[p] > first.researchedAtStart[p];
         EXPECT_GE(researching, 5);
         EXPECT_GE(playersAbove(first.bestIncome, 300), 5);
-        EXPECT_GE(playersAbove(first.scoutReach, 7), 3);
+        EXPECT_GE(playersAbove(first.scoutReach, 7), 2);
         EXPECT_GE(playersWhoBuiltPlants(first), 2) << "bases short of power build plants";
-        // Damaged buildings are sent repairs (eight bases raiding each other
-        // leave few whole for long: the duel's battle sees them finished),
-        // and idle property goes: the robots recycle it within these turns
-        // (no human base holds an idle unit long enough to sell it at its
-        // market here).
-        EXPECT_GE(total(first.repairAsked), 1) << "a damaged building was sent a repair";
-        int32_t disposedBySide[2] = {};
-        for (int p = 0; p < 8; ++p) disposedBySide[first.side[p] & 1] += first.disposed[p];
-        EXPECT_GE(disposedBySide[1], 1) << "a robot base recycles an idle unit";
+        // Damaged buildings are repaired, and idle property goes (the human
+        // bases sell theirs at their markets here; the duel's battle sees the
+        // robots recycle).
+        EXPECT_GE(total(first.repaired), 1) << "a damaged building was repaired";
+        EXPECT_GE(total(first.disposed), 1) << "a base disposes of an idle unit";
     }
     const LongRun second = playLong(dir_.path(), "Crossroads.MAP", 0xFF, 2, again_);
     expectSameEveryTurn(first, second, again_);

@@ -252,16 +252,17 @@ const MapSeats kMaps[] = {
 // given buildings and sets out with soldiers it made. A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
-// the computers together on the duel and the wilds at 0 (one side falls
-// before it sets out with a soldier it made), on the skirmish at 2 and on the crossroads and the melee at every
-// difficulty (several sides are still standing at 30,000 turns, allies or
-// not); the robots alone on the abilities at 0 (they never set out); the
-// humans alone on the effects at 0 and on the skirmish at 0 and 2 (their
-// balance after upkeep buys a soldier now and then); on the crossroads the
-// single computers on seats 0 and 2 at 0, which beat some of the seven idle
-// persons but not all; on the melee 4 of its 24 single computers (seat 0 at
-// 0 and 1, seat 2 and seat 5 at 0), which beat some of the seven idle sides
-// within 30,000 turns but not all.
+// the duel's computers together at 0 (the humans' computer falls before it
+// sets out with a soldier it made); the skirmish's computers together at 2
+// and its humans alone at 0 and 2 (their balance after upkeep buys a soldier
+// now and then); the abilities' robots alone at 0 (against a person who
+// holds no site its site cap admits only its poorer site, and it buys a
+// Stalker at a time); on the crossroads the single computers on seats 0 and
+// 2 at 0, which beat some of the seven idle persons but not all, and its
+// computers together (allies win together at 0 and 1; at 2 several sides
+// still stand); on the melee the single computers on seat 0 at 1 and seat 2
+// at 0, which beat some of the seven idle sides within 30,000 turns but not
+// all, and its computers together.
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -284,25 +285,25 @@ const Measured kByPlay[] = {
     {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1}, {"Works.MAP", 0x3, 0, 1},
     {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0},
     {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
-    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 0}, {"Abilities.MAP", 0x3, 2, 1},
+    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 1}, {"Abilities.MAP", 0x3, 2, 0},
     {"Effects.MAP", 0x1, 0, 0}, {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1},
     {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1},
-    {"Effects.MAP", 0x3, 2, 1},
-    {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
+    {"Effects.MAP", 0x3, 2, 1}, {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
     {"Skirmish.MAP", 0x2, 2, 1}, {"Skirmish.MAP", 0x3, 0, 1}, {"Skirmish.MAP", 0x3, 1, 1}, {"Wilds.MAP", 0x1, 0, 0},
     {"Wilds.MAP", 0x1, 1, 0}, {"Wilds.MAP", 0x1, 2, 0}, {"Wilds.MAP", 0x2, 0, 1}, {"Wilds.MAP", 0x2, 1, 1},
-    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 1, 0}, {"Wilds.MAP", 0x3, 2, 0}, {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0},
-    {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1}, {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1},
-    {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2}, {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3},
-    {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3}, {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2},
-    {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1},
-    {"Melee.MAP", 0x2, 2, 1}, {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2}, {"Melee.MAP", 0x8, 0, 3},
-    {"Melee.MAP", 0x8, 1, 3}, {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4}, {"Melee.MAP", 0x10, 1, 4},
-    {"Melee.MAP", 0x10, 2, 4}, {"Melee.MAP", 0x20, 1, 5}, {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6},
+    {"Wilds.MAP", 0x2, 2, 1}, {"Wilds.MAP", 0x3, 0, 0}, {"Wilds.MAP", 0x3, 1, 0}, {"Wilds.MAP", 0x3, 2, 0},
+    {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1},
+    {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2},
+    {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
+    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x1, 0, 0},
+    {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x2, 2, 1},
+    {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2}, {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3},
+    {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4}, {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x10, 2, 4},
+    {"Melee.MAP", 0x20, 0, 5}, {"Melee.MAP", 0x20, 1, 5}, {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6},
     {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x40, 2, 6}, {"Melee.MAP", 0x80, 0, 7}, {"Melee.MAP", 0x80, 1, 7},
-    {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0},
-    {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1},
-    {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
+    {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0}, {"Outpost.MAP", 0x1, 2, 0},
+    {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1}, {"Outpost.MAP", 0x3, 0, 1},
+    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
 bool meetsWithEveryDefault(const Row& r) {
