@@ -240,16 +240,14 @@ TEST_F(ComputerLongBattle, DuelSidesGatherResearchScoutRepairAndDisposeOverTwelv
     }
     if (turns_ == kTurns) {
         // Disposals: the duel's bases fall before they hold idle property;
-        // the crossroads shows both sides selling and recycling.
+        // the crossroads shows the human bases selling theirs (the robots'
+        // recycling is the garbage module's own tests').
         EXPECT_GE(repaired, 1) << "a damaged building was repaired";
     }
 }
 
 // A computer battle saved and loaded every 50 turns plays the unbroken world,
-// turn by turn. The computer players' numbering of their requests does not
-// come back: their saved block holds the requests in use but not the order
-// in which the others were freed, which decides the numbers handed out next;
-// the numbers decide nothing in the world.
+// turn by turn.
 TEST_F(ComputerLongBattle, ADuelSavedAndLoadedEveryFiftyTurnsPlaysTheUnbrokenWorld) {
     const int turns = turnsUnderSanitizers(6000, 12);
     const tRunnerSlots slots = computerSlots(0x3, 2);
