@@ -127,7 +127,9 @@ bool basicTacticFits(const uint8_t* slot, size_t index) {
     tTacticBasic t;
     std::memcpy(&t, slot, sizeof t);
     const std::string field = "its field " + item("attack.tactic", index) + " (a basic attack) ";
-    if (t.num1 < 0 || t.num2 < 0 || t.num1 + t.num2 > 32) return refuse(field + "holds num1 + num2 outside 0 .. 32");
+    // Each count is bounded before they are added, so the sum cannot overflow.
+    if (t.num1 < 0 || t.num2 < 0 || t.num1 > 32 || t.num2 > 32 || t.num1 + t.num2 > 32)
+        return refuse(field + "holds num1 + num2 outside 0 .. 32");
     if (t.numTr < 0 || t.numTr > 32) return refuse(field + "holds numTr " + std::to_string(t.numTr) + " outside 0 .. 32");
     for (size_t i = 0; i < 32; ++i) {
         if (t.veicReq[i] >= IA_REQUESTS) return refuse(field + "holds " + item("veicReq", i) + kOutsidePool);
