@@ -892,6 +892,8 @@ TEST_F(IaAttackSaveTest, ABasicAttackWhoseCountsPassTheListsIsRefused) {
         {"32 units and 32 moves", ATKSTRAT_BASIC, 0, [](tTacticBasic&) {}, 1},
         {"33 units", ATKSTRAT_BASIC, 0, [](tTacticBasic& t) { t.num2 = 13; }, 0},
         {"a negative count", ATKSTRAT_DOUBLE, 1, [](tTacticBasic& t) { t.num1 = -1; }, 0},
+        // Each count is bounded before the two are added: their sum would overflow.
+        {"two counts past any list", ATKSTRAT_BASIC, 0, [](tTacticBasic& t) { t.num1 = t.num2 = 0x7FFF0000; }, 0},
         {"33 moves", ATKSTRAT_MISSILE_BASIC, 1, [](tTacticBasic& t) { t.numTr = 33; }, 0},
         {"a request outside the pool", ATKSTRAT_BASIC_LOCK, 0, [](tTacticBasic& t) { t.trReq[31] = 4096; }, 0},
         {"the missile's record in slot 0", ATKSTRAT_MISSILE, 0, [](tTacticBasic& t) { t.num1 = 1000; }, 1},

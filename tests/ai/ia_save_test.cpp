@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "ai/ia_attack_records.h"
 #include "ai_fixture.h"
 #include "base/byte_codec.h"
 
@@ -353,8 +352,6 @@ TEST_F(IaSaveTest, MalformedBlocksAreRefusedAndLeaveTheObjectAsItWas) {
          cIA::kDangerRefusalBound + 1u, "its revision tail, player 2: its field dangerRefusals 4 lies above 3"},
         {"site wait begun before the battle", request(4) + 4, 4, 0xFFFFFFFFu, "its revision tail, player 1: its field claimWait.since -1 lies below 0"},
         {"site wait over more sites than a player remembers", request(4) + 8, 4, kOreSites + 1u, "its revision tail, player 1: its field claimWait.owned "},
-        {"basic attack's counts past its lists", block(0) + offsetof(tDataIA, attack) + offsetof(tIaAttackData, tactic) + offsetof(tTacticBasic, num1), 4,
-         0x7FFFFFFFu, "player 1's block: its field attack.tactic[0] (a basic attack) holds num1 + num2 outside 0 .. 32"},
         {"free chain one short", freeChain(), 2, IA_REQUESTS - 1 - 5, "its free request chain: its count 4090 is not the 4091 free requests"},
         {"free chain entry 0", freeChain() + 2, 2, 0, "its free request chain: its entry 0 (0) lies outside 1 .. 4095"},
         {"free chain entry 4096", freeChain() + 4, 2, 4096, "its free request chain: its entry 1 (4096) lies outside 1 .. 4095"},
