@@ -61,27 +61,6 @@ const MapCase kMaps[] = {
     {"Wilds.MAP", 1},    {"Market.MAP", 1},     {"Abilities.MAP", 0},
 };
 
-// Battles not decided within 30,000 turns, played and printed but not
-// asserted until they are. The humans' easiest computer on the effects map,
-// against a person who defends or claims a site: its balance after upkeep is
-// some 20 to 30 credits a window, the scheduler saves for the gathering's
-// 900-credit building for thousands of turns, its four soldier requests time
-// out together meanwhile, and its attack fails and waits; whether an army of
-// four is assembled when a saving ends decides the battle.
-struct Undecided {
-    const char* map;
-    int32_t difficulty, computer;
-    Human human;
-};
-const Undecided kUndecided[] = {{"Effects.MAP", 0, 0, Human::Defends}, {"Effects.MAP", 0, 0, Human::Claims}};
-
-bool knownUndecided(const char* map, int32_t difficulty, int32_t computer, Human human) {
-    for (const Undecided& u : kUndecided)
-        if (std::strcmp(u.map, map) == 0 && u.difficulty == difficulty && u.computer == computer && u.human == human)
-            return true;
-    return false;
-}
-
 // What the defending human puts up and makes, by side: a factory (which the
 // robots' constructor becomes), then soldiers that stand guard at home. A
 // defence tower needs a research that neither side has at the start.
@@ -282,11 +261,6 @@ TEST_F(ComputerHumanSeatBattle, AComputerAttacksAnIdleDefendingOrClaimingHumanAn
                                     c.map, difficulty, computer, kind, o.results.empty() ? "undecided" : "decided",
                                     o.turns, o.attacked, o.reached, o.humanBuilt, o.siteStood, o.soldiers);
                     if (kSimSanitized) continue;
-                    if (knownUndecided(c.map, difficulty, computer, human)) {
-                        std::printf("%s d%d c%d %s: %s (not yet decided within 30,000 turns)\n", c.map, difficulty,
-                                    computer, kind, o.results.empty() ? "undecided" : "decided");
-                        continue;
-                    }
                     if (o.results.empty()) {
                         ADD_FAILURE() << "no result in 30,000 turns";
                         continue;
