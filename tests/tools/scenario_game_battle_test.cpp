@@ -1,8 +1,8 @@
 // The demo skirmish maps' own game (game type 0, the set-up's default): a
-// table of battles, each with the winner it names, decided by play; every
+// table of battles, each with the winners it names, decided by play; every
 // computer seat builds and sets out with soldiers it made, and a computer
-// alone at the default difficulty hits an idle person within twenty game
-// minutes; the melee's seats start with a base out of the armies' sight,
+// alone, or the set-up's first offer of computers, at the default difficulty
+// hits an idle person within twenty game minutes; the melee's seats start with a base out of the armies' sight,
 // room under the unit limit and money their armies' upkeep leaves; and the
 // headless runner prints the result lines.
 #include <gtest/gtest.h>
@@ -44,9 +44,9 @@ constexpr int kLookEvery = 8;
 constexpr int kFirstHitTurns = 20 * 60 * kTurnsPerSecond;
 constexpr int32_t kDefaultDifficulty = 1;
 
-// A battle of the table. `byPlay` says the winner was measured on this
-// branch: the battle ends by play with it and every computer seat builds and
-// sets out with soldiers it made. Rows still false are not yet decided so
+// A battle of the table. `byPlay` says the winners were measured on this
+// branch: the battle ends by play with them and every computer seat builds
+// and sets out with soldiers it made. Rows still false are not yet decided so
 // (the computer player does not yet do all of it there): the test plays and
 // prints them without asserting; flip a row once it holds, and never loosen
 // the checks to make one pass.
@@ -55,7 +55,7 @@ struct Row {
     uint32_t computers;  // computer seats; the other seated seats are idle persons
     uint32_t seated;
     int32_t difficulty;
-    int32_t winner;      // the seat that wins
+    uint32_t winners;    // the seats that win: one, or allies who win together
     bool byPlay;
     bool testRun;        // played in the test run; EVERY_MAP_ALL_DIFFICULTIES=1 plays every row
 };
@@ -72,10 +72,15 @@ void PrintTo(const Row& r, std::ostream* os) { *os << rowName(r); }
 
 // Every row of the table (defined with it, below the tests).
 std::vector<Row> tableRows();
-// A computer alone against idle persons at the set-up's default difficulty:
-// what a player meets with every default, whose attack is to come within
-// twenty game minutes.
+// A computer alone against idle persons at the set-up's default difficulty,
+// or the set-up's first offer on a map of more seats (the person on seat 0,
+// a computer on every other): what a player meets with every default, whose
+// first attack is to come within twenty game minutes.
 bool meetsWithEveryDefault(const Row& r);
+// The set-up's first offer on a map of more than two seats: the person on
+// seat 0 and a computer on every other seat. The person, idle, is to lose
+// by play; the battle stops with the last person out.
+bool isSetUpsOffer(const Row& r) { return r.computers == (r.seated & ~1u) && r.seated > 0x3; }
 
 bool allDifficulties() { return std::getenv("EVERY_MAP_ALL_DIFFICULTIES") != nullptr; }
 bool debugging() { return std::getenv("EVERY_MAP_DEBUG") != nullptr; }
@@ -108,6 +113,7 @@ struct Outcome {
     int32_t turns = 0;      // played
     int32_t firstHit = -1;  // the turn a computer's unit or building first hit an idle person's
     int32_t firstBaseHit = -1;  // ... and first hit an idle person's building
+    uint32_t allies[8] = {};    // bit q of allies[p]: p held q as its ally at the end
 };
 
 // Watches the hits of the battle being played: the first one a computer
@@ -172,6 +178,10 @@ Outcome play(const std::string& folder, const Row& r, int turns) {
     }
     out.results = runner.results();
     out.turns = runner.turn();
+    const int seats = std::min(players->count(), 8);
+    for (int p = 0; p < seats; ++p)
+        for (int q = 0; q < seats; ++q)
+            if (q != p && players->relation(p, q) == STATUS_ALLY) out.allies[p] |= 1u << q;
     out.firstHit = hitWatch.firstHit;
     out.firstBaseHit = hitWatch.firstBaseHit;
     return out;
@@ -217,12 +227,26 @@ TEST_P(ScenarioGameTable, TheBattleIsWonByPlayByTheSeatItNames) {
     for (int p = 0; p < 8; ++p) {
         if (!(r.seated & (1u << p))) continue;
         SCOPED_TRACE(testing::Message() << "seat " << p);
-        const bool won = std::any_of(out.results.begin(), out.results.end(),
-                                     [&](const auto& d) { return d.player == p && d.won; });
-        EXPECT_EQ(won, p == r.winner);
-        if (!(r.computers & (1u << p))) continue;
+        const auto decided = [&](bool won) {
+            return std::any_of(out.results.begin(), out.results.end(),
+                               [&](const auto& d) { return d.player == p && bool(d.won) == won; });
+        };
+        EXPECT_EQ(decided(true), bool(r.winners >> p & 1));
+        if (!(r.computers & (1u << p))) {
+            EXPECT_TRUE(decided(false)) << "the idle person loses";
+            continue;
+        }
         EXPECT_TRUE(out.built & (1u << p)) << "the computer builds past its given buildings";
-        EXPECT_TRUE(out.setOut & (1u << p)) << "the computer sets out with soldiers it made";
+        // Against the set-up's one idle person the battle stops when it falls,
+        // before a computer far from it need set out.
+        if (!isSetUpsOffer(r)) {
+            EXPECT_TRUE(out.setOut & (1u << p)) << "the computer sets out with soldiers it made";
+        }
+        const uint32_t otherWinners = (r.winners >> p & 1) ? r.winners & ~(1u << p) : 0;
+        EXPECT_EQ(out.allies[p] & otherWinners, otherWinners) << "the seats that win with it are its allies";
+    }
+    if (isSetUpsOffer(r)) {
+        EXPECT_NE(out.setOut, 0u) << "a computer sets out with soldiers it made";
     }
 }
 
@@ -231,10 +255,12 @@ INSTANTIATE_TEST_SUITE_P(DemoMaps, ScenarioGameTable, testing::ValuesIn(tableRow
 
 // The table. On every map the computers of every seat together, and each
 // seat's computer alone against idle persons on the others, at every
-// difficulty (on the 4- and 8-seat maps that is seat by seat).
-// Every demo map with seats, with the battles the test run plays: the
-// computers' battle at `bothAt` and one computer on seat `aloneSeat` at
-// `aloneAt` against idle persons.
+// difficulty (on the 4- and 8-seat maps that is seat by seat, and the
+// set-up's first offer: an idle person on seat 0 against computers on every
+// other seat). Every demo map with seats, with the battles the test run
+// plays: the computers' battle at `bothAt`, one computer on seat `aloneSeat`
+// at `aloneAt` against idle persons, and the set-up's first offer at the
+// default difficulty.
 struct MapSeats {
     const char* map;
     int seats;
@@ -249,7 +275,8 @@ const MapSeats kMaps[] = {
 
 // The battles decided by play, with their winner: the battle ends within
 // 30,000 turns, only the winner wins, and every computer seat builds past its
-// given buildings and sets out with soldiers it made. A computer alone
+// given buildings and sets out with soldiers it made (two lists below hold
+// the battles allies win together and the set-up's first offers). A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
 // the duel's computers together at 0 (the humans' computer falls before it
@@ -259,8 +286,7 @@ const MapSeats kMaps[] = {
 // holds no site its site cap admits only its poorer site, and it buys a
 // Stalker at a time); on the crossroads the single computers on seats 0 and
 // 2 at 0, which beat some of the seven idle persons but not all, and its
-// computers together (allies win together at 0 and 1; at 2 several sides
-// still stand); on the melee the single computers on seat 0 at 1 and seat 2
+// computers together at 2 (several sides still stand); on the melee the single computers on seat 0 at 1 and seat 2
 // at 0, which beat some of the seven idle sides within 30,000 turns but not
 // all, and its computers together.
 struct Measured {
@@ -306,25 +332,62 @@ const Measured kByPlay[] = {
     {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
+// Battles the computers decide by an alliance they formed among themselves:
+// the allies left standing win together.
+struct MeasuredAllies {
+    const char* map;
+    uint32_t computers;
+    int32_t difficulty;
+    uint32_t winners;
+};
+const MeasuredAllies kAlliesByPlay[] = {
+    {"Crossroads.MAP", 0xff, 0, 0x34}, {"Crossroads.MAP", 0xff, 1, 0x21},
+};
+
+// The set-up's first offer on a map of more seats, measured: the idle person
+// on seat 0 loses to the computers on the others. The battle stops when it
+// falls; a computer wins only if it was the last one standing beside it.
+struct MeasuredOffer {
+    const char* map;
+    int32_t difficulty;
+    uint32_t winners;
+};
+const MeasuredOffer kOffersByPlay[] = {
+    {"Crossroads.MAP", 0, 0}, {"Crossroads.MAP", 1, 0}, {"Crossroads.MAP", 2, 0}, {"Market.MAP", 0, 0x4},
+    {"Market.MAP", 1, 0},     {"Market.MAP", 2, 0},     {"Melee.MAP", 0, 0},      {"Melee.MAP", 1, 0},
+    {"Melee.MAP", 2, 0},
+};
+
 bool meetsWithEveryDefault(const Row& r) {
-    return r.difficulty == kDefaultDifficulty && r.computers != 0 && (r.computers & (r.computers - 1)) == 0;
+    const bool alone = r.computers != 0 && (r.computers & (r.computers - 1)) == 0;
+    return r.difficulty == kDefaultDifficulty && (alone || isSetUpsOffer(r));
+}
+
+void takeMeasured(Row& r) {
+    const auto same = [&](const char* map, uint32_t computers, int32_t difficulty) {
+        return std::strcmp(map, r.map) == 0 && computers == r.computers && difficulty == r.difficulty;
+    };
+    for (const Measured& d : kByPlay)
+        if (same(d.map, d.computers, d.difficulty)) r.winners = 1u << d.winner, r.byPlay = true;
+    for (const MeasuredAllies& d : kAlliesByPlay)
+        if (same(d.map, d.computers, d.difficulty)) r.winners = d.winners, r.byPlay = true;
+    for (const MeasuredOffer& d : kOffersByPlay)
+        if (isSetUpsOffer(r) && same(d.map, r.computers, d.difficulty)) r.winners = d.winners, r.byPlay = true;
 }
 
 std::vector<Row> tableRows() {
     std::vector<Row> rows;
-    const auto add = [&](const MapSeats& m, uint32_t computers, int32_t difficulty, int32_t winner, bool testRun) {
-        Row r{m.map, computers, (1u << m.seats) - 1, difficulty, winner, false, testRun};
-        for (const Measured& d : kByPlay)
-            if (std::strcmp(d.map, m.map) == 0 && d.computers == computers && d.difficulty == difficulty) {
-                r.winner = d.winner;
-                r.byPlay = true;
-            }
+    const auto add = [&](const MapSeats& m, uint32_t computers, int32_t difficulty, bool testRun) {
+        Row r{m.map, computers, (1u << m.seats) - 1, difficulty, 0, false, testRun};
+        takeMeasured(r);
         rows.push_back(r);
     };
     for (const MapSeats& m : kMaps)
         for (int32_t d : {0, 1, 2}) {
-            add(m, (1u << m.seats) - 1, d, -1, d == m.bothAt);
-            for (int32_t seat = 0; seat < m.seats; ++seat) add(m, 1u << seat, d, seat, d == m.aloneAt && seat == m.aloneSeat);
+            const uint32_t every = (1u << m.seats) - 1;
+            add(m, every, d, d == m.bothAt);
+            for (int32_t seat = 0; seat < m.seats; ++seat) add(m, 1u << seat, d, d == m.aloneAt && seat == m.aloneSeat);
+            if (m.seats > 2) add(m, every & ~1u, d, d == kDefaultDifficulty);
         }
     return rows;
 }
