@@ -24,6 +24,7 @@ namespace {
 
 constexpr uint16_t kRocky = (1 << TERRAIN_CLASS_SHIFT) | DEMO_TILE_ROCK;
 constexpr int32_t kEffectsCredits = 20000;
+constexpr int kHumanRelayResearch = 11;
 
 }  // namespace
 
@@ -108,6 +109,12 @@ MapFileParts duel() {
     // soldier made; the duel is won with the army a side builds.
     start(m, body, 0, 8, 8, 0);
     start(m, body, 1, 39, 31, 0);
+    // The humans start with the power relay: their first buildings stand on
+    // two power networks, which the computer joins with a relay. While the
+    // relay still had to be researched their base stood short of power for
+    // thousands of turns, their lab crawled, and their first soldier came
+    // after the robots' army.
+    m.players[0].research[kHumanRelayResearch] = RSTATE_COMPLETE;
     rockyPatch(m, 20, 16, 8, 8);
     body.objects.push_back(placed(8, 256, 24, 8, 5000, 1));
     body.objects.push_back(placed(8, 257, 16, 30));

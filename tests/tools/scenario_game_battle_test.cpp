@@ -279,10 +279,10 @@ const MapSeats kMaps[] = {
 // the battles allies win together and the set-up's first offers). A computer alone
 // against idle persons is to win on every map, difficulty and seat: its rows
 // name its seat and join this list once it does. Not yet here, measured:
-// the duel's computers together at 0 (the humans' computer falls before it
-// sets out with a soldier it made); the skirmish's computers together at 2
-// and its humans alone at 0 and 2 (their balance after upkeep buys a soldier
-// now and then); the abilities' robots alone at 0 (against a person who
+// the skirmish's computers together at 2 and its humans alone at 0 and 2
+// (at 0 the site cap admits only the poorer site, whose gatherers earn about
+// 110 a window against the army's upkeep; at 2 army after army falls to the
+// robots' twelve units and tower); the abilities' robots alone at 0 (against a person who
 // holds no site its site cap admits only its poorer site, and it buys a
 // Stalker at a time); on the crossroads the single computers on seats 0 and
 // 2 at 0, which beat some of the seven idle persons but not all, and its
@@ -296,7 +296,8 @@ struct Measured {
 };
 const Measured kByPlay[] = {
     {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0}, {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 0, 1},
-    {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1}, {"Duel.MAP", 0x3, 1, 1}, {"Duel.MAP", 0x3, 2, 1},
+    {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1}, {"Duel.MAP", 0x3, 0, 1}, {"Duel.MAP", 0x3, 1, 1},
+    {"Duel.MAP", 0x3, 2, 1},
     {"Crossroads.MAP", 0x1, 1, 0}, {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 0, 1},
     {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1}, {"Crossroads.MAP", 0x4, 1, 2},
     {"Crossroads.MAP", 0x4, 2, 2}, {"Crossroads.MAP", 0x8, 0, 3}, {"Crossroads.MAP", 0x8, 1, 3},
