@@ -539,6 +539,7 @@ private:
     void leaveLostGatherers(int32_t w);
     void freeShutInGatherers();                  // idle builders beside a shut-in gatherer step aside
     void stepAsideFrom(int32_t gx, int32_t gy);
+    void clearEntryOfBuilders(int32_t ex, int32_t ey);  // idle builders on and around a waited-for entry park
     void postGatherer(int32_t w, int32_t k);
     int32_t ownBuildingCount();
     void gatherResearchWish();
