@@ -170,8 +170,12 @@ void cIA::runAttackCycle() {
         // keep a poor player from ever attacking, and so would one whose
         // claim never ends (the wait is bounded). Nor does a player at its
         // unit limit wait: it can make no gatherer to raise its income, and
-        // it has units to fight with (the melee's armies of 256).
-        const bool full = atUnitLimit(curIa, attackSideOf(curIa));
+        // it has units to fight with (the melee's armies of 256). Nor one
+        // whose free fighters are worth an army of its difficulty: claiming
+        // site after site, each claim starting a new wait, the melee's
+        // hardest computer kept forty fighters at home for a third of the
+        // battle.
+        const bool full = atUnitLimit(curIa, attackSideOf(curIa)) || freeArmyWorth() >= armyBudget();
         const bool lowIncome = !full && economy && economy->averageIncome(curIa) < kLowIncome;
         if (!lowIncome) claimWait[curIa] = {};
         const bool poor = lowIncome && sitesHoldAttack();
