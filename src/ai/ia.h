@@ -369,7 +369,7 @@ public:
     // bounded wait in `claimWait`.
     bool sitesHoldAttack();
     int32_t freeArmyWorth();  // the price of the player's free units of its attack types
-    int32_t armyBudget() const;  // what an army may cost at the difficulty
+    static int32_t largestArmyBudget();  // what an army may cost at the hardest difficulty
     bool gatherUnpayable();                      // its requests wait for money that will not come
     int32_t newSiteCap();                        // greatest scaled value of a new site
     bool holdsUsableSite();                      // a work stands on a site it can use

@@ -81,7 +81,7 @@ struct tArmyCount {
 
 }  // namespace
 
-int32_t cIA::armyBudget() const { return kArmyBudget[basicDifficulty(difficulty)]; }
+int32_t cIA::largestArmyBudget() { return kArmyBudget[2]; }
 
 int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t op) {
     switch (op) {

@@ -501,23 +501,27 @@ TEST_F(IaAttackTest, APoorPlayerWithAFreeSiteWaitsWithoutLookingForTargets) {
     EXPECT_EQ(atk().state, ATK_SCAN);
 }
 
-// A poor player holding free fighters worth a whole army of its difficulty
-// (15,000 credits at the hardest) has units to fight with, as one at its unit
-// limit has: a free site does not hold it back. Fighters a request holds, or
-// units of no attack type (builders), do not count.
+// A poor player holding free fighters worth the largest army any difficulty
+// plans (15,000 credits) has units to fight with, as one at its unit limit
+// has: a free site does not hold it back, at any difficulty. Fighters a
+// request holds, or units of no attack type (builders), do not count, nor is
+// the army of the player's own difficulty the mark.
 TEST_F(IaAttackTest, APoorPlayerHoldingAFreeArmyLooksForTargetsDespiteAFreeSite) {
     constexpr uint16_t kTank = 6, kBuilder = 0;
     struct Case {
         const char* what;
+        int32_t difficulty;
         uint16_t type;
         int32_t price;      // of each of ten units
         bool heldByRequest;
         bool looks;
     } const cases[] = {
-        {"free tanks worth the budget", kTank, 1500, false, true},
-        {"free tanks worth a credit less", kTank, 1499, false, false},
-        {"tanks an army request holds", kTank, 1500, true, false},
-        {"builders worth the budget", kBuilder, 1500, false, false},
+        {"free tanks worth 15,000", 2, kTank, 1500, false, true},
+        {"free tanks worth a credit less", 2, kTank, 1499, false, false},
+        {"tanks an army request holds", 2, kTank, 1500, true, false},
+        {"builders worth 15,000", 2, kBuilder, 1500, false, false},
+        {"the easiest: free tanks worth 15,000", 0, kTank, 1500, false, true},
+        {"the easiest: worth its own army of 2,500", 0, kTank, 250, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -528,7 +532,8 @@ TEST_F(IaAttackTest, APoorPlayerHoldingAFreeArmyLooksForTargetsDespiteAFreeSite)
         own.oreList[0] = tOreSite{0, 0, 16, PLAYER_NEUTRAL, 10, 10, 0, 100};  // worth 150
         own.numOreList = 1;
         mod(IAMOD_GATHER).st = 11;
-        ai().difficulty = 2;  // a cap of 150 a site: the player means to take it
+        ai().difficulty = c.difficulty;
+        if (c.difficulty == 0) table_->info(kEnemy)->kind = PLKIND_COMPUTER;  // no human enemy caps the claims
         const auto price = types_[c.type].price;
         types_[c.type].price = c.price;
         for (int k = 0; k < 10; ++k) {
