@@ -258,9 +258,9 @@ const MapSeats kMaps[] = {
 // now and then); the abilities' robots alone at 0 (against a person who
 // holds no site its site cap admits only its poorer site, and it buys a
 // Stalker at a time); on the crossroads the single computer on seat 2 at 0,
-// which beats six of the seven idle persons but not all, and its
-// computers together (allies win together at 0 and 1; at 2 several sides
-// still stand); on the melee the single computers on seat 0 at 1 and seat 2
+// which beats the seventh idle person at turn 31,150, and its computers
+// together (allies win together at 0 and 1; at 2 seat 4 wins at turn
+// 31,990); on the melee the single computers on seat 0 at 1 and seat 2
 // at 0, which beat some of the seven idle sides within 30,000 turns but not
 // all, and its computers together.
 struct Measured {
