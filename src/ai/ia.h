@@ -368,6 +368,8 @@ public:
     // Whether free sites still keep a poor player from attacking; counts the
     // bounded wait in `claimWait`.
     bool sitesHoldAttack();
+    int32_t freeArmyWorth();  // the price of the player's free units of its attack types
+    static int32_t largestArmyBudget();  // what an army may cost at the hardest difficulty
     bool gatherUnpayable();                      // its requests wait for money that will not come
     int32_t newSiteCap();                        // greatest scaled value of a new site
     bool holdsUsableSite();                      // a work stands on a site it can use
@@ -539,6 +541,7 @@ private:
     void leaveLostGatherers(int32_t w);
     void freeShutInGatherers();                  // idle builders beside a shut-in gatherer step aside
     void stepAsideFrom(int32_t gx, int32_t gy);
+    void clearEntryOfBuilders(int32_t ex, int32_t ey);  // idle builders on and around a waited-for entry park
     void postGatherer(int32_t w, int32_t k);
     int32_t ownBuildingCount();
     void gatherResearchWish();

@@ -170,8 +170,15 @@ void cIA::runAttackCycle() {
         // keep a poor player from ever attacking, and so would one whose
         // claim never ends (the wait is bounded). Nor does a player at its
         // unit limit wait: it can make no gatherer to raise its income, and
-        // it has units to fight with (the melee's armies of 256).
-        const bool full = atUnitLimit(curIa, attackSideOf(curIa));
+        // it has units to fight with (the melee's armies of 256). Nor one
+        // whose free fighters are worth the largest army any difficulty
+        // plans: claiming site after site, each claim starting a new wait,
+        // the melee's hardest computer kept forty fighters at home for a
+        // third of the battle. (The army of its own difficulty is no mark:
+        // at the easiest, 2,500, two computers on the crossroads left the
+        // wait with their first fighters and fought over the empty corners'
+        // sites past 30,000 turns.)
+        const bool full = atUnitLimit(curIa, attackSideOf(curIa)) || freeArmyWorth() >= largestArmyBudget();
         const bool lowIncome = !full && economy && economy->averageIncome(curIa) < kLowIncome;
         if (!lowIncome) claimWait[curIa] = {};
         const bool poor = lowIncome && sitesHoldAttack();

@@ -81,6 +81,8 @@ struct tArmyCount {
 
 }  // namespace
 
+int32_t cIA::largestArmyBudget() { return kArmyBudget[2]; }
+
 int32_t cIA::runBasicAttack(tTacticBasic& t, int32_t op) {
     switch (op) {
     case TACOP_START:

@@ -387,6 +387,13 @@ double cIA::estimateCombat(int32_t t1, int32_t count1, int32_t t2, int32_t count
     return result;
 }
 
+int32_t cIA::freeArmyWorth() {
+    const int32_t side = players && players->info(curIa) && players->info(curIa)->side == 1 ? 1 : 0;
+    int64_t worth = 0;
+    for (const int32_t type : kAttackTypes[side]) worth += int64_t(countFreeUnits(type)) * priceOf(type);
+    return worth > INT32_MAX ? INT32_MAX : int32_t(worth);
+}
+
 int32_t cIA::scoreBasicAttack(const tAttackPos& pos, tTacticBasic& t, int32_t* best, int32_t plan) {
     tIaSurveySums s;
     surveySums(pos.xMed / 8, pos.yMed / 8, s, false);

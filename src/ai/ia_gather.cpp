@@ -1,7 +1,8 @@
 // The computer player's resource gathering module: the list of site works
 // (choice of a new site, which installation to build, the requests that
 // build and man it, re-placing lost buildings) and the salvage of wrecks by
-// one gatherer, and idle builders stepping away from a gatherer they shut in.
+// one gatherer, and idle builders stepping away from a gatherer they shut in
+// or from the entry a gatherer waits for.
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -58,6 +59,11 @@ constexpr tPlacementRing kPlacementRings[8] = {{kPlaceRing0, 4}, {kPlaceRing1, 8
                                       {kPlaceRing4, 4}, {kPlaceRing5, 8}, {kPlaceRing6, 8}, {kPlaceRing7, 8}};
 constexpr tPlacementOffset kSiteApproach[4] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
 constexpr tPlacementOffset kWreckApproach[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+// How far (rings of cells around a waited-for entry) an idle builder looks
+// for an open cell to park on, and how many builders one entry moves.
+constexpr int32_t kParkRingsFirst = 2;
+constexpr int32_t kParkRingsLast = 6;
+constexpr int32_t kParkedAtOnce = 9;
 
 int32_t gatherTick() { return iasupport::tickNow(); }
 
@@ -130,12 +136,29 @@ bool siteApproachable(const tOreSite& o, int32_t player) {
 // A request that failed, or whose unit or building was lost (status 3 or 4).
 bool failedOrEnded(uint8_t status) { return status == IAREQST_FAILED || status == IAREQST_FINISHED; }
 
-// A gatherer at work that wants to move and cannot: blocked, with no open
-// cell around it.
-bool gathererShutIn(const tObject& o) {
+// A gatherer at work that wants to move and cannot.
+bool gathererBlocked(const tObject& o) {
     const uint8_t code = orderCode(o.order.order);
-    if ((code != ORDEM_GATHER && code != ORDEM_RETURN) || o.stMoveGuard != ST_GUARD_BLOCKED) return false;
-    return !hasFreeGroundCellAround(o.xNext, o.yNext);
+    return (code == ORDEM_GATHER || code == ORDEM_RETURN) && o.stMoveGuard == ST_GUARD_BLOCKED;
+}
+
+// Blocked, with no open cell around it.
+bool gathererShutIn(const tObject& o) { return gathererBlocked(o) && !hasFreeGroundCellAround(o.xNext, o.yNext); }
+
+// One of the player's builders with nothing to do: guarding where it stands.
+bool idleBuilderOf(const tObject& o, int32_t player) {
+    const bool builder = o.tipo == iasteps::kStHumanBuilder || o.tipo == iasteps::kStRobotBuilder;
+    return o.player == player && builder && orderCode(o.order.order) == ORDEM_GUARD &&
+           o.stMoveGuard == ST_GUARD_WAITING;
+}
+
+// A cell a builder may park on: free ground whose every neighbour is free
+// ground too, so nobody's way runs through it.
+bool openParkingCell(int32_t x, int32_t y) {
+    if (!isFreeGroundCell(x, y)) return false;
+    for (int d = 0; d < 8; ++d)
+        if (!isFreeGroundCell(x + kDirX[d], y + kDirY[d])) return false;
+    return true;
 }
 
 int32_t gathererCargo(const tObject& o) {
@@ -790,8 +813,46 @@ void cIA::freeShutInGatherers() {
             const uint16_t r = g.workList[w].nReq[k];
             if (r == 0 || reqList[r].status != IAREQST_GRANTED || !isObjectIdInRange(reqList[r].obj)) continue;
             const tObject& gatherer = objectPool[reqList[r].obj];
-            if (gatherer.player == curIa && gathererShutIn(gatherer)) stepAsideFrom(gatherer.xNext, gatherer.yNext);
+            if (gatherer.player != curIa) continue;
+            if (gathererShutIn(gatherer)) stepAsideFrom(gatherer.xNext, gatherer.yNext);
+            else if (gathererBlocked(gatherer)) clearEntryOfBuilders(gatherer.order.x, gatherer.order.y);
         }
+}
+
+// A gatherer waiting for the entry of its drop-off or site waits for good
+// while an idle builder of ours stands on it: builders made at the main
+// building stay at its entry, which is the drop-off's too, and those beside
+// them box them in (the crossroads' top-left base carried from one gatherer
+// of four for the whole battle). The builder on the entry and the idle
+// builders around it each park on an open cell farther off.
+void cIA::clearEntryOfBuilders(int32_t ex, int32_t ey) {
+    if (!cellGrid || !gatherOnMap(ex, ey)) return;
+    const uint16_t onEntry = gatherGroundObject(ex, ey);
+    if (onEntry == 0 || !idleBuilderOf(objectPool[onEntry], curIa)) return;
+    int32_t parked[kParkedAtOnce][2];
+    int32_t numParked = 0;
+    auto nearParked = [&](int32_t x, int32_t y) {
+        for (int32_t i = 0; i < numParked; ++i)
+            if (iasupport::chebyshev(x, y, parked[i][0], parked[i][1]) <= 1) return true;
+        return false;
+    };
+    for (int d = -1; d < 8 && numParked < kParkedAtOnce; ++d) {
+        const int32_t bx = d < 0 ? ex : ex + kDirX[d], by = d < 0 ? ey : ey + kDirY[d];
+        const uint16_t id = gatherGroundObject(bx, by);
+        if (id == 0 || !idleBuilderOf(objectPool[id], curIa)) continue;
+        bool found = false;
+        for (int32_t k = kParkRingsFirst; k <= kParkRingsLast && !found; ++k)
+            for (int32_t i = 0; i < 8 * k && !found; ++i) {
+                int px = 0, py = 0;
+                ringCell(ex, ey, k, i, px, py);
+                if (!openParkingCell(px, py) || nearParked(px, py)) continue;
+                iasupport::queueIaOrder(id, ORDEM_MOVE, px, py, 0);
+                parked[numParked][0] = px;
+                parked[numParked][1] = py;
+                ++numParked;
+                found = true;
+            }
+    }
 }
 
 void cIA::stepAsideFrom(int32_t gx, int32_t gy) {
@@ -799,10 +860,7 @@ void cIA::stepAsideFrom(int32_t gx, int32_t gy) {
         const int32_t x = gx + kDirX[d], y = gy + kDirY[d];
         const uint16_t id = gatherGroundObject(x, y);
         if (id == 0) continue;
-        const tObject& o = objectPool[id];
-        const bool builder = o.tipo == iasteps::kStHumanBuilder || o.tipo == iasteps::kStRobotBuilder;
-        if (o.player != curIa || !builder || orderCode(o.order.order) != ORDEM_GUARD || o.stMoveGuard != ST_GUARD_WAITING)
-            continue;
+        if (!idleBuilderOf(objectPool[id], curIa)) continue;
         int ax = 0, ay = 0;
         if (findFreeGroundCellAside(x, y, gx, gy, ax, ay)) iasupport::queueIaOrder(id, ORDEM_MOVE, ax, ay, 0);
     }

@@ -501,6 +501,55 @@ TEST_F(IaAttackTest, APoorPlayerWithAFreeSiteWaitsWithoutLookingForTargets) {
     EXPECT_EQ(atk().state, ATK_SCAN);
 }
 
+// A poor player holding free fighters worth the largest army any difficulty
+// plans (15,000 credits) has units to fight with, as one at its unit limit
+// has: a free site does not hold it back, at any difficulty. Fighters a
+// request holds, or units of no attack type (builders), do not count, nor is
+// the army of the player's own difficulty the mark.
+TEST_F(IaAttackTest, APoorPlayerHoldingAFreeArmyLooksForTargetsDespiteAFreeSite) {
+    constexpr uint16_t kTank = 6, kBuilder = 0;
+    struct Case {
+        const char* what;
+        int32_t difficulty;
+        uint16_t type;
+        int32_t price;      // of each of ten units
+        bool heldByRequest;
+        bool looks;
+    } const cases[] = {
+        {"free tanks worth 15,000", 2, kTank, 1500, false, true},
+        {"free tanks worth a credit less", 2, kTank, 1499, false, false},
+        {"tanks an army request holds", 2, kTank, 1500, true, false},
+        {"builders worth 15,000", 2, kBuilder, 1500, false, false},
+        {"the easiest: free tanks worth 15,000", 0, kTank, 1500, false, true},
+        {"the easiest: worth its own army of 2,500", 0, kTank, 250, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld(0);
+        block().agLev = IALEVEL_AGGRESSIVE_EXP;
+        enemyBase({{30, 30}});
+        tPlayerState& own = *table_->state(kAi);
+        own.oreList[0] = tOreSite{0, 0, 16, PLAYER_NEUTRAL, 10, 10, 0, 100};  // worth 150
+        own.numOreList = 1;
+        mod(IAMOD_GATHER).st = 11;
+        ai().difficulty = c.difficulty;
+        if (c.difficulty == 0) table_->info(kEnemy)->kind = PLKIND_COMPUTER;  // no human enemy caps the claims
+        const auto price = types_[c.type].price;
+        types_[c.type].price = c.price;
+        for (int k = 0; k < 10; ++k) {
+            const uint16_t u = unit(c.type, kAi, 40 + k, 40);
+            if (c.heldByRequest) ai().objList[u].alloc = 1;
+        }
+        atk().state = ATK_IDLE;
+        atk().numPos = 7;
+        setTurn(100);
+        runCycle();
+        EXPECT_EQ(atk().numPos != 7, c.looks);
+        EXPECT_EQ(atk().state, c.looks ? ATK_SCAN : ATK_IDLE);
+        types_[c.type].price = price;
+    }
+}
+
 // A site the player will never take holds nothing back: at difficulty 0 a
 // human enemy without sites caps the claims at 100, and a site worth 150
 // stays free for good while the income never reaches 2,500.

@@ -973,6 +973,75 @@ TEST_F(IaGatherTest, IdleBuildersBesideAShutInGathererStepAwayFromIt) {
     }
 }
 
+// A blocked gatherer with a way about it waits for good for the entry it
+// heads for while an idle builder of ours stands there: that builder and the
+// idle builders around the entry, which box it in, each park on an open cell
+// (every neighbour free) off the entry, no two side by side. A busy builder,
+// a soldier and another player's builder are left alone; a soldier or a busy
+// builder on the entry moves nobody, nor does a gatherer that is not blocked.
+TEST_F(IaGatherTest, IdleBuildersOnTheEntryABlockedGathererWaitsForParkOffIt) {
+    constexpr uint16_t kBuilder = 0, kSoldier = 2;
+    constexpr int kEx = 20, kEy = 20;  // the entry; the gatherer waits east of it
+    struct Case {
+        const char* name;
+        bool blocked;
+        uint16_t onEntryType;  // what stands on the entry
+        uint8_t onEntryOwner;
+        uint8_t onEntryOrder;
+        int movedBuilders;     // of the entry's and the two beside it
+    };
+    const Case cases[] = {
+        {"idle builders on the entry and beside it", true, kBuilder, kAi, ORDEM_GUARD, 3},
+        {"the gatherer is not blocked", false, kBuilder, kAi, ORDEM_GUARD, 0},
+        {"a soldier on the entry", true, kSoldier, kAi, ORDEM_GUARD, 0},
+        {"a busy builder on the entry", true, kBuilder, kAi, ORDEM_BUILD, 0},
+        {"another player's builder on the entry", true, kBuilder, kEnemy, ORDEM_GUARD, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (gather().ptReq != 0) ia_->removeRequest(kAi, IAMOD_GATHER, gather().ptReq);
+        freshMap();
+        queue_->reset();
+        block().agLev = IALEVEL_CONSERVATIVE;  // adds no work of its own
+        const int32_t w = addWork(40, 40, kSiteS);
+        const uint16_t gatherer = own(kGatherer, kEx + 1, kEy);
+        objectPool[gatherer].order = tOrder{ORDEM_RETURN, kEx, kEy, 0, PATH_NONE};
+        objectPool[gatherer].stMoveGuard = c.blocked ? ST_GUARD_BLOCKED : ST_GUARD_WAITING;
+        const uint16_t r = ia_->addRequest(kAi, IAMOD_GATHER, request(IAREQ_WORKER, 4, kGatherer));
+        ASSERT_NE(r, 0);
+        req(r).status = IAREQST_GRANTED;
+        req(r).obj = gatherer;
+        works().workList[w].nReq[2] = r;
+        const uint16_t onEntry = spawn(c.onEntryType, c.onEntryOwner, kEx, kEy);
+        objectPool[onEntry].order.order = c.onEntryOrder;
+        const uint16_t beside[2] = {own(kBuilder, kEx - 1, kEy), own(kBuilder, kEx, kEy + 1)};
+        // Left alone whatever the case: a busy builder and a soldier by the entry.
+        const uint16_t busy = own(kBuilder, kEx, kEy - 1);
+        objectPool[busy].order.order = ORDEM_BUILD;
+        const uint16_t soldier = own(kSoldier, kEx - 1, kEy - 1);
+        ia_->gatherModule();
+        EXPECT_TRUE(orders(busy).empty());
+        EXPECT_TRUE(orders(soldier).empty());
+        EXPECT_TRUE(orders(gatherer).empty());
+        int moved = 0;
+        std::vector<tOrder> targets;
+        for (uint16_t b : {onEntry, beside[0], beside[1]}) {
+            const std::vector<tOrder> sent = orders(b);
+            if (sent.empty()) continue;
+            ++moved;
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].order, ORDEM_MOVE);
+            EXPECT_GE(iasupport::chebyshev(sent[0].x, sent[0].y, kEx, kEy), 2) << "off the entry";
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    EXPECT_EQ(grid_->objTer(sent[0].x + dx, sent[0].y + dy), 0) << "an open cell";
+            for (const tOrder& o : targets) EXPECT_GE(iasupport::chebyshev(sent[0].x, sent[0].y, o.x, o.y), 2);
+            targets.push_back(sent[0]);
+        }
+        EXPECT_EQ(moved, c.movedBuilders);
+    }
+}
+
 TEST_F(IaGatherTest, StandaloneSiteStillFreeAsksForItsResearch) {
     struct Case {
         const char* name;

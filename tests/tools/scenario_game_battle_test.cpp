@@ -284,9 +284,10 @@ const MapSeats kMaps[] = {
 // 110 a window against the army's upkeep; at 2 army after army falls to the
 // robots' twelve units and tower); the abilities' robots alone at 0 (against a person who
 // holds no site its site cap admits only its poorer site, and it buys a
-// Stalker at a time); on the crossroads the single computers on seats 0 and
-// 2 at 0, which beat some of the seven idle persons but not all, and its
-// computers together at 2 (several sides still stand); on the melee the single computers on seat 0 at 1 and seat 2
+// Stalker at a time); on the crossroads the single computer on seat 2 at 0,
+// which beats the seventh idle person at turn 31,150, and its computers
+// together (allies win together at 0 and 1; at 2 seat 4 wins at turn
+// 31,990); on the melee the single computers on seat 0 at 1 and seat 2
 // at 0, which beat some of the seven idle sides within 30,000 turns but not
 // all, and its computers together.
 struct Measured {
@@ -298,7 +299,7 @@ const Measured kByPlay[] = {
     {"Duel.MAP", 0x1, 0, 0}, {"Duel.MAP", 0x1, 1, 0}, {"Duel.MAP", 0x1, 2, 0}, {"Duel.MAP", 0x2, 0, 1},
     {"Duel.MAP", 0x2, 1, 1}, {"Duel.MAP", 0x2, 2, 1}, {"Duel.MAP", 0x3, 0, 1}, {"Duel.MAP", 0x3, 1, 1},
     {"Duel.MAP", 0x3, 2, 1},
-    {"Crossroads.MAP", 0x1, 1, 0}, {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 0, 1},
+    {"Crossroads.MAP", 0x1, 0, 0}, {"Crossroads.MAP", 0x1, 1, 0}, {"Crossroads.MAP", 0x1, 2, 0}, {"Crossroads.MAP", 0x2, 0, 1},
     {"Crossroads.MAP", 0x2, 1, 1}, {"Crossroads.MAP", 0x2, 2, 1}, {"Crossroads.MAP", 0x4, 1, 2},
     {"Crossroads.MAP", 0x4, 2, 2}, {"Crossroads.MAP", 0x8, 0, 3}, {"Crossroads.MAP", 0x8, 1, 3},
     {"Crossroads.MAP", 0x8, 2, 3}, {"Crossroads.MAP", 0x10, 0, 4}, {"Crossroads.MAP", 0x10, 1, 4},
@@ -322,7 +323,7 @@ const Measured kByPlay[] = {
     {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1},
     {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2},
     {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
-    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x1, 0, 0},
+    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 1}, {"Melee.MAP", 0x1, 0, 0},
     {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x2, 2, 1},
     {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2}, {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3},
     {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4}, {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x10, 2, 4},
