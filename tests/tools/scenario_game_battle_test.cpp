@@ -255,9 +255,7 @@ const MapSeats kMaps[] = {
 // the duel's computers together at 0 (the humans' computer falls before it
 // sets out with a soldier it made); the skirmish's computers together at 2
 // and its humans alone at 0 and 2 (their balance after upkeep buys a soldier
-// now and then); the abilities' robots alone at 0 (against a person who
-// holds no site its site cap admits only its poorer site, and it buys a
-// Stalker at a time); on the crossroads the single computers on seats 0 and
+// now and then); on the crossroads the single computers on seats 0 and
 // 2 at 0, which beat some of the seven idle persons but not all, and its
 // computers together (allies win together at 0 and 1; at 2 several sides
 // still stand); on the melee the single computers on seat 0 at 1 and seat 2
@@ -284,8 +282,9 @@ const Measured kByPlay[] = {
     {"Frontier.MAP", 0x3, 2, 0}, {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
     {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1}, {"Works.MAP", 0x3, 0, 1},
     {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0},
-    {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
-    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 1}, {"Abilities.MAP", 0x3, 2, 0},
+    {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 0, 1}, {"Abilities.MAP", 0x2, 1, 1},
+    {"Abilities.MAP", 0x2, 2, 1}, {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 1},
+    {"Abilities.MAP", 0x3, 2, 0},
     {"Effects.MAP", 0x1, 0, 0}, {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1},
     {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1},
     {"Effects.MAP", 0x3, 2, 1}, {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},
