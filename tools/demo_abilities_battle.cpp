@@ -5,6 +5,9 @@
 // barrier that a trigger switch opens lets a trooper in, then closes on it.
 #include "demo_abilities_battle.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "demo_maps.h"
 #include "demo_scenario_rules.h"
 #include "demo_triggers.h"
@@ -62,6 +65,24 @@ MapTrigger humansWalkHomeFromTheRobots(uint8_t atSecond) {
     return t;
 }
 
+// The two sites behind each start: one to process and a poorer one of the
+// other kind, as on the other maps, but each within the easiest computer's
+// site cap against a person who claims no site (that person's sites, none,
+// plus 100; a site to process counts its richness 1.5 times). With the other
+// maps' 90 (worth 135) and 60 that computer could take only the poorer site,
+// whose income after its gatherers' upkeep (about 40 a window, then none once
+// it ran dry near turn 5,000) never paid for the robots' Assembly: its army
+// waited for good and it never set out with a soldier it made. Here it takes
+// the 66 (worth 99), and the 63 once the first has run dry (a dry site of
+// richness 25 still counts 37 against the cap).
+constexpr int32_t kRichSite = 66, kPoorSite = 63;
+constexpr int32_t kProcessedKind = 0, kOtherKind = 1;
+
+void addAbilitiesStartSites(std::vector<tMapObject>& objects, int x, int richY, int poorY) {
+    objects.push_back(resourceSite(x, richY, kRichSite, kProcessedKind));
+    objects.push_back(resourceSite(x, poorY, kPoorSite, kOtherKind));
+}
+
 void researchAbilities(tPlayerInfo& human, tPlayerInfo& robot) {
     // Quick and watching mines, mine laying, incubation and domination.
     for (int id : {27, 28, 29, 35, 37}) human.research[id] = RSTATE_COMPLETE;
@@ -96,9 +117,10 @@ MapFileParts abilitiesMap() {
         barrier(kAbilBarrierX, kAbilBarrierY),
         placed(0, 2, 10, 12),               // walks into the open barrier
     };
-    // Sites behind each start, for the built-in games' bases.
-    addStartSites(body.objects, 2, 12, 2, 20);
-    addStartSites(body.objects, 45, 12, 45, 20);
+    // Sites behind each start, for the bases of the built-in games and the
+    // map's own.
+    addAbilitiesStartSites(body.objects, 2, 12, 20);
+    addAbilitiesStartSites(body.objects, 45, 12, 20);
     body.markers = {placed(0, 137, 4, 16), placed(1, 137, 44, 16)};
     body.locations = {{kRobotsHalf, kRobotsHalfCells}, {kHumansRally, kHumansRallyCells}};
     body.triggers = {switchAt(kAbilOpenTurn, 1), switchAt(kAbilCloseTurn, 0), humansWalkHomeFromTheRobots(0),

@@ -282,9 +282,7 @@ const MapSeats kMaps[] = {
 // the skirmish's computers together at 2 and its humans alone at 0 and 2
 // (at 0 the site cap admits only the poorer site, whose gatherers earn about
 // 110 a window against the army's upkeep; at 2 army after army falls to the
-// robots' twelve units and tower); the abilities' robots alone at 0 (against a person who
-// holds no site its site cap admits only its poorer site, and it buys a
-// Stalker at a time); on the crossroads the single computer on seat 2 at 0,
+// robots' twelve units and tower); on the crossroads the single computer on seat 2 at 0,
 // which beats the seventh idle person at turn 31,150, and its computers
 // together (allies win together at 0 and 1; at 2 seat 4 wins at turn
 // 31,990); on the melee the single computers on seat 0 at 1 and seat 2
@@ -312,8 +310,9 @@ const Measured kByPlay[] = {
     {"Frontier.MAP", 0x3, 2, 0}, {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
     {"Works.MAP", 0x2, 0, 1}, {"Works.MAP", 0x2, 1, 1}, {"Works.MAP", 0x2, 2, 1}, {"Works.MAP", 0x3, 0, 1},
     {"Works.MAP", 0x3, 1, 1}, {"Works.MAP", 0x3, 2, 1}, {"Abilities.MAP", 0x1, 0, 0}, {"Abilities.MAP", 0x1, 1, 0},
-    {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 1, 1}, {"Abilities.MAP", 0x2, 2, 1},
-    {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 1}, {"Abilities.MAP", 0x3, 2, 0},
+    {"Abilities.MAP", 0x1, 2, 0}, {"Abilities.MAP", 0x2, 0, 1}, {"Abilities.MAP", 0x2, 1, 1},
+    {"Abilities.MAP", 0x2, 2, 1}, {"Abilities.MAP", 0x3, 0, 1}, {"Abilities.MAP", 0x3, 1, 1},
+    {"Abilities.MAP", 0x3, 2, 0},
     {"Effects.MAP", 0x1, 0, 0}, {"Effects.MAP", 0x1, 1, 0}, {"Effects.MAP", 0x1, 2, 0}, {"Effects.MAP", 0x2, 0, 1},
     {"Effects.MAP", 0x2, 1, 1}, {"Effects.MAP", 0x2, 2, 1}, {"Effects.MAP", 0x3, 0, 1}, {"Effects.MAP", 0x3, 1, 1},
     {"Effects.MAP", 0x3, 2, 1}, {"Skirmish.MAP", 0x1, 1, 0}, {"Skirmish.MAP", 0x2, 0, 1}, {"Skirmish.MAP", 0x2, 1, 1},

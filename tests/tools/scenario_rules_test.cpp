@@ -1,7 +1,8 @@
 // The rules of the demo maps' own game (game type 0): every seat can win and
 // lose by what it sees, no rule decides on a tally or a clock the player is
 // not shown, the beacon map's race decides both seats, and on the abilities map
-// the humans' units leave the robots' half when a computer plays the robots.
+// the humans' units leave the robots' half when a computer plays the robots
+// and the easiest computer may take a site to process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ai/ia.h"
 #include "computer_battle_support.h"
 #include "demo_abilities_battle.h"
 #include "demo_copy.h"
@@ -252,6 +255,54 @@ TEST_F(ScenarioRules, TheAbilitiesHumansLeaveTheRobotsHalfOnlyWhenAComputerPlays
         for (int t = kWalkTurns + 1; t <= kBuildTurns && buildingsOf(1) <= robotsBuildings; ++t) runner.advanceTurn();
         EXPECT_GT(buildingsOf(1), robotsBuildings) << "the robots' computer builds past its core";
     }
+}
+
+// The easiest computer holds sites worth at most a person's sites plus 100
+// (a site to process counts its richness 1.5 times, one of the other kind
+// once). Against a person who claims none that admitted only the poorer site
+// by the robots' start, whose income never paid for their Assembly: they
+// never set out with a soldier they made. Each side has a site to process
+// within that cap, and the easiest robots' computer puts up its building on
+// one of them.
+TEST_F(ScenarioRules, TheAbilitiesEasiestRobotsBuildOnASiteToProcessWithinTheirCap) {
+    constexpr int kClaimTurns = 1500, kLookEvery = 8, kRobotsHalfFrom = 24;
+    constexpr int32_t kEasiestCap = 100, kProcessedKind = 0;
+    constexpr uint16_t kFreeSite = 255;
+    tRunnerSlots slots = computerSlots(0x2, 0);
+    BattleRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.load(dir_.path(), "Abilities.MAP", 0, error, slots)) << error;
+    runner.advanceTurn();
+    std::vector<std::pair<int, int>> robotsSites;
+    int humansSites = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const int32_t kind = o.get<uint8_t>(OFS_SITE_KIND);
+        if (o.tipo != kFreeSite || kind != kProcessedKind ||
+            cIA::scaleByTable(o.get<uint8_t>(OFS_SITE_RICHNESS), kind) > kEasiestCap)
+            continue;
+        if (o.xCel >= kRobotsHalfFrom) robotsSites.emplace_back(o.xCel, o.yCel);
+        else ++humansSites;
+    }
+    EXPECT_GT(humansSites, 0) << "the humans have a site to process within the cap";
+    ASSERT_FALSE(robotsSites.empty()) << "the robots have a site to process within the cap";
+    const auto robotsBuildOnOne = [&] {
+        for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+            const tObject& o = objectPool[id];
+            const tTypeInfo* type = typeInfo(o.tipo);
+            if (o.player != 1 || !type || type->kind != TYPEKIND_BUILDING || o.state == ST_INCOMPLETE) continue;
+            for (const auto& [x, y] : robotsSites)
+                if (o.xCel == x && o.yCel == y) return true;
+        }
+        return false;
+    };
+    bool built = false;
+    for (int t = 2; t <= kClaimTurns && !built; ++t) {
+        runner.advanceTurn();
+        built = t % kLookEvery == 0 && robotsBuildOnOne();
+    }
+    EXPECT_TRUE(built) << "the easiest robots' computer puts up a building on a site to process within "
+                       << kClaimTurns << " turns";
 }
 
 // The humans' ground units standing in the wilds' robots' half (from the
