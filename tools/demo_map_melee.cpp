@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo_scenario_rules.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 
 namespace {
@@ -22,6 +23,21 @@ constexpr int kPlaceSide = 16;
 // The money every side starts with in the map's own game: a base founded away
 // from its start, beside an army that costs upkeep from the first turn.
 constexpr int32_t kArmyCredits = 40000;
+// The researches behind the unit types of each side's army (human, robot):
+// in the map's own game a side knows how to make what it fields. Without
+// them a computer made only the first soldier type, whose armies fell one
+// after another to the seven armies of tanks and rocket squads (crushers
+// and drones) while its lab, paid a tenth of a small income, took most of
+// the battle over the researches.
+constexpr uint8_t kHumanArmyResearches[] = {20, 22};       // rocket squad, battle tank
+constexpr uint8_t kRobotArmyResearches[] = {86, 101, 103};  // heavy assembly, crusher, drone
+
+void giveArmyResearches(tPlayerInfo& p) {
+    if (p.side == 1)
+        for (uint8_t research : kRobotArmyResearches) p.research[research] = RSTATE_COMPLETE;
+    else
+        for (uint8_t research : kHumanArmyResearches) p.research[research] = RSTATE_COMPLETE;
+}
 
 // The armies' places (column, row of the three) clockwise round the map from
 // the top left.
@@ -100,7 +116,10 @@ MapFileParts meleeMap(int armySide) {
     // money, the briefing and the deciding rules of every skirmish map. Its
     // armies are a skirmish's (the demo's size): the side's strength is its
     // base, and a side whose last building fell is beaten as on the others.
-    for (tPlayerInfo& p : m.players) p.credits = kArmyCredits;
+    for (tPlayerInfo& p : m.players) {
+        p.credits = kArmyCredits;
+        giveArmyResearches(p);
+    }
     addSkirmishScenario(m, body, bases);
     setMapBody(m, body);
     return m;
