@@ -43,18 +43,28 @@ void giveArmyResearches(tPlayerInfo& p) {
 // the top left.
 constexpr int kRing[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
 
+// How far in from the map's edge a base stands, beside the line of the
+// armies: on the edge itself, the way from one neighbour's base to the
+// other's ran along the edge past the army between them, whose nine units
+// took every army sent that way.
+constexpr int kBaseInward = 12;
+
 // Where the side of the army in column gx and row gy founds its base in the
 // map's own game: half way to the next army counter-clockwise, in the open
-// gap between them by the map's edge. There the base lies beyond the sight
-// of both armies (an enemy's attack on it does not call a whole army in) and
-// off every army's road to the middle, and the enemy next along reaches it
-// without passing the army that owns it.
+// gap between them, in from the map's edge. There the base lies beyond the
+// sight of both armies (an enemy's attack on it does not call a whole army
+// in) and off every army's road to the middle, and the enemies on either
+// side reach it without passing the army that owns it.
 ScenarioBaseSpot baseSpot(int gx, int gy) {
     int at = 0;
     while (at < 7 && (kRing[at][0] != gx || kRing[at][1] != gy)) ++at;
     const int* before = kRing[(at + 7) % 8];
     const int half = kPlaceSide / 2;
-    return {(kCorners[gx] + kCorners[before[0]]) / 2 + half, (kCorners[gy] + kCorners[before[1]]) / 2 + half};
+    ScenarioBaseSpot spot{(kCorners[gx] + kCorners[before[0]]) / 2 + half, (kCorners[gy] + kCorners[before[1]]) / 2 + half};
+    // The two armies share the edge the gap lies on: the base stands in from it.
+    if (gx == before[0]) spot.x += gx == 0 ? kBaseInward : -kBaseInward;
+    else spot.y += gy == 0 ? kBaseInward : -kBaseInward;
+    return spot;
 }
 
 // The armies, their seats and their sites, with the enemies set; `bases`

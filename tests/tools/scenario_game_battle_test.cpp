@@ -29,6 +29,7 @@
 #include "test_support.h"
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_state.h"
 
@@ -364,6 +365,26 @@ TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
         for (const tObject* u : armies)
             ASSERT_GT(std::max(std::abs(m->xCel - u->xCel), std::abs(m->yCel - u->yCel)), kArmySight)
                 << "player " << int(m->player) << "'s main building by a unit of player " << int(u->player);
+    // The straight way from a base to each of the two nearest (its
+    // neighbours on either side) passes out of every army's sight: along the
+    // map's edge it ran by the army between them, which took every army an
+    // enemy sent that way.
+    constexpr int kSteps = 64;
+    for (const tObject* m : mains) {
+        std::vector<const tObject*> others(mains);
+        others.erase(std::find(others.begin(), others.end(), m));
+        const auto far = [&](const tObject* o) { return (o->xCel - m->xCel) * (o->xCel - m->xCel) + (o->yCel - m->yCel) * (o->yCel - m->yCel); };
+        std::sort(others.begin(), others.end(), [&](const tObject* a, const tObject* b) { return far(a) < far(b); });
+        for (size_t n = 0; n < 2 && n < others.size(); ++n)
+            for (int k = 0; k <= kSteps; ++k) {
+                const int x = m->xCel + (others[n]->xCel - m->xCel) * k / kSteps;
+                const int y = m->yCel + (others[n]->yCel - m->yCel) * k / kSteps;
+                for (const tObject* u : armies)
+                    ASSERT_GT(std::max(std::abs(x - u->xCel), std::abs(y - u->yCel)), kArmySight)
+                        << "the way from player " << int(m->player) << "'s base to player " << int(others[n]->player)
+                        << "'s passes a unit of player " << int(u->player) << " at " << x << "," << y;
+            }
+    }
 }
 
 // Every melee side can make units from the first turn and keeps most of its
@@ -382,6 +403,16 @@ TEST_F(ScenarioGameBattle, EveryMeleeArmyLeavesRoomToMakeUnitsAndMoneyToBuild) {
         SCOPED_TRACE(testing::Message() << "seat " << p);
         EXPECT_FALSE(atUnitLimit(p, players->info(p)->side & 1)) << "the army leaves room under the unit limit";
         credits[p] = economy->available(p);
+    }
+    // A side can make every type its army fields: with only its first
+    // soldier type researched, a computer's armies of it fell one after
+    // another to the others' tanks and rocket squads (crushers and drones).
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const tTypeInfo* type = typeInfo(o.tipo);
+        if (o.player >= 8 || !type || type->kind == TYPEKIND_BUILDING) continue;
+        EXPECT_NE(researchTree->unitTypeUnlocked(o.tipo, o.player), 0)
+            << "player " << int(o.player) << " fields type " << o.tipo << " and cannot make it";
     }
     // A quarter under the sanitizers still shows the old armies' upkeep:
     // the humans' 256 units took about 11,000 credits in 750 turns.
