@@ -23,14 +23,16 @@ constexpr int kPlaceSide = 16;
 // The money every side starts with in the map's own game: a base founded away
 // from its start, beside an army that costs upkeep from the first turn.
 constexpr int32_t kArmyCredits = 40000;
-// The researches behind the unit types of each side's army (human, robot):
-// in the map's own game a side knows how to make what it fields. Without
-// them a computer made only the first soldier type, whose armies fell one
-// after another to the seven armies of tanks and rocket squads (crushers
-// and drones) while its lab, paid a tenth of a small income, took most of
-// the battle over the researches.
-constexpr uint8_t kHumanArmyResearches[] = {20, 22};       // rocket squad, battle tank
-constexpr uint8_t kRobotArmyResearches[] = {86, 101, 103};  // heavy assembly, crusher, drone
+// The researches behind the unit types of each side's army, and behind its
+// scout (the humans' airlift, the robots' teleporter): in the map's own game
+// a side knows how to make what it fields, and it can look for the others.
+// With its first soldier type alone, a computer's armies fell one after
+// another to the seven armies of tanks and rocket squads (crushers and
+// drones) while its lab, paid a tenth of a small income, took most of the
+// battle over the researches; without a scout an easiest computer met only
+// its neighbours and sent army after army at the one it had seen.
+constexpr uint8_t kHumanArmyResearches[] = {20, 22, 6, 17};     // rocket squad, battle tank, air factory, airlift
+constexpr uint8_t kRobotArmyResearches[] = {86, 101, 103, 97};  // heavy assembly, crusher, drone, teleporter
 
 void giveArmyResearches(tPlayerInfo& p) {
     if (p.side == 1)
