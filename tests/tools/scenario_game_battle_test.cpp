@@ -261,9 +261,7 @@ const MapSeats kMaps[] = {
 // Stalker at a time); on the crossroads the single computers on seats 0 and
 // 2 at 0, which beat some of the seven idle persons but not all, and its
 // computers together (allies win together at 0 and 1; at 2 several sides
-// still stand); on the melee the single computers on seat 0 at 1 and seat 2
-// at 0, which beat some of the seven idle sides within 30,000 turns but not
-// all, and its computers together.
+// still stand); and the melee's computers together.
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -297,14 +295,14 @@ const Measured kByPlay[] = {
     {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2},
     {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
     {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 3}, {"Melee.MAP", 0x1, 0, 0},
-    {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x2, 2, 1},
-    {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2}, {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3},
-    {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4}, {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x10, 2, 4},
-    {"Melee.MAP", 0x20, 0, 5}, {"Melee.MAP", 0x20, 1, 5}, {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6},
-    {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x40, 2, 6}, {"Melee.MAP", 0x80, 0, 7}, {"Melee.MAP", 0x80, 1, 7},
-    {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0}, {"Outpost.MAP", 0x1, 2, 0},
-    {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1}, {"Outpost.MAP", 0x3, 0, 1},
-    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
+    {"Melee.MAP", 0x1, 1, 0}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1},
+    {"Melee.MAP", 0x2, 2, 1}, {"Melee.MAP", 0x4, 0, 2}, {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2},
+    {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3}, {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4},
+    {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x10, 2, 4}, {"Melee.MAP", 0x20, 0, 5}, {"Melee.MAP", 0x20, 1, 5},
+    {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6}, {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x40, 2, 6},
+    {"Melee.MAP", 0x80, 0, 7}, {"Melee.MAP", 0x80, 1, 7}, {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0},
+    {"Outpost.MAP", 0x1, 1, 0}, {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1},
+    {"Outpost.MAP", 0x2, 2, 1}, {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
 bool meetsWithEveryDefault(const Row& r) {
@@ -414,6 +412,11 @@ TEST_F(ScenarioGameBattle, EveryMeleeArmyLeavesRoomToMakeUnitsAndMoneyToBuild) {
         EXPECT_NE(researchTree->unitTypeUnlocked(o.tipo, o.player), 0)
             << "player " << int(o.player) << " fields type " << o.tipo << " and cannot make it";
     }
+    // ... and its scout: without one, an easiest computer met only its
+    // neighbours and never found the bases beyond them.
+    constexpr uint16_t kScout[2] = {8, 32};
+    for (int p = 0; p < 8; ++p)
+        EXPECT_NE(researchTree->unitTypeUnlocked(kScout[players->info(p)->side & 1], p), 0) << "seat " << p << "'s scout";
     // A quarter under the sanitizers still shows the old armies' upkeep:
     // the humans' 256 units took about 11,000 credits in 750 turns.
     for (int t = 2; t <= turnsUnderSanitizers(kIdleTurns, 4); ++t) runner.advanceTurn();
