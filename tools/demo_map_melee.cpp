@@ -62,7 +62,8 @@ ScenarioBaseSpot baseSpot(int gx, int gy) {
     while (at < 7 && (kRing[at][0] != gx || kRing[at][1] != gy)) ++at;
     const int* before = kRing[(at + 7) % 8];
     const int half = kPlaceSide / 2;
-    ScenarioBaseSpot spot{(kCorners[gx] + kCorners[before[0]]) / 2 + half, (kCorners[gy] + kCorners[before[1]]) / 2 + half};
+    ScenarioBaseSpot spot{(kCorners[gx] + kCorners[before[0]]) / 2 + half,
+                          (kCorners[gy] + kCorners[before[1]]) / 2 + half};
     // The two armies share the edge the gap lies on: the base stands in from it.
     if (gx == before[0]) spot.x += gx == 0 ? kBaseInward : -kBaseInward;
     else spot.y += gy == 0 ? kBaseInward : -kBaseInward;

@@ -371,7 +371,10 @@ TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
     for (const tObject* m : mains) {
         std::vector<const tObject*> others(mains);
         others.erase(std::find(others.begin(), others.end(), m));
-        const auto far = [&](const tObject* o) { return (o->xCel - m->xCel) * (o->xCel - m->xCel) + (o->yCel - m->yCel) * (o->yCel - m->yCel); };
+        const auto far = [&](const tObject* o) {
+            const int dx = o->xCel - m->xCel, dy = o->yCel - m->yCel;
+            return dx * dx + dy * dy;
+        };
         std::sort(others.begin(), others.end(), [&](const tObject* a, const tObject* b) { return far(a) < far(b); });
         for (size_t n = 0; n < 2 && n < others.size(); ++n)
             for (int k = 0; k <= kSteps; ++k) {
@@ -416,7 +419,8 @@ TEST_F(ScenarioGameBattle, EveryMeleeArmyLeavesRoomToMakeUnitsAndMoneyToBuild) {
     // neighbours and never found the bases beyond them.
     constexpr uint16_t kScout[2] = {8, 32};
     for (int p = 0; p < 8; ++p)
-        EXPECT_NE(researchTree->unitTypeUnlocked(kScout[players->info(p)->side & 1], p), 0) << "seat " << p << "'s scout";
+        EXPECT_NE(researchTree->unitTypeUnlocked(kScout[players->info(p)->side & 1], p), 0)
+            << "seat " << p << "'s scout";
     // A quarter under the sanitizers still shows the old armies' upkeep:
     // the humans' 256 units took about 11,000 credits in 750 turns.
     for (int t = 2; t <= turnsUnderSanitizers(kIdleTurns, 4); ++t) runner.advanceTurn();
