@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo_scenario_rules.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 
 namespace {
@@ -22,23 +23,51 @@ constexpr int kPlaceSide = 16;
 // The money every side starts with in the map's own game: a base founded away
 // from its start, beside an army that costs upkeep from the first turn.
 constexpr int32_t kArmyCredits = 40000;
+// The researches behind the unit types of each side's army, and behind its
+// scout (the humans' airlift, the robots' teleporter): in the map's own game
+// a side knows how to make what it fields, and it can look for the others.
+// With its first soldier type alone, a computer's armies fell one after
+// another to the seven armies of tanks and rocket squads (crushers and
+// drones) while its lab, paid a tenth of a small income, took most of the
+// battle over the researches; without a scout an easiest computer met only
+// its neighbours and sent army after army at the one it had seen.
+constexpr uint8_t kHumanArmyResearches[] = {20, 22, 6, 17};     // rocket squad, battle tank, air factory, airlift
+constexpr uint8_t kRobotArmyResearches[] = {86, 101, 103, 97};  // heavy assembly, crusher, drone, teleporter
+
+void giveArmyResearches(tPlayerInfo& p) {
+    if (p.side == 1)
+        for (uint8_t research : kRobotArmyResearches) p.research[research] = RSTATE_COMPLETE;
+    else
+        for (uint8_t research : kHumanArmyResearches) p.research[research] = RSTATE_COMPLETE;
+}
 
 // The armies' places (column, row of the three) clockwise round the map from
 // the top left.
 constexpr int kRing[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
 
+// How far in from the map's edge a base stands, beside the line of the
+// armies: on the edge itself, the way from one neighbour's base to the
+// other's ran along the edge past the army between them, whose nine units
+// took every army sent that way.
+constexpr int kBaseInward = 12;
+
 // Where the side of the army in column gx and row gy founds its base in the
 // map's own game: half way to the next army counter-clockwise, in the open
-// gap between them by the map's edge. There the base lies beyond the sight
-// of both armies (an enemy's attack on it does not call a whole army in) and
-// off every army's road to the middle, and the enemy next along reaches it
-// without passing the army that owns it.
+// gap between them, in from the map's edge. There the base lies beyond the
+// sight of both armies (an enemy's attack on it does not call a whole army
+// in) and off every army's road to the middle, and the enemies on either
+// side reach it without passing the army that owns it.
 ScenarioBaseSpot baseSpot(int gx, int gy) {
     int at = 0;
     while (at < 7 && (kRing[at][0] != gx || kRing[at][1] != gy)) ++at;
     const int* before = kRing[(at + 7) % 8];
     const int half = kPlaceSide / 2;
-    return {(kCorners[gx] + kCorners[before[0]]) / 2 + half, (kCorners[gy] + kCorners[before[1]]) / 2 + half};
+    ScenarioBaseSpot spot{(kCorners[gx] + kCorners[before[0]]) / 2 + half,
+                          (kCorners[gy] + kCorners[before[1]]) / 2 + half};
+    // The two armies share the edge the gap lies on: the base stands in from it.
+    if (gx == before[0]) spot.x += gx == 0 ? kBaseInward : -kBaseInward;
+    else spot.y += gy == 0 ? kBaseInward : -kBaseInward;
+    return spot;
 }
 
 // The armies, their seats and their sites, with the enemies set; `bases`
@@ -100,7 +129,10 @@ MapFileParts meleeMap(int armySide) {
     // money, the briefing and the deciding rules of every skirmish map. Its
     // armies are a skirmish's (the demo's size): the side's strength is its
     // base, and a side whose last building fell is beaten as on the others.
-    for (tPlayerInfo& p : m.players) p.credits = kArmyCredits;
+    for (tPlayerInfo& p : m.players) {
+        p.credits = kArmyCredits;
+        giveArmyResearches(p);
+    }
     addSkirmishScenario(m, body, bases);
     setMapBody(m, body);
     return m;

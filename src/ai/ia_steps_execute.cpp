@@ -246,11 +246,17 @@ int32_t stExecuteTransport(cIA& owner, tIaStep& s, tIaStep& parent) {
         owner.moveUnit(s.obj, s.x, stAboveRow(s.y), true, false);
         s.state = 9;
         return 2;
-    case 9:
+    case 9: {
         if (!bound) return 2;
-        if (t.get<uint8_t>(OFS_CARRIED_COUNT) < s.numTransp) s.state = 7;
-        else if (owner.isNear(s.obj, s.x, s.y, kStNearRadius)) stUnloadAtPlace(owner, s);
+        // At the place, those aboard get off. A passenger of a group that
+        // joined the transport after it had set out stands far behind: sent
+        // back to load it from there, the transport stood over the place
+        // with the others aboard until the move's time-out, 3,000 turns on.
+        const uint8_t aboard = t.get<uint8_t>(OFS_CARRIED_COUNT);
+        if (aboard > 0 && owner.isNear(s.obj, s.x, s.y, kStNearRadius)) stUnloadAtPlace(owner, s);
+        else if (aboard < s.numTransp) s.state = 7;
         return 2;
+    }
     case 12:
         if (!bound || owner.objList[s.obj].alloc == 0) {
             s.obj = 0;

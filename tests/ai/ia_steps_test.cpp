@@ -306,6 +306,39 @@ TEST_F(IaStepsTest, ATransportFetchesLoadsCarriesAndUnloads) {
     EXPECT_EQ(recorder.of(transport)[0].y, 30);
 }
 
+// A group that joins a transport after it has set out adds a passenger who
+// stands far behind. Short of it away from the place, the transport goes back
+// to load it; at the place, those aboard get off: sent back from there, the
+// melee's airlift stood over the place with five soldiers aboard until the
+// move's time-out, 3,000 turns on, and the first attack came after twenty
+// game minutes.
+TEST_F(IaStepsTest, AtThePlaceThoseAboardGetOffThoughAPassengerIsStillMissing) {
+    const uint16_t transport = unit(8, kAi, 10, 20);
+    tIaStep carry = kindOf(IAREQ_TRANSPORT, 8, 40, 30);
+    carry.transp[0] = unit(2, kAi, 10, 12);
+    carry.transp[1] = unit(2, kAi, 4, 4);
+    carry.numTransp = 2;
+    carry.obj = transport;
+    carry.state = 9;
+    carry.status = IASTEP_BOUND;
+    workOf({kindOf(IAREQ_MOVE_UNIT, 0, 40, 30), carry});
+    ai().objList[transport].alloc = 1;
+    step(0, 0).status = IASTEP_ORDERED;  // under way
+    objectPool[transport].set<uint8_t>(OFS_CARRIED_COUNT, 1);
+    ai().executeStep(0, 1);
+    EXPECT_EQ(step(0, 1).state, 7) << "away from the place: back for the one missing";
+    grid_->setObjAer(10, 20, 0);
+    objectPool[transport].xCel = objectPool[transport].xNext = 40;
+    objectPool[transport].yCel = objectPool[transport].yNext = 29;
+    grid_->setObjAer(40, 29, transport);
+    step(0, 1).state = 9;
+    recorder.clear();
+    ai().executeStep(0, 1);
+    EXPECT_EQ(step(0, 1).state, 10);
+    ASSERT_EQ(recorder.of(transport).size(), 1u);
+    EXPECT_EQ(recorder.of(transport)[0].order, ORDEM_UNLOAD);
+}
+
 TEST_F(IaStepsTest, BuildersAreKeptBackForTheFirstFactories) {
     struct Case {
         const char* what;

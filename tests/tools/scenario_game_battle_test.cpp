@@ -29,6 +29,7 @@
 #include "test_support.h"
 #include "world/combat/damage.h"
 #include "world/economy/economy.h"
+#include "world/economy/research_tree.h"
 #include "world/player_table.h"
 #include "world/rules/trigger_state.h"
 
@@ -285,9 +286,7 @@ const MapSeats kMaps[] = {
 // robots' twelve units and tower); on the crossroads the single computer on seat 2 at 0,
 // which beats the seventh idle person at turn 31,150, and its computers
 // together (allies win together at 0 and 1; at 2 seat 4 wins at turn
-// 31,990); on the melee the single computers on seat 0 at 1 and seat 2
-// at 0, which beat some of the seven idle sides within 30,000 turns but not
-// all, and its computers together.
+// 31,990); and the melee's computers together.
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -323,14 +322,14 @@ const Measured kByPlay[] = {
     {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2},
     {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
     {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 1}, {"Melee.MAP", 0x1, 0, 0},
-    {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1}, {"Melee.MAP", 0x2, 2, 1},
-    {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2}, {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3},
-    {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4}, {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x10, 2, 4},
-    {"Melee.MAP", 0x20, 0, 5}, {"Melee.MAP", 0x20, 1, 5}, {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6},
-    {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x40, 2, 6}, {"Melee.MAP", 0x80, 0, 7}, {"Melee.MAP", 0x80, 1, 7},
-    {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0}, {"Outpost.MAP", 0x1, 1, 0}, {"Outpost.MAP", 0x1, 2, 0},
-    {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1}, {"Outpost.MAP", 0x2, 2, 1}, {"Outpost.MAP", 0x3, 0, 1},
-    {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
+    {"Melee.MAP", 0x1, 1, 0}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1},
+    {"Melee.MAP", 0x2, 2, 1}, {"Melee.MAP", 0x4, 0, 2}, {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2},
+    {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3}, {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4},
+    {"Melee.MAP", 0x10, 1, 4}, {"Melee.MAP", 0x10, 2, 4}, {"Melee.MAP", 0x20, 0, 5}, {"Melee.MAP", 0x20, 1, 5},
+    {"Melee.MAP", 0x20, 2, 5}, {"Melee.MAP", 0x40, 0, 6}, {"Melee.MAP", 0x40, 1, 6}, {"Melee.MAP", 0x40, 2, 6},
+    {"Melee.MAP", 0x80, 0, 7}, {"Melee.MAP", 0x80, 1, 7}, {"Melee.MAP", 0x80, 2, 7}, {"Outpost.MAP", 0x1, 0, 0},
+    {"Outpost.MAP", 0x1, 1, 0}, {"Outpost.MAP", 0x1, 2, 0}, {"Outpost.MAP", 0x2, 0, 1}, {"Outpost.MAP", 0x2, 1, 1},
+    {"Outpost.MAP", 0x2, 2, 1}, {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
 // Battles the computers decide by an alliance they formed among themselves:
@@ -428,6 +427,29 @@ TEST_F(ScenarioGameBattle, EveryMeleeSeatStartsWithABaseOutOfTheArmiesSight) {
         for (const tObject* u : armies)
             ASSERT_GT(std::max(std::abs(m->xCel - u->xCel), std::abs(m->yCel - u->yCel)), kArmySight)
                 << "player " << int(m->player) << "'s main building by a unit of player " << int(u->player);
+    // The straight way from a base to each of the two nearest (its
+    // neighbours on either side) passes out of every army's sight: along the
+    // map's edge it ran by the army between them, which took every army an
+    // enemy sent that way.
+    constexpr int kSteps = 64;
+    for (const tObject* m : mains) {
+        std::vector<const tObject*> others(mains);
+        others.erase(std::find(others.begin(), others.end(), m));
+        const auto far = [&](const tObject* o) {
+            const int dx = o->xCel - m->xCel, dy = o->yCel - m->yCel;
+            return dx * dx + dy * dy;
+        };
+        std::sort(others.begin(), others.end(), [&](const tObject* a, const tObject* b) { return far(a) < far(b); });
+        for (size_t n = 0; n < 2 && n < others.size(); ++n)
+            for (int k = 0; k <= kSteps; ++k) {
+                const int x = m->xCel + (others[n]->xCel - m->xCel) * k / kSteps;
+                const int y = m->yCel + (others[n]->yCel - m->yCel) * k / kSteps;
+                for (const tObject* u : armies)
+                    ASSERT_GT(std::max(std::abs(x - u->xCel), std::abs(y - u->yCel)), kArmySight)
+                        << "the way from player " << int(m->player) << "'s base to player " << int(others[n]->player)
+                        << "'s passes a unit of player " << int(u->player) << " at " << x << "," << y;
+            }
+    }
 }
 
 // Every melee side can make units from the first turn and keeps most of its
@@ -447,6 +469,22 @@ TEST_F(ScenarioGameBattle, EveryMeleeArmyLeavesRoomToMakeUnitsAndMoneyToBuild) {
         EXPECT_FALSE(atUnitLimit(p, players->info(p)->side & 1)) << "the army leaves room under the unit limit";
         credits[p] = economy->available(p);
     }
+    // A side can make every type its army fields: with only its first
+    // soldier type researched, a computer's armies of it fell one after
+    // another to the others' tanks and rocket squads (crushers and drones).
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0; id = objectLists->link(id)) {
+        const tObject& o = objectPool[id];
+        const tTypeInfo* type = typeInfo(o.tipo);
+        if (o.player >= 8 || !type || type->kind == TYPEKIND_BUILDING) continue;
+        EXPECT_NE(researchTree->unitTypeUnlocked(o.tipo, o.player), 0)
+            << "player " << int(o.player) << " fields type " << o.tipo << " and cannot make it";
+    }
+    // ... and its scout: without one, an easiest computer met only its
+    // neighbours and never found the bases beyond them.
+    constexpr uint16_t kScout[2] = {8, 32};
+    for (int p = 0; p < 8; ++p)
+        EXPECT_NE(researchTree->unitTypeUnlocked(kScout[players->info(p)->side & 1], p), 0)
+            << "seat " << p << "'s scout";
     // A quarter under the sanitizers still shows the old armies' upkeep:
     // the humans' 256 units took about 11,000 credits in 750 turns.
     for (int t = 2; t <= turnsUnderSanitizers(kIdleTurns, 4); ++t) runner.advanceTurn();
