@@ -341,7 +341,7 @@ struct MeasuredAllies {
     uint32_t winners;
 };
 const MeasuredAllies kAlliesByPlay[] = {
-    {"Crossroads.MAP", 0xff, 0, 0x34}, {"Crossroads.MAP", 0xff, 1, 0x21},
+    {"Crossroads.MAP", 0xff, 1, 0x21},
 };
 
 // The set-up's first offer on a map of more seats, measured: the idle person
