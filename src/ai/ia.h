@@ -239,6 +239,8 @@ public:
     int32_t blockScore(int32_t bx, int32_t by);
     int32_t sectorValue(int32_t bx, int32_t by, int32_t* extra);
     int32_t enemyBaseWeight(int32_t x, int32_t y);
+    // Cells from (x, y) to the nearest centre of a known enemy base (INT32_MAX none).
+    int32_t nearestEnemyBase(int32_t x, int32_t y);
     void surveyBlocks(int32_t bx, int32_t by, tBlockSurvey& out, bool refresh);
     int32_t blockThreat(int32_t bx, int32_t by);
     int32_t blockDanger(int32_t bx, int32_t by);
@@ -384,7 +386,9 @@ public:
     int32_t runSiteWork(int32_t w);              // 1 settled
     void noteSiteLoss(int32_t x, int32_t y, int32_t type);
     int32_t workSiteScore(int32_t w);
-    int32_t placeNear(int32_t& x, int32_t& y, int32_t type);  // 1 found
+    // 1 found; with `keepOff`, a place nearer a known enemy base than that is
+    // passed over.
+    int32_t placeNear(int32_t& x, int32_t& y, int32_t type, int32_t keepOff = 0);
     int32_t chooseSiteBuilding(int32_t site);    // the site building type
     void runWreckSalvage();
     int32_t chooseWreckTarget(int32_t& x, int32_t& y);  // 1 found

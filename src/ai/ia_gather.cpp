@@ -38,6 +38,9 @@ constexpr int32_t kSiteClaimAffordTicks = 600;
 // without one of them being claimed: a request's time-out (600 player
 // ticks) and one more look of the attack's idle state.
 constexpr int32_t kClaimWaitTurns = 3800;
+// How near (cells from its centre) an enemy base's guards reach a building
+// put up by it.
+constexpr int32_t kEnemyBaseGuardReach = 6;
 
 // Placement rings around a cell, tried ring by ring.
 struct tPlacementOffset {
@@ -491,8 +494,20 @@ namespace {
 // (under the site's own building) it could never be put up: its request was
 // taken, failed and posted again for the rest of the battle, and gathering
 // never counted as running.
+//
+// Nor does it go within its guards' reach of a known enemy base while a place
+// farther off is free: in a ring of places around a site, the one towards the
+// enemy scores lower only against free ones away from it, and with those taken
+// for a moment (a unit standing there) the building went up by an enemy's
+// guards, fell, and was paid for again and again.
 void processingPlace(cIA& owner, int32_t& x, int32_t& y) {
     const int32_t type = iascout::gatherTypesOf(owner.curIa).processing;
+    int32_t kx = x, ky = y;
+    if (owner.placeNear(kx, ky, type, kEnemyBaseGuardReach)) {
+        x = kx;
+        y = ky;
+        return;
+    }
     if (owner.placeNear(x, y, type)) return;
     int32_t bx = owner.cur().mainX, by = owner.cur().mainY;
     if (!owner.placeNear(bx, by, type)) return;
@@ -502,7 +517,7 @@ void processingPlace(cIA& owner, int32_t& x, int32_t& y) {
 
 }  // namespace
 
-int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
+int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type, int32_t keepOff) {
     if (type < 0 || type >= IA_UNIT_TYPES || !cellGrid) return 0;
     if (const uint16_t u = reusableNear(x, y, type)) {
         x = objectPool[u].xCel;
@@ -515,6 +530,7 @@ int32_t cIA::placeNear(int32_t& x, int32_t& y, int32_t type) {
         for (int32_t k = 0; k < ring.count; ++k) {
             const int32_t cx = x + ring.cells[k].dx, cy = y + ring.cells[k].dy;
             if (!footprintClear(cx, cy, cls, type)) continue;
+            if (keepOff > 0 && nearestEnemyBase(cx, cy) < keepOff) continue;
             const int32_t score = enemyBaseWeight(cx, cy) + 512 - iasupport::absInt(cx - cur().mainX) -
                                   iasupport::absInt(cy - cur().mainY);
             if (score > best) {

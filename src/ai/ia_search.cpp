@@ -1,7 +1,9 @@
 // The computer player's view of the map in 8 x 8-cell blocks: building sites
 // and their footprints, block scores from the player's survey, threat sums,
 // and the choice of the main base.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "ai/ia.h"
 #include "ai/ia_step_kinds.h"
@@ -222,6 +224,27 @@ int32_t cIA::enemyBaseSum(int32_t px, int32_t py, int32_t divisor) {
 }
 
 int32_t cIA::enemyBaseWeight(int32_t x, int32_t y) { return enemyBaseSum(x, y, 1); }
+
+int32_t cIA::nearestEnemyBase(int32_t x, int32_t y) {
+    if (!players) return INT32_MAX;
+    const tPlayerState* me = players->state(curIa);
+    int32_t nearest = INT32_MAX;
+    for (int32_t e = 0; me && e < players->count(); ++e) {
+        const tPlayerInfo* info = players->info(e);
+        const tPlayerState* s = players->state(e);
+        if (players->relation(e, curIa) != STATUS_ENEMY || me->met[e] == 0 || s->battleStatus != PLSTATUS_PLAYING ||
+            info->hidden != 0)
+            continue;
+        const int32_t bases = s->numBases < kBases ? s->numBases : kBases;
+        for (int32_t i = 0; i < bases; ++i) {
+            const tBase& b = s->baseList[i];
+            if (b.numConstr == 0) continue;
+            const int32_t d = std::max(absInt(x - b.xMed), absInt(y - b.yMed));
+            if (d < nearest) nearest = d;
+        }
+    }
+    return nearest;
+}
 
 int32_t cIA::blockScore(int32_t bx, int32_t by) {
     const int32_t v = sectorValue(bx, by, nullptr);

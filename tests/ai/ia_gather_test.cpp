@@ -4,6 +4,8 @@
 // machine's whole cycle.
 #include "ia_pool_world.h"
 
+#include <utility>
+
 #include "ai/ia_support.h"
 #include "base/byte_codec.h"
 #include "world/map/cell_grid.h"
@@ -424,6 +426,48 @@ TEST_F(IaGatherTest, AProcessingBuildingWithNoRoomByItsSiteGoesByTheMainBase) {
     EXPECT_EQ(req(r).tipo, kProcessing);
     EXPECT_LE(iasupport::chebyshev(req(r).x, req(r).y, 32, 32), 5) << req(r).x << "," << req(r).y;
     EXPECT_EQ(req(r).state, 1);  // a free place: built exactly there
+}
+
+// A processing building goes up out of the guards' reach of a known enemy
+// base (6 cells from its centre) while such a place is free. With the places
+// around the site away from the enemy taken for a moment (here the ground), the
+// nearest ring's only free place lay by the enemy: on a small map the building
+// went up by the enemy's guards, fell, and was paid for again and again.
+TEST_F(IaGatherTest, AProcessingBuildingGoesUpOutOfAnEnemyBasesReach) {
+    const int baseX = 27, baseY = 20;
+    const auto fromBase = [&](int x, int y) { return iasupport::chebyshev(x, y, baseX, baseY); };
+    for (const bool noPlaceOff : {false, true}) {
+        SCOPED_TRACE(noPlaceOff ? "every place out of reach taken" : "the nearest ring taken but by the enemy");
+        freshMap();
+        ia_->difficulty = 0;
+        site(20, 20, 0, 100);
+        table_->state(kAi)->met[kEnemy] = 1;
+        tPlayerState& enemy = *table_->state(kEnemy);
+        enemy.numBases = 1;
+        enemy.baseList[0].numConstr = 1;
+        enemy.baseList[0].xMed = baseX;
+        enemy.baseList[0].yMed = baseY;
+        // The nearest ring's places but the one by the enemy, (24, 20).
+        for (const auto& [x, y] : {std::pair{20, 16}, std::pair{20, 24}, std::pair{16, 20}}) grid_->setTerrainClass(x, y, 1);
+        if (noPlaceOff)
+            for (int x = 12; x <= 28; ++x)
+                for (int y = 12; y <= 28; ++y)
+                    if (fromBase(x, y) >= 6 && (x != 20 || y != 20)) grid_->setTerrainClass(x, y, 1);
+        addWork(20, 20, kSiteM);
+        ia_->updateSiteWorks();
+        const uint16_t r = works().workList[0].nReq[1];
+        ASSERT_NE(r, 0);
+        EXPECT_EQ(req(r).tipo, kProcessing);
+        EXPECT_EQ(req(r).state, 1);  // a free place: built exactly there
+        if (noPlaceOff) {
+            // Then it still goes by its site, by the enemy.
+            EXPECT_EQ(req(r).x, 24);
+            EXPECT_EQ(req(r).y, 20);
+            continue;
+        }
+        EXPECT_GE(fromBase(req(r).x, req(r).y), 6) << int(req(r).x) << "," << int(req(r).y);
+        EXPECT_LE(iasupport::chebyshev(req(r).x, req(r).y, 20, 20), 5) << "still by its site";
+    }
 }
 
 TEST_F(IaGatherTest, ProcessingWorkPlansGatherersByDifficultyInBatchOrder) {
