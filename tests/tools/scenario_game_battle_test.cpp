@@ -285,8 +285,8 @@ const MapSeats kMaps[] = {
 // 110 a window against the army's upkeep; at 2 army after army falls to the
 // robots' twelve units and tower); on the crossroads the single computer on seat 2 at 0,
 // which beats the seventh idle person at turn 31,150, and its computers
-// together (allies win together at 0 and 1; at 2 seat 4 wins at turn
-// 31,990); and the melee's computers together.
+// together at 0 (allies won together there) and 2 (seat 4 won at turn
+// 31,990; now nobody by 30,000); and the melee's computers together.
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -303,7 +303,8 @@ const Measured kByPlay[] = {
     {"Crossroads.MAP", 0x10, 2, 4}, {"Crossroads.MAP", 0x20, 0, 5}, {"Crossroads.MAP", 0x20, 1, 5},
     {"Crossroads.MAP", 0x20, 2, 5}, {"Crossroads.MAP", 0x40, 0, 6}, {"Crossroads.MAP", 0x40, 1, 6},
     {"Crossroads.MAP", 0x40, 2, 6}, {"Crossroads.MAP", 0x80, 0, 7}, {"Crossroads.MAP", 0x80, 1, 7},
-    {"Crossroads.MAP", 0x80, 2, 7}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
+    {"Crossroads.MAP", 0x80, 2, 7}, {"Crossroads.MAP", 0xff, 1, 1},
+    {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
     {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 1, 1},
     {"Frontier.MAP", 0x2, 2, 1}, {"Frontier.MAP", 0x3, 0, 0}, {"Frontier.MAP", 0x3, 1, 0},
     {"Frontier.MAP", 0x3, 2, 0}, {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
@@ -341,7 +342,7 @@ struct MeasuredAllies {
     uint32_t winners;
 };
 const MeasuredAllies kAlliesByPlay[] = {
-    {"Crossroads.MAP", 0xff, 0, 0x34}, {"Crossroads.MAP", 0xff, 1, 0x21},
+    {"Crossroads.MAP", 0xff, 0, 0x34},
 };
 
 // The set-up's first offer on a map of more seats, measured: the idle person
