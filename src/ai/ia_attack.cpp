@@ -63,6 +63,40 @@ bool livingEnemyAmong(uint8_t owners, int32_t player) {
     return false;
 }
 
+bool insideBox(const tAttackPos& p, int32_t x, int32_t y) {
+    return x >= p.xMin && x <= p.xMax && y >= p.yMin && y <= p.yMax;
+}
+
+// Whether a cell lies inside a position already listed.
+bool coveredByPosition(const tIaAttackData& a, int32_t x, int32_t y) {
+    const int32_t n = std::clamp<int32_t>(a.numPos, 0, IA_MAX_ATTACK_POS);
+    for (int32_t i = 0; i < n; ++i)
+        if (insideBox(a.posAttack[i], x, y)) return true;
+    return false;
+}
+
+// The last position whose middle lies inside another one's box (a crowd's
+// second box), -1 if none.
+int32_t crowdedPosition(const tIaAttackData& a) {
+    const int32_t n = std::clamp<int32_t>(a.numPos, 0, IA_MAX_ATTACK_POS);
+    for (int32_t j = n - 1; j >= 0; --j)
+        for (int32_t k = 0; k < n; ++k)
+            if (k != j && insideBox(a.posAttack[k], a.posAttack[j].xMed, a.posAttack[j].yMed)) return j;
+    return -1;
+}
+
+// Calls f for every unit on the map the player may attack, carriers'
+// passengers left out, in the unit list's order.
+template <class F>
+void forEachHostileUnit(int32_t player, F f) {
+    int32_t walked = 0;
+    for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && walked < kObjectPoolSize;
+         id = objectLists->link(id), ++walked) {
+        const tObject& u = objectPool[id];
+        if (!insideCarrier(u) && canPlayerAttack(player, id)) f(u);
+    }
+}
+
 bool addPosition(tIaAttackData& a, const tAttackPos& p) {
     if (a.numPos >= IA_MAX_ATTACK_POS) return false;
     a.posAttack[a.numPos++] = p;
@@ -234,14 +268,22 @@ int32_t cIA::findAttackPositions() {
     // Nothing else known: every hostile unit on the map, and a look around it.
     // The look is taken for every unit, also past the last position: it
     // changes what the player knows, which every machine keeps alike.
-    int32_t walked = 0;
-    for (uint16_t id = objectLists->topoAllocUnit(); id != 0 && walked < kObjectPoolSize;
-         id = objectLists->link(id), ++walked) {
-        const tObject& u = objectPool[id];
-        if (insideCarrier(u) || !canPlayerAttack(curIa, id)) continue;
+    bool leftOut = false;
+    forEachHostileUnit(curIa, [&](const tObject& u) {
         seeCell(u.xCel, u.yCel, curIa);
-        addPosition(a, boxAround(u.xCel, u.yCel));
-    }
+        if (!addPosition(a, boxAround(u.xCel, u.yCel)) && !coveredByPosition(a, u.xCel, u.yCel)) leftOut = true;
+    });
+    // A full list that leaves a unit outside every box gives it a crowd's
+    // last second box, while one is left. A box per unit and no more, one
+    // side's crowd of units filled the list in the unit list's order and
+    // left out every side whose units came before it: on the crossroads the
+    // idle person's base, whose units were made first.
+    if (!leftOut) return a.numPos;
+    forEachHostileUnit(curIa, [&](const tObject& u) {
+        if (coveredByPosition(a, u.xCel, u.yCel)) return;
+        const int32_t j = crowdedPosition(a);
+        if (j >= 0) a.posAttack[j] = boxAround(u.xCel, u.yCel);
+    });
     return a.numPos;
 }
 

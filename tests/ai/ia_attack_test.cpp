@@ -274,16 +274,61 @@ TEST_F(IaAttackTest, UnheldSitesComeBeforeUnitsAndUnitsOnlyWhenNothingElseIsKnow
 // Past the 32nd position no box is added, but every hostile unit still gets
 // its look: the last one walked (the first placed, since new units go to the
 // head of the list) stands alone in a far corner, so only its own look can
-// tell the player about it.
+// tell the player about it. The others stand 9 cells apart, each outside the
+// boxes of the others: no box is given up for the far one.
 TEST_F(IaAttackTest, EveryHostileUnitIsLookedAtEvenPastTheLastPosition) {
     const uint16_t far = unit(T_TANK, kEnemy, 54, 54);
-    for (int k = 0; k < 32; ++k) unit(T_TANK, kEnemy, 4 + k % 6, 4 + k / 6);
+    for (int k = 0; k < 32; ++k) unit(T_TANK, kEnemy, 4 + 9 * (k % 7), 4 + 9 * (k / 7));
     clearSectors();
     ai().curIa = kAi;
     ASSERT_EQ(ai().findAttackPositions(), 32);
-    for (int i = 0; i < 32; ++i) EXPECT_LT(atk().posAttack[i].xMed, 16) << "the cluster's boxes, " << i;
+    for (int i = 0; i < 32; ++i) EXPECT_LE(atk().posAttack[i].yMed, 40) << "the spread units' boxes, " << i;
     const tReconSector& seen = sector(kAi, objectPool[far].xCel / 8, objectPool[far].yCel / 8);
     EXPECT_EQ(int(seen.hostileUnits), 1) << "the unit beyond the 32nd was looked at";
+}
+
+// With nothing else known, each hostile unit gives a box while the list has
+// room. A full list that leaves a unit outside every box gives it the last
+// box whose middle lies inside another box. A box per unit and no more, a
+// side's crowd filled the list in the unit list's order and left out every
+// side whose units came before it: on the crossroads the idle person's few
+// units, made first, were nobody's target until the computers had met its
+// base.
+TEST_F(IaAttackTest, AUnitLeftOutOfAFullListTakesTheLastBoxOfACrowd) {
+    unit(T_TANK, kEnemy, 50, 50);  // placed first: walked last
+    for (int k = 0; k < 40; ++k) unit(T_TANK, kEnemy, 4 + k % 8, 4 + k / 8);
+    ai().curIa = kAi;
+    ASSERT_EQ(ai().findAttackPositions(), 32);
+    EXPECT_EQ(atk().posAttack[0].xMed, 11) << "the crowd's last placed unit, walked first";
+    EXPECT_EQ(atk().posAttack[0].yMed, 8);
+    EXPECT_EQ(atk().posAttack[31].xMed, 50) << "the lone unit far from the crowd";
+    EXPECT_EQ(atk().posAttack[31].yMed, 50);
+    EXPECT_EQ(atk().posAttack[31].xMin, 42);
+}
+
+TEST_F(IaAttackTest, AListWithRoomKeepsABoxPerUnitHoweverClose) {
+    for (int k = 0; k < 3; ++k) unit(T_TANK, kEnemy, 20 + k, 20);
+    ai().curIa = kAi;
+    EXPECT_EQ(ai().findAttackPositions(), 3);
+}
+
+// A box's edge is inside it: a unit left out 8 cells off in both directions
+// takes no box, one 9 cells off in one direction takes one of its own.
+TEST_F(IaAttackTest, AUnitOnTheEdgeOfAListedBoxIsCoveredAndOneCellBeyondIsNot) {
+    unit(T_TANK, kEnemy, 44, 20);
+    unit(T_TANK, kEnemy, 20, 29);  // one row below the box of (20, 20)
+    unit(T_TANK, kEnemy, 28, 28);  // that box's corner
+    unit(T_TANK, kEnemy, 20, 20);
+    for (int k = 0; k < 40; ++k) unit(T_TANK, kEnemy, 50 + k % 8, 50 + k / 8);  // walked first
+    ai().curIa = kAi;
+    ASSERT_EQ(ai().findAttackPositions(), 32);
+    const std::pair<int, int> expected[4] = {{57, 54}, {44, 20}, {20, 29}, {20, 20}};
+    for (int i = 0; i < 4; ++i) {
+        const int slot = i == 0 ? 0 : 28 + i;
+        EXPECT_EQ(atk().posAttack[slot].xMed, expected[i].first) << slot;
+        EXPECT_EQ(atk().posAttack[slot].yMed, expected[i].second) << slot;
+    }
+    EXPECT_GE(atk().posAttack[28].xMed, 50) << "a crowd's box is left";
 }
 
 TEST_F(IaAttackTest, PruningMovesTheLastPositionIntoAnEmptyOneAndLooksAgain) {

@@ -56,7 +56,7 @@ struct Row {
     uint32_t computers;  // computer seats; the other seated seats are idle persons
     uint32_t seated;
     int32_t difficulty;
-    uint32_t winners;    // the seats that win: one, or allies who win together
+    uint32_t winners;    // the seats that win (none when the battle stops with its last person out)
     bool byPlay;
     bool testRun;        // played in the test run; EVERY_MAP_ALL_DIFFICULTIES=1 plays every row
 };
@@ -114,7 +114,6 @@ struct Outcome {
     int32_t turns = 0;      // played
     int32_t firstHit = -1;  // the turn a computer's unit or building first hit an idle person's
     int32_t firstBaseHit = -1;  // ... and first hit an idle person's building
-    uint32_t allies[8] = {};    // bit q of allies[p]: p held q as its ally at the end
 };
 
 // Watches the hits of the battle being played: the first one a computer
@@ -179,10 +178,6 @@ Outcome play(const std::string& folder, const Row& r, int turns) {
     }
     out.results = runner.results();
     out.turns = runner.turn();
-    const int seats = std::min(players->count(), 8);
-    for (int p = 0; p < seats; ++p)
-        for (int q = 0; q < seats; ++q)
-            if (q != p && players->relation(p, q) == STATUS_ALLY) out.allies[p] |= 1u << q;
     out.firstHit = hitWatch.firstHit;
     out.firstBaseHit = hitWatch.firstBaseHit;
     return out;
@@ -243,8 +238,6 @@ TEST_P(ScenarioGameTable, TheBattleIsWonByPlayByTheSeatItNames) {
         if (!isSetUpsOffer(r)) {
             EXPECT_TRUE(out.setOut & (1u << p)) << "the computer sets out with soldiers it made";
         }
-        const uint32_t otherWinners = (r.winners >> p & 1) ? r.winners & ~(1u << p) : 0;
-        EXPECT_EQ(out.allies[p] & otherWinners, otherWinners) << "the seats that win with it are its allies";
     }
     if (isSetUpsOffer(r)) {
         EXPECT_NE(out.setOut, 0u) << "a computer sets out with soldiers it made";
@@ -276,17 +269,18 @@ const MapSeats kMaps[] = {
 
 // The battles decided by play, with their winner: the battle ends within
 // 30,000 turns, only the winner wins, and every computer seat builds past its
-// given buildings and sets out with soldiers it made (two lists below hold
-// the battles allies win together and the set-up's first offers). A computer alone
-// against idle persons is to win on every map, difficulty and seat: its rows
-// name its seat and join this list once it does. Not yet here, measured:
-// the skirmish's computers together at 2 and its humans alone at 0 and 2
-// (at 0 the site cap admits only the poorer site, whose gatherers earn about
-// 110 a window against the army's upkeep; at 2 army after army falls to the
-// robots' twelve units and tower); on the crossroads the single computer on seat 2 at 0,
-// which beats the seventh idle person at turn 31,150, and its computers
-// together (allies win together at 0 and 1; at 2 seat 4 wins at turn
-// 31,990); and the melee's computers together.
+// given buildings and sets out with soldiers it made (the set-up's first
+// offers are listed below). A computer alone against idle persons is to win
+// on every map, difficulty and seat: its rows name its seat and join this
+// list once it does. Not yet here, measured: the skirmish's computers
+// together at 2 and its humans alone at 0 and 2 (at 0 the site cap admits
+// only the poorer site, whose gatherers earn about 110 a window against the
+// army's upkeep; at 2 army after army falls to the robots' twelve units and
+// tower); on the crossroads the single computer on seat 2 at 0, which beats
+// the seventh idle person at turn 31,150, and its computers together at 0
+// (four sides still stand) and 2 (seat 4 wins at turn 31,990); and the
+// melee's computers together (their attacks go for outlying sites, never a
+// main base).
 struct Measured {
     const char* map;
     uint32_t computers;
@@ -303,7 +297,8 @@ const Measured kByPlay[] = {
     {"Crossroads.MAP", 0x10, 2, 4}, {"Crossroads.MAP", 0x20, 0, 5}, {"Crossroads.MAP", 0x20, 1, 5},
     {"Crossroads.MAP", 0x20, 2, 5}, {"Crossroads.MAP", 0x40, 0, 6}, {"Crossroads.MAP", 0x40, 1, 6},
     {"Crossroads.MAP", 0x40, 2, 6}, {"Crossroads.MAP", 0x80, 0, 7}, {"Crossroads.MAP", 0x80, 1, 7},
-    {"Crossroads.MAP", 0x80, 2, 7}, {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
+    {"Crossroads.MAP", 0x80, 2, 7}, {"Crossroads.MAP", 0xff, 1, 1},
+    {"Frontier.MAP", 0x1, 0, 0}, {"Frontier.MAP", 0x1, 1, 0},
     {"Frontier.MAP", 0x1, 2, 0}, {"Frontier.MAP", 0x2, 0, 1}, {"Frontier.MAP", 0x2, 1, 1},
     {"Frontier.MAP", 0x2, 2, 1}, {"Frontier.MAP", 0x3, 0, 0}, {"Frontier.MAP", 0x3, 1, 0},
     {"Frontier.MAP", 0x3, 2, 0}, {"Works.MAP", 0x1, 0, 0}, {"Works.MAP", 0x1, 1, 0}, {"Works.MAP", 0x1, 2, 0},
@@ -332,18 +327,6 @@ const Measured kByPlay[] = {
     {"Outpost.MAP", 0x2, 2, 1}, {"Outpost.MAP", 0x3, 0, 1}, {"Outpost.MAP", 0x3, 1, 1}, {"Outpost.MAP", 0x3, 2, 1},
 };
 
-// Battles the computers decide by an alliance they formed among themselves:
-// the allies left standing win together.
-struct MeasuredAllies {
-    const char* map;
-    uint32_t computers;
-    int32_t difficulty;
-    uint32_t winners;
-};
-const MeasuredAllies kAlliesByPlay[] = {
-    {"Crossroads.MAP", 0xff, 1, 0x21},
-};
-
 // The set-up's first offer on a map of more seats, measured: the idle person
 // on seat 0 loses to the computers on the others. The battle stops when it
 // falls; a computer wins only if it was the last one standing beside it.
@@ -369,8 +352,6 @@ void takeMeasured(Row& r) {
     };
     for (const Measured& d : kByPlay)
         if (same(d.map, d.computers, d.difficulty)) r.winners = 1u << d.winner, r.byPlay = true;
-    for (const MeasuredAllies& d : kAlliesByPlay)
-        if (same(d.map, d.computers, d.difficulty)) r.winners = d.winners, r.byPlay = true;
     for (const MeasuredOffer& d : kOffersByPlay)
         if (isSetUpsOffer(r) && same(d.map, r.computers, d.difficulty)) r.winners = d.winners, r.byPlay = true;
 }
