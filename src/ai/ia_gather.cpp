@@ -16,6 +16,7 @@
 #include "world/economy/economy.h"
 #include "world/economy/research_advice.h"
 #include "world/economy/research_tree.h"
+#include "world/economy/resource_units.h"
 #include "world/intel/reconnaissance.h"
 #include "world/map/cell_grid.h"
 #include "world/map/directions.h"
@@ -288,10 +289,16 @@ int32_t cIA::chooseNewSite() {
     return best >= 0 || holdsUsableSite() ? best : bestSitePastCap();
 }
 
-// Whether one of the player's site works stands on a site it can use.
+// Whether one of the player's site works stands on a site it can use and
+// that has not run dry: a site at its richness floor yields a fraction of
+// its first income for the rest of the battle, and a player holding only
+// such sites under a cap that counts them would never gather more.
 bool cIA::holdsUsableSite() {
-    for (int32_t w = 0; w < cur().gather.numWork; ++w)
-        if (workSiteScore(w) >= 0) return true;
+    for (int32_t w = 0; w < cur().gather.numWork; ++w) {
+        const uint16_t id = gatherGroundObject(cur().gather.workList[w].x, cur().gather.workList[w].y);
+        const bool dry = id != 0 && objectPool[id].get<uint8_t>(OFS_SITE_RICHNESS) <= kMinRichness;
+        if (!dry && workSiteScore(w) >= 0) return true;
+    }
     return false;
 }
 

@@ -129,8 +129,9 @@ TEST_F(IaGatherTest, NewSiteCapFollowsDifficultyAndTheRichestHumanEnemy) {
 }
 
 // Against a human enemy without sites the cap is the margin alone; when the
-// sites within it cannot be used (an enemy stands by them) the player would
-// gather nothing for good. While none of its works stands on a usable site it
+// sites within it cannot be used (an enemy stands by them) or have run dry
+// (richness at its floor) the player would gather little or nothing for good.
+// While none of its works stands on a usable site that still yields more, it
 // takes the best usable free site past the cap.
 TEST_F(IaGatherTest, WithoutAUsableSiteThePlayerTakesTheBestUsableFreeSitePastTheCap) {
     struct Case {
@@ -139,21 +140,25 @@ TEST_F(IaGatherTest, WithoutAUsableSiteThePlayerTakesTheBestUsableFreeSitePastTh
         bool workGuarded;   // an enemy next to the site within the cap
         bool pastGuarded;   // an enemy next to the rich sites
         bool othersOwn;     // the rich sites are another player's
+        uint8_t richness;   // of the site within the cap; 25 is the floor
         int32_t chosen;     // remembered index, -1 none
     };
     const Case cases[] = {
-        {"a usable work keeps the cap", true, false, false, false, -1},
-        {"the only work guarded: the nearer rich site", true, true, false, false, 2},
-        {"no work, the site within the cap usable: that one", false, false, false, false, 0},
-        {"no work, the site within the cap guarded: the nearer rich site", false, true, false, false, 2},
-        {"the rich sites guarded too", true, true, true, false, -1},
-        {"the rich sites another player's", true, true, false, true, -1},
+        {"a usable work keeps the cap", true, false, false, false, 40, -1},
+        {"a work one step above the floor keeps the cap", true, false, false, false, 26, -1},
+        {"the only work dry: the nearer rich site", true, false, false, false, 25, 2},
+        {"the only work guarded: the nearer rich site", true, true, false, false, 40, 2},
+        {"no work, the site within the cap usable: that one", false, false, false, false, 40, 0},
+        {"no work, the site within the cap guarded: the nearer rich site", false, true, false, false, 40, 2},
+        {"the rich sites guarded too", true, true, true, false, 40, -1},
+        {"the only work dry, the rich sites guarded", true, false, true, false, 25, -1},
+        {"the rich sites another player's", true, true, false, true, 40, -1},
     };
     for (const Case& c : cases) {
         freshMap();
         ia_->difficulty = 0;
         table_->info(kEnemy)->kind = PLKIND_HUMAN;  // owns no site: the cap is 100
-        site(44, 36, 0, 20);                       // 30, within the cap
+        site(44, 36, 0, c.richness);               // at most 60, within the cap
         if (c.work) addWork(44, 36, kSiteS);
         if (c.workGuarded) sector(kAi, 5, 4).hostileUnits = 1;
         const uint8_t owner = c.othersOwn ? uint8_t(kEnemy) : 8;

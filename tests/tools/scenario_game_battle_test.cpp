@@ -273,10 +273,9 @@ const MapSeats kMaps[] = {
 // offers are listed below). A computer alone against idle persons is to win
 // on every map, difficulty and seat: its rows name its seat and join this
 // list once it does. Not yet here, measured: the skirmish's computers
-// together at 2 and its humans alone at 0 and 2 (at 0 the site cap admits
-// only the poorer site, whose gatherers earn about 110 a window against the
-// army's upkeep; at 2 army after army falls to the robots' twelve units and
-// tower); on the crossroads the single computer on seat 2 at 0, which beats
+// together at 2 and its humans alone at 0 and 2 (their armies are Troopers
+// alone, which the attack's weapon values credit with air fire, and each
+// falls to the idle robots' Drones); on the crossroads the single computer on seat 2 at 0, which beats
 // the seventh idle person at turn 31,150, and its computers together at 0
 // (four sides still stand) and 2 (seat 4 wins at turn 31,990); and the
 // melee's computers together (their attacks go for outlying sites, never a
