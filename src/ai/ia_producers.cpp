@@ -23,8 +23,6 @@ constexpr int32_t kProdMarketType = 20;
 // stand yet for its units to count as ones the player can make: thirty
 // income windows.
 constexpr int32_t kProducerAffordTicks = 1800;
-constexpr int32_t kProdHumanBuilder = 0;
-constexpr int32_t kProdRobotBuilder = 25;
 
 int32_t creditsOfIa(int32_t player) { return economy ? economy->available(player) : 0; }
 int32_t balanceOfIa(int32_t player) { return economy ? economy->averageBalance(player) : 0; }
@@ -35,10 +33,6 @@ bool poweredForIa(uint16_t id) {
     int32_t received = 0;
     if (powerGrid) powerGrid->query(id, nullptr, nullptr, &received);
     return received != 0;
-}
-// The unit type that puts up buildings of the type's side.
-int32_t builderTypeFor(int32_t building) {
-    return typeInfoOrEmpty(building).side == 1 ? kProdRobotBuilder : kProdHumanBuilder;
 }
 // The sum of the living-object statistics of the types listed.
 int32_t livingOfTypes(std::initializer_list<int32_t> types, int32_t player) {
@@ -51,19 +45,13 @@ int32_t livingOfTypes(std::initializer_list<int32_t> types, int32_t player) {
 
 // The first producer when its first unit is free or kept for this request;
 // else the second when one of its units is free, kept for the request, or
-// kept by a secondary work that makes this type; else the first. When no
-// first producer stands and only a unit of this very type could put one up
-// (the builder, its last one gone), the standing second makes it, waited for
-// while busy: asked of the missing first, the builder's plan would need a
-// builder again and could never end.
+// kept by a secondary work that makes this type; else the first.
 int32_t cIA::pickProducer(int32_t first, int32_t second, int32_t unitType, uint16_t request) {
     const uint16_t head = cur().objType[first];
     if (isObjectIdInRange(head)) {
         const uint16_t a = uint16_t(objList[head].alloc);
         if (a == 0 || a == request || isSecondary(a)) return first;
     }
-    const bool firstNeedsThisUnit = !isObjectIdInRange(head) && builderTypeFor(first) == unitType && countUnits(unitType) == 0;
-    if (firstNeedsThisUnit && countUnits(second) > 0) return second;
     int32_t walked = 0;
     for (uint16_t id = cur().objType[second]; isObjectIdInRange(id) && walked < kListGuard; id = objList[id].next, ++walked) {
         const uint16_t a = uint16_t(objList[id].alloc);

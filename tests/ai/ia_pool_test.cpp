@@ -210,20 +210,4 @@ TEST_F(IaPoolTest, AUnitTypeIsMadeWhereAProducerIsAtHand) {
     }
 }
 
-// A builder whose main building is gone with the last builder comes from the
-// standing second factory, waited for while busy: asked of the missing main
-// building, its plan would need a builder again. A builder still standing, or
-// a type that is not the main building's builder, keeps the main building.
-TEST_F(IaPoolTest, TheLastBuilderLostWithTheMainBuildingComesFromTheSecondFactory) {
-    const uint16_t factory = own(37, 20, 20), humanSecond = own(13, 30, 30);
-    ia_->objList[factory].alloc = 9;  // busy for another request
-    ia_->objList[humanSecond].alloc = 9;
-    EXPECT_EQ(ia_->producerType(25, 5), 37) << "robot builder, no main building, no builder";
-    EXPECT_EQ(ia_->producerType(0, 5), 13) << "human builder, no main building, no builder";
-    EXPECT_EQ(ia_->producerType(31, 5), 36) << "not the type that builds the main building";
-    EXPECT_EQ(ia_->producerType(1, 5), 12);
-    own(25, 40, 40);
-    EXPECT_EQ(ia_->producerType(25, 5), 36) << "a builder can put the main building up";
-}
-
 }  // namespace

@@ -315,7 +315,7 @@ const Measured kByPlay[] = {
     {"Market.MAP", 0x1, 0, 0}, {"Market.MAP", 0x1, 1, 0}, {"Market.MAP", 0x1, 2, 0}, {"Market.MAP", 0x2, 0, 1},
     {"Market.MAP", 0x2, 1, 1}, {"Market.MAP", 0x2, 2, 1}, {"Market.MAP", 0x4, 0, 2}, {"Market.MAP", 0x4, 1, 2},
     {"Market.MAP", 0x4, 2, 2}, {"Market.MAP", 0x8, 0, 3}, {"Market.MAP", 0x8, 1, 3}, {"Market.MAP", 0x8, 2, 3},
-    {"Market.MAP", 0xf, 0, 2}, {"Market.MAP", 0xf, 1, 3}, {"Market.MAP", 0xf, 2, 1}, {"Melee.MAP", 0x1, 0, 0},
+    {"Market.MAP", 0xf, 0, 1}, {"Market.MAP", 0xf, 1, 2}, {"Market.MAP", 0xf, 2, 1}, {"Melee.MAP", 0x1, 0, 0},
     {"Melee.MAP", 0x1, 1, 0}, {"Melee.MAP", 0x1, 2, 0}, {"Melee.MAP", 0x2, 0, 1}, {"Melee.MAP", 0x2, 1, 1},
     {"Melee.MAP", 0x2, 2, 1}, {"Melee.MAP", 0x4, 0, 2}, {"Melee.MAP", 0x4, 1, 2}, {"Melee.MAP", 0x4, 2, 2},
     {"Melee.MAP", 0x8, 0, 3}, {"Melee.MAP", 0x8, 1, 3}, {"Melee.MAP", 0x8, 2, 3}, {"Melee.MAP", 0x10, 0, 4},
@@ -335,7 +335,7 @@ struct MeasuredOffer {
     uint32_t winners;
 };
 const MeasuredOffer kOffersByPlay[] = {
-    {"Crossroads.MAP", 0, 0}, {"Crossroads.MAP", 1, 0}, {"Crossroads.MAP", 2, 0}, {"Market.MAP", 0, 0},
+    {"Crossroads.MAP", 0, 0}, {"Crossroads.MAP", 1, 0}, {"Crossroads.MAP", 2, 0}, {"Market.MAP", 0, 0x4},
     {"Market.MAP", 1, 0},     {"Market.MAP", 2, 0},     {"Melee.MAP", 0, 0},      {"Melee.MAP", 1, 0},
     {"Melee.MAP", 2, 0},
 };
