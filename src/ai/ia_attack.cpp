@@ -63,13 +63,20 @@ bool livingEnemyAmong(uint8_t owners, int32_t player) {
     return false;
 }
 
+// The positions in use, kept to the table. The block is packed: the count is
+// read by value, never bound to a reference.
+int32_t positionsIn(const tIaAttackData& a) {
+    const int32_t held = a.numPos;
+    return std::clamp<int32_t>(held, 0, IA_MAX_ATTACK_POS);
+}
+
 bool insideBox(const tAttackPos& p, int32_t x, int32_t y) {
     return x >= p.xMin && x <= p.xMax && y >= p.yMin && y <= p.yMax;
 }
 
 // Whether a cell lies inside a position already listed.
 bool coveredByPosition(const tIaAttackData& a, int32_t x, int32_t y) {
-    const int32_t n = std::clamp<int32_t>(a.numPos, 0, IA_MAX_ATTACK_POS);
+    const int32_t n = positionsIn(a);
     for (int32_t i = 0; i < n; ++i)
         if (insideBox(a.posAttack[i], x, y)) return true;
     return false;
@@ -78,7 +85,7 @@ bool coveredByPosition(const tIaAttackData& a, int32_t x, int32_t y) {
 // The last position whose middle lies inside another one's box (a crowd's
 // second box), -1 if none.
 int32_t crowdedPosition(const tIaAttackData& a) {
-    const int32_t n = std::clamp<int32_t>(a.numPos, 0, IA_MAX_ATTACK_POS);
+    const int32_t n = positionsIn(a);
     for (int32_t j = n - 1; j >= 0; --j)
         for (int32_t k = 0; k < n; ++k)
             if (k != j && insideBox(a.posAttack[k], a.posAttack[j].xMed, a.posAttack[j].yMed)) return j;
