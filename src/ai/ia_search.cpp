@@ -97,6 +97,22 @@ int32_t mainBaseWeight(int32_t type) {
     }
 }
 
+// Calls f for every base of every enemy the player has met that still plays
+// and is not hidden: the bases its searches weigh and keep away from.
+template <class F>
+void forEachKnownEnemyBase(int32_t player, F f) {
+    const tPlayerState* me = players ? players->state(player) : nullptr;
+    for (int32_t e = 0; me && e < players->count(); ++e) {
+        const tPlayerInfo* info = players->info(e);
+        const tPlayerState* s = players->state(e);
+        if (players->relation(e, player) != STATUS_ENEMY || me->met[e] == 0 || s->battleStatus != PLSTATUS_PLAYING ||
+            info->hidden != 0)
+            continue;
+        const int32_t bases = s->numBases < kBases ? s->numBases : kBases;
+        for (int32_t i = 0; i < bases; ++i) f(s->baseList[i]);
+    }
+}
+
 }  // namespace
 
 int32_t cIA::footprintClass(int32_t type) {
@@ -205,44 +221,21 @@ void cIA::searchSite(int32_t& x, int32_t& y, int32_t type) {
 // 10 x the distance of every known, still playing enemy's bases weighed by
 // their buildings, in blocks (divisor 8) or cells (divisor 1).
 int32_t cIA::enemyBaseSum(int32_t px, int32_t py, int32_t divisor) {
-    if (!players) return 0;
-    const tPlayerState* me = players->state(curIa);
     int32_t sum = 0;
-    for (int32_t e = 0; me && e < players->count(); ++e) {
-        const tPlayerInfo* info = players->info(e);
-        const tPlayerState* s = players->state(e);
-        if (players->relation(e, curIa) != STATUS_ENEMY || me->met[e] == 0 || s->battleStatus != PLSTATUS_PLAYING ||
-            info->hidden != 0)
-            continue;
-        const int32_t bases = s->numBases < kBases ? s->numBases : kBases;
-        for (int32_t i = 0; i < bases; ++i) {
-            const tBase& b = s->baseList[i];
-            sum += (absInt(px - b.xMed / divisor) + absInt(py - b.yMed / divisor)) * b.numConstr;
-        }
-    }
+    forEachKnownEnemyBase(curIa, [&](const tBase& b) {
+        sum += (absInt(px - b.xMed / divisor) + absInt(py - b.yMed / divisor)) * b.numConstr;
+    });
     return sum;
 }
 
 int32_t cIA::enemyBaseWeight(int32_t x, int32_t y) { return enemyBaseSum(x, y, 1); }
 
 int32_t cIA::nearestEnemyBase(int32_t x, int32_t y) {
-    if (!players) return INT32_MAX;
-    const tPlayerState* me = players->state(curIa);
     int32_t nearest = INT32_MAX;
-    for (int32_t e = 0; me && e < players->count(); ++e) {
-        const tPlayerInfo* info = players->info(e);
-        const tPlayerState* s = players->state(e);
-        if (players->relation(e, curIa) != STATUS_ENEMY || me->met[e] == 0 || s->battleStatus != PLSTATUS_PLAYING ||
-            info->hidden != 0)
-            continue;
-        const int32_t bases = s->numBases < kBases ? s->numBases : kBases;
-        for (int32_t i = 0; i < bases; ++i) {
-            const tBase& b = s->baseList[i];
-            if (b.numConstr == 0) continue;
-            const int32_t d = std::max(absInt(x - b.xMed), absInt(y - b.yMed));
-            if (d < nearest) nearest = d;
-        }
-    }
+    forEachKnownEnemyBase(curIa, [&](const tBase& b) {
+        if (b.numConstr == 0) return;
+        nearest = std::min(nearest, std::max(absInt(x - b.xMed), absInt(y - b.yMed)));
+    });
     return nearest;
 }
 
